@@ -18,6 +18,7 @@
 #include "missions/missions_host.h"
 #include "network/server/server_network_link.h"
 #include "src/base_world/base_world_start_up.h"
+#include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   zrn::InstallEngineScriptContextFactory(&watchdogFeeder);
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
+  zrn::InstallPhysicsManager();
   zrn::InstallEngineNatives();
   return RunApplication(MakeStartupRecord(argc, argv));
 }

@@ -10,6 +10,7 @@
 
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
+#include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_world.h"
 
 namespace zrn {
@@ -84,7 +85,7 @@ Matrix4 FromBullet(const btTransform& transform) {
 // --- BulletController --------------------------------------------------------------
 
 BulletController::BulletController(BulletWorld& world, Entity* entity, std::unique_ptr<btCollisionObject> object)
-    : world_(&world), object_(std::move(object)) {
+    : world_(&world), shapeMaker_(&world.Manager()), object_(std::move(object)) {
   record_.entity = entity;
   record_.controller = this;
   object_->setUserPointer(&record_);
@@ -92,6 +93,22 @@ BulletController::BulletController(BulletWorld& world, Entity* entity, std::uniq
 
 BulletController::~BulletController() {
   if (world_ != nullptr) world_->Forget(*this);
+  LetGoShapes();
+}
+
+void BulletController::DetachWorld() {
+  world_ = nullptr;
+  object_->setCollisionShape(nullptr);
+  compound_.reset();
+  LetGoShapes();
+  shapeMaker_ = nullptr;
+}
+
+void BulletController::LetGoShapes() {
+  if (shapeMaker_ != nullptr) {
+    for (const btCollisionShape* shape : heldShapes_) shapeMaker_->LetGoShape(shape);
+  }
+  heldShapes_.clear();
 }
 
 bool BulletController::HasShape() const { return object_->getCollisionShape() != nullptr; }
@@ -171,6 +188,12 @@ bool IsIdentity(const PhysicsTransform& transform) {
 
 }  // namespace
 
+void BulletController::Hold(const btCollisionShape* shape) {
+  if (shapeMaker_ == nullptr) return;
+  shapeMaker_->HoldShape(shape);
+  heldShapes_.push_back(shape);
+}
+
 void BulletController::SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) {
   if (elements == nullptr || count <= 0) return;
   const uint32_t keep = layerMask == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(layerMask);
@@ -182,6 +205,7 @@ void BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     record_.childLayerMasks.assign(1, mask);
     record_.layerMask = mask;
     object_->setCollisionShape(elements[0].shape);
+    Hold(elements[0].shape);
     if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
     return;
   }
@@ -194,6 +218,7 @@ void BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     const GeometryElement& element = elements[i];
     if (element.shape == nullptr) continue;
     compound->addChildShape(ToBullet(element.transform), element.shape);
+    Hold(element.shape);
     const uint32_t mask = static_cast<uint32_t>(element.layerMask) & keep;
     record_.childLayerMasks.push_back(mask);
     layers |= mask;

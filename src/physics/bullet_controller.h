@@ -23,6 +23,7 @@ class btRigidBody;
 
 namespace zrn {
 
+class BulletManager;
 class BulletWorld;
 
 btTransform ToBullet(const Matrix4& matrix);
@@ -83,13 +84,22 @@ class BulletController : public PhysicsController {
   CollisionRecord& Record() { return record_; }
   // Null once the world is gone.
   BulletWorld* World() { return world_; }
-  void DetachWorld() { world_ = nullptr; }
+  // The world is gone: the controller keeps no shape, as the manager that
+  // made the shapes may go next.
+  void DetachWorld();
   bool HasShape() const;
   bool InWorld() const { return inWorld_; }
   void SetInWorld(bool in) { inWorld_ = in; }
 
  protected:
+  void Hold(const btCollisionShape* shape);
+  void LetGoShapes();
+
   BulletWorld* world_;
+  // The maker of the shapes the body uses; each is held until the body
+  // lets it go.
+  BulletManager* shapeMaker_;
+  std::vector<const btCollisionShape*> heldShapes_;
   CollisionRecord record_;
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btCollisionObject> object_;

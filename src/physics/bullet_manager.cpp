@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_hooks.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/material_type_names.h"
@@ -66,6 +67,10 @@ BulletManager::BulletManager() {
 
 BulletManager::~BulletManager() {
   ClearMaterials();
+  // Shapes scripts made and never destroyed end with the manager.
+  for (const auto& [shape, use] : shapes_) {
+    if (use.holds == 0) delete shape;
+  }
 }
 
 std::unique_ptr<PhysicsWorld> BulletManager::CreateWorld(std::string_view) {
@@ -73,29 +78,84 @@ std::unique_ptr<PhysicsWorld> BulletManager::CreateWorld(std::string_view) {
   return std::make_unique<BulletWorld>(*this);
 }
 
-void BulletManager::DestroyShape(btCollisionShape* shape) { delete shape; }
+btCollisionShape* BulletManager::Made(btCollisionShape* shape) {
+  if (shape == nullptr) return nullptr;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  shapes_[shape] = ShapeUse{};
+  return shape;
+}
 
-btCollisionShape* BulletManager::CreateSphereShape(float radius) { return new btSphereShape(radius); }
+// A shape the constructors did not make, or one already gone, is left
+// alone: deleting it again would free what is not ours.
+void BulletManager::DestroyShape(btCollisionShape* shape) {
+  {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    const auto found = shapes_.find(shape);
+    if (found == shapes_.end()) return;
+    if (found->second.holds > 0) {
+      found->second.destroyed = true;
+      return;
+    }
+    shapes_.erase(found);
+  }
+  delete shape;
+}
+
+bool BulletManager::IsLiveShape(const btCollisionShape* shape) const {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const auto found = shapes_.find(shape);
+  return found != shapes_.end() && !found->second.destroyed;
+}
+
+void BulletManager::HoldShape(const btCollisionShape* shape) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const auto found = shapes_.find(shape);
+  if (found != shapes_.end()) ++found->second.holds;
+}
+
+void BulletManager::LetGoShape(const btCollisionShape* shape) {
+  const btCollisionShape* doomed = nullptr;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    const auto found = shapes_.find(shape);
+    if (found == shapes_.end() || found->second.holds == 0) return;
+    if (--found->second.holds == 0 && found->second.destroyed) {
+      doomed = found->first;
+      shapes_.erase(found);
+    }
+  }
+  delete doomed;
+}
+
+// Shape sizes come from scripts: a non-finite one makes no shape.
+btCollisionShape* BulletManager::CreateSphereShape(float radius) {
+  if (!std::isfinite(radius)) return nullptr;
+  return Made(new btSphereShape(radius));
+}
 
 btCollisionShape* BulletManager::CreateBoxShape(const Vector3& size) {
-  return new btBoxShape(btVector3(size.x * 0.5f, size.y * 0.5f, size.z * 0.5f));
+  if (!IsFinite(size)) return nullptr;
+  return Made(new btBoxShape(btVector3(size.x * 0.5f, size.y * 0.5f, size.z * 0.5f)));
 }
 
 btCollisionShape* BulletManager::CreatePlaneShape(const Vector3& normal, float constant) {
-  return new btStaticPlaneShape(btVector3(normal.x, normal.y, normal.z), constant);
+  if (!IsFinite(normal) || !std::isfinite(constant)) return nullptr;
+  return Made(new btStaticPlaneShape(btVector3(normal.x, normal.y, normal.z), constant));
 }
 
 btCollisionShape* BulletManager::CreateCapsuleShape(float radius, const Vector3& extent) {
-  if (NonZero(extent.z)) return new btCapsuleShapeZ(radius, 2.0f * extent.z);
-  if (NonZero(extent.x)) return new btCapsuleShapeX(radius, 2.0f * extent.x);
-  if (NonZero(extent.y)) return new btCapsuleShape(radius, 2.0f * extent.y);
+  if (!std::isfinite(radius) || std::isinf(extent.x) || std::isinf(extent.y) || std::isinf(extent.z)) return nullptr;
+  if (NonZero(extent.z)) return Made(new btCapsuleShapeZ(radius, 2.0f * extent.z));
+  if (NonZero(extent.x)) return Made(new btCapsuleShapeX(radius, 2.0f * extent.x));
+  if (NonZero(extent.y)) return Made(new btCapsuleShape(radius, 2.0f * extent.y));
   return nullptr;
 }
 
 btCollisionShape* BulletManager::CreateCylinderShape(float radius, const Vector3& extent) {
-  if (NonZero(extent.z)) return new btCylinderShapeZ(btVector3(radius, radius, extent.z));
-  if (NonZero(extent.x)) return new btCylinderShapeX(btVector3(extent.x, radius, radius));
-  if (NonZero(extent.y)) return new btCylinderShape(btVector3(radius, extent.y, radius));
+  if (!std::isfinite(radius) || std::isinf(extent.x) || std::isinf(extent.y) || std::isinf(extent.z)) return nullptr;
+  if (NonZero(extent.z)) return Made(new btCylinderShapeZ(btVector3(radius, radius, extent.z)));
+  if (NonZero(extent.x)) return Made(new btCylinderShapeX(btVector3(extent.x, radius, radius)));
+  if (NonZero(extent.y)) return Made(new btCylinderShape(btVector3(radius, extent.y, radius)));
   return nullptr;
 }
 

@@ -39,6 +39,11 @@ class BulletManager final : public PhysicsManager {
 
   std::unique_ptr<PhysicsWorld> CreateWorld(std::string_view name) override;
   void DestroyShape(btCollisionShape* shape) override;
+  bool IsLiveShape(const btCollisionShape* shape) const override;
+  // A body uses the shape until it lets it go: a destroyed shape stays
+  // until then. Shapes not made here are not counted.
+  void HoldShape(const btCollisionShape* shape);
+  void LetGoShape(const btCollisionShape* shape);
   btCollisionShape* CreateSphereShape(float radius) override;
   btCollisionShape* CreateBoxShape(const Vector3& size) override;
   btCollisionShape* CreatePlaneShape(const Vector3& normal, float constant) override;
@@ -75,6 +80,12 @@ class BulletManager final : public PhysicsManager {
   void RebuildMaterialTypes();
   void ClearMaterials();
   PhysicsMaterial* FindLocked(std::string_view name);
+  btCollisionShape* Made(btCollisionShape* shape);
+
+  struct ShapeUse {
+    int32_t holds = 0;
+    bool destroyed = false;
+  };
 
   // The material table is also used by the mesh loader on the resource
   // loader thread; lookups and creations take this lock.
@@ -86,6 +97,9 @@ class BulletManager final : public PhysicsManager {
   std::array<PhysicsMaterial*, kMaterialTypeCount> materialByType_{};
   PhysicsMaterial* defaultMaterial_ = nullptr;
   std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration_;
+  // The shapes the constructors made; under the manager lock, as the mesh
+  // loader makes shapes on the resource loader thread.
+  std::unordered_map<const btCollisionShape*, ShapeUse> shapes_;
 };
 
 }  // namespace zrn

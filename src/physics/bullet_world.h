@@ -47,6 +47,7 @@ class BulletWorld final : public PhysicsWorld {
   const char* GetClassName() const override { return "BulletWorld"; }
 
   PhysicsManager* GetManager() const override;
+  BulletManager& Manager() const { return manager_; }
   PhysicsController* CreateGhostBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                      int32_t layerMask) override;
   PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) override;
@@ -75,9 +76,8 @@ class BulletWorld final : public PhysicsWorld {
   // steps with the world; removal undoes both.
   void AddRagdoll(PhysicsController& controller, btActionInterface& action);
   void RemoveRagdoll(PhysicsController& controller, btActionInterface& action);
-  int32_t GetNumRagdolls() const { return static_cast<int32_t>(ragdolls_.size()); }
-  // Null outside the set.
-  Entity* GetRagdoll(int32_t index) const;
+  int32_t GetNumRagdolls() const override { return static_cast<int32_t>(ragdolls_.size()); }
+  Entity* GetRagdoll(int32_t index) const override;
   // Listener sets kept by the controllers.
   void SetListening(Entity* entity, uint32_t oldMask, uint32_t newMask);
   // A controller leaves the world: out of Bullet, its blocks and its

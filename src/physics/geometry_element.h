@@ -19,6 +19,11 @@ struct GeometryElement {
   int32_t layerMask = -1;
   // Non-zero flags keep a compound of many children from using a tree.
   uint32_t flags = 0;
+  // The maker's own value, handed over unchanged.
+  uint64_t userData = 0;
+  // The element's child in the body's compound (0 for a body of one
+  // shape), written when the body's shape is built; -1 before.
+  int32_t childIndex = -1;
 };
 
 }  // namespace zrn

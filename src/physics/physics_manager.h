@@ -38,8 +38,13 @@ class PhysicsManager : public Module {
 
   // The name is not used.
   virtual std::unique_ptr<PhysicsWorld> CreateWorld(std::string_view name) { return nullptr; }
-  // Deletes a shape made by one of the shape constructors; null is ignored.
+  // Deletes a shape made by one of the shape constructors; any other shape,
+  // null included, is ignored. A shape bodies still use goes when the last
+  // of them lets it go.
   virtual void DestroyShape(btCollisionShape* shape) {}
+  // Whether the shape came from a shape constructor and is not destroyed;
+  // shape handles from scripts are checked before they are used.
+  virtual bool IsLiveShape(const btCollisionShape* shape) const { return false; }
   virtual btCollisionShape* CreateSphereShape(float radius) { return nullptr; }
   // Half extents are half the size.
   virtual btCollisionShape* CreateBoxShape(const Vector3& size) { return nullptr; }

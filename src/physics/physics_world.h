@@ -15,7 +15,11 @@ namespace zrn {
 class BaseWorld;
 class Entity;
 class PhysicsController;
+class PhysicsJoint;
 class PhysicsManager;
+// The shared collision geometry of a model, whose parts become a body's
+// geometry elements.
+class ObjectGeometry;
 
 // A record that keeps two bodies from colliding; opaque to callers.
 class PhysicsCollisionBlock;
@@ -34,6 +38,16 @@ class PhysicsWorld : public BaseItem {
   virtual PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) = 0;
   virtual PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                                const Vector3& centerOfMass, float mass) = 0;
+  // Bodies from a model's collision geometry; a layer mask other than -1
+  // is ANDed into every part's. Null until model geometry is built.
+  virtual PhysicsController* CreateStaticBodyFromGeometry(Entity* entity, ObjectGeometry* geometry,
+                                                          int32_t layerMask) {
+    return nullptr;
+  }
+  virtual PhysicsController* CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
+                                                           int32_t layerMask) {
+    return nullptr;
+  }
   // Non-static rigid bodies, kinematic ones included.
   virtual int32_t GetNumDynamicBodies() const = 0;
   virtual PhysicsController* GetDynamicController(int32_t index) const = 0;
@@ -48,6 +62,53 @@ class PhysicsWorld : public BaseItem {
   virtual void SetGravity(const Vector3& gravity) = 0;
   virtual Vector3 GetGravity() const = 0;
   virtual void SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) = 0;
+  // Entities in the ragdoll set; null for an index outside it.
+  virtual int32_t GetNumRagdolls() const { return 0; }
+  virtual Entity* GetRagdoll(int32_t index) const { return nullptr; }
+
+  // Joints between the rigid bodies of two controllers, added to the
+  // world, which stops collisions between the two bodies when noCollision
+  // is set. Each answers the joint, or null; none is made until joints are
+  // built.
+  virtual PhysicsJoint* JointCreateHinge(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                         const Vector3& axisA, const Vector3& pivotB, const Vector3& axisB,
+                                         bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreateHinge2(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                          const PhysicsTransform& frameB, bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreateSlider(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                          const PhysicsTransform& frameB, bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreateBallSocket(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                              const Vector3& pivotB, bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreateFixed(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                         const Vector3& pivotB, bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreateConeTwist(PhysicsController& a, PhysicsController& b,
+                                             const PhysicsTransform& frameA, const PhysicsTransform& frameB,
+                                             bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreate6DOF(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                        const PhysicsTransform& frameB, bool noCollision) {
+    return nullptr;
+  }
+  virtual PhysicsJoint* JointCreate6DOFSpring(PhysicsController& a, PhysicsController& b,
+                                              const PhysicsTransform& frameA, const PhysicsTransform& frameB,
+                                              bool noCollision) {
+    return nullptr;
+  }
+  // Removes the joint from the world, deletes it and clears the handle; a
+  // handle not live is ignored.
+  virtual void JointDestroy(PhysicsJoint*& joint) { joint = nullptr; }
+  virtual bool IsLiveJoint(const PhysicsJoint* joint) const { return false; }
 };
 
 }  // namespace zrn

@@ -55,6 +55,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_LT(banks, created) << "the engine's file system holds the sample banks";
   EXPECT_LT(created, engine);
   EXPECT_EQ(Count(text, "Sample game: created"), 1u) << text;
+  EXPECT_EQ(Count(text, "Sample game: the physics is present"), 1u) << "the engine's physics manager";
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;
   // The sample sets up, assigns, sends and plays: each change one line.
   EXPECT_GE(Count(text, "Sample game: the server's state changed"), 3u) << text;

@@ -6,17 +6,22 @@
 #include <vector>
 
 #include "src/base_world/entity.h"
+#include "src/physics/collision_filter.h"
+#include "src/physics/model_geometry.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+#include "src/physics/physics_world.h"
 #include "src/script/classes/instance_layout.h"
-#include "src/script/engine/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"
-#include "src/script/engine/physics_world.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
 
 namespace zrn {
 namespace {
+
+using physics_args::ReadAt;
 
 using physics_args::CheckedEntityAt;
 using physics_args::ControllerOf;
@@ -180,9 +185,11 @@ int32_t CreateFromModel(void* word, bool dynamic, float mass, int32_t layerMask)
   VisualModel* const model = physics_args::ModelOf(*entity);
   PhysicsWorld* const world = World();
   if (model == nullptr || world == nullptr) return 0;
+  ObjectGeometry* const geometry = ModelGeometryOf(*model);
+  if (geometry == nullptr) return 0;
   const PhysicsController* const made =
-      dynamic ? world->CreateDynamicBodyFromModel(*entity, *model, mass, layerMask)
-              : world->CreateStaticBodyFromModel(*entity, *model, layerMask);
+      dynamic ? world->CreateDynamicBodyFromGeometry(entity, geometry, mass, layerMask)
+              : world->CreateStaticBodyFromGeometry(entity, geometry, layerMask);
   return made != nullptr ? 1 : 0;
 }
 
@@ -224,13 +231,6 @@ bool HasTransform(const Instance& element) {
   return true;
 }
 
-template <typename T>
-T ReadAt(const Instance& instance, uint32_t offset) {
-  T value;
-  std::memcpy(&value, reinterpret_cast<const char*>(&instance) + offset, sizeof value);
-  return value;
-}
-
 // The elements of the definitions array argument n as far as the passed
 // array holds them, trailing nulls dropped.
 std::vector<Instance*> DefinitionElements(void** arguments, uint32_t n) {
@@ -265,22 +265,22 @@ std::vector<Instance*> DefinitionElements(void** arguments, uint32_t n) {
 // not a geometry definition or names no live geometry. Every material taken
 // is in the definitions, for the caller to release.
 bool BuildDefinitions(const std::vector<Instance*>& elements, PhysicsManager* manager,
-                      std::vector<PhysicsGeometryDefinition>& definitions) {
+                      std::vector<GeometryElement>& definitions) {
   for (const Instance* element : elements) {
     if (!InstanceHasFixedLayout(element, GeometryDefinitionLayout()) || !HasTransform(*element)) {
       return false;
     }
-    PhysicsGeometryDefinition definition;
-    definition.geometry = ReadAt<PhysicsGeometry*>(*element, kDefGeometry);
-    if (manager == nullptr || !manager->IsLiveGeometry(definition.geometry)) return false;
-    definition.value = ReadAt<uint64_t>(*element, kDefValue);
+    GeometryElement definition;
+    definition.shape = ReadAt<btCollisionShape*>(*element, kDefGeometry);
+    if (manager == nullptr || !manager->IsLiveShape(definition.shape)) return false;
+    definition.userData = ReadAt<uint64_t>(*element, kDefValue);
     for (uint32_t row = 0; row < 4; ++row) {
       const uint32_t offset = kDefTransform + row * 12;
       definition.transform.rows[row] = {ReadAt<float>(*element, offset),
                                         ReadAt<float>(*element, offset + 4),
                                         ReadAt<float>(*element, offset + 8)};
     }
-    definition.extra = ReadAt<uint32_t>(*element, kDefExtra);
+    definition.flags = ReadAt<uint32_t>(*element, kDefExtra);
     const char* const name = ReadAt<const char*>(*element, kDefMaterial);
     definition.material = manager->FindMaterial(name != nullptr ? name : "");
     if (definition.material == nullptr) definition.material = manager->GetDefaultMaterial();
@@ -290,8 +290,8 @@ bool BuildDefinitions(const std::vector<Instance*>& elements, PhysicsManager* ma
   return true;
 }
 
-void ReleaseMaterials(std::vector<PhysicsGeometryDefinition>& definitions) {
-  for (PhysicsGeometryDefinition& definition : definitions) {
+void ReleaseMaterials(std::vector<GeometryElement>& definitions) {
+  for (GeometryElement& definition : definitions) {
     if (definition.material != nullptr) definition.material->Release();
     definition.material = nullptr;
   }
@@ -305,13 +305,13 @@ bool CreateFromDefinitions(void** arguments, uint32_t arrayArgument, bool dynami
   if (elements.empty()) return false;
   PhysicsWorld* const world = World();
   if (world == nullptr) return false;
-  std::vector<PhysicsGeometryDefinition> definitions;
+  std::vector<GeometryElement> definitions;
   bool made = false;
   if (BuildDefinitions(elements, world->GetManager(), definitions)) {
     const auto count = static_cast<int32_t>(definitions.size());
     made =
-        (dynamic ? world->CreateDynamicBody(*entity, definitions.data(), count, centerOfMass, mass)
-                 : world->CreateStaticBody(*entity, definitions.data(), count)) != nullptr;
+        (dynamic ? world->CreateDynamicBody(entity, definitions.data(), count, centerOfMass, mass)
+                 : world->CreateStaticBody(entity, definitions.data(), count)) != nullptr;
   }
   ReleaseMaterials(definitions);
   return made;
@@ -337,7 +337,7 @@ void CreateVehicle(void**, Variable* result) {
 void Destroy(void* word) {
   Entity* const entity = EntityAt(word, 0);
   if (ControllerOf(entity) == nullptr) return;
-  if (PhysicsWorld* world = World()) world->DestroyBody(*entity);
+  if (PhysicsWorld* world = World()) world->RemoveBody(entity);
 }
 
 PhysicsCollisionBlock* CollisionBlock(void* a, void* b) {
@@ -345,20 +345,22 @@ PhysicsCollisionBlock* CollisionBlock(void* a, void* b) {
   Entity* const second = EntityAt(b, 1);
   if (ControllerOf(first) == nullptr || ControllerOf(second) == nullptr) return nullptr;
   PhysicsWorld* const world = World();
-  return world != nullptr ? world->CreateCollisionBlock(*first, *second) : nullptr;
+  return world != nullptr ? world->BlockCollision(first, second) : nullptr;
 }
 
+// The world checks the handle against its live blocks: one removed
+// already, or never made, reaches nothing.
 void RemoveBlock(void* /*unread*/, void* block) {
   PhysicsWorld* const world = World();
-  auto* const handle = static_cast<PhysicsCollisionBlock*>(block);
-  if (world == nullptr || handle == nullptr || !world->IsLiveCollisionBlock(handle)) return;
-  world->RemoveCollisionBlock(handle);
+  auto* handle = static_cast<PhysicsCollisionBlock*>(block);
+  if (world == nullptr || handle == nullptr) return;
+  world->UnblockCollision(handle);
 }
 
 int32_t GetNumDynamicBodies(void* entity) {
   if (Body(entity) == nullptr) return 0;
   const PhysicsWorld* const world = World();
-  return world != nullptr ? world->GetDynamicBodyCount() : 0;
+  return world != nullptr ? world->GetNumDynamicBodies() : 0;
 }
 
 // Returns an entity into the result record, as a counted reference when
@@ -380,8 +382,8 @@ void GetDynamicBody(Instance*, void* const* arguments, Variable* result) {
   Entity* found = nullptr;
   PhysicsWorld* const world = World();
   if (Body(word) != nullptr && world != nullptr && index >= 0 &&
-      index < world->GetDynamicBodyCount()) {
-    if (const PhysicsController* body = world->GetDynamicBody(index)) found = body->Owner();
+      index < world->GetNumDynamicBodies()) {
+    if (const PhysicsController* body = world->GetDynamicController(index)) found = body->Owner();
   }
   StoreEntity(result, found);
 }
@@ -392,7 +394,9 @@ void SetGravity(void* entity, const float* gravity) {
 }
 
 void SetWorldInteractionLayer(void* /*unread*/, int32_t layerA, int32_t layerB, int32_t enable) {
-  if (PhysicsWorld* world = World()) world->SetInteractionLayer(enable != 0, layerA, layerB);
+  if (PhysicsWorld* world = World()) {
+    world->SetLayerInteraction(enable != 0, static_cast<uint32_t>(layerA), static_cast<uint32_t>(layerB));
+  }
 }
 
 // A native whose handler writes its own result: the declaration decides

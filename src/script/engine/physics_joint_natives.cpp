@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "src/base_world/entity.h"
-#include "src/script/engine/physics_joint.h"
-#include "src/script/engine/physics_manager.h"
+#include "src/physics/physics_joint.h"
+#include "src/physics/physics_manager.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"
-#include "src/script/engine/physics_world.h"
+#include "src/physics/physics_world.h"
 #include "src/script/vm/native_binding.h"
 
 namespace zrn {
@@ -23,26 +23,27 @@ using physics_args::World;
 
 // ---- Geometries.
 
-PhysicsGeometry* CreateBox(const float* size) {
+// The handle scripts hold is the shape itself.
+void* CreateBox(const float* size) {
   PhysicsManager* const manager = GetPhysicsManager();
-  return manager != nullptr ? manager->CreateBoxGeometry(VectorFrom(size)) : nullptr;
+  return manager != nullptr ? manager->CreateBoxShape(VectorFrom(size)) : nullptr;
 }
 
-PhysicsGeometry* CreateSphere(float radius) {
+void* CreateSphere(float radius) {
   PhysicsManager* const manager = GetPhysicsManager();
-  return manager != nullptr ? manager->CreateSphereGeometry(radius) : nullptr;
+  return manager != nullptr ? manager->CreateSphereShape(radius) : nullptr;
 }
 
-PhysicsGeometry* CreateCapsule(float radius, const float* extent) {
+void* CreateCapsule(float radius, const float* extent) {
   PhysicsManager* const manager = GetPhysicsManager();
-  return manager != nullptr ? manager->CreateCapsuleGeometry(radius, VectorFrom(extent)) : nullptr;
+  return manager != nullptr ? manager->CreateCapsuleShape(radius, VectorFrom(extent)) : nullptr;
 }
 
 void DestroyGeometry(void* geometry) {
   PhysicsManager* const manager = GetPhysicsManager();
-  auto* const handle = static_cast<PhysicsGeometry*>(geometry);
-  if (manager == nullptr || handle == nullptr || !manager->IsLiveGeometry(handle)) return;
-  manager->DestroyGeometry(handle);
+  auto* const handle = static_cast<btCollisionShape*>(geometry);
+  if (manager == nullptr || handle == nullptr || !manager->IsLiveShape(handle)) return;
+  manager->DestroyShape(handle);
 }
 
 // ---- Joint creators: two bodies with physics in a world, or null.
@@ -105,7 +106,7 @@ PhysicsJoint* Live(void* handle) {
 }
 
 void DestroyJoint(void* handle) {
-  if (PhysicsJoint* joint = Live(handle)) World()->RemoveJoint(joint);
+  if (PhysicsJoint* joint = Live(handle)) World()->JointDestroy(joint);
 }
 
 void HingeSetLimits(void* handle, float low, float high, float softness, float bias,

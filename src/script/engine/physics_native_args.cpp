@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "src/base_world/base_world.h"
-#include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/physics/bullet_vehicle_controller.h"
 #include "src/base_world/entity.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/base_world/landscape.h"

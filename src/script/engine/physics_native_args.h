@@ -4,6 +4,7 @@
 // objects a call needs.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/math/vector3.h"
 #include "src/base_world/physics_controller.h"
@@ -51,6 +52,15 @@ PhysicsTransform TransformAt(const void* storage, uint32_t n);
 void StoreVector(float* xyz, const Vector3& value);
 void StoreVector(Variable* result, const Vector3& value);
 void StoreBool(Variable* result, bool value);
+
+// A value of a record at a fixed byte offset; the caller has checked the
+// record's layout.
+template <typename T>
+T ReadAt(const Instance& instance, uint32_t offset) {
+  T value;
+  std::memcpy(&value, reinterpret_cast<const char*>(&instance) + offset, sizeof value);
+  return value;
+}
 
 }  // namespace physics_args
 }  // namespace zrn

@@ -4,15 +4,16 @@
 
 #include <cstring>
 
-#include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/physics/bullet_vehicle_controller.h"
 #include "src/base_world/entity.h"
 #include "src/script/classes/contact.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/classes/instance_layout.h"
-#include "src/script/engine/physics_manager.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
 #include "src/script/engine/physics_native_args.h"
 #include "src/script/engine/physics_natives_groups.h"
-#include "src/script/engine/physics_world.h"
+#include "src/physics/physics_world.h"
 #include "src/script/vm/native_binding.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/weak_ptr.h"
@@ -20,19 +21,14 @@
 namespace zrn {
 namespace {
 
+using physics_args::ReadAt;
+
 using physics_args::EntityAt;
 using physics_args::VectorFrom;
 using physics_args::VehicleOf;
 
 char* At(Instance& instance, uint32_t offset) {
   return reinterpret_cast<char*>(&instance) + offset;
-}
-
-template <typename T>
-T ReadAt(const Instance& instance, uint32_t offset) {
-  T value;
-  std::memcpy(&value, reinterpret_cast<const char*>(&instance) + offset, sizeof value);
-  return value;
 }
 
 template <typename T>
@@ -85,6 +81,8 @@ int32_t AddWheel(void* entity, const float* connection, const float* direction, 
   const WheelTuning tuning = tuningObject != nullptr ? TuningOf(*tuningObject) : WheelTuning{};
   vehicle->AddWheel(VectorFrom(connection), VectorFrom(direction), VectorFrom(axle), radius,
                     tuningObject != nullptr ? &tuning : nullptr, *material);
+  // The vehicle takes its own reference when it keeps the material.
+  material->Release();
   return 1;
 }
 
@@ -173,7 +171,7 @@ int32_t GetWheelContact(void* entity, int32_t wheel, void* recordWord) {
   WriteAt(*record, kContactLength, contact.suspensionLength);
   WriteAt(*record, kContactRayValue, contact.rayValue);
   // The script's own copy of the name, never the material's text.
-  const char* const name = contact.material != nullptr ? contact.material->Name() : nullptr;
+  const char* const name = contact.material != nullptr ? contact.material->Name().c_str() : nullptr;
   ScriptStringSet(reinterpret_cast<const char**>(At(*record, kContactMaterial)), name);
   WriteOwner(*record, contact.groundOwner);
   WriteVectorAt(*record, kContactPoint, contact.point);

@@ -57,6 +57,12 @@ TEST(ShapeFactoryTest, CapsuleAndCylinderAxisIsFirstNonZeroOfZXY) {
     manager.DestroyShape(cylinder);
   }
   EXPECT_EQ(manager.CreateCapsuleShape(0.5f, Vector3(0.0f, 0.0f, 0.0f)), nullptr);
+  // Sizes from scripts that are not finite make no shape.
+  const float infinity = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(manager.CreateBoxShape(Vector3(1.0f, nan, 1.0f)), nullptr);
+  EXPECT_EQ(manager.CreateSphereShape(infinity), nullptr);
+  EXPECT_EQ(manager.CreateCapsuleShape(nan, Vector3(0.0f, 1.0f, 0.0f)), nullptr);
+  EXPECT_EQ(manager.CreateCylinderShape(0.5f, Vector3(0.0f, 0.0f, infinity)), nullptr);
   EXPECT_EQ(manager.CreateCylinderShape(0.5f, Vector3(0.0f, 0.0f, 0.0f)), nullptr);
   manager.DestroyShape(nullptr);
 }

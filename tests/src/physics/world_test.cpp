@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -135,6 +136,42 @@ TEST_F(WorldTest, BodyKindsTakeTheirFlagsAndGroups) {
 
   EXPECT_EQ(Dynamic(falling, 1.0f), nullptr) << "one body per entity";
   EXPECT_EQ(falling.GetPhysicsController(), moving);
+}
+
+// Scripts hold shapes by handle and may destroy one a body still uses.
+TEST_F(WorldTest, AShapeDestroyedWhileABodyUsesItGoesWithTheBody) {
+  Ground();
+  btCollisionShape* const crate = manager.CreateBoxShape(Vector3(1.0f, 1.0f, 1.0f));
+  EventEntity& falling = NewEntity(0, 0.5f, 0);
+  const GeometryElement element = Element(crate);
+  ASSERT_NE(world->CreateDynamicBody(&falling, &element, 1, {}, 1.0f), nullptr);
+  EXPECT_TRUE(manager.IsLiveShape(crate));
+  manager.DestroyShape(crate);
+  EXPECT_FALSE(manager.IsLiveShape(crate)) << "the handle is refused from now on";
+  world->Advance(0.5f);
+  EXPECT_NEAR(falling.GetTransform().position.y, 0.5f, 0.05f) << "the body still rests on its shape";
+  // The body lets the shape go; the sanitizer sees a use or a leak.
+  world->RemoveBody(&falling);
+  manager.DestroyShape(crate);
+  EXPECT_FALSE(manager.IsLiveShape(crate)) << "a second destroy reaches nothing";
+}
+
+TEST_F(WorldTest, AShapeOutlivesItsBodiesUntilItIsDestroyed) {
+  btCollisionShape* const crate = manager.CreateBoxShape(Vector3(1.0f, 1.0f, 1.0f));
+  const GeometryElement element = Element(crate);
+  EventEntity& first = NewEntity(0, 3, 0);
+  ASSERT_NE(world->CreateDynamicBody(&first, &element, 1, {}, 1.0f), nullptr);
+  world->RemoveBody(&first);
+  EXPECT_TRUE(manager.IsLiveShape(crate));
+  EventEntity& second = NewEntity(0, 3, 0);
+  ASSERT_NE(world->CreateStaticBody(&second, &element, 1), nullptr);
+  // A world that goes first leaves its controllers without shapes.
+  world.reset();
+  EXPECT_FALSE(static_cast<BulletController*>(second.GetPhysicsController())->HasShape());
+  manager.DestroyShape(crate);
+  EXPECT_FALSE(manager.IsLiveShape(crate));
+  btBoxShape foreign(btVector3(1, 1, 1));
+  EXPECT_FALSE(manager.IsLiveShape(&foreign)) << "only the manager's own shapes are handles";
 }
 
 TEST_F(WorldTest, BodyOffsetFromTheCentreOfMass) {

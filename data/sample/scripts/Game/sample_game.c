@@ -1,5 +1,6 @@
-// The sample game: it says when it was made, beats every ten seconds of
-// game time and tells each change of the server's state.
+// The sample game: it says when it was made and whether the engine has its
+// physics, beats every ten seconds of game time and tells each change of
+// the server's state.
 
 class SampleGame extends CGame
 {
@@ -8,6 +9,13 @@ class SampleGame extends CGame
 	override void OnAfterCreate()
 	{
 		Print("Sample game: created");
+		// A collision shape is made only where the engine has its physics.
+		dGeom probe = dGeomCreateBox("1 1 1");
+		if (probe)
+			Print("Sample game: the physics is present");
+		else
+			Print("Sample game: no physics");
+		dGeomDestroy(probe);
 	}
 
 	override void OnUpdate(bool doSim, float timeslice)

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/bullet_vehicle_controller.h"
+#include "src/physics/bullet_vehicle_controller.h"
 #include "src/base_world/landscape.h"
-#include "src/script/engine/physics_joint.h"
-#include "src/script/engine/physics_manager.h"
-#include "src/script/engine/physics_world.h"
+#include "src/physics/physics_joint.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_world.h"
+#include "src/physics/collision_filter.h"
+#include "src/physics/model_geometry.h"
+#include "src/physics/physics_material.h"
 #include "tests/src/script/engine/world_fakes.h"
 
 namespace zrn {
 
-class PhysicsGeometry {};
-class PhysicsCollisionBlock {};
 class VisualModel {};
 
 namespace test {
@@ -56,13 +57,9 @@ inline std::string Text(const PhysicsTransform& t) {
 
 class FakePhysicsMaterial final : public PhysicsMaterial {
  public:
-  explicit FakePhysicsMaterial(std::string name) : name_(std::move(name)) {}
-  const char* Name() const override { return name_.c_str(); }
-  void Release() override { --references; }
-  int references = 0;
-
- private:
-  std::string name_;
+  explicit FakePhysicsMaterial(const char* name) : PhysicsMaterial(name) {}
+  // The references others hold beside the maker's own.
+  int32_t References() const { return RefCount() - 1; }
 };
 
 // Answers every controller query with the values the test sets; records
@@ -142,7 +139,7 @@ class FakeController final : public BulletVehicleController {
                                   std::to_string(tuning->maxSuspensionForce))
                                      .c_str()
                                : "none",
-             material.Name());
+             material.Name().c_str());
   }
   void ApplyEngineForce(int32_t w, float f) override { log_.Add("ApplyEngineForce %d %g", w, f); }
   void SetBrake(int32_t w, float b) override { log_.Add("SetBrake %d %g", w, b); }
@@ -237,55 +234,61 @@ class FakeJoint final : public PhysicsJoint {
 class FakePhysicsManager final : public PhysicsManager {
  public:
   explicit FakePhysicsManager(CallLog& log) : log_(log) {}
-  PhysicsGeometry* CreateBoxGeometry(const Vector3& size) override {
-    log_.Add("CreateBoxGeometry%s", Text(size).c_str());
+  ~FakePhysicsManager() override { ForgetMaterials(); }
+  btCollisionShape* CreateBoxShape(const Vector3& size) override {
+    log_.Add("CreateBoxShape%s", Text(size).c_str());
     return Make();
   }
-  PhysicsGeometry* CreateSphereGeometry(float radius) override {
-    log_.Add("CreateSphereGeometry %g", radius);
+  btCollisionShape* CreateSphereShape(float radius) override {
+    log_.Add("CreateSphereShape %g", radius);
     return Make();
   }
-  PhysicsGeometry* CreateCapsuleGeometry(float radius, const Vector3& extent) override {
-    log_.Add("CreateCapsuleGeometry %g%s", radius, Text(extent).c_str());
+  btCollisionShape* CreateCapsuleShape(float radius, const Vector3& extent) override {
+    log_.Add("CreateCapsuleShape %g%s", radius, Text(extent).c_str());
     return Make();
   }
-  void DestroyGeometry(PhysicsGeometry* geometry) override {
-    log_.Add("DestroyGeometry");
-    live_.erase(geometry);
+  void DestroyShape(btCollisionShape* shape) override {
+    log_.Add("DestroyShape");
+    live_.erase(shape);
   }
-  bool IsLiveGeometry(const PhysicsGeometry* geometry) const override {
-    return live_.count(const_cast<PhysicsGeometry*>(geometry)) != 0;
-  }
-  PhysicsMaterial* FindMaterial(const char* name) override {
-    for (auto& material : materials) {
-      if (name != nullptr && material->Name() == std::string(name)) {
-        ++material->references;
-        return material.get();
+  bool IsLiveShape(const btCollisionShape* shape) const override { return live_.count(shape) != 0; }
+  PhysicsMaterial* FindMaterial(std::string_view name) override {
+    for (FakePhysicsMaterial* material : materials_) {
+      if (material->Name() == name) {
+        material->AddRef();
+        return material;
       }
     }
     return nullptr;
   }
   PhysicsMaterial* GetDefaultMaterial() override {
-    ++defaultMaterial.references;
+    defaultMaterial.AddRef();
     return &defaultMaterial;
   }
   FakePhysicsMaterial& AddMaterial(const char* name) {
-    materials.push_back(std::make_unique<FakePhysicsMaterial>(name));
-    return *materials.back();
+    materials_.push_back(new FakePhysicsMaterial(name));
+    return *materials_.back();
+  }
+  // The manager knows no material by name any more.
+  void ForgetMaterials() {
+    for (FakePhysicsMaterial* material : materials_) material->Release();
+    materials_.clear();
   }
 
-  std::vector<std::unique_ptr<FakePhysicsMaterial>> materials;
   FakePhysicsMaterial defaultMaterial{"default"};
 
  private:
-  PhysicsGeometry* Make() {
-    geometries_.push_back(std::make_unique<PhysicsGeometry>());
-    live_.insert(geometries_.back().get());
-    return geometries_.back().get();
+  btCollisionShape* Make() {
+    shapes_.push_back(std::make_unique<char>());
+    auto* const shape = reinterpret_cast<btCollisionShape*>(shapes_.back().get());
+    live_.insert(shape);
+    return shape;
   }
   CallLog& log_;
-  std::vector<std::unique_ptr<PhysicsGeometry>> geometries_;
-  std::set<PhysicsGeometry*> live_;
+  std::vector<FakePhysicsMaterial*> materials_;
+  // Handles only: the natives never look inside a shape.
+  std::vector<std::unique_ptr<char>> shapes_;
+  std::set<const btCollisionShape*> live_;
 };
 
 // A world whose bodies are the services' controllers.
@@ -293,50 +296,56 @@ class FakePhysicsWorld final : public PhysicsWorld {
  public:
   FakePhysicsWorld(CallLog& log, FakePhysicsManager& manager) : log_(log), manager_(manager) {}
 
-  PhysicsManager* GetManager() override { return &manager_; }
-  PhysicsController* CreateStaticBodyFromModel(Entity&, VisualModel&, int32_t mask) override {
-    log_.Add("CreateStaticBodyFromModel %d", mask);
+  PhysicsManager* GetManager() const override { return &manager_; }
+  PhysicsController* CreateGhostBody(Entity*, const GeometryElement*, int32_t, int32_t) override {
+    log_.Add("CreateGhostBody");
     return made;
   }
-  PhysicsController* CreateDynamicBodyFromModel(Entity&, VisualModel&, float mass,
-                                                int32_t mask) override {
-    log_.Add("CreateDynamicBodyFromModel %g %d", mass, mask);
+  PhysicsController* CreateStaticBodyFromGeometry(Entity*, ObjectGeometry* geometry, int32_t mask) override {
+    log_.Add("CreateStaticBodyFromGeometry %s %d", geometry == ModelGeometry() ? "model" : "other", mask);
     return made;
   }
-  PhysicsController* CreateStaticBody(Entity&, const PhysicsGeometryDefinition* definitions,
-                                      int32_t count) override {
-    Record("CreateStaticBody", definitions, count);
+  PhysicsController* CreateDynamicBodyFromGeometry(Entity*, ObjectGeometry* geometry, float mass,
+                                                   int32_t mask) override {
+    log_.Add("CreateDynamicBodyFromGeometry %s %g %d", geometry == ModelGeometry() ? "model" : "other", mass,
+             mask);
     return made;
   }
-  PhysicsController* CreateDynamicBody(Entity&, const PhysicsGeometryDefinition* definitions,
-                                       int32_t count, const Vector3& centerOfMass,
-                                       float mass) override {
-    Record("CreateDynamicBody", definitions, count);
+  PhysicsController* CreateStaticBody(Entity*, const GeometryElement* elements, int32_t count) override {
+    Record("CreateStaticBody", elements, count);
+    return made;
+  }
+  PhysicsController* CreateDynamicBody(Entity*, const GeometryElement* elements, int32_t count,
+                                       const Vector3& centerOfMass, float mass) override {
+    Record("CreateDynamicBody", elements, count);
     log_.Add("centre%s mass %g", Text(centerOfMass).c_str(), mass);
     return made;
   }
-  void DestroyBody(Entity&) override { log_.Add("DestroyBody"); }
-  PhysicsCollisionBlock* CreateCollisionBlock(Entity&, Entity&) override {
-    log_.Add("CreateCollisionBlock");
-    blocks_.push_back(std::make_unique<PhysicsCollisionBlock>());
-    liveBlocks_.insert(blocks_.back().get());
-    return blocks_.back().get();
+  void RemoveBody(Entity*) override { log_.Add("RemoveBody"); }
+  PhysicsCollisionBlock* BlockCollisionChild(Entity*, int32_t child, Entity*) override {
+    log_.Add("BlockCollisionChild %d", child);
+    return MakeBlock();
   }
-  void RemoveCollisionBlock(PhysicsCollisionBlock* block) override {
-    log_.Add("RemoveCollisionBlock");
-    liveBlocks_.erase(block);
+  PhysicsCollisionBlock* BlockCollision(Entity*, Entity*) override {
+    log_.Add("BlockCollision");
+    return MakeBlock();
   }
-  bool IsLiveCollisionBlock(const PhysicsCollisionBlock* block) const override {
-    return liveBlocks_.count(const_cast<PhysicsCollisionBlock*>(block)) != 0;
+  void UnblockCollision(PhysicsCollisionBlock*& block) override {
+    if (liveBlocks_.erase(block) != 0) log_.Add("UnblockCollision");
+    block = nullptr;
   }
-  int32_t GetDynamicBodyCount() const override { return static_cast<int32_t>(bodies.size()); }
-  PhysicsController* GetDynamicBody(int32_t index) override {
-    log_.Add("GetDynamicBody %d", index);
+  int32_t GetNumDynamicBodies() const override { return static_cast<int32_t>(bodies.size()); }
+  PhysicsController* GetDynamicController(int32_t index) const override {
+    log_.Add("GetDynamicController %d", index);
     return bodies.at(static_cast<size_t>(index));
   }
+  void Advance(float seconds) override { log_.Add("Advance %g", seconds); }
+  bool SetOwner(BaseWorld*) override { return true; }
+  void Settle(float seconds) override { log_.Add("Settle %g", seconds); }
   void SetGravity(const Vector3& g) override { log_.Add("SetGravity%s", Text(g).c_str()); }
-  void SetInteractionLayer(bool enable, int32_t a, int32_t b) override {
-    log_.Add("SetInteractionLayer %d %d %d", enable ? 1 : 0, a, b);
+  Vector3 GetGravity() const override { return {}; }
+  void SetLayerInteraction(bool enable, uint32_t a, uint32_t b) override {
+    log_.Add("SetLayerInteraction %d %u %u", enable ? 1 : 0, a, b);
   }
   PhysicsJoint* JointCreateHinge(PhysicsController&, PhysicsController&, const Vector3& pa,
                                  const Vector3& aa, const Vector3& pb, const Vector3& ab,
@@ -377,28 +386,37 @@ class FakePhysicsWorld final : public PhysicsWorld {
                                       bool n) override {
     return Frames("JointCreate6DOFSpring", a, b, n);
   }
-  void RemoveJoint(PhysicsJoint* joint) override {
-    log_.Add("RemoveJoint");
+  void JointDestroy(PhysicsJoint*& joint) override {
+    log_.Add("JointDestroy");
     liveJoints_.erase(joint);
+    joint = nullptr;
   }
   bool IsLiveJoint(const PhysicsJoint* joint) const override {
     return liveJoints_.count(const_cast<PhysicsJoint*>(joint)) != 0;
   }
 
+  // The geometry the test's model has.
+  ObjectGeometry* ModelGeometry() { return reinterpret_cast<ObjectGeometry*>(&geometryToken_); }
+
   // What the body creators answer.
   PhysicsController* made = nullptr;
   std::vector<PhysicsController*> bodies;
-  // The definitions of the last body made from them, materials by name.
-  std::vector<PhysicsGeometryDefinition> definitions;
+  // The elements of the last body made from them, materials by name.
+  std::vector<GeometryElement> definitions;
   std::vector<std::string> definitionMaterials;
 
  private:
-  void Record(const char* what, const PhysicsGeometryDefinition* d, int32_t count) {
+  void Record(const char* what, const GeometryElement* d, int32_t count) {
     log_.Add("%s %d", what, count);
     definitions.assign(d, d + count);
     definitionMaterials.clear();
     for (int32_t n = 0; n < count; ++n)
       definitionMaterials.emplace_back(d[n].material != nullptr ? d[n].material->Name() : "");
+  }
+  PhysicsCollisionBlock* MakeBlock() {
+    blocks_.push_back(std::make_unique<PhysicsCollisionBlock>(nullptr, -1, nullptr));
+    liveBlocks_.insert(blocks_.back().get());
+    return blocks_.back().get();
   }
   PhysicsJoint* Frames(const char* what, const PhysicsTransform& a, const PhysicsTransform& b,
                        bool n) {
@@ -416,6 +434,7 @@ class FakePhysicsWorld final : public PhysicsWorld {
   std::set<PhysicsCollisionBlock*> liveBlocks_;
   std::vector<std::unique_ptr<FakeJoint>> joints_;
   std::set<PhysicsJoint*> liveJoints_;
+  char geometryToken_ = 0;
 };
 
 // The physics as the natives find it, installed for the fake's lifetime:
@@ -426,10 +445,13 @@ class FakePhysicsLayer {
   FakePhysicsLayer() : manager(log), world(log, manager) {
     landscape.physics = &world;
     SetLandscape(&landscape);
-    SetPhysicsManager(&manager);
+    manager.RegisterGlobal();
+    current_ = this;
+    InstallModelGeometrySource(&GeometryOf);
   }
   ~FakePhysicsLayer() {
-    SetPhysicsManager(nullptr);
+    InstallModelGeometrySource(nullptr);
+    current_ = nullptr;
     SetLandscape(nullptr);
   }
   FakePhysicsLayer(const FakePhysicsLayer&) = delete;
@@ -455,11 +477,19 @@ class FakePhysicsLayer {
   void SetWorldPresent(bool present) { landscape.physics = present ? &world : nullptr; }
 
   CallLog log;
+  // The manager leaves the process's slot when it goes.
   FakePhysicsManager manager;
   FakePhysicsWorld world;
   std::set<Entity*> given;
   FakeWorld landscape;
   VisualModel model;
+
+ private:
+  // The test's model has the world's model geometry, no other has one.
+  static ObjectGeometry* GeometryOf(VisualModel& of) {
+    return current_ != nullptr && &of == &current_->model ? current_->world.ModelGeometry() : nullptr;
+  }
+  static inline FakePhysicsLayer* current_ = nullptr;
 };
 
 }  // namespace test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "src/base_world/entity.h"
+#include "src/physics/bullet_manager.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
@@ -192,6 +193,36 @@ TEST_F(PhysicsNativesTest, WithoutPhysicsEveryGroupAnswersItsFailureValue) {
   EXPECT_EQ(IntResult("main"), 0) << "the number of the first failing check in physics_natives.c";
 }
 
+// The natives over the engine's own physics: the Bullet manager and a
+// world of the landscape.
+TEST_F(PhysicsNativesTest, ACorpusBodyFallsInTheRealWorld) {
+  physics_.reset();
+  BulletManager manager;
+  std::unique_ptr<PhysicsWorld> world = manager.CreateWorld("");
+  ASSERT_NE(world, nullptr);
+  test::FakeWorld landscape;
+  landscape.physics = world.get();
+  world->SetOwner(&landscape);
+  SetLandscape(&landscape);
+  Write("physics/program.c", SourceFile("tests/src/script/corpus/run/engine/physics_bodies.c"));
+  Write("physics/declarations.c", declarations_);
+  ASSERT_TRUE(CompileRoot({"physics"})) << ::testing::PrintToString(ScriptLines(kLogError));
+  Entity& crate = NewEntity();
+  auto*& cell = reinterpret_cast<WeakPtrTracker*&>(GlobalOf(*context_, "g_Crate")->value.p);
+  WeakPtrTracker::Get(cell, &crate);
+
+  ASSERT_EQ(Run("Build"), "");
+  EXPECT_EQ(IntResult("Build"), 0) << "the number of the first failing check in physics_bodies.c";
+  ASSERT_NE(crate.GetPhysicsController(), nullptr);
+  world->Advance(0.25f);
+  EXPECT_LT(crate.GetTransform().position.y, 0.0f) << "the step moved the entity";
+  ASSERT_EQ(Run("Check"), "");
+  EXPECT_EQ(IntResult("Check"), 0) << "the number of the first failing check in physics_bodies.c";
+  EXPECT_EQ(crate.GetPhysicsController(), nullptr);
+  EXPECT_EQ(world->GetNumDynamicBodies(), 0);
+  SetLandscape(nullptr);
+}
+
 TEST_F(PhysicsNativesTest, BodyNativesHandTheirArgumentsOver) {
   Body();
   const Vector3 v{1, 2, 3};
@@ -221,8 +252,8 @@ TEST_F(PhysicsNativesTest, BodyNativesHandTheirArgumentsOver) {
       {"dBodySetInteractionLayer(g_a, 12)", v, w, "SetInteractionLayer 12 -1"},
       {"g_i = dBodyGetInteractionLayer(g_a)", v, w, "GetInteractionLayer -1"},
       {"dSetGravity(g_a, g_v)", v, w, "SetGravity(1 2 3)"},
-      {"dSetInteractionLayer(NULL, 3, 5, true)", v, w, "SetInteractionLayer 1 3 5"},
-      {"dBodyDestroy(g_a)", v, w, "DestroyBody"},
+      {"dSetInteractionLayer(NULL, 3, 5, true)", v, w, "SetLayerInteraction 1 3 5"},
+      {"dBodyDestroy(g_a)", v, w, "RemoveBody"},
   });
 }
 
@@ -348,11 +379,11 @@ TEST_F(PhysicsNativesTest, DestroyedHandlesGivenAgainReachNothing) {
       "g_geom = dGeomCreateSphere(2); g_block = dBodyCollisionBlock(g_a, g_b);"
       " g_j = dJointCreateBallSocket(g_a, g_b, g_v, g_v, true);",
       {
-          {"dGeomDestroy(g_geom)", v, v, "DestroyGeometry"},
+          {"dGeomDestroy(g_geom)", v, v, "DestroyShape"},
           {"dGeomDestroy(g_geom)", v, v, ""},
-          {"dBodyRemoveBlock(NULL, g_block)", v, v, "RemoveCollisionBlock"},
+          {"dBodyRemoveBlock(NULL, g_block)", v, v, "UnblockCollision"},
           {"dBodyRemoveBlock(NULL, g_block)", v, v, ""},
-          {"dJointDestroy(g_j)", v, v, "RemoveJoint"},
+          {"dJointDestroy(g_j)", v, v, "JointDestroy"},
           {"dJointDestroy(g_j)", v, v, ""},
           {"dJointHingeSetAxis(g_j, g_v)", v, v, ""},
           {"g_f = dJointSliderGetLinearPos(g_j)", v, v, ""},
@@ -363,9 +394,9 @@ TEST_F(PhysicsNativesTest, DestroyedHandlesGivenAgainReachNothing) {
 TEST_F(PhysicsNativesTest, GeometriesAreHandedOverUnchanged) {
   const Vector3 v{1, 2, 3};
   ExpectLastCalls({
-      {"g_geom = dGeomCreateBox(g_v)", v, v, "CreateBoxGeometry(1 2 3)"},
-      {"g_geom = dGeomCreateSphere(0.5)", v, v, "CreateSphereGeometry 0.5"},
-      {"g_geom = dGeomCreateCapsule(0.25, g_v)", v, v, "CreateCapsuleGeometry 0.25(1 2 3)"},
+      {"g_geom = dGeomCreateBox(g_v)", v, v, "CreateBoxShape(1 2 3)"},
+      {"g_geom = dGeomCreateSphere(0.5)", v, v, "CreateSphereShape 0.5"},
+      {"g_geom = dGeomCreateCapsule(0.25, g_v)", v, v, "CreateCapsuleShape 0.25(1 2 3)"},
   });
 }
 
@@ -387,7 +418,7 @@ TEST_F(PhysicsNativesTest, DynamicBodyListReadsOnlyInsideTheWorldsList) {
     const char* call;
   };
   for (const Case& each :
-       {Case{1, &other, "GetDynamicBody 1"}, Case{2, nullptr, "GetDynamicBody 2"},
+       {Case{1, &other, "GetDynamicController 1"}, Case{2, nullptr, "GetDynamicController 2"},
         Case{3, nullptr, ""}, Case{-1, nullptr, ""}}) {
     physics_->log.Clear();
     GlobalOf(*context_, "g_i")->value.i = each.index;
@@ -416,8 +447,8 @@ TEST_F(PhysicsNativesTest, BodiesFromTheModelNeedAModelAWorldAndNoPhysicsYet) {
   EXPECT_EQ(IntResult("Static"), 1);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 1);
-  EXPECT_EQ(physics_->log.Calls(), (std::vector<std::string>{"CreateStaticBodyFromModel 5",
-                                                             "CreateDynamicBodyFromModel 2.5 7"}));
+  EXPECT_EQ(physics_->log.Calls(), (std::vector<std::string>{"CreateStaticBodyFromGeometry model 5",
+                                                             "CreateDynamicBodyFromGeometry model 2.5 7"}));
   physics_->Give(plain, &made);
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 0) << "the entity already has physics";
@@ -478,24 +509,24 @@ TEST_F(GeometryDefinitionsTest, TrailingNullsAreDroppedAndEveryFieldIsHandedOver
   ASSERT_EQ(Run("Static"), "");
   EXPECT_EQ(IntResult("Static"), 1);
   ASSERT_EQ(physics_->log.Calls(), std::vector<std::string>{"CreateStaticBody 1"});
-  const PhysicsGeometryDefinition& definition = physics_->world.definitions.at(0);
-  EXPECT_EQ(definition.geometry, GlobalOf(*context_, "g_geom")->value.p);
-  EXPECT_EQ(definition.value, 0u);
+  const GeometryElement& definition = physics_->world.definitions.at(0);
+  EXPECT_EQ(static_cast<void*>(definition.shape), GlobalOf(*context_, "g_geom")->value.p);
+  EXPECT_EQ(definition.userData, 0u);
   EXPECT_EQ(Text(definition.transform), "(1 2 3)(0 0 0)(0 0 0)(4 5 6)");
-  EXPECT_EQ(definition.extra, 9u);
+  EXPECT_EQ(definition.flags, 9u);
   EXPECT_EQ(definition.layerMask, 6);
   EXPECT_EQ(physics_->world.definitionMaterials.at(0), "ice");
-  EXPECT_EQ(ice.references, 0) << "the material reference is given back";
+  EXPECT_EQ(ice.References(), 0) << "the material reference is given back";
 
   // An unknown material name takes the default material.
-  physics_->manager.materials.clear();
+  physics_->manager.ForgetMaterials();
   physics_->log.Clear();
   ASSERT_EQ(Run("Dynamic"), "");
   EXPECT_EQ(IntResult("Dynamic"), 1);
   EXPECT_EQ(physics_->log.Calls(),
             (std::vector<std::string>{"CreateDynamicBody 1", "centre(4 5 6) mass 3.5"}));
   EXPECT_EQ(physics_->world.definitionMaterials.at(0), "default");
-  EXPECT_EQ(physics_->manager.defaultMaterial.references, 0);
+  EXPECT_EQ(physics_->manager.defaultMaterial.References(), 0);
 }
 
 TEST_F(GeometryDefinitionsTest, RefusedWithPhysicsWithoutAWorldOrWithADestroyedShape) {
@@ -582,7 +613,7 @@ class VehicleNativesTest : public PhysicsNativesTest {
 
 TEST_F(VehicleNativesTest, UnknownMaterialAddsNoWheel) {
   Body("g_a", true);
-  physics_->manager.AddMaterial("ice");
+  const test::FakePhysicsMaterial& ice = physics_->manager.AddMaterial("ice");
   CompileVehicle();
   ASSERT_EQ(Run("AddMud"), "");
   EXPECT_EQ(IntResult("AddMud"), 0);
@@ -595,6 +626,7 @@ TEST_F(VehicleNativesTest, UnknownMaterialAddsNoWheel) {
   EXPECT_EQ(IntResult("AddIce"), 1);
   EXPECT_EQ(physics_->log.Last(),
             "AddWheel(1 0 0)(0 -1 0)(0 0 1) 0.5 tuning 20.000000/6000.000000 material ice");
+  EXPECT_EQ(ice.References(), 0) << "the native gives the material reference back";
 }
 
 TEST_F(VehicleNativesTest, OnlyAVehicleControllerIsDriven) {

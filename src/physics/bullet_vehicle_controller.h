@@ -1,6 +1,7 @@
 #pragma once
-// A ray-cast vehicle's controller as the script natives see it: an entity's
-// physics controller of type kBulletVehicle.
+// A ray-cast vehicle's chassis controller: an entity's physics controller
+// of type kBulletVehicle, with the wheel operations the car code and the
+// vehicle natives use.
 
 #include <cstdint>
 

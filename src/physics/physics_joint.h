@@ -1,7 +1,6 @@
 #pragma once
-// A constraint between two bodies as the script natives see it; each
-// setter acts on the constraint kind it names and the physics layer
-// ignores it on any other kind.
+// A joint between two bodies, handed out as an opaque handle; each setter
+// acts on the constraint kind it names and does nothing on any other kind.
 
 #include <cstdint>
 

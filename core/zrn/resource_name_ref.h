@@ -66,7 +66,7 @@ class ResourceName {
  public:
   ResourceName() = default;
   // Takes over the reference the caller holds.
-  static ResourceName Adopt(ResourceNameRef* name) {
+  static ResourceName Adopt(const ResourceNameRef* name) {
     ResourceName handle;
     handle.name_ = name;
     return handle;

@@ -9,12 +9,6 @@ namespace {
 
 constexpr float kSquaredLengthTolerance = 0.001f;
 
-Matrix4 IdentityTransform() {
-  Matrix4 identity;
-  identity.SetIdentity();
-  return identity;
-}
-
 bool SquaredLengthsAgree(const Vector3& squared) {
   return std::fabs(squared.x - squared.y) <= kSquaredLengthTolerance &&
          std::fabs(squared.y - squared.z) <= kSquaredLengthTolerance &&
@@ -31,7 +25,7 @@ Quaternion UnitPart(const Quaternion& q, float& scale) {
 
 }  // namespace
 
-FrameBase::FrameBase() : transform_(IdentityTransform()) {}
+FrameBase::FrameBase() : transform_(kIdentityMatrix4) {}
 
 FrameBase::FrameBase(const Matrix4& transform, bool uniform) : transform_(transform) {
   if (uniform) {

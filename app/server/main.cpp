@@ -17,6 +17,7 @@
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
 #include "network/server/server_network_link.h"
+#include "objects/object_scripts.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
+  // World objects: no object grid and no script class "Object" yet.
+  InstallObjectLinks();
   InstallNullDrawingLink();
   // The World's frame runs the game object's update and script threads.
   game::InstallGameWorldScriptHost();

@@ -10,6 +10,7 @@
 #include "src/base_world/entity_hierarchy.h"
 #include "src/base_world/landscape.h"
 #include "src/base_world/physics_controller.h"
+#include "src/base_world/transform_component.h"
 #include "src/base_world/visual_object.h"
 #include "src/script/classes/managed_classes.h"
 #include "src/script/host/entity_events.h"
@@ -21,6 +22,7 @@ namespace zrn {
 const TypeInfo EntityEvent::kTypeInfo{"EntityEvent"};
 const TypeInfo EntityHierarchy::kTypeInfo{"EntityHierarchy"};
 const TypeInfo PhysicsController::kTypeInfo{"PhysicsController"};
+const TypeInfo TransformComponent::kTypeInfo{"TransformComponent"};
 
 namespace {
 

@@ -1,0 +1,284 @@
+#pragma once
+// The base of every world object of the older layer: map objects (houses,
+// trees, roads, decals), effects, items, characters and vehicles. An object
+// is an engine entity, a networked object and a counted object at once; it
+// ties a shared model, an optional configuration type and a counted visual
+// state to the entity, and keeps the small destruction state the damage
+// code and saved games use.
+//
+// Objects live while a reference to them exists; their memory comes from
+// the engine entity allocator.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/math/color.h"
+#include "core/math/matrix4.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "models/lod_shape.h"
+#include "network/messages/network_object.h"
+#include "objects/object_keys.h"
+#include "objects/object_type.h"
+#include "objects/object_visual_state.h"
+#include "src/base_world/entity.h"
+
+namespace zrn {
+class TransformComponent;
+}
+
+// Exactly one bit.
+enum class ObjectKind : uint8_t {
+  Primary = 1,    // a map object with a named model
+  Road = 2,
+  Temporary = 4,  // a model without a name
+  Vehicle = 8,    // an entity made through the type bank
+  Effect = 16,
+  Decal = 32,
+};
+
+// The identity an object is created with.
+struct CreationRecord {
+  int32_t creationId = -1;
+  int64_t objectId = 0;
+};
+
+// What the script class of objects constructs an instance from.
+struct ObjectConstructionRecord {
+  LODShape* shape = nullptr;
+  ObjectType* type = nullptr;
+  CreationRecord record;
+};
+
+// The damage value and its companions; made on the first damage.
+struct ObjectDamage {
+  float damage = 0.0f;
+};
+
+// Bone matrices drawing kept for one pass of one frame.
+struct ObjectPassBones;
+// The split copies the scene's shadow cache keeps of the object's levels.
+struct ObjectShadowCacheEntry {};
+
+// The view limits of a camera: heading and pitch in radians, field of view.
+struct ObjectView {
+  float heading = 0.0f;
+  float pitch = 0.0f;
+  float fieldOfView = 0.7f;
+};
+
+class Object : public zrn::Entity, public NetworkObject {
+ public:
+  // Bits of the object flags.
+  static constexpr uint8_t kCanSmoke = 0x01;
+  static constexpr uint8_t kDestroyed = 0x02;
+  static constexpr uint8_t kRefreshesGridCell = 0x04;
+  // The mass from which a model of an unknown class is a building.
+  static constexpr float kBuildingMass = 10000.0f;
+
+  // With newVisualState, the object starts with an identity visual state;
+  // otherwise the caller gives it one.
+  Object(LODShape* shape, const CreationRecord& record, bool newVisualState);
+  // A use of the type is counted; without a shape the type's model is used.
+  Object(LODShape* shape, ObjectType* type, const CreationRecord& record, bool newVisualState);
+  ~Object() override;
+
+  // The script side's construction: the type's model when a type is
+  // given, else the record's shape, with a new visual state; the instance
+  // then belongs to the descriptor's class (none for null).
+  static Ref<Object> ConstructForScript(const ObjectConstructionRecord& record, zrn::Class* descriptor);
+
+  // The count the world's lists and links hold is the network object's.
+  using NetworkObject::AddRef;
+  using NetworkObject::Release;
+
+  // --- identity ---
+  ObjectKind Kind() const { return static_cast<ObjectKind>(kind_); }
+  void SetKind(ObjectKind kind) { kind_ = static_cast<uint8_t>(kind); }
+  DestructType GetDestructType() const { return static_cast<DestructType>(destructType_); }
+  int32_t CreationId() const { return creationId_; }
+  // The landscape renumbers duplicate creation ids.
+  void SetCreationId(int32_t id) { creationId_ = id; }
+  // The 64-bit id of the World or the Landscape: the object id becomes id + 1
+  // and the creation id keeps the id's low 32 bits.
+  void SetId(int64_t id);
+  void SetIdRecord(const CreationRecord& record);
+  int64_t GetObjectIdValue() const { return Id(); }
+  uint8_t ObjectFlags() const { return objectFlags_; }
+  uint8_t DestroyPhase() const { return destroyPhase_; }
+  bool IsDestroyedFlag() const { return (objectFlags_ & kDestroyed) != 0; }
+  // The text an object is named by in messages: "<id>: <model>", "NOID <model>".
+  RString DebugName() const;
+
+  // --- engine entity ---
+  const char* GetName() override;
+  Matrix4 GetTransform() const override;
+  void SetWorldTransform(const Matrix4& transform) override;
+  void SetWorldOrigin(const Vector3& origin) override;
+  zrn::Bounds GetWorldBounds() const override;
+  zrn::EntityComponent* GetOwnComponent() const override;
+  LODShape* GetShape() const { return shape_.Get(); }
+  bool HasShape() const { return shape_ != nullptr; }
+  // The landscape files the object again for the transform and the physics
+  // body follows.
+  virtual void Move(const Matrix4& transform);
+  virtual void MoveInGrid(const Matrix4& transform);
+  // The visual state's transform, nothing else.
+  virtual void SetTransform(const Matrix4& transform);
+  const zrn::TransformComponent& GetTransformComponent() const;
+
+  // --- physics; nothing for an object without a model ---
+  virtual void CreateDynamicPhysics() {}
+  virtual void CreateTriggerPhysics() {}
+  virtual void CreateStaticPhysics() {}
+  // Entities reset their visual-state history here.
+  virtual void ResetStateHistory() {}
+
+  // --- type and visual state ---
+  ObjectType* GetType() const { return type_.Get(); }
+  virtual void SetFramePosition(const Vector3& position);
+  virtual void SetFrameTransformGeneral(const Matrix4& transform);
+  virtual void SetFrameTransformDetect(const Matrix4& transform);
+  virtual void SetFrameDirectionAndUp(const Vector3& direction, const Vector3& up);
+  virtual void SetFrameOrientation(const Matrix3& orientation);
+  virtual void SetFrameOrientationGeneral(const Matrix3& orientation);
+  virtual void SetFrameScale(float scale);
+  // The three raw setters leave the cached scale as it was.
+  virtual void SetDirectionAndUpRaw(const Vector3& direction, const Vector3& up);
+  virtual void SetOrientationRaw(const Matrix3& orientation);
+  virtual void SetUpAndDirectionRaw(const Vector3& up, const Vector3& direction);
+  virtual Matrix4 CopyTransform() const;
+  virtual ObjectVisualState& GetVisualState() const;
+  // The state at a time; entities answer from their history.
+  virtual ObjectVisualState& GetVisualStateAt(float time) const;
+  virtual float GetVisualStateTime(const ObjectVisualState& state) const { return 0.0f; }
+  void SetVisualState(Ref<ObjectVisualState> state) { visualState_ = std::move(state); }
+
+  // --- model values ---
+  virtual Color GetDamageSpotColor() const;
+  virtual const Color& GetColor() const;
+  virtual float GetMass() const;
+  // 1 without a model; 1e10 for a massless model.
+  virtual float GetInvMass() const;
+  virtual Vector3 GetCenterOfMass(const FrameBase& frame) const;
+  virtual float GetGeometryRadius(const ObjectVisualState& state) const;
+  virtual uint32_t GetShapeFlags() const;
+  virtual uint32_t AdjustSpecialFlags(uint32_t flags) const { return flags; }
+  virtual float GetFeatureSize() const { return 0.0f; }
+  virtual float GetDrawAreaFactor() const { return 1.0f; }
+  virtual float GetRadius() const;
+  // The draw-sort kind of the object: 1 with a model, 0 without.
+  virtual int32_t GetObjectDrawKind() const { return shape_ != nullptr ? 1 : 0; }
+  virtual bool CastsShadowOnItself() const { return true; }
+  virtual float GetImpulseFactor() const { return 0.9f; }
+  virtual float GetViewDensityRatio() const { return 1.0f; }
+
+  // --- what the landscape and the geometry queries ask ---
+  virtual bool KeepsOwnPlacement() const { return false; }
+  virtual void ResetToInitialState() {}
+  virtual void Refresh() {}
+  // False for an intact static object in its initial state.
+  virtual bool IsChangedState() const;
+  virtual bool IsRoadwayActive() const;
+  virtual float CollisionRadius(const ObjectVisualState& state) const;
+  virtual bool IsCollidable() const { return true; }
+  virtual bool TestsView() const { return true; }
+  virtual bool TestsFire() const { return true; }
+  // Negative attenuation per metre; -100 without a model.
+  virtual float ViewDensity(int32_t component) const;
+  virtual float FireDensity() const;
+  virtual std::array<float, 2> ExplosionArmor() const;
+  // 2 when the level's vertices move for this object, 1 for a still
+  // level, 0 for a missing one.
+  virtual int32_t AnimationPhases(int32_t level) const;
+  // 0 nothing to animate, 2 animated.
+  virtual int32_t GetLevelAnimationKind(int32_t level) const;
+  virtual bool IsWreck() const { return false; }
+  virtual bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) { return false; }
+  virtual bool TakesExplosionDamage() const { return true; }
+  virtual float VisibleSize(const ObjectVisualState& state) const;
+  virtual void AddWound(const Vector3& position, float size) {}
+  virtual size_t MemorySize() const { return sizeof(Object); }
+  // The model-space point the object stands on: the negated bounding
+  // centre, the origin without a model.
+  virtual Vector3 GetLandContactOffset() const;
+  virtual Vector3 GetShapeOffset() const;
+  float GetDamage() const { return damage_ != nullptr ? damage_->damage : 0.0f; }
+
+  // --- views and positions ---
+  virtual Vector3 PositionModelToWorld(const Vector3& point) const;
+  virtual Vector3 DirectionModelToWorld(const Vector3& direction) const;
+  virtual Vector3 GetCameraPosition(int32_t cameraType) const { return {0.0f, 2.0f, -20.0f}; }
+  virtual void LimitView(int32_t viewKind, ObjectView& view) const;
+  virtual ObjectView GetInitialView(int32_t viewKind) const;
+  virtual Vector3 GetViewDirection() const;
+  // The landscape moves the object to the position and files it again.
+  virtual void SetPositionInGrid(const Vector3& position);
+  virtual void OnPositionChanged() {}
+  virtual void MarkNetworkDirty(int32_t updateClass);
+
+  // The operations scripts reach by name.
+  virtual void ScriptSetPosition(const Vector3& position);
+  // Degrees.
+  virtual void ScriptSetOrientation(const Vector3& angles);
+  virtual Vector3 ScriptGetDirection() const;
+  virtual void ScriptSetDirection(const Vector3& direction);
+  virtual Vector3 ScriptGetSpeed() const { return {}; }
+  virtual Vector3 ScriptGetModelSpeed() const { return {}; }
+
+  // --- engine events: both bodies come with the physics contacts ---
+  void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
+  void EOnContact(zrn::Entity* other, const void* contact) override;
+
+  // --- networked object ---
+  int64_t GetObjectId() const override;
+  const char* GetDebugName() const override;
+  bool IsKindOf(NetworkObjectKind kind) const override;
+  void PinCell() override;
+  void ReleaseCell() override;
+  bool IsStaticMapObject() const override { return Id() < 0; }
+  void SetNetworkId(const NetworkId& id) override;
+  NetworkId GetNetworkId() const override;
+  Vector3 GetNetworkPosition() const override;
+  bool IsLocal() const override { return true; }
+  void SetLocal(bool local) override;
+  void DestroyObject() override;
+  float GetMaxUpdateDistance() const override { return 1000.0f; }
+  int32_t GetNMType(int32_t updateClass) const override;
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // Whether the cell of a static id is in use (inUse) or ready within the
+  // loading budget.
+  static bool IsCellLoaded(int64_t objectId, bool inUse);
+
+ protected:
+  uint8_t& ObjectFlagsRef() { return objectFlags_; }
+  std::unique_ptr<ObjectDamage>& DamageRecord() { return damage_; }
+
+ private:
+  // Counts the type's use and answers the model the object is made with.
+  static LODShape* UseTypeShape(LODShape* shape, ObjectType* type);
+  void ClassifyDestruction();
+
+  Ref<ObjectType> type_;
+  const void* physicsGeometry_ = nullptr;
+  Ref<ObjectVisualState> visualState_;
+  Ref<LODShape> shape_;
+  int32_t creationId_ = 0;
+  uint8_t destroyPhase_ = 0;
+  uint8_t kind_ = 0;
+  uint8_t destructType_ = static_cast<uint8_t>(DestructType::Building);
+  uint8_t objectFlags_ = 0;
+  std::unique_ptr<ObjectDamage> damage_;
+  std::array<const ObjectPassBones*, 4> passBones_{};
+  std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;
+  // GetDebugName's answer, made again on every call.
+  mutable RString debugName_;
+};
+
+// The bits the Landscape files a static object's cell under: 4 road, 16
+// house, 8 forest, 3 any other simulation, 0 none.
+int32_t GetLandscapeObjectKind(const Object& object);
+// The model's "class" and "simulation" properties (interned); null without.
+RString ModelClass(const LODShape& shape);
+RString ModelSimulation(const LODShape& shape);

@@ -1,0 +1,41 @@
+#pragma once
+// What objects ask of the landscape that files them in its object grid.
+// The Landscape implements it and installs itself; until one is installed
+// the stand-in moves an object's visual state and nothing else, and says so
+// once in the report log.
+
+#include <cstdint>
+
+#include "core/math/matrix4.h"
+
+class Object;
+
+class ObjectLandscape {
+ public:
+  virtual ~ObjectLandscape() = default;
+
+  // Gives the object the transform and files it again for it.
+  virtual void MoveObject(Object& object, const Matrix4& transform) = 0;
+  // Moves the object to the position, keeping its orientation, and files it again.
+  virtual void MoveObjectTo(Object& object, const Vector3& position) = 0;
+  // A value in [0, 1) fixed for the object and the salt.
+  virtual float ObjectRandom(const Object& object, int32_t salt) const = 0;
+  // The static map object with the id; null while its cell is not loaded.
+  // The caller gets one use of the object's cell with it.
+  virtual Object* GetObject(int64_t objectId) = 0;
+  // Files a static object created outside the world file.
+  virtual void LinkStaticObject(Object& object) = 0;
+
+  // Cells by their grid coordinates: uses that keep a cell's object list
+  // loaded, whether it is in use and whether its objects are ready within
+  // a loading budget (which may load it).
+  virtual void AddCellRef(int32_t x, int32_t z) = 0;
+  virtual void ReleaseCellRef(int32_t x, int32_t z) = 0;
+  virtual bool IsCellInUse(int32_t x, int32_t z) const = 0;
+  virtual bool IsCellReady(int32_t x, int32_t z, int32_t budget) = 0;
+};
+
+// The installed landscape, or the stand-in; never null.
+ObjectLandscape& CurrentObjectLandscape();
+// Installing null goes back to the stand-in.
+void InstallObjectLandscape(ObjectLandscape* landscape);

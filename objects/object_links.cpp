@@ -1,0 +1,72 @@
+#include <atomic>
+
+#include "network/messages/network_object.h"
+#include "objects/object.h"
+#include "objects/object_landscape.h"
+#include "objects/object_scripts.h"
+#include "objects/object_type.h"
+
+namespace {
+
+// Without a landscape there is no object grid: a move changes the visual
+// state only, and no cell is ever loaded.
+class NoObjectLandscape final : public ObjectLandscape {
+ public:
+  void MoveObject(Object& object, const Matrix4& transform) override {
+    notice_.Report();
+    object.SetTransform(transform);
+  }
+  void MoveObjectTo(Object& object, const Vector3& position) override {
+    notice_.Report();
+    object.SetFramePosition(position);
+  }
+  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
+  Object* GetObject(int64_t) override { return nullptr; }
+  void LinkStaticObject(Object&) override { notice_.Report(); }
+  void AddCellRef(int32_t, int32_t) override {}
+  void ReleaseCellRef(int32_t, int32_t) override {}
+  bool IsCellInUse(int32_t, int32_t) const override { return false; }
+  bool IsCellReady(int32_t, int32_t, int32_t) override { return false; }
+
+ private:
+  MissingHookNotice notice_{"The landscape's object grid"};
+};
+
+NoObjectLandscape gNoLandscape;
+std::atomic<ObjectLandscape*> gLandscape{nullptr};
+
+const ObjectScripts gNoScripts;
+std::atomic<const ObjectScripts*> gScripts{nullptr};
+
+}  // namespace
+
+ObjectLandscape& CurrentObjectLandscape() {
+  ObjectLandscape* const landscape = gLandscape.load(std::memory_order_acquire);
+  return landscape != nullptr ? *landscape : gNoLandscape;
+}
+
+void InstallObjectLandscape(ObjectLandscape* landscape) { gLandscape.store(landscape, std::memory_order_release); }
+
+const ObjectScripts& CurrentObjectScripts() {
+  const ObjectScripts* const scripts = gScripts.load(std::memory_order_acquire);
+  return scripts != nullptr ? *scripts : gNoScripts;
+}
+
+void InstallObjectScripts(const ObjectScripts* scripts) { gScripts.store(scripts, std::memory_order_release); }
+
+void InstallObjectLinks() {
+  InstallObjectLandscape(nullptr);
+  InstallObjectScripts(nullptr);
+}
+
+bool TypeDerivesFrom(const ObjectType* type, const ObjectType* other) {
+  if (other == nullptr) return false;
+  // A chain that loops back on itself is cut after this many parents.
+  constexpr int kMaxDepth = 1024;
+  int depth = 0;
+  for (const ObjectType* current = type; current != nullptr && depth < kMaxDepth;
+       current = current->GetParentType(), ++depth) {
+    if (current == other) return true;
+  }
+  return false;
+}

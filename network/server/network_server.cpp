@@ -236,6 +236,10 @@ bool NetworkServer::ReadConfig() {
   nextMemoryLog_ = kept_.logMemory > 0 ? clock + uint64_t(kept_.logMemory) * 1000 : 0;
   nextPlayersLog_ = kept_.logPlayers > 0 ? clock + uint64_t(kept_.logPlayers) * 1000 : 0;
   if (session_) session_->SetThirdPersonDisabled(kept_.disable3rdPerson == 1);
+  for (size_t event = 0; event < kServerScriptEventCount; ++event) {
+    eventTexts_[event] =
+        ReadServerEventText(*config_, ServerScriptEventName(static_cast<int32_t>(event)));
+  }
   return true;
 }
 
@@ -317,7 +321,13 @@ bool NetworkServer::RunServerEvent(ServerScriptEvent event, int32_t playerNumber
   thisValues.emplace_back(static_cast<float>(playerNumber));
   thisValues.insert(thisValues.end(), values.begin(), values.end());
   std::string answer = scripts_.Run(text, thisValues);
-  if (result != nullptr) *result = std::move(answer);
+  if (result != nullptr) {
+    *result = std::move(answer);
+  } else if (!answer.empty()) {
+    // Nothing reads this event's answer: the admin's script says it here.
+    LstF("Server event %s: %s", ServerScriptEventName(static_cast<int32_t>(event)),
+         answer.c_str());
+  }
   return true;
 }
 

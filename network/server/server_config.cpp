@@ -239,3 +239,7 @@ bool ReadKeptConfig(const ParamFile& file, KeptConfig& config,
   config.localClients = keys.Texts("localClient");
   return true;
 }
+
+std::string ReadServerEventText(const ParamFile& file, const char* eventName) {
+  return KeyReader(file).Text(eventName);
+}

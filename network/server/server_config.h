@@ -129,3 +129,7 @@ inline constexpr const char* kAntiCheatKey = "antiCheat";
 // the keys after it are not read and the answer is false.
 bool ReadKeptConfig(const ParamFile& file, KeptConfig& config,
                     const std::function<bool()>& startAntiCheat);
+// The script text an event of the server runs, under the event's name as
+// the key ("OnUserConnected", any case); empty, and the event does nothing,
+// without one.
+std::string ReadServerEventText(const ParamFile& file, const char* eventName);

@@ -190,6 +190,24 @@ TEST_F(NetworkServerTest, AnAntiCheatThatCannotStartDiscardsBothHalves) {
   EXPECT_EQ(manager_->Client(), nullptr);
 }
 
+TEST_F(NetworkServerTest, EventTextsComeFromTheConfigurationAndAnUnreadAnswerIsLogged) {
+  ASSERT_TRUE(Create("ONUSERCONNECTED = \"str _this\";\nonHackedData = \"verdict\";\n"));
+  NetworkServer& server = Server();
+  const ReportLinesWhileSilenced reportLines;
+  vorn::test::RecordingFrameFunctions log;
+  EXPECT_TRUE(server.RunServerEvent(ServerScriptEvent::OnUserConnected, 5));
+  EXPECT_EQ(scripts_.ran, "str _this");
+  EXPECT_TRUE(log.Contains(vorn::test::Slot::LstF, "Server event OnUserConnected: done"));
+  // An answer the server reads is not logged.
+  log.Clear();
+  std::string verdict;
+  EXPECT_TRUE(server.RunServerEvent(ServerScriptEvent::OnHackedData, 5, {}, &verdict));
+  EXPECT_EQ(verdict, "done");
+  EXPECT_TRUE(log.Texts(vorn::test::Slot::LstF).empty());
+  // An event without a text in the configuration stays empty.
+  EXPECT_FALSE(server.RunServerEvent(ServerScriptEvent::OnUserDisconnected, 5));
+}
+
 TEST_F(NetworkServerTest, ServerEventsRunTheirTextWithThePlayerFirst) {
   ASSERT_TRUE(Create(""));
   NetworkServer& server = Server();

@@ -193,7 +193,7 @@ void CentralEconomy::BuildJobTree() {
                  [this](float, EconomyJob&) { return RunDatabaseSync(); });
   stats.AddChild(kStatisticsSyncJob, "statsync", kPending, kAtEnd, kOnce,
                  settings.StatisticsSyncPeriod(), [this](float, EconomyJob&) {
-                   classHierarchy_->StatisticsSync();
+                   classHierarchy_->RequestStatisticsSync();
                    return true;
                  });
 }

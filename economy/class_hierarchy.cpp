@@ -1,27 +1,87 @@
 #include "economy/class_hierarchy.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
 
+#include "core/diagnostics.h"
 #include "core/value_pack.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
+#include "economy/economy_hive.h"
+#include "economy/economy_tracker.h"
+#include "economy/economy_world.h"
+#include "economy/loot_manager.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
 #include "economy/log_with_flags.h"
 #include "economy/name_hash.h"
-#include "world/missing_step.h"
 
 namespace {
 
-MissingStepNotice totalsNotice("Report the economy's type totals");
-MissingStepNotice statisticsNotice("Sync the economy's statistics");
 
 constexpr int32_t kSpawnMask = WRStatItem::kDoesNotSpawn | WRStatItem::kTouched |
                                WRStatItem::kClassExists | WRStatItem::kHasLootGroups;
 constexpr int32_t kSpawnable = WRStatItem::kClassExists | WRStatItem::kHasLootGroups;
 
 constexpr int32_t kTypesCategory = 2;
+
+// The debug log flag that exports the types and sends every type's count,
+// and the custom setup flag that reads the types from the back end.
+constexpr int32_t kTypesStatisticsFlag = 0x40;
+constexpr int32_t kReadTypesSetupFlag = 0x4;
+
+int32_t KindOf(const WRStatItem& type) {
+  return type.economyClass != nullptr ? type.economyClass->storageCategory : 0;
+}
+
+const char* NameOf(const WRStatItem& type) {
+  return type.economyClass != nullptr ? type.economyClass->name.c_str() : "";
+}
+
+// The code handed to the contents of an object found at a place.
+int32_t ContentsCode(int32_t placeCode) {
+  if (placeCode >= 4 && placeCode <= 6) return WRClassHierarchy::kPlayerContents;
+  if (placeCode >= 8 && placeCode <= 11) return WRClassHierarchy::kInfectedContents;
+  if (placeCode >= 12 && placeCode <= 15) return WRClassHierarchy::kAnimalContents;
+  if (placeCode >= 16 && placeCode <= 19) return WRClassHierarchy::kVehicleContents;
+  return WRClassHierarchy::kMapContents;
+}
+
+// The places of the objects in cargo and attached below a contents code.
+int32_t CargoCode(int32_t contentsCode) {
+  return contentsCode == WRClassHierarchy::kMapContents ? WRClassHierarchy::kInMapCargo
+                                                        : contentsCode - 2;
+}
+
+// Collects one level of contents with their places.
+class ContentsCollector final : public EconomyContentVisitor {
+ public:
+  ContentsCollector(std::vector<std::pair<Entity*, int32_t>>& pending, int32_t contentsCode)
+      : pending_(pending), cargo_(CargoCode(contentsCode)) {}
+  void Visit(Entity& content, bool attached) override {
+    pending_.emplace_back(&content, attached ? cargo_ + 1 : cargo_);
+  }
+
+ private:
+  std::vector<std::pair<Entity*, int32_t>>& pending_;
+  int32_t cargo_;
+};
+
+void AppendLine(std::string& out, const char* format, ...) VORN_PRINTF(2, 3);
+void AppendLine(std::string& out, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (length < 0) return;
+  out.append(line, std::min(static_cast<size_t>(length), sizeof line - 1));
+  out += "\r\n";
+}
 
 }  // namespace
 
@@ -60,6 +120,28 @@ void WRClassHierarchy::File(std::unique_ptr<WRStatItem> type) {
   records_.push_back(std::move(type));
 }
 
+WRStatItem* WRClassHierarchy::RegisterClass(std::string_view className) {
+  const auto id = static_cast<int32_t>(EconomyNameHash(className));
+  if (WRStatItem* const present = types_.Find(id)) return present;
+  CentralEconomy* const economy = CentralEconomy::Get();
+  WRClass* const economyClass =
+      economy != nullptr ? economy->FindClassByHash(static_cast<uint32_t>(id)) : nullptr;
+  if (economyClass == nullptr) {
+    const std::string name(className);
+    LstF("!!! Failed to register class within Central Economy: \"%s\", not inhterited properly?",
+         name.c_str());
+    return nullptr;
+  }
+  auto type = std::make_unique<WRStatItem>();
+  type->economyClass = economyClass;
+  type->classId = id;
+  WRStatItem* const filed = type.get();
+  File(std::move(type));
+  economyClass->statItem = filed;
+  dirty_ = true;
+  return filed;
+}
+
 WRStatItem* WRClassHierarchy::FindType(std::string_view typeName) {
   return FindTypeById(static_cast<int32_t>(EconomyNameHash(typeName)));
 }
@@ -74,14 +156,165 @@ int32_t WRClassHierarchy::ClassIdOf(std::string_view name) const {
 }
 
 void WRClassHierarchy::ResetCounts() {
+  for (KindTotal& total : totals_) total.current = 0;
   ForEachType([](WRStatItem& type) {
     type.count = type.cargo = type.attachment = type.player = 0;
     type.infected = type.animal = type.vehicle = 0;
   });
 }
 
+bool WRClassHierarchy::CountObject(Entity& entity, int32_t placeCode, float time) {
+  IEconomyWorld& world = TheEconomyWorld();
+  CentralEconomy* const economy = CentralEconomy::Get();
+  // Contents are walked from a list, not by recursion: containers nest.
+  std::vector<std::pair<Entity*, int32_t>> pending{{&entity, placeCode}};
+  bool first = true;
+  bool counted = false;
+  while (!pending.empty()) {
+    const auto [at, code] = pending.back();
+    pending.pop_back();
+    const std::string_view typeName = world.StatisticsTypeName(*at);
+    WRStatItem* const type = typeName.empty() ? nullptr : FindType(typeName);
+    if (first) counted = type != nullptr;
+    first = false;
+    if (type == nullptr) continue;
+    ++countedInCycle_;
+    const int32_t kind = KindOf(*type);
+    if (kind >= 0 && kind < kKindCount) ++totals_[static_cast<size_t>(kind)].current;
+    if (code == kOnMap) {
+      if ((type->countFlags & 0x1) != 0) ++type->count;
+    } else if (code == kInMapCargo) {
+      ++type->cargo;
+      if ((type->countFlags & 0x2) != 0) ++type->count;
+    } else if (code == kAttachedOnMap) {
+      ++type->attachment;
+    } else if (code >= 4 && code <= 6) {
+      ++type->player;
+      if ((type->countFlags & 0x4) != 0) ++type->count;
+    } else if (code >= 8 && code <= 11) {
+      ++type->infected;
+    } else if (code >= 12 && code <= 15) {
+      ++type->animal;
+    } else if (code >= 16 && code <= 19) {
+      ++type->vehicle;
+    }
+    const bool tracked = (type->flags & WRStatItem::kTracked) != 0;
+    if (!tracked && kind != kPlayerKind) {
+      ContentsCollector collector(pending, ContentsCode(code));
+      world.VisitContents(*at, collector);
+    } else if (economy != nullptr) {
+      economy->Tracker().TallyObject(*at, time);
+      if (tracked) economy->Events().CountObject(*at);
+    }
+  }
+  return counted;
+}
+
 void WRClassHierarchy::ReportTotals() {
-  totalsNotice.Report();
+  ForEachType([](WRStatItem& type) {
+    type.flags &= ~WRStatItem::kTouched;
+    const bool missing = type.count < type.minimum ||
+                         ((type.flags & WRStatItem::kMissing) != 0 && type.count < type.nominal);
+    type.flags = missing ? type.flags | WRStatItem::kMissing : type.flags & ~WRStatItem::kMissing;
+  });
+  if (reportOnce_) {
+    const EconomyBackendSetup& backend = GetCentralEconomySettings().backend;
+    LstF("[&] Overall content stats");
+    for (int32_t i = 0; i < kKindCount; ++i) {
+      LstF("%d %s [%d]", i, backend.kinds[static_cast<size_t>(i)].name.c_str(),
+           totals_[static_cast<size_t>(i)].current);
+    }
+    CentralEconomy* const economy = CentralEconomy::Get();
+    const WRLoot* const loot = economy != nullptr ? &economy->Loot() : nullptr;
+    LstF("Groups in map:%d", loot != nullptr ? loot->GroupCount() : 0);
+    LstF("  slots:%d", loot != nullptr ? loot->SlotCount() : 0);
+    LstF("  occupied:%d", loot != nullptr ? loot->OccupiedCount() : 0);
+    reportOnce_ = false;
+  }
+  for (KindTotal& total : totals_) total.previous = total.current;
+}
+
+void WRClassHierarchy::SyncWithClasses(const WRLoot& loot) {
+  ForEachType([&](WRStatItem& type) {
+    type.flags &= ~WRStatItem::kClassExists;
+    type.tags.clear();
+    const WRClass* const economyClass = type.economyClass;
+    if (economyClass == nullptr) return;
+    if (economyClass->category >= 0 && loot.CountGroupsWithCategory(economyClass->category) > 0) {
+      type.flags |= WRStatItem::kHasLootGroups;
+    }
+    type.tags = economyClass->tags;
+    type.flags |= WRStatItem::kClassExists;
+  });
+}
+
+void WRClassHierarchy::WriteStatistics(ValuePackWriter& out) const {
+  const auto previous = [this](int32_t kind) { return PreviousTotal(kind); };
+  out.WriteInt(previous(2));
+  out.WriteInt(previous(1));
+  out.WriteInt(playersCounted_);
+  out.WriteInt(itemsCounted_);
+  out.WriteInt(previous(5));
+  out.WriteInt(previous(6));
+  out.WriteInt(previous(4));
+  out.WriteInt(previous(3));
+  if ((GetCentralEconomySettings().backend.debugLogFlags & kTypesStatisticsFlag) == 0) return;
+  out.WriteInt(TypeCount());
+  ForEachType([&](const WRStatItem& type) {
+    out.WriteInt(type.classId);
+    out.WriteInt(type.count);
+  });
+}
+
+void WRClassHierarchy::RequestStatisticsSync() {
+  const EconomyBackendSetup& backend = GetCentralEconomySettings().backend;
+  if ((backend.debugLogFlags & kTypesStatisticsFlag) != 0) TheEconomyHive().ExportTypes();
+  if ((backend.customSetupFlags & kReadTypesSetupFlag) != 0) TheEconomyHive().ReadTypes();
+  syncRequested_ = true;
+}
+
+int32_t WRClassHierarchy::Total(const WRStatItem& type) {
+  int32_t total = type.count + type.attachment + type.vehicle + type.animal + type.infected;
+  if ((type.countFlags & 0x2) == 0) total += type.cargo;
+  if ((type.countFlags & 0x4) == 0) total += type.player;
+  return total;
+}
+
+void WRClassHierarchy::WriteRestockLines(std::string& out) const {
+  ForEachType([&](const WRStatItem& type) {
+    AppendLine(out, "%s,%d,%d,%d,%d,%d", NameOf(type), type.nominal, type.count, Total(type),
+               static_cast<int>(type.restockTimer), static_cast<int>(type.restock));
+  });
+}
+
+void WRClassHierarchy::WritePositionLines(
+    std::string& out,
+    const std::function<EconomyTypePositions(const WRStatItem&)>& positions) const {
+  ForEachType([&](const WRStatItem& type) {
+    const EconomyTypePositions p = positions(type);
+    AppendLine(out, "%s,%d,%d,%d,%d,%d,%d,%d,%d", NameOf(type), type.nominal, type.count, p[0],
+               p[1], p[2], p[3], p[4], p[5]);
+  });
+}
+
+void WRClassHierarchy::WritePlaceLines(std::string& out, bool missingOnly,
+                                       bool separateData) const {
+  // The spawn rule of the data mode: class present and spawning, and in
+  // area flag mode loot groups for its category.
+  const int32_t mask = separateData ? WRStatItem::kDoesNotSpawn | WRStatItem::kClassExists
+                                    : WRStatItem::kDoesNotSpawn | WRStatItem::kClassExists |
+                                          WRStatItem::kHasLootGroups;
+  const int32_t wanted = separateData ? WRStatItem::kClassExists
+                                      : WRStatItem::kClassExists | WRStatItem::kHasLootGroups;
+  ForEachType([&](const WRStatItem& type) {
+    if (missingOnly && !(type.count < type.nominal && type.nominal > 0 &&
+                         (type.flags & mask) == wanted)) {
+      return;
+    }
+    AppendLine(out, "%s,%d,%d,%d,%d,%d,%d,%d,%d,%d", NameOf(type), type.nominal, Total(type),
+               type.count, type.cargo, type.attachment, type.player, type.infected, type.animal,
+               type.vehicle);
+  });
 }
 
 WRStatItem* WRClassHierarchy::NextRespawnCandidate() {
@@ -111,10 +344,6 @@ WRStatItem* WRClassHierarchy::NextRespawnCandidate() {
   }
   chosen->flags |= WRStatItem::kTouched;
   return chosen;
-}
-
-void WRClassHierarchy::StatisticsSync() {
-  statisticsNotice.Report();
 }
 
 void WRClassHierarchy::SaveTypesFile() {

@@ -1,20 +1,22 @@
 #pragma once
 // The type records of the economy's classes: one WRStatItem per class that
 // can exist in the world, kept by the 37-hash of the lower-case class name
-// (its class id), with what a counting pass found of it and the restock
-// choice among them. The reports, the back end's type data and the
-// statistics are not built yet; each of those says once that nothing is
-// behind it.
+// (its class id), with what a counting pass found of it, the per-kind
+// totals of the world, the restock choice among them, the types file, the
+// back end's type settings and the statistics and CSV reports.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "economy/int_key_hash_map.h"
 
 class Entity;
+class WRLoot;
 class ValuePackReader;
 class ValuePackWriter;
 struct WRClass;
@@ -60,10 +62,40 @@ struct WRStatItem {
   int32_t flags = kClassExists | 0x8;
 };
 
+// The six loot-position figures of a type from the spawn analysis: houses,
+// selections, slots and the free ones of each.
+using EconomyTypePositions = std::array<int32_t, 6>;
+
 class WRClassHierarchy {
  public:
+  // Where a counted object was found.
+  enum PlaceCode : int32_t {
+    kOnMap = 1,
+    kInMapCargo = 2,
+    kAttachedOnMap = 3,
+    kPlayer = 4,
+    kInPlayerCargo = 5,
+    kAttachedToPlayer = 6,
+    kPlayerContents = 7,
+    kInfected = 8,
+    kInfectedContents = 11,
+    kAnimal = 12,
+    kAnimalContents = 15,
+    kVehicle = 16,
+    kVehicleContents = 19,
+    kMapContents = 20,
+  };
   // The count code of an estimate pass.
-  static constexpr int32_t kEstimateCount = 1;
+  static constexpr int32_t kEstimateCount = kOnMap;
+  static constexpr int32_t kKindCount = 13;
+  // The kind of the players' characters.
+  static constexpr int32_t kPlayerKind = 12;
+  // The report lines' headers.
+  static constexpr const char* kRestockHeader = "Class,Nominal,Count,Total,Delay,Restock";
+  static constexpr const char* kPositionsHeader =
+      "Class,Nominal,Total,Houses,Selections,Slots,FreeHouses,FreeSelections,FreeSlots";
+  static constexpr const char* kPlacesHeader =
+      "Class,Nominal,Total,Map,Cargo,Attachment,Player,Infected,Animal,Vehicle";
 
   WRClassHierarchy();
   ~WRClassHierarchy();
@@ -73,6 +105,10 @@ class WRClassHierarchy {
   // A new record for the class (flag 0x4 from its public bit, 0x1 from its
   // crafted bit); null, with a line, when its id is already present.
   WRStatItem* Register(WRClass& economyClass);
+  // The type record of a stored object's class: the present one, else a
+  // new one for the economy's class of that id; null, with a line, when
+  // the economy has no such class.
+  WRStatItem* RegisterClass(std::string_view className);
   WRStatItem* FindType(std::string_view typeName);
   WRStatItem* FindTypeById(int32_t classId) const;
   // The class id of a registered name, else 0.
@@ -84,15 +120,53 @@ class WRClassHierarchy {
     types_.ForEach([&](int32_t, WRStatItem* type) { visit(*type); });
   }
 
+  // Every current per-kind total and every type's counts become 0.
   void ResetCounts();
-  // Called for every entity of an estimate pass, so it stays inline.
-  void CountObject(Entity& entity, int32_t countCode, float elapsed) { ++countedInCycle_; }
+  // Counts the object found at the place (PlaceCode) into its type and
+  // kind and walks its contents, or hands it to the tracker (and the
+  // dynamic events for a tracked type); false when it is not an entity
+  // with an inventory or its type has no record.
+  bool CountObject(Entity& entity, int32_t placeCode, float time);
+  // The end of a counting pass: the missing marks, the report asked for
+  // once, and the totals kept as the previous ones.
   void ReportTotals();
+  // At start-up: each type's tags and loot-group mark from its class.
+  void SyncWithClasses(const WRLoot& loot);
+  // The statistics record sent to the back end.
+  void WriteStatistics(ValuePackWriter& out) const;
+  // The statistics-sync job: the types exported and read as the settings
+  // ask, then the sync marked requested.
+  void RequestStatisticsSync();
+  bool SyncRequested() const { return syncRequested_; }
+  // Set by the economy admin command "status": the next report lists the
+  // totals.
+  void RequestReportOnce() { reportOnce_ = true; }
+  // Set by the player tracker during a pass.
+  void SetTrackerCounts(int32_t players, int32_t items) {
+    playersCounted_ = players;
+    itemsCounted_ = items;
+  }
+  int32_t CurrentTotal(int32_t kind) const { return totals_[static_cast<size_t>(kind)].current; }
+  int32_t PreviousTotal(int32_t kind) const {
+    return totals_[static_cast<size_t>(kind)].previous;
+  }
+
+  // The type's total: map, attached, vehicle, animal and infected objects,
+  // with cargo and player objects unless its count flags already put them
+  // into the map count.
+  static int32_t Total(const WRStatItem& type);
+  // The CSV report lines, types in map order, each ending in "\r\n".
+  void WriteRestockLines(std::string& out) const;
+  void WritePositionLines(
+      std::string& out,
+      const std::function<EconomyTypePositions(const WRStatItem&)>& positions) const;
+  // With missingOnly only the types below a nominal above 0 that may spawn
+  // in the data mode.
+  void WritePlaceLines(std::string& out, bool missingOnly, bool separateData) const;
   // The loot spawner's next type: the qualifying type with the highest
   // score (nominal - count) x cost among the missing ones, the first met in
   // map order on a tie; null when none scores above 0.
   WRStatItem* NextRespawnCandidate();
-  void StatisticsSync();
   // The types file of the central economy, when there is one.
   void SaveTypesFile();
 
@@ -137,4 +211,14 @@ class WRClassHierarchy {
   int32_t backEndNotFound_ = 0;
   int32_t localNotSent_ = 0;
   int32_t countedInCycle_ = 0;
+
+  struct KindTotal {
+    int32_t current = 0;
+    int32_t previous = 0;
+  };
+  std::array<KindTotal, kKindCount> totals_{};
+  int32_t playersCounted_ = 0;
+  int32_t itemsCounted_ = 0;
+  bool syncRequested_ = false;
+  bool reportOnce_ = false;
 };

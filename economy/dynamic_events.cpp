@@ -5,6 +5,7 @@
 namespace {
 MissingStepNotice estimateNotice("Count the dynamic events");
 MissingStepNotice updateNotice("Update the dynamic events");
+MissingStepNotice countNotice("Count an object of the dynamic events");
 MissingStepNotice fileNotice("Save the dynamic events file");
 }  // namespace
 
@@ -24,4 +25,8 @@ void DynamicEvents::Update(float) {
 
 void DynamicEvents::SaveFile() {
   fileNotice.Report();
+}
+
+void DynamicEvents::CountObject(Entity&) {
+  countNotice.Report();
 }

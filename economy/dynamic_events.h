@@ -11,8 +11,12 @@ struct WRLootSpawnerCounts {
   int32_t respawnedCount = 0;
 };
 
+class Entity;
+
 class DynamicEvents {
  public:
+  // An object of a type whose objects the events count.
+  void CountObject(Entity& entity);
   // The start and the end of an estimate pass.
   void ResetForEstimate();
   void FinishEstimate();

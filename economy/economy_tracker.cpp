@@ -4,6 +4,7 @@
 
 namespace {
 MissingStepNotice trackerTickNotice("Track the players for the economy");
+MissingStepNotice tallyNotice("Tally an object for the economy's tracker");
 }  // namespace
 
 void EconomyTracker::Tick(float) {
@@ -13,3 +14,7 @@ void EconomyTracker::Tick(float) {
 void EconomyTracker::ResetForEstimate() {}
 
 void EconomyTracker::FinishEstimate() {}
+
+void EconomyTracker::TallyObject(Entity&, float) {
+  tallyNotice.Report();
+}

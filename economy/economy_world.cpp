@@ -11,6 +11,7 @@ MissingStepNotice entitiesNotice("Walk the world's entities for the economy");
 MissingStepNotice landscapeNotice("Walk the landscape's objects for the economy");
 MissingStepNotice cellsNotice("Walk the object grid cells for the economy");
 MissingStepNotice factsNotice("Tell the economy of an entity");
+MissingStepNotice contentsNotice("Walk an entity's contents for the economy");
 MissingStepNotice kindNotice("Test an object's class for the economy");
 MissingStepNotice playersNotice("List the players for the economy");
 MissingStepNotice variableNotice("Set a person's variable for the economy");
@@ -40,6 +41,15 @@ void IEconomyWorld::VisitCellObjects(EconomyEntityVisitor&) {
 EconomyEntityFacts IEconomyWorld::Facts(const Entity&) const {
   factsNotice.Report();
   return {};
+}
+
+std::string_view IEconomyWorld::StatisticsTypeName(const Entity&) const {
+  contentsNotice.Report();
+  return {};
+}
+
+void IEconomyWorld::VisitContents(Entity&, EconomyContentVisitor&) {
+  contentsNotice.Report();
 }
 
 bool IEconomyWorld::IsKindOf(const Entity&, EconomyEntityClass) const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/math/vector3.h"
@@ -19,6 +20,13 @@ class EconomyEntityVisitor {
  public:
   virtual ~EconomyEntityVisitor() = default;
   virtual void Visit(Entity& entity, const Vector3& position) = 0;
+};
+
+// Handed each object directly inside an entity: in its cargo or attached.
+class EconomyContentVisitor {
+ public:
+  virtual ~EconomyContentVisitor() = default;
+  virtual void Visit(Entity& content, bool attached) = 0;
 };
 
 // What the economy's world notices need of an entity.
@@ -65,6 +73,12 @@ class IEconomyWorld {
   // The objects of the landscape's object grid cells, for the census.
   virtual void VisitCellObjects(EconomyEntityVisitor& visitor);
   virtual EconomyEntityFacts Facts(const Entity& entity) const;
+  // The configuration type name of an entity with an inventory (an
+  // EntityAI); empty for any other entity. The text lives as long as the
+  // entity's type.
+  virtual std::string_view StatisticsTypeName(const Entity& entity) const;
+  // The objects in the entity's cargo and attached to it, one level deep.
+  virtual void VisitContents(Entity& entity, EconomyContentVisitor& visitor);
   // The object's class test: whether it is of that class or one derived.
   virtual bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const;
   // Whether this process runs the network server.

@@ -14,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/economy_class.h"
 #include "economy/economy_hive.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
@@ -39,6 +40,10 @@ struct FakeEntity {
   int32_t brainLifeState = 0;
   // The classes the object's class test accepts.
   std::vector<EconomyEntityClass> classes;
+  // An entity with an inventory, whose type name is its name.
+  bool entityAI = true;
+  std::vector<FakeEntity*> cargo;
+  std::vector<FakeEntity*> attached;
 };
 
 inline FakeEntity EntityAt(float x) {
@@ -74,6 +79,14 @@ class FakeEconomyWorld final : public IEconomyWorld {
   EconomyEntityFacts Facts(const Entity& entity) const override {
     const FakeEntity& fake = AsFake(entity);
     return EconomyEntityFacts{fake.inventoryItem, fake.name, fake.position};
+  }
+  std::string_view StatisticsTypeName(const Entity& entity) const override {
+    const FakeEntity& fake = AsFake(entity);
+    return fake.entityAI ? std::string_view(fake.name) : std::string_view();
+  }
+  void VisitContents(Entity& entity, EconomyContentVisitor& visitor) override {
+    for (FakeEntity* content : AsFake(entity).cargo) visitor.Visit(AsEntity(*content), false);
+    for (FakeEntity* content : AsFake(entity).attached) visitor.Visit(AsEntity(*content), true);
   }
   bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override {
     const std::vector<EconomyEntityClass>& classes = AsFake(entity).classes;
@@ -118,12 +131,21 @@ class FakeEconomyHive final : public IEconomyHive {
     return true;
   }
   void TickEvents(float step) override { eventSteps.push_back(step); }
+  bool ReadTypes() override {
+    calls.push_back("read types");
+    return true;
+  }
+  bool ExportTypes() override {
+    calls.push_back("export types");
+    return true;
+  }
 
   bool separateData = false;
   bool ready = true;
   int syncs = 0;
   std::vector<std::string> stored;
   std::vector<float> eventSteps;
+  std::vector<std::string> calls;
 };
 
 // Records the files a save writes, in order.
@@ -166,6 +188,23 @@ class EconomyFixture : public ::testing::Test {
       writerSet_ = true;
     }
     return economy;
+  }
+  // A public class of that name below the root (made when missing), with
+  // its type record.
+  WRClass& AddPublicClass(const std::string& name, int32_t kind = 1) {
+    CentralEconomy& economy = Economy();
+    WRClass* root = economy.RootClass();
+    if (root == nullptr) root = &economy.CreateRootClass();
+    auto record = std::make_unique<WRClass>();
+    record->name = name;
+    record->flags = WRClass::kPublic;
+    record->storageCategory = kind;
+    record->parent = root;
+    record->level = WRClass::kTopLevel;
+    WRClass& added = *record;
+    root->children.push_back(&added);
+    economy.AddClass(std::move(record));
+    return added;
   }
   // The next economy made gets a recording writer again.
   void ResetWriter() { writerSet_ = false; }

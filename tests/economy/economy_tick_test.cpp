@@ -78,6 +78,7 @@ TEST_F(EconomyTickTest, TheFirstThreeTurnsEstimateThirdsOfTheWorldAndThenItIsRea
                      EntityAt(size),
                      EntityAt(size + 9.0f)};
   CentralEconomy& economy = Economy();
+  AddPublicClass("item");
   WRClassHierarchy& hierarchy = economy.ClassHierarchy();
   std::vector<int32_t> counted;
   for (int i = 0; i < 3; ++i) {
@@ -96,6 +97,7 @@ TEST_F(EconomyTickTest, TheFirstThreeTurnsEstimateThirdsOfTheWorldAndThenItIsRea
 TEST_F(EconomyTickTest, AStepThatBeginsNoPassDoesNothing) {
   world_.entities = {EntityAt(10.0f)};
   CentralEconomy& economy = Economy();
+  AddPublicClass("item");
   EXPECT_TRUE(economy.EstimateStep(0.0f, 1.0f / 3.0f, 2.0f / 3.0f));
   EXPECT_EQ(world_.walks, 0);
   EXPECT_FALSE(economy.EstimateStep(0.0f, 0.0f, 1.0f));
@@ -107,6 +109,7 @@ TEST_F(EconomyTickTest, WithAMassRespawnEveryCleanupTurnRunsTwoFullPassesAndNoLi
   GetCentralEconomySettings().economyActive = true;
   world_.entities = {EntityAt(1.0f), EntityAt(500.0f), EntityAt(1100.0f)};
   CentralEconomy& economy = Economy();
+  AddPublicClass("item");
   economy.AddMassRespawnJob();
   EconomyJob& cleanup = *economy.Jobs().Find(CentralEconomy::kCleanupJob);
   EconomyJob& massRespawn = *economy.Jobs().Find(CentralEconomy::kMassRespawnJob);

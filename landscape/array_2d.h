@@ -23,6 +23,7 @@ class Array2D {
   const T& operator()(int x, int z) const { return items_[Index(x, z)]; }
   const std::vector<T>& Items() const { return items_; }
   T* Data() { return items_.data(); }
+  const T* Data() const { return items_.data(); }
 
  private:
   size_t Index(int x, int z) const { return static_cast<size_t>(z) * static_cast<size_t>(width_) + static_cast<size_t>(x); }

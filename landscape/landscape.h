@@ -130,7 +130,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // to (x, z+1) and reads beyond the grid through Scenery::GridSample. A
   // slope out-argument takes dHeight/dx and dHeight/dz of the triangle under
   // the point; null out-arguments are not written.
-  float SurfaceY(float x, float z) const;
+  float SurfaceY(float x, float z) const { return TerrainHeightUnder(*_scenery, x, z); }
   float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   // As SurfaceYWithSlope, with the roughness offset of the cell's surface
   // (not added to the height).

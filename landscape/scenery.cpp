@@ -44,6 +44,14 @@ void Scenery::ClearHeights() {
   _maxHeight = std::max(_maxHeight, 0.0f);
 }
 
+void Scenery::CellCornerHeightsOutside(int x, int z, int x1, int z1, float& h00, float& h01, float& h10, float& h11,
+                                       const TerrainOverlay* overlay) const {
+  h00 = GridSample(x, z, overlay);
+  h01 = GridSample(x, z1, overlay);
+  h10 = GridSample(x1, z, overlay);
+  h11 = GridSample(x1, z1, overlay);
+}
+
 float Scenery::GridSample(int x, int z, const TerrainOverlay* overlay) const {
   if (((x | z) & ~_terrainRangeMask) == 0) return _heights(x, z);
   if (_outsideData == nullptr) {

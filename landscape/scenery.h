@@ -62,17 +62,16 @@ class Scenery {
                              const TerrainOverlay* overlay = nullptr) const {
     const int x1 = x + stepX;
     const int z1 = z + stepZ;
-    if (((x | z | x1 | z1) & ~_terrainRangeMask) == 0) {
-      h00 = _heights(x, z);
-      h01 = _heights(x, z1);
-      h10 = _heights(x1, z);
-      h11 = _heights(x1, z1);
+    if (((x | z | x1 | z1) & ~_terrainRangeMask) == 0) [[likely]] {
+      const float* const row0 = _heights.Data() + static_cast<size_t>(z) * static_cast<size_t>(_heights.Width());
+      const float* const row1 = _heights.Data() + static_cast<size_t>(z1) * static_cast<size_t>(_heights.Width());
+      h00 = row0[x];
+      h01 = row1[x];
+      h10 = row0[x1];
+      h11 = row1[x1];
       return;
     }
-    h00 = GridSample(x, z, overlay);
-    h01 = GridSample(x, z1, overlay);
-    h10 = GridSample(x1, z, overlay);
-    h11 = GridSample(x1, z1, overlay);
+    CellCornerHeightsOutside(x, z, x1, z1, h00, h01, h10, h11, overlay);
   }
 
   int _landRange = 0;
@@ -96,6 +95,9 @@ class Scenery {
   TerrainTextureEntry _defaultTexture;
   float _terrainLodBias = 0;
   // The terrain beyond the grid; null when the world has none.
+  // (Corners beyond the grid, read by GridSample.)
+  [[gnu::noinline]] void CellCornerHeightsOutside(int x, int z, int x1, int z1, float& h00, float& h01, float& h10,
+                                                  float& h11, const TerrainOverlay* overlay) const;
   std::unique_ptr<TerrainOutsideData> _outsideData;
 };
 
@@ -111,9 +113,13 @@ struct TerrainCellSample {
     scenery.CellCornerHeights(cx.index, cz.index, h00, h01, h10, h11);
   }
   bool Upper() const { return fx + fz > 1; }
+  // Both triangles' heights are computed and one is chosen: which one a
+  // random position takes cannot be predicted, and a branch would cost
+  // more than the second plane.
   float Height() const {
-    if (Upper()) return h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz;
-    return h00 + (h10 - h00) * fx + (h01 - h00) * fz;
+    const float upper = h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz;
+    const float lower = h00 + (h10 - h00) * fx + (h01 - h00) * fz;
+    return Upper() ? upper : lower;
   }
   // dHeight/dx and dHeight/dz of the triangle, for the inverse cell size k.
   void Slopes(float k, float* slopeX, float* slopeZ) const {

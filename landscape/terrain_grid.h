@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 // A cell index along one axis and the position's fraction in it.
 struct GridCell {
   int index = 0;
@@ -17,6 +21,17 @@ struct GridCell {
 // overflows.
 inline constexpr int kGridCellLimit = 1 << 28;
 
+// The nearest integer of a value whose magnitude fits an int, ties to even
+// (the rounding mode the program keeps); inline where the processor has the
+// conversion, as lrint is a library call unless errno is given up.
+inline int RoundToEven(float v) {
+#if defined(__SSE__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return static_cast<int>(std::lrint(v));
+#endif
+}
+
 // The cell of coordinate v for the inverse cell size k: the nearest integer
 // of v * k - 0.5 (ties to even), so the floor of v * k except at odd
 // integers, where the point lies in the cell below with fraction 1. A
@@ -26,7 +41,7 @@ inline GridCell CellOf(float v, float k) {
   const float scaled = v * k;
   const float shifted = scaled - 0.5f;
   if (std::fabs(shifted) < static_cast<float>(kGridCellLimit)) {
-    const int index = static_cast<int>(std::lrint(shifted));
+    const int index = RoundToEven(shifted);
     return {index, scaled - static_cast<float>(index)};
   }
   if (std::isnan(shifted)) return {};
@@ -36,7 +51,7 @@ inline GridCell CellOf(float v, float k) {
 // The nearest integer (ties to even), with the same refusal of values that
 // are not numbers or are beyond the limit.
 inline int NearestCell(float v) {
-  if (std::fabs(v) < static_cast<float>(kGridCellLimit)) return static_cast<int>(std::lrint(v));
+  if (std::fabs(v) < static_cast<float>(kGridCellLimit)) return RoundToEven(v);
   if (std::isnan(v)) return 0;
   return v > 0 ? kGridCellLimit : -kGridCellLimit;
 }

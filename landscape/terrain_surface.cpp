@@ -17,10 +17,6 @@ constexpr float kSceneViewDistance = 2000.0f;
 
 }  // namespace
 
-float Landscape::SurfaceY(float x, float z) const {
-  return TerrainHeightUnder(*_scenery, x, z);
-}
-
 float Landscape::SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const {
   const Scenery& scenery = *_scenery;
   const float k = scenery._invTerrainGrid;

@@ -15,11 +15,40 @@
 namespace zrn {
 
 class Entity;
+class PhysicsMaterial;
+struct GeometryElement;
 
 // A transform as the physics layer takes it: three rotation rows, then the
 // position.
 struct PhysicsTransform {
   Vector3 rows[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+};
+
+// What a ray found: the point and normal in world space and the entity of
+// the body it hit.
+struct PhysicsRayHit {
+  Vector3 point;
+  Vector3 normal;
+  Entity* entity = nullptr;
+};
+
+// A ray against one body: the layer classes it stands for, its ends and
+// its length (not 0), then what the body answers when the ray hits it.
+struct PhysicsTrace {
+  uint32_t layerClasses = 0;
+  Vector3 from;
+  Vector3 to;
+  float length = 0.0f;
+  // Filled on a hit.
+  float fraction = 1.0f;
+  Entity* entity = nullptr;
+  Vector3 normal;
+  // The normal's dot product with the hit point.
+  float planeDistance = 0.0f;
+  // The type number of the material hit; 0 without one.
+  uint32_t materialType = 0;
+  int32_t partIndex = -1;
+  bool flag = false;
 };
 
 // The controller classes the physics natives tell apart.
@@ -86,6 +115,59 @@ class PhysicsController : public EntityComponent {
   virtual void ApplyImpulseAt(const Vector3& /*point*/, const Vector3& /*impulse*/) {}
   virtual void SetAngularVelocity(const Vector3& /*velocity*/) {}
   virtual Vector3 GetAngularVelocity() const { return {}; }
+
+  // ---- What the physics world, the landscape's step and the game call.
+
+  // Velocities that carry the body to the target within dt; the body is
+  // not moved.
+  virtual void MoveTo(const Matrix4& /*target*/, float /*dt*/) {}
+  virtual void AddVelocity(const Vector3& /*velocity*/) {}
+  // Takes seconds off the body's rest time; the rest left. A body whose
+  // rest time runs out is removed by the landscape's step.
+  virtual float ConsumeRestTime(float /*seconds*/) { return 1.0f; }
+  virtual void ResetRestTime() {}
+  // Mass and inertia again from the body's shape.
+  virtual void UpdateMassProperties() {}
+  // Whether contacts may move this body (they may unless switched off).
+  virtual bool EnableContactMotion(bool /*enable*/) { return true; }
+  virtual bool IsTrigger() const { return false; }
+  // Whether contacts with this body make contact constraints.
+  virtual bool EnableContacts(bool /*enable*/) { return true; }
+  // Builds the body's shape from the elements; false when one of them had
+  // no shape or material.
+  virtual bool SetGeometry(const GeometryElement* /*elements*/, int32_t /*count*/, int32_t /*layerMask*/) {
+    return false;
+  }
+  // A compound body's children; 1 for a body of one shape.
+  virtual int32_t GetShapeCount() const { return 0; }
+  virtual void SetShapeTransform(int32_t /*child*/, const Matrix4& /*transform*/) {}
+  virtual void SetShapeMaterial(int32_t /*child*/, PhysicsMaterial* /*material*/) {}
+  // The first child whose shape carries that user pointer, or -1.
+  virtual int32_t FindShapeIndex(const void* /*userPointer*/) const { return -1; }
+  // Turns the body to the axes without moving its origin.
+  virtual void SetOrientation(const Matrix3& /*orientation*/) {}
+  // Places the body without the change test of SetTransform.
+  virtual void SetTransformDirect(const Matrix4& /*transform*/) {}
+  // The body's place as the entity's matrix (scale and centre offset
+  // applied), and as the body keeps it (neither).
+  virtual Matrix4 GetTransform() const { return kIdentityMatrix4; }
+  virtual Matrix4 GetBodyTransform() const { return kIdentityMatrix4; }
+  virtual void OnFlagsChanged(Entity& /*entity*/, uint32_t /*oldFlags*/, uint32_t /*newFlags*/) {}
+  // Rebuilds the body's broadphase entry.
+  virtual void RefreshProxy() {}
+  // Continuous collision detection; whether it is on.
+  virtual bool EnableCCD(bool /*enable*/) { return false; }
+  virtual float GetCCDRadius() const { return 0.0f; }
+  // The closest body of the whole world on the segment.
+  virtual bool RayCast(const Vector3& /*from*/, const Vector3& /*to*/, PhysicsRayHit& /*hit*/) const {
+    return false;
+  }
+  // Whether the segment meets this body, for the first of the layer
+  // classes whose layers meet the body's.
+  virtual bool RayTestBody(const Vector3& /*from*/, const Vector3& /*to*/, uint32_t /*layerClasses*/) const {
+    return false;
+  }
+  virtual bool TraceBody(PhysicsTrace& /*trace*/) const { return false; }
 };
 
 }  // namespace zrn

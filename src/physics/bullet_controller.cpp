@@ -1,5 +1,6 @@
 #include "src/physics/bullet_controller.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -12,6 +13,7 @@
 #include "src/base_world/entity_flags.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_world.h"
+#include "src/physics/physics_material.h"
 
 namespace zrn {
 
@@ -113,17 +115,38 @@ void BulletController::LetGoShapes() {
 
 bool BulletController::HasShape() const { return object_->getCollisionShape() != nullptr; }
 
-void BulletController::SetTransform(const Matrix4& transform) { SetTransformDirect(transform); }
+bool BulletController::IsPlacedAt(const btTransform& transform, float scale) const {
+  const btTransform& current = object_->getWorldTransform();
+  return current.getOrigin() == transform.getOrigin() && current.getBasis() == transform.getBasis() &&
+         record_.scale == scale;
+}
+
+void BulletController::UpdateBounds() {
+  if (inWorld_ && world_ != nullptr && HasShape()) world_->Dynamics().updateSingleAabb(object_.get());
+}
+
+void BulletController::SetTransform(const Matrix4& transform) {
+  if (!IsFinite(transform)) return;
+  const BodyPlacement placement = PlaceBody(transform);
+  const btTransform placed = ToBullet(placement.unit);
+  if (IsPlacedAt(placed, placement.scale)) return;
+  object_->setWorldTransform(placed);
+  object_->setInterpolationWorldTransform(placed);
+  record_.scale = placement.scale;
+  UpdateBounds();
+}
 
 void BulletController::OnEventMaskChanged(Entity& entity, uint32_t oldMask, uint32_t newMask) {
   if (world_ != nullptr) world_->SetListening(&entity, oldMask, newMask);
 }
 
-Matrix4 BulletController::GetEntityTransform() const {
+Matrix4 BulletController::GetTransform() const {
   Matrix4 matrix = FromBullet(object_->getWorldTransform());
   if (record_.scale != 1.0f) matrix.orientation.SetUniformScale(record_.scale);
   return matrix;
 }
+
+Matrix4 BulletController::GetBodyTransform() const { return FromBullet(object_->getWorldTransform()); }
 
 void BulletController::SetTransformDirect(const Matrix4& transform) {
   if (!IsFinite(transform)) return;
@@ -132,6 +155,34 @@ void BulletController::SetTransformDirect(const Matrix4& transform) {
   record_.scale = placement.scale;
   object_->setWorldTransform(placed);
   object_->setInterpolationWorldTransform(placed);
+}
+
+void BulletController::SetOrientation(const Matrix3& orientation) {
+  Matrix4 turned = GetBodyTransform();
+  turned.orientation = orientation;
+  if (!IsFinite(turned)) return;
+  const BodyPlacement placement = PlaceBody(turned);
+  btTransform placed = object_->getWorldTransform();
+  placed.setBasis(ToBullet(placement.unit).getBasis());
+  if (IsPlacedAt(placed, placement.scale)) return;
+  object_->setWorldTransform(placed);
+  object_->setInterpolationWorldTransform(placed);
+  record_.scale = placement.scale;
+  UpdateBounds();
+}
+
+Bounds BulletController::GetBounds() const {
+  Bounds bounds;
+  const btCollisionShape* const shape = object_->getCollisionShape();
+  if (shape == nullptr) return bounds;
+  btVector3 minimum;
+  btVector3 maximum;
+  shape->getAabb(object_->getWorldTransform(), minimum, maximum);
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds.mins[axis] = minimum[axis];
+    bounds.maxs[axis] = maximum[axis];
+  }
+  return bounds;
 }
 
 bool BulletController::EnableCCD(bool on) {
@@ -157,9 +208,11 @@ bool BulletController::EnableCCD(bool on) {
   return true;
 }
 
+float BulletController::GetCCDRadius() const { return object_->getCcdSweptSphereRadius(); }
+
 void BulletController::MoveTo(const Matrix4& target, float dt) {
   if (!IsFinite(target) || !std::isfinite(dt) || dt <= 0.0f) return;
-  const Matrix4 current = GetEntityTransform();
+  const Matrix4 current = GetTransform();
   const Vector3 delta = target.position - current.position;
   const btTransform from = ToBullet(PlaceBody(current).unit);
   const btTransform to = ToBullet(PlaceBody(target).unit);
@@ -186,6 +239,21 @@ bool IsIdentity(const PhysicsTransform& transform) {
   return true;
 }
 
+// Holds a reference for as long as it lives.
+class MaterialHold {
+ public:
+  explicit MaterialHold(PhysicsMaterial* material) : material_(material) {}
+  ~MaterialHold() {
+    if (material_ != nullptr) material_->Release();
+  }
+  MaterialHold(const MaterialHold&) = delete;
+  MaterialHold& operator=(const MaterialHold&) = delete;
+  PhysicsMaterial* Get() const { return material_; }
+
+ private:
+  PhysicsMaterial* material_;
+};
+
 }  // namespace
 
 void BulletController::Hold(const btCollisionShape* shape) {
@@ -194,39 +262,141 @@ void BulletController::Hold(const btCollisionShape* shape) {
   heldShapes_.push_back(shape);
 }
 
-void BulletController::SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) {
-  if (elements == nullptr || count <= 0) return;
+bool BulletController::SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) {
+  if (elements == nullptr || count <= 0) return false;
+  const MaterialHold fallback(shapeMaker_ != nullptr ? shapeMaker_->GetDefaultMaterial() : nullptr);
+  // A shape's material slot; a shape without a material keeps its own.
+  const auto putMaterial = [this](btCollisionShape& shape, PhysicsMaterial* material) {
+    if (material != nullptr && shapeMaker_ != nullptr) shape.setUserIndex(shapeMaker_->MaterialSlot(*material));
+  };
   const uint32_t keep = layerMask == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(layerMask);
-  // One plain element is the body's shape itself: a compound around a
-  // single child costs every contact a second collision algorithm.
-  if (count == 1 && compound_ == nullptr && object_->getCollisionShape() == nullptr && elements[0].shape != nullptr &&
-      IsIdentity(elements[0].transform)) {
-    const uint32_t mask = static_cast<uint32_t>(elements[0].layerMask) & keep;
-    record_.childLayerMasks.assign(1, mask);
-    record_.layerMask = mask;
-    object_->setCollisionShape(elements[0].shape);
-    Hold(elements[0].shape);
-    if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
-    return;
-  }
+  btCollisionShape* current = object_->getCollisionShape();
+  uint32_t combined = current != nullptr ? record_.layerMask : 0;
   bool plain = true;
   for (int32_t i = 0; i < count; ++i) plain = plain && elements[i].flags == 0;
-  auto compound = std::make_unique<btCompoundShape>(count > kTreeChildren && plain, count);
-  record_.childLayerMasks.clear();
-  uint32_t layers = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const GeometryElement& element = elements[i];
-    if (element.shape == nullptr) continue;
-    compound->addChildShape(ToBullet(element.transform), element.shape);
-    Hold(element.shape);
-    const uint32_t mask = static_cast<uint32_t>(element.layerMask) & keep;
-    record_.childLayerMasks.push_back(mask);
-    layers |= mask;
+  const bool tree = count > TreeThreshold() && plain;
+  bool complete = true;
+  // A body of one shape that gets more: the shape becomes child 0.
+  if (current != nullptr && !current->isCompound()) {
+    auto compound = std::make_unique<btCompoundShape>(tree, count + 1);
+    putMaterial(*compound, fallback.Get());
+    compound->addChildShape(btTransform::getIdentity(), current);
+    record_.childLayerMasks.assign(1, record_.layerMask);
+    object_->setCollisionShape(compound.get());
+    compound_ = std::move(compound);
+    current = compound_.get();
   }
-  if (compound->getNumChildShapes() == 0) return;
-  record_.layerMask = layers;
-  object_->setCollisionShape(compound.get());
-  compound_ = std::move(compound);
+  // One plain element is the body's shape itself: a compound around a
+  // single child costs every contact a second collision algorithm.
+  if (count == 1 && current == nullptr && IsIdentity(elements[0].transform)) {
+    const GeometryElement& element = elements[0];
+    if (element.shape == nullptr) return false;
+    PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
+    complete = material != nullptr;
+    putMaterial(*element.shape, material);
+    object_->setCollisionShape(element.shape);
+    Hold(element.shape);
+    record_.childLayerMasks.assign(1, static_cast<uint32_t>(element.layerMask) & keep);
+    combined |= static_cast<uint32_t>(element.layerMask);
+  } else {
+    if (compound_ == nullptr) {
+      compound_ = std::make_unique<btCompoundShape>(tree, count);
+      putMaterial(*compound_, fallback.Get());
+      record_.childLayerMasks.clear();
+    }
+    const btVector3 centre = ToBullet(GetCenterOfMass());
+    for (int32_t i = 0; i < count; ++i) {
+      const GeometryElement& element = elements[i];
+      if (element.shape == nullptr) {
+        complete = false;
+        continue;
+      }
+      PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
+      complete = complete && material != nullptr;
+      putMaterial(*element.shape, material);
+      btTransform local = ToBullet(element.transform);
+      local.setOrigin(local.getOrigin() - centre);
+      compound_->addChildShape(local, element.shape);
+      Hold(element.shape);
+      record_.childLayerMasks.push_back(static_cast<uint32_t>(element.layerMask) & keep);
+      combined |= static_cast<uint32_t>(element.layerMask);
+    }
+    if (compound_->getNumChildShapes() == 0) {
+      compound_.reset();
+      return false;
+    }
+    object_->setCollisionShape(compound_.get());
+  }
+  record_.layerMask = keep & combined;
+  if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
+  return complete;
+}
+
+int32_t BulletController::GetShapeCount() const {
+  const btCollisionShape* const shape = object_->getCollisionShape();
+  if (shape != nullptr && shape->isCompound()) return static_cast<const btCompoundShape*>(shape)->getNumChildShapes();
+  return 1;
+}
+
+void BulletController::SetShapeTransform(int32_t child, const Matrix4& transform) {
+  btCollisionShape* const shape = object_->getCollisionShape();
+  if (shape == nullptr || !shape->isCompound() || !IsFinite(transform)) return;
+  auto* const compound = static_cast<btCompoundShape*>(shape);
+  if (child < 0 || child >= compound->getNumChildShapes()) return;
+  compound->updateChildTransform(child, ToBullet(transform));
+  if (inWorld_ && world_ != nullptr) UpdateBounds();
+}
+
+void BulletController::SetShapeMaterial(int32_t child, PhysicsMaterial* material) {
+  btCollisionShape* shape = object_->getCollisionShape();
+  if (shape == nullptr || material == nullptr || shapeMaker_ == nullptr) return;
+  if (child < 0 || child >= GetShapeCount()) return;
+  if (shape->isCompound()) shape = static_cast<btCompoundShape*>(shape)->getChildShape(child);
+  shape->setUserIndex(shapeMaker_->MaterialSlot(*material));
+}
+
+int32_t BulletController::FindShapeIndex(const void* userPointer) const {
+  const btCollisionShape* const shape = object_->getCollisionShape();
+  if (shape == nullptr) return -1;
+  if (!shape->isCompound()) return shape->getUserPointer() == userPointer ? 0 : -1;
+  const auto* const compound = static_cast<const btCompoundShape*>(shape);
+  for (int child = 0; child < compound->getNumChildShapes(); ++child) {
+    if (compound->getChildShape(child)->getUserPointer() == userPointer) return child;
+  }
+  return -1;
+}
+
+bool BulletController::EnableContacts(bool enable) {
+  if (enable) {
+    record_.engineFlags &= ~CollisionRecord::kNoContactResponse;
+    object_->setCollisionFlags(object_->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  } else {
+    record_.engineFlags |= CollisionRecord::kNoContactResponse;
+    object_->setCollisionFlags(object_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  }
+  return true;
+}
+
+bool BulletController::SetActive(int32_t mode) {
+  const bool was = IsActive();
+  const int state = object_->getActivationState();
+  const bool pinned = state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION;
+  if (mode == 0) {
+    if (!pinned) object_->setActivationState(ISLAND_SLEEPING);
+  } else if (mode == 2) {
+    if (!pinned) object_->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    object_->activate(true);
+  }
+  return was;
+}
+
+bool BulletController::IsActive() const {
+  const int state = object_->getActivationState();
+  return state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
+}
+
+void BulletController::RefreshProxy() {
   if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
 }
 
@@ -252,7 +422,91 @@ int32_t BulletController::GetInteractionLayer(int32_t child) const {
   if (static_cast<size_t>(child) < record_.childLayerMasks.size()) {
     return static_cast<int32_t>(record_.childLayerMasks[static_cast<size_t>(child)]);
   }
-  return 0;
+  return static_cast<int32_t>(record_.layerMask);
+}
+
+// --- queries ---------------------------------------------------------------------------
+
+namespace {
+
+// The closest hit, with the compound child it was on.
+class ClosestHit final : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  ClosestHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+
+  int child = -1;
+};
+
+}  // namespace
+
+bool BulletController::RayCast(const Vector3& from, const Vector3& to, PhysicsRayHit& hit) const {
+  if (world_ == nullptr || !IsFinite(from) || !IsFinite(to)) return false;
+  btCollisionWorld::ClosestRayResultCallback closest(ToBullet(from), ToBullet(to));
+  closest.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+  closest.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  world_->Dynamics().rayTest(closest.m_rayFromWorld, closest.m_rayToWorld, closest);
+  if (!closest.hasHit()) return false;
+  hit.point = FromBullet(closest.m_hitPointWorld);
+  hit.normal = FromBullet(closest.m_hitNormalWorld);
+  const CollisionRecord* const record = RecordOf(closest.m_collisionObject);
+  hit.entity = record != nullptr ? record->entity : nullptr;
+  return true;
+}
+
+int32_t BulletController::MatchingLayerClass(uint32_t layerClasses) const {
+  if (world_ == nullptr) return -1;
+  for (int layer = 0; layer < CollisionFilter::kLayerCount; ++layer) {
+    if ((layerClasses & (1u << layer)) != 0 && (world_->Filter().Interactions(layer) & record_.layerMask) != 0) {
+      return layer;
+    }
+  }
+  return -1;
+}
+
+bool BulletController::RayTestBody(const Vector3& from, const Vector3& to, uint32_t layerClasses) const {
+  if (!HasShape() || !IsFinite(from) || !IsFinite(to) || MatchingLayerClass(layerClasses) < 0) return false;
+  ClosestHit closest(ToBullet(from), ToBullet(to));
+  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), closest.m_rayFromWorld),
+                                  btTransform(btQuaternion::getIdentity(), closest.m_rayToWorld), object_.get(),
+                                  object_->getCollisionShape(), object_->getWorldTransform(), closest);
+  return closest.hasHit();
+}
+
+bool BulletController::TraceBody(PhysicsTrace& trace) const {
+  if (trace.length == 0.0f || !HasShape() || !IsFinite(trace.from) || !IsFinite(trace.to)) return false;
+  if (MatchingLayerClass(trace.layerClasses) < 0) return false;
+  ClosestHit closest(ToBullet(trace.from), ToBullet(trace.to));
+  const btCollisionShape* const shape = object_->getCollisionShape();
+  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), closest.m_rayFromWorld),
+                                  btTransform(btQuaternion::getIdentity(), closest.m_rayToWorld), object_.get(),
+                                  shape, object_->getWorldTransform(), closest);
+  if (!closest.hasHit()) return false;
+  const float fraction = closest.m_closestHitFraction;
+  trace.fraction = fraction;
+  trace.entity = record_.entity;
+  trace.normal = FromBullet(closest.m_hitNormalWorld);
+  trace.planeDistance = trace.normal.Dot(trace.from + (trace.to - trace.from) * fraction);
+  // The material of the child hit, else the body's own slot.
+  const btCollisionShape* hitShape = shape;
+  if (shape->isCompound()) {
+    const auto* const compound = static_cast<const btCompoundShape*>(shape);
+    if (closest.child >= 0 && closest.child < compound->getNumChildShapes()) {
+      hitShape = compound->getChildShape(closest.child);
+    }
+  }
+  const PhysicsMaterial* material = shapeMaker_ != nullptr ? shapeMaker_->MaterialOfSlot(hitShape->getUserIndex()) : nullptr;
+  if (material == nullptr && hitShape != shape && shapeMaker_ != nullptr) {
+    material = shapeMaker_->MaterialOfSlot(shape->getUserIndex());
+  }
+  trace.materialType = material != nullptr ? material->type : 0;
+  trace.partIndex = -1;
+  trace.flag = false;
+  return true;
 }
 
 // --- BulletDynamicController -------------------------------------------------------
@@ -273,6 +527,19 @@ void BulletDynamicController::setWorldTransform(const btTransform& transform) {
   if (world_ != nullptr) world_->AddMovedEntity(record_.entity);
 }
 
+void BulletDynamicController::SetTransform(const Matrix4& transform) {
+  if (!IsFinite(transform)) return;
+  const BodyPlacement placement = PlaceBody(transform);
+  btTransform placed = ToBullet(placement.unit);
+  placed.setOrigin(placed * (ToBullet(Offset()) * placement.scale));
+  if (IsPlacedAt(placed, placement.scale)) return;
+  Body().setCenterOfMassTransform(placed);
+  transform_ = placed;
+  record_.scale = placement.scale;
+  // Awake bodies get their bounds in the step.
+  if (!IsActive()) UpdateBounds();
+}
+
 void BulletDynamicController::SetTransformDirect(const Matrix4& transform) {
   if (!IsFinite(transform)) return;
   const BodyPlacement placement = PlaceBody(transform);
@@ -288,12 +555,30 @@ void BulletDynamicController::SetTransformDirect(const Matrix4& transform) {
   }
 }
 
-Matrix4 BulletDynamicController::GetEntityTransform() const {
+// The rotation only, taken as given: the scale stays the body's.
+void BulletDynamicController::SetOrientation(const Matrix3& orientation) {
+  Matrix4 turned;
+  turned.orientation = orientation;
+  if (!IsFinite(turned)) return;
+  btTransform placed = Body().getCenterOfMassTransform();
+  placed.setBasis(ToBullet(turned).getBasis());
+  if (IsPlacedAt(placed, record_.scale)) return;
+  Body().setCenterOfMassTransform(placed);
+  transform_ = placed;
+  if (!IsActive()) UpdateBounds();
+}
+
+Matrix4 BulletDynamicController::GetTransform() const {
   btTransform entity = transform_;
   entity.setOrigin(transform_.getOrigin() - transform_.getBasis() * (ToBullet(Offset()) * record_.scale));
   Matrix4 matrix = FromBullet(entity);
   if (record_.scale != 1.0f) matrix.orientation.SetUniformScale(record_.scale);
   return matrix;
+}
+
+btVector3 BulletDynamicController::LeverArm(const Vector3& point) const {
+  const btTransform& body = Body().getCenterOfMassTransform();
+  return body.getBasis().transpose() * (ToBullet(point) - body.getOrigin());
 }
 
 void BulletDynamicController::SetVelocity(const Vector3& velocity) {
@@ -304,11 +589,22 @@ void BulletDynamicController::SetVelocity(const Vector3& velocity) {
   if (!value.isZero()) Body().activate();
 }
 
+void BulletDynamicController::AddVelocity(const Vector3& velocity) {
+  if (!IsFinite(velocity) || ToBullet(velocity).isZero()) return;
+  Body().setLinearVelocity(Body().getLinearVelocity() + ToBullet(velocity));
+  Body().activate();
+}
+
+float BulletDynamicController::ConsumeRestTime(float seconds) {
+  if (std::isfinite(seconds)) restTime_ -= seconds;
+  return restTime_;
+}
+
 Vector3 BulletDynamicController::GetVelocity() const { return FromBullet(Body().getLinearVelocity()); }
 
 Vector3 BulletDynamicController::GetVelocityAt(const Vector3& point) const {
   if (!IsFinite(point)) return {};
-  return FromBullet(Body().getVelocityInLocalPoint(ToBullet(point) - Body().getCenterOfMassPosition()));
+  return FromBullet(Body().getLinearVelocity() + Body().getAngularVelocity().cross(LeverArm(point)));
 }
 
 void BulletDynamicController::SetAngularVelocity(const Vector3& velocity) {
@@ -334,21 +630,24 @@ void BulletDynamicController::SetDamping(float linear, float angular) {
   Body().setDamping(linear, angular);
 }
 
-bool BulletDynamicController::SetActive(int32_t mode) {
-  const bool was = Body().isActive();
-  if (mode == 0) {
-    Body().setActivationState(ISLAND_SLEEPING);
-  } else if (mode == 2) {
-    Body().forceActivationState(DISABLE_DEACTIVATION);
-  } else {
-    Body().activate(true);
-  }
-  return was;
+bool BulletDynamicController::IsDynamic() const { return !Body().isStaticOrKinematicObject(); }
+
+bool BulletDynamicController::SetDynamic(bool dynamic) {
+  const int flags = Body().getCollisionFlags();
+  const bool wasStatic = (flags & btCollisionObject::CF_STATIC_OBJECT) != 0;
+  const int both = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  Body().setCollisionFlags(dynamic ? flags & ~both : flags | both);
+  return wasStatic;
 }
 
-bool BulletDynamicController::IsActive() const { return Body().isActive(); }
-
-bool BulletDynamicController::IsDynamic() const { return !Body().isStaticOrKinematicObject(); }
+bool BulletDynamicController::EnableContactMotion(bool enable) {
+  if (enable) {
+    record_.engineFlags &= ~CollisionRecord::kFixedContacts;
+  } else {
+    record_.engineFlags |= CollisionRecord::kFixedContacts;
+  }
+  return true;
+}
 
 bool BulletDynamicController::EnableGravity(bool enable) {
   const bool wasOff = (record_.engineFlags & CollisionRecord::kNoWorldGravity) != 0;
@@ -372,6 +671,18 @@ void BulletDynamicController::SetMass(float mass) {
   Body().updateInertiaTensor();
 }
 
+// A body without mass (inverse mass 0) keeps what it has: its mass would
+// be infinite.
+void BulletDynamicController::UpdateMassProperties() {
+  const float inverse = Body().getInvMass();
+  if (inverse == 0.0f || !HasShape()) return;
+  const float mass = 1.0f / inverse;
+  btVector3 inertia(0, 0, 0);
+  Body().getCollisionShape()->calculateLocalInertia(mass, inertia);
+  Body().setMassProps(mass, inertia);
+  Body().updateInertiaTensor();
+}
+
 float BulletDynamicController::GetMass() const {
   const float inverse = Body().getInvMass();
   return inverse > 0.0f ? 1.0f / inverse : 0.0f;
@@ -386,25 +697,25 @@ void BulletDynamicController::SetInertiaTensorV(const Vector3& diagonal) {
 
 Vector3 BulletDynamicController::GetCenterOfMass() const { return {}; }
 
+// Zero forces, torques and impulses neither change nor wake the body.
 void BulletDynamicController::ApplyForce(const Vector3& force) {
-  if (!IsFinite(force)) return;
+  if (!IsFinite(force) || ToBullet(force).isZero()) return;
   Body().applyCentralForce(ToBullet(force));
   Body().activate();
 }
 
 void BulletDynamicController::ApplyForceAt(const Vector3& point, const Vector3& force) {
-  if (!IsFinite(point) || !IsFinite(force)) return;
-  Body().applyForce(ToBullet(force), ToBullet(point) - Body().getCenterOfMassPosition());
+  if (!IsFinite(point) || !IsFinite(force) || ToBullet(force).isZero()) return;
+  Body().applyForce(ToBullet(force), LeverArm(point));
   Body().activate();
 }
 
 void BulletDynamicController::ApplyTorque(const Vector3& torque) {
-  if (!IsFinite(torque)) return;
+  if (!IsFinite(torque) || ToBullet(torque).isZero()) return;
   Body().applyTorque(ToBullet(torque));
   Body().activate();
 }
 
-// A zero impulse neither changes nor wakes the body.
 void BulletDynamicController::ApplyImpulse(const Vector3& impulse, bool wake) {
   if (!IsFinite(impulse) || ToBullet(impulse).isZero()) return;
   Body().applyCentralImpulse(ToBullet(impulse));
@@ -413,7 +724,7 @@ void BulletDynamicController::ApplyImpulse(const Vector3& impulse, bool wake) {
 
 void BulletDynamicController::ApplyImpulseAt(const Vector3& point, const Vector3& impulse) {
   if (!IsFinite(point) || !IsFinite(impulse) || ToBullet(impulse).isZero()) return;
-  Body().applyImpulse(ToBullet(impulse), ToBullet(point) - Body().getCenterOfMassPosition());
+  Body().applyImpulse(ToBullet(impulse), LeverArm(point));
   Body().activate();
 }
 

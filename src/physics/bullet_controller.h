@@ -62,22 +62,39 @@ class BulletController : public PhysicsController {
   void OnEventMaskChanged(Entity& entity, uint32_t oldMask, uint32_t newMask) override;
   void SetInteractionLayer(int32_t mask, int32_t child) override;
   int32_t GetInteractionLayer(int32_t child) const override;
+  Bounds GetBounds() const override;
 
   // The body's transform as the entity's.
-  virtual Matrix4 GetEntityTransform() const;
+  Matrix4 GetTransform() const override;
+  Matrix4 GetBodyTransform() const override;
   // Places the body without the entity being told.
-  virtual void SetTransformDirect(const Matrix4& transform);
-  // Builds the body's shape from the elements (a compound of them); layer
-  // masks of -1 keep each element's own.
-  void SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask);
-  // The rest time the base reports; bodies that never sleep keep it.
-  virtual float ConsumeRestTime() { return 1.0f; }
-  // Continuous collision detection with a swept sphere inside the shape;
-  // whether it is on.
-  bool EnableCCD(bool on);
+  void SetTransformDirect(const Matrix4& transform) override;
+  void SetOrientation(const Matrix3& orientation) override;
+  // Builds the body's shape from the elements (a compound of them, or the
+  // one shape itself); layer masks other than -1 are ANDed into each
+  // element's. A second call adds to the shape already built.
+  bool SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) override;
+  int32_t GetShapeCount() const override;
+  // Both act only on a child below the shape count.
+  void SetShapeTransform(int32_t child, const Matrix4& transform) override;
+  void SetShapeMaterial(int32_t child, PhysicsMaterial* material) override;
+  int32_t FindShapeIndex(const void* userPointer) const override;
+  bool EnableContacts(bool enable) override;
+  // Mode 0 puts the body to sleep, 2 keeps it awake for good (neither
+  // changes a body kept awake or out of the simulation); any other value
+  // wakes it. Whether it was active before.
+  bool SetActive(int32_t mode) override;
+  bool IsActive() const override;
+  void RefreshProxy() override;
+  // Continuous collision detection with a swept sphere inside the shape.
+  bool EnableCCD(bool on) override;
+  float GetCCDRadius() const override;
   // Velocities that carry the body to the target within dt (the body is not
   // moved); dt of 0 or below changes nothing.
-  void MoveTo(const Matrix4& target, float dt);
+  void MoveTo(const Matrix4& target, float dt) override;
+  bool RayCast(const Vector3& from, const Vector3& to, PhysicsRayHit& hit) const override;
+  bool RayTestBody(const Vector3& from, const Vector3& to, uint32_t layerClasses) const override;
+  bool TraceBody(PhysicsTrace& trace) const override;
 
   btCollisionObject& Object() { return *object_; }
   const btCollisionObject& Object() const { return *object_; }
@@ -94,6 +111,14 @@ class BulletController : public PhysicsController {
  protected:
   void Hold(const btCollisionShape* shape);
   void LetGoShapes();
+  // Larger compounds are built with a bounding-volume tree.
+  virtual int32_t TreeThreshold() const { return 250; }
+  // The first of the layer classes whose interactions meet the body's
+  // layers, or -1.
+  int32_t MatchingLayerClass(uint32_t layerClasses) const;
+  // Whether the transform and scale are the body's already.
+  bool IsPlacedAt(const btTransform& transform, float scale) const;
+  void UpdateBounds();
 
   BulletWorld* world_;
   // The maker of the shapes the body uses; each is held until the body
@@ -122,9 +147,17 @@ class BulletDynamicController : public BulletController, public btMotionState {
   void getWorldTransform(btTransform& transform) const override;
   void setWorldTransform(const btTransform& transform) override;
 
+  void SetTransform(const Matrix4& transform) override;
   void SetTransformDirect(const Matrix4& transform) override;
-  Matrix4 GetEntityTransform() const override;
+  void SetOrientation(const Matrix3& orientation) override;
+  Matrix4 GetTransform() const override;
 
+  void AddVelocity(const Vector3& velocity) override;
+  float ConsumeRestTime(float seconds) override;
+  void ResetRestTime() override { restTime_ = kRestTime; }
+  void UpdateMassProperties() override;
+  bool SetDynamic(bool dynamic) override;
+  bool EnableContactMotion(bool enable) override;
   void SetVelocity(const Vector3& velocity) override;
   Vector3 GetVelocity() const override;
   Vector3 GetVelocityAt(const Vector3& point) const override;
@@ -133,8 +166,6 @@ class BulletDynamicController : public BulletController, public btMotionState {
   void SetSleepingThresholds(float linear, float angular) override;
   void SetLinearFactor(const Vector3& factor) override;
   void SetDamping(float linear, float angular) override;
-  bool SetActive(int32_t mode) override;
-  bool IsActive() const override;
   bool IsDynamic() const override;
   bool EnableGravity(bool enable) override;
   void SetMass(float mass) override;
@@ -154,9 +185,16 @@ class BulletDynamicController : public BulletController, public btMotionState {
   bool wasActive = true;
 
  protected:
+  static constexpr float kRestTime = 15.0f;
+
   // The body's origin in entity space; zero but for the NC controller.
   virtual Vector3 Offset() const { return {}; }
+  int32_t TreeThreshold() const override { return 600; }
+  // The lever arm of a point: its offset from the body's origin in the
+  // body's own axes, as scripts have always given it.
+  btVector3 LeverArm(const Vector3& point) const;
   btTransform transform_ = btTransform::getIdentity();
+  float restTime_ = kRestTime;
 };
 
 // A rigid body whose centre of mass is not the entity's origin.

@@ -66,6 +66,7 @@ BulletManager::BulletManager() {
 }
 
 BulletManager::~BulletManager() {
+  for (PhysicsMaterial* material : slotMaterials_) material->Release();
   ClearMaterials();
   // Shapes scripts made and never destroyed end with the manager.
   for (const auto& [shape, use] : shapes_) {
@@ -99,6 +100,21 @@ void BulletManager::DestroyShape(btCollisionShape* shape) {
     shapes_.erase(found);
   }
   delete shape;
+}
+
+int32_t BulletManager::MaterialSlot(PhysicsMaterial& material) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const auto found = std::find(slotMaterials_.begin(), slotMaterials_.end(), &material);
+  if (found != slotMaterials_.end()) return static_cast<int32_t>(found - slotMaterials_.begin());
+  material.AddRef();
+  slotMaterials_.push_back(&material);
+  return static_cast<int32_t>(slotMaterials_.size() - 1);
+}
+
+PhysicsMaterial* BulletManager::MaterialOfSlot(int32_t slot) const {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return slot >= 0 && static_cast<size_t>(slot) < slotMaterials_.size() ? slotMaterials_[static_cast<size_t>(slot)]
+                                                                         : nullptr;
 }
 
 bool BulletManager::IsLiveShape(const btCollisionShape* shape) const {

@@ -64,6 +64,11 @@ class BulletManager final : public PhysicsManager {
   // already present is not entered twice, and a name already taken keeps
   // its first material.
   void RegisterMaterial(PhysicsMaterial& material);
+  // The number a shape's material slot holds for the material (its user
+  // index); the manager keeps a reference to every material given a slot.
+  int32_t MaterialSlot(PhysicsMaterial& material);
+  // The material of a slot number, without a reference, or null.
+  PhysicsMaterial* MaterialOfSlot(int32_t slot) const;
   // The material of that type number, without a reference, or null.
   PhysicsMaterial* MaterialOfType(uint32_t type) const;
   size_t MaterialCount() const;
@@ -100,6 +105,8 @@ class BulletManager final : public PhysicsManager {
   // The shapes the constructors made; under the manager lock, as the mesh
   // loader makes shapes on the resource loader thread.
   std::unordered_map<const btCollisionShape*, ShapeUse> shapes_;
+  // Each entry holds one reference; a slot number is an index.
+  std::vector<PhysicsMaterial*> slotMaterials_;
 };
 
 }  // namespace zrn

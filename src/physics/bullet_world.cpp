@@ -438,7 +438,7 @@ void BulletWorld::Advance(float seconds) {
       Entity* const entity = moved_[i];
       BulletController* const controller = ControllerOf(entity);
       if (controller == nullptr) continue;
-      entity->MoveWorldTransform(controller->GetEntityTransform());
+      entity->MoveWorldTransform(controller->GetTransform());
       if ((entity->EffectiveEventMask() & EntityEvents::kPhysicsMove) != 0) {
         entity->SendEvent(entity, EntityEvents::kPhysicsMove, FloatArgument(step));
       }

@@ -38,6 +38,8 @@ class CollisionFilter final : public btOverlapFilterCallback {
   // meets B.
   bool LayersInteract(uint32_t a, uint32_t b) const;
   void SetLayerInteraction(bool enable, uint32_t a, uint32_t b);
+  // The layers layer i interacts with.
+  uint32_t Interactions(int layer) const { return table_[static_cast<size_t>(layer)]; }
 
   PhysicsCollisionBlock* AddBlock(const btCollisionObject* a, int32_t child, const btCollisionObject* b);
   bool IsLiveBlock(const PhysicsCollisionBlock* block) const;

@@ -21,9 +21,6 @@ struct GeometryElement {
   uint32_t flags = 0;
   // The maker's own value, handed over unchanged.
   uint64_t userData = 0;
-  // The element's child in the body's compound (0 for a body of one
-  // shape), written when the body's shape is built; -1 before.
-  int32_t childIndex = -1;
 };
 
 }  // namespace zrn

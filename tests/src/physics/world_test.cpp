@@ -132,7 +132,7 @@ TEST_F(WorldTest, BodyKindsTakeTheirFlagsAndGroups) {
   EXPECT_EQ(world->GetDynamicController(0), still);
   EXPECT_EQ(world->GetDynamicController(2), nullptr);
   EXPECT_EQ(world->GetDynamicController(-1), nullptr);
-  EXPECT_FLOAT_EQ(ground->ConsumeRestTime(), 1.0f);
+  EXPECT_FLOAT_EQ(ground->ConsumeRestTime(1.0f), 1.0f);
 
   EXPECT_EQ(Dynamic(falling, 1.0f), nullptr) << "one body per entity";
   EXPECT_EQ(falling.GetPhysicsController(), moving);
@@ -180,7 +180,7 @@ TEST_F(WorldTest, BodyOffsetFromTheCentreOfMass) {
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->IsKindOf(&BulletDynamicControllerNC::kTypeInfo));
   EXPECT_FLOAT_EQ(body->Body().getWorldTransform().getOrigin().y(), 5.0f);
-  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 4.0f);
+  EXPECT_FLOAT_EQ(body->GetTransform().position.y, 4.0f);
 }
 
 TEST_F(WorldTest, LayerTableStartsDiagonalAndChangesBothWays) {
@@ -270,7 +270,7 @@ TEST_F(WorldTest, ControllerOperationsIgnoreNonFiniteAndEmptyArguments) {
   world->SetGravity(Vector3(0, kNaN, 0));
   EXPECT_EQ(world->GetGravity(), Vector3(0, -9.8f, 0));
   body->SetTransformDirect(At(kNaN, 0, 0));
-  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 0.5f);
+  EXPECT_FLOAT_EQ(body->GetTransform().position.y, 0.5f);
   EventEntity& other = NewEntity(0, 3, 0);
   const GeometryElement element = Element(box);
   EXPECT_EQ(world->CreateDynamicBody(&other, &element, 1, Vector3(), kNaN), nullptr);
@@ -295,7 +295,7 @@ TEST_F(WorldTest, TransformsCarryTheirScaleAndSkewedAxesAreRebuilt) {
     body->SetTransformDirect(scaled);
     EXPECT_FLOAT_EQ(body->Record().scale, c.scale) << c.length;
     EXPECT_NEAR(body->Object().getWorldTransform().getBasis()[0].length(), 1.0f, 1e-4f) << "unit axes in Bullet";
-    const Matrix4 back = body->GetEntityTransform();
+    const Matrix4 back = body->GetTransform();
     EXPECT_NEAR(back.orientation.Aside().Size(), c.scale, 1e-4f) << c.length;
     EXPECT_EQ(back.position, Vector3(1, 2, 3));
   }
@@ -341,26 +341,199 @@ TEST_F(WorldTest, PlacingADynamicBodyTellsItsEntity) {
   const int before = entity.physicsMoves;
   body->SetTransformDirect(At(0, 20, 0));
   EXPECT_EQ(entity.physicsMoves, before + 1);
-  EXPECT_FLOAT_EQ(body->GetEntityTransform().position.y, 20.0f);
+  EXPECT_FLOAT_EQ(body->GetTransform().position.y, 20.0f);
 }
 
 TEST_F(WorldTest, ManyPlainChildrenUseATree) {
-  std::vector<GeometryElement> elements(251, Element(box));
-  EventEntity& plain = NewEntity(0, 0, 0);
-  auto* const withTree = static_cast<BulletController*>(world->CreateStaticBody(&plain, elements.data(), 251));
-  const auto* const compound = static_cast<const btCompoundShape*>(withTree->Object().getCollisionShape());
-  EXPECT_NE(compound->getDynamicAabbTree(), nullptr);
-  EXPECT_EQ(compound->getNumChildShapes(), 251);
-  elements[100].flags = 1;
-  EventEntity& flagged = NewEntity(0, 0, 0);
-  auto* const noTree = static_cast<BulletController*>(world->CreateStaticBody(&flagged, elements.data(), 251));
-  EXPECT_EQ(static_cast<const btCompoundShape*>(noTree->Object().getCollisionShape())->getDynamicAabbTree(),
-            nullptr);
-  std::vector<GeometryElement> few(250, Element(box));
-  EventEntity& small = NewEntity(0, 0, 0);
-  auto* const fewer = static_cast<BulletController*>(world->CreateStaticBody(&small, few.data(), 250));
-  EXPECT_EQ(static_cast<const btCompoundShape*>(fewer->Object().getCollisionShape())->getDynamicAabbTree(),
-            nullptr);
+  struct Case {
+    bool dynamic;
+    int count;
+    bool flagged;
+    bool tree;
+  };
+  const Case cases[] = {
+      {false, 251, false, true}, {false, 251, true, false}, {false, 250, false, false},
+      {true, 251, false, false}, {true, 601, false, true},  {true, 601, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<GeometryElement> elements(static_cast<size_t>(c.count), Element(box));
+    if (c.flagged) elements[100].flags = 1;
+    EventEntity& entity = NewEntity(0, 10, 0);
+    PhysicsController* const made =
+        c.dynamic ? world->CreateDynamicBody(&entity, elements.data(), c.count, {}, 1.0f)
+                  : world->CreateStaticBody(&entity, elements.data(), c.count);
+    const auto* const compound =
+        static_cast<const btCompoundShape*>(static_cast<BulletController*>(made)->Object().getCollisionShape());
+    EXPECT_EQ(compound->getNumChildShapes(), c.count);
+    EXPECT_EQ(compound->getDynamicAabbTree() != nullptr, c.tree)
+        << (c.dynamic ? "dynamic " : "static ") << c.count << (c.flagged ? " flagged" : "");
+  }
+}
+
+TEST_F(WorldTest, ASecondGeometryWrapsTheSingleShapeAsChildZero) {
+  EventEntity& entity = NewEntity(0, 0, 0);
+  const GeometryElement first = Element(box, 0x4);
+  auto* const body = static_cast<BulletController*>(world->CreateStaticBody(&entity, &first, 1));
+  EXPECT_EQ(body->Object().getCollisionShape(), box) << "one plain element is the shape itself";
+  EXPECT_EQ(body->GetShapeCount(), 1);
+  GeometryElement second = Element(plane, 0x10);
+  second.transform.rows[3] = Vector3(0, 5, 0);
+  EXPECT_FALSE(body->SetGeometry(&second, 1, -1)) << "no material: built, but not complete";
+  const btCollisionShape* const shape = body->Object().getCollisionShape();
+  ASSERT_TRUE(shape->isCompound());
+  const auto* const compound = static_cast<const btCompoundShape*>(shape);
+  ASSERT_EQ(body->GetShapeCount(), 2);
+  EXPECT_EQ(compound->getChildShape(0), box);
+  EXPECT_EQ(compound->getChildTransform(0).getOrigin(), btVector3(0, 0, 0));
+  EXPECT_EQ(compound->getChildShape(1), plane);
+  EXPECT_EQ(compound->getChildTransform(1).getOrigin(), btVector3(0, 5, 0));
+  EXPECT_EQ(body->GetInteractionLayer(-1), 0x14) << "the first shape's layers stay";
+  EXPECT_EQ(body->GetInteractionLayer(0), 0x4);
+  EXPECT_EQ(body->GetInteractionLayer(1), 0x10);
+  EXPECT_EQ(body->GetInteractionLayer(7), 0x14) << "a child outside answers the body's mask";
+
+  // Child indices are checked: outside the compound nothing changes.
+  body->SetShapeTransform(2, At(9, 9, 9));
+  body->SetShapeTransform(-1, At(9, 9, 9));
+  body->SetShapeTransform(1, At(1, 2, 3));
+  EXPECT_EQ(compound->getChildTransform(1).getOrigin(), btVector3(1, 2, 3));
+  body->SetInteractionLayer(0x1, 5);
+  EXPECT_EQ(body->GetInteractionLayer(-1), 0x14);
+  PhysicsMaterial* const ice = manager.GetOrCreateMaterial("ice");
+  const int before = box->getUserIndex();
+  body->SetShapeMaterial(2, ice);
+  EXPECT_EQ(box->getUserIndex(), before);
+  EXPECT_EQ(plane->getUserIndex(), before);
+  body->SetShapeMaterial(1, ice);
+  EXPECT_EQ(manager.MaterialOfSlot(plane->getUserIndex()), ice);
+  GeometryElement third = Element(box);
+  third.material = ice;
+  third.transform.rows[3] = Vector3(0, 0, 2);
+  EXPECT_TRUE(body->SetGeometry(&third, 1, -1)) << "every element had a shape and a material";
+  EXPECT_EQ(body->GetShapeCount(), 3);
+  EXPECT_EQ(manager.MaterialOfSlot(box->getUserIndex()), ice);
+  ice->Release();
+
+  int marker = 0;
+  plane->setUserPointer(&marker);
+  EXPECT_EQ(body->FindShapeIndex(&marker), 1);
+  EXPECT_EQ(body->FindShapeIndex(nullptr), 0);
+  plane->setUserPointer(nullptr);
+}
+
+// The point's offset from the body is taken in the body's own axes.
+TEST_F(WorldTest, VelocityAtAPointUsesTheLeverArmInBodyAxes) {
+  struct Case {
+    float turn;  // about the up axis, radians
+    Vector3 expected;
+  };
+  for (const Case c : {Case{0.0f, Vector3(0, 0, -1)}, Case{1.5707964f, Vector3(-1, 0, 0)}}) {
+    EventEntity& entity = NewEntity(0, 10, 0);
+    Matrix4 placed = At(0, 10, 0);
+    placed.orientation.SetRotationY(c.turn);
+    entity.SetWorldTransform(placed);
+    BulletDynamicController* const body = Dynamic(entity, 1.0f);
+    body->SetAngularVelocity(Vector3(0, 1, 0));
+    const Vector3 at = body->GetVelocityAt(Vector3(1, 10, 0));
+    EXPECT_NEAR(at.x, c.expected.x, 1e-4f) << c.turn;
+    EXPECT_NEAR(at.y, c.expected.y, 1e-4f) << c.turn;
+    EXPECT_NEAR(at.z, c.expected.z, 1e-4f) << c.turn;
+  }
+}
+
+TEST_F(WorldTest, BodySwitchesAndMassAndRestTime) {
+  EventEntity& entity = NewEntity(0, 10, 0);
+  BulletDynamicController* const body = Dynamic(entity, 2.0f);
+  EXPECT_FALSE(body->SetDynamic(false)) << "the body was not static";
+  EXPECT_EQ(body->Object().getCollisionFlags() & 0x5, 0x5);
+  EXPECT_FALSE(body->IsDynamic());
+  EXPECT_TRUE(body->SetDynamic(true));
+  EXPECT_EQ(body->Object().getCollisionFlags() & 0x5, 0);
+  EXPECT_TRUE(body->EnableContacts(false));
+  EXPECT_NE(body->Object().getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE, 0);
+  body->EnableContacts(true);
+  EXPECT_EQ(body->Object().getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE, 0);
+  EXPECT_TRUE(body->EnableContactMotion(false));
+  EXPECT_EQ(body->Record().engineFlags & CollisionRecord::kFixedContacts, CollisionRecord::kFixedContacts);
+  EXPECT_EQ(body->Object().getCollisionFlags() & CollisionRecord::kFixedContacts, 0)
+      << "engine flags stay out of Bullet's";
+
+  body->AddVelocity(Vector3(1, 0, 0));
+  body->AddVelocity(Vector3(1, 0, 0));
+  EXPECT_FLOAT_EQ(body->GetVelocity().x, 2.0f);
+  body->Body().setInvInertiaDiagLocal(btVector3(0, 0, 0));
+  body->UpdateMassProperties();
+  EXPECT_FLOAT_EQ(body->GetMass(), 2.0f);
+  EXPECT_GT(body->Body().getInvInertiaDiagLocal().x(), 0.0f) << "inertia from the shape again";
+  EventEntity& still = NewEntity(0, 0, 0);
+  BulletDynamicController* const kinematic = Dynamic(still, 0.0f);
+  kinematic->UpdateMassProperties();
+  EXPECT_FLOAT_EQ(kinematic->GetMass(), 0.0f) << "no mass to take the inverse of";
+
+  EXPECT_FLOAT_EQ(body->ConsumeRestTime(4.0f), 11.0f);
+  EXPECT_FLOAT_EQ(body->ConsumeRestTime(12.0f), -1.0f);
+  body->ResetRestTime();
+  EXPECT_FLOAT_EQ(body->ConsumeRestTime(0.0f), 15.0f);
+}
+
+TEST_F(WorldTest, PlacingAStaticBodyMovesItsBroadphaseBoxOnlyWhenItChanges) {
+  EventEntity& entity = NewEntity(0, 0, 0);
+  const GeometryElement element = Element(box);
+  auto* const body = static_cast<BulletController*>(world->CreateStaticBody(&entity, &element, 1));
+  body->SetTransform(At(10, 0, 0));
+  const btBroadphaseProxy* const proxy = body->Object().getBroadphaseHandle();
+  EXPECT_NEAR(proxy->m_aabbMin.x(), 9.5f, 0.1f);
+  EXPECT_EQ(body->GetTransform().position, Vector3(10, 0, 0));
+  const Bounds bounds = body->GetBounds();
+  EXPECT_NEAR(bounds.mins[0], 9.5f, 0.1f);
+  EXPECT_NEAR(bounds.maxs[0], 10.5f, 0.1f);
+  Matrix3 turned = kIdentityMatrix3;
+  turned.SetRotationY(1.5707964f);
+  body->SetOrientation(turned);
+  EXPECT_EQ(body->GetTransform().position, Vector3(10, 0, 0)) << "the origin stays";
+  EXPECT_NEAR(body->GetTransform().orientation.Aside().z, turned.Aside().z, 1e-5f);
+  EXPECT_NEAR(std::fabs(turned.Aside().z), 1.0f, 1e-5f);
+}
+
+TEST_F(WorldTest, RaysFindTheBodiesTheirLayersMeet) {
+  BulletController* const ground = Ground();
+  EventEntity& entity = NewEntity(0, 0.5f, 0);
+  const GeometryElement element = Element(box, 0x2);
+  auto* const crate = static_cast<BulletController*>(world->CreateStaticBody(&entity, &element, 1));
+  PhysicsRayHit hit;
+  ASSERT_TRUE(crate->RayCast(Vector3(0, 5, 0), Vector3(0, -5, 0), hit));
+  EXPECT_EQ(hit.entity, &entity) << "the closest body";
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+  EXPECT_FALSE(crate->RayCast(Vector3(5, 5, 5), Vector3(5, 6, 5), hit));
+  EXPECT_NE(ground, nullptr);
+
+  // Layer class 1 meets layer 1 (bit 0x2) from the start, class 3 does not.
+  struct Case {
+    uint32_t classes;
+    Vector3 from;
+    bool hits;
+  };
+  for (const Case c : {Case{0x2, Vector3(0, 5, 0), true}, Case{0x8, Vector3(0, 5, 0), false},
+                       Case{0xA, Vector3(0, 5, 0), true}, Case{0x2, Vector3(5, 5, 0), false}}) {
+    EXPECT_EQ(crate->RayTestBody(c.from, c.from - Vector3(0, 10, 0), c.classes), c.hits) << c.classes;
+  }
+  PhysicsMaterial* const iron = manager.GetOrCreateMaterial("iron");
+  iron->type = 4;
+  crate->SetShapeMaterial(0, iron);
+  PhysicsTrace trace;
+  trace.layerClasses = 0x2;
+  trace.from = Vector3(0, 5, 0);
+  trace.to = Vector3(0, -5, 0);
+  EXPECT_FALSE(crate->TraceBody(trace)) << "a ray of length 0";
+  trace.length = 10.0f;
+  ASSERT_TRUE(crate->TraceBody(trace));
+  EXPECT_NEAR(trace.fraction, 0.4f, 1e-3f);
+  EXPECT_EQ(trace.entity, &entity);
+  EXPECT_NEAR(trace.planeDistance, 1.0f, 1e-3f);
+  EXPECT_EQ(trace.materialType, 4u);
+  EXPECT_EQ(trace.partIndex, -1);
+  iron->Release();
 }
 
 // --- the step ----------------------------------------------------------------------
@@ -416,7 +589,7 @@ TEST_F(WorldTest, SettleSendsOnlySimulateAndWritesNothing) {
   EXPECT_EQ(entity.postSimulates, 0);
   EXPECT_EQ(entity.physicsMoves, 0);
   EXPECT_EQ(entity.moves, 0);
-  EXPECT_LT(body->GetEntityTransform().position.y, 100.0f) << "the body itself fell";
+  EXPECT_LT(body->GetTransform().position.y, 100.0f) << "the body itself fell";
 }
 
 TEST_F(WorldTest, BodiesMadeAndRemovedDuringTheStepWaitForItsEnd) {

@@ -4,7 +4,14 @@
 
 #include "core/diagnostics.h"
 
+std::atomic<uint64_t> GameVarSpace::generation_{1};
+
+GameVarSpace::~GameVarSpace() {
+  NextGeneration();
+}
+
 void GameVarSpace::NewStamp() {
+  NextGeneration();
   // Each thread (interpreters of tools and tests run on other threads too)
   // takes its numbers in blocks from one counter.
   constexpr uint64_t kBlock = uint64_t{1} << 20;
@@ -51,7 +58,8 @@ bool GameVarSpace::VarGet(const char* name, GameValue& value) const {
   return false;
 }
 
-GameVariable* GameVarSpace::FindInChain(const char* name, VariableLookupCache& cache) {
+GameVariable* GameVarSpace::FindInChainAgain(const char* name, VariableLookupCache& cache) {
+  const uint64_t generation = Generation();
   if (cache.valid) {
     // Each space that holds variables is either the next remembered one,
     // unchanged (so it does not hold the name, or holds it as remembered),
@@ -61,12 +69,20 @@ GameVariable* GameVarSpace::FindInChain(const char* name, VariableLookupCache& c
       if (space->variables_.Size() == 0) continue;
       if (matched < cache.count && space == cache.spaces[matched] &&
           space->stamp_ == cache.stamps[matched]) {
-        if (++matched == cache.count && cache.found != nullptr) return cache.found;
+        if (++matched == cache.count && cache.found != nullptr) {
+          cache.start = this;
+          cache.generation = generation;
+          return cache.found;
+        }
         continue;
       }
       if (GameVariable* const found = space->variables_.Find(name)) return found;
     }
-    if (cache.found == nullptr && matched == cache.count) return nullptr;
+    if (cache.found == nullptr && matched == cache.count) {
+      cache.start = this;
+      cache.generation = generation;
+      return nullptr;
+    }
   }
   cache.valid = false;
   int passed = 0;
@@ -85,6 +101,8 @@ GameVariable* GameVarSpace::FindInChain(const char* name, VariableLookupCache& c
     cache.count = passed;
     cache.found = found;
     cache.valid = true;
+    cache.start = this;
+    cache.generation = generation;
   }
   return found;
 }

@@ -2,6 +2,7 @@
 // A local variable scope: the names that start with "_", one space per
 // call-stack frame, chained to the space of the enclosing frame.
 
+#include <atomic>
 #include <cstdint>
 
 #include "config/serialize_class.h"
@@ -15,8 +16,14 @@ class GameVarSpace;
 // chain has the same spaces with the same stamps (empty spaces hide nothing
 // and are passed over, other spaces are looked into), the lookup ends at
 // the same variable, or finds none again.
+//
+// Most lookups repeat with nothing changed anywhere: while no space of any
+// chain was changed or destroyed since (the generation of all spaces is
+// the same) a lookup from the same first space ends at the same variable.
 struct VariableLookupCache {
   static constexpr int kMaxSpaces = 4;
+  const GameVarSpace* start = nullptr;
+  uint64_t generation = 0;
   const GameVarSpace* spaces[kMaxSpaces] = {};
   uint64_t stamps[kMaxSpaces] = {};
   int count = 0;
@@ -45,13 +52,20 @@ class GameVarSpace final : public SerializeClass {
   // The parent is not owned: a frame never outlives the frames below it.
   explicit GameVarSpace(GameVarSpace* parent = nullptr, bool serialize = false)
       : parent_(parent), serialize_(serialize) {}
+  // A space made later at the same address may hang from other parents.
+  ~GameVarSpace() override;
   GameVarSpace(const GameVarSpace&) = delete;
   GameVarSpace& operator=(const GameVarSpace&) = delete;
 
   // This space, then each parent in turn; a miss gives the empty value.
   bool VarGet(const char* name, GameValue& value) const;
   // The variable VarGet would read, or null; the cache remembers the way.
-  GameVariable* FindInChain(const char* name, VariableLookupCache& cache);
+  GameVariable* FindInChain(const char* name, VariableLookupCache& cache) {
+    if (cache.valid && cache.start == this && cache.generation == Generation()) {
+      return cache.found;
+    }
+    return FindInChainAgain(name, cache);
+  }
   // Declares the name in this space (not its parents) when it is absent.
   void VarLocal(const char* name);
   // VarLocal, then VarSet of the name, which is then found in this space.
@@ -97,11 +111,16 @@ class GameVarSpace final : public SerializeClass {
   // had before (0 while the space never held any).
   uint64_t Stamp() const { return stamp_; }
 
+  // Changes whenever any space adds or removes a variable or is destroyed.
+  static uint64_t Generation() { return generation_.load(std::memory_order_relaxed); }
+
   // The variables under "Variables".
   LSError Serialize(ParamArchive& archive) override;
 
  private:
   void NewStamp();
+  GameVariable* FindInChainAgain(const char* name, VariableLookupCache& cache);
+  static void NextGeneration() { generation_.fetch_add(1, std::memory_order_relaxed); }
   // Warns when a value that cannot be saved goes into a saved space.
   void CheckSerializable(const char* name, const GameValue& value, const char* scriptName) const;
   GameVariable& Add(const char* name, const GameValue& value, bool readOnly);
@@ -110,4 +129,7 @@ class GameVarSpace final : public SerializeClass {
   GameVarSpace* parent_;
   uint64_t stamp_ = 0;
   bool serialize_;
+  // Shared by every thread: a space may be handed to another thread
+  // between evaluations.
+  static std::atomic<uint64_t> generation_;
 };

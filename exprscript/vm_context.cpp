@@ -75,7 +75,7 @@ void VMContext::ClearCallStack() {
 GameValue VMContext::Pop() {
   if (values_.Empty()) return GameValue();
   GameValue value = std::move(values_[values_.Size() - 1]);
-  values_.Delete(values_.Size() - 1);
+  values_.DropLast();
   return value;
 }
 

@@ -12,6 +12,7 @@
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
 #include "exprscript/source_doc.h"
+#include "exprscript/vm_value_stack.h"
 
 class CallStackItem;
 class GameInstruction;
@@ -53,14 +54,14 @@ class VMContext {
   // Value stack. A push beyond the bound drops the value and makes the run
   // loop stop with STACK OVERFLOW.
   int StackDepth() const { return values_.Size(); }
-  void Push(const GameValue& value) {
+  [[gnu::always_inline]] void Push(const GameValue& value) {
     if (values_.Size() >= kMaxValueStackDepth) [[unlikely]] {
       overflowed_ = true;
       return;
     }
     values_.Add(value);
   }
-  void Push(GameValue&& value) {
+  [[gnu::always_inline]] void Push(GameValue&& value) {
     if (values_.Size() >= kMaxValueStackDepth) [[unlikely]] {
       overflowed_ = true;
       return;
@@ -69,7 +70,7 @@ class VMContext {
   }
   GameValue Pop();
   // Drops the top value (there is one).
-  void DropTop() { values_.Delete(values_.Size() - 1); }
+  [[gnu::always_inline]] void DropTop() { values_.DropLast(); }
   GameValue& ValueAt(int index) { return values_[index]; }
   const GameValue& ValueAt(int index) const { return values_[index]; }
   GameValue& StackTop() { return values_[values_.Size() - 1]; }
@@ -150,14 +151,13 @@ class VMContext {
 
   using CallStack =
       AutoArray<Ref<CallStackItem>, MemAllocLocal<Ref<CallStackItem>, 64>>;
-  using ValueStack = AutoArray<GameValue, MemAllocLocal<GameValue, 32>>;
 
   CallStack callStack_;
   bool serialize_;
   SourceDoc doc_;
   mutable SourceDocPos lastInstruction_;
   mutable const GameInstruction* pendingInstruction_ = nullptr;
-  ValueStack values_;
+  VMValueStack values_;
   RString name_;
   bool exceptionThrown_ = false;
   bool break_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "banks/streams/input_stream.h"
@@ -240,6 +241,44 @@ TEST(GameVarSpaceTest, EnumerationReportsAFullArray) {
   space.VarSet("_c", GameValue(3.0f), false);
   EXPECT_TRUE(space.EnumerateVariables(found, 2, count));
   EXPECT_EQ(count, 2);
+}
+
+// A remembered lookup answers only while the chain it walked is the same:
+// a name added, a name removed, or another space made where a freed one was.
+TEST(GameVarSpaceLookupTest, ARememberedLookupFollowsChangesOfTheChain) {
+  GameVarSpace outer;
+  outer.VarSet("_x", GameValue(1.0f), false);
+  GameVarSpace middle(&outer);
+  GameVarSpace inner(&middle);
+  VariableLookupCache cache;
+  ASSERT_EQ(inner.FindInChain("_x", cache), outer.Variables().Find("_x"));
+  ASSERT_EQ(inner.FindInChain("_x", cache), outer.Variables().Find("_x"));
+
+  // Shadowed further in, then removed there again.
+  middle.VarLocal("_x");
+  EXPECT_EQ(inner.FindInChain("_x", cache), middle.Variables().Find("_x"));
+  middle.Clear();
+  EXPECT_EQ(inner.FindInChain("_x", cache), outer.Variables().Find("_x"));
+  outer.Clear();
+  EXPECT_EQ(inner.FindInChain("_x", cache), nullptr);
+  outer.VarSet("_x", GameValue(2.0f), false);
+  EXPECT_EQ(inner.FindInChain("_x", cache), outer.Variables().Find("_x"));
+}
+
+TEST(GameVarSpaceLookupTest, ASpaceMadeWhereAFreedOneWasIsLookedIntoAgain) {
+  GameVarSpace first;
+  first.VarSet("_x", GameValue(1.0f), false);
+  GameVarSpace second;
+  second.VarSet("_x", GameValue(2.0f), false);
+  // The same address for both starting spaces, hanging from different
+  // parents, with no variable added or removed in between.
+  std::optional<GameVarSpace> start;
+  start.emplace(&first);
+  VariableLookupCache cache;
+  ASSERT_EQ(start->FindInChain("_x", cache), first.Variables().Find("_x"));
+  start.reset();
+  start.emplace(&second);
+  EXPECT_EQ(start->FindInChain("_x", cache), second.Variables().Find("_x"));
 }
 
 // Saved form.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exprscript/call_stack_items.h"
 #include "exprscript/eval_error.h"
@@ -338,6 +339,31 @@ TEST_F(MachineLimitTest, ValueStackIsBounded) {
   text += "]";
   Run(text.c_str());
   EXPECT_EQ(state_.GetLastErrorCode(), EvalStackOverflow);
+}
+
+// The value stack moves to the heap past its first values; a value pushed
+// from the stack itself at that moment, and every value below, survive.
+TEST(VMValueStackTest, GrowthKeepsEveryValueAndAPushOfItsOwnElement) {
+  const auto text = [](int i) { return GameValue(RString(("v" + std::to_string(i)).c_str())); };
+  VMValueStack stack;
+  std::vector<std::string> expected;
+  // Each push of an own element lands where the stack is full.
+  for (int full = 32; full <= 256; full *= 2) {
+    while (stack.Size() < full) {
+      expected.push_back("v" + std::to_string(stack.Size()));
+      stack.Add(text(stack.Size()));
+    }
+    expected.push_back(expected[full - 1]);
+    stack.Add(stack[full - 1]);
+  }
+  ASSERT_EQ(stack.Size(), static_cast<int>(expected.size()));
+  for (int i = 0; i < stack.Size(); ++i) EXPECT_EQ(stack[i].GetString().CStr(), expected[i]) << i;
+  const Ref<GameData> shared = stack[1].GetData();
+  stack.Resize(2);
+  EXPECT_EQ(shared->RefCounter(), 2);
+  stack.Resize(0);
+  EXPECT_EQ(shared->RefCounter(), 1);
+  EXPECT_TRUE(stack.Empty());
 }
 
 TEST_F(MachineLimitTest, FrameWithABottomAboveTheStackIsAnError) {

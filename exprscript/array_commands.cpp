@@ -132,17 +132,13 @@ GameValue Resize(GameState* state, const GameValue& array, const GameValue& size
   return {};
 }
 
-GameValue Set(GameState* state, const GameValue& array, const GameValue& pair) {
-  const GameArrayType& indexAndValue = pair.GetArray();
-  if (indexAndValue.Size() != 2) {
-    state->SetError(EvalDim, {indexAndValue.Size(), 2});
+GameValue SetElement(GameState* state, const GameValue& array, const GameValue& at,
+                     const GameValue& value) {
+  if (at.GetType() != GameScalar) {
+    state->TypeError(GameScalar, at.GetType());
     return {};
   }
-  if (indexAndValue[0].GetType() != GameScalar) {
-    state->TypeError(GameScalar, indexAndValue[0].GetType());
-    return {};
-  }
-  const double index = RoundIndex(indexAndValue[0].GetScalar());
+  const double index = RoundIndex(at.GetScalar());
   if (index < 0.0) {
     state->SetError(EvalDivZero);
     return {};
@@ -160,14 +156,25 @@ GameValue Set(GameState* state, const GameValue& array, const GameValue& pair) {
   GameArrayType& elements = data->GetArray();
   const int position = static_cast<int>(index);
   if (elements.Size() <= position) elements.Resize(position + 1);
-  const GameValue& value = indexAndValue[1];
-  if (HoldsArray(value, data)) {
+  if (!value.IsInline() && HoldsArray(value, data)) {
     ErrF("Recursive array");
     state->SetError(EvalDim);
     return {};
   }
   elements[position] = value;
   return {};
+}
+
+GameValue Set(GameState* state, const GameValue& array, const GameValue& pair) {
+  const GameArrayType& indexAndValue = pair.GetArray();
+  if (indexAndValue.Size() != 2) {
+    state->SetError(EvalDim, {indexAndValue.Size(), 2});
+    return {};
+  }
+  // Copies: the pair may be the array itself, whose growth moves them.
+  const GameValue at = indexAndValue[0];
+  const GameValue value = indexAndValue[1];
+  return SetElement(state, array, at, value);
 }
 
 }  // namespace
@@ -185,7 +192,7 @@ std::span<const BinaryOperatorInfo> ArrayBinaryRows() {
       {GameArray, "-", 9, Subtract, GameArray, GameArray, "a", "b"},
       {GameAny, "select", 6, Select, GameArray, GameScalar, "array", "index"},
       {GameAny, "select", 6, SelectBool, GameArray, GameBool, "array", "index"},
-      {GameNothing, "set", 6, Set, GameArray, GameArray, "array", "[index, value]"},
+      {GameNothing, "set", 6, Set, SetElement, GameArray, GameArray, "array", "[index, value]"},
       {GameNothing, "resize", 6, Resize, GameArray, GameScalar, "array", "count"},
       {GameBool, "in", 6, In, GameAny, GameArray, "x", "array"},
       {GameScalar, "find", 6, Find, GameArray, GameAny, "array", "x"},

@@ -60,6 +60,22 @@ void DropTrailingStatementStarts(GameInstructionList& output) {
   output.Realloc(size);
 }
 
+// An operator whose rows take a literal's two elements themselves, right
+// after a literal of two (its right operand, the code being postfix): the
+// literal leaves its elements on the stack for the operator.
+void AddOperator(GameInstructionList& output, const SourceDocPos& position,
+                 const GameOperators* entry) {
+  const Ref<GameInstructionOperator> instruction = new GameInstructionOperator(position, entry);
+  if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry)) {
+    auto* const array = dynamic_cast<GameInstructionArray*>(output[output.Size() - 1].Get());
+    if (array != nullptr && array->Count() == 2 && !array->LeftToOperator()) {
+      array->LeaveToOperator();
+      instruction->TakeElementPair();
+    }
+  }
+  output.Add(Ref<GameInstruction>(instruction.Get()));
+}
+
 }  // namespace
 
 // Everything an entry point sets up and restores: the namespace made
@@ -234,7 +250,7 @@ void GameState::CompileBinary(const SourceDoc& doc, SourceDocPos& position,
   while (openOperators_.Size() > base &&
          openOperators_[openOperators_.Size() - 1].entry->priority >= entry->priority) {
     OpenOperator& top = openOperators_[openOperators_.Size() - 1];
-    output.Add(Ref<GameInstruction>(new GameInstructionOperator(top.position, top.entry)));
+    AddOperator(output, top.position, top.entry);
     openOperators_.Resize(openOperators_.Size() - 1);
   }
   openOperators_.Add(OpenOperator{entry, position});
@@ -250,8 +266,7 @@ void GameState::CompileBinary(const SourceDoc& doc, SourceDocPos& position,
 [[gnu::noinline]] void GameState::CloseOpenOperators(GameInstructionList& output, int base) {
   if (GetLastErrorCode() == EvalOK) {
     for (int i = openOperators_.Size() - 1; i >= base; --i) {
-      output.Add(Ref<GameInstruction>(
-          new GameInstructionOperator(openOperators_[i].position, openOperators_[i].entry)));
+      AddOperator(output, openOperators_[i].position, openOperators_[i].entry);
     }
   }
   openOperators_.Resize(base);

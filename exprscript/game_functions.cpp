@@ -44,6 +44,15 @@ BinaryOperatorInfo::BinaryOperatorInfo(const GameType& resultType, const char* n
   numbersGiveTruth = resultType == GameBool;
 }
 
+BinaryOperatorInfo::BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
+                                       BinaryFunction handler, ElementPairFunction elementPair,
+                                       const GameType& leftType, const GameType& rightType,
+                                       const char* leftName, const char* rightName)
+    : BinaryOperatorInfo(resultType, name, priority, handler, leftType, rightType, leftName,
+                         rightName) {
+  this->elementPair = elementPair;
+}
+
 NularOperatorInfo::NularOperatorInfo(const GameType& resultType, const char* name,
                                      NularFunction handler, CommandRowTexts texts)
     : name(name),

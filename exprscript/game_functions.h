@@ -19,6 +19,11 @@ using NularFunction = GameValue (*)(GameState* state);
 // What a binary handler does for two numbers, on the numbers themselves: a
 // number, or 1 and 0 for true and false when the row gives a truth value.
 using NumberPairFunction = float (*)(GameState* state, float left, float right);
+// What a binary handler whose right operand is an array of two does when
+// that array is written as a literal: the same on the two elements, with no
+// array made for them.
+using ElementPairFunction = GameValue (*)(GameState* state, const GameValue& left,
+                                          const GameValue& first, const GameValue& second);
 
 // The texts every row carries for help and documentation.
 struct CommandRowTexts {
@@ -54,6 +59,12 @@ struct BinaryOperatorInfo {
                      BinaryFunction handler, NumberPairFunction numbers,
                      const GameType& leftType, const GameType& rightType, const char* leftName,
                      const char* rightName);
+  // A row whose right operand is an array of two, with the handler's
+  // behaviour on a literal's two elements.
+  BinaryOperatorInfo(const GameType& resultType, const char* name, int priority,
+                     BinaryFunction handler, ElementPairFunction elementPair,
+                     const GameType& leftType, const GameType& rightType, const char* leftName,
+                     const char* rightName);
 
   RString name;
   RString key;
@@ -63,6 +74,9 @@ struct BinaryOperatorInfo {
   // held in their handles instead of the handler.
   NumberPairFunction numbers = nullptr;
   bool numbersGiveTruth = false;
+  // Set only on rows whose right operand is an array: the machine calls it
+  // for a right operand written as a literal of two elements.
+  ElementPairFunction elementPair = nullptr;
   GameType resultType;
   GameType leftType;
   GameType rightType;

@@ -120,12 +120,25 @@ class GameInstructionOperator final : public GameInstruction {
   // for numbers: two numbers held in their handles take it (what Execute
   // does for them).
   const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
+  // Whether some overload takes a literal's two elements themselves.
+  static bool TakesElementPairs(const GameOperators& entry);
+  // The right operand is a literal of two elements whose array instruction
+  // left them on the stack (GameInstructionArray::LeaveToOperator): the
+  // operator takes the three values, and makes the array only for a row
+  // that needs it.
+  void TakeElementPair() {
+    elementPair_ = true;
+    SetStackAdjust(-2);
+  }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 
  private:
   // The first overload that takes operands of these types, or null.
   const BinaryOperatorInfo* Choose(const GameType& left, const GameType& right) const;
+  // The row's form for two elements, run on the three values; false when
+  // the general path must run (on the array made of the two).
+  bool RunElementPair(GameState& state, VMContext& vm) const;
 
   const GameOperators* entry_;
   // The overload chosen last, for operands of single types: the same types
@@ -134,6 +147,7 @@ class GameInstructionOperator final : public GameInstruction {
   mutable const GameTypeInfo* chosenRight_ = nullptr;
   mutable const BinaryOperatorInfo* chosen_ = nullptr;
   mutable const BinaryOperatorInfo* numbersRow_ = nullptr;
+  bool elementPair_ = false;
 };
 
 class GameInstructionFunction final : public GameInstruction {
@@ -164,11 +178,20 @@ class GameInstructionArray final : public GameInstruction {
     count_ = count;
     SetStackAdjust(1 - count);
   }
+  // The operator that follows makes the array itself when it needs it.
+  void LeaveToOperator() {
+    leftToOperator_ = true;
+    SetStackAdjust(0);
+  }
+  bool LeftToOperator() const { return leftToOperator_; }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
+  // Moves the top count values into a new array that takes their place.
+  static void MoveTopIntoArray(VMContext& vm, int count);
 
  private:
   int count_;
+  bool leftToOperator_ = false;
 };
 
 class GameInstructionAssignment final : public GameInstruction {

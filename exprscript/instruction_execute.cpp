@@ -198,7 +198,35 @@ const UnaryOperatorInfo* GameInstructionFunction::Choose(const GameType& operand
   return nullptr;
 }
 
+bool GameInstructionOperator::TakesElementPairs(const GameOperators& entry) {
+  for (const BinaryOperatorInfo* row : entry.overloads) {
+    if (row->elementPair != nullptr) return true;
+  }
+  return false;
+}
+
+bool GameInstructionOperator::RunElementPair(GameState& state, VMContext& vm) const {
+  const int depth = vm.StackDepth();
+  if (CheckOnly(state) || IsNil(vm.ValueAt(depth - 3))) return false;
+  const BinaryOperatorInfo* const row = Choose(vm.ValueAt(depth - 3).GetType(), GameArray);
+  if (row == nullptr || row->elementPair == nullptr || row->handler == nullptr) return false;
+  // Taken off the stack, as the general path does.
+  const GameValue left = std::move(vm.ValueAt(depth - 3));
+  const GameValue first = std::move(vm.ValueAt(depth - 2));
+  const GameValue second = std::move(vm.ValueAt(depth - 1));
+  GameValue result =
+      CallGuarded(state, [&] { return row->elementPair(&state, left, first, second); });
+  vm.CutStack(depth - 2);
+  vm.StackTop() = std::move(result);
+  return true;
+}
+
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
+  if (elementPair_) {
+    if (!HasOperands(state, vm, 3)) return true;
+    if (RunElementPair(state, vm)) return Stopped(state);
+    GameInstructionArray::MoveTopIntoArray(vm, 2);
+  }
   if (!HasOperands(state, vm, 2)) return true;
   const int depth = vm.StackDepth();
   // Two numbers held in their handles, for which the overload was chosen
@@ -286,19 +314,24 @@ bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
   return Stopped(state);
 }
 
+void GameInstructionArray::MoveTopIntoArray(VMContext& vm, int count) {
+  const int first = vm.StackDepth() - count;
+  // The elements are moved straight into the new array's own storage.
+  const Ref<GameDataArray> array = new GameDataArray();
+  GameArrayType& elements = array->GetArray();
+  elements.Realloc(count);
+  for (int i = 0; i < count; ++i) elements.Add(std::move(vm.ValueAt(first + i)));
+  vm.CutStack(first);
+  vm.Push(GameValue(array.Get()));
+}
+
 bool GameInstructionArray::Execute(GameState& state, VMContext& vm) const {
   if (count_ < 0 || !HasOperands(state, vm, count_)) {
     if (count_ < 0) state.SetError(EvalGen);
     return true;
   }
-  const int first = vm.StackDepth() - count_;
-  // The elements are moved straight into the new array's own storage.
-  const Ref<GameDataArray> array = new GameDataArray();
-  GameArrayType& elements = array->GetArray();
-  elements.Realloc(count_);
-  for (int i = 0; i < count_; ++i) elements.Add(std::move(vm.ValueAt(first + i)));
-  vm.CutStack(first);
-  vm.Push(GameValue(array.Get()));
+  if (leftToOperator_) return false;
+  MoveTopIntoArray(vm, count_);
   return vm.Overflowed();
 }
 

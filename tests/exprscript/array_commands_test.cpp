@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/exprscript/machine_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -86,6 +88,28 @@ TEST_F(ArrayCommandTest, SetStoresAndGrows) {
       {"a = [1]; a set [0, + a]; a", "[[1]]"},
   };
   for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
+// A pair written as a literal is taken element by element, without an
+// array made for it: every result and error is that of a pair held in a
+// variable.
+TEST_F(ArrayCommandTest, ALiteralPairSetsAsAHeldPairDoes) {
+  const char* const pairs[] = {
+      "[1, 5]",  "[3, 'x']", "[0.5, 2]", "['0', 1]", "[true, 1]", "[-1, 1]",
+      "[1e9, 1]", "[0, b]",  "[0, + a]", "[0, a]",   "[2, nil]",  "[(sqrt -1), 1]",
+  };
+  const char* const lefts[] = {"a", "undefinedName", "1", "'text'"};
+  for (const char* left : lefts) {
+    for (const char* pair : pairs) {
+      const std::string prefix = "a = [7]; b = [[1]]; ";
+      const std::string literal = prefix + left + " set " + pair + "; a";
+      const std::string held = prefix + "p = " + pair + "; " + left + " set p; a";
+      EXPECT_EQ(Result(literal.c_str()), Result(held.c_str())) << literal;
+    }
+  }
+  // The value of the command itself, and the pair being the array.
+  EXPECT_EQ(Result("a = [1]; [a set [0, 2], a]"), Result("a = [1]; p = [0, 2]; [a set p, a]"));
+  EXPECT_EQ(Result("a = [3, 7]; a set a; a"), "[3,7,<null>,7]");
 }
 
 TEST_F(ArrayCommandTest, SetRefusesRecursiveArrays) {

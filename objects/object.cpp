@@ -84,7 +84,7 @@ void Object::ClassifyDestruction() {
     return;
   }
   const ObjectKeys& keys = GetObjectKeys();
-  const RString modelClass = ModelClass(*shape_);
+  const RString& modelClass = ModelClass(*shape_);
   DestructType type = DestructType::Building;
   if (Same(modelClass, keys.classNo)) {
     type = DestructType::NoDestruct;
@@ -432,16 +432,33 @@ int32_t Object::TransferMsg(NetworkMessageContext& context) {
 
 // --- classification ----------------------------------------------------------------------------
 
-RString ModelClass(const LODShape& shape) { return shape.GeometryProperty("class"); }
+namespace {
 
-RString ModelSimulation(const LODShape& shape) { return shape.GeometryProperty("simulation"); }
+// Property names are interned too, so the lookup compares blocks, not texts.
+const RString& GeometryPropertyValue(const LODShape& shape, const InternedString& name) {
+  static const RString kNone;
+  const Shape* const level = shape.LevelShape(shape.geometryLevel);
+  if (level == nullptr) return kNone;
+  for (int i = 0; i < level->properties.Size(); ++i) {
+    if (level->properties[i].name == name) return level->properties[i].value.GetRString();
+  }
+  return kNone;
+}
+
+}  // namespace
+
+const RString& ModelClass(const LODShape& shape) { return GeometryPropertyValue(shape, GetObjectKeys().propertyClass); }
+
+const RString& ModelSimulation(const LODShape& shape) {
+  return GeometryPropertyValue(shape, GetObjectKeys().propertySimulation);
+}
 
 int32_t GetLandscapeObjectKind(const Object& object) {
   if (object.IsKindOf(NetworkObjectKind::Road)) return 4;
   const LODShape* const shape = object.GetShape();
   if (shape == nullptr) return 0;
   const ObjectKeys& keys = GetObjectKeys();
-  const RString simulation = ModelSimulation(*shape);
+  const RString& simulation = ModelSimulation(*shape);
   if (Same(simulation, keys.simulationHouse)) return 16;
   if (Same(simulation, keys.simulationRoad)) {
     ErrF("Late road detection");

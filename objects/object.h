@@ -279,6 +279,7 @@ class Object : public zrn::Entity, public NetworkObject {
 // The bits the Landscape files a static object's cell under: 4 road, 16
 // house, 8 forest, 3 any other simulation, 0 none.
 int32_t GetLandscapeObjectKind(const Object& object);
-// The model's "class" and "simulation" properties (interned); null without.
-RString ModelClass(const LODShape& shape);
-RString ModelSimulation(const LODShape& shape);
+// The model's "class" and "simulation" properties (interned values of its
+// geometry level, found by their interned names); null without.
+const RString& ModelClass(const LODShape& shape);
+const RString& ModelSimulation(const LODShape& shape);

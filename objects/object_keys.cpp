@@ -38,7 +38,9 @@ InternedString Interned(const char* text) {
 }  // namespace
 
 ObjectKeys::ObjectKeys()
-    : classNo(Interned("no")),
+    : propertyClass(Interned("class")),
+      propertySimulation(Interned("simulation")),
+      classNo(Interned("no")),
       classEngine(Interned("engine")),
       classWreck(Interned("wreck")),
       classBuilding(Interned("building")),

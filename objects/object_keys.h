@@ -40,6 +40,10 @@ enum class DestructType : uint8_t {
 struct ObjectKeys {
   ObjectKeys();
 
+  // The names of the geometry level's properties objects read.
+  InternedString propertyClass;
+  InternedString propertySimulation;
+
   // The model's "class" property.
   InternedString classNo;
   InternedString classEngine;

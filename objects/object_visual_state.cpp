@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/math/quaternion.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ bool RebuildOrthonormal(const Matrix3& orientation, Matrix3& rebuilt) {
          Unit(orientation.Up()).Dot(rebuilt.Up()) >= kAxisAgreement;
 }
 
+// Two rotations blended without the scale bookkeeping of scaled ones.
+Matrix3 SlerpRotation(const Matrix3& a, const Matrix3& b, float t) {
+  const Quaternion q = QuaternionSlerp(QuaternionFromMatrix(a), QuaternionFromMatrix(b), t).Normalize();
+  // The matrix to quaternion conversion gives the conjugate of the
+  // quaternion whose matrix is the source.
+  return Quaternion{-q.x, -q.y, -q.z, q.w}.ToMatrix();
+}
+
 Vector3 AxisLengths(const Matrix3& orientation) {
   return {orientation.Aside().Size(), orientation.Up().Size(), orientation.Direction().Size()};
 }
@@ -42,13 +51,13 @@ void ObjectVisualState::Interpolate(const ObjectVisualState& later, float t, Obj
     return;
   }
   if (HasUnitScale(*this) && HasUnitScale(later)) {
-    result.SetState(SlerpOrientation(Orientation(), later.Orientation(), t), 1.0f, -1.0f);
+    result.SetState(SlerpRotation(Orientation(), later.Orientation(), t), 1.0f, -1.0f);
     return;
   }
   Matrix3 earlierRebuilt;
   Matrix3 laterRebuilt;
   if (RebuildOrthonormal(Orientation(), earlierRebuilt) && RebuildOrthonormal(later.Orientation(), laterRebuilt)) {
-    Matrix3 blended = SlerpOrientation(earlierRebuilt, laterRebuilt, t);
+    Matrix3 blended = SlerpRotation(earlierRebuilt, laterRebuilt, t);
     const Vector3 from = AxisLengths(Orientation());
     const Vector3 lengths = from + (AxisLengths(later.Orientation()) - from) * t;
     blended.SetColumn(0, blended.Aside() * lengths.x);

@@ -95,7 +95,7 @@ bool CentralEconomy::SaveBaseFile() {
   std::snprintf(text, sizeof text, "%d/%d/%d/%d/%d", date.year, date.month, date.day, date.hour,
                 date.minute);
   if (!WriteStorageString(out, text)) return false;
-  if (!file.Commit(base.currentFilePath)) return false;
+  if (!file.Commit(base.currentFilePath, SaveWriter())) return false;
   base.Advance(LootHistory());
   return true;
 }
@@ -146,7 +146,7 @@ bool CentralEconomy::SaveCoreFile() {
       return false;
     }
   }
-  if (!file.Commit(core.currentFilePath)) return false;
+  if (!file.Commit(core.currentFilePath, SaveWriter())) return false;
   core.Advance(LootHistory());
   return true;
 }

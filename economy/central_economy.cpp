@@ -21,6 +21,7 @@
 #include "economy/name_hash.h"
 #include "economy/name_table.h"
 #include "economy/storage_category.h"
+#include "economy/storage_file_writer.h"
 #include "economy/storage_state.h"
 #include "world/missing_step.h"
 
@@ -67,11 +68,11 @@ MissingStepNotice exportTypesNotice("Export the economy's spawnable types");
 class CentralEconomy::OwnStorageWriter final : public EconomyStorageWriter {
  public:
   explicit OwnStorageWriter(CentralEconomy& economy) : economy_(economy) {}
-  void SaveCategories(int32_t flags) override { economy_.Storage().SaveCategories(flags); }
-  void SaveCoreFile() override { economy_.SaveCoreFile(); }
-  void SaveTypesFile() override { economy_.ClassHierarchy().SaveTypesFile(); }
-  void SaveDynamicEventsFile() override { economy_.Events().SaveFile(); }
-  void SaveBaseFile() override { economy_.SaveBaseFile(); }
+  bool SaveCategories(int32_t flags) override { return economy_.Storage().SaveCategories(flags); }
+  bool SaveCoreFile() override { return economy_.SaveCoreFile(); }
+  bool SaveTypesFile() override { return economy_.ClassHierarchy().SaveTypesFile(); }
+  bool SaveDynamicEventsFile() override { return economy_.Events().SaveFile(); }
+  bool SaveBaseFile() override { return economy_.SaveBaseFile(); }
 
  private:
   CentralEconomy& economy_;
@@ -132,9 +133,12 @@ CentralEconomy::CentralEconomy() {
   classNames_ = std::make_unique<WRNameTable>();
   SetWorldSize(worldSize_);
   storageWriter_ = std::make_unique<OwnStorageWriter>(*this);
+  fileWriter_ = std::make_unique<StorageFileWriter>();
 }
 
 CentralEconomy::~CentralEconomy() {
+  // What is still queued goes to disk (or is named in the log) first.
+  fileWriter_.reset();
   jobs_.reset();
   storageCategories_.clear();
   baseFileToken_.reset();
@@ -359,19 +363,38 @@ bool CentralEconomy::EstimateStep(float elapsed, float start, float end) {
 
 bool CentralEconomy::Save(int32_t flags) {
   if (!GetCentralEconomySettings().economyActive) return true;
+  // The files of this save are handed to the writer thread.
+  handingOver_ = true;
+  const bool saved = SaveFiles(flags);
+  handingOver_ = false;
+  return saved;
+}
+
+bool CentralEconomy::SaveAndWait(int32_t flags) {
+  const bool saved = Save(flags);
+  return fileWriter_->Wait() && saved;
+}
+
+StorageFileWriter* CentralEconomy::SaveWriter() const {
+  return handingOver_ ? fileWriter_.get() : nullptr;
+}
+
+bool CentralEconomy::SaveFiles(int32_t flags) {
   if ((flags & kSaveFromRotation) != 0) {
     flags = kSaveRotation[static_cast<size_t>(saveRotationStep_)];
     saveRotationStep_ = (saveRotationStep_ + 1) % static_cast<int32_t>(kSaveRotation.size());
   } else {
     flags |= kSaveBase;
   }
-  if ((flags & kCategoryFlags) != 0) storageWriter_->SaveCategories(flags);
-  if ((flags & kFileFlags) == 0) return true;
-  if ((flags & kSaveCore) != 0) storageWriter_->SaveCoreFile();
-  if ((flags & kSaveTypes) != 0) storageWriter_->SaveTypesFile();
-  if ((flags & kSaveDynamicEvents) != 0) storageWriter_->SaveDynamicEventsFile();
-  if ((flags & kSaveBase) != 0) storageWriter_->SaveBaseFile();
-  return true;
+  bool saved = true;
+  if ((flags & kCategoryFlags) != 0) saved = storageWriter_->SaveCategories(flags) && saved;
+  if ((flags & kFileFlags) == 0) return saved;
+  if ((flags & kSaveCore) != 0) saved = storageWriter_->SaveCoreFile() && saved;
+  if ((flags & kSaveTypes) != 0) saved = storageWriter_->SaveTypesFile() && saved;
+  if ((flags & kSaveDynamicEvents) != 0) saved = storageWriter_->SaveDynamicEventsFile() && saved;
+  // Last, so that a base file never names a copy whose file is not written.
+  if ((flags & kSaveBase) != 0) saved = storageWriter_->SaveBaseFile() && saved;
+  return saved;
 }
 
 void CentralEconomy::SetStorageWriter(std::unique_ptr<EconomyStorageWriter> writer) {

@@ -23,6 +23,7 @@ class EconomyDebug;
 class EconomyStorageWriter;
 class EconomyTracker;
 class EconomyVariables;
+class StorageFileWriter;
 class Entity;
 class WRClassHierarchy;
 class WRLoot;
@@ -146,8 +147,18 @@ class CentralEconomy final : public ICentralEconomy {
   // One step of an estimate pass over the band [start, end) of the world's
   // edge; true when the step does not begin a pass and none is running.
   bool EstimateStep(float elapsed, float start, float end);
-  // The save dispatcher; always true.
+  // The save dispatcher: the files the flags name (the next of the
+  // rotation with kSaveFromRotation, the base file always otherwise) are
+  // built here and handed to the writer thread, the base file last. False
+  // when a file could not be built; a later write failure is logged with
+  // its path. Nothing while the economy is inactive.
   bool Save(int32_t flags);
+  // The same, then waits until the writer thread has every file on disk;
+  // false when any file of the economy failed since the last wait.
+  bool SaveAndWait(int32_t flags);
+  // The writer thread while a save hands its files over, else null: a file
+  // saved outside Save is committed at once.
+  StorageFileWriter* SaveWriter() const;
   void AddBeginJob();
   void AddMassRespawnJob();
 
@@ -190,6 +201,7 @@ class CentralEconomy final : public ICentralEconomy {
   CentralEconomy();
   void BuildJobTree();
   void AppendClass(std::unique_ptr<WRClass> economyClass, bool hasKey, uint32_t hash);
+  bool SaveFiles(int32_t flags);
 
   bool RunEstimate(float elapsed, EconomyJob& job);
   bool RunCleanup(float elapsed, EconomyJob& job);
@@ -220,4 +232,6 @@ class CentralEconomy final : public ICentralEconomy {
   std::vector<std::unique_ptr<WRClass>> classes_;
   IntKeyHashMap<WRClass> classLookup_;
   std::unique_ptr<EconomyStorageWriter> storageWriter_;
+  std::unique_ptr<StorageFileWriter> fileWriter_;
+  bool handingOver_ = false;
 };

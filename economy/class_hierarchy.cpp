@@ -346,12 +346,13 @@ WRStatItem* WRClassHierarchy::NextRespawnCandidate() {
   return chosen;
 }
 
-void WRClassHierarchy::SaveTypesFile() {
+bool WRClassHierarchy::SaveTypesFile() {
   CentralEconomy* const economy = CentralEconomy::Get();
-  if (economy == nullptr) return;
+  if (economy == nullptr) return true;
   WRStorageCategory& types = *economy->FindStorageCategory(kTypesCategory);
   if (types.root.empty()) economy->UpdateStoragePaths();
-  SaveTypes(types, std::max(1, GetCentralEconomySettings().lootHistory));
+  return SaveTypes(types, std::max(1, GetCentralEconomySettings().lootHistory),
+                   economy->SaveWriter());
 }
 
 void WRClassHierarchy::WriteTypes(ValuePackWriter& out) {
@@ -414,10 +415,11 @@ bool WRClassHierarchy::ReadTypes(ValuePackReader& in,
   return true;
 }
 
-bool WRClassHierarchy::SaveTypes(WRStorageCategory& category, int32_t lootHistory) {
+bool WRClassHierarchy::SaveTypes(WRStorageCategory& category, int32_t lootHistory,
+                                 StorageFileWriter* writer) {
   StorageFileOut file(category);
   WriteTypes(file.Content());
-  if (!file.Commit(category.currentFilePath)) {
+  if (!file.Commit(category.currentFilePath, writer)) {
     dirty_ = true;
     return false;
   }

@@ -16,6 +16,7 @@
 #include "economy/int_key_hash_map.h"
 
 class Entity;
+class StorageFileWriter;
 class WRLoot;
 class ValuePackReader;
 class ValuePackWriter;
@@ -167,8 +168,9 @@ class WRClassHierarchy {
   // score (nominal - count) x cost among the missing ones, the first met in
   // map order on a tie; null when none scores above 0.
   WRStatItem* NextRespawnCandidate();
-  // The types file of the central economy, when there is one.
-  void SaveTypesFile();
+  // The types file of the central economy, when there is one; handed to
+  // its writer thread during a save.
+  bool SaveTypesFile();
 
   // The types file's content: int32 N, then per type in map order its class
   // id, map count, min, max, cost, the two stored values, category,
@@ -181,7 +183,8 @@ class WRClassHierarchy {
                                const std::function<WRClass*(int32_t classId)>& classById);
   // The types file of the category: written atomically, advancing its copy;
   // read from the copy written last that passes the check.
-  bool SaveTypes(WRStorageCategory& category, int32_t lootHistory);
+  bool SaveTypes(WRStorageCategory& category, int32_t lootHistory,
+                 StorageFileWriter* writer = nullptr);
   bool LoadTypes(const WRStorageCategory& category, int32_t lootHistory, bool autoFix,
                  const std::function<WRClass*(int32_t classId)>& classById);
   bool IsDirty() const { return dirty_; }

@@ -23,8 +23,9 @@ void DynamicEvents::Update(float) {
   updateNotice.Report();
 }
 
-void DynamicEvents::SaveFile() {
+bool DynamicEvents::SaveFile() {
   fileNotice.Report();
+  return true;
 }
 
 void DynamicEvents::CountObject(Entity&) {

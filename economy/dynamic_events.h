@@ -22,7 +22,7 @@ class DynamicEvents {
   void FinishEstimate();
   void LogTypes();
   void Update(float elapsed);
-  void SaveFile();
+  bool SaveFile();
   // The counts of every event type whose primary spawner spawns loot, in
   // registry order.
   std::vector<WRLootSpawnerCounts*> LootSpawners() { return {}; }

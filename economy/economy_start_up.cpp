@@ -3,6 +3,7 @@
 #include "app/app_links.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/log_with_flags.h"
 #include "economy/world_res_scheduler.h"
 #include "world/world_economy.h"
 
@@ -15,7 +16,14 @@ void InstallEconomy() {
 void ShutDownCentralEconomy() {
   CentralEconomy* const economy = CentralEconomy::Get();
   if (economy == nullptr) return;
+  // On disk before the process goes.
   if (GetCentralEconomySettings().economyActive)
-    economy->Save(CentralEconomy::kSaveEverythingFlags);
+    economy->SaveAndWait(CentralEconomy::kSaveEverythingFlags);
   CentralEconomy::Destroy();
+}
+
+bool SaveEconomyAtStartUp(CentralEconomy& economy) {
+  if (economy.SaveAndWait(CentralEconomy::kSaveEverythingFlags)) return true;
+  LogWithFlags(3, "!!! Save of storage file failed...");
+  return false;
 }

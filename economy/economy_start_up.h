@@ -6,5 +6,13 @@
 void InstallEconomy();
 
 // The application's shutdown step: the shutdown save while the economy is
-// active, then the central economy is destroyed.
+// active, on disk before it returns, then the central economy is destroyed.
 void ShutDownCentralEconomy();
+
+class CentralEconomy;
+
+// The first save of the storage at the end of the start-up sequence: every
+// file, on disk before it answers. False, with "!!! Save of storage file
+// failed..." logged, when a file could not be written; the start-up then
+// does not open the server to players.
+bool SaveEconomyAtStartUp(CentralEconomy& economy);

@@ -4,6 +4,7 @@
 
 #include "economy/log_with_flags.h"
 #include "economy/storage_category.h"
+#include "economy/storage_file_writer.h"
 #include "platform/file.h"
 #include "platform/system_error.h"
 
@@ -138,6 +139,10 @@ std::span<const uint8_t> StorageFileOut::Framed() {
 }
 
 bool StorageFileOut::Commit(const std::string& enginePath) {
+  return Commit(enginePath, nullptr);
+}
+
+bool StorageFileOut::Commit(const std::string& enginePath, StorageFileWriter* writer) {
   if (writer_.Failed() || putFailed_ ||
       writer_.Size() > static_cast<size_t>(INT32_MAX) - sizeof kTrailer || Framed().empty() ||
       putFailed_) {
@@ -145,7 +150,12 @@ bool StorageFileOut::Commit(const std::string& enginePath) {
                  enginePath.c_str());
     return false;
   }
-  const std::span<const uint8_t> bytes = Framed();
+  if (writer == nullptr) return WriteStorageFileAtomically(enginePath, Framed());
+  writer->Hand(enginePath, std::move(writer_.Buffer()));
+  return true;
+}
+
+bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> bytes) {
   platform::WritableFile file =
       platform::WritableFile::Open(enginePath, platform::WritableFile::Mode::Replace);
   if (!file.IsOpen()) {

@@ -20,6 +20,7 @@
 
 #include "core/value_pack.h"
 
+class StorageFileWriter;
 struct WRStorageCategory;
 
 // The strings of the storage files: a 16-bit length, then the bytes. Writing
@@ -73,6 +74,10 @@ class StorageFileOut {
   // "!!! Failed to write [Storage] data to file ..." logged, when the file
   // could not be opened, written, synced or renamed.
   bool Commit(const std::string& enginePath);
+  // The same on the writer's thread: frames the file and hands its bytes
+  // over; false, with a line, only when the file cannot be framed. With a
+  // null writer it commits here.
+  bool Commit(const std::string& enginePath, StorageFileWriter* writer);
   // The framed bytes as Commit writes them (Commit frames them first).
   std::span<const uint8_t> Framed();
 
@@ -81,6 +86,12 @@ class StorageFileOut {
   bool framed_ = false;
   bool putFailed_ = false;
 };
+
+// Replaces the file at the engine path with the bytes: temporary file,
+// sync, rename, folder sync. False, with the old file kept and
+// "!!! Failed to write [Storage] data to file ..." logged with the system's
+// reason, when a step fails.
+bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> bytes);
 
 // A storage file read whole and checked.
 class StorageFileIn {

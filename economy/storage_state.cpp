@@ -6,6 +6,7 @@ namespace {
 MissingStepNotice categoriesNotice("Save the economy's storage categories");
 }  // namespace
 
-void WRStorage::SaveCategories(int32_t) {
+bool WRStorage::SaveCategories(int32_t) {
   categoriesNotice.Report();
+  return true;
 }

@@ -14,7 +14,7 @@ class WRStorage {
   bool IsChanged() const { return changed_; }
 
   // The storage categories of the flags' category bits.
-  void SaveCategories(int32_t flags);
+  bool SaveCategories(int32_t flags);
 
  private:
   bool changed_ = false;

@@ -152,15 +152,20 @@ class FakeEconomyHive final : public IEconomyHive {
 class RecordingStorageWriter final : public EconomyStorageWriter {
  public:
   explicit RecordingStorageWriter(std::vector<std::string>& log) : log_(log) {}
-  void SaveCategories(int32_t flags) override {
+  bool SaveCategories(int32_t flags) override {
     log_.push_back("categories:" + std::to_string(flags));
+    return true;
   }
-  void SaveCoreFile() override { log_.push_back("core"); }
-  void SaveTypesFile() override { log_.push_back("types"); }
-  void SaveDynamicEventsFile() override { log_.push_back("events"); }
-  void SaveBaseFile() override { log_.push_back("base"); }
+  bool SaveCoreFile() override { return Saved("core"); }
+  bool SaveTypesFile() override { return Saved("types"); }
+  bool SaveDynamicEventsFile() override { return Saved("events"); }
+  bool SaveBaseFile() override { return Saved("base"); }
 
  private:
+  bool Saved(const char* file) {
+    log_.push_back(file);
+    return true;
+  }
   std::vector<std::string>& log_;
 };
 

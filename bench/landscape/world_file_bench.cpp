@@ -1,6 +1,6 @@
 // Reading the terrain of a world of 1024 land cells and 4096 terrain points
 // a side (version 24: LZO1X blocks) beside its peer: copying the file's
-// bytes and decoding the same three terrain blocks with
+// bytes and decoding the same compressed blocks with
 // lzo1x_decompress_safe. The reader does both and checks, spreads and
 // stores what it decoded, so it stays within a small factor of the peer.
 
@@ -64,9 +64,15 @@ struct BenchWorld {
     SerializeBinStream stream(out);
     WorldFileSerializer(*landscape, "bench.wrp").Serialize(stream);
     file.assign(out.GetData(), out.GetData() + out.Tell());
+    // Every compressed block of the file: the terrain cell flags, the cell
+    // layers, the heights, the object cell flags (land sized) and the
+    // terrain-sized working grid the reader decodes to pass it by.
+    const std::vector<uint8_t> objectCellFlags(static_cast<size_t>(kLandRange) * kLandRange, 0);
+    const std::vector<uint8_t> clutter(kPoints, 0);
     blocks = {Compressed(flags.data(), kPoints), Compressed(layers.data(), kPoints),
-              Compressed(heights.data(), kPoints * 4)};
-    blockSizes = {kPoints, kPoints, kPoints * 4};
+              Compressed(heights.data(), kPoints * 4), Compressed(objectCellFlags.data(), objectCellFlags.size()),
+              Compressed(clutter.data(), kPoints)};
+    blockSizes = {kPoints, kPoints, kPoints * 4, objectCellFlags.size(), kPoints};
     zrn::ForgetWorld(landscape.get());
   }
 

@@ -22,18 +22,15 @@ void ObjectRectIndex::SetStarts(Array2D<int32_t> starts, int32_t areaEnd) {
   starts_ = std::move(starts);
   ends_.Dim(starts_.Width(), starts_.Height());
   areaEnd_ = areaEnd;
-  // Each cell ends where the next cell with a start begins: the cells seen
-  // since the last start wait for the next one.
-  std::vector<std::pair<int, int>> waiting;
-  ForEachCellInQuadTreeOrder(starts_.Width(), starts_.Height(), [&](int x, int z) {
+  // Each cell ends where the next cell with a start begins, the last ones
+  // at the area's end: walking backwards, the start seen last is that next
+  // one.
+  int32_t next = areaEnd;
+  ForEachCellInReverseQuadTreeOrder(starts_.Width(), starts_.Height(), [&](int x, int z) {
+    ends_(x, z) = next;
     const int32_t start = starts_(x, z);
-    if (start >= 0) {
-      for (const auto& [wx, wz] : waiting) ends_(wx, wz) = start;
-      waiting.clear();
-    }
-    waiting.emplace_back(x, z);
+    if (start >= 0) next = start;
   });
-  for (const auto& [wx, wz] : waiting) ends_(wx, wz) = areaEnd;
 }
 
 uint8_t ObjectCellFlagByte(const WorldObject& object) {

@@ -62,6 +62,25 @@ void VisitSquare(int x0, int z0, int side, int width, int height, Visit& visit) 
   const int child = side / 4;
   for (int i = 0; i < 16; ++i) VisitSquare(x0 + (i % 4) * child, z0 + (i / 4) * child, child, width, height, visit);
 }
+// The same walk backwards.
+template <typename Visit>
+void VisitSquareBackwards(int x0, int z0, int side, int width, int height, Visit& visit) {
+  if (x0 >= width || z0 >= height) return;
+  if (side == 4 && x0 + 4 <= width && z0 + 4 <= height) {
+    for (int z = z0 + 3; z >= z0; --z) {
+      for (int x = x0 + 3; x >= x0; --x) visit(x, z);
+    }
+    return;
+  }
+  if (side == 1) {
+    visit(x0, z0);
+    return;
+  }
+  const int child = side / 4;
+  for (int i = 15; i >= 0; --i) {
+    VisitSquareBackwards(x0 + (i % 4) * child, z0 + (i / 4) * child, child, width, height, visit);
+  }
+}
 }  // namespace quad_tree_grid_detail
 
 template <typename Visit>
@@ -69,4 +88,11 @@ void ForEachCellInQuadTreeOrder(int width, int height, Visit&& visit) {
   if (width <= 0 || height <= 0) return;
   quad_tree_grid_detail::VisitSquare(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width, height,
                                      visit);
+}
+// The cells in the opposite order, the last first.
+template <typename Visit>
+void ForEachCellInReverseQuadTreeOrder(int width, int height, Visit&& visit) {
+  if (width <= 0 || height <= 0) return;
+  quad_tree_grid_detail::VisitSquareBackwards(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width,
+                                              height, visit);
 }

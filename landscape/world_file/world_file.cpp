@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
@@ -33,6 +38,43 @@ void GridToTree(const CellGrid& grid, QuadTree<Item>& tree) {
   for (int z = 0; z < grid.height; ++z) {
     for (int x = 0; x < grid.width; ++x) tree.Set(x, z, static_cast<Item>(grid.At(x, z)));
   }
+}
+
+// Widens [lowest, highest] to hold every height; false when one is not a
+// number or infinite (all exponent bits set). Four heights at a time where
+// the processor has the vector operations: the scalar loop waits on one
+// running minimum, maximum and flag per height.
+bool HeightRange(const float* heights, int32_t count, float& lowest, float& highest) {
+  int32_t i = 0;
+  uint32_t nonFinite = 0;
+  constexpr uint32_t kExponent = 0x7F800000u;
+#if defined(__SSE2__)
+  __m128 low = _mm_set1_ps(lowest);
+  __m128 high = _mm_set1_ps(highest);
+  __m128i full = _mm_setzero_si128();
+  const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponent));
+  for (; i + 4 <= count; i += 4) {
+    const __m128 h = _mm_loadu_ps(heights + i);
+    low = _mm_min_ps(low, h);
+    high = _mm_max_ps(high, h);
+    full = _mm_or_si128(full, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(h), exponent), exponent));
+  }
+  float lanes[4];
+  _mm_storeu_ps(lanes, low);
+  for (const float lane : lanes) lowest = std::min(lowest, lane);
+  _mm_storeu_ps(lanes, high);
+  for (const float lane : lanes) highest = std::max(highest, lane);
+  nonFinite = static_cast<uint32_t>(_mm_movemask_epi8(full));
+#endif
+  for (; i < count; ++i) {
+    const float height = heights[i];
+    uint32_t bits;
+    std::memcpy(&bits, &height, sizeof bits);
+    nonFinite |= static_cast<uint32_t>((bits & kExponent) == kExponent);
+    lowest = std::min(lowest, height);
+    highest = std::max(highest, height);
+  }
+  return nonFinite == 0;
 }
 
 template <typename Item>
@@ -223,13 +265,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   }
   float lowest = 0;
   float highest = 0;
-  bool finite = true;
-  for (int32_t i = 0; i < terrainPoints; ++i) {
-    const float height = heights[i];
-    finite &= std::isfinite(height);
-    lowest = std::min(lowest, height);
-    highest = std::max(highest, height);
-  }
+  const bool finite = HeightRange(heights, terrainPoints, lowest, highest);
   if (!finite) {
     for (int32_t i = 0; i < terrainPoints; ++i) {
       if (std::isfinite(heights[i])) continue;

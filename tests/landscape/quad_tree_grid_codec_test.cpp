@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -121,6 +122,19 @@ TEST(QuadTreeGridCodecTest, CellsAreVisitedBlockByBlockAndOutsideCellsSkipped) {
       {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
       {4, 0}, {5, 0}, {6, 0}, {7, 0}, {4, 1}, {5, 1}, {6, 1}, {7, 1}};
   EXPECT_EQ(order, expected);
+}
+
+TEST(QuadTreeGridCodecTest, TheBackwardWalkIsTheForwardOneReversed) {
+  for (const auto& [width, height] : {std::pair{8, 2}, std::pair{5, 7}, std::pair{16, 16}, std::pair{1, 1},
+                                      std::pair{64, 20}}) {
+    std::vector<std::pair<int, int>> forward;
+    std::vector<std::pair<int, int>> backward;
+    ForEachCellInQuadTreeOrder(width, height, [&](int x, int z) { forward.emplace_back(x, z); });
+    ForEachCellInReverseQuadTreeOrder(width, height, [&](int x, int z) { backward.emplace_back(x, z); });
+    ASSERT_EQ(forward.size(), static_cast<size_t>(width * height));
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << width << "x" << height;
+  }
 }
 
 }  // namespace quad_tree_grid_codec_test

@@ -212,11 +212,24 @@ TEST_F(WorldFileTest, BadSizesAndHeightsAreRefusedNamingFileAndField) {
     EXPECT_EQ(read.GetScenery()._landRange, 32);
   }
 
-  Landscape& broken = SampleWorld();
-  broken.GetScenery().SetHeight(5, 7, std::numeric_limits<float>::infinity());
-  RecordingFrameFunctions recorder;
-  EXPECT_EQ(Read(NewLandscape(), Write(broken)), LSBadFile);
-  EXPECT_TRUE(recorder.Contains(Slot::LstF, "World file test.wrp: height at 5,7 is not a number"));
+  struct BadHeight {
+    int x, z;
+    float height;
+    const char* message;
+  };
+  const BadHeight heights[] = {
+      {5, 7, std::numeric_limits<float>::infinity(), "World file test.wrp: height at 5,7 is not a number"},
+      {63, 63, -std::numeric_limits<float>::infinity(), "World file test.wrp: height at 63,63 is not a number"},
+      {0, 0, nan, "World file test.wrp: height at 0,0 is not a number"},
+      {2, 40, -nan, "World file test.wrp: height at 2,40 is not a number"},
+  };
+  for (const BadHeight& bad : heights) {
+    Landscape& broken = SampleWorld();
+    broken.GetScenery().SetHeight(bad.x, bad.z, bad.height);
+    RecordingFrameFunctions recorder;
+    EXPECT_EQ(Read(NewLandscape(), Write(broken)), LSBadFile) << bad.message;
+    EXPECT_TRUE(recorder.Contains(Slot::LstF, bad.message));
+  }
 }
 
 TEST_F(WorldFileTest, CutFilesAreRefusedAtEveryPoint) {

@@ -34,23 +34,23 @@ bool IsParentStep(const std::string& path, size_t begin, size_t end) {
 
 }  // namespace
 
-std::vector<ScriptModuleSetting> ReadScriptModules(const zrn::ProjectObject* configuration) {
+std::vector<ScriptModuleSetting> ReadScriptModules(const zrn::BaseContainer* configuration) {
   std::vector<ScriptModuleSetting> settings;
   if (configuration == nullptr) return settings;
   const zrn::GameProjectIndexes& indexes = zrn::GameProjectPropertyIndexes();
-  const std::vector<zrn::ProjectObject*>* const modules =
-      configuration->GetObjects(indexes.scriptModules);
+  const zrn::PropertyArray* const modules = configuration->GetObjectArray(indexes.scriptModules);
   if (modules == nullptr) return settings;
-  for (const zrn::ProjectObject* module : *modules) {
+  constexpr int32_t kCode = zrn::kPropertyArray + zrn::kPropertyObject;
+  for (uint32_t i = 0; i < modules->count; ++i) {
+    const zrn::Item* const item =
+        *static_cast<const zrn::Item* const*>(zrn::PropertyArrayElement(*modules, kCode, i));
+    const auto* const module = static_cast<const zrn::BaseContainer*>(item);
     if (module == nullptr) continue;
     ScriptModuleSetting setting;
-    if (const std::string* name = module->GetString(indexes.moduleName)) {
-      setting.hasName = true;
-      setting.name = *name;
-    }
-    if (const std::string* path = module->GetString(indexes.modulePath)) setting.path = *path;
-    if (const std::string* entry = module->GetString(indexes.moduleEntryPoint))
-      setting.entryPoint = *entry;
+    setting.hasName = module->HasProperty(indexes.moduleName);
+    setting.name = module->GetString(indexes.moduleName);
+    setting.path = module->GetString(indexes.modulePath);
+    setting.entryPoint = module->GetString(indexes.moduleEntryPoint);
     settings.push_back(std::move(setting));
   }
   return settings;
@@ -97,7 +97,7 @@ void SetWorldNativesRegistration(NativesRegistration registration) {
 
 void ScriptProjectManagerGame::SetupProjects() {
   const zrn::AddonManager* addons = nullptr;
-  const zrn::ProjectObject* configuration = nullptr;
+  const zrn::BaseContainer* configuration = nullptr;
   if (zrn::Engine* const engine = zrn::GetEngine()) {
     addons = static_cast<const zrn::AddonManager*>(engine->FindModule(zrn::AddonManager::kTypeInfo));
     if (const zrn::GameProjectManager* const project = engine->GameProject();

@@ -14,7 +14,7 @@
 
 namespace zrn {
 class AddonManager;
-class ProjectObject;
+class BaseContainer;
 }  // namespace zrn
 
 namespace game {
@@ -42,7 +42,7 @@ struct ScriptModuleSetting {
 };
 // The elements of the configuration's "ScriptModules"; none when it has no
 // such array.
-std::vector<ScriptModuleSetting> ReadScriptModules(const zrn::ProjectObject* configuration);
+std::vector<ScriptModuleSetting> ReadScriptModules(const zrn::BaseContainer* configuration);
 
 // Whether a source path of a project stays inside the engine's mounted
 // roots: relative, or below a named root ("$name:..."), and without "..".

@@ -308,7 +308,8 @@ bool WinEngine::Init(const WindowRecord* window, const char* settingsFile, const
                      const char* projectFile) {
   if (GetFileSystemModule() == nullptr && !InitSystem(settingsFile, productName)) return false;
 
-  if (!GameProject()->Load(projectFile) && GetContainerTextReader() != nullptr) {
+  // Without a project file the engine starts without project directories.
+  if (!GameProject()->Load(projectFile) && GameProject()->FileFound()) {
     LogPrint(kLogError, kLogChannelEngine, "Cannot find game project settings!");
     return false;
   }

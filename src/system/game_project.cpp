@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "src/system/containers/container_text.h"
 #include "src/system/engine_log_outputs.h"
 #include "src/system/file_system.h"
 #include "src/system/log_print.h"
@@ -11,7 +12,6 @@
 namespace zrn {
 namespace {
 
-std::atomic<ContainerTextReader*> gContainerReader{nullptr};
 std::atomic<GameProjectManager*> gGameProjectManager{nullptr};
 GameProjectIndexes gIndexes{};
 
@@ -100,103 +100,42 @@ std::string GameProjectDirectoryPath(const std::string& projectPath, std::string
   return path;
 }
 
-const TypeInfo ProjectObject::kTypeInfo{"BaseSource"};
 const TypeInfo GameProjectConfigData::kTypeInfo{"GameProjectConfigData"};
 const TypeInfo GameProjectData::kTypeInfo{"GameProjectData"};
 
-ProjectObject::ProjectObject(const ReflectedClass& reflected, std::string_view name)
-    : Item(name), class_(&reflected) {}
-
-ProjectObject::~ProjectObject() {
-  for (auto& [index, objects] : objects_)
-    for (ProjectObject* object : objects) object->Release();
-}
-
-void ProjectObject::SetString(int32_t index, std::string_view text) {
-  strings_[index].assign(text);
-}
-
-void ProjectObject::AddObject(int32_t index, ProjectObject* object) {
-  if (object != nullptr) objects_[index].push_back(object);
-}
-
-void ProjectObject::AddString(int32_t index, std::string_view text) {
-  stringArrays_[index].emplace_back(text);
-}
-
-const std::string* ProjectObject::GetString(int32_t index) const {
-  for (const ProjectObject* object = this; object != nullptr; object = object->fallback_) {
-    const auto found = object->strings_.find(index);
-    if (found != object->strings_.end()) return &found->second;
-    if (object->fallback_ == this) break;
+std::vector<GameProjectConfigData*> GameProjectData::Configurations() const {
+  std::vector<GameProjectConfigData*> configurations;
+  const PropertyArray* const list = GetObjectArray(GameProjectPropertyIndexes().configurations);
+  if (list == nullptr) return configurations;
+  constexpr int32_t kCode = kPropertyArray + kPropertyObject;
+  for (uint32_t i = 0; i < list->count; ++i) {
+    const Item* const item = *static_cast<const Item* const*>(PropertyArrayElement(*list, kCode, i));
+    // Only configurations count, whatever else the list was given.
+    if (item != nullptr && item->IsKindOf(&GameProjectConfigData::kTypeInfo))
+      configurations.push_back(
+          static_cast<GameProjectConfigData*>(const_cast<Item*>(item)));
   }
-  return nullptr;
-}
-
-const std::vector<ProjectObject*>* ProjectObject::GetObjects(int32_t index) const {
-  for (const ProjectObject* object = this; object != nullptr; object = object->fallback_) {
-    const auto found = object->objects_.find(index);
-    if (found != object->objects_.end()) return &found->second;
-    if (object->fallback_ == this) break;
-  }
-  return nullptr;
-}
-
-const std::vector<std::string>* ProjectObject::GetStrings(int32_t index) const {
-  for (const ProjectObject* object = this; object != nullptr; object = object->fallback_) {
-    const auto found = object->stringArrays_.find(index);
-    if (found != object->stringArrays_.end()) return &found->second;
-    if (object->fallback_ == this) break;
-  }
-  return nullptr;
-}
-
-const std::string* ProjectObject::GetString(std::string_view name) const {
-  const int32_t index = class_->FindVariable(name);
-  return index >= 0 ? GetString(index) : nullptr;
+  return configurations;
 }
 
 void GameProjectData::SelectConfiguration() {
   current_ = nullptr;
   first_ = nullptr;
-  const std::vector<ProjectObject*>* const configurations =
-      GetObjects(GameProjectPropertyIndexes().configurations);
-  if (configurations == nullptr) return;
-  for (ProjectObject* configuration : *configurations) {
+  for (GameProjectConfigData* configuration : Configurations()) {
     if (first_ == nullptr) {
       first_ = configuration;
     } else if (configuration != first_) {
-      configuration->SetFallback(first_);
+      configuration->SetAncestor(first_);
     }
     if (current_ == nullptr && SameIgnoringAsciiCase(configuration->Name(), "PC"))
       current_ = configuration;
   }
 }
 
-const ProjectObject* GameProjectData::FindConfiguration(std::string_view name) const {
-  const std::vector<ProjectObject*>* const configurations =
-      GetObjects(GameProjectPropertyIndexes().configurations);
-  if (configurations == nullptr) return nullptr;
-  for (const ProjectObject* configuration : *configurations)
+const GameProjectConfigData* GameProjectData::FindConfiguration(std::string_view name) const {
+  for (const GameProjectConfigData* configuration : Configurations())
     if (SameIgnoringAsciiCase(configuration->Name(), name)) return configuration;
   return nullptr;
-}
-
-ProjectObject* ContainerSerializeInputAdapter::CreateObject(uint32_t depth, const char* name,
-                                                            const char* className,
-                                                            const char* resourceName) {
-  if (!create_) {
-    FatalError("The container loader has no creation callback");
-    return nullptr;
-  }
-  return create_(depth, name, className, resourceName);
-}
-
-void SetContainerTextReader(ContainerTextReader* reader) {
-  gContainerReader.store(reader);
-}
-ContainerTextReader* GetContainerTextReader() {
-  return gContainerReader.load();
 }
 
 const GameProjectIndexes& GameProjectPropertyIndexes() {
@@ -231,70 +170,66 @@ const ReflectedClass* GameProjectManager::FindClass(std::string_view name) const
 
 bool GameProjectManager::Load(const char* path) {
   path_ = path != nullptr ? path : "";
-  ContainerTextReader* const reader = GetContainerTextReader();
-  if (reader == nullptr) {
-    LogPrint(kLogInformation, kLogChannelEngine,
-             "Game project \"%s\": the container reader is not present; no project directories "
-             "are mounted",
-             path_.c_str());
-    return false;
-  }
   CFileInputStream stream(path_.c_str());
-  if (!stream.IsOpen()) {
+  fileFound_ = stream.IsOpen();
+  if (!fileFound_) {
     LogPrint(kLogWarning, kLogChannelEngine, "Can't find game project file \"%s\"", path_.c_str());
     return false;
   }
   ReleaseProject();
   ContainerSerializeInputAdapter loader(
-      [this](uint32_t, const char* name, const char* className, const char*) {
+      [this](uint32_t, const char* name, const char* className, const ResourceName&) {
         return CreateObject(name, className);
       });
-  reader->ParseText(loader, stream);
+  BaseContainer::ParseText(loader, stream, path_.c_str());
   if (project_ == nullptr) return false;
   project_->SelectConfiguration();
   MountFileSystems();
   return true;
 }
 
-ProjectObject* GameProjectManager::CreateObject(const char* name, const char* className) {
+BaseContainer* GameProjectManager::CreateObject(const char* name, const char* className) {
   if (className == nullptr) return nullptr;
   const ReflectedClass* const reflected = FindClass(className);
   if (reflected == nullptr) return nullptr;
   const std::string_view objectName = name != nullptr ? name : "";
   const std::string_view kind = className;
   if (kind == "GameProjectClass") {
-    // The project is owned by the manager and handed to the reader too.
-    auto* project = new GameProjectData(*reflected, objectName);
+    // The manager keeps the project; the reader releases its own reference.
+    auto* project = new GameProjectData(reflected, objectName);
     ReleaseProject();
     project->AddRef();
     project_ = project;
     return project;
   }
-  if (kind == "GameProjectConfigClass") return new GameProjectConfigData(*reflected, objectName);
-  return new ProjectObject(*reflected, objectName);
+  if (kind == "GameProjectConfigClass") return new GameProjectConfigData(reflected, objectName);
+  return new BaseSource(reflected, objectName);
 }
 
 void GameProjectManager::MountFileSystems() {
   if (project_ == nullptr) return;
-  const ProjectObject* const configuration = project_->CurrentConfiguration();
+  const GameProjectConfigData* const configuration = project_->CurrentConfiguration();
   if (configuration == nullptr) {
     LogPrint(kLogWarning, kLogChannelEngine,
              "Game project \"%s\" has no configuration \"PC\"; no project directories are mounted",
              path_.c_str());
     return;
   }
-  const std::vector<ProjectObject*>* const entries =
-      configuration->GetObjects(GameProjectPropertyIndexes().fileSystem);
+  const PropertyArray* const entries =
+      configuration->GetObjectArray(GameProjectPropertyIndexes().fileSystem);
   if (entries == nullptr) return;
   FileSystem* const fileSystem = fileSystem_ != nullptr ? fileSystem_ : GetEngineFileSystem();
   int32_t order = kFirstMountOrder;
-  for (const ProjectObject* entry : *entries) {
+  constexpr int32_t kCode = kPropertyArray + kPropertyObject;
+  for (uint32_t i = 0; i < entries->count; ++i) {
+    const Item* const item = *static_cast<const Item* const*>(PropertyArrayElement(*entries, kCode, i));
+    const auto* const entry = static_cast<const BaseContainer*>(item);
     const int32_t entryOrder = order++;
-    const std::string* const name = entry->GetString(GameProjectPropertyIndexes().pathName);
-    const std::string* const directory =
-        entry->GetString(GameProjectPropertyIndexes().pathDirectory);
-    const std::string path =
-        GameProjectDirectoryPath(path_, directory != nullptr ? *directory : "");
+    if (entry == nullptr) continue;
+    const bool named = entry->HasProperty(GameProjectPropertyIndexes().pathName);
+    const std::string name = named ? entry->GetString(GameProjectPropertyIndexes().pathName) : "";
+    const char* const directory = entry->GetString(GameProjectPropertyIndexes().pathDirectory);
+    const std::string path = GameProjectDirectoryPath(path_, directory);
     if (path.size() > kMaxPathLength) {
       LogPrint(kLogWarning, kLogChannelEngine,
                "Can't add filesystem directory \"%s\": the path is longer than %zu characters",
@@ -302,11 +237,13 @@ void GameProjectManager::MountFileSystems() {
       continue;
     }
     if (fileSystem == nullptr ||
-        !fileSystem->AddPath(path.c_str(), 1, name != nullptr ? name->c_str() : nullptr, entryOrder,
-                             0)) {
+        !fileSystem->AddPath(path.c_str(), 1, named ? name.c_str() : nullptr, entryOrder, 0)) {
       LogPrint(kLogWarning, kLogChannelEngine, "Can't add filesystem directory \"%s\"",
                path.c_str());
+      continue;
     }
+    LogPrint(kLogInformation, kLogChannelEngine, "Game project directory \"%s\" mounted as \"%s\"",
+             path.c_str(), named ? name.c_str() : "");
   }
 }
 

@@ -62,6 +62,14 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(text.find("Failed to load"), std::string::npos) << text;
   EXPECT_EQ(text.find("entry function"), std::string::npos) << text;
   EXPECT_EQ(text.find("Can't load init script"), std::string::npos) << text;
+  // The sample game project mounts its directories.
+  EXPECT_NE(text.find("Game project directory \"engine/loose\" mounted as \"loose\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Game project directory \"engine/engine_data.pac\" mounted as \"engine\""),
+            std::string::npos);
+  EXPECT_EQ(text.find("Can't find game project file"), std::string::npos);
+  EXPECT_EQ(text.find("container reader"), std::string::npos);
 }
 
 }  // namespace

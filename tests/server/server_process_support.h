@@ -192,7 +192,8 @@ inline std::optional<fs::path> FindFile(const fs::path& folder, const std::strin
 // mod, the script projects), copied so that the run leaves the source tree untouched.
 inline void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
-  for (const char* folder : {"dta", "addons", "samplemod", "Keys", "scripts"}) {
+  fs::copy_file(SampleFolder() / "Vorn.gproj", dir.File("Vorn.gproj"));
+  for (const char* folder : {"dta", "addons", "samplemod", "Keys", "scripts", "engine"}) {
     fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
   }
   fs::create_directories(dir.File("profile"));

@@ -29,6 +29,9 @@ namespace zrn {
 
 using ReflectedClass = GenericClass<BaseVariableDef>;
 
+class CInputStream;
+class ContainerSerializeInputAdapter;
+
 // A walk over the properties that have an own value; index -1 at the end.
 struct ContainerIterator {
   const BaseContainer* container = nullptr;
@@ -44,6 +47,14 @@ class BaseContainer : public Item {
   }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "BaseContainer"; }
+
+  // Reads container text (container_text.h) through the loader; fileName
+  // names it in the error. True when the whole text was read; false after
+  // the error "file(line): error: reason", with what was built kept.
+  static bool ParseText(ContainerSerializeInputAdapter& loader, CInputStream& stream,
+                        const char* fileName = "");
+  static bool ParseText(ContainerSerializeInputAdapter& loader, std::string_view text,
+                        const char* fileName = "");
 
   const ReflectedClass* Class() const { return class_; }
   // Throws away every own value when the class changes.

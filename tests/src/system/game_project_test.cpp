@@ -19,59 +19,32 @@ using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 using vorn::test::TempDir;
 
-// What a project file holds, as the reader would hand it over.
+// What a project file holds.
 struct FakeEntry {
   const char* name;
   const char* directory;
 };
 struct FakeConfiguration {
   const char* name;
-  bool hasFileSystem;
   std::vector<FakeEntry> entries;
 };
-struct FakeProject {
-  bool hasProjectObject = true;
-  std::vector<FakeConfiguration> configurations;
-};
 
-// Builds the objects of a project through the loader, as the container
-// reader does, whatever the stream holds.
-class FakeContainerReader final : public ContainerTextReader {
- public:
-  explicit FakeContainerReader(FakeProject project) : project_(std::move(project)) {
-    SetContainerTextReader(this);
-  }
-  ~FakeContainerReader() override { SetContainerTextReader(nullptr); }
-
-  bool ParseText(ContainerSerializeInputAdapter& loader, CInputStream& stream) override {
-    ++parses;
-    const GameProjectIndexes& index = GameProjectPropertyIndexes();
-    EXPECT_EQ(loader.CreateObject(0, nullptr, "NoSuchClass", nullptr), nullptr);
-    if (!project_.hasProjectObject) return true;
-    ProjectObject* const project = loader.CreateObject(0, nullptr, "GameProjectClass", nullptr);
-    for (const FakeConfiguration& fake : project_.configurations) {
-      ProjectObject* const configuration =
-          loader.CreateObject(1, fake.name, "GameProjectConfigClass", nullptr);
-      EXPECT_TRUE(configuration->IsKindOf(&GameProjectConfigData::kTypeInfo));
-      for (const FakeEntry& entry : fake.entries) {
-        ProjectObject* const path = loader.CreateObject(2, nullptr, "FileSystemPathClass", nullptr);
-        if (entry.name != nullptr) path->SetString(index.pathName, entry.name);
-        path->SetString(index.pathDirectory, entry.directory);
-        configuration->AddObject(index.fileSystem, path);
-      }
-      if (fake.hasFileSystem && fake.entries.empty())
-        configuration->AddObject(index.fileSystem, nullptr);
-      project->AddObject(index.configurations, configuration);
+// The project file's text for the configurations.
+std::string ProjectText(const std::vector<FakeConfiguration>& configurations) {
+  std::string text = "GameProjectClass {\n ID \"Test\"\n Configurations {\n";
+  for (const FakeConfiguration& configuration : configurations) {
+    text += "  GameProjectConfigClass " + std::string(configuration.name) + " {\n";
+    if (!configuration.entries.empty()) text += "   FileSystem {\n";
+    for (const FakeEntry& entry : configuration.entries) {
+      text += "    FileSystemPathClass {";
+      if (entry.name != nullptr) text += " Name \"" + std::string(entry.name) + "\"";
+      text += " Directory \"" + std::string(entry.directory) + "\" }\n";
     }
-    project->Release();  // the reader's reference; the manager keeps its own
-    return true;
+    if (!configuration.entries.empty()) text += "   }\n";
+    text += "  }\n";
   }
-
-  int parses = 0;
-
- private:
-  FakeProject project_;
-};
+  return text + " }\n}\n";
+}
 
 // Records every mount asked for; paths containing "refused" are refused.
 class RecordingMounts final : public IFileSystemPosix {
@@ -103,9 +76,10 @@ class GameProjectTest : public ::testing::Test {
     SetLogsSilenced(silenced_);
   }
 
-  // A project file on disk (the reader ignores its contents).
-  std::string ProjectFile(const std::string& relative = "Vorn.gproj") {
-    return folder_.Write(relative, "// project\n").string();
+  // A project file on disk.
+  std::string ProjectFile(const std::vector<FakeConfiguration>& configurations,
+                          const std::string& relative = "Vorn.gproj") {
+    return folder_.Write(relative, ProjectText(configurations)).string();
   }
 
   const bool silenced_ = LogsSilenced();
@@ -138,11 +112,9 @@ TEST_F(GameProjectTest, DefinesItsFourClasses) {
 }
 
 TEST_F(GameProjectTest, ConfigurationPcMountsItsPathsFromMinus500) {
-  FakeContainerReader reader(
-      {true,
-       {{"XBOX", true, {{"x", "xbox"}}},
-        {"pc", true, {{"data", "data"}, {"refused", "refused"}, {nullptr, "more"}}}}});
-  ProjectFile("game/Vorn.gproj");
+  ProjectFile({{"XBOX", {{"x", "xbox"}}},
+               {"pc", {{"data", "data"}, {"refused", "refused"}, {nullptr, "more"}}}},
+              "game/Vorn.gproj");
   const std::string file = folder_.Path().string() + "/game\\Vorn.gproj";
   ASSERT_TRUE(manager_.Load(file.c_str()));
   ASSERT_EQ(fileSystem_.mounts.size(), 3u);
@@ -161,11 +133,11 @@ TEST_F(GameProjectTest, ConfigurationPcMountsItsPathsFromMinus500) {
 }
 
 TEST_F(GameProjectTest, ALaterConfigurationFallsBackToTheFirst) {
-  FakeContainerReader reader({true, {{"base", true, {{"a", "a"}}}, {"PC", false, {}}}});
-  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  ASSERT_TRUE(manager_.Load(ProjectFile({{"base", {{"a", "a"}}}, {"PC", {}}}).c_str()));
   ASSERT_EQ(fileSystem_.mounts.size(), 1u);
   const GameProjectData& project = *manager_.Project();
-  EXPECT_EQ(project.CurrentConfiguration()->Fallback(), project.FirstConfiguration());
+  EXPECT_EQ(project.CurrentConfiguration()->GetAncestor(), project.FirstConfiguration());
+  EXPECT_STREQ(project.GetString(GameProjectPropertyIndexes().id), "Test");
   EXPECT_EQ(project.FindConfiguration("BASE"), project.FirstConfiguration());
   EXPECT_EQ(project.FindConfiguration("nothing"), nullptr);
 }
@@ -185,8 +157,7 @@ TEST(GameProjectPaths, DirectoriesFollowTheProjectFilesFolder) {
 }
 
 TEST_F(GameProjectTest, WithoutPcNothingIsMountedAndAWarningSaysSo) {
-  FakeContainerReader reader({true, {{"XBOX", true, {{"x", "xbox"}}}}});
-  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  ASSERT_TRUE(manager_.Load(ProjectFile({{"XBOX", {{"x", "xbox"}}}}).c_str()));
   EXPECT_TRUE(fileSystem_.mounts.empty());
   EXPECT_EQ(manager_.Project()->CurrentConfiguration(), nullptr);
   EXPECT_TRUE(report_.Contains(Slot::LstF, "has no configuration \"PC\""));
@@ -194,28 +165,31 @@ TEST_F(GameProjectTest, WithoutPcNothingIsMountedAndAWarningSaysSo) {
 
 TEST_F(GameProjectTest, OverlongPathsAreRefusedNotCut) {
   const std::string longName(GameProjectManager::kMaxPathLength, 'd');
-  FakeContainerReader reader({true, {{"PC", true, {{"long", longName.c_str()}, {"ok", "ok"}}}}});
-  ASSERT_TRUE(manager_.Load(ProjectFile().c_str()));
+  ASSERT_TRUE(
+      manager_.Load(ProjectFile({{"PC", {{"long", longName.c_str()}, {"ok", "ok"}}}}).c_str()));
   ASSERT_EQ(fileSystem_.mounts.size(), 1u) << "the long path never reaches the file system";
   EXPECT_EQ(fileSystem_.mounts[0].order, -499);
   EXPECT_TRUE(report_.Contains(Slot::LstF, "longer than 259 characters"));
 }
 
 TEST_F(GameProjectTest, MissingFileOrMissingProjectObjectLoadsNothing) {
-  FakeContainerReader reader({false, {}});
   EXPECT_FALSE(manager_.Load(folder_.File("absent.gproj").string().c_str()));
-  EXPECT_EQ(reader.parses, 0);
+  EXPECT_FALSE(manager_.FileFound());
   EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file"));
-  EXPECT_FALSE(manager_.Load(ProjectFile().c_str()));
-  EXPECT_EQ(reader.parses, 1);
+  const std::string other = folder_.Write("other.gproj", "NoSuchClass { ID \"x\" }\n").string();
+  EXPECT_FALSE(manager_.Load(other.c_str()));
+  EXPECT_TRUE(manager_.FileFound());
   EXPECT_EQ(manager_.Project(), nullptr);
 }
 
-TEST_F(GameProjectTest, WithoutAReaderTheLoadSaysSoAndMountsNothing) {
-  ASSERT_EQ(GetContainerTextReader(), nullptr);
-  EXPECT_FALSE(manager_.Load(ProjectFile().c_str()));
-  EXPECT_TRUE(fileSystem_.mounts.empty());
-  EXPECT_TRUE(report_.Contains(Slot::LstF, "the container reader is not present"));
+TEST_F(GameProjectTest, AnErrorNamesTheFileAndLineAndKeepsWhatWasRead) {
+  std::string text = ProjectText({{"PC", {{"data", "data"}}}});
+  text.insert(text.rfind('}'), "  # stray\n");
+  const std::string file = folder_.Write("Vorn.gproj", text).string();
+  ASSERT_TRUE(manager_.Load(file.c_str()));
+  EXPECT_EQ(fileSystem_.mounts.size(), 1u);
+  EXPECT_TRUE(report_.Contains(Slot::LstF, file + "(10): error: a property name expected"));
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "mounted as \"data\""));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(EngineStartUp, StartsHeadlessWithItsMountsLogsAndJobManagers) {
   zrn::LogPrint(zrn::kLogInformation, zrn::kLogChannelScript, "a script line of the test");
   EXPECT_NE(ProfileLog("error.log").find("a warning of the test"), std::string::npos);
   EXPECT_NE(ProfileLog("script.log").find("a script line of the test"), std::string::npos);
-  EXPECT_TRUE(report_.Contains(Slot::LstF, "the container reader is not present"));
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file"));
 
   zrn::Module* const addons = engine.FindModule(zrn::AddonManager::kTypeInfo);
   ASSERT_NE(addons, nullptr);
@@ -283,21 +283,10 @@ TEST(EngineSettingsText, OnlyWholeDocumentsWithOurRootAreOurs) {
   for (const auto& c : cases) EXPECT_EQ(zrn::IsEngineSettingsText(c.text), c.ours) << c.text;
 }
 
-// Refuses every project file, as a reader that is present would when the
-// file cannot be read.
-class AbsentProjectReader final : public zrn::ContainerTextReader {
- public:
-  AbsentProjectReader() { zrn::SetContainerTextReader(this); }
-  ~AbsentProjectReader() override { zrn::SetContainerTextReader(nullptr); }
-  bool ParseText(zrn::ContainerSerializeInputAdapter&, zrn::CInputStream&) override { return true; }
-};
-
-TEST_F(EngineStartUp, WithAReaderAMissingProjectFailsTheStart) {
-  const AbsentProjectReader reader;
-  EXPECT_FALSE(Start("-cfg=" + folder_.File("absent.xml").string()));
+TEST_F(EngineStartUp, WithoutAProjectFileTheEngineStartsWithoutProjectDirectories) {
+  ASSERT_TRUE(Start("-cfg=" + folder_.File("absent.xml").string()));
   EXPECT_TRUE(report_.Contains(Slot::LstF, "Can't find game project file \"Vorn.gproj\""));
-  EXPECT_TRUE(report_.Contains(Slot::LstF, "Cannot find game project settings!"));
-  EXPECT_TRUE(report_.Contains(Slot::LstF, "Failed to create Marrowin engine"));
+  EXPECT_FALSE(report_.Contains(Slot::LstF, "Cannot find game project settings!"));
 }
 
 // The widget manager's factory sees the engine's read-only string table

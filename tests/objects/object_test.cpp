@@ -11,6 +11,7 @@
 #include "objects/dummy_transform_component.h"
 #include "objects/object_landscape.h"
 #include "objects/object_variants.h"
+#include "src/base_world/physics_controller.h"
 #include "tests/objects/object_fixtures.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -508,6 +509,52 @@ TEST(ObjectTypeChain, DerivesThroughParentsAndStopsOnLoops) {
   root->SetParent(child.Get());
   EXPECT_FALSE(TypeDerivesFrom(child.Get(), stranger.Get()));
   root->SetParent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingBody final : public zrn::PhysicsController {
+ public:
+  explicit RecordingBody(int& calls, Matrix4& last) : calls_(calls), last_(last) {}
+  void SetTransform(const Matrix4& transform) override {
+    ++calls_;
+    last_ = transform;
+  }
+
+ private:
+  int& calls_;
+  Matrix4& last_;
+};
+
+TEST(ObjectPhysicsBody, FollowsAMoveButNotAGridRefiling) {
+  int calls = 0;
+  Matrix4 last = kIdentityMatrix4;
+  const Ref<Object> object = Plain(nullptr);
+  object->SetPhysicsController(std::make_unique<RecordingBody>(calls, last));
+  calls = 0;
+  object->Move(Matrix4{kIdentityMatrix3, {3, 4, 5}});
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(last.position, (Vector3{3, 4, 5}));
+  object->MoveInGrid(Matrix4{kIdentityMatrix3, {6, 0, 0}});
+  EXPECT_EQ(calls, 1);
+  object->SetPhysicsController(nullptr);
+}
+
+TEST(ObjectBounds, ModelBoxTurnedAroundThePosition) {
+  const Ref<Object> object = Plain(BuildModel(ModelSpec{}));
+  Matrix3 quarter;
+  quarter.SetRotationY(1.5707964f);
+  object->SetTransform(Matrix4{quarter, {10, 0, 0}});
+  const zrn::Bounds bounds = DummyTransformComponent::Instance().GetWorldBounds(*object);
+  const LODShape& model = *object->GetShape();
+  // A quarter turn about the up axis swaps the box's x and z extents.
+  EXPECT_NEAR(bounds.maxs[0] - bounds.mins[0], model.minMax[1].z - model.minMax[0].z, 1e-4f);
+  EXPECT_NEAR(bounds.maxs[1] - bounds.mins[1], model.minMax[1].y - model.minMax[0].y, 1e-4f);
+  EXPECT_GT(bounds.mins[0], 5.0f);
+  const zrn::Bounds none = Plain(nullptr)->GetWorldBounds();
+  EXPECT_GT(none.mins[0], none.maxs[0]);
 }
 
 }  // namespace

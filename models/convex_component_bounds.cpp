@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 
 #include "core/diagnostics.h"
@@ -156,32 +157,87 @@ void ConvexComponent::Reverse() {
   if (rectangle.angle >= 2.0f * kHalfTurn) rectangle.angle -= 2.0f * kHalfTurn;
 }
 
+namespace {
+
+// The occluder a selection of the level describes, or null.
+std::unique_ptr<ShapeOccluder> MakeOccluder(const Shape& level, const NamedSelection& selection) {
+  const IndexSelection& faceIndices = selection.Faces().Indices();
+  const int32_t faceCount = faceIndices.Size();
+  if (faceCount > 6) return nullptr;
+  const VertexTableData* const data = level.Data();
+  const int32_t vertexCount = data != nullptr ? data->positions.Size() : 0;
+  Vector3 minimum(FLT_MAX, FLT_MAX, FLT_MAX);
+  Vector3 maximum(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  const auto widen = [&](int32_t vertex) {
+    if (vertex < 0 || vertex >= vertexCount) return;
+    const Vector3& p = data->positions[vertex];
+    for (int axis = 0; axis < 3; ++axis) {
+      minimum[axis] = std::min(minimum[axis], p[axis]);
+      maximum[axis] = std::max(maximum[axis], p[axis]);
+    }
+  };
+  std::unique_ptr<ShapeOccluder> occluder;
+  if (faceCount == 6) {
+    occluder = std::make_unique<ShapeBoxOccluder>();
+    const IndexSelection& points = selection.Points().Indices();
+    for (int32_t i = 0; i < points.Size(); ++i) widen(points[i]);
+  } else {
+    auto polygons = std::make_unique<ShapePolyOccluder>();
+    const FaceData* const faces = level.Faces();
+    const AutoArray<int32_t>& offsets = level.FaceOffsets();
+    for (int32_t i = 0; i < faceCount; ++i) {
+      const int32_t face = faceIndices[i];
+      if (faces == nullptr || face < 0 || face >= offsets.Size()) continue;
+      const int32_t offset = offsets[face];
+      polygons->faceOffsets.Add(offset);
+      for (int32_t k = 0; k < faces->VertexCountAt(offset); ++k) widen(faces->VertexAt(offset, k));
+    }
+    occluder = std::move(polygons);
+  }
+  occluder->min = minimum;
+  occluder->max = maximum;
+  return occluder;
+}
+
+}  // namespace
+
 void LODShape::BuildLevelComponents(ConvexComponents& set, Shape& level) {
   if (!level.facePlanesValid) level.RecalculateFacePlanes(true);
-  constexpr size_t kPrefix = 9;  // "component"
+  constexpr size_t kComponent = 9;  // "component"
   for (int32_t i = 0; i < level.namedSelections.Size();) {
     const NamedSelection& selection = level.namedSelections[i];
     const char* const selectionName = selection.GetName().CStr();
-    if (selectionName == nullptr || strncasecmp(selectionName, "component", kPrefix) != 0) {
+    if (selectionName == nullptr) {
       ++i;
       continue;
     }
-    const int32_t faceCount = selection.Faces().Size();
-    if (faceCount > 3) {
-      int32_t identifier = 0;
-      if (std::sscanf(selectionName + kPrefix, "%d", &identifier) != 1) identifier = 0;
-      Ref<ConvexComponent> component = new ConvexComponent;
-      component->Init(level, selection, identifier);
-      set.Add(std::move(component));
-      if (levelsOnDemand) {
-        level.namedSelections.Delete(i);
-        continue;
+    if (strncasecmp(selectionName, "component", kComponent) == 0) {
+      const int32_t faceCount = selection.Faces().Size();
+      if (faceCount > 3) {
+        int32_t identifier = 0;
+        if (std::sscanf(selectionName + kComponent, "%d", &identifier) != 1) identifier = 0;
+        Ref<ConvexComponent> component = new ConvexComponent;
+        component->Init(level, selection, identifier);
+        set.Add(std::move(component));
+        if (levelsOnDemand) {
+          level.namedSelections.Delete(i);
+          continue;
+        }
+      } else if (faceCount > 0) {
+        LstF("Strange convex %s in %s:%s", selectionName, name.CStr(), GetLevelName(&level));
       }
-    } else if (faceCount > 0) {
-      LstF("Strange convex %s in %s:%s", selectionName, name.CStr(), GetLevelName(&level));
+    } else if (strncasecmp(selectionName, "occluder", 8) == 0) {
+      if (std::unique_ptr<ShapeOccluder> occluder = MakeOccluder(level, selection)) {
+        occluders.push_back(std::move(occluder));
+      }
+    } else if (strncasecmp(selectionName, "proxyoccluder", 13) == 0) {
+      if (std::unique_ptr<ShapeOccluder> occluder = MakeOccluder(level, selection)) {
+        proxyOccluders.push_back(std::move(occluder));
+      }
     }
     ++i;
   }
+  level.namedSelections.Realloc(level.namedSelections.Size());
   set.valid = true;
   if (set.Size() >= 500) {
     LstF("PerfWarning: Way too much components (%d) in %s:%s", set.Size(), name.CStr(), GetLevelName(&level));

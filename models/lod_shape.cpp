@@ -135,8 +135,8 @@ LODShape::~LODShape() {
   viewPilotComponents.Free();
   viewGunnerComponents.Free();
   viewCargoComponents.Free();
-  proxyOccluders.Clear();
-  occluders.Clear();
+  proxyOccluders.clear();
+  occluders.clear();
   viewOccluders.Clear();
   roadwayFaces.Free();
   fireComponents.Free();
@@ -291,8 +291,8 @@ void LODShape::Reset() {
   viewCargoComponents.Free();
   roadwayFaces.Free();
   viewOccluders.Clear();
-  occluders.Clear();
-  proxyOccluders.Clear();
+  occluders.clear();
+  proxyOccluders.clear();
   drawData.reset();
 }
 

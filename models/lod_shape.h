@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/link_bidir_frame_store.h"
@@ -17,6 +18,7 @@
 #include "core/math/vector3.h"
 #include "core/strings/rstring.h"
 #include "models/convex_components.h"
+#include "models/shape_occluder.h"
 #include "models/model_physics_link.h"
 #include "models/physics_model_source.h"
 #include "models/shape.h"
@@ -62,12 +64,6 @@ class LODShapeLoadHandler {
 
 // Walkable faces of a roadway level; filled by the roadway builder.
 class RoadwayFaces : public RefCount {};
-// Occluder data of the view geometry and of the occluder selections.
-struct ModelOccluder {
-  Vector3 min;
-  Vector3 max;
-  int32_t kind = 0;
-};
 // Kept for the drawing side; the model only deletes it.
 struct ModelDrawData {
   AutoArray<int32_t> first;
@@ -248,11 +244,36 @@ class LODShape : public RemoveLLinks,
   Ref<ModelPhysicsGeometry> CachedFireGeometry() const override { return physicsGeometryAlt; }
   void SetCachedFireGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometryAlt = std::move(geometry); }
 
-  // Load handlers, in registration order; the model does not own them.
+  // Convex components and occluders (convex_component_bounds.cpp,
+  // geometry_components.cpp). After the levels are in: the components of
+  // the geometry, fire and view levels (a level in two roles shares one
+  // set), the stacked components lowered, the view outline, the geometry
+  // centre and radius, the pilot, gunner and cargo view sets and the
+  // roadway's face planes.
+  void BuildGeometryComponents();
   // Appends the level's "component<number>" selections of more than three
   // faces to the set as convex components (the number is the id, 0 when
-  // none follows); a model read on demand lets those selections go.
+  // none follows; a model read on demand lets those selections go), and
+  // its "occluder" and "proxyoccluder" selections to the occluder lists.
   void BuildLevelComponents(ConvexComponents& set, Shape& level);
+  // A component standing inside another has its raised bottom lowered to
+  // 0.5 below the model's ground.
+  void ExtendStackedComponents(Shape& geometry, ConvexComponents& set);
+  // A new set from the level when there is one; else the set stays.
+  void BuildViewComponents(Ref<ConvexComponents>& set, Shape* level);
+  // The top edges of the view geometry's standing components, heaviest
+  // first; a view geometry too low or too narrow, or without heavy edges
+  // high enough, cannot occlude.
+  void BuildOccluderEdges(Shape& view, ConvexComponents& set);
+  // The set of the level's role (geometry, fire, view, pilot, gunner,
+  // cargo, the first match); null for any other level.
+  ConvexComponents* GetConvexComponents(int32_t level) const;
+  // The indices of the fire (view) components whose points hold the named
+  // selection's points or lie inside them.
+  void FireComponentsInSelection(AutoArray<int32_t>& out, const char* selection) const;
+  void ViewComponentsInSelection(AutoArray<int32_t>& out, const char* selection) const;
+
+  // Load handlers, in registration order; the model does not own them.
 
   void AddLoadHandler(LODShapeLoadHandler* handler);
   void RemoveLoadHandler(LODShapeLoadHandler* handler);
@@ -355,9 +376,10 @@ class LODShape : public RemoveLLinks,
   Ref<ConvexComponents> viewGunnerComponents;
   Ref<ConvexComponents> viewCargoComponents;
   Ref<RoadwayFaces> roadwayFaces;
-  AutoArray<ModelOccluder> viewOccluders;
-  AutoArray<ModelOccluder> occluders;
-  AutoArray<ModelOccluder> proxyOccluders;
+  // The view geometry's outline edges, heaviest first.
+  AutoArray<OccluderEdge> viewOccluders;
+  std::vector<std::unique_ptr<ShapeOccluder>> occluders;
+  std::vector<std::unique_ptr<ShapeOccluder>> proxyOccluders;
   AutoArray<LODShapeLoadHandler*> loadHandlers;
   std::unique_ptr<ModelDrawData> drawData;
 

@@ -372,7 +372,10 @@ LODShape::BinResult LODShape::SerializeBin(SerializeBinStream& stream, const QFB
   if (version < 52) CalculateVisualMinMax();
   UpdateLodDensityRatio();
   CheckShadowLevel();
-  UpdateHybridShadow();
+  // The geometry level's fallbacks and properties (view and fire roles)
+  // decide which sets the components are built into.
+  ApplyGeometryProperties();
+  BuildGeometryComponents();
   viewDensity = ViewDensityFromAlpha(color);
   if (version < 37 && GeometryProperty("shadow") == "hybrid") shadowVolumeAllowed = false;
   if (version < 48) shadowOffset = ReadShadowOffset();

@@ -408,6 +408,11 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
     for (size_t i = 0; i < sorted.size(); ++i) ReadLevel(*sorted[i].second, *model, "levels(" + std::to_string(i) + ")");
     model->FindSpecialLevels();
     model->CalculateMinMax(true);
+    // As a model read from its source: the components made (stacked ones
+    // lowered into what they stand in) before the file is written, so a
+    // read of the file finds them in place.
+    model->BuildGeometryComponents();
+    model->CalculateMinMax(true);
     if (!model->pointMasses.Empty()) model->CalculateMass();
     return model;
   } catch (const Refusal& refusal) {

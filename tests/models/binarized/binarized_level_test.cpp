@@ -81,7 +81,9 @@ std::string FixtureLevelBody() {
 std::string FixtureModel() {
   Bytes file;
   file.Append("ODOL").I32(53).I32(1).F32(1.0f);
-  file.U32(0).F32(0.70710677f).F32(0.0f).U32(0).U32(0).U32(0);  // special, spheres, load flags, hints
+  // special, spheres (without a geometry level the geometry sphere is the
+  // bounding sphere), load flags, hints
+  file.U32(0).F32(0.70710677f).F32(0.70710677f).U32(0).U32(0).U32(0);
   file.Vec(0, 0, 0).U32(0x00000000u).U32(0x00000000u).F32(0.0f);  // geometry centre, colours, view density
   file.Vec(0, 0, 0).Vec(1, 0, 1).Vec(0, 0, 0).Vec(1, 0, 1);       // minMax, minMaxVisual
   file.Vec(0.5f, 0, 0.5f).Vec(0, 0, 0).Vec(0, 0, 0);              // centres

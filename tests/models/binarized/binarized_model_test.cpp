@@ -95,9 +95,16 @@ TEST(BinarizedModelSamples, TheSmallHouseKeepsItsDetailedLevelOnDiskUntilLocked)
   EXPECT_EQ(memory->namedSelections[memory->FindNamedSel("loot_floor")].Points().Size(), 3);
   EXPECT_EQ(memory->namedSelections[memory->FindNamedSel("loot_shelf")].Faces().Size(), 2);
   const Shape* const geometry = read->LevelShape(read->geometryLevel);
-  for (const char* component : {"component01", "component06", "component07", "door"}) {
-    EXPECT_GE(geometry->FindNamedSel(component), 0) << component;
-  }
+  // The "component" selections became the geometry's convex components,
+  // which the fire and view roles share; the door selection stays.
+  EXPECT_GE(geometry->FindNamedSel("door"), 0);
+  EXPECT_LT(geometry->FindNamedSel("component01"), 0);
+  ASSERT_TRUE(read->geometryComponents);
+  EXPECT_EQ(read->geometryComponents->Size(), 7);
+  EXPECT_EQ(read->fireComponents.Get(), read->geometryComponents.Get());
+  EXPECT_EQ(read->viewComponents.Get(), read->geometryComponents.Get());
+  EXPECT_EQ(read->geometryComponents->FindComponent(7), 6);
+  EXPECT_TRUE(read->geometryComponents->valid);
   EXPECT_STREQ(geometry->GetPropertyValue("class").CStr(), "house");
   EXPECT_STREQ(geometry->GetPropertyValue("armor").CStr(), "500");
   EXPECT_EQ(read->LevelShape(read->roadwayLevel)->FaceCount(), 2);

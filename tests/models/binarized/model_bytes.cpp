@@ -1,3 +1,4 @@
+#include <strings.h>
 #include "tests/models/binarized/model_bytes.h"
 
 #include <gtest/gtest.h>
@@ -137,10 +138,23 @@ void ExpectSameLevel(const Shape& expected, const Shape& actual, bool exact, con
     EXPECT_EQ(a.special, b.special) << where << " section " << s;
     EXPECT_FLOAT_EQ(a.areaOverTex[0], b.areaOverTex[0]) << where << " section " << s;
   }
-  ASSERT_EQ(expected.namedSelections.Size(), actual.namedSelections.Size()) << where;
-  for (int32_t i = 0; i < expected.namedSelections.Size(); ++i) {
-    const NamedSelection& a = expected.namedSelections[i];
-    const NamedSelection& b = actual.namedSelections[i];
+  // A model read from its file turns its "component" selections into
+  // convex components and lets them go; the rest must match.
+  const auto kept = [](const Shape& level) {
+    std::vector<const NamedSelection*> selections;
+    for (const NamedSelection& selection : level.namedSelections) {
+      const char* const name = selection.GetName().CStr();
+      if (strncasecmp(name, "component", 9) == 0 && selection.Faces().Size() > 3) continue;
+      selections.push_back(&selection);
+    }
+    return selections;
+  };
+  const std::vector<const NamedSelection*> expectedSelections = kept(expected);
+  const std::vector<const NamedSelection*> actualSelections = kept(actual);
+  ASSERT_EQ(expectedSelections.size(), actualSelections.size()) << where;
+  for (size_t i = 0; i < expectedSelections.size(); ++i) {
+    const NamedSelection& a = *expectedSelections[i];
+    const NamedSelection& b = *actualSelections[i];
     EXPECT_STREQ(a.GetName().CStr(), b.GetName().CStr()) << where;
     EXPECT_EQ(Elements(a.Points().Indices().Indices()), Elements(b.Points().Indices().Indices())) << where << " " << a.GetName().CStr();
     EXPECT_EQ(Elements(a.Faces().Indices().Indices()), Elements(b.Faces().Indices().Indices())) << where << " " << a.GetName().CStr();

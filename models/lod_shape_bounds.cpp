@@ -230,3 +230,22 @@ void LODShape::DefaultShadowOffset() {
     shadowOffset = 0.02f + 0.08f * (a - 2.5f) / 7.5f;
   }
 }
+
+void LODShape::TransformLevels(const Matrix4& transform, bool recomputeMass) {
+  // A level read again later would come back untransformed.
+  MakeLevelsPermanent();
+  ForEachLoadedLevel([&](int32_t index, Shape& level) {
+    const GeometryHold hold(&level, LevelRef(index));
+    if (VertexTableData* const data = level.Data()) {
+      for (Vector3& position : data->positions) position = transform.TransformPoint(position + boundingCenter);
+    }
+    for (AnimationPhase& phase : level.phases) {
+      for (Vector3& point : phase.points) point = transform.TransformPoint(point + boundingCenter);
+    }
+    level.RecalculateFacePlanes(true);
+    level.ComputeTexelDensity();
+  });
+  boundingCenter = Vector3();
+  CalculateMinMax(true);
+  if (recomputeMass) CalculateMass();
+}

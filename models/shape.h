@@ -205,6 +205,10 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Sections of one texture keep the wrap flags common to all of them.
   void UnifyTextureWrap();
   void UpdateTexelDensities();
+  // Each section's texel density per UV set (the ratio of space to texture
+  // area that 30 % of its area reaches, largest ratios first) and the
+  // level's face area over sections that are not proxy faces.
+  void ComputeTexelDensity();
   void ComputeColors();
   void ExportPolygons(AutoArray<ExportedPolygon>& out, bool withSecondUV);
   // The next and previous vertex of every vertex along the faces; model and

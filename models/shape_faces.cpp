@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "models/shape.h"
@@ -192,6 +193,86 @@ void Shape::UpdateTexelDensities() {
   }
   texelDensities.entries.Realloc(texelDensities.entries.Size());
   texelDensities.computed = true;
+}
+
+namespace {
+
+// The area of a face in space and in the UV set, summed over its fan
+// triangles; false when a vertex lies outside the tables.
+bool SpaceAndTextureAreas(const FaceData& faces, int32_t offset, const VertexTableData& data, const UVSet& uv, float& space,
+               float& texture) {
+  const int32_t n = faces.VertexCountAt(offset);
+  space = texture = 0.0f;
+  const int32_t vertexCount = data.positions.Size();
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t vertex = faces.VertexAt(offset, k);
+    if (vertex >= vertexCount || vertex >= uv.Size()) return false;
+  }
+  const int32_t first = faces.VertexAt(offset, 0);
+  const Vector3& p0 = data.positions[first];
+  const UVPair t0 = uv.GetUV(first);
+  for (int32_t k = 2; k < n; ++k) {
+    const int32_t b = faces.VertexAt(offset, k - 1);
+    const int32_t c = faces.VertexAt(offset, k);
+    space += 0.5f * (data.positions[b] - p0).Cross(data.positions[c] - p0).Size();
+    const UVPair tb = uv.GetUV(b);
+    const UVPair tc = uv.GetUV(c);
+    texture += 0.5f * std::fabs((tb.u - t0.u) * (tc.v - t0.v) - (tb.v - t0.v) * (tc.u - t0.u));
+  }
+  return true;
+}
+
+}  // namespace
+
+void Shape::ComputeTexelDensity() {
+  faceArea = 0.0f;
+  const FaceData* const faces = Faces();
+  const VertexTableData* const data = Data();
+  if (faces == nullptr || data == nullptr) return;
+  const int32_t setCount = VertexCount() > 0 && data->uv1.Size() == VertexCount() ? 2 : 1;
+  struct RatioArea {
+    float ratio;
+    float area;
+  };
+  std::vector<RatioArea> entries;
+  for (ShapeSection& section : Sections()) {
+    for (int32_t set = 0; set < setCount; ++set) {
+      const UVSet& uv = set == 0 ? data->uv0 : data->uv1;
+      entries.clear();
+      float sectionArea = 0.0f;
+      for (int32_t offset = section.begin; offset < section.end && faces->HasFaceAt(offset);
+           offset = faces->NextFace(offset)) {
+        const int32_t n = faces->VertexCountAt(offset);
+        if (n < 3) {
+          ErrF("Degenerate face - %d vertices", n);
+          continue;
+        }
+        float space = 0.0f, texture = 0.0f;
+        if (!SpaceAndTextureAreas(*faces, offset, *data, uv, space, texture)) continue;
+        const float ratio = texture > 0.0f ? space / texture : 1.0f;
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const RatioArea& e) { return e.ratio == ratio; });
+        if (same != entries.end()) {
+          same->area += space;
+        } else {
+          entries.push_back({ratio, space});
+        }
+        sectionArea += space;
+      }
+      if (set == 0 && (section.special & face_flags::kNoArea) == 0) faceArea += sectionArea;
+      if (entries.empty()) continue;
+      std::sort(entries.begin(), entries.end(), [](const RatioArea& a, const RatioArea& b) { return a.ratio > b.ratio; });
+      float density = entries.front().ratio;
+      float running = 0.0f;
+      for (const RatioArea& entry : entries) {
+        running += entry.area;
+        if (running >= 0.3f * sectionArea) {
+          density = entry.ratio;
+          break;
+        }
+      }
+      section.areaOverTex[set] = density;
+    }
+  }
 }
 
 void Shape::ComputeColors() {

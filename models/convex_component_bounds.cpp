@@ -160,7 +160,7 @@ void ConvexComponent::Reverse() {
 namespace {
 
 // The occluder a selection of the level describes, or null.
-std::unique_ptr<ShapeOccluder> MakeOccluder(const Shape& level, const NamedSelection& selection) {
+Ref<ShapeOccluder> MakeOccluder(const Shape& level, const NamedSelection& selection) {
   const IndexSelection& faceIndices = selection.Faces().Indices();
   const int32_t faceCount = faceIndices.Size();
   if (faceCount > 6) return nullptr;
@@ -176,13 +176,13 @@ std::unique_ptr<ShapeOccluder> MakeOccluder(const Shape& level, const NamedSelec
       maximum[axis] = std::max(maximum[axis], p[axis]);
     }
   };
-  std::unique_ptr<ShapeOccluder> occluder;
+  Ref<ShapeOccluder> occluder;
   if (faceCount == 6) {
-    occluder = std::make_unique<ShapeBoxOccluder>();
+    occluder = new ShapeBoxOccluder;
     const IndexSelection& points = selection.Points().Indices();
     for (int32_t i = 0; i < points.Size(); ++i) widen(points[i]);
   } else {
-    auto polygons = std::make_unique<ShapePolyOccluder>();
+    Ref<ShapePolyOccluder> polygons = new ShapePolyOccluder;
     const FaceData* const faces = level.Faces();
     const AutoArray<int32_t>& offsets = level.FaceOffsets();
     for (int32_t i = 0; i < faceCount; ++i) {
@@ -192,7 +192,7 @@ std::unique_ptr<ShapeOccluder> MakeOccluder(const Shape& level, const NamedSelec
       polygons->faceOffsets.Add(offset);
       for (int32_t k = 0; k < faces->VertexCountAt(offset); ++k) widen(faces->VertexAt(offset, k));
     }
-    occluder = std::move(polygons);
+    occluder = polygons.Get();
   }
   occluder->min = minimum;
   occluder->max = maximum;
@@ -227,13 +227,9 @@ void LODShape::BuildLevelComponents(ConvexComponents& set, Shape& level) {
         LstF("Strange convex %s in %s:%s", selectionName, name.CStr(), GetLevelName(&level));
       }
     } else if (strncasecmp(selectionName, "occluder", 8) == 0) {
-      if (std::unique_ptr<ShapeOccluder> occluder = MakeOccluder(level, selection)) {
-        occluders.push_back(std::move(occluder));
-      }
+      if (Ref<ShapeOccluder> occluder = MakeOccluder(level, selection)) occluders.Add(std::move(occluder));
     } else if (strncasecmp(selectionName, "proxyoccluder", 13) == 0) {
-      if (std::unique_ptr<ShapeOccluder> occluder = MakeOccluder(level, selection)) {
-        proxyOccluders.push_back(std::move(occluder));
-      }
+      if (Ref<ShapeOccluder> occluder = MakeOccluder(level, selection)) proxyOccluders.Add(std::move(occluder));
     }
     ++i;
   }

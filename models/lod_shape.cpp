@@ -135,8 +135,8 @@ LODShape::~LODShape() {
   viewPilotComponents.Free();
   viewGunnerComponents.Free();
   viewCargoComponents.Free();
-  proxyOccluders.clear();
-  occluders.clear();
+  proxyOccluders.Clear();
+  occluders.Clear();
   viewOccluders.Clear();
   roadwayFaces.Free();
   fireComponents.Free();
@@ -291,8 +291,8 @@ void LODShape::Reset() {
   viewCargoComponents.Free();
   roadwayFaces.Free();
   viewOccluders.Clear();
-  occluders.clear();
-  proxyOccluders.clear();
+  occluders.Clear();
+  proxyOccluders.Clear();
   drawData.reset();
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/link_bidir_frame_store.h"
@@ -378,8 +377,8 @@ class LODShape : public RemoveLLinks,
   Ref<RoadwayFaces> roadwayFaces;
   // The view geometry's outline edges, heaviest first.
   AutoArray<OccluderEdge> viewOccluders;
-  std::vector<std::unique_ptr<ShapeOccluder>> occluders;
-  std::vector<std::unique_ptr<ShapeOccluder>> proxyOccluders;
+  AutoArray<Ref<ShapeOccluder>> occluders;
+  AutoArray<Ref<ShapeOccluder>> proxyOccluders;
   AutoArray<LODShapeLoadHandler*> loadHandlers;
   std::unique_ptr<ModelDrawData> drawData;
 

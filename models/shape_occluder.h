@@ -8,10 +8,11 @@
 
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
+#include "core/ref_count.h"
 
-class ShapeOccluder {
+class ShapeOccluder : public RefCount {
  public:
-  virtual ~ShapeOccluder() = default;
+  ~ShapeOccluder() override = default;
   // 1 for a box, 2 for a polygon set.
   virtual int32_t Type() const = 0;
 

@@ -133,12 +133,12 @@ TEST(OccluderTest, OccluderSelectionsMakeBoxesUpToSixFacesPolygonsBelowAndNothin
     ConvexComponents set;
     model->BuildLevelComponents(set, *level);
     const auto& made = c.proxy ? model->proxyOccluders : model->occluders;
-    EXPECT_TRUE((c.proxy ? model->occluders : model->proxyOccluders).empty()) << c.name;
+    EXPECT_TRUE((c.proxy ? model->occluders : model->proxyOccluders).Empty()) << c.name;
     if (c.type == 0) {
-      EXPECT_TRUE(made.empty()) << c.faces;
+      EXPECT_TRUE(made.Empty()) << c.faces;
       continue;
     }
-    ASSERT_EQ(made.size(), 1u) << c.name << " " << c.faces;
+    ASSERT_EQ(made.Size(), 1) << c.name << " " << c.faces;
     EXPECT_EQ(made[0]->Type(), c.type);
     if (c.type == 2) {
       const auto& polygons = static_cast<const ShapePolyOccluder&>(*made[0]);

@@ -19,6 +19,7 @@
 #include "src/base_world/landscape.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/fixed_contact_solver.h"
 
 namespace zrn {
 
@@ -63,7 +64,7 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager) {
   btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<FixedContactSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         &configuration);
   dynamics_->setGravity(btVector3(0.0f, -9.8f, 0.0f));

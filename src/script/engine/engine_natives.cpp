@@ -1,6 +1,7 @@
 // The engine native registration: every group in its step (see the header).
 
 #include "src/script/engine/engine_natives.h"
+#include "src/script/engine/material_type_constants.h"
 
 #include "src/script/engine/file_script_serializer.h"
 #include "src/script/engine/physics_natives.h"
@@ -28,6 +29,8 @@ FunctionRecord* BindGlobal(ScriptContext& context, const char* name,
 
 void InstallEngineNatives() {
   SetNativeRegistration(NativeRegistration::kEngine, &RegisterEngineNatives);
+  // The physics reads material types from the engine's script constants.
+  InstallMaterialTypeConstants();
 }
 
 void RegisterEngineNatives(QuillonScriptContext& context) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "src/physics/bullet_manager.h"
 #include "src/system/engine.h"
@@ -82,6 +83,37 @@ TEST(PhysicsManagerModuleTest, GlobalFollowsTheLiveManager) {
     EXPECT_EQ(GetPhysicsManager(), &manager) << "destroying another manager leaves the global";
   }
   EXPECT_EQ(GetPhysicsManager(), nullptr);
+}
+
+}  // namespace
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+// The mesh loader makes shapes and looks materials up on the resource
+// loader thread while the main thread does the same.
+TEST(PhysicsManagerThreadsTest, ShapesAndMaterialsFromTwoThreads) {
+  BulletManager manager;
+  const auto work = [&manager](const char* name) {
+    for (int round = 0; round < 200; ++round) {
+      btCollisionShape* const shape = manager.CreateBoxShape(Vector3(1.0f, 1.0f, 1.0f));
+      EXPECT_TRUE(manager.IsLiveShape(shape));
+      manager.HoldShape(shape);
+      manager.DestroyShape(shape);
+      EXPECT_FALSE(manager.IsLiveShape(shape));
+      manager.LetGoShape(shape);
+      PhysicsMaterial* const material = manager.GetOrCreateMaterial(name);
+      ASSERT_NE(material, nullptr);
+      EXPECT_EQ(manager.MaterialOfSlot(manager.MaterialSlot(*material)), material);
+      material->Release();
+      if (PhysicsMaterial* const found = manager.FindMaterial(name)) found->Release();
+    }
+  };
+  std::thread loader(work, "material/loaded");
+  work("material/main");
+  loader.join();
+  EXPECT_EQ(manager.MaterialCount(), 2u);
 }
 
 }  // namespace

@@ -476,6 +476,29 @@ TEST_F(WorldTest, BodySwitchesAndMassAndRestTime) {
   EXPECT_FLOAT_EQ(body->ConsumeRestTime(0.0f), 15.0f);
 }
 
+// A body that contacts may not move stops what hits it and stays put.
+TEST_F(WorldTest, ContactsMoveABodyOnlyWhenItAllowsThem) {
+  world->SetGravity(Vector3(0, 0, 0));
+  for (const bool movable : {true, false}) {
+    EventEntity& wall = NewEntity(0, 10, 0);
+    EventEntity& ball = NewEntity(3, 10, 0);
+    BulletDynamicController* const struck = Dynamic(wall, 1.0f);
+    BulletDynamicController* const moving = Dynamic(ball, 1.0f);
+    struck->EnableContactMotion(movable);
+    moving->SetVelocity(Vector3(-10, 0, 0));
+    for (int frame = 0; frame < 20; ++frame) world->Advance(1.0f / 30.0f);
+    if (movable) {
+      EXPECT_LT(struck->GetVelocity().x, -1.0f) << "the hit pushes the body";
+    } else {
+      EXPECT_EQ(struck->GetVelocity(), Vector3(0, 0, 0)) << "contacts leave the body alone";
+      EXPECT_NEAR(struck->GetTransform().position.x, 0.0f, 1e-4f);
+      EXPECT_GT(moving->GetTransform().position.x, 0.9f) << "the other body is stopped";
+    }
+    world->RemoveBody(&wall);
+    world->RemoveBody(&ball);
+  }
+}
+
 TEST_F(WorldTest, PlacingAStaticBodyMovesItsBroadphaseBoxOnlyWhenItChanges) {
   EventEntity& entity = NewEntity(0, 0, 0);
   const GeometryElement element = Element(box);

@@ -9,6 +9,7 @@
 #include "banks/preprocessor/preprocessor_defines.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "banks/streams/output_stream.h"
+#include "exprscript/commands/values/script_world_switches.h"
 #include "exprscript/script_file_search.h"
 
 namespace {
@@ -127,23 +128,33 @@ GameValue TextFind(GameState*, const GameValue& needle, const GameValue& text) {
   return GameValue(at == std::string_view::npos ? -1.0f : static_cast<float>(at));
 }
 
-GameValue TextPart(GameState*, const GameValue& text, const GameValue& range) {
+GameValue TextPart(GameState* state, const GameValue& text, const GameValue& range) {
   const GameArrayType& bounds = range.GetArray();
-  if (bounds.Size() != 2 || bounds[0].GetType() != GameScalar ||
-      bounds[1].GetType() != GameScalar)
-    return GameValue();
+  if (bounds.Size() != 2) return GameValue();
+  return TextPartOfPair(state, text, bounds[0], bounds[1]);
+}
+
+GameValue TextPartOfPair(GameState*, const GameValue& text, const GameValue& from,
+                         const GameValue& length) {
+  if (from.GetType() != GameScalar || length.GetType() != GameScalar) return GameValue();
   const RString whole = text.GetString();
-  const double length = static_cast<double>(whole.GetLength());
+  const double size = static_cast<double>(whole.GetLength());
   // Truncated toward zero, then held inside the text; a NaN counts as 0.
-  const auto clamp = [length](double value) {
-    return std::isnan(value) ? 0.0 : std::clamp(std::trunc(value), 0.0, length);
+  const auto clamp = [size](double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(std::trunc(value), 0.0, size);
   };
-  const double from = clamp(bounds[0].GetScalar());
-  const double count = std::trunc(static_cast<double>(bounds[1].GetScalar()));
+  const double start = clamp(from.GetScalar());
+  const double count = std::trunc(static_cast<double>(length.GetScalar()));
   if (!(count > 0.0)) return GameValue("");
-  const double end = clamp(from + count);
-  if (from == 0.0 && end == length) return GameValue(whole);
+  const double end = clamp(start + count);
+  if (start == 0.0 && end == size) return GameValue(whole);
   RString part;
-  part.AssignChars(whole.CStr() + static_cast<size_t>(from), static_cast<size_t>(end - from));
+  part.AssignChars(whole.CStr() + static_cast<size_t>(start), static_cast<size_t>(end - start));
   return GameValue(part);
+}
+
+GameValue TypeSize(GameState*, const GameValue& typeName) {
+  const RString name = typeName.GetString();
+  if (name.IsEmpty()) return GameValue(0.0f);
+  return GameValue(TheScriptTypeSizes().SizeOf(name.CStr()));
 }

@@ -35,3 +35,10 @@ GameValue TextFind(GameState* state, const GameValue& needle, const GameValue& t
 // 0 counting as 0, a negative length giving the empty text, both ends
 // lowered to the text's length; nothing unless the array holds two numbers.
 GameValue TextPart(GameState* state, const GameValue& text, const GameValue& range);
+// The same on the array's two elements.
+GameValue TextPartOfPair(GameState* state, const GameValue& text, const GameValue& from,
+                         const GameValue& length);
+
+// Twice the bounding radius of the named entity type's model; 0 for a type
+// that does not exist or has no model.
+GameValue TypeSize(GameState* state, const GameValue& typeName);

@@ -1,3 +1,4 @@
+#include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -229,7 +230,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameString, "preprocessFileLineNumbers", &PreprocessScriptFileLineNumbers, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameNothing, "sleep", &Sleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       Row(GameNothing, "uisleep", &UISleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
-      StandIn<"sizeOf", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameScalar, "sizeOf", &TypeSize, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"execFSM", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
       StandIn<"completedFSM", Neutral::kFalse>(GameBool, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"publicVariableServer", Neutral::kNothing>(GameNothing, GameString, "string", unary::kScriptsNamespacesAndStrings),
@@ -454,7 +455,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Particle sources
       StandIn<"drop", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kParticleSources),
       // Cinema border
-      StandIn<"showCinemaBorder", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCinemaBorder),
+      Row(GameNothing, "showCinemaBorder", &ShowCinemaBorder, GameBool, "bool", unary::kCinemaBorder),
       // Spawn points
       StandIn<"generateSpawnPoints", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSpawnPoints),
       StandIn<"respawnDeadNPC", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpawnPoints),

@@ -9,6 +9,7 @@
 
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/script_world_switches.h"
 #include "exprscript/game_namespace.h"
 #include "tests/exprscript/commands/registry/command_row_lists.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
@@ -132,6 +133,17 @@ TEST_F(GameUnaryNularRegistration, ClientOnlyCommandsAnswerNothingOrFalse) {
       {"isNil {SimulSetHaze 2}", "true"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.text), c.result) << c.text;
+}
+
+TEST_F(GameUnaryNularRegistration, ShowCinemaBorderSetsTheWorldsSwitch) {
+  ScriptCinemaBorder border;
+  ScriptCinemaBorder* const previous = InstallScriptCinemaBorder(&border);
+  EXPECT_TRUE(border.Shown());
+  EXPECT_EQ(Text("isNil {showCinemaBorder false}"), "true");
+  EXPECT_FALSE(border.Shown());
+  Run("showCinemaBorder true");
+  EXPECT_TRUE(border.Shown());
+  InstallScriptCinemaBorder(previous);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "banks/streams/input_stream.h"
 #include "exprscript/commands/handlers/string_commands.h"
+#include "exprscript/commands/values/script_world_switches.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/script_file_search.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
@@ -129,6 +130,27 @@ TEST_F(StringCommandsTest, LengthsSearchesAndCutsStayInsideTheText) {
       {"isNil {\"abcdef\" substr [\"1\", 2]}", "true"},
       {"sizeOf \"NoSuchType\"", "0"},
   });
+}
+
+// A type bank that knows one type, "Car", of size 4.5.
+class FixtureTypeSizes final : public ScriptTypeSizes {
+ public:
+  float SizeOf(const char* typeName) override {
+    asked = typeName;
+    return asked == "Car" ? 4.5f : 0.0f;
+  }
+  std::string asked;
+};
+
+TEST_F(StringCommandsTest, SizeOfAsksTheTypeBankByTheTypesName) {
+  FixtureTypeSizes sizes;
+  ScriptTypeSizes* const previous = InstallScriptTypeSizes(&sizes);
+  ExpectAll({{"sizeOf \"Car\"", "4.5"}, {"sizeOf \"Tank\"", "0"}});
+  EXPECT_EQ(sizes.asked, "Tank");
+  sizes.asked.clear();
+  ExpectAll({{"sizeOf \"\"", "0"}});
+  EXPECT_EQ(sizes.asked, "");
+  InstallScriptTypeSizes(previous);
 }
 
 TEST_F(StringCommandsTest, PreprocessFileReadsOnlyNamesTheSearchAccepts) {

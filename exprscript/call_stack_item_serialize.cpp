@@ -131,6 +131,8 @@ LSError CallStackItemData::Serialize(ParamArchive& archive) {
                                [&] { return SerializeTyped(archive, "code", code, GameCode); },
                                [&] { return archive.SerializeInt("ip", ip_, 0); });
   if (FirstPassLoad(archive)) code_ = AsCode(code);
+  // Every pass may compile the loaded code again.
+  if (!archive.IsSaving()) SetCode(code_.Get());
   return result;
 }
 

@@ -122,14 +122,21 @@ GameInstruction* CallStackItemSimple::GetNextInstruction(FrameStep& status, Game
 
 CallStackItemData::CallStackItemData(const FrameOrigin& origin, int stackBottom,
                                      const GameValue& code)
-    : CallStackItem(origin, stackBottom), code_(AsCode(code)) {
+    : CallStackItem(origin, stackBottom) {
+  SetCode(AsCode(code));
   SetRunsCodeOnly(true);
+}
+
+void CallStackItemData::SetCode(GameDataCode* code) {
+  code_ = code;
+  instructions_ = code != nullptr ? code->Instructions().Data() : nullptr;
+  instructionCount_ = code != nullptr ? code->Instructions().Size() : 0;
 }
 
 void CallStackItemData::Restart(const FrameOrigin& origin, int stackBottom,
                                 const GameValue& code, const BoundNames* kept) {
   CallStackItem::Restart(origin, stackBottom, kept);
-  code_ = AsCode(code);
+  SetCode(AsCode(code));
   ip_ = 0;
 }
 

@@ -72,12 +72,18 @@ class CallStackItemData : public CallStackItem {
 
   // The next instruction of the code, or null at its end.
   GameInstruction* NextOfCode() {
-    if (code_.IsNull() || ip_ >= code_->Instructions().Size()) return nullptr;
-    return code_->Instructions()[ip_++].Get();
+    if (ip_ >= instructionCount_) return nullptr;
+    return instructions_[ip_++].Get();
   }
 
  private:
+  // The code and the view of its instructions (a code datum never changes
+  // them).
+  void SetCode(GameDataCode* code);
+
   Ref<GameDataCode> code_;
+  const Ref<GameInstruction>* instructions_ = nullptr;
+  int instructionCount_ = 0;
   int ip_ = 0;
 };
 

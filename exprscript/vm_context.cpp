@@ -145,7 +145,7 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
 // The commonest instructions with their commonest operands are run here;
 // everything else, and every case that can fail, goes to Execute.
 [[gnu::always_inline]] inline VMContext::Ran VMContext::RunInstruction(
-    GameState& state, const CallStackItem& frame, const GameInstruction& instruction) {
+    GameState& state, CallStackItem& frame, const GameInstruction& instruction) {
   const int depth = values_.Size();
   const int bottom = frame.StackBottom();
   switch (instruction.GetKind()) {
@@ -197,11 +197,13 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
     case GameInstruction::Kind::kNewExpression:
       // The value of the statement before is dropped.
       if (bottom < 0 || depth - bottom > 1 || state.CurrentContext().checkOnly) break;
+      frame.SetStackLast(depth + instruction.StackAdjust(*this));
       if (depth - bottom == 1) DropTop();
       return Ran::kLook;
     case GameInstruction::Kind::kOther:
       break;
   }
+  frame.SetStackLast(depth + instruction.StackAdjust(*this));
   return instruction.Execute(state, *this) ? Ran::kStop : Ran::kLook;
 }
 
@@ -271,7 +273,6 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
           if (suspend || overflowed_ || state.GetLastErrorCode() != EvalOK) break;
           continue;
         }
-        frame.SetStackLast(values_.Size() + instruction->StackAdjust(*this));
         pendingInstruction_ = instruction;
         const Ran ran = RunInstruction(state, frame, *instruction);
         if (ran == Ran::kQuiet) continue;

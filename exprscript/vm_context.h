@@ -141,9 +141,12 @@ class VMContext {
   // no frame, threw, broke, failed, overflowed or may suspend), a look at
   // all of those, or to stop.
   enum class Ran { kQuiet, kLook, kStop };
-  // Runs an instruction of the top frame.
-  Ran RunInstruction(GameState& state, const CallStackItem& frame,
-                     const GameInstruction& instruction);
+  // Runs an instruction of the top frame. The depth the frame's stack has
+  // after the instruction is noted only where a break can reach the frame
+  // (an instruction that runs a command) or the machine can be saved (a
+  // statement start): the instructions run here without a command leave
+  // the note of the last one that could.
+  Ran RunInstruction(GameState& state, CallStackItem& frame, const GameInstruction& instruction);
   LSError SerializeFrames(ParamArchive& archive, GameState& state);
   LSError SerializeValues(ParamArchive& archive);
   // Empties the machine and reports why a loaded state was refused.

@@ -64,7 +64,10 @@ GameVariable* GameVarSpace::FindInChainAgain(const char* name, VariableLookupCac
     // Each space that holds variables is either the next remembered one,
     // unchanged (so it does not hold the name, or holds it as remembered),
     // or is looked into now (a loop body's new names, a caller's frame).
+    // A name found on another way is remembered anew below: the chain
+    // changed, and the lookups that follow take the new way.
     int matched = 0;
+    bool elsewhere = false;
     for (GameVarSpace* space = this; space != nullptr; space = space->parent_) {
       if (space->variables_.Size() == 0) continue;
       if (matched < cache.count && space == cache.spaces[matched] &&
@@ -76,9 +79,12 @@ GameVariable* GameVarSpace::FindInChainAgain(const char* name, VariableLookupCac
         }
         continue;
       }
-      if (GameVariable* const found = space->variables_.Find(name)) return found;
+      if (space->variables_.Find(name) != nullptr) {
+        elsewhere = true;
+        break;
+      }
     }
-    if (cache.found == nullptr && matched == cache.count) {
+    if (!elsewhere && cache.found == nullptr && matched == cache.count) {
       cache.start = this;
       cache.generation = generation;
       return nullptr;

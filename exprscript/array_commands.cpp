@@ -155,12 +155,19 @@ GameValue SetElement(GameState* state, const GameValue& array, const GameValue& 
   }
   GameArrayType& elements = data->GetArray();
   const int position = static_cast<int>(index);
-  if (elements.Size() <= position) elements.Resize(position + 1);
   if (!value.IsInline() && HoldsArray(value, data)) {
+    // The array grows all the same.
+    if (elements.Size() <= position) elements.Resize(position + 1);
     ErrF("Recursive array");
     state->SetError(EvalDim);
     return {};
   }
+  // Arrays are mostly built one element after the other.
+  if (position == elements.Size()) {
+    elements.Add(value);
+    return {};
+  }
+  if (elements.Size() < position) elements.Resize(position + 1);
   elements[position] = value;
   return {};
 }

@@ -216,7 +216,8 @@ bool GameInstructionOperator::RunElementPair(GameState& state, VMContext& vm) co
   const GameValue second = std::move(vm.ValueAt(depth - 1));
   GameValue result =
       CallGuarded(state, [&] { return row->elementPair(&state, left, first, second); });
-  vm.CutStack(depth - 2);
+  vm.DropTop();
+  vm.DropTop();
   vm.StackTop() = std::move(result);
   return true;
 }

@@ -14,14 +14,13 @@
 #include "economy/economy_hive.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_world.h"
+#include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
+#include "economy/name_hash.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
-#include "economy/log_with_flags.h"
-#include "economy/name_hash.h"
 
 namespace {
-
 
 constexpr int32_t kSpawnMask = WRStatItem::kDoesNotSpawn | WRStatItem::kTouched |
                                WRStatItem::kClassExists | WRStatItem::kHasLootGroups;
@@ -98,7 +97,8 @@ void WRClassHierarchy::Tick(float dt) {
 WRStatItem* WRClassHierarchy::Register(WRClass& economyClass) {
   const auto id = static_cast<int32_t>(EconomyNameHash(economyClass.name));
   if (types_.Find(id) != nullptr) {
-    LogWithFlags(3, "!!! DB type not present in WRClassHierarchy: \"%s\"", economyClass.name.c_str());
+    LogWithFlags(3, "!!! DB type not present in WRClassHierarchy: \"%s\"",
+                 economyClass.name.c_str());
     return nullptr;
   }
   auto type = std::make_unique<WRStatItem>();
@@ -117,6 +117,7 @@ WRStatItem* WRClassHierarchy::Register(WRClass& economyClass) {
 void WRClassHierarchy::File(std::unique_ptr<WRStatItem> type) {
   type->category = type->economyClass != nullptr ? type->economyClass->category : -1;
   types_.Insert(type->classId, type.get());
+  orderedStale_ = true;
   records_.push_back(std::move(type));
 }
 
@@ -307,8 +308,8 @@ void WRClassHierarchy::WritePlaceLines(std::string& out, bool missingOnly,
   const int32_t wanted = separateData ? WRStatItem::kClassExists
                                       : WRStatItem::kClassExists | WRStatItem::kHasLootGroups;
   ForEachType([&](const WRStatItem& type) {
-    if (missingOnly && !(type.count < type.nominal && type.nominal > 0 &&
-                         (type.flags & mask) == wanted)) {
+    if (missingOnly &&
+        !(type.count < type.nominal && type.nominal > 0 && (type.flags & mask) == wanted)) {
       return;
     }
     AppendLine(out, "%s,%d,%d,%d,%d,%d,%d,%d,%d,%d", NameOf(type), type.nominal, Total(type),
@@ -317,18 +318,35 @@ void WRClassHierarchy::WritePlaceLines(std::string& out, bool missingOnly,
   });
 }
 
+const std::vector<WRStatItem*>& WRClassHierarchy::Ordered() const {
+  if (orderedStale_) {
+    ordered_.clear();
+    ordered_.reserve(types_.Used());
+    types_.ForEach([this](int32_t, WRStatItem* type) { ordered_.push_back(type); });
+    orderedStale_ = false;
+  }
+  return ordered_;
+}
+
 WRStatItem* WRClassHierarchy::NextRespawnCandidate() {
-  bool anyMarked = false;
-  ForEachType([&](WRStatItem& type) { anyMarked = anyMarked || type.candidate; });
-  if (!anyMarked) ForEachType([](WRStatItem& type) { type.candidate = true; });
+  const std::vector<WRStatItem*>& types = Ordered();
+  if (std::none_of(types.begin(), types.end(),
+                   [](const WRStatItem* type) { return type->candidate; })) {
+    for (WRStatItem* type : types) type->candidate = true;
+  }
   WRStatItem* chosen = nullptr;
   int64_t best = 0;
-  ForEachType([&](WRStatItem& type) {
+  // The records lie wherever they were allocated, in another order than the
+  // map's: the next ones are fetched while this one is weighed.
+  constexpr size_t kPrefetchAhead = 8;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (i + kPrefetchAhead < types.size()) __builtin_prefetch(types[i + kPrefetchAhead], 1);
+    WRStatItem& type = *types[i];
     const bool qualifies = (type.flags & kSpawnMask) == kSpawnable && type.candidate &&
                            type.nominal > 0 && type.restockTimer <= 0.0f;
     if (!qualifies) {
       type.candidate = false;
-      return;
+      continue;
     }
     const int64_t score = (type.flags & WRStatItem::kMissing) != 0
                               ? (static_cast<int64_t>(type.nominal) - type.count) * type.cost
@@ -337,9 +355,9 @@ WRStatItem* WRClassHierarchy::NextRespawnCandidate() {
       best = score;
       chosen = &type;
     }
-  });
+  }
   if (chosen == nullptr) {
-    ForEachType([](WRStatItem& type) { type.candidate = true; });
+    for (WRStatItem* type : types) type->candidate = true;
     return nullptr;
   }
   chosen->flags |= WRStatItem::kTouched;
@@ -403,6 +421,7 @@ bool WRClassHierarchy::ReadTypes(ValuePackReader& in,
   }
   records_.clear();
   types_.Clear();
+  orderedStale_ = true;
   for (std::unique_ptr<WRStatItem>& type : loaded) {
     // A second record of one id would never be found: the first one stays.
     if (types_.Find(type->classId) != nullptr) continue;

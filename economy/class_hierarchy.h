@@ -35,32 +35,34 @@ struct WRStatItem {
   static constexpr int32_t kHasLootGroups = 0x80;
   static constexpr int32_t kCountsWithoutNominal = 0x100;
 
+  // What the restock choice reads of every type comes first, in one cache
+  // line.
+  int32_t flags = kClassExists | 0x8;
+  bool candidate = true;
+  int32_t nominal = 0;
+  int32_t count = 0;
+  int32_t cost = 100;
+  float restockTimer = 0.0f;
   WRClass* economyClass = nullptr;
   int32_t classId = 0;
   std::vector<int32_t> tags;
   float lifetime = 1800.0f;
   float restock = 0.0f;
-  float restockTimer = 0.0f;
-  int32_t count = 0;
   int32_t cargo = 0;
   int32_t attachment = 0;
   int32_t player = 0;
   int32_t infected = 0;
   int32_t animal = 0;
   int32_t vehicle = 0;
-  int32_t nominal = 0;
   int32_t minimum = 1;
   int32_t maximum = 10;
   int32_t quantityMinimum = -1;
   int32_t quantityMaximum = -1;
-  int32_t cost = 100;
-  bool candidate = true;
   int32_t storedFirst = 0;
   int32_t storedSecond = 0;
   // Index into the category names; -1 for none.
   int32_t category = -1;
   int32_t countFlags = 7;
-  int32_t flags = kClassExists | 0x8;
 };
 
 // The six loot-position figures of a type from the spawn analysis: houses,
@@ -115,10 +117,10 @@ class WRClassHierarchy {
   // The class id of a registered name, else 0.
   int32_t ClassIdOf(std::string_view name) const;
   int32_t TypeCount() const { return static_cast<int32_t>(types_.Used()); }
-  // Calls visit(WRStatItem&) in map order.
+  // Calls visit(WRStatItem&) in map order; visit adds no type.
   template <typename Visit>
   void ForEachType(Visit visit) const {
-    types_.ForEach([&](int32_t, WRStatItem* type) { visit(*type); });
+    for (WRStatItem* type : Ordered()) visit(*type);
   }
 
   // Every current per-kind total and every type's counts become 0.
@@ -148,9 +150,7 @@ class WRClassHierarchy {
     itemsCounted_ = items;
   }
   int32_t CurrentTotal(int32_t kind) const { return totals_[static_cast<size_t>(kind)].current; }
-  int32_t PreviousTotal(int32_t kind) const {
-    return totals_[static_cast<size_t>(kind)].previous;
-  }
+  int32_t PreviousTotal(int32_t kind) const { return totals_[static_cast<size_t>(kind)].previous; }
 
   // The type's total: map, attached, vehicle, animal and infected objects,
   // with cargo and player objects unless its count flags already put them
@@ -207,9 +207,14 @@ class WRClassHierarchy {
 
  private:
   void File(std::unique_ptr<WRStatItem> type);
+  // The types in map order, without the map's empty slots; made again
+  // after the map changed.
+  const std::vector<WRStatItem*>& Ordered() const;
 
   std::vector<std::unique_ptr<WRStatItem>> records_;
   IntKeyHashMap<WRStatItem> types_;
+  mutable std::vector<WRStatItem*> ordered_;
+  mutable bool orderedStale_ = false;
   bool dirty_ = false;
   int32_t backEndNotFound_ = 0;
   int32_t localNotSent_ = 0;

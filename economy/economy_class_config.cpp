@@ -205,7 +205,8 @@ class TreeBuilder {
         record.tags.push_back(economy_.TagNames().FindOrAddIndex(tag));
       });
     } else if (Named(entry, "baseAttachments") && entry.IsArray()) {
-      ForEachText(entry, [&](std::string name) { record.baseAttachments.push_back(std::move(name)); });
+      ForEachText(entry,
+                  [&](std::string name) { record.baseAttachments.push_back(std::move(name)); });
     } else if (Named(entry, "itemsCargo") && entry.IsArray()) {
       ForEachText(entry, [&](std::string name) { record.cargoItems.push_back(std::move(name)); });
     } else if (Named(entry, "randomAttachments") && entry.IsArray()) {

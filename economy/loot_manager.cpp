@@ -57,8 +57,8 @@ bool WRLoot::InitTypes(CentralEconomy& economy, const ParamClass& config, Econom
 }
 
 bool WRLoot::InitTypes(CentralEconomy& economy) {
-  const EconomyDataMode mode = TheEconomyHive().SeparateData() ? EconomyDataMode::kUsageValue
-                                                                : EconomyDataMode::kAreaFlags;
+  const EconomyDataMode mode =
+      TheEconomyHive().SeparateData() ? EconomyDataMode::kUsageValue : EconomyDataMode::kAreaFlags;
   return InitTypes(economy, GlobalConfig(), mode,
                    CommandLineParams::FromProcess().Has("createMissionXML"));
 }

@@ -8,7 +8,9 @@
 //     <type name="Kit">
 //       <category name="tools"/>
 //       <tags><tag name="floor"/></tags>
-//       <attachments><attgroup chance="0.5"><type name="Knife" chance="0.2"/></attgroup></attachments>
+//       <attachments>
+//         <attgroup chance="0.5"><type name="Knife" chance="0.2"/></attgroup>
+//       </attachments>
 //       <cargo><cgroup chance="1"><type name="Rag"/></cgroup></cargo>
 //     </type>
 //   </spawnabletypes>

@@ -15,8 +15,9 @@ StorageFileWriter::~StorageFileWriter() {
                                    [this] { return queue_.empty() && !writing_; });
   if (!done) {
     for (const Pending& pending : queue_) {
-      LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - the server stopped "
-                      "before the disk took it.",
+      LogWithFlags(1,
+                   "!!! Failed to write [Storage] data to file \"%s\" - the server stopped "
+                   "before the disk took it.",
                    pending.path.c_str());
     }
     queue_.clear();
@@ -51,8 +52,8 @@ void StorageFileWriter::Run() {
     writing_ = true;
     lock.unlock();
     const bool written = WriteStorageFileAtomically(
-        pending.path, std::span<const uint8_t>(pending.bytes.Data(),
-                                               static_cast<size_t>(pending.bytes.Size())));
+        pending.path,
+        std::span<const uint8_t>(pending.bytes.Data(), static_cast<size_t>(pending.bytes.Size())));
     // The bytes go before the lock is taken again: freeing 20 MB is not
     // free.
     pending = Pending{};

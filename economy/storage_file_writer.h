@@ -26,7 +26,8 @@ class StorageFileWriter {
   StorageFileWriter(const StorageFileWriter&) = delete;
   StorageFileWriter& operator=(const StorageFileWriter&) = delete;
 
-  // Takes a framed file for the engine path.
+  // Takes the body of a framed file (without its trailer) for the engine
+  // path.
   void Hand(std::string enginePath, ValuePackBuffer bytes);
   // Waits until every file handed over is written; false when one written
   // since the last wait failed.

@@ -130,9 +130,11 @@ StorageFileOut::StorageFileOut(const WRStorageCategory& category) {
 }
 
 std::span<const uint8_t> StorageFileOut::Framed() {
+  // The trailer is written after these bytes, not appended to them: a
+  // content that fills its buffer would otherwise make it grow (and copy
+  // it) for four bytes.
   if (!framed_) {
     writer_.PatchInt32(kEndOffsetPosition, static_cast<int32_t>(writer_.Size()));
-    putFailed_ = !writer_.Buffer().Put(kTrailer, sizeof kTrailer) || putFailed_;
     framed_ = true;
   }
   return {writer_.Data(), writer_.Size()};
@@ -155,7 +157,7 @@ bool StorageFileOut::Commit(const std::string& enginePath, StorageFileWriter* wr
   return true;
 }
 
-bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> bytes) {
+bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> body) {
   platform::WritableFile file =
       platform::WritableFile::Open(enginePath, platform::WritableFile::Mode::Replace);
   if (!file.IsOpen()) {
@@ -163,7 +165,8 @@ bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const u
                  enginePath.c_str());
     return false;
   }
-  if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
+  if (file.Write(body.data(), body.size()) != body.size() ||
+      file.Write(kTrailer, sizeof kTrailer) != sizeof kTrailer) {
     const uint32_t error = file.Error();
     file.Abandon();
     LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s", enginePath.c_str(),
@@ -206,8 +209,8 @@ int32_t StorageFileIn::Open(const WRStorageCategory* category, const std::string
   return result;
 }
 
-int32_t StorageFileIn::OpenStrict(const WRStorageCategory& category,
-                                  const std::string& enginePath, bool autoFix) {
+int32_t StorageFileIn::OpenStrict(const WRStorageCategory& category, const std::string& enginePath,
+                                  bool autoFix) {
   const int32_t result = Read(category, enginePath, true, autoFix);
   if (result >= kStorageNotClosed && result <= kStorageTooOld) {
     LogWithFlags(1, "%s", StorageCheckLine(result));
@@ -227,14 +230,13 @@ int32_t WRStorageCategory::CheckHeader(bool strict, bool autoFix) const {
                 : in.Open(this, currentFilePath, autoFix);
 }
 
-int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory,
-                              bool strict, bool autoFix, StorageFileIn& in,
-                              int32_t* loadedStep) {
+int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
+                              bool autoFix, StorageFileIn& in, int32_t* loadedStep) {
   const int32_t copies = category.rotated && lootHistory > 1 ? lootHistory : 1;
   int32_t result = kStorageCannotOpen;
   for (int32_t back = 1; back <= copies; ++back) {
-    const int32_t step = category.rotated ? ((category.rotationStep - back) % copies + copies) % copies
-                                          : 0;
+    const int32_t step =
+        category.rotated ? ((category.rotationStep - back) % copies + copies) % copies : 0;
     const std::string path = category.PathOfCopy(step, -1);
     result = strict ? in.OpenStrict(category, path, autoFix) : in.Open(&category, path, autoFix);
     if (result == kStorageValid) {

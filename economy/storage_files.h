@@ -78,7 +78,8 @@ class StorageFileOut {
   // over; false, with a line, only when the file cannot be framed. With a
   // null writer it commits here.
   bool Commit(const std::string& enginePath, StorageFileWriter* writer);
-  // The framed bytes as Commit writes them (Commit frames them first).
+  // The bytes before the trailer with the end offset patched, as Commit
+  // writes them (Commit frames them first).
   std::span<const uint8_t> Framed();
 
  private:
@@ -87,11 +88,12 @@ class StorageFileOut {
   bool putFailed_ = false;
 };
 
-// Replaces the file at the engine path with the bytes: temporary file,
-// sync, rename, folder sync. False, with the old file kept and
+// Replaces the file at the engine path with a framed file's body followed
+// by the trailer "_EOF": temporary file, sync, rename, folder sync. False,
+// with the old file kept and
 // "!!! Failed to write [Storage] data to file ..." logged with the system's
 // reason, when a step fails.
-bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> bytes);
+bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const uint8_t> body);
 
 // A storage file read whole and checked.
 class StorageFileIn {
@@ -123,6 +125,5 @@ class StorageFileIn {
 // is refused (one line names each refused file), through all the copies of
 // the loot history. The first result 0, else the last copy's result. The
 // copy loaded is put in *loadedStep when given.
-int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory,
-                              bool strict, bool autoFix, StorageFileIn& in,
-                              int32_t* loadedStep = nullptr);
+int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
+                              bool autoFix, StorageFileIn& in, int32_t* loadedStep = nullptr);

@@ -21,7 +21,7 @@
 namespace spawnable_types_xml_fuzz {
 
 extern "C" int VORN_FUZZ_ENTRY(spawnable_types_xml_fuzz, TestOneInput)(const uint8_t* data,
-                                                                      size_t size) {
+                                                                       size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
   const TiXmlElement* const root = ParseXmlRoot(document, text);

@@ -8,8 +8,8 @@
 
 #include "app/console.h"
 #include "config/param_class.h"
-#include "core/diagnostics.h"
 #include "config/param_file.h"
+#include "core/diagnostics.h"
 #include "economy/economy_class.h"
 #include "economy/economy_model_bounds.h"
 #include "economy/name_table.h"
@@ -155,8 +155,8 @@ TEST_F(EconomyClassConfigTest, TheTreeFollowsTheBaseClassesWithTheirFlagsAndLeve
   WRClass& root = *economy.RootClass();
   std::vector<std::string> top;
   for (const WRClass* child : root.children) top.push_back(child->name);
-  EXPECT_EQ(top, (std::vector<std::string>{"InventoryBase", "Car_VX", "DefaultWeapon",
-                                           "SurvivorBase"}));
+  EXPECT_EQ(top,
+            (std::vector<std::string>{"InventoryBase", "Car_VX", "DefaultWeapon", "SurvivorBase"}));
   EXPECT_EQ(economy.FindClass("loose"), nullptr);
   EXPECT_EQ(economy.FindClass("TOOL")->name, "Tool");
 
@@ -178,8 +178,7 @@ TEST_F(EconomyClassConfigTest, TheTreeFollowsTheBaseClassesWithTheirFlagsAndLeve
   EXPECT_EQ(economy.FindClass("Car_VX")->flags, WRClass::kCarRoot | WRClass::kPublic);
   EXPECT_EQ(economy.FindClass("Sedan")->flags, WRClass::kCarRoot | WRClass::kPublic);
   EXPECT_EQ(economy.FindClass("Sedan")->storageCategory, 7);
-  EXPECT_EQ(economy.FindClass("SurvivorBase")->flags,
-            WRClass::kCharacterRoot | WRClass::kPublic);
+  EXPECT_EQ(economy.FindClass("SurvivorBase")->flags, WRClass::kCharacterRoot | WRClass::kPublic);
   // Public classes got type records; the non-public base did not.
   EXPECT_NE(tool.statItem, nullptr);
   EXPECT_EQ(base.statItem, nullptr);
@@ -272,7 +271,8 @@ TEST_F(EconomyClassConfigTest, AClassListedBeforeItsBaseIsLeftOut) {
   ParamClass& magazines = *config_.FindEntry("CfgMagazines")->GetClassInterface();
   ParamClass& early = *magazines.AddClass("Early");
   ParamClass& late = *magazines.AddClass("Late");
-  late.SetBase(config_.FindEntry("CfgMagazines")->GetClassInterface()
+  late.SetBase(config_.FindEntry("CfgMagazines")
+                   ->GetClassInterface()
                    ->FindEntry("SurvivorBase")
                    ->GetClassInterface());
   early.SetBase(&late);
@@ -282,9 +282,9 @@ TEST_F(EconomyClassConfigTest, AClassListedBeforeItsBaseIsLeftOut) {
   EXPECT_EQ(economy.FindClass("Late")->parent, economy.FindClass("SurvivorBase"));
   // A second build finds the base now and adds the class, nothing else.
   const int32_t before = economy.ClassCount();
-  EXPECT_EQ(WRClass::BuildFromConfig(economy, config_, WRClass::kTopLevel,
-                                     EconomyDataMode::kUsageValue),
-            1);
+  EXPECT_EQ(
+      WRClass::BuildFromConfig(economy, config_, WRClass::kTopLevel, EconomyDataMode::kUsageValue),
+      1);
   EXPECT_EQ(economy.ClassCount(), before + 1);
   EXPECT_EQ(economy.FindClass("Early")->parent, economy.FindClass("Late"));
 }

@@ -95,9 +95,9 @@ TEST_F(SpawnableTypesTest, TypesCompleteTheirRecordsAndAppendEachTimeTheyAppear)
   TiXmlDocument document;
   const TiXmlElement* const root = ParseXmlRoot(document, kTypes);
   ASSERT_NE(root, nullptr);
-  ReadSpawnableTypes(*root, SpawnableTypesTarget{
-                                [&](std::string_view name) { return economy.FindClass(name); },
-                                economy.CategoryNames(), economy.TagNames()});
+  ReadSpawnableTypes(
+      *root, SpawnableTypesTarget{[&](std::string_view name) { return economy.FindClass(name); },
+                                  economy.CategoryNames(), economy.TagNames()});
 
   const WRClass& kit = *economy.FindClass("Kit");
   // The first category element only; names as written, beside the
@@ -135,9 +135,9 @@ TEST_F(SpawnableTypesTest, TypesCompleteTheirRecordsAndAppendEachTimeTheyAppear)
     float entry;
     const char* picked;
   };
-  for (const Draw& draw : {Draw{0.6f, 0.0f, nullptr}, Draw{0.5f, 0.2f, "knife"},
-                           Draw{0.1f, 0.21f, "rag"}, Draw{0.1f, 0.5f, "rag"},
-                           Draw{0.1f, 0.51f, nullptr}}) {
+  for (const Draw& draw :
+       {Draw{0.6f, 0.0f, nullptr}, Draw{0.5f, 0.2f, "knife"}, Draw{0.1f, 0.21f, "rag"},
+        Draw{0.1f, 0.5f, "rag"}, Draw{0.1f, 0.51f, nullptr}}) {
     const std::string* const picked = first.Pick(false, draws({draw.group, draw.entry}));
     if (draw.picked == nullptr) {
       EXPECT_EQ(picked, nullptr) << draw.group << " " << draw.entry;
@@ -169,8 +169,7 @@ TEST_F(SpawnableTypesTest, InitTypesReadsTheMissionFileOnlyInUsageValueMode) {
 }
 
 TEST_F(SpawnableTypesTest, AMissingOrBrokenFileAddsNothing) {
-  for (const char* text : {static_cast<const char*>(nullptr), "<spawnabletypes><type name=",
-                           ""}) {
+  for (const char* text : {static_cast<const char*>(nullptr), "<spawnabletypes><type name=", ""}) {
     if (text != nullptr) dir_.Write("mpmissions/M.W/cfgSpawnableTypes.xml", text);
     CentralEconomy& economy = Economy();
     ASSERT_TRUE(economy.Loot().InitTypes(economy, config_, EconomyDataMode::kUsageValue, false));

@@ -83,8 +83,8 @@ TEST_F(StorageFileWriterTest, FilesReachTheDiskInOrderAndAFailureIsAnsweredOnce)
   writer.Hand("folder/b.bin", Bytes("other"));
   writer.Hand("folder/a.bin", Bytes("second"));
   EXPECT_TRUE(writer.Wait());
-  EXPECT_EQ(Read("folder/a.bin"), "second");
-  EXPECT_EQ(Read("folder/b.bin"), "other");
+  EXPECT_EQ(Read("folder/a.bin"), "second_EOF");
+  EXPECT_EQ(Read("folder/b.bin"), "other_EOF");
 
   // A folder in the way of the file: the write fails, the folder stays.
   std::filesystem::create_directories(dir_.Path() / "folder" / "taken.bin");
@@ -92,10 +92,10 @@ TEST_F(StorageFileWriterTest, FilesReachTheDiskInOrderAndAFailureIsAnsweredOnce)
   writer.Hand("folder/b.bin", Bytes("after"));
   EXPECT_FALSE(writer.Wait());
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path() / "folder" / "taken.bin"));
-  EXPECT_EQ(Read("folder/b.bin"), "after");
+  EXPECT_EQ(Read("folder/b.bin"), "after_EOF");
   ASSERT_EQ(Failures().size(), 1u);
-  EXPECT_EQ(Failures()[0].rfind("!!! Failed to write [Storage] data to file \"folder/taken.bin\"", 0),
-            0u)
+  EXPECT_EQ(
+      Failures()[0].rfind("!!! Failed to write [Storage] data to file \"folder/taken.bin\"", 0), 0u)
       << Failures()[0];
   EXPECT_TRUE(writer.Wait());
 }
@@ -109,7 +109,8 @@ TEST_F(StorageFileWriterTest, FilesStillQueuedAreWrittenBeforeTheWriterGoes) {
     }
   }
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(Read("folder/f" + std::to_string(i) + ".bin"), std::string(1000, 'a' + i)) << i;
+    EXPECT_EQ(Read("folder/f" + std::to_string(i) + ".bin"), std::string(1000, 'a' + i) + "_EOF")
+        << i;
   }
 }
 

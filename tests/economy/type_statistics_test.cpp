@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 // The seven counts of a type, in the order map, cargo, attachment, player,
 // infected, animal, vehicle.
 std::vector<int32_t> Counts(const WRStatItem& type) {
-  return {type.count,  type.cargo,    type.attachment, type.player,
+  return {type.count,    type.cargo,  type.attachment, type.player,
           type.infected, type.animal, type.vehicle};
 }
 
@@ -139,9 +139,8 @@ TEST_F(TypeStatisticsTest, ATypeBelowItsMinimumStaysMissingUntilItIsBackAtNomina
   WRStatItem& type = Type("Can");
   type.minimum = 5;
   type.nominal = 10;
-  for (const auto& [count, missing] :
-       std::vector<std::pair<int32_t, bool>>{{6, false}, {4, true}, {8, true}, {10, false},
-                                             {8, false}}) {
+  for (const auto& [count, missing] : std::vector<std::pair<int32_t, bool>>{
+           {6, false}, {4, true}, {8, true}, {10, false}, {8, false}}) {
     type.count = count;
     type.flags |= WRStatItem::kTouched;
     hierarchy.ReportTotals();

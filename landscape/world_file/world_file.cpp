@@ -363,7 +363,11 @@ bool AbsoluteStarts(const CellGrid& stored, int64_t base, int64_t end, Array2D<i
                     std::string& error) {
   starts.Dim(stored.width, stored.height);
   int64_t previous = base;
-  bool ordered = true;
+  // The first cell at fault; its message is built after the walk, so the
+  // per-cell step stays small enough to be inlined into it.
+  int badX = -1;
+  int badZ = -1;
+  int32_t badOffset = 0;
   ForEachCellInQuadTreeOrder(stored.width, stored.height, [&](int x, int z) {
     const int32_t offset = static_cast<int32_t>(stored.At(x, z));
     if (offset == -1) {
@@ -371,16 +375,21 @@ bool AbsoluteStarts(const CellGrid& stored, int64_t base, int64_t end, Array2D<i
       return;
     }
     const int64_t start = base + offset;
-    if (offset < 0 || start < previous || start > end) {
-      if (ordered) error = "offset " + std::to_string(offset) + " of cell " + std::to_string(x) + "," + std::to_string(z);
-      ordered = false;
+    if (offset < 0 || start < previous || start > end) [[unlikely]] {
+      if (badX < 0) {
+        badX = x;
+        badZ = z;
+        badOffset = offset;
+      }
       return;
     }
     previous = start;
     starts(x, z) = static_cast<int32_t>(start);
   });
-  if (!ordered) error += " is out of order or outside the records";
-  return ordered;
+  if (badX < 0) return true;
+  error = "offset " + std::to_string(badOffset) + " of cell " + std::to_string(badX) + "," + std::to_string(badZ) +
+          " is out of order or outside the records";
+  return false;
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ void BaseVariableDef::AddChoice(const char* name, const char* second, int32_t va
   choices_.push_back(PropertyChoice{ownName, ownSecond, value});
 }
 
+bool BaseVariableDef::FindChoice(std::string_view name, int32_t& value) const {
+  for (const PropertyChoice& choice : choices_) {
+    if (name == choice.name) {
+      value = choice.value;
+      return true;
+    }
+  }
+  return false;
+}
+
 void BaseVariableDef::JoinClass(int16_t index, uint8_t category) {
   index_ = index;
   category_ = category;

@@ -68,6 +68,8 @@ class BaseVariableDef {
   const std::string& Description() const { return description_; }
   uint64_t Flags() const { return flags_; }
   const std::vector<PropertyChoice>& Choices() const { return choices_; }
+  // The value of the choice named exactly so; false when none is.
+  bool FindChoice(std::string_view name, int32_t& value) const;
 
   // The older layer's raw value buffer and the object that defined it.
   std::vector<uint8_t>& Value() { return value_; }

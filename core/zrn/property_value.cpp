@@ -25,13 +25,6 @@ void* Allocate(uint32_t size) {
   return block;
 }
 
-int32_t ReadInt(const char* text) {
-  const long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 ShortString& StringAt(void* block) {
   return *static_cast<ShortString*>(block);
 }
@@ -129,6 +122,14 @@ void* PropertyValueCreate(int32_t code) {
   return block;
 }
 
+int32_t PropertyIntFromText(const char* text) {
+  if (text == nullptr) return 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
 uint32_t ReadPropertyFloats(const char* text, float* out, uint32_t count) {
   if (text == nullptr) return 0;
   const char* cursor = text;
@@ -165,7 +166,7 @@ void* PropertyValueFromText(int32_t code, const char* text) {
       ReadPropertyFloats(source, floats, 4);
       break;
     case kPropertyInt:
-      *static_cast<int32_t*>(block) = ReadInt(source);
+      *static_cast<int32_t*>(block) = PropertyIntFromText(source);
       break;
     case kPropertyBool:
       *static_cast<uint8_t*>(block) =

@@ -83,6 +83,10 @@ void* PropertyValueCopy(int32_t code, const void* source);
 // Releases what the value owns, then frees the block; null does nothing.
 void PropertyValueFree(int32_t code, void* block);
 
+// A decimal integer from the start of the text (0 for none), saturated to
+// 32 bits rather than wrapped.
+int32_t PropertyIntFromText(const char* text);
+
 // Reads up to count numbers from the start of the text into out (each may
 // be followed by one white-space character); the rest keep their contents.
 // Answers how many were read.

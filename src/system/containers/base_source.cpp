@@ -14,17 +14,6 @@ bool IsTrueIgnoringCase(const char* text) {
   return text[4] == '\0';
 }
 
-// The value of the choice named exactly so, or false.
-bool FindChoice(const BaseVariableDef& definition, const char* text, int32_t& value) {
-  for (const PropertyChoice& choice : definition.Choices()) {
-    if (std::strcmp(choice.name, text) == 0) {
-      value = choice.value;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 const TypeInfo BaseSource::kTypeInfo{"BaseSource"};
@@ -75,14 +64,11 @@ void BaseSource::SetFromText(int32_t index, const char* text) {
   int32_t choice = 0;
   switch (definition.Type()) {
     case kPropertyFloat:
-      *floats = FindChoice(definition, source, choice) ? static_cast<float>(choice)
-                                                       : static_cast<float>(std::atof(source));
+      *floats = definition.FindChoice(source, choice) ? static_cast<float>(choice)
+                                                      : static_cast<float>(std::atof(source));
       break;
     case kPropertyInt:
-      if (!FindChoice(definition, source, choice)) {
-        OwnedPropertyValue number = OwnedPropertyValue::FromText(kPropertyInt, source);
-        choice = *static_cast<const int32_t*>(number.Block());
-      }
+      if (!definition.FindChoice(source, choice)) choice = PropertyIntFromText(source);
       *static_cast<int32_t*>(block) = choice;
       break;
     case kPropertyVector2:

@@ -163,25 +163,6 @@ int32_t ElementCode(const BaseVariableDef& definition) {
   return definition.Type() - kPropertyArray;
 }
 
-// Saturates rather than wrapping: atoi of a number past 32 bits is
-// undefined.
-int32_t ReadInt(const std::string& text) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-bool FindChoice(const BaseVariableDef& definition, const std::string& name, int32_t& value) {
-  for (const PropertyChoice& choice : definition.Choices()) {
-    if (name == choice.name) {
-      value = choice.value;
-      return true;
-    }
-  }
-  return false;
-}
-
 class ContainerTextParser {
  public:
   ContainerTextParser(ContainerSerializeInputAdapter& loader, std::string_view text,
@@ -350,6 +331,8 @@ class ContainerTextParser {
       frame.container = top.container;
       frame.definition = definition;
       frame.index = index;
+      // The property has its own array from here on, even when empty.
+      top.container->OwnValueRef(index);
       // The array frame borrows the object's reference.
       frame.container->AddRef();
       return Push(frame);
@@ -408,7 +391,7 @@ class ContainerTextParser {
         if (block == nullptr) return true;
         int32_t choice = 0;
         if (kind == kTokenIdentifier) {
-          if (!FindChoice(definition, token.text, choice)) return true;  // unchanged
+          if (!definition.FindChoice(token.text, choice)) return true;  // unchanged
           if (code == kPropertyFloat)
             *static_cast<float*>(block) = static_cast<float>(choice);
           else
@@ -416,7 +399,7 @@ class ContainerTextParser {
         } else if (code == kPropertyFloat) {
           *static_cast<float*>(block) = static_cast<float>(std::atof(token.text.c_str()));
         } else {
-          *static_cast<int32_t*>(block) = ReadInt(token.text);
+          *static_cast<int32_t*>(block) = PropertyIntFromText(token.text.c_str());
         }
         return true;
       }
@@ -425,7 +408,7 @@ class ContainerTextParser {
         if (!ReadToken(token)) return false;
         // A Bool that is not a number keeps its value.
         if (kind == kTokenNumberKind && block != nullptr)
-          *static_cast<uint8_t*>(block) = ReadInt(token.text) != 0 ? 1 : 0;
+          *static_cast<uint8_t*>(block) = PropertyIntFromText(token.text.c_str()) != 0 ? 1 : 0;
         return true;
       case kPropertyVector2:
         return ReadNumbers(block, 2);

@@ -138,6 +138,8 @@ void BulletWorld::RunDeferred() {
     Deferred entry = std::move(deferred_[i]);
     if (entry.add != nullptr) Enter(*entry.add, entry.group, entry.mask);
     entry.doomed.reset();
+    if (entry.unpair != nullptr && filter_.IsLiveBlock(entry.unpair)) RemovePair(*entry.unpair);
+    if (entry.refresh != nullptr && entry.refresh->InWorld()) RefreshProxy(entry.refresh->Object());
   }
   deferred_.clear();
 }
@@ -224,6 +226,10 @@ PhysicsController* BulletWorld::CreateDynamicBody(Entity* entity, const Geometry
   return controller;
 }
 
+const btAlignedObjectArray<btRigidBody*>* BulletWorld::GetDynamicBodies() const {
+  return &dynamics_->getNonStaticRigidBodies();
+}
+
 int32_t BulletWorld::GetNumDynamicBodies() const {
   return dynamics_->getNonStaticRigidBodies().size();
 }
@@ -259,12 +265,23 @@ PhysicsCollisionBlock* BulletWorld::BlockCollision(Entity* entity, Entity* other
   BulletController* const second = ControllerOf(other);
   if (first == nullptr || second == nullptr) return nullptr;
   PhysicsCollisionBlock* const block = filter_.AddBlock(&first->Object(), -1, &second->Object());
-  btBroadphaseProxy* const a = first->Object().getBroadphaseHandle();
-  btBroadphaseProxy* const b = second->Object().getBroadphaseHandle();
-  if (a != nullptr && b != nullptr && !Stepping()) {
-    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a, b, dispatcher_.get());
+  // Bullet walks its pairs during the step: the pair goes after it.
+  if (Stepping()) {
+    Deferred entry;
+    entry.unpair = block;
+    deferred_.push_back(std::move(entry));
+  } else {
+    RemovePair(*block);
   }
   return block;
+}
+
+void BulletWorld::RemovePair(const PhysicsCollisionBlock& block) {
+  // The blocks name their objects read-only; the pair cache takes the
+  // proxies to change.
+  btBroadphaseProxy* const a = const_cast<btCollisionObject*>(block.first)->getBroadphaseHandle();
+  btBroadphaseProxy* const b = const_cast<btCollisionObject*>(block.second)->getBroadphaseHandle();
+  if (a != nullptr && b != nullptr) broadphase_->getOverlappingPairCache()->removeOverlappingPair(a, b, dispatcher_.get());
 }
 
 void BulletWorld::UnblockCollision(PhysicsCollisionBlock*& block) {
@@ -275,8 +292,16 @@ void BulletWorld::UnblockCollision(PhysicsCollisionBlock*& block) {
   auto* const first = const_cast<btCollisionObject*>(block->first);
   filter_.RemoveBlock(block);
   block = nullptr;
-  // The pair comes back once the broadphase entry is made again.
-  if (!Stepping() && first->getBroadphaseHandle() != nullptr) RefreshProxy(*first);
+  // The pair comes back once the broadphase entry is made again, after the
+  // step when one runs.
+  if (Stepping()) {
+    const CollisionRecord* const record = RecordOf(first);
+    Deferred entry;
+    entry.refresh = record != nullptr ? record->controller : nullptr;
+    deferred_.push_back(std::move(entry));
+  } else if (first->getBroadphaseHandle() != nullptr) {
+    RefreshProxy(*first);
+  }
 }
 
 bool BulletWorld::SetOwner(BaseWorld* owner) {
@@ -331,6 +356,7 @@ void BulletWorld::Forget(BulletController& controller) {
   }
   for (Deferred& entry : deferred_) {
     if (entry.add == &controller) entry.add = nullptr;
+    if (entry.refresh == &controller) entry.refresh = nullptr;
   }
   if (Entity* const entity = controller.Record().entity) {
     EraseSorted(moved_, entity);

@@ -53,6 +53,7 @@ class BulletWorld final : public PhysicsWorld {
   PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) override;
   PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                        const Vector3& centerOfMass, float mass) override;
+  const btAlignedObjectArray<btRigidBody*>* GetDynamicBodies() const override;
   int32_t GetNumDynamicBodies() const override;
   PhysicsController* GetDynamicController(int32_t index) const override;
   void RemoveBody(Entity* entity) override;
@@ -95,6 +96,10 @@ class BulletWorld final : public PhysicsWorld {
     int group = 0;
     int mask = 0;
     std::unique_ptr<PhysicsController> doomed;
+    // A block made during the step: its pair goes after it.
+    PhysicsCollisionBlock* unpair = nullptr;
+    // A body unblocked during the step: its pairs come back after it.
+    BulletController* refresh = nullptr;
   };
 
   static void PreTickCallback(btDynamicsWorld* world, float substep);
@@ -104,6 +109,7 @@ class BulletWorld final : public PhysicsWorld {
   // Into Bullet now, or after the step when one runs.
   void Enter(BulletController& controller, int group, int mask);
   void RunDeferred();
+  void RemovePair(const PhysicsCollisionBlock& block);
   void NotifySteady();
   std::mutex* PhysicsLock() const;
 

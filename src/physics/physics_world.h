@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <LinearMath/btAlignedObjectArray.h>
+
 #include "core/math/vector3.h"
 #include "core/zrn/base_item.h"
 #include "src/physics/geometry_element.h"
+
+class btRigidBody;
 
 namespace zrn {
 
@@ -48,6 +52,8 @@ class PhysicsWorld : public BaseItem {
                                                            int32_t layerMask) {
     return nullptr;
   }
+  // The dynamics world's list of non-static rigid bodies; null without one.
+  virtual const btAlignedObjectArray<btRigidBody*>* GetDynamicBodies() const { return nullptr; }
   // Non-static rigid bodies, kinematic ones included.
   virtual int32_t GetNumDynamicBodies() const = 0;
   virtual PhysicsController* GetDynamicController(int32_t index) const = 0;

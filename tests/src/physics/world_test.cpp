@@ -130,6 +130,8 @@ TEST_F(WorldTest, BodyKindsTakeTheirFlagsAndGroups) {
 
   EXPECT_EQ(world->GetNumDynamicBodies(), 2) << "the kinematic body counts as non-static";
   EXPECT_EQ(world->GetDynamicController(0), still);
+  ASSERT_NE(world->GetDynamicBodies(), nullptr);
+  EXPECT_EQ(world->GetDynamicBodies()->size(), world->GetNumDynamicBodies());
   EXPECT_EQ(world->GetDynamicController(2), nullptr);
   EXPECT_EQ(world->GetDynamicController(-1), nullptr);
   EXPECT_FLOAT_EQ(ground->ConsumeRestTime(1.0f), 1.0f);
@@ -245,6 +247,38 @@ TEST_F(WorldTest, BlocksSuppressPairsUntilRemoved) {
   EXPECT_FALSE(bullet.Filter().IsLiveBlock(child));
   world->UnblockCollision(again);
   EXPECT_EQ(again, nullptr);
+}
+
+// Bullet walks its pairs during the step: blocks made or removed by event
+// handlers change the pairs after it.
+TEST_F(WorldTest, BlocksFromHandlersTakeEffectAfterTheStep) {
+  world->SetGravity(Vector3(0, 0, 0));
+  EventEntity& a = NewEntity(0, 10, 0, EntityEvents::kSimulate);
+  EventEntity& b = NewEntity(0, 10.5f, 0);
+  Dynamic(a, 1.0f);
+  Dynamic(b, 1.0f);
+  ASSERT_EQ(Pairs(), 1);
+  PhysicsCollisionBlock* block = nullptr;
+  a.onSimulate = [&] {
+    if (block == nullptr) block = world->BlockCollision(&a, &b);
+  };
+  world->Advance(0.1f);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Pairs(), 0) << "the pair went after the step";
+  a.onSimulate = [&] {
+    if (block != nullptr) world->UnblockCollision(block);
+  };
+  world->Advance(0.1f);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(Pairs(), 1) << "the pair came back after the step";
+  // A body removed in the same step as its unblocking is not refreshed.
+  block = world->BlockCollision(&a, &b);
+  a.onSimulate = [&] {
+    if (block != nullptr) world->UnblockCollision(block);
+    world->RemoveBody(&a);
+  };
+  world->Advance(0.1f);
+  EXPECT_EQ(a.GetPhysicsController(), nullptr);
 }
 
 // --- controllers -----------------------------------------------------------------

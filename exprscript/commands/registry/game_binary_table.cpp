@@ -49,6 +49,13 @@ BinaryOperatorInfo Row(const GameType& result, const char* name, BinaryFunction 
           {description, "", "", "", "", category}};
 }
 
+// A row whose right operand is an array of two, with the handler's form for
+// a literal's two elements (no array is made for them).
+BinaryOperatorInfo WithElementPair(BinaryOperatorInfo row, ElementPairFunction elementPair) {
+  row.elementPair = elementPair;
+  return row;
+}
+
 template <CommandName Name, Neutral Result>
 BinaryOperatorInfo StandIn(const GameType& result, const GameType& left, const GameType& right,
                            const char* leftName, const char* rightName, const char* description,
@@ -246,7 +253,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "spawnForClient", &SpawnForClient, GameScalar, GameCode, "number", "code", kScripts),
       StandIn<"callMethod", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kScripts),
       Row(GameScript, "execVM", &ExecVMScript, GameAny, GameString, "anything", "string", kScripts),
-      Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts),
+      WithElementPair(Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts), &TextPartOfPair),
       Row(GameScalar, "strstr", &TextFind, GameString, GameString, "string", "string", kScripts),
       // Missions and mission events
       ServerStandIn<"enableCopilot", Neutral::kNothing, "enableCopilot">(GameNothing, GameObject, GameBool, "object", "bool", kMissions),

@@ -122,6 +122,9 @@ TEST_F(StringCommandsTest, LengthsSearchesAndCutsStayInsideTheText) {
       {"\"abcdef\" substr [0, 5]", "\"abcde\""},
       {"\"abcdef\" substr [2, 100]", "\"cdef\""},
       {"\"abcdef\" substr [1.9, 2.9]", "\"bc\""},
+      // A range that is not written as a literal of two.
+      {"\"abcdef\" substr ([1] + [2])", "\"bc\""},
+      {"\"abcdef\" substr ([-3] + [2])", "\"ab\""},
       {"\"abcdef\" substr [0, 6]", "\"abcdef\""},
       {"\"abcdef\" substr [-3, 2]", "\"ab\""},
       {"\"abcdef\" substr [2, -1]", "\"\""},

@@ -21,6 +21,8 @@
 #include "core/memory/memory_free_on_demand.h"
 #include "core/ref_count.h"
 #include "core/strings/interned_string.h"
+#include "models/binarized/shape_ref_loadable.h"
+#include "models/lod_shape.h"
 #include "models/shape_bank_hooks.h"
 
 class LODShape;

@@ -4,6 +4,7 @@
 
 #include "app/freeze_watchdog.h"
 #include "core/diagnostics.h"
+#include "models/shape_bank.h"
 #include "world/missing_step.h"
 #include "world/world.h"
 #include "world/world_enums.h"
@@ -56,6 +57,9 @@ void World::SwitchLandscape(const char*) {
     return;
   }
   landscapeSwitchNotice.Report();
+  // The world's models are in: the model bank's names are compacted and
+  // each model's vertex buffer kind chosen.
+  GShapeBank().Optimize();
 }
 
 bool World::StartMission(IMission&) {

@@ -13,6 +13,7 @@
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
+#include "models/shape_bank.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   // World objects: no object grid and no script class "Object" yet.
   InstallObjectLinks();
   InstallNullDrawingLink();
+  // Every model comes through the one model bank: made now, its caches
+  // register with the free-on-demand list and it takes the models' hooks.
+  GShapeBank();
   // The World's frame runs the game object's update and script threads.
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.
@@ -74,5 +78,7 @@ int main(int argc, char** argv) {
   zrn::InstallBaseWorld();
   zrn::InstallPhysicsManager();
   zrn::InstallEngineNatives();
-  return RunApplication(MakeStartupRecord(argc, argv));
+  const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
+  GShapeBank().ClearCaches();
+  return exitCode;
 }

@@ -125,7 +125,15 @@ class AutoArray {
     }
     if (capacity_ < n) Reserve(n, n + Allocator::GrowthStep(capacity_) - 1);
     if (n > count_) {
-      for (int i = count_; i < n; ++i) new (data_ + i) T();
+      if constexpr (std::is_trivially_default_constructible_v<T> && std::is_trivially_copyable_v<T> &&
+                    std::is_arithmetic_v<T>) {
+        // Zero is the value of a new number; one fill instead of a store per
+        // element through the member pointer, which the compiler must reload
+        // after each store of a byte.
+        std::memset(static_cast<void*>(data_ + count_), 0, sizeof(T) * static_cast<size_t>(n - count_));
+      } else {
+        for (int i = count_; i < n; ++i) new (data_ + i) T();
+      }
     } else {
       auto_array_detail::Destroy(data_ + n, count_ - n);
     }

@@ -1,24 +1,32 @@
 // Reads arbitrary bytes as a binarized model file, then locks every level
-// and reads its geometry: nothing may crash, leak or read out of bounds,
-// whatever the file says.
+// and reads its geometry; then loads the same file through the model bank
+// and runs lock, unlock, release-all and relock cycles on every level and
+// its geometry: nothing may crash, leak or read out of bounds, whatever the
+// file says.
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "banks/streams/data_source_stream.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
+#include "models/shape_bank.h"
 
 namespace odol_model_fuzz {
 
-extern "C" int VORN_FUZZ_ENTRY(odol_model_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+void ReadDirectly(const uint8_t* data, size_t size) {
   Ref<QFBankPointer> file = new MemoryFilePointer(data, size, RString("fuzz.p3d"));
   QIStreamDataSource in;
   OpenRange(in, *file);
   Ref<LODShape> model = new LODShape();
   model->name = RString("fuzz.p3d");
-  if (!model->LoadBin(in, *file)) return 0;
+  if (!model->LoadBin(in, *file)) return;
   for (int32_t i = 0; i < model->LevelCount(); ++i) {
     ShapeRef* const reference = model->LevelRef(i);
     if (reference == nullptr) continue;
@@ -29,6 +37,51 @@ extern "C" int VORN_FUZZ_ENTRY(odol_model_fuzz, TestOneInput)(const uint8_t* dat
       level->LoadGeometry(reference);
     }
   }
+}
+
+// Every level locked with its geometry held, then let go.
+void LockEveryLevel(LODShape& model) {
+  for (int32_t i = 0; i < model.LevelCount(); ++i) {
+    ShapeRef* const reference = model.LevelRef(i);
+    if (reference == nullptr) continue;
+    const ShapeRefLock lock(reference);
+    const GeometryHold hold(lock.GetShape(), reference);
+  }
+}
+
+// The file written where the bank finds it, under a name of its own each
+// time so that no earlier file's bytes are kept for it.
+void ReadThroughTheBank(const uint8_t* data, size_t size) {
+  static ShapeBank& bank = GShapeBank();
+  static unsigned serial = 0;
+  const std::string name = "fuzz" + std::to_string(serial++) + ".p3d";
+  if (FILE* const out = std::fopen(name.c_str(), "wb")) {
+    if (size > 0) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+  } else {
+    return;
+  }
+  const int32_t flags = size > 0 ? data[0] & 0x13 : 0;
+  {
+    Ref<LODShape> model = bank.New(name.c_str(), flags);
+    LockEveryLevel(*model);
+    bank.Geometries().FreeAll();
+    bank.Levels().FreeAll();
+    LockEveryLevel(*model);
+    model->MakeLevelsPermanent();
+    LockEveryLevel(*model);
+  }
+  // The released model waits in its cache; asked again it is the same.
+  Ref<LODShape> again = bank.New(name.c_str(), flags);
+  LockEveryLevel(*again);
+  again.Free();
+  bank.ClearCaches();
+  std::remove(name.c_str());
+}
+
+extern "C" int VORN_FUZZ_ENTRY(odol_model_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  ReadDirectly(data, size);
+  ReadThroughTheBank(data, size);
   return 0;
 }
 

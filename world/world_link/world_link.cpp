@@ -4,6 +4,7 @@
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
 #include "exprscript/game_state.h"
+#include "models/shape_bank.h"
 #include "network/server/server_config.h"
 #include "world/world.h"
 #include "world/world_mission.h"
@@ -62,6 +63,8 @@ void ServerWorldLink::Destroy() {
   if (world_ == nullptr) return;
   world_->PrepareShutdown();
   world_.reset();
+  // The World's models went with it; what the model bank kept idle goes now.
+  GShapeBank().ClearCaches();
   TheWorldProgress().Release();
 }
 

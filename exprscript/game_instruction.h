@@ -19,6 +19,7 @@ class VMContext;
 struct BinaryOperatorInfo;
 struct GameFunctions;
 struct GameOperators;
+struct NularOperatorInfo;
 struct UnaryOperatorInfo;
 
 class GameInstruction : public RefCount {
@@ -104,9 +105,14 @@ class GameInstructionVariable final : public GameInstruction {
   RString GetDebugText() const override;
 
  private:
+  // The nular of a global name, found once per interpreter.
+  const NularOperatorInfo* FindNular(const GameState& state) const;
+
   RString name_;
   // Where a local name was found the last time.
   mutable VariableLookupCache lookup_;
+  mutable uint64_t nularInterpreter_ = 0;
+  mutable const NularOperatorInfo* nular_ = nullptr;
 };
 
 class GameInstructionOperator final : public GameInstruction {

@@ -1,5 +1,6 @@
 #include "exprscript/game_state.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +13,15 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/vm_context.h"
+
+namespace {
+
+uint64_t NextInterpreterSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 GameState::GameState() {
   Init();
@@ -27,6 +37,7 @@ GameState::~GameState() {
 }
 
 void GameState::Init() {
+  serial_ = NextInterpreterSerial();
   types_.Clear();
   for (int i = 0; i < kCoreTypeCount; ++i) NewType(CoreTypeInfo(i));
   coreTypeCount_ = types_.Size();

@@ -78,6 +78,10 @@ class GameState {
   const GameFunctions* FindFunction(const char* key) const { return functions_.Find(key); }
   const GameOperators* FindOperator(const char* key) const { return operators_.Find(key); }
   const NularOperatorInfo* FindNular(const char* key) const;
+  // A number no other interpreter of the process had, renewed by Init. A
+  // nular once registered stays the one of its name until then, so an
+  // instruction may remember it under this number.
+  uint64_t Serial() const { return serial_; }
   // Null when no kind has that name.
   CallStackItemFactory FindCallStackItemKind(const char* name) const;
   const ExprHashTable<GameFunctions, ExactKeyTraits>& Functions() const { return functions_; }
@@ -280,6 +284,7 @@ class GameState {
   };
   AutoArray<OpenOperator> openOperators_;
   int compileNesting_ = 0;
+  uint64_t serial_ = 0;
 };
 
 // The interpreter of all game scripting; lives for the whole process.

@@ -79,6 +79,17 @@ bool GameInstructionConst::Execute(GameState&, VMContext& vm) const {
   return vm.Overflowed();
 }
 
+const NularOperatorInfo* GameInstructionVariable::FindNular(const GameState& state) const {
+  if (nularInterpreter_ == state.Serial()) return nular_;
+  const NularOperatorInfo* const found = state.FindNular(name_.CStr());
+  // A name that is no nular may become one when commands are registered.
+  if (found != nullptr) {
+    nularInterpreter_ = state.Serial();
+    nular_ = found;
+  }
+  return found;
+}
+
 bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
   const bool checkOnly = CheckOnly(state);
   GameValue value;
@@ -105,7 +116,7 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
     }
     // A global variable hides a nular of the same name.
     if (checkOnly || !space->VarGet(name_.CStr(), value)) {
-      if (const NularOperatorInfo* nular = state.FindNular(name_.CStr())) {
+      if (const NularOperatorInfo* nular = FindNular(state)) {
         checkNil = false;
         if (checkOnly) {
           value = Nil(nular->resultType);

@@ -107,6 +107,38 @@ TEST(GameStateRegistrationTest, InitStartsAgainFromTheCoreLanguage) {
   EXPECT_EQ(state.CoreTypeCount(), kCoreTypeCount);
 }
 
+// An instruction remembers the nular its name found, for its interpreter
+// and until that interpreter's tables start again.
+TEST(GameStateRegistrationTest, ARememberedNularBelongsToItsInterpreter) {
+  static const NularOperatorInfo yes(GameBool, "answerNular", True);
+  static const NularOperatorInfo no(GameBool, "answerNular", False);
+  GameState first;
+  first.NewNularOp(yes);
+  GameState second;
+  second.NewNularOp(no);
+  const Ref<GameDataNamespace> firstSpace(new GameDataNamespace(&first, "first"));
+  const Ref<GameDataNamespace> secondSpace(new GameDataNamespace(&second, "second"));
+  const char* const text = "answerNular";
+  const SourceDoc doc(text);
+  SourceDocPos position(doc);
+  GameInstructionList code;
+  first.CompileStatements(doc, position, code, false, firstSpace.Get());
+  ASSERT_EQ(first.GetLastErrorCode(), EvalOK);
+  const auto run = [&](GameState& state, GameDataNamespace* space) {
+    GameVarSpace locals;
+    const uint32_t handle = state.BeginContext(&locals);
+    const GameValue value = state.Evaluate(text, code, false, true, space, "", "");
+    state.EndContext(handle);
+    return value;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(run(first, firstSpace.Get()).GetText(), "true");
+    EXPECT_EQ(run(second, secondSpace.Get()).GetText(), "false");
+  }
+  first.Init();
+  EXPECT_NE(run(first, firstSpace.Get()).GetType(), GameBool);
+}
+
 TEST(GameStateRegistrationTest, CallStackItemKindsAreFoundByName) {
   GameState state;
   const CallStackItemFactory factory = [](CallStackItem*, GameVarSpace*) -> CallStackItem* {

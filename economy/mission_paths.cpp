@@ -42,6 +42,10 @@ std::optional<zrn::DateTime> ModificationStamp(const std::string& diskPath) {
 
 }  // namespace
 
+bool IsPlainFileName(std::string_view name) {
+  return IsPlainName(name);
+}
+
 std::string MissionFolderName() {
   const IEconomyWorld& world = TheEconomyWorld();
   const std::string mission = world.MissionName();

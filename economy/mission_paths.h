@@ -24,6 +24,10 @@ struct MissionFileRecord {
   bool found = false;
 };
 
+// One name of a path: not empty, ".", ".." and without a separator or a
+// drive.
+bool IsPlainFileName(std::string_view name);
+
 // "<mission>.<world>\"; empty when either name could not name a folder.
 std::string MissionFolderName();
 // The mission folder name followed by name.

@@ -14,22 +14,12 @@
 #include "economy/name_table.h"
 #include "economy/storage_category.h"
 #include "platform/path_resolver.h"
-#include "tests/economy/economy_fixture.h"
+#include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using vorn::test::TempDir;
-
-class CoreFileReport : public AppFrameFunctions {
- public:
-  void LstF(const char* format, va_list args) override {
-    char line[4096];
-    std::vsnprintf(line, sizeof line, format, args);
-    lines.emplace_back(line);
-  }
-  std::vector<std::string> lines;
-};
 
 // Reads the bytes of a file by their layout, independently of the writer.
 class LayoutCursor {
@@ -66,22 +56,12 @@ class LayoutCursor {
   size_t at_ = 0;
 };
 
-class BaseCoreFilesTest : public EconomyFixture {
+class BaseCoreFilesTest : public StorageFolderFixture {
  protected:
   void SetUp() override {
-    EconomyFixture::SetUp();
-    previousRoots_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({dir_.Path().string()});
-    world_.missionName = "M";
-    world_.worldName = "W";
-    previousFunctions_ = InstallFrameFunctions(&report_);
+    StorageFolderFixture::SetUp();
     GetCentralEconomySettings().instanceId = 1;
     GetCentralEconomySettings().lootHistory = 1;
-  }
-  void TearDown() override {
-    InstallFrameFunctions(previousFunctions_);
-    platform::DiskPaths().SetRoots(previousRoots_);
-    EconomyFixture::TearDown();
   }
   CentralEconomy& Fresh() {
     CentralEconomy::Destroy();
@@ -121,20 +101,10 @@ class BaseCoreFilesTest : public EconomyFixture {
     economy.AddClass(std::move(box));
     economy.ClassNames().FindOrAdd("Ammo_Box");
   }
-  std::string Read(const std::string& enginePath) const {
-    return TempDir::Read(*platform::DiskPaths().Resolve(enginePath));
-  }
   void Write(const std::string& enginePath, const std::string& bytes) const {
     std::ofstream(*platform::DiskPaths().Resolve(enginePath), std::ios::binary | std::ios::trunc)
         << bytes;
   }
-
-  TempDir dir_;
-  CoreFileReport report_;
-
- private:
-  std::vector<std::string> previousRoots_;
-  AppFrameFunctions* previousFunctions_ = nullptr;
 };
 
 TEST_F(BaseCoreFilesTest, TheBaseFileHoldsEveryCategorysStepAndTheDate) {

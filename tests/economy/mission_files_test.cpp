@@ -11,7 +11,7 @@
 #include "economy/storage_category.h"
 #include "economy/xml_readers.h"
 #include "platform/path_resolver.h"
-#include "tests/economy/economy_fixture.h"
+#include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,23 +20,7 @@ using vorn::test::TempDir;
 
 // Mission files below a scratch folder that stands for the server's
 // working folder.
-class MissionFilesTest : public EconomyFixture {
- protected:
-  void SetUp() override {
-    EconomyFixture::SetUp();
-    previousRoots_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({dir_.Path().string()});
-    world_.missionName = "M";
-    world_.worldName = "W";
-  }
-  void TearDown() override {
-    platform::DiskPaths().SetRoots(previousRoots_);
-    EconomyFixture::TearDown();
-  }
-
-  TempDir dir_;
-  std::vector<std::string> previousRoots_;
-};
+class MissionFilesTest : public StorageFolderFixture {};
 
 TEST_F(MissionFilesTest, AFoundFileHasTheFullPathAndAMissingOneTheRelativePath) {
   EXPECT_EQ(MissionFolderName(), "M.W\\");

@@ -16,7 +16,7 @@
 #include "economy/name_table.h"
 #include "economy/xml_readers.h"
 #include "platform/path_resolver.h"
-#include "tests/economy/economy_fixture.h"
+#include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -55,22 +55,12 @@ constexpr const char* kTypes = R"(<spawnabletypes>
   <type name="Knife"><category name=""/></type>
 </spawnabletypes>)";
 
-class SpawnableTypesTest : public EconomyFixture {
+class SpawnableTypesTest : public StorageFolderFixture {
  protected:
   void SetUp() override {
-    EconomyFixture::SetUp();
-    previousRoots_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({dir_.Path().string()});
-    world_.missionName = "M";
-    world_.worldName = "W";
-    previousFunctions_ = InstallFrameFunctions(&report_);
+    StorageFolderFixture::SetUp();
     const std::string path = dir_.Write("config.cpp", kTypesConfig).string();
     ASSERT_EQ(config_.Parse(path.c_str()), LSOK);
-  }
-  void TearDown() override {
-    InstallFrameFunctions(previousFunctions_);
-    platform::DiskPaths().SetRoots(previousRoots_);
-    EconomyFixture::TearDown();
   }
   Strings Tags(const WRClass& record) {
     Strings names;
@@ -78,14 +68,7 @@ class SpawnableTypesTest : public EconomyFixture {
     return names;
   }
 
-  TempDir dir_;
   ParamFile config_;
-  ReportLogLines report_;
-  ReportLinesWhileSilenced reportWritten_;
-
- private:
-  std::vector<std::string> previousRoots_;
-  AppFrameFunctions* previousFunctions_ = nullptr;
 };
 
 TEST_F(SpawnableTypesTest, TypesCompleteTheirRecordsAndAppendEachTimeTheyAppear) {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "economy/class_hierarchy.h"
+#include "economy/economy_class.h"
 #include "economy/economy_start_up.h"
 #include "economy/storage_category.h"
 #include "platform/path_resolver.h"
-#include "tests/economy/economy_fixture.h"
+#include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,27 +27,8 @@ ValuePackBuffer Bytes(const std::string& text) {
   return buffer;
 }
 
-class StorageFileWriterTest : public EconomyFixture {
+class StorageFileWriterTest : public StorageFolderFixture {
  protected:
-  void SetUp() override {
-    EconomyFixture::SetUp();
-    previousRoots_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({dir_.Path().string()});
-    world_.missionName = "M";
-    world_.worldName = "W";
-    previousFunctions_ = InstallFrameFunctions(&report_);
-  }
-  void TearDown() override {
-    InstallFrameFunctions(previousFunctions_);
-    platform::DiskPaths().SetRoots(previousRoots_);
-    EconomyFixture::TearDown();
-  }
-  std::string Read(const std::string& enginePath) const {
-    return TempDir::Read(*platform::DiskPaths().Resolve(enginePath));
-  }
-  std::filesystem::path DiskPath(const std::string& enginePath) const {
-    return *platform::DiskPaths().Resolve(enginePath);
-  }
   // An active economy writing its own files below the scratch folder.
   CentralEconomy& Saving() {
     GetCentralEconomySettings().economyActive = true;
@@ -56,8 +39,6 @@ class StorageFileWriterTest : public EconomyFixture {
     economy.CreateRootClass();
     return economy;
   }
-
-  TempDir dir_;
   // The report's failure lines, without the notices of steps not built.
   Strings Failures() const {
     Strings failures;
@@ -66,13 +47,6 @@ class StorageFileWriterTest : public EconomyFixture {
     }
     return failures;
   }
-
-  ReportLogLines report_;
-  ReportLinesWhileSilenced reportWritten_;
-
- private:
-  std::vector<std::string> previousRoots_;
-  AppFrameFunctions* previousFunctions_ = nullptr;
 };
 
 TEST_F(StorageFileWriterTest, FilesReachTheDiskInOrderAndAFailureIsAnsweredOnce) {
@@ -142,6 +116,53 @@ TEST_F(StorageFileWriterTest, TheStartUpSaveWaitsForTheDiskAndFailsWhenAFileCann
   EXPECT_TRUE(economy.Save(CentralEconomy::kSaveCore));
   EXPECT_TRUE(economy.SaveAndWait(0));
   EXPECT_TRUE(std::filesystem::is_regular_file(DiskPath(core)));
+}
+
+TEST_F(StorageFileWriterTest, TypesWrittenByTheWriterThreadLoadBackTheSame) {
+  CentralEconomy& economy = Saving();
+  // Each type's category as filing takes it from its class.
+  for (const char* name : {"Apple", "Rope", "Tin"}) {
+    WRClass& added = AddPublicClass(name);
+    added.category = 2;
+    added.statItem->category = 2;
+  }
+  economy.SetStorageWriter(nullptr);
+  WRStatItem& apple = *economy.ClassHierarchy().FindType("apple");
+  apple.count = 7;
+  apple.minimum = 2;
+  apple.maximum = 9;
+  apple.cost = 40;
+  apple.storedFirst = -3;
+  apple.storedSecond = 12;
+  apple.lifetime = 3600.0f;
+  apple.restock = 1.5f;
+  apple.restockTimer = -0.25f;
+  ASSERT_TRUE(economy.SaveAndWait(CentralEconomy::kSaveTypes));
+
+  WRClassHierarchy loaded;
+  ASSERT_TRUE(loaded.LoadTypes(*economy.FindStorageCategory(2), 1, true, [&](int32_t id) {
+    return economy.FindClassByHash(static_cast<uint32_t>(id));
+  }));
+  std::vector<std::vector<float>> saved;
+  std::vector<std::vector<float>> read;
+  const auto fields = [](const WRStatItem& type) {
+    return std::vector<float>{static_cast<float>(type.classId),
+                              static_cast<float>(type.count),
+                              static_cast<float>(type.minimum),
+                              static_cast<float>(type.maximum),
+                              static_cast<float>(type.cost),
+                              static_cast<float>(type.storedFirst),
+                              static_cast<float>(type.storedSecond),
+                              static_cast<float>(type.category),
+                              type.lifetime,
+                              type.restock,
+                              type.restockTimer};
+  };
+  economy.ClassHierarchy().ForEachType(
+      [&](const WRStatItem& type) { saved.push_back(fields(type)); });
+  loaded.ForEachType([&](const WRStatItem& type) { read.push_back(fields(type)); });
+  EXPECT_EQ(read, saved);
+  EXPECT_EQ(loaded.FindType("apple")->economyClass, economy.FindClass("Apple"));
 }
 
 }  // namespace

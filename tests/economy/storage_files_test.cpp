@@ -19,22 +19,12 @@
 #include "app/console.h"
 #include "economy/storage_category.h"
 #include "platform/path_resolver.h"
-#include "tests/economy/economy_fixture.h"
+#include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using vorn::test::TempDir;
-
-class StorageReport : public AppFrameFunctions {
- public:
-  void LstF(const char* format, va_list args) override {
-    char line[4096];
-    std::vsnprintf(line, sizeof line, format, args);
-    lines.emplace_back(line);
-  }
-  std::vector<std::string> lines;
-};
 
 // Reads a storage file the way its layout is laid down, independently of
 // the writer: little-endian int32 version and end offset, a 16-bit label
@@ -86,25 +76,12 @@ std::string Good(const WRStorageCategory& category, const std::string& content, 
                 category.label, content, true);
 }
 
-class StorageFilesTest : public EconomyFixture {
+class StorageFilesTest : public StorageFolderFixture {
  protected:
   void SetUp() override {
-    EconomyFixture::SetUp();
-    previousRoots_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({dir_.Path().string()});
-    world_.missionName = "M";
-    world_.worldName = "W";
-    previousFunctions_ = InstallFrameFunctions(&report_);
+    StorageFolderFixture::SetUp();
     categories_ = DefaultStorageCategories();
     for (WRStorageCategory& category : categories_) category.UpdatePath(StorageRoot(1));
-  }
-  void TearDown() override {
-    InstallFrameFunctions(previousFunctions_);
-    platform::DiskPaths().SetRoots(previousRoots_);
-    EconomyFixture::TearDown();
-  }
-  std::string DiskPath(const std::string& enginePath) const {
-    return *platform::DiskPaths().Resolve(enginePath);
   }
   void WriteRaw(const std::string& enginePath, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(DiskPath(enginePath)).parent_path());
@@ -115,13 +92,7 @@ class StorageFilesTest : public EconomyFixture {
     return reader.ReadBytesAsString(reader.Remaining());
   }
 
-  TempDir dir_;
-  StorageReport report_;
   std::array<WRStorageCategory, WRStorageCategory::kCount> categories_;
-
- private:
-  std::vector<std::string> previousRoots_;
-  AppFrameFunctions* previousFunctions_ = nullptr;
 };
 
 TEST_F(StorageFilesTest, PathsFollowTheRootTheCopyFolderAndTheCell) {

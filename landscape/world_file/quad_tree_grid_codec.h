@@ -45,13 +45,15 @@ void ForEachCellInQuadTreeOrder(int width, int height, Visit&& visit);
 namespace quad_tree_grid_detail {
 // The side, a power of 4 and at least 4, that covers both sizes.
 int CoveringSide(int width, int height);
-template <typename Visit>
+// The cells of one square in the encoding's order, or that order reversed.
+template <bool kBackwards, typename Visit>
 void VisitSquare(int x0, int z0, int side, int width, int height, Visit& visit) {
   if (x0 >= width || z0 >= height) return;
   if (side == 4 && x0 + 4 <= width && z0 + 4 <= height) {
     // A whole block of 16 cells, row by row.
-    for (int z = z0; z < z0 + 4; ++z) {
-      for (int x = x0; x < x0 + 4; ++x) visit(x, z);
+    for (int i = 0; i < 16; ++i) {
+      const int cell = kBackwards ? 15 - i : i;
+      visit(x0 + cell % 4, z0 + cell / 4);
     }
     return;
   }
@@ -60,25 +62,9 @@ void VisitSquare(int x0, int z0, int side, int width, int height, Visit& visit) 
     return;
   }
   const int child = side / 4;
-  for (int i = 0; i < 16; ++i) VisitSquare(x0 + (i % 4) * child, z0 + (i / 4) * child, child, width, height, visit);
-}
-// The same walk backwards.
-template <typename Visit>
-void VisitSquareBackwards(int x0, int z0, int side, int width, int height, Visit& visit) {
-  if (x0 >= width || z0 >= height) return;
-  if (side == 4 && x0 + 4 <= width && z0 + 4 <= height) {
-    for (int z = z0 + 3; z >= z0; --z) {
-      for (int x = x0 + 3; x >= x0; --x) visit(x, z);
-    }
-    return;
-  }
-  if (side == 1) {
-    visit(x0, z0);
-    return;
-  }
-  const int child = side / 4;
-  for (int i = 15; i >= 0; --i) {
-    VisitSquareBackwards(x0 + (i % 4) * child, z0 + (i / 4) * child, child, width, height, visit);
+  for (int i = 0; i < 16; ++i) {
+    const int square = kBackwards ? 15 - i : i;
+    VisitSquare<kBackwards>(x0 + (square % 4) * child, z0 + (square / 4) * child, child, width, height, visit);
   }
 }
 }  // namespace quad_tree_grid_detail
@@ -86,13 +72,13 @@ void VisitSquareBackwards(int x0, int z0, int side, int width, int height, Visit
 template <typename Visit>
 void ForEachCellInQuadTreeOrder(int width, int height, Visit&& visit) {
   if (width <= 0 || height <= 0) return;
-  quad_tree_grid_detail::VisitSquare(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width, height,
-                                     visit);
+  quad_tree_grid_detail::VisitSquare<false>(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width, height,
+                                            visit);
 }
 // The cells in the opposite order, the last first.
 template <typename Visit>
 void ForEachCellInReverseQuadTreeOrder(int width, int height, Visit&& visit) {
   if (width <= 0 || height <= 0) return;
-  quad_tree_grid_detail::VisitSquareBackwards(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width,
-                                              height, visit);
+  quad_tree_grid_detail::VisitSquare<true>(0, 0, quad_tree_grid_detail::CoveringSide(width, height), width, height,
+                                           visit);
 }

@@ -64,7 +64,7 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager) {
   btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<FixedContactSolver>();
+  solver_ = std::make_unique<FixedContactSolver>(filter_);
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         &configuration);
   dynamics_->setGravity(btVector3(0.0f, -9.8f, 0.0f));

@@ -98,4 +98,22 @@ bool CollisionFilter::Blocked(const btCollisionObject* a, const btCollisionObjec
   return false;
 }
 
+bool CollisionFilter::HasChildBlocks(const btCollisionObject* a, const btCollisionObject* b) const {
+  const auto range = blocks_.equal_range(Ordered(a, b));
+  for (auto at = range.first; at != range.second; ++at) {
+    if (at->second->firstChild >= 0) return true;
+  }
+  return false;
+}
+
+bool CollisionFilter::ChildBlocked(const btCollisionObject* object, int32_t child,
+                                   const btCollisionObject* other) const {
+  const auto range = blocks_.equal_range(Ordered(object, other));
+  for (auto at = range.first; at != range.second; ++at) {
+    const PhysicsCollisionBlock& block = *at->second;
+    if (block.first == object && block.firstChild == child) return true;
+  }
+  return false;
+}
+
 }  // namespace zrn

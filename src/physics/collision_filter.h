@@ -48,6 +48,10 @@ class CollisionFilter final : public btOverlapFilterCallback {
   void RemoveBlocksOf(const btCollisionObject* object);
   // Whether a whole-body block names the two objects.
   bool Blocked(const btCollisionObject* a, const btCollisionObject* b) const;
+  // Whether a block of one child names the two objects, and whether one
+  // names the object's child and the other object.
+  bool HasChildBlocks(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool ChildBlocked(const btCollisionObject* object, int32_t child, const btCollisionObject* other) const;
 
  private:
   using Pair = std::pair<const btCollisionObject*, const btCollisionObject*>;

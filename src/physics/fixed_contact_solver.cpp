@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include "src/physics/collision_filter.h"
 #include "src/physics/collision_record.h"
 
 namespace zrn {
@@ -15,7 +16,7 @@ bool ContactsMayNotMove(const btCollisionObject* object) {
 
 }  // namespace
 
-FixedContactSolver::FixedContactSolver() = default;
+FixedContactSolver::FixedContactSolver(const CollisionFilter& filter) : filter_(filter) {}
 FixedContactSolver::~FixedContactSolver() = default;
 
 const btCollisionObject* FixedContactSolver::StandIn(const btCollisionObject& body) {
@@ -33,12 +34,38 @@ const btCollisionObject* FixedContactSolver::StandIn(const btCollisionObject& bo
   return &standIn;
 }
 
+btPersistentManifold* FixedContactSolver::WithoutBlockedChildren(btPersistentManifold* manifold) {
+  const btCollisionObject* const first = manifold->getBody0();
+  const btCollisionObject* const second = manifold->getBody1();
+  const CollisionRecord* const a = RecordOf(first);
+  const CollisionRecord* const b = RecordOf(second);
+  if (a == nullptr || b == nullptr || a->blockCount == 0 || b->blockCount == 0) return manifold;
+  if (!filter_.HasChildBlocks(first, second)) return manifold;
+  const auto blocked = [&](const btManifoldPoint& point) {
+    return filter_.ChildBlocked(first, point.m_index0, second) || filter_.ChildBlocked(second, point.m_index1, first);
+  };
+  bool any = false;
+  for (int i = 0; i < manifold->getNumContacts() && !any; ++i) any = blocked(manifold->getContactPoint(i));
+  if (!any) return manifold;
+  if (filteredUsed_ == filtered_.size()) filtered_.push_back(std::make_unique<btPersistentManifold>());
+  btPersistentManifold& copy = *filtered_[filteredUsed_++];
+  copy = *manifold;
+  for (int i = copy.getNumContacts() - 1; i >= 0; --i) {
+    if (blocked(copy.getContactPoint(i))) copy.removeContactPoint(i);
+  }
+  return &copy;
+}
+
 // The manifolds keep their bodies once the contacts are made: the
 // constraints hold only solver bodies and contact points.
 void FixedContactSolver::convertContacts(btPersistentManifold** manifolds, int count,
                                          const btContactSolverInfo& info) {
   swaps_.clear();
   used_ = 0;
+  filteredUsed_ = 0;
+  given_.assign(manifolds, manifolds + count);
+  for (btPersistentManifold*& manifold : given_) manifold = WithoutBlockedChildren(manifold);
+  manifolds = given_.data();
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* const manifold = manifolds[i];
     const btCollisionObject* const first = manifold->getBody0();

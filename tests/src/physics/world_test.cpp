@@ -249,6 +249,22 @@ TEST_F(WorldTest, BlocksSuppressPairsUntilRemoved) {
   EXPECT_EQ(again, nullptr);
 }
 
+// A child block keeps the pair: the other children still hold the body up.
+TEST_F(WorldTest, AChildBlockLetsABodyThroughThatChildOnly) {
+  EventEntity& shelf = NewEntity(0, 0, 0);
+  GeometryElement two[2] = {Element(box), Element(box)};
+  two[1].transform.rows[3] = Vector3(0.0f, 0.0f, 3.0f);
+  ASSERT_NE(world->CreateStaticBody(&shelf, two, 2), nullptr);
+  EventEntity& through = NewEntity(0, 1.2f, 0);
+  EventEntity& held = NewEntity(0, 1.2f, 3);
+  Dynamic(through, 1.0f);
+  Dynamic(held, 1.0f);
+  ASSERT_NE(world->BlockCollisionChild(&shelf, 0, &through), nullptr);
+  for (int frame = 0; frame < 30; ++frame) world->Advance(1.0f / 30.0f);
+  EXPECT_LT(through.GetTransform().position.y, 0.0f) << "child 0 no longer stops it";
+  EXPECT_NEAR(held.GetTransform().position.y, 1.0f, 0.05f) << "child 1 still holds the other body";
+}
+
 // Bullet walks its pairs during the step: blocks made or removed by event
 // handlers change the pairs after it.
 TEST_F(WorldTest, BlocksFromHandlersTakeEffectAfterTheStep) {

@@ -2,19 +2,20 @@
 // What an object asks of its configuration type. The entity type of the
 // type bank implements it; an object without a type (a plain map object)
 // holds none. A type counts the objects that use its model: the first use
-// loads the model, the last one lets it go.
+// loads the model, the last one lets it go. Links to a type read null once
+// it dies (the type bank keeps links, not references).
 
 #include <cstdint>
 
 #include "core/math/vector3.h"
-#include "core/ref_count.h"
+#include "core/links/llink.h"
 #include "core/strings/rstring.h"
 #include "models/lod_shape.h"
 #include "objects/object_visual_state.h"
 
 class ObjectDestroyAnim;
 
-class ObjectType : public RefCount {
+class ObjectType : public RemoveLLinks {
  public:
   // The configuration class's name, the model name it was made for, the
   // model the class names and its simulation.

@@ -1,0 +1,218 @@
+#pragma once
+// The shared, configuration-loaded description of one class of world
+// objects: its names, its model and how that model is loaded, the
+// "simulation" word that decides what is created, placement and display
+// flags, structural armour, thermal values and the destruction-effect
+// classes. The type bank creates, shares and caches types; every object of
+// the class holds a reference to its type.
+
+#include <array>
+#include <cstdint>
+
+#include "config/param_entry_ptr.h"
+#include "core/containers/auto_array.h"
+#include "core/links/llink.h"
+#include "core/links/tlink_bidir.h"
+#include "core/strings/rstring.h"
+#include "models/lod_shape.h"
+#include "objects/object.h"
+#include "objects/object_type.h"
+
+class VehicleTypeBank;
+
+// How objects of a type stand on the ground; the "placement" words, matched
+// without regard to case (an unknown word is Default).
+enum class TypePlacement : uint8_t { Default = 0, Vertical = 1, Slope = 2, ForceSlopeOnTerrain = 3 };
+TypePlacement PlacementFromText(const char* text);
+
+// The six thermal entries, in the order they are read.
+enum ThermalEntry { kThermalHtMin, kThermalHtMax, kThermalAfMax, kThermalMfMax, kThermalMFact, kThermalTBody, kThermalCount };
+extern const char* const kThermalEntryNames[kThermalCount];
+
+// One member class of "DestructionEffects"; what an effect does with it
+// belongs to the destruction effects.
+struct DestructionEffectRecord {
+  RString className;
+};
+
+// The creation states of a type.
+enum : int32_t { kTypeNotCreatable = 0, kTypeCreatable = 1, kTypeModelReady = 2 };
+
+class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBidir {
+ public:
+  // From a configuration class and the bank's variant code.
+  EntityType(const ParamEntryPtr& entry, int32_t variantCode);
+  // From a model alone, without configuration: the model is held and the
+  // type registers at once as its load handler.
+  explicit EntityType(LODShape* model);
+  // From a model file that replaces the configured one.
+  EntityType(const char* shapeName, const ParamEntryPtr& entry);
+  ~EntityType() override;
+  EntityType(const EntityType&) = delete;
+  EntityType& operator=(const EntityType&) = delete;
+
+  // The last reference went: a named type goes to the bank's cache of
+  // unused types, an unnamed one is deleted.
+  void OnUsedZero() const override;
+
+  // ObjectType.
+  const RString& GetClassName() const override { return className_; }
+  const RString& GetShapeName() const override { return shapeNameOverride_; }
+  const RString& GetModelName() const override { return modelName_; }
+  const RString& GetSimulationName() const override { return simulation_; }
+  // The creation state: objects exist only for a positive one.
+  int32_t GetScope() const override { return state_; }
+  const ObjectType* GetParentType() const override { return parentType_.Get(); }
+  LODShape* GetShape() const override { return shape_.Get(); }
+  void AddShapeUse() override;
+  void ReleaseShapeUse() override;
+  float GetFeatureSize(const Vector3&) const override { return featureSize_; }
+  bool HasProxies(int32_t level) const override { return GetProxyCount(level) > 0; }
+  int32_t GetProxyCount(int32_t level) const override { return 0; }
+
+  // Reads the type from its configuration class; the override, when given,
+  // names the model instead of "model".
+  virtual void Load(const ParamEntryPtr& entry, const char* shapeNameOverride);
+  // Fills the type of a bank key beginning with "#" without configuration.
+  void InitInternal(const RString& className, const RString& shapeName);
+
+  // Creation. The flag is handed on unchanged.
+  virtual Object* CreateObject(bool flag, const CreationRecord& record);
+  virtual Object* CreateEntity(bool flag) { return CreateObject(flag, CreationRecord{}); }
+  // A script instance of the class bound to this type (or of a parent
+  // type's class deriving from requiredClass); null without a module.
+  Object* CreateScriptedObject(bool flag, const CreationRecord& record, const char* requiredClass, LODShape* model);
+
+  // The queries the specialised types answer.
+  virtual float GetArmor() const { return 1.0f; }
+  virtual float GetOrientationCorrectionRate() const { return 0.4f; }
+  virtual bool GetProxyCreationFlag() const { return false; }
+  virtual const ObjectType* GetProxy(int32_t level, int32_t index) const { return nullptr; }
+  virtual int32_t GetProxyAttribute(int32_t level, int32_t index) const { return -1; }
+  virtual int32_t GetInventorySlot(int32_t index) const { return -1; }
+  virtual int32_t GetInventorySlotCount() const { return 0; }
+  virtual bool HasCargoSpace() const { return false; }
+  virtual bool SkipsAnimationControllers() const { return false; }
+  virtual int32_t GetAnimationId() const { return -1; }
+  virtual bool NeedsSimulation() const { return SimulatesAsMapObject() || SimulatesAsEntity(); }
+  // Whether a map object of the type becomes a simulated entity.
+  virtual bool SimulatesAsMapObject() const { return true; }
+  virtual bool SimulatesAsEntity() const { return true; }
+  // The generic bases read "scope" only to clear what it leaves behind.
+  virtual bool IsGenericType() const { return true; }
+  // The listing value of the type (0: not listed).
+  virtual int32_t GetListingValue() const { return 0; }
+  // Whether the body of a dead object of the type is kept.
+  virtual bool KeepsBody() const { return false; }
+  virtual bool NeedsPermanentInstance() const { return true; }
+  // Prepares what the type needs; true when ready.
+  virtual bool Prepare(int32_t priority) { return Preload(priority); }
+  virtual bool IsAIType() const { return false; }
+  virtual size_t GetMemorySize() const { return sizeof(EntityType); }
+
+  // The model-dependent data; the model notifications call these.
+  virtual void InitShape();
+  virtual void DeinitShape();
+  virtual void InitLevel(int32_t level) {}
+  virtual void DeinitLevel(int32_t level) {}
+  virtual void AfterShapeLoaded();
+
+  // LODShapeLoadHandler.
+  void ShapeLoaded(LODShape* model) override;
+  void ShapeUnloaded(LODShape* model) override;
+  void LevelLoaded(LODShape* model, int32_t level) override;
+  void LevelUnloaded(LODShape* model, int32_t level) override;
+  // Preloads the proxy types or models the names give, at priority 100.
+  bool PreloadProxyNames(const AutoArray<RString>& names);
+
+  // Preloading: whether the model (and what its display needs) is ready,
+  // requesting what is missing.
+  bool Preload(int32_t priority);
+  bool PreloadShape(int32_t priority, Ref<LODShape>& out);
+  bool PreloadForDistance(int32_t priority, float distance);
+  virtual bool PreloadLevel(int32_t priority, LODShape& model, int32_t level);
+
+  // The cache of unused types.
+  void AddToCache(VehicleTypeBank& bank);
+  uint64_t RemoveFromCache(VehicleTypeBank& bank);
+  bool InCache() const { return IsLinked(); }
+  static constexpr int32_t kNotCached = INT32_MIN;
+  int32_t CacheStamp() const { return cacheStamp_; }
+  uint64_t CacheSize() const { return cacheSize_; }
+
+  // The bank whose cache the type goes to when unused (the program's bank
+  // when none was set).
+  void SetCacheOwner(VehicleTypeBank* bank) { cacheOwner_ = bank; }
+
+  // The fields.
+  int32_t ShapeUses() const { return shapeUses_; }
+  const ParamEntryPtr& GetConfigClass() const { return configClass_; }
+  EntityType* GetParentEntityType() const { return parentType_.Get(); }
+  // For type classes that choose their parent themselves.
+  void SetParentType(EntityType* parent) { parentType_ = parent; }
+  bool ShapeReversed() const { return shapeReversed_ != 0; }
+  bool Shadow() const { return shadow_ != 0; }
+  bool AutoCenter() const { return autoCenter_ != 0; }
+  bool UseRoadwayForVehicles() const { return useRoadwayForVehicles_ != 0; }
+  bool AlwaysShow() const { return alwaysShow_ != 0; }
+  uint8_t Animated() const { return animated_; }
+  void SetAnimated(uint8_t animated) { animated_ = animated; }
+  TypePlacement Placement() const { return static_cast<TypePlacement>(placement_); }
+  const std::array<float, kThermalCount>& Thermal() const { return thermal_; }
+  bool ThermalComplete() const { return thermalComplete_; }
+  int32_t VariantCode() const { return variantCode_; }
+  int32_t State() const { return state_; }
+  float InvArmorStructural() const { return invArmorStructural_; }
+  float FeatureSize() const { return featureSize_; }
+  const AutoArray<DestructionEffectRecord>& DestructionEffects() const { return destructionEffects_; }
+  bool HasDestructionEffects() const { return hasDestructionEffects_; }
+  int32_t BoundingSelection() const { return boundingSelection_; }
+  // The model flags the shape bank loads the model with.
+  int32_t ModelFlags() const { return (shapeReversed_ ? 1 : 0) | (shadow_ ? 2 : 0); }
+
+ protected:
+  void SetState(int32_t state) { state_ = state; }
+  void SetClassName(const RString& name) { className_ = name; }
+  void SetBoundingSelection(int32_t index) { boundingSelection_ = index; }
+  // Holds the model the link still reaches for the span of a notification.
+  template <class Step>
+  void WithLinkedShape(Step&& step);
+
+ private:
+  friend class VehicleTypeBank;
+  friend struct EntityTypeKeyTraits;
+  void ApplyDefaultFlags();
+  void ReadScope(const ParamEntry& entry);
+
+  uint64_t cacheSize_ = 0;
+  int32_t cacheStamp_ = kNotCached;
+  int32_t shapeUses_ = 0;
+  Ref<LODShape> shape_;
+  LLink<LODShape> shapeLink_;
+  RString className_;
+  RString shapeNameOverride_;
+  RString modelName_;
+  ParamEntryPtr configClass_;
+  Ref<EntityType> parentType_;
+  uint8_t shapeReversed_ = 1;
+  uint8_t shadow_ = 1;
+  uint8_t autoCenter_ = 1;
+  uint8_t useRoadwayForVehicles_ = 0;
+  uint8_t alwaysShow_ = 0;
+  uint8_t animated_ = 0;
+  uint8_t placement_ = 0;
+  std::array<float, kThermalCount> thermal_{};
+  bool thermalComplete_ = false;
+  RString simulation_;
+  int32_t variantCode_ = 0;
+  int32_t state_ = kTypeNotCreatable;
+  AutoArray<DestructionEffectRecord> destructionEffects_;
+  float invArmorStructural_ = 1.0f;
+  float featureSize_ = 0.0f;
+  bool hasDestructionEffects_ = false;
+  int32_t boundingSelection_ = -1;
+  AutoArray<int32_t> typeCodes_;
+  VehicleTypeBank* cacheOwner_ = nullptr;
+  // The bank's key text, set when the bank enters the type.
+  RString bankKey_;
+};

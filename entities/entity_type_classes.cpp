@@ -1,0 +1,75 @@
+#include "entities/entity_type_classes.h"
+
+#include "config/param_class.h"
+#include "core/diagnostics.h"
+#include "entities/entity_creation.h"
+#include "entities/entity_type_links.h"
+#include "entities/vehicle_type_bank.h"
+
+Object* EntityPlainType::CreateEntity(bool flag) {
+  Object* made = nullptr;
+  PlainCreationRows().Create(*this, flag, CreationRecord{}, made);
+  return made;
+}
+
+Object* EntityPlainTypeNoProxy::CreateEntity(bool) { return new ObjectTyped(GetShape(), this, CreationRecord{}); }
+
+const ObjectType* EntityPlainTypeNoProxy::GetProxy(int32_t, int32_t) const {
+  ErrF("%s", "No proxy, cannot get");
+  return nullptr;
+}
+
+int32_t EntityPlainTypeNoProxy::GetProxyAttribute(int32_t, int32_t) const {
+  ErrF("%s", "No proxy, cannot get");
+  return -1;
+}
+
+Object* EntityInternalType::CreateEntity(bool flag) {
+  Object* made = nullptr;
+  InternalCreationRows().Create(*this, flag, CreationRecord{}, made);
+  return made;
+}
+
+Object* EntityAIType::CreateEntity(bool) {
+  ReportAbsentOnce("EntityAIType::CreateEntity: nothing behind this step yet", GetSimulationName().CStr());
+  return nullptr;
+}
+
+ScriptedType::ScriptedType(const ParamEntryPtr& entry, const char* name) : EntityAIType(entry, 0) {
+  if (name != nullptr) SetClassName(name);
+  SetBoundingSelection(0);
+}
+
+Object* ScriptedType::CreateEntity(bool flag) {
+  return CreateScriptedObject(flag, CreationRecord{}, "ScriptedEntity", nullptr);
+}
+
+EntityPlainWithCargoType::EntityPlainWithCargoType(const ParamEntryPtr& entry, int32_t variantCode)
+    : EntityPlainType(entry, variantCode) {}
+
+void EntityPlainWithCargoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
+  EntityPlainType::Load(entry, shapeNameOverride);
+  const ParamEntryPtr cargo = entry->FindEntry("Cargo");
+  CurrentEntityHostLinks().ReadCargoSize(cargo && cargo->IsClass() ? *cargo : *entry, cargoSize_);
+  if (const ParamEntryPtr name = entry->FindEntry("proxyDisplayName")) displayName_ = name->GetValueString();
+}
+
+ProxyInventoryType::ProxyInventoryType(const ParamEntryPtr& entry) : EntityType(entry, 0) { slots_.Add(-1); }
+
+int32_t ProxyInventoryType::GetInventorySlot(int32_t index) const {
+  return index >= 0 && index < slots_.Size() ? slots_[index] : -1;
+}
+
+StaticObjectType::StaticObjectType(const char* shapeName, const ParamEntryPtr& entry, VehicleTypeBank& bank)
+    : EntityType(shapeName, entry) {
+  const ParamClass* const cls = entry ? entry->GetClassInterface() : nullptr;
+  const ParamClass* const base = cls != nullptr ? cls->GetBaseClass() : nullptr;
+  if (base != nullptr && !base->GetName().IsEmpty()) baseType_ = bank.New(base->GetName().CStr(), "");
+}
+
+StaticObjectType::~StaticObjectType() { CurrentEntityHostLinks().RemoveStaticObjectEntries(*this); }
+
+void StaticObjectType::OnUsedZero() const {
+  CurrentEntityHostLinks().RemoveStaticObjectEntries(*this);
+  EntityType::OnUsedZero();
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The type classes whose bases live here: the plain, proxy-less and
+// internal types, the AI base every vehicle type derives from, the scripted
+// type, the plain type with cargo, the inventory proxy type, the static
+// object type and the three transmitter types.
+
+#include <cstdint>
+
+#include "core/containers/auto_array.h"
+#include "entities/entity_type.h"
+
+// Plain world objects and effects, creatable as soon as they are made.
+class EntityPlainType : public EntityType {
+ public:
+  EntityPlainType(const ParamEntryPtr& entry, int32_t variantCode) : EntityType(entry, variantCode) {
+    SetState(kTypeCreatable);
+  }
+  Object* CreateEntity(bool flag) override;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(EntityPlainType); }
+};
+
+// A plain type whose objects are always plain typed objects and that has
+// no proxies.
+class EntityPlainTypeNoProxy : public EntityPlainType {
+ public:
+  using EntityPlainType::EntityPlainType;
+  Object* CreateEntity(bool flag) override;
+  int32_t GetProxyCount(int32_t level) const override { return 0; }
+  const ObjectType* GetProxy(int32_t level, int32_t index) const override;
+  int32_t GetProxyAttribute(int32_t level, int32_t index) const override;
+  size_t GetMemorySize() const override { return sizeof(EntityPlainTypeNoProxy); }
+};
+
+// The type of a bank key beginning with "#": an effect named by the rest
+// of the key, read from no configuration.
+class EntityInternalType : public EntityType {
+ public:
+  EntityInternalType() : EntityType(ParamEntryPtr(), 0) {}
+  Object* CreateEntity(bool flag) override;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(EntityInternalType); }
+};
+
+// The base of every vehicle type. It loads as an EntityType until the
+// vehicle layer adds its own loading, and creates nothing yet.
+class EntityAIType : public EntityType {
+ public:
+  EntityAIType(const ParamEntryPtr& entry, int32_t variantCode = 0) : EntityType(entry, variantCode) {}
+  Object* CreateEntity(bool flag) override;
+  bool IsAIType() const override { return true; }
+  size_t GetMemorySize() const override { return sizeof(EntityAIType); }
+};
+
+// A vehicle type whose objects are instances of the script class of its
+// name. A given name (the script class's) replaces the class name.
+class ScriptedType : public EntityAIType {
+ public:
+  explicit ScriptedType(const ParamEntryPtr& entry, const char* name = nullptr);
+  Object* CreateEntity(bool flag) override;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(ScriptedType); }
+};
+
+// A plain type that carries cargo: the size of the "Cargo" class (or of the
+// class itself) and the "proxyDisplayName".
+class EntityPlainWithCargoType : public EntityPlainType {
+ public:
+  EntityPlainWithCargoType(const ParamEntryPtr& entry, int32_t variantCode);
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  bool HasCargoSpace() const override { return cargoSize_[0] > 0 && cargoSize_[1] > 0; }
+  const RString& DisplayName() const { return displayName_; }
+  size_t GetMemorySize() const override { return sizeof(EntityPlainWithCargoType); }
+
+ private:
+  int32_t cargoSize_[2] = {0, 0};
+  RString displayName_;
+};
+
+// The type of inventory proxies: a list of slot ids, one -1 at first.
+class ProxyInventoryType : public EntityType {
+ public:
+  explicit ProxyInventoryType(const ParamEntryPtr& entry);
+  int32_t GetInventorySlot(int32_t index) const override;
+  int32_t GetInventorySlotCount() const override { return slots_.Size(); }
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(ProxyInventoryType); }
+
+ private:
+  AutoArray<int32_t> slots_;
+};
+
+// The type of a static world object, made for a model name; it holds the
+// type of its configuration base class and leaves the static-object tables
+// when it goes.
+class StaticObjectType : public EntityType {
+ public:
+  // The base class's type comes from the bank that makes this one.
+  StaticObjectType(const char* shapeName, const ParamEntryPtr& entry, VehicleTypeBank& bank);
+  ~StaticObjectType() override;
+  void OnUsedZero() const override;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(StaticObjectType); }
+
+ private:
+  Ref<EntityType> baseType_;
+};
+
+class PASBroadcasterType : public EntityAIType {
+ public:
+  using EntityAIType::EntityAIType;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(PASBroadcasterType); }
+};
+
+class PASReceiverType : public EntityAIType {
+ public:
+  using EntityAIType::EntityAIType;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(PASReceiverType); }
+};
+
+class StaticTransmitterType : public EntityAIType {
+ public:
+  using EntityAIType::EntityAIType;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(StaticTransmitterType); }
+};

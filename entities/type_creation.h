@@ -1,0 +1,24 @@
+#pragma once
+// Which type class a configuration class gets, and the factories through
+// which the rest of the program creates world objects by class name or
+// from a type.
+
+#include "core/strings/rstring.h"
+#include "objects/object.h"
+
+class EntityType;
+class VehicleTypeBank;
+
+// The new type of a bank key, or null: "#" keys make internal types; else
+// the first of the five roots that has the class decides.
+EntityType* CreateEntityType(VehicleTypeBank& bank, const RString& className, const RString& shapeName);
+
+// The factories. Results carry no reference for the caller. They use the
+// program's bank unless one is given.
+Object* NewEntity(EntityType& type, bool flag);
+Object* CreateObjectOfType(EntityType& type, bool flag);
+Object* NewNonAIVehicle(EntityType& type, bool flag);
+Object* NewObjectByTypeName(const char* className, const char* shapeName, bool flag, VehicleTypeBank* bank = nullptr);
+Object* NewNonAIVehicle(const char* className, const char* shapeName, bool flag, VehicleTypeBank* bank = nullptr);
+Object* NewVehicle(const char* className, const char* shapeName, bool flag, VehicleTypeBank* bank = nullptr);
+Object* NewProxyObject(const char* className, VehicleTypeBank* bank = nullptr);

@@ -1,7 +1,5 @@
 #include "src/system/containers/property_set.h"
 
-#include <algorithm>
-
 namespace zrn {
 
 const TypeInfo PropertySet::kTypeInfo{"PropertySet"};
@@ -15,19 +13,9 @@ int32_t PropertySet::CodeOf(uint32_t index) const {
   return definition != nullptr ? definition->Type() : 0;
 }
 
-size_t PropertySet::LowerBound(uint32_t index) const {
-  return static_cast<size_t>(
-      std::lower_bound(entries_.begin(), entries_.end(), index,
-                       [](const Entry& entry, uint32_t wanted) { return entry.index < wanted; }) -
-      entries_.begin());
-}
-
-int32_t PropertySet::FindEntry(int32_t index) const {
-  if (index < 0 || entries_.empty()) return -1;
-  const auto wanted = static_cast<uint32_t>(index);
-  if (wanted < entries_.front().index || wanted > entries_.back().index) return -1;
-  const size_t at = LowerBound(wanted);
-  return at < entries_.size() && entries_[at].index == wanted ? static_cast<int32_t>(at) : -1;
+void PropertySet::RebuildMask() {
+  ownMask_ = 0;
+  for (const Entry& entry : entries_) ownMask_ |= MaskBit(entry.index);
 }
 
 void PropertySet::SetClass(const ReflectedClass* reflected) {
@@ -45,6 +33,7 @@ void PropertySet::Put(int32_t index, void* block) {
     return;
   }
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{wanted, block});
+  ownMask_ |= MaskBit(wanted);
 }
 
 void PropertySet::CopyFrom(const BaseContainer& other) {
@@ -73,8 +62,10 @@ const void* PropertySet::OwnValuePtr(int32_t index) const {
 }
 
 const void* PropertySet::GetValuePtr(int32_t index) const {
-  for (const PropertySet* link = this; link != nullptr; link = link->ancestor_)
-    if (const void* const block = link->OwnValuePtr(index)) return block;
+  for (const PropertySet* link = this; link != nullptr; link = link->ancestor_) {
+    const int32_t at = link->FindEntry(index);
+    if (at >= 0) return link->entries_[static_cast<size_t>(at)].block;
+  }
   return nullptr;
 }
 
@@ -93,6 +84,7 @@ void PropertySet::ClearProperty(int32_t index) {
   if (at < 0) return;
   PropertyValueFree(CodeOf(static_cast<uint32_t>(index)), entries_[static_cast<size_t>(at)].block);
   entries_.erase(entries_.begin() + at);
+  RebuildMask();
 }
 
 int32_t PropertySet::Next(int32_t index) const {
@@ -104,6 +96,7 @@ int32_t PropertySet::Next(int32_t index) const {
 void PropertySet::ClearAll() {
   for (const Entry& entry : entries_) PropertyValueFree(CodeOf(entry.index), entry.block);
   entries_.clear();
+  ownMask_ = 0;
 }
 
 bool PropertySet::SetAncestor(const PropertySet* ancestor) {

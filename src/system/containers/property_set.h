@@ -59,16 +59,36 @@ class PropertySet : public BaseContainer {
     void* block;  // owned; freed by the declared code of the property
   };
 
+  static uint64_t MaskBit(uint32_t index) { return uint64_t{1} << (index & 63); }
   // The entry's position, or -1.
-  int32_t FindEntry(int32_t index) const;
-  // Where an entry of the index is or would go.
-  size_t LowerBound(uint32_t index) const;
+  int32_t FindEntry(int32_t index) const {
+    if (index < 0 || (ownMask_ & MaskBit(static_cast<uint32_t>(index))) == 0) return -1;
+    const auto wanted = static_cast<uint32_t>(index);
+    const size_t at = LowerBound(wanted);
+    return at < entries_.size() && entries_[at].index == wanted ? static_cast<int32_t>(at) : -1;
+  }
+  // Where an entry of the index is or would go: halving without a branch on
+  // the comparison, which a lookup's random index mispredicts half the time.
+  size_t LowerBound(uint32_t index) const {
+    if (entries_.empty()) return 0;
+    const Entry* base = entries_.data();
+    for (size_t left = entries_.size(); left > 1;) {
+      const size_t half = left / 2;
+      base = base[half].index < index ? base + half : base;
+      left -= half;
+    }
+    return static_cast<size_t>(base - entries_.data()) + (base->index < index ? 1 : 0);
+  }
+  void RebuildMask();
   int32_t CodeOf(uint32_t index) const;
   // Stores the block as the property's own value, freeing an old one.
   void Put(int32_t index, void* block);
 
   const PropertySet* ancestor_ = nullptr;
   std::vector<Entry> entries_;
+  // Bit (index mod 64) of every own entry: most reads of a chain skip the
+  // sets that do not hold the property without searching them.
+  uint64_t ownMask_ = 0;
 };
 
 }  // namespace zrn

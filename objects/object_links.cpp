@@ -5,6 +5,7 @@
 #include "objects/object_landscape.h"
 #include "objects/object_scripts.h"
 #include "objects/object_type.h"
+#include "objects/object_world.h"
 
 namespace {
 
@@ -35,6 +36,26 @@ class NoObjectLandscape final : public ObjectLandscape {
 NoObjectLandscape gNoLandscape;
 std::atomic<ObjectLandscape*> gLandscape{nullptr};
 
+// Without a World nothing waits for the end of a frame and no object is
+// found by id.
+class NoObjectWorld final : public ObjectWorld {
+ public:
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override {
+    notice_.Report();
+    if (event != nullptr) event->Process();
+  }
+  ObjectLink FindObjectById(int64_t) override {
+    notice_.Report();
+    return ObjectLink();
+  }
+
+ private:
+  MissingHookNotice notice_{"The World's postponed events and objects by id"};
+};
+
+NoObjectWorld gNoWorld;
+std::atomic<ObjectWorld*> gWorld{nullptr};
+
 const ObjectScripts gNoScripts;
 std::atomic<const ObjectScripts*> gScripts{nullptr};
 
@@ -47,6 +68,13 @@ ObjectLandscape& CurrentObjectLandscape() {
 
 void InstallObjectLandscape(ObjectLandscape* landscape) { gLandscape.store(landscape, std::memory_order_release); }
 
+ObjectWorld& CurrentObjectWorld() {
+  ObjectWorld* const world = gWorld.load(std::memory_order_acquire);
+  return world != nullptr ? *world : gNoWorld;
+}
+
+void InstallObjectWorld(ObjectWorld* world) { gWorld.store(world, std::memory_order_release); }
+
 const ObjectScripts& CurrentObjectScripts() {
   const ObjectScripts* const scripts = gScripts.load(std::memory_order_acquire);
   return scripts != nullptr ? *scripts : gNoScripts;
@@ -57,6 +85,7 @@ void InstallObjectScripts(const ObjectScripts* scripts) { gScripts.store(scripts
 void InstallObjectLinks() {
   InstallObjectLandscape(nullptr);
   InstallObjectScripts(nullptr);
+  InstallObjectWorld(nullptr);
 }
 
 bool TypeDerivesFrom(const ObjectType* type, const ObjectType* other) {

@@ -1,0 +1,92 @@
+#include "objects/object_link.h"
+
+#include "network/messages/network_object.h"
+#include "objects/object.h"
+#include "objects/object_landscape.h"
+
+namespace {
+
+Ref<TrackSoftLinks> NullTracker() { return Ref<TrackSoftLinks>(&TrackSoftLinks::Null()); }
+
+// The tracker a new link to the target holds: a static object is linked by
+// its id alone until a lock binds it.
+Ref<TrackSoftLinks> TrackerFor(NetworkObject* target) {
+  if (target == nullptr) return NullTracker();
+  if (target->IsStaticMapObject()) return TrackSoftLinks::ForId(target->GetObjectId());
+  return target->GetTracker();
+}
+
+Object* AsKind(Object* object, NetworkObjectKind kind) {
+  return object != nullptr && object->IsKindOf(kind) ? object : nullptr;
+}
+
+}  // namespace
+
+ObjectLinkBase::ObjectLinkBase(NetworkObject* target) : tracker_(TrackerFor(target)) { Lock(); }
+
+ObjectLinkBase::ObjectLinkBase(int64_t objectId)
+    : tracker_(objectId == 0 ? NullTracker() : TrackSoftLinks::ForId(objectId)) {
+  Lock();
+}
+
+ObjectLinkBase::ObjectLinkBase(const ObjectLinkBase& other) : tracker_(other.tracker_) {
+  if (NetworkObject* const target = other.Target()) tracker_ = TrackerFor(target);
+  Lock();
+}
+
+ObjectLinkBase& ObjectLinkBase::operator=(const ObjectLinkBase& other) {
+  if (this == &other) return *this;
+  // Every lock goes, not one: a link locked twice would otherwise keep a
+  // cell use nobody releases.
+  while (locks_ > 0) Unlock();
+  NetworkObject* const target = other.Target();
+  tracker_ = target != nullptr ? TrackerFor(target) : other.tracker_;
+  Lock();
+  return *this;
+}
+
+ObjectLinkBase::~ObjectLinkBase() {
+  while (locks_ > 0) Unlock();
+}
+
+void ObjectLinkBase::Lock() {
+  ++locks_;
+  if (NetworkObject* const target = Target()) {
+    target->PinCell();
+    return;
+  }
+  const int64_t id = tracker_->GetObjectId();
+  if (id == 0) return;
+  // The landscape answers the object with a use of its cell, which is this
+  // lock's; an id it does not find leaves the link null from now on.
+  Object* const found = CurrentObjectLandscape().GetObject(id);
+  tracker_ = found != nullptr ? found->GetTracker() : NullTracker();
+}
+
+void ObjectLinkBase::Unlock() {
+  if (locks_ == 0) return;
+  --locks_;
+  NetworkObject* const target = Target();
+  if (target == nullptr) return;
+  if (locks_ == 0 && target->IsStaticMapObject()) tracker_ = TrackSoftLinks::ForId(target->GetObjectId());
+  target->ReleaseCell();
+}
+
+ObjectLink::ObjectLink(Object* object) : ObjectLinkBase(static_cast<NetworkObject*>(object)) {}
+
+Object* ObjectLink::Get() const { return NetworkObjectToObject(Target()); }
+
+LockableLink::LockableLink(Object* object) : ObjectLinkBase(static_cast<NetworkObject*>(object)) {}
+
+Object* NetworkObjectToObject(NetworkObject* object) {
+  return object != nullptr && object->IsKindOf(NetworkObjectKind::Object) ? static_cast<Object*>(object)
+                                                                          : nullptr;
+}
+
+Object* NetworkObjectToPerson(NetworkObject* object) {
+  return AsKind(NetworkObjectToObject(object), NetworkObjectKind::Person);
+}
+
+Object* CastToBuilding(Object* object) { return AsKind(object, NetworkObjectKind::Building); }
+Object* CastToEntityAI(Object* object) { return AsKind(object, NetworkObjectKind::EntityAI); }
+Object* CastToCameraHolder(Object* object) { return AsKind(object, NetworkObjectKind::CameraHolder); }

@@ -1,0 +1,82 @@
+#pragma once
+// Soft links between world objects (not the id list of
+// core/links/soft_link.h): a link reads null once its target is destroyed, and a link to a static map object survives the unloading of
+// the object's landscape cell. While no lock is held on it, a link to a
+// static object keeps only the object's id, so nothing binds the object;
+// the next Lock finds it again in the landscape and binds to it anew.
+//
+// Links share the target's tracker (network/messages/soft_link_tracker.h);
+// an id-only tracker is private to the link that made it. While a link
+// holds a lock on a static object, the object's landscape cell stays
+// loaded. Main thread only; the tracker's count is atomic.
+
+#include <cstdint>
+
+#include "core/ref_count.h"
+#include "network/messages/soft_link_tracker.h"
+
+class NetworkObject;
+class Object;
+
+// The tracker and lock count both link forms share; the target is the
+// tracker's network object.
+class ObjectLinkBase {
+ public:
+  ObjectLinkBase(const ObjectLinkBase& other);
+  // Drops every lock held, then takes the source's target as a copy does
+  // and locks it once.
+  ObjectLinkBase& operator=(const ObjectLinkBase& other);
+  // Drops the locks still held, then the tracker.
+  ~ObjectLinkBase();
+
+  // Adds a lock; an id alone is looked up in the landscape, and a link
+  // whose id is not found reads null for good.
+  void Lock();
+  // Drops one lock (nothing when none is held). The last lock on a static
+  // object leaves the link holding only the object's id.
+  void Unlock();
+
+  int32_t LockCount() const { return locks_; }
+  const TrackSoftLinks& Tracker() const { return *tracker_; }
+  bool IsNull() const { return tracker_.Get() == &TrackSoftLinks::Null(); }
+
+ protected:
+  // Locked once.
+  explicit ObjectLinkBase(NetworkObject* target);
+  explicit ObjectLinkBase(int64_t objectId);
+  NetworkObject* Target() const { return tracker_->Target(); }
+
+ private:
+  Ref<TrackSoftLinks> tracker_;
+  int32_t locks_ = 0;
+};
+
+// A link whose target is read as the Object.
+class ObjectLink : public ObjectLinkBase {
+ public:
+  ObjectLink() : ObjectLink(static_cast<Object*>(nullptr)) {}
+  explicit ObjectLink(Object* object);
+  // Id 0 links nothing; any other id is looked up in the landscape.
+  explicit ObjectLink(int64_t objectId) : ObjectLinkBase(objectId) {}
+
+  Object* Get() const;
+};
+
+// The same link, given and read as the object's network-object part.
+class LockableLink : public ObjectLinkBase {
+ public:
+  LockableLink() : ObjectLinkBase(static_cast<NetworkObject*>(nullptr)) {}
+  explicit LockableLink(Object* object);
+  explicit LockableLink(NetworkObject* object) : ObjectLinkBase(object) {}
+
+  NetworkObject* Get() const { return Target(); }
+};
+
+// Casts by the network object's class test; each is null for null and for
+// an object of another class. The classes above Object are not known at
+// this layer: the object is answered as the Object it is.
+Object* NetworkObjectToObject(NetworkObject* object);
+Object* NetworkObjectToPerson(NetworkObject* object);
+Object* CastToBuilding(Object* object);
+Object* CastToEntityAI(Object* object);
+Object* CastToCameraHolder(Object* object);

@@ -20,20 +20,17 @@ uint32_t ShapeNameTable::Hash(const char* text) {
   return h;
 }
 
-bool ShapeNameTable::Matches(const LODShape& model, const InternedString& name, int32_t flags) {
-  return model.bankName == name && model.bankFlags == flags;
-}
-
 LODShape* ShapeNameTable::Find(const InternedString& name, int32_t flags) const {
   if (entryCount_ == 0 || buckets_.empty()) return nullptr;
   const Bucket& bucket = buckets_[Hash(name.CStr()) % static_cast<uint32_t>(bucketCount_)];
-  for (const LLink<LODShape>& link : bucket) {
-    LODShape* const model = link.Get();
+  for (const Entry& entry : bucket) {
+    if (!(entry.name == name) || entry.flags != flags) continue;
+    LODShape* const model = entry.link.Get();
     if (model == nullptr) {
       ErrF("Null shape in the hash table");
       continue;
     }
-    if (Matches(*model, name, flags)) return model;
+    return model;
   }
   return nullptr;
 }
@@ -41,10 +38,9 @@ LODShape* ShapeNameTable::Find(const InternedString& name, int32_t flags) const 
 void ShapeNameTable::Add(LODShape* model) {
   if (model == nullptr) return;
   if (!buckets_.empty()) {
-    for (LLink<LODShape>& link : buckets_[Hash(model->bankName.CStr()) % static_cast<uint32_t>(bucketCount_)]) {
-      LODShape* const present = link.Get();
-      if (present != nullptr && Matches(*present, model->bankName, model->bankFlags)) {
-        link = model;
+    for (Entry& entry : BucketOf(model->bankName)) {
+      if (entry.name == model->bankName && entry.flags == model->bankFlags && entry.link.Get() != nullptr) {
+        entry.link = model;
         return;
       }
     }
@@ -58,16 +54,15 @@ void ShapeNameTable::Add(LODShape* model) {
   }
   if (bucketCount_ <= 0) return;
   if (buckets_.empty()) buckets_.resize(static_cast<size_t>(bucketCount_));
-  buckets_[Hash(model->bankName.CStr()) % static_cast<uint32_t>(bucketCount_)].emplace_back(model);
+  BucketOf(model->bankName).push_back(Entry{model->bankName, model->bankFlags, LLink<LODShape>(model)});
   ++entryCount_;
 }
 
 bool ShapeNameTable::Remove(const InternedString& name, int32_t flags, const LODShape* model) {
   if (buckets_.empty()) return false;
-  Bucket& bucket = buckets_[Hash(name.CStr()) % static_cast<uint32_t>(bucketCount_)];
-  const auto found = std::find_if(bucket.begin(), bucket.end(), [&](const LLink<LODShape>& link) {
-    const LODShape* const present = link.Get();
-    return present == model;
+  Bucket& bucket = BucketOf(name);
+  const auto found = std::find_if(bucket.begin(), bucket.end(), [&](const Entry& entry) {
+    return entry.name == name && entry.flags == flags && entry.link.Get() == model;
   });
   if (found == bucket.end()) return false;
   bucket.erase(found);
@@ -79,10 +74,8 @@ void ShapeNameTable::Rehash(int32_t buckets) {
   if (buckets <= 0) return;
   std::vector<Bucket> rehashed(static_cast<size_t>(buckets));
   for (Bucket& bucket : buckets_) {
-    for (LLink<LODShape>& link : bucket) {
-      const LODShape* const model = link.Get();
-      const uint32_t h = Hash(model != nullptr ? model->bankName.CStr() : "");
-      rehashed[h % static_cast<uint32_t>(buckets)].push_back(std::move(link));
+    for (Entry& entry : bucket) {
+      rehashed[Hash(entry.name.CStr()) % static_cast<uint32_t>(buckets)].push_back(std::move(entry));
     }
   }
   buckets_ = std::move(rehashed);

@@ -59,8 +59,8 @@ class ShapeNameTable {
   template <class Visit>
   void ForEachModel(Visit&& visit) const {
     for (const Bucket& bucket : buckets_) {
-      for (const LLink<LODShape>& link : bucket) {
-        if (LODShape* const model = link.Get()) visit(*model);
+      for (const Entry& entry : bucket) {
+        if (LODShape* const model = entry.link.Get()) visit(*model);
       }
     }
   }
@@ -68,8 +68,17 @@ class ShapeNameTable {
   static uint32_t Hash(const char* text);
 
  private:
-  using Bucket = std::vector<LLink<LODShape>>;
-  static bool Matches(const LODShape& model, const InternedString& name, int32_t flags);
+  // The key is kept beside the link, so that a lookup compares it without
+  // reaching into models that do not match.
+  struct Entry {
+    InternedString name;
+    int32_t flags = 0;
+    LLink<LODShape> link;
+  };
+  using Bucket = std::vector<Entry>;
+  Bucket& BucketOf(const InternedString& name) {
+    return buckets_[Hash(name.CStr()) % static_cast<uint32_t>(bucketCount_)];
+  }
 
   std::vector<Bucket> buckets_;
   int32_t bucketCount_ = kInitialBuckets;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "banks/streams/data_source_stream.h"
 #include "fuzz/support/fuzz_entry.h"
@@ -49,13 +48,12 @@ void LockEveryLevel(LODShape& model) {
   }
 }
 
-// The file written where the bank finds it, under a name of its own each
-// time so that no earlier file's bytes are kept for it.
+// The file written where the bank finds it, rewritten in place each time
+// (the file server may keep the file open between runs).
 void ReadThroughTheBank(const uint8_t* data, size_t size) {
   static ShapeBank& bank = GShapeBank();
-  static unsigned serial = 0;
-  const std::string name = "fuzz" + std::to_string(serial++) + ".p3d";
-  if (FILE* const out = std::fopen(name.c_str(), "wb")) {
+  const char* const name = "odol_model_fuzz.p3d";
+  if (FILE* const out = std::fopen(name, "wb")) {
     if (size > 0) std::fwrite(data, 1, size, out);
     std::fclose(out);
   } else {
@@ -63,7 +61,7 @@ void ReadThroughTheBank(const uint8_t* data, size_t size) {
   }
   const int32_t flags = size > 0 ? data[0] & 0x13 : 0;
   {
-    Ref<LODShape> model = bank.New(name.c_str(), flags);
+    Ref<LODShape> model = bank.New(name, flags);
     LockEveryLevel(*model);
     bank.Geometries().FreeAll();
     bank.Levels().FreeAll();
@@ -72,11 +70,10 @@ void ReadThroughTheBank(const uint8_t* data, size_t size) {
     LockEveryLevel(*model);
   }
   // The released model waits in its cache; asked again it is the same.
-  Ref<LODShape> again = bank.New(name.c_str(), flags);
+  Ref<LODShape> again = bank.New(name, flags);
   LockEveryLevel(*again);
   again.Free();
   bank.ClearCaches();
-  std::remove(name.c_str());
 }
 
 extern "C" int VORN_FUZZ_ENTRY(odol_model_fuzz, TestOneInput)(const uint8_t* data, size_t size) {

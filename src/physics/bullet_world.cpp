@@ -245,6 +245,15 @@ PhysicsController* BulletWorld::GetDynamicController(int32_t index) const {
 void BulletWorld::RemoveBody(Entity* entity) {
   if (entity == nullptr) return;
   const PhysicsLockHold hold(PhysicsLock());
+  // A body leaving before it was reported steady is reported now.
+  if (BulletController* const body = ControllerOf(entity);
+      body != nullptr && body->IsKindOf(&BulletDynamicController::kTypeInfo)) {
+    auto* const dynamic = static_cast<BulletDynamicController*>(body);
+    if (dynamic->wasActive && dynamic->InWorld() && (entity->EffectiveEventMask() & EntityEvents::kPhysicsSteady) != 0) {
+      dynamic->wasActive = false;
+      entity->SendEvent(entity, EntityEvents::kPhysicsSteady, 0);
+    }
+  }
   std::unique_ptr<PhysicsController> controller = entity->TakePhysicsController();
   if (Stepping() && controller != nullptr) deferred_.push_back(Deferred{nullptr, 0, 0, std::move(controller)});
 }

@@ -628,6 +628,17 @@ TEST_F(WorldTest, DroppedBoxRestsOnThePlane) {
   EXPECT_EQ(entity.physicsMoves, moves) << "a sleeping body does not move";
 }
 
+TEST_F(WorldTest, ABodyRemovedBeforeItRestedIsReportedSteadyOnce) {
+  EventEntity& falling = NewEntity(0, 10, 0, EntityEvents::kPhysicsSteady);
+  Dynamic(falling, 1.0f);
+  world->Advance(0.1f);
+  EXPECT_EQ(falling.steadies, 0);
+  world->RemoveBody(&falling);
+  EXPECT_EQ(falling.steadies, 1);
+  world->RemoveBody(&falling);
+  EXPECT_EQ(falling.steadies, 1) << "no body, no second report";
+}
+
 TEST_F(WorldTest, LongFramesAreClampedAndEmptyFramesMoveNothing) {
   EventEntity& entity = NewEntity(0, 100, 0, EntityEvents::kSimulate | EntityEvents::kPostSimulate);
   Dynamic(entity, 1.0f);

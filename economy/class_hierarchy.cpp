@@ -97,8 +97,8 @@ void WRClassHierarchy::Tick(float dt) {
 WRStatItem* WRClassHierarchy::Register(WRClass& economyClass) {
   const auto id = static_cast<int32_t>(EconomyNameHash(economyClass.name));
   if (types_.Find(id) != nullptr) {
-    LogWithFlags(3, "!!! DB type not present in WRClassHierarchy: \"%s\"",
-                 economyClass.name.c_str());
+    ErrF("%s(%d) : Assertion failed '%s', '%s'", "WorldRes\\WorldStatistic", 236, "false",
+         "DB type not present in WRClassHierarchy");
     return nullptr;
   }
   auto type = std::make_unique<WRStatItem>();

@@ -106,7 +106,8 @@ class WRClassHierarchy {
   // Every restock timer above 0 runs down by dt.
   void Tick(float dt);
   // A new record for the class (flag 0x4 from its public bit, 0x1 from its
-  // crafted bit); null, with a line, when its id is already present.
+  // crafted bit); null, with an assertion line through ErrF, when its id is
+  // already present.
   WRStatItem* Register(WRClass& economyClass);
   // The type record of a stored object's class: the present one, else a
   // new one for the economy's class of that id; null, with a line, when

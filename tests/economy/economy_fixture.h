@@ -19,7 +19,7 @@
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
 
-// The report log's lines while it is installed.
+// The report log's lines, and the error funnel's, while it is installed.
 class ReportLogLines : public AppFrameFunctions {
  public:
   void LstF(const char* format, va_list args) override {
@@ -27,7 +27,13 @@ class ReportLogLines : public AppFrameFunctions {
     std::vsnprintf(line, sizeof line, format, args);
     lines.emplace_back(line);
   }
+  void ErrF(const char* format, va_list args) override {
+    char line[4096];
+    std::vsnprintf(line, sizeof line, format, args);
+    errors.emplace_back(line);
+  }
   std::vector<std::string> lines;
+  std::vector<std::string> errors;
 };
 
 // Stands for an entity of the world: the economy only hands entity pointers

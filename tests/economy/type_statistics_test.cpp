@@ -196,6 +196,14 @@ TEST_F(TypeStatisticsTest, StoredClassesAreRegisteredFromTheClassTable) {
   EXPECT_EQ(made->economyClass, &crate);
   EXPECT_EQ(crate.statItem, made);
   EXPECT_TRUE(hierarchy.IsDirty());
+  // A second registration of an id is an assertion and changes nothing.
+  WRClass other;
+  other.name = "can";
+  EXPECT_EQ(hierarchy.Register(other), nullptr);
+  EXPECT_EQ(hierarchy.FindType("can"), &present);
+  EXPECT_EQ(other.statItem, nullptr);
+  EXPECT_EQ(report_.errors, (Strings{"WorldRes\\WorldStatistic(236) : Assertion failed 'false', "
+                                     "'DB type not present in WRClassHierarchy'"}));
   EXPECT_EQ(hierarchy.RegisterClass("Ghost"), nullptr);
   EXPECT_EQ(report_.lines, (Strings{"!!! Failed to register class within Central Economy: "
                                     "\"Ghost\", not inhterited properly?"}));

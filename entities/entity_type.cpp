@@ -1,6 +1,8 @@
 #include "entities/entity_type.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstring>
 
 #include "banks/search_paths.h"
 #include "config/param_class.h"
@@ -12,6 +14,8 @@
 #include "entities/vehicle_type_bank.h"
 #include "models/binarized/shape_ref_loadable.h"
 #include "models/shape_bank.h"
+#include "models/proxy_object.h"
+#include "models/shape.h"
 
 const char* const kThermalEntryNames[kThermalCount] = {"htMin", "htMax", "afMax", "mfMax", "mFact", "tBody"};
 
@@ -286,6 +290,8 @@ bool EntityType::PreloadForDistance(int32_t priority, float distance) {
 
 namespace {
 
+std::atomic<bool> gPreloadProxyTypes{true};
+
 // The proxy type of a proxy model, or its model file, ready at the priority.
 bool PreloadProxyName(VehicleTypeBank& bank, int32_t priority, const char* proxyModel) {
   const char* const slash = std::strrchr(proxyModel, '\\');
@@ -300,7 +306,20 @@ bool PreloadProxyName(VehicleTypeBank& bank, int32_t priority, const char* proxy
 
 }  // namespace
 
-bool EntityType::PreloadLevel(int32_t priority, LODShape& model, int32_t level) { return true; }
+bool EntityTypePreloadsProxyTypes() { return gPreloadProxyTypes.load(std::memory_order_relaxed); }
+void SetEntityTypePreloadsProxyTypes(bool on) { gPreloadProxyTypes.store(on, std::memory_order_relaxed); }
+
+bool EntityType::PreloadLevel(int32_t priority, LODShape& model, int32_t level) {
+  if (!EntityTypePreloadsProxyTypes() || level < 0 || level >= model.levelCount || !model.levels[level]) return true;
+  const Shape* const shape = model.levels[level]->GetShape();
+  if (shape == nullptr) return true;
+  VehicleTypeBank& bank = cacheOwner_ != nullptr ? *cacheOwner_ : GVehicleTypeBank();
+  bool ready = true;
+  for (const Ref<ProxyObject>& proxy : shape->proxies) {
+    if (proxy) ready = PreloadProxyName(bank, priority, proxy->name.CStr()) && ready;
+  }
+  return ready;
+}
 
 bool EntityType::PreloadProxyNames(const AutoArray<RString>& names) {
   VehicleTypeBank& bank = cacheOwner_ != nullptr ? *cacheOwner_ : GVehicleTypeBank();

@@ -20,6 +20,11 @@
 
 class VehicleTypeBank;
 
+// Whether level preloads also preload the types of the level's proxies; on
+// by default, switched off by the application in one configuration.
+bool EntityTypePreloadsProxyTypes();
+void SetEntityTypePreloadsProxyTypes(bool on);
+
 // How objects of a type stand on the ground; the "placement" words, matched
 // without regard to case (an unknown word is Default).
 enum class TypePlacement : uint8_t { Default = 0, Vertical = 1, Slope = 2, ForceSlopeOnTerrain = 3 };

@@ -41,13 +41,21 @@ EntityHostLinks& CurrentEntityHostLinks() {
 void InstallEntityModelLinks(EntityModelLinks* links) { gModelLinks.store(links, std::memory_order_release); }
 void InstallEntityHostLinks(EntityHostLinks* links) { gHostLinks.store(links, std::memory_order_release); }
 
+namespace {
+std::mutex gReportedMutex;
+std::set<std::string> gReported;
+}  // namespace
+
+void ForgetAbsentReports() {
+  const std::lock_guard<std::mutex> lock(gReportedMutex);
+  gReported.clear();
+}
+
 void ReportAbsentOnce(const char* what, const char* word) {
-  static std::mutex mutex;
-  static std::set<std::string> reported;
   std::string key = std::string(what) + '\n' + word;
   {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!reported.insert(std::move(key)).second) return;
+    const std::lock_guard<std::mutex> lock(gReportedMutex);
+    if (!gReported.insert(std::move(key)).second) return;
   }
   LstF("%s (%s): not present in this build", what, word);
 }

@@ -67,3 +67,5 @@ void InstallEntityHostLinks(EntityHostLinks* links);
 
 // One report line per (what, word) pair, the first time it is met.
 void ReportAbsentOnce(const char* what, const char* word);
+// Forgets which pairs were reported.
+void ForgetAbsentReports();

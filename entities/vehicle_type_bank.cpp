@@ -277,18 +277,6 @@ size_t VehicleTypeBank::FreeOneItem() {
   return static_cast<size_t>(size);
 }
 
-size_t VehicleTypeBank::Free(size_t amount) {
-  size_t released = 0;
-  while (released < amount) {
-    const size_t one = FreeOneItem();
-    if (one == 0) break;
-    released += one;
-  }
-  return released;
-}
-
-size_t VehicleTypeBank::FreeAll() { return Free(4294967295u); }
-
 bool VehicleTypeBank::CacheConsistent() const {
   int32_t listed[3] = {0, 0, 0};
   uint64_t bytes[3] = {0, 0, 0};

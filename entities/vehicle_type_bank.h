@@ -85,9 +85,8 @@ class VehicleTypeBank : public MemoryFreeOnDemandHelper {
   uint64_t CacheSize(int age) const { return sizes_[age]; }
   const TListBidirHead& CacheList(int age) const { return lists_[age]; }
 
-  // The free-on-demand operations.
-  size_t Free(size_t amount) override;
-  size_t FreeAll() override;
+  // The free-on-demand operations (releasing an amount and everything
+  // repeat FreeOneItem).
   float Priority() const override { return 0.02f; }
   void GetName(RString& out) const override { out = "VehTypes"; }
   size_t MemoryControlled() const override { return static_cast<size_t>(sizes_[2]); }

@@ -12,6 +12,7 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "entities/entity_type_links.h"
 #include "entities/vehicle_type_bank.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -25,7 +26,10 @@ inline void ParseConfig(ParamFile& file, const std::string& text) {
 
 class BankTest : public testing::Test {
  protected:
-  BankTest() : silenced_(LogsSilenced()) { SetLogsSilenced(false); }
+  BankTest() : silenced_(LogsSilenced()) {
+    SetLogsSilenced(false);
+    ForgetAbsentReports();
+  }
   ~BankTest() override { SetLogsSilenced(silenced_); }
 
   // The configuration the bank reads; call before the first New.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/zrn/input_stream.h"
 #include "src/system/containers/base_source.h"
 #include "src/system/containers/container_text.h"
 #include "src/system/containers/property_set.h"
@@ -224,6 +225,32 @@ TEST_F(ContainerText, NestingStopsAtThirtyOneBlocks) {
   EXPECT_FALSE(Parse(deep + "{ }" + closing));
   ASSERT_EQ(loader_.errors.size(), 1u);
   EXPECT_EQ(loader_.errors[0], "test.txt(1): blocks nested deeper than 31");
+}
+
+// Claims more bytes than a definition file may hold; a read would fail the
+// test.
+class OversizedStream final : public CInputStream {
+ public:
+  uint64_t Seek(uint64_t position) override { return position; }
+  uint64_t Tell() const override { return 0; }
+  void Close() override {}
+  uint32_t Read(void*, uint64_t) override {
+    ADD_FAILURE() << "an oversized file is not read";
+    return 0;
+  }
+  uint64_t Remaining() const override { return kMaxContainerTextBytes + 1; }
+  uint64_t Skip(uint64_t) override { return 0; }
+};
+
+TEST_F(ContainerText, AFileOverTheCapIsRefusedUnread) {
+  OversizedStream stream;
+  EXPECT_FALSE(BaseContainer::ParseText(loader_, stream, "huge.gproj"));
+  ASSERT_EQ(loader_.errors.size(), 1u);
+  EXPECT_EQ(loader_.errors[0], "huge.gproj(0): the file is larger than 64 MiB");
+  const std::string text = "Widget { Count 4 }";
+  CBufferInputStream small(text.data(), text.size());
+  EXPECT_TRUE(BaseContainer::ParseText(loader_, small, "small.gproj"));
+  EXPECT_EQ(loader_.Kept(0).GetInt(widget_.count), 4);
 }
 
 TEST(ContainerTextLoader, WithoutACallbackTheDefaultLoaderMakesNothingElse) {

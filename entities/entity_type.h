@@ -170,7 +170,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   float InvArmorStructural() const { return invArmorStructural_; }
   float FeatureSize() const { return featureSize_; }
   const AutoArray<DestructionEffectRecord>& DestructionEffects() const { return destructionEffects_; }
-  bool HasDestructionEffects() const { return hasDestructionEffects_; }
+  bool HasDestructionEffects() const override { return hasDestructionEffects_; }
   int32_t BoundingSelection() const { return boundingSelection_; }
   // The model flags the shape bank loads the model with.
   int32_t ModelFlags() const { return (shapeReversed_ ? 1 : 0) | (shadow_ ? 2 : 0); }

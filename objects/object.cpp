@@ -293,6 +293,7 @@ int32_t Object::GetLevelAnimationKind(int32_t level) const {
   if (shape_ == nullptr) return 0;
   const Shape* const shape = shape_->LevelShape(level);
   if (shape == nullptr) return 0;
+  if (IsDestroyAnimated()) return 2;
   switch (shape_->animationType) {
     case 1: return (shape->special & 0x900u) != 0 ? 2 : 0;
     case 2: return shape_->skeleton != nullptr ? 2 : 0;
@@ -425,10 +426,6 @@ int32_t Object::GetNMType(int32_t updateClass) const {
   }
 }
 
-int32_t Object::TransferMsg(NetworkMessageContext& context) {
-  const int32_t result = TransferBase(context);
-  return result > 1 ? result : kNetworkTransferOk;
-}
 
 // --- classification ----------------------------------------------------------------------------
 

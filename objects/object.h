@@ -9,17 +9,21 @@
 // Objects live while a reference to them exists; their memory comes from
 // the engine entity allocator.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
+#include "config/param_archive.h"
 #include "core/strings/rstring.h"
 #include "models/lod_shape.h"
 #include "network/messages/network_object.h"
 #include "objects/object_keys.h"
+#include "objects/object_link.h"
 #include "objects/object_type.h"
 #include "objects/object_visual_state.h"
 #include "src/base_world/entity.h"
@@ -51,10 +55,16 @@ struct ObjectConstructionRecord {
   CreationRecord record;
 };
 
-// The damage value and its companions; made on the first damage.
+// The damage value and the entity its destruction made (smoke or
+// effects); made on the first damage.
 struct ObjectDamage {
   float damage = 0.0f;
+  ObjectLink effect;
 };
+
+struct DoDamageResult;
+struct HitInfo;
+class ObjectDestroyAnim;
 
 // Bone matrices drawing kept for one pass of one frame.
 struct ObjectPassBones;
@@ -108,6 +118,9 @@ class Object : public zrn::Entity, public NetworkObject {
   uint8_t ObjectFlags() const { return objectFlags_; }
   uint8_t DestroyPhase() const { return destroyPhase_; }
   bool IsDestroyedFlag() const { return (objectFlags_ & kDestroyed) != 0; }
+  void SetDestroyedFlag(bool destroyed) {
+    objectFlags_ = static_cast<uint8_t>(destroyed ? objectFlags_ | kDestroyed : objectFlags_ & ~kDestroyed);
+  }
   // The text an object is named by in messages: "<id>: <model>", "NOID <model>".
   RString DebugName() const;
 
@@ -204,7 +217,6 @@ class Object : public zrn::Entity, public NetworkObject {
   // centre, the origin without a model.
   virtual Vector3 GetLandContactOffset() const;
   virtual Vector3 GetShapeOffset() const;
-  float GetDamage() const { return damage_ != nullptr ? damage_->damage : 0.0f; }
 
   // --- views and positions ---
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;
@@ -250,6 +262,96 @@ class Object : public zrn::Entity, public NetworkObject {
   // Whether the cell of a static id is in use (inUse) or ready within the
   // loading budget.
   static bool IsCellLoaded(int64_t objectId, bool inUse);
+  // Class 1: 10000 when the destroyed flag differs from the message's,
+  // plus 10 x the damage's change.
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // Class 1: 10000 when destroyed plus 10 x the damage, so an intact
+  // object needs no damage message; always send for the other classes.
+  float CalculateInitialError(int32_t updateClass) const override;
+
+  // --- damage ---
+  // May exceed 1.
+  virtual float GetDamage() const;
+  float GetDamageClamped() const { return std::min(GetDamage(), 1.0f); }
+  // Stores the value (at most 1000; 0 and below free the record) and marks
+  // the damage class when it changed; a value that is not a finite number
+  // is refused and reported once per object.
+  virtual void SetDamageRaw(float value);
+  virtual void Repair(float amount);
+  // With the destroyed and repaired transitions.
+  virtual void SetDamage(float value, bool local);
+  void SetDamageLocal(float value) { SetDamage(value, true); }
+  virtual const ObjectType* GetDestructionEffectsType() const;
+  // A destroyed tree or tent lies on the ground and collides with nothing.
+  virtual bool HasCollision() const;
+  virtual bool IsLight() const { return GetMass() < 10.0f; }
+  virtual void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) {}
+  virtual bool IsDestroyed() const { return GetDamage() >= 1.0f; }
+  virtual float GetDamageFactor(const DoDamageResult& result, const Vector3& position, float armorDamage,
+                                float range) const {
+    return 1.0f;
+  }
+  // Server only: computes the hit and queues it.
+  virtual void Hit(Object* shooter, float damage, const Vector3& position);
+  // Adds one hit's damage to the result: range above 0 an indirect hit of
+  // that radius, below 0 a direct value, 0 the obsolete direct form.
+  virtual void DoDamage(DoDamageResult& result, const Vector3& position, float damage, float range,
+                        ObjectType* ammo, bool useThreshold);
+  virtual void OnNeighbourDestroyed(const ObjectVisualState& neighbour, float dx2, float dz2) {}
+  virtual bool CanBeDamaged(const DoDamageResult& result, Object* shooter, ObjectType* ammo) const;
+  virtual void ComputeHit(DoDamageResult& result, Object* shooter, float damage, const Vector3& position);
+  // Server only: queued for the World's postponed-event pass.
+  virtual void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo& hit);
+  virtual void ApplyDamageResultNow(const DoDamageResult& result, Object* shooter, ObjectType* ammo);
+  // Neither resets nor repairs mark the damage class: the caller does when
+  // clients must learn of it.
+  virtual void ResetDamage();
+  // False only for an untouched static map object.
+  virtual bool NeedsSave() const;
+  // The damage state; an archive error ends it at once with its code.
+  virtual LSError Serialize(ParamArchive& archive);
+  virtual float GetArmor() const;
+  float GetInvArmor() const;
+  virtual float GetFuel() const { return 0.0f; }
+
+  static void ApplyDoDamageDelayed(Object& object, const DoDamageResult& result, Object* shooter, ObjectType* ammo,
+                                   const HitInfo& hit);
+  void ApplyDoDamage(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo& hit);
+  void ExplosionHit(DoDamageResult& result, const HitInfo& hit, float energy, float factor, Object* owner,
+                    int32_t index);
+  void ExplosionDamage(DoDamageResult& result, const HitInfo& hit, float damage, float range);
+  void DoHit(DoDamageResult& result, const HitInfo& hit, float damage, float range, Object* owner, int32_t index);
+  // The admin-log line of a soldier killed by another.
+  void LogKill(Object* killer, bool justDestroyed);
+  void DestroyEffectEntity();
+  void AttachEffectEntity(Object& entity);
+  // The entity the destruction made; null when none lives.
+  Object* EffectEntity() const;
+  // How the effect entity goes: entities mark themselves deleted.
+  virtual void DeleteAsEffect() {}
+  // Soldiers and their players' identities belong to the person layer; no
+  // plain object is a soldier.
+  virtual bool IsSoldier() const { return false; }
+  virtual std::string GetPersonName() const { return {}; }
+  virtual std::string PlayerIdText() const { return "Unknown"; }
+  virtual void SetLastAttackerId(const std::string& id) {}
+
+  // --- destruction ---
+  // Creates the destruction's entities by the destruction type.
+  virtual void Destroy(Object* killer, float damage);
+  virtual ObjectDestroyAnim* GetDestroyAnim() const;
+  // "TreeHit" for trees and tents, "BuildingHit" for the others: the class
+  // of "CfgDestroy" whose "sound" a hit plays.
+  const char* GetHitSoundName() const;
+  // The can-smoke flag, except under water.
+  bool CanSmoke() const;
+  bool CreateDestructionEffects(Object* killer, bool start, bool flag);
+  // 0..1, applied as the phase 0..255; the destroyed flag follows it.
+  void SetDestroyPhase(float value);
+  // Deforms the object from the current phase to this one.
+  void ApplyDestroyPhase(uint8_t phase);
+  bool IsDestroyAnimated() const;
+  bool IsDeformedByDestruction() const;
 
  protected:
   uint8_t& ObjectFlagsRef() { return objectFlags_; }
@@ -259,6 +361,10 @@ class Object : public zrn::Entity, public NetworkObject {
   // Counts the type's use and answers the model the object is made with.
   static LODShape* UseTypeShape(LODShape* shape, ObjectType* type);
   void ClassifyDestruction();
+  // True (and reported once) for a value that is not a finite number.
+  bool RefuseNonFiniteDamage(float value);
+  bool TakesExplosions() const;
+  float CollapseDuration() const;
 
   Ref<ObjectType> type_;
   const void* physicsGeometry_ = nullptr;
@@ -269,6 +375,7 @@ class Object : public zrn::Entity, public NetworkObject {
   uint8_t kind_ = 0;
   uint8_t destructType_ = static_cast<uint8_t>(DestructType::Building);
   uint8_t objectFlags_ = 0;
+  bool nonFiniteDamageReported_ = false;
   std::unique_ptr<ObjectDamage> damage_;
   std::array<const ObjectPassBones*, 4> passBones_{};
   std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;

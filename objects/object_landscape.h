@@ -33,6 +33,15 @@ class ObjectLandscape {
   virtual void ReleaseCellRef(int32_t x, int32_t z) = 0;
   virtual bool IsCellInUse(int32_t x, int32_t z) const = 0;
   virtual bool IsCellReady(int32_t x, int32_t z, int32_t budget) = 0;
+
+  // The terrain under a point, the sea level and the terrain's slopes
+  // (height change per metre along x and z); a flat dry world by default.
+  virtual float SurfaceY(float x, float z) const { return 0.0f; }
+  virtual float SeaLevel() const { return -1e10f; }
+  virtual void SurfaceSlope(float x, float z, float& slopeX, float& slopeZ) const {
+    slopeX = 0.0f;
+    slopeZ = 0.0f;
+  }
 };
 
 // The installed landscape, or the stand-in; never null.

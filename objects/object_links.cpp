@@ -5,7 +5,10 @@
 #include "objects/object_landscape.h"
 #include "objects/object_scripts.h"
 #include "objects/object_type.h"
+#include "objects/object_messages.h"
+#include "objects/object_network.h"
 #include "objects/object_world.h"
+#include "network/manager/network_manager.h"
 
 namespace {
 
@@ -53,6 +56,20 @@ class NoObjectWorld final : public ObjectWorld {
   MissingHookNotice notice_{"The World's postponed events and objects by id"};
 };
 
+// Without the manager's answer the process serves when its network
+// manager says so, and map objects are not registered for replication.
+class NoObjectNetwork final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return GetNetworkManager().IsServer(); }
+  void CreateLocalObject(NetworkObject&) override { notice_.Report(); }
+
+ private:
+  MissingHookNotice notice_{"The replication of map objects"};
+};
+
+NoObjectNetwork gNoNetwork;
+std::atomic<ObjectNetwork*> gNetwork{nullptr};
+
 NoObjectWorld gNoWorld;
 std::atomic<ObjectWorld*> gWorld{nullptr};
 
@@ -67,6 +84,13 @@ ObjectLandscape& CurrentObjectLandscape() {
 }
 
 void InstallObjectLandscape(ObjectLandscape* landscape) { gLandscape.store(landscape, std::memory_order_release); }
+
+ObjectNetwork& CurrentObjectNetwork() {
+  ObjectNetwork* const network = gNetwork.load(std::memory_order_acquire);
+  return network != nullptr ? *network : gNoNetwork;
+}
+
+void InstallObjectNetwork(ObjectNetwork* network) { gNetwork.store(network, std::memory_order_release); }
 
 ObjectWorld& CurrentObjectWorld() {
   ObjectWorld* const world = gWorld.load(std::memory_order_acquire);
@@ -86,6 +110,8 @@ void InstallObjectLinks() {
   InstallObjectLandscape(nullptr);
   InstallObjectScripts(nullptr);
   InstallObjectWorld(nullptr);
+  InstallObjectNetwork(nullptr);
+  RegisterObjectMessageFormats();
 }
 
 bool TypeDerivesFrom(const ObjectType* type, const ObjectType* other) {

@@ -37,6 +37,8 @@ class ObjectType : public RemoveLLinks {
   virtual Ref<ObjectVisualState> CreateVisualState() const { return Ref<ObjectVisualState>(new ObjectVisualState); }
   // The destruction animations of the type's "destruction" class; null without.
   virtual ObjectDestroyAnim* GetDestroyAnim() const { return nullptr; }
+  // Whether the type's "DestructionEffects" lists effects.
+  virtual bool HasDestructionEffects() const { return false; }
 
   // Proxies per model level.
   virtual bool HasProxies(int32_t level) const { return false; }

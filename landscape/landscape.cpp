@@ -12,7 +12,7 @@
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/landscape.h"
 
-template class QuadTree<std::unique_ptr<ObjectList>>;
+template class QuadTree<std::unique_ptr<ObjectListFull>>;
 template class QuadTree<std::unique_ptr<MapObjectList>>;
 
 namespace {
@@ -49,6 +49,7 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
 }
 
 Landscape::~Landscape() {
+  if (&CurrentObjectLandscape() == this) InstallLandscapeObjectSeams(nullptr);
   SetFog(nullptr);
   _aerialFog.reset();
   ReleaseWorldData();
@@ -58,6 +59,7 @@ Landscape::~Landscape() {
   _objectListCache.reset();
   _mapObjectListCache.reset();
   _objectGrid.Clear();
+  _objectCells.clear();
   _mapObjectGrid.Clear();
   ResetCaches();
   _scenery.reset();
@@ -85,6 +87,7 @@ void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
   scenery._minHeight = scenery._maxHeight = 0;
   InitCellLayers(false);
   _objectGrid.Clear();
+  _objectCells.clear();
   _mapObjectGrid.Clear();
   _lastObjectId = -1;
   _maxWorldObjectId = -1;
@@ -198,6 +201,7 @@ void Landscape::Clear() {
   scenery._texIndex.Clear();
   scenery.ClearHeights();
   _objectGrid.Clear();
+  _objectCells.clear();
   _mapObjectGrid.Clear();
   _locations.clear();
   _typedPlacements.clear();
@@ -210,10 +214,10 @@ void Landscape::ReleaseWorldObjects(bool endUses) {
   _worldObjectsRead = false;
   for (int z = 0; z < _objectGrid.Height(); ++z) {
     for (int x = 0; x < _objectGrid.Width(); ++x) {
-      ObjectList* list = _objectGrid.Get(x, z);
+      ObjectListFull* list = _objectGrid.Get(x, z);
       if (list == nullptr) continue;
       if (endUses) list->SetUseCount(0);
-      list->RemoveWorldObjects();
+      UnloadWorldObjects(*list);
     }
   }
 }
@@ -268,14 +272,14 @@ void Landscape::ReleaseObjectRecords() {
 }
 
 void Landscape::TouchObjectList(int x, int z) {
-  ObjectList* list = _objectGrid.Get(x, z);
+  ObjectListFull* list = _objectGrid.Get(x, z);
   if (list == nullptr || _objectIndex == nullptr) return;
   list->SetUseCount(list->UseCount() + 1);
   if (_objectListCache != nullptr) _objectListCache->Remove(*list);
 }
 
 void Landscape::ReleaseObjectList(int x, int z) {
-  ObjectList* list = _objectGrid.Get(x, z);
+  ObjectListFull* list = _objectGrid.Get(x, z);
   if (list == nullptr) return;
   if (_objectIndex != nullptr && _objectIndex->HasRecords(x, z) && _objectListCache != nullptr) {
     _objectListCache->Add(*list, x, z, ObjectListMemorySize(*list));
@@ -284,11 +288,11 @@ void Landscape::ReleaseObjectList(int x, int z) {
   }
   list->SetUseCount(std::max(list->UseCount() - 1, 0));
   if (list->UseCount() > 0) return;
-  list->RemoveWorldObjects();
-  if (list->Entries().empty()) _objectGrid.Set(x, z, nullptr);
+  UnloadWorldObjects(*list);
+  if (list->Empty()) _objectGrid.Set(x, z, nullptr);
 }
 
-void Landscape::CachedObjectListLeft(ObjectList& list, int x, int z, bool unloaded) {
+void Landscape::CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded) {
   list.SetUseCount(list.UseCount() - 1);
   if (!unloaded) return;
   if (list.UseCount() > 0) {
@@ -296,8 +300,8 @@ void Landscape::CachedObjectListLeft(ObjectList& list, int x, int z, bool unload
     ErrF("%s", "Release expected to be done");
     return;
   }
-  list.RemoveWorldObjects();
-  if (list.Entries().empty()) _objectGrid.Set(x, z, nullptr);
+  UnloadWorldObjects(list);
+  if (list.Empty()) _objectGrid.Set(x, z, nullptr);
 }
 
 void Landscape::CachedMapObjectListLeft(int x, int z, bool unloaded) {
@@ -315,5 +319,6 @@ void Landscape::ResetClutterMask() { _clutterMask.Fill(0); }
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world) {
   LandscapeHandle landscape(new Landscape(engine, world, 0));
   zrn::SetLandscape(landscape.get());
+  InstallLandscapeObjectSeams(landscape.get());
   return landscape;
 }

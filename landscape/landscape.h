@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "landscape/scenery.h"
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
+#include "objects/object_landscape.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
 
@@ -36,7 +38,7 @@ class ParamEntry;
 class SerializeBinStream;
 class LandscapeWorld;
 
-extern template class QuadTree<std::unique_ptr<ObjectList>>;
+extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 extern template class QuadTree<std::unique_ptr<MapObjectList>>;
 
 // The engine's iteration over the Landscape's entities: it has none.
@@ -50,7 +52,7 @@ class LandscapeEntityIterator final : public zrn::EntityIterator {
   const Landscape& landscape_;
 };
 
-class Landscape : public zrn::BaseWorld, public SerializeClass {
+class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLandscape {
  public:
   // Land cells per side of a fresh Landscape, and their size in metres.
   static constexpr int kInitialRange = 32;
@@ -110,7 +112,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // unloads the list's static objects and frees a list left empty.
   void ReleaseObjectList(int x, int z);
   // What the cache calls when its use of a list ends.
-  void CachedObjectListLeft(ObjectList& list, int x, int z, bool unloaded);
+  void CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded);
   void CachedMapObjectListLeft(int x, int z, bool unloaded);
   ObjectListCache* ObjectListsCached() const { return _objectListCache.get(); }
   MapObjectListCache* MapObjectListsCached() const { return _mapObjectListCache.get(); }
@@ -232,6 +234,42 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   // The terrain level bias of the shadows.
   float GetShadowLodBias() const { return _scenery->_terrainLodBias + _shadowLodOffset; }
 
+  // --- the object grid ---
+  // The land cell of a position; both coordinates are clamped into the
+  // grid when either lies outside it.
+  std::pair<int, int> ObjectCellOf(const Vector3& position) const;
+  // The cell an object is filed in: its id's for a static map object, else
+  // its position's.
+  std::pair<int, int> GetObjectCell(const Object& object) const;
+  // The cell's list, created empty when it has none.
+  ObjectListFull& CellObjects(int x, int z);
+  // Files the object in the cell of its position (reported when asked).
+  void AddObject(Object& object, int* cellX, int* cellZ, bool bulk);
+  void AddObjectToCell(Object& object, int x, int z, bool bulk);
+  // Takes the object out of the grid; a cell left empty and unused loses
+  // its list.
+  void RemoveObject(Object& object);
+  // The nearest object the predicate accepts within the distance (0 or not
+  // a number: anywhere), horizontally only when asked; null for none.
+  using ObjectPredicate = bool (*)(const Object& object, float distanceSquared, void* context);
+  Ref<Object> NearestObject(const Vector3& point, float maxDistance, ObjectPredicate predicate, void* context,
+                            bool horizontal);
+  // The same; with loadMode cells that are not ready are skipped and
+  // complete then says false.
+  Ref<Object> NearestObjectEx(const Vector3& point, float maxDistance, ObjectPredicate predicate, void* context,
+                              bool horizontal, bool* complete, bool loadMode);
+
+  // --- what objects ask of the landscape ---
+  void MoveObject(Object& object, const Matrix4& transform) override;
+  void MoveObjectTo(Object& object, const Vector3& position) override;
+  float ObjectRandom(const Object& object, int32_t salt) const override { return ObjectRandomValue(object, salt); }
+  Object* GetObject(int64_t objectId) override;
+  void LinkStaticObject(Object& object) override;
+  void AddCellRef(int32_t x, int32_t z) override { TouchObjectList(x, z); }
+  void ReleaseCellRef(int32_t x, int32_t z) override { ReleaseObjectList(x, z); }
+  bool IsCellInUse(int32_t x, int32_t z) const override;
+  bool IsCellReady(int32_t x, int32_t z, int32_t budget) override;
+
   // Hands out the next object id.
   int64_t NewObjectId() { return ++_lastObjectId; }
 
@@ -244,7 +282,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   const LandscapeWorld* World() const { return _world; }
   Engine* GetEngine() const { return _engine; }
 
-  QuadTree<std::unique_ptr<ObjectList>> _objectGrid;
+  QuadTree<std::unique_ptr<ObjectListFull>> _objectGrid;
   QuadTree<std::unique_ptr<MapObjectList>> _mapObjectGrid;
   QuadTree<uint8_t> _envValues;
   Array2D<int8_t> _cellLayer;
@@ -302,6 +340,25 @@ class Landscape : public zrn::BaseWorld, public SerializeClass {
   const LandscapeWorld& WorldOrStandIn() const;
 
   void CreateObjectListCaches();
+  bool InGrid(int x, int z) const;
+  // Removes the object from the cell's list when there; whether it was.
+  bool RemoveFromCell(const Object& object, int x, int z);
+  // The cell around (x, z) in the 3 by 3 neighbourhood, then the whole
+  // grid, whose list holds the object; (-1, -1) when none does.
+  std::pair<int, int> FindObjectAround(const Object& object, int x, int z) const;
+  // Sets a static map object's transform and recomputes its cell's bounds;
+  // false for any other object.
+  bool MoveStaticMapObject(Object& object, const Matrix4& transform);
+  // Drops the cell's list when it is empty and not in use.
+  void DropListIfUnused(int x, int z);
+  // The static object with the id in the cell, or null.
+  Object* FindInCell(int64_t objectId, int x, int z) const;
+  // Removes the list's world-file objects, forgetting their cells.
+  void UnloadWorldObjects(ObjectListFull& list);
+
+  // The cell each filed object was filed in, so that an object that is not
+  // where its position says is found without a walk over the grid.
+  std::unordered_map<const Object*, std::pair<int, int>> _objectCells;
 
   std::unique_ptr<zrn::AerialFog> _aerialFog;
   std::unique_ptr<ObjectListCache> _objectListCache;
@@ -325,5 +382,9 @@ using LandscapeHandle = std::unique_ptr<Landscape, LandscapeRelease>;
 
 // Constructs the process's Landscape (flag 0) and stores it as the
 // landscape global; the caller makes it the current world, and forgets it
-// (zrn::ForgetWorld) before the handle goes.
+// (zrn::ForgetWorld) before the handle goes. The Landscape is what objects
+// ask to file them and what static ids resolve through until it goes.
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
+// Makes the landscape (null: none) the one objects are filed in and the
+// finder of static map objects.
+void InstallLandscapeObjectSeams(Landscape* landscape);

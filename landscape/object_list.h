@@ -1,32 +1,117 @@
 #pragma once
-// The objects filed in one land cell, by id and kind, with the count of
-// its users. The objects themselves are filed here by the object grid.
+// The objects filed in one land cell of the object grid, with the counts
+// and bounds the grid's queries test before they visit the objects, and
+// the count of the cell's users.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/math/vector3.h"
 #include "core/object_id.h"
+#include "core/ref_count.h"
+#include "objects/object.h"
 
-// Kinds of the objects the world file places; they go when the world does.
-enum class LandscapeObjectKind : int32_t { kPrimary = 1, kNetwork = 2, kMapObject = 32 };
+class Landscape;
 
-struct ObjectListEntry {
-  ObjectId id;
-  LandscapeObjectKind kind = LandscapeObjectKind::kPrimary;
-};
+// Whether the object is fixed in place for the life of its cell.
+inline bool IsStaticInCell(const Object& object) { return (object.ObjectFlags() & Object::kRefreshesGridCell) != 0; }
+// Whether the object is one the world file placed (kinds 1, 2 and 32).
+bool IsWorldFileKind(const Object& object);
+// Whether the object's model has a roadway level and its scaled radius
+// exceeds 0.2 m.
+bool IsRoadwayObject(const Object& object);
 
-class ObjectList {
+class ObjectListFull {
  public:
-  std::vector<ObjectListEntry>& Entries() { return entries_; }
-  const std::vector<ObjectListEntry>& Entries() const { return entries_; }
+  // The end of a run of static-id objects sharing a model, and the
+  // largest feature size in it.
+  struct ModelRun {
+    int32_t end = 0;
+    float featureSize = 0.0f;
+  };
+
+  // An empty list of the cell with the centre; its radius starts at the
+  // cell size.
+  ObjectListFull(const Vector3& centre, float landGrid);
+  ~ObjectListFull();
+  ObjectListFull(const ObjectListFull&) = delete;
+  ObjectListFull& operator=(const ObjectListFull&) = delete;
+
+  size_t Size() const { return objects_.size(); }
+  bool Empty() const { return objects_.empty(); }
+  Object* At(size_t index) const { return objects_[index].Get(); }
+  const std::vector<Ref<Object>>& Objects() const { return objects_; }
+  // The index of the object, or -1.
+  int Find(const Object& object) const;
+  // The static object with the id, or null.
+  Object* FindById(int64_t id) const;
+
+  // Appends the object after sending its contact events; bulk adds leave
+  // the bounds to a later RecomputeBounds. Whether it counts as a roadway.
+  bool Add(Object& object, double gameTime, bool bulk);
+  // Removes the object at the index, keeping the others' order.
+  void Remove(size_t index);
+  void ExtendBounds(const Object& object);
+  void AddStaticBounds(const Object& object);
+  void RecomputeBounds();
+  // Static-id objects first, grouped by model into runs.
+  void SortAndGroup();
+  // Event 1 between the object and the listed moving objects whose boxes
+  // it overlaps, sent to the side that listens for contacts.
+  void SendContactEvents(Object& object, double gameTime) const;
+  // Removes the world file's objects; the cell (x, z) of the last of them
+  // with a static id, or (-1, -1).
+  std::pair<int, int> RemoveWorldObjects();
+  void Clear();
+
   int UseCount() const { return useCount_; }
   void SetUseCount(int count) { useCount_ = count; }
-  // Drops the objects the world file placed.
-  void RemoveWorldObjects();
+  const Vector3& BoxMin() const { return bboxMin_; }
+  const Vector3& BoxMax() const { return bboxMax_; }
+  const Vector3& Centre() const { return centre_; }
+  float Radius() const { return radius_; }
+  int NonStaticCount() const { return nNonStatic_; }
+  int RoadwayCount() const { return nRoadways_; }
+  float MaxFeatureSize() const { return maxFeatureSize_; }
+  const std::vector<ModelRun>& ModelRuns() const { return modelRuns_; }
 
  private:
-  std::vector<ObjectListEntry> entries_;
+  void ResetBounds();
+
+  std::vector<Ref<Object>> objects_;
+  // The static-id objects by id, so that id checks do not scan the cell.
+  std::unordered_map<int64_t, Object*> byId_;
   int useCount_ = 0;
+  Vector3 bboxMin_;
+  Vector3 bboxMax_;
+  Vector3 centre_;
+  float landGrid_ = 50.0f;
+  float radius_ = 50.0f;
+  int16_t nNonStatic_ = 0;
+  int16_t nRoadways_ = 0;
+  float maxFeatureSize_ = 0.0f;
+  std::vector<ModelRun> modelRuns_;
+};
+
+// A list that was created but not filed: it goes when it has no use.
+class ObjectListHolder {
+ public:
+  explicit ObjectListHolder(std::unique_ptr<ObjectListFull> list) : list_(std::move(list)) {}
+  ~ObjectListHolder() { Release(); }
+  ObjectListHolder(const ObjectListHolder&) = delete;
+  ObjectListHolder& operator=(const ObjectListHolder&) = delete;
+  ObjectListFull* Get() const { return list_.get(); }
+  // Destroys the list when it has no use.
+  void Release();
+  // The list is filed: the holder gives it up.
+  std::unique_ptr<ObjectListFull> Take() { return std::move(list_); }
+
+ private:
+  std::unique_ptr<ObjectListFull> list_;
 };
 
 // The map objects of one land cell.

@@ -9,13 +9,13 @@
 
 class Landscape;
 
-class ObjectListCache final : public CellListCache<ObjectList> {
+class ObjectListCache final : public CellListCache<ObjectListFull> {
  public:
   explicit ObjectListCache(Landscape& owner) : CellListCache("Object lists", 0.25f), owner_(owner) {}
 
  protected:
-  void OnEnter(ObjectList& list) override { list.SetUseCount(list.UseCount() + 1); }
-  void OnLeave(ObjectList& list, int x, int z, bool unloaded) override;
+  void OnEnter(ObjectListFull& list) override { list.SetUseCount(list.UseCount() + 1); }
+  void OnLeave(ObjectListFull& list, int x, int z, bool unloaded) override;
 
  private:
   Landscape& owner_;
@@ -35,4 +35,4 @@ class MapObjectListCache final : public CellListCache<MapObjectList> {
 
 // What the object-list cache charges a list: the list itself and its
 // entries' capacity.
-size_t ObjectListMemorySize(const ObjectList& list);
+size_t ObjectListMemorySize(const ObjectListFull& list);

@@ -1,4 +1,5 @@
 #include "landscape/landscape.h"
+#include "landscape/plain_static_object.h"
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,13 @@ TEST_F(LandscapeTest, ClearZeroesTheHeightsAndDropsTheWorldFilesObjects) {
   scenery.SetHeight(3, 4, 120.0f);
   scenery.SetHeight(5, 6, 30.0f);
   scenery._texIndex.Set(2, 2, 5);
-  auto list = std::make_unique<ObjectList>();
-  list->SetUseCount(3);
-  list->Entries().push_back({ObjectId(10), LandscapeObjectKind::kPrimary});
-  list->Entries().push_back({ObjectId(11), static_cast<LandscapeObjectKind>(8)});
-  list->Entries().push_back({ObjectId(12), LandscapeObjectKind::kMapObject});
-  landscape->_objectGrid.Set(1, 1, std::move(list));
+  ObjectListFull& list = landscape->CellObjects(1, 1);
+  list.SetUseCount(3);
+  for (const ObjectKind kind : {ObjectKind::Primary, ObjectKind::Vehicle, ObjectKind::Decal}) {
+    const Ref<Object> object(new PlainStaticObject(nullptr, {}));
+    object->SetKind(kind);
+    list.Add(*object, 0.0, false);
+  }
 
   landscape->Clear();
   for (int z = 0; z < scenery._terrainRange; ++z) {

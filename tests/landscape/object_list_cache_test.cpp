@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "landscape/landscape.h"
+#include "landscape/plain_static_object.h"
 #include "src/base_world/base_world.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -75,11 +76,13 @@ class LandscapeCacheTest : public ::testing::Test {
   }
   void TearDown() override { zrn::ForgetWorld(landscape_.get()); }
 
-  ObjectList& Fill(int x, int z, std::vector<LandscapeObjectKind> kinds) {
-    auto list = std::make_unique<ObjectList>();
-    for (LandscapeObjectKind kind : kinds) list->Entries().push_back({ObjectId(7), kind});
-    ObjectList& filled = *list;
-    landscape_->_objectGrid.Set(x, z, std::move(list));
+  ObjectListFull& Fill(int x, int z, std::vector<ObjectKind> kinds) {
+    ObjectListFull& filled = landscape_->CellObjects(x, z);
+    for (ObjectKind kind : kinds) {
+      const Ref<Object> object(new PlainStaticObject(nullptr, {}));
+      object->SetKind(kind);
+      filled.Add(*object, 0.0, false);
+    }
     return filled;
   }
 
@@ -87,8 +90,8 @@ class LandscapeCacheTest : public ::testing::Test {
 };
 
 TEST_F(LandscapeCacheTest, ALastUseCachesACellWithRecordsUntilMemoryIsNeeded) {
-  const auto other = static_cast<LandscapeObjectKind>(7);
-  ObjectList& list = Fill(1, 1, {LandscapeObjectKind::kPrimary, other});
+  const ObjectKind other = ObjectKind::Vehicle;
+  ObjectListFull& list = Fill(1, 1, {ObjectKind::Primary, other});
   landscape_->TouchObjectList(1, 1);
   landscape_->ReleaseObjectList(1, 1);
   ObjectListCache& cache = *landscape_->ObjectListsCached();
@@ -98,25 +101,25 @@ TEST_F(LandscapeCacheTest, ALastUseCachesACellWithRecordsUntilMemoryIsNeeded) {
   landscape_->TouchObjectList(1, 1);
   EXPECT_FALSE(cache.Contains(list));
   EXPECT_EQ(list.UseCount(), 1);
-  EXPECT_EQ(list.Entries().size(), 2u);
+  EXPECT_EQ(list.Size(), 2u);
 
   landscape_->ReleaseObjectList(1, 1);
   EXPECT_GT(cache.MemoryControlled(), 0u);
   cache.FreeAll();
   // The static object went, the other stays with its list.
   ASSERT_EQ(landscape_->_objectGrid.Get(1, 1), &list);
-  EXPECT_EQ(list.Entries().size(), 1u);
+  EXPECT_EQ(list.Size(), 1u);
   EXPECT_EQ(list.UseCount(), 0);
 }
 
 TEST_F(LandscapeCacheTest, ACellWithoutRecordsUnloadsAtOnceAndAnEmptyListIsFreed) {
-  Fill(2, 1, {LandscapeObjectKind::kPrimary, LandscapeObjectKind::kMapObject});
+  Fill(2, 1, {ObjectKind::Primary, ObjectKind::Decal});
   landscape_->TouchObjectList(2, 1);
   landscape_->ReleaseObjectList(2, 1);
   EXPECT_EQ(landscape_->_objectGrid.Get(2, 1), nullptr);
 
   // A cached list that only held static objects is freed from the grid.
-  Fill(1, 1, {LandscapeObjectKind::kNetwork});
+  Fill(1, 1, {ObjectKind::Road});
   landscape_->TouchObjectList(1, 1);
   landscape_->ReleaseObjectList(1, 1);
   landscape_->ObjectListsCached()->FreeOne();
@@ -124,7 +127,7 @@ TEST_F(LandscapeCacheTest, ACellWithoutRecordsUnloadsAtOnceAndAnEmptyListIsFreed
 }
 
 TEST_F(LandscapeCacheTest, AListStillInUseWhenUnloadedIsReported) {
-  ObjectList& list = Fill(1, 1, {LandscapeObjectKind::kPrimary});
+  ObjectListFull& list = Fill(1, 1, {ObjectKind::Primary});
   landscape_->TouchObjectList(1, 1);
   landscape_->ReleaseObjectList(1, 1);
   // A use taken behind the cache's back.
@@ -137,7 +140,7 @@ TEST_F(LandscapeCacheTest, AListStillInUseWhenUnloadedIsReported) {
   EXPECT_TRUE(recorder.Contains(vorn::test::Slot::LstF, "RefCount 1 for 1, 1"));
   EXPECT_TRUE(recorder.Contains(vorn::test::Slot::ErrF, "Release expected to be done"));
   EXPECT_EQ(landscape_->_objectGrid.Get(1, 1), &list);
-  EXPECT_EQ(list.Entries().size(), 1u);
+  EXPECT_EQ(list.Size(), 1u);
 }
 
 TEST_F(LandscapeCacheTest, TheCachesGoByTheirNamesAndPriorities) {

@@ -193,8 +193,9 @@ bool LODShape::LoadFile(const char* fileName, bool mirror, int32_t maxBones, int
 bool LODShape::Preload(int32_t priority, const char* fileName) {
   const char* const given = fileName != nullptr ? fileName : "";
   QIFStreamB in;
-  if (IsContainedModelName(given)) in.AutoOpen(given);
-  if (!IsContainedModelName(given) || in.IsFail()) {
+  const bool found = IsContainedModelName(given) && FileExists(given);
+  if (found) in.AutoOpen(given);
+  if (!found || in.IsFail()) {
     LstF("LODShape::Preload: shape '%s' not found", given);
     return true;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "models/lod_shape.h"
 #include "tests/app/scoped_current_folder.h"
 #include "tests/models/binarized/model_bytes.h"
@@ -111,6 +112,26 @@ TEST_F(ShapeBankTest, NamesOutsideTheDataRootAreRefusedAsFilesThatDoNotOpen) {
   }
   const Ref<LODShape> inside = bank_.New("outside/house_small.p3d", 0);
   EXPECT_EQ(inside->levelCount, 5);
+}
+
+TEST_F(ShapeBankTest, PreloadAnswersAModelAlreadyInTheBankAndAnEmptyOneForAFileThatIsNot) {
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  Ref<LODShape> released = bank_.New("house_small.p3d", 2);
+  LODShape* const first = released.Get();
+  released.Free();
+  ASSERT_EQ(Cached(), 1);
+  Ref<LODShape> out;
+  EXPECT_TRUE(bank_.Preload(10, "HOUSE_SMALL.P3D", 2, out));
+  EXPECT_EQ(out.Get(), first);
+  EXPECT_EQ(Cached(), 0);
+
+  EXPECT_TRUE(bank_.Preload(10, "missing.p3d", 0, out));
+  EXPECT_TRUE(log.Contains(Slot::LstF, "LODShape::Preload: shape 'missing.p3d' not found"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->levelCount, 0);
+  // The empty model is entered like any other: asked again it is the same.
+  EXPECT_EQ(bank_.New("missing.p3d", 0), out.Get());
 }
 
 TEST(ShapeBankNameTest, ContainedNames) {

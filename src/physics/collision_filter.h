@@ -51,6 +51,7 @@ class CollisionFilter final : public btOverlapFilterCallback {
   // Whether a block of one child names the two objects, and whether one
   // names the object's child and the other object.
   bool HasChildBlocks(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool HasBlocks() const { return !blocks_.empty(); }
   bool ChildBlocked(const btCollisionObject* object, int32_t child, const btCollisionObject* other) const;
 
  private:

@@ -63,9 +63,12 @@ void FixedContactSolver::convertContacts(btPersistentManifold** manifolds, int c
   swaps_.clear();
   used_ = 0;
   filteredUsed_ = 0;
-  given_.assign(manifolds, manifolds + count);
-  for (btPersistentManifold*& manifold : given_) manifold = WithoutBlockedChildren(manifold);
-  manifolds = given_.data();
+  // Most steps have no block at all: the manifolds go as they are.
+  if (filter_.HasBlocks()) {
+    given_.assign(manifolds, manifolds + count);
+    for (btPersistentManifold*& manifold : given_) manifold = WithoutBlockedChildren(manifold);
+    manifolds = given_.data();
+  }
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* const manifold = manifolds[i];
     const btCollisionObject* const first = manifold->getBody0();

@@ -188,7 +188,9 @@ std::string DescribeCaches(const CacheEntry* entries, size_t count) {
 std::string ComputerNameOrUnknown(std::string_view name) {
   if (name.empty()) return "Unknown";
   if (name.size() <= kComputerNameRoom) return std::string(name);
-  return std::string(name.substr(0, kComputerNameRoom - 2)) + "...";
+  std::string cut(name.substr(0, kComputerNameRoom - 2));
+  cut.append("...");
+  return cut;
 }
 
 std::string ProcessorDescription(const ProcessorInfo& processor) {

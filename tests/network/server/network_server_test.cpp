@@ -370,8 +370,10 @@ TEST_F(DedicatedServerTest, TheBannerNamesTheBoundPortAndThePidFileHoldsTheProce
   const fs::path config = dir_.Write("server.cfg", "hostName = \"Banner\";\nmaxPlayers = 4;\n");
   fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string()));
+  // Another process may hold the configured port (it lies in the system's
+  // range for ports picked at random): the server then binds a later one.
   const int32_t port = GetNetworkManager().Server()->SessionPort();
-  EXPECT_EQ(port, RunPort());
+  EXPECT_GE(port, RunPort());
   EXPECT_NE(Console().find("Vorn Console version (64bit)0.62.142963 : port " +
                            std::to_string(port) + "\n"),
             std::string::npos)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "config/global_config.h"
 #include "config/param_class.h"
@@ -88,8 +89,8 @@ VehicleTypeBank::~VehicleTypeBank() {
 
 ParamClass& VehicleTypeBank::Config() const { return config_ != nullptr ? *config_ : GlobalConfig(); }
 
-EntityType* VehicleTypeBank::Find(const RString& key, uint32_t hash) {
-  const LLink<EntityType>& link = map_.GetHashed(key.CStr(), hash);
+EntityType* VehicleTypeBank::Find(const char* key, uint32_t hash) {
+  const LLink<EntityType>& link = map_.GetHashed(key, hash);
   EntityType* const type = link.Get();
   if (type != nullptr && type->InCache()) RemoveFromCache(*type);
   return type;
@@ -97,8 +98,22 @@ EntityType* VehicleTypeBank::Find(const RString& key, uint32_t hash) {
 
 EntityType* VehicleTypeBank::New(const char* className, const char* shapeName) {
   if (className == nullptr || className[0] == 0) return nullptr;
-  const RString key = MakeEntityTypeKey(className, shapeName);
-  const uint32_t hash = EntityTypeKeyTraits::CalculateHashValue(key.CStr());
+  // The key text is put together on the stack: a lookup of a cached type
+  // allocates nothing.
+  const size_t classLength = std::strlen(className);
+  const size_t shapeLength = shapeName != nullptr ? std::strlen(shapeName) : 0;
+  char local[256];
+  std::string heap;
+  char* key = local;
+  if (classLength + shapeLength + 2 > sizeof local) {
+    heap.resize(classLength + shapeLength + 2);
+    key = heap.data();
+  }
+  std::memcpy(key, className, classLength);
+  key[classLength] = EntityTypeKeyTraits::kSeparator;
+  if (shapeLength > 0) std::memcpy(key + classLength + 1, shapeName, shapeLength);
+  key[classLength + 1 + shapeLength] = 0;
+  const uint32_t hash = EntityTypeKeyTraits::CalculateHashValue(key);
   if (EntityType* const found = Find(key, hash)) return found;
   EntityType* const made = CreateEntityType(*this, className, shapeName != nullptr ? shapeName : "");
   if (made == nullptr) return nullptr;
@@ -270,9 +285,9 @@ size_t VehicleTypeBank::FreeOneItem() {
   if (node == nullptr) return 0;
   EntityType* const type = static_cast<EntityType*>(node);
   const uint64_t size = RemoveFromCache(*type);
-  const RString key = type->bankKey_;
-  map_.RemoveHashed(key.CStr(), EntityTypeKeyTraits::CalculateHashValue(key.CStr()),
-                    [&](const LLink<EntityType>& link) { return link.Get() == type; });
+  // The bank knows the type by identity: no key comparison.
+  map_.RemoveMatching(EntityTypeKeyTraits::CalculateHashValue(type->bankKey_.CStr()),
+                      [&](const LLink<EntityType>& link) { return link.Get() == type; });
   delete type;
   return static_cast<size_t>(size);
 }

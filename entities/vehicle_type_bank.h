@@ -99,7 +99,7 @@ class VehicleTypeBank : public MemoryFreeOnDemandHelper {
   bool CacheConsistent() const;
 
  private:
-  EntityType* Find(const RString& key, uint32_t hash);
+  EntityType* Find(const char* key, uint32_t hash);
   template <class Match>
   EntityType* FindByModel(const char* modelPath, Match&& match);
 

@@ -149,6 +149,12 @@ TEST_F(BankTest, HashKeyedTypesMadeFromInternalKeys) {
   const Ref<EntityType> capital(bank_.New("#alwaysShow", "marks\\flag2.p3d"));
   ASSERT_TRUE(capital);
   EXPECT_FALSE(capital->AlwaysShow());
+
+  // Keys longer than the lookup's stack buffer.
+  const std::string longName = "#" + std::string(300, 'q');
+  const Ref<EntityType> longType(bank_.New(longName.c_str(), "m\\long.p3d"));
+  ASSERT_TRUE(longType);
+  EXPECT_EQ(bank_.New(longName.c_str(), "M\\LONG.p3d"), longType.Get());
 }
 
 TEST_F(BankTest, ModelIsHeldWhileAnyShapeUseLasts) {

@@ -16,6 +16,8 @@
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "models/binarized/shape_ref_loadable.h"
+#include "models/shape_bank.h"
 
 namespace type_config_fuzz {
 
@@ -65,6 +67,9 @@ extern "C" int VORN_FUZZ_ENTRY(type_config_fuzz, TestOneInput)(const uint8_t* da
   Check(bank);
   bank.Clear();
   Check(bank);
+  // The models the types loaded wait in the shape bank's cache; each input
+  // starts without them.
+  GShapeBank().ClearCaches();
   return 0;
 }
 

@@ -259,6 +259,24 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Ref<Object> NearestObjectEx(const Vector3& point, float maxDistance, ObjectPredicate predicate, void* context,
                               bool horizontal, bool* complete, bool loadMode);
 
+  // --- creating objects ---
+  // The 64-bit id of a new static object of cell (x, z): the file id's low
+  // 23 bits, stepped by 211 while the cell holds that id already. A cell
+  // beyond the id range, or one without a free index, goes through the
+  // fatal funnel and gives the file id + 1.
+  int64_t MakeStaticObjectId(int32_t fileId, int x, int z);
+  // A static object of the world file: the model's class object with its
+  // static id, of a world-file kind, at the transform and filed in (x, z).
+  Ref<Object> ObjectCreate(int32_t fileId, const char* modelName, int32_t loadFlags, const Matrix4& transform, int x,
+                           int z, bool bulk);
+  // The same in the cell of the transform's position, with the load flags
+  // the model's class words ask for.
+  Ref<Object> CreateWorldObject(int32_t fileId, const char* modelName, const Matrix4& transform, bool bulk);
+  // An object with the next id at the position, turned by the heading in
+  // degrees about the vertical axis.
+  Ref<Object> CreateObjectFromShape(const Vector3& position, float heading, LODShape* shape);
+  Ref<Object> CreateObjectAt(float x, float y, float z, float heading, const char* modelName);
+
   // --- what objects ask of the landscape ---
   void MoveObject(Object& object, const Matrix4& transform) override;
   void MoveObjectTo(Object& object, const Vector3& position) override;

@@ -12,6 +12,7 @@
 #include "landscape/landscape.h"
 #include "landscape/terrain_grid.h"
 #include "objects/object_visual_state.h"
+#include "src/base_world/landscape.h"
 
 namespace {
 

@@ -26,15 +26,8 @@ const EnumName* GetCombatModeNames() {
   return names;
 }
 
-RString EnumValueName(const EnumName* table, int32_t value) {
-  for (const EnumName* row = table; !row->name.IsEmpty(); ++row) {
-    if (row->value == value) return row->name;
-  }
-  return RString();
-}
-
 RString MissionEndModeName(int32_t value) {
-  return EnumValueName(GetMissionEndModeNames(), value);
+  return EnumNameTable::GetName(GetMissionEndModeNames(), value);
 }
 
 int32_t MissionEndModeValue(const char* name) {

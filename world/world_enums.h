@@ -17,9 +17,6 @@ const EnumName* GetMissionEndModeNames();
 // of the mode's localized name.
 const EnumName* GetCombatModeNames();
 
-// The name of the first row with that value; empty when no row has it.
-RString EnumValueName(const EnumName* table, int32_t value);
-
 RString MissionEndModeName(int32_t value);
 // EnumNameTable::kNotFound for a name in no row.
 int32_t MissionEndModeValue(const char* name);

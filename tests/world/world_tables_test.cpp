@@ -27,7 +27,7 @@ TEST(WorldEnumsTest, LookupsByValueAndByName) {
   };
   for (const Case& c : byValue) {
     SCOPED_TRACE(c.value);
-    EXPECT_STREQ(EnumValueName(c.table, c.value).CStr(), c.name);
+    EXPECT_STREQ(EnumNameTable::GetName(c.table, c.value).CStr(), c.name);
   }
   const Case byName[] = {
       {GetMissionEndModeNames(), 1, "killed"},

@@ -167,7 +167,7 @@ void Drop(Object* object) { const Ref<Object> dropped(object); }
 bool IsKind(const Object* object, NetworkObjectKind kind) { return object != nullptr && object->IsKindOf(kind); }
 
 void PrimaryBecomesVehicle(Object* object) {
-  if (object != nullptr && object->Kind() == ObjectKind::Primary) object->SetKind(ObjectKind::Vehicle);
+  if (object != nullptr && object->GetObjectKind() == ObjectKind::Primary) object->SetKind(ObjectKind::Vehicle);
 }
 
 VehicleTypeBank& BankOr(VehicleTypeBank* bank) { return bank != nullptr ? *bank : GVehicleTypeBank(); }

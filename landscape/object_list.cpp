@@ -37,7 +37,7 @@ bool BoxesOverlap(const zrn::Bounds& a, const zrn::Bounds& b) {
 }  // namespace
 
 bool IsWorldFileKind(const Object& object) {
-  const ObjectKind kind = object.Kind();
+  const ObjectKind kind = object.GetObjectKind();
   return kind == ObjectKind::Primary || kind == ObjectKind::Road || kind == ObjectKind::Decal;
 }
 

@@ -79,7 +79,7 @@ LODShape* Object::UseTypeShape(LODShape* shape, ObjectType* type) {
 }
 
 void Object::ClassifyDestruction() {
-  if (Kind() != ObjectKind::Primary) {
+  if (GetObjectKind() != ObjectKind::Primary) {
     destructType_ = static_cast<uint8_t>(DestructType::NoDestruct);
     return;
   }
@@ -404,7 +404,7 @@ bool Object::IsCellLoaded(int64_t objectId, bool inUse) {
 void Object::SetNetworkId(const NetworkId&) { ErrF("Cannot set network id"); }
 
 NetworkId Object::GetNetworkId() const {
-  const ObjectKind kind = Kind();
+  const ObjectKind kind = GetObjectKind();
   if (kind != ObjectKind::Primary && kind != ObjectKind::Road && kind != ObjectKind::Decal) {
     ErrF("Type is not primary for object %s", DebugName().CStr());
   }

@@ -22,6 +22,7 @@
 #include "core/strings/rstring.h"
 #include "models/lod_shape.h"
 #include "network/messages/network_object.h"
+#include "network/messages/replication_view.h"
 #include "objects/object_keys.h"
 #include "objects/object_link.h"
 #include "objects/object_type.h"
@@ -78,7 +79,7 @@ struct ObjectView {
   float fieldOfView = 0.7f;
 };
 
-class Object : public zrn::Entity, public NetworkObject {
+class Object : public zrn::Entity, public NetworkObject, public IReplicationView {
  public:
   // Bits of the object flags.
   static constexpr uint8_t kCanSmoke = 0x01;
@@ -104,7 +105,7 @@ class Object : public zrn::Entity, public NetworkObject {
   using NetworkObject::Release;
 
   // --- identity ---
-  ObjectKind Kind() const { return static_cast<ObjectKind>(kind_); }
+  ObjectKind GetObjectKind() const { return static_cast<ObjectKind>(kind_); }
   void SetKind(ObjectKind kind) { kind_ = static_cast<uint8_t>(kind); }
   DestructType GetDestructType() const { return static_cast<DestructType>(destructType_); }
   int32_t CreationId() const { return creationId_; }
@@ -268,6 +269,15 @@ class Object : public zrn::Entity, public NetworkObject {
   // Class 1: 10000 when destroyed plus 10 x the damage, so an intact
   // object needs no damage message; always send for the other classes.
   float CalculateInitialError(int32_t updateClass) const override;
+
+  // --- what the server's replication reads ---
+  Vector3 ReplicationPosition() const override { return GetNetworkPosition(); }
+  float BubbleRadius() const override { return GetMaxUpdateDistance(); }
+  // Clients hold a static map object from the world file, so it is never
+  // filed by position (nor deleted on a client leaving its bubble).
+  bool Tracked() const override { return !IsStaticMapObject(); }
+  ReplicationKind Kind() const override { return ReplicationKind::Object; }
+  void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override { visit(*this); }
 
   // --- damage ---
   // May exceed 1.

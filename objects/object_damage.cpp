@@ -186,7 +186,7 @@ void Object::Hit(Object* shooter, float damage, const Vector3& position) {
 }
 
 bool Object::TakesExplosions() const {
-  return Kind() != ObjectKind::Temporary && Kind() != ObjectKind::Effect;
+  return GetObjectKind() != ObjectKind::Temporary && GetObjectKind() != ObjectKind::Effect;
 }
 
 void Object::ExplosionHit(DoDamageResult& result, const HitInfo& hit, float energy, float factor, Object* owner,

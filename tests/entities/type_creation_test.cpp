@@ -84,7 +84,7 @@ TEST_F(CreationTest, SimulationWordsMatchTheirRowWithoutCase) {
 
   Ref<Object> vehicle(NewVehicle("TestCar", "", false, &bank_));
   ASSERT_TRUE(vehicle);
-  EXPECT_EQ(vehicle->Kind(), ObjectKind::Vehicle);
+  EXPECT_EQ(vehicle->GetObjectKind(), ObjectKind::Vehicle);
 }
 
 TEST_F(CreationTest, UnrecognisedSimulationsAreLoggedAndGetTheBaseClass) {
@@ -179,7 +179,7 @@ TEST_F(CreationTest, UnknownNameIsReportedOnlyWithoutAScriptModule) {
 TEST_F(CreationTest, FactoriesSetTheObjectKinds) {
   Ref<Object> proxy(NewProxyObject("Sign", &bank_));
   ASSERT_TRUE(proxy);
-  EXPECT_EQ(proxy->Kind(), ObjectKind::Temporary);
+  EXPECT_EQ(proxy->GetObjectKind(), ObjectKind::Temporary);
   EXPECT_TRUE(proxy->IsKindOf(NetworkObjectKind::ObjectTyped));
 
   // A plain typed object is no entity.

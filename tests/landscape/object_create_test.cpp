@@ -79,7 +79,7 @@ TEST_F(ObjectCreateTest, ObjectCreateMakesAStaticWorldObjectInTheCell) {
   const Ref<Object> object =
       landscape_->ObjectCreate(12, "data\\missing_model.p3d", 2, PlacedAt(Vector3(160, 3, 210)), 3, 4, false);
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(object->Kind(), ObjectKind::Primary);
+  EXPECT_EQ(object->GetObjectKind(), ObjectKind::Primary);
   EXPECT_EQ(object->CreationId(), 12);
   const ObjectId id(static_cast<uint64_t>(object->GetObjectIdValue()));
   EXPECT_EQ(id.GridX(), 3u);
@@ -102,7 +102,7 @@ TEST_F(ObjectCreateTest, AClassOfAnotherKindBecomesAPrimaryObjectAndTheWorldObje
   InstallStaticObjectFactory(&MakeRoad);
   const Ref<Object> object = landscape_->CreateWorldObject(3, "data\\missing_model.p3d", PlacedAt(Vector3(-20, 0, 390)), false);
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(object->Kind(), ObjectKind::Primary);
+  EXPECT_EQ(object->GetObjectKind(), ObjectKind::Primary);
   EXPECT_EQ(landscape_->GetObjectCell(*object), std::make_pair(0, 7));
 }
 

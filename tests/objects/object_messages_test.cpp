@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/object_id.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
+#include "network/messages/replication_view.h"
 #include "objects/object.h"
 #include "objects/object_network.h"
+#include "objects/object_remote_factory.h"
 #include "objects/object_variants.h"
 
 namespace {
@@ -146,6 +149,42 @@ TEST_F(ObjectDamageMessages, AReceivedDamageIsLimitedOnAClientAndIgnoredOnTheSer
   Receive(*object, message);
   EXPECT_FLOAT_EQ(object->GetDamage(), 0.0f);
   EXPECT_FALSE(object->IsDestroyedFlag());
+}
+
+}  // namespace
+
+namespace {
+
+NetworkObject* gHeld = nullptr;
+NetworkObject* FindHeld(int64_t id) {
+  return gHeld != nullptr && gHeld->GetObjectId() == id ? gHeld : nullptr;
+}
+
+TEST(ObjectReplication, AStaticObjectIsHeldFromTheWorldFileAndADynamicOneIsTracked) {
+  const int64_t mapId = static_cast<int64_t>(ObjectId::MapObject(6, 6, 6).Value());
+  const Ref<Object> map(new ObjectPlain(nullptr, CreationRecord{0, mapId}));
+  const Ref<Object> dynamic(new ObjectPlain(nullptr, CreationRecord{1, 2}));
+  IReplicationView* const view = ReplicationViewOf(map.Get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->Tracked());
+  EXPECT_TRUE(ReplicationViewOf(dynamic.Get())->Tracked());
+  EXPECT_EQ(view->BubbleRadius(), 1000.0f);
+  EXPECT_EQ(view->Kind(), ReplicationKind::Object);
+  int visited = 0;
+  view->VisitHierarchy([&](NetworkObject& part) { visited += &part == map.Get() ? 1 : 100; });
+  EXPECT_EQ(visited, 1);
+
+  ObjectRemoteFactory factory;
+  NetworkMessageCreateObject created;
+  created.objectCreator = 1;
+  created.objectId = mapId;
+  EXPECT_EQ(factory.Create(42, created), nullptr) << "the cell is not loaded";
+  gHeld = map.Get();
+  InstallStaticMapObjectFinder(&FindHeld);
+  EXPECT_EQ(factory.Create(42, created).Get(), map.Get());
+  EXPECT_EQ(factory.Create(43, created), nullptr);
+  InstallStaticMapObjectFinder(nullptr);
+  gHeld = nullptr;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_P(ObjectDestruction, ClassOfTheModelThenItsMass) {
   const Ref<LODShape> model = BuildModel(WithClass(c.modelClass, c.mass));
   ASSERT_NE(model, nullptr);
   const Ref<Object> object = Plain(model);
-  EXPECT_EQ(object->Kind(), ObjectKind::Primary);
+  EXPECT_EQ(object->GetObjectKind(), ObjectKind::Primary);
   EXPECT_EQ(object->GetDestructType(), c.expected);
 }
 
@@ -68,10 +68,10 @@ TEST(ObjectConstruction, ModelWithoutNameIsTemporaryAndNotDestructible) {
   Ref<LODShape> model = BuildModel(WithClass("building", 50000.0f));
   model->name = RString();
   const Ref<Object> object = Plain(model);
-  EXPECT_EQ(object->Kind(), ObjectKind::Temporary);
+  EXPECT_EQ(object->GetObjectKind(), ObjectKind::Temporary);
   EXPECT_EQ(object->GetDestructType(), DestructType::NoDestruct);
   const Ref<Object> none = Plain(nullptr);
-  EXPECT_EQ(none->Kind(), ObjectKind::Temporary);
+  EXPECT_EQ(none->GetObjectKind(), ObjectKind::Temporary);
   EXPECT_EQ(none->GetDestructType(), DestructType::NoDestruct);
 }
 

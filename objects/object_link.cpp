@@ -16,6 +16,15 @@ Ref<TrackSoftLinks> TrackerFor(NetworkObject* target) {
   return target->GetTracker();
 }
 
+// What a copy holds: the same tracker, except that a copy of a bound link
+// to a static object gets one of its own with the id alone.
+Ref<TrackSoftLinks> CopiedTracker(const Ref<TrackSoftLinks>& source) {
+  // Only a static object's own tracker carries an id: dynamic objects
+  // answer 0, which spares asking the object.
+  if (source->Target() != nullptr && source->GetObjectId() != 0) return TrackSoftLinks::ForId(source->GetObjectId());
+  return source;
+}
+
 Object* AsKind(Object* object, NetworkObjectKind kind) {
   return object != nullptr && object->IsKindOf(kind) ? object : nullptr;
 }
@@ -29,18 +38,14 @@ ObjectLinkBase::ObjectLinkBase(int64_t objectId)
   Lock();
 }
 
-ObjectLinkBase::ObjectLinkBase(const ObjectLinkBase& other) : tracker_(other.tracker_) {
-  if (NetworkObject* const target = other.Target()) tracker_ = TrackerFor(target);
-  Lock();
-}
+ObjectLinkBase::ObjectLinkBase(const ObjectLinkBase& other) : tracker_(CopiedTracker(other.tracker_)) { Lock(); }
 
 ObjectLinkBase& ObjectLinkBase::operator=(const ObjectLinkBase& other) {
   if (this == &other) return *this;
   // Every lock goes, not one: a link locked twice would otherwise keep a
   // cell use nobody releases.
   while (locks_ > 0) Unlock();
-  NetworkObject* const target = other.Target();
-  tracker_ = target != nullptr ? TrackerFor(target) : other.tracker_;
+  tracker_ = CopiedTracker(other.tracker_);
   Lock();
   return *this;
 }
@@ -52,7 +57,8 @@ ObjectLinkBase::~ObjectLinkBase() {
 void ObjectLinkBase::Lock() {
   ++locks_;
   if (NetworkObject* const target = Target()) {
-    target->PinCell();
+    // Only static objects (the trackers with an id) have a cell to pin.
+    if (tracker_->GetObjectId() != 0) target->PinCell();
     return;
   }
   const int64_t id = tracker_->GetObjectId();
@@ -68,7 +74,9 @@ void ObjectLinkBase::Unlock() {
   --locks_;
   NetworkObject* const target = Target();
   if (target == nullptr) return;
-  if (locks_ == 0 && target->IsStaticMapObject()) tracker_ = TrackSoftLinks::ForId(target->GetObjectId());
+  const int64_t id = tracker_->GetObjectId();
+  if (id == 0) return;
+  if (locks_ == 0) tracker_ = TrackSoftLinks::ForId(id);
   target->ReleaseCell();
 }
 

@@ -314,8 +314,6 @@ bool Landscape::SetTerrainQuality(int level) {
   return true;
 }
 
-void Landscape::ResetClutterMask() { _clutterMask.Fill(0); }
-
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world) {
   LandscapeHandle landscape(new Landscape(engine, world, 0));
   zrn::SetLandscape(landscape.get());

@@ -94,8 +94,19 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // world file's objects and every object list. It takes the place of the
   // engine world's own clean-up, which would drop the engine entities too.
   void Clear() override;
-  // The clutter flags' working copy, back to its start.
+  // The clutter flags of the terrain points, all 0 at the terrain's size,
+  // and their working copy; ReleaseClutterMask empties both.
   void ResetClutterMask();
+  void ReleaseClutterMask();
+  // Zeroes the working copy over rows (z) and columns (x) of terrain
+  // points, both ends included; whether any was set.
+  bool ClearClutterRect(int firstRow, int lastRow, int firstColumn, int lastColumn);
+  // Clears the clutter under land cell (x, z)'s road (whole cell, older
+  // files loaded on demand only) or under its walkable objects of 4 m and
+  // more that the world file did not place (a tenth of that for effects).
+  void RefreshClutterExclusion(int x, int z);
+  // The working copy made again from the flags and every cell's objects.
+  void RebuildClutterExclusion();
   // Drops derived world data before a world switch and at destruction.
   void ReleaseWorldData();
   void FlushCaches();

@@ -419,7 +419,7 @@ void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t ver
   // A compressed block is skipped by decoding it; the clutter mask, a
   // terrain-sized working grid set again below, takes the bytes.
   stream.TransferBuffer(landscape_._clutterMask.Data(), terrain * terrain, true);
-  landscape_.ResetClutterMask();
+  landscape_._clutterMask.Fill(0);
   int32_t maxFileId = -1;
   int32_t roadSize = 0;
   stream.Transfer(maxFileId);

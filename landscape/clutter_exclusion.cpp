@@ -65,7 +65,7 @@ void Landscape::RefreshClutterExclusion(int x, int z) {
     if (IsWorldFileKind(*object) || !IsRoadwayObject(*object)) continue;
     float r = object->GetVisualState().Scale() * object->GetShape()->boundingSphere;
     if (r < kClearingRadius) continue;
-    if (object->Kind() == ObjectKind::Effect) r *= 0.1f;
+    if (object->GetObjectKind() == ObjectKind::Effect) r *= 0.1f;
     const Vector3& position = object->GetVisualState().Position();
     ClearClutterRect(clamp(NearestCell((position.z - r) * k - 0.5f)), clamp(NearestCell((position.z + r) * k + 0.5f)),
                      clamp(NearestCell((position.x - r) * k - 0.5f)), clamp(NearestCell((position.x + r) * k + 0.5f)));

@@ -40,7 +40,18 @@ class OpenableFileSystem final : public IFileSystemPosix {
 class BankMountTest : public ::testing::Test {
  protected:
   BankMountTest() {
-    folder_.WriteFile("addons/core.pbo", SourceFile("data/sample/addons/core.pbo"));
+    // The sample's core bank, packed from its sources as the sample data's
+    // build packs it: the configuration packed, the other entries stored.
+    folder_.WriteBank(
+        "addons/core",
+        vorn::test::ExtendedBank(
+            {{"prefix", "core"}},
+            {vorn::test::BankEntry("config.cpp", SourceFile("data/sample/source/core/config.cpp"),
+                                   true),
+             vorn::test::BankEntry("stringtable.csv",
+                                   SourceFile("data/sample/source/core/stringtable.csv")),
+             vorn::test::BankEntry("texts\\readme.txt",
+                                   SourceFile("data/sample/source/core/texts/readme.txt"))}));
     bank_ = folder_.Open("addons/core");
     AddBank(bank_.Get());
   }

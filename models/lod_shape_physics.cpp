@@ -21,13 +21,7 @@ void LODShape::PhysicsBoundingBox(Vector3& minimum, Vector3& maximum) const {
 
 const ConvexComponents* LODShape::PhysicsComponents(int32_t level) const {
   if (level < 0 || level >= levelCount) return nullptr;
-  if (level == geometryLevel) return geometryComponents.Get();
-  if (level == fireGeometryLevel) return fireComponents.Get();
-  if (level == viewGeometryLevel) return viewComponents.Get();
-  if (level == viewPilotGeometryLevel) return viewPilotComponents.Get();
-  if (level == viewGunnerGeometryLevel) return viewGunnerComponents.Get();
-  if (level == viewCargoGeometryLevel) return viewCargoComponents.Get();
-  return nullptr;
+  return GetConvexComponents(level);
 }
 
 int32_t LODShape::PhysicsPointCount(int32_t level) const {

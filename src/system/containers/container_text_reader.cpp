@@ -253,6 +253,12 @@ class ContainerTextParser {
         *element = created;
       }
     }
+    return PushObject(created);
+  }
+
+  // The frame of an object the loader made; past the depth cap the reader's
+  // reference to it is given back at once.
+  bool PushObject(BaseContainer* created) {
     Frame frame{FrameKind::kObject};
     frame.container = created;
     frame.reflected = created != nullptr ? created->Class() : nullptr;
@@ -302,14 +308,7 @@ class ContainerTextParser {
     BaseContainer* const created = loader_.CreateGroupItem(
         static_cast<uint32_t>(frames_.size() - 1),
         kind == kTokenIdentifier ? name.text.c_str() : nullptr, group.reflected, group.groupBase);
-    Frame frame{FrameKind::kObject};
-    frame.container = created;
-    frame.reflected = created != nullptr ? created->Class() : nullptr;
-    if (!Push(frame)) {
-      if (created != nullptr) created->Release();
-      return false;
-    }
-    return true;
+    return PushObject(created);
   }
 
   bool ObjectBody(int kind) {

@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,12 +60,47 @@ bool SyncFolderOf(const std::string& path) {
   return synced;
 }
 
-// Creates a file of a free name beside the target, readable and writable as
-// the process's file mask allows; the descriptor, or -1 with errno set.
-int CreateBeside(const std::string& target, std::string& name) {
+// The process that wrote a temporary name "<stem><pid>-<n>.tmp", or 0 when
+// the name is not of that form.
+pid_t WriterOfTemporary(const char* entry, const std::string& stem) {
+  if (std::strncmp(entry, stem.c_str(), stem.size()) != 0) return 0;
+  const char* cursor = entry + stem.size();
+  char* end = nullptr;
+  const long pid = std::strtol(cursor, &end, 10);
+  if (end == cursor || pid <= 0 || pid > INT_MAX || *end != '-') return 0;
+  cursor = end + 1;
+  std::strtoul(cursor, &end, 10);
+  if (end == cursor || std::strcmp(end, ".tmp") != 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A replacement cut short by a killed process leaves its temporary file
+// beside the target; those of processes that no longer exist are removed
+// before the next one is made, so that repeated kills do not fill the
+// folder. A temporary of a living process (or of this one) stays.
+void RemoveDeadTemporaries(const std::string& folder, const std::string& stem) {
+  DIR* const directory = opendir(folder.empty() ? "." : folder.c_str());
+  if (directory == nullptr) return;
+  const int saved = errno;
+  while (const dirent* const entry = readdir(directory)) {
+    const pid_t writer = WriterOfTemporary(entry->d_name, stem);
+    if (writer == 0 || writer == getpid()) continue;
+    if (kill(writer, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(directory), entry->d_name, 0);
+  }
+  closedir(directory);
+  errno = saved;
+}
+
+// Creates a file of a free name beside the target with the given mode (less
+// the process's file mask); the descriptor, or -1 with errno set.
+int CreateBeside(const std::string& target, std::string& name, mode_t mode) {
   static std::atomic<uint32_t> counter{0};
   const size_t slash = target.rfind('/');
-  const std::string stem = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
+  const std::string leaf = "." + target.substr(slash + 1) + ".";
+  RemoveDeadTemporaries(slash == 0 ? std::string("/") : folder, leaf);
+  const std::string stem = target.substr(0, slash + 1) + leaf;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "%d-%u.tmp", static_cast<int>(getpid()),
@@ -70,7 +108,7 @@ int CreateBeside(const std::string& target, std::string& name) {
     name = stem + suffix;
     int descriptor;
     do {
-      descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
@@ -288,7 +326,7 @@ WritableFile WritableFile::Open(std::string_view enginePath, Mode mode) {
   const bool found = stat(path->c_str(), &status) == 0;
   if (!found && errno == ENOENT) {
     std::string temporary;
-    const int descriptor = CreateBeside(file.target_, temporary);
+    const int descriptor = CreateBeside(file.target_, temporary, 0666);
     if (descriptor < 0) {
       file.error_ = OpenError(errno, file.target_);
       return file;
@@ -305,14 +343,14 @@ WritableFile WritableFile::Open(std::string_view enginePath, Mode mode) {
       file.target_ = real;
       free(real);
     }
-    const size_t slash = file.target_.rfind('/');
-    std::string pattern =
-        file.target_.substr(0, slash + 1) + "." + file.target_.substr(slash + 1) + ".XXXXXX";
-    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    // Owner-only until it carries the old file's mode, so that nobody the
+    // old mode shuts out can open it meanwhile.
+    std::string temporary;
+    const int descriptor = CreateBeside(file.target_, temporary, 0600);
     if (descriptor >= 0) {
       fchmod(descriptor, status.st_mode & 07777);
       file.descriptor_ = descriptor;
-      file.temporary_ = std::move(pattern);
+      file.temporary_ = std::move(temporary);
       return file;
     }
     // No room for a second file in that folder (for instance no right to

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/system_error.h"
 #include "tests/support/temp_dir.h"
@@ -151,6 +153,37 @@ TEST(WritableFileTest, AbandonedOrDroppedReplacementsLeaveTheOldFile) {
   }
   EXPECT_EQ(TempDir::Read(name), "old");
   EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+// What a killed replacement left beside the file goes with the next
+// replacement once its writer is gone; what living processes write stays.
+TEST(WritableFileTest, ReplacementsRemoveTheTemporariesOfDeadWriters) {
+  TempDir dir;
+  const std::string name = dir.Write("cfg.txt", "old").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const auto temporary = [](pid_t pid, int n) {
+    return ".cfg.txt." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+  };
+  const std::string dead = temporary(child, 3);
+  const std::vector<std::string> kept = {
+      temporary(getppid(), 1), temporary(getpid(), 900), ".cfg.txt.junk",
+      ".other.txt." + std::to_string(child) + "-1.tmp", ".cfg.txt.x-1.tmp"};
+  dir.Write(dead, "half");
+  for (const std::string& entry : kept) dir.Write(entry, "half");
+
+  WritableFile file = WritableFile::Open(name, WritableFile::Mode::Replace);
+  ASSERT_TRUE(file.IsOpen());
+  file.Write("new", 3);
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(TempDir::Read(name), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / dead));
+  for (const std::string& entry : kept) {
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / entry)) << entry;
+  }
 }
 
 TEST(WritableFileTest, AppendAddsAtTheEnd) {

@@ -21,7 +21,7 @@
 namespace {
 
 using objects_test::BuildModel;
-using objects_test::ModelSpec;
+using objects_test::ModelRecipe;
 using objects_test::WithClass;
 
 int Count(const std::vector<std::string>& texts, const std::string& fragment) {
@@ -175,7 +175,7 @@ TEST_F(ObjectDamageTest, RepairLowersDamageAndDeletesTheSmokeBelowNineTenths) {
 
 TEST_F(ObjectDamageTest, DirectAndObsoleteRangesCoverTheGeometryRadius) {
   vorn::test::RecordingFrameFunctions recorder;
-  const Ref<LODShape> model = BuildModel(ModelSpec{});
+  const Ref<LODShape> model = BuildModel(ModelRecipe{});
   model->geometrySphere = 4.0f;
   const Ref<Object> object = Plain(model);
   struct Case {
@@ -200,7 +200,7 @@ TEST_F(ObjectDamageTest, ResultsAddElementWise) {
 }
 
 TEST_F(ObjectDamageTest, AHitOnTheServerIsAppliedAtTheNextPostponedPass) {
-  const Ref<LODShape> model = BuildModel(ModelSpec{});
+  const Ref<LODShape> model = BuildModel(ModelRecipe{});
   model->geometrySphere = 1.0f;
   model->boundingSphere = 1.0f;
   const int64_t mapId = static_cast<int64_t>(ObjectId::MapObject(1, 1, 1).Value());
@@ -219,7 +219,7 @@ TEST_F(ObjectDamageTest, AHitOnTheServerIsAppliedAtTheNextPostponedPass) {
 }
 
 TEST_F(ObjectDamageTest, AWeakHitDoesNothingAndAGoneObjectTakesNoQueuedHit) {
-  const Ref<LODShape> model = BuildModel(ModelSpec{});
+  const Ref<LODShape> model = BuildModel(ModelRecipe{});
   Ref<Object> object = Plain(model);
   DoDamageResult result;
   // Inverse mass x inverse armour x 10 x damage not above 0.01.

@@ -44,7 +44,7 @@ TEST(ObjectDestroyAnimTest, ThreeValueEntriesOnlyOthersReported) {
   WriteAndParse(config);
   const ParamEntryPtr destruction = config.FindEntry("destruction");
   ASSERT_FALSE(destruction.IsNull());
-  Ref<LODShape> model = objects_test::BuildModel(objects_test::ModelSpec{});
+  Ref<LODShape> model = objects_test::BuildModel(objects_test::ModelRecipe{});
   model->skeleton = new ModelSkeleton;
 
   const bool silenced = LogsSilenced();

@@ -19,7 +19,7 @@ namespace {
 
 using objects_test::BuildModel;
 using objects_test::CountingType;
-using objects_test::ModelSpec;
+using objects_test::ModelRecipe;
 using objects_test::Named;
 using objects_test::WithClass;
 using objects_test::WithMass;
@@ -105,13 +105,13 @@ TEST(ObjectConstruction, TypedObjectWithoutShapeUsesTheTypeModelOnce) {
 }
 
 TEST(ObjectConstruction, PlainObjectHasNoName) {
-  const Ref<Object> object = Plain(BuildModel(ModelSpec{}));
+  const Ref<Object> object = Plain(BuildModel(ModelRecipe{}));
   EXPECT_STREQ(object->GetName(), "");
   EXPECT_EQ(object->GetType(), nullptr);
 }
 
 TEST(ObjectConstruction, ColoredObjectStartsWhite) {
-  const Ref<LODShape> model = BuildModel(ModelSpec{});
+  const Ref<LODShape> model = BuildModel(ModelRecipe{});
   const Ref<ObjectColored> object(new ObjectColored(model.Get(), CreationRecord{}));
   EXPECT_EQ(object->GetColor(), Color(1, 1, 1, 1));
   EXPECT_EQ(object->ExtraFlags(), 0u);
@@ -229,7 +229,7 @@ TEST(ObjectOperations, ModelValues) {
   const Ref<Object> none = Plain(nullptr);
   EXPECT_FLOAT_EQ(none->GetInvMass(), 1.0f);
   EXPECT_FLOAT_EQ(none->GetMass(), 0.0f);
-  const Ref<Object> massless = Plain(BuildModel(ModelSpec{}));
+  const Ref<Object> massless = Plain(BuildModel(ModelRecipe{}));
   EXPECT_FLOAT_EQ(massless->GetMass(), 0.0f);
   EXPECT_FLOAT_EQ(massless->GetInvMass(), 1e10f);
   const Ref<Object> heavy = Plain(BuildModel(WithMass(250.0f)));
@@ -436,11 +436,11 @@ TEST(ObjectNetwork, LargeIdKeepsItsLowBitsAsCreationId) {
 
 TEST(ObjectNetwork, DynamicAndStaticIdentity) {
   RecordingFrameFunctions recorder;
-  const Ref<Object> dynamic = Plain(BuildModel(ModelSpec{}), CreationRecord{1, 42});
+  const Ref<Object> dynamic = Plain(BuildModel(ModelRecipe{}), CreationRecord{1, 42});
   EXPECT_EQ(dynamic->GetObjectId(), 0);
   EXPECT_FALSE(dynamic->IsStaticMapObject());
   const int64_t staticId = static_cast<int64_t>(ObjectId::MapObject(1, 2, 3).Value());
-  const Ref<Object> still = Plain(BuildModel(ModelSpec{}), CreationRecord{1, staticId});
+  const Ref<Object> still = Plain(BuildModel(ModelRecipe{}), CreationRecord{1, staticId});
   EXPECT_EQ(still->GetObjectId(), staticId);
   EXPECT_TRUE(still->IsStaticMapObject());
   EXPECT_EQ(still->GetNetworkId(), NetworkId(1, staticId));
@@ -481,7 +481,7 @@ namespace {
 
 TEST(ObjectScriptConstruction, TypeModelWinsOverTheRecordShape) {
   const Ref<LODShape> typeModel = BuildModel(WithClass("tree"));
-  const Ref<LODShape> other = BuildModel(ModelSpec{});
+  const Ref<LODShape> other = BuildModel(ModelRecipe{});
   const Ref<CountingType> type(new CountingType("Land_Tree", typeModel));
   {
     const Ref<Object> typed =
@@ -543,7 +543,7 @@ TEST(ObjectPhysicsBody, FollowsAMoveButNotAGridRefiling) {
 }
 
 TEST(ObjectBounds, ModelBoxTurnedAroundThePosition) {
-  const Ref<Object> object = Plain(BuildModel(ModelSpec{}));
+  const Ref<Object> object = Plain(BuildModel(ModelRecipe{}));
   Matrix3 quarter;
   quarter.SetRotationY(1.5707964f);
   object->SetTransform(Matrix4{quarter, {10, 0, 0}});

@@ -16,6 +16,7 @@
 
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/output_stream.h"
+#include "bench/models/wavy_grid_model.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
@@ -26,40 +27,9 @@ namespace {
 constexpr int32_t kLevels = 4;
 constexpr int32_t kVerticesALevel = 50'000;
 
-// A wavy grid of triangles with coordinates that vary per vertex, so that
-// the blocks compress as real geometry does rather than as repeats.
 Ref<LODShape> GeneratedModel() {
-  Ref<LODShape> model = new LODShape();
-  model->name = RString("generated.p3d");
-  for (int32_t l = 0; l < kLevels; ++l) {
-    Ref<Shape> level = new Shape();
-    level->EnsureData();
-    const UVPair scale = level->Data()->uv0.InitRange({0, 0}, {1, 1});
-    constexpr int32_t kColumns = 250;
-    for (int32_t v = 0; v < kVerticesALevel; ++v) {
-      const float x = static_cast<float>(v % kColumns) * 0.1f;
-      const float z = static_cast<float>(v / kColumns) * 0.1f;
-      const float y = std::sin(x * 1.3f + static_cast<float>(l)) * std::cos(z * 0.7f);
-      const Vector3 normal = Vector3(-0.3f * std::cos(x), 1.0f, 0.2f * std::sin(z)).Normalized();
-      level->AppendVertex({x, y, z}, normal, 0, scale, x / 25.0f, z / 20.0f);
-    }
-    FaceData& faces = level->polygons.EnsureFaces();
-    for (int32_t row = 0; row + 1 < kVerticesALevel / kColumns && faces.faceCount < 60'000; ++row) {
-      for (int32_t column = 0; column + 1 < kColumns && faces.faceCount < 60'000; ++column) {
-        const uint16_t a = static_cast<uint16_t>(row * kColumns + column);
-        const uint16_t quad[4] = {a, static_cast<uint16_t>(a + kColumns), static_cast<uint16_t>(a + kColumns + 1),
-                                  static_cast<uint16_t>(a + 1)};
-        faces.AddFace(quad, 4);
-      }
-    }
-    level->polygons.CloseSection(PolyProperties());
-    level->RecalculateBounds();
-    level->ComputeFaceArea();
-    model->AddLevel(level.Get(), static_cast<float>(l + 1));
-  }
-  model->FindSpecialLevels();
-  model->CalculateMinMax(true);
-  return model;
+  return models_bench::WavyGridModel("generated.p3d",
+                                     std::vector<int32_t>(kLevels, kVerticesALevel), 250, 60'000);
 }
 
 std::string FileBytes(LODShape& model) {
@@ -72,7 +42,8 @@ std::vector<Ref<LODShape>> SampleModels() {
   std::vector<Ref<LODShape>> models;
   const char* const source = std::getenv("VORN_SOURCE_DIR");
   for (const char* sample : {"house_small", "crate", "tree", "proxy_loot"}) {
-    const std::string path = std::string(source != nullptr ? source : ".") + "/data/sample/models/" + sample + ".json";
+    const std::string path =
+        std::string(source != nullptr ? source : ".") + "/data/sample/models/" + sample + ".json";
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -93,14 +64,18 @@ std::vector<std::pair<std::string, size_t>> CompressedBlocks(LODShape& model) {
     if (size < 1024 || data == nullptr) return;
     std::vector<unsigned char> packed(size + size / 16 + 67);
     lzo_uint packedSize = 0;
-    lzo1x_1_compress(static_cast<const unsigned char*>(data), size, packed.data(), &packedSize, work.data());
-    blocks.emplace_back(std::string(reinterpret_cast<const char*>(packed.data()), packedSize), size);
+    lzo1x_1_compress(static_cast<const unsigned char*>(data), size, packed.data(), &packedSize,
+                     work.data());
+    blocks.emplace_back(std::string(reinterpret_cast<const char*>(packed.data()), packedSize),
+                        size);
   };
   for (int32_t i = 0; i < model.LevelCount(); ++i) {
     const VertexTableData* const data = model.LevelShape(i)->Data();
     add(data->positions.Data(), sizeof(Vector3) * static_cast<size_t>(data->positions.Size()));
-    add(data->normals.PlainArray().Data(), 4u * static_cast<size_t>(data->normals.PlainArray().Size()));
-    add(data->uv0.Values().PlainArray().Data(), 4u * static_cast<size_t>(data->uv0.Values().PlainArray().Size()));
+    add(data->normals.PlainArray().Data(),
+        4u * static_cast<size_t>(data->normals.PlainArray().Size()));
+    add(data->uv0.Values().PlainArray().Data(),
+        4u * static_cast<size_t>(data->uv0.Values().PlainArray().Size()));
   }
   return blocks;
 }
@@ -119,14 +94,15 @@ void LoadAndReadEveryLevel(const std::string& bytes) {
   }
 }
 
-void ReadAndDecode(const std::string& bytes, const std::vector<std::pair<std::string, size_t>>& blocks,
+void ReadAndDecode(const std::string& bytes,
+                   const std::vector<std::pair<std::string, size_t>>& blocks,
                    std::vector<char>& memory, std::vector<unsigned char>& decoded) {
   memory.assign(bytes.begin(), bytes.end());
   benchmark::DoNotOptimize(memory.data());
   for (const auto& [packed, size] : blocks) {
     lzo_uint length = size;
-    lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), decoded.data(),
-                          &length, nullptr);
+    lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                          decoded.data(), &length, nullptr);
     benchmark::DoNotOptimize(decoded.data());
   }
 }

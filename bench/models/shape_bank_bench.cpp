@@ -13,6 +13,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/output_stream.h"
+#include "bench/models/wavy_grid_model.h"
 #include "models/binarized/binarized_arrays.h"
 #include "models/binarized/model_file_range.h"
 #include "models/binarized/shape_ref_loadable.h"
@@ -23,7 +24,9 @@ namespace shape_bank_bench {
 
 constexpr int kNames = 5'000;
 
-std::string NameOf(int i) { return "Structures\\Buildings\\House_" + std::to_string(i * 7919 % 100'003) + ".p3d"; }
+std::string NameOf(int i) {
+  return "Structures\\Buildings\\House_" + std::to_string(i * 7919 % 100'003) + ".p3d";
+}
 
 std::string Lowered(std::string text) {
   for (char& c : text) {
@@ -96,37 +99,8 @@ BENCHMARK(BM_ShapeBank_NewOfALoadedName);
 // level, and the body of its first level as the file holds it.
 struct OnDemandModel {
   OnDemandModel() {
-    Ref<LODShape> source = new LODShape;
-    source->name = RString("bench.p3d");
-    for (int32_t l = 0; l < 3; ++l) {
-      Ref<Shape> level = new Shape;
-      level->EnsureData();
-      const UVPair scale = level->Data()->uv0.InitRange({0, 0}, {1, 1});
-      constexpr int32_t kColumns = 200;
-      const int32_t vertices = l < 2 ? 20'000 : 8;
-      for (int32_t v = 0; v < vertices; ++v) {
-        const float x = static_cast<float>(v % kColumns) * 0.1f;
-        const float z = static_cast<float>(v / kColumns) * 0.1f;
-        const float y = std::sin(x * 1.3f) * std::cos(z * 0.7f);
-        level->AppendVertex({x, y, z}, Vector3(-0.3f * std::cos(x), 1.0f, 0.2f).Normalized(), 0, scale, x / 20.0f,
-                            z / 10.0f);
-      }
-      FaceData& faces = level->polygons.EnsureFaces();
-      for (int32_t row = 0; (row + 2) * kColumns <= vertices; ++row) {
-        for (int32_t column = 0; column + 1 < kColumns; ++column) {
-          const auto a = static_cast<uint16_t>(row * kColumns + column);
-          const uint16_t quad[4] = {a, static_cast<uint16_t>(a + kColumns), static_cast<uint16_t>(a + kColumns + 1),
-                                    static_cast<uint16_t>(a + 1)};
-          faces.AddFace(quad, 4);
-        }
-      }
-      level->polygons.CloseSection(PolyProperties());
-      level->RecalculateBounds();
-      level->ComputeFaceArea();
-      source->AddLevel(level.Get(), static_cast<float>(l + 1));
-    }
-    source->FindSpecialLevels();
-    source->CalculateMinMax(true);
+    const Ref<LODShape> source =
+        models_bench::WavyGridModel("bench.p3d", {20'000, 20'000, 8}, 200, 60'000);
     QOStrStream file;
     source->SaveBin(file);
     bytes.assign(file.GetData(), file.GetTotal());
@@ -172,7 +146,8 @@ BENCHMARK(BM_LevelOnDemand_BodyThenGeometry)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelOnDemandPeer_FullRead(benchmark::State& state) {
   OnDemandModel fixture;
-  const Ref<QFBankPointer> body = new MemoryFilePointer(fixture.body.data(), fixture.body.size(), RString("body"));
+  const Ref<QFBankPointer> body =
+      new MemoryFilePointer(fixture.body.data(), fixture.body.size(), RString("body"));
   for (auto _ : state) {
     QIStreamDataSource in;
     OpenRange(in, *body);

@@ -145,25 +145,28 @@ uint32_t ReadPropertyFloats(const char* text, float* out, uint32_t count) {
   return read;
 }
 
+bool ReadPropertyVector(int32_t code, const char* text, void* block) {
+  switch (code) {
+    case kPropertyVector2:
+    case kPropertyVector3:
+    case kPropertyVector4:
+    case kPropertyColor:
+      ReadPropertyFloats(text, static_cast<float*>(block), PropertyValueSize(code) / sizeof(float));
+      return true;
+    default:
+      return false;
+  }
+}
+
 void* PropertyValueFromText(int32_t code, const char* text) {
   if (code == kPropertyPlain4) return nullptr;  // no text form
   void* const block = PropertyValueCreate(code);
   if (block == nullptr) return nullptr;
   const char* const source = text != nullptr ? text : "";
-  auto* const floats = static_cast<float*>(block);
+  if (ReadPropertyVector(code, source, block)) return block;
   switch (code) {
     case kPropertyFloat:
-      *floats = static_cast<float>(std::atof(source));
-      break;
-    case kPropertyVector2:
-      ReadPropertyFloats(source, floats, 2);
-      break;
-    case kPropertyVector3:
-      ReadPropertyFloats(source, floats, 3);
-      break;
-    case kPropertyVector4:
-    case kPropertyColor:
-      ReadPropertyFloats(source, floats, 4);
+      *static_cast<float*>(block) = static_cast<float>(std::atof(source));
       break;
     case kPropertyInt:
       *static_cast<int32_t*>(block) = PropertyIntFromText(source);

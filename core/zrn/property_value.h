@@ -92,14 +92,18 @@ int32_t PropertyIntFromText(const char* text);
 // Answers how many were read.
 uint32_t ReadPropertyFloats(const char* text, float* out, uint32_t count);
 
+// Reads a vector kind's numbers (Vector2, Vector3, Vector4, Color) from the
+// text into its block; false, with the block untouched, for any other kind.
+bool ReadPropertyVector(int32_t code, const char* text, void* block);
+
 // Appends one element with the kind's initial contents (a Matrix44's fourth
 // row (0, 0, 0, 1)) and answers it; null for codes without an array form.
 // The buffer grows to capacity * 2 + 1.
 void* PropertyArrayAppend(PropertyArray& array, int32_t arrayCode);
 // Element i of the array (no check).
 inline void* PropertyArrayElement(const PropertyArray& array, int32_t arrayCode, uint32_t i) {
-  return static_cast<unsigned char*>(array.elements) + static_cast<size_t>(i) *
-                                                           PropertyArrayElementSize(arrayCode);
+  return static_cast<unsigned char*>(array.elements) +
+         static_cast<size_t>(i) * PropertyArrayElementSize(arrayCode);
 }
 
 // A value block with its code, freed when the holder goes.

@@ -60,26 +60,17 @@ void BaseSource::SetFromText(int32_t index, const char* text) {
   if (block == nullptr) return;
   const BaseVariableDef& definition = *Definition(index);
   const char* const source = text != nullptr ? text : "";
-  auto* const floats = static_cast<float*>(block);
+  if (ReadPropertyVector(definition.Type(), source, block)) return;
   int32_t choice = 0;
   switch (definition.Type()) {
     case kPropertyFloat:
-      *floats = definition.FindChoice(source, choice) ? static_cast<float>(choice)
-                                                      : static_cast<float>(std::atof(source));
+      *static_cast<float*>(block) = definition.FindChoice(source, choice)
+                                        ? static_cast<float>(choice)
+                                        : static_cast<float>(std::atof(source));
       break;
     case kPropertyInt:
       if (!definition.FindChoice(source, choice)) choice = PropertyIntFromText(source);
       *static_cast<int32_t*>(block) = choice;
-      break;
-    case kPropertyVector2:
-      ReadPropertyFloats(source, floats, 2);
-      break;
-    case kPropertyVector3:
-      ReadPropertyFloats(source, floats, 3);
-      break;
-    case kPropertyVector4:
-    case kPropertyColor:
-      ReadPropertyFloats(source, floats, 4);
       break;
     case kPropertyBool:
       *static_cast<uint8_t*>(block) =

@@ -23,6 +23,7 @@
 #include "landscape/land_cache.h"
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
+#include "landscape/object_list_ref.h"
 #include "landscape/location_record.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
@@ -30,6 +31,7 @@
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
 #include "objects/object_landscape.h"
+#include "objects/object_link.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
 
@@ -122,6 +124,14 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // the world file hands the list to the cache; of any other cell, it
   // unloads the list's static objects and frees a list left empty.
   void ReleaseObjectList(int x, int z);
+  // A use of cell (x, z)'s list. Mode 0 and 1 lock a list that is in use
+  // (or cached); mode 2 never locks and never hands the list back. Lists
+  // are not yet read from the world file on first use: a cell has what was
+  // filed in it, and the reference is then unlocked.
+  ObjectListRef UseObjects(int x, int z, int mode);
+  // Drops the cell's list when it is empty and not in use.
+  void FreeObjectList(int x, int z);
+  bool HasObjectIndex() const { return _objectIndex != nullptr; }
   // What the cache calls when its use of a list ends.
   void CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded);
   void CachedMapObjectListLeft(int x, int z, bool unloaded);
@@ -288,6 +298,19 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Ref<Object> CreateObjectFromShape(const Vector3& position, float heading, LODShape* shape);
   Ref<Object> CreateObjectAt(float x, float y, float z, float heading, const char* modelName);
 
+  // --- finding static objects ---
+  // Whether the object is the one the key names.
+  using ObjectMatch = bool (*)(const Object& object, int64_t key);
+  // The static object with the file id, looked for in cell (x, z) and then
+  // in rings around it as far as the grid reaches; searches of ten rings
+  // and more are reported as performance warnings. A null link for none.
+  ObjectLink FindStaticObjectByFileId(int32_t fileId, int x, int z);
+  // The same from the cell of the position (clamped into the grid).
+  ObjectLink FindStaticObjectNear(int32_t fileId, const Vector3& position);
+  // After a world is read: objects sharing a file id get new ones (the
+  // next object ids), a forest object before any other of its id.
+  void CheckDoubleIds();
+
   // --- what objects ask of the landscape ---
   void MoveObject(Object& object, const Matrix4& transform) override;
   void MoveObjectTo(Object& object, const Vector3& position) override;
@@ -380,6 +403,11 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   bool MoveStaticMapObject(Object& object, const Matrix4& transform);
   // Drops the cell's list when it is empty and not in use.
   void DropListIfUnused(int x, int z);
+  // The first object the match accepts in the cells of the ring at
+  // Chebyshev distance ring around (x, z), row by row (the top and bottom
+  // rows whole, the others at their ends), inside the grid; each cell is
+  // used in mode 0. A found object's cell is given back.
+  Object* FindInRing(int x, int z, int ring, ObjectMatch match, int64_t key, std::pair<int, int>* cell);
   // The static object with the id in the cell, or null.
   Object* FindInCell(int64_t objectId, int x, int z) const;
   // Removes the list's world-file objects, forgetting their cells.

@@ -1,8 +1,7 @@
 // The object grid: filing objects in the land cell of their position (a
 // static map object in the cell its id names), moving and removing them,
-// finding the nearest one, and resolving static ids.
+// finding the nearest one.
 
-#include <cinttypes>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,11 +16,6 @@
 namespace {
 
 const Vector3& PositionOf(const Object& object) { return object.GetVisualState().Position(); }
-
-std::pair<int, int> CellOfId(int64_t objectId) {
-  const ObjectId id(static_cast<uint64_t>(objectId));
-  return {static_cast<int>(id.GridX()), static_cast<int>(id.GridZ())};
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ std::pair<int, int> Landscape::ObjectCellOf(const Vector3& position) const {
 
 std::pair<int, int> Landscape::GetObjectCell(const Object& object) const {
   if (object.GetObjectIdValue() < 0) {
-    const auto [x, z] = CellOfId(object.GetObjectIdValue());
+    const auto [x, z] = CellOfStaticId(object.GetObjectIdValue());
     if (InGrid(x, z)) return {x, z};
   }
   return ObjectCellOf(PositionOf(object));
@@ -185,7 +179,7 @@ void Landscape::RemoveObject(Object& object) {
   // subsystems.
   std::pair<int, int> cell(-1, -1);
   if (object.GetObjectIdValue() < 0) {
-    const auto [x, z] = CellOfId(object.GetObjectIdValue());
+    const auto [x, z] = CellOfStaticId(object.GetObjectIdValue());
     if (InGrid(x, z) && RemoveFromCell(object, x, z)) {
       cell = {x, z};
     } else {
@@ -235,8 +229,8 @@ Ref<Object> Landscape::NearestObjectEx(const Vector3& point, float maxDistance, 
       *complete = false;
       return;
     }
-    const ObjectListFull* const list = _objectGrid.Get(x, z);
-    if (list == nullptr) return;
+    const ObjectListRef list = UseObjects(x, z, loadMode ? 1 : 0);
+    if (list.IsNull()) return;
     for (const Ref<Object>& object : list->Objects()) {
       Vector3 offset = PositionOf(*object) - point;
       if (horizontal) offset.y = 0.0f;
@@ -276,42 +270,6 @@ Ref<Object> Landscape::NearestObjectEx(const Vector3& point, float maxDistance, 
 Object* Landscape::FindInCell(int64_t objectId, int x, int z) const {
   const ObjectListFull* const list = _objectGrid.Get(x, z);
   return list == nullptr ? nullptr : list->FindById(objectId);
-}
-
-Object* Landscape::GetObject(int64_t objectId) {
-  const ObjectId id(static_cast<uint64_t>(objectId));
-  if (objectId >= 0) {
-    ErrF("Object id %s is not static", id.GetDebugName().CStr());
-    return nullptr;
-  }
-  const auto [x, z] = CellOfId(objectId);
-  if (!InGrid(x, z)) {
-    LstF("Accessing static object outside landscape (%s in %d,%d)", id.GetDebugName().CStr(),
-         _scenery->_landRange, _scenery->_landRange);
-    return nullptr;
-  }
-  if (Object* const found = FindInCell(objectId, x, z)) {
-    TouchObjectList(x, z);
-    return found;
-  }
-  ErrF("Object id %" PRIx64 " (%d) not found in slot %d,%d", static_cast<uint64_t>(objectId),
-       static_cast<int>(id.Index()), x, z);
-  ErrF("%s", "Link cannot be resolved");
-  const int rings = std::min(_scenery->_landRange, 4);
-  for (int ring = 1; ring <= rings; ++ring) {
-    for (int cz = z - ring; cz <= z + ring; ++cz) {
-      const bool fullRow = cz == z - ring || cz == z + ring;
-      for (int cx = x - ring; cx <= x + ring; cx += fullRow ? 1 : 2 * ring) {
-        if (!InGrid(cx, cz)) continue;
-        Object* const found = FindInCell(objectId, cx, cz);
-        if (found == nullptr) continue;
-        ErrF("Landscape::GetObject(ObjId) found %s in %d area", found->DebugName().CStr(), ring);
-        TouchObjectList(cx, cz);
-        return found;
-      }
-    }
-  }
-  return nullptr;
 }
 
 void Landscape::LinkStaticObject(Object& object) {

@@ -197,8 +197,7 @@ std::pair<int, int> ObjectListFull::RemoveWorldObjects() {
     const Object& object = *objects_[index];
     if (!IsWorldFileKind(object)) continue;
     if (object.GetObjectIdValue() < 0 && lastCell.first < 0) {
-      const ObjectId id(static_cast<uint64_t>(object.GetObjectIdValue()));
-      lastCell = {static_cast<int>(id.GridX()), static_cast<int>(id.GridZ())};
+      lastCell = CellOfStaticId(object.GetObjectIdValue());
     }
     Remove(index);
   }

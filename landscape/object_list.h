@@ -17,6 +17,12 @@
 
 class Landscape;
 
+// The land cell (x, z) a static id names.
+inline std::pair<int, int> CellOfStaticId(int64_t objectId) {
+  const ObjectId id(static_cast<uint64_t>(objectId));
+  return {static_cast<int>(id.GridX()), static_cast<int>(id.GridZ())};
+}
+
 // Whether the object is fixed in place for the life of its cell.
 inline bool IsStaticInCell(const Object& object) { return (object.ObjectFlags() & Object::kRefreshesGridCell) != 0; }
 // Whether the object is one the world file placed (kinds 1, 2 and 32).

@@ -84,7 +84,24 @@ void SoundLink::DeleteSoundSystem() { ReportMissingStep("Delete the sound system
 void WorldLink::Create() { ReportMissingStep("Create the world"); }
 void WorldLink::LoadChatListLayout() { ReportMissingStep("Load the chat list layout"); }
 void WorldLink::LoadUserProfileSettings() { ReportMissingStep("Load the user profile settings"); }
-void WorldLink::IndexVehicleClasses() { ReportMissingStep("Index the vehicle classes"); }
+namespace {
+void (*gVehicleTypesPreload)() = nullptr;
+void (*gVehicleTypesRelease)() = nullptr;
+}  // namespace
+void InstallVehicleTypesLifetime(void (*preload)(), void (*release)()) {
+  gVehicleTypesPreload = preload;
+  gVehicleTypesRelease = release;
+}
+void ReleaseVehicleTypes() {
+  if (gVehicleTypesRelease != nullptr) gVehicleTypesRelease();
+}
+void WorldLink::IndexVehicleClasses() {
+  if (gVehicleTypesPreload != nullptr) {
+    gVehicleTypesPreload();
+  } else {
+    ReportMissingStep("Index the vehicle classes");
+  }
+}
 void WorldLink::LoadActionTables() { ReportMissingStep("Load the object and surface actions"); }
 void WorldLink::LoadRecipes() { ReportMissingStep("Load the crafting recipes"); }
 void WorldLink::StampStartTime() { ReportMissingStep("Store the global start time stamp"); }

@@ -129,6 +129,13 @@ void InstallLandscapeLifetime(void (*create)(), void (*destroy)());
 void CreateWorldLandscape();
 void DestroyWorldLandscape();
 
+// The bank of entity types, which a layer above installs: WorldLink's
+// IndexVehicleClasses preloads the configuration's unlisted classes into it
+// and the shutdown releases its cache and empties it after the World
+// (null: none; the start-up step is reported).
+void InstallVehicleTypesLifetime(void (*preload)(), void (*release)());
+void ReleaseVehicleTypes();
+
 // What WorldLink::DestroyEconomy runs: the central economy's shutdown, which
 // the economy layer above installs (null: none, the step is reported).
 void InstallEconomyShutdown(void (*shutdown)());

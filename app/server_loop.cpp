@@ -133,6 +133,8 @@ void AppDone() {
   links.world->DestroyEconomy();
   if (links.world->Exists()) links.world->Destroy();
   DestroyWorldLandscape();
+  // The entity types outlive every object made of them.
+  ReleaseVehicleTypes();
   links.sound->DeleteSoundSystem();
   links.scripts->ReleaseGameScripts();
   links.drawing->ReleaseTextures();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_links.h"
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
@@ -309,4 +310,13 @@ bool VehicleTypeBank::CacheConsistent() const {
 VehicleTypeBank& GVehicleTypeBank() {
   static VehicleTypeBank bank(true);
   return bank;
+}
+
+void InstallVehicleTypeBankLifetime() {
+  InstallVehicleTypesLifetime([] { GVehicleTypeBank().PreloadTypes(); },
+                              [] {
+                                VehicleTypeBank& bank = GVehicleTypeBank();
+                                bank.ReleaseCache();
+                                bank.Clear();
+                              });
 }

@@ -115,3 +115,6 @@ class VehicleTypeBank : public MemoryFreeOnDemandHelper {
 
 // The program's bank.
 VehicleTypeBank& GVehicleTypeBank();
+// Makes the program's bank the application's: the world start-up preloads
+// it, the shutdown releases its cache and clears it.
+void InstallVehicleTypeBankLifetime();

@@ -7,6 +7,7 @@
 #include "objects/object_type.h"
 #include "objects/object_messages.h"
 #include "objects/object_network.h"
+#include "objects/object_remote_factory.h"
 #include "objects/object_world.h"
 #include "network/manager/network_manager.h"
 
@@ -112,6 +113,9 @@ void InstallObjectLinks() {
   InstallObjectWorld(nullptr);
   InstallObjectNetwork(nullptr);
   RegisterObjectMessageFormats();
+  // A client takes a plain object's creation message to its own map object.
+  static ObjectRemoteFactory remoteObjects;
+  InstallRemoteObjectFactory(&remoteObjects);
 }
 
 bool TypeDerivesFrom(const ObjectType* type, const ObjectType* other) {

@@ -5,6 +5,7 @@
 #include "app/server_start_up.h"
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
   // World objects: no object grid and no script class "Object" yet.
   InstallObjectLinks();
+  // The entity types: preloaded once the world is set up, released at shutdown.
+  InstallVehicleTypeBankLifetime();
   InstallNullDrawingLink();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.

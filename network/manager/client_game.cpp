@@ -57,3 +57,14 @@ IRemoteObjectFactory& NoRemoteObjectFactory() {
   static StandInRemoteObjectFactory factory;
   return factory;
 }
+
+namespace {
+std::atomic<IRemoteObjectFactory*> gInstalledObjectFactory{nullptr};
+}  // namespace
+
+void InstallRemoteObjectFactory(IRemoteObjectFactory* factory) { gInstalledObjectFactory.store(factory); }
+
+IRemoteObjectFactory& InstalledRemoteObjectFactory() {
+  IRemoteObjectFactory* const factory = gInstalledObjectFactory.load();
+  return factory != nullptr ? *factory : NoRemoteObjectFactory();
+}

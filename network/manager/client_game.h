@@ -50,3 +50,7 @@ class IRemoteObjectFactory {
 // The stand-ins: each part reports once that it is missing and answers false.
 IClientGame& NoClientGame();
 IRemoteObjectFactory& NoRemoteObjectFactory();
+// The factory every client made from now on starts with (a layer above
+// installs its own; null: the stand-in again).
+void InstallRemoteObjectFactory(IRemoteObjectFactory* factory);
+IRemoteObjectFactory& InstalledRemoteObjectFactory();

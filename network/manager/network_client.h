@@ -419,7 +419,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::string clientDataFolder_;
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &NoClientGame();
-  IRemoteObjectFactory* objectFactory_ = &NoRemoteObjectFactory();
+  IRemoteObjectFactory* objectFactory_ = &InstalledRemoteObjectFactory();
   IRequestExecutor* requestExecutor_ = &NoRequestExecutor();
   std::function<float()> random_;
   float audibleDistanceSqr_ = 1.0e6f;

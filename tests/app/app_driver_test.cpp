@@ -81,4 +81,30 @@ TEST(MissingSteps, EachStepIsReportedOnce) {
   ForgetReportedMissingSteps();
 }
 
+int gPreloads = 0;
+int gReleases = 0;
+
+TEST(VehicleTypesLifetime, TheWorldStepPreloadsAndTheShutdownReleasesWhatIsInstalled) {
+  RecordingFrameFunctions recorder;
+  ReportLinesWhileSilenced logged;
+  ForgetReportedMissingSteps();
+  gPreloads = gReleases = 0;
+  InstallVehicleTypesLifetime([] { ++gPreloads; }, [] { ++gReleases; });
+  WorldLink world;
+  world.IndexVehicleClasses();
+  ReleaseVehicleTypes();
+  EXPECT_EQ(gPreloads, 1);
+  EXPECT_EQ(gReleases, 1);
+  EXPECT_TRUE(recorder.Texts(Slot::LstF).empty());
+
+  InstallVehicleTypesLifetime(nullptr, nullptr);
+  world.IndexVehicleClasses();
+  ReleaseVehicleTypes();
+  EXPECT_EQ(gPreloads, 1);
+  EXPECT_EQ(gReleases, 1);
+  EXPECT_EQ(recorder.Texts(Slot::LstF),
+            (std::vector<std::string>{"Index the vehicle classes: nothing behind this step yet"}));
+  ForgetReportedMissingSteps();
+}
+
 }  // namespace

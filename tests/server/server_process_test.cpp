@@ -30,7 +30,8 @@ using namespace server_process_test;
 // The steps whose work is done in the server itself: none may report that
 // nothing is behind it.
 constexpr const char* kCompletedSteps[] = {"Hash the loaded banks", "Create the world and the landscape",
-                                           "Create the world", "Destroy the central economy"};
+                                           "Create the world", "Destroy the central economy",
+                                           "Index the vehicle classes"};
 
 // "hh:mm:ss " with the hour padded by a blank.
 bool IsTimeStamped(const std::string& line) {

@@ -208,6 +208,21 @@ TEST_F(ClientDispatchTest, ObjectsAreCreatedUpdatedAndDeletedOnlyInGame) {
   EXPECT_TRUE(server_.BodiesOf<DeletedObjectMessage>().empty());
 }
 
+TEST_F(ClientDispatchTest, AClientMadeAfterAFactoryIsInstalledCreatesThroughIt) {
+  DispatchFactory installed;
+  InstallRemoteObjectFactory(&installed);
+  client_ = std::make_unique<NetworkClient>(owner_, server_.MakeSession(), 0, ClientClocks{});
+  InstallRemoteObjectFactory(nullptr);
+  client_->SetDisplay(&display_);
+  client_->SetGame(&game_);
+  EnterState(client_state::kPlaying);
+  const NetworkId id(3, 43);
+  FromServer(*Record(kCreateVehicleType, id), kCreateVehicleType);
+  ASSERT_EQ(installed.made.size(), 1u);
+  EXPECT_EQ(client_->GetObject(id), installed.made[0].Get());
+  EXPECT_TRUE(factory_.made.empty());
+}
+
 TEST_F(ClientDispatchTest, ADifferenceIsCompletedFromTheLastMessageOfItsClass) {
   const NetworkId id(3, 42);
   EnterState(client_state::kPlaying);

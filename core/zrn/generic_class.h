@@ -161,6 +161,7 @@ class GenericClass : public BaseItem, public VariableCategories {
     definitions_.push_back(std::make_unique<VarDefType>(std::move(definition)));
     VarDefType& added = *definitions_.back();
     added.JoinClass(static_cast<int16_t>(index), CurrentCategory());
+    typeCodes_.push_back(added.Type());
     if (!added.Name().empty()) index_.emplace(added.Name(), &added);
     return index;
   }
@@ -168,6 +169,13 @@ class GenericClass : public BaseItem, public VariableCategories {
   const VarDefType* Variable(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= definitions_.size()) return nullptr;
     return definitions_[static_cast<size_t>(index)].get();
+  }
+  // The declared type code at the index, 0 when there is none: a typed
+  // read checks it without reaching the definition.
+  int32_t TypeCode(int32_t index) const {
+    return static_cast<uint32_t>(index) < typeCodes_.size()
+               ? typeCodes_[static_cast<uint32_t>(index)]
+               : 0;
   }
   // The index of the named definition, or -1.
   int32_t FindVariable(std::string_view name) const {
@@ -181,6 +189,7 @@ class GenericClass : public BaseItem, public VariableCategories {
     if (index_.count(name) != 0) return nullptr;
     definitions_.push_back(std::make_unique<VarDefType>(name));
     VarDefType* const added = definitions_.back().get();
+    typeCodes_.push_back(added->Type());
     index_.emplace(std::move(name), added);
     return added;
   }
@@ -199,6 +208,7 @@ class GenericClass : public BaseItem, public VariableCategories {
  private:
   std::string name_;
   std::vector<std::unique_ptr<VarDefType>> definitions_;
+  std::vector<int32_t> typeCodes_;  // one per definition
   std::unordered_map<std::string, VarDefType*> index_;
 };
 

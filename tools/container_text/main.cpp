@@ -1,8 +1,11 @@
-// container_text <project file>: reads a game project file through the
-// container text reader with the game project's classes and writes every
-// container it read back as text on standard output. Exits 1, after the
-// reader's error naming the file and line, when the file cannot be read
-// whole, or holds no project.
+// container_text <project file> [<output file>]: reads a game project file
+// through the container text reader with the game project's classes and
+// writes every container it read back as text, on standard output or into
+// the output file. Exits 1, after the reader's error naming the file and
+// line, when the file cannot be read whole, or holds no project; an output
+// file is then not written (a stale one is removed), so that a build which
+// makes the run folder's project from its source never leaves one behind
+// that the source no longer gives.
 
 #include <cstdio>
 #include <fstream>
@@ -27,10 +30,12 @@ class PrintedErrors final : public zrn::CParseErrorHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: container_text <project file>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: container_text <project file> [<output file>]\n");
     return 2;
   }
+  const char* const outputPath = argc == 3 ? argv[2] : nullptr;
+  if (outputPath != nullptr) std::remove(outputPath);
   std::ifstream file(argv[1], std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "%s: cannot be opened\n", argv[1]);
@@ -65,10 +70,21 @@ int main(int argc, char** argv) {
     container_text::WriteContainer(out, *container);
     container->Release();
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
   if (!whole) return 1;
   if (classes.Project() == nullptr) {
     std::fprintf(stderr, "%s: no GameProjectClass object\n", argv[1]);
+    return 1;
+  }
+  if (outputPath == nullptr) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  }
+  std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
+  output.write(out.data(), static_cast<std::streamsize>(out.size()));
+  output.close();
+  if (!output) {
+    std::fprintf(stderr, "%s: cannot be written\n", outputPath);
+    std::remove(outputPath);
     return 1;
   }
   return 0;

@@ -102,10 +102,7 @@ class BaseContainer : public Item {
   // The value, else the declared default, else the kind's zero.
   template <int32_t Code>
   typename PropertyKind<Code>::Value Get(int32_t index) const {
-    if (!Declares(index, Code)) return PropertyKind<Code>::Zero();
-    const void* block = GetValuePtr(index);
-    if (block == nullptr) block = Definition(index)->DefaultValue();
-    return block != nullptr ? PropertyKind<Code>::Read(block) : PropertyKind<Code>::Zero();
+    return ReadValue<Code>(index, [this](int32_t at) { return GetValuePtr(at); });
   }
   template <int32_t Code>
   typename PropertyKind<Code>::Value Get(std::string_view name) const {
@@ -115,8 +112,8 @@ class BaseContainer : public Item {
   template <int32_t Code>
   typename PropertyKind<Code>::Value Get(int32_t index,
                                          typename PropertyKind<Code>::Value fallback) const {
-    const void* const block = Declares(index, Code) ? GetValuePtr(index) : nullptr;
-    return block != nullptr ? PropertyKind<Code>::Read(block) : std::move(fallback);
+    return ReadValueOr<Code>(index, std::move(fallback),
+                             [this](int32_t at) { return GetValuePtr(at); });
   }
   template <int32_t Code>
   typename PropertyKind<Code>::Value Get(std::string_view name,
@@ -140,6 +137,8 @@ class BaseContainer : public Item {
     return ArrayInUse(FindIndex(name), kPropertyArray + Code, true);
   }
 
+// The named accessors of every kind. A container form whose lookup is
+// cheaper called directly (PropertySet) states them again over its own Get.
 #define VORN_CONTAINER_VALUE(Kind, code)                                                  \
   PropertyKind<code>::Ref* Get##Kind##Ref(int32_t index) { return GetRef<code>(index); } \
   PropertyKind<code>::Value Get##Kind(int32_t index) const { return Get<code>(index); }  \
@@ -154,19 +153,20 @@ class BaseContainer : public Item {
                                       PropertyKind<code>::Value fallback) const {         \
     return Get<code>(name, std::move(fallback));                                          \
   }
-  VORN_CONTAINER_VALUE(Float, kPropertyFloat)
-  VORN_CONTAINER_VALUE(Int, kPropertyInt)
-  VORN_CONTAINER_VALUE(Bool, kPropertyBool)
-  VORN_CONTAINER_VALUE(Vector2, kPropertyVector2)
-  VORN_CONTAINER_VALUE(Vector3, kPropertyVector3)
-  VORN_CONTAINER_VALUE(Vector4, kPropertyVector4)
-  VORN_CONTAINER_VALUE(Matrix34, kPropertyMatrix34)
-  VORN_CONTAINER_VALUE(Matrix44, kPropertyMatrix44)
-  VORN_CONTAINER_VALUE(Color, kPropertyColor)
-  VORN_CONTAINER_VALUE(String, kPropertyString)
-  VORN_CONTAINER_VALUE(Object, kPropertyObject)
+#define VORN_CONTAINER_VALUES()                       \
+  VORN_CONTAINER_VALUE(Float, kPropertyFloat)           \
+  VORN_CONTAINER_VALUE(Int, kPropertyInt)               \
+  VORN_CONTAINER_VALUE(Bool, kPropertyBool)             \
+  VORN_CONTAINER_VALUE(Vector2, kPropertyVector2)       \
+  VORN_CONTAINER_VALUE(Vector3, kPropertyVector3)       \
+  VORN_CONTAINER_VALUE(Vector4, kPropertyVector4)       \
+  VORN_CONTAINER_VALUE(Matrix34, kPropertyMatrix34)     \
+  VORN_CONTAINER_VALUE(Matrix44, kPropertyMatrix44)     \
+  VORN_CONTAINER_VALUE(Color, kPropertyColor)           \
+  VORN_CONTAINER_VALUE(String, kPropertyString)         \
+  VORN_CONTAINER_VALUE(Object, kPropertyObject)         \
   VORN_CONTAINER_VALUE(ResourceName, kPropertyResourceName)
-#undef VORN_CONTAINER_VALUE
+  VORN_CONTAINER_VALUES()
 
 #define VORN_CONTAINER_ARRAY(Kind, code)                                                   \
   PropertyArray* Get##Kind##ArrayRef(int32_t index) { return GetArrayRef<code>(index); }   \
@@ -198,8 +198,22 @@ class BaseContainer : public Item {
       : Item(name), class_(reflected) {}
 
   bool Declares(int32_t index, int32_t code) const {
-    const BaseVariableDef* const definition = Definition(index);
-    return definition != nullptr && definition->Type() == code;
+    return class_ != nullptr && class_->TypeCode(index) == code;
+  }
+  // The typed reads over a lookup of the block in use.
+  template <int32_t Code, typename LookUp>
+  typename PropertyKind<Code>::Value ReadValue(int32_t index, LookUp lookUp) const {
+    if (!Declares(index, Code)) return PropertyKind<Code>::Zero();
+    const void* block = lookUp(index);
+    if (block == nullptr) block = Definition(index)->DefaultValue();
+    return block != nullptr ? PropertyKind<Code>::Read(block) : PropertyKind<Code>::Zero();
+  }
+  template <int32_t Code, typename LookUp>
+  typename PropertyKind<Code>::Value ReadValueOr(int32_t index,
+                                                 typename PropertyKind<Code>::Value fallback,
+                                                 LookUp lookUp) const {
+    const void* const block = Declares(index, Code) ? lookUp(index) : nullptr;
+    return block != nullptr ? PropertyKind<Code>::Read(block) : std::move(fallback);
   }
   // The array in use, or null; a dense container answers an unset array's
   // declared default by index.

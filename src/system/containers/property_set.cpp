@@ -14,8 +14,9 @@ int32_t PropertySet::CodeOf(uint32_t index) const {
 }
 
 void PropertySet::RebuildMask() {
-  ownMask_ = 0;
-  for (const Entry& entry : entries_) ownMask_ |= MaskBit(entry.index);
+  lowMask_ = 0;
+  highMask_ = 0;
+  for (const Entry& entry : entries_) AddToMask(entry.index);
 }
 
 void PropertySet::SetClass(const ReflectedClass* reflected) {
@@ -33,7 +34,7 @@ void PropertySet::Put(int32_t index, void* block) {
     return;
   }
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{wanted, block});
-  ownMask_ |= MaskBit(wanted);
+  AddToMask(wanted);
 }
 
 void PropertySet::CopyFrom(const BaseContainer& other) {
@@ -59,14 +60,6 @@ void PropertySet::SetFromText(int32_t index, const char* text) {
 const void* PropertySet::OwnValuePtr(int32_t index) const {
   const int32_t at = FindEntry(index);
   return at >= 0 ? entries_[static_cast<size_t>(at)].block : nullptr;
-}
-
-const void* PropertySet::GetValuePtr(int32_t index) const {
-  for (const PropertySet* link = this; link != nullptr; link = link->ancestor_) {
-    const int32_t at = link->FindEntry(index);
-    if (at >= 0) return link->entries_[static_cast<size_t>(at)].block;
-  }
-  return nullptr;
 }
 
 void* PropertySet::OwnValueRef(int32_t index) {
@@ -96,7 +89,8 @@ int32_t PropertySet::Next(int32_t index) const {
 void PropertySet::ClearAll() {
   for (const Entry& entry : entries_) PropertyValueFree(CodeOf(entry.index), entry.block);
   entries_.clear();
-  ownMask_ = 0;
+  lowMask_ = 0;
+  highMask_ = 0;
 }
 
 bool PropertySet::SetAncestor(const PropertySet* ancestor) {

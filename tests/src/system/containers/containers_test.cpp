@@ -85,6 +85,48 @@ TEST_F(Containers, SparseEntriesStaySortedAndInsertAtTheirPlace) {
   EXPECT_EQ(set->GetFloat("f7"), 70.0f) << "the ancestor's value shows again";
 }
 
+// A class wider than 64 properties: entries on both sides of 64, and high
+// indices that share their bit modulo 64 (6, 70, 134; 63, 127), read through
+// the set's own type and through the container interface.
+TEST(WideSparseSets, FindEveryEntryOnBothSidesOf64) {
+  ReflectedClass wide("Wide");
+  for (int i = 0; i < 200; ++i)
+    wide.AddVariable(BaseVariableDef(kPropertyFloat, "f" + std::to_string(i), 3, "-1", "",
+                                     nullptr, nullptr, nullptr, 0));
+  Held<PropertySet> ancestor(&wide);
+  Held<PropertySet> set(&wide);
+  ASSERT_TRUE(set->SetAncestor(ancestor.container));
+  *ancestor->GetFloatRef(134) = 1340.0f;
+  *ancestor->GetFloatRef(6) = 60.0f;
+  for (int32_t index : {127, 70, 0, 199, 63, 64, 6, 134})
+    *set->GetFloatRef(index) = static_cast<float>(index);
+  const BaseContainer& asContainer = *set.container;
+  const struct {
+    int32_t index;
+    float value;
+  } reads[] = {{0, 0.0f},  {6, 6.0f},   {63, 63.0f},   {64, 64.0f}, {70, 70.0f},
+               {127, 127.0f}, {134, 134.0f}, {199, 199.0f}, {5, -1.0f}, {65, -1.0f},
+               {198, -1.0f}};
+  for (const auto& read : reads) {
+    EXPECT_EQ(set->GetFloat(read.index), read.value) << read.index;
+    EXPECT_EQ(asContainer.GetFloat(read.index), read.value) << read.index;
+  }
+  std::vector<int32_t> visited;
+  ContainerIterator it;
+  for (set->First(it); it.index >= 0; it.index = set->Next(it.index)) visited.push_back(it.index);
+  EXPECT_EQ(visited, (std::vector<int32_t>{0, 6, 63, 64, 70, 127, 134, 199}));
+
+  set->ClearProperty(6);
+  set->ClearProperty(70);
+  EXPECT_EQ(set->GetFloat(6), 60.0f) << "the ancestor's value shows again";
+  EXPECT_EQ(set->GetFloat(134), 134.0f) << "an entry sharing the cleared bit stays";
+  EXPECT_FALSE(set->HasOwnProperty(70));
+  EXPECT_EQ(set->GetFloat(63), 63.0f);
+  EXPECT_EQ(set->GetFloat(64), 64.0f);
+  EXPECT_EQ(set->GetFloat(1000), 0.0f) << "an index the class does not declare";
+  EXPECT_EQ(set->GetFloat(-3, 5.0f), 5.0f);
+}
+
 TEST_F(Containers, AChildReadsTheAncestorUntilItHasItsOwnValue) {
   Held<PropertySet> base(layout_.Class());
   *base->GetIntRef(layout_.count) = 12;

@@ -20,6 +20,9 @@
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/fixed_contact_solver.h"
+#include "src/physics/heightfield_terrain_shape.h"
+#include "src/physics/landscape_height_grid.h"
+#include "src/physics/terrain_entity_grid.h"
 
 namespace zrn {
 
@@ -496,6 +499,93 @@ void BulletWorld::Settle(float seconds) {
   }
   eventsSuppressed_ = false;
   RunDeferred();
+}
+
+}  // namespace zrn
+
+namespace zrn {
+namespace {
+
+constexpr float kTerrainMargin = 0.0125f;
+constexpr int kLandscapeFlags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT;
+constexpr uint32_t kLandscapeLayers = 0x4000;
+
+// The terrain body's controller keeps the shape: the object leaves Bullet
+// before the shape goes.
+class TerrainController final : public BulletController {
+ public:
+  TerrainController(BulletWorld& world, Entity* entity, std::unique_ptr<btCollisionObject> object,
+                    std::unique_ptr<HeightfieldTerrainShapeCommon> shape)
+      : BulletController(world, entity, std::move(object)), shape_(std::move(shape)) {
+    Object().setCollisionShape(shape_.get());
+  }
+  ~TerrainController() override {
+    if (world_ != nullptr) world_->Forget(*this);
+    world_ = nullptr;
+    Object().setCollisionShape(nullptr);
+  }
+  TerrainController(const TerrainController&) = delete;
+  TerrainController& operator=(const TerrainController&) = delete;
+
+ private:
+  std::unique_ptr<HeightfieldTerrainShapeCommon> shape_;
+};
+
+}  // namespace
+
+void BulletWorld::RemoveTerrain() {
+  if (terrain_ == nullptr) return;
+  if (Stepping()) {
+    deferred_.push_back(Deferred{nullptr, 0, 0, std::move(terrain_)});
+  } else {
+    terrain_.reset();
+  }
+}
+
+bool BulletWorld::AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> shape, Entity* entity,
+                                 const btTransform& transform, int collisionFlags, uint32_t layerMask) {
+  PhysicsMaterial* const first = manager_.MaterialOfType(0);
+  if (first == nullptr || !first->IsKindOf(&BulletPhysicsMaterial::kTypeInfo)) return false;
+  const PhysicsLockHold hold(PhysicsLock());
+  RemoveTerrain();
+  shape->setMargin(kTerrainMargin);
+  shape->SetMaterial(&static_cast<BulletPhysicsMaterial*>(first)->Contact());
+  auto object = std::make_unique<btCollisionObject>();
+  object->setWorldTransform(transform);
+  object->setCollisionFlags(collisionFlags);
+  object->setActivationState(ISLAND_SLEEPING);
+  auto controller = std::make_unique<TerrainController>(*this, entity, std::move(object), std::move(shape));
+  controller->Record().layerMask = layerMask;
+  controllers_.insert(controller.get());
+  Enter(*controller, kStaticGroup, kStaticMask);
+  if (entity != nullptr) controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  terrain_ = std::move(controller);
+  return true;
+}
+
+bool BulletWorld::AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) {
+  const float cellSize = grid.CellSize();
+  if (!std::isfinite(cellSize) || cellSize <= 0.0f || grid.GridWidth() <= 0 || grid.GridLength() <= 0) return false;
+  auto shape = std::make_unique<HeightfieldTerrainShape>(grid, manager_);
+  shape->setLocalScaling(btVector3(cellSize, 1.0f, cellSize));
+  return AddTerrainBody(std::move(shape), entity, btTransform::getIdentity(), kLandscapeFlags, kLandscapeLayers);
+}
+
+bool BulletWorld::AddTerrain(Entity* terrain, int32_t layerMask) {
+  if (terrain == nullptr) return false;
+  TerrainEntityGrid* const grid = TerrainEntityGridOf(*terrain);
+  if (grid == nullptr) return false;
+  const float cellSize = grid->CellSize();
+  const float factor = grid->HeightFactor();
+  if (!std::isfinite(cellSize) || cellSize <= 0.0f || !std::isfinite(factor) || grid->GridWidth() <= 0 ||
+      grid->GridLength() <= 0) {
+    return false;
+  }
+  auto shape = std::make_unique<ZrnHeightfieldTerrainShape>(*grid, manager_);
+  shape->setLocalScaling(btVector3(cellSize, factor, cellSize));
+  const BodyPlacement placement = PlaceBody(terrain->GetTransform());
+  return AddTerrainBody(std::move(shape), terrain, ToBullet(placement.unit), btCollisionObject::CF_STATIC_OBJECT,
+                        static_cast<uint32_t>(layerMask));
 }
 
 }  // namespace zrn

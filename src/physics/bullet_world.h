@@ -22,11 +22,13 @@ class btDynamicsWorld;
 class btGhostPairCallback;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
+class btTransform;
 
 namespace zrn {
 
 class BulletController;
 class BulletManager;
+class HeightfieldTerrainShapeCommon;
 
 class BulletWorld final : public PhysicsWorld {
  public:
@@ -66,6 +68,11 @@ class BulletWorld final : public PhysicsWorld {
   void SetGravity(const Vector3& gravity) override;
   Vector3 GetGravity() const override;
   void SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) override;
+  bool AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) override;
+  bool AddTerrain(Entity* terrain, int32_t layerMask) override;
+  void RemoveTerrain() override;
+  // The terrain body, or null.
+  BulletController* Terrain() const { return terrain_.get(); }
 
   // Adds a controller's object with the static group when it has a shape.
   void AddStaticObject(BulletController& controller);
@@ -111,6 +118,8 @@ class BulletWorld final : public PhysicsWorld {
   void RunDeferred();
   void RemovePair(const PhysicsCollisionBlock& block);
   void NotifySteady();
+  bool AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> shape, Entity* entity,
+                      const btTransform& transform, int collisionFlags, uint32_t layerMask);
   std::mutex* PhysicsLock() const;
 
   int32_t nesting_ = 0;
@@ -132,6 +141,8 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<Entity*> scratch_;
   std::vector<Entity*> steady_;
   bool eventsSuppressed_ = false;
+  // The one terrain body, owned here with its shape.
+  std::unique_ptr<BulletController> terrain_;
 };
 
 }  // namespace zrn

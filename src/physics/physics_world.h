@@ -21,6 +21,7 @@ class Entity;
 class PhysicsController;
 class PhysicsJoint;
 class PhysicsManager;
+class LandscapeHeightGrid;
 // The shared collision geometry of a model, whose parts become a body's
 // geometry elements.
 class ObjectGeometry;
@@ -68,6 +69,16 @@ class PhysicsWorld : public BaseItem {
   virtual void SetGravity(const Vector3& gravity) = 0;
   virtual Vector3 GetGravity() const = 0;
   virtual void SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) = 0;
+  // The terrain body over the landscape's grid, replacing the terrain body
+  // there was; the entity, when given, is the body's. False without the
+  // first material type's material.
+  virtual bool AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) { return false; }
+  // The terrain body of a terrain entity, with the given layers.
+  virtual bool AddTerrain(Entity* terrain, int32_t layerMask) { return false; }
+  // The terrain body leaves the world (a world cleared or loaded anew).
+  virtual void RemoveTerrain() {}
+  // Only a grid broadphase takes bounds.
+  virtual void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) {}
   // Entities in the ragdoll set; null for an index outside it.
   virtual int32_t GetNumRagdolls() const { return 0; }
   virtual Entity* GetRagdoll(int32_t index) const { return nullptr; }

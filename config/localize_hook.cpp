@@ -4,16 +4,16 @@
 
 namespace {
 
-LocalizeStringFunctions* gInstalled = nullptr;
+LocalizeStringFunctions* gLocalizeFunctions = nullptr;
 
 }  // namespace
 
 LocalizeStringFunctions& ConfigLocalizeFunctions() {
-  return gInstalled != nullptr ? *gInstalled : ConfigStringtableFunctions();
+  return gLocalizeFunctions != nullptr ? *gLocalizeFunctions : ConfigStringtableFunctions();
 }
 
 LocalizeStringFunctions* InstallConfigLocalizeFunctions(LocalizeStringFunctions* functions) {
   LocalizeStringFunctions* const previous = &ConfigLocalizeFunctions();
-  gInstalled = functions;
+  gLocalizeFunctions = functions;
   return previous;
 }

@@ -16,6 +16,7 @@
 
 class Shape;
 struct FacePlane;
+struct PhysicsGeometryPart;
 
 // The smallest rectangle around a component seen from above: its centre (y
 // that of the edge it was found from), half extents along and across its
@@ -49,6 +50,11 @@ class ConvexComponent : public RefCount {
   bool IsInside(const AutoArray<FacePlane>& planes, const Vector3& point) const;
   // The half turn about the vertical axis of a turned model.
   void Reverse();
+  // Fills the part with the component's physics shape (its box or convex
+  // hull, from the physics layer), its name, its surface's physics material
+  // (the default surface's without one) and the layer value; false, leaving
+  // the part as it was, when no material or no shape is made.
+  bool CreateCollisionShape(const Shape& level, PhysicsGeometryPart& out, int32_t value) const;
 
   RString name;
   int32_t id = 0;

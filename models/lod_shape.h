@@ -201,6 +201,29 @@ class LODShape : public RemoveLLinks,
   // The value of a named property of the geometry level; empty without one.
   RString GeometryProperty(const char* name) const;
   Ref<ModelPhysicsGeometry> GetPhysicsGeometry(float value, bool option);
+
+  // Collision shapes (collision_shapes.cpp). The shapes of the geometry
+  // level (with preferGeometry, else of the fire geometry; the other when
+  // that one is not loaded or has no components): one part a component, the
+  // roadway mesh last when the roadway level is loaded with faces. A model
+  // without usable components and no larger than 100 on every axis gets one
+  // box of its size when allowBox is set. Made once, with the first
+  // request's layers, and kept in the level (which owns the array); null
+  // with outCount 0 when nothing is made, and a failed build is tried again
+  // by the next request. outLevel gets the level chosen.
+  PhysicsGeometryPart* GetCollisionShapes(int32_t& outCount, int32_t collisionLayer, bool preferGeometry,
+                                          bool allowBox, int32_t& outLevel);
+  // The same; a component whose points are those of the chosen level's
+  // named selection selectionIndex takes selectionLayer.
+  PhysicsGeometryPart* GetCollisionShapes(int32_t& outCount, int32_t collisionLayer, bool preferGeometry,
+                                          bool allowBox, int32_t& outLevel, int32_t selectionIndex,
+                                          int32_t selectionLayer);
+  // The roadway level's faces as one triangle mesh (fans of each face, one
+  // mesh part a section with its surface's material) into the record, with
+  // the model's name, the default material and collision group 128. False
+  // without an engine, without a loaded roadway level with faces, or for a
+  // roadway larger than 100 on any axis.
+  bool CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const;
   bool CanUseShadowBuffer(int32_t quality) const;
   bool CanUseShadowVolume(int32_t quality) const;
   // Every level read on demand is read and held by a permanent reference

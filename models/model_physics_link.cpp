@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
 #include "models/model_stand_ins.h"
 
 namespace {
@@ -18,6 +20,35 @@ class StandInModelPhysicsLink final : public ModelPhysicsLink {
 std::atomic<ModelPhysicsLink*> installedPhysicsLink{nullptr};
 
 }  // namespace
+
+void CollisionShapeDelete::operator()(btCollisionShape* shape) const {
+  if (shape == nullptr) return;
+  if (shape->isCompound()) {
+    auto* const compound = static_cast<btCompoundShape*>(shape);
+    for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {
+      btCollisionShape* const child = compound->getChildShape(i);
+      compound->removeChildShapeByIndex(i);
+      operator()(child);
+    }
+  }
+  delete shape;
+}
+
+CollisionShapePtr ModelPhysicsLink::CreateComponentShape(const Shape& level, const ConvexComponent& component,
+                                                         Matrix4& placement) {
+  ReportModelStandIn("Make the collision shape of a convex component");
+  return nullptr;
+}
+
+CollisionShapePtr ModelPhysicsLink::CreateFallbackBoxShape(const Vector3& halfExtents) {
+  ReportModelStandIn("Make the collision box of a model");
+  return nullptr;
+}
+
+CollisionShapePtr ModelPhysicsLink::CreateLevelMeshShape(LevelMeshArrays arrays) {
+  ReportModelStandIn("Make the triangle mesh of a roadway level");
+  return nullptr;
+}
 
 Ref<PhysicsMaterialRecord> ModelPhysicsLink::DefaultMaterial() {
   static PhysicsMaterialRecord* const material = [] {

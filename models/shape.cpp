@@ -135,9 +135,8 @@ uint64_t Shape::GeometryCacheSize() const {
   return static_cast<uint64_t>(VertexCount()) * 32u + static_cast<uint64_t>(FaceDataSize());
 }
 
-void Shape::SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries,
-                                 int32_t count) {
-  physicsGeometries_ = std::move(geometries);
+void Shape::SetPhysicsGeometries(std::unique_ptr<PhysicsGeometryPart[]> parts, int32_t count) {
+  physicsGeometries_ = std::move(parts);
   physicsGeometryCount_ = physicsGeometries_ ? count : 0;
 }
 

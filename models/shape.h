@@ -14,6 +14,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/interned_string.h"
+#include "models/collision_shape.h"
 #include "models/face_data.h"
 #include "models/named_selection.h"
 #include "models/proxy_object.h"
@@ -45,13 +46,6 @@ struct LevelBlockRanges {
   int32_t faceEnd = 0;
   int32_t vertexStart = 0;
   int32_t vertexEnd = 0;
-};
-
-// A collision shape built from a level and cached with it; the physics side
-// provides it.
-class LevelPhysicsGeometry {
- public:
-  virtual ~LevelPhysicsGeometry() = default;
 };
 
 // A keyframe: its time and one position per vertex.
@@ -276,10 +270,11 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Every section's texture takes usage class 2.
   void SetTextureUsage();
 
-  // The physics side's cached shapes of the level.
-  void SetPhysicsGeometries(std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> geometries, int32_t count);
+  // The collision shapes made of the level, kept until Clear; the array
+  // holds count parts.
+  void SetPhysicsGeometries(std::unique_ptr<PhysicsGeometryPart[]> parts, int32_t count);
   int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }
-  LevelPhysicsGeometry* PhysicsGeometry(int32_t i) const { return physicsGeometries_[i].get(); }
+  PhysicsGeometryPart* PhysicsGeometries() const { return physicsGeometries_.get(); }
 
   AutoArray<int32_t> subSkeletonToSkeleton;
   AutoArray<AutoArray<int32_t>> skeletonToSubSkeleton;
@@ -291,7 +286,7 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   std::atomic<int32_t> geometryLockCount{0};
 
  private:
-  std::unique_ptr<std::unique_ptr<LevelPhysicsGeometry>[]> physicsGeometries_;
+  std::unique_ptr<PhysicsGeometryPart[]> physicsGeometries_;
   int32_t physicsGeometryCount_ = 0;
 
  public:

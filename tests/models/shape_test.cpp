@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -131,9 +134,9 @@ TEST(LevelTest, PhasesStayInTimeOrderWithLaterEqualTimesLast) {
 }
 
 TEST(LevelTest, ClearEmptiesTheGeometryAndKeepsTheFaceStore) {
-  struct CountedGeometry final : LevelPhysicsGeometry {
-    explicit CountedGeometry(int& alive) : alive(alive) { ++alive; }
-    ~CountedGeometry() override { --alive; }
+  struct CountedShape final : btBoxShape {
+    explicit CountedShape(int& alive) : btBoxShape(btVector3(1, 1, 1)), alive(alive) { ++alive; }
+    ~CountedShape() override { --alive; }
     int& alive;
   };
   Shape level;
@@ -146,10 +149,14 @@ TEST(LevelTest, ClearEmptiesTheGeometryAndKeepsTheFaceStore) {
   level.facePlanes.Resize(1);
   level.texelDensities.computed = true;
   int alive = 0;
-  auto geometries = std::make_unique<std::unique_ptr<LevelPhysicsGeometry>[]>(2);
-  geometries[0] = std::make_unique<CountedGeometry>(alive);
-  geometries[1] = std::make_unique<CountedGeometry>(alive);
-  level.SetPhysicsGeometries(std::move(geometries), 2);
+  auto parts = std::make_unique<PhysicsGeometryPart[]>(2);
+  parts[0].shape.reset(new CountedShape(alive));
+  // A compound's children go with it.
+  auto* const compound = new btCompoundShape;
+  compound->addChildShape(btTransform::getIdentity(), new CountedShape(alive));
+  compound->addChildShape(btTransform::getIdentity(), new CountedShape(alive));
+  parts[1].shape.reset(compound);
+  level.SetPhysicsGeometries(std::move(parts), 2);
   EXPECT_EQ(level.FaceOffsets().Size(), 1);
   FaceData* const faces = level.Faces();
 

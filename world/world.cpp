@@ -16,6 +16,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
+#include "landscape/landscape_start_up.h"
 #include "network/messages/network_object.h"
 #include "src/system/engine.h"
 #include "world/game_globals.h"
@@ -109,6 +110,7 @@ World* GetWorld() {
 World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
     : zrn::Instance(zrn::Instance::InstanceNoClass),
       engine_(engine),
+      landscape_(ServerLandscape()),
       scripts_(scriptClock),
       latitude_(-DegreesToRadians(40.0f)),
       longitude_(DegreesToRadians(15.0f)),
@@ -176,6 +178,7 @@ void World::CleanUp() {
 }
 
 void World::Reset() {
+  ClearEntityLists();
   TheWorldScene().ResetSoundScene();
   scripts_.Clear();
   cameraScript_ = nullptr;
@@ -191,6 +194,12 @@ void World::Reset() {
 }
 
 void World::PrepareShutdown() {
+  const auto removed = [](WorldEntity& entity) { entity.OnRemovedFromWorld(); };
+  ForEachEntity(kVehicles, removed);
+  ForEachEntity(kSlowVehicles, removed);
+  ForEachEntity(kVerySlowVehicles, removed);
+  ForEachEntity(kAnimals, removed);
+  ForEachEntity(kFastVehicles, removed);
   TheWorldScene().ResetSoundScene();
 }
 

@@ -9,22 +9,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "config/param_update.h"
 #include "core/containers/auto_array.h"
 #include "core/links/llink.h"
+#include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "exprscript/script_scheduler.h"
+#include "objects/object_link.h"
 #include "src/script/vm/script_types.h"
 #include "world/bank_check_queue.h"
 #include "world/entity_category_table.h"
+#include "world/entity_lists.h"
 #include "world/world_mission.h"
 #include "world/world_scripts.h"
 
 class Engine;
 class Entity;
+class Landscape;
+class EntityType;
 class NetworkGameClock;
 class ParamEntry;
 class WorldSky;
@@ -318,6 +325,115 @@ class World : public zrn::Instance {
   bool PlayerSuspended() const { return playerSuspended_; }
   void SetPlayerSuspended(bool suspended) { playerSuspended_ = suspended; }
 
+
+  // --- the entity lists ---
+  // The containers a walk over the World's entities can ask for.
+  enum EntityContainer : uint32_t {
+    kFastVehicles = 1u << 0,
+    kVehicles = 1u << 1,
+    kAnimals = 1u << 2,
+    kSlowVehicles = 1u << 3,
+    kVerySlowVehicles = 1u << 4,
+    kSleepingVehicles = 1u << 5,
+    kSleepingItems = 1u << 6,
+    kSleepingItemsMovingOut = 1u << 7,
+    kOutVehicles = 1u << 8,
+    kListedEntities = kFastVehicles | kVehicles | kAnimals | kSlowVehicles | kVerySlowVehicles,
+    kEveryEntity = 0x1FFu,
+  };
+  // The object grid the lists file their entities in, and whose counter
+  // gives the ids of new entities (null: none, as in tests).
+  Landscape* ObjectLandscape() const { return landscape_; }
+  void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
+
+  void AddVehicle(WorldEntity& entity);
+  void AddAnimal(WorldEntity& entity);
+  void AddFastVehicle(WorldEntity& entity);
+  // Periods up to 10 s go to the slow lists (a sleeping entity to its
+  // sleeping set), longer ones to the very slow list.
+  void AddSlowVehicle(WorldEntity& entity);
+  void AddStaticObject(WorldEntity& entity);
+  void RemoveStaticObject(WorldEntity& entity);
+  void AddOutVehicle(WorldEntity& entity);
+  void AddWakeUp(WorldEntity& entity);
+  void AddCloudlet(WorldEntity& entity);
+  void AddParticleSource(WorldEntity& entity);
+  void RemoveParticleSource(WorldEntity& entity);
+  // Id 0 the null link; a negative id the Landscape's static object; any
+  // other the first entity with that id in the lists (vehicles, animals,
+  // slow, very slow, fast) and the out list. "Id %s not found" otherwise.
+  ObjectLink FindObjectById(int64_t objectId);
+  // The clean-up of a list; keepIndex, when given, follows the entities
+  // taken out before it.
+  void CleanUpList(EntityList& list, int* keepIndex = nullptr);
+  void CleanUpDistributed(EntitiesDistributed& container);
+  // Whether the queued entity leaves its list: deleted, out of simulation
+  // or asleep.
+  bool RemoveOrMoveOut(WorldEntity& entity);
+  void MoveOut(WorldEntity& entity);
+  void ProcessWakeUps();
+  // A sleeping entity that no list holds leaves through the moving-out list.
+  void MoveSleepingItemOut(WorldEntity& entity);
+  // The invisible lists every 1.5 s, the visible ones every 1 s.
+  void RedistributeTimed();
+  // The persons of the server's players; else the camera's position.
+  void GetObserverPositions(std::vector<Vector3>& positions);
+  void ListContent() const;
+  using EntityVisitor = void (*)(void* context, WorldEntity& entity);
+  // Every entity of the asked containers, lists in order, then the sets.
+  void ForEachEntity(uint32_t containers, EntityVisitor visit, void* context) const;
+  template <class Visit>
+  void ForEachEntity(uint32_t containers, Visit&& visit) const {
+    using Target = std::remove_reference_t<Visit>;
+    ForEachEntity(
+        containers, [](void* context, WorldEntity& entity) { (*static_cast<Target*>(context))(entity); },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+  }
+
+  EntityList& FastVehicles() { return _fastVehicles; }
+  EntitiesDistributed& Vehicles() { return _vehicles; }
+  EntitiesDistributed& Animals() { return _animals; }
+  EntitiesDistributed& SlowVehicles() { return _slowVehicles; }
+  EntityList& VerySlowVehicles() { return _verySlowVehicles; }
+  EntityList& SleepingItemsMovingOut() { return _sleepingItemsMovingOut; }
+  const SleepingSet& SleepingVehicles() const { return _sleepingVehicles; }
+  const SleepingSet& SleepingItems() const { return _sleepingItems; }
+  const std::vector<Ref<WorldEntity>>& WakeyVehicles() const { return _wakeyVehicles; }
+  // Entries may be null: removed, closed up later.
+  const std::vector<Ref<WorldEntity>>& OutVehicles() const { return _outVehicles; }
+  int OutVehicleCount() const { return static_cast<int>(_outVehicles.size()) - outHoles_; }
+  const std::vector<Ref<WorldEntity>>& Cloudlets() const { return cloudlets_; }
+  const std::vector<Ref<WorldEntity>>& ParticleSources() const { return particleSources_; }
+  int VerySlowIndex() const { return verySlowIndex_; }
+
+  // --- the simulation passes ---
+  void SimulateAllVehicles(float deltaT);
+  void StepList(EntityList& list, WorldEntity::StepFunction step, float deltaT, int precision);
+  void StepDistributed(EntitiesDistributed& container, WorldEntity::StepFunction first,
+                       WorldEntity::StepFunction second, int firstClass, float deltaT);
+  void SimulateVehiclesAndAnimals(float deltaT, WorldEntity::StepFunction first, WorldEntity::StepFunction second,
+                                  int firstClass);
+  void SimulateFastVehicles(float deltaT, WorldEntity::StepFunction step);
+  void SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float nearDistance);
+  void SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step);
+  void SimulateCloudlets(float deltaT);
+  void SimulateEntityArray(float deltaT);
+  // The remainder step of the camera effect's object and the camera entity
+  // (null: none).
+  void SimulatePlayerRest(float deltaT, WorldEntity* cameraEffectObject, WorldEntity* cameraEntity);
+  // The person the local player plays, skipped by the list passes (null:
+  // none).
+  WorldEntity* PlayerPerson() const { return playerPerson_; }
+  void SetPlayerPerson(WorldEntity* person) { playerPerson_ = person; }
+
+  // --- entity creation: each success takes the Landscape's next id ---
+  Object* NewVehicle(const char* className, const char* shapeName, bool flag);
+  Object* NewVehicleOfType(EntityType& type, bool flag);
+  Object* NewNonAIVehicle(const char* className, const char* shapeName, bool flag);
+  Object* NewNonAIVehicleOfType(EntityType& type, bool flag);
+  // Keeps whatever id its creator gives it.
+  Object* NewNonAIVehicleWrap(const char* className, const char* shapeName, bool flag);
+
   EntityCategoryTable& EntityCategories() { return entityCategories_; }
   GameDataNamespace* MissionNamespace() const { return missionNamespace_.Get(); }
   GameDataNamespace* ProfileNamespace() const { return profileNamespace_.Get(); }
@@ -338,8 +454,15 @@ class World : public zrn::Instance {
   void ApplyExitCode();
   void ReadRectangles();
 
+  // Object* of a creation: the next id unless it failed.
+  Object* TakeNextId(Object* created);
+  void RedistributeList(EntitiesDistributed& container, int precision, const std::vector<Vector3>& observers);
+  void RemoveWakeUp(WorldEntity& entity);
+  void RemoveOutVehicle(WorldEntity& entity);
+  void ClearEntityLists();
+  WorldEntity* SearchById(int64_t objectId) const;
+
   // The passes that later parts of the World fill; empty until then.
-  void SimulateAllVehicles(float) {}
   void SimulateOldUI(float) {}
   void EvalCameraPosition() {}
   void SelectCameraType(float) {}
@@ -352,6 +475,27 @@ class World : public zrn::Instance {
   void PlayerCorpseScheduler() {}
 
   Engine* engine_;
+  Landscape* landscape_;
+  // The entity containers, the id index of those FindObjectById searches
+  // first.
+  EntityIdIndex idIndex_;
+  EntityList _fastVehicles{nullptr, 0, &idIndex_};
+  EntitiesDistributed _vehicles{&idIndex_};
+  EntitiesDistributed _animals{&idIndex_};
+  EntitiesDistributed _slowVehicles{&idIndex_};
+  EntityList _verySlowVehicles{nullptr, 0, &idIndex_};
+  SleepingSet _sleepingVehicles;
+  std::vector<Ref<WorldEntity>> _wakeyVehicles;
+  SleepingSet _sleepingItems;
+  EntityList _sleepingItemsMovingOut{nullptr, 0, nullptr};
+  std::vector<Ref<WorldEntity>> _outVehicles;
+  int outHoles_ = 0;
+  std::vector<Ref<WorldEntity>> cloudlets_;
+  std::vector<Ref<WorldEntity>> particleSources_;
+  Time lastVisibleRedistribution_;
+  Time lastInvisibleRedistribution_;
+  int verySlowIndex_ = 0;
+  WorldEntity* playerPerson_ = nullptr;
   float playerTimeCarry_ = 0.0f;
   std::unique_ptr<WorldModal> modal_;
   Ref<GameDataNamespace> missionNamespace_;

@@ -26,6 +26,13 @@ const EnumName* GetCombatModeNames() {
   return names;
 }
 
+const EnumName* GetGameModeNames() {
+  static const EnumName names[] = {
+      {0, "NETWARE"}, {1, "ARCADE"}, {2, "INTRO"}, {1, "NORMAL"}, {1, "TRAINING"}, {-1, RString()},
+  };
+  return names;
+}
+
 RString MissionEndModeName(int32_t value) {
   return EnumNameTable::GetName(GetMissionEndModeNames(), value);
 }

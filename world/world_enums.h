@@ -17,6 +17,10 @@ const EnumName* GetMissionEndModeNames();
 // of the mode's localized name.
 const EnumName* GetCombatModeNames();
 
+// Game modes: 0 "NETWARE" (the networked game), 1 "ARCADE", 2 "INTRO";
+// "NORMAL" and "TRAINING" read as 1 too.
+const EnumName* GetGameModeNames();
+
 RString MissionEndModeName(int32_t value);
 // EnumNameTable::kNotFound for a name in no row.
 int32_t MissionEndModeValue(const char* name);

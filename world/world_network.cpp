@@ -4,6 +4,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
+#include "network/server/server_records.h"
 #include "world/missing_step.h"
 
 namespace {
@@ -89,4 +90,18 @@ WorldNetwork* InstallWorldNetwork(WorldNetwork* network) {
   WorldNetwork* const previous = installedNetwork;
   installedNetwork = network;
   return previous;
+}
+
+void WorldNetwork::MarkObjectDirty(NetworkObject& object, int32_t updateClass) {
+  Manager().MarkObjectDirty(object, updateClass);
+}
+
+void WorldNetwork::CollectPlayerPersons(std::vector<NetworkObject*>& persons) {
+  auto* const server = dynamic_cast<NetworkServer*>(Manager().Server());
+  if (server == nullptr) return;
+  persons.reserve(150);
+  for (const Ref<NetworkPlayerInfo>& player : server->Players()) {
+    if (player == nullptr || player->person.creator == 0) continue;
+    if (NetworkObject* const person = server->GetObject(player->person)) persons.push_back(person);
+  }
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <vector>
+
 class NetworkManager;
+class NetworkObject;
 
 // The settings of the network component the World reads: the server's
 // from its configuration.
@@ -54,6 +57,11 @@ class WorldNetwork {
   virtual void EndStorageFrame();
   // A bank whose bytes no longer match its stored hash.
   virtual void ReportBadBank(const char* bankName);
+  // The object's update class is to be sent again.
+  virtual void MarkObjectDirty(NetworkObject& object, int32_t updateClass);
+  // The objects of the running server's players' persons, in player order
+  // (players without one add nothing); nothing without a server.
+  virtual void CollectPlayerPersons(std::vector<NetworkObject*>& persons);
 
  private:
   NetworkManager& Manager();

@@ -46,6 +46,10 @@ class RecordingWorldNetwork final : public WorldNetwork {
   void EndStorageFrame() override { log_.push_back("EndStorageFrame"); }
   void ReportBadBank(const char* bankName) override { badBanks.emplace_back(bankName); }
   std::optional<NetworkComponentSettings> GetComponentSettings() override { return settings; }
+  void MarkObjectDirty(NetworkObject&, int32_t) override { ++dirtyMarks; }
+  void CollectPlayerPersons(std::vector<NetworkObject*>& found) override {
+    found.insert(found.end(), persons.begin(), persons.end());
+  }
 
   // A running server with its local client in game.
   bool authority = true;
@@ -54,6 +58,9 @@ class RecordingWorldNetwork final : public WorldNetwork {
   int32_t gameState = kGameRunning;
   int32_t clientState = kClientInGame;
   std::vector<std::string> badBanks;
+  int dirtyMarks = 0;
+  // The persons of the server's players.
+  std::vector<NetworkObject*> persons;
   // The running server's settings; none: no server.
   std::optional<NetworkComponentSettings> settings;
 

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/world/world_fixture.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+#include "world/world_enums.h"
+
+namespace vorn::test {
+namespace {
+
+// An entity that records its steps and answers a fixed precision class.
+class TestEntity : public WorldEntity {
+ public:
+  explicit TestEntity(int64_t objectId = 0, bool ai = false) : WorldEntity(nullptr, nullptr, CreationRecord{}), ai_(ai) {
+    if (objectId != 0) SetId(objectId - 1);
+  }
+  ~TestEntity() override {
+    if (onDestroy) onDestroy();
+  }
+
+  bool IsEntityAI() const override { return ai_; }
+  int GetPrecision(const Vector3* observers, int count) const override {
+    return precision >= -100 ? precision : WorldEntity::GetPrecision(observers, count);
+  }
+  void Simulate(float deltaT, int) override {
+    steps.push_back(deltaT);
+    if (onStep) onStep(*this);
+  }
+  void OnRemovedFromWorld() override { ++removedFromWorld; }
+  void OnMovedOut() override { ++movedOut; }
+  void PreSimulate() override { ++preSimulated; }
+  int32_t References() const { return NetworkObject::RefCounter(); }
+
+  // Below -100: the distance rule.
+  int precision = 0;
+  std::vector<float> steps;
+  std::function<void(TestEntity&)> onStep;
+  std::function<void()> onDestroy;
+  int removedFromWorld = 0;
+  int movedOut = 0;
+  int preSimulated = 0;
+
+ private:
+  bool ai_;
+};
+
+class EntityListsTest : public ::testing::Test {
+ protected:
+  EntityListsTest() : world_(nullptr, false, &seams_.clock) {}
+
+  Ref<TestEntity> Make(int64_t id = 0, bool ai = false) { return Ref<TestEntity>(new TestEntity(id, ai)); }
+  bool Lists(const EntityList& list, const WorldEntity& entity) const {
+    for (const Ref<WorldEntity>& listed : list) {
+      if (listed.Get() == &entity) return true;
+    }
+    return false;
+  }
+
+  WorldSeams seams_;
+  RecordingFrameFunctions lines_;
+  ReportLinesWhileSilenced reportLines_;
+  World world_;
+};
+
+// --- deferred removal --------------------------------------------------------------------------
+
+TEST_F(EntityListsTest, AnEntityAddedDeletedIsQueuedAtOnceAndGoneAfterTheNextCleanUp) {
+  const Ref<TestEntity> entity = Make(5);
+  entity->SetDelete();
+  world_.AddVehicle(*entity);
+  EntityList& near = world_.Vehicles()[EntitiesDistributed::kVisibleNear];
+  EXPECT_TRUE(near.IsQueued(*entity));
+  EXPECT_EQ(entity->preSimulated, 1);
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_EQ(near.Size(), 0);
+  EXPECT_EQ(entity->ListLink(), nullptr);
+  EXPECT_EQ(entity->removedFromWorld, 1);
+  EXPECT_EQ(entity->References(), 1);
+  EXPECT_EQ(world_.FindObjectById(5).Get(), nullptr);
+}
+
+TEST_F(EntityListsTest, AQueuedEntityStaysInItsListThroughARedistributionUntilTheCleanUp) {
+  const Ref<TestEntity> moving = Make(1);
+  const Ref<TestEntity> leaving = Make(2);
+  world_.AddVehicle(*moving);
+  world_.AddVehicle(*leaving);
+  leaving->SetDelete();
+  EntitiesDistributed& vehicles = world_.Vehicles();
+  vehicles[0].Redistribute([](const WorldEntity&) { return 3; });
+  EXPECT_TRUE(Lists(vehicles[3], *moving));
+  EXPECT_EQ(moving->ListLink(), &vehicles[3]);
+  EXPECT_TRUE(Lists(vehicles[0], *leaving));
+  EXPECT_EQ(world_.FindObjectById(2).Get(), leaving.Get());
+  world_.CleanUpDistributed(vehicles);
+  EXPECT_EQ(vehicles.Size(), 1);
+  EXPECT_EQ(world_.FindObjectById(1).Get(), moving.Get());
+}
+
+TEST_F(EntityListsTest, AQueuedEntityWithoutARequestIsDroppedFromTheQueueOnly) {
+  const Ref<TestEntity> entity = Make();
+  world_.AddVehicle(*entity);
+  entity->RequestMoveOutOrDelete();
+  EntityList& near = world_.Vehicles()[0];
+  EXPECT_TRUE(near.IsQueued(*entity));
+  world_.CleanUpList(near);
+  EXPECT_FALSE(near.IsQueued(*entity));
+  EXPECT_TRUE(Lists(near, *entity));
+  EXPECT_TRUE(near.ToMoveOutOrDelete().Empty());
+}
+
+TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers) {
+  const Ref<TestEntity> out = Make(3);
+  const Ref<TestEntity> sleeper = Make(4);
+  const Ref<TestEntity> item = Make(6, true);
+  world_.AddVehicle(*out);
+  world_.AddVehicle(*sleeper);
+  world_.AddSlowVehicle(*item);
+  out->RequestMoveOut();
+  sleeper->RequestSleep();
+  item->RequestSleep();
+  world_.CleanUpDistributed(world_.Vehicles());
+  world_.CleanUpDistributed(world_.SlowVehicles());
+  EXPECT_EQ(world_.Vehicles().Size(), 0);
+  EXPECT_EQ(out->OutState(), WorldEntity::kOut);
+  EXPECT_EQ(out->movedOut, 1);
+  EXPECT_EQ(world_.OutVehicleCount(), 1);
+  EXPECT_TRUE(world_.SleepingVehicles().Contains(*sleeper));
+  EXPECT_TRUE(world_.SleepingItems().Contains(*item));
+  EXPECT_TRUE(sleeper->IsSleeping());
+  // Woken: a plain entity into the vehicles, an AI entity into the slow list.
+  world_.AddWakeUp(*sleeper);
+  world_.AddWakeUp(*item);
+  world_.ProcessWakeUps();
+  EXPECT_TRUE(Lists(world_.Vehicles()[0], *sleeper));
+  EXPECT_TRUE(Lists(world_.SlowVehicles()[0], *item));
+  EXPECT_FALSE(sleeper->IsSleeping());
+  EXPECT_EQ(world_.SleepingVehicles().Size() + world_.SleepingItems().Size(), 0);
+  EXPECT_TRUE(world_.WakeyVehicles().empty());
+}
+
+TEST_F(EntityListsTest, ASleepingEntityThatLeavesGoesThroughTheMovingOutList) {
+  const Ref<TestEntity> sleeper = Make(8);
+  world_.AddVehicle(*sleeper);
+  sleeper->RequestSleep();
+  world_.CleanUpDistributed(world_.Vehicles());
+  sleeper->SetDelete();
+  EXPECT_EQ(world_.SleepingItemsMovingOut().Size(), 1);
+  EXPECT_FALSE(world_.SleepingVehicles().Contains(*sleeper));
+  world_.CleanUpList(world_.SleepingItemsMovingOut());
+  EXPECT_EQ(world_.SleepingItemsMovingOut().Size(), 0);
+  EXPECT_EQ(sleeper->References(), 1);
+}
+
+TEST_F(EntityListsTest, AnEntityThatDeletesItselfInItsStepLivesUntilTheCleanUp) {
+  Ref<TestEntity> entity = Make();
+  bool destroyed = false;
+  entity->onDestroy = [&destroyed] { destroyed = true; };
+  entity->onStep = [](TestEntity& self) { self.SetDelete(); };
+  world_.AddVehicle(*entity);
+  TestEntity* const raw = entity.Get();
+  entity = nullptr;
+  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(raw->IsDeleted());
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(EntityListsTest, AnEntityJoiningDuringAStepIsSteppedFromTheNextPass) {
+  const Ref<TestEntity> first = Make();
+  const Ref<TestEntity> joining = Make();
+  first->onStep = [&](TestEntity&) {
+    if (joining->ListLink() == nullptr) world_.AddVehicle(*joining);
+  };
+  world_.AddVehicle(*first);
+  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  EXPECT_TRUE(joining->steps.empty());
+  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  EXPECT_EQ(joining->steps.size(), 1u);
+}
+
+// --- the clean-up's rotating index --------------------------------------------------------------
+
+TEST_F(EntityListsTest, TakingOutEntitiesBeforeTheRotatingIndexLowersIt) {
+  std::vector<Ref<TestEntity>> entities;
+  for (int i = 0; i < 8; ++i) {
+    entities.push_back(Make());
+    entities.back()->SetSimulationPeriod(20.0f);
+    world_.AddSlowVehicle(*entities.back());
+  }
+  ASSERT_EQ(world_.VerySlowVehicles().Size(), 8);
+  entities[2]->SetDelete();
+  entities[7]->SetDelete();
+  int index = 5;
+  world_.CleanUpList(world_.VerySlowVehicles(), &index);
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(world_.VerySlowVehicles().Size(), 6);
+  EXPECT_EQ(world_.VerySlowVehicles()[2], entities[3].Get());
+}
+
+int verySlowSteps = 0;
+void CountVerySlowStep(WorldEntity&, float deltaT, int) {
+  EXPECT_FLOAT_EQ(deltaT, 5.0f);
+  ++verySlowSteps;
+}
+
+TEST_F(EntityListsTest, AHundredVerySlowEntitiesTurnOverInFiftyFramesOfTwo) {
+  std::vector<Ref<TestEntity>> entities;
+  for (int i = 0; i < 100; ++i) {
+    entities.push_back(Make());
+    entities.back()->SetSimulationPeriod(30.0f);
+    world_.AddSlowVehicle(*entities.back());
+  }
+  verySlowSteps = 0;
+  world_.SimulateSlowVehicles(0.05f, &CountVerySlowStep);
+  EXPECT_EQ(verySlowSteps, 2);
+  EXPECT_EQ(world_.VerySlowIndex(), 2);
+  for (int frame = 1; frame < 50; ++frame) world_.SimulateSlowVehicles(0.05f, &CountVerySlowStep);
+  EXPECT_EQ(verySlowSteps, 100);
+  EXPECT_EQ(world_.VerySlowIndex(), 0);
+}
+
+// --- substeps ----------------------------------------------------------------------------------
+
+struct SubstepCase {
+  float deltaT;
+  std::vector<float> steps;
+};
+
+class SubstepTest : public EntityListsTest, public ::testing::WithParamInterface<SubstepCase> {};
+
+TEST_P(SubstepTest, AFrameIsSteppedInSubstepsOfAFiftiethAndItsRemainder) {
+  const Ref<TestEntity> vehicle = Make();
+  const Ref<TestEntity> fast = Make();
+  world_.AddVehicle(*vehicle);
+  world_.AddFastVehicle(*fast);
+  world_.SimulateAllVehicles(GetParam().deltaT);
+  ASSERT_EQ(vehicle->steps.size(), GetParam().steps.size());
+  for (size_t i = 0; i < vehicle->steps.size(); ++i) EXPECT_NEAR(vehicle->steps[i], GetParam().steps[i], 1e-6f);
+  EXPECT_EQ(fast->steps.size(), GetParam().steps.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SubstepTest,
+                         ::testing::Values(SubstepCase{0.1f, {0.05f, 0.05f}}, SubstepCase{0.05f, {0.05f}},
+                                           SubstepCase{0.12f, {0.05f, 0.05f, 0.02f}},
+                                           SubstepCase{0.02f, {0.02f}}));
+
+// --- search by id ------------------------------------------------------------------------------
+
+TEST_F(EntityListsTest, FindingByIdCoversTheListsAndTheOutListButNotTheSleepingSets) {
+  const Ref<TestEntity> out = Make(11);
+  const Ref<TestEntity> sleeper = Make(12);
+  world_.AddVehicle(*out);
+  world_.AddVehicle(*sleeper);
+  out->RequestMoveOut();
+  sleeper->RequestSleep();
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_EQ(world_.FindObjectById(11).Get(), out.Get());
+  lines_.Clear();
+  EXPECT_EQ(world_.FindObjectById(12).Get(), nullptr);
+  EXPECT_EQ(lines_.Texts(Slot::ErrF), std::vector<std::string>{"Id 12 not found"});
+  lines_.Clear();
+  EXPECT_EQ(world_.FindObjectById(0).Get(), nullptr);
+  EXPECT_TRUE(lines_.Texts(Slot::ErrF).empty());
+}
+
+TEST_F(EntityListsTest, ASharedIdFindsTheFirstEntityInSearchOrder) {
+  const Ref<TestEntity> fast = Make(20);
+  const Ref<TestEntity> slow = Make(20);
+  world_.AddFastVehicle(*fast);
+  world_.AddSlowVehicle(*slow);
+  EXPECT_EQ(world_.FindObjectById(20).Get(), slow.Get());
+  slow->SetDelete();
+  world_.CleanUpDistributed(world_.SlowVehicles());
+  EXPECT_EQ(world_.FindObjectById(20).Get(), fast.Get());
+}
+
+// --- refusals and the report -------------------------------------------------------------------
+
+TEST_F(EntityListsTest, RefusalsAreReported) {
+  const Ref<TestEntity> entity = Make();
+  world_.AddVehicle(*entity);
+  world_.AddVehicle(*entity);
+  EXPECT_TRUE(lines_.Contains(Slot::ErrF, "Entity listed twice."));
+  EXPECT_EQ(world_.Vehicles().Size(), 1);
+  const Ref<TestEntity> other = Make();
+  EXPECT_FALSE(world_.Vehicles().AddToList(4, *other));
+  EXPECT_FALSE(world_.Vehicles().AddToList(-1, *other));
+  EXPECT_EQ(lines_.Texts(Slot::ErrF).size(), 3u);
+  EXPECT_TRUE(lines_.Contains(Slot::ErrF, "Bad precision"));
+  EXPECT_EQ(other->ListLink(), nullptr);
+}
+
+TEST_F(EntityListsTest, AnEntityQueuedWhileTheQueueIsReleasedWaitsForTheNextCleanUp) {
+  Ref<TestEntity> first = Make();
+  const Ref<TestEntity> second = Make();
+  world_.AddVehicle(*first);
+  world_.AddVehicle(*second);
+  TestEntity* const survivor = second.Get();
+  // The first entity's end, when the queue lets it go, deletes the second.
+  first->onDestroy = [survivor] { survivor->SetDelete(); };
+  first->SetDelete();
+  first = nullptr;
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_TRUE(lines_.Contains(Slot::LstF, "!!! _toMoveOutOrDelete resized during cleaning"));
+  EXPECT_EQ(world_.Vehicles().Size(), 1);
+  EXPECT_TRUE(world_.Vehicles()[0].IsQueued(*second));
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_EQ(world_.Vehicles().Size(), 0);
+}
+
+TEST_F(EntityListsTest, TheContentOfAnEmptyWorldIsElevenLinesOfZero) {
+  lines_.Clear();
+  world_.ListContent();
+  const std::vector<std::string> expected = {
+      "World::ListContent()",     "  _fastVehicles: 0",     "  _vehicles: 0",
+      "  _animals: 0",            "  _slowVehicles: 0",     "  _sleepingVehicles: 0",
+      "  _wakeyVehicles: 0",      "  _verySlowVehicles: 0", "  _sleepingItems: 0",
+      "  _sleepingItemsMovingOut: 0", "  _outVehicles: 0",
+  };
+  EXPECT_EQ(lines_.Texts(Slot::LstF), expected);
+}
+
+// --- redistribution ----------------------------------------------------------------------------
+
+TEST_F(EntityListsTest, TheTimedRedistributionFilesEntitiesByTheirDistanceToThePlayers) {
+  const Ref<TestEntity> person = Make();
+  person->SetWorldOrigin(Vector3(0, 0, 0));
+  seams_.network.persons.push_back(person.Get());
+  const float viewDistance = TheGameGlobals().visibility.currentViewDistance;
+  TheGameGlobals().visibility.currentViewDistance = 1000.0f;
+  struct Placed {
+    float distance;
+    int precision;
+  };
+  const std::vector<Placed> cases = {{50, 0}, {200, 1}, {1200, 2}, {2000, 3}};
+  std::vector<Ref<TestEntity>> entities;
+  for (const Placed& c : cases) {
+    entities.push_back(Make());
+    entities.back()->precision = -1000;
+    entities.back()->SetWorldOrigin(Vector3(c.distance, 0, 0));
+    world_.AddVehicle(*entities.back());
+  }
+  GlobalGameTime = Time(10000);
+  world_.RedistributeTimed();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(Lists(world_.Vehicles()[cases[i].precision], *entities[i])) << cases[i].distance;
+  }
+  // Within the period nothing moves again.
+  entities[0]->SetWorldOrigin(Vector3(5000, 0, 0));
+  GlobalGameTime = Time(10500);
+  world_.RedistributeTimed();
+  EXPECT_TRUE(Lists(world_.Vehicles()[0], *entities[0]));
+  GlobalGameTime = Time(11600);
+  world_.RedistributeTimed();
+  EXPECT_TRUE(Lists(world_.Vehicles()[3], *entities[0]));
+  TheGameGlobals().visibility.currentViewDistance = viewDistance;
+}
+
+// --- a randomized run --------------------------------------------------------------------------
+
+// The first entity with the id in the order FindObjectById searches.
+WorldEntity* PlainSearch(const World& world, int64_t id) {
+  WorldEntity* found = nullptr;
+  world.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&](WorldEntity& entity) {
+    if (found == nullptr && entity.GetObjectIdValue() == id) found = &entity;
+  });
+  return found;
+}
+
+TEST_F(EntityListsTest, RandomRequestsKeepEveryEntityInOneContainerAndTheIndexRight) {
+  constexpr int kEntities = 10000;
+  constexpr int kFrames = 1000;
+  std::mt19937 random(148);
+  std::vector<Ref<TestEntity>> entities;
+  entities.reserve(kEntities);
+  for (int i = 0; i < kEntities; ++i) {
+    // A few ids are shared, so that the search order matters.
+    entities.push_back(Make(1 + (i % 9000), (i % 3) == 0));
+    TestEntity& entity = *entities.back();
+    entity.precision = static_cast<int>(random() % 6) - 1;
+    switch (i % 4) {
+      case 0: world_.AddVehicle(entity); break;
+      case 1: world_.AddAnimal(entity); break;
+      case 2:
+        entity.SetSimulationPeriod((i % 8) == 2 ? 20.0f : 1.0f);
+        world_.AddSlowVehicle(entity);
+        break;
+      default: world_.AddFastVehicle(entity); break;
+    }
+  }
+  const auto check = [&] {
+    std::unordered_map<const WorldEntity*, int> seen;
+    world_.ForEachEntity(World::kEveryEntity, [&](WorldEntity& entity) { ++seen[&entity]; });
+    for (const Ref<TestEntity>& entity : entities) {
+      const int count = seen[entity.Get()];
+      ASSERT_LE(count, 1);
+      if (!entity->IsDeleted()) {
+        ASSERT_EQ(count, 1);
+      }
+    }
+    for (int id = 1; id <= 9000; id += 97) {
+      ASSERT_EQ(world_.FindObjectById(id).Get(), PlainSearch(world_, id)) << id;
+    }
+  };
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int request = 0; request < 20; ++request) {
+      TestEntity& entity = *entities[random() % kEntities];
+      switch (random() % 4) {
+        case 0: entity.SetDelete(); break;
+        case 1: entity.RequestMoveOut(); break;
+        case 2: entity.RequestSleep(); break;
+        default:
+          if (entity.IsSleeping() && !entity.IsWaking()) world_.AddWakeUp(entity);
+          break;
+      }
+    }
+    GlobalGameTime += 0.05f;
+    world_.SimulateAllVehicles(0.05f);
+    if (frame % 100 == 99) check();
+  }
+  {
+    const RecordingFrameFunctions quiet;
+    check();
+  }
+  world_.Reset();
+  for (const Ref<TestEntity>& entity : entities) ASSERT_EQ(entity->References(), 1);
+  EXPECT_EQ(world_.Vehicles().Size() + world_.Animals().Size() + world_.SlowVehicles().Size(), 0);
+  EXPECT_EQ(world_.SleepingVehicles().Size() + world_.SleepingItems().Size() + world_.OutVehicleCount(), 0);
+}
+
+// --- game modes --------------------------------------------------------------------------------
+
+TEST(GameModeNamesTest, TrainingAndNormalReadAsOneWhichWritesAsArcade) {
+  for (const char* name : {"TRAINING", "NORMAL", "ARCADE", "arcade"}) {
+    EXPECT_EQ(EnumNameTable::GetValue(GetGameModeNames(), name), 1) << name;
+  }
+  EXPECT_EQ(EnumNameTable::GetValue(GetGameModeNames(), "NETWARE"), 0);
+  EXPECT_STREQ(EnumNameTable::GetName(GetGameModeNames(), 1).CStr(), "ARCADE");
+  EXPECT_STREQ(EnumNameTable::GetName(GetGameModeNames(), 2).CStr(), "INTRO");
+}
+
+}  // namespace
+}  // namespace vorn::test

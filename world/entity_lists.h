@@ -1,0 +1,181 @@
+#pragma once
+// The World's entity containers: lists that own their entities by
+// reference and take them out only at their clean-up, the four precision
+// lists of a distributed container, the pointer-keyed sleeping sets and the
+// id index the World finds entities by.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/containers/array_allocators.h"
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "world/world_entity.h"
+
+class EntitiesDistributed;
+class Landscape;
+
+// The entities of the containers the World's id search covers, by the id
+// they had when they joined. An entity counts once however many of those
+// containers hold it.
+class EntityIdIndex {
+ public:
+  void Enter(WorldEntity& entity);
+  void Leave(WorldEntity& entity);
+  // The one entity that holds the id, or null when none does or when
+  // several do (the caller then searches the containers in order).
+  WorldEntity* FindSole(int64_t id, bool& several) const;
+  void Clear();
+
+ private:
+  std::unordered_map<int64_t, std::vector<WorldEntity*>> byId_;
+};
+
+class EntityList {
+ public:
+  // A clean-up queue of this size allocates nothing.
+  static constexpr int kInlineQueue = 32;
+  using Queue = AutoArray<Ref<WorldEntity>, MemAllocLocal<Ref<WorldEntity>, kInlineQueue>>;
+
+  // A list the id index covers gives it; precision is the class of the
+  // owner's list it is.
+  EntityList(EntitiesDistributed* owner, int precision, EntityIdIndex* index);
+  ~EntityList();
+  EntityList(const EntityList&) = delete;
+  EntityList& operator=(const EntityList&) = delete;
+
+  int Size() const { return static_cast<int>(entities_.size()); }
+  bool Empty() const { return entities_.empty(); }
+  WorldEntity* operator[](int index) const { return entities_[static_cast<size_t>(index)].Get(); }
+  const Ref<WorldEntity>* begin() const { return entities_.data(); }
+  const Ref<WorldEntity>* end() const { return entities_.data() + entities_.size(); }
+  // An entity is in the list exactly when its list link names it.
+  bool Contains(const WorldEntity& entity) const { return entity.list_ == this; }
+  EntitiesDistributed* Owner() const { return owner_; }
+  int Precision() const { return precision_; }
+  const Queue& ToMoveOutOrDelete() const { return toMoveOutOrDelete_; }
+  bool IsQueued(const WorldEntity& entity) const { return entity.queued_ && entity.list_ == this; }
+
+  // Joins the list: refused with "Entity listed twice." when it is in it
+  // already; otherwise its pre-simulation hook runs, it is appended, queued
+  // at once when deleted already, and filed in the object grid.
+  bool Add(WorldEntity& entity, Landscape* grid);
+  // Appends without the duplicate test, the hook and the grid; a deleted
+  // entity is queued at once.
+  void AddEntity(WorldEntity& entity);
+  // Waits for the next clean-up; once only.
+  void QueueMoveOutOrDelete(WorldEntity& entity);
+
+  // The clean-up's walk: `decide` answers for each queued entity (also
+  // those queued meanwhile) whether it leaves; those that leave and were in
+  // the list are taken out in one compaction, lowering *keepIndex for each
+  // taken out before it. Then the queue is released; whatever queues itself
+  // while that happens waits for the next clean-up (false then).
+  template <class Decide>
+  bool CleanUp(Decide&& decide, int* keepIndex);
+
+  // The redistribution of this list: an entity whose class differs moves
+  // to the owner's list of that class, unless it waits in this list's
+  // queue, where it stays for its clean-up.
+  template <class ClassOf>
+  void Redistribute(ClassOf&& classOf);
+
+  // Every entity released and unlinked, the queue emptied.
+  void Clear();
+
+ private:
+  friend class EntitiesDistributed;
+  void Append(Ref<WorldEntity> entity);
+  // Moves a listed entity here from another list; the id index is not
+  // touched (the entity stays in a searched container).
+  void TakeOver(Ref<WorldEntity>&& entity);
+  void Compact(int* keepIndex);
+  bool ReleaseQueue();
+
+  std::vector<Ref<WorldEntity>> entities_;
+  Queue toMoveOutOrDelete_;
+  EntitiesDistributed* owner_;
+  int precision_;
+  EntityIdIndex* index_;
+};
+
+// Four lists by precision class: visible near, visible far, invisible near,
+// invisible far.
+class EntitiesDistributed {
+ public:
+  static constexpr int kVisibleNear = 0;
+  static constexpr int kVisibleFar = 1;
+  static constexpr int kInvisibleNear = 2;
+  static constexpr int kInvisibleFar = 3;
+  static constexpr int kLists = 4;
+
+  explicit EntitiesDistributed(EntityIdIndex* index);
+
+  EntityList& operator[](int precision) { return *lists_[static_cast<size_t>(precision)]; }
+  const EntityList& operator[](int precision) const { return *lists_[static_cast<size_t>(precision)]; }
+  int Size() const;
+
+  // Joins the visible-near list; the next redistribution files it.
+  bool Add(WorldEntity& entity, Landscape* grid) { return (*this)[kVisibleNear].Add(entity, grid); }
+  // Appends to the list of that class; a class outside 0..3 is refused
+  // with "Bad precision".
+  bool AddToList(int precision, WorldEntity& entity);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<EntityList>> lists_;
+};
+
+// A set of entities keyed by their address, holding a reference to each.
+class SleepingSet {
+ public:
+  bool Insert(WorldEntity& entity);
+  bool Remove(WorldEntity& entity);
+  bool Contains(const WorldEntity& entity) const { return set_.count(const_cast<WorldEntity*>(&entity)) != 0; }
+  int Size() const { return static_cast<int>(set_.size()); }
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (const auto& [entity, held] : set_) visit(*entity);
+  }
+  void Clear() { set_.clear(); }
+
+ private:
+  std::unordered_map<WorldEntity*, Ref<WorldEntity>> set_;
+};
+
+// --- templates ---------------------------------------------------------------------------------
+
+template <class Decide>
+bool EntityList::CleanUp(Decide&& decide, int* keepIndex) {
+  if (toMoveOutOrDelete_.Empty()) return true;
+  bool anyTakenOut = false;
+  for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) {
+    WorldEntity& entity = *toMoveOutOrDelete_[i];
+    // A request made again after this decision is queued anew.
+    entity.queued_ = false;
+    const bool listedHere = entity.list_ == this;
+    if (decide(entity) && listedHere) {
+      entity.takenOut_ = true;
+      anyTakenOut = true;
+    }
+  }
+  if (anyTakenOut) Compact(keepIndex);
+  return ReleaseQueue();
+}
+
+template <class ClassOf>
+void EntityList::Redistribute(ClassOf&& classOf) {
+  size_t kept = 0;
+  for (size_t i = 0; i < entities_.size(); ++i) {
+    Ref<WorldEntity>& slot = entities_[i];
+    const int precision = classOf(*slot);
+    if (precision == precision_ || slot->queued_ || owner_ == nullptr) {
+      if (kept != i) entities_[kept] = std::move(slot);
+      ++kept;
+      continue;
+    }
+    (*owner_)[precision].TakeOver(std::move(slot));
+  }
+  entities_.resize(kept);
+}

@@ -1,0 +1,347 @@
+// The World's entity containers: joining them, the deferred removal at each
+// list's clean-up, moving out of simulation, sleeping and waking, the timed
+// redistribution between precision lists and the search by id.
+
+#include <algorithm>
+#include <cinttypes>
+#include <utility>
+
+#include "core/diagnostics.h"
+#include "landscape/landscape.h"
+#include "world/world.h"
+#include "world/world_network.h"
+
+namespace {
+
+// Precision lists of the three distributed containers are redistributed
+// this often (game seconds).
+constexpr float kInvisibleRedistributionPeriod = 1.5f;
+constexpr float kVisibleRedistributionPeriod = 1.0f;
+
+void MarkDirty(WorldEntity& entity) { TheWorldNetwork().MarkObjectDirty(entity, 0); }
+
+}  // namespace
+
+// --- joining -----------------------------------------------------------------------------------
+
+void World::AddVehicle(WorldEntity& entity) { _vehicles.Add(entity, landscape_); }
+
+void World::AddAnimal(WorldEntity& entity) { _animals.Add(entity, landscape_); }
+
+void World::AddFastVehicle(WorldEntity& entity) {
+  // The fly-by and ambient sound managers come with the sound engine; the
+  // server has neither.
+  _fastVehicles.Add(entity, landscape_);
+}
+
+void World::AddSlowVehicle(WorldEntity& entity) {
+  if (entity.SimulationPeriod() > WorldEntity::kSlowPeriodLimit) {
+    _verySlowVehicles.Add(entity, landscape_);
+    return;
+  }
+  if (entity.IsSleeping()) {
+    if (landscape_ != nullptr) landscape_->AddObject(entity, nullptr, nullptr, false);
+    AddStaticObject(entity);
+  } else {
+    _slowVehicles.Add(entity, landscape_);
+  }
+  // The central economy's notice takes the entity layer's Entity, which
+  // these lists hold once it exists.
+}
+
+void World::AddStaticObject(WorldEntity& entity) {
+  (entity.IsEntityAI() ? _sleepingItems : _sleepingVehicles).Insert(entity);
+  MarkDirty(entity);
+}
+
+void World::RemoveStaticObject(WorldEntity& entity) {
+  (entity.IsEntityAI() ? _sleepingItems : _sleepingVehicles).Remove(entity);
+  entity.sleeping_ = false;
+}
+
+void World::AddOutVehicle(WorldEntity& entity) {
+  if (entity.outSlot_ >= 0) return;
+  entity.outSlot_ = static_cast<int32_t>(_outVehicles.size());
+  _outVehicles.emplace_back(&entity);
+  idIndex_.Enter(entity);
+}
+
+void World::RemoveOutVehicle(WorldEntity& entity) {
+  const int32_t slot = entity.outSlot_;
+  if (slot < 0) return;
+  entity.outSlot_ = -1;
+  idIndex_.Leave(entity);
+  // The slot stays empty until enough are to close them up in one pass.
+  const Ref<WorldEntity> released = std::move(_outVehicles[static_cast<size_t>(slot)]);
+  if (++outHoles_ * 2 < static_cast<int>(_outVehicles.size())) return;
+  size_t kept = 0;
+  for (Ref<WorldEntity>& held : _outVehicles) {
+    if (held == nullptr) continue;
+    held->outSlot_ = static_cast<int32_t>(kept);
+    _outVehicles[kept++] = std::move(held);
+  }
+  _outVehicles.resize(kept);
+  outHoles_ = 0;
+}
+
+void World::AddWakeUp(WorldEntity& entity) {
+  entity.wakeUp_ = true;
+  _wakeyVehicles.emplace_back(&entity);
+}
+
+void World::RemoveWakeUp(WorldEntity& entity) {
+  if (!entity.wakeUp_) return;
+  entity.wakeUp_ = false;
+  const auto found = std::find(_wakeyVehicles.begin(), _wakeyVehicles.end(), &entity);
+  if (found != _wakeyVehicles.end()) _wakeyVehicles.erase(found);
+}
+
+void World::AddCloudlet(WorldEntity& entity) { cloudlets_.emplace_back(&entity); }
+
+void World::AddParticleSource(WorldEntity& entity) {
+  particleSources_.emplace_back(&entity);
+  if (landscape_ != nullptr) landscape_->AddObject(entity, nullptr, nullptr, false);
+}
+
+void World::RemoveParticleSource(WorldEntity& entity) {
+  const auto found = std::find(particleSources_.begin(), particleSources_.end(), &entity);
+  if (found == particleSources_.end()) return;
+  const Ref<WorldEntity> keep = std::move(*found);
+  particleSources_.erase(found);
+  if (landscape_ != nullptr) landscape_->RemoveObject(entity);
+}
+
+// --- clean-up ----------------------------------------------------------------------------------
+
+void World::CleanUpList(EntityList& list, int* keepIndex) {
+  list.CleanUp([this](WorldEntity& entity) { return RemoveOrMoveOut(entity); }, keepIndex);
+}
+
+void World::CleanUpDistributed(EntitiesDistributed& container) {
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) CleanUpList(container[precision]);
+}
+
+bool World::RemoveOrMoveOut(WorldEntity& entity) {
+  if (entity.IsDeleted()) {
+    if (entity.IsSleeping()) RemoveStaticObject(entity);
+    RemoveWakeUp(entity);
+    entity.OnRemovedFromWorld();
+    if (landscape_ != nullptr) landscape_->RemoveObject(entity);
+    RemoveOutVehicle(entity);
+    return true;
+  }
+  if (entity.outState_ >= WorldEntity::kLeaving) {
+    if (entity.IsSleeping()) RemoveStaticObject(entity);
+    RemoveWakeUp(entity);
+    MoveOut(entity);
+    return true;
+  }
+  if (entity.fallsAsleep_ && entity.list_ != nullptr) {
+    entity.list_ = nullptr;
+    AddStaticObject(entity);
+    entity.fallsAsleep_ = false;
+    entity.sleeping_ = true;
+    MarkDirty(entity);
+    return true;
+  }
+  return false;
+}
+
+void World::MoveOut(WorldEntity& entity) {
+  if (entity.list_ == nullptr) return;
+  // (The central economy's moved-out notice: with the entity layer's Entity.)
+  entity.list_ = nullptr;
+  entity.outState_ = WorldEntity::kOut;
+  entity.OnMovedOut();
+  AddOutVehicle(entity);
+  entity.OnRemovedFromWorld();
+  if (landscape_ != nullptr) landscape_->RemoveObject(entity);
+}
+
+void World::ProcessWakeUps() {
+  if (_wakeyVehicles.empty()) return;
+  std::vector<Ref<WorldEntity>> waking;
+  waking.swap(_wakeyVehicles);
+  for (const Ref<WorldEntity>& entity : waking) {
+    // An entity a list holds already (it woke twice) is not listed again.
+    if (entity->list_ == nullptr) {
+      if (entity->IsEntityAI()) {
+        entity->PreSimulate();
+        _slowVehicles[EntitiesDistributed::kVisibleNear].AddEntity(*entity);
+        _sleepingItems.Remove(*entity);
+      } else {
+        _vehicles[EntitiesDistributed::kVisibleNear].AddEntity(*entity);
+        _sleepingVehicles.Remove(*entity);
+      }
+      MarkDirty(*entity);
+    }
+    entity->wakeUp_ = false;
+    entity->sleeping_ = false;
+    _sleepingVehicles.Remove(*entity);
+    MarkDirty(*entity);
+  }
+}
+
+void World::MoveSleepingItemOut(WorldEntity& entity) {
+  _sleepingItemsMovingOut.AddEntity(entity);
+  RemoveStaticObject(entity);
+  if (!entity.IsDeleted()) _sleepingItemsMovingOut.QueueMoveOutOrDelete(entity);
+}
+
+// --- redistribution ----------------------------------------------------------------------------
+
+void World::GetObserverPositions(std::vector<Vector3>& positions) {
+  positions.clear();
+  WorldNetwork& network = TheWorldNetwork();
+  if (network.HasServer()) {
+    std::vector<NetworkObject*> persons;
+    network.CollectPlayerPersons(persons);
+    for (NetworkObject* person : persons) positions.push_back(person->GetNetworkPosition());
+    return;
+  }
+  // Without a server the camera decides; the camera entity and the scene
+  // camera come with the camera layer.
+  if (playerPerson_ != nullptr) positions.push_back(playerPerson_->GetVisualState().Position());
+}
+
+void World::RedistributeList(EntitiesDistributed& container, int precision, const std::vector<Vector3>& observers) {
+  const Vector3* const points = observers.data();
+  const int count = static_cast<int>(observers.size());
+  container[precision].Redistribute([points, count](const WorldEntity& entity) {
+    return std::clamp(entity.GetPrecision(points, count), 0, EntitiesDistributed::kLists - 1);
+  });
+}
+
+void World::RedistributeTimed() {
+  EntitiesDistributed* const containers[] = {&_vehicles, &_animals, &_slowVehicles};
+  std::vector<Vector3> observers;
+  const auto pass = [&](Time& last, float period, int first) {
+    if (!(last.AddSeconds(period) < GlobalGameTime)) return;
+    for (EntitiesDistributed* container : containers) {
+      CleanUpDistributed(*container);
+      last = GlobalGameTime;
+      GetObserverPositions(observers);
+      RedistributeList(*container, first, observers);
+      RedistributeList(*container, first + 1, observers);
+    }
+  };
+  pass(lastInvisibleRedistribution_, kInvisibleRedistributionPeriod, EntitiesDistributed::kInvisibleNear);
+  pass(lastVisibleRedistribution_, kVisibleRedistributionPeriod, EntitiesDistributed::kVisibleNear);
+}
+
+// --- search ------------------------------------------------------------------------------------
+
+WorldEntity* World::SearchById(int64_t objectId) const {
+  const auto inList = [objectId](const EntityList& list) -> WorldEntity* {
+    for (const Ref<WorldEntity>& entity : list) {
+      if (entity->GetObjectIdValue() == objectId) return entity.Get();
+    }
+    return nullptr;
+  };
+  for (const EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
+    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+      if (WorldEntity* const found = inList((*container)[precision])) return found;
+    }
+  }
+  if (WorldEntity* const found = inList(_verySlowVehicles)) return found;
+  if (WorldEntity* const found = inList(_fastVehicles)) return found;
+  for (const Ref<WorldEntity>& entity : _outVehicles) {
+    if (entity != nullptr && entity->GetObjectIdValue() == objectId) return entity.Get();
+  }
+  return nullptr;
+}
+
+ObjectLink World::FindObjectById(int64_t objectId) {
+  if (objectId == 0) return ObjectLink();
+  if (objectId < 0) return ObjectLink(objectId);
+  bool several = false;
+  WorldEntity* found = idIndex_.FindSole(objectId, several);
+  if (found == nullptr && several) found = SearchById(objectId);
+  if (found == nullptr) {
+    ErrF("Id %" PRId64 " not found", objectId);
+    return ObjectLink();
+  }
+  return ObjectLink(found);
+}
+
+// --- walks -------------------------------------------------------------------------------------
+
+void World::ForEachEntity(uint32_t containers, EntityVisitor visit, void* context) const {
+  const auto list = [&](const EntityList& entities) {
+    for (const Ref<WorldEntity>& entity : entities) visit(context, *entity);
+  };
+  const auto distributed = [&](const EntitiesDistributed& container) {
+    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) list(container[precision]);
+  };
+  if ((containers & kVehicles) != 0) distributed(_vehicles);
+  if ((containers & kAnimals) != 0) distributed(_animals);
+  if ((containers & kSlowVehicles) != 0) distributed(_slowVehicles);
+  if ((containers & kVerySlowVehicles) != 0) list(_verySlowVehicles);
+  if ((containers & kFastVehicles) != 0) list(_fastVehicles);
+  if ((containers & kSleepingItemsMovingOut) != 0) list(_sleepingItemsMovingOut);
+  if ((containers & kOutVehicles) != 0) {
+    for (const Ref<WorldEntity>& entity : _outVehicles) {
+      if (entity != nullptr) visit(context, *entity);
+    }
+  }
+  if ((containers & kSleepingVehicles) != 0) _sleepingVehicles.ForEach([&](WorldEntity& e) { visit(context, e); });
+  if ((containers & kSleepingItems) != 0) _sleepingItems.ForEach([&](WorldEntity& e) { visit(context, e); });
+}
+
+void World::ListContent() const {
+  LstF("World::ListContent()");
+  LstF("  _fastVehicles: %d", _fastVehicles.Size());
+  LstF("  _vehicles: %d", _vehicles.Size());
+  LstF("  _animals: %d", _animals.Size());
+  LstF("  _slowVehicles: %d", _slowVehicles.Size());
+  LstF("  _sleepingVehicles: %d", _sleepingVehicles.Size());
+  LstF("  _wakeyVehicles: %d", static_cast<int>(_wakeyVehicles.size()));
+  LstF("  _verySlowVehicles: %d", _verySlowVehicles.Size());
+  LstF("  _sleepingItems: %d", _sleepingItems.Size());
+  LstF("  _sleepingItemsMovingOut: %d", _sleepingItemsMovingOut.Size());
+  LstF("  _outVehicles: %d", OutVehicleCount());
+}
+
+// --- reset -------------------------------------------------------------------------------------
+
+void World::ClearEntityLists() {
+  // Cleaned first, as between frames, so that pending deletions run their
+  // hooks.
+  for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) CleanUpDistributed(*container);
+  CleanUpList(_fastVehicles);
+  CleanUpList(_verySlowVehicles, &verySlowIndex_);
+  CleanUpList(_sleepingItemsMovingOut);
+  std::vector<Ref<WorldEntity>> sources;
+  sources.swap(particleSources_);
+  for (const Ref<WorldEntity>& source : sources) {
+    if (landscape_ != nullptr) landscape_->RemoveObject(*source);
+  }
+  sources.clear();
+  for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
+    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+      for (const Ref<WorldEntity>& entity : (*container)[precision]) entity->OnWorldReset();
+    }
+  }
+  for (const Ref<WorldEntity>& entity : _verySlowVehicles) entity->OnWorldReset();
+  _vehicles.Clear();
+  _animals.Clear();
+  _slowVehicles.Clear();
+  _fastVehicles.Clear();
+  _verySlowVehicles.Clear();
+  _sleepingItemsMovingOut.Clear();
+  cloudlets_.clear();
+  for (const Ref<WorldEntity>& entity : _wakeyVehicles) entity->wakeUp_ = false;
+  _wakeyVehicles.clear();
+  std::vector<Ref<WorldEntity>> out;
+  out.swap(_outVehicles);
+  for (const Ref<WorldEntity>& entity : out) {
+    if (entity != nullptr) entity->outSlot_ = -1;
+  }
+  outHoles_ = 0;
+  _sleepingVehicles.ForEach([](WorldEntity& entity) { entity.sleeping_ = false; });
+  _sleepingItems.ForEach([](WorldEntity& entity) { entity.sleeping_ = false; });
+  _sleepingVehicles.Clear();
+  _sleepingItems.Clear();
+  idIndex_.Clear();
+  verySlowIndex_ = 0;
+}

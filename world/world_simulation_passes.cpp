@@ -1,0 +1,213 @@
+// The entity passes of the World frame: each list is stepped with a step
+// function of the entity layer that accumulates time and simulates an
+// entity only once its period has passed; ordinary and fast entities in
+// 0.05 s substeps plus a remainder, slow ones once a frame, very slow ones
+// a slice a frame with a 5 s step.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/profiler/profiler.h"
+#include "world/world.h"
+#include "world/world_landscape.h"
+
+namespace {
+
+constexpr float kSubstep = 0.05f;
+constexpr float kVerySlowStep = 5.0f;
+constexpr float kVerySlowShare = 0.2f;
+
+}  // namespace
+
+void World::StepList(EntityList& list, WorldEntity::StepFunction step, float deltaT, int precision) {
+  // Over the count the pass starts with: what joins during a step is
+  // stepped from the next pass, and the array may move under a step.
+  const int count = list.Size();
+  const bool networked = mode_ == kModeNetware && precision == EntitiesDistributed::kVisibleNear;
+  for (int i = 0; i < count && i < list.Size(); ++i) {
+    // Held while it steps: an entity that deletes itself stays alive until
+    // its list's next clean-up.
+    const Ref<WorldEntity> entity(list[i]);
+    if (entity.Get() == playerPerson_) continue;
+    if (networked) {
+      if (entity->IsLocal()) {
+        entity->SetPrecisionByte(static_cast<uint8_t>(precision));
+        step(*entity, deltaT, precision);
+      } else {
+        const uint8_t own = entity->PrecisionByte();
+        step(*entity, deltaT, own == WorldEntity::kNoPrecision ? precision : own);
+      }
+      continue;
+    }
+    if (entity->IsSleeping()) continue;
+    if (entity->IsLocal()) entity->SetPrecisionByte(static_cast<uint8_t>(precision));
+    step(*entity, deltaT, precision);
+  }
+}
+
+void World::StepDistributed(EntitiesDistributed& container, WorldEntity::StepFunction first,
+                            WorldEntity::StepFunction second, int firstClass, float deltaT) {
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+    StepList(container[precision], precision <= firstClass ? first : second, deltaT, precision);
+  }
+}
+
+void World::SimulateAllVehicles(float deltaT) {
+  const ProfilerScope scope("wSimA", "World::SimulateAllVehicles");
+  {
+    const ProfilerScope distribute("wSimD", "World::SimulateAllVehicles");
+    RedistributeTimed();
+    // The radio channels' pass comes with the radio.
+  }
+  const auto fastHooks = [this](bool before) {
+    const int count = _fastVehicles.Size();
+    for (int i = 0; i < count && i < _fastVehicles.Size(); ++i) {
+      const Ref<WorldEntity> entity(_fastVehicles[i]);
+      if (before) {
+        entity->PreSimulate();
+      } else {
+        entity->PostSimulate();
+      }
+    }
+  };
+  fastHooks(true);
+  {
+    const ProfilerScope cloudlets("wSimC", "World::SimulateCloudlets");
+    SimulateCloudlets(deltaT);
+  }
+  {
+    const ProfilerScope sources("wSimP", "World::SimulateEntityArray");
+    SimulateEntityArray(deltaT);
+  }
+  const WorldEntity* const person = playerPerson_;
+  constexpr float kEverywhere = std::numeric_limits<float>::max();
+  float rest = deltaT;
+  {
+    const ProfilerScope substeps("wSimO", "World::SimulateAllVehicles");
+    while (rest > kSubstep) {
+      SimulateAIVehicles(kSubstep, person, kEverywhere);
+      SimulateVehiclesAndAnimals(kSubstep, &WorldEntity::SimulateOptimized, &WorldEntity::SimulateOptimized, 3);
+      SimulateFastVehicles(kSubstep, &WorldEntity::SimulateFastOptimized);
+      rest -= kSubstep;
+    }
+  }
+  {
+    const ProfilerScope remainder("wSimR", "World::SimulateAllVehicles");
+    SimulateAIVehicles(rest, person, kEverywhere);
+    SimulateVehiclesAndAnimals(rest, &WorldEntity::SimulateOptimizedOrRest, &WorldEntity::SimulateOptimizedOrRest, 0);
+    // The camera's own entities come with the camera layer.
+    SimulatePlayerRest(rest, nullptr, nullptr);
+    EvalPostponedEvents();
+    SimulateFastVehicles(rest, &WorldEntity::SimulateFastRest);
+  }
+  fastHooks(false);
+  {
+    const ProfilerScope slow("wSimB", "World::SimulateSlowVehicles");
+    SimulateSlowVehicles(deltaT, &WorldEntity::SimulateOptimized);
+  }
+  TheWorldLandscape().SimulatePhysics(deltaT);
+}
+
+void World::SimulateVehiclesAndAnimals(float deltaT, WorldEntity::StepFunction first,
+                                       WorldEntity::StepFunction second, int firstClass) {
+  CleanUpDistributed(_vehicles);
+  CleanUpDistributed(_animals);
+  ProcessWakeUps();
+  StepDistributed(_vehicles, first, second, firstClass, deltaT);
+  StepDistributed(_animals, first, second, firstClass, deltaT);
+  CleanUpDistributed(_vehicles);
+  CleanUpDistributed(_animals);
+  ProcessWakeUps();
+  EvalPostponedEvents();
+}
+
+void World::SimulateFastVehicles(float deltaT, WorldEntity::StepFunction step) {
+  CleanUpList(_fastVehicles);
+  StepList(_fastVehicles, step, deltaT, 0);
+  CleanUpList(_fastVehicles);
+}
+
+void World::SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float nearDistance) {
+  const bool everywhere = nearDistance == std::numeric_limits<float>::max();
+  const auto walk = [&](EntityList& list, bool nearList) {
+    const int count = list.Size();
+    for (int i = 0; i < count && i < list.Size(); ++i) {
+      const Ref<WorldEntity> entity(list[i]);
+      if (entity->IsSleeping()) continue;
+      if (excluded == nullptr && everywhere) {
+        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+        continue;
+      }
+      if (entity.Get() == excluded) continue;
+      if (!nearList) {
+        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+        continue;
+      }
+      // With the largest distance every entity counts as near; a finite one
+      // is measured from the scene camera, which comes with the camera
+      // layer (until then at the origin).
+      const bool far =
+          !everywhere && entity->GetVisualState().Position().SquaredSize() >= nearDistance * nearDistance;
+      if (far) {
+        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+      } else {
+        WorldEntity::SimulateAIRest(*entity, deltaT, 0);
+      }
+    }
+  };
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+    walk(_vehicles[precision], precision == EntitiesDistributed::kVisibleNear);
+  }
+}
+
+void World::SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step) {
+  {
+    const ProfilerScope slow("wSimS", "World::SimulateSlowVehicles");
+    CleanUpDistributed(_slowVehicles);
+    if (!_sleepingItemsMovingOut.ToMoveOutOrDelete().Empty()) CleanUpList(_sleepingItemsMovingOut);
+    StepDistributed(_slowVehicles, step, step, EntitiesDistributed::kLists, deltaT);
+    CleanUpList(_sleepingItemsMovingOut);
+    CleanUpDistributed(_slowVehicles);
+  }
+  const ProfilerScope verySlow("wSimV", "World::SimulateSlowVehicles");
+  CleanUpList(_verySlowVehicles, &verySlowIndex_);
+  const int count = _verySlowVehicles.Size();
+  if (verySlowIndex_ < 0) verySlowIndex_ = 0;
+  if (verySlowIndex_ < count) {
+    const double wanted = std::nearbyint(static_cast<double>(count) * deltaT * kVerySlowShare + 0.5);
+    const int slice = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(count - verySlowIndex_)));
+    const int end = verySlowIndex_ + slice;
+    for (int i = verySlowIndex_; i < end && i < _verySlowVehicles.Size(); ++i) {
+      WorldEntity& entity = *_verySlowVehicles[i];
+      if (&entity == playerPerson_ || entity.IsSleeping()) continue;
+      if (entity.IsLocal()) entity.SetPrecisionByte(0);
+      step(entity, kVerySlowStep, 0);
+    }
+    verySlowIndex_ = end;
+  }
+  if (verySlowIndex_ >= count) verySlowIndex_ = 0;
+  CleanUpList(_verySlowVehicles, &verySlowIndex_);
+}
+
+void World::SimulateCloudlets(float deltaT) {
+  const size_t count = cloudlets_.size();
+  for (size_t i = 0; i < count && i < cloudlets_.size(); ++i) {
+    const Ref<WorldEntity> cloudlet = cloudlets_[i];
+    cloudlet->Simulate(deltaT, 1);
+  }
+  std::erase_if(cloudlets_, [](const Ref<WorldEntity>& cloudlet) { return cloudlet->IsDeleted(); });
+}
+
+void World::SimulateEntityArray(float deltaT) {
+  const size_t count = particleSources_.size();
+  for (size_t i = 0; i < count && i < particleSources_.size(); ++i) {
+    const Ref<WorldEntity> source = particleSources_[i];
+    source->Simulate(deltaT, 0);
+  }
+}
+
+void World::SimulatePlayerRest(float deltaT, WorldEntity* cameraEffectObject, WorldEntity* cameraEntity) {
+  if (cameraEffectObject != nullptr) WorldEntity::SimulateRest(*cameraEffectObject, deltaT, 0);
+  if (cameraEntity != nullptr) WorldEntity::SimulateRest(*cameraEntity, deltaT, 0);
+}

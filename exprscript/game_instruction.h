@@ -107,12 +107,17 @@ class GameInstructionVariable final : public GameInstruction {
  private:
   // The nular of a global name, found once per interpreter.
   const NularOperatorInfo* FindNular(const GameState& state) const;
+  // The namespace's variable of a global name. A name the namespace did
+  // not hold is not looked for again until the namespace adds a variable.
+  bool ReadGlobal(const GameDataNamespace& space, GameValue& value) const;
 
   RString name_;
   // Where a local name was found the last time.
   mutable VariableLookupCache lookup_;
   mutable uint64_t nularInterpreter_ = 0;
   mutable const NularOperatorInfo* nular_ = nullptr;
+  // The namespace's add stamp when it last did not hold the global name.
+  mutable uint64_t absentAtStamp_ = 0;
 };
 
 class GameInstructionOperator final : public GameInstruction {

@@ -3,8 +3,11 @@
 #include "core/diagnostics.h"
 #include "exprscript/game_state.h"
 
+std::atomic<uint64_t> GameDataNamespace::nextAddStamp_{0};
+
 GameDataNamespace::GameDataNamespace(GameState* state, RString name, bool serialize, bool keepAlive)
     : name_(std::move(name)), serialize_(serialize) {
+  NewAddStamp();
   if (state != nullptr && !name_.IsEmpty()) {
     state_ = state;
     state->AddNamespace(this);
@@ -38,6 +41,7 @@ bool GameDataNamespace::VarSet(const char* name, const GameValue& value, bool re
     return false;
   }
   variables_.Add(GameVariable(name, value, readOnly));
+  NewAddStamp();
   return true;
 }
 
@@ -50,5 +54,8 @@ void GameDataNamespace::Reset() {
 }
 
 LSError GameDataNamespace::SerializeVariables(ParamArchive& archive, const char* key) {
-  return ::SerializeVariables(archive, key, variables_);
+  const LSError result = ::SerializeVariables(archive, key, variables_);
+  // Loading adds variables.
+  NewAddStamp();
+  return result;
 }

@@ -5,6 +5,9 @@
 // them by name (saved namespace values load that way); a namespace leaves
 // the list when it is destroyed.
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_variable.h"
@@ -34,6 +37,10 @@ class GameDataNamespace : public GameData {
 
   // This namespace's table only; a miss gives the empty value.
   bool VarGet(const char* name, GameValue& value) const;
+  // A number no namespace had before, taken anew whenever a variable is
+  // added: a name absent under this number is still absent (removals only
+  // make more names absent).
+  uint64_t AddStamp() const { return addStamp_; }
   // Replaces an existing variable's value and mark (false) or adds one
   // (true). A value that cannot be saved stored into a saved namespace is
   // reported and stored anyway.
@@ -51,7 +58,12 @@ class GameDataNamespace : public GameData {
   // The interpreter is going away before this namespace.
   void DetachFromInterpreter() { state_ = nullptr; }
 
+  void NewAddStamp() { addStamp_ = nextAddStamp_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
   GameVarTable variables_;
+  uint64_t addStamp_ = 0;
+  // Shared by the namespaces of every interpreter and thread.
+  static std::atomic<uint64_t> nextAddStamp_;
   RString name_;
   bool serialize_;
   GameState* state_ = nullptr;

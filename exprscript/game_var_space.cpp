@@ -155,11 +155,11 @@ bool GameVarSpace::VarSet(const char* name, const GameValue& value, bool readOnl
   return true;
 }
 
-bool GameVarSpace::VarSet(const char* name, const GameValue& value, bool readOnly,
+bool GameVarSpace::VarSet(const char* name, GameValue value, bool readOnly,
                           const char* scriptName, VariableLookupCache& cache) {
   CheckSerializable(name, value, scriptName);
   if (GameVariable* const found = FindInChain(name, cache)) {
-    found->value = value;
+    found->value = std::move(value);
     found->readOnly = readOnly;
     return false;
   }

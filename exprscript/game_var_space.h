@@ -95,8 +95,9 @@ class GameVarSpace final : public SerializeClass {
   // true when it was added. A value that cannot be saved stored into a
   // saved space is reported (naming the running script) and stored anyway.
   bool VarSet(const char* name, const GameValue& value, bool readOnly, const char* scriptName = "");
-  // The same, finding the variable through the cache.
-  bool VarSet(const char* name, const GameValue& value, bool readOnly, const char* scriptName,
+  // The same, finding the variable through the cache; the value is moved
+  // into the variable.
+  bool VarSet(const char* name, GameValue value, bool readOnly, const char* scriptName,
               VariableLookupCache& cache);
 
   // Fills at most capacity slots with this space's variables, bucket by

@@ -90,6 +90,14 @@ const NularOperatorInfo* GameInstructionVariable::FindNular(const GameState& sta
   return found;
 }
 
+bool GameInstructionVariable::ReadGlobal(const GameDataNamespace& space, GameValue& value) const {
+  const uint64_t stamp = space.AddStamp();
+  if (stamp == absentAtStamp_) return false;
+  if (space.VarGet(name_.CStr(), value)) return true;
+  absentAtStamp_ = stamp;
+  return false;
+}
+
 bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
   const bool checkOnly = CheckOnly(state);
   GameValue value;
@@ -115,7 +123,7 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
       return true;
     }
     // A global variable hides a nular of the same name.
-    if (checkOnly || !space->VarGet(name_.CStr(), value)) {
+    if (checkOnly || !ReadGlobal(*space, value)) {
       if (const NularOperatorInfo* nular = FindNular(state)) {
         checkNil = false;
         if (checkOnly) {
@@ -374,11 +382,12 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
     vm.DropTop();
     return Stopped(state);
   }
-  GameValue value = vm.StackTop();
+  // Taken off the stack: the variable gets the stack's reference.
+  GameValue value = std::move(vm.StackTop());
   GameData* const data = value.IsInline() ? nullptr : value.GetData();
   // Arrays and namespaces are assigned by reference; any other shared datum
   // is copied so that the variable never changes with another holder.
-  if (data != nullptr && data->RefCounter() > 2 && !(data->GetType() == GameArray) &&
+  if (data != nullptr && data->RefCounter() > 1 && !(data->GetType() == GameArray) &&
       !(data->GetType() == GameNamespace)) {
     Ref<GameData> copy = data->Clone();
     if (copy.IsNull()) {
@@ -395,7 +404,8 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
       state.SetError(EvalNamespace);
       return true;
     }
-    local->VarSet(name_.CStr(), value, false, state.RunningScriptName().CStr(), lookup_);
+    local->VarSet(name_.CStr(), std::move(value), false, state.RunningScriptName().CStr(),
+                  lookup_);
   } else if (GameDataNamespace* space = state.CurrentNamespace()) {
     state.VarSet(name_.CStr(), value, false, false, space);
   } else {

@@ -139,6 +139,42 @@ TEST(GameStateRegistrationTest, ARememberedNularBelongsToItsInterpreter) {
   EXPECT_NE(run(first, firstSpace.Get()).GetType(), GameBool);
 }
 
+// Code that once found no variable under a global name and ran the nular
+// reads a variable added later under that name, in that namespace or in
+// another, and the nular again once the variable is gone.
+TEST(GameStateRegistrationTest, AVariableAddedAfterARunHidesTheNularFromTheSameCode) {
+  static const NularOperatorInfo yes(GameBool, "answerNular", True);
+  GameState state;
+  state.NewNularOp(yes);
+  const Ref<GameDataNamespace> space(new GameDataNamespace(&state, "space"));
+  const Ref<GameDataNamespace> other(new GameDataNamespace(&state, "other"));
+  const char* const text = "answerNular";
+  const SourceDoc doc(text);
+  SourceDocPos position(doc);
+  GameInstructionList code;
+  state.CompileStatements(doc, position, code, false, space.Get());
+  ASSERT_EQ(state.GetLastErrorCode(), EvalOK);
+  const auto run = [&](GameDataNamespace* in) {
+    GameVarSpace locals;
+    const uint32_t handle = state.BeginContext(&locals);
+    const RString result = state.Evaluate(text, code, false, true, in, "", "").GetText();
+    state.EndContext(handle);
+    return std::string(result.CStr());
+  };
+  EXPECT_EQ(run(space.Get()), "true");
+  EXPECT_EQ(run(space.Get()), "true");
+  space->VarSet("unrelated", GameValue(1.0f), false);
+  EXPECT_EQ(run(space.Get()), "true");
+  space->VarSet("answernular", GameValue(5.0f), false);
+  EXPECT_EQ(run(space.Get()), "5");
+  EXPECT_EQ(run(other.Get()), "true");
+  other->VarSet("answernular", GameValue(7.0f), false);
+  EXPECT_EQ(run(other.Get()), "7");
+  ASSERT_TRUE(space->VarRemove("answernular"));
+  EXPECT_EQ(run(space.Get()), "true");
+  EXPECT_EQ(run(other.Get()), "7");
+}
+
 TEST(GameStateRegistrationTest, CallStackItemKindsAreFoundByName) {
   GameState state;
   const CallStackItemFactory factory = [](CallStackItem*, GameVarSpace*) -> CallStackItem* {

@@ -245,8 +245,12 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
                                  : index->Find(NameText(name));
   }
   const char* const wanted = NameText(name);
+  const char first = FoldAsciiCase(wanted[0]);
   for (int i = 0; i < members_.Size(); ++i) {
-    if (StrICmp(members_[i]->GetName().CStr(), wanted) == 0) return i;
+    // Most members differ from the name in their first character.
+    const char* const held = members_[i]->GetName().CStr();
+    if (FoldAsciiCase(held[0]) != first) continue;
+    if (StrICmp(held, wanted) == 0) return i;
   }
   return -1;
 }

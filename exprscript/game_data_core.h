@@ -155,6 +155,7 @@ class GameDataString final : public GameData {
   explicit GameDataString(RString text) : text_(std::move(text)) {}
   const GameType& GetType() const override { return GameString; }
   RString GetString() const override { return text_; }
+  const RString* GetStringText() const override { return &text_; }
   Ref<GameData> Clone() const override;
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;

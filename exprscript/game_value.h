@@ -57,6 +57,9 @@ class GameData : public RefCount, public IDebugValue {
   virtual int64_t GetInt64() const;
   virtual float GetScalar() const;
   virtual RString GetString() const;
+  // The text a string datum holds, without a copy of its handle; null for
+  // every other datum.
+  virtual const RString* GetStringText() const { return nullptr; }
   // A failed conversion hands out an empty array: the read-only one cannot
   // be written, the writable one is emptied again on every hand-out, so a
   // write into it never changes a later result.
@@ -162,6 +165,10 @@ class GameValue {
     return data_ ? data_->GetScalar() : 0.0f;
   }
   RString GetString() const;
+  // The text of a string value without a copy; null for any other value.
+  const RString* GetStringText() const {
+    return kind_ == Kind::kDatum && data_ ? data_->GetStringText() : nullptr;
+  }
   const GameArrayType& GetArray() const;
   GameArrayType& GetArray();
 

@@ -15,9 +15,15 @@ int StrCmp(const char* a, const char* b) {
 
 int StrICmp(const char* a, const char* b) {
   for (;; ++a, ++b) {
+    // Names compared this way nearly always agree in case as well: equal
+    // bytes need no folding.
+    if (*a == *b) {
+      if (*a == 0) return 0;
+      continue;
+    }
     const int left = static_cast<unsigned char>(FoldAsciiCase(*a));
     const int right = static_cast<unsigned char>(FoldAsciiCase(*b));
-    if (left != right || left == 0) return left - right;
+    if (left != right) return left - right;
   }
 }
 

@@ -63,7 +63,10 @@ class ArrayConversion {
 }  // namespace
 
 GameValue ConfigFileRoot(GameState*) {
-  return RootOf(GlobalConfig());
+  // The root is the same entry for the program's life and a config datum
+  // never changes: every call shares one value.
+  static const GameValue root = RootOf(GlobalConfig());
+  return root;
 }
 
 GameValue MissionConfigFileRoot(GameState*) {
@@ -72,10 +75,11 @@ GameValue MissionConfigFileRoot(GameState*) {
 
 GameValue ConfigMember(GameState*, const GameValue& config, const GameValue& name) {
   const ParamEntryPtr* const entry = EntryOf(config);
-  const RString text = name.GetString();
-  if (entry == nullptr || text.IsEmpty()) return NullConfig();
+  // The row takes only strings.
+  const RString* const text = name.GetStringText();
+  if (entry == nullptr || text == nullptr || text->IsEmpty()) return NullConfig();
   // An entry that is no class reports the misuse itself and finds nothing.
-  return GameValueExt((*entry)->FindEntry(text.CStr()));
+  return GameValueExt((*entry)->FindEntry(text->CStr()));
 }
 
 GameValue ConfigSelect(GameState* state, const GameValue& config, const GameValue& index) {

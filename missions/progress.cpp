@@ -5,6 +5,7 @@
 
 #include "app/freeze_watchdog.h"
 #include "core/clock.h"
+#include "core/diagnostics.h"
 #include "core/global_alive.h"
 #include "game/scripting/events/game_events.h"
 #include "platform/thread.h"
@@ -37,6 +38,16 @@ void Broadcast(int32_t kind, float fraction, const std::string& title = std::str
   if (services.engineExists()) services.broadcast(kind, fraction, title);
 }
 
+ProgressDrawing& ServerDrawing() {
+  static ProgressDrawing drawing;
+  return drawing;
+}
+ProgressDrawing* gDrawing = nullptr;
+
+ProgressDrawing& Drawing() {
+  return gDrawing != nullptr ? *gDrawing : ServerDrawing();
+}
+
 Progress* gCurrent = nullptr;
 Progress* gOutermost = nullptr;
 // Every live progress, so that a link to one that dies reads its previous.
@@ -53,11 +64,26 @@ const ProgressServices* InstallProgressServices(const ProgressServices* services
   return previous;
 }
 
+void ProgressDrawing::PumpMessages() {
+  GlobalAlive();
+}
+
+ProgressDrawing* InstallProgressDrawing(ProgressDrawing* drawing) {
+  ProgressDrawing* const previous = gDrawing;
+  gDrawing = drawing;
+  return previous;
+}
+
 Progress::Progress(Progress* previous) : previous_(previous) {
   Live().push_back(this);
 }
 
 Progress::~Progress() {
+  ProgressDrawing& drawing = Drawing();
+  if (createdHeadless_ && drawing.CanPresentFrames()) {
+    ErrF("Should not be reached");
+    if (drawingStarted_) DrawFrame(drawing);
+  }
   std::erase(Live(), this);
   for (Progress* const other : Live()) {
     if (other->previous_ == this) other->previous_ = previous_;
@@ -67,7 +93,44 @@ Progress::~Progress() {
 }
 
 void Progress::Redraw() {
-  GlobalAlive();
+  ProgressDrawing& drawing = Drawing();
+  drawing.UpdateSound();
+  if (!drawingStarted_) {
+    if (Services().clock() - drawStart_ >= 0) {
+      DrawFirstFrames(drawing);
+      drawingStarted_ = true;
+    }
+  } else {
+    DrawFrame(drawing);
+  }
+  drawing.PumpMessages();
+}
+
+void Progress::DrawFirstFrames(ProgressDrawing& drawing) {
+  if (firstFrame_) {
+    DrawFrame(drawing);
+  } else if (drawing.CanPresentFrames()) {
+    drawing.PresentFirstFrame();
+  } else {
+    drawing.IdleStep();
+  }
+  DrawFrame(drawing);
+  DrawFrame(drawing);
+}
+
+void Progress::DrawFrame(ProgressDrawing& drawing) {
+  if (drawing.CanPresentFrames()) {
+    drawing.BeginFrame();
+    Update();
+    drawing.FinishAndPresentFrame();
+  }
+  if (drawing.HasUserInterface()) drawing.ShowLoadingScreen(firstFrame_);
+}
+
+bool Progress::IsShowing() const {
+  const ProgressDrawing& drawing = Drawing();
+  return Services().engineExists() && drawing.HasUserInterface() && drawing.StartupScriptRuns() &&
+         drawing.LoadingScreenUp();
 }
 
 void Progress::Refresh() {
@@ -81,6 +144,13 @@ void Progress::Reset() {
 }
 
 void Progress::Update() {
+  const ProgressDrawing& drawing = Drawing();
+  // Only a user interface shows the fraction; the events go out either way,
+  // for the game's scripts.
+  if (drawing.HasUserInterface() && drawing.StartupScriptRuns()) {
+    if (total_ > 0.0f) shown_ = done_ / total_;
+    Services().watchdogTimeout(kProgressWatchdogTimeoutMs);
+  }
   if (total_ > 0.0f) {
     Broadcast(2, done_ / total_);
   } else {
@@ -97,6 +167,11 @@ void Progress::Finish() {
       Refresh();
     }
     services.sleep(1);
+  }
+  ProgressDrawing& drawing = Drawing();
+  if (createdHeadless_ && drawing.CanPresentFrames()) {
+    if (drawingStarted_) Update();
+    DrawFrame(drawing);
   }
   firstFrame_ = true;
   Broadcast(1, total_ > 0.0f ? done_ / total_ : 0.0f);
@@ -125,6 +200,7 @@ std::unique_ptr<Progress> CreateProgressWithTitle(bool clearFirstFrame, const st
   if (!Services().engineExists()) return nullptr;
   auto progress = std::make_unique<Progress>(gCurrent);
   progress->Reset();
+  progress->createdHeadless_ = gCurrent == nullptr && !Drawing().CanPresentFrames();
   if (clearFirstFrame) progress->ClearFirstFrame();
   gCurrent = progress.get();
   progress->Start(title, keep, drawDelayMs, minimumDurationMs);

@@ -1,9 +1,9 @@
 #pragma once
 // Loading progress: a long operation creates a progress (or uses the
 // outermost one) and refreshes it from its inner loops. On the dedicated
-// server nothing is drawn: a refresh only ticks the keep-alive, and the
-// progress reports its start, updates and end as engine events for the
-// game's scripts.
+// server nothing is drawn: a refresh only ticks the keep-alive, a redraw
+// goes through a drawing that presents nothing, and the progress reports
+// its start, updates and end as engine events for the game's scripts.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +27,37 @@ struct ProgressServices {
 
 // Installs the services (null: the process's own) and returns the previous.
 const ProgressServices* InstallProgressServices(const ProgressServices* services);
+
+// The engine's frame, presentation and user-interface calls a progress draws
+// its loading frames with. The dedicated server has neither a display nor a
+// user interface: the default presents nothing and its message pump only
+// ticks the keep-alive.
+class ProgressDrawing {
+ public:
+  virtual ~ProgressDrawing() = default;
+  virtual bool CanPresentFrames() const { return false; }
+  virtual bool HasUserInterface() const { return false; }
+  // Whether the start-up script runs, and whether the user interface shows
+  // a loading screen meanwhile.
+  virtual bool StartupScriptRuns() const { return false; }
+  virtual bool LoadingScreenUp() const { return false; }
+  virtual void UpdateSound() {}
+  virtual void BeginFrame() {}
+  virtual void FinishAndPresentFrame() {}
+  // The first frame after a switch, presented with the engine's first-present
+  // settings; the idle step stands in when frames cannot be presented.
+  virtual void PresentFirstFrame() {}
+  virtual void IdleStep() {}
+  // Hands the first-frame flag and the loading-screen settings to the user
+  // interface.
+  virtual void ShowLoadingScreen(bool firstFrame) { (void)firstFrame; }
+  // Pumps the window messages, which ticks the keep-alive.
+  virtual void PumpMessages();
+};
+
+// Installs the drawing (null: the server's, which draws nothing) and
+// returns the previous.
+ProgressDrawing* InstallProgressDrawing(ProgressDrawing* drawing);
 
 // While a progress runs the freeze watchdog waits this long.
 inline constexpr int32_t kProgressWatchdogTimeoutMs = 900'000;
@@ -57,12 +88,17 @@ class Progress {
   // A progress has neither a title nor a display of its own to show.
   virtual bool CanShow() const { return false; }
   virtual void ClearFirstFrame() { firstFrame_ = false; }
-  virtual bool IsShowing() const { return false; }
+  // While the start-up script runs, whether the user interface shows a
+  // loading screen.
+  virtual bool IsShowing() const;
 
   float Total() const { return total_; }
   float Done() const { return done_; }
   float Shown() const { return shown_; }
   bool FirstFrame() const { return firstFrame_; }
+  bool DrawingStarted() const { return drawingStarted_; }
+  // Made as the only progress while frames could not be presented.
+  bool CreatedHeadless() const { return createdHeadless_; }
   Progress* Previous() const { return previous_; }
 
  private:
@@ -70,6 +106,10 @@ class Progress {
                                                            const std::string&, bool, int32_t,
                                                            int32_t);
   void Start(const std::string& title, bool keep, int32_t drawDelayMs, int32_t minimumDurationMs);
+  // The first frames after the draw start, and one frame: begun, updated,
+  // presented, then the loading screen told.
+  void DrawFirstFrames(ProgressDrawing& drawing);
+  void DrawFrame(ProgressDrawing& drawing);
 
   float total_ = 0.0f;
   float done_ = 0.0f;
@@ -79,6 +119,7 @@ class Progress {
   int32_t minimumEnd_ = 0;
   bool firstFrame_ = true;
   bool drawingStarted_ = false;
+  bool createdHeadless_ = false;
 };
 
 // A started progress, or null without an engine.

@@ -11,6 +11,7 @@
 #include "core/strings/c_string.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type_links.h"
+#include "entities/entity_visual_state.h"
 #include "entities/vehicle_type_bank.h"
 #include "models/binarized/shape_ref_loadable.h"
 #include "models/shape_bank.h"
@@ -331,3 +332,7 @@ bool EntityType::PreloadProxyNames(const AutoArray<RString>& names) {
 void EntityType::AddToCache(VehicleTypeBank& bank) { bank.AddToCache(*this); }
 
 uint64_t EntityType::RemoveFromCache(VehicleTypeBank& bank) { return bank.RemoveFromCache(*this); }
+
+Ref<ObjectVisualState> EntityType::CreateVisualState() const {
+  return Ref<ObjectVisualState>(new EntityVisualState(this));
+}

@@ -98,6 +98,15 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   virtual int32_t GetInventorySlotCount() const { return 0; }
   virtual bool HasCargoSpace() const { return false; }
   virtual bool SkipsAnimationControllers() const { return false; }
+  // What the entities of the type are sized by; the type classes that read
+  // hit points, animated textures and animations answer their counts.
+  virtual int32_t GetHitPointCount() const { return 0; }
+  virtual int32_t GetAnimatedTextureCount() const { return 0; }
+  // Phase change per second of an animated texture.
+  virtual float GetAnimatedTextureRate(int32_t index) const { return 0.0f; }
+  virtual int32_t GetAnimationStateCount() const { return 0; }
+  // An entity's state sized for the type.
+  Ref<ObjectVisualState> CreateVisualState() const override;
   virtual int32_t GetAnimationId() const { return -1; }
   virtual bool NeedsSimulation() const { return SimulatesAsMapObject() || SimulatesAsEntity(); }
   // Whether a map object of the type becomes a simulated entity.

@@ -365,6 +365,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
 
  protected:
   uint8_t& ObjectFlagsRef() { return objectFlags_; }
+  void SetDestructType(DestructType type) { destructType_ = static_cast<uint8_t>(type); }
   std::unique_ptr<ObjectDamage>& DamageRecord() { return damage_; }
 
  private:

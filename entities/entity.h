@@ -1,0 +1,356 @@
+#pragma once
+// The simulated world object: a typed object with its own simulation
+// schedule (a period, an AI period and the time not yet simulated), a
+// history of visual states it draws and sends between steps, a hierarchy
+// parent it may hang on, its per-hit-point damage and the phases of its
+// type's animated textures, and its place in the World's lists. Reference
+// counted; the World's lists and Ref<Entity> holders own it, and it leaves
+// the world only through SetDelete.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/containers/auto_array.h"
+#include "core/math/matrix3.h"
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "core/time.h"
+#include "entities/entity_visual_state.h"
+#include "entities/entity_world.h"
+#include "network/manager/input_steppable.h"
+#include "network/messages/network_id.h"
+#include "objects/object_link.h"
+#include "objects/object_variants.h"
+
+class EntityType;
+class RemoteStatesHistory;
+
+// The interface of entities whose model is animated; its only operation
+// is the destructor.
+class Animated {
+ public:
+  virtual ~Animated() = default;
+};
+
+// A long-running behaviour stepped by the entity's AI step; false ends it.
+class EntityActivity : public RefCount {
+ public:
+  virtual bool Simulate(Entity& entity, float deltaT, int32_t listIndex) = 0;
+  // Whether it steers the entity, so that its own movement input is ignored.
+  virtual bool ControlsEntity() const { return false; }
+};
+
+// The recorded state of one step of a player-controlled entity.
+struct StepStateRecord {
+  int32_t step = -1;
+  Matrix4 transform = kIdentityMatrix4;
+  Vector3 speed;
+  Vector3 angularVelocity;
+};
+
+// The ring of recorded step states, made on first use.
+class StepStateHistory {
+ public:
+  static constexpr int32_t kCapacity = 1024;
+  // A writer within two records of full drops the oldest first.
+  void Record(const StepStateRecord& record);
+  const StepStateRecord* Find(int32_t step) const;
+  int32_t Count() const { return count_; }
+  void Clear() { count_ = 0; first_ = 0; }
+
+ private:
+  std::array<StepStateRecord, kCapacity> records_{};
+  int32_t first_ = 0;
+  int32_t count_ = 0;
+};
+
+// The interpolation modes of visual states: "interpolation" 0, 1 and 2
+// give 7, 2 and 1; states are blended while the mode is at most 2.
+int32_t InterpolationModeFromOption(int32_t option);
+int32_t CurrentInterpolationMode();
+void SetInterpolationMode(int32_t mode);
+bool InterpolationEnabled();
+
+// The global frame number the active-area cache is kept on.
+int32_t CurrentEntityFrame();
+
+class Entity : public ObjectTyped, public Animated, public SteppedEntity {
+ public:
+  // The deepest hierarchy chain a walk follows.
+  static constexpr int kMaxHierarchyDepth = 32;
+  // The most visual states kept, whatever the steps' lengths.
+  static constexpr int kMaxHistoryStates = 64;
+  // The hierarchy states.
+  static constexpr uint8_t kNoParent = 0;
+  static constexpr uint8_t kAttached = 1;
+  static constexpr uint8_t kCarried = 2;
+
+  // A null type is reported ("No type") and construction goes on with
+  // empty per-type arrays.
+  Entity(LODShape* shape, EntityType* type, const CreationRecord& record);
+  ~Entity() override;
+
+  EntityType* GetEntityType() const;
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Entity || ObjectTyped::IsKindOf(kind);
+  }
+  size_t MemorySize() const override { return sizeof(Entity); }
+
+  // --- lists and deletion ---
+  EntityList* List() const { return list_; }
+  EntityList* LastList() const { return lastList_; }
+  // The World's list bookkeeping.
+  void SetList(EntityList* list) { list_ = list; }
+  void SetLastList(EntityList* list) { lastList_ = list; }
+  // The list codes of the last list and of the list.
+  int32_t GetListType() const;
+  int32_t GetListType2() const;
+  // Requests deletion once: OnDelete, then DoSetDelete.
+  void SetDelete();
+  void DoSetDelete();
+  bool IsMarkedDeleted() const { return IsDeleted(); }
+  // Tells the ambient controller.
+  void OnDelete() override;
+  virtual void SetSimulationDisabled(bool disable);
+  bool SimulationDisabled() const { return simulationDisabled_; }
+  bool DisablePending() const { return disablePending_; }
+  bool EnablePending() const { return enablePending_; }
+  void SetSimulationSwitchable(bool switchable) { simulationSwitchable_ = switchable; }
+  // The World's side of the switch, once it carried a request out.
+  void CompleteDisable() { simulationDisabled_ = true; disablePending_ = false; }
+  void CompleteEnable() { simulationDisabled_ = false; enablePending_ = false; }
+  virtual void SetAmbient(AmbientController* ambient) { ambient_ = ambient; }
+  bool HasNoAmbient() const { return ambient_ == nullptr; }
+  virtual void BeforeSimulation() {}
+  virtual void AfterSimulation() {}
+  virtual void ReleaseLinks() {}
+  virtual void AfterControlledStep() {}
+  virtual const char* GetCategoryName() const { return "Characters"; }
+  virtual void SetVarName(const RString& name) {}
+  const RString& GetVarName() const { return varName_; }
+  // False on the dedicated server, which has no scene camera to be near.
+  bool IsNearCamera(float distance) const { return false; }
+  bool IsNearCamera(const Vector3& point, float distance) const { return false; }
+  bool ActivityControlsEntity() const;
+  void AddActivity(Ref<EntityActivity> activity) { activities_.Add(std::move(activity)); }
+  int32_t ActivityCount() const { return activities_.Size(); }
+
+  // --- network identity ---
+  void SetNetworkId(const NetworkId& id) override { networkId_ = id; }
+  NetworkId GetNetworkId() const override { return networkId_; }
+  bool IsLocal() const override { return local_; }
+  void SetLocal(bool local) override { local_ = local; }
+  int32_t GetNMType(int32_t updateClass) const override;
+  bool MovedFlag() const { return movedFlag_ != 0; }
+  void ClearMovedFlag() { movedFlag_ = 0; }
+
+  // --- per-type state ---
+  const AutoArray<float>& HitPoints() const { return hit_; }
+  const AutoArray<float>& AnimatedTexturePhases() const { return animatedTexturePhases_; }
+  int32_t TargetSide() const { return targetSide_; }
+  const std::array<float, 4>& GetUserColor() const { return userColor_; }
+  bool IsOnLand() const { return landContact_; }
+  bool IsInWater() const { return waterContact_; }
+  Time ImpactQuietUntil() const { return impactQuietUntil_; }
+  const Matrix3& InvAngInertia() const { return invAngInertia_; }
+  virtual int32_t MaxPrecisionLevel() const { return 3; }
+  virtual int32_t MinPrecisionLevel() const { return 0; }
+
+  // --- visual states ---
+  EntityVisualState& CurrentState() const;
+  EntityVisualState& RenderState() const { return *renderVisualState_; }
+  int32_t HistoryCount() const { return visualStateHistory_.Size(); }
+  EntityVisualState& HistoryState(int32_t index) const { return *visualStateHistory_[index]; }
+  float GetVisualStateDelay() const { return visualStateDelay_; }
+  float VisualStateDelayUsed() const { return visualStateDelayUsed_; }
+  void AgeVisualStates(float deltaT);
+  float GetTimeAhead() const;
+  void FindRenderPosition(int32_t& index, float& factor);
+  void UpdateRenderVisualState();
+  EntityVisualState& FutureVisualState() const { return CurrentState(); }
+  float GetRenderTimeLag() const;
+  float GetStateTimeLag(const ObjectVisualState& state) const;
+  virtual const ObjectVisualState& GetVisualStateForLag(float lag) const;
+  virtual void OnMoved();
+  void ResetStateHistory() override { OnMoved(); }
+  void ResetRemoteState();
+  virtual bool InterpolateRemoteState(float deltaT, EntityVisualState& target);
+  // The history of received states; made by the network side on first use.
+  void SetRemoteStatesHistory(std::unique_ptr<RemoteStatesHistory> history);
+  RemoteStatesHistory* GetRemoteStatesHistory() const { return remoteStatesHistory_.get(); }
+  void SetPendingRemoteTransform(const Matrix4& transform);
+  const Matrix4* PendingRemoteTransform() const { return pendingRemoteTransform_.get(); }
+  virtual void SetSpeed(const Vector3& speed) { CurrentState().SetSpeed(speed); }
+  virtual void SetModelSpeed(const Vector3& speed) { CurrentState().SetModelSpeed(speed); }
+  Vector3 ScriptGetSpeed() const override { return CurrentState().Speed(); }
+  Vector3 ScriptGetModelSpeed() const override { return CurrentState().ModelSpeed(); }
+
+  // --- scheduling ---
+  float SimulationPrecision() const { return simulationPrecision_; }
+  float SimulationPrecisionAI() const { return simulationPrecisionAI_; }
+  float SimulationSkipped() const { return simulationSkipped_; }
+  float SimulationAISkipped() const { return simulationAISkipped_; }
+  void SetSimulationPrecision(float seconds) { simulationPrecision_ = seconds; }
+  void SetSimulationPrecisions(float sim, float ai) {
+    simulationPrecision_ = sim;
+    simulationPrecisionAI_ = ai;
+  }
+  void SetSimulationPrecisionAI(float seconds) { simulationPrecisionAI_ = seconds; }
+  void SetSecondaryPrecisions(float delay) { visualStateDelay_ = visualStateDelayUsed_ = delay; }
+  void RequestSimulateNow() { simulateNow_ = true; }
+  bool SimulateNowRequested() const { return simulateNow_; }
+  int32_t ListIndex() const { return listIndex_; }
+  void SetListIndex(int32_t index) { listIndex_ = static_cast<uint8_t>(index); }
+  void RandomizeSimulationTime();
+
+  void SimulateOptimized(float deltaT, int32_t listIndex);
+  void SimulateOptimizedOrRest(float deltaT, int32_t listIndex);
+  void SimulateRest(float deltaT, int32_t listIndex);
+  void SimulateFastOptimized(float deltaT, int32_t listIndex);
+  void SimulateFastRest(float deltaT, int32_t listIndex);
+  void SimulateAIOptimized(float deltaT, int32_t listIndex);
+  void SimulateAIRest(float deltaT, int32_t listIndex);
+  // One step: the engine frame events around ageing, the accounting and Simulate.
+  void SimulateStep(float deltaT, int32_t listIndex);
+  virtual bool IsInActiveArea(int32_t listIndex);
+  const AreaRequest& ActiveAreaRequest() const { return activeAreaRequest_; }
+  virtual void Simulate(float deltaT, int32_t listIndex);
+  virtual void SimulateAI(float deltaT, int32_t listIndex);
+  virtual void AnimateControllers(float deltaT, int32_t listIndex) {}
+  // Whether the entity is a player character with a step of its own.
+  virtual bool IsPlayerCharacter() const { return false; }
+  virtual void SimulatePlayerCharacter(float deltaT) {}
+  virtual bool HasActivePhysics() const { return false; }
+  virtual bool SimulatesWithInput() const { return true; }
+  void SimulatePlayerStep(float deltaT, int32_t listIndex);
+  void StepToInputStep(int32_t player, int32_t count);
+  void CountToInputStep(int32_t player, int32_t count);
+  int32_t GetPrecisionLevel(const Vector3* positions, int32_t count);
+  void ResetStepCounting();
+  int32_t SimulationStepCounter() const { return simulationStep_; }
+  StepStateHistory* GetStepStateHistory() const { return stepStateHistory_.get(); }
+  // Made when the entity becomes the player-controlled one.
+  StepStateHistory& MakeStepStateHistory();
+
+  // SteppedEntity: the replay of a player's networked input.
+  int32_t StepCounter() const override { return simulationStep_; }
+  void SetStepCounter(int32_t step) override { simulationStep_ = step; }
+  void SimulateStep() override;
+  float FixedStepSeconds() const override { return simulationPrecision_; }
+  bool IsSteppedByPlayer(int32_t player) const override { return true; }
+  bool ControllerSendsState() const override { return HasActivePhysics(); }
+  void SendBacktrackingState(int32_t player) override;
+  bool StartAction(int32_t player, const InputAction& action) override { return false; }
+
+  // --- hierarchy ---
+  uint8_t HierState() const { return hierState_; }
+  // The parent the link resolves to; null when there is none.
+  Entity* HierParent() const;
+  void SetHierarchyParent(Entity* parent);
+  void AttachToParent(Entity* parent);
+  void SetCarriedBy(Entity* parent);
+  void MarkCarried() { hierState_ = kCarried; }
+  void AttachOrRelink(Entity* parent);
+  void ClearHierState() { hierState_ = kNoParent; }
+  bool IsHierarchyRoot() const { return hierState_ == kNoParent; }
+  // The top of the chain of parents (the entity itself without one).
+  Entity* HierarchyRoot();
+  // The attachment points an entity offers its occupants; none here.
+  virtual int32_t GetAttachmentCount() const { return 0; }
+  // The occupant of point i and, through transform, the point's world
+  // transform at the time lag; null for an empty point.
+  virtual Entity* GetAttachment(int32_t index, float lag, Matrix4& transform) const { return nullptr; }
+  Matrix4 GetWorldTransform(const ObjectVisualState& state) const;
+  Matrix4 GetInvWorldTransform(const ObjectVisualState& state) const;
+  Vector3 GetWorldSpeed() const;
+  Vector3 GetWorldPosition(const ObjectVisualState& state) const;
+
+  // --- what other layers ask, with their defaults ---
+  virtual void OnPhysicsBodyRemoved() {}
+  virtual float GetClutterInfluence() const { return 0.0f; }
+  virtual float PredictRadius() const { return GetRadius(); }
+  virtual float GetBendingAmount() const { return 0.0f; }
+  virtual Vector3 GetBendingOffset() const { return {}; }
+  virtual void Deanimate() {}
+
+ protected:
+  // The step of networked input at the list index the input uses.
+  void RunInputStep();
+
+ private:
+  // The parent a hierarchy request may take; false (reported) for the
+  // entity itself or a parent whose chain leads back to it.
+  bool AcceptsParent(const Entity* parent) const;
+  // The parent's attachment point this entity occupies, else the parent's
+  // own world transform for the lag; false without a resolved parent.
+  bool ParentTransform(const ObjectVisualState& state, Matrix4& transform, int depth, const Entity& origin) const;
+  Vector3 WorldSpeedAt(int depth, const Entity& origin) const;
+  void RefileUnderRoot();
+  bool MaySimulate(int32_t listIndex);
+  void ReportDeepHierarchy() const;
+
+  float visualStateDelayUsed_ = 1.0f / 15.0f;
+  float visualStateDelay_ = 1.0f / 15.0f;
+  AutoArray<Ref<EntityVisualState>> visualStateHistory_;
+  Ref<EntityVisualState> renderVisualState_;
+  std::unique_ptr<Matrix4> pendingRemoteTransform_;
+  std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;
+  int32_t simulationStep_ = -1;
+  std::unique_ptr<StepStateHistory> stepStateHistory_;
+  uint8_t movedFlag_ = 0;
+  // Kept for the derived classes.
+  int32_t derivedCounter_ = 0;
+  Time derivedStamp_;
+  float simulationPrecision_ = 1.0f / 15.0f;
+  float simulationPrecisionAI_ = 0.2f;
+  float simulationSkipped_ = 0.0f;
+  float simulationAISkipped_ = 0.0f;
+  uint8_t listIndex_ = 4;
+  bool simulateNow_ = false;
+  bool inActiveAreaCached_ = false;
+  bool simulationDisabled_ = false;
+  bool simulationSwitchable_ = true;
+  int32_t inActiveAreaFrame_ = -1;
+  AmbientController* ambient_ = nullptr;
+  AreaRequest activeAreaRequest_;
+  AutoArray<float> hit_;
+  AutoArray<ObjectLink> hitEffects_;
+  std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
+  EntityList* list_ = nullptr;
+  EntityList* lastList_ = nullptr;
+  Vector3 angVelocity_;
+  Vector3 angMomentum_;
+  Matrix3 invAngInertia_ = kIdentityMatrix3;
+  struct AccelerationSample {
+    Vector3 speedChange;
+    float deltaT = 0.0f;
+  };
+  int32_t accelerationRingIndex_ = 0;
+  std::array<AccelerationSample, 16> accelerationRing_{};
+  Vector3 impulseForce_;
+  Vector3 impulseTorque_;
+  int32_t targetSide_ = 3;
+  bool objectContact_ = true;
+  bool landContact_ = false;
+  bool waterContact_ = true;
+  bool disablePending_ = false;
+  bool enablePending_ = false;
+  bool local_ = true;
+  uint8_t hierState_ = kNoParent;
+  ObjectLink hierParent_;
+  Time impactQuietUntil_;
+  NetworkId networkId_;
+  AutoArray<float> animatedTexturePhases_;
+  AutoArray<Ref<EntityActivity>> activities_;
+  float animatedRadius_ = 0.0f;
+  Vector3 animatedMin_;
+  Vector3 animatedMax_;
+  RString varName_;
+  uint8_t derivedFlag_ = 0;
+  mutable bool deepHierarchyReported_ = false;
+};
+
+// Whether the type or one of its parents has that class name (compared
+// ignoring case); TypeDerivesFrom (objects/object_type.h) compares types.
+bool TypeDerivesFromName(const ObjectType* type, const char* className);

@@ -1,0 +1,29 @@
+#pragma once
+// What entities tell the network layer beyond their dirty marks: that an
+// entity is gone, that an entity's information moves under its hierarchy
+// root, the state an entity sends after replayed input steps, and the
+// player-controlled entity's per-step client messages. The network layer
+// installs its answer; the stand-in sends nothing and says so once in the
+// report log.
+
+#include <cstdint>
+
+#include "network/messages/network_id.h"
+
+class Entity;
+
+class EntityNetwork {
+ public:
+  virtual ~EntityNetwork() = default;
+  virtual void ObjectDeleted(const NetworkId& id) = 0;
+  virtual void UpdateObjectInfo(const NetworkId& root) = 0;
+  // The entity's position update (class 4) to the player at once.
+  virtual void SendStepState(Entity& entity, int32_t player) = 0;
+  // The client's player-state message for the step, then the end of the
+  // step's input handling.
+  virtual void SendPlayerStepState(Entity& entity, int32_t step) = 0;
+  virtual void FinishPlayerStep(Entity& entity) = 0;
+};
+
+EntityNetwork& CurrentEntityNetwork();
+void InstallEntityNetwork(EntityNetwork* network);

@@ -1,0 +1,87 @@
+#pragma once
+// What entities ask of the World: its lists' clean-up queues and list
+// codes, the array of entities to put back into simulation and the queue
+// of disabled ones, frame listeners, the prepared area and area requests,
+// the object view distance, the scene camera, the animal list and the game
+// time. The World implements it and installs itself; until then the
+// stand-in has no lists (code 5 for none, 0 for any list), counts every
+// area as prepared, sees 900 m, has no camera, drops what it is handed and
+// says once in the report log that there is no World behind entities.
+
+#include <cstdint>
+
+#include "core/time.h"
+
+class Entity;
+class EntityList;
+class Object;
+
+// A rectangle of object-grid cells, the end bounds exclusive.
+struct GridRect {
+  int32_t xBegin = 0;
+  int32_t zBegin = 0;
+  int32_t xEnd = 0;
+  int32_t zEnd = 0;
+  bool Empty() const { return xBegin >= xEnd || zBegin >= zEnd; }
+  bool operator==(const GridRect&) const = default;
+};
+
+// The cells an entity waits for, with the cursor the World keeps to go on
+// loading where the last test stopped.
+struct AreaRequest {
+  GridRect rect;
+  int32_t cursor = 0;
+};
+
+// What the World calls once per frame.
+class EntityFrameListener {
+ public:
+  virtual ~EntityFrameListener() = default;
+  virtual void OnFrame() = 0;
+};
+
+class EntityWorld {
+ public:
+  virtual ~EntityWorld() = default;
+
+  // The list code the vehicle messages carry: 5 for null, 1 the animal
+  // lists, 4 the fast list, 6 the slow ones, 0 the others.
+  virtual int32_t GetListType(const EntityList* list) const = 0;
+  // The list's clean-up queue; an entity already queued is not added again.
+  virtual void QueueMoveOutOrDelete(EntityList& list, Entity& entity) = 0;
+  // The queue of disabled entities the World releases or re-files.
+  virtual void QueueDisabled(Entity& entity) = 0;
+  // The entities to put back into simulation.
+  virtual void QueueReenable(Entity& entity) = 0;
+  virtual void AddFrameListener(EntityFrameListener& listener) = 0;
+  virtual void RemoveFrameListener(EntityFrameListener& listener) = 0;
+  virtual void AddAnimal(Entity& entity) = 0;
+
+  // The object-grid cells within radius of the position (the landscape
+  // widens the radius by its own margin and clamps to the grid).
+  virtual GridRect ObjectGridRange(float x, float z, float radius) const = 0;
+  // The grid size in cells, for clamping a request.
+  virtual int32_t GridSize() const = 0;
+  virtual bool IsAreaPrepared(const GridRect& rect, bool strict) const = 0;
+  // Registers (an empty rectangle withdraws) the request; whether every
+  // cell of it has its objects loaded.
+  virtual bool RequestArea(AreaRequest& request) = 0;
+
+  virtual float GetObjectViewDistance() const = 0;
+  virtual Object* GetCameraObject() const = 0;
+  virtual Time GetGameTime() const = 0;
+};
+
+// The installed World, or the stand-in; never null.
+EntityWorld& CurrentEntityWorld();
+// Installing null goes back to the stand-in.
+void InstallEntityWorld(EntityWorld* world);
+
+// The controller that drives an ambient creature: it may end the entity's
+// life each step and is told when the entity is deleted.
+class AmbientController {
+ public:
+  virtual ~AmbientController() = default;
+  virtual bool MayLive(Entity& entity, Object* camera) { return true; }
+  virtual void OnDelete(Entity& entity, Object* camera) {}
+};

@@ -1,0 +1,169 @@
+#pragma once
+// A recording World and network layer for entity tests, a type whose
+// per-type counts a test sets, and an entity that counts its steps and
+// dirty marks.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "core/memory/free_on_demand.h"
+#include "entities/entity.h"
+#include "entities/entity_network.h"
+#include "entities/entity_type.h"
+#include "entities/entity_world.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace entities_test {
+
+// A list is known to entities only by its address.
+struct FakeList {
+  int32_t code = 0;
+  EntityList* Get() { return reinterpret_cast<EntityList*>(this); }
+};
+
+class RecordingEntityWorld final : public EntityWorld {
+ public:
+  int32_t GetListType(const EntityList* list) const override {
+    if (list == nullptr) return 5;
+    return reinterpret_cast<const FakeList*>(list)->code;
+  }
+  void QueueMoveOutOrDelete(EntityList&, Entity& entity) override {
+    if (std::find(moveOut.begin(), moveOut.end(), &entity) == moveOut.end()) moveOut.push_back(&entity);
+  }
+  void QueueDisabled(Entity& entity) override { disabled.push_back(&entity); }
+  void QueueReenable(Entity& entity) override { reenable.push_back(&entity); }
+  void AddFrameListener(EntityFrameListener& listener) override { listeners.push_back(&listener); }
+  void RemoveFrameListener(EntityFrameListener& listener) override { std::erase(listeners, &listener); }
+  void AddAnimal(Entity& entity) override { animals.push_back(&entity); }
+  GridRect ObjectGridRange(float x, float z, float radius) const override {
+    return GridRect{static_cast<int32_t>((x - radius) / 10.0f), static_cast<int32_t>((z - radius) / 10.0f),
+                    static_cast<int32_t>((x + radius) / 10.0f) + 1, static_cast<int32_t>((z + radius) / 10.0f) + 1};
+  }
+  int32_t GridSize() const override { return 64; }
+  bool IsAreaPrepared(const GridRect&, bool) const override { return prepared; }
+  bool RequestArea(AreaRequest& request) override {
+    requests.push_back(request.rect);
+    return loaded;
+  }
+  float GetObjectViewDistance() const override { return viewDistance; }
+  Object* GetCameraObject() const override { return nullptr; }
+  Time GetGameTime() const override { return Time(10000); }
+
+  bool prepared = true;
+  bool loaded = false;
+  float viewDistance = 900.0f;
+  std::vector<Entity*> moveOut;
+  std::vector<Entity*> disabled;
+  std::vector<Entity*> reenable;
+  std::vector<Entity*> animals;
+  std::vector<EntityFrameListener*> listeners;
+  std::vector<GridRect> requests;
+};
+
+class RecordingEntityNetwork final : public EntityNetwork {
+ public:
+  void ObjectDeleted(const NetworkId& id) override { deleted.push_back(id); }
+  void UpdateObjectInfo(const NetworkId& root) override { refiled.push_back(root); }
+  void SendStepState(Entity&, int32_t player) override { stepStates.push_back(player); }
+  void SendPlayerStepState(Entity&, int32_t step) override { playerSteps.push_back(step); }
+  void FinishPlayerStep(Entity&) override { ++finished; }
+
+  std::vector<NetworkId> deleted;
+  std::vector<NetworkId> refiled;
+  std::vector<int32_t> stepStates;
+  std::vector<int32_t> playerSteps;
+  int finished = 0;
+};
+
+// Installs both for a test's span and records the report lines.
+class EntityTest : public testing::Test {
+ protected:
+  EntityTest() : silenced_(LogsSilenced()) {
+    SetLogsSilenced(false);
+    InstallEntityWorld(&world_);
+    InstallEntityNetwork(&network_);
+    SetInterpolationMode(2);
+  }
+  ~EntityTest() override {
+    InstallEntityWorld(nullptr);
+    InstallEntityNetwork(nullptr);
+    SetInterpolationMode(2);
+    SetLogsSilenced(silenced_);
+  }
+  bool Logged(const std::string& fragment) const { return recorder_.Contains(vorn::test::Slot::LstF, fragment); }
+  int LoggedCount(const std::string& fragment) const {
+    int count = 0;
+    for (const std::string& text : recorder_.Texts(vorn::test::Slot::LstF)) count += text.find(fragment) != std::string::npos;
+    return count;
+  }
+  // The next frame of the active-area cache.
+  static void NextFrame() { FreeOnDemandFrame(); }
+
+  bool silenced_;
+  vorn::test::RecordingFrameFunctions recorder_;
+  RecordingEntityWorld world_;
+  RecordingEntityNetwork network_;
+};
+
+class CountedType final : public EntityType {
+ public:
+  CountedType(int32_t hitPoints = 0, int32_t textures = 0, float rate = 0.0f, int32_t animations = 0)
+      : EntityType(ParamEntryPtr(), 0), hitPoints_(hitPoints), textures_(textures), rate_(rate),
+        animations_(animations) {}
+  int32_t GetHitPointCount() const override { return hitPoints_; }
+  int32_t GetAnimatedTextureCount() const override { return textures_; }
+  float GetAnimatedTextureRate(int32_t) const override { return rate_; }
+  int32_t GetAnimationStateCount() const override { return animations_; }
+
+ private:
+  int32_t hitPoints_;
+  int32_t textures_;
+  float rate_;
+  int32_t animations_;
+};
+
+// Counts its steps, its AI steps and its dirty marks; an optional seat.
+class ProbeEntity : public Entity {
+ public:
+  explicit ProbeEntity(EntityType* type) : Entity(nullptr, type, CreationRecord{}) {}
+  void Simulate(float deltaT, int32_t listIndex) override {
+    steps.push_back(deltaT);
+    Entity::Simulate(deltaT, listIndex);
+    if (deleteInStep) SetDelete();
+  }
+  void SimulateAI(float deltaT, int32_t listIndex) override {
+    aiSteps.push_back(deltaT);
+    Entity::SimulateAI(deltaT, listIndex);
+  }
+  void MarkNetworkDirty(int32_t updateClass) override { dirty.push_back(updateClass); }
+  void OnDelete() override {
+    ++onDeletes;
+    Entity::OnDelete();
+  }
+  int32_t GetAttachmentCount() const override { return seated != nullptr ? 1 : 0; }
+  Entity* GetAttachment(int32_t, float, Matrix4& transform) const override {
+    transform = seat;
+    return seated;
+  }
+
+  std::vector<float> steps;
+  std::vector<float> aiSteps;
+  std::vector<int32_t> dirty;
+  int onDeletes = 0;
+  bool deleteInStep = false;
+  Entity* seated = nullptr;
+  Matrix4 seat = kIdentityMatrix4;
+};
+
+inline Ref<ProbeEntity> MakeProbe(EntityType* type = nullptr) {
+  static CountedType* const plain = [] {
+    auto* type = new CountedType;
+    type->AddRef();
+    return type;
+  }();
+  return Ref<ProbeEntity>(new ProbeEntity(type != nullptr ? type : plain));
+}
+
+}  // namespace entities_test

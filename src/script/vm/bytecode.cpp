@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "src/script/vm/decoded_code.h"
+
 namespace zrn {
 namespace {
 
@@ -58,6 +60,7 @@ void OperandTable::Clear() {
   index_.assign(kFirstIndexSlots, 0);
   indexed_ = 0;
   ++generation_;
+  DecodedCode::Renew();
 }
 
 uint16_t OperandTable::Find(const OperandRecord& key) const {

@@ -39,6 +39,8 @@ DecodedForm PlainForm(uint8_t opcode) {
     case kOpRts: return kFormRts;
     case kOpInc: return kFormInc;
     case kOpDec: return kFormDec;
+    case kOpPush: return kFormPushOne;
+    case kOpPop: return kFormPopOne;
     case kOpImove: return kFormImove;
     case kOpMove: return kFormMove;
     case kOpMovec: return kFormMovec;
@@ -116,6 +118,7 @@ const DecodedCode* DecodedCode::For(FunctionRecord& function, const OperandTable
   if (held == nullptr ||
       !held->Describes(function.code, function.codeBytes, operands.Generation())) {
     function.decoded = std::make_shared<const DecodedCode>(function, operands, localsLocation);
+    Renew();
   }
   return function.decoded.get();
 }
@@ -211,9 +214,33 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     }
     return true;
   };
+  // A call without an instance of a function of a module's own table.
+  const auto decodePlainCall = [&](uint32_t at, uint32_t word, DecodedPlainCall& call) {
+    const auto imm = static_cast<uint16_t>(InstructionImm(word));
+    if (sites == nullptr) return false;
+    call.site = static_cast<uint16_t>(imm & kCallSiteMask);
+    if (call.site >= sites->size()) return false;
+    const CallSiteRecord& site = (*sites)[call.site];
+    if (site.instanceOperand != 0 || site.cls != nullptr || site.valueType != nullptr ||
+        site.module == nullptr) {
+      return false;
+    }
+    call.length = static_cast<uint16_t>(AdvanceOf(word));
+    // The register mask word comes before the argument list.
+    const uint32_t listEnd = std::min(at + call.length, bytes_);
+    for (uint32_t slot = at + 2 * kWordSize;
+         slot + 2 <= listEnd && call.argumentCount < DecodedPlainCall::kMaxArguments; slot += 2) {
+      if (!decodeOperand(LoadValue<uint16_t>(code + slot), call.arguments[call.argumentCount])) {
+        break;
+      }
+      ++call.argumentCount;
+    }
+    return true;
+  };
   // Where each decoded call's form is, to point it at its record once the
   // records no longer move.
   std::vector<uint32_t> callEntries;
+  std::vector<uint32_t> plainCallEntries;
   for (offset = 0; offset + kWordSize <= bytes_; offset += kWordSize) {
     if (!starts[offset / kWordSize]) continue;
     const auto word = LoadValue<uint32_t>(code + offset);
@@ -229,6 +256,18 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
       entries_[offset / kWordSize].form = form;
       continue;
     }
+    if (form == kFormCall) {
+      DecodedPlainCall call;
+      if (decodePlainCall(offset, word, call)) {
+        form = kFormPlainCall;
+        plainCalls_.push_back(call);
+        plainCallEntries.push_back(offset / kWordSize);
+      }
+      entries_[offset / kWordSize].form = form;
+      continue;
+    }
+    // Other counts than one run from the instruction word.
+    if ((form == kFormPushOne || form == kFormPopOne) && InstructionImm(word) != 1) continue;
     const uint32_t read = BytesRead(form);
     if (read > AdvanceOf(word) || offset + read > bytes_) continue;
     const OperandSpan span = SpanOf(form);
@@ -262,6 +301,9 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
   }
   for (size_t n = 0; n < calls_.size(); ++n) {
     entries_[callEntries[n]].offset = reinterpret_cast<uintptr_t>(&calls_[n]);
+  }
+  for (size_t n = 0; n < plainCalls_.size(); ++n) {
+    entries_[plainCallEntries[n]].offset = reinterpret_cast<uintptr_t>(&plainCalls_[n]);
   }
   return true;
 }

@@ -6,12 +6,14 @@
 // is never changed and positions keep their meaning, so listings, error
 // reports, stack traces and the debugger see the same code.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace zrn {
 
+class DecodedCode;
 class OperandTable;
 struct FunctionRecord;
 
@@ -46,6 +48,25 @@ struct DecodedCall {
   uint16_t length = 0;           // bytes to the next instruction
 };
 
+// What a call of a script function without an instance reads: the address
+// of each leading argument, as an operand entry is, and what the run found
+// the site names. The call resolves its function at run time as any call
+// does, and keeps what it found while nothing it was made from changed.
+struct DecodedPlainCall {
+  static constexpr uint32_t kMaxArguments = 4;
+  DecodedEntry arguments[kMaxArguments];
+  uint16_t site = 0;          // index in the module's call sites
+  uint8_t argumentCount = 0;  // leading operands resolved
+  uint16_t length = 0;        // bytes to the next instruction
+  // Valid while `epoch` is DecodedCode::Epoch() and `generation` the
+  // context's function-table generation: the function called with the
+  // decoded form of its code, or null when the call takes the general form.
+  mutable FunctionRecord* target = nullptr;
+  mutable const DecodedCode* targetCode = nullptr;
+  mutable uint32_t epoch = 0;
+  mutable uint32_t generation = 0;
+};
+
 // kFormRaw reads the instruction word and dispatches on its opcode, with
 // operands resolved through the table; every other form has its operands
 // here, none of them an instance member, so each resolves to an address.
@@ -64,11 +85,17 @@ enum DecodedForm : uint8_t {
   // An icall on an instance a local or global holds, its instance and
   // arguments resolved in the DecodedCall its first entry's offset points at.
   kFormMethodCall,
+  // A call of a script function without an instance, its arguments
+  // resolved in the DecodedPlainCall its first entry's offset points at.
+  kFormPlainCall,
   kFormNcall,
   kFormRts,
   // One operand.
   kFormInc,
   kFormDec,
+  // The push and pop of a single value (a count of 1).
+  kFormPushOne,
+  kFormPopOne,
   kFormImove,  // its destination B
   // Operand pairs.
   kFormMove,
@@ -130,6 +157,17 @@ class DecodedCode {
            generation_ == generation;
   }
 
+  // Changes whenever decoded code is made anew or an operand table is
+  // cleared, in any context: a view of decoded code (its start and entries)
+  // kept with the value it had then still describes the code while it is
+  // unchanged. Never 0, which stands for no view.
+  static uint32_t Epoch() { return epoch_.load(std::memory_order_relaxed); }
+  static void Renew() {
+    if (epoch_.fetch_add(1, std::memory_order_relaxed) + 1 == 0) {
+      epoch_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
   DecodedCode(const FunctionRecord& function, const OperandTable& operands,
               const void* const* localsLocation);
   DecodedCode(const DecodedCode&) = delete;
@@ -145,6 +183,8 @@ class DecodedCode {
   const DecodedEntry* Entries() const { return entries_.get(); }
   // The method calls of kFormMethodCall entries, in code order.
   const std::vector<DecodedCall>& Calls() const { return calls_; }
+  // The plain calls of kFormPlainCall entries, in code order.
+  const std::vector<DecodedPlainCall>& PlainCalls() const { return plainCalls_; }
   // Whether a call of the function sets up its frame by copying the locals'
   // records and the arguments' value words alone: its parameters are plain
   // values and no local needs storage of its own beside its cell.
@@ -160,8 +200,10 @@ class DecodedCode {
   uint32_t generation_ = 0;
   std::unique_ptr<DecodedEntry[]> entries_;
   std::vector<DecodedCall> calls_;
+  std::vector<DecodedPlainCall> plainCalls_;
   bool closed_ = false;
   bool plainFrame_ = false;
+  inline static std::atomic<uint32_t> epoch_{1};
 };
 
 }  // namespace zrn

@@ -82,6 +82,13 @@ inline int32_t VectorComponents(const OperandRecord& operand, char* address) {
   return 3 * std::max<int32_t>(cell.dim2, 1);
 }
 
+// The address a decoded operand entry stands for in a frame whose locals
+// area is at localsWord.
+inline char* EntryAddress(const DecodedEntry& entry, uintptr_t localsWord) {
+  return reinterpret_cast<char*>(
+      (localsWord & static_cast<uintptr_t>(static_cast<intptr_t>(entry.frameMask))) + entry.offset);
+}
+
 inline uint16_t OperandAt(const uint8_t* pc, uint32_t byte) {
   return LoadValue<uint16_t>(pc + byte);
 }
@@ -539,6 +546,7 @@ struct Interpreter {
     frame.registerMask = 0;
     frame.entryOffset = start;
     frame.startStamp = 0;
+    frame.viewEpoch = 0;
     if (cells == 0) {
       frame.locals = context.currentLocals_;
       frame.localsSize = 0;
@@ -595,6 +603,33 @@ struct Interpreter {
         owner != nullptr ? owner->Functions() : site.module->Functions();
     return site.function != 0 && site.function <= functions.size() ? functions[site.function - 1u]
                                                                    : nullptr;
+  }
+
+  // What a decoded plain call calls for the function tables and decoded
+  // code as they now stand: a script function whose frame is plain, whose
+  // code has a closed decoded form and whose every parameter takes a
+  // decoded argument that no notnull check applies to; null for any call
+  // the general form must make.
+  static void ResolvePlainCall(ScriptContext& context, const CallSiteRecord* sites,
+                               const DecodedPlainCall& call) {
+    call.target = nullptr;
+    call.targetCode = nullptr;
+    FunctionRecord* const target = PlainCallTarget(sites[call.site], nullptr);
+    if (target != nullptr && target->module != nullptr && target->code != nullptr &&
+        target->paramCount <= call.argumentCount) {
+      const DecodedCode* const code =
+          DecodedCode::For(*target, target->module->Operands(), context.CurrentLocalsLocation());
+      bool plain = code != nullptr && code->Closed() && code->PlainFrame();
+      for (uint32_t n = 0; plain && n < target->paramCount; ++n) {
+        plain = (target->locals[n]->flags & kVarNotnull) == 0;
+      }
+      if (plain) {
+        call.target = target;
+        call.targetCode = code;
+      }
+    }
+    call.generation = context.functionGeneration_;
+    call.epoch = DecodedCode::Epoch();
   }
 
   // Runs the constructors of the chain, most basic first, with the argument
@@ -687,6 +722,7 @@ struct Interpreter {
     native.entryOffset = thread.stackOffset;
     native.locals = context.currentLocals_;
     native.localsSize = 0;
+    native.viewEpoch = 0;
     native.startStamp =
         context.profiling_ != 0 ? static_cast<uint64_t>(platform::PerformanceCounter()) : 0;
     InvokeInternal(function, instance, addresses);
@@ -1153,6 +1189,7 @@ CallFrame* ScriptContext::PushFrame(ScriptThread& thread, FunctionRecord& functi
   frame.entryOffset = thread.stackOffset;
   frame.locals = nullptr;
   frame.localsSize = 0;
+  frame.viewEpoch = 0;
   frame.startStamp = profiling_ != 0 ? static_cast<uint64_t>(platform::PerformanceCounter()) : 0;
   return &frame;
 }
@@ -1262,6 +1299,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   }
   uint8_t flags = 0;
   uint32_t budget = kClockInterval;
+  // Frames above this depth return into a caller this run goes on with.
+  const int32_t leaveFloor = std::max(baseDepth, 0) + 1;
   CallFrame* frame = &startFrame;
   if (frame->instance != nullptr) this_->value.p = frame->instance;
   currentLocals_ = frame->locals;
@@ -1291,6 +1330,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     entryMask = closed ? ~uintptr_t{0} : 0;
     entries = reinterpret_cast<uintptr_t>(closed ? decoded->Entries() : &kRawEntry);
     localsWord = reinterpret_cast<uintptr_t>(running.locals);
+    running.viewCodeStart = codeStart;
+    running.viewEntries = entries;
+    running.viewEpoch = closed ? DecodedCode::Epoch() : 0;
   };
   decode(*frame);
 
@@ -1445,8 +1487,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       // clang-format off
       &&vm_raw,
       &&fast_jump, &&fast_bge, &&fast_bgt, &&fast_ble, &&fast_blt, &&fast_beq, &&fast_bne,
-      &&fast_call, &&fast_icall, &&fast_method_call, &&fast_ncall, &&fast_rts,
-      &&fast_inc, &&fast_dec, &&fast_imove,
+      &&fast_call, &&fast_icall, &&fast_method_call, &&fast_plain_call, &&fast_ncall, &&fast_rts,
+      &&fast_inc, &&fast_dec, &&fast_push_one, &&fast_pop_one, &&fast_imove,
       &&fast_move, &&fast_movec, &&fast_movev, &&fast_citf, &&fast_cfti, &&fast_noti,
       &&fast_cmpi, &&fast_cmpf,
       &&fast_cmpi_bge, &&fast_cmpi_bgt, &&fast_cmpi_ble, &&fast_cmpi_blt, &&fast_cmpi_beq,
@@ -1584,9 +1626,146 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   fast_ncall:
     VM_READ_WORD();
     goto vm_ncall;
-  fast_rts:
+  // A call of a script function with a plain frame, made the way the call
+  // below makes it; anything that call would do otherwise (a function not
+  // resolved for the tables as they stand, a frame that is not plain, an
+  // argument without a decoded address, no room) is left to it, from the
+  // start, before anything is changed.
+  fast_plain_call: {
+    const auto& call = *reinterpret_cast<const DecodedPlainCall*>(entry->offset);
+    if (call.epoch != DecodedCode::Epoch() || call.generation != functionGeneration_) {
+      Interpreter::ResolvePlainCall(*this, sites, call);
+    }
+    FunctionRecord* const target = call.target;
+    if (target == nullptr || profiling_ != 0 || thread.depth >= ScriptThread::kFrameCount - 1) {
+      goto call_words;
+    }
+    const DecodedCode& code = *call.targetCode;
+    if (code.CodeStart() != reinterpret_cast<uintptr_t>(target->code)) goto call_words;
+    const auto mask = LoadValue<uint32_t>(pc + 4);
+    const uint32_t start = thread.stackOffset;
+    const auto cells = static_cast<uint32_t>(target->locals.size());
+    const uint32_t area = cells == 0 ? start : Align8(start);
+    const uint32_t end = area + cells * kCellSize;
+    if (end + SavedRegisterBytes(mask) > ScriptThread::kStackSize) goto call_words;
+    frame->position = pc;
+    if (checkClock()) VM_FAIL("Script time limit exceeded");
+    nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 8);
+    ++calls_;
+    CallFrame& callee = thread.frames[++thread.depth];
+    char* const locals = cells == 0 ? currentLocals_ : thread.stack + area;
+    const Variable* const* const declared = target->locals.data();
+    for (uint32_t n = 0; n < cells; ++n) {
+      std::memcpy(locals + n * kCellSize, declared[n], kCellSize);
+    }
+    for (uint32_t n = 0; n < target->paramCount; ++n) {
+      std::memcpy(&reinterpret_cast<Variable*>(locals + n * kCellSize)->value,
+                  EntryAddress(call.arguments[n], localsWord), 8);
+    }
+    thread.stackOffset = end;
+    currentLocals_ = locals;
+    callee.position = static_cast<const uint8_t*>(target->code);
+    callee.function = target;
+    callee.instance = nullptr;
+    callee.entryOffset = start;
+    callee.locals = locals;
+    callee.localsSize = end - start;
+    callee.startStamp = 0;
+    if (mask != 0) Interpreter::SaveRegisters(*this, thread, mask);
+    callee.registerMask = mask;
+    frame = &callee;
+    pc = callee.position;
+    if (target->module != module) {
+      module = target->module;
+      ops = module->operands_.Data();
+      sites = module->callSites_.data();
+    }
+    codeStart = code.CodeStart();
+    entryMask = ~uintptr_t{0};
+    entries = reinterpret_cast<uintptr_t>(code.Entries());
+    localsWord = reinterpret_cast<uintptr_t>(locals);
+    callee.viewCodeStart = codeStart;
+    callee.viewEntries = entries;
+    callee.viewEpoch = call.epoch;
+    entry = code.Entries();
+    ++counted.executed;
+    goto* kForms[entry->form];
+  }
+  call_words:
+    VM_READ_WORD();
+    goto vm_call;
+  // The return the rts below makes from a frame that leaves nothing behind
+  // into a caller this run goes on with, the caller's view of its code taken
+  // back from its frame; any other is left to it.
+  fast_rts: {
+    if (thread.depth <= leaveFloor || profiling_ != 0) goto rts_words;
+    CallFrame& done = thread.frames[thread.depth];
+    const FunctionRecord& function = *done.function;
+    if ((function.flags & kFuncReleaseLocals) != 0 && done.locals != nullptr &&
+        OwnsLocals(function)) {
+      goto rts_words;
+    }
+    const uint32_t saved = done.entryOffset + done.localsSize;
+    if (thread.stackOffset != saved + SavedRegisterBytes(done.registerMask)) goto rts_words;
+    CallFrame& top = thread.frames[thread.depth - 1];
+    if (top.viewEpoch != DecodedCode::Epoch()) goto rts_words;
+    if (done.registerMask != 0) {
+      Interpreter::RestoreRegisters(*this, thread, done.registerMask, saved);
+    }
+    thread.stackOffset = done.entryOffset;
+    done.function = nullptr;
+    done.instance = nullptr;
+    done.registerMask = 0;
+    --thread.depth;
+    this_->value.p = top.instance;
+    currentLocals_ = top.locals;
+    frame = &top;
+    pc = top.position + byLength(top.position);
+    top.position = pc;
+    if (top.function->module != module) {
+      module = top.function->module;
+      ops = module->operands_.Data();
+      sites = module->callSites_.data();
+    }
+    codeStart = top.viewCodeStart;
+    entryMask = ~uintptr_t{0};
+    entries = top.viewEntries;
+    localsWord = reinterpret_cast<uintptr_t>(top.locals);
+    VM_NEXT();
+  }
+  rts_words:
     VM_READ_WORD();
     goto vm_rts;
+  // The push and pop of one int or float held in a cell, as PushNumber and
+  // PopNumber make them; any other is left to the instruction word's form.
+  fast_push_one: {
+    const auto& cell = *reinterpret_cast<const Variable*>(VM_OPERAND(0));
+    const uint32_t kind = cell.Kind();
+    if ((kind != kKindInt && kind != kKindFloat) || cell.IsStaticArray() ||
+        thread.stackOffset + 8 > ScriptThread::kStackSize) {
+      goto one_words;
+    }
+    char* const out = thread.stack + thread.stackOffset;
+    StoreValue(out, MakeBlockMarker(1, kind));
+    StoreValue(out + 4, cell.value.i);
+    thread.stackOffset += 8;
+    VM_FAST_ADVANCE(kShortSize);
+  }
+  fast_pop_one: {
+    if (thread.stackOffset < Interpreter::BlocksBase(*frame) + 8) goto one_words;
+    auto& cell = *reinterpret_cast<Variable*>(VM_OPERAND(0));
+    const uint32_t kind = cell.Kind();
+    if ((kind != kKindInt && kind != kKindFloat) || cell.IsStaticArray()) goto one_words;
+    const char* const in = thread.stack + thread.stackOffset - 8;
+    const auto marker = LoadValue<uint32_t>(in);
+    if (BlockCount(marker) != 1 || BlockValueSize(BlockKind(marker)) != 4) goto one_words;
+    cell.value.i = LoadValue<int32_t>(in + 4);
+    thread.stackOffset -= 8;
+    VM_FAST_ADVANCE(kShortSize);
+  }
+  one_words:
+    VM_READ_WORD();
+    goto vm_any;
   fast_inc: {
     char* const a = VM_OPERAND(0);
     StoreValue(a, LoadValue<uint32_t>(a) + 1);

@@ -20,6 +20,12 @@ struct CallFrame {
   char* locals = nullptr;
   uint32_t localsSize = 0;
   uint64_t startStamp = 0;
+  // The interpreter's view of the decoded code the frame runs, taken when it
+  // entered the frame: where the code starts and its entries. Valid while
+  // viewEpoch equals DecodedCode::Epoch(); 0 for none.
+  uintptr_t viewCodeStart = 0;
+  uintptr_t viewEntries = 0;
+  uint32_t viewEpoch = 0;
 };
 
 enum ThreadState : int32_t {

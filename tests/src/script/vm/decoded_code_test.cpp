@@ -253,5 +253,23 @@ TEST_F(DecodedCodeFixture, NewCodeOrAClearedOperandTableMakesTheFormAnew) {
   fresh->ReleaseRef();
 }
 
+// A call made the decoded way keeps what it resolved only while the
+// callee's code is the code it was made for.
+TEST_F(DecodedCodeFixture, ACalleeGivenNewCodeIsCalledWithIt) {
+  const uint32_t plain = kFuncScript | kFuncPlainParams;
+  FunctionRecord& callee =
+      as.Function("callee", {{"n", context.IntType()}}, {}, "addi n 1 r\n rts", nullptr, plain);
+  FunctionRecord& caller = as.Function("caller", {}, {}, "call callee 5\n rts", nullptr, plain);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(Run(caller), "");
+    EXPECT_EQ(r->value.i, 6);
+  }
+  as.Define(callee, "addi n 2 r\n inc r\n rts");
+  EXPECT_EQ(Run(caller), "");
+  EXPECT_EQ(r->value.i, 8) << "the call ran the callee's first code";
+  EXPECT_EQ(Run(caller), "");
+  EXPECT_EQ(r->value.i, 8);
+}
+
 }  // namespace decoded_code_test
 }  // namespace zrn

@@ -20,6 +20,7 @@
 #include "models/shape_occluder.h"
 #include "models/model_physics_link.h"
 #include "models/physics_model_source.h"
+#include "models/roadway_faces.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
 #include "modelanim/animation_holder.h"
@@ -61,8 +62,6 @@ class LODShapeLoadHandler {
   virtual ~LODShapeLoadHandler() = default;
 };
 
-// Walkable faces of a roadway level; filled by the roadway builder.
-class RoadwayFaces : public RefCount {};
 // Kept for the drawing side; the model only deletes it.
 struct ModelDrawData {
   AutoArray<int32_t> first;
@@ -224,6 +223,11 @@ class LODShape : public RemoveLLinks,
   // without an engine, without a loaded roadway level with faces, or for a
   // roadway larger than 100 on any axis.
   bool CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const;
+  // Builds roadwayFaces anew from the roadway level (roadway_faces.cpp):
+  // every face with a positive extent in x and in z, filed by its box in a
+  // tree over the level's box (its larger side plus a thousandth on each
+  // side). The previous faces go with their last reference.
+  void DoBuildRoadwayFaces();
   bool CanUseShadowBuffer(int32_t quality) const;
   bool CanUseShadowVolume(int32_t quality) const;
   // Every level read on demand is read and held by a permanent reference

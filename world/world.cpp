@@ -22,6 +22,7 @@
 #include "world/game_globals.h"
 #include "world/world_ai.h"
 #include "world/world_network.h"
+#include "world/world_object_services.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 
@@ -120,6 +121,8 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
     previousGameClock_ = &CurrentNetworkGameClock();
     gameClock_ = std::make_unique<WorldGameClock>(*previousGameClock_);
     InstallNetworkGameClock(gameClock_.get());
+    objectServices_ = std::make_unique<WorldObjectServices>(*this);
+    objectServices_->Install();
   }
   TheWorldScriptHost().AttachWorld(*this);
   // The AI world exists where the game is owned. The path agents' remote
@@ -157,6 +160,7 @@ World::~World() {
   TheWorldAI().DeleteAll();
   TheWorldScriptHost().DetachWorld(*this);
   ResetCustomChannels();
+  if (objectServices_ != nullptr) objectServices_->Uninstall();
   if (processWorld == this) processWorld = nullptr;
   if (gameClock_ != nullptr && &CurrentNetworkGameClock() == gameClock_.get()) {
     InstallNetworkGameClock(previousGameClock_);

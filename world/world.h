@@ -35,6 +35,7 @@ class EntityType;
 class NetworkGameClock;
 class ParamEntry;
 class WorldSky;
+class WorldObjectServices;
 class GameDataNamespace;
 class ScriptVM;
 
@@ -426,6 +427,15 @@ class World : public zrn::Instance {
   WorldEntity* PlayerPerson() const { return playerPerson_; }
   void SetPlayerPerson(WorldEntity* person) { playerPerson_ = person; }
 
+  // --- the schedulers of the characters: whether each stays simulated,
+  // and the removal of corpses no player is near ---
+  void AISimulationLODScheduler(float deltaT);
+  void PlayerCorpseScheduler();
+  int32_t AliveCount() const { return aliveCount_; }
+  int32_t SleepingCount() const { return sleepingCount_; }
+  int32_t WaitingCorpses() const { return waitingCorpses_; }
+  int32_t DeletedCorpses() const { return deletedCorpses_; }
+
   // --- entity creation: each success takes the Landscape's next id ---
   Object* NewVehicle(const char* className, const char* shapeName, bool flag);
   Object* NewVehicleOfType(EntityType& type, bool flag);
@@ -471,8 +481,6 @@ class World : public zrn::Instance {
   void SimulateCamera(float) {}
   void RenderAll(bool, bool, float, bool) {}
   void UpdatePostProcessFades();
-  void AISimulationLODScheduler(float) {}
-  void PlayerCorpseScheduler() {}
 
   Engine* engine_;
   Landscape* landscape_;
@@ -496,6 +504,10 @@ class World : public zrn::Instance {
   Time lastInvisibleRedistribution_;
   int verySlowIndex_ = 0;
   WorldEntity* playerPerson_ = nullptr;
+  int32_t aliveCount_ = 0;
+  int32_t sleepingCount_ = 0;
+  int32_t waitingCorpses_ = 0;
+  int32_t deletedCorpses_ = 0;
   float playerTimeCarry_ = 0.0f;
   std::unique_ptr<WorldModal> modal_;
   Ref<GameDataNamespace> missionNamespace_;
@@ -576,6 +588,8 @@ class World : public zrn::Instance {
   AutoArray<PlayerChangeEntry> playerChangeCallbacks_;
   // The installed date clock of the network and the one it replaced.
   std::unique_ptr<NetworkGameClock> gameClock_;
+  // What objects, the Landscape and the client reach of the process's World.
+  std::unique_ptr<WorldObjectServices> objectServices_;
   const NetworkGameClock* previousGameClock_ = nullptr;
   AutoArray<Ref<PostponedEvent>> postponedEvents_;
   BankCheckQueue bankChecks_;

@@ -31,6 +31,10 @@ class WorldEntity : public ObjectTyped {
   WorldEntity(const WorldEntity&) = delete;
   WorldEntity& operator=(const WorldEntity&) = delete;
 
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Entity || ObjectTyped::IsKindOf(kind);
+  }
+
   // --- what the lists read and write ---
   uint32_t Flags() const { return flags_; }
   bool IsDeleted() const { return (flags_ & kDeleteFlag) != 0; }

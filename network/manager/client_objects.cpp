@@ -48,11 +48,21 @@ IWorldEntityLists& NoWorldEntityLists() {
   return world;
 }
 
+namespace {
+IWorldEntityLists* installedWorldLists = nullptr;
+}  // namespace
+
+void InstallWorldEntityLists(IWorldEntityLists* lists) { installedWorldLists = lists; }
+
+IWorldEntityLists& CurrentWorldEntityLists() {
+  return installedWorldLists != nullptr ? *installedWorldLists : NoWorldEntityLists();
+}
+
 ClientObjects::ClientObjects(NetworkClient& client, std::function<uint64_t()> clock)
     : client_(client),
       clock_(std::move(clock)),
       reportedMissingFactory_(kNetworkMessageTypeCount, false),
-      world_(&NoWorldEntityLists()) {
+      world_(nullptr) {
   SetFactory(ClientCameraPositionObject::kCreateType, [this](NetworkMessageContext& context) {
     Ref<ClientCameraPositionObject> camera(new ClientCameraPositionObject(nullptr, nullptr));
     camera->SetNetworkId(ObjectMessageId(*context.Record()).value_or(NetworkId{}));
@@ -435,7 +445,7 @@ void ClientObjects::CleanupPlayer(int32_t, const NetworkId& person) {
 }
 
 void ClientObjects::SetWorldEntities(IWorldEntityLists* world) {
-  world_ = world != nullptr ? world : &NoWorldEntityLists();
+  world_ = world;
 }
 
 void ClientObjects::SendMissionStats() {
@@ -446,10 +456,11 @@ void ClientObjects::SendMissionStats() {
   // The walk only reads the lists: the states are sent after it, so that a
   // send that changes a list cannot disturb it.
   std::vector<Ref<NetworkObject>> networked;
-  world_->VisitEntities([&](NetworkObject& entity) {
+  IWorldEntityLists& lists = world_ != nullptr ? *world_ : CurrentWorldEntityLists();
+  lists.VisitEntities([&](NetworkObject& entity) {
     if (entity.GetNetworkId().creator == 0) return;
     networked.emplace_back(&entity);
-    world_->VisitTurrets(entity, [&](NetworkObject& turret) { networked.emplace_back(&turret); });
+    lists.VisitTurrets(entity, [&](NetworkObject& turret) { networked.emplace_back(&turret); });
   });
   for (const Ref<NetworkObject>& object : networked) {
     SendObjectState(*object, network_send_flag::kGuaranteed);

@@ -20,3 +20,7 @@ class IWorldEntityLists {
 
 // The stand-in until the world exists: no lists, no entities.
 IWorldEntityLists& NoWorldEntityLists();
+// The World's lists while it installs them (null: the stand-in again); a
+// client that was given no lists of its own walks these.
+void InstallWorldEntityLists(IWorldEntityLists* lists);
+IWorldEntityLists& CurrentWorldEntityLists();

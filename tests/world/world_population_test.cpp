@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/entity_type.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
+#include "objects/object_world.h"
+#include "src/base_world/base_world.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/world/test_entity.h"
+#include "tests/world/world_fixture.h"
+#include "world/player_proximity.h"
+#include "world/world.h"
+#include "world/world_population.h"
+
+namespace vorn::test {
+namespace {
+
+Ref<TestEntity> At(const Vector3& position) {
+  Ref<TestEntity> entity(new TestEntity);
+  entity->SetWorldOrigin(position);
+  return entity;
+}
+
+// --- cluster points ----------------------------------------------------------------------------
+
+struct ClusterCase {
+  float apart;
+  size_t points;
+};
+
+class ClusterTest : public ::testing::TestWithParam<ClusterCase> {};
+
+TEST_P(ClusterTest, PlayersWithinFifteenMetresShareAPointHalfwayBetweenThem) {
+  const Ref<TestEntity> first = At(Vector3(100, 0, 100));
+  const Ref<TestEntity> second = At(Vector3(100 + GetParam().apart, 0, 100));
+  std::vector<Vector3> points;
+  ClusterPlayerPositions({first.Get(), second.Get()}, points);
+  ASSERT_EQ(points.size(), GetParam().points);
+  if (points.size() == 1) {
+    EXPECT_FLOAT_EQ(points[0].x, 100 + GetParam().apart / 2);
+  } else {
+    EXPECT_FLOAT_EQ(points[1].x, 100 + GetParam().apart);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, ClusterTest,
+                         ::testing::Values(ClusterCase{14.0f, 1}, ClusterCase{16.0f, 2}, ClusterCase{0.0f, 1}));
+
+TEST(ClusterPositionsTest, APositionJoinsTheFirstNearPointOnly) {
+  std::vector<Vector3> points;
+  ClusterPositions({Vector3(0, 0, 0), Vector3(20, 0, 0), Vector3(10, 0, 0)}, points);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_FLOAT_EQ(points[0].x, 5.0f);
+  EXPECT_FLOAT_EQ(points[1].x, 20.0f);
+}
+
+// --- corpses -----------------------------------------------------------------------------------
+
+struct CorpseCase {
+  const char* name;
+  int64_t deathMs;
+  float ageSeconds;
+  std::vector<Vector3> points;
+  bool removable;
+};
+
+class CorpseTest : public ::testing::TestWithParam<CorpseCase> {
+ protected:
+  CorpseTest() : previous_(GlobalGameTime) {}
+  ~CorpseTest() override { GlobalGameTime = previous_; }
+  Time previous_;
+};
+
+TEST_P(CorpseTest, ACorpseGoesOnceOldAndNoPlayerIsNear) {
+  const CorpseCase& c = GetParam();
+  CorpseAge age;
+  GlobalGameTime = Time(c.deathMs);
+  // The first query takes the death time and answers no.
+  EXPECT_FALSE(IsCorpseRemovable(age, Vector3(0, 0, 0), 600.0f, c.points));
+  GlobalGameTime = Time(c.deathMs + static_cast<int64_t>(c.ageSeconds * 1000.0f));
+  EXPECT_EQ(IsCorpseRemovable(age, Vector3(0, 0, 0), 600.0f, c.points), c.removable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ages, CorpseTest,
+    ::testing::Values(CorpseCase{"exactly_600", 5000, 600.0f, {Vector3(30, 0, 0)}, false},
+                      CorpseCase{"601_players_away", 5000, 601.0f, {Vector3(20, 0, 0), Vector3(0, 0, 25)}, true},
+                      CorpseCase{"601_player_near", 5000, 601.0f, {Vector3(30, 0, 0), Vector3(19, 0, 0)}, false},
+                      CorpseCase{"no_player", 5000, 601.0f, {}, true},
+                      CorpseCase{"no_player_young", 5000, 599.0f, {}, false},
+                      CorpseCase{"past_2_31_ms", 3'000'000'000, 601.0f, {Vector3(50, 0, 0)}, true}),
+    [](const ::testing::TestParamInfo<CorpseCase>& info) { return std::string(info.param.name); });
+
+// --- registrations -----------------------------------------------------------------------------
+
+TEST(RemoveRegistrationTest, TheFirstMatchLeavesAndAWalkBehindItStepsBack) {
+  using Callback = void (*)(int);
+  const Callback one = [](int) {};
+  const Callback two = [](int) {};
+  int a = 0;
+  int b = 0;
+  std::vector<std::pair<int*, Callback>> list = {{&a, one}, {&b, one}, {&a, two}, {&a, one}};
+  int position = 3;
+  EXPECT_TRUE(RemoveRegistration(list, position, &a, two));
+  EXPECT_EQ(position, 2);
+  EXPECT_TRUE(RemoveRegistration(list, position, &a, one));
+  EXPECT_EQ(position, 1);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].first, &b);
+  EXPECT_FALSE(RemoveRegistration(list, position, &b, two));
+}
+
+// --- the schedulers ----------------------------------------------------------------------------
+
+class CorpsePopulation final : public WorldPopulation {
+ public:
+  bool KeepSimulated(WorldEntity& entity, const std::vector<Vector3>& points) override {
+    lastPoints = points;
+    return &entity != asleep;
+  }
+  CorpseAge* Corpse(WorldEntity& entity) override { return &entity == corpse ? &age : nullptr; }
+
+  const WorldEntity* asleep = nullptr;
+  const WorldEntity* corpse = nullptr;
+  CorpseAge age;
+  std::vector<Vector3> lastPoints;
+};
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  SchedulerTest() : world_(nullptr, false, &seams_.clock), previous_(InstallWorldPopulation(&population_)) {}
+  ~SchedulerTest() override { InstallWorldPopulation(previous_); }
+
+  WorldSeams seams_;
+  World world_;
+  CorpsePopulation population_;
+  WorldPopulation* previous_;
+};
+
+TEST_F(SchedulerTest, TheSchedulersDecideOverTheCharactersByThePlayersPoints) {
+  const Ref<TestEntity> player = At(Vector3(0, 0, 0));
+  const Ref<TestEntity> mate = At(Vector3(10, 0, 0));
+  seams_.network.persons = {player.Get(), mate.Get()};
+  const Ref<TestEntity> walker = At(Vector3(500, 0, 0));
+  const Ref<TestEntity> dead = At(Vector3(300, 0, 0));
+  world_.AddAnimal(*walker);
+  world_.AddAnimal(*dead);
+  population_.asleep = dead.Get();
+  population_.corpse = dead.Get();
+  world_.AISimulationLODScheduler(0.05f);
+  EXPECT_EQ(world_.AliveCount(), 1);
+  EXPECT_EQ(world_.SleepingCount(), 1);
+  ASSERT_EQ(population_.lastPoints.size(), 1u);
+  EXPECT_FLOAT_EQ(population_.lastPoints[0].x, 5.0f);
+
+  GlobalGameTime = Time(1000);
+  world_.PlayerCorpseScheduler();
+  EXPECT_EQ(world_.WaitingCorpses(), 1);
+  GlobalGameTime = Time(1000 + 601'000);
+  world_.PlayerCorpseScheduler();
+  EXPECT_EQ(world_.DeletedCorpses(), 1);
+  EXPECT_TRUE(dead->IsDeleted());
+  EXPECT_FALSE(walker->IsDeleted());
+}
+
+TEST_F(SchedulerTest, WithoutAPopulationEveryEntityStaysSimulatedAndNoneIsACorpse) {
+  InstallWorldPopulation(nullptr);
+  const Ref<TestEntity> walker = At(Vector3(500, 0, 0));
+  world_.AddAnimal(*walker);
+  GlobalGameTime = Time(10'000'000);
+  world_.AISimulationLODScheduler(0.05f);
+  world_.PlayerCorpseScheduler();
+  EXPECT_EQ(world_.AliveCount(), 1);
+  EXPECT_EQ(world_.DeletedCorpses() + world_.WaitingCorpses(), 0);
+  EXPECT_FALSE(walker->IsDeleted());
+}
+
+// --- what objects reach of the World -----------------------------------------------------------
+
+class CountedEvent final : public PostponedObjectEvent {
+ public:
+  explicit CountedEvent(int& runs) : runs_(runs) {}
+  void Process() override { ++runs_; }
+
+ private:
+  int& runs_;
+};
+
+TEST_F(SchedulerTest, ObjectsReachTheProcessWorldsListsAndPostponedEvents) {
+  const Ref<TestEntity> entity(new TestEntity(77));
+  world_.AddVehicle(*entity);
+  EXPECT_EQ(CurrentObjectWorld().FindObjectById(77).Get(), entity.Get());
+  int runs = 0;
+  CurrentObjectWorld().PostponeEvent(Ref<PostponedObjectEvent>(new CountedEvent(runs)));
+  EXPECT_EQ(runs, 0);
+  world_.EvalPostponedEvents();
+  EXPECT_EQ(runs, 1);
+  // The entity's own request reaches its list's queue.
+  entity->SetDelete();
+  EXPECT_TRUE(world_.Vehicles()[0].IsQueued(*entity));
+  EXPECT_TRUE(TheLandscapeWorld().Exists());
+}
+
+// --- creation ----------------------------------------------------------------------------------
+
+// A type whose creation can be made to fail.
+class MadeType final : public EntityType {
+ public:
+  MadeType() : EntityType(static_cast<LODShape*>(nullptr)) {}
+  Object* CreateEntity(bool) override { return fail ? nullptr : new TestEntity(keptId); }
+  bool fail = false;
+  int64_t keptId = 0;
+};
+
+TEST_F(SchedulerTest, CreationsTakeConsecutiveIdsAndAFailureTakesNone) {
+  LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
+  world_.SetObjectLandscape(landscape.get());
+  const Ref<MadeType> type(new MadeType);
+  const Ref<Object> first(world_.NewNonAIVehicleOfType(*type, true));
+  type->fail = true;
+  EXPECT_EQ(world_.NewNonAIVehicleOfType(*type, true), nullptr);
+  type->fail = false;
+  const Ref<Object> second(world_.NewNonAIVehicleOfType(*type, true));
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+  world_.SetObjectLandscape(nullptr);
+  zrn::ForgetWorld(landscape.get());
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,0 +1,27 @@
+#include "world/world_population.h"
+
+#include "world/missing_step.h"
+
+namespace {
+
+WorldPopulation* installedPopulation = nullptr;
+
+MissingStepNotice levelOfDetailNotice("Put characters far from every player to sleep");
+
+}  // namespace
+
+bool WorldPopulation::KeepSimulated(WorldEntity&, const std::vector<Vector3>&) {
+  levelOfDetailNotice.Report();
+  return true;
+}
+
+WorldPopulation& TheWorldPopulation() {
+  static WorldPopulation none;
+  return installedPopulation != nullptr ? *installedPopulation : none;
+}
+
+WorldPopulation* InstallWorldPopulation(WorldPopulation* population) {
+  WorldPopulation* const previous = installedPopulation;
+  installedPopulation = population;
+  return previous;
+}

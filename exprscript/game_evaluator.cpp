@@ -39,6 +39,7 @@ void GameEvaluator::Restart(GameVarSpace* variables) {
   localVariables = variables;
   handle = NextContextHandle();
   checkOnly = false;
+  privilegedContext = false;
   ClearError();
 }
 

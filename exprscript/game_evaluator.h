@@ -32,6 +32,10 @@ class GameEvaluator final : public RefCount {
   // While set, evaluation computes result types and reports type errors
   // instead of running command handlers.
   bool checkOnly = false;
+  // The evaluation's own copy of the privileged flag of scripts
+  // (VMContext::privilegedContext); a context opened while another is
+  // current takes that one's.
+  bool privilegedContext = false;
   EvalError errorCode = EvalOK;
   RString errorText;
   // Where the pending error was found.

@@ -162,6 +162,7 @@ uint32_t GameState::BeginContext(GameVarSpace* localVariables) {
   } else {
     context = new GameEvaluator(localVariables);
   }
+  if (!contexts_.Empty()) context->privilegedContext = CurrentContext().privilegedContext;
   const uint32_t handle = context->handle;
   contexts_.Add(std::move(context));
   return handle;
@@ -308,6 +309,11 @@ GameDataNamespace* GameState::FindNamespace(const char* name) const {
 
 void GameState::SetCurrentNamespace(GameDataNamespace* space) {
   currentNamespace_ = space;
+}
+
+bool GameState::InPrivilegedContext() const {
+  return (currentVM_ != nullptr && currentVM_->privilegedContext) ||
+         CurrentContext().privilegedContext;
 }
 
 void GameState::SetCurrentVM(VMContext* vm, RString scriptName) {

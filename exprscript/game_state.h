@@ -152,6 +152,9 @@ class GameState {
   // The machine running code on this interpreter, and the name warnings
   // give for its script.
   VMContext* CurrentVM() const { return currentVM_; }
+  // Whether the running machine or the current evaluation context has the
+  // privileged flag of scripts.
+  bool InPrivilegedContext() const;
   void SetCurrentVM(VMContext* vm, RString scriptName = RString());
   const RString& RunningScriptName() const { return runningScriptName_; }
 

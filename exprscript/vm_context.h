@@ -97,6 +97,9 @@ class VMContext {
   bool localOnly = false;
   // Reading a variable that holds nil is not an error.
   bool quiet = true;
+  // The script may run privileged commands (serverCommand); the scripts
+  // it starts with execVM inherit it.
+  bool privilegedContext = false;
 
   // Exceptions and breaks travel in the context between instructions.
   bool ExceptionThrown() const { return exceptionThrown_; }

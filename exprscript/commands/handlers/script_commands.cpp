@@ -84,7 +84,9 @@ GameValue ExecVMScript(GameState* state, const GameValue& argument, const GameVa
   const RString name = file.GetString();
   if (name.IsEmpty() || !IsRelativeScriptName(name.CStr())) return GameValue();
   if (TheScriptFileSearch().FindScriptFile(name.CStr()).IsEmpty()) return GameValue();
-  return Scheduled(new ScriptVM(*state, name.CStr(), argument, state->CurrentNamespace(), true));
+  Ref<ScriptVM> script = new ScriptVM(*state, name.CStr(), argument, state->CurrentNamespace(), true);
+  script->Context().privilegedContext = state->InPrivilegedContext();
+  return Scheduled(std::move(script));
 }
 
 GameValue TerminateScript(GameState*, const GameValue& script) {

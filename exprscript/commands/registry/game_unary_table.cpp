@@ -5,6 +5,7 @@
 #include "exprscript/commands/handlers/sleep_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
+#include "exprscript/commands/handlers/system_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -263,7 +264,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Diagnostics and system
       StandIn<"requiredVersion", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
       StandIn<"estimatedTimeLeft", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kDiagnosticsAndSystem),
-      StandIn<"serverCommand", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameBool, "serverCommand", &ServerCommand, GameString, "string", unary::kDiagnosticsAndSystem),
       StandIn<"serverCommandAvailable", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
       StandIn<"activateAddons", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kDiagnosticsAndSystem),
       StandIn<"endDisconnectPlayer", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kDiagnosticsAndSystem),

@@ -27,12 +27,13 @@ class TurnByTurnScripts final : public ScheduledScriptList {
     return index >= 0 && index < Count() ? scripts_[index].Get() : nullptr;
   }
   void Add(ScriptVM* script) override { scripts_.emplace_back(script); }
-  // One turn of every script; finished ones are released.
+  // One turn of every script; finished ones are released. Scripts started
+  // during the turn run from the next one.
   void Turn() {
-    std::vector<Ref<ScriptVM>> running;
-    for (Ref<ScriptVM>& script : scripts_)
-      if (!script->Simulate(1.0f)) running.push_back(script);
-    scripts_ = std::move(running);
+    std::vector<Ref<ScriptVM>> turn;
+    turn.swap(scripts_);
+    for (Ref<ScriptVM>& script : turn)
+      if (!script->Simulate(1.0f)) scripts_.push_back(script);
   }
 
  private:
@@ -43,7 +44,7 @@ class ScriptCommandsTest : public GameCommandsTest {
  protected:
   void SetUp() override { previous_ = InstallScheduledScriptList(&scripts_); }
   void TearDown() override {
-    for (const char* name : {"spawned", "spawnRan", "sleeper", "woke"})
+    for (const char* name : {"spawned", "spawnRan", "sleeper", "woke", "answer"})
       State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
     InstallScheduledScriptList(previous_);
     GameCommandsTest::TearDown();
@@ -86,6 +87,50 @@ TEST_F(ScriptCommandsTest, ExecVMRefusesAbsoluteAndParentPathsWithoutAScript) {
   EXPECT_EQ(scripts_.Count(), 0);
   EXPECT_EQ(Text("typeName (0 execVM \"init.sqf\")"), "\"SCRIPT\"");
   EXPECT_EQ(scripts_.Count(), 1);
+}
+
+// The privileged flag goes from the caller of execVM, the running script or
+// the evaluation itself, to the script it starts, and no further than that.
+TEST_F(ScriptCommandsTest, AScriptStartedByExecVMIsPrivilegedExactlyWhenItsCallerIs) {
+  for (const bool privileged : {false, true}) {
+    SCOPED_TRACE(privileged);
+    Run("0 spawn {0 execVM \"init.sqf\"}");
+    ASSERT_EQ(scripts_.Count(), 1);
+    scripts_.At(0)->Context().privilegedContext = privileged;
+    scripts_.Turn();
+    ASSERT_EQ(scripts_.Count(), 1);
+    EXPECT_EQ(scripts_.At(0)->Context().privilegedContext, privileged);
+    scripts_.Turn();
+    ASSERT_EQ(scripts_.Count(), 0);
+
+    State().CurrentContext().privilegedContext = privileged;
+    Run("0 execVM \"init.sqf\"");
+    State().CurrentContext().privilegedContext = false;
+    ASSERT_EQ(scripts_.Count(), 1);
+    EXPECT_EQ(scripts_.At(0)->Context().privilegedContext, privileged);
+    scripts_.Turn();
+  }
+  // A spawned script is not started by execVM and is never privileged.
+  State().CurrentContext().privilegedContext = true;
+  Run("0 spawn {}");
+  State().CurrentContext().privilegedContext = false;
+  ASSERT_EQ(scripts_.Count(), 1);
+  EXPECT_FALSE(scripts_.At(0)->Context().privilegedContext);
+}
+
+// The dedicated server runs no command a script sends, privileged or not.
+TEST_F(ScriptCommandsTest, ServerCommandIsRefusedWithOrWithoutThePrivilegedFlag) {
+  for (const bool privileged : {false, true}) {
+    SCOPED_TRACE(privileged);
+    Run("0 spawn {answer = serverCommand \"#lock\"}");
+    ASSERT_EQ(scripts_.Count(), 1);
+    scripts_.At(0)->Context().privilegedContext = privileged;
+    scripts_.Turn();
+    EXPECT_EQ(Text("answer"), "false");
+    State().CurrentContext().privilegedContext = privileged;
+    EXPECT_EQ(Text("serverCommand \"#lock\""), "false");
+    State().CurrentContext().privilegedContext = false;
+  }
 }
 
 // A network server that records what it is asked to send.

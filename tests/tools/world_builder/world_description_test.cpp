@@ -17,6 +17,7 @@
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/base_world.h"
 #include "tests/landscape/landscape_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace world_description_test {
 
@@ -146,7 +147,8 @@ TEST_F(WorldDescriptionTest, ObjectsStandOnTheTerrainWithTheirIdsHeadingsAndRoad
 }
 
 TEST_F(WorldDescriptionTest, ModelsMissingFromTheBanksFolderAreNamedByTheirKey) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "world_builder_models_test";
+  const vorn::test::TempDir banks;
+  const std::filesystem::path& folder = banks.Path();
   std::filesystem::create_directories(folder / "sub");
   std::ofstream(folder / "here.p3d") << "x";
   std::ofstream(folder / "sub" / "deep.p3d") << "x";
@@ -162,7 +164,6 @@ TEST_F(WorldDescriptionTest, ModelsMissingFromTheBanksFolderAreNamedByTheirKey) 
                     folder.string(),
                 "objects[3].model: model other\\here.p3d is not among the models of \"structures\" in " +
                     folder.string()}));
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {

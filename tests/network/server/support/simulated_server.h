@@ -20,12 +20,13 @@
 #include "network/transport/net_pool.h"
 #include "network/transport/net_random.h"
 #include "network/transport/session_transport.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorn::test {
 
 class SimulatedServer {
  public:
-  // `name` names the temporary folder and the computer; `config` is the
+  // `name` names the computer; `config` is the
   // server configuration (empty when null); `adjust` may change the
   // environment (the game's services) before the server is made.
   SimulatedServer(const std::string& name, int32_t maxPlayers,
@@ -53,10 +54,8 @@ class SimulatedServer {
           clock, false));
     });
     RegisterFormats();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(folder);
     ServerEnvironment environment;
-    environment.temporaryParent = folder.string();
+    environment.temporaryParent = folder_.Path().string();
     environment.computerName = [name] { return name; };
     environment.economy = &economy_;
     environment.session.clock = &clock;
@@ -84,6 +83,9 @@ class SimulatedServer {
   ManualNetClock clock{1000000};
 
  private:
+  // Unique per fixture, so test runs of two checkouts at once never share
+  // the server's temporary files.
+  TempDir folder_;
   LinkSimulator link_;
   SeededNetRandom random_;
   EconomySettings economy_;

@@ -16,6 +16,25 @@ CGame* NativeGetGame() {
   return GetGame();
 }
 
+bool DerivesFrom(const zrn::VarType& type, const zrn::VarType& base) {
+  for (const zrn::VarType* link = type.Base(); link != nullptr; link = link->Base())
+    if (link == &base) return true;
+  return false;
+}
+
+// Binds a native method the scripts declare on the class, also in the
+// method tables of the module's classes derived from it: a call on a
+// script instance runs the record of the instance's own class.
+template <auto Handler>
+void BindClassNative(zrn::ScriptModule& module, zrn::Class& cls, const char* name) {
+  if (cls.FindFunctionIndex(name) < 0) return;
+  zrn::BindNativeMethod<Handler>(module, cls, name);
+  for (zrn::VarType* const type : module.Types()) {
+    if (type == nullptr || type->Kind() != zrn::kKindClass || !DerivesFrom(*type, cls)) continue;
+    zrn::BindNativeMethod<Handler>(module, *static_cast<zrn::Class*>(type), name, false);
+  }
+}
+
 void InstallConsoleHandler() {
   zrn::Engine* const engine = zrn::GetEngine();
   if (engine == nullptr) return;
@@ -43,6 +62,7 @@ void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context)
     api.SetClassEntry("CGame", game);
     if (game->FindFunctionIndex("CreateMission") >= 0)
       zrn::BindNativeMethod<&CGame::CreateMission>(module, *game, "CreateMission");
+    BindClassNative<&CGame::RequestExit>(module, *game, "RequestExit");
   }
   if (MissionClass* const mission = MissionClass::Bind("Mission", module))
     api.SetClassEntry("Mission", mission);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/app_flags.h"
 #include "game/scripting/event_params.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/quillon_api.h"
@@ -179,6 +180,11 @@ void CGame::DestroyMission() {
   }
   if (missionModule_ != nullptr) missionModule_->ReleaseRef();
   missionModule_ = nullptr;
+}
+
+void CGame::RequestExit(int32_t code) {
+  exitCode_ = code;
+  RequestServerStop();
 }
 
 void CGame::CreateMission(const char* path) {

@@ -113,6 +113,10 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   int32_t ExitCode() const { return exitCode_; }
   void SetExitCode(int32_t code) { exitCode_ = code; }
 
+  // The script native "RequestExit": keeps the code, which the World reads
+  // each frame, and asks the application to quit.
+  void RequestExit(int32_t code);
+
   // The script native "CreateMission": compiles the Mission project below
   // the world's module (else the Game module) and makes its entry
   // function's object the mission.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/app_flags.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/quillon_api.h"
@@ -100,6 +101,33 @@ TEST_F(GameMissions, AMissionThatFailsToLoadLeavesTheRunningOne) {
     EXPECT_EQ(game.Mission(), running) << c.what;
     EXPECT_EQ(Trace(), "init first;start first;") << c.what;
   }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// The World reads the code each frame; the application's quit flag ends the
+// server loop. The script calls the native on its own class, derived from
+// the bound one.
+TEST_F(GameScriptsTest, RequestExitKeepsTheCodeForTheWorldAndAsksToQuit) {
+  WriteDefaultSources();
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  ResetAppFlags();
+  GameWorldScriptHost host;
+  EXPECT_EQ(host.ExitCode(), WorldScriptHost::kNoExitCode);
+  zrn::ScriptModule* const module = GetGameScriptModule();
+  ASSERT_NE(module, nullptr);
+  module->CallFunction("AskToExit", {int32_t{106}});
+  for (const std::string& error : Errors())
+    EXPECT_EQ(error.find("not linked"), std::string::npos) << error;
+  EXPECT_EQ(GetGame()->ExitCode(), 106);
+  EXPECT_EQ(host.ExitCode(), 106);
+  EXPECT_TRUE(AppQuit.load());
+  ResetAppFlags();
 }
 
 }  // namespace

@@ -153,6 +153,8 @@ class GameDataString final : public GameData {
   VORN_SMALL_DATUM_ALLOCATION;
   GameDataString() = default;
   explicit GameDataString(RString text) : text_(std::move(text)) {}
+  // A text holds no other datum: freeing it never goes deeper.
+  void OnUsedZero() const override { delete this; }
   const GameType& GetType() const override { return GameString; }
   RString GetString() const override { return text_; }
   const RString* GetStringText() const override { return &text_; }

@@ -36,6 +36,14 @@ class FormatOutput {
   size_t length_ = 0;
 };
 
+// The text of a string operand, read in place (the rows pass only strings;
+// anything else reads as "").
+const RString& TextOf(const GameValue& value) {
+  static const RString kNoText;
+  const RString* const text = value.GetStringText();
+  return text != nullptr ? *text : kNoText;
+}
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -116,14 +124,14 @@ GameValue PreprocessScriptFileLineNumbers(GameState*, const GameValue& name) {
 }
 
 GameValue TextLength(GameState*, const GameValue& text) {
-  return GameValue(static_cast<float>(text.GetString().GetLength()));
+  return GameValue(static_cast<float>(TextOf(text).GetLength()));
 }
 
 GameValue TextFind(GameState*, const GameValue& needle, const GameValue& text) {
-  const RString in = text.GetString();
+  const RString& in = TextOf(text);
   if (in.IsEmpty()) return GameValue(-1.0f);
   const std::string_view haystack(in.CStr(), in.GetLength());
-  const RString what = needle.GetString();
+  const RString& what = TextOf(needle);
   const size_t at = haystack.find(std::string_view(what.CStr(), what.GetLength()));
   return GameValue(at == std::string_view::npos ? -1.0f : static_cast<float>(at));
 }
@@ -137,7 +145,7 @@ GameValue TextPart(GameState* state, const GameValue& text, const GameValue& ran
 GameValue TextPartOfPair(GameState*, const GameValue& text, const GameValue& from,
                          const GameValue& length) {
   if (from.GetType() != GameScalar || length.GetType() != GameScalar) return GameValue();
-  const RString whole = text.GetString();
+  const RString& whole = TextOf(text);
   const double size = static_cast<double>(whole.GetLength());
   // Truncated toward zero, then held inside the text; a NaN counts as 0.
   const auto clamp = [size](double value) {

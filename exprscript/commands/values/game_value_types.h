@@ -93,6 +93,8 @@ class GameDataConfig final : public GameData {
   explicit GameDataConfig(ParamEntryPtr entry) : entry_(std::move(entry)) {}
   const ParamEntryPtr& GetEntry() const { return entry_; }
 
+  // An entry holds no datum: freeing it never goes deeper.
+  void OnUsedZero() const override { delete this; }
   const GameType& GetType() const override { return GameConfig; }
   Ref<GameData> Clone() const override { return new GameDataConfig(entry_); }
   // The names from the root down to the entry, joined by "/"; empty for the

@@ -24,6 +24,7 @@
 #include "models/shape.h"
 #include "models/shape_ref.h"
 #include "modelanim/animation_holder.h"
+#include "modelanim/skeleton_link.h"
 #include "modelanim/skeleton_source.h"
 
 class LODShape;
@@ -70,7 +71,11 @@ struct ModelDrawData {
 // The skeleton description the levels use and the skeleton the model's
 // objects share; the model animation fills them.
 using ModelSkeletonSource = SkeletonSource;
-class ModelSkeleton : public RefCount {};
+// A skeleton without bones (tests and stand-ins).
+class ModelSkeleton : public Skeleton {
+ public:
+  int32_t FindBone(const RString& name) const override { return -1; }
+};
 // The model's animations.
 using ModelAnimations = AnimationHolder;
 
@@ -299,6 +304,24 @@ class LODShape : public RemoveLLinks,
   void FireComponentsInSelection(AutoArray<int32_t>& out, const char* selection) const;
   void ViewComponentsInSelection(AutoArray<int32_t>& out, const char* selection) const;
 
+  // The skeleton (lod_shape_skeleton.cpp). Takes one use of the model's
+  // skeleton: the bound one, else the one the skeleton bank finds or makes
+  // for the skeleton source's name, which binds with the first use. Null,
+  // taking no use, without a source name or a skeleton from the bank.
+  Skeleton* AddRefSkeleton();
+  // Drops one use; the last lets the skeleton go. Without a use taken it
+  // changes nothing (reported once).
+  void ReleaseSkeletonRef();
+  // The bone's index in the bound skeleton, matched by the identity of its
+  // interned name; -1 unbound or without such a bone.
+  int32_t FindSkeletonBone(const RString& bone) const;
+  // The source's name; empty without a source.
+  RString GetSkeletonName() const;
+  // The source's "isDiscrete"; true without a source.
+  bool IsDiscreteSkeleton() const;
+  // One identity transform a bone of the level's sub-skeleton.
+  void InitBoneTransforms(int32_t level, AutoArray<Matrix4>& transforms) const;
+
   // Load handlers, in registration order; the model does not own them.
 
   void AddLoadHandler(LODShapeLoadHandler* handler);
@@ -384,7 +407,7 @@ class LODShape : public RemoveLLinks,
   float shadowOffset = 3.4028235e38f;
   int32_t animationType = 0;
   Ref<ModelSkeletonSource> skeletonSource;
-  Ref<ModelSkeleton> skeleton;
+  Ref<Skeleton> skeleton;
   int32_t skeletonUses = 0;
   std::unique_ptr<ModelAnimations> animationHolder;
   std::unique_ptr<std::array<Vector3, 2>> treeCrown;
@@ -410,6 +433,7 @@ class LODShape : public RemoveLLinks,
   std::unique_ptr<ModelDrawData> drawData;
 
  private:
+  void TakeSkeletonUse(const Ref<Skeleton>& with);
   static Matrix3 IdentityMatrix() {
     Matrix3 identity;
     identity.SetIdentity();

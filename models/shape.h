@@ -25,6 +25,7 @@
 
 class LODShape;
 class SerializeBinStream;
+class AnimationContext;
 class Shape;
 
 // Where a level's geometry is loaded again from after it was dropped; the
@@ -66,6 +67,13 @@ struct FacePlane {
   float d = 0.0f;
   constexpr bool operator==(const FacePlane&) const = default;
 };
+
+// The plane through a face: the normal from the sums over its edges,
+// pointing to the inner side, and d = -n . (mean of the vertices); the zero
+// plane for a face of fewer than three vertices.
+FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions);
+// Whether every vertex of the face indexes one of vertexCount positions.
+bool FaceInTable(const FaceData& faces, int32_t offset, int32_t vertexCount);
 
 // The largest texel density seen per texture.
 struct TexelDensity {
@@ -164,6 +172,16 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   void AddSpecialFlags(uint32_t bits);
   // Keeps the phases in time order, a phase after those of equal time.
   void AddPhase(const AnimationPhase& phase);
+  // The phases around time t (animation_context.cpp): the last at or
+  // before it and the first after it, and the blend factor between them.
+  // A window start of 0 or more considers only the phases from just below
+  // it to 1.0 above it, wrapping around every 1.0; a negative one means no
+  // window. The first phase twice, factor 1, with fewer than two phases.
+  void FindAnimationPhases(float t, float window, int32_t& earlier, int32_t& later, float& factor) const;
+  // The context's own positions blended between the phases around the
+  // time, its planes and bounds then stale; nothing with fewer than two
+  // phases.
+  void AnimateKeyframes(AnimationContext& context, float time, float window) const;
   // Refused while the level has named selections, which would not follow.
   void AddSection(const ShapeSection& section);
   bool IsGeometryLoaded() const { return VertexCount() == 0 || HasData(); }

@@ -32,7 +32,8 @@ void ForEachSectionFace(const FaceData& faces, const ShapeSection& section, Visi
   }
 }
 
-// Whether every vertex of the face indexes an existing position.
+}  // namespace
+
 bool FaceInTable(const FaceData& faces, int32_t offset, int32_t vertexCount) {
   const int16_t n = faces.VertexCountAt(offset);
   for (int32_t i = 0; i < n; ++i) {
@@ -40,6 +41,8 @@ bool FaceInTable(const FaceData& faces, int32_t offset, int32_t vertexCount) {
   }
   return true;
 }
+
+namespace {
 
 struct FaceAreas {
   float total = 0.0f;
@@ -443,10 +446,6 @@ void CollectBones(const VertexBoneList& vertexBones, const BoneSet& itemBones, B
   }
 }
 
-namespace {
-
-// The plane through a face: the normal from the sums over its edges,
-// pointing to the inner side, and d = -n . (mean of the vertices).
 FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions) {
   const int16_t n = faces.VertexCountAt(offset);
   if (n < 3) return {};
@@ -464,6 +463,8 @@ FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vec
   mean *= 1.0f / static_cast<float>(n);
   return {normal, -normal.Dot(mean)};
 }
+
+namespace {
 
 float MeanDistance(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions, const Vector3& normal) {
   const int16_t n = faces.VertexCountAt(offset);

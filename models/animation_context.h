@@ -1,0 +1,101 @@
+#pragma once
+// A per-use working copy of a shared level for an object that animates it
+// (wheels, doors, swaying trees, keyframes). It copies only what the
+// animation changes (positions and normals, face planes, the components'
+// bounds, section records), each lazily on first need and once, and reads
+// the shared level for everything it has not copied; the level itself is
+// never changed through it.
+
+#include <cstdint>
+
+#include "core/containers/auto_array.h"
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "models/condensed_array.h"
+#include "models/face_data.h"
+#include "models/shape.h"
+
+class ConvexComponents;
+
+class AnimationContext {
+ public:
+  // A component's bounds as animated.
+  struct ComponentBounds {
+    Vector3 min;
+    Vector3 max;
+    Vector3 center;
+    float radius = 0.0f;
+    bool valid = false;
+  };
+  // What the drawing side keeps beside a section; zero when made.
+  struct SectionExtra {
+    Ref<RefCount> reference;
+    int32_t value = 0;
+  };
+
+  AnimationContext() = default;
+  AnimationContext(const AnimationContext&) = delete;
+  AnimationContext& operator=(const AnimationContext&) = delete;
+
+  // Binds the component set once (with copy, the level's bounds are taken
+  // and the lazy copies enabled), then copies the components' bounds once
+  // when copies are enabled.
+  void InitConvexComponents(const Shape& level, const ConvexComponents* components, bool copy);
+  // The lazy copies; each does its work once. Face planes and component
+  // bounds only while copies are enabled.
+  void CopyFacePlanes(const Shape& level);
+  void CopySections(const Shape& level);
+  void MakeSectionExtras(const Shape& level);
+  void CopyVertices(const Shape& level);
+  void SetBounds(const Vector3& minimum, const Vector3& maximum, const Vector3& center, float radius);
+
+  // After positions were written: planes copied (when enabled) and marked
+  // stale, bounds stale.
+  void InvalidatePlanes(const Shape& level);
+  // The planes of the copied array from the current positions (faces of
+  // fewer than three vertices get the zero plane); planes valid; stale
+  // bounds from every vertex.
+  void RecalculateNormals(const Shape& level);
+  // The same; stale bounds from the vertices of the components whose
+  // records are valid.
+  void RecalculateNormals(const Shape& level, const ConvexComponents& components);
+  // Each valid component record from its points now: box, centre the mean
+  // of the points, radius the largest distance from it.
+  void RecalculateConvexComponents(const Shape& level, const ConvexComponents& components);
+
+  // A component's bounds: the copied record when the bounds were copied,
+  // else the shared component's.
+  const Vector3& ComponentMinimum(int32_t i) const;
+  const Vector3& ComponentMaximum(int32_t i) const;
+  const Vector3& ComponentCenter(int32_t i) const;
+  float ComponentRadius(int32_t i) const;
+
+  // The vertex positions in use: the copy once made, else the level's.
+  const AutoArray<Vector3>& Positions(const Shape& level) const;
+
+  AutoArray<Vector3> positions;
+  CondensedArray<uint32_t> normals;
+  bool boundsSet = false;
+  bool positionsCopied = false;
+  bool boundsStale = false;
+  Vector3 boxMinimum;
+  Vector3 boxMaximum;
+  Vector3 center;
+  float radius = 0.0f;
+  AutoArray<FacePlane> facePlanes;
+  AutoArray<ShapeSection> sections;
+  AutoArray<ComponentBounds> componentBounds;
+  AutoArray<SectionExtra> sectionExtras;
+  const ConvexComponents* components = nullptr;
+  bool componentsBound = false;
+  bool copiesEnabled = false;
+  bool sectionsCopied = false;
+  bool sectionExtrasMade = false;
+  bool planesCopied = false;
+  bool componentBoundsCopied = false;
+  bool planesValid = false;
+  bool componentsValid = false;
+
+ private:
+  void RecalculatePlanes(const Shape& level);
+};

@@ -146,6 +146,18 @@ constexpr int kRegisterBanks = 5;
 constexpr uint32_t RegisterCount(uint32_t mask, int bank) {
   return (mask >> (bank * 4)) & 0xF;
 }
+// Bytes of value stack the registers of mask take when a call saves them:
+// each bank with saved registers a marker word and its values.
+constexpr uint32_t SavedBankBytes(uint32_t mask, int bank, uint32_t valueBytes) {
+  const uint32_t count = RegisterCount(mask, bank);
+  return count == 0 ? 0u : 4u + count * valueBytes;
+}
+constexpr uint32_t SavedRegisterBytes(uint32_t mask) {
+  if (mask <= 0xF) return mask == 0 ? 0u : 4u + mask * 8u;
+  return SavedBankBytes(mask, kBankInt, 8) + SavedBankBytes(mask, kBankFloat, 4) +
+         SavedBankBytes(mask, kBankClass, 8) + SavedBankBytes(mask, kBankString, 8) +
+         SavedBankBytes(mask, kBankVector, 12);
+}
 constexpr uint32_t MakeRegisterMask(uint32_t ints, uint32_t floats, uint32_t classes,
                                     uint32_t strings, uint32_t vectors) {
   return (ints & 0xF) | (floats & 0xF) << 4 | (classes & 0xF) << 8 | (strings & 0xF) << 12 |

@@ -227,6 +227,9 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     }
     call.length = static_cast<uint16_t>(AdvanceOf(word));
     // The register mask word comes before the argument list.
+    if (call.length < 2 * kWordSize || at + 2 * kWordSize > bytes_) return false;
+    call.mask = LoadValue<uint32_t>(code + at + kWordSize);
+    call.savedBytes = SavedRegisterBytes(call.mask);
     const uint32_t listEnd = std::min(at + call.length, bytes_);
     for (uint32_t slot = at + 2 * kWordSize;
          slot + 2 <= listEnd && call.argumentCount < DecodedPlainCall::kMaxArguments; slot += 2) {

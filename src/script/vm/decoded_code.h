@@ -58,13 +58,14 @@ struct DecodedPlainCall {
   uint16_t site = 0;          // index in the module's call sites
   uint8_t argumentCount = 0;  // leading operands resolved
   uint16_t length = 0;        // bytes to the next instruction
-  // Valid while `epoch` is DecodedCode::Epoch() and `generation` the
-  // context's function-table generation: the function called with the
+  uint32_t mask = 0;          // the registers the call saves
+  uint32_t savedBytes = 0;    // the value stack they take
+  // Valid while `epoch` is DecodedCode::Epoch(), which every change of a
+  // function table or of profiling renews: the function called with the
   // decoded form of its code, or null when the call takes the general form.
   mutable FunctionRecord* target = nullptr;
   mutable const DecodedCode* targetCode = nullptr;
   mutable uint32_t epoch = 0;
-  mutable uint32_t generation = 0;
 };
 
 // kFormRaw reads the instruction word and dispatches on its opcode, with
@@ -157,8 +158,8 @@ class DecodedCode {
            generation_ == generation;
   }
 
-  // Changes whenever decoded code is made anew or an operand table is
-  // cleared, in any context: a view of decoded code (its start and entries)
+  // Changes whenever decoded code is made anew, an operand table is cleared
+  // or a function table changes, in any context: a view of decoded code (its start and entries)
   // kept with the value it had then still describes the code while it is
   // unchanged. Never 0, which stands for no view.
   static uint32_t Epoch() { return epoch_.load(std::memory_order_relaxed); }

@@ -14,6 +14,7 @@
 #include "platform/sync.h"
 #include "src/script/vm/base_count_object.h"
 #include "src/script/vm/bytecode.h"
+#include "src/script/vm/decoded_code.h"
 #include "src/script/vm/script_thread.h"
 #include "src/script/vm/script_types.h"
 
@@ -531,13 +532,19 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint32_t InstructionCount() const { return instructions_; }
   // When set, every return adds the frame's ticks to its function and to the
   // class of its instance.
-  void SetProfiling(bool on) { profiling_ = on ? 1 : 0; }
+  void SetProfiling(bool on) {
+    profiling_ = on ? 1 : 0;
+    // Calls the decoded code made without profiling are made anew.
+    DecodedCode::Renew();
+  }
   uint32_t CallCount() const { return calls_; }
   // Called wherever a function table, a bound handler or a type that owns
   // one changes or goes: every call site's resolved function is stale.
   void FunctionTablesChanged() {
     // Never back to a site's initial stamp.
     if (++functionGeneration_ == 0) functionGeneration_ = 1;
+    // The functions decoded calls found are found anew.
+    DecodedCode::Renew();
   }
 
   // Native calls (ncall, ncalli) go through this hook; without one they

@@ -115,19 +115,6 @@ uint32_t StorageBytes(const Variable& variable) {
   return variable.ElementCount() * ValueSizeOf(variable);
 }
 
-// Each bank with saved registers takes a marker word and its values.
-constexpr uint32_t SavedBankBytes(uint32_t mask, int bank, uint32_t valueBytes) {
-  const uint32_t count = RegisterCount(mask, bank);
-  return count == 0 ? 0u : 4u + count * valueBytes;
-}
-
-inline uint32_t SavedRegisterBytes(uint32_t mask) {
-  if (mask <= 0xF) return mask == 0 ? 0u : 4u + mask * 8u;
-  return SavedBankBytes(mask, kBankInt, 8) + SavedBankBytes(mask, kBankFloat, 4) +
-         SavedBankBytes(mask, kBankClass, 8) + SavedBankBytes(mask, kBankString, 8) +
-         SavedBankBytes(mask, kBankVector, 12);
-}
-
 bool OwnsLocals(const FunctionRecord& function) {
   return (function.flags & kFuncScript) != 0 && !function.locals.empty();
 }
@@ -609,12 +596,13 @@ struct Interpreter {
   // code as they now stand: a script function whose frame is plain, whose
   // code has a closed decoded form and whose every parameter takes a
   // decoded argument that no notnull check applies to; null for any call
-  // the general form must make.
+  // the general form must make, and for every call of a profiled run.
   static void ResolvePlainCall(ScriptContext& context, const CallSiteRecord* sites,
                                const DecodedPlainCall& call) {
     call.target = nullptr;
     call.targetCode = nullptr;
-    FunctionRecord* const target = PlainCallTarget(sites[call.site], nullptr);
+    FunctionRecord* const target =
+        context.profiling_ == 0 ? PlainCallTarget(sites[call.site], nullptr) : nullptr;
     if (target != nullptr && target->module != nullptr && target->code != nullptr &&
         target->paramCount <= call.argumentCount) {
       const DecodedCode* const code =
@@ -628,7 +616,6 @@ struct Interpreter {
         call.targetCode = code;
       }
     }
-    call.generation = context.functionGeneration_;
     call.epoch = DecodedCode::Epoch();
   }
 
@@ -1409,7 +1396,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   {                                                                                \
     flags = compare(VM_OPERAND(0), VM_OPERAND(1));                                 \
     const DecodedEntry* const compared = entry;                                    \
-    pc += kPairSize;                                                               \
     entry += kPairSize / 4;                                                        \
     ++counted.executed;                                                            \
     VM_FAST_BRANCH(taken, compared[2]);                                            \
@@ -1514,7 +1500,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
 #define VM_FAST_ADVANCE(bytes)                                                   \
   do {                                                                           \
     const intptr_t distance = (bytes);                                           \
-    pc += distance;                                                              \
     entry = reinterpret_cast<const DecodedEntry*>(reinterpret_cast<uintptr_t>(entry) + \
                                                   distance * 4);                 \
     ++counted.executed;                                                          \
@@ -1527,7 +1512,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     const DecodedEntry& jump = (to);                                                \
     if (!(taken)) VM_FAST_ADVANCE(jump.frameMask);                                  \
     if (static_cast<intptr_t>(jump.offset) <= 0 && checkClock())                    \
-      VM_FAIL("Script time limit exceeded");                                        \
+      VM_FAST_FAIL("Script time limit exceeded");                                   \
     VM_FAST_ADVANCE(static_cast<intptr_t>(jump.offset));                            \
   }
 #define VM_NEXT()                                                                       \
@@ -1543,10 +1528,30 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     opcode = InstructionOpcode(word); \
     imm = InstructionImm(word);       \
   } while (0)
+  // The decoded forms move along the entries alone; the position of the
+  // instruction follows from its entry wherever it is needed.
+#define VM_SYNC_PC()                                   \
+  pc = reinterpret_cast<const uint8_t*>(               \
+      codeStart + ((reinterpret_cast<uintptr_t>(entry) - entries) >> 2))
+#define VM_FAST_FAIL(message) \
+  do {                        \
+    VM_SYNC_PC();             \
+    VM_FAIL(message);         \
+  } while (0)
+  // From a decoded form to the instruction word's form of the same
+  // instruction.
+#define VM_FORM_TO_WORDS() \
+  do {                     \
+    VM_SYNC_PC();          \
+    VM_READ_WORD();        \
+  } while (0)
 
   for (;;) {
     VM_NEXT();
   vm_raw:
+    // Code without a closed decoded form has the one raw entry, and its
+    // position is the one to read.
+    if (entryMask != 0) VM_SYNC_PC();
     VM_READ_WORD();
     goto* kDispatch[opcode];
 
@@ -1566,10 +1571,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   fast_bne:
     VM_FAST_BRANCH(VM_TAKEN_BNE, *entry);
   fast_call:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_call;
   fast_icall:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_icall;
   // A container method with a leaf handler, called the way the icall below
   // calls it; anything that call would do otherwise (a null instance, a
@@ -1608,10 +1613,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       }
       addresses[n] = address;
     }
+    VM_SYNC_PC();
     frame->position = pc;
     if (!function->leaf(instance, addresses, function->result)) goto method_call_words;
     ++calls_;
-    pc += call.length;
     entry = reinterpret_cast<const DecodedEntry*>(reinterpret_cast<uintptr_t>(entry) +
                                                   uintptr_t{call.length} * 4);
     ++counted.executed;
@@ -1621,10 +1626,10 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     goto* kForms[entry->form];
   }
   method_call_words:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_icall;
   fast_ncall:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_ncall;
   // A call of a script function with a plain frame, made the way the call
   // below makes it; anything that call would do otherwise (a function not
@@ -1633,108 +1638,113 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   // start, before anything is changed.
   fast_plain_call: {
     const auto& call = *reinterpret_cast<const DecodedPlainCall*>(entry->offset);
-    if (call.epoch != DecodedCode::Epoch() || call.generation != functionGeneration_) {
-      Interpreter::ResolvePlainCall(*this, sites, call);
-    }
+    if (call.epoch != DecodedCode::Epoch()) Interpreter::ResolvePlainCall(*this, sites, call);
     FunctionRecord* const target = call.target;
-    if (target == nullptr || profiling_ != 0 || thread.depth >= ScriptThread::kFrameCount - 1) {
-      goto call_words;
-    }
+    const int32_t depth = thread.depth + 1;
+    if (target == nullptr || depth >= ScriptThread::kFrameCount) goto call_words;
     const DecodedCode& code = *call.targetCode;
-    if (code.CodeStart() != reinterpret_cast<uintptr_t>(target->code)) goto call_words;
-    const auto mask = LoadValue<uint32_t>(pc + 4);
+    const uintptr_t calleeStart = code.CodeStart();
+    if (calleeStart != reinterpret_cast<uintptr_t>(target->code)) goto call_words;
     const uint32_t start = thread.stackOffset;
     const auto cells = static_cast<uint32_t>(target->locals.size());
     const uint32_t area = cells == 0 ? start : Align8(start);
     const uint32_t end = area + cells * kCellSize;
-    if (end + SavedRegisterBytes(mask) > ScriptThread::kStackSize) goto call_words;
+    if (end + call.savedBytes > ScriptThread::kStackSize) goto call_words;
+    VM_SYNC_PC();
     frame->position = pc;
     if (checkClock()) VM_FAIL("Script time limit exceeded");
-    nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 8);
-    ++calls_;
-    CallFrame& callee = thread.frames[++thread.depth];
     char* const locals = cells == 0 ? currentLocals_ : thread.stack + area;
-    const Variable* const* const declared = target->locals.data();
-    for (uint32_t n = 0; n < cells; ++n) {
-      std::memcpy(locals + n * kCellSize, declared[n], kCellSize);
-    }
-    for (uint32_t n = 0; n < target->paramCount; ++n) {
-      std::memcpy(&reinterpret_cast<Variable*>(locals + n * kCellSize)->value,
-                  EntryAddress(call.arguments[n], localsWord), 8);
-    }
-    thread.stackOffset = end;
-    currentLocals_ = locals;
-    callee.position = static_cast<const uint8_t*>(target->code);
+    const auto calleeEntries = reinterpret_cast<uintptr_t>(code.Entries());
+    // The frame first: the copies below write through char pointers, after
+    // which nothing is read back from memory.
+    CallFrame& callee = thread.frames[depth];
+    callee.position = reinterpret_cast<const uint8_t*>(calleeStart);
     callee.function = target;
     callee.instance = nullptr;
+    callee.registerMask = call.mask;
     callee.entryOffset = start;
     callee.locals = locals;
     callee.localsSize = end - start;
     callee.startStamp = 0;
-    if (mask != 0) Interpreter::SaveRegisters(*this, thread, mask);
-    callee.registerMask = mask;
-    frame = &callee;
-    pc = callee.position;
+    callee.viewCodeStart = calleeStart;
+    callee.viewEntries = calleeEntries;
+    callee.viewEpoch = call.epoch;
+    thread.depth = depth;
+    thread.stackOffset = end;
+    currentLocals_ = locals;
+    nativeOperands_ = reinterpret_cast<const uint16_t*>(pc + 8);
+    ++calls_;
     if (target->module != module) {
       module = target->module;
       ops = module->operands_.Data();
       sites = module->callSites_.data();
     }
-    codeStart = code.CodeStart();
+    const uint32_t params = target->paramCount;
+    const Variable* const* const declared = target->locals.data();
+    for (uint32_t n = 0; n < cells; ++n) {
+      std::memcpy(locals + n * kCellSize, declared[n], kCellSize);
+    }
+    for (uint32_t n = 0; n < params; ++n) {
+      std::memcpy(&reinterpret_cast<Variable*>(locals + n * kCellSize)->value,
+                  EntryAddress(call.arguments[n], localsWord), 8);
+    }
+    if (call.mask != 0) Interpreter::SaveRegisters(*this, thread, call.mask);
+    frame = &callee;
+    codeStart = calleeStart;
     entryMask = ~uintptr_t{0};
-    entries = reinterpret_cast<uintptr_t>(code.Entries());
+    entries = calleeEntries;
     localsWord = reinterpret_cast<uintptr_t>(locals);
-    callee.viewCodeStart = codeStart;
-    callee.viewEntries = entries;
-    callee.viewEpoch = call.epoch;
-    entry = code.Entries();
+    entry = reinterpret_cast<const DecodedEntry*>(calleeEntries);
     ++counted.executed;
     goto* kForms[entry->form];
   }
   call_words:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_call;
   // The return the rts below makes from a frame that leaves nothing behind
   // into a caller this run goes on with, the caller's view of its code taken
   // back from its frame; any other is left to it.
   fast_rts: {
-    if (thread.depth <= leaveFloor || profiling_ != 0) goto rts_words;
-    CallFrame& done = thread.frames[thread.depth];
+    const int32_t depth = thread.depth;
+    if (depth <= leaveFloor || profiling_ != 0) goto rts_words;
+    CallFrame& done = thread.frames[depth];
+    CallFrame& top = thread.frames[depth - 1];
     const FunctionRecord& function = *done.function;
     if ((function.flags & kFuncReleaseLocals) != 0 && done.locals != nullptr &&
         OwnsLocals(function)) {
       goto rts_words;
     }
+    const uint32_t mask = done.registerMask;
     const uint32_t saved = done.entryOffset + done.localsSize;
-    if (thread.stackOffset != saved + SavedRegisterBytes(done.registerMask)) goto rts_words;
-    CallFrame& top = thread.frames[thread.depth - 1];
-    if (top.viewEpoch != DecodedCode::Epoch()) goto rts_words;
-    if (done.registerMask != 0) {
-      Interpreter::RestoreRegisters(*this, thread, done.registerMask, saved);
+    if (thread.stackOffset != saved + SavedRegisterBytes(mask) ||
+        top.viewEpoch != DecodedCode::Epoch()) {
+      goto rts_words;
     }
+    if (mask != 0) Interpreter::RestoreRegisters(*this, thread, mask, saved);
     thread.stackOffset = done.entryOffset;
+    thread.depth = depth - 1;
     done.function = nullptr;
     done.instance = nullptr;
     done.registerMask = 0;
-    --thread.depth;
     this_->value.p = top.instance;
-    currentLocals_ = top.locals;
+    char* const callerLocals = top.locals;
+    currentLocals_ = callerLocals;
     frame = &top;
     pc = top.position + byLength(top.position);
     top.position = pc;
-    if (top.function->module != module) {
-      module = top.function->module;
+    if (ScriptModule* const callerModule = top.function->module; callerModule != module) {
+      module = callerModule;
       ops = module->operands_.Data();
       sites = module->callSites_.data();
     }
     codeStart = top.viewCodeStart;
     entryMask = ~uintptr_t{0};
     entries = top.viewEntries;
-    localsWord = reinterpret_cast<uintptr_t>(top.locals);
+    localsWord = reinterpret_cast<uintptr_t>(callerLocals);
     VM_NEXT();
   }
   rts_words:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_rts;
   // The push and pop of one int or float held in a cell, as PushNumber and
   // PopNumber make them; any other is left to the instruction word's form.
@@ -1764,7 +1774,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     VM_FAST_ADVANCE(kShortSize);
   }
   one_words:
-    VM_READ_WORD();
+    VM_FORM_TO_WORDS();
     goto vm_any;
   fast_inc: {
     char* const a = VM_OPERAND(0);
@@ -1826,9 +1836,9 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   fast_muli:
     VM_FAST_TRIPLE(StoreValue(c, LoadValue<uint32_t>(a) * LoadValue<uint32_t>(b)));
   fast_divi:
-    VM_FAST_TRIPLE(if (!DivideInts(false, a, b, c)) VM_FAIL(kDivisionByZero));
+    VM_FAST_TRIPLE(if (!DivideInts(false, a, b, c)) VM_FAST_FAIL(kDivisionByZero));
   fast_modi:
-    VM_FAST_TRIPLE(if (!DivideInts(true, a, b, c)) VM_FAIL(kDivisionByZero));
+    VM_FAST_TRIPLE(if (!DivideInts(true, a, b, c)) VM_FAST_FAIL(kDivisionByZero));
   fast_andi:
     VM_FAST_TRIPLE({
       const uint32_t result = LoadValue<uint32_t>(a) & LoadValue<uint32_t>(b);
@@ -1854,7 +1864,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   fast_mulf:
     VM_FAST_TRIPLE(StoreValue(c, LoadValue<float>(a) * LoadValue<float>(b)));
   fast_divf:
-    VM_FAST_TRIPLE(if (!DivideFloats(a, b, c)) VM_FAIL(kDivisionByZero));
+    VM_FAST_TRIPLE(if (!DivideFloats(a, b, c)) VM_FAST_FAIL(kDivisionByZero));
   fast_addv:
     VM_FAST_TRIPLE(CombineVectors(kOpAddv, a, b, c));
   fast_subv:

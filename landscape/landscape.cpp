@@ -105,6 +105,11 @@ void Landscape::RefreshLayout(bool /*force*/) {
 void Landscape::SerializeWorldFile(SerializeBinStream& stream, const ParamEntry* worldClass) {
   WorldFileSerializer serializer(*this, _worldName);
   serializer.SetWorldClass(worldClass);
+  // A written world holds the grid's static objects, with the typed
+  // placements of the configuration's vehicle classes.
+  serializer.UseLandscapeObjects();
+  const ParamEntryPtr vehicleClasses = GlobalConfig().FindEntry("CfgVehicles");
+  serializer.SetTypedPlacementClasses(vehicleClasses && vehicleClasses->IsClass() ? vehicleClasses.GetPointer() : nullptr);
   serializer.Serialize(stream);
 }
 

@@ -76,6 +76,8 @@ struct WorldObject {
   std::string modelClass;
   // A road or terrain decal, which keeps the road bit of the cell flags.
   bool roadClass = false;
+  // The object's static id (its typed placement names it); 0 when unknown.
+  int64_t objectId = 0;
 };
 
 // What the writer writes of a cell's objects: the static objects placed in

@@ -18,6 +18,7 @@
 #include "core/diagnostics.h"
 #include "core/strings/rstring.h"
 #include "landscape/landscape.h"
+#include "landscape/world_file/landscape_world_objects.h"
 #include "landscape/world_file/object_area.h"
 #include "landscape/world_file/quad_tree_grid_codec.h"
 #include "landscape/world_file/world_file_names.h"
@@ -534,7 +535,10 @@ void WorldFileSerializer::Write(SerializeBinStream& stream, int32_t version) {
     stream.TransferBinary(&zero, 1);
   }
   const NoWorldObjects none;
-  const ObjectCells cells = CollectObjectCells(objects_ != nullptr ? *objects_ : none, land);
+  const LandscapeWorldObjects own(landscape_);
+  writing_ = objects_ != nullptr ? objects_ : landscapeObjects_ ? &own : nullptr;
+  const ObjectCells cells = CollectObjectCells(writing_ != nullptr ? *writing_ : none, land);
+  if (collectPlacements_) landscape_._typedPlacements = CollectTypedPlacements(cells, vehicleClasses_);
   for (const ObjectCell& cell : cells.cells) {
     for (const WorldObject& object : cell.objects) {
       if (std::find(landscape_._modelNames.begin(), landscape_._modelNames.end(), object.modelName) ==
@@ -558,6 +562,7 @@ void WorldFileSerializer::Write(SerializeBinStream& stream, int32_t version) {
     stream.Transfer(placement.objectId);
   }
   WriteObjectArea(stream, version, cells);
+  writing_ = nullptr;
 }
 
 void WorldFileSerializer::WriteObjectArea(SerializeBinStream& stream, int32_t version, const ObjectCells& cells) {
@@ -568,11 +573,11 @@ void WorldFileSerializer::WriteObjectArea(SerializeBinStream& stream, int32_t ve
   const int64_t keptMaxId = landscape_._maxWorldObjectId;
   landscape_.WriteObjectRecords(nullptr, cells, layout);
   // Without a source the objects are not known here: the highest id stays.
-  if (objects_ == nullptr) landscape_._maxWorldObjectId = keptMaxId;
+  if (writing_ == nullptr) landscape_._maxWorldObjectId = keptMaxId;
 
   // The map objects, cell after cell in quad-tree order.
   const NoWorldObjects none;
-  const WorldObjectSource& source = objects_ != nullptr ? *objects_ : none;
+  const WorldObjectSource& source = writing_ != nullptr ? *writing_ : none;
   CellGrid mapOffsets(land, land, 4);
   std::vector<uint8_t> mapBytes;
   ForEachCellInQuadTreeOrder(land, land, [&](int x, int z) {

@@ -45,6 +45,15 @@ class WorldFileSerializer {
   void SetWorldClass(const ParamEntry* worldClass) { worldClass_ = worldClass; }
   // The objects the writer writes; none unless set. It stays the caller's.
   void SetObjectSource(const WorldObjectSource* objects) { objects_ = objects; }
+  // Without a source set, the writer writes the Landscape's own static
+  // objects, cell by cell.
+  void UseLandscapeObjects() { landscapeObjects_ = true; }
+  // The writer makes the typed placements from the written objects and
+  // these vehicle classes (null: none) in place of the Landscape's.
+  void SetTypedPlacementClasses(const ParamEntry* vehicleClasses) {
+    collectPlacements_ = true;
+    vehicleClasses_ = vehicleClasses;
+  }
 
   void Serialize(SerializeBinStream& stream, int32_t writeVersion = kWorldFileVersion);
 
@@ -60,6 +69,11 @@ class WorldFileSerializer {
   const std::string fileName_;
   const WorldFileLimits limits_;
   const WorldObjectSource* objects_ = nullptr;
+  bool landscapeObjects_ = false;
+  bool collectPlacements_ = false;
+  const ParamEntry* vehicleClasses_ = nullptr;
+  // What the writer takes its objects from while it writes; null for none.
+  const WorldObjectSource* writing_ = nullptr;
   const ParamEntry* worldClass_ = nullptr;
 };
 

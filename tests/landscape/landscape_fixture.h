@@ -8,6 +8,7 @@
 
 #include "core/diagnostics.h"
 #include "landscape/landscape.h"
+#include "models/shape_bank.h"
 #include "src/base_world/base_world.h"
 
 namespace vorn::test {
@@ -20,6 +21,10 @@ class LandscapeFixture : public ::testing::Test {
   }
   void TearDown() override {
     for (LandscapeHandle& landscape : landscapes_) zrn::ForgetWorld(landscape.get());
+    // The objects give their models back to the bank, whose cache of
+    // released models is then emptied.
+    landscapes_.clear();
+    GShapeBank().ClearCaches();
     SetLogsSilenced(silenced_);
   }
 

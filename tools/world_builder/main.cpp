@@ -12,6 +12,7 @@
 #include <string>
 
 #include "landscape/landscape.h"
+#include "models/shape_bank.h"
 #include "src/base_world/base_world.h"
 #include "tools/world_builder/world_description.h"
 
@@ -41,13 +42,16 @@ int main(int argc, char** argv) {
   world_builder::BuiltWorld built;
   std::string error;
   bool written = world_builder::BuildWorld(text.str(), description, *landscape, built, error) &&
-                 world_builder::WriteWorldFile(*landscape, *built.objects, output, error);
+                 world_builder::WriteWorldFile(*landscape, built, output, error);
   if (written && !modelFolder.empty()) {
     for (const std::string& missing : world_builder::MissingModels(built, modelPrefix, modelFolder)) {
       std::fprintf(stderr, "world_builder: %s: %s\n", description, missing.c_str());
     }
   }
   zrn::ForgetWorld(landscape.get());
+  // The objects give their models back to the bank, whose cache then goes.
+  landscape.reset();
+  GShapeBank().ClearCaches();
   if (!written) {
     std::fprintf(stderr, "world_builder: %s\n", error.c_str());
     return 1;

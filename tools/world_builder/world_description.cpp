@@ -17,7 +17,9 @@
 #include "core/object_id.h"
 #include "core/random/integer_hash.h"
 #include "landscape/landscape.h"
+#include "entities/vehicle_type_bank.h"
 #include "landscape/world_file/world_file.h"
+#include "objects/object_visual_state.h"
 
 namespace world_builder {
 
@@ -244,7 +246,7 @@ class WorldReader {
     if (!root.IsObject()) return refusal_.Fail("(top)", "not an object");
     Fields fields(root, "", refusal_);
     if (!Sizes(fields) || !Heights(fields) || !Textures(fields)) return false;
-    built.objects = std::make_unique<ListedWorldObjects>(range_, static_cast<float>(landGrid_));
+    built.objects = std::make_unique<DescribedWorldObjects>(landscape_);
     return Objects(fields, built) && Mounts(fields) && fields.NoOthers();
   }
 
@@ -382,7 +384,6 @@ class WorldReader {
   }
 
   bool Objects(Fields& fields, BuiltWorld& built) {
-    ListedWorldObjects& objects = *built.objects;
     const Json* list = fields.Find("objects");
     if (list == nullptr) return true;
     if (!list->IsArray() || list->Size() > kMaxObjects) {
@@ -418,26 +419,35 @@ class WorldReader {
       placed.transform.position = Placed(position, offset);
       const int cellX = static_cast<int>(position[0] / landGrid_);
       const int cellZ = static_cast<int>(position.back() / landGrid_);
-      if (const Json* road = object.Find("road")) {
-        if (!Road(*road, object.Key("road"), placed, cellX, cellZ)) return false;
-      }
+      const Json* road = object.Find("road");
       if (!object.NoOthers()) return false;
       if (!vehicleClass.empty()) {
-        const uint64_t staticId = ObjectId::MapObject(static_cast<uint32_t>(cellX), static_cast<uint32_t>(cellZ),
-                                                      static_cast<uint32_t>(id))
-                                      .Value();
-        landscape_._typedPlacements.push_back(
-            {vehicleClass, placed.modelName, placed.transform.position, static_cast<int64_t>(staticId)});
+        // The writer places the objects whose model's class it finds.
+        const RString expected = MakeLandClassName(placed.modelName.c_str());
+        if (vehicleClass != expected.CStr()) {
+          return refusal_.Fail(object.Key("vehicleClass"),
+                               std::string("not the model's class \"") + expected.CStr() + "\"");
+        }
+        built.vehicleClasses.AddClass(vehicleClass.c_str());
       }
+      // Built in bulk: nothing reads the cells' bounds before the file is
+      // written.
+      const Ref<Object> created = landscape_.ObjectCreate(placed.fileId, placed.modelName.c_str(), placed.shapeFlags,
+                                                          placed.transform, cellX, cellZ, true);
+      if (created == nullptr) return refusal_.Fail(object.Key("model"), "no object of the model");
+      if (road != nullptr && !Road(*road, object.Key("road"), *created, placed.modelName, cellX, cellZ)) {
+        return false;
+      }
+      built.objects->Describe(*created, placed.modelClass, road != nullptr);
       built.models.emplace_back(key + ".model", placed.modelName);
-      objects.Add(std::move(placed));
     }
     return true;
   }
 
 
   // A road piece: its connection points, filed in the cell of the object.
-  bool Road(const Json& value, const std::string& key, WorldObject& object, int cellX, int cellZ) {
+  bool Road(const Json& value, const std::string& key, const Object& object, const std::string& modelName,
+            int cellX, int cellZ) {
     if (!value.IsArray() || value.Size() < 2 || value.Size() > 64) {
       return refusal_.Fail(key, "not an array of 2 to 64 connection points");
     }
@@ -449,13 +459,9 @@ class WorldReader {
       part.points.push_back(Placed(point, 0));
     }
     part.pointBytes.assign(part.points.size(), 0);
-    part.objectId = static_cast<int64_t>(
-        ObjectId::MapObject(static_cast<uint32_t>(cellX), static_cast<uint32_t>(cellZ),
-                            static_cast<uint32_t>(object.fileId))
-            .Value());
-    part.modelName = object.modelName;
-    part.transform = object.transform;
-    object.roadClass = true;
+    part.objectId = object.GetObjectIdValue();
+    part.modelName = modelName;
+    part.transform = object.GetVisualState().Transform();
     if (landscape_._roadNet == nullptr) landscape_._roadNet = std::make_unique<RoadNet>(range_);
     landscape_._roadNet->Add(cellX, cellZ, std::move(part));
     return true;
@@ -514,12 +520,12 @@ std::vector<std::string> MissingModels(const BuiltWorld& built, const std::strin
   return missing;
 }
 
-bool WriteWorldFile(Landscape& landscape, const WorldObjectSource& objects, const std::string& path,
-                    std::string& error) {
+bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::string& path, std::string& error) {
   QOFStream out(path.c_str());
   SerializeBinStream stream(out);
   WorldFileSerializer serializer(landscape, path);
-  serializer.SetObjectSource(&objects);
+  serializer.SetObjectSource(built.objects.get());
+  serializer.SetTypedPlacementClasses(&built.vehicleClasses);
   serializer.Serialize(stream);
   out.Close();
   if (stream.GetError() != LSOK || out.IsFail()) {
@@ -527,6 +533,23 @@ bool WriteWorldFile(Landscape& landscape, const WorldObjectSource& objects, cons
     return false;
   }
   return true;
+}
+
+void DescribedWorldObjects::Describe(const Object& object, std::string simulationClass, bool road) {
+  described_[&object] = {std::move(simulationClass), road};
+}
+
+std::string DescribedWorldObjects::SimulationClassOf(const Object& object) const {
+  std::string own = LandscapeWorldObjects::SimulationClassOf(object);
+  if (!own.empty()) return own;
+  const auto found = described_.find(&object);
+  return found != described_.end() ? found->second.simulationClass : std::string();
+}
+
+bool DescribedWorldObjects::IsRoadClass(const Object& object) const {
+  if (LandscapeWorldObjects::IsRoadClass(object)) return true;
+  const auto found = described_.find(&object);
+  return found != described_.end() && found->second.road;
 }
 
 }  // namespace world_builder

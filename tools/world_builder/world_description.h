@@ -4,12 +4,14 @@
 // road pieces and mountain tops. Building fills a Landscape and the list of
 // objects the world file writer takes.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "landscape/world_file/object_area.h"
+#include "config/param_file.h"
+#include "landscape/world_file/landscape_world_objects.h"
 
 class Landscape;
 
@@ -19,8 +21,30 @@ namespace world_builder {
 constexpr int kMaxObjects = 100000;
 constexpr int kMaxHeightTerms = 64;
 
+// The Landscape's objects as the writer takes them, with what the
+// description says of objects whose model is not loaded here: its
+// simulation class and whether it is a road.
+class DescribedWorldObjects final : public LandscapeWorldObjects {
+ public:
+  using LandscapeWorldObjects::LandscapeWorldObjects;
+  void Describe(const Object& object, std::string simulationClass, bool road);
+
+ protected:
+  std::string SimulationClassOf(const Object& object) const override;
+  bool IsRoadClass(const Object& object) const override;
+
+ private:
+  struct Described {
+    std::string simulationClass;
+    bool road = false;
+  };
+  std::map<const Object*, Described> described_;
+};
+
 struct BuiltWorld {
-  std::unique_ptr<ListedWorldObjects> objects;
+  std::unique_ptr<DescribedWorldObjects> objects;
+  // The vehicle classes the objects' typed placements name.
+  ParamFile vehicleClasses;
   // Each object's key in the description and its model.
   std::vector<std::pair<std::string, std::string>> models;
 };
@@ -37,9 +61,8 @@ std::vector<std::string> MissingModels(const BuiltWorld& built, const std::strin
 bool BuildWorld(const std::string& json, const std::string& source, Landscape& landscape, BuiltWorld& built,
                 std::string& error);
 
-// Writes the Landscape and the objects as a world file of the current
+// Writes the Landscape with its objects as a world file of the current
 // version; false with the reason in error.
-bool WriteWorldFile(Landscape& landscape, const WorldObjectSource& objects, const std::string& path,
-                    std::string& error);
+bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::string& path, std::string& error);
 
 }  // namespace world_builder

@@ -127,8 +127,16 @@ TEST_F(WorldDescriptionTest, ObjectsStandOnTheTerrainWithTheirIdsHeadingsAndRoad
   EXPECT_EQ(cell[1].transform.position, Vector3(12, 7, 17));
   EXPECT_EQ(cell[1].shapeFlags, 3);
 
+  // The writer places the object whose model's class the description
+  // gives.
+  EXPECT_TRUE(landscape._typedPlacements.empty());
+  const vorn::test::TempDir folder;
+  std::string error;
+  ASSERT_TRUE(world_builder::WriteWorldFile(landscape, built, folder.File("a.wrp").string(), error)) << error;
   ASSERT_EQ(landscape._typedPlacements.size(), 1u);
   EXPECT_EQ(landscape._typedPlacements[0].className, "Land_a");
+  EXPECT_LT(cell[0].objectId, 0);
+  EXPECT_EQ(landscape._typedPlacements[0].objectId, cell[0].objectId);
   EXPECT_EQ(ObjectId(static_cast<uint64_t>(landscape._typedPlacements[0].objectId)).GridX(), 1u);
 
   const std::vector<WorldObject> roadCell = built.objects->CellObjects(3, 0);
@@ -198,6 +206,8 @@ TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
       {Describe(R"("objects": [{"model": "a", "position": [1, 1], "id": -1}])"), "test.json: objects[0].id: not a whole"},
       {Describe(R"("objects": [{"model": "a", "position": [1, 1], "road": [[1, 1]]}])"),
        "test.json: objects[0].road: not an array of 2 to 64"},
+      {Describe(R"("objects": [{"model": "x\\a.p3d", "position": [1, 1], "vehicleClass": "Land_b"}])"),
+       "test.json: objects[0].vehicleClass: not the model's class \"Land_a\""},
       {Describe(R"("mounts": [[1, 1], [50, 1]])"), "test.json: mounts[1]: outside the land grid"},
       {Describe(R"("colour": 1)"), "test.json: colour: not a key of this place"},
   };
@@ -251,6 +261,11 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
         ASSERT_NE(match, described.end());
         EXPECT_EQ(read._modelNames[static_cast<size_t>(record.modelIndex)], match->modelName);
         EXPECT_EQ(record.transform, match->transform);
+        // The object was made in the cell its record is written in.
+        const ObjectId id(static_cast<uint64_t>(match->objectId));
+        EXPECT_LT(match->objectId, 0);
+        EXPECT_EQ(std::make_pair(id.GridX(), id.GridZ()),
+                  std::make_pair(static_cast<uint32_t>(x), static_cast<uint32_t>(z)));
       }
       objects += records.size();
     }
@@ -262,6 +277,10 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
   ASSERT_NE(read._roadNet, nullptr);
   EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);
   ASSERT_EQ(read._locations.size(), 1u);
+  // The house's model has its class among the vehicle classes.
+  ASSERT_EQ(read._typedPlacements.size(), 1u);
+  EXPECT_EQ(read._typedPlacements[0].className, "Land_house_small");
+  EXPECT_EQ(ObjectId(static_cast<uint64_t>(read._typedPlacements[0].objectId)).Index(), 1u);
 }
 
 }  // namespace world_description_test

@@ -8,43 +8,119 @@
 
 // --- the id index ------------------------------------------------------------------------------
 
+namespace {
+
+size_t SlotOf(int64_t id, size_t mask) {
+  // Ids are mostly consecutive: mixed so that they spread over the table.
+  uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & mask;
+}
+
+}  // namespace
+
+EntityIdIndex::Slot* EntityIdIndex::Lookup(int64_t id) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id == id) return const_cast<Slot*>(&slot);
+    if (slot.id == kFree) return nullptr;
+  }
+}
+
+EntityIdIndex::Slot& EntityIdIndex::Place(int64_t id) {
+  if ((used_ + removed_ + 1) * 4 > slots_.size() * 3) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.id == kFree || slot.id == kRemoved) {
+      if (slot.id == kRemoved) --removed_;
+      ++used_;
+      slot.id = id;
+      return slot;
+    }
+  }
+}
+
+void EntityIdIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  // Twice the entries in use, so that removals alone do not make it grow.
+  size_t size = 64;
+  while (size < used_ * 4) size *= 2;
+  slots_.assign(size, Slot{});
+  used_ = 0;
+  removed_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.id != kFree && slot.id != kRemoved) Place(slot.id).entity = slot.entity;
+  }
+}
+
 void EntityIdIndex::Enter(WorldEntity& entity) {
   if (entity.searchedIn_++ > 0) return;
-  entity.indexedId_ = entity.GetObjectIdValue();
-  byId_[entity.indexedId_].push_back(&entity);
+  const int64_t id = entity.GetObjectIdValue();
+  entity.indexedId_ = id;
+  if (id <= 0) return;
+  Slot* const slot = Lookup(id);
+  if (slot == nullptr) {
+    Place(id).entity = &entity;
+    return;
+  }
+  std::vector<WorldEntity*>& holders = shared_[id];
+  if (slot->entity != nullptr) holders.push_back(slot->entity);
+  holders.push_back(&entity);
+  slot->entity = nullptr;
 }
 
 void EntityIdIndex::Leave(WorldEntity& entity) {
   if (entity.searchedIn_ <= 0 || --entity.searchedIn_ > 0) return;
-  const auto found = byId_.find(entity.indexedId_);
-  if (found == byId_.end()) return;
-  std::vector<WorldEntity*>& holders = found->second;
-  holders.erase(std::find(holders.begin(), holders.end(), &entity));
-  if (holders.empty()) byId_.erase(found);
+  const int64_t id = entity.indexedId_;
+  if (id <= 0) return;
+  Slot* const slot = Lookup(id);
+  if (slot == nullptr) return;
+  if (slot->entity == &entity) {
+    slot->id = kRemoved;
+    slot->entity = nullptr;
+    --used_;
+    ++removed_;
+    return;
+  }
+  const auto shared = shared_.find(id);
+  if (shared == shared_.end()) return;
+  std::vector<WorldEntity*>& holders = shared->second;
+  const auto found = std::find(holders.begin(), holders.end(), &entity);
+  if (found != holders.end()) holders.erase(found);
+  if (holders.size() == 1) {
+    slot->entity = holders.front();
+    shared_.erase(shared);
+  }
 }
 
 WorldEntity* EntityIdIndex::FindSole(int64_t id, bool& several) const {
   several = false;
-  const auto found = byId_.find(id);
-  if (found == byId_.end()) return nullptr;
-  if (found->second.size() > 1) {
+  if (id <= 0) return nullptr;
+  const Slot* const slot = Lookup(id);
+  if (slot == nullptr) return nullptr;
+  WorldEntity* const entity = slot->entity;
+  if (entity == nullptr) {
     several = true;
     return nullptr;
   }
-  WorldEntity* const entity = found->second.front();
   // An id given after the entity joined is found by the search instead.
-  if (entity->GetObjectIdValue() != id) {
-    several = true;
-    return nullptr;
-  }
-  return entity;
+  return entity->GetObjectIdValue() == id ? entity : nullptr;
 }
 
 void EntityIdIndex::Clear() {
-  for (auto& [id, holders] : byId_) {
+  for (Slot& slot : slots_) {
+    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) slot.entity->searchedIn_ = 0;
+  }
+  for (auto& [id, holders] : shared_) {
     for (WorldEntity* entity : holders) entity->searchedIn_ = 0;
   }
-  byId_.clear();
+  slots_.clear();
+  used_ = 0;
+  removed_ = 0;
+  shared_.clear();
 }
 
 // --- EntityList --------------------------------------------------------------------------------
@@ -90,8 +166,10 @@ void EntityList::QueueMoveOutOrDelete(WorldEntity& entity) {
 
 void EntityList::Compact(int* keepIndex) {
   // Released after the array is whole again: a release may end an entity
-  // whose destructor reaches the lists.
+  // whose destructor reaches the lists. The buffer is the list's own, lent
+  // out while it is in use.
   std::vector<Ref<WorldEntity>> released;
+  released.swap(releaseBuffer_);
   size_t kept = 0;
   const int keepBefore = keepIndex != nullptr ? *keepIndex : 0;
   for (size_t i = 0; i < entities_.size(); ++i) {
@@ -108,15 +186,17 @@ void EntityList::Compact(int* keepIndex) {
     released.push_back(std::move(slot));
   }
   entities_.resize(kept);
+  released.clear();
+  if (releaseBuffer_.capacity() < released.capacity()) releaseBuffer_.swap(released);
 }
 
 bool EntityList::ReleaseQueue() {
   const int count = toMoveOutOrDelete_.Size();
   for (int i = 0; i < count; ++i) toMoveOutOrDelete_[i]->queued_ = false;
-  {
-    std::vector<Ref<WorldEntity>> released;
-    released.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) released.push_back(std::move(toMoveOutOrDelete_[i]));
+  // Each entry leaves its slot before it is released: a release may queue
+  // more entities and move the queue.
+  for (int i = 0; i < count; ++i) {
+    const Ref<WorldEntity> released = std::move(toMoveOutOrDelete_[i]);
   }
   if (toMoveOutOrDelete_.Size() == count) {
     toMoveOutOrDelete_.Clear();
@@ -127,6 +207,12 @@ bool EntityList::ReleaseQueue() {
   return false;
 }
 
+EntityList::StepHold::~StepHold() {
+  if (--list_.stepping_ > 0 || list_.releasedWhileStepping_.empty()) return;
+  std::vector<Ref<WorldEntity>> released;
+  released.swap(list_.releasedWhileStepping_);
+}
+
 void EntityList::Clear() {
   for (Ref<WorldEntity>& entity : entities_) {
     if (entity->list_ == this) entity->list_ = nullptr;
@@ -134,6 +220,11 @@ void EntityList::Clear() {
   }
   std::vector<Ref<WorldEntity>> released;
   released.swap(entities_);
+  if (stepping_ > 0) {
+    releasedWhileStepping_.insert(releasedWhileStepping_.end(), std::make_move_iterator(released.begin()),
+                                  std::make_move_iterator(released.end()));
+    released.clear();
+  }
   for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) toMoveOutOrDelete_[i]->queued_ = false;
   toMoveOutOrDelete_.Clear();
 }

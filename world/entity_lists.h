@@ -18,18 +18,36 @@ class Landscape;
 
 // The entities of the containers the World's id search covers, by the id
 // they had when they joined. An entity counts once however many of those
-// containers hold it.
+// containers hold it; entities without an id (0 or a static map object's
+// negative one) are not filed.
 class EntityIdIndex {
  public:
   void Enter(WorldEntity& entity);
   void Leave(WorldEntity& entity);
-  // The one entity that holds the id, or null when none does or when
-  // several do (the caller then searches the containers in order).
+  // The one entity filed under the id, or null when none is or when
+  // several are (several then says so; the caller searches the containers
+  // in order).
   WorldEntity* FindSole(int64_t id, bool& several) const;
   void Clear();
 
  private:
-  std::unordered_map<int64_t, std::vector<WorldEntity*>> byId_;
+  // Open addressing over a power-of-two table: key 0 marks a free slot and
+  // -1 a removed one (neither is ever filed). The value is the holder of the
+  // id, null while several hold it (those are listed in shared_).
+  struct Slot {
+    int64_t id = 0;
+    WorldEntity* entity = nullptr;
+  };
+  static constexpr int64_t kFree = 0;
+  static constexpr int64_t kRemoved = -1;
+  Slot* Lookup(int64_t id) const;
+  Slot& Place(int64_t id);
+  void Grow();
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  size_t removed_ = 0;
+  std::unordered_map<int64_t, std::vector<WorldEntity*>> shared_;
 };
 
 class EntityList {
@@ -84,6 +102,20 @@ class EntityList {
   // Every entity released and unlinked, the queue emptied.
   void Clear();
 
+  // While one lives the list releases no entity: a clean-up waits for the
+  // next one, and the entities a clear lets go are released when the last
+  // hold ends. A pass holds its list so that an entity outlives its step.
+  class StepHold {
+   public:
+    explicit StepHold(EntityList& list) : list_(list) { ++list_.stepping_; }
+    ~StepHold();
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+
+   private:
+    EntityList& list_;
+  };
+
  private:
   friend class EntitiesDistributed;
   void Append(Ref<WorldEntity> entity);
@@ -98,6 +130,9 @@ class EntityList {
   EntitiesDistributed* owner_;
   int precision_;
   EntityIdIndex* index_;
+  int stepping_ = 0;
+  std::vector<Ref<WorldEntity>> releasedWhileStepping_;
+  std::vector<Ref<WorldEntity>> releaseBuffer_;
 };
 
 // Four lists by precision class: visible near, visible far, invisible near,
@@ -148,7 +183,7 @@ class SleepingSet {
 
 template <class Decide>
 bool EntityList::CleanUp(Decide&& decide, int* keepIndex) {
-  if (toMoveOutOrDelete_.Empty()) return true;
+  if (toMoveOutOrDelete_.Empty() || stepping_ > 0) return true;
   bool anyTakenOut = false;
   for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) {
     WorldEntity& entity = *toMoveOutOrDelete_[i];

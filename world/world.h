@@ -377,6 +377,9 @@ class World : public zrn::Instance {
   void MoveSleepingItemOut(WorldEntity& entity);
   // The invisible lists every 1.5 s, the visible ones every 1 s.
   void RedistributeTimed();
+  // One list of the container: each entity moves to the list of its class
+  // for these observers.
+  void RedistributeList(EntitiesDistributed& container, int precision, const std::vector<Vector3>& observers);
   // The persons of the server's players; else the camera's position.
   void GetObserverPositions(std::vector<Vector3>& positions);
   void ListContent() const;
@@ -466,7 +469,6 @@ class World : public zrn::Instance {
 
   // Object* of a creation: the next id unless it failed.
   Object* TakeNextId(Object* created);
-  void RedistributeList(EntitiesDistributed& container, int precision, const std::vector<Vector3>& observers);
   void RemoveWakeUp(WorldEntity& entity);
   void RemoveOutVehicle(WorldEntity& entity);
   void ClearEntityLists();

@@ -42,8 +42,17 @@ void WorldEntity::RequestMoveOutOrDelete() {
 int WorldEntity::GetPrecision(const Vector3* observers, int count) const {
   if (sleeping_) return 3;
   const Vector3 position = GetVisualState().Position();
-  float distance2 = 1e20f;
-  for (int i = 0; i < count; ++i) distance2 = std::min(distance2, (observers[i] - position).SquaredSize());
+  // Four running minima, so that the observers are not one chain of
+  // dependent comparisons.
+  float nearest[4] = {1e20f, 1e20f, 1e20f, 1e20f};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int lane = 0; lane < 4; ++lane) {
+      nearest[lane] = std::min(nearest[lane], (observers[i + lane] - position).SquaredSize());
+    }
+  }
+  for (; i < count; ++i) nearest[0] = std::min(nearest[0], (observers[i] - position).SquaredSize());
+  float distance2 = std::min(std::min(nearest[0], nearest[1]), std::min(nearest[2], nearest[3]));
   const float size = GetRadius();
   if (size > 0.0f && size * size >= 0.04f * distance2) {
     const float reduced = std::max(0.0f, std::sqrt(distance2) - size);

@@ -256,7 +256,9 @@ ObjectLink World::FindObjectById(int64_t objectId) {
   if (objectId < 0) return ObjectLink(objectId);
   bool several = false;
   WorldEntity* found = idIndex_.FindSole(objectId, several);
-  if (found == nullptr && several) found = SearchById(objectId);
+  // Several holders, or an id the index does not know (one given after its
+  // entity joined): the search in order decides.
+  if (found == nullptr) found = SearchById(objectId);
   if (found == nullptr) {
     ErrF("Id %" PRId64 " not found", objectId);
     return ObjectLink();
@@ -335,7 +337,9 @@ void World::ClearEntityLists() {
   std::vector<Ref<WorldEntity>> out;
   out.swap(_outVehicles);
   for (const Ref<WorldEntity>& entity : out) {
-    if (entity != nullptr) entity->outSlot_ = -1;
+    if (entity == nullptr) continue;
+    entity->outSlot_ = -1;
+    idIndex_.Leave(*entity);
   }
   outHoles_ = 0;
   _sleepingVehicles.ForEach([](WorldEntity& entity) { entity.sleeping_ = false; });

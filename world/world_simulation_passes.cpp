@@ -25,11 +25,12 @@ void World::StepList(EntityList& list, WorldEntity::StepFunction step, float del
   // stepped from the next pass, and the array may move under a step.
   const int count = list.Size();
   const bool networked = mode_ == kModeNetware && precision == EntitiesDistributed::kVisibleNear;
+  // The list lets no entity go while it is stepped: an entity that deletes
+  // itself stays alive until its list's next clean-up.
+  const EntityList::StepHold hold(list);
   for (int i = 0; i < count && i < list.Size(); ++i) {
-    // Held while it steps: an entity that deletes itself stays alive until
-    // its list's next clean-up.
-    const Ref<WorldEntity> entity(list[i]);
-    if (entity.Get() == playerPerson_) continue;
+    WorldEntity* const entity = list[i];
+    if (entity == playerPerson_) continue;
     if (networked) {
       if (entity->IsLocal()) {
         entity->SetPrecisionByte(static_cast<uint8_t>(precision));
@@ -62,8 +63,9 @@ void World::SimulateAllVehicles(float deltaT) {
   }
   const auto fastHooks = [this](bool before) {
     const int count = _fastVehicles.Size();
+    const EntityList::StepHold hold(_fastVehicles);
     for (int i = 0; i < count && i < _fastVehicles.Size(); ++i) {
-      const Ref<WorldEntity> entity(_fastVehicles[i]);
+      WorldEntity* const entity = _fastVehicles[i];
       if (before) {
         entity->PreSimulate();
       } else {
@@ -132,14 +134,15 @@ void World::SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float 
   const bool everywhere = nearDistance == std::numeric_limits<float>::max();
   const auto walk = [&](EntityList& list, bool nearList) {
     const int count = list.Size();
+    const EntityList::StepHold hold(list);
     for (int i = 0; i < count && i < list.Size(); ++i) {
-      const Ref<WorldEntity> entity(list[i]);
+      WorldEntity* const entity = list[i];
       if (entity->IsSleeping()) continue;
       if (excluded == nullptr && everywhere) {
         WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
         continue;
       }
-      if (entity.Get() == excluded) continue;
+      if (entity == excluded) continue;
       if (!nearList) {
         WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
         continue;

@@ -8,7 +8,7 @@
 namespace vorn::bench {
 
 // A process without a network manager's halves.
-class NoNetwork final : public WorldNetwork {
+class NoNetwork : public WorldNetwork {
  public:
   bool IsServer() override { return false; }
   bool HasClient() override { return false; }

@@ -152,6 +152,32 @@ TEST_F(EntityListsTest, AnEntityJoiningDuringAStepIsSteppedFromTheNextPass) {
   EXPECT_EQ(joining->steps.size(), 1u);
 }
 
+TEST_F(EntityListsTest, AListClearedDuringAStepKeepsItsEntitiesUntilThePassEnds) {
+  Ref<TestEntity> first = Make();
+  Ref<TestEntity> second = Make();
+  bool firstGone = false;
+  first->onDestroy = [&firstGone] { firstGone = true; };
+  first->onStep = [this, &firstGone](TestEntity&) {
+    world_.Reset();
+    EXPECT_FALSE(firstGone);
+  };
+  world_.AddVehicle(*first);
+  world_.AddVehicle(*second);
+  first = nullptr;
+  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  EXPECT_TRUE(firstGone);
+  // The cleared list no longer holds the second, which is not stepped.
+  EXPECT_TRUE(second->steps.empty());
+  EXPECT_EQ(second->References(), 1);
+}
+
+TEST_F(EntityListsTest, AnIdGivenAfterJoiningIsStillFound) {
+  const Ref<TestEntity> entity = Make();
+  world_.AddVehicle(*entity);
+  entity->SetId(40);
+  EXPECT_EQ(world_.FindObjectById(41).Get(), entity.Get());
+}
+
 // --- the clean-up's rotating index --------------------------------------------------------------
 
 TEST_F(EntityListsTest, TakingOutEntitiesBeforeTheRotatingIndexLowersIt) {

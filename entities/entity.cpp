@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/startup_options.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-std::atomic<int32_t> gInterpolationMode{2};
+// A mode set for the process (tests); -1 follows the start-up options.
+std::atomic<int32_t> gInterpolationMode{-1};
 
 constexpr float kRestEpsilon = 0.0001f;
 
@@ -51,15 +53,11 @@ const StepStateRecord* StepStateHistory::Find(int32_t step) const {
 
 // --- interpolation mode --------------------------------------------------------------------------
 
-int32_t InterpolationModeFromOption(int32_t option) {
-  switch (option) {
-    case 0: return 7;
-    case 1: return 2;
-    case 2: return 1;
-    default: return 2;
-  }
+int32_t CurrentInterpolationMode() {
+  const int32_t forced = gInterpolationMode.load(std::memory_order_relaxed);
+  if (forced >= 0) return forced;
+  return TheLaunchSettings().interpolation;
 }
-int32_t CurrentInterpolationMode() { return gInterpolationMode.load(std::memory_order_relaxed); }
 void SetInterpolationMode(int32_t mode) { gInterpolationMode.store(mode, std::memory_order_relaxed); }
 bool InterpolationEnabled() { return CurrentInterpolationMode() <= 2; }
 
@@ -159,6 +157,8 @@ void Entity::SetSimulationDisabled(bool disable) {
   }
   MarkNetworkDirty(NMCUpdateGeneric);
 }
+
+bool Entity::IsVisibleModel() const { return (Flags() & zrn::EntityFlags::kVisible) != 0 && HasShape(); }
 
 bool Entity::ActivityControlsEntity() const {
   for (int i = 0; i < activities_.Size(); ++i) {

@@ -65,9 +65,10 @@ class StepStateHistory {
   int32_t count_ = 0;
 };
 
-// The interpolation modes of visual states: "interpolation" 0, 1 and 2
-// give 7, 2 and 1; states are blended while the mode is at most 2.
-int32_t InterpolationModeFromOption(int32_t option);
+// The interpolation mode of visual states, the launch settings' (which
+// "interpolation" 0, 1 and 2 make 7, 2 and 1; 2 by default); states
+// are blended while it is at most 2. A mode set here holds for the
+// process; -1 follows the start-up options again.
 int32_t CurrentInterpolationMode();
 void SetInterpolationMode(int32_t mode);
 bool InterpolationEnabled();
@@ -130,6 +131,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual void SetVarName(const RString& name) {}
   const RString& GetVarName() const { return varName_; }
   // False on the dedicated server, which has no scene camera to be near.
+  // Visible when the engine entity is and the entity has a model.
+  virtual bool IsVisibleModel() const;
   bool IsNearCamera(float distance) const { return false; }
   bool IsNearCamera(const Vector3& point, float distance) const { return false; }
   bool ActivityControlsEntity() const;

@@ -26,6 +26,7 @@ class StandInEntityWorld final : public EntityWorld {
   float GetObjectViewDistance() const override { return 900.0f; }
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override { return Time(); }
+  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
 
  private:
   void Report() { ReportOnce(reported_, "The World's entity lists: not present in this build"); }

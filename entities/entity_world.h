@@ -14,6 +14,7 @@
 
 class Entity;
 class EntityList;
+class GameDataNamespace;
 class Object;
 
 // A rectangle of object-grid cells, the end bounds exclusive.
@@ -70,6 +71,9 @@ class EntityWorld {
   virtual float GetObjectViewDistance() const = 0;
   virtual Object* GetCameraObject() const = 0;
   virtual Time GetGameTime() const = 0;
+  // Where the conditions of user actions are compiled (null: the
+  // interpreter's default namespace).
+  virtual GameDataNamespace* GetMissionNamespace() const = 0;
 };
 
 // The installed World, or the stand-in; never null.

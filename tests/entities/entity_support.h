@@ -50,6 +50,7 @@ class RecordingEntityWorld final : public EntityWorld {
   float GetObjectViewDistance() const override { return viewDistance; }
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override { return Time(10000); }
+  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
 
   bool prepared = true;
   bool loaded = false;
@@ -89,7 +90,7 @@ class EntityTest : public testing::Test {
   ~EntityTest() override {
     InstallEntityWorld(nullptr);
     InstallEntityNetwork(nullptr);
-    SetInterpolationMode(2);
+    SetInterpolationMode(-1);
     SetLogsSilenced(silenced_);
   }
   bool Logged(const std::string& fragment) const { return recorder_.Contains(vorn::test::Slot::LstF, fragment); }

@@ -142,7 +142,7 @@ TEST_F(EntityTest, TypeDerivesFromNameWalksTheParentsIgnoringCase) {
 // --- the visual-state history ------------------------------------------------------------------
 
 TEST_F(EntityTest, WithoutInterpolationTheHistoryHoldsOneStateAndTheRenderStateCopiesIt) {
-  SetInterpolationMode(InterpolationModeFromOption(0));
+  SetInterpolationMode(7);  // "interpolation" 0
   const Ref<ProbeEntity> entity = MakeProbe();
   for (int i = 0; i < 5; ++i) {
     entity->CurrentState().SetPosition(Vector3(static_cast<float>(i), 0.0f, 0.0f));

@@ -1,0 +1,204 @@
+#include "entities/entity_ai.h"
+
+#include <cstdio>
+
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "entities/entity_type_classes.h"
+#include "entities/entity_world.h"
+#include "exprscript/game_state.h"
+#include "exprscript/source_doc.h"
+#include "src/base_world/entity_flags.h"
+
+namespace {
+
+template <class T, class Call>
+LSError WithDefault(ParamArchive& archive, const char* name, T& value, const T& defaultValue, Call call) {
+  if (archive.IsSaving() && value == defaultValue) return LSOK;
+  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
+    value = defaultValue;
+    return LSOK;
+  }
+  return call();
+}
+
+// A required value: a load that finds nothing ends with the missing-entry code.
+LSError Required(ParamArchive& archive, const char* name) {
+  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
+    return archive.OnError(LSNoEntry, name);
+  }
+  return LSOK;
+}
+
+// The script value as the member class "param", read and written with the
+// global interpreter as the archive's context.
+LSError SerializeParam(ParamArchive& archive, GameValue& value) {
+  if (const LSError error = Required(archive, "param"); error != LSOK) return error;
+  ParamArchive member;
+  if (!archive.OpenSubclass("param", member)) return archive.IsLoading() ? LSOK : LSStructure;
+  void* const previous = member.SetParam(&GlobalGameState(), 0);
+  const LSError result = value.Serialize(member);
+  member.SetParam(previous, 0);
+  archive.CloseSubclass(member);
+  return result;
+}
+
+}  // namespace
+
+// --- user actions --------------------------------------------------------------------------------
+
+void UserActionDescription::CompileCondition() {
+  compiledCondition.Clear();
+  if (condition.IsEmpty()) return;
+  GameState& state = GlobalGameState();
+  const SourceDoc doc(condition);
+  SourceDocPos position(doc);
+  state.CompileExpression(doc, position, compiledCondition, CurrentEntityWorld().GetMissionNamespace());
+  // A condition that does not compile tests nothing.
+  if (state.GetLastErrorCode() != EvalOK) compiledCondition.Clear();
+}
+
+LSError UserActionDescription::Serialize(ParamArchive& archive) {
+  if (const LSError error = Required(archive, "id"); error != LSOK) return error;
+  if (const LSError error = archive.SerializeInt("id", id, 1); error != LSOK) return error;
+  const RString empty;
+  if (const LSError error = WithDefault(archive, "text", text, empty, [&] { return archive.SerializeString("text", text, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error =
+          WithDefault(archive, "script", script, empty, [&] { return archive.SerializeString("script", script, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = SerializeParam(archive, param); error != LSOK) return error;
+  if (const LSError error = WithDefault(archive, "priority", priority, 0.0f,
+                                        [&] { return archive.SerializeFloat("priority", priority, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = WithDefault(archive, "showWindow", showWindow, true,
+                                        [&] { return archive.SerializeBool("showWindow", showWindow, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = WithDefault(archive, "hideOnUse", hideOnUse, false,
+                                        [&] { return archive.SerializeBool("hideOnUse", hideOnUse, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = WithDefault(archive, "shortcut", shortcut, -1,
+                                        [&] { return archive.SerializeInt("shortcut", shortcut, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = WithDefault(archive, "condition", condition, empty,
+                                        [&] { return archive.SerializeString("condition", condition, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error =
+          WithDefault(archive, "radius", radius, 2.0f, [&] { return archive.SerializeFloat("radius", radius, 1); });
+      error != LSOK)
+    return error;
+  if (archive.IsLoading() && archive.GetPass() == 1) CompileCondition();
+  return LSOK;
+}
+
+// --- EntityAI ------------------------------------------------------------------------------------
+
+EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record) : Entity(shape, type, record) {}
+
+int32_t EntityAI::AddEventHandler(int32_t event, const RString& text) {
+  if (event < 0 || event >= kEntityEventCount) return -1;
+  return handlers_[event].Add(text);
+}
+
+void EntityAI::RemoveEventHandler(int32_t event, int32_t id) {
+  if (event < 0 || event >= kEntityEventCount || id < 0) return;
+  handlers_[event].Remove(id);
+}
+
+void EntityAI::ClearEventHandlers(int32_t event) {
+  if (event < 0 || event >= kEntityEventCount) return;
+  handlers_[event].Clear();
+}
+
+int32_t EntityAI::AddUserAction(const RString& text, const RString& script, const GameValue& arguments,
+                                float priority, bool showWindow, bool hideOnUse, int32_t shortcut,
+                                const RString& condition) {
+  if (userActions_.Size() >= kMaxEntityScriptRecords) {
+    LstF("%s keeps at most %d user actions: one more is refused", GetDebugName(), kMaxEntityScriptRecords);
+    return -1;
+  }
+  UserActionDescription action;
+  action.id = nextUserActionId_++;
+  action.text = text;
+  action.script = script;
+  action.param = arguments;
+  action.priority = priority;
+  action.showWindow = showWindow;
+  action.hideOnUse = hideOnUse;
+  action.shortcut = shortcut;
+  action.condition = condition;
+  action.CompileCondition();
+  const int32_t id = action.id;
+  userActions_.Add(std::move(action));
+  return id;
+}
+
+void EntityAI::RemoveUserAction(int32_t id) {
+  for (int i = 0; i < userActions_.Size(); ++i) {
+    if (userActions_[i].id == id) {
+      userActions_.Delete(i);
+      return;
+    }
+  }
+}
+
+void EntityAI::SetUserActionText(int32_t id, const RString& text) {
+  for (int i = 0; i < userActions_.Size(); ++i) {
+    if (userActions_[i].id == id) {
+      userActions_[i].text = text;
+      return;
+    }
+  }
+}
+
+void EntityAI::Reset() {
+  for (EventHandlerList& list : handlers_) list.Clear();
+}
+
+LSError EntityAI::Serialize(ParamArchive& archive) {
+  if (const LSError error = Entity::Serialize(archive); error != LSOK) return error;
+  if (const LSError error = WithDefault(archive, "nextUserActionId", nextUserActionId_, 0,
+                                        [&] { return archive.SerializeInt("nextUserActionId", nextUserActionId_, 1); });
+      error != LSOK)
+    return error;
+  if (const LSError error = SerializeRecordArray(
+          archive, "UserActions", userActions_.Size(), "An entity's user actions",
+          [this](int32_t count) { userActions_.Resize(count); },
+          [this](ParamArchive& item, int32_t index) { return userActions_[index].Serialize(item); });
+      error != LSOK)
+    return error;
+  for (int32_t event = 0; event < kEntityEventCount; ++event) {
+    char name[64];
+    std::snprintf(name, sizeof name, "EventHandlers%s", kEntityEventNames[event]);
+    ParamArchive member;
+    if (!archive.OpenSubclass(name, member)) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
+    const LSError result = handlers_[event].Serialize(member);
+    archive.CloseSubclass(member);
+    if (result != LSOK) return result;
+  }
+  return LSOK;
+}
+
+// --- ScriptedEntity ------------------------------------------------------------------------------
+
+ScriptedEntity::ScriptedEntity(LODShape* shape, EntityAIType* type, const CreationRecord& record)
+    : EntityAI(shape, type, record) {}
+
+bool ScriptedEntity::IsVisibleModel() const { return (Flags() & zrn::EntityFlags::kVisible) != 0; }
+
+CharacterRecordHeader MakeCharacterRecordHeader(const Entity& entity) {
+  const Matrix4& transform = entity.GetVisualState().Transform();
+  CharacterRecordHeader header;
+  header.position = transform.position;
+  header.direction = transform.orientation.Direction();
+  header.up = transform.orientation.Up();
+  if (const ObjectType* const type = entity.GetType()) header.typeName = type->GetClassName();
+  return header;
+}

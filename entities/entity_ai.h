@@ -1,0 +1,129 @@
+#pragma once
+// The entity base of everything with inventory, brains or script state:
+// EntityAI with its script event handlers and user actions, EntityAIFull,
+// and ScriptedEntity, the entity the newer script language creates and
+// drives. The inventory, the brains and the AI itself come with the layers
+// above; until then these keep Entity's formats and do nothing more.
+
+#include <array>
+#include <cstdint>
+
+#include "entities/entity.h"
+#include "entities/entity_events.h"
+#include "exprscript/game_instruction.h"
+#include "exprscript/game_value.h"
+
+class EntityAIType;
+class SerializeClass;
+
+// One user action of the entity's action menu.
+struct UserActionDescription {
+  int32_t id = 0;
+  RString text;
+  RString script;
+  GameValue param;
+  float priority = 0.0f;
+  bool showWindow = true;
+  bool hideOnUse = false;
+  int32_t shortcut = -1;
+  float radius = 2.0f;
+  RString condition;
+  // The condition as the global interpreter compiled it; never stored.
+  GameInstructionList compiledCondition;
+
+  // "id" and "param" are required; a load compiles the condition.
+  LSError Serialize(ParamArchive& archive);
+  // Compiles the condition in the World's mission namespace.
+  void CompileCondition();
+};
+
+class EntityAI : public Entity {
+ public:
+  EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::EntityAI || Entity::IsKindOf(kind);
+  }
+  size_t MemorySize() const override { return sizeof(EntityAI); }
+
+  void SetVarName(const RString& name) override { varNameAI_ = name; }
+  const RString& VarNameAI() const { return varNameAI_; }
+  bool AllowDamage() const { return allowDamage_; }
+  void SetAllowDamage(bool allow) { allowDamage_ = allow; }
+  // The id text of the last entity that hit this one.
+  const RString& LastAttackerId() const { return lastAttackerId_; }
+
+  // --- event handlers ---
+  EventHandlerList& Handlers(int32_t event) { return handlers_[event]; }
+  const EventHandlerList& Handlers(int32_t event) const { return handlers_[event]; }
+  // The handler's id; -1 for an event not in the table or a full list.
+  int32_t AddEventHandler(int32_t event, const RString& text);
+  void RemoveEventHandler(int32_t event, int32_t id);
+  void ClearEventHandlers(int32_t event);
+  virtual bool HasEventHandler(int32_t event) const { return false; }
+  virtual void RaiseEvent(int32_t event) {}
+
+  // --- user actions ---
+  // The new action's id; -1 (one line) when the entity has the most.
+  int32_t AddUserAction(const RString& text, const RString& script, const GameValue& arguments, float priority,
+                        bool showWindow, bool hideOnUse, int32_t shortcut, const RString& condition);
+  void RemoveUserAction(int32_t id);
+  void SetUserActionText(int32_t id, const RString& text);
+  int32_t NextUserActionId() const { return nextUserActionId_; }
+  int32_t UserActionCount() const { return userActions_.Size(); }
+  const UserActionDescription& UserAction(int32_t index) const { return userActions_[index]; }
+
+  // The entity's state, then "nextUserActionId", "UserActions" and the 56
+  // "EventHandlers%s" classes (all written, each required on load).
+  LSError Serialize(ParamArchive& archive) override;
+
+  // What the layers above fill; nothing here.
+  virtual void Reset();
+  virtual void Blind(float amount) {}
+  void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override {}
+  virtual void SetLootCategory(int32_t category) {}
+
+ private:
+  std::array<EventHandlerList, kEntityEventCount> handlers_;
+  int32_t nextUserActionId_ = 0;
+  AutoArray<UserActionDescription> userActions_;
+  bool allowDamage_ = true;
+  RString lastAttackerId_ = "Unknown";
+  RString varNameAI_;
+};
+
+class EntityAIFull : public EntityAI {
+ public:
+  using EntityAI::EntityAI;
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::EntityAIFull || EntityAI::IsKindOf(kind);
+  }
+  size_t MemorySize() const override { return sizeof(EntityAIFull); }
+  // The velocity with the impulse gathered in this step.
+  virtual Vector3 PendingVelocity() const { return CurrentState().Speed(); }
+};
+
+// Steps nothing of its own, counts as always in an active area and is
+// never saved.
+class ScriptedEntity : public EntityAI {
+ public:
+  ScriptedEntity(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::ScriptedEntity || EntityAI::IsKindOf(kind);
+  }
+  size_t MemorySize() const override { return sizeof(ScriptedEntity); }
+  // Visible when the engine entity is, with or without a model.
+  bool IsVisibleModel() const override;
+  LSError Serialize(ParamArchive& archive) override { return LSOK; }
+  void Simulate(float deltaT, int32_t listIndex) override {}
+  bool IsInActiveArea(int32_t listIndex) override { return true; }
+};
+
+// The header of a player character's stored record while characters have
+// no body of their own: where it is, how it faces and its type.
+struct CharacterRecordHeader {
+  Vector3 position;
+  Vector3 direction;
+  Vector3 up;
+  RString typeName;
+};
+CharacterRecordHeader MakeCharacterRecordHeader(const Entity& entity);

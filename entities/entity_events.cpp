@@ -1,0 +1,128 @@
+#include "entities/entity_events.h"
+
+#include <cstdio>
+
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+
+const char* const kEntityEventNames[kEntityEventCount] = {
+    "Killed", "Hit", "Engine", "GetIn", "GetOut", "Fired", "FiredNear", "IncomingMissile", "Dammaged", "Gear",
+    "Fuel", "AnimChanged", "AnimDone", "Init", "Thrown", "Delete", "LandedTouchDown", "LandedStopped",
+    "HandleDamage", "HitPart", "Suppressed", "AttachTo", "HandleHeal", "HandleIdentity", "AnimStateChanged",
+    "Local", "SelectedActionChanged", "SelectedActionPerformed", "SelectedRotorLibActionChanged",
+    "SelectedRotorLibActionPerformed", "ControlsShifted", "PowerOn", "PowerOff", "ItemAttached",
+    "ItemDetached", "CargoIn", "CargoOut", "CargoMove", "ItemIntoHands", "ItemOutOfHands",
+    "ItemLocationChanged", "InventoryIn", "InventoryOut", "InventoryLocked", "InventoryUnlocked",
+    "OnSetCaptive", "VariableSynchronized", "Used", "AnimHook", "Restore", "OnEnter", "OnLeave",
+    "OnWaterEnter", "OnWaterExit", "OnAfterLoad", "UserAnimDone"};
+
+int32_t EntityEventTypeFromName(const char* name) {
+  if (name == nullptr) return kEntityEventCount;
+  for (int32_t i = 0; i < kEntityEventCount; ++i) {
+    if (StrICmp(kEntityEventNames[i], name) == 0) return i;
+  }
+  return kEntityEventCount;
+}
+
+int32_t EventHandlerList::Add(const RString& text) {
+  if (handlers_.Size() >= kMaxEntityScriptRecords) {
+    LstF("An entity's event keeps at most %d handlers: one more is refused", kMaxEntityScriptRecords);
+    return -1;
+  }
+  const int32_t id = nextId_++;
+  handlers_.Add(EventHandler{id, text});
+  return id;
+}
+
+bool EventHandlerList::Remove(int32_t id) {
+  for (int i = 0; i < handlers_.Size(); ++i) {
+    if (handlers_[i].id == id) {
+      handlers_.Delete(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Closes the member class when it goes out of scope.
+class ArchiveMember {
+ public:
+  ArchiveMember(ParamArchive& parent, const char* name) : parent_(parent), open_(parent.OpenSubclass(name, child_)) {}
+  ~ArchiveMember() {
+    if (open_) parent_.CloseSubclass(child_);
+  }
+  ArchiveMember(const ArchiveMember&) = delete;
+  ArchiveMember& operator=(const ArchiveMember&) = delete;
+  bool IsOpen() const { return open_; }
+  ParamArchive& Child() { return child_; }
+
+ private:
+  ParamArchive& parent_;
+  ParamArchive child_;
+  bool open_;
+};
+
+LSError IntWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue) {
+  if (archive.IsSaving() && value == defaultValue) return LSOK;
+  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
+    value = defaultValue;
+    return LSOK;
+  }
+  return archive.SerializeInt(name, value, 1);
+}
+
+LSError StringWithDefault(ParamArchive& archive, const char* name, RString& value) {
+  if (archive.IsSaving() && value.IsEmpty()) return LSOK;
+  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
+    value = RString();
+    return LSOK;
+  }
+  return archive.SerializeString(name, value, 1);
+}
+
+}  // namespace
+
+LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t count, const char* what,
+                             const RecordResize& resize, const RecordSerialize& serializeOne) {
+  ArchiveMember list(archive, name);
+  if (!list.IsOpen()) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
+  ParamArchive& items = list.Child();
+  if (archive.IsLoading() && archive.GetPass() == 1) {
+    int32_t stored = 0;
+    if (items.Exists("items")) {
+      if (const LSError error = items.SerializeInt("items", stored, 1); error != LSOK) return error;
+    }
+    if (stored < 0) stored = 0;
+    if (stored > kMaxEntityScriptRecords) {
+      LstF("%s: %d records, the first %d kept", what, stored, kMaxEntityScriptRecords);
+      stored = kMaxEntityScriptRecords;
+    }
+    count = stored;
+    resize(count);
+  } else if (archive.IsSaving()) {
+    if (const LSError error = items.SerializeInt("items", count, 1); error != LSOK) return error;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    char itemName[24];
+    std::snprintf(itemName, sizeof itemName, "Item%d", i);
+    ArchiveMember item(items, itemName);
+    if (!item.IsOpen()) return archive.IsLoading() ? items.OnError(LSNoEntry, itemName) : LSStructure;
+    if (const LSError error = serializeOne(item.Child(), i); error != LSOK) return error;
+  }
+  return LSOK;
+}
+
+LSError EventHandlerList::Serialize(ParamArchive& archive) {
+  if (const LSError error = IntWithDefault(archive, "nextid", nextId_, 0); error != LSOK) return error;
+  return SerializeRecordArray(
+      archive, "handlers", handlers_.Size(), "An entity's event handlers",
+      [this](int32_t count) { handlers_.Resize(count); },
+      [this](ParamArchive& item, int32_t index) {
+        EventHandler& handler = handlers_[index];
+        if (const LSError error = IntWithDefault(item, "id", handler.id, 0); error != LSOK) return error;
+        return StringWithDefault(item, "handler", handler.text);
+      });
+}

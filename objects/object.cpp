@@ -189,7 +189,8 @@ const zrn::TransformComponent& Object::GetTransformComponent() const { return Du
 
 void Object::Move(const Matrix4& transform) {
   CurrentObjectLandscape().MoveObject(*this, transform);
-  if (zrn::PhysicsController* const body = GetPhysicsController()) body->SetTransform(GetTransform());
+  zrn::PhysicsController* const body = GetPhysicsController();
+  if (body != nullptr && !body->IsKinematic()) body->SetTransform(GetTransform());
 }
 
 void Object::MoveInGrid(const Matrix4& transform) { CurrentObjectLandscape().MoveObject(*this, transform); }

@@ -349,6 +349,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // --- destruction ---
   // Creates the destruction's entities by the destruction type.
   virtual void Destroy(Object* killer, float damage);
+  // Every landscape object within reach of this one's bounding sphere.
+  void TellNeighboursOfDestruction();
   virtual ObjectDestroyAnim* GetDestroyAnim() const;
   // "TreeHit" for trees and tents, "BuildingHit" for the others: the class
   // of "CfgDestroy" whose "sound" a hit plays.

@@ -183,6 +183,21 @@ void Object::Destroy(Object* killer, float damage) {
     default:
       break;
   }
+  TellNeighboursOfDestruction();
+}
+
+void Object::TellNeighboursOfDestruction() {
+  const float reach = GetRadius();
+  const Vector3 position = GetVisualState().Position();
+  CurrentObjectLandscape().ForEachObjectNear(position, reach + 25.0f, [&](Object& neighbour) {
+    if (&neighbour == this) return;
+    const ObjectVisualState& state = neighbour.GetVisualState();
+    const float dx = state.Position().x - position.x;
+    const float dz = state.Position().z - position.z;
+    const float within = neighbour.GetRadius() + reach;
+    if ((state.Position() - position).SquaredSize() > within * within) return;
+    neighbour.OnNeighbourDestroyed(state, dx * dx, dz * dz);
+  });
 }
 
 void Object::SetDestroyPhase(float value) {

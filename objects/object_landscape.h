@@ -5,6 +5,7 @@
 // once in the report log.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/math/matrix4.h"
 
@@ -42,6 +43,9 @@ class ObjectLandscape {
     slopeX = 0.0f;
     slopeZ = 0.0f;
   }
+  // Visits every object filed in the object-grid cells within radius of
+  // the position (none in the stand-in).
+  virtual void ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) {}
 };
 
 // The installed landscape, or the stand-in; never null.

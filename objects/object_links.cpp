@@ -8,6 +8,7 @@
 #include "objects/object_messages.h"
 #include "objects/object_network.h"
 #include "objects/object_remote_factory.h"
+#include "objects/object_script_link.h"
 #include "objects/object_world.h"
 #include "network/manager/network_manager.h"
 
@@ -113,6 +114,8 @@ void InstallObjectLinks() {
   InstallObjectWorld(nullptr);
   InstallObjectNetwork(nullptr);
   RegisterObjectMessageFormats();
+  // Scripts' links to world objects are the objects' own links.
+  zrn::InstallScriptObjectLinkFactory(&MakeObjectScriptLink);
   // A client takes a plain object's creation message to its own map object.
   static ObjectRemoteFactory remoteObjects;
   InstallRemoteObjectFactory(&remoteObjects);

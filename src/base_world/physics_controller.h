@@ -98,6 +98,8 @@ class PhysicsController : public EntityComponent {
   // The previous static state.
   virtual bool SetDynamic(bool /*dynamic*/) { return false; }
   virtual bool IsDynamic() const { return false; }
+  // A kinematic body is moved by its own animation, not by its entity's moves.
+  virtual bool IsKinematic() const { return false; }
   // Whether gravity was switched off before.
   virtual bool EnableGravity(bool /*enable*/) { return false; }
   virtual void SetMass(float /*mass*/) {}

@@ -632,6 +632,8 @@ void BulletDynamicController::SetDamping(float linear, float angular) {
 
 bool BulletDynamicController::IsDynamic() const { return !Body().isStaticOrKinematicObject(); }
 
+bool BulletDynamicController::IsKinematic() const { return Body().isKinematicObject(); }
+
 bool BulletDynamicController::SetDynamic(bool dynamic) {
   const int flags = Body().getCollisionFlags();
   const bool wasStatic = (flags & btCollisionObject::CF_STATIC_OBJECT) != 0;

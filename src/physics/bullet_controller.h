@@ -167,6 +167,7 @@ class BulletDynamicController : public BulletController, public btMotionState {
   void SetLinearFactor(const Vector3& factor) override;
   void SetDamping(float linear, float angular) override;
   bool IsDynamic() const override;
+  bool IsKinematic() const override;
   bool EnableGravity(bool enable) override;
   void SetMass(float mass) override;
   float GetMass() const override;

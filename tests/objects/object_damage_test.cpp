@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/object_id.h"
 #include "network/messages/network_object.h"
 #include "objects/destruction_entities.h"
@@ -272,7 +274,7 @@ class RecordingEntities final : public DestructionEntities {
   int smokes = 0;
 };
 
-class WaterLandscape final : public ObjectLandscape {
+class WaterLandscape : public ObjectLandscape {
  public:
   void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
   void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
@@ -363,6 +365,54 @@ TEST_F(ObjectDestructionTest, ASecondDestroyWhileTheEffectLivesMakesNothing) {
   house->Destroy(nullptr, 1.0f);
   EXPECT_EQ(entities.effectsMade, 1);
   EXPECT_TRUE(entities.durations.empty());
+}
+
+// A landscape whose object grid holds a few objects and hands each to the
+// visit when it lies within the asked radius, as the cells around would.
+class NeighbourLandscape final : public WaterLandscape {
+ public:
+  void ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) override {
+    asked = radius;
+    for (const Ref<Object>& object : objects) {
+      if ((object->GetVisualState().Position() - position).SquaredSize() <= radius * radius) visit(*object);
+    }
+  }
+  std::vector<Ref<Object>> objects;
+  float asked = 0.0f;
+};
+
+class HearingObject final : public ObjectPlain {
+ public:
+  using ObjectPlain::ObjectPlain;
+  void OnNeighbourDestroyed(const ObjectVisualState&, float dx2, float dz2) override {
+    heard.push_back({dx2, dz2});
+  }
+  std::vector<std::pair<float, float>> heard;
+};
+
+TEST_F(ObjectDestructionTest, NeighboursWithinBothBoundingSpheresHearOfADestruction) {
+  NeighbourLandscape landscape;
+  InstallObjectLandscape(&landscape);
+  const Ref<LODShape> model = BuildModel(WithClass("tree"));
+  const Ref<Object> tree(new ObjectPlain(model.Get(), CreationRecord{}));
+  const float r = tree->GetRadius();
+  ASSERT_GT(r, 0.0f);
+  const auto place = [&](float x, float z) {
+    Ref<HearingObject> object(new HearingObject(model.Get(), CreationRecord{}));
+    object->SetTransform(Matrix4{kIdentityMatrix3, {x, 0, z}});
+    landscape.objects.push_back(object);
+    return object;
+  };
+  const Ref<HearingObject> near = place(r, r);
+  const Ref<HearingObject> far = place(2.0f * r + 1.0f, 0.0f);
+  landscape.objects.push_back(tree);
+  tree->Destroy(nullptr, 1.0f);
+  EXPECT_FLOAT_EQ(landscape.asked, r + 25.0f);
+  ASSERT_EQ(near->heard.size(), 1u);
+  EXPECT_FLOAT_EQ(near->heard[0].first, r * r);
+  EXPECT_FLOAT_EQ(near->heard[0].second, r * r);
+  EXPECT_TRUE(far->heard.empty());
+  InstallObjectLandscape(nullptr);
 }
 
 TEST(DestroyAnimationChoice, WeightsAreTakenOffInOrder) {

@@ -517,15 +517,18 @@ namespace {
 
 class RecordingBody final : public zrn::PhysicsController {
  public:
-  explicit RecordingBody(int& calls, Matrix4& last) : calls_(calls), last_(last) {}
+  explicit RecordingBody(int& calls, Matrix4& last, bool kinematic = false)
+      : calls_(calls), last_(last), kinematic_(kinematic) {}
   void SetTransform(const Matrix4& transform) override {
     ++calls_;
     last_ = transform;
   }
+  bool IsKinematic() const override { return kinematic_; }
 
  private:
   int& calls_;
   Matrix4& last_;
+  bool kinematic_;
 };
 
 TEST(ObjectPhysicsBody, FollowsAMoveButNotAGridRefiling) {
@@ -539,6 +542,13 @@ TEST(ObjectPhysicsBody, FollowsAMoveButNotAGridRefiling) {
   EXPECT_EQ(last.position, (Vector3{3, 4, 5}));
   object->MoveInGrid(Matrix4{kIdentityMatrix3, {6, 0, 0}});
   EXPECT_EQ(calls, 1);
+  object->SetPhysicsController(nullptr);
+
+  // A kinematic body keeps to its own motion.
+  object->SetPhysicsController(std::make_unique<RecordingBody>(calls, last, true));
+  calls = 0;
+  object->Move(Matrix4{kIdentityMatrix3, {7, 0, 0}});
+  EXPECT_EQ(calls, 0);
   object->SetPhysicsController(nullptr);
 }
 

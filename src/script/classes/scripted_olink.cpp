@@ -1,28 +1,47 @@
 #include "src/script/classes/scripted_olink.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "src/script/vm/script_context.h"
 
 namespace zrn {
 
-ScriptedOLink::ScriptedOLink(Class* cls) : Instance(cls) {
-  link_.Lock();
+namespace {
+
+class NoScriptObjectLink final : public ScriptObjectLink {
+ public:
+  void Set(Instance* object) override {
+    static std::atomic<bool> reported{false};
+    if (object != nullptr && !reported.exchange(true)) {
+      LstF("The world objects' links of scripts: not present in this build");
+    }
+  }
+  Instance* Get() const override { return nullptr; }
+};
+
+std::atomic<ScriptObjectLinkFactory> gLinkFactory{nullptr};
+
+}  // namespace
+
+void InstallScriptObjectLinkFactory(ScriptObjectLinkFactory factory) { gLinkFactory.store(factory); }
+
+std::unique_ptr<ScriptObjectLink> MakeScriptObjectLink() {
+  const ScriptObjectLinkFactory factory = gLinkFactory.load();
+  if (factory != nullptr) {
+    if (std::unique_ptr<ScriptObjectLink> link = factory()) return link;
+  }
+  return std::make_unique<NoScriptObjectLink>();
 }
 
-ScriptedOLink::~ScriptedOLink() {
-  link_ = ObjectSoftLink();
-}
+ScriptedOLink::ScriptedOLink(Class* cls) : Instance(cls), link_(MakeScriptObjectLink()) {}
 
-void ScriptedOLink::Init(Instance* object) {
-  ObjectSoftLink target(dynamic_cast<LinkedObject*>(object));
-  link_ = target;
-  target.Unlock();
-}
+ScriptedOLink::~ScriptedOLink() = default;
 
-Instance* ScriptedOLink::Get() {
-  return dynamic_cast<Instance*>(link_.Get());
-}
+void ScriptedOLink::Init(Instance* object) { link_->Set(object); }
+
+Instance* ScriptedOLink::Get() { return link_->Get(); }
 
 ScriptedOLinkClass::ScriptedOLinkClass(const char* name, ScriptModule* module, uint16_t index,
                                        Class* base)

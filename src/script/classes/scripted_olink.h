@@ -1,33 +1,50 @@
 #pragma once
-// The script template class "Link": an instance that holds a soft link to a
+// The script template class "Link": an instance that holds a link to a
 // world object, so scripts keep a reference that reads null once the object
-// is gone. Every instantiation Link<T> keeps the native link.
+// is gone. Every instantiation Link<T> keeps the native link. The link
+// itself belongs to the object layer above, which installs the factory of
+// its links; until then a link links nothing and says so once in the
+// report log.
 
-#include "src/script/classes/object_soft_link.h"
+#include <memory>
+
 #include "src/script/vm/script_types.h"
 
 namespace zrn {
 
 class ScriptContext;
 
+// The native link a "Link" instance holds.
+class ScriptObjectLink {
+ public:
+  virtual ~ScriptObjectLink() = default;
+  // Links the world object behind the instance; an instance that is no
+  // world object, or null, links nothing.
+  virtual void Set(Instance* object) = 0;
+  // The linked object while it lives; null after it is gone.
+  virtual Instance* Get() const = 0;
+};
+
+using ScriptObjectLinkFactory = std::unique_ptr<ScriptObjectLink> (*)();
+// Installing null goes back to the stand-in.
+void InstallScriptObjectLinkFactory(ScriptObjectLinkFactory factory);
+std::unique_ptr<ScriptObjectLink> MakeScriptObjectLink();
+
 class ScriptedOLink : public Instance {
  public:
-  // Starts on the null tracker, locked once.
+  // Starts linking nothing.
   explicit ScriptedOLink(Class* cls);
-  // Resets to the null tracker, which releases the object's tracker, then
-  // releases the null tracker too.
   ~ScriptedOLink() override;
 
-  // The script method "Init": links the world object behind instance (a
-  // script instance that is not a world object links to nothing).
+  // The script method "Init": links the world object behind instance.
   void Init(Instance* object);
-  // The script method "Get": the linked object while its tracker holds it.
+  // The script method "Get": the linked object while it lives.
   Instance* Get();
 
-  const ObjectSoftLink& Link() const { return link_; }
+  ScriptObjectLink& Link() const { return *link_; }
 
  private:
-  ObjectSoftLink link_;
+  std::unique_ptr<ScriptObjectLink> link_;
 };
 
 class ScriptedOLinkClass : public TemplatedClass {

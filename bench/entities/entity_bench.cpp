@@ -66,9 +66,12 @@ void PlainAccumulateLoop(benchmark::State& state) {
 }
 BENCHMARK(PlainAccumulateLoop);
 
+// The step as the World's remainder slice makes it: the slice accumulated,
+// then one step of it (the active-area test included).
 void EntitySimulateStep(benchmark::State& state) {
   const Ref<Entity> entity(new Entity(nullptr, PlainType().Get(), CreationRecord{}));
-  for (auto _ : state) entity->SimulateStep(1.0f / 15.0f, 0);
+  for (auto _ : state) entity->SimulateRest(1.0f / 15.0f, 0);
+  state.counters["history"] = entity->HistoryCount();
 }
 BENCHMARK(EntitySimulateStep);
 

@@ -1,6 +1,20 @@
 #include "network/messages/soft_link_tracker.h"
 
+#include <atomic>
+
 #include "network/messages/network_object.h"
+
+namespace {
+std::atomic<IdTrackerList*> gIdTrackers{nullptr};
+}  // namespace
+
+void InstallIdTrackerList(IdTrackerList* list) { gIdTrackers.store(list); }
+
+TrackSoftLinks::TrackSoftLinks(NetworkObject* target, int64_t objectId) : target_(target), objectId_(objectId) {
+  if (objectId_ == 0) return;
+  list_ = gIdTrackers.load();
+  if (list_ != nullptr) list_->Add(*this);
+}
 
 TrackSoftLinks& TrackSoftLinks::Null() {
   static TrackSoftLinks* const none = [] {
@@ -24,5 +38,6 @@ Ref<TrackSoftLinks> TrackSoftLinks::Resolve(const Ref<TrackSoftLinks>& tracker) 
 
 void TrackSoftLinks::OnUsedZero() const {
   if (target_ != nullptr) target_->ForgetTracker(this);
+  if (list_ != nullptr) list_->Remove(const_cast<TrackSoftLinks&>(*this));
   delete this;
 }

@@ -10,16 +10,36 @@
 #include "core/ref_count.h"
 
 class NetworkObject;
+class TrackSoftLinks;
+
+// The list trackers with an object id join while they exist: the
+// landscape's id trackers, which it reports when its objects are torn down
+// while links still hold them. None installed: trackers are not listed.
+class IdTrackerList {
+ public:
+  virtual void Add(TrackSoftLinks& tracker) = 0;
+  virtual void Remove(TrackSoftLinks& tracker) = 0;
+
+ protected:
+  ~IdTrackerList() = default;
+};
+void InstallIdTrackerList(IdTrackerList* list);
 
 class TrackSoftLinks final : public RefCount {
  public:
-  TrackSoftLinks(NetworkObject* target, int64_t objectId) : target_(target), objectId_(objectId) {}
+  TrackSoftLinks(NetworkObject* target, int64_t objectId);
   TrackSoftLinks(const TrackSoftLinks&) = delete;
   TrackSoftLinks& operator=(const TrackSoftLinks&) = delete;
 
   // The object while it lives; null when it is gone or only its id is known.
   NetworkObject* Target() const { return target_; }
   int64_t GetObjectId() const { return objectId_; }
+  // The list's own teardown: the tracker keeps no id and leaves the list
+  // without telling it.
+  void ForgetObjectId() {
+    objectId_ = 0;
+    list_ = nullptr;
+  }
 
   // The one shared tracker of no object: no target, id 0. Never freed.
   static TrackSoftLinks& Null();
@@ -39,4 +59,5 @@ class TrackSoftLinks final : public RefCount {
 
   NetworkObject* target_;
   int64_t objectId_;
+  IdTrackerList* list_ = nullptr;
 };

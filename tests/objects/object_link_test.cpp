@@ -10,10 +10,13 @@
 #include "config/class_db.h"
 #include "config/param_class.h"
 #include "core/object_id.h"
+#include "core/diagnostics.h"
+#include "objects/object_id_trackers.h"
 #include "objects/object_landscape.h"
 #include "objects/object_references.h"
 #include "objects/object_variants.h"
 #include "objects/object_world.h"
+#include "tests/support/recording_frame_functions.h"
 
 namespace {
 
@@ -226,6 +229,35 @@ TEST(ObjectReferences, AStaticReferenceIsFoundInTheLandscapeOrIsNull) {
   landscape.Unload(id);
   EXPECT_EQ(ParamArchiveLoadStaticObjectRef(*LoadFrom(root)), nullptr);
   InstallObjectLandscape(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectIdTrackerList, TrackersWithAnIdAreListedWhileTheyLiveAndReportedAtTeardown) {
+  vorn::test::RecordingFrameFunctions recorder;
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  ObjectIdTrackers trackers;
+  InstallIdTrackerList(&trackers);
+  {
+    const Ref<TrackSoftLinks> gone = TrackSoftLinks::ForId(StaticId(1, 2, 3));
+    EXPECT_EQ(trackers.Count(), 1u);
+  }
+  EXPECT_EQ(trackers.Count(), 0u);
+  const Ref<Object> dynamic(new ObjectPlain(nullptr, CreationRecord{4, 5}));
+  const ObjectLink toDynamic(dynamic.Get());
+  EXPECT_EQ(trackers.Count(), 0u) << "a dynamic object's tracker has no id";
+  const Ref<TrackSoftLinks> kept = TrackSoftLinks::ForId(StaticId(2, 3, 4));
+  EXPECT_EQ(trackers.Count(), 1u);
+  trackers.ReleaseAll();
+  InstallIdTrackerList(nullptr);
+  EXPECT_EQ(trackers.Count(), 0u);
+  EXPECT_EQ(kept->GetObjectId(), 0);
+  ASSERT_EQ(recorder.Texts(vorn::test::Slot::LstF).size(), 1u);
+  EXPECT_NE(recorder.Texts(vorn::test::Slot::LstF)[0].find(" not released"), std::string::npos);
+  SetLogsSilenced(silenced);
 }
 
 }  // namespace

@@ -45,15 +45,6 @@ void InstallConsoleHandler() {
 
 }  // namespace
 
-void RegisterGameDefines(zrn::ScriptModule& module, zrn::ScriptContext& context) {
-  const std::vector<EventTypeConstant>& constants = EventTypeConstants();
-  for (size_t n = 0; n < constants.size(); ++n) {
-    void* const value =
-        module.RegisterEnumValue(constants[n].name, context.IntType(), zrn::kVarConst, 1);
-    if (value != nullptr) *static_cast<int32_t*>(value) = static_cast<int32_t>(n + 1);
-  }
-}
-
 void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context) {
   // Natives the scripts do not declare are left unbound, without a report.
   if (module.FindFunction("GetGame") != nullptr) zrn::BindNative<&NativeGetGame>(module, "GetGame");

@@ -1,7 +1,7 @@
 #pragma once
-// What the Game project registers around its compile: the defines and
-// constants before its sources are parsed, and the game's native classes
-// and natives after.
+// What the Game project registers after its compile: the game's native
+// classes and natives (its defines and constants before the compile are
+// game_defines.h's).
 
 namespace zrn {
 class ScriptContext;
@@ -10,9 +10,6 @@ class ScriptModule;
 
 namespace game {
 
-// The type constants of the game's engine events ("ProgressEventTypeID"
-// and its kin), which scripts compare with the type "OnEvent" receives.
-void RegisterGameDefines(zrn::ScriptModule& module, zrn::ScriptContext& context);
 // "GetGame", the "CGame" and "Mission" descriptors with their natives, and
 // the console handler.
 void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/addons/addon_manager.h"
+#include "game/scripting/game_defines.h"
 #include "game/scripting/game_natives.h"
 #include "src/system/engine.h"
 #include "src/system/game_project.h"

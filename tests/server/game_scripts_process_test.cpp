@@ -56,6 +56,9 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_LT(created, engine);
   EXPECT_EQ(Count(text, "Sample game: created"), 1u) << text;
   EXPECT_EQ(Count(text, "Sample game: the physics is present"), 1u) << "the engine's physics manager";
+  EXPECT_EQ(Count(text, "Sample game: built for the server"), 1u) << text;
+  EXPECT_EQ(text.find("Sample game: built for the editor"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "Sample game: CCN 18, UAN 327, IS_COUNT 18"), 1u) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;
   // The sample sets up, assigns, sends and plays: each change one line.
   EXPECT_GE(Count(text, "Sample game: the server's state changed"), 3u) << text;

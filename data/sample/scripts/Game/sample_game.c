@@ -1,6 +1,6 @@
-// The sample game: it says when it was made and whether the engine has its
-// physics, beats every ten seconds of game time and tells each change of
-// the server's state.
+// The sample game: it says when it was made, for which build, a few of the
+// game's constants and whether the engine has its physics, beats every ten
+// seconds of game time and tells each change of the server's state.
 
 class SampleGame extends CGame
 {
@@ -9,6 +9,13 @@ class SampleGame extends CGame
 	override void OnAfterCreate()
 	{
 		Print("Sample game: created");
+#ifdef SERVER
+		Print("Sample game: built for the server");
+#endif
+#ifdef HOLLINAR
+		Print("Sample game: built for the editor");
+#endif
+		Print("Sample game: CCN " + CCN.ToString() + ", UAN " + UAN.ToString() + ", IS_COUNT " + IS_COUNT.ToString());
 		// A collision shape is made only where the engine has its physics.
 		dGeom probe = dGeomCreateBox("1 1 1");
 		if (probe)

@@ -9,13 +9,15 @@ class SampleGame extends CGame
 	override void OnAfterCreate()
 	{
 		Print("Sample game: created");
+		// The game's defines and constants come with the game's own
+		// registration, which a compile of the bare projects lacks.
 #ifdef SERVER
 		Print("Sample game: built for the server");
+		Print("Sample game: CCN " + CCN.ToString() + ", UAN " + UAN.ToString() + ", IS_COUNT " + IS_COUNT.ToString());
 #endif
 #ifdef HOLLINAR
 		Print("Sample game: built for the editor");
 #endif
-		Print("Sample game: CCN " + CCN.ToString() + ", UAN " + UAN.ToString() + ", IS_COUNT " + IS_COUNT.ToString());
 		// A collision shape is made only where the engine has its physics.
 		dGeom probe = dGeomCreateBox("1 1 1");
 		if (probe)

@@ -113,6 +113,8 @@ void BulletController::LetGoShapes() {
   heldShapes_.clear();
 }
 
+void BulletController::KeepGeometry(ObjectGeometry& geometry) { geometries_.emplace_back(&geometry); }
+
 bool BulletController::HasShape() const { return object_->getCollisionShape() != nullptr; }
 
 bool BulletController::IsPlacedAt(const btTransform& transform, float scale) const {
@@ -229,8 +231,6 @@ void BulletController::MoveTo(const Matrix4& target, float dt) {
   SetVelocity(delta * (0.0333f / dt));
 }
 
-namespace {
-
 bool IsIdentity(const PhysicsTransform& transform) {
   const PhysicsTransform identity;
   for (int row = 0; row < 4; ++row) {
@@ -238,6 +238,8 @@ bool IsIdentity(const PhysicsTransform& transform) {
   }
   return true;
 }
+
+namespace {
 
 // Holds a reference for as long as it lives.
 class MaterialHold {

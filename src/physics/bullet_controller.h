@@ -15,6 +15,7 @@
 #include "src/base_world/physics_controller.h"
 #include "src/physics/collision_record.h"
 #include "src/physics/geometry_element.h"
+#include "src/physics/object_geometry.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -36,6 +37,7 @@ struct BodyPlacement {
 };
 BodyPlacement PlaceBody(const Matrix4& matrix);
 btTransform ToBullet(const PhysicsTransform& transform);
+bool IsIdentity(const PhysicsTransform& transform);
 Matrix4 FromBullet(const btTransform& transform);
 bool IsFinite(const Vector3& v);
 bool IsFinite(const Matrix4& m);
@@ -105,6 +107,8 @@ class BulletController : public PhysicsController {
   // made the shapes may go next.
   void DetachWorld();
   bool HasShape() const;
+  // The geometry whose shapes the body uses lives at least as long.
+  void KeepGeometry(ObjectGeometry& geometry);
   bool InWorld() const { return inWorld_; }
   void SetInWorld(bool in) { inWorld_ = in; }
 
@@ -126,6 +130,8 @@ class BulletController : public PhysicsController {
   BulletManager* shapeMaker_;
   std::vector<const btCollisionShape*> heldShapes_;
   CollisionRecord record_;
+  // Let go after the shapes below.
+  std::vector<Ref<ObjectGeometry>> geometries_;
   std::unique_ptr<btCompoundShape> compound_;
   std::unique_ptr<btCollisionObject> object_;
   bool inWorld_ = false;

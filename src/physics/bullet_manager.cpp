@@ -1,4 +1,5 @@
 #include "src/physics/bullet_manager.h"
+#include "src/physics/object_geometry.h"
 
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -279,6 +280,38 @@ void BulletManager::ClearMaterials() {
   materialNames_.clear();
   for (PhysicsMaterial* material : materials_) material->Release();
   materials_.clear();
+}
+
+}  // namespace zrn
+
+namespace zrn {
+
+void BulletManager::RegisterGeometry(BulletObjectGeometry& geometry) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (geometries_.insert(&geometry).second) geometryNames_.emplace(geometry.Name(), &geometry);
+}
+
+void BulletManager::UnregisterGeometry(BulletObjectGeometry& geometry) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (geometries_.erase(&geometry) == 0) return;
+  auto [first, last] = geometryNames_.equal_range(geometry.Name());
+  for (; first != last; ++first) {
+    if (first->second == &geometry) {
+      geometryNames_.erase(first);
+      break;
+    }
+  }
+}
+
+size_t BulletManager::GeometryCount() const {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return geometries_.size();
+}
+
+BulletObjectGeometry* BulletManager::FindGeometry(std::string_view name) const {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const auto found = geometryNames_.find(name);
+  return found != geometryNames_.end() ? found->second : nullptr;
 }
 
 }  // namespace zrn

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +20,7 @@
 class btDefaultCollisionConfiguration;
 
 namespace zrn {
+class BulletObjectGeometry;
 class CParser;
 }
 
@@ -77,6 +80,15 @@ class BulletManager final : public PhysicsManager {
 
   btDefaultCollisionConfiguration& CollisionConfiguration() { return *collisionConfiguration_; }
 
+  // The geometry made from meshes, by address and by name, under the
+  // manager lock (the mesh loader runs on the resource loader thread).
+  void RegisterGeometry(BulletObjectGeometry& geometry);
+  void UnregisterGeometry(BulletObjectGeometry& geometry);
+  size_t GeometryCount() const;
+  // Without a reference, or null.
+  BulletObjectGeometry* FindGeometry(std::string_view name) const;
+  std::recursive_mutex& Lock() const { return lock_; }
+
  private:
   friend class MaterialFileReader;
 
@@ -107,6 +119,8 @@ class BulletManager final : public PhysicsManager {
   std::unordered_map<const btCollisionShape*, ShapeUse> shapes_;
   // Each entry holds one reference; a slot number is an index.
   std::vector<PhysicsMaterial*> slotMaterials_;
+  std::set<BulletObjectGeometry*> geometries_;
+  std::multimap<std::string, BulletObjectGeometry*, std::less<>> geometryNames_;
 };
 
 }  // namespace zrn

@@ -589,3 +589,41 @@ bool BulletWorld::AddTerrain(Entity* terrain, int32_t layerMask) {
 }
 
 }  // namespace zrn
+
+namespace zrn {
+namespace {
+
+// The geometry's parts as elements, a layer mask other than -1 ANDed into
+// each part's.
+std::vector<GeometryElement> ElementsOf(const ObjectGeometry& geometry, int32_t layerMask) {
+  std::vector<GeometryElement> elements;
+  geometry.GetElements(elements);
+  if (layerMask != -1) {
+    for (GeometryElement& element : elements) element.layerMask &= layerMask;
+  }
+  return elements;
+}
+
+}  // namespace
+
+PhysicsController* BulletWorld::CreateStaticBodyFromGeometry(Entity* entity, ObjectGeometry* geometry,
+                                                             int32_t layerMask) {
+  if (entity == nullptr || geometry == nullptr || geometry->PartCount() == 0) return nullptr;
+  const std::vector<GeometryElement> elements = ElementsOf(*geometry, layerMask);
+  PhysicsController* const made =
+      CreateStaticBody(entity, elements.data(), static_cast<int32_t>(elements.size()));
+  if (made != nullptr) static_cast<BulletController*>(made)->KeepGeometry(*geometry);
+  return made;
+}
+
+PhysicsController* BulletWorld::CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
+                                                              int32_t layerMask) {
+  if (entity == nullptr || geometry == nullptr || geometry->PartCount() == 0) return nullptr;
+  const std::vector<GeometryElement> elements = ElementsOf(*geometry, layerMask);
+  PhysicsController* const made = CreateDynamicBody(entity, elements.data(), static_cast<int32_t>(elements.size()),
+                                                    geometry->Centre(), mass);
+  if (made != nullptr) static_cast<BulletController*>(made)->KeepGeometry(*geometry);
+  return made;
+}
+
+}  // namespace zrn

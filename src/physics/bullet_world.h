@@ -55,6 +55,10 @@ class BulletWorld final : public PhysicsWorld {
   PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) override;
   PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                        const Vector3& centerOfMass, float mass) override;
+  PhysicsController* CreateStaticBodyFromGeometry(Entity* entity, ObjectGeometry* geometry,
+                                                  int32_t layerMask) override;
+  PhysicsController* CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
+                                                   int32_t layerMask) override;
   const btAlignedObjectArray<btRigidBody*>* GetDynamicBodies() const override;
   int32_t GetNumDynamicBodies() const override;
   PhysicsController* GetDynamicController(int32_t index) const override;

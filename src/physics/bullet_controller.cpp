@@ -268,8 +268,13 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
   if (elements == nullptr || count <= 0) return false;
   const MaterialHold fallback(shapeMaker_ != nullptr ? shapeMaker_->GetDefaultMaterial() : nullptr);
   // A shape's material slot; a shape without a material keeps its own.
+  // The body's own record keeps each child's slot too, as bodies may share
+  // a shape with other materials.
   const auto putMaterial = [this](btCollisionShape& shape, PhysicsMaterial* material) {
-    if (material != nullptr && shapeMaker_ != nullptr) shape.setUserIndex(shapeMaker_->MaterialSlot(*material));
+    if (material == nullptr || shapeMaker_ == nullptr) return shape.getUserIndex();
+    const int32_t slot = shapeMaker_->MaterialSlot(*material);
+    shape.setUserIndex(slot);
+    return slot;
   };
   const uint32_t keep = layerMask == -1 ? 0xFFFFFFFFu : static_cast<uint32_t>(layerMask);
   btCollisionShape* current = object_->getCollisionShape();
@@ -284,6 +289,7 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     putMaterial(*compound, fallback.Get());
     compound->addChildShape(btTransform::getIdentity(), current);
     record_.childLayerMasks.assign(1, record_.layerMask);
+    record_.childMaterialSlots.resize(1, current->getUserIndex());
     object_->setCollisionShape(compound.get());
     compound_ = std::move(compound);
     current = compound_.get();
@@ -295,7 +301,7 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     if (element.shape == nullptr) return false;
     PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
     complete = material != nullptr;
-    putMaterial(*element.shape, material);
+    record_.childMaterialSlots.assign(1, putMaterial(*element.shape, material));
     object_->setCollisionShape(element.shape);
     Hold(element.shape);
     record_.childLayerMasks.assign(1, static_cast<uint32_t>(element.layerMask) & keep);
@@ -305,6 +311,7 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
       compound_ = std::make_unique<btCompoundShape>(tree, count);
       putMaterial(*compound_, fallback.Get());
       record_.childLayerMasks.clear();
+      record_.childMaterialSlots.clear();
     }
     const btVector3 centre = ToBullet(GetCenterOfMass());
     for (int32_t i = 0; i < count; ++i) {
@@ -315,7 +322,7 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
       }
       PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
       complete = complete && material != nullptr;
-      putMaterial(*element.shape, material);
+      record_.childMaterialSlots.push_back(putMaterial(*element.shape, material));
       btTransform local = ToBullet(element.transform);
       local.setOrigin(local.getOrigin() - centre);
       compound_->addChildShape(local, element.shape);
@@ -354,7 +361,11 @@ void BulletController::SetShapeMaterial(int32_t child, PhysicsMaterial* material
   if (shape == nullptr || material == nullptr || shapeMaker_ == nullptr) return;
   if (child < 0 || child >= GetShapeCount()) return;
   if (shape->isCompound()) shape = static_cast<btCompoundShape*>(shape)->getChildShape(child);
-  shape->setUserIndex(shapeMaker_->MaterialSlot(*material));
+  const int32_t slot = shapeMaker_->MaterialSlot(*material);
+  shape->setUserIndex(slot);
+  if (static_cast<size_t>(child) < record_.childMaterialSlots.size()) {
+    record_.childMaterialSlots[static_cast<size_t>(child)] = slot;
+  }
 }
 
 int32_t BulletController::FindShapeIndex(const void* userPointer) const {

@@ -6,6 +6,7 @@
 // non-finite one makes the operation do nothing, as NaN in one body would
 // spread through its whole simulation island.
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btMotionState.h>
 #include <LinearMath/btTransform.h>
 

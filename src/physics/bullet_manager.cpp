@@ -1,4 +1,5 @@
 #include "src/physics/bullet_manager.h"
+#include "src/physics/contact_materials.h"
 #include "src/physics/object_geometry.h"
 
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
@@ -62,6 +63,7 @@ void ReleaseMaterial(PhysicsMaterial*& material) {
 
 BulletManager::BulletManager() {
   InstallBulletHooks();
+  InstallContactMaterialCallback();
   collisionConfiguration_ = MakeCollisionConfiguration();
   RegisterGlobal();
 }
@@ -109,7 +111,11 @@ int32_t BulletManager::MaterialSlot(PhysicsMaterial& material) {
   if (found != slotMaterials_.end()) return static_cast<int32_t>(found - slotMaterials_.begin());
   material.AddRef();
   slotMaterials_.push_back(&material);
-  return static_cast<int32_t>(slotMaterials_.size() - 1);
+  const auto slot = static_cast<int32_t>(slotMaterials_.size() - 1);
+  if (material.IsKindOf(&BulletPhysicsMaterial::kTypeInfo)) {
+    static_cast<BulletPhysicsMaterial&>(material).Contact().slot.store(slot, std::memory_order_release);
+  }
+  return slot;
 }
 
 PhysicsMaterial* BulletManager::MaterialOfSlot(int32_t slot) const {

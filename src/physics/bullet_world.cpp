@@ -19,7 +19,9 @@
 #include "src/base_world/landscape.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/contact_materials.h"
 #include "src/physics/fixed_contact_solver.h"
+#include "src/script/classes/contact.h"
 #include "src/physics/heightfield_terrain_shape.h"
 #include "src/physics/landscape_height_grid.h"
 #include "src/physics/terrain_entity_grid.h"
@@ -204,7 +206,9 @@ PhysicsController* BulletWorld::CreateDynamicBody(Entity* entity, const Geometry
   info.m_additionalAngularDampingThresholdSqr = 0.01f;
   info.m_additionalAngularDampingFactor = 0.01f;
   auto body = std::make_unique<btRigidBody>(info);
-  body->setCollisionFlags(mass == 0.0f ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+  // Every contact point of a moving body gets its two materials.
+  body->setCollisionFlags((mass == 0.0f ? btCollisionObject::CF_KINEMATIC_OBJECT : 0) |
+                          btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   const bool centred = centerOfMass.x == 0.0f && centerOfMass.y == 0.0f && centerOfMass.z == 0.0f;
   std::unique_ptr<BulletDynamicController> made =
       centred ? std::make_unique<BulletDynamicController>(*this, entity, std::move(body))
@@ -431,13 +435,169 @@ void SendToListeners(const std::vector<Entity*>& listeners, std::vector<Entity*>
 
 }  // namespace
 
+namespace {
+
+bool Resting(const btCollisionObject& object) {
+  const int state = object.getActivationState();
+  return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
+}
+
+bool ListensToContact(const Entity* entity) {
+  return entity != nullptr && (entity->EffectiveEventMask() & EntityEvents::kContact) != 0;
+}
+
+// The two sides' entities when the manifold's contacts are to be reported.
+bool ReportedManifold(const btPersistentManifold& manifold, Entity*& first, Entity*& second) {
+  if (manifold.getNumContacts() == 0) return false;
+  const btCollisionObject* const a = manifold.getBody0();
+  const btCollisionObject* const b = manifold.getBody1();
+  if (Resting(*a) && Resting(*b)) return false;
+  const CollisionRecord* const recordA = RecordOf(a);
+  const CollisionRecord* const recordB = RecordOf(b);
+  first = recordA != nullptr ? recordA->entity : nullptr;
+  second = recordB != nullptr ? recordB->entity : nullptr;
+  if (first == nullptr || second == nullptr) return false;
+  return ListensToContact(first) || ListensToContact(second);
+}
+
+void StoreVelocities(const btCollisionObject* object) {
+  const btRigidBody* const body = btRigidBody::upcast(object);
+  CollisionRecord* const record = RecordOf(object);
+  if (body == nullptr || record == nullptr) return;
+  record->linearVelocityBefore = body->getLinearVelocity();
+  record->angularVelocityBefore = body->getAngularVelocity();
+}
+
+// A side's velocity at the point, before the step or now; nothing for a
+// side that is not a rigid body. The lever arm is the point's offset from
+// the body's origin in world axes.
+btVector3 PointVelocity(const btCollisionObject* object, const btVector3& localPoint, bool before) {
+  const btRigidBody* const body = btRigidBody::upcast(object);
+  const CollisionRecord* const record = RecordOf(object);
+  if (body == nullptr || record == nullptr) return btVector3(0, 0, 0);
+  const btVector3 arm = object->getWorldTransform().getBasis() * localPoint;
+  const btVector3& linear = before ? record->linearVelocityBefore : body->getLinearVelocity();
+  const btVector3& angular = before ? record->angularVelocityBefore : body->getAngularVelocity();
+  return linear + angular.cross(arm);
+}
+
+int32_t MaterialIndex(const PhysicsMaterial* material) {
+  return material != nullptr ? static_cast<int32_t>(material->type >> 24) : 0;
+}
+
+void Store(float (&into)[3], const btVector3& v) {
+  into[0] = v.x();
+  into[1] = v.y();
+  into[2] = v.z();
+}
+
+int64_t RecordArgument(Contact* record) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(record)); }
+
+constexpr float kSameNormal = 0.985f;
+constexpr float kSlowestReported = 0.0001f;
+
+}  // namespace
+
 void BulletWorld::PreTick(float substep) {
   SendToListeners(simulateListeners_, scratch_, EntityEvents::kSimulate, substep);
+  if (eventsSuppressed_) return;
+  // Every moving body's velocities before the substep: a contact found in
+  // this substep reports them, and its manifold may not exist yet.
+  const auto& bodies = dynamics_->getNonStaticRigidBodies();
+  for (int i = 0; i < bodies.size(); ++i) {
+    if (bodies[i]->isActive()) StoreVelocities(bodies[i]);
+  }
 }
 
 void BulletWorld::PostTick(float substep) {
   if (eventsSuppressed_) return;
+  ReportContacts();
   SendToListeners(postSimulateListeners_, scratch_, EntityEvents::kPostSimulate, substep);
+}
+
+void BulletWorld::ReportContacts() {
+  btDispatcher* const dispatcher = dynamics_->getDispatcher();
+  const int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* const manifold = dispatcher->getManifoldByIndexInternal(i);
+    Entity* first = nullptr;
+    Entity* second = nullptr;
+    if (!ReportedManifold(*manifold, first, second)) continue;
+    const btCollisionObject* const a = manifold->getBody0();
+    const btCollisionObject* const b = manifold->getBody1();
+    // A ghost's own entity hears of the contact, without a record.
+    const bool ghostA = a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
+    const bool ghostB = b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
+    if (ghostA || ghostB) {
+      if (ghostA && ListensToContact(first)) {
+        first->SendEvent(second, EntityEvents::kContact, 0);
+      } else if (ghostB && ListensToContact(second)) {
+        second->SendEvent(first, EntityEvents::kContact, 0);
+      }
+      continue;
+    }
+    SelectPoints(*manifold);
+    for (const btManifoldPoint* const point : selected_) ReportPoint(*manifold, *point, first, second);
+  }
+}
+
+void BulletWorld::SelectPoints(const btPersistentManifold& manifold) {
+  selected_.clear();
+  const float threshold = manifold.getContactProcessingThreshold();
+  for (int p = 0; p < manifold.getNumContacts(); ++p) {
+    const btManifoldPoint& candidate = manifold.getContactPoint(p);
+    if (candidate.getDistance() > threshold) continue;
+    bool replaced = false;
+    for (const btManifoldPoint*& kept : selected_) {
+      if (kept->m_normalWorldOnB.dot(candidate.m_normalWorldOnB) > kSameNormal &&
+          kept->m_appliedImpulse < candidate.m_appliedImpulse) {
+        kept = &candidate;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) selected_.push_back(&candidate);
+  }
+}
+
+void BulletWorld::ReportPoint(const btPersistentManifold& manifold, const btManifoldPoint& point, Entity* first,
+                              Entity* second) {
+  const btCollisionObject* const a = manifold.getBody0();
+  const btCollisionObject* const b = manifold.getBody1();
+  const btVector3 before = PointVelocity(b, point.m_localPointB, true) - PointVelocity(a, point.m_localPointA, true);
+  if (before.length2() < kSlowestReported) return;
+  Contact* const record = GetContactRecord();
+  if (record != nullptr) {
+    const btVector3& normal = point.m_normalWorldOnB;
+    PhysicsMaterial* materialA = nullptr;
+    PhysicsMaterial* materialB = nullptr;
+    PointMaterials(point, materialA, materialB);
+    record->body1 = materialA;
+    record->body2 = materialB;
+    if (ContactRecordTakesMaterialIndices()) {
+      record->material1Index = MaterialIndex(materialA);
+      record->material2Index = MaterialIndex(materialB);
+    }
+    record->normalImpulse = point.m_appliedImpulse;
+    Store(record->relativeVelocityBefore, before);
+    record->normalVelocityBefore = before.dot(normal);
+    Store(record->position, point.getPositionWorldOnA());
+    Store(record->normal, normal);
+    const btVector3 after = PointVelocity(b, point.m_localPointB, false) - PointVelocity(a, point.m_localPointA, false);
+    Store(record->relativeVelocityAfter, after);
+    record->normalVelocityAfter = after.dot(normal);
+  }
+  if (ListensToContact(first)) first->SendEvent(second, EntityEvents::kContact, RecordArgument(record));
+  if (ListensToContact(second)) {
+    // The second side sees the contact from its side: the materials
+    // exchanged and the normal turned round.
+    if (record != nullptr) {
+      std::swap(record->body1, record->body2);
+      std::swap(record->material1Index, record->material2Index);
+      for (float& component : record->normal) component = -component;
+    }
+    second->SendEvent(first, EntityEvents::kContact, RecordArgument(record));
+  }
 }
 
 void BulletWorld::NotifySteady() {

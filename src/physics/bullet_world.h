@@ -20,6 +20,8 @@ class btCollisionObject;
 class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 class btGhostPairCallback;
+class btManifoldPoint;
+class btPersistentManifold;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTransform;
@@ -117,6 +119,13 @@ class BulletWorld final : public PhysicsWorld {
   static void PostTickCallback(btDynamicsWorld* world, float substep);
   void PreTick(float substep);
   void PostTick(float substep);
+  // CONTACT to the listening sides of every manifold with points.
+  void ReportContacts();
+  // The points to report: within the processing threshold, one per normal
+  // direction (the larger impulse kept).
+  void SelectPoints(const btPersistentManifold& manifold);
+  void ReportPoint(const btPersistentManifold& manifold, const btManifoldPoint& point, Entity* first,
+                   Entity* second);
   // Into Bullet now, or after the step when one runs.
   void Enter(BulletController& controller, int group, int mask);
   void RunDeferred();
@@ -144,6 +153,7 @@ class BulletWorld final : public PhysicsWorld {
   std::set<BulletController*> controllers_;
   std::vector<Entity*> scratch_;
   std::vector<Entity*> steady_;
+  std::vector<const btManifoldPoint*> selected_;
   bool eventsSuppressed_ = false;
   // The one terrain body, owned here with its shape.
   std::unique_ptr<BulletController> terrain_;

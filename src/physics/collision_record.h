@@ -35,6 +35,8 @@ struct CollisionRecord {
   btVector3 angularVelocityBefore{0, 0, 0};
   // Layer masks of compound children, by child index.
   std::vector<uint32_t> childLayerMasks;
+  // The material slot of each child (the one shape's at 0), -1 for none.
+  std::vector<int32_t> childMaterialSlots;
 };
 
 inline CollisionRecord* RecordOf(const btCollisionObject* object);

@@ -4,6 +4,7 @@
 // stiffness, and the contact record the collision shapes carry so that the
 // contact code reaches a material without the engine object.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -38,6 +39,10 @@ class ContactMaterial {
   bool singleSided = false;
 
   BulletPhysicsMaterial* Owner() const { return owner_; }
+
+  // The owner's material slot (the number shapes carry), -1 until the
+  // manager gives it one.
+  std::atomic<int32_t> slot{-1};
 
   // Sets the stiffness pair and whether it differs from the neutral one.
   void SetStiffness(float longitudinal, float lateral);

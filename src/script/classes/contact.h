@@ -10,12 +10,15 @@ namespace zrn {
 class Contact : public Instance {
  public:
   explicit Contact(Class* cls) : Instance(cls) {}
+  ~Contact() override;
   Contact(const Contact&) = delete;
   Contact& operator=(const Contact&) = delete;
 
+  // The two sides' physics materials and their type numbers.
   void* body1 = nullptr;
   void* body2 = nullptr;
-  void* extra = nullptr;
+  int32_t material1Index = 0;
+  int32_t material2Index = 0;
   float normalImpulse = 0.0f;
   float normalVelocityAfter = 0.0f;
   float normalVelocityBefore = 0.0f;
@@ -28,5 +31,19 @@ class Contact : public Instance {
   float* velocityAfterStorage = relativeVelocityAfter;
   float relativeVelocityAfter[3] = {0, 0, 0};
 };
+
+}  // namespace zrn
+
+namespace zrn {
+
+// The record CONTACT events carry: the script context's one contact, once
+// the engine natives find its class holds the fields the physics fills;
+// until then, or when it does not, CONTACT carries no record. A contact
+// that goes stops being the record. The material type numbers are written
+// only when the class declares them (an older class keeps one reference
+// there, which must stay empty).
+void InstallContactRecord(Contact* record, bool materialIndices);
+Contact* GetContactRecord();
+bool ContactRecordTakesMaterialIndices();
 
 }  // namespace zrn

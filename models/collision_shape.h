@@ -28,11 +28,7 @@ class PhysicsMaterialRecord : public RefCount {
   RString name_;
 };
 
-inline Matrix4 IdentityPlacement() {
-  Matrix4 identity;
-  identity.SetIdentity();
-  return identity;
-}
+inline constexpr Matrix4 kIdentityPlacement = {Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, Vector3()};
 
 // One collision shape of a level: a box, a convex hull or a triangle mesh,
 // placed in model space.
@@ -41,7 +37,7 @@ struct PhysicsGeometryPart {
   // model; not owned (the component or the model keeps the text).
   const char* name = nullptr;
   CollisionShapePtr shape;
-  Matrix4 transform = IdentityPlacement();
+  Matrix4 transform = kIdentityPlacement;
   float value = 0.0f;
   Ref<PhysicsMaterialRecord> material;
   int32_t collisionLayer = -1;

@@ -41,23 +41,27 @@ bool Usable(const LODShape& model, int32_t level, const ConvexComponents* compon
   return level >= 0 && model.LevelShape(level) != nullptr && components != nullptr && components->Size() > 0;
 }
 
-}  // namespace
-
-bool ConvexComponent::CreateCollisionShape(const Shape& level, PhysicsGeometryPart& out, int32_t value) const {
-  ModelPhysicsLink& physics = GetModelPhysicsLink();
+bool FillComponentPart(ModelPhysicsLink& physics, const Shape& level, const ConvexComponent& component,
+                       PhysicsGeometryPart& out, int32_t value) {
   // A component without a surface takes the default one.
-  Ref<PhysicsMaterialRecord> surface = physics.SurfaceMaterial(texture.Get(), material.Get());
+  Ref<PhysicsMaterialRecord> surface = physics.SurfaceMaterial(component.texture.Get(), component.material.Get());
   if (!surface) return false;
-  Matrix4 placement = IdentityPlacement();
-  CollisionShapePtr shape = physics.CreateComponentShape(level, *this, placement);
+  Matrix4 placement = kIdentityPlacement;
+  CollisionShapePtr shape = physics.CreateComponentShape(level, component, placement);
   if (!shape) return false;
-  out.name = name.CStr();
+  out.name = component.name.CStr();
   out.shape = std::move(shape);
   out.transform = placement;
   out.value = 0.0f;
   out.material = std::move(surface);
   out.collisionLayer = value;
   return true;
+}
+
+}  // namespace
+
+bool ConvexComponent::CreateCollisionShape(const Shape& level, PhysicsGeometryPart& out, int32_t value) const {
+  return FillComponentPart(GetModelPhysicsLink(), level, *this, out, value);
 }
 
 bool LODShape::CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const {
@@ -80,13 +84,14 @@ bool LODShape::CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const {
 
   LevelMeshArrays arrays;
   const AutoArray<Vector3>& positions = level->Data()->positions;
-  arrays.positions.Realloc(positions.Size() * 3);
+  arrays.positions.Resize(positions.Size() * 3);
+  float* coordinate = arrays.positions.Data();
   Vector3 minimum(FLT_MAX, FLT_MAX, FLT_MAX);
   Vector3 maximum(-FLT_MAX, -FLT_MAX, -FLT_MAX);
   for (const Vector3& p : positions) {
-    arrays.positions.Add(p.x);
-    arrays.positions.Add(p.y);
-    arrays.positions.Add(p.z);
+    *coordinate++ = p.x;
+    *coordinate++ = p.y;
+    *coordinate++ = p.z;
     minimum = Vector3(std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z));
     maximum = Vector3(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
   }
@@ -98,22 +103,24 @@ bool LODShape::CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const {
   arrays.boundsMaximum = maximum;
 
   ModelPhysicsLink& physics = GetModelPhysicsLink();
-  arrays.indices.Realloc(triangleCount * 3);
+  arrays.indices.Resize(triangleCount * 3);
+  uint16_t* index = arrays.indices.Data();
+  arrays.parts.Resize(sections.Size());
   for (int32_t s = 0; s < sections.Size(); ++s) {
-    LevelMeshArrays::Part part;
+    LevelMeshArrays::Part& part = arrays.parts[s];
     const int32_t end = FaceAt(offsets, sections[s].end);
     for (int32_t f = FaceAt(offsets, sections[s].begin); f < end; ++f) {
       const int32_t offset = offsets[f];
       const int32_t n = faces.VertexCountAt(offset);
+      const uint16_t first = faces.VertexAt(offset, 0);
       for (int32_t i = 2; i < n; ++i) {
-        arrays.indices.Add(faces.VertexAt(offset, 0));
-        arrays.indices.Add(faces.VertexAt(offset, i - 1));
-        arrays.indices.Add(faces.VertexAt(offset, i));
+        *index++ = first;
+        *index++ = faces.VertexAt(offset, i - 1);
+        *index++ = faces.VertexAt(offset, i);
       }
       part.triangleCount += FanTriangles(n);
     }
     part.material = physics.SurfaceMaterial(sections[s].texture.Get(), sections[s].material.Get());
-    arrays.parts.Add(std::move(part));
   }
   arrays.buildHierarchy = triangleCount > kMeshHierarchyTriangles;
   arrays.owner = this;
@@ -122,7 +129,7 @@ bool LODShape::CreateRoadwayCollisionMesh(PhysicsGeometryPart& record) const {
   if (!shape) return false;
   record.name = name.CStr();
   record.shape = std::move(shape);
-  record.transform = IdentityPlacement();
+  record.transform = kIdentityPlacement;
   record.value = 0.0f;
   record.material = physics.DefaultMaterial();
   record.collisionLayer = kRoadwayCollisionGroup;
@@ -161,7 +168,8 @@ PhysicsGeometryPart* LODShape::GetCollisionShapes(int32_t& outCount, int32_t col
       return level->PhysicsGeometries();
     }
     ModelPhysicsLink& physics = GetModelPhysicsLink();
-    auto parts = std::make_unique<PhysicsGeometryPart[]>(1);
+    // Every field has its initializer: no zeroing first.
+    std::unique_ptr<PhysicsGeometryPart[]> parts(new PhysicsGeometryPart[1]);
     parts[0].shape = physics.CreateFallbackBoxShape(extent * 0.5f);
     if (!parts[0].shape) return nullptr;
     parts[0].name = name.CStr();
@@ -181,15 +189,16 @@ PhysicsGeometryPart* LODShape::GetCollisionShapes(int32_t& outCount, int32_t col
   const Shape* const roadway = roadwayLevel >= 0 ? LevelShape(roadwayLevel) : nullptr;
   const bool withRoadway = roadway != nullptr && roadway->FaceCount() > 0;
   const int32_t count = components->Size() + (withRoadway ? 1 : 0);
-  auto parts = std::make_unique<PhysicsGeometryPart[]>(count);
+  std::unique_ptr<PhysicsGeometryPart[]> parts(new PhysicsGeometryPart[count]);
   if (withRoadway && !CreateRoadwayCollisionMesh(parts[count - 1])) return nullptr;
   const IndexSelection* const chosen = selectionIndex >= 0 && selectionIndex < level->namedSelections.Size()
                                            ? &level->namedSelections[selectionIndex].Points().Indices()
                                            : nullptr;
+  ModelPhysicsLink& physics = GetModelPhysicsLink();
   for (int32_t i = 0; i < components->Size(); ++i) {
     const ConvexComponent& component = *(*components)[i];
     const bool selected = chosen != nullptr && SameVertices(component.vertices, *chosen);
-    if (!component.CreateCollisionShape(*level, parts[i], selected ? selectionLayer : collisionLayer)) {
+    if (!FillComponentPart(physics, *level, component, parts[i], selected ? selectionLayer : collisionLayer)) {
       return nullptr;
     }
   }

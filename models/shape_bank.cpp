@@ -141,6 +141,16 @@ uint64_t ModelCache::MemoryEstimate(const LODShape& model) {
     if (const_cast<ShapeRef*>(reference)->AsManaged() != nullptr) continue;
     bytes += reference->GetShape()->MemoryUsed(true);
   }
+  // The component sets, a set shared by several roles once, and the view
+  // geometry's outline.
+  const ConvexComponents* const sets[] = {model.geometryComponents.Get(),  model.viewComponents.Get(),
+                                          model.fireComponents.Get(),      model.viewPilotComponents.Get(),
+                                          model.viewGunnerComponents.Get(), model.viewCargoComponents.Get()};
+  for (size_t i = 0; i < std::size(sets); ++i) {
+    if (sets[i] == nullptr || std::find(sets, sets + i, sets[i]) != sets + i) continue;
+    bytes += static_cast<uint64_t>(sets[i]->MemorySize());
+  }
+  bytes += sizeof(OccluderEdge) * static_cast<uint64_t>(model.viewOccluders.MaxSize());
   return bytes;
 }
 

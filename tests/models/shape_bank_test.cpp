@@ -162,6 +162,23 @@ TEST_F(ShapeBankTest, AModelWithoutANameNeverEntersTheTable) {
   EXPECT_FALSE(log.Contains(Slot::ErrF, "Null shape in the hash table"));
 }
 
+TEST(ModelCacheEstimateTest, ComponentSetsCountOnceHoweverManyRolesShareThem) {
+  Ref<LODShape> house = models_test::BuildSampleModel("house_small");
+  ASSERT_TRUE(house && house->geometryComponents);
+  // A level in several roles shares one set.
+  house->fireComponents = house->geometryComponents;
+  house->viewComponents = house->geometryComponents;
+  const uint64_t with = ModelCache::MemoryEstimate(*house);
+  const Ref<ConvexComponents> set = house->geometryComponents;
+  const AutoArray<OccluderEdge> outline = house->viewOccluders;
+  house->geometryComponents.Free();
+  house->fireComponents.Free();
+  house->viewComponents.Free();
+  house->viewOccluders.Clear();
+  const uint64_t without = ModelCache::MemoryEstimate(*house);
+  EXPECT_EQ(with - without, static_cast<uint64_t>(set->MemorySize()) + sizeof(OccluderEdge) * outline.MaxSize());
+}
+
 TEST_F(ShapeBankTest, OptimizeChoosesTheVertexBufferKindFromTheAnimationType) {
   const Ref<LODShape> model = bank_.New("house_small.p3d", 0);
   for (const auto& [animation, kind] : std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {1, 1}, {2, 5}, {7, 3}}) {

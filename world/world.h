@@ -252,8 +252,9 @@ class World : public zrn::Instance {
   using TemperatureTableType = float[2][2][13];
   const TemperatureTableType& TemperatureTable() const { return temperatureTable_; }
   // The timed message: the display closes once it ends (at once on the
-  // server, where nothing is preloaded).
-  void ShowTimedMessage(int64_t endMs);
+  // server, where nothing is preloaded); then, when the message asks for
+  // it, the mission's closing handler runs in the mission namespace.
+  void ShowTimedMessage(int64_t endMs, bool runsClosingHandler = false);
   void SimulateDisplays(float deltaT);
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
@@ -561,6 +562,7 @@ class World : public zrn::Instance {
   TemperatureTableType temperatureTable_ = {};
   int64_t timedMessageEndMs_ = 0;
   bool timedMessageUIOff_ = false;
+  bool timedMessageRunsClosingHandler_ = false;
   // The date clock's time in the year at the last temperature pass; below
   // 0 until the first, which therefore rebuilds.
   float temperatureTimeInYear_ = -1.0f;

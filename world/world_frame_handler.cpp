@@ -9,9 +9,18 @@ GameValue& MissionFrameHandler() {
   return handler;
 }
 
+GameValue& MissionClosingHandler() {
+  static GameValue handler;
+  return handler;
+}
+
 void RunMissionFrameHandler(GameDataNamespace* space) {
   // A copy: the handler may replace itself while it runs.
   const GameValue handler = MissionFrameHandler();
+  RunMissionHandler(handler, space, "onEachFrame");
+}
+
+void RunMissionHandler(const GameValue& handler, GameDataNamespace* space, const char* name) {
   GameData* const data = handler.GetData();
   if (data == nullptr || data->IsNil()) return;
   GameState& state = GlobalGameState();
@@ -20,7 +29,7 @@ void RunMissionFrameHandler(GameDataNamespace* space) {
     if (code.Instructions().Empty()) return;
     const uint32_t context = state.BeginContext(nullptr);
     state.ExecuteCompiled(code.Text().CStr(), code.Instructions(), false, false, space,
-                          "onEachFrame", "");
+                          name, "");
     state.EndContext(context);
   } else if (data->GetType() == GameString) {
     const RString text = data->GetString();

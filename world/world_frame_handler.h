@@ -12,3 +12,9 @@ GameValue& MissionFrameHandler();
 // Runs the handler, when it is not empty, in the namespace inside an
 // evaluation context of its own.
 void RunMissionFrameHandler(GameDataNamespace* space);
+// The mission's closing handler, run when a timed message that asks for it
+// closes the display; nil when the mission set none.
+GameValue& MissionClosingHandler();
+// A handler value run as above: code through the compiled form (named so
+// in the script's reports), a non-empty text as an expression.
+void RunMissionHandler(const GameValue& handler, GameDataNamespace* space, const char* name);

@@ -14,8 +14,10 @@
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
+#include "world/world_frame_handler.h"
 #include "world/world_input.h"
 #include "world/world_landscape.h"
+#include "world/world_network.h"
 #include "world/world_scene.h"
 
 namespace {
@@ -131,9 +133,10 @@ void World::SimulateTemperature(float deltaT, bool pass) {
   if (pass && engine_ != nullptr) engine_->SetTemperatureTable(&temperatureTable_[0][0][0], 2, 2, kScales);
 }
 
-void World::ShowTimedMessage(int64_t endMs) {
+void World::ShowTimedMessage(int64_t endMs, bool runsClosingHandler) {
   timedMessageEndMs_ = endMs;
   timedMessageUIOff_ = true;
+  timedMessageRunsClosingHandler_ = runsClosingHandler;
 }
 
 void World::SimulateDisplays(float) {
@@ -143,6 +146,12 @@ void World::SimulateDisplays(float) {
     timedMessageUIOff_ = false;
     timedMessageEndMs_ = 0;
     SetDisplay(nullptr);
+    if (timedMessageRunsClosingHandler_) {
+      timedMessageRunsClosingHandler_ = false;
+      // A copy: the handler may replace itself while it runs.
+      const GameValue handler = MissionClosingHandler();
+      RunMissionHandler(handler, missionNamespace_.Get(), "onMissionClose");
+    }
   }
   // 2.
   if (modal_ != nullptr) return;
@@ -181,6 +190,8 @@ void World::SetPlayerOn(Entity* entity) {
     entry.callback(entry.user, entity);
   }
   TheWorldChat().RebuildPlayerChannels(entity);
+  // The radio channels' update comes with the radio.
+  TheWorldNetwork().PlayerChanged();
 }
 
 void World::AddPlayerChangeCallback(PlayerChangeCallback callback, void* user) {

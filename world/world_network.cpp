@@ -12,6 +12,7 @@ namespace {
 WorldNetwork* installedNetwork = nullptr;
 
 MissingStepNotice badBankNotice("Report a bank whose hash does not match to the network server");
+MissingStepNotice playerChangedNotice("Tell the network manager that the local player changed");
 
 }  // namespace
 
@@ -90,6 +91,12 @@ WorldNetwork* InstallWorldNetwork(WorldNetwork* network) {
   WorldNetwork* const previous = installedNetwork;
   installedNetwork = network;
   return previous;
+}
+
+void WorldNetwork::PlayerChanged() {
+  // The manager's own answer comes with the local player's person; a
+  // dedicated server plays none.
+  playerChangedNotice.Report();
 }
 
 void WorldNetwork::MarkObjectDirty(NetworkObject& object, int32_t updateClass) {

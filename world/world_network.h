@@ -57,6 +57,8 @@ class WorldNetwork {
   virtual void EndStorageFrame();
   // A bank whose bytes no longer match its stored hash.
   virtual void ReportBadBank(const char* bankName);
+  // The entity the local player plays changed.
+  virtual void PlayerChanged();
   // The object's update class is to be sent again.
   virtual void MarkObjectDirty(NetworkObject& object, int32_t updateClass);
   // The objects of the running server's players' persons, in player order

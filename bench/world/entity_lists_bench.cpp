@@ -124,6 +124,31 @@ void BM_ListFramePeerVectorLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFramePeerVectorLoop)->Unit(benchmark::kMicrosecond);
 
+// The same loop over the World's entities in the order its lists hold them
+// after a few seconds of redistribution: the same objects reached in the
+// same memory order as the frame reaches them.
+void BM_ListFramePeerVectorLoopInListOrder(benchmark::State& state) {
+  BenchWorld bench;
+  World& world = bench.Get();
+  const std::vector<Ref<IdleEntity>> entities = bench.Populate(kEntities);
+  const Time start = GlobalGameTime;
+  for (int frame = 0; frame < 100; ++frame) {
+    GlobalGameTime += 0.05f;
+    world.SimulateAllVehicles(0.05f);
+  }
+  GlobalGameTime = start;
+  std::vector<WorldEntity*> ordered;
+  world.ForEachEntity(World::kListedEntities, [&ordered](WorldEntity& entity) { ordered.push_back(&entity); });
+  WorldEntity::StepFunction step = &WorldEntity::SimulateOptimized;
+  benchmark::DoNotOptimize(step);
+  for (auto _ : state) {
+    for (WorldEntity* entity : ordered) step(*entity, 0.05f, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_ListFramePeerVectorLoopInListOrder)->Unit(benchmark::kMicrosecond);
+
 void BM_FindObjectById(benchmark::State& state) {
   BenchWorld bench;
   World& world = bench.Get();

@@ -47,6 +47,7 @@ class RecordingWorldNetwork final : public WorldNetwork {
   void ReportBadBank(const char* bankName) override { badBanks.emplace_back(bankName); }
   std::optional<NetworkComponentSettings> GetComponentSettings() override { return settings; }
   void MarkObjectDirty(NetworkObject&, int32_t) override { ++dirtyMarks; }
+  void PlayerChanged() override { log_.push_back("PlayerChanged"); }
   void CollectPlayerPersons(std::vector<NetworkObject*>& found) override {
     found.insert(found.end(), persons.begin(), persons.end());
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,7 @@ TEST(WorldPlayerOnTest, TheCallbacksRunFromTheLastAndTheChatChannelsAreMadeAgain
     EXPECT_EQ(world.GetPlayerOn(), nullptr);
     EXPECT_FALSE(input.PlayerInput());
     EXPECT_EQ(chat.rebuilt, std::vector<Entity*>{nullptr});
+    EXPECT_EQ(std::count(seams.log.begin(), seams.log.end(), "PlayerChanged"), 1);
   }
   InstallWorldChat(previousChat);
   InstallWorldInput(previousInput);

@@ -10,8 +10,10 @@
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "exprscript/game_namespace.h"
+#include "exprscript/game_value.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
+#include "world/world_frame_handler.h"
 
 namespace vorn::test {
 namespace {
@@ -181,6 +183,39 @@ TEST_F(WorldObjectTest, ADisplayIsOpenedWhenItBecomesCurrentAndClosedWhenReplace
   world_.SetDisplay(nullptr);
   EXPECT_EQ(seams_.log, (WorldLog{"open first", "close first", "open second", "close second"}));
   EXPECT_EQ(world_.CurrentDisplay(), nullptr);
+}
+
+TEST_F(WorldObjectTest, ATimedMessageClosesTheDisplayAndRunsTheClosingHandlerWhenItAsks) {
+  class Display final : public WorldDisplay {
+   public:
+    explicit Display(WorldLog& log) : log_(log) {}
+    void Close() override { log_.push_back("close"); }
+
+   private:
+    WorldLog& log_;
+  };
+  const GameValue previous = MissionClosingHandler();
+  MissionClosingHandler() = GameValue("closedWith = 7");
+  struct Case {
+    bool asks;
+    bool runs;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    world_.MissionNamespace()->Reset();
+    seams_.log.clear();
+    world_.SetDisplay(std::make_unique<Display>(seams_.log));
+    world_.ShowTimedMessage(5000, c.asks);
+    world_.SimulateDisplays(0.05f);
+    EXPECT_EQ(seams_.log, WorldLog{"close"});
+    EXPECT_EQ(world_.CurrentDisplay(), nullptr);
+    GameValue closedWith;
+    EXPECT_EQ(world_.MissionNamespace()->VarGet("closedWith", closedWith), c.runs) << c.asks;
+    // Once closed, a later frame runs nothing more.
+    world_.MissionNamespace()->Reset();
+    world_.SimulateDisplays(0.05f);
+    EXPECT_FALSE(world_.MissionNamespace()->VarGet("closedWith", closedWith));
+  }
+  MissionClosingHandler() = previous;
 }
 
 TEST_F(WorldObjectTest, PostponedEventsPostedWhileRunningRunInTheSameCall) {

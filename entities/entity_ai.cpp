@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/param_archive.h"
+#include "config/param_archive_member.h"
 #include "core/diagnostics.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_world.h"
@@ -11,16 +12,6 @@
 #include "src/base_world/entity_flags.h"
 
 namespace {
-
-template <class T, class Call>
-LSError WithDefault(ParamArchive& archive, const char* name, T& value, const T& defaultValue, Call call) {
-  if (archive.IsSaving() && value == defaultValue) return LSOK;
-  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
-    value = defaultValue;
-    return LSOK;
-  }
-  return call();
-}
 
 // A required value: a load that finds nothing ends with the missing-entry code.
 LSError Required(ParamArchive& archive, const char* name) {
@@ -34,12 +25,11 @@ LSError Required(ParamArchive& archive, const char* name) {
 // global interpreter as the archive's context.
 LSError SerializeParam(ParamArchive& archive, GameValue& value) {
   if (const LSError error = Required(archive, "param"); error != LSOK) return error;
-  ParamArchive member;
-  if (!archive.OpenSubclass("param", member)) return archive.IsLoading() ? LSOK : LSStructure;
-  void* const previous = member.SetParam(&GlobalGameState(), 0);
-  const LSError result = value.Serialize(member);
-  member.SetParam(previous, 0);
-  archive.CloseSubclass(member);
+  ParamArchiveMember member(archive, "param");
+  if (!member.IsOpen()) return archive.IsLoading() ? LSOK : LSStructure;
+  void* const previous = member.Child().SetParam(&GlobalGameState(), 0);
+  const LSError result = value.Serialize(member.Child());
+  member.Child().SetParam(previous, 0);
   return result;
 }
 
@@ -60,40 +50,17 @@ void UserActionDescription::CompileCondition() {
 
 LSError UserActionDescription::Serialize(ParamArchive& archive) {
   if (const LSError error = Required(archive, "id"); error != LSOK) return error;
-  if (const LSError error = archive.SerializeInt("id", id, 1); error != LSOK) return error;
-  const RString empty;
-  if (const LSError error = WithDefault(archive, "text", text, empty, [&] { return archive.SerializeString("text", text, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error =
-          WithDefault(archive, "script", script, empty, [&] { return archive.SerializeString("script", script, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error = SerializeParam(archive, param); error != LSOK) return error;
-  if (const LSError error = WithDefault(archive, "priority", priority, 0.0f,
-                                        [&] { return archive.SerializeFloat("priority", priority, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error = WithDefault(archive, "showWindow", showWindow, true,
-                                        [&] { return archive.SerializeBool("showWindow", showWindow, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error = WithDefault(archive, "hideOnUse", hideOnUse, false,
-                                        [&] { return archive.SerializeBool("hideOnUse", hideOnUse, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error = WithDefault(archive, "shortcut", shortcut, -1,
-                                        [&] { return archive.SerializeInt("shortcut", shortcut, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error = WithDefault(archive, "condition", condition, empty,
-                                        [&] { return archive.SerializeString("condition", condition, 1); });
-      error != LSOK)
-    return error;
-  if (const LSError error =
-          WithDefault(archive, "radius", radius, 2.0f, [&] { return archive.SerializeFloat("radius", radius, 1); });
-      error != LSOK)
-    return error;
+  LSError error = archive.SerializeInt("id", id, 1);
+  if (error == LSOK) error = SerializeWithDefault(archive, "text", text);
+  if (error == LSOK) error = SerializeWithDefault(archive, "script", script);
+  if (error == LSOK) error = SerializeParam(archive, param);
+  if (error == LSOK) error = SerializeWithDefault(archive, "priority", priority, 0.0f);
+  if (error == LSOK) error = SerializeWithDefault(archive, "showWindow", showWindow, true);
+  if (error == LSOK) error = SerializeWithDefault(archive, "hideOnUse", hideOnUse, false);
+  if (error == LSOK) error = SerializeWithDefault(archive, "shortcut", shortcut, -1);
+  if (error == LSOK) error = SerializeWithDefault(archive, "condition", condition);
+  if (error == LSOK) error = SerializeWithDefault(archive, "radius", radius, 2.0f);
+  if (error != LSOK) return error;
   if (archive.IsLoading() && archive.GetPass() == 1) CompileCondition();
   return LSOK;
 }
@@ -140,22 +107,19 @@ int32_t EntityAI::AddUserAction(const RString& text, const RString& script, cons
   return id;
 }
 
-void EntityAI::RemoveUserAction(int32_t id) {
+int32_t EntityAI::FindUserAction(int32_t id) const {
   for (int i = 0; i < userActions_.Size(); ++i) {
-    if (userActions_[i].id == id) {
-      userActions_.Delete(i);
-      return;
-    }
+    if (userActions_[i].id == id) return i;
   }
+  return -1;
+}
+
+void EntityAI::RemoveUserAction(int32_t id) {
+  if (const int32_t index = FindUserAction(id); index >= 0) userActions_.Delete(index);
 }
 
 void EntityAI::SetUserActionText(int32_t id, const RString& text) {
-  for (int i = 0; i < userActions_.Size(); ++i) {
-    if (userActions_[i].id == id) {
-      userActions_[i].text = text;
-      return;
-    }
-  }
+  if (const int32_t index = FindUserAction(id); index >= 0) userActions_[index].text = text;
 }
 
 void EntityAI::Reset() {
@@ -164,9 +128,7 @@ void EntityAI::Reset() {
 
 LSError EntityAI::Serialize(ParamArchive& archive) {
   if (const LSError error = Entity::Serialize(archive); error != LSOK) return error;
-  if (const LSError error = WithDefault(archive, "nextUserActionId", nextUserActionId_, 0,
-                                        [&] { return archive.SerializeInt("nextUserActionId", nextUserActionId_, 1); });
-      error != LSOK)
+  if (const LSError error = SerializeWithDefault(archive, "nextUserActionId", nextUserActionId_, 0); error != LSOK)
     return error;
   if (const LSError error = SerializeRecordArray(
           archive, "UserActions", userActions_.Size(), "An entity's user actions",
@@ -177,11 +139,9 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
   for (int32_t event = 0; event < kEntityEventCount; ++event) {
     char name[64];
     std::snprintf(name, sizeof name, "EventHandlers%s", kEntityEventNames[event]);
-    ParamArchive member;
-    if (!archive.OpenSubclass(name, member)) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
-    const LSError result = handlers_[event].Serialize(member);
-    archive.CloseSubclass(member);
-    if (result != LSOK) return result;
+    ParamArchiveMember member(archive, name);
+    if (!member.IsOpen()) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
+    if (const LSError result = handlers_[event].Serialize(member.Child()); result != LSOK) return result;
   }
   return LSOK;
 }

@@ -83,6 +83,9 @@ class EntityAI : public Entity {
   virtual void SetLootCategory(int32_t category) {}
 
  private:
+  // The index of the action with the id; -1 when none has it.
+  int32_t FindUserAction(int32_t id) const;
+
   std::array<EventHandlerList, kEntityEventCount> handlers_;
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/param_archive.h"
+#include "config/param_archive_member.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 
@@ -47,43 +48,32 @@ bool EventHandlerList::Remove(int32_t id) {
 
 namespace {
 
-// Closes the member class when it goes out of scope.
-class ArchiveMember {
- public:
-  ArchiveMember(ParamArchive& parent, const char* name) : parent_(parent), open_(parent.OpenSubclass(name, child_)) {}
-  ~ArchiveMember() {
-    if (open_) parent_.CloseSubclass(child_);
-  }
-  ArchiveMember(const ArchiveMember&) = delete;
-  ArchiveMember& operator=(const ArchiveMember&) = delete;
-  bool IsOpen() const { return open_; }
-  ParamArchive& Child() { return child_; }
+using ArchiveMember = ParamArchiveMember;
 
- private:
-  ParamArchive& parent_;
-  ParamArchive child_;
-  bool open_;
-};
-
-LSError IntWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue) {
+template <class T, class Call>
+LSError WithDefault(ParamArchive& archive, const char* name, T& value, const T& defaultValue, Call call) {
   if (archive.IsSaving() && value == defaultValue) return LSOK;
   if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
     value = defaultValue;
     return LSOK;
   }
-  return archive.SerializeInt(name, value, 1);
-}
-
-LSError StringWithDefault(ParamArchive& archive, const char* name, RString& value) {
-  if (archive.IsSaving() && value.IsEmpty()) return LSOK;
-  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
-    value = RString();
-    return LSOK;
-  }
-  return archive.SerializeString(name, value, 1);
+  return call();
 }
 
 }  // namespace
+
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue) {
+  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeInt(name, value, 1); });
+}
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, float& value, float defaultValue) {
+  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeFloat(name, value, 1); });
+}
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, bool& value, bool defaultValue) {
+  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeBool(name, value, 1); });
+}
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, RString& value) {
+  return WithDefault(archive, name, value, RString(), [&] { return archive.SerializeString(name, value, 1); });
+}
 
 LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t count, const char* what,
                              const RecordResize& resize, const RecordSerialize& serializeOne) {
@@ -116,13 +106,13 @@ LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t co
 }
 
 LSError EventHandlerList::Serialize(ParamArchive& archive) {
-  if (const LSError error = IntWithDefault(archive, "nextid", nextId_, 0); error != LSOK) return error;
+  if (const LSError error = SerializeWithDefault(archive, "nextid", nextId_, 0); error != LSOK) return error;
   return SerializeRecordArray(
       archive, "handlers", handlers_.Size(), "An entity's event handlers",
       [this](int32_t count) { handlers_.Resize(count); },
       [this](ParamArchive& item, int32_t index) {
         EventHandler& handler = handlers_[index];
-        if (const LSError error = IntWithDefault(item, "id", handler.id, 0); error != LSOK) return error;
-        return StringWithDefault(item, "handler", handler.text);
+        if (const LSError error = SerializeWithDefault(item, "id", handler.id, 0); error != LSOK) return error;
+        return SerializeWithDefault(item, "handler", handler.text);
       });
 }

@@ -48,6 +48,14 @@ class EventHandlerList {
   AutoArray<EventHandler> handlers_;
 };
 
+// A member with a default: a save skips a value equal to it, a load in
+// the first pass that finds nothing sets it.
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue);
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, float& value, float defaultValue);
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, bool& value, bool defaultValue);
+// The default is the empty text.
+LSError SerializeWithDefault(ParamArchive& archive, const char* name, RString& value);
+
 // The records of an array as the member class `name` with "items" and one
 // class "Item%d" per record. Loading in pass 1 sizes the array through
 // resize with the count the file gives, at most the cap (a longer list

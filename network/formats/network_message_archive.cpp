@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/param_archive.h"
+#include "config/param_archive_member.h"
 #include "network/formats/network_message.h"
 
 namespace {
@@ -15,25 +16,7 @@ bool SkipsId(const ParamArchive& archive, const NetworkRef& ref) {
   return archive.IsSaving() && ref.creator < 2;
 }
 
-// Closes the child class when it goes out of scope.
-class OpenedClass {
- public:
-  OpenedClass(ParamArchive& parent, const char* name)
-      : parent_(parent), open_(parent.OpenSubclass(name, child_)) {}
-  ~OpenedClass() {
-    if (open_) parent_.CloseSubclass(child_);
-  }
-  OpenedClass(const OpenedClass&) = delete;
-  OpenedClass& operator=(const OpenedClass&) = delete;
-
-  bool IsOpen() const { return open_; }
-  ParamArchive& Child() { return child_; }
-
- private:
-  ParamArchive& parent_;
-  ParamArchive child_;
-  bool open_;
-};
+using OpenedClass = ParamArchiveMember;
 
 struct ItemName {
   char text[24];

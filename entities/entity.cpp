@@ -16,6 +16,7 @@
 #include "models/lod_shape.h"
 #include "network/manager/remote_states_history.h"
 #include "src/base_world/entity_flags.h"
+#include "src/base_world/physics_controller.h"
 
 namespace {
 
@@ -157,6 +158,26 @@ void Entity::SetSimulationDisabled(bool disable) {
   }
   MarkNetworkDirty(NMCUpdateGeneric);
 }
+
+void Entity::OnTransformChanged() {
+  if (zrn::PhysicsController* const body = GetPhysicsController()) {
+    body->SetTransform(GetTransform());
+    body->RefreshBody();
+  }
+}
+
+std::array<float, 6> Entity::GetThermalParameters() const {
+  const EntityType* const type = GetEntityType();
+  if (type != nullptr && type->ThermalComplete()) {
+    std::array<float, 6> values{};
+    for (size_t i = 0; i < values.size() && i < type->Thermal().size(); ++i) values[i] = type->Thermal()[i];
+    return values;
+  }
+  const LODShape* const model = GetShape();
+  return model != nullptr ? model->thermal : std::array<float, 6>{};
+}
+
+bool Entity::IsVisibleOnServer() const { return (Flags() & zrn::EntityFlags::kVisible) != 0; }
 
 bool Entity::IsVisibleModel() const { return (Flags() & zrn::EntityFlags::kVisible) != 0 && HasShape(); }
 

@@ -269,6 +269,35 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   Vector3 GetWorldSpeed() const;
   Vector3 GetWorldPosition(const ObjectVisualState& state) const;
 
+  // --- the entity's own hooks, with their defaults ---
+  // The physics component's value; 1 without one.
+  virtual float GetPhysicsValue() const { return 1.0f; }
+  virtual std::array<float, 5> GetDefaultFloats() const { return {0.0f, 0.0f, 0.3f, 0.3f, 0.0f}; }
+  // A received update changed animation phases (each, then once for all).
+  virtual void OnAnimationPhaseChanged(int32_t animation) {}
+  virtual void OnAnimationPhasesChanged() {}
+  // Tells the physics body the new transform.
+  virtual void OnTransformChanged();
+  virtual void OnNetworkCreated() {}
+  // The damage as it is applied; handled says a subclass took it over.
+  virtual float HandleDamage(float damage, bool& handled) {
+    handled = false;
+    return damage;
+  }
+  virtual void OnImpulse(const Vector3& force, const Vector3& torque) {}
+  virtual void OnDamaged() {}
+  virtual void OnHitPointDamaged(int32_t hitPoint) {}
+  virtual bool UsesNetworkSmoothing() const { return false; }
+  // Where the sent position lies from the origin.
+  virtual Vector3 GetReferencePointOffset(const Matrix3& orientation) const { return {}; }
+  virtual void Sound(bool cameraEntity, float deltaT) {}
+  // "htMin", "htMax", "afMax", "mfMax", "mFact", "tBody": the type's when
+  // it has all six, else the model's.
+  std::array<float, 6> GetThermalParameters() const;
+  // The dedicated server's visibility: the engine entity's flag.
+  bool IsVisibleOnServer() const;
+  Vector3& GetSpeedRef() { return CurrentState().SpeedRef(); }
+
   // --- what other layers ask, with their defaults ---
   virtual void OnPhysicsBodyRemoved() {}
   virtual float GetClutterInfluence() const { return 0.0f; }

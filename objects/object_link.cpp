@@ -38,7 +38,7 @@ ObjectLinkBase::ObjectLinkBase(int64_t objectId)
   Lock();
 }
 
-ObjectLinkBase::ObjectLinkBase(const ObjectLinkBase& other) : tracker_(CopiedTracker(other.tracker_)) { Lock(); }
+Ref<TrackSoftLinks> ObjectLinkBase::CopiedIdTracker(const Ref<TrackSoftLinks>& source) { return CopiedTracker(source); }
 
 ObjectLinkBase& ObjectLinkBase::operator=(const ObjectLinkBase& other) {
   if (this == &other) return *this;
@@ -50,11 +50,7 @@ ObjectLinkBase& ObjectLinkBase::operator=(const ObjectLinkBase& other) {
   return *this;
 }
 
-ObjectLinkBase::~ObjectLinkBase() {
-  while (locks_ > 0) Unlock();
-}
-
-void ObjectLinkBase::Lock() {
+void ObjectLinkBase::LockById() {
   ++locks_;
   if (NetworkObject* const target = Target()) {
     // Only static objects (the trackers with an id) have a cell to pin.
@@ -69,8 +65,7 @@ void ObjectLinkBase::Lock() {
   tracker_ = found != nullptr ? found->GetTracker() : NullTracker();
 }
 
-void ObjectLinkBase::Unlock() {
-  if (locks_ == 0) return;
+void ObjectLinkBase::UnlockById() {
   --locks_;
   NetworkObject* const target = Target();
   if (target == nullptr) return;
@@ -82,7 +77,9 @@ void ObjectLinkBase::Unlock() {
 
 ObjectLink::ObjectLink(Object* object) : ObjectLinkBase(static_cast<NetworkObject*>(object)) {}
 
-Object* ObjectLink::Get() const { return NetworkObjectToObject(Target()); }
+// An ObjectLink only ever holds the tracker of an Object (made from one, or
+// found again by the landscape), so its target needs no class test.
+Object* ObjectLink::Get() const { return static_cast<Object*>(Target()); }
 
 LockableLink::LockableLink(Object* object) : ObjectLinkBase(static_cast<NetworkObject*>(object)) {}
 

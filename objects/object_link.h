@@ -22,19 +22,41 @@ class Object;
 // tracker's network object.
 class ObjectLinkBase {
  public:
-  ObjectLinkBase(const ObjectLinkBase& other);
+  // A copy of a bound link to a static object gets a tracker of its own
+  // with the id alone; any other copy shares the tracker.
+  ObjectLinkBase(const ObjectLinkBase& other)
+      : tracker_(other.tracker_->GetObjectId() != 0 ? CopiedIdTracker(other.tracker_) : other.tracker_) {
+    Lock();
+  }
   // Drops every lock held, then takes the source's target as a copy does
   // and locks it once.
   ObjectLinkBase& operator=(const ObjectLinkBase& other);
   // Drops the locks still held, then the tracker.
-  ~ObjectLinkBase();
+  ~ObjectLinkBase() {
+    // Without an id a lock pins nothing.
+    if (tracker_->GetObjectId() == 0) return;
+    while (locks_ > 0) UnlockById();
+  }
 
   // Adds a lock; an id alone is looked up in the landscape, and a link
   // whose id is not found reads null for good.
-  void Lock();
+  void Lock() {
+    if (tracker_->GetObjectId() == 0) {
+      ++locks_;
+      return;
+    }
+    LockById();
+  }
   // Drops one lock (nothing when none is held). The last lock on a static
   // object leaves the link holding only the object's id.
-  void Unlock();
+  void Unlock() {
+    if (locks_ == 0) return;
+    if (tracker_->GetObjectId() == 0) {
+      --locks_;
+      return;
+    }
+    UnlockById();
+  }
 
   int32_t LockCount() const { return locks_; }
   const TrackSoftLinks& Tracker() const { return *tracker_; }
@@ -47,6 +69,11 @@ class ObjectLinkBase {
   NetworkObject* Target() const { return tracker_->Target(); }
 
  private:
+  // The locks of a tracker with an id: a static object's cell is pinned.
+  void LockById();
+  void UnlockById();
+  static Ref<TrackSoftLinks> CopiedIdTracker(const Ref<TrackSoftLinks>& source);
+
   Ref<TrackSoftLinks> tracker_;
   int32_t locks_ = 0;
 };

@@ -285,7 +285,9 @@ void Landscape::TouchObjectList(int x, int z) {
 
 void Landscape::ReleaseObjectList(int x, int z) {
   ObjectListFull* list = _objectGrid.Get(x, z);
-  if (list == nullptr) return;
+  // Without a record index uses are not counted (TouchObjectList), so none
+  // ends here: the cell's objects stay.
+  if (list == nullptr || _objectIndex == nullptr) return;
   if (_objectIndex != nullptr && _objectIndex->HasRecords(x, z) && _objectListCache != nullptr) {
     _objectListCache->Add(*list, x, z, ObjectListMemorySize(*list));
     list->SetUseCount(list->UseCount() - 1);

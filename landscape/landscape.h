@@ -14,6 +14,7 @@
 
 #include "config/serialize_class.h"
 #include "core/containers/quad_tree.h"
+#include "core/links/llink.h"
 #include "core/links/soft_link.h"
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
@@ -39,6 +40,7 @@ class Engine;
 class ParamEntry;
 class SerializeBinStream;
 class LandscapeWorld;
+class EntityType;
 
 extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 extern template class QuadTree<std::unique_ptr<MapObjectList>>;
@@ -311,6 +313,27 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // next object ids), a forest object before any other of its id.
   void CheckDoubleIds();
 
+  // --- static entities ---
+  // Hands the placed objects whose model names a class of a simulated
+  // entity type to the World's slow lists (x outer, z inner).
+  void RegisterStaticEntities();
+  // Rebuilds the listed objects: the placed objects whose model names a
+  // class whose type has a positive listing value.
+  void CollectListedObjects();
+  struct ListedObject {
+    ObjectLink object;
+    Vector3 position;
+    LLink<EntityType> type;
+  };
+  const std::vector<ListedObject>& ListedObjects() const { return _listedObjects; }
+  // The cells of the box around the two points widened by the radius and
+  // 25 m, clamped into the grid.
+  GridRect ObjectGridRange(const Vector3& p, const Vector3& q, float radius) const;
+  // Takes (and so loads) and lets go of the lists of the cells within the
+  // World's object preload distance of the position, giving the caches a
+  // chance to free memory every few cells.
+  void PreloadObjectsAround(const Vector3& position);
+
   // --- what objects ask of the landscape ---
   void MoveObject(Object& object, const Matrix4& transform) override;
   void MoveObjectTo(Object& object, const Vector3& position) override;
@@ -417,6 +440,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // where its position says is found without a walk over the grid.
   std::unordered_map<const Object*, std::pair<int, int>> _objectCells;
 
+  std::vector<ListedObject> _listedObjects;
   std::unique_ptr<zrn::AerialFog> _aerialFog;
   std::unique_ptr<ObjectListCache> _objectListCache;
   std::unique_ptr<MapObjectListCache> _mapObjectListCache;

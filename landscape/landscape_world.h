@@ -12,6 +12,8 @@ class LandscapeWorld {
   // Metres: the view distance and the distance the terrain detail follows.
   virtual float ViewDistance() const { return 0; }
   virtual float TerrainViewDistance() const { return 0; }
+  // The view settings' distance within which objects are preloaded.
+  virtual float ObjectPreloadDistance() const { return 0; }
   virtual std::string WorldName() const { return {}; }
   // The game time, in the World's own units; 0 without a World.
   virtual double GameTime() const { return 0; }

@@ -198,6 +198,15 @@ TEST_F(StaticObjectSearchTest, UsesOfACellListLockOnlyAListInUse) {
   EXPECT_EQ(landscape._objectGrid.Get(2, 2)->UseCount(), 1);
 }
 
+TEST_F(StaticObjectSearchTest, ALinkLettingGoOfAnObjectOfAWorldBuiltInMemoryLeavesItInItsCell) {
+  Landscape& landscape = Grid(8);
+  const Ref<SearchedObject> object = Place(landscape, 6, 4, 4);
+  object->SetKind(ObjectKind::Primary);
+  { const ObjectLink found = landscape.FindStaticObjectByFileId(6, 4, 4); }
+  ASSERT_NE(landscape._objectGrid.Get(4, 4), nullptr);
+  EXPECT_GE(landscape._objectGrid.Get(4, 4)->Find(*object), 0);
+}
+
 TEST_F(StaticObjectSearchTest, AnUnlockedUseFreesTheEmptyListItFinds) {
   Landscape& landscape = Grid(8);
   landscape.CellObjects(5, 1);

@@ -377,6 +377,12 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   size_t StoredTextLength(const char* text) const;
   void SetString(const char* text, const Variable* destination, const char** address, bool copy);
   void AssignString(const char* text, const char** address, bool copy);
+  // The longest text a concatenation makes: scripts are outside input, and
+  // a text doubled in a loop would otherwise take all memory.
+  static constexpr size_t kMaxConcatLength = size_t{64} << 20;
+  // first followed by second into *address; a result longer than
+  // kMaxConcatLength is refused as one that finds no memory is, the
+  // destination keeping its text.
   void ConcatStrings(const char* first, const char* second, const char** address);
   void CopyValue(const void* source, const Variable& sourceVariable, void* destination,
                  const Variable& destinationVariable);

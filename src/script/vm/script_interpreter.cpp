@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "src/script/vm/decoded_code.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr uint32_t kCellSize = 32;
 // Backward jumps and calls between two reads of the clock.
 constexpr uint32_t kClockInterval = 65536;
+// Bytes of text a concatenation makes per jump it counts as.
+constexpr size_t kBudgetedTextBytes = 4096;
 // Interpreter runs nested on the native stack (thread calls, constructors,
 // natives calling back); deeper nesting reports "Stack overflow".
 constexpr uint32_t kMaxNestedRuns = 100;
@@ -2588,8 +2591,16 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
             break;
           }
           default: {  // adds
-            ConcatStrings(LoadValue<const char*>(a), LoadValue<const char*>(b),
-                          reinterpret_cast<const char**>(c));
+            auto** const made = reinterpret_cast<const char**>(c);
+            ConcatStrings(LoadValue<const char*>(a), LoadValue<const char*>(b), made);
+            // A long text takes the clock's budget by its length, so that a
+            // loop making them meets the time limit as a loop of cheap
+            // instructions does.
+            const size_t length = StoredTextLength(*made);
+            if (length != std::string_view::npos && length >= kBudgetedTextBytes) {
+              const size_t units = length / kBudgetedTextBytes;
+              budget = units < budget ? budget - static_cast<uint32_t>(units) : 1;
+            }
             break;
           }
         }

@@ -188,9 +188,7 @@ void ScriptContext::ConcatStrings(const char* first, const char* second, const c
   const bool heap = IsHeapText(old);
   const size_t firstLength = heap && old == first ? HeapTextLength(first) : std::strlen(first);
   const size_t secondLength = std::strlen(second);
-  // A text too long for a block is refused as one that finds no memory is:
-  // the destination keeps its text.
-  if (firstLength + secondLength >= kMaxTextBlock) return;
+  if (firstLength + secondLength > kMaxConcatLength) return;
   const auto size = static_cast<uint32_t>(firstLength + secondLength + 1);
   if (heap && old == first) {
     // Appending to a text the destination owns: in place while it fits,

@@ -49,6 +49,47 @@ struct RunFixture : ::testing::Test {
   std::string listing;
 };
 
+// Every read of the clock is a second later.
+uint64_t SecondPerRead(void* user) {
+  auto* now = static_cast<uint64_t*>(user);
+  *now += 1000;
+  return *now;
+}
+
+// Making long texts counts against the time limit by their length: a loop
+// copying a long text meets the limit after as few rounds as a loop of cheap
+// instructions reads the clock in, not after tens of thousands of copies.
+TEST_F(RunFixture, LongTextsCountTowardsTheTimeLimit) {
+  uint64_t now = 0;
+  context.SetClock(&SecondPerRead, &now);
+  context.SetScriptTimeLimit(3);
+  const CompiledModule compiled = CompileSource(context, nullptr, {{"texts.c", R"(
+int g_Rounds;
+void main()
+{
+  string s = "abcdefgh";
+  for (int i = 0; i < 13; i++)
+    s = s + s;
+  g_Rounds = 0;
+  string t;
+  while (true)
+  {
+    t = s + "x";
+    g_Rounds++;
+  }
+})"}},
+                                                true);
+  for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+  ASSERT_TRUE(compiled.ok);
+  EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "Script time limit exceeded");
+  const Variable* const rounds = GlobalOf(*compiled.module, "g_Rounds");
+  ASSERT_NE(rounds, nullptr);
+  EXPECT_GT(rounds->value.i, 0);
+  // The first clock read in the loop ends the run. A round's 64 KiB text
+  // takes sixteen jumps' worth of the 65,536 between two reads.
+  EXPECT_LT(rounds->value.i, 65536 / 8);
+}
+
 TEST_F(RunFixture, RecursiveFibonacci) {
   EXPECT_EQ(RunMain("int fib(int n)\n{\n if (n < 2)\n  return n;\n"
                     " return fib(n - 1) + fib(n - 2);\n}\n"

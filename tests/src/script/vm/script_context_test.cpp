@@ -326,6 +326,29 @@ TEST_F(ContextFixture, TextBlocksPastThirtyTwoBitsAreRefused) {
   EXPECT_EQ(context.ScriptBytes(), before);
 }
 
+// A text doubled again and again stops growing at the longest a
+// concatenation makes instead of taking all memory.
+TEST_F(ContextFixture, ConcatenationStopsAtTheLongestText) {
+  Variable* text = context.NewVariable(context.StringType(), 0, 1, true, "t");
+  context.SetString("ab", text, &text->value.text, true);
+  for (int n = 0; n < 40; ++n) {
+    context.ConcatStrings(text->value.text, text->value.text, &text->value.text);
+  }
+  EXPECT_EQ(std::strlen(text->value.text), ScriptContext::kMaxConcatLength);
+  const int64_t bytes = context.ScriptBytes();
+  context.ConcatStrings(text->value.text, "c", &text->value.text);
+  EXPECT_EQ(std::strlen(text->value.text), ScriptContext::kMaxConcatLength);
+  EXPECT_EQ(context.ScriptBytes(), bytes);
+  EXPECT_EQ(text->value.text[ScriptContext::kMaxConcatLength - 1], 'b');
+  // One byte short of the longest still takes the byte.
+  const std::string shorter(ScriptContext::kMaxConcatLength - 1, 'x');
+  context.SetString(shorter.c_str(), text, &text->value.text, true);
+  context.ConcatStrings(text->value.text, "y", &text->value.text);
+  EXPECT_EQ(std::strlen(text->value.text), ScriptContext::kMaxConcatLength);
+  EXPECT_EQ(text->value.text[ScriptContext::kMaxConcatLength - 1], 'y');
+  VarType::ReleaseValue(*text, nullptr);
+}
+
 TEST_F(ContextFixture, ParseValueText) {
   Variable* vec = context.NewVariable(context.VectorType(), 0, 1, true, "v");
   EXPECT_FALSE(VarType::ParseValueText(*vec, "1 2", nullptr, 0));

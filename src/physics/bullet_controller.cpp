@@ -13,6 +13,7 @@
 #include "src/base_world/entity_flags.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_world.h"
+#include "src/physics/heightfield_terrain_shape.h"
 #include "src/physics/physics_material.h"
 
 namespace zrn {
@@ -457,12 +458,52 @@ class ClosestHit final : public btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+namespace {
+
+// Bullet's closest hit over everything but one object.
+class ClosestRayPast final : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  ClosestRayPast(const btVector3& from, const btVector3& to, const btCollisionObject* skipped)
+      : ClosestRayResultCallback(from, to), skipped_(skipped) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy->m_clientObject != skipped_ && ClosestRayResultCallback::needsCollision(proxy);
+  }
+
+ private:
+  const btCollisionObject* skipped_;
+};
+
+}  // namespace
+
 bool BulletController::RayCast(const Vector3& from, const Vector3& to, PhysicsRayHit& hit) const {
   if (world_ == nullptr || !IsFinite(from) || !IsFinite(to)) return false;
-  btCollisionWorld::ClosestRayResultCallback closest(ToBullet(from), ToBullet(to));
+  const btVector3 start = ToBullet(from);
+  const btVector3 end = ToBullet(to);
+  // The terrain answers by its own cell walk, which needs no triangles of
+  // the ray's whole box; Bullet walks everything else.
+  const BulletController* const terrain = world_->Terrain();
+  const btCollisionObject* const terrainObject = terrain != nullptr ? &terrain->Object() : nullptr;
+  float terrainFraction = HeightfieldTerrainShapeCommon::kRayNoTerrain;
+  btVector3 terrainNormal(0, 1, 0);
+  if (terrainObject != nullptr && terrainObject->getCollisionShape() != nullptr) {
+    const auto& shape = static_cast<const HeightfieldTerrainShapeCommon&>(*terrainObject->getCollisionShape());
+    const btTransform toLocal = terrainObject->getWorldTransform().inverse();
+    const ContactMaterial* material = nullptr;
+    terrainFraction = shape.RayTest(terrainObject, toLocal(start), toLocal(end), terrainNormal, material);
+    terrainNormal = terrainObject->getWorldTransform().getBasis() * terrainNormal;
+  }
+  const bool fastTerrain = terrainFraction != HeightfieldTerrainShapeCommon::kRayNoTerrain;
+  ClosestRayPast closest(start, end, fastTerrain ? terrainObject : nullptr);
   closest.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
   closest.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
   world_->Dynamics().rayTest(closest.m_rayFromWorld, closest.m_rayToWorld, closest);
+  if (fastTerrain && terrainFraction >= 0.0f &&
+      (!closest.hasHit() || terrainFraction < closest.m_closestHitFraction)) {
+    hit.point = FromBullet(start.lerp(end, terrainFraction));
+    hit.normal = FromBullet(terrainNormal);
+    hit.entity = terrain->Owner();
+    return true;
+  }
   if (!closest.hasHit()) return false;
   hit.point = FromBullet(closest.m_hitPointWorld);
   hit.normal = FromBullet(closest.m_hitNormalWorld);

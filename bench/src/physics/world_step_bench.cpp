@@ -4,6 +4,9 @@
 //  - BM_OurWorldStep: the engine's world (entity records in the user
 //    pointers, the layer and block filter, listener sets, the write-back of
 //    every moved entity);
+//  - BM_OurWorldStepListening: the same with every dynamic box listening to
+//    CONTACT (the contact record filled and sent for every selected point),
+//    beside BM_OurWorldStep for the contact overhead;
 //  - BM_PlainBulletStep: the same scene in a plain btDiscreteDynamicsWorld
 //    with the same broadphase, solver, collision configuration and substeps.
 // The ratio of each pair is the figure to read.
@@ -27,6 +30,8 @@
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_world.h"
+#include "src/base_world/entity_flags.h"
+#include "src/script/classes/contact.h"
 #include "tests/src/base_world/support/test_world.h"
 
 namespace zrn {
@@ -58,7 +63,8 @@ Placement Place(int dynamicCount) {
 
 class OurScene {
  public:
-  explicit OurScene(int dynamicCount) : world_(manager_.CreateWorld("")) {
+  explicit OurScene(int dynamicCount, bool listening = false) : world_(manager_.CreateWorld("")) {
+    if (listening) InstallContactRecord(&record_, true);
     world_->SetOwner(&owner_);
     box_ = manager_.CreateBoxShape(Vector3(1, 1, 1));
     plane_ = manager_.CreatePlaneShape(Vector3(0, 1, 0), 0.0f);
@@ -68,9 +74,11 @@ class OurScene {
     for (const btVector3& at : placement.dynamics) {
       auto* const body = static_cast<BulletDynamicController*>(Add(Vector3(at.x(), at.y(), at.z()), box_, 1.0f));
       body->SetActive(2);
+      if (listening) entities_.back()->SetEventMask(EntityEvents::kContact);
     }
   }
   ~OurScene() {
+    if (GetContactRecord() == &record_) InstallContactRecord(nullptr, false);
     for (auto& entity : entities_) entity->SetPhysicsController(nullptr);
     manager_.DestroyShape(box_);
     manager_.DestroyShape(plane_);
@@ -90,6 +98,7 @@ class OurScene {
   }
 
   BulletManager manager_;
+  Contact record_{nullptr};
   std::unique_ptr<PhysicsWorld> world_;
   test::TestWorld owner_;
   btCollisionShape* box_ = nullptr;
@@ -170,7 +179,13 @@ void StepScene(benchmark::State& state) {
 
 void BM_OurWorldStep(benchmark::State& state) { StepScene<OurScene>(state); }
 void BM_PlainBulletStep(benchmark::State& state) { StepScene<PlainScene>(state); }
+void BM_OurWorldStepListening(benchmark::State& state) {
+  OurScene scene(static_cast<int>(state.range(0)), true);
+  for (int i = 0; i < 30; ++i) scene.Step();
+  for (auto _ : state) scene.Step();
+}
 BENCHMARK(BM_OurWorldStep)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurWorldStepListening)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBulletStep)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

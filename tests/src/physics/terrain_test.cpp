@@ -322,6 +322,29 @@ TEST_F(TerrainBodyTest, ABoxDroppedOnTheRampRestsOnIt) {
   manager.DestroyShape(box);
 }
 
+// World rays meet the terrain through its own cell walk and still find a
+// body in front of it first.
+TEST_F(TerrainBodyTest, WorldRaysMeetTheTerrainAndTheBodiesBeforeIt) {
+  const TestHeightGrid grid(33, 33, 2.0f, Ramp);
+  ASSERT_TRUE(world->AddLandscape(grid, nullptr));
+  btCollisionShape* const box = manager.CreateBoxShape(Vector3(1, 1, 1));
+  test::PlacedEntity& entity = NewEntity(30.0f, 20.0f, 30.0f);
+  GeometryElement element;
+  element.shape = box;
+  PhysicsController* const body = world->CreateStaticBody(&entity, &element, 1);
+  ASSERT_NE(body, nullptr);
+  PhysicsRayHit hit;
+  ASSERT_TRUE(body->RayCast(Vector3(10.5f, 30, 12.5f), Vector3(10.5f, -30, 12.5f), hit));
+  EXPECT_NEAR(hit.point.y, 0.25f * 10.5f, 1e-3f) << "on the ramp";
+  EXPECT_EQ(hit.entity, nullptr);
+  EXPECT_NEAR(hit.normal.x, -0.25f / std::sqrt(1.0f + 0.0625f), 1e-3f);
+  ASSERT_TRUE(body->RayCast(Vector3(30, 30, 30), Vector3(30, -30, 30), hit));
+  EXPECT_EQ(hit.entity, &entity) << "the box stands above the ramp";
+  EXPECT_NEAR(hit.point.y, 20.5f, 1e-3f);
+  entity.SetPhysicsController(nullptr);
+  manager.DestroyShape(box);
+}
+
 TEST_F(TerrainBodyTest, AnotherGridReplacesTheTerrainBody) {
   const TestHeightGrid first(9, 9, 1.0f, Ramp);
   const TestHeightGrid second(17, 5, 1.0f, Plateau);

@@ -92,6 +92,19 @@ void ConvexComponent::CalculateRectangle(const Shape& level) {
   const int32_t n = vertices.Size();
   if (n == 0 || !PointsReadable(level, vertices)) return;
   rectangle.center = center;
+  // The projections' extremes need each point seen from above only once:
+  // a component's points repeat across its faces, and the upper and lower
+  // corners of an upright piece share x and z.
+  AutoArray<float, MemAllocLocal<float, 64>> distinct;
+  for (int32_t i = 0; i < n; ++i) {
+    const Vector3& p = PointOf(level, vertices[i]);
+    bool seen = false;
+    for (int32_t j = 0; j < distinct.Size() && !seen; j += 2) seen = distinct[j] == p.x && distinct[j + 1] == p.z;
+    if (!seen) {
+      distinct.Add(p.x);
+      distinct.Add(p.z);
+    }
+  }
   float best = FLT_MAX;
   for (int32_t i = 0; i < n; ++i) {
     const Vector3& r = PointOf(level, vertices[i == 0 ? n - 1 : i - 1]);
@@ -107,10 +120,9 @@ void ConvexComponent::CalculateRectangle(const Shape& level) {
     const float wx = -uz;
     const float wz = ux;
     float minA = 0.0f, maxA = 0.0f, minB = 0.0f, maxB = 0.0f;
-    for (int32_t j = 0; j < n; ++j) {
-      const Vector3& q = PointOf(level, vertices[j]);
-      const float dx = q.x - r.x;
-      const float dz = q.z - r.z;
+    for (int32_t j = 0; j < distinct.Size(); j += 2) {
+      const float dx = distinct[j] - r.x;
+      const float dz = distinct[j + 1] - r.z;
       const float a = dx * ux + dz * uz;
       const float b = dx * wx + dz * wz;
       minA = std::min(minA, a);

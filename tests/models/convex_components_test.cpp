@@ -90,6 +90,38 @@ TEST(ConvexComponentTest, TheRectangleOfAFlatQuadFollowsItsFirstEdge) {
   EXPECT_EQ(component.rectangle.halfExtent[0], 0.0f);
 }
 
+TEST(ConvexComponentTest, ARectangleSeesEachPointFromAboveOnceAndIsTheSameWithRepeatedOrStackedPoints) {
+  // A prism of 5 sides turned off the axes: its lower ring, then the upper
+  // ring above it and the lower ring again (as faces repeat their corners).
+  Ref<Shape> level = new Shape;
+  LevelBuilder builder(*level);
+  for (int ring = 0; ring < 2; ++ring) {
+    for (int i = 0; i < 5; ++i) {
+      const float angle = 0.3f + static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / 5.0f;
+      builder.Vertex(Vector3(2.0f * std::cos(angle), static_cast<float>(ring), 3.0f + std::sin(angle)));
+    }
+  }
+  ConvexComponent ring;
+  ring.vertices = IndexSelection(std::vector<int16_t>{0, 1, 2, 3, 4}.data(), 5);
+  ring.RecalculateBounds(*level);
+  ConvexComponent repeated;
+  repeated.vertices = IndexSelection(std::vector<int16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}.data(), 15);
+  repeated.RecalculateBounds(*level);
+  EXPECT_FLOAT_EQ(repeated.rectangle.halfExtent[0], ring.rectangle.halfExtent[0]);
+  EXPECT_FLOAT_EQ(repeated.rectangle.halfExtent[1], ring.rectangle.halfExtent[1]);
+  EXPECT_FLOAT_EQ(repeated.rectangle.angle, ring.rectangle.angle);
+  EXPECT_FLOAT_EQ(repeated.rectangle.center.x, ring.rectangle.center.x);
+  EXPECT_FLOAT_EQ(repeated.rectangle.center.z, ring.rectangle.center.z);
+  // The rectangle holds every point.
+  const float c = std::cos(ring.rectangle.angle);
+  const float s = std::sin(ring.rectangle.angle);
+  for (int i = 0; i < 5; ++i) {
+    const Vector3 d = level->Data()->positions[i] - ring.rectangle.center;
+    EXPECT_LE(std::fabs(d.x * c + d.z * s), ring.rectangle.halfExtent[0] + 1e-4f) << i;
+    EXPECT_LE(std::fabs(-d.x * s + d.z * c), ring.rectangle.halfExtent[1] + 1e-4f) << i;
+  }
+}
+
 TEST(ConvexComponentTest, InsideMeansOnTheInnerSideOfEveryFacePlaneAndAHalfTurnTwiceRestores) {
   AutoArray<FacePlane> planes;
   planes.Add(FacePlane{Vector3(0, 1, 0), 0.0f});

@@ -32,7 +32,15 @@ class GameInstruction : public RefCount {
   };
   // The kinds the run loop runs itself, without a call of Execute, when
   // their operands allow.
-  enum class Kind : uint8_t { kOther, kConst, kVariable, kOperator, kAssignment, kNewExpression };
+  enum class Kind : uint8_t {
+    kOther,
+    kConst,
+    kVariable,
+    kOperator,
+    kFunction,
+    kAssignment,
+    kNewExpression
+  };
   GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false,
                   Kind kind = Kind::kOther)
       : position_(std::move(position)),
@@ -165,9 +173,19 @@ class GameInstructionFunction final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
   GameInstructionFunction(SourceDocPos position, const GameFunctions* entry)
-      : GameInstruction(std::move(position), {0}), entry_(entry) {}
+      : GameInstruction(std::move(position), {0}, false, Kind::kFunction), entry_(entry) {}
   const GameFunctions& Entry() const { return *entry_; }
   bool Execute(GameState& state, VMContext& vm) const override;
+  // The row chosen before for an operand of this type, when it has a
+  // handler and the operand is no nil (what Execute would run), else null.
+  const UnaryOperatorInfo* ChosenFor(const GameValue& operand) const {
+    if (chosen_ == nullptr || operand.IsNilOrEmpty()) return nullptr;
+    const GameType& type = operand.GetType();
+    return type.IsSimple() && type.Single() == chosenType_ ? chosen_ : nullptr;
+  }
+  // Runs the chosen row's handler on the top value, which the result
+  // replaces (the stack may have grown while it ran).
+  static void RunChosen(GameState& state, VMContext& vm, const UnaryOperatorInfo& row);
   RString GetDebugText() const override;
 
  private:

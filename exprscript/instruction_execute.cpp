@@ -302,6 +302,13 @@ bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   return Stopped(state);
 }
 
+void GameInstructionFunction::RunChosen(GameState& state, VMContext& vm,
+                                        const UnaryOperatorInfo& row) {
+  const GameValue operand = std::move(vm.StackTop());
+  GameValue result = CallGuarded(state, [&] { return row.handler(&state, operand); });
+  vm.StackTop() = std::move(result);
+}
+
 bool GameInstructionFunction::Execute(GameState& state, VMContext& vm) const {
   if (!HasOperands(state, vm, 1)) return true;
   GameValue operand = std::move(vm.StackTop());

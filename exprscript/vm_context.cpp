@@ -194,6 +194,17 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       DropTop();
       return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
     }
+    case GameInstruction::Kind::kFunction: {
+      // A unary command on an operand of the type its overload was chosen
+      // for. It may push frames, throw or fail: the loop looks afterwards.
+      const auto& function = static_cast<const GameInstructionFunction&>(instruction);
+      if (bottom < 0 || depth - bottom < 1 || state.CurrentContext().checkOnly) break;
+      const UnaryOperatorInfo* const row = function.ChosenFor(values_[depth - 1]);
+      if (row == nullptr || row->handler == nullptr) break;
+      frame.SetStackLast(depth);
+      GameInstructionFunction::RunChosen(state, *this, *row);
+      return Ran::kLook;
+    }
     case GameInstruction::Kind::kNewExpression:
       // The value of the statement before is dropped.
       if (bottom < 0 || depth - bottom > 1 || state.CurrentContext().checkOnly) break;

@@ -102,11 +102,20 @@ TEST_F(MachineInstructionTest, ARepeatedInstructionChoosesTheOverloadOfEachRun) 
       {"_f = {+_a}; [[[1]] call {_a = _this select 0; call _f}, 2 call {_a = _this; call _f}]",
        "[[1],2]"},
       {"_f = {_a + _b}; _a = 1; _b = 2; call _f; _a = 'x'; _b = 'y'; call _f", "\"xy\""},
+      // A unary command again and again: on numbers, on a nil, on code
+      // whose frame it pushes.
+      {"_r = []; {_r set [count _r, -_x]} forEach [1, 2, nil, 4]; [_r select 1, isNil {_r select 2}, _r select 3]",
+       "[-2,true,-4]"},
+      {"_r = 0; {_r = _r + call {_x * 10}} forEach [1, 2, 3]; _r", "60"},
   };
   for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
   // After runs with numbers, operands no overload takes both of.
   Run("_f = {_a + _b}; _a = 1; _b = 2; call _f; _b = 'y'; call _f");
   EXPECT_EQ(state_.GetLastErrorCode(), EvalGen);
+  // A unary command that ran on numbers, then on an operand it does not take.
+  Run("_r = 0; {_r = -_x} forEach [1, 2, 'a', 4]; _r");
+  EXPECT_EQ(state_.GetLastErrorCode(), EvalType);
+  EXPECT_STREQ(state_.GetLastErrorText().CStr(), "-: Type String, expected Number");
 }
 
 // A loop body runs as a new frame on every pass: its names and its scope

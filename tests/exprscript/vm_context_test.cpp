@@ -107,6 +107,10 @@ TEST_F(MachineInstructionTest, ARepeatedInstructionChoosesTheOverloadOfEachRun) 
       {"_r = []; {_r set [count _r, -_x]} forEach [1, 2, nil, 4]; [_r select 1, isNil {_r select 2}, _r select 3]",
        "[-2,true,-4]"},
       {"_r = 0; {_r = _r + call {_x * 10}} forEach [1, 2, 3]; _r", "60"},
+      // A binary command on texts, then on a nil, then on texts again.
+      {"_r = []; {_r set [count _r, _x + 'b']} forEach ['a', nil, 'c'];"
+       "[_r select 0, isNil {_r select 1}, _r select 2]",
+       "[\"ab\",true,\"cb\"]"},
   };
   for (const Case& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
   // After runs with numbers, operands no overload takes both of.

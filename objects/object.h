@@ -66,6 +66,7 @@ struct ObjectDamage {
 struct DoDamageResult;
 struct HitInfo;
 class ObjectDestroyAnim;
+class SoundPars;
 
 // Bone matrices drawing kept for one pass of one frame.
 struct ObjectPassBones;
@@ -355,6 +356,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // "TreeHit" for trees and tents, "BuildingHit" for the others: the class
   // of "CfgDestroy" whose "sound" a hit plays.
   const char* GetHitSoundName() const;
+  // The sound of a hit: "sound" of that class of "CfgDestroy"; empty
+  // parameters when the configuration has none.
+  void GetHitSound(SoundPars& sound) const;
   // The can-smoke flag, except under water.
   bool CanSmoke() const;
   bool CreateDestructionEffects(Object* killer, bool start, bool flag);

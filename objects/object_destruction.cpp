@@ -8,6 +8,10 @@
 #include <span>
 #include <vector>
 
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "config/readers/sound_pars.h"
 #include "core/random/random_generator.h"
 #include "network/messages/network_object.h"
 #include "objects/destruction_entities.h"
@@ -261,4 +265,13 @@ void Object::ApplyDestroyPhase(uint8_t phase) {
 const char* Object::GetHitSoundName() const {
   const DestructType type = GetDestructType();
   return type == DestructType::Tree || type == DestructType::Tent ? "TreeHit" : "BuildingHit";
+}
+
+void Object::GetHitSound(SoundPars& sound) const {
+  sound = SoundPars();
+  const ParamEntryPtr destroy = GlobalConfig().FindEntryNoInheritance("CfgDestroy");
+  if (!destroy || !destroy->IsClass()) return;
+  const ParamEntryPtr hit = destroy->FindEntry(GetHitSoundName());
+  if (!hit || !hit->IsClass()) return;
+  if (const ParamEntryPtr entry = hit->FindEntry("sound")) sound.Load(*entry);
 }

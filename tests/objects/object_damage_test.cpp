@@ -10,6 +10,11 @@
 
 #include <functional>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "config/readers/sound_pars.h"
 #include "core/object_id.h"
 #include "network/messages/network_object.h"
 #include "objects/destruction_entities.h"
@@ -413,6 +418,33 @@ TEST_F(ObjectDestructionTest, NeighboursWithinBothBoundingSpheresHearOfADestruct
   EXPECT_FLOAT_EQ(near->heard[0].second, r * r);
   EXPECT_TRUE(far->heard.empty());
   InstallObjectLandscape(nullptr);
+}
+
+TEST(ObjectHitSound, TreesAndTentsSoundAsTreesEverythingElseAsBuildings) {
+  const std::string text =
+      "class CfgDestroy { class TreeHit { sound[] = {\"tree.wss\", 1, 1}; };"
+      " class BuildingHit { sound[] = {\"house.wss\", 0.5, 1, 300}; }; };";
+  GlobalConfig().Clear();
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(GlobalConfig().ParseStream(in), LSOK);
+  struct Case {
+    const char* modelClass;
+    const char* sound;
+  };
+  for (const Case& c : {Case{"tree", "tree.wss"}, Case{"tent", "tree.wss"}, Case{"building", "house.wss"},
+                        Case{"engine", "house.wss"}}) {
+    const Ref<Object> object(new ObjectPlain(BuildModel(WithClass(c.modelClass)).Get(), CreationRecord{}));
+    SoundPars sound;
+    object->GetHitSound(sound);
+    EXPECT_EQ(std::string(sound.name.CStr()), c.sound) << c.modelClass;
+  }
+  GlobalConfig().Clear();
+  const Ref<Object> house(new ObjectPlain(BuildModel(WithClass("building")).Get(), CreationRecord{}));
+  SoundPars none;
+  none.name = "stale";
+  house->GetHitSound(none);
+  EXPECT_TRUE(none.name.IsEmpty());
 }
 
 TEST(DestroyAnimationChoice, WeightsAreTakenOffInOrder) {

@@ -1,6 +1,7 @@
 #include "game/scripting/game_natives.h"
 
 #include "game/scripting/event_params.h"
+#include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
 #include "src/script/vm/native_binding.h"
@@ -57,6 +58,7 @@ void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context)
   }
   if (MissionClass* const mission = MissionClass::Bind("Mission", module))
     api.SetClassEntry("Mission", mission);
+  BindGameDescriptors(module, api);
   (void)context;
   InstallConsoleHandler();
 }

@@ -10,8 +10,9 @@ class ScriptModule;
 
 namespace game {
 
-// "GetGame", the "CGame" and "Mission" descriptors with their natives, and
-// the console handler.
+// "GetGame", the "CGame" and "Mission" descriptors with their natives, the
+// other native class descriptors of the Game project, and the console
+// handler.
 void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context);
 
 }  // namespace game

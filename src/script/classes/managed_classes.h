@@ -36,6 +36,10 @@ const EntityConstruction* InstalledEntityConstruction();
 class EntityClass : public ManagedClass {
  public:
   EntityClass(const char* name, ScriptModule* module, uint16_t index, Class* base);
+  // A descriptor of another native entity object, of that size.
+  EntityClass(const char* name, ScriptModule* module, uint16_t index, Class* base,
+              uint32_t nativeSize)
+      : ManagedClass(name, module, index, base, nativeSize) {}
 
   // Null, with one report-log line, while no entity layer is installed.
   Instance* NewInstance(ScriptContext& context) override;

@@ -1,0 +1,127 @@
+#pragma once
+// Descriptors of the game's native classes. Each takes the place of the
+// compiled script class of its name: it reserves the native object at the
+// head of every instance (the script members follow it), builds that
+// object when an instance is made, and gives every script class that
+// extends it a descriptor of its own kind with the same native size, so
+// that a script class extending a native class still reserves and builds
+// its native object.
+//
+// Three kinds: instance descriptors (the class link over a zero-filled
+// native part), managed ones (also an empty weak-pointer list), and entity
+// descriptors, whose objects the world owns and which build them only from
+// the construction record an entity type hands over.
+
+#include <cstdint>
+
+#include "core/object_id.h"
+#include "src/script/classes/managed_classes.h"
+#include "src/script/vm/script_context.h"
+#include "src/script/vm/script_types.h"
+
+class EntityType;
+class LODShape;
+
+namespace game {
+
+// What an entity type hands to the descriptor that builds its object.
+struct ScriptConstructParams {
+  LODShape* model = nullptr;  // used when the type has no model of its own
+  const EntityType* type = nullptr;
+  bool createFlag = false;  // passed on to the native constructors that take it
+  ObjectId objectId;        // id -1 for a new object
+};
+
+// The construction record of the instances made on this thread while the
+// scope lives: an entity type creates through its class's descriptor
+// inside one. Scopes nest.
+class ScriptConstructScope {
+ public:
+  explicit ScriptConstructScope(const ScriptConstructParams& params);
+  ~ScriptConstructScope();
+  ScriptConstructScope(const ScriptConstructScope&) = delete;
+  ScriptConstructScope& operator=(const ScriptConstructScope&) = delete;
+
+  // The innermost record, or null outside every scope.
+  static const ScriptConstructParams* Current();
+
+ private:
+  const ScriptConstructParams* const previous_;
+};
+
+// How the layer of one native entity kind builds its object in memory the
+// script context allocated. A kind whose layer is not built has none: its
+// descriptor then refuses every instance ("Can't create class instance").
+struct NativeEntityFactory {
+  uint32_t nativeSize = 0;
+  zrn::Instance* (*construct)(void* memory, const ScriptConstructParams& params) = nullptr;
+};
+
+// Instance descriptors (Kind zrn::Class) and managed ones (zrn::ManagedClass).
+template <typename Kind>
+class InstanceDescriptor final : public Kind {
+ public:
+  InstanceDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index, zrn::Class* base,
+                     uint32_t nativeSize)
+      : Kind(name, module, index, base, nativeSize) {}
+
+  zrn::Class* CreateDerivedClass(zrn::ScriptContext&, const char* name, uint32_t flags) override {
+    auto* const derived = new InstanceDescriptor(
+        name, this->Module(), this->Module()->NextTypeIndex(), this, this->NativeSize());
+    derived->AddFlags(flags);
+    return derived;
+  }
+};
+
+class EntityDescriptor final : public zrn::EntityClass {
+ public:
+  EntityDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index, zrn::Class* base,
+                   const NativeEntityFactory* factory);
+
+  // Null after the machine's error "Can't create class instance" without a
+  // construction record or while the kind's layer is not built: a script
+  // "new" of an entity class makes nothing.
+  zrn::Instance* NewInstance(zrn::ScriptContext& context) override;
+  zrn::Instance* ConstructInstance(void* memory) override;
+  zrn::Class* CreateDerivedClass(zrn::ScriptContext& context, const char* name,
+                                 uint32_t flags) override;
+
+  const NativeEntityFactory* Factory() const { return factory_; }
+
+ private:
+  const NativeEntityFactory* const factory_;
+};
+
+// Puts a new descriptor in the place of the script class of that name as
+// the module sees it (its parents searched too); null, and nothing made,
+// when the scripts declare no such class or it belongs to another context
+// than the module's. Binding an already bound class answers its
+// descriptor.
+template <typename Descriptor, typename... Arguments>
+Descriptor* BindDescriptor(const char* name, zrn::ScriptModule& module, Arguments... arguments);
+
+// The native part of an instance descriptor's objects whose native class
+// is not built here: the instance header alone.
+inline constexpr uint32_t kHeaderOnlyNativeSize = sizeof(zrn::Instance);
+
+template <typename Descriptor, typename... Arguments>
+Descriptor* BindDescriptor(const char* name, zrn::ScriptModule& module, Arguments... arguments) {
+  zrn::Class* const scriptClass = module.FindClass(name, false);
+  if (scriptClass == nullptr || module.Context() == nullptr) return nullptr;
+  zrn::ScriptContext& context = *module.Context();
+  // A class rebased onto a bound base already has a descriptor of the
+  // base's kind; only one bound under this name counts as bound.
+  auto* const bound = dynamic_cast<Descriptor*>(scriptClass);
+  if (bound != nullptr && (bound->Flags() & zrn::kTypeNativeBound) != 0) return bound;
+  auto* const descriptor = new Descriptor(scriptClass->Name(), scriptClass->Module(), 0,
+                                          scriptClass->BaseClass(), arguments...);
+  // A class of another context keeps its compiled form: natives bound on a
+  // descriptor it never took would not reach it.
+  if (!context.ReplaceClass(scriptClass, descriptor, 0)) {
+    delete descriptor;
+    return nullptr;
+  }
+  return descriptor;
+}
+
+}  // namespace game

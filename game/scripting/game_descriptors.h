@@ -1,0 +1,68 @@
+#pragma once
+// The Game project's native class descriptors (class_descriptors.h): one
+// creation function per descriptor class, named after it with "_new",
+// which binds the script class of the given name as the module sees it and
+// answers the descriptor, or null when the scripts declare no such class.
+// BindGameDescriptors makes them in the host's class-table order and fills
+// the table; a class the scripts lack leaves its entry empty, silently.
+
+#include <string_view>
+
+#include "game/scripting/class_descriptors.h"
+
+namespace game {
+
+class CQuillonAPI;
+
+// The factory of the native entity objects behind the descriptor of that
+// name ("ObjectClass", "ManClass" ...), installed by the layer that builds
+// them before the scripts compile; null removes it. Until one is installed
+// instances of that kind are refused.
+void InstallNativeEntityFactory(std::string_view descriptorName,
+                                const NativeEntityFactory* factory);
+
+#define VORN_GAME_DESCRIPTOR(Descriptor) \
+  zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module);
+// Instance descriptors: the class link over the native part.
+VORN_GAME_DESCRIPTOR(PlayerIdentityClass)
+VORN_GAME_DESCRIPTOR(InputClass)
+VORN_GAME_DESCRIPTOR(UIManagerClass)
+VORN_GAME_DESCRIPTOR(MenuDataClass)
+VORN_GAME_DESCRIPTOR(SelectionClass)
+VORN_GAME_DESCRIPTOR(LODClass)
+VORN_GAME_DESCRIPTOR(HumanItemBehaviorCfgClass)
+VORN_GAME_DESCRIPTOR(HumanInputControllerClass)
+VORN_GAME_DESCRIPTOR(VornPlayerTypeClass)
+VORN_GAME_DESCRIPTOR(SMovementStateClass)
+VORN_GAME_DESCRIPTOR(SCameraResultClass)
+VORN_GAME_DESCRIPTOR(CargoClass)
+VORN_GAME_DESCRIPTOR(WorldClass)
+VORN_GAME_DESCRIPTOR(OptionsAccessClass)
+VORN_GAME_DESCRIPTOR(ActionClass)
+VORN_GAME_DESCRIPTOR(ActionMenuContextClass)
+// Managed.
+VORN_GAME_DESCRIPTOR(UIMenuPanelClass)
+// Entity descriptors, building their objects through the installed factory.
+VORN_GAME_DESCRIPTOR(ObjectClass)
+VORN_GAME_DESCRIPTOR(ObjectTypedClass)
+VORN_GAME_DESCRIPTOR(CameraHolderClass)
+VORN_GAME_DESCRIPTOR(ScriptedEntityClass)
+VORN_GAME_DESCRIPTOR(EntityAIClass)
+VORN_GAME_DESCRIPTOR(ManClass)
+VORN_GAME_DESCRIPTOR(HumanClass)
+VORN_GAME_DESCRIPTOR(VornPlayerClass)
+VORN_GAME_DESCRIPTOR(ProxySubpartClass)
+VORN_GAME_DESCRIPTOR(ProxyInventoryClass)
+VORN_GAME_DESCRIPTOR(ProxyCrewClass)
+VORN_GAME_DESCRIPTOR(InventoryItemClass)
+VORN_GAME_DESCRIPTOR(TransportClass)
+VORN_GAME_DESCRIPTOR(TankOrCarClass)
+VORN_GAME_DESCRIPTOR(BuildingClass)
+VORN_GAME_DESCRIPTOR(SoundOnVehicleClass)
+#undef VORN_GAME_DESCRIPTOR
+
+// Binds every descriptor above whose script class the module sees and
+// stores it in the host's class table.
+void BindGameDescriptors(zrn::ScriptModule& module, CQuillonAPI& api);
+
+}  // namespace game

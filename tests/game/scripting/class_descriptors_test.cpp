@@ -1,0 +1,168 @@
+// The descriptors that take the place of the game's compiled native
+// classes: the class table, derived script classes, and entity instances
+// made only from an entity type's construction record.
+
+#include "game/scripting/class_descriptors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/scripting/game_descriptors.h"
+#include "game/scripting/quillon_api.h"
+#include "game/scripting/script_projects.h"
+#include "tests/game/scripting/game_scripts_fixture.h"
+#include "tests/src/script/support/compile_source.h"
+
+namespace game::test {
+namespace {
+
+using ::testing::PrintToString;
+
+constexpr const char* kNativeClasses =
+    "class PlayerIdentity { int m_Script; }\n"
+    "class MyIdentity extends PlayerIdentity { int m_More; }\n"
+    "class UIMenuPanel {}\n"
+    "class Object {}\n"
+    "class ObjectTyped extends Object {}\n"
+    "class ProxyInventory extends ObjectTyped {}\n"
+    "class MyTyped extends ObjectTyped { int m_Count; }\n"
+    "PlayerIdentity g_Identity;\n"
+    "Object g_Object;\n"
+    "void MakeIdentity() { g_Identity = new MyIdentity(); }\n"
+    "void MakeObject() { g_Object = new Object(); }\n"
+    "void Forget() { delete g_Identity; g_Object = NULL; }\n";
+
+// A native entity object of the test: what its factory was given.
+struct TestEntity : zrn::ManagedInstance {
+  explicit TestEntity(const ScriptConstructParams& params)
+      : zrn::ManagedInstance(nullptr), createFlag(params.createFlag), model(params.model) {}
+  int32_t marker = 0x5EED;
+  bool createFlag;
+  LODShape* model;
+};
+
+zrn::Instance* ConstructTestEntity(void* memory, const ScriptConstructParams& params) {
+  return new (memory) TestEntity(params);
+}
+
+class ClassDescriptors : public GameScriptsTest {
+ protected:
+  void Load() {
+    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kNativeClasses,
+                 kWorldSource, kMissionSource);
+    SetupProjects();
+    ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  }
+  // Binds one descriptor and fills its table entry.
+  static zrn::Class* Bind(zrn::Class* (*create)(const char*, zrn::ScriptModule&),
+                          const char* name) {
+    zrn::Class* const descriptor = create(name, *GetGameScriptModule());
+    if (descriptor != nullptr) GetQuillonAPI()->SetClassEntry(name, descriptor);
+    return descriptor;
+  }
+  static void BindObjectKinds() {
+    Bind(&ObjectClass_new, "Object");
+    Bind(&ObjectTypedClass_new, "ObjectTyped");
+    Bind(&ProxyInventoryClass_new, "ProxyInventory");
+  }
+  static zrn::Class* Entry(const char* name) { return GetQuillonAPI()->FindClassEntry(name); }
+  static zrn::Class* ScriptClass(const char* name) {
+    return GetGameScriptModule()->FindClass(name, false);
+  }
+  static zrn::ScriptContext& Context() { return *GetGameScriptModule()->Context(); }
+};
+
+TEST_F(ClassDescriptors, EachKindTakesItsClassAndItsTableEntry) {
+  Load();
+  EXPECT_NE(dynamic_cast<InstanceDescriptor<zrn::Class>*>(Entry("PlayerIdentity")), nullptr);
+  EXPECT_NE(dynamic_cast<InstanceDescriptor<zrn::ManagedClass>*>(Entry("UIMenuPanel")), nullptr);
+  auto* const object = dynamic_cast<EntityDescriptor*>(Entry("Object"));
+  auto* const typed = dynamic_cast<EntityDescriptor*>(Entry("ObjectTyped"));
+  auto* const proxy = dynamic_cast<EntityDescriptor*>(Entry("ProxyInventory"));
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_NE(proxy, typed) << "the proxy inventory keeps an entry of its own";
+  EXPECT_EQ(ScriptClass("ObjectTyped"), typed) << "the descriptor is the script's class now";
+  EXPECT_EQ(typed->BaseClass(), object);
+  // Classes the scripts do not declare leave their entries empty, silently.
+  for (const char* absent : {"Building", "Church", "Fountain", "Man", "PASReceiver", "Car"})
+    EXPECT_EQ(Entry(absent), nullptr) << absent;
+  for (const std::string& error : Errors())
+    EXPECT_EQ(error.find("Church"), std::string::npos) << error;
+}
+
+TEST_F(ClassDescriptors, DerivedScriptClassesKeepTheKindAndTheNativeSize) {
+  Load();
+  zrn::Class* const identity = Bind(&PlayerIdentityClass_new, "PlayerIdentity");
+  ASSERT_NE(identity, nullptr);
+  auto* const mine = dynamic_cast<InstanceDescriptor<zrn::Class>*>(ScriptClass("MyIdentity"));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->BaseClass(), identity);
+  EXPECT_GE(mine->NativeSize(), identity->NativeSize());
+  // A script "new" of the derived class makes an instance of it.
+  GetGameScriptModule()->CallFunction("MakeIdentity");
+  const zrn::Variable* const made = GameGlobal("g_Identity");
+  ASSERT_NE(made, nullptr);
+  auto* const instance = static_cast<zrn::Instance*>(made->value.p);
+  ASSERT_NE(instance, nullptr) << PrintToString(Errors());
+  EXPECT_EQ(instance->GetClass(), mine);
+  // A plain instance lives until it is deleted, and holds its module.
+  GetGameScriptModule()->CallFunction("Forget");
+}
+
+TEST_F(ClassDescriptors, DerivedEntityClassesKeepTheKindAndTheNativeSize) {
+  Load();
+  BindObjectKinds();
+  auto* const myTyped = dynamic_cast<EntityDescriptor*>(ScriptClass("MyTyped"));
+  ASSERT_NE(myTyped, nullptr);
+  EXPECT_EQ(myTyped->BaseClass(), Entry("ObjectTyped"));
+  EXPECT_EQ(myTyped->NativeSize(), Entry("ObjectTyped")->NativeSize());
+}
+
+TEST_F(ClassDescriptors, AnEntityNewWithoutAConstructionRecordIsRefused) {
+  Load();
+  BindObjectKinds();
+  GetGameScriptModule()->CallFunction("MakeObject");
+  const zrn::Variable* const made = GameGlobal("g_Object");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->value.p, nullptr);
+  bool refused = false;
+  for (const std::string& error : Errors())
+    refused = refused || error.find("Can't create class instance") != std::string::npos;
+  EXPECT_TRUE(refused) << PrintToString(Errors());
+  // With a record but no layer to build the object, nothing is made either.
+  const ScriptConstructParams params;
+  const ScriptConstructScope scope(params);
+  EXPECT_EQ(Entry("Object")->NewInstance(Context()), nullptr);
+}
+
+TEST_F(ClassDescriptors, WithARecordTheFactoryBuildsTheObjectOfTheDerivedClass) {
+  const NativeEntityFactory factory{sizeof(TestEntity), &ConstructTestEntity};
+  InstallNativeEntityFactory("ObjectTypedClass", &factory);
+  Load();
+  BindObjectKinds();
+  InstallNativeEntityFactory("ObjectTypedClass", nullptr);
+  zrn::Class* const myTyped = ScriptClass("MyTyped");
+  ASSERT_NE(myTyped, nullptr);
+  EXPECT_GE(myTyped->NativeSize(), sizeof(TestEntity)) << "room for the native object";
+
+  ScriptConstructParams params;
+  params.createFlag = true;
+  zrn::Instance* made = nullptr;
+  {
+    const ScriptConstructScope scope(params);
+    made = myTyped->NewInstance(Context());
+  }
+  ASSERT_NE(made, nullptr) << PrintToString(Errors());
+  auto* const entity = static_cast<TestEntity*>(made);
+  EXPECT_EQ(entity->marker, 0x5EED);
+  EXPECT_TRUE(entity->createFlag) << "the record's create flag reaches the constructor";
+  EXPECT_EQ(made->GetClass(), myTyped) << "the object reports the class that made it";
+  EXPECT_EQ(ScriptConstructScope::Current(), nullptr) << "the scope ended with its block";
+  Context().DeleteInstance(made, false);
+}
+
+}  // namespace
+}  // namespace game::test

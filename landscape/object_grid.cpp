@@ -115,9 +115,10 @@ bool Landscape::MoveStaticMapObject(Object& object, const Matrix4& transform) {
   if (object.GetObjectIdValue() >= 0) return false;
   // It never leaves the cell its id names.
   object.SetTransform(transform);
-  if (IsStaticInCell(object)) {
-    const auto [x, z] = GetObjectCell(object);
-    if (ObjectListFull* const list = _objectGrid.Get(x, z)) list->RecomputeBounds();
+  const auto [x, z] = GetObjectCell(object);
+  if (ObjectListFull* const list = _objectGrid.Get(x, z)) {
+    list->RefreshPlace(object);
+    if (IsStaticInCell(object)) list->RecomputeBounds();
   }
   return true;
 }
@@ -130,6 +131,7 @@ void Landscape::MoveObject(Object& object, const Matrix4& transform) {
   object.SetTransform(transform);
   if (oldX == newX && oldZ == newZ) {
     ObjectListFull& list = CellObjects(newX, newZ);
+    list.RefreshPlace(object);
     list.SendContactEvents(object, _gameTime);
     if (IsStaticInCell(object)) list.RecomputeBounds();
     DropListIfUnused(newX, newZ);
@@ -158,8 +160,10 @@ void Landscape::MoveObjectTo(Object& object, const Vector3& position) {
   const auto [newX, newZ] = ObjectCellOf(position);
   object.SetTransform(transform);
   if (oldX == newX && oldZ == newZ) {
-    if (!IsStaticInCell(object)) return;
-    if (ObjectListFull* const list = _objectGrid.Get(newX, newZ)) list->RecomputeBounds();
+    ObjectListFull* const list = _objectGrid.Get(newX, newZ);
+    if (list == nullptr) return;
+    list->RefreshPlace(object);
+    if (IsStaticInCell(object)) list->RecomputeBounds();
     return;
   }
   const Ref<Object> keep(&object);
@@ -231,8 +235,13 @@ Ref<Object> Landscape::NearestObjectEx(const Vector3& point, float maxDistance, 
     }
     const ObjectListRef list = UseObjects(x, z, loadMode ? 1 : 0);
     if (list.IsNull()) return;
-    for (const Ref<Object>& object : list->Objects()) {
-      Vector3 offset = PositionOf(*object) - point;
+    const std::vector<Ref<Object>>& objects = list->Objects();
+    const std::vector<ObjectListFull::Place>& places = list->Places();
+    for (size_t index = 0; index < objects.size(); ++index) {
+      const Ref<Object>& object = objects[index];
+      const ObjectListFull::Place& place = places[index];
+      // An object fixed in the cell is not read unless it comes near.
+      Vector3 offset = (place.fixed ? place.position : PositionOf(*object)) - point;
       if (horizontal) offset.y = 0.0f;
       const float squared = offset.SquaredSize();
       if (squared > best) continue;

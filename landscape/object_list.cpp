@@ -27,6 +27,10 @@ float ScaledRadius(const Object& object) {
   return shape == nullptr ? 0.0f : object.GetVisualState().Scale() * shape->boundingSphere;
 }
 
+ObjectListFull::Place PlaceOf(const Object& object) {
+  return {object.GetVisualState().Position(), IsStaticInCell(object)};
+}
+
 bool BoxesOverlap(const zrn::Bounds& a, const zrn::Bounds& b) {
   for (int axis = 0; axis < 3; ++axis) {
     if (a.maxs[axis] < b.mins[axis] || b.maxs[axis] < a.mins[axis]) return false;
@@ -44,6 +48,11 @@ bool IsWorldFileKind(const Object& object) {
 bool IsRoadwayObject(const Object& object) {
   const LODShape* const shape = object.GetShape();
   return shape != nullptr && shape->roadwayLevel >= 0 && ScaledRadius(object) > 0.2f;
+}
+
+void ObjectListFull::RefreshPlace(const Object& object) {
+  const int index = Find(object);
+  if (index >= 0) places_[static_cast<size_t>(index)] = PlaceOf(object);
 }
 
 ObjectListFull::ObjectListFull(const Vector3& centre, float landGrid)
@@ -73,6 +82,7 @@ void ObjectListFull::ResetBounds() {
 bool ObjectListFull::Add(Object& object, double gameTime, bool bulk) {
   SendContactEvents(object, gameTime);
   objects_.emplace_back(&object);
+  places_.push_back(PlaceOf(object));
   if (object.GetObjectIdValue() < 0) byId_[object.GetObjectIdValue()] = &object;
   if (!IsStaticInCell(object)) {
     ++nNonStatic_;
@@ -119,6 +129,7 @@ void ObjectListFull::Remove(size_t index) {
   const Ref<Object> object = objects_[index];
   const bool roadway = IsRoadwayObject(*object);
   objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(index));
+  places_.erase(places_.begin() + static_cast<std::ptrdiff_t>(index));
   const auto byId = byId_.find(object->GetObjectIdValue());
   if (byId != byId_.end() && byId->second == object.Get()) byId_.erase(byId);
   if (IsStaticInCell(*object)) {
@@ -152,6 +163,7 @@ void ObjectListFull::SortAndGroup() {
     if (aSize != bSize) return aSize > bSize;
     return std::less<const LODShape*>()(aShape, bShape);
   });
+  for (size_t index = 0; index < objects_.size(); ++index) places_[index] = PlaceOf(*objects_[index]);
   modelRuns_.clear();
   const LODShape* previous = nullptr;
   for (size_t index = 0; index < objects_.size(); ++index) {
@@ -207,6 +219,7 @@ std::pair<int, int> ObjectListFull::RemoveWorldObjects() {
 
 void ObjectListFull::Clear() {
   objects_.clear();
+  places_.clear();
   byId_.clear();
   modelRuns_.clear();
   nNonStatic_ = 0;

@@ -39,6 +39,13 @@ class ObjectListFull {
     int32_t end = 0;
     float featureSize = 0.0f;
   };
+  // Where each listed object stands, beside the objects so that searches
+  // over a cell read one array: kept for the objects fixed in the cell
+  // (fixed), read from the object itself for the others.
+  struct Place {
+    Vector3 position;
+    bool fixed = false;
+  };
 
   // An empty list of the cell with the centre; its radius starts at the
   // cell size.
@@ -51,6 +58,10 @@ class ObjectListFull {
   bool Empty() const { return objects_.empty(); }
   Object* At(size_t index) const { return objects_[index].Get(); }
   const std::vector<Ref<Object>>& Objects() const { return objects_; }
+  // One per object, in the objects' order.
+  const std::vector<Place>& Places() const { return places_; }
+  // The listed object's place again, after it moved inside the cell.
+  void RefreshPlace(const Object& object);
   // The index of the object, or -1.
   int Find(const Object& object) const;
   // The static object with the id, or null.
@@ -89,6 +100,7 @@ class ObjectListFull {
   void ResetBounds();
 
   std::vector<Ref<Object>> objects_;
+  std::vector<Place> places_;
   // The static-id objects by id, so that id checks do not scan the cell.
   std::unordered_map<int64_t, Object*> byId_;
   int useCount_ = 0;

@@ -22,7 +22,6 @@
 #include "world/game_globals.h"
 #include "world/world_ai.h"
 #include "world/world_network.h"
-#include "world/world_object_services.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 
@@ -121,8 +120,7 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
     previousGameClock_ = &CurrentNetworkGameClock();
     gameClock_ = std::make_unique<WorldGameClock>(*previousGameClock_);
     InstallNetworkGameClock(gameClock_.get());
-    objectServices_ = std::make_unique<WorldObjectServices>(*this);
-    objectServices_->Install();
+    objectServices_ = InstallWorldObjectServices(*this);
   }
   TheWorldScriptHost().AttachWorld(*this);
   // The AI world exists where the game is owned. The path agents' remote
@@ -160,7 +158,7 @@ World::~World() {
   TheWorldAI().DeleteAll();
   TheWorldScriptHost().DetachWorld(*this);
   ResetCustomChannels();
-  if (objectServices_ != nullptr) objectServices_->Uninstall();
+  objectServices_.reset();
   if (processWorld == this) processWorld = nullptr;
   if (gameClock_ != nullptr && &CurrentNetworkGameClock() == gameClock_.get()) {
     InstallNetworkGameClock(previousGameClock_);
@@ -280,6 +278,7 @@ void World::RemoveFrameListener(FrameListener* listener) {
 void World::CallFrameListeners() {
   // A listener that calls the listeners again would restart the walk.
   if (callingListeners_) return;
+  if (objectServices_ != nullptr) DropRemovedEntityListeners(*objectServices_);
   callingListeners_ = true;
   for (frameListenerIndex_ = 0; frameListenerIndex_ < frameListeners_.Size(); ++frameListenerIndex_) {
     frameListeners_[frameListenerIndex_]->OnFrame();

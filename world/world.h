@@ -102,6 +102,11 @@ struct WorldRectangle {
   float z = 0.0f;
 };
 
+// Uninstalls the World's services to the layers below and deletes them.
+struct WorldObjectServicesRelease {
+  void operator()(WorldObjectServices* services) const;
+};
+
 class World : public zrn::Instance {
  public:
   // The game modes a mission sets.
@@ -592,8 +597,9 @@ class World : public zrn::Instance {
   AutoArray<PlayerChangeEntry> playerChangeCallbacks_;
   // The installed date clock of the network and the one it replaced.
   std::unique_ptr<NetworkGameClock> gameClock_;
-  // What objects, the Landscape and the client reach of the process's World.
-  std::unique_ptr<WorldObjectServices> objectServices_;
+  // What objects, entities, the Landscape and the client reach of the
+  // process's World, installed while it lives.
+  std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> objectServices_;
   const NetworkGameClock* previousGameClock_ = nullptr;
   AutoArray<Ref<PostponedEvent>> postponedEvents_;
   BankCheckQueue bankChecks_;
@@ -602,6 +608,12 @@ class World : public zrn::Instance {
 
 // The process's World; null until the application creates it.
 World* GetWorld();
+
+// The World's services to the layers below, made and installed; the
+// World's release uninstalls them.
+std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObjectServices(World& world);
+// The bridges of entity frame listeners removed since the last call.
+void DropRemovedEntityListeners(WorldObjectServices& services);
 
 // The date of the game globals' date clock: month 1..12, day 1..31.
 void GetGameDateTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute);

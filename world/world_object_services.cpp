@@ -1,7 +1,11 @@
 #include "world/world_object_services.h"
 
+#include <algorithm>
+
 #include "core/time.h"
+#include "entities/entity.h"
 #include "world/game_globals.h"
+#include "world/missing_step.h"
 #include "world/world.h"
 
 namespace {
@@ -16,7 +20,81 @@ class PostponedForObject final : public PostponedEvent {
   Ref<PostponedObjectEvent> event_;
 };
 
+MissingStepNotice switchedSimulationNotice("Re-file the entities whose simulation is switched off or on");
+MissingStepNotice entityLayerNotice("List an entity of the entity layer in the World's lists");
+
 }  // namespace
+
+// An entity's frame listener among the World's.
+class WorldObjectServices::ListenerBridge final : public FrameListener {
+ public:
+  explicit ListenerBridge(EntityFrameListener& listener) : listener_(listener) {}
+  void OnFrame() override { listener_.OnFrame(); }
+  EntityFrameListener& Listener() const { return listener_; }
+
+ private:
+  EntityFrameListener& listener_;
+};
+
+WorldObjectServices::WorldObjectServices(World& world) : world_(world) {}
+
+WorldObjectServices::~WorldObjectServices() {
+  for (const auto& bridge : listeners_) world_.RemoveFrameListener(bridge.get());
+}
+
+int32_t WorldObjectServices::GetListType(const EntityList* list) const {
+  if (list == nullptr) return 5;
+  if (list == &world_.FastVehicles()) return 4;
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+    if (list == &world_.Animals()[precision]) return 1;
+    if (list == &world_.SlowVehicles()[precision]) return 6;
+  }
+  return list == &world_.VerySlowVehicles() ? 6 : 0;
+}
+
+void WorldObjectServices::QueueMoveOutOrDelete(EntityList& list, Entity& entity) {
+  // Only the World's own entities have a list to be queued in.
+  if (auto* const listed = dynamic_cast<WorldEntity*>(static_cast<Object*>(&entity))) {
+    list.QueueMoveOutOrDelete(*listed);
+  }
+}
+
+void WorldObjectServices::QueueDisabled(Entity&) { switchedSimulationNotice.Report(); }
+
+void WorldObjectServices::QueueReenable(Entity&) { switchedSimulationNotice.Report(); }
+
+void WorldObjectServices::AddFrameListener(EntityFrameListener& listener) {
+  listeners_.push_back(std::make_unique<ListenerBridge>(listener));
+  world_.AddFrameListener(listeners_.back().get());
+}
+
+void WorldObjectServices::RemoveFrameListener(EntityFrameListener& listener) {
+  const auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                                  [&listener](const auto& bridge) { return &bridge->Listener() == &listener; });
+  if (found == listeners_.end()) return;
+  world_.RemoveFrameListener(found->get());
+  // The bridge may be the one running: it goes once no listener runs.
+  removedListeners_.push_back(std::move(*found));
+  listeners_.erase(found);
+}
+
+void WorldObjectServices::DropRemovedListeners() { removedListeners_.clear(); }
+
+void WorldObjectServices::AddAnimal(Entity& entity) {
+  if (auto* const listed = dynamic_cast<WorldEntity*>(static_cast<Object*>(&entity))) {
+    world_.AddAnimal(*listed);
+  } else {
+    entityLayerNotice.Report();
+  }
+}
+
+float WorldObjectServices::GetObjectViewDistance() const {
+  return TheGameGlobals().visibility.objectViewDistances[0];
+}
+
+Time WorldObjectServices::GetGameTime() const { return GlobalGameTime; }
+
+GameDataNamespace* WorldObjectServices::GetMissionNamespace() const { return world_.MissionNamespace(); }
 
 void WorldObjectServices::PostponeEvent(Ref<PostponedObjectEvent> event) {
   if (event == nullptr) return;
@@ -39,12 +117,27 @@ void WorldObjectServices::VisitEntities(const std::function<void(NetworkObject& 
 
 void WorldObjectServices::Install() {
   InstallObjectWorld(this);
+  InstallEntityWorld(this);
   previousLandscapeWorld_ = InstallLandscapeWorld(this);
   InstallWorldEntityLists(this);
 }
 
 void WorldObjectServices::Uninstall() {
   if (&CurrentObjectWorld() == this) InstallObjectWorld(nullptr);
+  if (&CurrentEntityWorld() == this) InstallEntityWorld(nullptr);
   if (&TheLandscapeWorld() == this) InstallLandscapeWorld(previousLandscapeWorld_);
   if (&CurrentWorldEntityLists() == this) InstallWorldEntityLists(nullptr);
+}
+
+std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObjectServices(World& world) {
+  std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> services(new WorldObjectServices(world));
+  services->Install();
+  return services;
+}
+
+void DropRemovedEntityListeners(WorldObjectServices& services) { services.DropRemovedListeners(); }
+
+void WorldObjectServicesRelease::operator()(WorldObjectServices* services) const {
+  services->Uninstall();
+  delete services;
 }

@@ -1,22 +1,52 @@
 #pragma once
 // What the layers below the World reach of it while it is the process's
-// World: objects their postponed events and the search by id, the
-// Landscape its view distances, world name and game time, and the client
-// its entity lists.
+// World: objects their postponed events and the search by id, entities the
+// lists' codes and queues, the frame listeners, the game time and the
+// mission namespace, the Landscape its view distances, world name and game
+// time, and the client its entity lists.
 
+#include <memory>
+#include <vector>
+
+#include "entities/entity_world.h"
 #include "landscape/landscape_world.h"
 #include "network/manager/world_entity_lists.h"
 #include "objects/object_world.h"
 
 class World;
 
-class WorldObjectServices final : public ObjectWorld, public LandscapeWorld, public IWorldEntityLists {
+class WorldObjectServices final : public ObjectWorld,
+                                  public EntityWorld,
+                                  public LandscapeWorld,
+                                  public IWorldEntityLists {
  public:
-  explicit WorldObjectServices(World& world) : world_(world) {}
+  explicit WorldObjectServices(World& world);
+  ~WorldObjectServices() override;
 
   // ObjectWorld
   void PostponeEvent(Ref<PostponedObjectEvent> event) override;
   ObjectLink FindObjectById(int64_t objectId) override;
+
+  // EntityWorld: the codes 5 (no list), 1 (the characters' lists), 4 (the
+  // fast list), 6 (the slow lists) and 0. The prepared area comes with the
+  // World's cell windows: until then every area counts as prepared.
+  int32_t GetListType(const EntityList* list) const override;
+  void QueueMoveOutOrDelete(EntityList& list, Entity& entity) override;
+  void QueueDisabled(Entity& entity) override;
+  void QueueReenable(Entity& entity) override;
+  void AddFrameListener(EntityFrameListener& listener) override;
+  void RemoveFrameListener(EntityFrameListener& listener) override;
+  void AddAnimal(Entity& entity) override;
+  GridRect ObjectGridRange(float x, float z, float radius) const override { return {}; }
+  int32_t GridSize() const override { return 0; }
+  bool IsAreaPrepared(const GridRect& rect, bool strict) const override { return true; }
+  bool RequestArea(AreaRequest& request) override { return true; }
+  float GetObjectViewDistance() const override;
+  Object* GetCameraObject() const override { return nullptr; }
+  Time GetGameTime() const override;
+  GameDataNamespace* GetMissionNamespace() const override;
+  // The bridges of removed entity listeners, dropped where no listener runs.
+  void DropRemovedListeners();
 
   // LandscapeWorld
   bool Exists() const override { return true; }
@@ -36,6 +66,10 @@ class WorldObjectServices final : public ObjectWorld, public LandscapeWorld, pub
   void Uninstall();
 
  private:
+  class ListenerBridge;
+
   World& world_;
   LandscapeWorld* previousLandscapeWorld_ = nullptr;
+  std::vector<std::unique_ptr<ListenerBridge>> listeners_;
+  std::vector<std::unique_ptr<ListenerBridge>> removedListeners_;
 };

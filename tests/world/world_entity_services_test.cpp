@@ -1,0 +1,67 @@
+// What entities reach of the process's World: its lists' codes, its frame
+// listeners, its game time and mission namespace.
+
+#include <gtest/gtest.h>
+
+#include "core/time.h"
+#include "entities/entity_world.h"
+#include "tests/world/world_fixture.h"
+#include "world/world.h"
+
+namespace vorn::test {
+namespace {
+
+class EntityServicesTest : public ::testing::Test {
+ protected:
+  EntityServicesTest() : world_(nullptr, false, &seams_.clock) {}
+
+  WorldSeams seams_;
+  World world_;
+};
+
+TEST_F(EntityServicesTest, ListsAreCodedByTheirKind) {
+  const EntityWorld& world = CurrentEntityWorld();
+  EXPECT_EQ(world.GetListType(nullptr), 5);
+  EXPECT_EQ(world.GetListType(&world_.FastVehicles()), 4);
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+    EXPECT_EQ(world.GetListType(&world_.Animals()[precision]), 1);
+    EXPECT_EQ(world.GetListType(&world_.SlowVehicles()[precision]), 6);
+    EXPECT_EQ(world.GetListType(&world_.Vehicles()[precision]), 0);
+  }
+  EXPECT_EQ(world.GetListType(&world_.VerySlowVehicles()), 6);
+  EXPECT_EQ(world.GetListType(&world_.SleepingItemsMovingOut()), 0);
+}
+
+TEST_F(EntityServicesTest, AnEntityListenerRunsEachFrameAndMayRemoveItself) {
+  class Listener final : public EntityFrameListener {
+   public:
+    void OnFrame() override {
+      ++calls;
+      if (leave) CurrentEntityWorld().RemoveFrameListener(*this);
+    }
+    int calls = 0;
+    bool leave = false;
+  };
+  Listener staying;
+  Listener leaving;
+  leaving.leave = true;
+  CurrentEntityWorld().AddFrameListener(leaving);
+  CurrentEntityWorld().AddFrameListener(staying);
+  world_.CallFrameListeners();
+  world_.CallFrameListeners();
+  EXPECT_EQ(leaving.calls, 1);
+  EXPECT_EQ(staying.calls, 2);
+  CurrentEntityWorld().RemoveFrameListener(staying);
+  world_.CallFrameListeners();
+  EXPECT_EQ(staying.calls, 2);
+}
+
+TEST_F(EntityServicesTest, EntitiesReadTheWorldsGameTimeAndMissionNamespace) {
+  GlobalGameTime = Time(3'000'000'000);
+  EXPECT_EQ(CurrentEntityWorld().GetGameTime(), GlobalGameTime);
+  EXPECT_EQ(CurrentEntityWorld().GetMissionNamespace(), world_.MissionNamespace());
+  EXPECT_TRUE(CurrentEntityWorld().IsAreaPrepared(GridRect{0, 0, 4, 4}, true));
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -1,5 +1,7 @@
 #include "src/script/engine/physics_natives.h"
 
+#include <atomic>
+
 
 #include "src/script/classes/contact.h"
 #include "src/script/classes/instance_layout.h"
@@ -41,6 +43,9 @@ void InstallEngineContact(QuillonScriptContext& context, const Class* contactCla
   if (!ClassHasFixedLayout(*contactClass, kContactFields) ||
       (!indices && !ClassHasFixedLayout(*contactClass, kReferenceField))) {
     InstallContactRecord(nullptr, false);
+    // Once for a class, however often the natives are bound to it.
+    static std::atomic<const Class*> reported{nullptr};
+    if (reported.exchange(contactClass) == contactClass) return;
     EngineLog(kLogWarning, kLogChannelNone,
               "Physics: the scripts' \"Contact\" class does not hold the fields contacts fill (materials at 16 "
               "and 24, material numbers at 32 and 36, impulse and normal velocities at 40 to 48, vectors at 64, "

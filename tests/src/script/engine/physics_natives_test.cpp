@@ -1,6 +1,7 @@
 // The physics natives bound to the engine's own declarations and called
 // from script against recording fakes of the physics layer.
 
+#include "src/script/classes/contact.h"
 #include "src/script/engine/physics_natives.h"
 #include "tests/src/base_world/support/placed_entity.h"
 
@@ -584,10 +585,28 @@ TEST_F(PhysicsNativesTest, ContactMethodsReadTheEngineContactAndScriptContacts) 
   GlobalOf(*context_, "g_c")->value.p = nullptr;
 }
 
+// The physics fills the engine contact for CONTACT events only when the
+// scripts' class holds every field at its position.
+TEST_F(PhysicsNativesTest, TheEngineContactIsTheRecordOfContactsWhenItsClassHoldsTheFields) {
+  Compile("");
+  EXPECT_EQ(GetContactRecord(), &context_->EngineContact());
+  EXPECT_FALSE(ContactRecordTakesMaterialIndices()) << "the sample keeps one reference at 32";
+}
+
+TEST_F(PhysicsNativesTest, AContactClassWithoutTheFieldsLeavesContactsWithoutARecord) {
+  Write("short/program.c", "class Contact\n{\n\tClass Body1;\n\tClass Body2;\n\tfloat Impulse;\n};\n");
+  ASSERT_TRUE(CompileRoot({"short"}));
+  EXPECT_EQ(GetContactRecord(), nullptr);
+  size_t said = 0;
+  for (const auto& line : Logged()) said += line.text.find("does not hold the fields") != std::string::npos;
+  EXPECT_EQ(said, 1u);
+}
+
 TEST_F(PhysicsNativesTest, WithoutAContactClassTheEngineContactKeepsNone) {
   Write("bare/program.c", "int g_i;\n");
   ASSERT_TRUE(CompileRoot({"bare"}));
   EXPECT_EQ(context_->EngineContact().GetClass(), nullptr);
+  EXPECT_EQ(GetContactRecord(), nullptr);
 }
 
 class VehicleNativesTest : public PhysicsNativesTest {

@@ -192,6 +192,17 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
   // an address; its arguments as far as the leading ones have addresses.
   const std::vector<CallSiteRecord>* sites =
       function.module != nullptr ? &function.module->CallSites() : nullptr;
+  // The leading operands of a call's argument list from byte from up to
+  // end that have addresses, at most max of them: their count.
+  const auto decodeArguments = [&](uint32_t from, uint32_t end, DecodedEntry* out, uint32_t max) {
+    const uint32_t listEnd = std::min(end, bytes_);
+    uint8_t count = 0;
+    for (uint32_t slot = from; slot + 2 <= listEnd && count < max; slot += 2) {
+      if (!decodeOperand(LoadValue<uint16_t>(code + slot), out[count])) break;
+      ++count;
+    }
+    return count;
+  };
   const auto decodeCall = [&](uint32_t at, uint32_t word, DecodedCall& call) {
     const auto imm = static_cast<uint16_t>(InstructionImm(word));
     if (sites == nullptr || (imm & kImmFrameless) != 0) return false;
@@ -204,14 +215,8 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     }
     call.managed = (imm & kImmManaged) != 0;
     call.length = static_cast<uint16_t>(AdvanceOf(word));
-    const uint32_t listEnd = std::min(at + call.length, bytes_);
-    for (uint32_t slot = at + kWordSize;
-         slot + 2 <= listEnd && call.argumentCount < DecodedCall::kMaxArguments; slot += 2) {
-      if (!decodeOperand(LoadValue<uint16_t>(code + slot), call.arguments[call.argumentCount])) {
-        break;
-      }
-      ++call.argumentCount;
-    }
+    call.argumentCount =
+        decodeArguments(at + kWordSize, at + call.length, call.arguments, DecodedCall::kMaxArguments);
     return true;
   };
   // A call without an instance of a function of a module's own table.
@@ -230,14 +235,8 @@ bool DecodedCode::Decode(const FunctionRecord& function, const OperandTable& ope
     if (call.length < 2 * kWordSize || at + 2 * kWordSize > bytes_) return false;
     call.mask = LoadValue<uint32_t>(code + at + kWordSize);
     call.savedBytes = SavedRegisterBytes(call.mask);
-    const uint32_t listEnd = std::min(at + call.length, bytes_);
-    for (uint32_t slot = at + 2 * kWordSize;
-         slot + 2 <= listEnd && call.argumentCount < DecodedPlainCall::kMaxArguments; slot += 2) {
-      if (!decodeOperand(LoadValue<uint16_t>(code + slot), call.arguments[call.argumentCount])) {
-        break;
-      }
-      ++call.argumentCount;
-    }
+    call.argumentCount = decodeArguments(at + 2 * kWordSize, at + call.length, call.arguments,
+                                         DecodedPlainCall::kMaxArguments);
     return true;
   };
   // Where each decoded call's form is, to point it at its record once the

@@ -1289,8 +1289,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   }
   uint8_t flags = 0;
   uint32_t budget = kClockInterval;
-  // Frames above this depth return into a caller this run goes on with.
-  const int32_t leaveFloor = std::max(baseDepth, 0) + 1;
   CallFrame* frame = &startFrame;
   if (frame->instance != nullptr) this_->value.p = frame->instance;
   currentLocals_ = frame->locals;
@@ -1309,6 +1307,14 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   // The frame's locals area, which local operands are relative to.
   uintptr_t localsWord = 0;
   auto decode = [&](CallFrame& running) {
+    localsWord = reinterpret_cast<uintptr_t>(running.locals);
+    // A frame returned to keeps the view it was entered with.
+    if (running.viewEpoch == DecodedCode::Epoch()) {
+      codeStart = running.viewCodeStart;
+      entryMask = ~uintptr_t{0};
+      entries = running.viewEntries;
+      return;
+    }
     FunctionRecord& function = *running.function;
     const DecodedCode* decoded = function.decoded.get();
     if (decoded == nullptr ||
@@ -1319,7 +1325,6 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     codeStart = closed ? decoded->CodeStart() : 0;
     entryMask = closed ? ~uintptr_t{0} : 0;
     entries = reinterpret_cast<uintptr_t>(closed ? decoded->Entries() : &kRawEntry);
-    localsWord = reinterpret_cast<uintptr_t>(running.locals);
     running.viewCodeStart = codeStart;
     running.viewEntries = entries;
     running.viewEpoch = closed ? DecodedCode::Epoch() : 0;
@@ -1704,50 +1709,8 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
   call_words:
     VM_FORM_TO_WORDS();
     goto vm_call;
-  // The return the rts below makes from a frame that leaves nothing behind
-  // into a caller this run goes on with, the caller's view of its code taken
-  // back from its frame; any other is left to it.
-  fast_rts: {
-    const int32_t depth = thread.depth;
-    if (depth <= leaveFloor || profiling_ != 0) goto rts_words;
-    CallFrame& done = thread.frames[depth];
-    CallFrame& top = thread.frames[depth - 1];
-    const FunctionRecord& function = *done.function;
-    if ((function.flags & kFuncReleaseLocals) != 0 && done.locals != nullptr &&
-        OwnsLocals(function)) {
-      goto rts_words;
-    }
-    const uint32_t mask = done.registerMask;
-    const uint32_t saved = done.entryOffset + done.localsSize;
-    if (thread.stackOffset != saved + SavedRegisterBytes(mask) ||
-        top.viewEpoch != DecodedCode::Epoch()) {
-      goto rts_words;
-    }
-    if (mask != 0) Interpreter::RestoreRegisters(*this, thread, mask, saved);
-    thread.stackOffset = done.entryOffset;
-    thread.depth = depth - 1;
-    done.function = nullptr;
-    done.instance = nullptr;
-    done.registerMask = 0;
-    this_->value.p = top.instance;
-    char* const callerLocals = top.locals;
-    currentLocals_ = callerLocals;
-    frame = &top;
-    pc = top.position + byLength(top.position);
-    top.position = pc;
-    if (ScriptModule* const callerModule = top.function->module; callerModule != module) {
-      module = callerModule;
-      ops = module->operands_.Data();
-      sites = module->callSites_.data();
-    }
-    codeStart = top.viewCodeStart;
-    entryMask = ~uintptr_t{0};
-    entries = top.viewEntries;
-    localsWord = reinterpret_cast<uintptr_t>(callerLocals);
-    VM_NEXT();
-  }
-  rts_words:
-    VM_FORM_TO_WORDS();
+  fast_rts:
+    VM_SYNC_PC();
     goto vm_rts;
   // The push and pop of one int or float held in a cell, as PushNumber and
   // PopNumber make them; any other is left to the instruction word's form.

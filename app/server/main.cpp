@@ -14,6 +14,7 @@
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
+#include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
   zrn::InstallPhysicsManager();
+  // The models' collision shapes come from the physics layer's builders.
+  static BulletShapeMakers modelShapeMakers;
+  InstallModelPhysicsLink(&modelShapeMakers);
   zrn::InstallEngineNatives();
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
   GShapeBank().ClearCaches();

@@ -1,0 +1,101 @@
+// The models' collision shapes made by the physics layer's own builders.
+
+#include <gtest/gtest.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+
+#include <memory>
+
+#include "models/bullet_shape_makers.h"
+#include "models/lod_shape.h"
+#include "src/physics/bullet_triangle_mesh_shape.h"
+#include "src/system/engine.h"
+#include "tests/models/binarized/model_bytes.h"
+#include "tests/src/physics/support/physics_materials.h"
+
+namespace bullet_shape_makers_test {
+
+class BulletShapeMakersTest : public ::testing::Test {
+ protected:
+  BulletShapeMakersTest() {
+    manager_.RegisterGlobal();
+    zrn::test::LoadTestMaterials(manager_);
+    previous_ = InstallModelPhysicsLink(&makers_);
+  }
+  ~BulletShapeMakersTest() override { InstallModelPhysicsLink(previous_); }
+
+  std::unique_ptr<zrn::Engine> engine_ = std::make_unique<zrn::Engine>(nullptr, "", 1 << 16);
+  zrn::test::TestMaterialTypes types_;
+  zrn::BulletManager manager_;
+  BulletShapeMakers makers_;
+  ModelPhysicsLink* previous_ = nullptr;
+};
+
+TEST_F(BulletShapeMakersTest, TheHouseGetsSevenBoxesAndAFloorMeshARayStandsOn) {
+  Ref<LODShape> house = models_test::BuildSampleModel("house_small");
+  int32_t count = 0;
+  int32_t level = 0;
+  PhysicsGeometryPart* const parts = house->GetCollisionShapes(count, 1, true, true, level);
+  ASSERT_EQ(count, 8);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(parts[i].shape->getShapeType(), BOX_SHAPE_PROXYTYPE) << i;
+  auto* const mesh = dynamic_cast<zrn::BulletTriangleMeshShape*>(parts[7].shape.get());
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->TriangleCount(), 4);
+  EXPECT_FALSE(mesh->HasTree());
+  EXPECT_EQ(mesh->Ranges().size(), 1u);
+  EXPECT_EQ(mesh->getUserPointer(), house.Get());
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+  btCollisionObject floor;
+  floor.setCollisionShape(mesh);
+  world.addCollisionObject(&floor);
+  const btVector3 from(1.0f, 5.0f, 1.0f);
+  const btVector3 to(1.0f, -5.0f, 1.0f);
+  btCollisionWorld::ClosestRayResultCallback hit(from, to);
+  world.rayTest(from, to, hit);
+  ASSERT_TRUE(hit.hasHit());
+  EXPECT_NEAR(hit.m_hitPointWorld.y(), house->LevelShape(house->roadwayLevel)->BoxMaximum().y, 1e-4f);
+  world.removeCollisionObject(&floor);
+}
+
+TEST_F(BulletShapeMakersTest, TheCrateIsABoxOfHalfItsSizeAndTheTreeTrunkAHull) {
+  Ref<LODShape> crate = models_test::BuildSampleModel("crate");
+  int32_t count = 0;
+  int32_t level = 0;
+  PhysicsGeometryPart* parts = crate->GetCollisionShapes(count, 1, true, true, level);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(parts[0].shape->getShapeType(), BOX_SHAPE_PROXYTYPE);
+  const btVector3 half = static_cast<const btBoxShape*>(parts[0].shape.get())->getHalfExtentsWithMargin();
+  EXPECT_FLOAT_EQ(half.x(), 0.4f);
+  EXPECT_FLOAT_EQ(half.y(), 0.3f);
+  EXPECT_FLOAT_EQ(half.z(), 0.3f);
+
+  Ref<LODShape> tree = models_test::BuildSampleModel("tree");
+  parts = tree->GetCollisionShapes(count, 1, true, true, level);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(parts[0].shape->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+  // The hull is placed at the centre of its points' box.
+  const ConvexComponent& trunk = *(*tree->geometryComponents)[0];
+  EXPECT_NEAR(parts[0].transform.position.y, (trunk.min.y + trunk.max.y) * 0.5f, 1e-5f);
+}
+
+TEST(BulletShapeMakersWithoutManagerTest, NothingIsMadeWithoutTheBulletManager) {
+  const zrn::Engine engine(nullptr, "", 1 << 16);
+  BulletShapeMakers makers;
+  ModelPhysicsLink* const previous = InstallModelPhysicsLink(&makers);
+  Ref<LODShape> crate = models_test::BuildSampleModel("crate");
+  int32_t count = -1;
+  int32_t level = 0;
+  EXPECT_EQ(crate->GetCollisionShapes(count, 1, true, true, level), nullptr);
+  EXPECT_EQ(count, 0);
+  InstallModelPhysicsLink(previous);
+}
+
+}  // namespace bullet_shape_makers_test

@@ -2,6 +2,9 @@
 // calling an empty function through lua_pcall, and the dispatch of a
 // progress event to "OnEvent" (its parameter object built and released)
 // beside Lua building a three-field table and calling a function with it.
+// And making and freeing an instance of a managed native class descriptor
+// (its native part built in place, its script members set up) beside C++
+// new and delete of the same native object.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@ extern "C" {
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
 #include "src/script/host/engine_script_host.h"
+#include "src/script/vm/script_context.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
 #include "src/system/file_access.h"
@@ -59,6 +63,7 @@ class BenchGame {
               "\tvoid OnEvent(int eventTypeId, Param params) {}\n"
               "}\n"
               "class Mission {}\n"
+              "class UIMenuPanel { int m_State; }\n"
               "class BenchGame extends CGame {}\n"
               "CGame CreateGame() { return new BenchGame(); }\n");
     std::filesystem::create_directories(root_ + "/profile");
@@ -144,5 +149,30 @@ void BM_LuaThreeFieldTableCall(benchmark::State& state) {
   lua_close(lua);
 }
 BENCHMARK(BM_LuaThreeFieldTableCall);
+
+void BM_ManagedDescriptorInstance(benchmark::State& state) {
+  BenchGame bench;
+  if (!bench.Ready()) return state.SkipWithError("the game scripts did not load");
+  zrn::Class* const descriptor = game::GetQuillonAPI()->FindClassEntry("UIMenuPanel");
+  zrn::ScriptModule* const module = game::GetGameScriptModule();
+  if (descriptor == nullptr || module == nullptr || module->Context() == nullptr)
+    return state.SkipWithError("the descriptor is not bound");
+  zrn::ScriptContext& context = *module->Context();
+  for (auto _ : state) {
+    zrn::Instance* const instance = descriptor->NewInstance(context);
+    benchmark::DoNotOptimize(instance);
+    context.DeleteInstance(instance, true);
+  }
+}
+BENCHMARK(BM_ManagedDescriptorInstance);
+
+void BM_NewManagedNativeObject(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* const object = new zrn::ManagedInstance(nullptr);
+    benchmark::DoNotOptimize(object);
+    delete object;
+  }
+}
+BENCHMARK(BM_NewManagedNativeObject);
 
 }  // namespace

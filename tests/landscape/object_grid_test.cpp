@@ -360,6 +360,41 @@ TEST_F(ObjectGridTest, TheNearestObjectMatchesABruteForceSearch) {
   }
 }
 
+struct FixedMoveCase {
+  const char* name;
+  bool staticId;
+  bool byPosition;
+};
+
+class NearestFixedObject : public ObjectGridTest, public ::testing::WithParamInterface<FixedMoveCase> {};
+
+TEST_P(NearestFixedObject, FollowsAMoveInsideItsCell) {
+  const FixedMoveCase& c = GetParam();
+  // Two fixed objects of cell (2, 2); the first moves away from the point
+  // it stood at, within the cell.
+  const Ref<GridObject> moved = Make(Vector3(105, 0, 105), c.staticId ? StaticId(2, 2, 1) : 1);
+  const Ref<GridObject> other = Make(Vector3(140, 0, 140), 2);
+  landscape_->AddObjectToCell(*moved, 2, 2, false);
+  landscape_->AddObjectToCell(*other, 2, 2, false);
+  const Vector3 point(104, 0, 104);
+  ASSERT_EQ(landscape_->NearestObject(point, 0.0f, nullptr, nullptr, false).Get(), moved.Get());
+  const Vector3 to(147, 0, 146);
+  if (c.byPosition) {
+    landscape_->MoveObjectTo(*moved, to);
+  } else {
+    landscape_->MoveObject(*moved, At(to));
+  }
+  EXPECT_EQ(landscape_->NearestObject(point, 0.0f, nullptr, nullptr, false).Get(), other.Get());
+  EXPECT_EQ(landscape_->NearestObject(Vector3(148, 0, 148), 0.0f, nullptr, nullptr, false).Get(), moved.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, NearestFixedObject,
+                         ::testing::Values(FixedMoveCase{"byTransform", false, false},
+                                           FixedMoveCase{"byPosition", false, true},
+                                           FixedMoveCase{"aStaticMapObject", true, false},
+                                           FixedMoveCase{"aStaticMapObjectByPosition", true, true}),
+                         [](const ::testing::TestParamInfo<FixedMoveCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ObjectGridTest, NoDistanceSearchesTheWholeGrid) {
   const Ref<GridObject> object = Make(Vector3(395, 0, 395), 2, nullptr, true);
   landscape_->AddObject(*object, nullptr, nullptr, false);

@@ -469,8 +469,8 @@ bool Entity::IsInActiveArea(int32_t) {
     return true;
   }
   const int32_t size = world.GridSize();
-  rect.xBegin = std::clamp(rect.xBegin, 0, size);
-  rect.zBegin = std::clamp(rect.zBegin, 0, size);
+  rect.xBeg = std::clamp(rect.xBeg, 0, size);
+  rect.zBeg = std::clamp(rect.zBeg, 0, size);
   rect.xEnd = std::clamp(rect.xEnd, 0, size);
   rect.zEnd = std::clamp(rect.zEnd, 0, size);
   if (!(rect == activeAreaRequest_.rect)) activeAreaRequest_ = AreaRequest{rect, 0};

@@ -10,22 +10,13 @@
 
 #include <cstdint>
 
+#include "core/math/grid_rect.h"
 #include "core/time.h"
 
 class Entity;
 class EntityList;
 class GameDataNamespace;
 class Object;
-
-// A rectangle of object-grid cells, the end bounds exclusive.
-struct GridRect {
-  int32_t xBegin = 0;
-  int32_t zBegin = 0;
-  int32_t xEnd = 0;
-  int32_t zEnd = 0;
-  bool Empty() const { return xBegin >= xEnd || zBegin >= zEnd; }
-  bool operator==(const GridRect&) const = default;
-};
 
 // The cells an entity waits for, with the cursor the World keeps to go on
 // loading where the last test stopped.

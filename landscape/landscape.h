@@ -19,7 +19,7 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
-#include "landscape/grid_rect.h"
+#include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
 #include "landscape/layer_mask_cache.h"

@@ -1,0 +1,102 @@
+#pragma once
+// The storage back end the persistence tests talk to over loopback.
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A back end on 127.0.0.1 that records each request and answers with the
+// status and bytes set for it.
+class FakeBackEnd {
+ public:
+  struct Request {
+    std::string method;
+    std::string path;
+    std::string contentType;
+    std::map<std::string, std::string> arguments;
+    std::string body;
+  };
+
+  FakeBackEnd() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &Handle, this,
+                               MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_END);
+    if (daemon_ != nullptr) port_ = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT)->port;
+  }
+  ~FakeBackEnd() { Stop(); }
+  FakeBackEnd(const FakeBackEnd&) = delete;
+  FakeBackEnd& operator=(const FakeBackEnd&) = delete;
+
+  void Stop() {
+    if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+  }
+  bool Running() const { return daemon_ != nullptr; }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void Answer(unsigned status, std::string body) {
+    const std::lock_guard lock(mutex_);
+    status_ = status;
+    answer_ = std::move(body);
+  }
+  std::vector<Request> Requests() const {
+    const std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  static MHD_Result CollectArgument(void* requestPointer, MHD_ValueKind, const char* key,
+                                    const char* value) {
+    static_cast<Request*>(requestPointer)->arguments[key] = value != nullptr ? value : "";
+    return MHD_YES;
+  }
+
+  static MHD_Result Handle(void* self, MHD_Connection* connection, const char* url,
+                           const char* method, const char*, const char* uploadData,
+                           size_t* uploadSize, void** state) {
+    auto* backEnd = static_cast<FakeBackEnd*>(self);
+    auto* request = static_cast<Request*>(*state);
+    if (request == nullptr) {
+      request = new Request{method, url, "", {}, ""};
+      const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
+      request->contentType = type != nullptr ? type : "";
+      MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, request);
+      *state = request;
+      return MHD_YES;
+    }
+    if (*uploadSize != 0) {
+      request->body.append(uploadData, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    std::string answer;
+    unsigned status;
+    {
+      const std::lock_guard lock(backEnd->mutex_);
+      backEnd->requests_.push_back(*request);
+      answer = backEnd->answer_;
+      status = backEnd->status_;
+    }
+    delete request;
+    *state = nullptr;
+    MHD_Response* response = MHD_create_response_from_buffer(answer.size(), answer.data(),
+                                                             MHD_RESPMEM_MUST_COPY);
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  MHD_Daemon* daemon_ = nullptr;
+  uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  unsigned status_ = 200;
+  std::string answer_;
+  std::vector<Request> requests_;
+};
+

@@ -369,12 +369,24 @@ void ScriptContext::ForgetBuiltinTypes() {
 }
 
 ScriptContext::~ScriptContext() {
-  std::vector<ScriptModule*> others;
+  // Modules still here are held by script references (an instance kept in
+  // a global of its own module holds that module). Each gives up one
+  // reference, children before their parents and none while a child of it
+  // remains: a parent freed under a living child would leave the child's
+  // globals to be released through freed types when the child goes.
+  std::vector<std::pair<int32_t, ScriptModule*>> others;
   for (ScriptModule* module : modules_) {
-    if (module != this) others.push_back(module);
+    if (module == this) continue;
+    int32_t depth = 0;
+    for (const ScriptModule* up = module->parent_; up != nullptr && up != this; up = up->parent_) {
+      ++depth;
+    }
+    others.emplace_back(depth, module);
   }
-  for (ScriptModule* module : others) {
-    if (HasModule(module)) module->ReleaseRef();
+  std::stable_sort(others.begin(), others.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, module] : others) {
+    if (HasModule(module) && module->firstChild_ == nullptr) module->ReleaseRef();
   }
   modules_.clear();
   Cleanup();

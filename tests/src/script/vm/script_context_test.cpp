@@ -74,6 +74,32 @@ TEST_F(ContextFixture, AModuleReleasedAsACountedObjectLeavesTheContextAndItsPare
   EXPECT_EQ(context.RefCount(), 1);
 }
 
+// A script that keeps an instance of its own class in its own global holds
+// its module until the context goes; its owners may have let go of the
+// parent first. The child must go before the parent: its globals of the
+// parent's classes are released through the parent's types.
+TEST(ContextTeardown, AModuleHeldByItsOwnInstanceGoesBeforeItsParent) {
+  auto context = std::make_unique<ScriptContext>(CreateStaticBuffer(1 << 16, false));
+  ScriptModule* parent = context->CreateModule("Lib", nullptr, 4096);
+  auto* param = new Class(parent->Pool().Intern("Param"), parent, parent->NextTypeIndex(),
+                          context->RootClass(), 16);
+  parent->AddType(param);
+  ScriptModule* child = context->CreateModule("Game", parent, 4096);
+  auto* holder = new Class(child->Pool().Intern("Holder"), child, child->NextTypeIndex(),
+                           context->RootClass(), 16);
+  child->AddType(holder);
+  Variable* kept = child->NewVariable(holder, kVarModule | kVarAutoptr, 1, true,
+                                      child->Pool().Intern("g_Holder"));
+  kept->value.p = context->CreateClassInstance(*holder, false);
+  child->Globals().push_back(kept);
+  child->Globals().push_back(
+      child->NewVariable(param, kVarModule, 1, true, child->Pool().Intern("g_Param")));
+  parent->ReleaseRef();
+  child->ReleaseRef();
+  ASSERT_EQ(context->ModuleCount(), 3u) << "the kept instance holds both";
+  context.reset();  // under the address sanitizer a freed parent shows here
+}
+
 TEST_F(ContextFixture, UnloadGivesBackOwnedInstancesPooledInstancesAndMethodValues) {
   Class* held = context.RootClass()->CreateDerivedClass(context, "Held", 0);
   Instance* owned = context.CreateClassInstance(*held, false);

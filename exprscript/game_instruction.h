@@ -139,6 +139,22 @@ class GameInstructionOperator final : public GameInstruction {
   // for numbers: two numbers held in their handles take it (what Execute
   // does for them).
   const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
+  // Whether the right operand is a literal's two elements (TakeElementPair).
+  bool TakesElementPair() const { return elementPair_; }
+  // The row chosen before for operands of these types, when neither is a
+  // nil (what Execute would run), else null. Not for element pairs.
+  const BinaryOperatorInfo* ChosenFor(const GameValue& left, const GameValue& right) const {
+    if (chosen_ == nullptr || left.IsNilOrEmpty() || right.IsNilOrEmpty()) return nullptr;
+    const GameType& leftType = left.GetType();
+    const GameType& rightType = right.GetType();
+    return leftType.IsSimple() && rightType.IsSimple() && leftType.Single() == chosenLeft_ &&
+                   rightType.Single() == chosenRight_
+               ? chosen_
+               : nullptr;
+  }
+  // Runs the chosen row's handler on the two top values, whose place the
+  // result takes (the stack may have grown while it ran).
+  static void RunChosen(GameState& state, VMContext& vm, const BinaryOperatorInfo& row);
   // Whether some overload takes a literal's two elements themselves.
   static bool TakesElementPairs(const GameOperators& entry);
   // The right operand is a literal of two elements whose array instruction

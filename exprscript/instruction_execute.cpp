@@ -241,6 +241,16 @@ bool GameInstructionOperator::RunElementPair(GameState& state, VMContext& vm) co
   return true;
 }
 
+void GameInstructionOperator::RunChosen(GameState& state, VMContext& vm,
+                                        const BinaryOperatorInfo& row) {
+  const int depth = vm.StackDepth();
+  const GameValue left = std::move(vm.ValueAt(depth - 2));
+  const GameValue right = std::move(vm.ValueAt(depth - 1));
+  GameValue result = CallGuarded(state, [&] { return row.handler(&state, left, right); });
+  vm.DropTop();
+  vm.StackTop() = std::move(result);
+}
+
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (elementPair_) {
     if (!HasOperands(state, vm, 3)) return true;

@@ -177,13 +177,21 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
     }
     case GameInstruction::Kind::kOperator: {
-      const BinaryOperatorInfo* const row =
-          static_cast<const GameInstructionOperator&>(instruction).NumbersRow();
-      if (row == nullptr || bottom < 0 || depth - bottom < 2) break;
+      const auto& binary = static_cast<const GameInstructionOperator&>(instruction);
+      const BinaryOperatorInfo* const row = binary.NumbersRow();
+      if (bottom < 0 || depth - bottom < 2) break;
       GameValue& left = values_[depth - 2];
       const GameValue& right = values_[depth - 1];
-      if (!left.IsInlineScalar() || !right.IsInlineScalar() || state.CurrentContext().checkOnly) {
-        break;
+      if (row == nullptr || !left.IsInlineScalar() || !right.IsInlineScalar() ||
+          state.CurrentContext().checkOnly) {
+        // A command on operands of the types its overload was chosen for.
+        // It may push frames, throw or fail: the loop looks afterwards.
+        if (binary.TakesElementPair() || state.CurrentContext().checkOnly) break;
+        const BinaryOperatorInfo* const chosen = binary.ChosenFor(left, right);
+        if (chosen == nullptr || chosen->handler == nullptr) break;
+        frame.SetStackLast(depth - 1);
+        GameInstructionOperator::RunChosen(state, *this, *chosen);
+        return Ran::kLook;
       }
       const float result = row->numbers(&state, left.GetScalar(), right.GetScalar());
       if (row->numbersGiveTruth) {

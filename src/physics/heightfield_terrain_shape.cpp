@@ -170,38 +170,10 @@ void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, 
     }
   }
   if (!reaches) return;
-  const float sx = scaling_.x();
-  const float sz = scaling_.z();
-  for (int32_t z = range.startZ; z < range.endZ; ++z) {
-    for (int32_t x = range.startX; x < range.endX; ++x) {
-      const float h00 = Sample(x, z) * heightScale;
-      const float h10 = Sample(x + 1, z) * heightScale;
-      const float h01 = Sample(x, z + 1) * heightScale;
-      const float h11 = Sample(x + 1, z + 1) * heightScale;
-      if (h00 < minimum.y() && h10 < minimum.y() && h01 < minimum.y() && h11 < minimum.y()) continue;
-      const float x0 = static_cast<float>(x) * sx;
-      const float x1 = static_cast<float>(x + 1) * sx;
-      const float z0 = static_cast<float>(z) * sz;
-      const float z1 = static_cast<float>(z + 1) * sz;
-      const int32_t cellId = TerrainCellId(x, z);
-      const ContactMaterial* const material = MaterialAt(x + 1, z);
-      TerrainTriangle first;
-      first.vertices[0].setValue(x0, h01, z1);
-      first.vertices[1].setValue(x1, h10, z0);
-      first.vertices[2].setValue(x1, h11, z1);
-      first.cellId = cellId;
-      first.material = material;
-      TerrainTriangle second;
-      second.vertices[0].setValue(x1, h10, z0);
-      second.vertices[1].setValue(x0, h01, z1);
-      second.vertices[2].setValue(x0, h00, z0);
-      second.cellId = cellId;
-      second.material = material;
-      triangles_.push_back(first);
-      triangles_.push_back(second);
-    }
-  }
-  Deliver(*callback);
+  EmitCellTriangles(
+      *callback, range, minimum.y(), heightScale, CellDiagonal::kFalling,
+      [this](int32_t x, int32_t z) { return Sample(x, z); },
+      [this](int32_t x, int32_t z, int32_t) { return MaterialAt(x + 1, z); });
 }
 
 float HeightfieldTerrainShape::RayTest(const btCollisionObject* object, const btVector3& from, const btVector3& to,
@@ -291,38 +263,10 @@ void ZrnHeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callbac
   if (!GridRange(minimum, maximum, 0.0f, widthM1_, 0.0f, lengthM1_, range)) return;
   if (!AreaReaches(range, minimum.y() - getMargin())) return;
   const float heightScale = heightScale_ * scaling_.y();
-  const float sx = scaling_.x();
-  const float sz = scaling_.z();
-  for (int32_t z = range.startZ; z < range.endZ; ++z) {
-    for (int32_t x = range.startX; x < range.endX; ++x) {
-      const float h00 = Sample(x, z) * heightScale;
-      const float h10 = Sample(x + 1, z) * heightScale;
-      const float h01 = Sample(x, z + 1) * heightScale;
-      const float h11 = Sample(x + 1, z + 1) * heightScale;
-      if (h00 < minimum.y() && h10 < minimum.y() && h01 < minimum.y() && h11 < minimum.y()) continue;
-      const float x0 = static_cast<float>(x) * sx;
-      const float x1 = static_cast<float>(x + 1) * sx;
-      const float z0 = static_cast<float>(z) * sz;
-      const float z1 = static_cast<float>(z + 1) * sz;
-      const int32_t cellId = TerrainCellId(x, z);
-      const ContactMaterial* const material = CellMaterial(cellId);
-      TerrainTriangle first;
-      first.vertices[0].setValue(x1, h11, z1);
-      first.vertices[1].setValue(x1, h10, z0);
-      first.vertices[2].setValue(x0, h00, z0);
-      first.cellId = cellId;
-      first.material = material;
-      TerrainTriangle second;
-      second.vertices[0].setValue(x0, h00, z0);
-      second.vertices[1].setValue(x1, h11, z1);
-      second.vertices[2].setValue(x0, h01, z1);
-      second.cellId = cellId;
-      second.material = material;
-      triangles_.push_back(first);
-      triangles_.push_back(second);
-    }
-  }
-  Deliver(*callback);
+  EmitCellTriangles(
+      *callback, range, minimum.y(), heightScale, CellDiagonal::kRising,
+      [this](int32_t x, int32_t z) { return Sample(x, z); },
+      [this](int32_t, int32_t, int32_t cellId) { return CellMaterial(cellId); });
 }
 
 float ZrnHeightfieldTerrainShape::RayTest(const btCollisionObject* object, const btVector3& from,

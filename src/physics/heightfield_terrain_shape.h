@@ -91,6 +91,53 @@ class HeightfieldTerrainShapeCommon : public btConcaveShape {
                  float highZ, CellRange& range) const;
   // Each triangle of the array in order, as Bullet takes one at a time.
   void Deliver(btTriangleCallback& callback) const;
+  // The diagonal that splits each cell: from (x, z + 1) to (x + 1, z), or
+  // from (x, z) to (x + 1, z + 1).
+  enum class CellDiagonal { kFalling, kRising };
+  // The two triangles of each cell of the range with a corner at floor or
+  // above, heights read by sample(x, z) times heightScale and the cell's
+  // material by material(x, z, cellId), handed to Bullet in cell order.
+  template <class SampleAt, class MaterialOf>
+  void EmitCellTriangles(btTriangleCallback& callback, const CellRange& range, float floor, float heightScale,
+                         CellDiagonal diagonal, const SampleAt& sample, const MaterialOf& material) const {
+    const float sx = scaling_.x();
+    const float sz = scaling_.z();
+    for (int32_t z = range.startZ; z < range.endZ; ++z) {
+      for (int32_t x = range.startX; x < range.endX; ++x) {
+        const float h00 = sample(x, z) * heightScale;
+        const float h10 = sample(x + 1, z) * heightScale;
+        const float h01 = sample(x, z + 1) * heightScale;
+        const float h11 = sample(x + 1, z + 1) * heightScale;
+        if (h00 < floor && h10 < floor && h01 < floor && h11 < floor) continue;
+        const float x0 = static_cast<float>(x) * sx;
+        const float x1 = static_cast<float>(x + 1) * sx;
+        const float z0 = static_cast<float>(z) * sz;
+        const float z1 = static_cast<float>(z + 1) * sz;
+        TerrainTriangle first;
+        TerrainTriangle second;
+        if (diagonal == CellDiagonal::kFalling) {
+          first.vertices[0].setValue(x0, h01, z1);
+          first.vertices[1].setValue(x1, h10, z0);
+          first.vertices[2].setValue(x1, h11, z1);
+          second.vertices[0].setValue(x1, h10, z0);
+          second.vertices[1].setValue(x0, h01, z1);
+          second.vertices[2].setValue(x0, h00, z0);
+        } else {
+          first.vertices[0].setValue(x1, h11, z1);
+          first.vertices[1].setValue(x1, h10, z0);
+          first.vertices[2].setValue(x0, h00, z0);
+          second.vertices[0].setValue(x0, h00, z0);
+          second.vertices[1].setValue(x1, h11, z1);
+          second.vertices[2].setValue(x0, h01, z1);
+        }
+        first.cellId = second.cellId = TerrainCellId(x, z);
+        first.material = second.material = material(x, z, first.cellId);
+        triangles_.push_back(first);
+        triangles_.push_back(second);
+      }
+    }
+    Deliver(callback);
+  }
   // The unit normal, facing up, of a triangle with x and z in grid units
   // and y in metres, for cells of the given size in metres.
   static btVector3 GridNormal(const btVector3 (&triangle)[3], float cellSize);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "models/convex_components.h"
+#include "models/lod_shape.h"
 #include "models/shape.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_triangle_mesh_shape.h"
@@ -13,8 +14,9 @@ namespace {
 
 zrn::BulletManager* TheBulletManager() { return dynamic_cast<zrn::BulletManager*>(zrn::GetPhysicsManager()); }
 
-// One level seen by the physics builders as level 0 of a model: its points,
-// polygons and sections; no components of its own, no cached geometry.
+// One level seen by the physics builders as level 0 of a model: its points
+// and box. A component's shape is asked for with its level alone (the
+// component does not know its model), so the builders see that level.
 class LevelPhysicsSource final : public zrn::PhysicsModelSource {
  public:
   explicit LevelPhysicsSource(const Shape& level) : level_(level) {}
@@ -59,13 +61,7 @@ CollisionShapePtr BulletShapeMakers::CreateComponentShape(const Shape& level, co
   zrn::BulletManager* const manager = TheBulletManager();
   if (manager == nullptr) return nullptr;
   zrn::PhysicsModelSource::Component record;
-  record.name = component.name.CStr();
-  record.minimum = component.min;
-  record.maximum = component.max;
-  record.isBox = component.isBox;
-  record.surface = component.material.Get();
-  record.points.reserve(component.vertices.Size());
-  for (int32_t i = 0; i < component.vertices.Size(); ++i) record.points.push_back(component.vertices[i]);
+  DescribePhysicsComponent(component, record);
   const LevelPhysicsSource source(level);
   zrn::GeometryPart part;
   CollisionShapePtr shape(zrn::CreateComponentShape(*manager, source, 0, record, part));

@@ -19,13 +19,14 @@
 #include "models/convex_components.h"
 #include "models/shape_occluder.h"
 #include "models/model_physics_link.h"
-#include "models/physics_model_source.h"
 #include "models/roadway_faces.h"
 #include "models/shape.h"
 #include "models/shape_ref.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_link.h"
 #include "modelanim/skeleton_source.h"
+#include "src/physics/object_geometry.h"
+#include "src/physics/physics_model_source.h"
 
 class LODShape;
 class QFBankPointer;
@@ -79,10 +80,14 @@ class ModelSkeleton : public Skeleton {
 // The model's animations.
 using ModelAnimations = AnimationHolder;
 
+// A component as the physics layer reads it; the name and surface stay the
+// component's.
+void DescribePhysicsComponent(const ConvexComponent& from, zrn::PhysicsModelSource::Component& to);
+
 class LODShape : public RemoveLLinks,
                  public LinkBidirWithFrameStoreT<FrameStoreTraits>,
                  public EngineShapeProperties,
-                 public PhysicsModelSource {
+                 public zrn::PhysicsModelSource {
  public:
   static constexpr int kMaxLevels = 32;
 
@@ -204,7 +209,7 @@ class LODShape : public RemoveLLinks,
   void UpdateLodDensityRatio();
   // The value of a named property of the geometry level; empty without one.
   RString GeometryProperty(const char* name) const;
-  Ref<ModelPhysicsGeometry> GetPhysicsGeometry(float value, bool option);
+  Ref<zrn::BulletObjectGeometry> GetPhysicsGeometry(float value, bool option);
 
   // Collision shapes (collision_shapes.cpp). The shapes of the geometry
   // level (with preferGeometry, else of the fire geometry; the other when
@@ -261,19 +266,22 @@ class LODShape : public RemoveLLinks,
   int32_t PhysicsGeometryLevel() const override { return geometryLevel; }
   int32_t PhysicsFireGeometryLevel() const override { return fireGeometryLevel; }
   int32_t PhysicsRoadwayLevel() const override { return roadwayLevel; }
-  const ConvexComponents* PhysicsComponents(int32_t level) const override;
+  int32_t PhysicsComponentCount(int32_t level) const override;
+  void PhysicsComponent(int32_t level, int32_t index, Component& component) const override;
   int32_t PhysicsPointCount(int32_t level) const override;
   Vector3 PhysicsPoint(int32_t level, int32_t point) const override;
   int32_t PhysicsPolygonCount(int32_t level) const override;
-  void PhysicsPolygon(int32_t level, int32_t polygon, AutoArray<uint16_t>& vertices) const override;
+  void PhysicsPolygon(int32_t level, int32_t polygon, std::vector<uint16_t>& vertices) const override;
   int32_t PhysicsSectionCount(int32_t level) const override;
   Section PhysicsSection(int32_t level, int32_t section) const override;
   SkinWeights PhysicsSkinWeights(int32_t level, int32_t point) const override;
   Vector3 PhysicsReferencePoint(int32_t level) const override;
-  Ref<ModelPhysicsGeometry> CachedPhysicsGeometry() const override { return physicsGeometry; }
-  void SetCachedPhysicsGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometry = std::move(geometry); }
-  Ref<ModelPhysicsGeometry> CachedFireGeometry() const override { return physicsGeometryAlt; }
-  void SetCachedFireGeometry(Ref<ModelPhysicsGeometry> geometry) override { physicsGeometryAlt = std::move(geometry); }
+  Ref<zrn::BulletObjectGeometry> CachedPhysicsGeometry() const override { return physicsGeometry; }
+  void SetCachedPhysicsGeometry(Ref<zrn::BulletObjectGeometry> geometry) override {
+    physicsGeometry = std::move(geometry);
+  }
+  Ref<zrn::FireGeometry> CachedFireGeometry() const override { return physicsGeometryAlt; }
+  void SetCachedFireGeometry(Ref<zrn::FireGeometry> geometry) override { physicsGeometryAlt = std::move(geometry); }
 
   // Convex components and occluders (convex_component_bounds.cpp,
   // geometry_components.cpp). After the levels are in: the components of
@@ -359,8 +367,8 @@ class LODShape : public RemoveLLinks,
   Vector3 boundingCenterCheck;
   Vector3 boundingCenterLoaded;
   Vector3 geometryBoxCenter;
-  Ref<ModelPhysicsGeometry> physicsGeometryAlt;
-  Ref<ModelPhysicsGeometry> physicsGeometry;
+  Ref<zrn::FireGeometry> physicsGeometryAlt;
+  Ref<zrn::BulletObjectGeometry> physicsGeometry;
   Vector3 centerOfMass;
   Matrix3 invInertia = IdentityMatrix();
   Matrix3 inertia = IdentityMatrix();

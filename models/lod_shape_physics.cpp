@@ -14,14 +14,34 @@ int32_t PolygonAt(const AutoArray<int32_t>& offsets, int32_t offset) {
 
 }  // namespace
 
+void DescribePhysicsComponent(const ConvexComponent& from, zrn::PhysicsModelSource::Component& to) {
+  to = zrn::PhysicsModelSource::Component{};
+  to.name = from.name.CStr();
+  to.minimum = from.min;
+  to.maximum = from.max;
+  to.isBox = from.isBox;
+  to.surface = from.material.Get();
+  to.points.reserve(from.vertices.Size());
+  for (int32_t i = 0; i < from.vertices.Size(); ++i) to.points.push_back(from.vertices[i]);
+}
+
 void LODShape::PhysicsBoundingBox(Vector3& minimum, Vector3& maximum) const {
   minimum = minMax[0];
   maximum = minMax[1];
 }
 
-const ConvexComponents* LODShape::PhysicsComponents(int32_t level) const {
-  if (level < 0 || level >= levelCount) return nullptr;
-  return GetConvexComponents(level);
+int32_t LODShape::PhysicsComponentCount(int32_t level) const {
+  if (level < 0 || level >= levelCount) return -1;
+  const ConvexComponents* const components = GetConvexComponents(level);
+  return components != nullptr ? components->Size() : -1;
+}
+
+void LODShape::PhysicsComponent(int32_t level, int32_t index, Component& component) const {
+  if (index < 0 || index >= PhysicsComponentCount(level)) {
+    component = Component{};
+    return;
+  }
+  DescribePhysicsComponent(*(*GetConvexComponents(level))[index], component);
 }
 
 int32_t LODShape::PhysicsPointCount(int32_t level) const {
@@ -40,15 +60,15 @@ int32_t LODShape::PhysicsPolygonCount(int32_t level) const {
   return shape != nullptr ? shape->FaceOffsets().Size() : 0;
 }
 
-void LODShape::PhysicsPolygon(int32_t level, int32_t polygon, AutoArray<uint16_t>& vertices) const {
-  vertices.Resize(0);
+void LODShape::PhysicsPolygon(int32_t level, int32_t polygon, std::vector<uint16_t>& vertices) const {
+  vertices.clear();
   const Shape* const shape = LevelShape(level);
   if (shape == nullptr) return;
   const AutoArray<int32_t>& offsets = shape->FaceOffsets();
   if (polygon < 0 || polygon >= offsets.Size()) return;
   const FaceData& faces = *shape->Faces();
   const int16_t n = faces.VertexCountAt(offsets[polygon]);
-  for (int32_t i = 0; i < n; ++i) vertices.Add(faces.VertexAt(offsets[polygon], i));
+  for (int32_t i = 0; i < n; ++i) vertices.push_back(faces.VertexAt(offsets[polygon], i));
 }
 
 int32_t LODShape::PhysicsSectionCount(int32_t level) const {
@@ -56,7 +76,7 @@ int32_t LODShape::PhysicsSectionCount(int32_t level) const {
   return shape != nullptr ? shape->Sections().Size() : 0;
 }
 
-PhysicsModelSource::Section LODShape::PhysicsSection(int32_t level, int32_t section) const {
+zrn::PhysicsModelSource::Section LODShape::PhysicsSection(int32_t level, int32_t section) const {
   Section result;
   const Shape* const shape = LevelShape(level);
   if (shape == nullptr || section < 0 || section >= shape->Sections().Size()) return result;
@@ -65,11 +85,11 @@ PhysicsModelSource::Section LODShape::PhysicsSection(int32_t level, int32_t sect
   result.firstPolygon = PolygonAt(offsets, from.begin);
   result.endPolygon = PolygonAt(offsets, from.end);
   result.texture = from.texture.Get();
-  result.material = from.material.Get();
+  result.surface = from.material.Get();
   return result;
 }
 
-PhysicsModelSource::SkinWeights LODShape::PhysicsSkinWeights(int32_t level, int32_t point) const {
+zrn::PhysicsModelSource::SkinWeights LODShape::PhysicsSkinWeights(int32_t level, int32_t point) const {
   // The levels carry no skin weights before the skin binding fills them.
   return {};
 }

@@ -97,9 +97,9 @@ void LODShape::UpdateLodDensityRatio() {
   lodDensityRatio = ratio;
 }
 
-Ref<ModelPhysicsGeometry> LODShape::GetPhysicsGeometry(float value, bool option) {
+Ref<zrn::BulletObjectGeometry> LODShape::GetPhysicsGeometry(float value, bool option) {
   if (physicsGeometry) return physicsGeometry;
-  Ref<ModelPhysicsGeometry> made = GetModelPhysicsLink().MakeModelGeometry(*this, option, value, centerOfMass);
+  Ref<zrn::BulletObjectGeometry> made = GetModelPhysicsLink().MakeModelGeometry(*this, option, value, centerOfMass);
   if (made) physicsGeometry = made;
   return made;
 }

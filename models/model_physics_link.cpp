@@ -10,8 +10,8 @@ namespace {
 
 class StandInModelPhysicsLink final : public ModelPhysicsLink {
  public:
-  Ref<ModelPhysicsGeometry> MakeModelGeometry(LODShape& model, bool option, float value,
-                                              const Vector3& centerOfMass) override {
+  Ref<zrn::BulletObjectGeometry> MakeModelGeometry(LODShape& model, bool option, float value,
+                                                   const Vector3& centerOfMass) override {
     ReportModelStandIn("Make the physics geometry of a model");
     return nullptr;
   }

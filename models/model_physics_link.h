@@ -14,15 +14,13 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "models/collision_shape.h"
+#include "src/physics/object_geometry.h"
 
 class ConvexComponent;
 class LODShape;
 class Shape;
 class TexMaterial;
 class Texture;
-
-// A physics geometry made from a model; the physics layer's own kind.
-class ModelPhysicsGeometry : public RefCount {};
 
 // The arrays of a roadway triangle mesh. The mesh shape takes them and keeps
 // them for its own lifetime.
@@ -50,8 +48,8 @@ class ModelPhysicsLink {
  public:
   virtual ~ModelPhysicsLink() = default;
   // Null when no geometry is made.
-  virtual Ref<ModelPhysicsGeometry> MakeModelGeometry(LODShape& model, bool option, float value,
-                                                      const Vector3& centerOfMass) {
+  virtual Ref<zrn::BulletObjectGeometry> MakeModelGeometry(LODShape& model, bool option, float value,
+                                                           const Vector3& centerOfMass) {
     return nullptr;
   }
   // The material named "material/default".

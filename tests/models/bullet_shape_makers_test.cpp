@@ -7,15 +7,19 @@
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include <memory>
 
 #include "models/bullet_shape_makers.h"
 #include "models/lod_shape.h"
 #include "src/physics/bullet_triangle_mesh_shape.h"
+#include "src/physics/model_geometry_loader.h"
+#include "src/physics/object_geometry.h"
 #include "src/system/engine.h"
 #include "tests/models/binarized/model_bytes.h"
 #include "tests/src/physics/support/physics_materials.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace bullet_shape_makers_test {
 
@@ -96,6 +100,54 @@ TEST(BulletShapeMakersWithoutManagerTest, NothingIsMadeWithoutTheBulletManager) 
   EXPECT_EQ(crate->GetCollisionShapes(count, 1, true, true, level), nullptr);
   EXPECT_EQ(count, 0);
   InstallModelPhysicsLink(previous);
+}
+
+// The physics layer's loader reads a built model directly: the roadway mesh,
+// then one part a component of the geometry level placed at the component's
+// box centre, a compound over them; the model keeps what was made.
+TEST_F(BulletShapeMakersTest, APhysicsLoaderBuildsTheGeometryOfABuiltModelAndTheModelKeepsIt) {
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [
+        {"resolution": "geometry", "boxes": [
+          {"min": [0, 0, 0], "max": [1, 1, 1], "selection": "component01"},
+          {"min": [2, 0, 0], "max": [4, 2, 1], "selection": "component02"}]},
+        {"resolution": "roadway", "quads": [
+          {"corners": [[0, 0, 0], [0, 0, 2], [2, 0, 2], [2, 0, 0]]}]}]})",
+      "test\\built.p3d", error);
+  ASSERT_TRUE(model) << error;
+  const zrn::PhysicsModelSource& source = *model;
+  ASSERT_EQ(source.PhysicsComponentCount(source.PhysicsGeometryLevel()), 2);
+
+  const Ref<zrn::BulletObjectGeometry> geometry =
+      zrn::LoadModelGeometry(manager_, source, true, 1, Vector3());
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->Name(), "test\\built.p3d");
+  ASSERT_EQ(geometry->PartCount(), 3);
+  const zrn::GeometryPart& second = *geometry->Part(2);
+  ASSERT_EQ(second.shape->getShapeType(), BOX_SHAPE_PROXYTYPE);
+  const btVector3 half = static_cast<const btBoxShape*>(second.shape)->getHalfExtentsWithMargin();
+  EXPECT_FLOAT_EQ(half.x(), 1.0f);
+  EXPECT_FLOAT_EQ(half.y(), 1.0f);
+  EXPECT_FLOAT_EQ(half.z(), 0.5f);
+  // The builder re-centres the model; the part follows its component.
+  const ConvexComponent& component = *(*model->GetConvexComponents(model->geometryLevel))[1];
+  const Vector3 centre = (component.min + component.max) * 0.5f;
+  EXPECT_FLOAT_EQ(second.transform.rows[3].x, centre.x);
+  EXPECT_FLOAT_EQ(second.transform.rows[3].y, centre.y);
+  const auto* const floor = dynamic_cast<const zrn::BulletTriangleMeshShape*>(geometry->Part(0)->shape);
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(floor->TriangleCount(), 2);
+  ASSERT_NE(geometry->Compound(), nullptr);
+  EXPECT_EQ(geometry->Compound()->getNumChildShapes(), 3);
+
+  model->SetCachedPhysicsGeometry(geometry);
+  EXPECT_EQ(zrn::LoadModelGeometry(manager_, source, true, 1, Vector3()).Get(), geometry.Get());
+  EXPECT_EQ(model->GetPhysicsGeometry(1.0f, false).Get(), geometry.Get());
+  const Ref<zrn::FireGeometry> fire = zrn::LoadFireGeometry(manager_, source, false, 1, Vector3());
+  ASSERT_TRUE(fire);
+  model->SetCachedFireGeometry(fire);
+  EXPECT_EQ(model->CachedFireGeometry().Get(), fire.Get());
 }
 
 }  // namespace bullet_shape_makers_test

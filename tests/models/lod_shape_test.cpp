@@ -15,6 +15,7 @@
 #include "models/model_engine_link.h"
 #include "models/resolutions.h"
 #include "models/shape_bank_hooks.h"
+#include "src/physics/bullet_manager.h"
 #include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -484,11 +485,12 @@ TEST(GeometryPropertiesTest, TheDensityRatioIsTheWorstDropBelowAFinerLevel) {
 
 TEST(GeometryPropertiesTest, ThePhysicsGeometryIsAskedForUntilOneIsMade) {
   struct Physics final : ModelPhysicsLink {
-    Ref<ModelPhysicsGeometry> MakeModelGeometry(LODShape&, bool, float, const Vector3& center) override {
+    Ref<zrn::BulletObjectGeometry> MakeModelGeometry(LODShape&, bool, float, const Vector3& center) override {
       ++asked;
       seenCenter = center;
-      return makes ? new ModelPhysicsGeometry : nullptr;
+      return makes ? zrn::AdoptRef(new zrn::BulletObjectGeometry(manager, "made", center)) : nullptr;
     }
+    zrn::BulletManager manager;
     int asked = 0;
     bool makes = false;
     Vector3 seenCenter;
@@ -501,7 +503,7 @@ TEST(GeometryPropertiesTest, ThePhysicsGeometryIsAskedForUntilOneIsMade) {
   EXPECT_EQ(model->GetPhysicsGeometry(1.0f, false).Get(), nullptr);
   EXPECT_EQ(physics.asked, 2);
   physics.makes = true;
-  const Ref<ModelPhysicsGeometry> first = model->GetPhysicsGeometry(1.0f, false);
+  const Ref<zrn::BulletObjectGeometry> first = model->GetPhysicsGeometry(1.0f, false);
   EXPECT_NE(first.Get(), nullptr);
   EXPECT_EQ(model->GetPhysicsGeometry(1.0f, false).Get(), first.Get());
   EXPECT_EQ(physics.asked, 3);
@@ -674,7 +676,7 @@ namespace {
 // What a physics loader would build from a model: the geometry level's
 // polygons by section, its points and its components.
 struct FakePhysicsConsumer {
-  explicit FakePhysicsConsumer(PhysicsModelSource& source) {
+  explicit FakePhysicsConsumer(zrn::PhysicsModelSource& source) {
     name = source.PhysicsModelName();
     source.PhysicsBoundingBox(minimum, maximum);
     const int32_t level = source.PhysicsGeometryLevel();
@@ -682,20 +684,17 @@ struct FakePhysicsConsumer {
     roadwayLevel = source.PhysicsRoadwayLevel();
     for (int32_t i = 0; i < source.PhysicsPointCount(level); ++i) points.push_back(source.PhysicsPoint(level, i));
     for (int32_t s = 0; s < source.PhysicsSectionCount(level); ++s) {
-      const PhysicsModelSource::Section section = source.PhysicsSection(level, s);
+      const zrn::PhysicsModelSource::Section section = source.PhysicsSection(level, s);
       for (int32_t p = section.firstPolygon; p < section.endPolygon; ++p) {
-        AutoArray<uint16_t> vertices;
+        std::vector<uint16_t> vertices;
         source.PhysicsPolygon(level, p, vertices);
-        polygons.emplace_back(vertices.begin(), vertices.end());
+        polygons.push_back(vertices);
         polygonSections.push_back(s);
       }
     }
-    const ConvexComponents* const components = source.PhysicsComponents(level);
-    componentCount = components != nullptr ? components->Size() : -1;
-    noComponents = source.PhysicsComponents(0) == nullptr;
+    componentCount = source.PhysicsComponentCount(level);
+    noComponents = source.PhysicsComponentCount(0) == -1;
     reference = source.PhysicsReferencePoint(level);
-    if (!source.CachedPhysicsGeometry()) source.SetCachedPhysicsGeometry(new ModelPhysicsGeometry);
-    if (!source.CachedFireGeometry()) source.SetCachedFireGeometry(new ModelPhysicsGeometry);
   }
 
   std::string name;
@@ -707,7 +706,7 @@ struct FakePhysicsConsumer {
   std::vector<int32_t> polygonSections;
 };
 
-TEST(PhysicsModelSourceTest, APhysicsLoaderReadsTheGeometryLevelAndKeepsItsGeometryInTheModel) {
+TEST(PhysicsModelSourceTest, APhysicsLoaderReadsTheGeometryLevelsPointsPolygonsBySectionAndComponents) {
   Ref<LODShape> model = new LODShape;
   model->AddLevel(Box(1.0f), 0.0f);
   Shape* const geometry = new Shape;
@@ -739,9 +738,6 @@ TEST(PhysicsModelSourceTest, APhysicsLoaderReadsTheGeometryLevelAndKeepsItsGeome
   EXPECT_EQ(consumer.componentCount, 1);
   EXPECT_TRUE(consumer.noComponents);
   EXPECT_EQ(consumer.reference, geometry->SphereCenter());
-  ASSERT_TRUE(model->physicsGeometry);
-  EXPECT_EQ(model->GetPhysicsGeometry(1.0f, false).Get(), model->physicsGeometry.Get());
-  EXPECT_TRUE(model->physicsGeometryAlt);
   model->name = RString();
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "src/script/classes/contact.h"
 #include "src/script/host/quillon_script_context.h"
 
 namespace zrn {
@@ -11,6 +12,10 @@ namespace zrn {
 namespace {
 
 std::atomic<ScriptEntityAccess*> gEntityAccess{nullptr};
+
+// The CONTACT event's bit: its extra word is the installed contact record,
+// or 0 when the contact carries none.
+constexpr uint32_t kContactEvent = 0x4000;
 
 bool IsMarkedDeleted(const Instance& entity) {
   const ScriptEntityAccess* const access = gEntityAccess.load(std::memory_order_acquire);
@@ -28,7 +33,7 @@ class EventArguments {
       if (n < 2) cells_.back().value.raw = 0;
     }
     if (count > 0) SetOther(cells_[0], record.other);
-    if (count > 1) cells_[1].value.i = static_cast<int32_t>(record.extra);
+    if (count > 1) SetExtra(cells_[1], record);
     for (Variable& cell : cells_) pointers_.push_back(&cell);
   }
   ~EventArguments() {
@@ -40,6 +45,23 @@ class EventArguments {
   Variable* const* Pointers() const { return pointers_.empty() ? nullptr : pointers_.data(); }
 
  private:
+  // A CONTACT event's installed record reaches a parameter of a class the
+  // record is an instance of; any other word gives a class parameter null
+  // and an int parameter its low 32 bits, so a script never sees a forged
+  // or foreign pointer.
+  static void SetExtra(Variable& cell, const EntityEventRecord& record) {
+    if (cell.Kind() != kKindClass) {
+      cell.value.i = static_cast<int32_t>(record.extra);
+      return;
+    }
+    Contact* const contact = GetContactRecord();
+    const auto* const cls = static_cast<const Class*>(VarType::GetTypeInfo(cell));
+    const bool isContact = record.event == kContactEvent && contact != nullptr && record.extra != 0 &&
+                           reinterpret_cast<intptr_t>(contact) == static_cast<intptr_t>(record.extra) &&
+                           cls != nullptr && !VarType::IsStrongClassRef(cell) && contact->IsInstanceOf(cls);
+    cell.value.p = isContact ? static_cast<Instance*>(contact) : nullptr;
+  }
+
   void SetOther(Variable& cell, Instance* other) {
     // A managed parameter holds a counted reference to the entity's
     // tracker; the frame takes its own reference when it copies the value.

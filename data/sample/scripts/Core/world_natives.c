@@ -39,7 +39,7 @@ class IEntity
 	event int EOnPostSimulate(IEntity other, int extra);
 	event int EOnJointBreak(IEntity other, int extra);
 	event int EOnPhysicsMove(IEntity other, int extra);
-	event int EOnContact(IEntity other, int extra);
+	event int EOnContact(IEntity other, Contact extra);
 	event int EOnPhysicsSteady(IEntity other, int extra);
 	event int EOnUser(IEntity other, int extra);
 

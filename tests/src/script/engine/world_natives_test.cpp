@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "src/base_world/landscape.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/physics_world.h"
 #include "src/base_world/entity_hierarchy.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/engine/landmark_params.h"
+#include "src/script/engine/physics_natives.h"
 #include "src/system/engine_log.h"
 #include "tests/src/base_world/support/placed_entity.h"
 #include "tests/src/script/engine/world_fakes.h"
@@ -66,7 +69,8 @@ class WorldNativesTest : public test::HostFixture {
   // The sample Engine project's declarations compile as the root, with
   // the natives bound; script compiles as a module below it.
   void Compile(const std::string& script) {
-    for (const char* file : {"core.c", "world_natives.c"}) {
+    // The entity's contact event names the physics' Contact class.
+    for (const char* file : {"core.c", "physics_natives.c", "world_natives.c"}) {
       const std::string text =
           WorldSourceFile((std::string("data/sample/scripts/Core/") + file).c_str());
       ASSERT_FALSE(text.empty()) << "the sample Engine project's " << file << " was not found";
@@ -84,6 +88,7 @@ class WorldNativesTest : public test::HostFixture {
     RegisterWorldGlobals(*context_);
     RegisterMaterialMethods(*context_);
     RegisterFindEntityByName(*context_);
+    RegisterPhysicsNatives(*context_);
     ASSERT_EQ(context_->ErrorCount(), 0u) << context_->LastError();
     ASSERT_EQ(ScriptLines(kLogError), std::vector<std::string>()) << "every native is bound";
 
@@ -196,7 +201,12 @@ class Echo : IEntity
 	override int EOnTouch(IEntity other, int extra) { return extra; }
 	override int EOnAnimEvent(IEntity other, int extra) { return extra; }
 	override int EOnSoundEvent(IEntity other, int extra) { return extra; }
-	override int EOnContact(IEntity other, int extra) { return extra; }
+	override int EOnContact(IEntity other, Contact extra)
+	{
+		if (extra)
+			return 1;
+		return 0;
+	}
 };
 
 vector Axis() { return g_a.GetTransformAxis(g_axis); }
@@ -755,6 +765,75 @@ TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive)
   EXPECT_NE(shown, nullptr);
   EXPECT_EQ(shown, entity.GetVisualObject()) << "the entity shows the resource's new object";
   EXPECT_EQ(static_cast<test::FakeResource*>(static_cast<ResourceObject*>(crate))->shown, 1);
+}
+
+// Two script entities with box bodies in the engine's own physics meet;
+// CONTACT reaches their script EOnContact with the contact record.
+class ContactEventsTest : public WorldNativesTest {
+ protected:
+  ContactEventsTest() : physics_(manager_.CreateWorld("")) {
+    physics_->SetGravity(Vector3(0, 0, 0));
+    physics_->SetOwner(&world_);
+    world_.physics = physics_.get();
+  }
+  ~ContactEventsTest() override {
+    if (module_ != nullptr) Run("Done");
+    for (Entity* bumper : {left_, right_})
+      if (bumper != nullptr) bumper->SetPhysicsController(nullptr);
+    world_.physics = nullptr;
+  }
+
+  // Compiles the corpus program and builds the two bodies side by side.
+  void Build() {
+    InstallWorld();
+    Compile(WorldSourceFile("tests/src/script/corpus/run/engine/physics_contact.c"));
+    left_ = &NewEntity("Bumper");
+    right_ = &NewEntity("Bumper");
+    for (auto [bumper, x] : {std::pair{left_, -0.52f}, std::pair{right_, 0.52f}}) {
+      Matrix4 at = kIdentityMatrix4;
+      at.position = Vector3(x, 0, 0);
+      bumper->SetWorldTransform(at);
+    }
+    SetGlobal("g_Left", left_);
+    SetGlobal("g_Right", right_);
+    ASSERT_EQ(RunInt("Build"), 0) << "the number of the first failing check in physics_contact.c";
+    ASSERT_EQ(physics_->GetNumDynamicBodies(), 2);
+  }
+  int32_t Heard(Entity& bumper) {
+    return static_cast<const int32_t*>(static_cast<Instance&>(bumper).FindVarPtr("m_Heard"))[0];
+  }
+  // Frames until the left bumper heard of the contact, at most ten.
+  void AdvanceUntilHeard() {
+    for (int frame = 0; frame < 10 && Heard(*left_) == 0; ++frame) physics_->Advance(1.0f / 30.0f);
+  }
+
+  BulletManager manager_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  test::PlacedEntity* left_ = nullptr;
+  test::PlacedEntity* right_ = nullptr;
+};
+
+TEST_F(ContactEventsTest, BothSidesReadTheContactTheyAreHanded) {
+  Build();
+  AdvanceUntilHeard();
+  EXPECT_GT(Heard(*left_), 0);
+  EXPECT_EQ(RunInt("LeftHeard"), 0) << "the number of the first failing check in physics_contact.c";
+  EXPECT_EQ(RunInt("RightHeard"), 0) << "the number of the first failing check in physics_contact.c";
+  EXPECT_EQ(context_->ErrorCount(), 0u) << context_->LastError();
+}
+
+TEST_F(ContactEventsTest, ABodyDestroyedInsideItsContactGoesAfterTheStep) {
+  Build();
+  Run("LeftDestroysOnContact");
+  AdvanceUntilHeard();
+  ASSERT_GT(Heard(*left_), 0);
+  EXPECT_EQ(left_->GetPhysicsController(), nullptr) << "the body went once the step was over";
+  EXPECT_NE(right_->GetPhysicsController(), nullptr);
+  EXPECT_EQ(physics_->GetNumDynamicBodies(), 1);
+  EXPECT_EQ(RunInt("RightHeard"), 0) << "the other side heard the contact as well";
+  // Later steps go on without the destroyed body.
+  physics_->Advance(1.0f / 30.0f);
+  EXPECT_EQ(context_->ErrorCount(), 0u) << context_->LastError();
 }
 
 }  // namespace

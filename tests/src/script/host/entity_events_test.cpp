@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "src/script/classes/contact.h"
 #include "src/script/classes/managed_classes.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
@@ -172,6 +173,44 @@ TEST_F(EntityEventsTest, AnErrorReportNamesTheEntityBehindThis) {
   context_->SetEntityClass(entityClass);
   EXPECT_TRUE(context_->DescribeInstance(*Entity("Leaf"), text));
   EXPECT_EQ(text, "\nEntity name:'crate' id:4294967297\n");
+}
+
+// The contact event's word reaches a parameter of the record's class only
+// when it is the installed record; an int parameter keeps the int.
+TEST_F(EntityEventsTest, OnlyTheInstalledContactReachesAContactParameter) {
+  constexpr uint32_t kContact = 0x4000;
+  std::string source = "int g_log;\nContact g_contact;\nint g_word;\nclass Contact\n{\n\tfloat Impulse;\n};\n"
+                       "class IEntity\n{\n\tint m_Deleted;\n";
+  for (int bit = 0; bit < 14; ++bit) source += "\tevent int E" + std::to_string(bit) + "(IEntity other, int extra);\n";
+  source +=
+      "\tevent int EOnContact(IEntity other, Contact extra);\n};\n"
+      "class Listener : IEntity\n{\n\toverride int EOnContact(IEntity other, Contact extra) { g_contact = extra; "
+      "return 1; }\n\toverride int E0(IEntity other, int extra) { g_word = extra; return 1; }\n};\n";
+  Compile(source);
+  Class* const contactClass = context_->FindClass("Contact", false);
+  ASSERT_NE(contactClass, nullptr);
+  Contact installed(contactClass);
+  Contact stranger(contactClass);
+  InstallContactRecord(&installed, false);
+  Instance* const listener = Entity("Listener");
+  const auto word = [](const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); };
+  const struct {
+    const char* what;
+    int64_t extra;
+    const Instance* received;
+  } cases[] = {{"the installed record", word(&installed), &installed},
+               {"no record", 0, nullptr},
+               {"a contact that is not the record", word(&stranger), nullptr},
+               {"a plain number", 0x1234, nullptr}};
+  for (const auto& row : cases) {
+    GlobalOf(*context_, "g_contact")->value.p = &stranger;
+    EXPECT_EQ(Send(listener, kContact, nullptr, row.extra), 1) << row.what;
+    EXPECT_EQ(GlobalOf(*context_, "g_contact")->value.p, row.received) << row.what;
+  }
+  EXPECT_EQ(Send(listener, 1, nullptr, 0x700000009), 1);
+  EXPECT_EQ(GlobalOf(*context_, "g_word")->value.i, 9) << "an int parameter keeps the low word";
+  GlobalOf(*context_, "g_contact")->value.p = nullptr;
+  InstallContactRecord(nullptr, false);
 }
 
 }  // namespace

@@ -92,3 +92,13 @@ CollisionShapePtr BulletShapeMakers::CreateLevelMeshShape(LevelMeshArrays arrays
   mesh->setUserPointer(const_cast<void*>(arrays.owner));
   return CollisionShapePtr(mesh.release());
 }
+
+zrn::ObjectGeometry* BulletModelGeometry(zrn::VisualModel& model, int32_t layerMask) {
+  auto* const shape = dynamic_cast<LODShape*>(&model);
+  zrn::BulletManager* const manager = TheBulletManager();
+  if (shape == nullptr || manager == nullptr) return nullptr;
+  if (!shape->CachedPhysicsGeometry()) {
+    shape->SetCachedPhysicsGeometry(zrn::LoadModelGeometry(*manager, *shape, true, layerMask, shape->centerOfMass));
+  }
+  return shape->CachedPhysicsGeometry().Get();
+}

@@ -4,7 +4,10 @@
 // start-up through InstallModelPhysicsLink; without a Bullet manager no
 // shape is made.
 
+#include <cstdint>
+
 #include "models/model_physics_link.h"
+#include "src/physics/model_geometry.h"
 
 class BulletShapeMakers final : public ModelPhysicsLink {
  public:
@@ -13,3 +16,10 @@ class BulletShapeMakers final : public ModelPhysicsLink {
   CollisionShapePtr CreateFallbackBoxShape(const Vector3& halfExtents) override;
   CollisionShapePtr CreateLevelMeshShape(LevelMeshArrays arrays) override;
 };
+
+// The collision geometry of a model, loaded by the physics layer from the
+// model's geometry level (fire geometry when that has no components) about
+// its centre of mass, kept in the model and made once, in the first
+// request's layers; null for anything but a model or without a Bullet
+// manager. Installed at start-up through zrn::InstallModelGeometrySource.
+zrn::ObjectGeometry* BulletModelGeometry(zrn::VisualModel& model, int32_t layerMask);

@@ -25,6 +25,7 @@
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_link.h"
 #include "modelanim/skeleton_source.h"
+#include "src/physics/model_geometry.h"
 #include "src/physics/object_geometry.h"
 #include "src/physics/physics_model_source.h"
 
@@ -87,7 +88,8 @@ void DescribePhysicsComponent(const ConvexComponent& from, zrn::PhysicsModelSour
 class LODShape : public RemoveLLinks,
                  public LinkBidirWithFrameStoreT<FrameStoreTraits>,
                  public EngineShapeProperties,
-                 public zrn::PhysicsModelSource {
+                 public zrn::PhysicsModelSource,
+                 public zrn::VisualModel {
  public:
   static constexpr int kMaxLevels = 32;
 

@@ -81,9 +81,11 @@ int main(int argc, char** argv) {
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
   zrn::InstallPhysicsManager();
-  // The models' collision shapes come from the physics layer's builders.
+  // The models' collision shapes, and the geometry the script natives build
+  // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;
   InstallModelPhysicsLink(&modelShapeMakers);
+  zrn::InstallModelGeometrySource(&BulletModelGeometry);
   zrn::InstallEngineNatives();
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
   GShapeBank().ClearCaches();

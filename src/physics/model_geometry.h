@@ -4,17 +4,23 @@
 // start-up; until then no model has one (one report line says so on
 // first use).
 
+#include <cstdint>
+
 namespace zrn {
 
 class ObjectGeometry;
-// The model of an entity's visual object.
-class VisualModel;
+// The model of an entity's visual object; the models derive from it.
+class VisualModel {
+ public:
+  virtual ~VisualModel() = default;
+};
 
-// The model's collision geometry, held by the model, or null.
-using ModelGeometrySource = ObjectGeometry* (*)(VisualModel& model);
+// The model's collision geometry, held by the model, or null. A model makes
+// it once, in the layers of the first request.
+using ModelGeometrySource = ObjectGeometry* (*)(VisualModel& model, int32_t layerMask);
 
 // Null restores the empty answer.
 void InstallModelGeometrySource(ModelGeometrySource source);
-ObjectGeometry* ModelGeometryOf(VisualModel& model);
+ObjectGeometry* ModelGeometryOf(VisualModel& model, int32_t layerMask);
 
 }  // namespace zrn

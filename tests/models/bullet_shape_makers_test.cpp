@@ -150,4 +150,24 @@ TEST_F(BulletShapeMakersTest, APhysicsLoaderBuildsTheGeometryOfABuiltModelAndThe
   EXPECT_EQ(model->CachedFireGeometry().Get(), fire.Get());
 }
 
+// What the body natives ask for: the model's geometry, made once in the
+// first request's layers and kept by the model; nothing for another kind
+// of visual model.
+TEST_F(BulletShapeMakersTest, TheBodyNativesGetAModelsGeometryMadeOnceInTheFirstLayers) {
+  zrn::InstallModelGeometrySource(&BulletModelGeometry);
+  const Ref<LODShape> crate = models_test::BuildSampleModel("crate");
+  zrn::ObjectGeometry* const geometry = zrn::ModelGeometryOf(*crate, 4);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry, crate->CachedPhysicsGeometry().Get());
+  ASSERT_EQ(geometry->PartCount(), 1);
+  EXPECT_EQ(geometry->Part(0)->shape->getShapeType(), BOX_SHAPE_PROXYTYPE);
+  EXPECT_EQ(geometry->Part(0)->collisionGroup, 4);
+  EXPECT_EQ(zrn::ModelGeometryOf(*crate, 8), geometry);
+  EXPECT_EQ(geometry->Part(0)->collisionGroup, 4);
+
+  zrn::VisualModel other;
+  EXPECT_EQ(zrn::ModelGeometryOf(other, 4), nullptr);
+  zrn::InstallModelGeometrySource(nullptr);
+}
+
 }  // namespace bullet_shape_makers_test

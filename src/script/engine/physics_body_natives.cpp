@@ -185,7 +185,7 @@ int32_t CreateFromModel(void* word, bool dynamic, float mass, int32_t layerMask)
   VisualModel* const model = physics_args::ModelOf(*entity);
   PhysicsWorld* const world = World();
   if (model == nullptr || world == nullptr) return 0;
-  ObjectGeometry* const geometry = ModelGeometryOf(*model);
+  ObjectGeometry* const geometry = ModelGeometryOf(*model, layerMask);
   if (geometry == nullptr) return 0;
   const PhysicsController* const made =
       dynamic ? world->CreateDynamicBodyFromGeometry(entity, geometry, mass, layerMask)

@@ -23,8 +23,6 @@
 
 namespace zrn {
 
-class VisualModel {};
-
 namespace test {
 
 class CallLog {
@@ -486,7 +484,7 @@ class FakePhysicsLayer {
 
  private:
   // The test's model has the world's model geometry, no other has one.
-  static ObjectGeometry* GeometryOf(VisualModel& of) {
+  static ObjectGeometry* GeometryOf(VisualModel& of, int32_t) {
     return current_ != nullptr && &of == &current_->model ? current_->world.ModelGeometry() : nullptr;
   }
   static inline FakePhysicsLayer* current_ = nullptr;

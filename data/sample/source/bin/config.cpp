@@ -13,6 +13,13 @@ class CfgWorlds
 		description = "A small island for the sample server";
 	};
 };
+// The type roots are indexed at start-up, so that making a vehicle finds
+// its class without a search through every entry.
+class PreloadConfig
+{
+	CfgVehicles = "fastFind";
+	CfgNonAIVehicles = "fastFind";
+};
 class CfgVoiceTypes
 {
 	class Calm {};

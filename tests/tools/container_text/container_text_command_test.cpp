@@ -2,32 +2,21 @@
 // game project from its source.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/command_line.h"
+
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
+using vorn::test::CommandResult;
 
 CommandResult RunCommand(const std::string& arguments) {
-  CommandResult result;
-  const std::string command = std::string(VORN_CONTAINER_TEXT_PATH) + " " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return vorn::test::RunCommandLine(VORN_CONTAINER_TEXT_PATH, arguments);
 }
 
 class ProjectCommand : public ::testing::Test {

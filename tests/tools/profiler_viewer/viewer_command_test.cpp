@@ -1,33 +1,21 @@
 // Runs the command-line viewer against a live profiler link.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "core/profiler/profiler.h"
 #include "platform/thread.h"
+#include "tests/support/command_line.h"
 
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
+using vorn::test::CommandResult;
 
 CommandResult RunViewer(const std::string& arguments) {
-  CommandResult result;
-  const std::string command = std::string(VORN_PROFILER_VIEWER_PATH) + " " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return vorn::test::RunCommandLine(VORN_PROFILER_VIEWER_PATH, arguments);
 }
 
 TEST(ViewerCommand, PrintsTheFramesOfALiveServer) {

@@ -33,6 +33,29 @@ bool Inside(const LandscapeRectangle& rectangle, const btVector3& point) {
          point.z() > rectangle.minZ + kRayBorder && point.z() < rectangle.maxZ - kRayBorder;
 }
 
+// A segment over a height grid, in metres: the hit of the grid's own cell
+// walk (a segment within one cell tests that cell alone); false for a
+// segment not finite, not inside the grid, or over a grid without cells.
+template <class Grid>
+bool GridRayHit(const Grid& grid, const btVector3& from, const btVector3& to, LandscapeRayHit& hit) {
+  if (!IsFinite(from) || !IsFinite(to)) return false;
+  const LandscapeRectangle rectangle = grid.Rectangle();
+  if (!Inside(rectangle, from) || !Inside(rectangle, to)) return false;
+  const float cellSize = grid.CellSize();
+  if (!(cellSize > 0.0f)) return false;
+  const Vector3 start(from.x() / cellSize, from.y(), from.z() / cellSize);
+  const Vector3 end(to.x() / cellSize, to.y(), to.z() / cellSize);
+  const int32_t cellX = static_cast<int32_t>(std::floor(start.x));
+  const int32_t cellZ = static_cast<int32_t>(std::floor(start.z));
+  const bool oneCell = cellX == static_cast<int32_t>(std::floor(end.x)) &&
+                       cellZ == static_cast<int32_t>(std::floor(end.z));
+  return oneCell ? grid.RayTestCell(cellX, cellZ, start, end, kCellEpsilon, hit) : grid.WalkRay(start, end, hit);
+}
+
+void HitTriangle(const LandscapeRayHit& hit, btVector3 (&corners)[3]) {
+  for (int i = 0; i < 3; ++i) corners[i].setValue(hit.triangle[i].x, hit.triangle[i].y, hit.triangle[i].z);
+}
+
 }  // namespace
 
 // Bullet takes every shape of its terrain type for its own height field
@@ -179,26 +202,12 @@ void HeightfieldTerrainShape::processAllTriangles(btTriangleCallback* callback, 
 float HeightfieldTerrainShape::RayTest(const btCollisionObject* object, const btVector3& from, const btVector3& to,
                                        btVector3& normal, const ContactMaterial*& material) const {
   if (object == nullptr) return kRayNoTerrain;
-  if (!IsFinite(from) || !IsFinite(to)) return kRayMiss;
-  const LandscapeRectangle rectangle = grid_.Rectangle();
-  if (!Inside(rectangle, from) || !Inside(rectangle, to)) return kRayMiss;
-  const float cellSize = grid_.CellSize();
-  if (!(cellSize > 0.0f)) return kRayMiss;
-  const Vector3 start(from.x() / cellSize, from.y(), from.z() / cellSize);
-  const Vector3 end(to.x() / cellSize, to.y(), to.z() / cellSize);
   LandscapeRayHit hit;
-  const int32_t cellX = static_cast<int32_t>(std::floor(start.x));
-  const int32_t cellZ = static_cast<int32_t>(std::floor(start.z));
-  const bool oneCell = cellX == static_cast<int32_t>(std::floor(end.x)) &&
-                       cellZ == static_cast<int32_t>(std::floor(end.z));
-  const bool found = oneCell ? grid_.RayTestCell(cellX, cellZ, start, end, kCellEpsilon, hit)
-                             : grid_.WalkRay(start, end, hit);
-  if (!found) return kRayMiss;
+  if (!GridRayHit(grid_, from, to, hit)) return kRayMiss;
   material = MaterialAt(hit.cellX, hit.cellZ);
-  const btVector3 corners[3] = {btVector3(hit.triangle[0].x, hit.triangle[0].y, hit.triangle[0].z),
-                                btVector3(hit.triangle[1].x, hit.triangle[1].y, hit.triangle[1].z),
-                                btVector3(hit.triangle[2].x, hit.triangle[2].y, hit.triangle[2].z)};
-  normal = GridNormal(corners, cellSize);
+  btVector3 corners[3];
+  HitTriangle(hit, corners);
+  normal = GridNormal(corners, grid_.CellSize());
   return hit.fraction;
 }
 
@@ -273,29 +282,14 @@ float ZrnHeightfieldTerrainShape::RayTest(const btCollisionObject* object, const
                                           const btVector3& to, btVector3& normal,
                                           const ContactMaterial*& material) const {
   if (object == nullptr) return kRayMiss;
-  if (!IsFinite(from) || !IsFinite(to)) return kRayMiss;
-  const LandscapeRectangle rectangle = grid_.Rectangle();
-  if (!Inside(rectangle, from) || !Inside(rectangle, to)) return kRayMiss;
-  const float cellSize = grid_.CellSize();
-  if (!(cellSize > 0.0f)) return kRayMiss;
-  const float inverse = 1.0f / cellSize;
-  const Vector3 start(from.x() * inverse, from.y(), from.z() * inverse);
-  const Vector3 end(to.x() * inverse, to.y(), to.z() * inverse);
   LandscapeRayHit hit;
-  const int32_t cellX = static_cast<int32_t>(std::floor(start.x));
-  const int32_t cellZ = static_cast<int32_t>(std::floor(start.z));
-  const bool oneCell = cellX == static_cast<int32_t>(std::floor(end.x)) &&
-                       cellZ == static_cast<int32_t>(std::floor(end.z));
-  const bool found = oneCell ? grid_.RayTestCell(cellX, cellZ, start, end, kCellEpsilon, hit)
-                             : grid_.WalkRay(start, end, hit);
-  if (!found) return kRayMiss;
+  if (!GridRayHit(grid_, from, to, hit)) return kRayMiss;
   const int32_t x = std::clamp(hit.cellX, 0, std::max(width_ - 1, 0));
   const int32_t z = std::clamp(hit.cellZ, 0, std::max(length_ - 1, 0));
   material = ContactOf(manager_.MaterialOfType(grid_.MaterialValue(x, z) >> 24));
-  const btVector3 corners[3] = {btVector3(hit.triangle[0].x, hit.triangle[0].y, hit.triangle[0].z),
-                                btVector3(hit.triangle[1].x, hit.triangle[1].y, hit.triangle[1].z),
-                                btVector3(hit.triangle[2].x, hit.triangle[2].y, hit.triangle[2].z)};
-  normal = GridNormal(corners, cellSize);
+  btVector3 corners[3];
+  HitTriangle(hit, corners);
+  normal = GridNormal(corners, grid_.CellSize());
   return hit.fraction;
 }
 

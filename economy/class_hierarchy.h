@@ -63,6 +63,9 @@ struct WRStatItem {
   // Index into the category names; -1 for none.
   int32_t category = -1;
   int32_t countFlags = 7;
+  // The usage and value flags of the offline types file.
+  int32_t usageFlags = 0;
+  int32_t valueFlags = 0;
 };
 
 // The six loot-position figures of a type from the spawn analysis: houses,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 
+class EconomyVariables;
+
 class CleanupQueue {
  public:
   // Request modes.
@@ -43,9 +45,19 @@ class CleanupQueue {
   int32_t TotalDeleted() const { return totalDeleted_; }
   void ResetTotalDeleted() { totalDeleted_ = 0; }
 
+  // The globals "CleanupAvoidance", "CleanupLifetimeLimit" and
+  // "CleanupLifetimeDefault", read whenever the globals are loaded.
+  void ReadGlobals(const EconomyVariables& globals);
+  int32_t Avoidance() const { return avoidance_; }
+  int32_t LifetimeLimit() const { return lifetimeLimit_; }
+  int32_t LifetimeDefault() const { return lifetimeDefault_; }
+
  private:
   std::deque<Request> requests_;
   float sliceStart_ = 0.0f;
   float sliceEnd_ = 1.0f;
   int32_t totalDeleted_ = 0;
+  int32_t avoidance_ = static_cast<int32_t>(kAvoidance);
+  int32_t lifetimeLimit_ = kLifetimeLimit;
+  int32_t lifetimeDefault_ = static_cast<int32_t>(kDefaultLifetime);
 };

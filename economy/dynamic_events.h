@@ -1,9 +1,13 @@
 #pragma once
-// The registry of the dynamic event types with their spawners. Not built
-// yet: no event type exists, and its per-tick work and file say once that
-// nothing is behind them.
+// The registry of the dynamic event types with their spawners. The types
+// with their children and positions are kept (the back end or the offline
+// events file fill them); their spawning, per-tick work and file are not
+// built yet and say once that nothing is behind them.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // What the cycle report reads of a loot spawner.
@@ -13,8 +17,75 @@ struct WRLootSpawnerCounts {
 
 class Entity;
 
+// One spawnable class of an event.
+struct DynamicEventChild {
+  int32_t count = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t lootMinimum = 0;
+  int32_t lootMaximum = 0;
+  int32_t flags = 0;
+  // The economy name hash of the class (the name itself is not kept).
+  uint32_t type = 0;
+};
+
+struct DynamicEventPosition {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  // Degrees; -1 when none was given.
+  float angle = -1.0f;
+};
+
+// One kind of dynamic event, owned by the registry.
+struct DynamicEventType {
+  std::string name;
+  uint32_t nameHash = 0;
+  int32_t flags = 0;
+  int32_t waves = 0;
+  int32_t nominal = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  float lifetime = 0.0f;
+  float restock = 0.0f;
+  float safeRadius = 0.0f;
+  float distanceRadius = 0.0f;
+  float cleanupRadius = 0.0f;
+  bool initialSpawnPending = true;
+  bool spawnedSinceCount = true;
+  // The place in the registry.
+  int32_t index = -1;
+  std::vector<DynamicEventChild> children;
+  std::vector<DynamicEventPosition> positions;
+
+  // Sets the name and its hash together.
+  void SetName(std::string_view text);
+  // The child of that class hash, else null.
+  DynamicEventChild* FindChild(uint32_t type);
+  // Adds the child unless one of its class hash is present; answers whether
+  // it was added.
+  bool AddChild(const DynamicEventChild& child);
+};
+
 class DynamicEvents {
  public:
+  // A new type with the defaults and the next index.
+  DynamicEventType& AddType();
+  // The type of exactly that name (letter case counts), else a new one so
+  // named.
+  DynamicEventType& FindOrAddType(std::string_view name);
+  DynamicEventType* FindType(std::string_view name);
+  DynamicEventType* FindTypeByNameHash(uint32_t hash);
+  int32_t TypeCount() const { return static_cast<int32_t>(types_.size()); }
+  DynamicEventType& Type(int32_t index) { return *types_[static_cast<size_t>(index)]; }
+  // The sums over every type, for the load summaries.
+  int32_t CountChildren() const;
+  int32_t CountPositions() const;
+  // After the types were read: the event classes marked and the events
+  // chained (the spawners are not built yet).
+  void MarkEventClasses();
+  void ChainEvents();
+
   // An object of a type whose objects the events count.
   void CountObject(Entity& entity);
   // The start and the end of an estimate pass.
@@ -26,4 +97,7 @@ class DynamicEvents {
   // The counts of every event type whose primary spawner spawns loot, in
   // registry order.
   std::vector<WRLootSpawnerCounts*> LootSpawners() { return {}; }
+
+ private:
+  std::vector<std::unique_ptr<DynamicEventType>> types_;
 };

@@ -1,0 +1,89 @@
+#include "economy/hive_offline_loader.h"
+
+#include <tinyxml.h>
+
+#include "core/diagnostics.h"
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "economy/dynamic_events.h"
+#include "economy/economy_variables.h"
+#include "economy/log_with_flags.h"
+#include "economy/mission_paths.h"
+#include "economy/offline_economy_files.h"
+#include "economy/xml_readers.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> kFileNames = {"db\\economy.xml", "db\\globals.xml",
+                                                   "db\\events.xml", "db\\types.xml"};
+
+// The line of a file that cannot be used; what names the data differs.
+void ReportUnreadable(const char* what, const std::string& path) {
+  LstF("[misson][db][offline] warning :: failed to read %s data file (%s)", what, path.c_str());
+  LogWithFlags(1, "[misson][db][offline] warning :: failed to read %s data file (%s)", what,
+               path.c_str());
+}
+
+}  // namespace
+
+HiveOfflineLoader::HiveOfflineLoader() {
+  for (size_t i = 0; i < paths_.size(); ++i) paths_[i] = OpenMissionFile(kFileNames[i], false).path;
+}
+
+bool HiveOfflineLoader::Connect(bool) {
+  TiXmlDocument document;
+  const TiXmlElement* const root = LoadXmlRoot(document, Path(kEconomy));
+  if (root == nullptr) {
+    ReportUnreadable("economy settings", Path(kEconomy));
+    return false;
+  }
+  ReadEconomyKindsXml(*root, GetCentralEconomySettings().backend);
+  return true;
+}
+
+bool HiveOfflineLoader::LoadInit(bool) {
+  return LoadEvents() && LoadGlobals() && LoadTypes();
+}
+
+bool HiveOfflineLoader::LoadEvents() {
+  TiXmlDocument document;
+  const TiXmlElement* const root = LoadXmlRoot(document, Path(kEvents));
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (root == nullptr || economy == nullptr) {
+    ReportUnreadable("dynamic events", Path(kEvents));
+    return false;
+  }
+  DynamicEvents& events = economy->Events();
+  ReadEventsXml(*root, events);
+  events.MarkEventClasses();
+  events.ChainEvents();
+  LogWithFlags(1, "  Loaded properly: %d dynamic events %d total types %d total positions",
+               events.TypeCount(), events.CountChildren(), events.CountPositions());
+  return true;
+}
+
+bool HiveOfflineLoader::LoadGlobals() {
+  TiXmlDocument document;
+  const TiXmlElement* const root = LoadXmlRoot(document, Path(kGlobals));
+  if (root == nullptr || CentralEconomy::Get() == nullptr) {
+    ReportUnreadable("global variables", Path(kGlobals));
+    return false;
+  }
+  EconomyVariables globals;
+  ReadGlobalsXml(*root, globals);
+  CentralEconomy::Get()->Cleanup().ReadGlobals(globals);
+  CentralEconomy::ReadQueueTimeSameServer(GetCentralEconomySettings(), globals);
+  return true;
+}
+
+bool HiveOfflineLoader::LoadTypes() {
+  TiXmlDocument document;
+  const TiXmlElement* const root = LoadXmlRoot(document, Path(kTypes));
+  if (root == nullptr || CentralEconomy::Get() == nullptr) {
+    ReportUnreadable("spawnable types", Path(kTypes));
+    return false;
+  }
+  ReadTypesXml(*root, CentralEconomy::Get()->ClassHierarchy());
+  return true;
+}

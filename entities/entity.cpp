@@ -122,11 +122,33 @@ void Entity::DoSetDelete() {
   if (IsDeleted()) return;
   SetFlags(zrn::EntityFlags::kDeleted, false);
   CurrentEntityNetwork().ObjectDeleted(networkId_);
+  RefileInWorld();
+}
+
+void Entity::RefileInWorld() {
   EntityWorld& world = CurrentEntityWorld();
   if (list_ != nullptr) {
     if (!disablePending_) world.QueueMoveOutOrDelete(*list_, *this);
   } else if (simulationDisabled_) {
     world.QueueDisabled(*this);
+  } else if (sleeping_) {
+    // Nothing else would ever take it out of its sleeping set.
+    world.MoveSleepingItemOut(*this);
+  }
+}
+
+void Entity::RequestSleep() {
+  if (sleeping_ || fallsAsleep_) return;
+  fallsAsleep_ = true;
+  RequestMoveOutOrDelete();
+}
+
+void Entity::RequestMoveOutOrDelete() {
+  EntityWorld& world = CurrentEntityWorld();
+  if (list_ != nullptr) {
+    world.QueueMoveOutOrDelete(*list_, *this);
+  } else if (sleeping_) {
+    world.MoveSleepingItemOut(*this);
   }
 }
 
@@ -548,8 +570,9 @@ int32_t Entity::GetPrecisionLevel(const Vector3* positions, int32_t count) {
   const int32_t hi = MaxPrecisionLevel();
   const int32_t lo = MinPrecisionLevel();
   if (lo >= hi) return hi;
+  // A sleeping or switched-off entity is as far as can be.
   int32_t level = 3;
-  if (!simulationDisabled_) {
+  if (!simulationDisabled_ && !sleeping_) {
     const Vector3& position = GetVisualState().Position();
     float c = 1e20f;
     for (int32_t i = 0; i < count; ++i) c = std::min(c, (positions[i] - position).SquaredSize());
@@ -575,6 +598,8 @@ int32_t Entity::GetPrecisionLevel(const Vector3* positions, int32_t count) {
   if (IsLocal()) listIndex_ = static_cast<uint8_t>(level);
   return level;
 }
+
+int32_t Entity::GetPrecision(const Vector3* observers, int32_t count) { return GetPrecisionLevel(observers, count); }
 
 void Entity::ResetStepCounting() {
   simulationStep_ = -1;
@@ -634,12 +659,7 @@ void Entity::AttachToParent(Entity* parent) {
   hierState_ = kAttached;
   hierParent_ = ObjectLink(parent);
   RefileUnderRoot();
-  EntityWorld& world = CurrentEntityWorld();
-  if (list_ != nullptr && !disablePending_) {
-    world.QueueMoveOutOrDelete(*list_, *this);
-  } else if (simulationDisabled_) {
-    world.QueueDisabled(*this);
-  }
+  RefileInWorld();
 }
 
 void Entity::SetCarriedBy(Entity* parent) {

@@ -41,6 +41,18 @@ class EntityActivity : public RefCount {
   virtual bool ControlsEntity() const { return false; }
 };
 
+// What the World's lists keep on an entity besides its list link: whether
+// it waits in its list's clean-up queue, whether the running clean-up takes
+// it out, its slot in the out list, and how many of the containers the id
+// search covers hold it (and under which id). Only the World writes it.
+struct EntityListBookkeeping {
+  bool queued = false;
+  bool takenOut = false;
+  int32_t outSlot = -1;
+  int32_t searchedIn = 0;
+  int64_t indexedId = 0;
+};
+
 // The recorded state of one step of a player-controlled entity.
 struct StepStateRecord {
   int32_t step = -1;
@@ -99,11 +111,28 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   size_t MemorySize() const override { return sizeof(Entity); }
 
   // --- lists and deletion ---
+  // The list that holds the entity (null: none) and the one it left when
+  // its simulation was switched off.
   EntityList* List() const { return list_; }
   EntityList* LastList() const { return lastList_; }
   // The World's list bookkeeping.
   void SetList(EntityList* list) { list_ = list; }
   void SetLastList(EntityList* list) { lastList_ = list; }
+  EntityListBookkeeping& ListBookkeeping() { return listBookkeeping_; }
+  const EntityListBookkeeping& ListBookkeeping() const { return listBookkeeping_; }
+  // In one of the World's sleeping sets; asking to go there; waiting in the
+  // World's wake-up queue.
+  bool IsSleeping() const { return sleeping_; }
+  void SetSleeping(bool sleeping) { sleeping_ = sleeping; }
+  bool FallsAsleep() const { return fallsAsleep_; }
+  void SetFallsAsleep(bool fallsAsleep) { fallsAsleep_ = fallsAsleep; }
+  bool IsWaking() const { return wakeUp_; }
+  void SetWaking(bool waking) { wakeUp_ = waking; }
+  // Asks to leave its list for a sleeping set at the list's next clean-up.
+  void RequestSleep();
+  // A listed entity queues itself in its list; a sleeping one that no list
+  // holds leaves its sleeping set through the World's moving-out list.
+  void RequestMoveOutOrDelete();
   // The list codes of the last list and of the list.
   int32_t GetListType() const;
   int32_t GetListType2() const;
@@ -123,8 +152,18 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void CompleteEnable() { simulationDisabled_ = false; enablePending_ = false; }
   virtual void SetAmbient(AmbientController* ambient) { ambient_ = ambient; }
   bool HasNoAmbient() const { return ambient_ == nullptr; }
-  virtual void BeforeSimulation() {}
-  virtual void AfterSimulation() {}
+  // Run when the entity joins a list, and on a fast entity before and
+  // after the frame's steps.
+  virtual void PreSimulate() {}
+  virtual void PostSimulate() {}
+  // Run on every listed entity when the World is reset, when the entity
+  // moves into the World's out list, and when it leaves the World.
+  virtual void OnWorldReset() {}
+  virtual void OnMovedOut() {}
+  virtual void OnRemovedFromWorld() {}
+  // Characters and the other AI entities sleep in a set of their own and
+  // wake into the slow lists.
+  virtual bool IsEntityAI() const { return false; }
   virtual void ReleaseLinks() {}
   virtual void AfterControlledStep() {}
   virtual const char* GetCategoryName() const { return "Characters"; }
@@ -230,6 +269,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void StepToInputStep(int32_t player, int32_t count);
   void CountToInputStep(int32_t player, int32_t count);
   int32_t GetPrecisionLevel(const Vector3* positions, int32_t count);
+  // The precision class the World files the entity under for these
+  // observers; its precision level unless a subclass knows better.
+  virtual int32_t GetPrecision(const Vector3* observers, int32_t count);
   void ResetStepCounting();
   int32_t SimulationStepCounter() const { return simulationStep_; }
   StepStateHistory* GetStepStateHistory() const { return stepStateHistory_.get(); }
@@ -319,6 +361,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool ParentTransform(const ObjectVisualState& state, Matrix4& transform, int depth, const Entity& origin) const;
   Vector3 WorldSpeedAt(int depth, const Entity& origin) const;
   void RefileUnderRoot();
+  // Hands a deleted or leaving entity to the World: queued in its list
+  // (unless a switch-off waits there already), with the disabled entities
+  // when its simulation is off, else out of its sleeping set.
+  void RefileInWorld();
   bool MaySimulate(int32_t listIndex);
   void ReportDeepHierarchy() const;
 
@@ -351,6 +397,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
   EntityList* list_ = nullptr;
   EntityList* lastList_ = nullptr;
+  EntityListBookkeeping listBookkeeping_;
+  bool sleeping_ = false;
+  bool fallsAsleep_ = false;
+  bool wakeUp_ = false;
   Vector3 angVelocity_;
   Vector3 angMomentum_;
   Matrix3 invAngInertia_ = kIdentityMatrix3;

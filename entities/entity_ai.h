@@ -44,6 +44,7 @@ class EntityAI : public Entity {
     return kind == NetworkObjectKind::EntityAI || Entity::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(EntityAI); }
+  bool IsEntityAI() const override { return true; }
 
   void SetVarName(const RString& name) override { varNameAI_ = name; }
   const RString& VarNameAI() const { return varNameAI_; }

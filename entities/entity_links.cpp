@@ -16,6 +16,7 @@ class StandInEntityWorld final : public EntityWorld {
   void QueueMoveOutOrDelete(EntityList&, Entity&) override { Report(); }
   void QueueDisabled(Entity&) override { Report(); }
   void QueueReenable(Entity&) override { Report(); }
+  void MoveSleepingItemOut(Entity&) override { Report(); }
   void AddFrameListener(EntityFrameListener&) override { Report(); }
   void RemoveFrameListener(EntityFrameListener&) override {}
   void AddAnimal(Entity&) override { Report(); }

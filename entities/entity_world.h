@@ -45,6 +45,8 @@ class EntityWorld {
   virtual void QueueDisabled(Entity& entity) = 0;
   // The entities to put back into simulation.
   virtual void QueueReenable(Entity& entity) = 0;
+  // A sleeping entity that no list holds leaves its sleeping set.
+  virtual void MoveSleepingItemOut(Entity& entity) = 0;
   virtual void AddFrameListener(EntityFrameListener& listener) = 0;
   virtual void RemoveFrameListener(EntityFrameListener& listener) = 0;
   virtual void AddAnimal(Entity& entity) = 0;

@@ -56,25 +56,25 @@ void EntityIdIndex::Grow() {
   }
 }
 
-void EntityIdIndex::Enter(WorldEntity& entity) {
-  if (entity.searchedIn_++ > 0) return;
+void EntityIdIndex::Enter(Entity& entity) {
+  if (entity.ListBookkeeping().searchedIn++ > 0) return;
   const int64_t id = entity.GetObjectIdValue();
-  entity.indexedId_ = id;
+  entity.ListBookkeeping().indexedId = id;
   if (id <= 0) return;
   Slot* const slot = Lookup(id);
   if (slot == nullptr) {
     Place(id).entity = &entity;
     return;
   }
-  std::vector<WorldEntity*>& holders = shared_[id];
+  std::vector<Entity*>& holders = shared_[id];
   if (slot->entity != nullptr) holders.push_back(slot->entity);
   holders.push_back(&entity);
   slot->entity = nullptr;
 }
 
-void EntityIdIndex::Leave(WorldEntity& entity) {
-  if (entity.searchedIn_ <= 0 || --entity.searchedIn_ > 0) return;
-  const int64_t id = entity.indexedId_;
+void EntityIdIndex::Leave(Entity& entity) {
+  if (entity.ListBookkeeping().searchedIn <= 0 || --entity.ListBookkeeping().searchedIn > 0) return;
+  const int64_t id = entity.ListBookkeeping().indexedId;
   if (id <= 0) return;
   Slot* const slot = Lookup(id);
   if (slot == nullptr) return;
@@ -87,7 +87,7 @@ void EntityIdIndex::Leave(WorldEntity& entity) {
   }
   const auto shared = shared_.find(id);
   if (shared == shared_.end()) return;
-  std::vector<WorldEntity*>& holders = shared->second;
+  std::vector<Entity*>& holders = shared->second;
   const auto found = std::find(holders.begin(), holders.end(), &entity);
   if (found != holders.end()) holders.erase(found);
   if (holders.size() == 1) {
@@ -96,12 +96,12 @@ void EntityIdIndex::Leave(WorldEntity& entity) {
   }
 }
 
-WorldEntity* EntityIdIndex::FindSole(int64_t id, bool& several) const {
+Entity* EntityIdIndex::FindSole(int64_t id, bool& several) const {
   several = false;
   if (id <= 0) return nullptr;
   const Slot* const slot = Lookup(id);
   if (slot == nullptr) return nullptr;
-  WorldEntity* const entity = slot->entity;
+  Entity* const entity = slot->entity;
   if (entity == nullptr) {
     several = true;
     return nullptr;
@@ -112,10 +112,10 @@ WorldEntity* EntityIdIndex::FindSole(int64_t id, bool& several) const {
 
 void EntityIdIndex::Clear() {
   for (Slot& slot : slots_) {
-    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) slot.entity->searchedIn_ = 0;
+    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) slot.entity->ListBookkeeping().searchedIn = 0;
   }
   for (auto& [id, holders] : shared_) {
-    for (WorldEntity* entity : holders) entity->searchedIn_ = 0;
+    for (Entity* entity : holders) entity->ListBookkeeping().searchedIn = 0;
   }
   slots_.clear();
   used_ = 0;
@@ -130,57 +130,57 @@ EntityList::EntityList(EntitiesDistributed* owner, int precision, EntityIdIndex*
 
 EntityList::~EntityList() { Clear(); }
 
-void EntityList::Append(Ref<WorldEntity> entity) {
-  entity->list_ = this;
+void EntityList::Append(Ref<Entity> entity) {
+  entity->SetList(this);
   if (index_ != nullptr) index_->Enter(*entity);
-  WorldEntity& added = *entity;
+  Entity& added = *entity;
   entities_.push_back(std::move(entity));
   if (added.IsDeleted()) QueueMoveOutOrDelete(added);
 }
 
-void EntityList::TakeOver(Ref<WorldEntity>&& entity) {
-  entity->list_ = this;
-  WorldEntity& added = *entity;
+void EntityList::TakeOver(Ref<Entity>&& entity) {
+  entity->SetList(this);
+  Entity& added = *entity;
   entities_.push_back(std::move(entity));
   if (added.IsDeleted()) QueueMoveOutOrDelete(added);
 }
 
-bool EntityList::Add(WorldEntity& entity, Landscape* grid) {
+bool EntityList::Add(Entity& entity, Landscape* grid) {
   if (Contains(entity)) {
     ErrF("Entity listed twice.");
     return false;
   }
   entity.PreSimulate();
-  Append(Ref<WorldEntity>(&entity));
+  Append(Ref<Entity>(&entity));
   if (grid != nullptr) grid->AddObject(entity, nullptr, nullptr, false);
   return true;
 }
 
-void EntityList::AddEntity(WorldEntity& entity) { Append(Ref<WorldEntity>(&entity)); }
+void EntityList::AddEntity(Entity& entity) { Append(Ref<Entity>(&entity)); }
 
-void EntityList::QueueMoveOutOrDelete(WorldEntity& entity) {
-  if (entity.queued_) return;
-  entity.queued_ = true;
-  toMoveOutOrDelete_.Add(Ref<WorldEntity>(&entity));
+void EntityList::QueueMoveOutOrDelete(Entity& entity) {
+  if (entity.ListBookkeeping().queued) return;
+  entity.ListBookkeeping().queued = true;
+  toMoveOutOrDelete_.Add(Ref<Entity>(&entity));
 }
 
 void EntityList::Compact(int* keepIndex) {
   // Released after the array is whole again: a release may end an entity
   // whose destructor reaches the lists. The buffer is the list's own, lent
   // out while it is in use.
-  std::vector<Ref<WorldEntity>> released;
+  std::vector<Ref<Entity>> released;
   released.swap(releaseBuffer_);
   size_t kept = 0;
   const int keepBefore = keepIndex != nullptr ? *keepIndex : 0;
   for (size_t i = 0; i < entities_.size(); ++i) {
-    Ref<WorldEntity>& slot = entities_[i];
-    if (!slot->takenOut_) {
+    Ref<Entity>& slot = entities_[i];
+    if (!slot->ListBookkeeping().takenOut) {
       if (kept != i) entities_[kept] = std::move(slot);
       ++kept;
       continue;
     }
-    slot->takenOut_ = false;
-    if (slot->list_ == this) slot->list_ = nullptr;
+    slot->ListBookkeeping().takenOut = false;
+    if (slot->List() == this) slot->SetList(nullptr);
     if (index_ != nullptr) index_->Leave(*slot);
     if (keepIndex != nullptr && static_cast<int>(i) < keepBefore) --*keepIndex;
     released.push_back(std::move(slot));
@@ -192,11 +192,11 @@ void EntityList::Compact(int* keepIndex) {
 
 bool EntityList::ReleaseQueue() {
   const int count = toMoveOutOrDelete_.Size();
-  for (int i = 0; i < count; ++i) toMoveOutOrDelete_[i]->queued_ = false;
+  for (int i = 0; i < count; ++i) toMoveOutOrDelete_[i]->ListBookkeeping().queued = false;
   // Each entry leaves its slot before it is released: a release may queue
   // more entities and move the queue.
   for (int i = 0; i < count; ++i) {
-    const Ref<WorldEntity> released = std::move(toMoveOutOrDelete_[i]);
+    const Ref<Entity> released = std::move(toMoveOutOrDelete_[i]);
   }
   if (toMoveOutOrDelete_.Size() == count) {
     toMoveOutOrDelete_.Clear();
@@ -209,23 +209,23 @@ bool EntityList::ReleaseQueue() {
 
 EntityList::StepHold::~StepHold() {
   if (--list_.stepping_ > 0 || list_.releasedWhileStepping_.empty()) return;
-  std::vector<Ref<WorldEntity>> released;
+  std::vector<Ref<Entity>> released;
   released.swap(list_.releasedWhileStepping_);
 }
 
 void EntityList::Clear() {
-  for (Ref<WorldEntity>& entity : entities_) {
-    if (entity->list_ == this) entity->list_ = nullptr;
+  for (Ref<Entity>& entity : entities_) {
+    if (entity->List() == this) entity->SetList(nullptr);
     if (index_ != nullptr) index_->Leave(*entity);
   }
-  std::vector<Ref<WorldEntity>> released;
+  std::vector<Ref<Entity>> released;
   released.swap(entities_);
   if (stepping_ > 0) {
     releasedWhileStepping_.insert(releasedWhileStepping_.end(), std::make_move_iterator(released.begin()),
                                   std::make_move_iterator(released.end()));
     released.clear();
   }
-  for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) toMoveOutOrDelete_[i]->queued_ = false;
+  for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) toMoveOutOrDelete_[i]->ListBookkeeping().queued = false;
   toMoveOutOrDelete_.Clear();
 }
 
@@ -243,7 +243,7 @@ int EntitiesDistributed::Size() const {
   return size;
 }
 
-bool EntitiesDistributed::AddToList(int precision, WorldEntity& entity) {
+bool EntitiesDistributed::AddToList(int precision, Entity& entity) {
   if (precision < 0 || precision >= kLists) {
     ErrF("Bad precision");
     return false;
@@ -255,8 +255,8 @@ bool EntitiesDistributed::AddToList(int precision, WorldEntity& entity) {
 void EntitiesDistributed::Clear() {
   // Every link is cleared before any entity is released.
   for (auto& list : lists_) {
-    for (const Ref<WorldEntity>& entity : *list) {
-      if (entity->list_ == list.get()) entity->list_ = nullptr;
+    for (const Ref<Entity>& entity : *list) {
+      if (entity->List() == list.get()) entity->SetList(nullptr);
     }
   }
   for (auto& list : lists_) list->Clear();
@@ -264,14 +264,14 @@ void EntitiesDistributed::Clear() {
 
 // --- SleepingSet -------------------------------------------------------------------------------
 
-bool SleepingSet::Insert(WorldEntity& entity) {
-  return set_.emplace(&entity, Ref<WorldEntity>(&entity)).second;
+bool SleepingSet::Insert(Entity& entity) {
+  return set_.emplace(&entity, Ref<Entity>(&entity)).second;
 }
 
-bool SleepingSet::Remove(WorldEntity& entity) {
+bool SleepingSet::Remove(Entity& entity) {
   const auto found = set_.find(&entity);
   if (found == set_.end()) return false;
-  const Ref<WorldEntity> keep = std::move(found->second);
+  const Ref<Entity> keep = std::move(found->second);
   set_.erase(found);
   return true;
 }

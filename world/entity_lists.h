@@ -11,10 +11,14 @@
 #include "core/containers/array_allocators.h"
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
-#include "world/world_entity.h"
+#include "entities/entity.h"
 
 class EntitiesDistributed;
 class Landscape;
+
+// A step function of the entity layer the passes drive a list with: the
+// time to add and the precision class of the list.
+using EntityStep = void (Entity::*)(float deltaT, int32_t precision);
 
 // The entities of the containers the World's id search covers, by the id
 // they had when they joined. An entity counts once however many of those
@@ -22,12 +26,12 @@ class Landscape;
 // negative one) are not filed.
 class EntityIdIndex {
  public:
-  void Enter(WorldEntity& entity);
-  void Leave(WorldEntity& entity);
+  void Enter(Entity& entity);
+  void Leave(Entity& entity);
   // The one entity filed under the id, or null when none is or when
   // several are (several then says so; the caller searches the containers
   // in order).
-  WorldEntity* FindSole(int64_t id, bool& several) const;
+  Entity* FindSole(int64_t id, bool& several) const;
   void Clear();
 
  private:
@@ -36,7 +40,7 @@ class EntityIdIndex {
   // id, null while several hold it (those are listed in shared_).
   struct Slot {
     int64_t id = 0;
-    WorldEntity* entity = nullptr;
+    Entity* entity = nullptr;
   };
   static constexpr int64_t kFree = 0;
   static constexpr int64_t kRemoved = -1;
@@ -47,14 +51,14 @@ class EntityIdIndex {
   std::vector<Slot> slots_;
   size_t used_ = 0;
   size_t removed_ = 0;
-  std::unordered_map<int64_t, std::vector<WorldEntity*>> shared_;
+  std::unordered_map<int64_t, std::vector<Entity*>> shared_;
 };
 
 class EntityList {
  public:
   // A clean-up queue of this size allocates nothing.
   static constexpr int kInlineQueue = 32;
-  using Queue = AutoArray<Ref<WorldEntity>, MemAllocLocal<Ref<WorldEntity>, kInlineQueue>>;
+  using Queue = AutoArray<Ref<Entity>, MemAllocLocal<Ref<Entity>, kInlineQueue>>;
 
   // A list the id index covers gives it; precision is the class of the
   // owner's list it is.
@@ -65,25 +69,25 @@ class EntityList {
 
   int Size() const { return static_cast<int>(entities_.size()); }
   bool Empty() const { return entities_.empty(); }
-  WorldEntity* operator[](int index) const { return entities_[static_cast<size_t>(index)].Get(); }
-  const Ref<WorldEntity>* begin() const { return entities_.data(); }
-  const Ref<WorldEntity>* end() const { return entities_.data() + entities_.size(); }
+  Entity* operator[](int index) const { return entities_[static_cast<size_t>(index)].Get(); }
+  const Ref<Entity>* begin() const { return entities_.data(); }
+  const Ref<Entity>* end() const { return entities_.data() + entities_.size(); }
   // An entity is in the list exactly when its list link names it.
-  bool Contains(const WorldEntity& entity) const { return entity.list_ == this; }
+  bool Contains(const Entity& entity) const { return entity.List() == this; }
   EntitiesDistributed* Owner() const { return owner_; }
   int Precision() const { return precision_; }
   const Queue& ToMoveOutOrDelete() const { return toMoveOutOrDelete_; }
-  bool IsQueued(const WorldEntity& entity) const { return entity.queued_ && entity.list_ == this; }
+  bool IsQueued(const Entity& entity) const { return entity.ListBookkeeping().queued && entity.List() == this; }
 
   // Joins the list: refused with "Entity listed twice." when it is in it
   // already; otherwise its pre-simulation hook runs, it is appended, queued
   // at once when deleted already, and filed in the object grid.
-  bool Add(WorldEntity& entity, Landscape* grid);
+  bool Add(Entity& entity, Landscape* grid);
   // Appends without the duplicate test, the hook and the grid; a deleted
   // entity is queued at once.
-  void AddEntity(WorldEntity& entity);
+  void AddEntity(Entity& entity);
   // Waits for the next clean-up; once only.
-  void QueueMoveOutOrDelete(WorldEntity& entity);
+  void QueueMoveOutOrDelete(Entity& entity);
 
   // The clean-up's walk: `decide` answers for each queued entity (also
   // those queued meanwhile) whether it leaves; those that leave and were in
@@ -118,21 +122,21 @@ class EntityList {
 
  private:
   friend class EntitiesDistributed;
-  void Append(Ref<WorldEntity> entity);
+  void Append(Ref<Entity> entity);
   // Moves a listed entity here from another list; the id index is not
   // touched (the entity stays in a searched container).
-  void TakeOver(Ref<WorldEntity>&& entity);
+  void TakeOver(Ref<Entity>&& entity);
   void Compact(int* keepIndex);
   bool ReleaseQueue();
 
-  std::vector<Ref<WorldEntity>> entities_;
+  std::vector<Ref<Entity>> entities_;
   Queue toMoveOutOrDelete_;
   EntitiesDistributed* owner_;
   int precision_;
   EntityIdIndex* index_;
   int stepping_ = 0;
-  std::vector<Ref<WorldEntity>> releasedWhileStepping_;
-  std::vector<Ref<WorldEntity>> releaseBuffer_;
+  std::vector<Ref<Entity>> releasedWhileStepping_;
+  std::vector<Ref<Entity>> releaseBuffer_;
 };
 
 // Four lists by precision class: visible near, visible far, invisible near,
@@ -152,10 +156,10 @@ class EntitiesDistributed {
   int Size() const;
 
   // Joins the visible-near list; the next redistribution files it.
-  bool Add(WorldEntity& entity, Landscape* grid) { return (*this)[kVisibleNear].Add(entity, grid); }
+  bool Add(Entity& entity, Landscape* grid) { return (*this)[kVisibleNear].Add(entity, grid); }
   // Appends to the list of that class; a class outside 0..3 is refused
   // with "Bad precision".
-  bool AddToList(int precision, WorldEntity& entity);
+  bool AddToList(int precision, Entity& entity);
   void Clear();
 
  private:
@@ -165,9 +169,9 @@ class EntitiesDistributed {
 // A set of entities keyed by their address, holding a reference to each.
 class SleepingSet {
  public:
-  bool Insert(WorldEntity& entity);
-  bool Remove(WorldEntity& entity);
-  bool Contains(const WorldEntity& entity) const { return set_.count(const_cast<WorldEntity*>(&entity)) != 0; }
+  bool Insert(Entity& entity);
+  bool Remove(Entity& entity);
+  bool Contains(const Entity& entity) const { return set_.count(const_cast<Entity*>(&entity)) != 0; }
   int Size() const { return static_cast<int>(set_.size()); }
   template <class Visit>
   void ForEach(Visit&& visit) const {
@@ -176,7 +180,7 @@ class SleepingSet {
   void Clear() { set_.clear(); }
 
  private:
-  std::unordered_map<WorldEntity*, Ref<WorldEntity>> set_;
+  std::unordered_map<Entity*, Ref<Entity>> set_;
 };
 
 // --- templates ---------------------------------------------------------------------------------
@@ -186,12 +190,12 @@ bool EntityList::CleanUp(Decide&& decide, int* keepIndex) {
   if (toMoveOutOrDelete_.Empty() || stepping_ > 0) return true;
   bool anyTakenOut = false;
   for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) {
-    WorldEntity& entity = *toMoveOutOrDelete_[i];
+    Entity& entity = *toMoveOutOrDelete_[i];
     // A request made again after this decision is queued anew.
-    entity.queued_ = false;
-    const bool listedHere = entity.list_ == this;
+    entity.ListBookkeeping().queued = false;
+    const bool listedHere = entity.List() == this;
     if (decide(entity) && listedHere) {
-      entity.takenOut_ = true;
+      entity.ListBookkeeping().takenOut = true;
       anyTakenOut = true;
     }
   }
@@ -203,9 +207,9 @@ template <class ClassOf>
 void EntityList::Redistribute(ClassOf&& classOf) {
   size_t kept = 0;
   for (size_t i = 0; i < entities_.size(); ++i) {
-    Ref<WorldEntity>& slot = entities_[i];
+    Ref<Entity>& slot = entities_[i];
     const int precision = classOf(*slot);
-    if (precision == precision_ || slot->queued_ || owner_ == nullptr) {
+    if (precision == precision_ || slot->ListBookkeeping().queued || owner_ == nullptr) {
       if (kept != i) entities_[kept] = std::move(slot);
       ++kept;
       continue;

@@ -18,18 +18,18 @@ constexpr float kCorpseKeepDistanceSquared = 20.0f * 20.0f;
 
 }  // namespace
 
-void CollectPlayers(const World& world, std::vector<WorldEntity*>& players) {
+void CollectPlayers(const World& world, std::vector<Entity*>& players) {
   players.clear();
   WorldNetwork& network = TheWorldNetwork();
   if (network.HasServer()) {
     std::vector<NetworkObject*> persons;
     network.CollectPlayerPersons(persons);
     for (NetworkObject* person : persons) {
-      if (auto* const entity = dynamic_cast<WorldEntity*>(person)) players.push_back(entity);
+      if (auto* const entity = dynamic_cast<Entity*>(person)) players.push_back(entity);
     }
     return;
   }
-  if (WorldEntity* const person = world.PlayerPerson()) players.push_back(person);
+  if (Entity* const person = world.PlayerPerson()) players.push_back(person);
 }
 
 void ClusterPositions(const std::vector<Vector3>& positions, std::vector<Vector3>& points) {
@@ -47,10 +47,10 @@ void ClusterPositions(const std::vector<Vector3>& positions, std::vector<Vector3
   }
 }
 
-void ClusterPlayerPositions(const std::vector<WorldEntity*>& players, std::vector<Vector3>& points) {
+void ClusterPlayerPositions(const std::vector<Entity*>& players, std::vector<Vector3>& points) {
   std::vector<Vector3> positions;
   positions.reserve(players.size());
-  for (const WorldEntity* player : players) positions.push_back(player->GetVisualState().Position());
+  for (const Entity* player : players) positions.push_back(player->GetVisualState().Position());
   ClusterPositions(positions, points);
 }
 
@@ -60,7 +60,7 @@ void CopyPoints(std::vector<Vector3>& destination, const std::vector<Vector3>& s
 
 bool AnyNear(EntitiesDistributed& lists, ProximityDecision decide, void* context, const std::vector<Vector3>& points) {
   for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
-    for (const Ref<WorldEntity>& entity : lists[precision]) {
+    for (const Ref<Entity>& entity : lists[precision]) {
       if (decide(context, *entity, points)) return true;
     }
   }
@@ -69,7 +69,7 @@ bool AnyNear(EntitiesDistributed& lists, ProximityDecision decide, void* context
 
 void VisitSleepingVehicles(const World& world, ProximityDecision decide, void* context,
                            const std::vector<Vector3>& points) {
-  world.SleepingVehicles().ForEach([&](WorldEntity& entity) { decide(context, entity, points); });
+  world.SleepingVehicles().ForEach([&](Entity& entity) { decide(context, entity, points); });
 }
 
 bool IsCorpseRemovable(CorpseAge& age, const Vector3& position, float minimumAgeSeconds,
@@ -91,7 +91,7 @@ namespace {
 constexpr float kCorpseMinimumAge = 600.0f;
 
 void PlayerPoints(const World& world, std::vector<Vector3>& points) {
-  std::vector<WorldEntity*> players;
+  std::vector<Entity*> players;
   CollectPlayers(world, players);
   ClusterPlayerPositions(players, points);
 }
@@ -104,7 +104,7 @@ void World::AISimulationLODScheduler(float) {
   std::vector<Vector3> points;
   PlayerPoints(*this, points);
   WorldPopulation& population = TheWorldPopulation();
-  ForEachEntity(kAnimals, [&](WorldEntity& entity) {
+  ForEachEntity(kAnimals, [&](Entity& entity) {
     if (population.KeepSimulated(entity, points)) {
       ++aliveCount_;
     } else {
@@ -121,8 +121,8 @@ void World::PlayerCorpseScheduler() {
   std::vector<Vector3> points;
   PlayerPoints(*this, points);
   WorldPopulation& population = TheWorldPopulation();
-  std::vector<Ref<WorldEntity>> removable;
-  ForEachEntity(kAnimals, [&](WorldEntity& entity) {
+  std::vector<Ref<Entity>> removable;
+  ForEachEntity(kAnimals, [&](Entity& entity) {
     CorpseAge* const corpse = population.Corpse(entity);
     if (corpse == nullptr || entity.IsDeleted()) return;
     if (IsCorpseRemovable(*corpse, entity.GetVisualState().Position(), kCorpseMinimumAge, points)) {
@@ -131,7 +131,7 @@ void World::PlayerCorpseScheduler() {
       ++waitingCorpses_;
     }
   });
-  for (const Ref<WorldEntity>& corpse : removable) {
+  for (const Ref<Entity>& corpse : removable) {
     corpse->SetDelete();
     ++deletedCorpses_;
   }

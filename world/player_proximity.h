@@ -13,21 +13,21 @@
 
 class EntitiesDistributed;
 class World;
-class WorldEntity;
+class Entity;
 
 // The persons of the server's players, in player order; without a server
 // the World's player person.
-void CollectPlayers(const World& world, std::vector<WorldEntity*>& players);
+void CollectPlayers(const World& world, std::vector<Entity*>& players);
 // A point per group of players standing within 15 m of one another: each
 // position halves its way to the first point nearer than that, or becomes a
 // point of its own. The order of the players decides.
-void ClusterPlayerPositions(const std::vector<WorldEntity*>& players, std::vector<Vector3>& points);
+void ClusterPlayerPositions(const std::vector<Entity*>& players, std::vector<Vector3>& points);
 void ClusterPositions(const std::vector<Vector3>& positions, std::vector<Vector3>& points);
 void CopyPoints(std::vector<Vector3>& destination, const std::vector<Vector3>& source);
 
 // The per-entity decision of a scheduler: true when the entity is near a
 // point.
-using ProximityDecision = bool (*)(void* context, WorldEntity& entity, const std::vector<Vector3>& points);
+using ProximityDecision = bool (*)(void* context, Entity& entity, const std::vector<Vector3>& points);
 // The four lists in order; true at the first entity the decision accepts.
 bool AnyNear(EntitiesDistributed& lists, ProximityDecision decide, void* context, const std::vector<Vector3>& points);
 // The decision for every entity of the World's sleeping vehicles.

@@ -196,7 +196,7 @@ void World::Reset() {
 }
 
 void World::PrepareShutdown() {
-  const auto removed = [](WorldEntity& entity) { entity.OnRemovedFromWorld(); };
+  const auto removed = [](Entity& entity) { entity.OnRemovedFromWorld(); };
   ForEachEntity(kVehicles, removed);
   ForEachEntity(kSlowVehicles, removed);
   ForEachEntity(kVerySlowVehicles, removed);

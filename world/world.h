@@ -353,19 +353,19 @@ class World : public zrn::Instance {
   Landscape* ObjectLandscape() const { return landscape_; }
   void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
 
-  void AddVehicle(WorldEntity& entity);
-  void AddAnimal(WorldEntity& entity);
-  void AddFastVehicle(WorldEntity& entity);
+  void AddVehicle(Entity& entity);
+  void AddAnimal(Entity& entity);
+  void AddFastVehicle(Entity& entity);
   // Periods up to 10 s go to the slow lists (a sleeping entity to its
   // sleeping set), longer ones to the very slow list.
-  void AddSlowVehicle(WorldEntity& entity);
-  void AddStaticObject(WorldEntity& entity);
-  void RemoveStaticObject(WorldEntity& entity);
-  void AddOutVehicle(WorldEntity& entity);
-  void AddWakeUp(WorldEntity& entity);
-  void AddCloudlet(WorldEntity& entity);
-  void AddParticleSource(WorldEntity& entity);
-  void RemoveParticleSource(WorldEntity& entity);
+  void AddSlowVehicle(Entity& entity);
+  void AddStaticObject(Entity& entity);
+  void RemoveStaticObject(Entity& entity);
+  void AddOutVehicle(Entity& entity);
+  void AddWakeUp(Entity& entity);
+  void AddCloudlet(Entity& entity);
+  void AddParticleSource(Entity& entity);
+  void RemoveParticleSource(Entity& entity);
   // Id 0 the null link; a negative id the Landscape's static object; any
   // other the first entity with that id in the lists (vehicles, animals,
   // slow, very slow, fast) and the out list. "Id %s not found" otherwise.
@@ -376,11 +376,11 @@ class World : public zrn::Instance {
   void CleanUpDistributed(EntitiesDistributed& container);
   // Whether the queued entity leaves its list: deleted, out of simulation
   // or asleep.
-  bool RemoveOrMoveOut(WorldEntity& entity);
-  void MoveOut(WorldEntity& entity);
+  bool RemoveOrMoveOut(Entity& entity);
+  void MoveOut(Entity& entity);
   void ProcessWakeUps();
   // A sleeping entity that no list holds leaves through the moving-out list.
-  void MoveSleepingItemOut(WorldEntity& entity);
+  void MoveSleepingItemOut(Entity& entity);
   // The invisible lists every 1.5 s, the visible ones every 1 s.
   void RedistributeTimed();
   // One list of the container: each entity moves to the list of its class
@@ -389,14 +389,14 @@ class World : public zrn::Instance {
   // The persons of the server's players; else the camera's position.
   void GetObserverPositions(std::vector<Vector3>& positions);
   void ListContent() const;
-  using EntityVisitor = void (*)(void* context, WorldEntity& entity);
+  using EntityVisitor = void (*)(void* context, Entity& entity);
   // Every entity of the asked containers, lists in order, then the sets.
   void ForEachEntity(uint32_t containers, EntityVisitor visit, void* context) const;
   template <class Visit>
   void ForEachEntity(uint32_t containers, Visit&& visit) const {
     using Target = std::remove_reference_t<Visit>;
     ForEachEntity(
-        containers, [](void* context, WorldEntity& entity) { (*static_cast<Target*>(context))(entity); },
+        containers, [](void* context, Entity& entity) { (*static_cast<Target*>(context))(entity); },
         const_cast<void*>(static_cast<const void*>(&visit)));
   }
 
@@ -408,33 +408,33 @@ class World : public zrn::Instance {
   EntityList& SleepingItemsMovingOut() { return _sleepingItemsMovingOut; }
   const SleepingSet& SleepingVehicles() const { return _sleepingVehicles; }
   const SleepingSet& SleepingItems() const { return _sleepingItems; }
-  const std::vector<Ref<WorldEntity>>& WakeyVehicles() const { return _wakeyVehicles; }
+  const std::vector<Ref<Entity>>& WakeyVehicles() const { return _wakeyVehicles; }
   // Entries may be null: removed, closed up later.
-  const std::vector<Ref<WorldEntity>>& OutVehicles() const { return _outVehicles; }
+  const std::vector<Ref<Entity>>& OutVehicles() const { return _outVehicles; }
   int OutVehicleCount() const { return static_cast<int>(_outVehicles.size()) - outHoles_; }
-  const std::vector<Ref<WorldEntity>>& Cloudlets() const { return cloudlets_; }
-  const std::vector<Ref<WorldEntity>>& ParticleSources() const { return particleSources_; }
+  const std::vector<Ref<Entity>>& Cloudlets() const { return cloudlets_; }
+  const std::vector<Ref<Entity>>& ParticleSources() const { return particleSources_; }
   int VerySlowIndex() const { return verySlowIndex_; }
 
   // --- the simulation passes ---
   void SimulateAllVehicles(float deltaT);
-  void StepList(EntityList& list, WorldEntity::StepFunction step, float deltaT, int precision);
-  void StepDistributed(EntitiesDistributed& container, WorldEntity::StepFunction first,
-                       WorldEntity::StepFunction second, int firstClass, float deltaT);
-  void SimulateVehiclesAndAnimals(float deltaT, WorldEntity::StepFunction first, WorldEntity::StepFunction second,
+  void StepList(EntityList& list, EntityStep step, float deltaT, int precision);
+  void StepDistributed(EntitiesDistributed& container, EntityStep first,
+                       EntityStep second, int firstClass, float deltaT);
+  void SimulateVehiclesAndAnimals(float deltaT, EntityStep first, EntityStep second,
                                   int firstClass);
-  void SimulateFastVehicles(float deltaT, WorldEntity::StepFunction step);
-  void SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float nearDistance);
-  void SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step);
+  void SimulateFastVehicles(float deltaT, EntityStep step);
+  void SimulateAIVehicles(float deltaT, const Entity* excluded, float nearDistance);
+  void SimulateSlowVehicles(float deltaT, EntityStep step);
   void SimulateCloudlets(float deltaT);
   void SimulateEntityArray(float deltaT);
   // The remainder step of the camera effect's object and the camera entity
   // (null: none).
-  void SimulatePlayerRest(float deltaT, WorldEntity* cameraEffectObject, WorldEntity* cameraEntity);
+  void SimulatePlayerRest(float deltaT, Entity* cameraEffectObject, Entity* cameraEntity);
   // The person the local player plays, skipped by the list passes (null:
   // none).
-  WorldEntity* PlayerPerson() const { return playerPerson_; }
-  void SetPlayerPerson(WorldEntity* person) { playerPerson_ = person; }
+  Entity* PlayerPerson() const { return playerPerson_; }
+  void SetPlayerPerson(Entity* person) { playerPerson_ = person; }
 
   // --- the schedulers of the characters: whether each stays simulated,
   // and the removal of corpses no player is near ---
@@ -475,10 +475,10 @@ class World : public zrn::Instance {
 
   // Object* of a creation: the next id unless it failed.
   Object* TakeNextId(Object* created);
-  void RemoveWakeUp(WorldEntity& entity);
-  void RemoveOutVehicle(WorldEntity& entity);
+  void RemoveWakeUp(Entity& entity);
+  void RemoveOutVehicle(Entity& entity);
   void ClearEntityLists();
-  WorldEntity* SearchById(int64_t objectId) const;
+  Entity* SearchById(int64_t objectId) const;
 
   // The passes that later parts of the World fill; empty until then.
   void SimulateOldUI(float) {}
@@ -501,17 +501,17 @@ class World : public zrn::Instance {
   EntitiesDistributed _slowVehicles{&idIndex_};
   EntityList _verySlowVehicles{nullptr, 0, &idIndex_};
   SleepingSet _sleepingVehicles;
-  std::vector<Ref<WorldEntity>> _wakeyVehicles;
+  std::vector<Ref<Entity>> _wakeyVehicles;
   SleepingSet _sleepingItems;
   EntityList _sleepingItemsMovingOut{nullptr, 0, nullptr};
-  std::vector<Ref<WorldEntity>> _outVehicles;
+  std::vector<Ref<Entity>> _outVehicles;
   int outHoles_ = 0;
-  std::vector<Ref<WorldEntity>> cloudlets_;
-  std::vector<Ref<WorldEntity>> particleSources_;
+  std::vector<Ref<Entity>> cloudlets_;
+  std::vector<Ref<Entity>> particleSources_;
   Time lastVisibleRedistribution_;
   Time lastInvisibleRedistribution_;
   int verySlowIndex_ = 0;
-  WorldEntity* playerPerson_ = nullptr;
+  Entity* playerPerson_ = nullptr;
   int32_t aliveCount_ = 0;
   int32_t sleepingCount_ = 0;
   int32_t waitingCorpses_ = 0;

@@ -17,25 +17,27 @@ namespace {
 // this often (game seconds).
 constexpr float kInvisibleRedistributionPeriod = 1.5f;
 constexpr float kVisibleRedistributionPeriod = 1.0f;
+// Entities with a longer simulation period go to the very slow list.
+constexpr float kSlowPeriodLimit = 10.0f;
 
-void MarkDirty(WorldEntity& entity) { TheWorldNetwork().MarkObjectDirty(entity, 0); }
+void MarkDirty(Entity& entity) { TheWorldNetwork().MarkObjectDirty(entity, 0); }
 
 }  // namespace
 
 // --- joining -----------------------------------------------------------------------------------
 
-void World::AddVehicle(WorldEntity& entity) { _vehicles.Add(entity, landscape_); }
+void World::AddVehicle(Entity& entity) { _vehicles.Add(entity, landscape_); }
 
-void World::AddAnimal(WorldEntity& entity) { _animals.Add(entity, landscape_); }
+void World::AddAnimal(Entity& entity) { _animals.Add(entity, landscape_); }
 
-void World::AddFastVehicle(WorldEntity& entity) {
+void World::AddFastVehicle(Entity& entity) {
   // The fly-by and ambient sound managers come with the sound engine; the
   // server has neither.
   _fastVehicles.Add(entity, landscape_);
 }
 
-void World::AddSlowVehicle(WorldEntity& entity) {
-  if (entity.SimulationPeriod() > WorldEntity::kSlowPeriodLimit) {
+void World::AddSlowVehicle(Entity& entity) {
+  if (entity.SimulationPrecision() > kSlowPeriodLimit) {
     _verySlowVehicles.Add(entity, landscape_);
     return;
   }
@@ -49,64 +51,64 @@ void World::AddSlowVehicle(WorldEntity& entity) {
   // these lists hold once it exists.
 }
 
-void World::AddStaticObject(WorldEntity& entity) {
+void World::AddStaticObject(Entity& entity) {
   (entity.IsEntityAI() ? _sleepingItems : _sleepingVehicles).Insert(entity);
   MarkDirty(entity);
 }
 
-void World::RemoveStaticObject(WorldEntity& entity) {
+void World::RemoveStaticObject(Entity& entity) {
   (entity.IsEntityAI() ? _sleepingItems : _sleepingVehicles).Remove(entity);
-  entity.sleeping_ = false;
+  entity.SetSleeping(false);
 }
 
-void World::AddOutVehicle(WorldEntity& entity) {
-  if (entity.outSlot_ >= 0) return;
-  entity.outSlot_ = static_cast<int32_t>(_outVehicles.size());
+void World::AddOutVehicle(Entity& entity) {
+  if (entity.ListBookkeeping().outSlot >= 0) return;
+  entity.ListBookkeeping().outSlot = static_cast<int32_t>(_outVehicles.size());
   _outVehicles.emplace_back(&entity);
   idIndex_.Enter(entity);
 }
 
-void World::RemoveOutVehicle(WorldEntity& entity) {
-  const int32_t slot = entity.outSlot_;
+void World::RemoveOutVehicle(Entity& entity) {
+  const int32_t slot = entity.ListBookkeeping().outSlot;
   if (slot < 0) return;
-  entity.outSlot_ = -1;
+  entity.ListBookkeeping().outSlot = -1;
   idIndex_.Leave(entity);
   // The slot stays empty until enough are to close them up in one pass.
-  const Ref<WorldEntity> released = std::move(_outVehicles[static_cast<size_t>(slot)]);
+  const Ref<Entity> released = std::move(_outVehicles[static_cast<size_t>(slot)]);
   if (++outHoles_ * 2 < static_cast<int>(_outVehicles.size())) return;
   size_t kept = 0;
-  for (Ref<WorldEntity>& held : _outVehicles) {
+  for (Ref<Entity>& held : _outVehicles) {
     if (held == nullptr) continue;
-    held->outSlot_ = static_cast<int32_t>(kept);
+    held->ListBookkeeping().outSlot = static_cast<int32_t>(kept);
     _outVehicles[kept++] = std::move(held);
   }
   _outVehicles.resize(kept);
   outHoles_ = 0;
 }
 
-void World::AddWakeUp(WorldEntity& entity) {
-  entity.wakeUp_ = true;
+void World::AddWakeUp(Entity& entity) {
+  entity.SetWaking(true);
   _wakeyVehicles.emplace_back(&entity);
 }
 
-void World::RemoveWakeUp(WorldEntity& entity) {
-  if (!entity.wakeUp_) return;
-  entity.wakeUp_ = false;
+void World::RemoveWakeUp(Entity& entity) {
+  if (!entity.IsWaking()) return;
+  entity.SetWaking(false);
   const auto found = std::find(_wakeyVehicles.begin(), _wakeyVehicles.end(), &entity);
   if (found != _wakeyVehicles.end()) _wakeyVehicles.erase(found);
 }
 
-void World::AddCloudlet(WorldEntity& entity) { cloudlets_.emplace_back(&entity); }
+void World::AddCloudlet(Entity& entity) { cloudlets_.emplace_back(&entity); }
 
-void World::AddParticleSource(WorldEntity& entity) {
+void World::AddParticleSource(Entity& entity) {
   particleSources_.emplace_back(&entity);
   if (landscape_ != nullptr) landscape_->AddObject(entity, nullptr, nullptr, false);
 }
 
-void World::RemoveParticleSource(WorldEntity& entity) {
+void World::RemoveParticleSource(Entity& entity) {
   const auto found = std::find(particleSources_.begin(), particleSources_.end(), &entity);
   if (found == particleSources_.end()) return;
-  const Ref<WorldEntity> keep = std::move(*found);
+  const Ref<Entity> keep = std::move(*found);
   particleSources_.erase(found);
   if (landscape_ != nullptr) landscape_->RemoveObject(entity);
 }
@@ -114,14 +116,14 @@ void World::RemoveParticleSource(WorldEntity& entity) {
 // --- clean-up ----------------------------------------------------------------------------------
 
 void World::CleanUpList(EntityList& list, int* keepIndex) {
-  list.CleanUp([this](WorldEntity& entity) { return RemoveOrMoveOut(entity); }, keepIndex);
+  list.CleanUp([this](Entity& entity) { return RemoveOrMoveOut(entity); }, keepIndex);
 }
 
 void World::CleanUpDistributed(EntitiesDistributed& container) {
   for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) CleanUpList(container[precision]);
 }
 
-bool World::RemoveOrMoveOut(WorldEntity& entity) {
+bool World::RemoveOrMoveOut(Entity& entity) {
   if (entity.IsDeleted()) {
     if (entity.IsSleeping()) RemoveStaticObject(entity);
     RemoveWakeUp(entity);
@@ -130,28 +132,28 @@ bool World::RemoveOrMoveOut(WorldEntity& entity) {
     RemoveOutVehicle(entity);
     return true;
   }
-  if (entity.outState_ >= WorldEntity::kLeaving) {
+  if (entity.HierState() >= Entity::kAttached) {
     if (entity.IsSleeping()) RemoveStaticObject(entity);
     RemoveWakeUp(entity);
     MoveOut(entity);
     return true;
   }
-  if (entity.fallsAsleep_ && entity.list_ != nullptr) {
-    entity.list_ = nullptr;
+  if (entity.FallsAsleep() && entity.List() != nullptr) {
+    entity.SetList(nullptr);
     AddStaticObject(entity);
-    entity.fallsAsleep_ = false;
-    entity.sleeping_ = true;
+    entity.SetFallsAsleep(false);
+    entity.SetSleeping(true);
     MarkDirty(entity);
     return true;
   }
   return false;
 }
 
-void World::MoveOut(WorldEntity& entity) {
-  if (entity.list_ == nullptr) return;
+void World::MoveOut(Entity& entity) {
+  if (entity.List() == nullptr) return;
   // (The central economy's moved-out notice: with the entity layer's Entity.)
-  entity.list_ = nullptr;
-  entity.outState_ = WorldEntity::kOut;
+  entity.SetList(nullptr);
+  entity.MarkCarried();
   entity.OnMovedOut();
   AddOutVehicle(entity);
   entity.OnRemovedFromWorld();
@@ -160,11 +162,11 @@ void World::MoveOut(WorldEntity& entity) {
 
 void World::ProcessWakeUps() {
   if (_wakeyVehicles.empty()) return;
-  std::vector<Ref<WorldEntity>> waking;
+  std::vector<Ref<Entity>> waking;
   waking.swap(_wakeyVehicles);
-  for (const Ref<WorldEntity>& entity : waking) {
+  for (const Ref<Entity>& entity : waking) {
     // An entity a list holds already (it woke twice) is not listed again.
-    if (entity->list_ == nullptr) {
+    if (entity->List() == nullptr) {
       if (entity->IsEntityAI()) {
         entity->PreSimulate();
         _slowVehicles[EntitiesDistributed::kVisibleNear].AddEntity(*entity);
@@ -175,14 +177,14 @@ void World::ProcessWakeUps() {
       }
       MarkDirty(*entity);
     }
-    entity->wakeUp_ = false;
-    entity->sleeping_ = false;
+    entity->SetWaking(false);
+    entity->SetSleeping(false);
     _sleepingVehicles.Remove(*entity);
     MarkDirty(*entity);
   }
 }
 
-void World::MoveSleepingItemOut(WorldEntity& entity) {
+void World::MoveSleepingItemOut(Entity& entity) {
   _sleepingItemsMovingOut.AddEntity(entity);
   RemoveStaticObject(entity);
   if (!entity.IsDeleted()) _sleepingItemsMovingOut.QueueMoveOutOrDelete(entity);
@@ -207,7 +209,7 @@ void World::GetObserverPositions(std::vector<Vector3>& positions) {
 void World::RedistributeList(EntitiesDistributed& container, int precision, const std::vector<Vector3>& observers) {
   const Vector3* const points = observers.data();
   const int count = static_cast<int>(observers.size());
-  container[precision].Redistribute([points, count](const WorldEntity& entity) {
+  container[precision].Redistribute([points, count](Entity& entity) {
     return std::clamp(entity.GetPrecision(points, count), 0, EntitiesDistributed::kLists - 1);
   });
 }
@@ -231,21 +233,21 @@ void World::RedistributeTimed() {
 
 // --- search ------------------------------------------------------------------------------------
 
-WorldEntity* World::SearchById(int64_t objectId) const {
-  const auto inList = [objectId](const EntityList& list) -> WorldEntity* {
-    for (const Ref<WorldEntity>& entity : list) {
+Entity* World::SearchById(int64_t objectId) const {
+  const auto inList = [objectId](const EntityList& list) -> Entity* {
+    for (const Ref<Entity>& entity : list) {
       if (entity->GetObjectIdValue() == objectId) return entity.Get();
     }
     return nullptr;
   };
   for (const EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
     for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
-      if (WorldEntity* const found = inList((*container)[precision])) return found;
+      if (Entity* const found = inList((*container)[precision])) return found;
     }
   }
-  if (WorldEntity* const found = inList(_verySlowVehicles)) return found;
-  if (WorldEntity* const found = inList(_fastVehicles)) return found;
-  for (const Ref<WorldEntity>& entity : _outVehicles) {
+  if (Entity* const found = inList(_verySlowVehicles)) return found;
+  if (Entity* const found = inList(_fastVehicles)) return found;
+  for (const Ref<Entity>& entity : _outVehicles) {
     if (entity != nullptr && entity->GetObjectIdValue() == objectId) return entity.Get();
   }
   return nullptr;
@@ -255,7 +257,7 @@ ObjectLink World::FindObjectById(int64_t objectId) {
   if (objectId == 0) return ObjectLink();
   if (objectId < 0) return ObjectLink(objectId);
   bool several = false;
-  WorldEntity* found = idIndex_.FindSole(objectId, several);
+  Entity* found = idIndex_.FindSole(objectId, several);
   // Several holders, or an id the index does not know (one given after its
   // entity joined): the search in order decides.
   if (found == nullptr) found = SearchById(objectId);
@@ -270,7 +272,7 @@ ObjectLink World::FindObjectById(int64_t objectId) {
 
 void World::ForEachEntity(uint32_t containers, EntityVisitor visit, void* context) const {
   const auto list = [&](const EntityList& entities) {
-    for (const Ref<WorldEntity>& entity : entities) visit(context, *entity);
+    for (const Ref<Entity>& entity : entities) visit(context, *entity);
   };
   const auto distributed = [&](const EntitiesDistributed& container) {
     for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) list(container[precision]);
@@ -282,12 +284,12 @@ void World::ForEachEntity(uint32_t containers, EntityVisitor visit, void* contex
   if ((containers & kFastVehicles) != 0) list(_fastVehicles);
   if ((containers & kSleepingItemsMovingOut) != 0) list(_sleepingItemsMovingOut);
   if ((containers & kOutVehicles) != 0) {
-    for (const Ref<WorldEntity>& entity : _outVehicles) {
+    for (const Ref<Entity>& entity : _outVehicles) {
       if (entity != nullptr) visit(context, *entity);
     }
   }
-  if ((containers & kSleepingVehicles) != 0) _sleepingVehicles.ForEach([&](WorldEntity& e) { visit(context, e); });
-  if ((containers & kSleepingItems) != 0) _sleepingItems.ForEach([&](WorldEntity& e) { visit(context, e); });
+  if ((containers & kSleepingVehicles) != 0) _sleepingVehicles.ForEach([&](Entity& e) { visit(context, e); });
+  if ((containers & kSleepingItems) != 0) _sleepingItems.ForEach([&](Entity& e) { visit(context, e); });
 }
 
 void World::ListContent() const {
@@ -313,18 +315,18 @@ void World::ClearEntityLists() {
   CleanUpList(_fastVehicles);
   CleanUpList(_verySlowVehicles, &verySlowIndex_);
   CleanUpList(_sleepingItemsMovingOut);
-  std::vector<Ref<WorldEntity>> sources;
+  std::vector<Ref<Entity>> sources;
   sources.swap(particleSources_);
-  for (const Ref<WorldEntity>& source : sources) {
+  for (const Ref<Entity>& source : sources) {
     if (landscape_ != nullptr) landscape_->RemoveObject(*source);
   }
   sources.clear();
   for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
     for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
-      for (const Ref<WorldEntity>& entity : (*container)[precision]) entity->OnWorldReset();
+      for (const Ref<Entity>& entity : (*container)[precision]) entity->OnWorldReset();
     }
   }
-  for (const Ref<WorldEntity>& entity : _verySlowVehicles) entity->OnWorldReset();
+  for (const Ref<Entity>& entity : _verySlowVehicles) entity->OnWorldReset();
   _vehicles.Clear();
   _animals.Clear();
   _slowVehicles.Clear();
@@ -332,18 +334,18 @@ void World::ClearEntityLists() {
   _verySlowVehicles.Clear();
   _sleepingItemsMovingOut.Clear();
   cloudlets_.clear();
-  for (const Ref<WorldEntity>& entity : _wakeyVehicles) entity->wakeUp_ = false;
+  for (const Ref<Entity>& entity : _wakeyVehicles) entity->SetWaking(false);
   _wakeyVehicles.clear();
-  std::vector<Ref<WorldEntity>> out;
+  std::vector<Ref<Entity>> out;
   out.swap(_outVehicles);
-  for (const Ref<WorldEntity>& entity : out) {
+  for (const Ref<Entity>& entity : out) {
     if (entity == nullptr) continue;
-    entity->outSlot_ = -1;
+    entity->ListBookkeeping().outSlot = -1;
     idIndex_.Leave(*entity);
   }
   outHoles_ = 0;
-  _sleepingVehicles.ForEach([](WorldEntity& entity) { entity.sleeping_ = false; });
-  _sleepingItems.ForEach([](WorldEntity& entity) { entity.sleeping_ = false; });
+  _sleepingVehicles.ForEach([](Entity& entity) { entity.SetSleeping(false); });
+  _sleepingItems.ForEach([](Entity& entity) { entity.SetSleeping(false); });
   _sleepingVehicles.Clear();
   _sleepingItems.Clear();
   idIndex_.Clear();

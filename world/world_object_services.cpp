@@ -21,7 +21,6 @@ class PostponedForObject final : public PostponedEvent {
 };
 
 MissingStepNotice switchedSimulationNotice("Re-file the entities whose simulation is switched off or on");
-MissingStepNotice entityLayerNotice("List an entity of the entity layer in the World's lists");
 
 }  // namespace
 
@@ -52,12 +51,7 @@ int32_t WorldObjectServices::GetListType(const EntityList* list) const {
   return list == &world_.VerySlowVehicles() ? 6 : 0;
 }
 
-void WorldObjectServices::QueueMoveOutOrDelete(EntityList& list, Entity& entity) {
-  // Only the World's own entities have a list to be queued in.
-  if (auto* const listed = dynamic_cast<WorldEntity*>(static_cast<Object*>(&entity))) {
-    list.QueueMoveOutOrDelete(*listed);
-  }
-}
+void WorldObjectServices::QueueMoveOutOrDelete(EntityList& list, Entity& entity) { list.QueueMoveOutOrDelete(entity); }
 
 void WorldObjectServices::QueueDisabled(Entity&) { switchedSimulationNotice.Report(); }
 
@@ -80,13 +74,9 @@ void WorldObjectServices::RemoveFrameListener(EntityFrameListener& listener) {
 
 void WorldObjectServices::DropRemovedListeners() { removedListeners_.clear(); }
 
-void WorldObjectServices::AddAnimal(Entity& entity) {
-  if (auto* const listed = dynamic_cast<WorldEntity*>(static_cast<Object*>(&entity))) {
-    world_.AddAnimal(*listed);
-  } else {
-    entityLayerNotice.Report();
-  }
-}
+void WorldObjectServices::AddAnimal(Entity& entity) { world_.AddAnimal(entity); }
+
+void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleepingItemOut(entity); }
 
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
@@ -112,7 +102,7 @@ std::string WorldObjectServices::WorldName() const { return TheGameGlobals().wor
 double WorldObjectServices::GameTime() const { return static_cast<double>(GlobalGameTime.Milliseconds()) * 0.001; }
 
 void WorldObjectServices::VisitEntities(const std::function<void(NetworkObject& entity)>& visit) {
-  world_.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&visit](WorldEntity& entity) { visit(entity); });
+  world_.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&visit](Entity& entity) { visit(entity); });
 }
 
 void WorldObjectServices::Install() {

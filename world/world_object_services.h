@@ -34,6 +34,7 @@ class WorldObjectServices final : public ObjectWorld,
   void QueueMoveOutOrDelete(EntityList& list, Entity& entity) override;
   void QueueDisabled(Entity& entity) override;
   void QueueReenable(Entity& entity) override;
+  void MoveSleepingItemOut(Entity& entity) override;
   void AddFrameListener(EntityFrameListener& listener) override;
   void RemoveFrameListener(EntityFrameListener& listener) override;
   void AddAnimal(Entity& entity) override;

@@ -10,7 +10,7 @@ MissingStepNotice levelOfDetailNotice("Put characters far from every player to s
 
 }  // namespace
 
-bool WorldPopulation::KeepSimulated(WorldEntity&, const std::vector<Vector3>&) {
+bool WorldPopulation::KeepSimulated(Entity&, const std::vector<Vector3>&) {
   levelOfDetailNotice.Report();
   return true;
 }

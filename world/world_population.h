@@ -9,16 +9,16 @@
 #include "core/math/vector3.h"
 #include "world/player_proximity.h"
 
-class WorldEntity;
+class Entity;
 
 class WorldPopulation {
  public:
   virtual ~WorldPopulation() = default;
   // The level-of-detail decision for one entity: true while it stays
   // simulated (it puts itself to sleep otherwise).
-  virtual bool KeepSimulated(WorldEntity& entity, const std::vector<Vector3>& points);
+  virtual bool KeepSimulated(Entity& entity, const std::vector<Vector3>& points);
   // The corpse record of a dead character; null for any other entity.
-  virtual CorpseAge* Corpse(WorldEntity& entity) { return nullptr; }
+  virtual CorpseAge* Corpse(Entity& entity) { return nullptr; }
 };
 
 // The installed layer; never null.

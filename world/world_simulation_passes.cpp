@@ -17,10 +17,12 @@ namespace {
 constexpr float kSubstep = 0.05f;
 constexpr float kVerySlowStep = 5.0f;
 constexpr float kVerySlowShare = 0.2f;
+// The precision byte of an entity no step pass has given one.
+constexpr uint8_t kNoPrecision = 4;
 
 }  // namespace
 
-void World::StepList(EntityList& list, WorldEntity::StepFunction step, float deltaT, int precision) {
+void World::StepList(EntityList& list, EntityStep step, float deltaT, int precision) {
   // Over the count the pass starts with: what joins during a step is
   // stepped from the next pass, and the array may move under a step.
   const int count = list.Size();
@@ -29,26 +31,26 @@ void World::StepList(EntityList& list, WorldEntity::StepFunction step, float del
   // itself stays alive until its list's next clean-up.
   const EntityList::StepHold hold(list);
   for (int i = 0; i < count && i < list.Size(); ++i) {
-    WorldEntity* const entity = list[i];
+    Entity* const entity = list[i];
     if (entity == playerPerson_) continue;
     if (networked) {
       if (entity->IsLocal()) {
-        entity->SetPrecisionByte(static_cast<uint8_t>(precision));
-        step(*entity, deltaT, precision);
+        entity->SetListIndex(static_cast<uint8_t>(precision));
+        (entity->*step)(deltaT, precision);
       } else {
-        const uint8_t own = entity->PrecisionByte();
-        step(*entity, deltaT, own == WorldEntity::kNoPrecision ? precision : own);
+        const uint8_t own = entity->ListIndex();
+        (entity->*step)(deltaT, own == kNoPrecision ? precision : own);
       }
       continue;
     }
     if (entity->IsSleeping()) continue;
-    if (entity->IsLocal()) entity->SetPrecisionByte(static_cast<uint8_t>(precision));
-    step(*entity, deltaT, precision);
+    if (entity->IsLocal()) entity->SetListIndex(static_cast<uint8_t>(precision));
+    (entity->*step)(deltaT, precision);
   }
 }
 
-void World::StepDistributed(EntitiesDistributed& container, WorldEntity::StepFunction first,
-                            WorldEntity::StepFunction second, int firstClass, float deltaT) {
+void World::StepDistributed(EntitiesDistributed& container, EntityStep first,
+                            EntityStep second, int firstClass, float deltaT) {
   for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
     StepList(container[precision], precision <= firstClass ? first : second, deltaT, precision);
   }
@@ -65,7 +67,7 @@ void World::SimulateAllVehicles(float deltaT) {
     const int count = _fastVehicles.Size();
     const EntityList::StepHold hold(_fastVehicles);
     for (int i = 0; i < count && i < _fastVehicles.Size(); ++i) {
-      WorldEntity* const entity = _fastVehicles[i];
+      Entity* const entity = _fastVehicles[i];
       if (before) {
         entity->PreSimulate();
       } else {
@@ -82,37 +84,37 @@ void World::SimulateAllVehicles(float deltaT) {
     const ProfilerScope sources("wSimP", "World::SimulateEntityArray");
     SimulateEntityArray(deltaT);
   }
-  const WorldEntity* const person = playerPerson_;
+  const Entity* const person = playerPerson_;
   constexpr float kEverywhere = std::numeric_limits<float>::max();
   float rest = deltaT;
   {
     const ProfilerScope substeps("wSimO", "World::SimulateAllVehicles");
     while (rest > kSubstep) {
       SimulateAIVehicles(kSubstep, person, kEverywhere);
-      SimulateVehiclesAndAnimals(kSubstep, &WorldEntity::SimulateOptimized, &WorldEntity::SimulateOptimized, 3);
-      SimulateFastVehicles(kSubstep, &WorldEntity::SimulateFastOptimized);
+      SimulateVehiclesAndAnimals(kSubstep, &Entity::SimulateOptimized, &Entity::SimulateOptimized, 3);
+      SimulateFastVehicles(kSubstep, &Entity::SimulateFastOptimized);
       rest -= kSubstep;
     }
   }
   {
     const ProfilerScope remainder("wSimR", "World::SimulateAllVehicles");
     SimulateAIVehicles(rest, person, kEverywhere);
-    SimulateVehiclesAndAnimals(rest, &WorldEntity::SimulateOptimizedOrRest, &WorldEntity::SimulateOptimizedOrRest, 0);
+    SimulateVehiclesAndAnimals(rest, &Entity::SimulateOptimizedOrRest, &Entity::SimulateOptimizedOrRest, 0);
     // The camera's own entities come with the camera layer.
     SimulatePlayerRest(rest, nullptr, nullptr);
     EvalPostponedEvents();
-    SimulateFastVehicles(rest, &WorldEntity::SimulateFastRest);
+    SimulateFastVehicles(rest, &Entity::SimulateFastRest);
   }
   fastHooks(false);
   {
     const ProfilerScope slow("wSimB", "World::SimulateSlowVehicles");
-    SimulateSlowVehicles(deltaT, &WorldEntity::SimulateOptimized);
+    SimulateSlowVehicles(deltaT, &Entity::SimulateOptimized);
   }
   TheWorldLandscape().SimulatePhysics(deltaT);
 }
 
-void World::SimulateVehiclesAndAnimals(float deltaT, WorldEntity::StepFunction first,
-                                       WorldEntity::StepFunction second, int firstClass) {
+void World::SimulateVehiclesAndAnimals(float deltaT, EntityStep first,
+                                       EntityStep second, int firstClass) {
   CleanUpDistributed(_vehicles);
   CleanUpDistributed(_animals);
   ProcessWakeUps();
@@ -124,27 +126,27 @@ void World::SimulateVehiclesAndAnimals(float deltaT, WorldEntity::StepFunction f
   EvalPostponedEvents();
 }
 
-void World::SimulateFastVehicles(float deltaT, WorldEntity::StepFunction step) {
+void World::SimulateFastVehicles(float deltaT, EntityStep step) {
   CleanUpList(_fastVehicles);
   StepList(_fastVehicles, step, deltaT, 0);
   CleanUpList(_fastVehicles);
 }
 
-void World::SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float nearDistance) {
+void World::SimulateAIVehicles(float deltaT, const Entity* excluded, float nearDistance) {
   const bool everywhere = nearDistance == std::numeric_limits<float>::max();
   const auto walk = [&](EntityList& list, bool nearList) {
     const int count = list.Size();
     const EntityList::StepHold hold(list);
     for (int i = 0; i < count && i < list.Size(); ++i) {
-      WorldEntity* const entity = list[i];
+      Entity* const entity = list[i];
       if (entity->IsSleeping()) continue;
       if (excluded == nullptr && everywhere) {
-        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+        entity->SimulateAIOptimized(deltaT, list.Precision());
         continue;
       }
       if (entity == excluded) continue;
       if (!nearList) {
-        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+        entity->SimulateAIOptimized(deltaT, list.Precision());
         continue;
       }
       // With the largest distance every entity counts as near; a finite one
@@ -153,9 +155,9 @@ void World::SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float 
       const bool far =
           !everywhere && entity->GetVisualState().Position().SquaredSize() >= nearDistance * nearDistance;
       if (far) {
-        WorldEntity::SimulateAIOptimized(*entity, deltaT, list.Precision());
+        entity->SimulateAIOptimized(deltaT, list.Precision());
       } else {
-        WorldEntity::SimulateAIRest(*entity, deltaT, 0);
+        entity->SimulateAIRest(deltaT, 0);
       }
     }
   };
@@ -164,7 +166,7 @@ void World::SimulateAIVehicles(float deltaT, const WorldEntity* excluded, float 
   }
 }
 
-void World::SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step) {
+void World::SimulateSlowVehicles(float deltaT, EntityStep step) {
   {
     const ProfilerScope slow("wSimS", "World::SimulateSlowVehicles");
     CleanUpDistributed(_slowVehicles);
@@ -182,10 +184,10 @@ void World::SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step) {
     const int slice = static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(count - verySlowIndex_)));
     const int end = verySlowIndex_ + slice;
     for (int i = verySlowIndex_; i < end && i < _verySlowVehicles.Size(); ++i) {
-      WorldEntity& entity = *_verySlowVehicles[i];
+      Entity& entity = *_verySlowVehicles[i];
       if (&entity == playerPerson_ || entity.IsSleeping()) continue;
-      if (entity.IsLocal()) entity.SetPrecisionByte(0);
-      step(entity, kVerySlowStep, 0);
+      if (entity.IsLocal()) entity.SetListIndex(0);
+      (entity.*step)(kVerySlowStep, 0);
     }
     verySlowIndex_ = end;
   }
@@ -196,21 +198,21 @@ void World::SimulateSlowVehicles(float deltaT, WorldEntity::StepFunction step) {
 void World::SimulateCloudlets(float deltaT) {
   const size_t count = cloudlets_.size();
   for (size_t i = 0; i < count && i < cloudlets_.size(); ++i) {
-    const Ref<WorldEntity> cloudlet = cloudlets_[i];
+    const Ref<Entity> cloudlet = cloudlets_[i];
     cloudlet->Simulate(deltaT, 1);
   }
-  std::erase_if(cloudlets_, [](const Ref<WorldEntity>& cloudlet) { return cloudlet->IsDeleted(); });
+  std::erase_if(cloudlets_, [](const Ref<Entity>& cloudlet) { return cloudlet->IsDeleted(); });
 }
 
 void World::SimulateEntityArray(float deltaT) {
   const size_t count = particleSources_.size();
   for (size_t i = 0; i < count && i < particleSources_.size(); ++i) {
-    const Ref<WorldEntity> source = particleSources_[i];
+    const Ref<Entity> source = particleSources_[i];
     source->Simulate(deltaT, 0);
   }
 }
 
-void World::SimulatePlayerRest(float deltaT, WorldEntity* cameraEffectObject, WorldEntity* cameraEntity) {
-  if (cameraEffectObject != nullptr) WorldEntity::SimulateRest(*cameraEffectObject, deltaT, 0);
-  if (cameraEntity != nullptr) WorldEntity::SimulateRest(*cameraEntity, deltaT, 0);
+void World::SimulatePlayerRest(float deltaT, Entity* cameraEffectObject, Entity* cameraEntity) {
+  if (cameraEffectObject != nullptr) cameraEffectObject->SimulateRest(deltaT, 0);
+  if (cameraEntity != nullptr) cameraEntity->SimulateRest(deltaT, 0);
 }

@@ -13,6 +13,8 @@
 
 #include "bench/world/no_network.h"
 #include "core/time.h"
+#include "entities/entity.h"
+#include "entities/entity_type.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_network.h"
@@ -22,14 +24,20 @@ namespace {
 constexpr int kEntities = 10000;
 constexpr int kObservers = 60;
 
+// The one plain type of the idle entities.
+EntityType* IdleType() {
+  static EntityType* const type = [] {
+    auto* made = new EntityType(ParamEntryPtr(), 0);
+    made->AddRef();
+    return made;
+  }();
+  return type;
+}
+
 // An entity with a long period: no step falls due.
-class IdleEntity final : public WorldEntity {
+class IdleEntity final : public Entity {
  public:
-  IdleEntity() : WorldEntity(nullptr, nullptr, CreationRecord{}) {
-    SetSimulationPeriod(1e9f);
-    SetAIPeriod(1e9f);
-  }
-  bool IsLocal() const override { return true; }
+  IdleEntity() : Entity(nullptr, IdleType(), CreationRecord{}) { SetSimulationPrecisions(1e9f, 1e9f); }
 };
 
 // The players' persons at fixed places, the positions the redistribution
@@ -83,7 +91,7 @@ class BenchWorld {
         case 0: world_.AddVehicle(entity); break;
         case 1: world_.AddAnimal(entity); break;
         default:
-          entity.SetSimulationPeriod(5.0f);
+          entity.SetSimulationPrecision(5.0f);
           world_.AddSlowVehicle(entity);
           break;
       }
@@ -114,10 +122,10 @@ BENCHMARK(BM_ListFrame)->Unit(benchmark::kMicrosecond);
 void BM_ListFramePeerVectorLoop(benchmark::State& state) {
   std::vector<Ref<IdleEntity>> entities;
   for (int i = 0; i < kEntities; ++i) entities.emplace_back(new IdleEntity);
-  WorldEntity::StepFunction step = &WorldEntity::SimulateOptimized;
+  EntityStep step = &Entity::SimulateOptimized;
   benchmark::DoNotOptimize(step);
   for (auto _ : state) {
-    for (const Ref<IdleEntity>& entity : entities) step(*entity, 0.05f, 0);
+    for (const Ref<IdleEntity>& entity : entities) (entity.Get()->*step)(0.05f, 0);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kEntities);
@@ -137,12 +145,12 @@ void BM_ListFramePeerVectorLoopInListOrder(benchmark::State& state) {
     world.SimulateAllVehicles(0.05f);
   }
   GlobalGameTime = start;
-  std::vector<WorldEntity*> ordered;
-  world.ForEachEntity(World::kListedEntities, [&ordered](WorldEntity& entity) { ordered.push_back(&entity); });
-  WorldEntity::StepFunction step = &WorldEntity::SimulateOptimized;
+  std::vector<Entity*> ordered;
+  world.ForEachEntity(World::kListedEntities, [&ordered](Entity& entity) { ordered.push_back(&entity); });
+  EntityStep step = &Entity::SimulateOptimized;
   benchmark::DoNotOptimize(step);
   for (auto _ : state) {
-    for (WorldEntity* entity : ordered) step(*entity, 0.05f, 0);
+    for (Entity* entity : ordered) (entity->*step)(0.05f, 0);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kEntities);

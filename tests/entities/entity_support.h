@@ -34,6 +34,7 @@ class RecordingEntityWorld final : public EntityWorld {
   }
   void QueueDisabled(Entity& entity) override { disabled.push_back(&entity); }
   void QueueReenable(Entity& entity) override { reenable.push_back(&entity); }
+  void MoveSleepingItemOut(Entity& entity) override { sleepingOut.push_back(&entity); }
   void AddFrameListener(EntityFrameListener& listener) override { listeners.push_back(&listener); }
   void RemoveFrameListener(EntityFrameListener& listener) override { std::erase(listeners, &listener); }
   void AddAnimal(Entity& entity) override { animals.push_back(&entity); }
@@ -58,6 +59,7 @@ class RecordingEntityWorld final : public EntityWorld {
   std::vector<Entity*> moveOut;
   std::vector<Entity*> disabled;
   std::vector<Entity*> reenable;
+  std::vector<Entity*> sleepingOut;
   std::vector<Entity*> animals;
   std::vector<EntityFrameListener*> listeners;
   std::vector<GridRect> requests;

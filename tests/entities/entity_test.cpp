@@ -64,6 +64,49 @@ TEST_F(EntityTest, SetDeleteRunsOnceAndIsFiledByItsList) {
   EXPECT_EQ(world_.disabled, (std::vector<Entity*>{loose.Get()}));
 }
 
+// A sleeping entity is in no list: whatever would queue it in its list
+// takes it out of its sleeping set instead.
+struct SleepingRequestCase {
+  const char* name;
+  void (*request)(ProbeEntity& entity, Entity& parent);
+  size_t leavesSleepingSet;
+};
+
+class SleepingRequest : public EntityTest, public testing::WithParamInterface<SleepingRequestCase> {};
+
+TEST_P(SleepingRequest, ASleepingEntityOutsideTheListsLeavesItsSleepingSet) {
+  const Ref<ProbeEntity> entity = MakeProbe();
+  const Ref<ProbeEntity> parent = MakeProbe();
+  entity->SetSleeping(true);
+  GetParam().request(*entity, *parent);
+  EXPECT_EQ(world_.sleepingOut.size(), GetParam().leavesSleepingSet);
+  EXPECT_TRUE(world_.moveOut.empty());
+  EXPECT_TRUE(world_.disabled.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entity, SleepingRequest,
+    testing::Values(
+        SleepingRequestCase{"Deleted", [](ProbeEntity& e, Entity&) { e.SetDelete(); }, 1},
+        SleepingRequestCase{"TakenByAParent", [](ProbeEntity& e, Entity& p) { e.AttachToParent(&p); }, 1},
+        SleepingRequestCase{"AskedToSleepAgain", [](ProbeEntity& e, Entity&) { e.RequestSleep(); }, 0},
+        SleepingRequestCase{"AskedToLeave", [](ProbeEntity& e, Entity&) { e.RequestMoveOutOrDelete(); }, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntityTest, AskingToSleepQueuesAListedEntityOnce) {
+  FakeList list{0};
+  const Ref<ProbeEntity> entity = MakeProbe();
+  entity->SetList(list.Get());
+  entity->RequestSleep();
+  entity->RequestSleep();
+  EXPECT_TRUE(entity->FallsAsleep());
+  EXPECT_EQ(world_.moveOut, (std::vector<Entity*>{entity.Get()}));
+  // Its precision class while it sleeps is the farthest, however near.
+  entity->SetSleeping(true);
+  const Vector3 near(1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(entity->GetPrecision(&near, 1), 3);
+}
+
 struct DisableCase {
   const char* name;
   bool inList;

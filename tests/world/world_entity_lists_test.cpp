@@ -22,8 +22,8 @@ class EntityListsTest : public ::testing::Test {
   EntityListsTest() : world_(nullptr, false, &seams_.clock) {}
 
   Ref<TestEntity> Make(int64_t id = 0, bool ai = false) { return Ref<TestEntity>(new TestEntity(id, ai)); }
-  bool Lists(const EntityList& list, const WorldEntity& entity) const {
-    for (const Ref<WorldEntity>& listed : list) {
+  bool Lists(const EntityList& list, const Entity& entity) const {
+    for (const Ref<Entity>& listed : list) {
       if (listed.Get() == &entity) return true;
     }
     return false;
@@ -46,7 +46,7 @@ TEST_F(EntityListsTest, AnEntityAddedDeletedIsQueuedAtOnceAndGoneAfterTheNextCle
   EXPECT_EQ(entity->preSimulated, 1);
   world_.CleanUpDistributed(world_.Vehicles());
   EXPECT_EQ(near.Size(), 0);
-  EXPECT_EQ(entity->ListLink(), nullptr);
+  EXPECT_EQ(entity->List(), nullptr);
   EXPECT_EQ(entity->removedFromWorld, 1);
   EXPECT_EQ(entity->References(), 1);
   EXPECT_EQ(world_.FindObjectById(5).Get(), nullptr);
@@ -59,9 +59,9 @@ TEST_F(EntityListsTest, AQueuedEntityStaysInItsListThroughARedistributionUntilTh
   world_.AddVehicle(*leaving);
   leaving->SetDelete();
   EntitiesDistributed& vehicles = world_.Vehicles();
-  vehicles[0].Redistribute([](const WorldEntity&) { return 3; });
+  vehicles[0].Redistribute([](const Entity&) { return 3; });
   EXPECT_TRUE(Lists(vehicles[3], *moving));
-  EXPECT_EQ(moving->ListLink(), &vehicles[3]);
+  EXPECT_EQ(moving->List(), &vehicles[3]);
   EXPECT_TRUE(Lists(vehicles[0], *leaving));
   EXPECT_EQ(world_.FindObjectById(2).Get(), leaving.Get());
   world_.CleanUpDistributed(vehicles);
@@ -94,7 +94,7 @@ TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers)
   world_.CleanUpDistributed(world_.Vehicles());
   world_.CleanUpDistributed(world_.SlowVehicles());
   EXPECT_EQ(world_.Vehicles().Size(), 0);
-  EXPECT_EQ(out->OutState(), WorldEntity::kOut);
+  EXPECT_EQ(out->HierState(), Entity::kCarried);
   EXPECT_EQ(out->movedOut, 1);
   EXPECT_EQ(world_.OutVehicleCount(), 1);
   EXPECT_TRUE(world_.SleepingVehicles().Contains(*sleeper));
@@ -124,6 +124,23 @@ TEST_F(EntityListsTest, ASleepingEntityThatLeavesGoesThroughTheMovingOutList) {
   EXPECT_EQ(sleeper->References(), 1);
 }
 
+TEST_F(EntityListsTest, ASleepingItemAParentTakesLeavesItsSetForTheOutList) {
+  const Ref<TestEntity> item = Make(9, true);
+  const Ref<TestEntity> person = Make(10);
+  world_.AddSlowVehicle(*item);
+  item->RequestSleep();
+  world_.CleanUpDistributed(world_.SlowVehicles());
+  ASSERT_TRUE(world_.SleepingItems().Contains(*item));
+  item->AttachToParent(person.Get());
+  world_.CleanUpList(world_.SleepingItemsMovingOut());
+  EXPECT_FALSE(world_.SleepingItems().Contains(*item));
+  EXPECT_FALSE(item->IsSleeping());
+  EXPECT_EQ(item->HierState(), Entity::kCarried);
+  EXPECT_EQ(world_.OutVehicleCount(), 1);
+  EXPECT_EQ(world_.FindObjectById(9).Get(), item.Get());
+  EXPECT_EQ(world_.SleepingItemsMovingOut().Size(), 0);
+}
+
 TEST_F(EntityListsTest, AnEntityThatDeletesItselfInItsStepLivesUntilTheCleanUp) {
   Ref<TestEntity> entity = Make();
   bool destroyed = false;
@@ -132,7 +149,7 @@ TEST_F(EntityListsTest, AnEntityThatDeletesItselfInItsStepLivesUntilTheCleanUp) 
   world_.AddVehicle(*entity);
   TestEntity* const raw = entity.Get();
   entity = nullptr;
-  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  world_.StepList(world_.Vehicles()[0], &Entity::SimulateOptimized, 0.05f, 0);
   EXPECT_FALSE(destroyed);
   EXPECT_TRUE(raw->IsDeleted());
   world_.CleanUpDistributed(world_.Vehicles());
@@ -143,12 +160,12 @@ TEST_F(EntityListsTest, AnEntityJoiningDuringAStepIsSteppedFromTheNextPass) {
   const Ref<TestEntity> first = Make();
   const Ref<TestEntity> joining = Make();
   first->onStep = [&](TestEntity&) {
-    if (joining->ListLink() == nullptr) world_.AddVehicle(*joining);
+    if (joining->List() == nullptr) world_.AddVehicle(*joining);
   };
   world_.AddVehicle(*first);
-  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  world_.StepList(world_.Vehicles()[0], &Entity::SimulateOptimized, 0.05f, 0);
   EXPECT_TRUE(joining->steps.empty());
-  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  world_.StepList(world_.Vehicles()[0], &Entity::SimulateOptimized, 0.05f, 0);
   EXPECT_EQ(joining->steps.size(), 1u);
 }
 
@@ -164,7 +181,7 @@ TEST_F(EntityListsTest, AListClearedDuringAStepKeepsItsEntitiesUntilThePassEnds)
   world_.AddVehicle(*first);
   world_.AddVehicle(*second);
   first = nullptr;
-  world_.StepList(world_.Vehicles()[0], &WorldEntity::SimulateOptimized, 0.05f, 0);
+  world_.StepList(world_.Vehicles()[0], &Entity::SimulateOptimized, 0.05f, 0);
   EXPECT_TRUE(firstGone);
   // The cleared list no longer holds the second, which is not stepped.
   EXPECT_TRUE(second->steps.empty());
@@ -184,7 +201,7 @@ TEST_F(EntityListsTest, TakingOutEntitiesBeforeTheRotatingIndexLowersIt) {
   std::vector<Ref<TestEntity>> entities;
   for (int i = 0; i < 8; ++i) {
     entities.push_back(Make());
-    entities.back()->SetSimulationPeriod(20.0f);
+    entities.back()->SetSimulationPrecision(20.0f);
     world_.AddSlowVehicle(*entities.back());
   }
   ASSERT_EQ(world_.VerySlowVehicles().Size(), 8);
@@ -197,26 +214,30 @@ TEST_F(EntityListsTest, TakingOutEntitiesBeforeTheRotatingIndexLowersIt) {
   EXPECT_EQ(world_.VerySlowVehicles()[2], entities[3].Get());
 }
 
-int verySlowSteps = 0;
-void CountVerySlowStep(WorldEntity&, float deltaT, int) {
-  EXPECT_FLOAT_EQ(deltaT, 5.0f);
-  ++verySlowSteps;
-}
-
 TEST_F(EntityListsTest, AHundredVerySlowEntitiesTurnOverInFiftyFramesOfTwo) {
   std::vector<Ref<TestEntity>> entities;
   for (int i = 0; i < 100; ++i) {
     entities.push_back(Make());
-    entities.back()->SetSimulationPeriod(30.0f);
+    entities.back()->SetSimulationPrecision(30.0f);
     world_.AddSlowVehicle(*entities.back());
   }
-  verySlowSteps = 0;
-  world_.SimulateSlowVehicles(0.05f, &CountVerySlowStep);
-  EXPECT_EQ(verySlowSteps, 2);
+  const auto stepped = [&entities] {
+    int count = 0;
+    for (const Ref<TestEntity>& entity : entities) {
+      for (const float step : entity->steps) {
+        EXPECT_FLOAT_EQ(step, 5.0f);
+        ++count;
+      }
+    }
+    return count;
+  };
+  world_.SimulateSlowVehicles(0.05f, &Entity::SimulateRest);
+  EXPECT_EQ(stepped(), 2);
   EXPECT_EQ(world_.VerySlowIndex(), 2);
-  for (int frame = 1; frame < 50; ++frame) world_.SimulateSlowVehicles(0.05f, &CountVerySlowStep);
-  EXPECT_EQ(verySlowSteps, 100);
+  for (int frame = 1; frame < 50; ++frame) world_.SimulateSlowVehicles(0.05f, &Entity::SimulateRest);
+  EXPECT_EQ(stepped(), 100);
   EXPECT_EQ(world_.VerySlowIndex(), 0);
+  for (const Ref<TestEntity>& entity : entities) EXPECT_EQ(entity->steps.size(), 1u);
 }
 
 // --- substeps ----------------------------------------------------------------------------------
@@ -231,6 +252,8 @@ class SubstepTest : public EntityListsTest, public ::testing::WithParamInterface
 TEST_P(SubstepTest, AFrameIsSteppedInSubstepsOfAFiftiethAndItsRemainder) {
   const Ref<TestEntity> vehicle = Make();
   const Ref<TestEntity> fast = Make();
+  // Fast entities step whole periods, then the rest.
+  fast->SetSimulationPrecision(0.05f);
   world_.AddVehicle(*vehicle);
   world_.AddFastVehicle(*fast);
   world_.SimulateAllVehicles(GetParam().deltaT);
@@ -287,7 +310,7 @@ TEST_F(EntityListsTest, RefusalsAreReported) {
   EXPECT_FALSE(world_.Vehicles().AddToList(-1, *other));
   EXPECT_EQ(lines_.Texts(Slot::ErrF).size(), 3u);
   EXPECT_TRUE(lines_.Contains(Slot::ErrF, "Bad precision"));
-  EXPECT_EQ(other->ListLink(), nullptr);
+  EXPECT_EQ(other->List(), nullptr);
 }
 
 TEST_F(EntityListsTest, AnEntityQueuedWhileTheQueueIsReleasedWaitsForTheNextCleanUp) {
@@ -326,8 +349,9 @@ TEST_F(EntityListsTest, TheTimedRedistributionFilesEntitiesByTheirDistanceToTheP
   const Ref<TestEntity> person = Make();
   person->SetWorldOrigin(Vector3(0, 0, 0));
   seams_.network.persons.push_back(person.Get());
-  const float viewDistance = TheGameGlobals().visibility.currentViewDistance;
-  TheGameGlobals().visibility.currentViewDistance = 1000.0f;
+  // The classes follow the object view distance.
+  const float viewDistance = TheGameGlobals().visibility.objectViewDistances[0];
+  TheGameGlobals().visibility.objectViewDistances[0] = 1000.0f;
   struct Placed {
     float distance;
     int precision;
@@ -353,15 +377,15 @@ TEST_F(EntityListsTest, TheTimedRedistributionFilesEntitiesByTheirDistanceToTheP
   GlobalGameTime = Time(11600);
   world_.RedistributeTimed();
   EXPECT_TRUE(Lists(world_.Vehicles()[3], *entities[0]));
-  TheGameGlobals().visibility.currentViewDistance = viewDistance;
+  TheGameGlobals().visibility.objectViewDistances[0] = viewDistance;
 }
 
 // --- a randomized run --------------------------------------------------------------------------
 
 // The first entity with the id in the order FindObjectById searches.
-WorldEntity* PlainSearch(const World& world, int64_t id) {
-  WorldEntity* found = nullptr;
-  world.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&](WorldEntity& entity) {
+Entity* PlainSearch(const World& world, int64_t id) {
+  Entity* found = nullptr;
+  world.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&](Entity& entity) {
     if (found == nullptr && entity.GetObjectIdValue() == id) found = &entity;
   });
   return found;
@@ -382,15 +406,15 @@ TEST_F(EntityListsTest, RandomRequestsKeepEveryEntityInOneContainerAndTheIndexRi
       case 0: world_.AddVehicle(entity); break;
       case 1: world_.AddAnimal(entity); break;
       case 2:
-        entity.SetSimulationPeriod((i % 8) == 2 ? 20.0f : 1.0f);
+        entity.SetSimulationPrecision((i % 8) == 2 ? 20.0f : 1.0f);
         world_.AddSlowVehicle(entity);
         break;
       default: world_.AddFastVehicle(entity); break;
     }
   }
   const auto check = [&] {
-    std::unordered_map<const WorldEntity*, int> seen;
-    world_.ForEachEntity(World::kEveryEntity, [&](WorldEntity& entity) { ++seen[&entity]; });
+    std::unordered_map<const Entity*, int> seen;
+    world_.ForEachEntity(World::kEveryEntity, [&](Entity& entity) { ++seen[&entity]; });
     for (const Ref<TestEntity>& entity : entities) {
       const int count = seen[entity.Get()];
       ASSERT_LE(count, 1);

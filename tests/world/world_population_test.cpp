@@ -117,14 +117,14 @@ TEST(RemoveRegistrationTest, TheFirstMatchLeavesAndAWalkBehindItStepsBack) {
 
 class CorpsePopulation final : public WorldPopulation {
  public:
-  bool KeepSimulated(WorldEntity& entity, const std::vector<Vector3>& points) override {
+  bool KeepSimulated(Entity& entity, const std::vector<Vector3>& points) override {
     lastPoints = points;
     return &entity != asleep;
   }
-  CorpseAge* Corpse(WorldEntity& entity) override { return &entity == corpse ? &age : nullptr; }
+  CorpseAge* Corpse(Entity& entity) override { return &entity == corpse ? &age : nullptr; }
 
-  const WorldEntity* asleep = nullptr;
-  const WorldEntity* corpse = nullptr;
+  const Entity* asleep = nullptr;
+  const Entity* corpse = nullptr;
   CorpseAge age;
   std::vector<Vector3> lastPoints;
 };

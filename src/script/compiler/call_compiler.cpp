@@ -31,11 +31,6 @@ bool IsTemporary(const Variable& variable) {
   return variable.name != nullptr && variable.name[0] == '@';
 }
 
-bool IsValueOut(const Variable& parameter) {
-  return (parameter.flags & (kVarOut | kVarInout)) != 0 && parameter.Kind() != kKindClass &&
-         !parameter.IsStaticArray();
-}
-
 // Whether function is name itself or one of its generated overloads.
 bool IsOverloadOf(const FunctionRecord& function, const char* name) {
   const size_t length = std::strlen(name);
@@ -201,7 +196,7 @@ bool ScriptCompiler::CollectArguments(FunctionCompileState& state, FunctionRecor
       argument = argument->next;
     }
     if (value == nullptr) return false;
-    if (checkOut && script && IsValueOut(parameter)) {
+    if (checkOut && script && IsValueOutParameter(parameter)) {
       if ((value->flags & kVarConst) != 0) {
         Error("Trying to modify write protected variable '%s'", value->name);
         return false;

@@ -249,8 +249,7 @@ uint16_t ScriptCompiler::OperandIndex(FunctionCompileState& state, const Variabl
   }
   const FunctionRecord* function = state.function;
   const uint32_t flags = variable->flags;
-  const bool valueOut = (flags & (kVarOut | kVarInout)) != 0 && variable->Kind() != kKindClass &&
-                        !variable->IsStaticArray();
+  const bool valueOut = IsValueOutParameter(*variable);
   if (function != nullptr && (flags & kVarLocal) != 0 && (flags & (kVarConst | kVarStatic)) == 0 &&
       !valueOut) {
     for (size_t slot = 0; slot < function->locals.size(); ++slot) {
@@ -349,6 +348,15 @@ FunctionRecord* ScriptCompiler::CreateFunction(FunctionCompileState& state, cons
   function->module = module_;
   AddFunctionRecord(state, function, cls);
   return function;
+}
+
+bool IsValueOutParameter(const Variable& parameter) {
+  if ((parameter.flags & (kVarOut | kVarInout)) == 0 || parameter.Kind() == kKindClass) {
+    return false;
+  }
+  // A vector record is a static array of its three floats.
+  if (parameter.Kind() == kKindVector) return parameter.dim2 <= 1;
+  return !parameter.IsStaticArray();
 }
 
 bool IsRootClassNative(const ScriptContext& context, const FunctionRecord& function) {

@@ -161,6 +161,11 @@ struct FunctionCompileState {
 // the name takes the place of it rather than overriding it.
 bool IsRootClassNative(const ScriptContext& context, const FunctionRecord& function);
 
+// Whether parameter is an out or inout parameter passed by value: a scalar
+// or a single vector, which the call copies in and back out of the
+// parameter's own record. Classes and static arrays travel by reference.
+bool IsValueOutParameter(const Variable& parameter);
+
 class ScriptCompiler {
  public:
   static constexpr uint32_t kMaxVariableBytes = 131072;

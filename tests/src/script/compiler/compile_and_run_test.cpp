@@ -208,6 +208,39 @@ TEST_F(RunFixture, NativeAndScriptOutArguments) {
   EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 12 * 100000 + 10000 + 1400 + 2 + 7);
 }
 
+// Out and inout vector arguments are written back, members (of this, of
+// another instance, of a global's instance) as well as locals.
+TEST_F(RunFixture, VectorOutArgumentsAreWrittenBack) {
+  const char* const prelude =
+      "void Set(out vector v) { v = \"1 2 3\"; }\n"
+      "void Add(inout vector v) { v = v + \"1 1 1\"; }\n"
+      "class Holder\n{\n vector m_V;\n"
+      " int Own() { Set(m_V); Add(m_V); return m_V[2]; }\n"
+      " int OwnThis() { Set(this.m_V); return m_V[1]; }\n}\n"
+      "Holder g_Holder;\n";
+  const struct {
+    const char* body;
+    int32_t expected;
+  } cases[] = {
+      {"Holder h = new Holder();\n int r = h.Own();\n delete h;\n return r;", 4},
+      {"Holder h = new Holder();\n int r = h.OwnThis();\n delete h;\n return r;", 2},
+      {"Holder h = new Holder();\n Set(h.m_V);\n int r = h.m_V[2];\n delete h;\n return r;", 3},
+      {"Holder h = new Holder();\n Set(h.m_V);\n Add(h.m_V);\n int r = h.m_V[0];\n"
+       " delete h;\n return r;",
+       2},
+      {"g_Holder = new Holder();\n Set(g_Holder.m_V);\n int r = g_Holder.m_V[1];\n"
+       " delete g_Holder;\n return r;",
+       2},
+      {"vector v;\n Set(v);\n Add(v);\n return v[1];", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    module = nullptr;
+    EXPECT_EQ(RunMain(std::string(prelude) + "int main()\n{\n " + c.body + "\n}\n"), c.expected)
+        << listing;
+  }
+}
+
 // The references counted on the crate's tracker, the instance's own one
 // included.
 void CountReferences(void** arguments, Variable* result) {

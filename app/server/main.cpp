@@ -6,6 +6,7 @@
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
   InstallEconomy();
   // Saved script values name their script by its place among the World's.
   InstallWorldScheduledScripts();
+  // Line scripts: the game's script search, the World's steps of them.
+  static LineScriptSteps lineScripts;
+  InstallLineScripts(&lineScripts);
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
@@ -237,7 +238,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"fadeVOIP", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
       StandIn<"fadeSpeech", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
       // Scripts, namespaces and strings
-      ServerStandIn<"exec", Neutral::kNothing, "exec">(GameNothing, GameAny, GameString, "anything", "string", kScripts),
+      Row(GameNothing, "exec", &ExecLineScript, GameAny, GameString, "anything", "string", kScripts),
       Row(GameScript, "spawn", &SpawnScript, GameAny, GameCode, "anything", "code", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameTeamMember, GameArray, "team member", "array", kScripts, 6, "Agents"),

@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -168,7 +169,7 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameConfig, "configFile", &ConfigFileRoot, nular::kConfigurationAccess),
       Row(GameConfig, "missionConfigFile", &MissionConfigFileRoot, nular::kConfigurationAccess),
       // Script runner
-      StandIn<"exit", Neutral::kNothing>(GameNothing, nular::kScriptRunner),
+      Row(GameNothing, "exit", &ExitLineScript, nular::kScriptRunner),
       // Inert
       Row(GameBool, "visibleMap", &FalseValue, nular::kInert),
       Row(GameNothing, "openDSInterface", &EmptyValue, nular::kInert),

@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/sleep_commands.h"
@@ -452,7 +453,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameScalar, "getNumber", &ConfigGetNumber, GameConfig, "config", unary::kConfigurationAccess),
       Row(GameString, "getText", &ConfigGetText, GameConfig, "config", unary::kConfigurationAccess),
       // Script runner
-      StandIn<"goto", Neutral::kNothing>(GameNothing, GameString, "string", unary::kScriptRunner),
+      Row(GameNothing, "goto", &GoToLabel, GameString, "string", unary::kScriptRunner),
       // Particle sources
       StandIn<"drop", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kParticleSources),
       // Cinema border

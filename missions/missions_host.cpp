@@ -1,9 +1,8 @@
 #include "missions/missions_host.h"
 
-#include <filesystem>
-
 #include "app/difficulty.h"
 #include "app/frame_functions.h"
+#include "banks/streams/file_helpers.h"
 #include "config/global_config.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
@@ -11,23 +10,13 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "missions/mission_loading.h"
+#include "missions/mission_list.h"
 #include "missions/mission_location.h"
 #include "world/world_mission.h"
 
 namespace {
 
 constexpr int kMaxParamsClasses = 1024;
-
-// The disk test of the bring-up: only files on disk count, not bank
-// entries.
-bool ExistsOnDisk(const std::string& path) {
-  std::string native = path;
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  std::error_code error;
-  return std::filesystem::is_regular_file(native, error);
-}
 
 ParamEntryPtr ConfiguredMissionClass(const std::string& name) {
   const ParamEntryPtr missions = GlobalConfig().FindEntry("CfgMissions");
@@ -127,8 +116,9 @@ MissionsHost::Found MissionsHost::Find(const std::string& name, const std::strin
   }
   if (ConfiguredMissionClass(name)) return Found::Configured;
   const std::string folder = std::string(kMultiplayerMissionsDirectory) + name + "." + world;
-  if (ExistsOnDisk(folder + ".pbo")) return Found::Bank;
-  if (ExistsOnDisk(folder + "\\mission.sqm") || ExistsOnDisk(folder + "\\mission.sqf")) {
+  if (FileExistsOnDisk((folder + ".pbo").c_str())) return Found::Bank;
+  if (FileExistsOnDisk((folder + "\\mission.sqm").c_str()) ||
+      FileExistsOnDisk((folder + "\\mission.sqf").c_str())) {
     return Found::Folder;
   }
   if (name == kBuiltInEmptyMission) return Found::BuiltIn;
@@ -211,4 +201,21 @@ std::string MissionsHost::TakeErrorText(int32_t& level) {
   std::string text = GetLastWarningMessage();
   ResetWarnings();
   return text;
+}
+
+std::vector<MPMissionEntry> MissionsHost::EnumerateMPMissions() {
+  MissionList list;
+  ::EnumerateMPMissions(list);
+  std::vector<MPMissionEntry> entries;
+  entries.reserve(list.size());
+  for (const MissionListEntry& mission : list) {
+    MPMissionEntry entry;
+    entry.name = mission.missionName;
+    entry.world = mission.worldName;
+    entry.displayName = mission.displayName.Get().CStr();
+    entry.values = {mission.placement, mission.minPlayers, mission.maxPlayers,
+                    mission.bandwidthPerClient};
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }

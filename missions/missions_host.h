@@ -17,8 +17,9 @@ class MissionsHost final : public IMissionHost {
   explicit MissionsHost(const DifficultySettings& difficulties);
   MissionsHost();
 
-  // The list of missions on offer is built by the mission list; none yet.
-  std::vector<MPMissionEntry> EnumerateMPMissions() override { return {}; }
+  // The missions of CfgMissions >> MPMissions; the four values are the
+  // placement, minPlayers, maxPlayers and bandwidthPerClient.
+  std::vector<MPMissionEntry> EnumerateMPMissions() override;
   // A name or world with "..", a separator, a drive or more than 79
   // characters is refused with a line and found nowhere.
   MissionLocation Locate(const std::string& name, const std::string& world) override;

@@ -7,6 +7,9 @@
 
 #include "app/difficulty.h"
 #include "app/frame_functions.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/global_config.h"
 #include "missions/mission_loading.h"
 #include "missions/mission_location.h"
 #include "missions/scripted_mission.h"
@@ -100,6 +103,25 @@ TEST_F(MissionsHostTest, AMissionBankIsReportedWithItsFile) {
   host_.LoadDescription("Island", "pack", kCurrentMultiplayerMission);
   EXPECT_EQ(host_.CurrentBankFile(), "mpmissions\\pack.Island.pbo");
   EXPECT_EQ(GetMissionDirectory(), "mpmissions\\__cur_mp.Island\\");
+}
+
+TEST_F(MissionsHostTest, TheMissionsOnOfferAreTheListsEntries) {
+  dir_.Write("mpmissions/coop.Island/description.ext",
+             "class Header { minPlayers = 2; maxPlayers = 6; bandwidthPerClient = 32; };\n");
+  const std::string config =
+      "class CfgMissions { class MPMissions { class Coop { directory = "
+      "\"mpmissions\\coop.Island\"; briefingName = \"Coop night\"; }; }; };";
+  GlobalConfig().Clear();
+  auto memory = std::make_unique<QIStrStream>(config.data(), static_cast<int32_t>(config.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(GlobalConfig().ParseStream(in), LSOK);
+  const std::vector<MPMissionEntry> offered = host_.EnumerateMPMissions();
+  GlobalConfig().Clear();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].name, "Coop");
+  EXPECT_EQ(offered[0].world, "Island");
+  EXPECT_EQ(offered[0].displayName, "Coop night");
+  EXPECT_EQ(offered[0].values, (std::array<int32_t, 4>{2, 2, 6, 32}));
 }
 
 TEST_F(MissionsHostTest, DifficultiesAreTheSettingsRows) {

@@ -1,0 +1,261 @@
+#include "missions/mission_list.h"
+
+#include "banks/bank.h"
+#include "banks/bank_registry.h"
+#include "banks/streams/file_helpers.h"
+#include "banks/stringtable/stringtable_loader.h"
+#include "banks/stringtable/stringtable_set.h"
+#include "config/global_config.h"
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "missions/mission_location.h"
+#include "missions/mission_text.h"
+#include "missions/progress.h"
+#include "missions/quoted_value.h"
+
+namespace {
+
+constexpr const char* kHeaderStringTable = "Mission";
+constexpr float kHeaderStringTablePriority = 2.0f;
+constexpr const char* kBriefingStringTable = "Temporary";
+constexpr float kBriefingStringTablePriority = 10.0f;
+constexpr int32_t kListProgressDrawDelayMs = 250;
+// The longest file name a mission folder's header reads.
+constexpr const char* kLongestHeaderFile = "\\description.ext";
+
+bool AddonLoaded(const RString& name) {
+  const ParamEntryPtr patches = GlobalConfig().FindEntry("CfgPatches");
+  return patches && patches->IsClass() && patches->FindEntry(name.CStr());
+}
+
+// The member's "condition": every addon it names must be loaded; a number
+// (or anything else) sets no condition.
+bool ConditionMet(const ParamEntry& member) {
+  const ParamEntryPtr condition = member.FindEntry("condition");
+  if (!condition) return true;
+  if (condition->IsTextValue()) return AddonLoaded(condition->GetValueText());
+  if (!condition->IsArray()) return true;
+  const int size = condition->GetSize();
+  if (size > kMaxListedMembers) {
+    LstF("%s: more than %d items, the rest are refused", condition->GetContext().CStr(),
+         kMaxListedMembers);
+  }
+  bool met = true;
+  for (int i = 0; i < size && i < kMaxListedMembers; ++i) {
+    if (!AddonLoaded(condition->GetItem(i).GetValue())) met = false;
+  }
+  return met;
+}
+
+RString EntryText(const ParamEntry& owner, const char* name) {
+  const ParamEntryPtr entry = owner.FindEntry(name);
+  return entry ? entry->GetValueText() : RString();
+}
+
+void ReadHeader(const ParamEntry& header, MissionListEntry& entry) {
+  const auto readInt = [&](const char* name, int32_t& field) {
+    if (const ParamEntryPtr value = header.FindEntry(name)) field = value->GetInt();
+  };
+  if (const ParamEntryPtr gameType = header.FindEntry("gameType")) {
+    entry.gameType = gameType->GetValueText().CStr();
+  }
+  readInt("minPlayers", entry.minPlayers);
+  readInt("maxPlayers", entry.maxPlayers);
+  readInt("bandwidthPerClient", entry.bandwidthPerClient);
+  readInt("playerCountMultipleOf", entry.playerCountMultipleOf);
+}
+
+void ReadDescription(const std::string& path, MissionListEntry& entry) {
+  if (!FileExists(path.c_str())) return;
+  ParamFile description;
+  // Expressions of the file are evaluated in a namespace of their own.
+  const Ref<GameDataNamespace> space = new GameDataNamespace(&GlobalGameState(), RString());
+  description.Parse(path.c_str(), nullptr, nullptr, space.Get());
+  const ParamEntryPtr header = description.FindEntry("Header");
+  if (header && header->IsClass()) ReadHeader(*header, entry);
+}
+
+// The briefing texts of a binarized "Mission" >> "Intel".
+const ParamEntry* BinarizedIntel(const ParamFile& mission) {
+  const ParamEntryPtr missionClass = mission.FindEntry("Mission");
+  if (!missionClass || !missionClass->IsClass()) return nullptr;
+  const ParamEntryPtr intel = missionClass->FindEntry("Intel");
+  if (!intel || !intel->IsClass()) return nullptr;
+  return intel.GetPointer();
+}
+
+void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
+  const std::string path = directory + "\\mission.sqm";
+  ParamFile mission;
+  if (FileExists(path.c_str()) && mission.ParseBin(path.c_str())) {
+    if (const ParamEntry* intel = BinarizedIntel(mission)) {
+      const RString name = EntryText(*intel, "briefingName");
+      if (!name.IsEmpty()) entry.displayName = LocalizeMissionText(name.CStr(), directory);
+      const RString description = EntryText(*intel, "briefingDescription");
+      if (!description.IsEmpty()) {
+        entry.description = LocalizeMissionText(description.CStr(), directory);
+      }
+    }
+    return;
+  }
+  if (!FileExists(path.c_str())) return;
+  QIFStreamB in;
+  in.AutoOpen(path.c_str());
+  const std::string name = ReadQuotedValue(in, "briefingName", 12);
+  if (!name.empty()) entry.displayName = LocalizeMissionText(name, directory);
+  in.Seek(0);
+  const std::string description = ReadQuotedValue(in, "briefingDescription", 19);
+  if (!description.empty()) entry.description = LocalizeMissionText(description, directory);
+}
+
+std::string LastPathPart(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The briefing name of a mission file already opened as a stream, when
+// it is not binarized.
+void ScanBriefingName(QIStream& in, const std::string& path, LocalizedString& result) {
+  const std::string name = ReadQuotedValue(in, "briefingName", 12);
+  if (!name.empty()) result = LocalizeMissionText(name, path);
+}
+
+bool BinarizedBriefingName(const ParamFile& mission, const std::string& path,
+                           LocalizedString& result) {
+  const ParamEntry* const intel = BinarizedIntel(mission);
+  if (intel == nullptr) return true;
+  if (const ParamEntryPtr name = intel->FindEntry("briefingName")) {
+    result = LocalizeMissionText(name->GetValueText().CStr(), path);
+  }
+  return true;
+}
+
+void ReadFolderBriefingName(const std::string& path, LocalizedString& result) {
+  LoadStringtable(kBriefingStringTable, (path + "\\stringtable.csv").c_str(),
+                  kBriefingStringTablePriority, true);
+  const std::string missionPath = path + "\\mission.sqm";
+  if (!FileExists(missionPath.c_str())) return;
+  ParamFile mission;
+  if (mission.ParseBin(missionPath.c_str())) {
+    BinarizedBriefingName(mission, path, result);
+    return;
+  }
+  QIFStreamB in;
+  in.AutoOpen(missionPath.c_str());
+  ScanBriefingName(in, path, result);
+}
+
+void ReadBankBriefingName(const std::string& path, LocalizedString& result) {
+  const Ref<QFBank> bank = new QFBank();
+  if (!bank->OpenBankFile(path.c_str(), nullptr, nullptr) || bank->HasFailed()) return;
+  if (bank->FileExists("stringtable.csv")) {
+    LoadStringtableForBank(kBriefingStringTable, *bank, "stringtable.csv",
+                           kBriefingStringTablePriority, true);
+  }
+  if (!bank->FileExists("mission.sqm")) return;
+  ParamFile mission;
+  if (mission.ParseBinBank(*bank, "mission.sqm")) {
+    BinarizedBriefingName(mission, path, result);
+    return;
+  }
+  QIStreamDataSource in;
+  OpenInBank(in, *bank, "mission.sqm");
+  ScanBriefingName(in, path, result);
+}
+
+}  // namespace
+
+void EnumerateMPMissions(MissionList& list) {
+  const std::unique_ptr<Progress> progress = CreateProgressWithTitle(
+      true, LocalizeStringByName("STR_LOAD_WORLD").CStr(), "%s", false, kListProgressDrawDelayMs, 0);
+  list.clear();
+  const ParamEntryPtr missions = GlobalConfig().FindEntry("CfgMissions");
+  const ParamEntryPtr multiplayer =
+      missions && missions->IsClass() ? missions->FindEntry("MPMissions") : ParamEntryPtr();
+  if (multiplayer && multiplayer->IsClass()) {
+    const int count = multiplayer->GetEntryCount();
+    if (count > kMaxListedMembers) {
+      LstF("%s: more than %d members, the rest are refused", multiplayer->GetContext().CStr(),
+           kMaxListedMembers);
+    }
+    for (int i = 0; i < count && i < kMaxListedMembers; ++i) {
+      const ParamEntryPtr member = multiplayer->GetEntryByIndex(i);
+      if (!member || !member->IsClass() || !ConditionMet(*member)) continue;
+      const ParamEntryPtr directoryEntry = member->FindEntry("directory");
+      if (!directoryEntry) LstF("No entry '%s'.", member->GetContext("directory").CStr());
+      const std::string directory =
+          directoryEntry ? directoryEntry->GetValueText().CStr() : std::string();
+      const size_t dot = directory.rfind('.');
+      if (dot == std::string::npos) continue;
+      AddMissionEntry(member->GetName().CStr() + directory.substr(dot), directory,
+                      kConfiguredMissionPlacement, list, member.GetPointer());
+    }
+  }
+  if (progress) progress->Finish();
+}
+
+void AddMissionEntry(const std::string& name, const std::string& directory, int32_t placement,
+                     MissionList& list, const ParamEntry* missionClass) {
+  MissionListEntry entry;
+  entry.placement = placement;
+  entry.displayName.text = RString(name.c_str());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return;
+  if (directory.size() + std::char_traits<char>::length(kLongestHeaderFile) >
+      kMaxMissionPathLength) {
+    LstF("Mission %s refused: the path of its folder is longer than %zu characters",
+         name.c_str(), kMaxMissionPathLength);
+    return;
+  }
+  entry.missionName = name.substr(0, dot);
+  entry.worldName = name.substr(dot + 1);
+  LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
+                  kHeaderStringTablePriority, true);
+  ReadDescription(directory + "\\description.ext", entry);
+  entry.overviewFile = FindOverviewFile(directory + "\\");
+  ReadMissionFile(directory, entry);
+  if (missionClass != nullptr) {
+    if (const ParamEntryPtr briefing = missionClass->FindEntry("briefingName")) {
+      entry.displayName = LocalizeMissionText(briefing->GetValueText().CStr(), directory);
+    }
+  }
+  list.push_back(std::move(entry));
+}
+
+LocalizedString FindMissionBriefingName(const std::string& path) {
+  return ReadMissionBriefingName(!FileExistsOnDisk((path + ".pbo").c_str()), path);
+}
+
+std::string FindMissionBriefingNameText(const std::string& path) {
+  return FindMissionBriefingName(path).Get().CStr();
+}
+
+LocalizedString ReadMissionBriefingName(bool isFolder, const std::string& path) {
+  LocalizedString result;
+  result.text = RString(LastPathPart(path).c_str());
+  if (path.size() + std::char_traits<char>::length(kLongestHeaderFile) > kMaxMissionPathLength) {
+    LstF("Mission path refused: longer than %zu characters", kMaxMissionPathLength);
+    return result;
+  }
+  if (isFolder) {
+    ReadFolderBriefingName(path, result);
+  } else {
+    ReadBankBriefingName(path, result);
+  }
+  UnloadStringtable(kBriefingStringTable);
+  return result;
+}
+
+std::string FindOverviewFile(const std::string& directory) {
+  const std::string language = CurrentLanguage().CStr();
+  const std::string localized = directory + "overview." + language + ".html";
+  if (!language.empty() && FileExists(localized.c_str())) return localized;
+  const std::string plain = directory + "overview.html";
+  if (FileExists(plain.c_str())) return plain;
+  return std::string();
+}

@@ -128,6 +128,9 @@ struct CentralEconomySettings {
   bool proxyImport = true;
   bool rebuildFromConfiguration = false;
   bool eventsDelivered = false;
+  // Set when the initial data was loaded at start-up: the dynamic events
+  // then make their first spawns.
+  bool initialSpawnPhase = false;
   float debugAreaRadius = 1024.0f;
   Vector3 debugAreaCentre{0.0f, 0.0f, 0.0f};
   // All zero: the world's centre.

@@ -1,0 +1,281 @@
+#include "economy/hive_start_up.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "core/diagnostics.h"
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/economy_start_up.h"
+#include "economy/economy_startup_steps.h"
+#include "economy/hive_offline_loader.h"
+#include "economy/log_with_flags.h"
+#include "economy/storage_category.h"
+
+namespace {
+
+// The storage categories whose files the start-up reads first.
+constexpr int32_t kBaseCategory = 0;
+constexpr int32_t kCoreCategory = 1;
+constexpr int32_t kContentMask = 0x10FFFE;
+constexpr int32_t kAllCategoriesMask = 0x11FFFE;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const char* EnvironmentBanner(int32_t type) {
+  switch (type) {
+    case kEnvironmentInternal:
+      return "internal";
+    case kEnvironmentExperimental:
+      return "experimental";
+    case kEnvironmentStable:
+      return "stable";
+    default:
+      return nullptr;
+  }
+}
+
+// The strict header check of the category's current file passed.
+bool HeaderPasses(CentralEconomy& economy, int32_t category) {
+  const WRStorageCategory* const found = economy.FindStorageCategory(category);
+  return found != nullptr &&
+         found->CheckHeader(true, GetCentralEconomySettings().storageAutoFix) == 0;
+}
+
+}  // namespace
+
+std::string HiveInitStepsJson(const std::vector<HiveInitStep>& steps) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.StartObject();
+  writer.Key("count");
+  writer.Int(static_cast<int>(steps.size()));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string key = std::to_string(i);
+    writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+    writer.StartArray();
+    writer.String(steps[i].name.c_str(), static_cast<rapidjson::SizeType>(steps[i].name.size()));
+    writer.String(steps[i].parameter.c_str(),
+                  static_cast<rapidjson::SizeType>(steps[i].parameter.size()));
+    writer.Int(steps[i].value);
+    writer.EndArray();
+  }
+  writer.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+HiveStartUp::HiveStartUp(IEconomyStartupSteps& steps, LoaderFactory backEndLoader,
+                         AutotestPost postAutotest, OptionTest hasOption)
+    : steps_(steps),
+      backEndLoader_(std::move(backEndLoader)),
+      postAutotest_(std::move(postAutotest)),
+      hasOption_(std::move(hasOption)) {}
+
+bool HiveStartUp::CreateLoader(const HiveStartParams& params) {
+  loader_.reset();
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  settings.offline = params.offline;
+  settings.backEndConnected = !params.offline;
+  if (params.offline) {
+    loader_ = std::make_unique<HiveOfflineLoader>();
+  } else if (backEndLoader_) {
+    loader_ = backEndLoader_(params);
+  }
+  return loader_ != nullptr;
+}
+
+bool HiveStartUp::Reset() {
+  ClearInitSteps();
+  ready_ = false;
+  GetCentralEconomySettings().playerConnectEnabled = false;
+  CentralEconomy::Destroy();
+  return true;
+}
+
+bool HiveStartUp::ExportAutotest() {
+  if (GetCentralEconomySettings().offline) return true;
+  if (!postAutotest_) return false;
+  for (size_t i = 0; i < initSteps_.size(); ++i) initSteps_[i].key = std::to_string(i);
+  return postAutotest_(HiveInitStepsJson(initSteps_));
+}
+
+void HiveStartUp::ReadLootSpawns(bool onlyWhenMissing) {
+  CentralEconomy& economy = *CentralEconomy::Get();
+  if (onlyWhenMissing && steps_.HasLootSpawns(economy)) return;
+  if (separateData_ && !hasOption_("createMissionXML")) {
+    steps_.LoadLootSpawnsXml(economy);
+  } else {
+    steps_.LoadLootSpawnsConfig(economy);
+  }
+}
+
+bool HiveStartUp::LoadContent(bool allCategories) {
+  CentralEconomy& economy = *CentralEconomy::Get();
+  ReadLootSpawns(false);
+  steps_.CollectDefinitionStatistics(economy);
+  const auto start = std::chrono::steady_clock::now();
+  EconomyStorageRestore counted;
+  const bool loaded =
+      steps_.LoadStorage(economy, allCategories ? kAllCategoriesMask : kContentMask, counted);
+  LstF("[!] Load took %0.2f seconds", SecondsSince(start));
+  LstF("  total: %d", counted.total);
+  LstF("  no lifetime: %d", counted.withoutLifetime);
+  LstF("  skipped: %d", counted.skipped);
+  GetCentralEconomySettings().storageTracking = true;
+  return loaded;
+}
+
+bool HiveStartUp::StartUp(const HiveStartParams& params) {
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  ready_ = false;
+  settings.playerConnectEnabled = false;
+  separateData_ = hasOption_("sepdata");
+  if (!CreateLoader(params)) settings.persistenceFailed = true;
+  CentralEconomy& economy = CentralEconomy::Create();
+  if (loader_ == nullptr || !loader_->Connect(params.customHost)) {
+    LogWithFlags(1, "Error: hive data loader failed");
+    return false;
+  }
+
+  LogWithFlags(1, "[initseq][startup...]");
+  if (const char* const banner = EnvironmentBanner(settings.environmentType)) {
+    LogWithFlags(1, "  Enviroment is: \"%s\"", banner);
+  }
+  LogWithFlags(1, "[initseq][world content setup...]");
+  const int32_t autotests = steps_.AutotestCount(economy);
+  LogWithFlags(1, "[initseq][load...]");
+  if (const WRStorageCategory* const core = economy.FindStorageCategory(kCoreCategory)) {
+    core->CreateFolders(settings.lootHistory);
+  }
+
+  LogWithFlags(1, "Loading base data...");
+  const bool loadBase = HeaderPasses(economy, kBaseCategory) && economy.LoadBaseFile();
+
+  bool loadProxy = false;
+  bool loadCore = false;
+  if (!settings.rebuildFromConfiguration && settings.proxyImport) {
+    LogWithFlags(1, "Loading [ProxyFile]...");
+    const auto start = std::chrono::steady_clock::now();
+    loadProxy = steps_.LoadProxyFile(economy);
+    if (loadProxy) {
+      LstF("PROXY_IMPORT: %d (sec)", static_cast<int>(SecondsSince(start)));
+      LogWithFlags(1, "Loading core data...");
+      loadCore = HeaderPasses(economy, kCoreCategory) && economy.LoadCoreFile();
+    } else {
+      LogWithFlags(3, "!!! Import of [ProxyFile] failed...");
+    }
+  }
+  if (!loadProxy) settings.rebuildFromConfiguration = true;
+
+  bool initProxy = false;
+  if (!loadProxy && settings.rebuildFromConfiguration) {
+    ReadLootSpawns(true);
+    initProxy = true;
+    if (!separateData_ && !steps_.RegisterLootSpawns(economy)) {
+      LogWithFlags(1, "!!! Registration of groups failed...");
+      initProxy = false;
+    }
+    if (initProxy) initProxy = steps_.ExportAreaSpawnableTypes(economy);
+    if (initProxy) {
+      settings.proxyImport = false;
+      if (!steps_.ExportProxyFile(economy)) {
+        LogWithFlags(1, "!!! Export of [ProxyFile] failed...");
+        initProxy = false;
+      }
+    }
+  }
+
+  bool loadStatistics = false;
+  bool loadEvent = false;
+  bool loadContent = false;
+  if (loadCore) {
+    loadStatistics = steps_.LoadStatistics(economy);
+    loadEvent = steps_.LoadEventTypes(economy);
+    steps_.InitSpawners(economy);
+    loadContent = LoadContent(params.allCategories);
+  }
+
+  LogWithFlags(1, "[initseq][init...]");
+  const bool initBase = !loadBase;
+  ReadLootSpawns(true);
+  steps_.BindDefinitions(economy);
+  if (loadStatistics) steps_.InitStatistics(economy);
+  bool initCore = false;
+  if (!loadCore) {
+    const auto start = std::chrono::steady_clock::now();
+    initCore = steps_.InitTypes(economy);
+    LstF("[!] Core init took %0.2f seconds", SecondsSince(start));
+  }
+
+  bool initEvent = false;
+  bool initStatistics = false;
+  if (loader_->LoadInit(params.customHost)) {
+    if (!loadCore) steps_.InitSpawners(economy);
+    settings.initialSpawnPhase = true;
+    steps_.InitStatistics(economy);
+    initEvent = true;
+    initStatistics = true;
+  }
+
+  steps_.LinkGroups(economy);
+  steps_.OnLootInit(economy);
+  economy.EstimateStep(0.0f, 0.0f, 1.0f);
+  steps_.CollectDefinitionStatistics(economy);
+  if (autotests > 0) steps_.RunAutotests(economy);
+
+  if (settings.initialSpawnPhase) {
+    if (separateData_ && !hasOption_("createMissionXML")) {
+      steps_.LoadEventSpawnsXml(economy);
+    } else {
+      steps_.LoadEventSpawnsConfig(economy);
+    }
+    steps_.ShuffleEventPositions(economy);
+  }
+  LogWithFlags(1, "[initseq][initialspawners]  ...");
+  steps_.DumpEvents(economy);
+
+  if (!params.customHost && autotests > 0) {
+    const std::array<std::pair<const char*, bool>, 11> performed = {{
+        {"LoadBase", loadBase},
+        {"LoadProxy", loadProxy},
+        {"LoadCore", loadCore},
+        {"LoadContent", loadContent},
+        {"LoadEvent", loadEvent},
+        {"LoadStatistics", loadStatistics},
+        {"InitBase", initBase},
+        {"InitProxy", initProxy},
+        {"InitCore", initCore},
+        {"InitEvent", initEvent},
+        {"InitStatistics", initStatistics},
+    }};
+    for (const auto& [name, done] : performed) {
+      if (done) initSteps_.push_back(HiveInitStep{{}, name, {}, 0});
+    }
+  }
+
+  settings.economyActive = true;
+  steps_.RemoveOutsideMap(economy, 10);
+  steps_.RemoveDamaged(economy, 1.0f);
+  if (!SaveEconomyAtStartUp(economy)) return false;
+
+  LogWithFlags(1, "[initseq][finished...]");
+  if (!params.customHost && autotests > 0) {
+    LogWithFlags(1, "[initseq][autotest export...]");
+    for (int32_t attempt = 0; attempt < std::max(1, params.retryCount); ++attempt) {
+      if (ExportAutotest()) break;
+    }
+    ClearInitSteps();
+  }
+
+  settings.playerConnectEnabled = true;
+  LogWithFlags(1, "[initseq][player connect enabled...]");
+  ready_ = true;
+  return true;
+}

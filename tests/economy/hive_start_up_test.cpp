@@ -1,0 +1,335 @@
+#include "economy/hive_start_up.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/economy_startup_steps.h"
+#include "economy/hive_offline_loader.h"
+#include "tests/economy/storage_folder_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Records every row called; the rows' answers are the test's.
+class RecordingSteps final : public IEconomyStartupSteps {
+ public:
+  bool HasLootSpawns(CentralEconomy&) override { return Call("HasLootSpawns", false); }
+  bool LoadLootSpawnsXml(CentralEconomy&) override { return Call("LoadLootSpawnsXml", true); }
+  bool LoadLootSpawnsConfig(CentralEconomy&) override { return Call("LoadLootSpawnsConfig", true); }
+  bool LoadProxyFile(CentralEconomy&) override { return Call("LoadProxyFile", proxyLoads); }
+  bool RegisterLootSpawns(CentralEconomy&) override { return Call("RegisterLootSpawns", true); }
+  bool ExportAreaSpawnableTypes(CentralEconomy&) override {
+    return Call("ExportAreaSpawnableTypes", true);
+  }
+  bool ExportProxyFile(CentralEconomy&) override { return Call("ExportProxyFile", true); }
+  bool LoadStatistics(CentralEconomy&) override { return Call("LoadStatistics", true); }
+  void InitStatistics(CentralEconomy&) override { Call("InitStatistics", true); }
+  bool LoadEventTypes(CentralEconomy&) override { return Call("LoadEventTypes", true); }
+  void InitSpawners(CentralEconomy&) override { Call("InitSpawners", true); }
+  bool LoadEventSpawnsXml(CentralEconomy&) override { return Call("LoadEventSpawnsXml", true); }
+  bool LoadEventSpawnsConfig(CentralEconomy&) override {
+    return Call("LoadEventSpawnsConfig", true);
+  }
+  void ShuffleEventPositions(CentralEconomy&) override { Call("ShuffleEventPositions", true); }
+  void DumpEvents(CentralEconomy&) override { Call("DumpEvents", true); }
+  void BindDefinitions(CentralEconomy&) override { Call("BindDefinitions", true); }
+  void CollectDefinitionStatistics(CentralEconomy&) override {
+    Call("CollectDefinitionStatistics", true);
+  }
+  void LinkGroups(CentralEconomy&) override { Call("LinkGroups", true); }
+  void OnLootInit(CentralEconomy&) override { Call("OnLootInit", true); }
+  bool InitTypes(CentralEconomy&) override { return Call("InitTypes", true); }
+  bool LoadStorage(CentralEconomy&, int32_t mask, EconomyStorageRestore& counted) override {
+    counted.total = 3;
+    return Call("LoadStorage:" + std::to_string(mask), true);
+  }
+  int32_t AutotestCount(CentralEconomy&) override { return autotests; }
+  void RunAutotests(CentralEconomy&) override { Call("RunAutotests", true); }
+  void RemoveOutsideMap(CentralEconomy&, int32_t) override { Call("RemoveOutsideMap", true); }
+  void RemoveDamaged(CentralEconomy&, float) override { Call("RemoveDamaged", true); }
+
+  bool Called(const std::string& row) const {
+    for (const std::string& call : calls) {
+      if (call == row) return true;
+    }
+    return false;
+  }
+
+  bool proxyLoads = false;
+  int32_t autotests = 1;
+  Strings calls;
+
+ private:
+  bool Call(const std::string& row, bool answer) {
+    calls.push_back(row);
+    return answer;
+  }
+};
+
+// A back end's loader that answers as told.
+class FakeLoader final : public HiveLoader {
+ public:
+  FakeLoader(Strings& log, bool connects) : log_(log), connects_(connects) {}
+  bool LoadTypes() override { return true; }
+  bool LoadInit(bool customHost) override {
+    log_.push_back(std::string("LoadInit:") + (customHost ? "custom" : "built-in"));
+    return true;
+  }
+  bool Connect(bool) override {
+    log_.push_back("Connect");
+    return connects_;
+  }
+
+ private:
+  Strings& log_;
+  bool connects_;
+};
+
+// A save that cannot write its files.
+class FailingWriter final : public EconomyStorageWriter {
+ public:
+  bool SaveCategories(int32_t) override { return false; }
+  bool SaveCoreFile() override { return false; }
+  bool SaveTypesFile() override { return false; }
+  bool SaveDynamicEventsFile() override { return false; }
+  bool SaveBaseFile() override { return false; }
+};
+
+class HiveStartUpTest : public StorageFolderFixture {
+ protected:
+  HiveStartUp MakeStartUp(bool connects = true) {
+    return HiveStartUp(
+        steps_,
+        [this, connects](const HiveStartParams&) {
+          return std::make_unique<FakeLoader>(loaderLog_, connects);
+        },
+        [this](const std::string& json) {
+          posted_.push_back(json);
+          return postSucceeds_;
+        },
+        [this](std::string_view option) { return options_.count(std::string(option)) != 0; });
+  }
+  HiveStartParams Online() const {
+    HiveStartParams params;
+    params.retryCount = 3;
+    return params;
+  }
+  // The "[initseq]" lines in the order logged.
+  Strings Sequence() const {
+    Strings lines;
+    for (const std::string& line : report_.lines) {
+      if (line.rfind("[initseq]", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : report_.lines) {
+      if (line == text) return true;
+    }
+    return false;
+  }
+  Strings StepNames(const HiveStartUp& startUp) const {
+    Strings names;
+    for (const HiveInitStep& step : startUp.InitSteps()) names.push_back(step.name);
+    return names;
+  }
+
+  RecordingSteps steps_;
+  Strings loaderLog_;
+  Strings posted_;
+  bool postSucceeds_ = true;
+  std::set<std::string> options_;
+};
+
+TEST_F(HiveStartUpTest, WithoutProxyImportTheTreeIsBuiltFromTheConfigurationAndStillSaved) {
+  GetCentralEconomySettings().proxyImport = false;
+  postSucceeds_ = false;
+  Economy();
+  HiveStartUp startUp = MakeStartUp();
+  ASSERT_TRUE(startUp.StartUp(Online()));
+  for (const char* run : {"RegisterLootSpawns", "ExportAreaSpawnableTypes", "ExportProxyFile",
+                          "InitTypes", "LoadLootSpawnsConfig", "RemoveOutsideMap"}) {
+    EXPECT_TRUE(steps_.Called(run)) << run;
+  }
+  for (const char* skipped : {"LoadProxyFile", "LoadStatistics", "LoadEventTypes",
+                              "LoadStorage:1114110", "LoadStorage:1179646"}) {
+    EXPECT_FALSE(steps_.Called(skipped)) << skipped;
+  }
+  EXPECT_FALSE(GetCentralEconomySettings().proxyImport);
+  EXPECT_TRUE(GetCentralEconomySettings().rebuildFromConfiguration);
+  EXPECT_FALSE(saves_.empty());
+  EXPECT_EQ(saves_.back(), "base");
+  // Three tries of the export, each of the same steps; then they are dropped.
+  ASSERT_EQ(posted_.size(), 3u);
+  rapidjson::Document json;
+  json.Parse(posted_[0].c_str());
+  ASSERT_TRUE(json.IsObject());
+  EXPECT_EQ(posted_[0].find(' '), std::string::npos);
+  ASSERT_EQ(json["count"].GetInt(), 5);
+  Strings exported;
+  for (int i = 0; i < 5; ++i) {
+    const rapidjson::Value& step = json[std::to_string(i).c_str()];
+    ASSERT_TRUE(step.IsArray() && step.Size() == 3u);
+    exported.push_back(step[0].GetString());
+    EXPECT_STREQ(step[1].GetString(), "");
+    EXPECT_EQ(step[2].GetInt(), 0);
+  }
+  EXPECT_EQ(exported,
+            (Strings{"InitBase", "InitProxy", "InitCore", "InitEvent", "InitStatistics"}));
+  EXPECT_TRUE(startUp.InitSteps().empty());
+  EXPECT_TRUE(startUp.IsReady());
+  EXPECT_TRUE(GetCentralEconomySettings().playerConnectEnabled);
+  EXPECT_TRUE(GetCentralEconomySettings().economyActive);
+}
+
+TEST_F(HiveStartUpTest, AProxyFileWithoutAUsableCoreFileBuildsTheCoreAndLoadsNoContent) {
+  steps_.proxyLoads = true;
+  steps_.autotests = 0;
+  HiveStartUp startUp = MakeStartUp();
+  ASSERT_TRUE(startUp.StartUp(Online()));
+  EXPECT_TRUE(steps_.Called("LoadProxyFile"));
+  EXPECT_TRUE(Logged("Loading core data..."));
+  EXPECT_FALSE(steps_.Called("RegisterLootSpawns"));
+  EXPECT_FALSE(steps_.Called("LoadStatistics"));
+  EXPECT_TRUE(steps_.Called("InitTypes"));
+  EXPECT_FALSE(GetCentralEconomySettings().rebuildFromConfiguration);
+  EXPECT_FALSE(steps_.Called("RunAutotests"));
+  EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(HiveStartUpTest, ASeparateDataStartReadsTheMissionsXmlFilesUnlessTheyAreToBeWritten) {
+  struct Case {
+    std::set<std::string> options;
+    const char* lootSpawns;
+    const char* eventSpawns;
+  };
+  const Case cases[] = {
+      {{"sepdata"}, "LoadLootSpawnsXml", "LoadEventSpawnsXml"},
+      {{"sepdata", "createMissionXML"}, "LoadLootSpawnsConfig", "LoadEventSpawnsConfig"},
+      {{}, "LoadLootSpawnsConfig", "LoadEventSpawnsConfig"},
+  };
+  for (const Case& c : cases) {
+    steps_.calls.clear();
+    options_ = c.options;
+    HiveStartUp startUp = MakeStartUp();
+    ASSERT_TRUE(startUp.StartUp(Online()));
+    EXPECT_TRUE(steps_.Called(c.lootSpawns)) << c.lootSpawns;
+    EXPECT_TRUE(steps_.Called(c.eventSpawns)) << c.eventSpawns;
+    EXPECT_EQ(startUp.SeparateData(), c.options.count("sepdata") == 1);
+    // Separate data registers no building classes of the configuration.
+    EXPECT_EQ(steps_.Called("RegisterLootSpawns"), c.options.count("sepdata") == 0);
+    startUp.Reset();
+  }
+}
+
+TEST_F(HiveStartUpTest, AFailingSaveFailsTheStartUpAfterEveryLoadStep) {
+  Economy().SetStorageWriter(std::make_unique<FailingWriter>());
+  HiveStartUp startUp = MakeStartUp();
+  EXPECT_FALSE(startUp.StartUp(Online()));
+  EXPECT_TRUE(steps_.Called("InitTypes"));
+  EXPECT_EQ(loaderLog_, (Strings{"Connect", "LoadInit:built-in"}));
+  EXPECT_TRUE(Logged("!!! Save of storage file failed..."));
+  EXPECT_EQ(Sequence().back(), "[initseq][initialspawners]  ...");
+  EXPECT_FALSE(startUp.IsReady());
+  EXPECT_FALSE(GetCentralEconomySettings().playerConnectEnabled);
+}
+
+TEST_F(HiveStartUpTest, ACustomHostRecordsAndExportsNoSteps) {
+  HiveStartParams params = Online();
+  params.host = "http://127.0.0.1:8080/";
+  params.customHost = true;
+  HiveStartUp startUp = MakeStartUp();
+  ASSERT_TRUE(startUp.StartUp(params));
+  EXPECT_EQ(loaderLog_, (Strings{"Connect", "LoadInit:custom"}));
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_FALSE(Logged("[initseq][autotest export...]"));
+  EXPECT_TRUE(startUp.IsReady());
+}
+
+TEST_F(HiveStartUpTest, AFailedConnectStopsBeforeTheSequence) {
+  HiveStartUp startUp = MakeStartUp(false);
+  EXPECT_FALSE(startUp.StartUp(Online()));
+  EXPECT_TRUE(Logged("Error: hive data loader failed"));
+  EXPECT_TRUE(Sequence().empty());
+  EXPECT_TRUE(steps_.calls.empty());
+  EXPECT_FALSE(GetCentralEconomySettings().economyActive);
+}
+
+TEST_F(HiveStartUpTest, NoBackEndLoaderMarksPersistenceFailed) {
+  HiveStartUp startUp(steps_, nullptr, nullptr, [](std::string_view) { return false; });
+  EXPECT_FALSE(startUp.StartUp(Online()));
+  EXPECT_TRUE(GetCentralEconomySettings().persistenceFailed);
+  EXPECT_TRUE(Logged("Error: hive data loader failed"));
+}
+
+TEST_F(HiveStartUpTest, TheEnvironmentBannerNamesTheType) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {kEnvironmentInternal, "  Enviroment is: \"internal\""},
+      {kEnvironmentExperimental, "  Enviroment is: \"experimental\""},
+      {kEnvironmentStable, "  Enviroment is: \"stable\""},
+      {kEnvironmentNotSet, nullptr},
+  };
+  for (const auto& [type, banner] : cases) {
+    report_.lines.clear();
+    GetCentralEconomySettings().environmentType = type;
+    HiveStartUp startUp = MakeStartUp();
+    ASSERT_TRUE(startUp.StartUp(Online()));
+    bool found = false;
+    for (const std::string& line : report_.lines) found |= line.rfind("  Enviroment is:", 0) == 0;
+    EXPECT_EQ(found, banner != nullptr);
+    if (banner != nullptr) {
+      EXPECT_TRUE(Logged(banner)) << banner;
+    }
+  }
+}
+
+// The offline start of a mission with its db files, over the economy's own
+// steps: the storage is made on disk and the server opened.
+TEST_F(HiveStartUpTest, AnOfflineStartWritesTheStorageAndOpensTheServer) {
+  const std::string db = "mpmissions/M.W/db/";
+  dir_.Write(db + "economy.xml", "<economy/>");
+  dir_.Write(db + "events.xml", "<events/>");
+  dir_.Write(db + "globals.xml", "<variables/>");
+  dir_.Write(db + "types.xml", "<types/>");
+  HiveStartUp startUp(TheEconomyStartupSteps(), nullptr, nullptr,
+                      [](std::string_view) { return false; });
+  HiveStartParams params;
+  params.offline = true;
+  ASSERT_TRUE(startUp.StartUp(params));
+  EXPECT_EQ(Sequence(),
+            (Strings{"[initseq][startup...]", "[initseq][world content setup...]",
+                     "[initseq][load...]", "[initseq][init...]", "[initseq][initialspawners]  ...",
+                     "[initseq][finished...]", "[initseq][player connect enabled...]"}));
+  EXPECT_NE(dynamic_cast<HiveOfflineLoader*>(startUp.Loader()), nullptr);
+  const std::filesystem::path storage = dir_.Path() / "storage_1" / "M.W";
+  EXPECT_TRUE(std::filesystem::is_directory(storage / "000"));
+  bool base = false;
+  bool core = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(storage)) {
+    const std::string name = entry.path().filename().string();
+    base |= name.find("base") != std::string::npos;
+    core |= name.find("core") != std::string::npos;
+  }
+  EXPECT_TRUE(base);
+  EXPECT_TRUE(core);
+  EXPECT_TRUE(startUp.IsReady());
+  EXPECT_TRUE(GetCentralEconomySettings().playerConnectEnabled);
+  EXPECT_FALSE(GetCentralEconomySettings().backEndConnected);
+  // The mission's end closes the server and drops the economy.
+  EXPECT_TRUE(startUp.Reset());
+  EXPECT_EQ(CentralEconomy::Get(), nullptr);
+  EXPECT_FALSE(startUp.IsReady());
+  EXPECT_FALSE(GetCentralEconomySettings().playerConnectEnabled);
+}
+
+}  // namespace

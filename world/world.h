@@ -381,6 +381,17 @@ class World : public zrn::Instance {
   void ProcessWakeUps();
   // A sleeping entity that no list holds leaves through the moving-out list.
   void MoveSleepingItemOut(Entity& entity);
+  // The switch of an entity's simulation: a listed entity asking to be
+  // switched off leaves its list at the clean-up for the sleeping set of
+  // its kind (without the sleeping flag); one switched off outside the
+  // lists that is deleted or taken by a parent waits in the disabled queue,
+  // one switched on again in the re-enable queue. Both are carried out
+  // around the steps of the vehicles and the characters: a deleted entity
+  // leaves the World, a taken one goes to the out list, a re-enabled one
+  // returns to the list it left (else to the near list of its kind).
+  void QueueDisabled(Entity& entity);
+  void QueueReenable(Entity& entity);
+  void ProcessSimulationSwitches();
   // The invisible lists every 1.5 s, the visible ones every 1 s.
   void RedistributeTimed();
   // One list of the container: each entity moves to the list of its class
@@ -477,6 +488,10 @@ class World : public zrn::Instance {
   Object* TakeNextId(Object* created);
   void RemoveWakeUp(Entity& entity);
   void RemoveOutVehicle(Entity& entity);
+  // The out list's side of moving out, for an entity no list holds any more.
+  void FileOut(Entity& entity);
+  // The list of this World's the entity left, when it is one to return to.
+  EntityList* ReturnList(const Entity& entity);
   void ClearEntityLists();
   Entity* SearchById(int64_t objectId) const;
 
@@ -506,6 +521,8 @@ class World : public zrn::Instance {
   EntityList _sleepingItemsMovingOut{nullptr, 0, nullptr};
   std::vector<Ref<Entity>> _outVehicles;
   int outHoles_ = 0;
+  std::vector<Ref<Entity>> disabledQueue_;
+  std::vector<Ref<Entity>> reenableQueue_;
   std::vector<Ref<Entity>> cloudlets_;
   std::vector<Ref<Entity>> particleSources_;
   Time lastVisibleRedistribution_;

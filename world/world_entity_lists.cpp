@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "landscape/landscape.h"
 #include "world/world.h"
+#include "world/world_economy.h"
 #include "world/world_network.h"
 
 namespace {
@@ -47,8 +48,7 @@ void World::AddSlowVehicle(Entity& entity) {
   } else {
     _slowVehicles.Add(entity, landscape_);
   }
-  // The central economy's notice takes the entity layer's Entity, which
-  // these lists hold once it exists.
+  TheWorldEconomy().EntityAdded(entity);
 }
 
 void World::AddStaticObject(Entity& entity) {
@@ -136,6 +136,14 @@ bool World::RemoveOrMoveOut(Entity& entity) {
     if (entity.IsSleeping()) RemoveStaticObject(entity);
     RemoveWakeUp(entity);
     MoveOut(entity);
+    // Out of every list, a switch-off takes effect at once.
+    if (entity.DisablePending()) entity.CompleteDisable();
+    return true;
+  }
+  if (entity.DisablePending() && entity.List() != nullptr) {
+    entity.SetList(nullptr);
+    AddStaticObject(entity);
+    entity.CompleteDisable();
     return true;
   }
   if (entity.FallsAsleep() && entity.List() != nullptr) {
@@ -151,8 +159,12 @@ bool World::RemoveOrMoveOut(Entity& entity) {
 
 void World::MoveOut(Entity& entity) {
   if (entity.List() == nullptr) return;
-  // (The central economy's moved-out notice: with the entity layer's Entity.)
+  TheWorldEconomy().EntityMovedOut(entity);
   entity.SetList(nullptr);
+  FileOut(entity);
+}
+
+void World::FileOut(Entity& entity) {
   entity.MarkCarried();
   entity.OnMovedOut();
   AddOutVehicle(entity);
@@ -188,6 +200,67 @@ void World::MoveSleepingItemOut(Entity& entity) {
   _sleepingItemsMovingOut.AddEntity(entity);
   RemoveStaticObject(entity);
   if (!entity.IsDeleted()) _sleepingItemsMovingOut.QueueMoveOutOrDelete(entity);
+}
+
+// --- switched simulation ---------------------------------------------------------------------
+
+void World::QueueDisabled(Entity& entity) {
+  if (std::find(disabledQueue_.begin(), disabledQueue_.end(), &entity) == disabledQueue_.end()) {
+    disabledQueue_.emplace_back(&entity);
+  }
+}
+
+void World::QueueReenable(Entity& entity) {
+  if (std::find(reenableQueue_.begin(), reenableQueue_.end(), &entity) == reenableQueue_.end()) {
+    reenableQueue_.emplace_back(&entity);
+  }
+}
+
+EntityList* World::ReturnList(const Entity& entity) {
+  EntityList* const last = entity.LastList();
+  if (last == &_fastVehicles || last == &_verySlowVehicles) return last;
+  for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
+    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+      if (last == &(*container)[precision]) return last;
+    }
+  }
+  return &(entity.IsEntityAI() ? _slowVehicles : _vehicles)[EntitiesDistributed::kVisibleNear];
+}
+
+void World::ProcessSimulationSwitches() {
+  if (disabledQueue_.empty() && reenableQueue_.empty()) return;
+  std::vector<Ref<Entity>> disabled;
+  disabled.swap(disabledQueue_);
+  for (const Ref<Entity>& entity : disabled) {
+    // Listed again meanwhile: its list's clean-up decides.
+    if (entity->List() != nullptr) continue;
+    SleepingSet& set = entity->IsEntityAI() ? _sleepingItems : _sleepingVehicles;
+    if (entity->IsDeleted()) {
+      set.Remove(*entity);
+      RemoveWakeUp(*entity);
+      entity->OnRemovedFromWorld();
+      if (landscape_ != nullptr) landscape_->RemoveObject(*entity);
+      RemoveOutVehicle(*entity);
+    } else if (entity->HierState() >= Entity::kAttached && entity->ListBookkeeping().outSlot < 0) {
+      if (set.Remove(*entity)) TheWorldEconomy().EntityMovedOut(*entity);
+      FileOut(*entity);
+    }
+  }
+  std::vector<Ref<Entity>> reenabled;
+  reenabled.swap(reenableQueue_);
+  for (const Ref<Entity>& entity : reenabled) {
+    SleepingSet& set = entity->IsEntityAI() ? _sleepingItems : _sleepingVehicles;
+    // Only a switched-off entity sits in a sleeping set without sleeping.
+    if (!entity->IsSleeping() && set.Contains(*entity)) {
+      set.Remove(*entity);
+      if (!entity->IsDeleted()) {
+        entity->PreSimulate();
+        ReturnList(*entity)->AddEntity(*entity);
+      }
+      MarkDirty(*entity);
+    }
+    entity->CompleteEnable();
+  }
 }
 
 // --- redistribution ----------------------------------------------------------------------------
@@ -334,6 +407,8 @@ void World::ClearEntityLists() {
   _verySlowVehicles.Clear();
   _sleepingItemsMovingOut.Clear();
   cloudlets_.clear();
+  disabledQueue_.clear();
+  reenableQueue_.clear();
   for (const Ref<Entity>& entity : _wakeyVehicles) entity->SetWaking(false);
   _wakeyVehicles.clear();
   std::vector<Ref<Entity>> out;

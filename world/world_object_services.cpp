@@ -5,7 +5,6 @@
 #include "core/time.h"
 #include "entities/entity.h"
 #include "world/game_globals.h"
-#include "world/missing_step.h"
 #include "world/world.h"
 
 namespace {
@@ -20,7 +19,6 @@ class PostponedForObject final : public PostponedEvent {
   Ref<PostponedObjectEvent> event_;
 };
 
-MissingStepNotice switchedSimulationNotice("Re-file the entities whose simulation is switched off or on");
 
 }  // namespace
 
@@ -53,9 +51,9 @@ int32_t WorldObjectServices::GetListType(const EntityList* list) const {
 
 void WorldObjectServices::QueueMoveOutOrDelete(EntityList& list, Entity& entity) { list.QueueMoveOutOrDelete(entity); }
 
-void WorldObjectServices::QueueDisabled(Entity&) { switchedSimulationNotice.Report(); }
+void WorldObjectServices::QueueDisabled(Entity& entity) { world_.QueueDisabled(entity); }
 
-void WorldObjectServices::QueueReenable(Entity&) { switchedSimulationNotice.Report(); }
+void WorldObjectServices::QueueReenable(Entity& entity) { world_.QueueReenable(entity); }
 
 void WorldObjectServices::AddFrameListener(EntityFrameListener& listener) {
   listeners_.push_back(std::make_unique<ListenerBridge>(listener));

@@ -118,6 +118,7 @@ void World::SimulateVehiclesAndAnimals(float deltaT, EntityStep first,
   CleanUpDistributed(_vehicles);
   CleanUpDistributed(_animals);
   ProcessWakeUps();
+  ProcessSimulationSwitches();
   StepDistributed(_vehicles, first, second, firstClass, deltaT);
   StepDistributed(_animals, first, second, firstClass, deltaT);
   CleanUpDistributed(_vehicles);

@@ -111,6 +111,28 @@ TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers)
   EXPECT_TRUE(world_.WakeyVehicles().empty());
 }
 
+TEST_F(EntityListsTest, TheEconomyHearsOfSlowEntitiesAddedAndOfEntitiesMovedOut) {
+  const Ref<TestEntity> vehicle = Make(1);
+  const Ref<TestEntity> slow = Make(2);
+  const Ref<TestEntity> asleep = Make(3);
+  const Ref<TestEntity> verySlow = Make(4);
+  const Ref<TestEntity> deleted = Make(5);
+  slow->SetSimulationPrecision(1.0f);
+  asleep->SetSleeping(true);
+  verySlow->SetSimulationPrecision(20.0f);
+  world_.AddVehicle(*vehicle);
+  world_.AddSlowVehicle(*slow);
+  world_.AddSlowVehicle(*asleep);
+  world_.AddSlowVehicle(*verySlow);
+  world_.AddVehicle(*deleted);
+  EXPECT_EQ(seams_.economy.added, (std::vector<const Entity*>{slow.Get(), asleep.Get()}));
+  vehicle->RequestMoveOut();
+  deleted->SetDelete();
+  world_.CleanUpDistributed(world_.Vehicles());
+  // A deleted entity is not told.
+  EXPECT_EQ(seams_.economy.movedOut, (std::vector<const Entity*>{vehicle.Get()}));
+}
+
 TEST_F(EntityListsTest, ASleepingEntityThatLeavesGoesThroughTheMovingOutList) {
   const Ref<TestEntity> sleeper = Make(8);
   world_.AddVehicle(*sleeper);
@@ -194,6 +216,76 @@ TEST_F(EntityListsTest, AnIdGivenAfterJoiningIsStillFound) {
   entity->SetId(40);
   EXPECT_EQ(world_.FindObjectById(41).Get(), entity.Get());
 }
+
+// --- switched-off simulation -------------------------------------------------------------------
+
+TEST_F(EntityListsTest, ASwitchedOffEntityRestsInASleepingSetUntilItReturnsToItsList) {
+  const Ref<TestEntity> entity = Make(7);
+  world_.AddAnimal(*entity);
+  entity->SetSimulationDisabled(true);
+  EXPECT_TRUE(entity->DisablePending());
+  world_.SimulateAllVehicles(0.05f);
+  EXPECT_EQ(world_.Animals().Size(), 0);
+  EXPECT_TRUE(world_.SleepingVehicles().Contains(*entity));
+  EXPECT_TRUE(entity->SimulationDisabled());
+  EXPECT_FALSE(entity->IsSleeping());
+  EXPECT_EQ(entity->LastList(), &world_.Animals()[EntitiesDistributed::kVisibleNear]);
+  entity->steps.clear();
+  world_.SimulateAllVehicles(0.05f);
+  EXPECT_TRUE(entity->steps.empty());
+  entity->SetSimulationDisabled(false);
+  world_.SimulateAllVehicles(0.05f);
+  EXPECT_TRUE(Lists(world_.Animals()[EntitiesDistributed::kVisibleNear], *entity));
+  EXPECT_FALSE(world_.SleepingVehicles().Contains(*entity));
+  EXPECT_FALSE(entity->SimulationDisabled());
+  EXPECT_FALSE(entity->EnablePending());
+  EXPECT_FALSE(entity->steps.empty());
+  EXPECT_EQ(world_.FindObjectById(7).Get(), entity.Get());
+}
+
+struct SwitchedOffCase {
+  const char* name;
+  // Whether the request comes before the clean-up carried the switch out.
+  bool beforeCleanUp;
+  void (*request)(TestEntity& entity, Entity& parent);
+  bool outListed;
+  int removedFromWorld;
+};
+
+class SwitchedOffEntity : public EntityListsTest, public ::testing::WithParamInterface<SwitchedOffCase> {};
+
+TEST_P(SwitchedOffEntity, IsReleasedOrMovedOutFromItsSleepingSet) {
+  const SwitchedOffCase& c = GetParam();
+  const Ref<TestEntity> entity = Make(7);
+  const Ref<TestEntity> parent = Make(8);
+  world_.AddVehicle(*entity);
+  entity->SetSimulationDisabled(true);
+  if (c.beforeCleanUp) c.request(*entity, *parent);
+  world_.SimulateAllVehicles(0.05f);
+  if (!c.beforeCleanUp) c.request(*entity, *parent);
+  world_.SimulateAllVehicles(0.05f);
+  EXPECT_EQ(world_.Vehicles().Size(), 0);
+  EXPECT_FALSE(world_.SleepingVehicles().Contains(*entity));
+  EXPECT_EQ(world_.OutVehicleCount(), c.outListed ? 1 : 0);
+  EXPECT_EQ(world_.FindObjectById(7).Get(), c.outListed ? entity.Get() : nullptr);
+  EXPECT_EQ(entity->removedFromWorld, c.removedFromWorld);
+  if (c.outListed) {
+    EXPECT_EQ(entity->HierState(), Entity::kCarried);
+    EXPECT_EQ(entity->movedOut, 1);
+  }
+  world_.Reset();
+  EXPECT_EQ(entity->References(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SwitchedOffEntity,
+    ::testing::Values(
+        SwitchedOffCase{"DeletedOnceOff", false, [](TestEntity& e, Entity&) { e.SetDelete(); }, false, 1},
+        SwitchedOffCase{"DeletedWhileTheSwitchWaits", true, [](TestEntity& e, Entity&) { e.SetDelete(); }, false, 1},
+        SwitchedOffCase{"TakenOnceOff", false, [](TestEntity& e, Entity& p) { e.AttachToParent(&p); }, true, 1},
+        SwitchedOffCase{"TakenWhileTheSwitchWaits", true, [](TestEntity& e, Entity& p) { e.AttachToParent(&p); },
+                        true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the clean-up's rotating index --------------------------------------------------------------
 

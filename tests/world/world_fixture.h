@@ -170,8 +170,12 @@ class RecordingEconomy final : public WorldEconomy {
     log_.push_back("EconomyTick");
     ticks.push_back(gameTime);
   }
+  void EntityAdded(Entity& entity) override { added.push_back(&entity); }
+  void EntityMovedOut(Entity& entity) override { movedOut.push_back(&entity); }
 
   std::vector<Time> ticks;
+  std::vector<const Entity*> added;
+  std::vector<const Entity*> movedOut;
 
  private:
   WorldLog& log_;

@@ -13,6 +13,8 @@
 // the construction record an entity type hands over.
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "core/object_id.h"
 #include "src/script/classes/managed_classes.h"
@@ -71,6 +73,73 @@ class InstanceDescriptor final : public Kind {
     derived->AddFlags(flags);
     return derived;
   }
+};
+
+// Instance and managed descriptors whose native object is built in place
+// over the zero-filled native part: Native takes the class it is made for.
+template <typename Kind, typename Native>
+class NativeDescriptor final : public Kind {
+ public:
+  NativeDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index, zrn::Class* base)
+      : Kind(name, module, index, base, sizeof(Native)) {}
+
+  zrn::Instance* ConstructInstance(void* memory) override { return new (memory) Native(this); }
+  zrn::Class* CreateDerivedClass(zrn::ScriptContext&, const char* name, uint32_t flags) override {
+    auto* const derived =
+        new NativeDescriptor(name, this->Module(), this->Module()->NextTypeIndex(), this);
+    derived->AddFlags(flags);
+    return derived;
+  }
+};
+
+// How the layer of a script-owned native class (the scripted menu, the
+// action callback, the player camera, the game options) builds its object
+// in memory the script context allocated, the class link set afterwards.
+struct NativeInstanceFactory {
+  uint32_t nativeSize = 0;
+  zrn::Instance* (*construct)(void* memory) = nullptr;
+};
+
+// Instance and managed descriptors whose native object a layer above the
+// scripts builds. While that layer installed no factory a script "new" is
+// the machine's error "Can't create class instance" and makes nothing.
+template <typename Kind>
+class FactoryDescriptor final : public Kind {
+ public:
+  FactoryDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index, zrn::Class* base,
+                    const NativeInstanceFactory* factory)
+      : Kind(name, module, index, base, NativeSizeOf(factory)), factory_(factory) {}
+
+  zrn::Instance* NewInstance(zrn::ScriptContext& context) override {
+    if (factory_ == nullptr || factory_->construct == nullptr) {
+      context.VMError("Can't create class instance");
+      return nullptr;
+    }
+    return context.AllocateInstance(*this);
+  }
+  zrn::Instance* ConstructInstance(void* memory) override {
+    zrn::Instance* const object = factory_->construct(memory);
+    object->SetClass(this);
+    return object;
+  }
+  zrn::Class* CreateDerivedClass(zrn::ScriptContext&, const char* name, uint32_t flags) override {
+    auto* const derived = new FactoryDescriptor(name, this->Module(),
+                                                this->Module()->NextTypeIndex(), this, factory_);
+    derived->AddFlags(flags);
+    return derived;
+  }
+
+ private:
+  static uint32_t NativeSizeOf(const NativeInstanceFactory* factory) {
+    // Without a factory no instance is made; derived classes still lay
+    // their members after the header of the kind.
+    using Header = std::conditional_t<std::is_base_of_v<zrn::ManagedClass, Kind>, zrn::ManagedInstance,
+                                      zrn::Instance>;
+    const uint32_t header = sizeof(Header);
+    return factory != nullptr && factory->nativeSize > header ? factory->nativeSize : header;
+  }
+
+  const NativeInstanceFactory* const factory_;
 };
 
 class EntityDescriptor final : public zrn::EntityClass {

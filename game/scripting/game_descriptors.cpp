@@ -3,7 +3,8 @@
 #include <map>
 #include <string>
 
-#include "game/scripting/quillon_api.h"
+#include "game/scripting/game_object.h"
+#include "game/scripting/native_objects.h"
 
 namespace game {
 
@@ -12,31 +13,22 @@ namespace {
 using ClassDescriptor = InstanceDescriptor<zrn::Class>;
 using ManagedDescriptor = InstanceDescriptor<zrn::ManagedClass>;
 
-std::map<std::string, const NativeEntityFactory*, std::less<>>& EntityFactories() {
-  static std::map<std::string, const NativeEntityFactory*, std::less<>> factories;
+template <typename Factory>
+std::map<std::string, const Factory*, std::less<>>& Factories() {
+  static std::map<std::string, const Factory*, std::less<>> factories;
   return factories;
 }
 
-const NativeEntityFactory* EntityFactory(std::string_view descriptorName) {
-  const auto& factories = EntityFactories();
+template <typename Factory>
+const Factory* FindFactory(std::string_view descriptorName) {
+  const auto& factories = Factories<Factory>();
   const auto found = factories.find(descriptorName);
   return found != factories.end() ? found->second : nullptr;
 }
 
-using CreationFunction = zrn::Class* (*)(const char* name, zrn::ScriptModule& module);
-
-// The script class each creation function binds, in the class table's
-// order of the Game project's registration.
-struct DescriptorRow {
-  const char* scriptClass;
-  CreationFunction create;
-};
-
-}  // namespace
-
-void InstallNativeEntityFactory(std::string_view descriptorName,
-                                const NativeEntityFactory* factory) {
-  auto& factories = EntityFactories();
+template <typename Factory>
+void InstallFactory(std::string_view descriptorName, const Factory* factory) {
+  auto& factories = Factories<Factory>();
   if (factory == nullptr) {
     const auto found = factories.find(descriptorName);
     if (found != factories.end()) factories.erase(found);
@@ -45,32 +37,73 @@ void InstallNativeEntityFactory(std::string_view descriptorName,
   factories[std::string(descriptorName)] = factory;
 }
 
+}  // namespace
+
+void InstallNativeEntityFactory(std::string_view descriptorName,
+                                const NativeEntityFactory* factory) {
+  InstallFactory(descriptorName, factory);
+}
+
+void InstallNativeInstanceFactory(std::string_view descriptorName,
+                                  const NativeInstanceFactory* factory) {
+  InstallFactory(descriptorName, factory);
+}
+
+zrn::Class* CGameClass_new(const char* name, zrn::ScriptModule& module) {
+  return CGameClass::Bind(name, module);
+}
+
+zrn::Class* MissionClass_new(const char* name, zrn::ScriptModule& module) {
+  return MissionClass::Bind(name, module);
+}
+
 #define VORN_INSTANCE_DESCRIPTOR(Descriptor, Kind, size)                      \
   zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module) { \
     return BindDescriptor<Kind>(name, module, static_cast<uint32_t>(size));   \
   }
-VORN_INSTANCE_DESCRIPTOR(PlayerIdentityClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(InputClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(UIManagerClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(MenuDataClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(SelectionClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(LODClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(HumanItemBehaviorCfgClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(HumanInputControllerClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(VornPlayerTypeClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SMovementStateClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(SCameraResultClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(CargoClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(WorldClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(OptionsAccessClass, ClassDescriptor, kHeaderOnlyNativeSize)
-VORN_INSTANCE_DESCRIPTOR(ActionClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(ActionMenuContextClass, ClassDescriptor, kHeaderOnlyNativeSize)
 VORN_INSTANCE_DESCRIPTOR(UIMenuPanelClass, ManagedDescriptor, sizeof(zrn::ManagedInstance))
 #undef VORN_INSTANCE_DESCRIPTOR
 
+#define VORN_NATIVE_DESCRIPTOR(Descriptor, Kind, Native)                     \
+  zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module) { \
+    return BindDescriptor<NativeDescriptor<Kind, Native>>(name, module);      \
+  }
+VORN_NATIVE_DESCRIPTOR(PlayerIdentityClass, zrn::Class, PlayerIdentityNative)
+VORN_NATIVE_DESCRIPTOR(MenuDataClass, zrn::Class, MenuDataNative)
+VORN_NATIVE_DESCRIPTOR(SelectionClass, zrn::Class, SelectionNative)
+VORN_NATIVE_DESCRIPTOR(CargoClass, zrn::Class, CargoNative)
+VORN_NATIVE_DESCRIPTOR(OptionsAccessClass, zrn::Class, OptionsAccess)
+VORN_NATIVE_DESCRIPTOR(NumericOptionsAccessClass, zrn::Class, NumericOptionsAccess)
+VORN_NATIVE_DESCRIPTOR(ListOptionsAccessClass, zrn::Class, ListOptionsAccess)
+VORN_NATIVE_DESCRIPTOR(SwitchOptionsAccessClass, zrn::Class, SwitchOptionsAccess)
+VORN_NATIVE_DESCRIPTOR(EntityScriptedActivityClass, zrn::Class, EntityScriptedActivity)
+VORN_NATIVE_DESCRIPTOR(ActionClass, zrn::Class, ActionNative)
+#undef VORN_NATIVE_DESCRIPTOR
+
+#define VORN_FACTORY_DESCRIPTOR(Descriptor, Kind)                             \
+  zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module) { \
+    return BindDescriptor<FactoryDescriptor<Kind>>(                           \
+        name, module, FindFactory<NativeInstanceFactory>(#Descriptor));       \
+  }
+VORN_FACTORY_DESCRIPTOR(HumanCommandActionCallbackClass, zrn::Class)
+VORN_FACTORY_DESCRIPTOR(VornPlayerCameraClass, zrn::Class)
+VORN_FACTORY_DESCRIPTOR(GameOptionsClass, zrn::Class)
+VORN_FACTORY_DESCRIPTOR(UIScriptedMenuClass, zrn::ManagedClass)
+#undef VORN_FACTORY_DESCRIPTOR
+
 #define VORN_ENTITY_DESCRIPTOR(Descriptor)                                             \
   zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module) {          \
-    return BindDescriptor<EntityDescriptor>(name, module, EntityFactory(#Descriptor)); \
+    return BindDescriptor<EntityDescriptor>(name, module, FindFactory<NativeEntityFactory>(#Descriptor)); \
   }
 VORN_ENTITY_DESCRIPTOR(ObjectClass)
 VORN_ENTITY_DESCRIPTOR(ObjectTypedClass)
@@ -89,47 +122,5 @@ VORN_ENTITY_DESCRIPTOR(TankOrCarClass)
 VORN_ENTITY_DESCRIPTOR(BuildingClass)
 VORN_ENTITY_DESCRIPTOR(SoundOnVehicleClass)
 #undef VORN_ENTITY_DESCRIPTOR
-
-void BindGameDescriptors(zrn::ScriptModule& module, CQuillonAPI& api) {
-  static constexpr DescriptorRow kRows[] = {
-      {"PlayerIdentity", &PlayerIdentityClass_new},
-      {"Input", &InputClass_new},
-      {"UIManager", &UIManagerClass_new},
-      {"UIMenuPanel", &UIMenuPanelClass_new},
-      {"MenuData", &MenuDataClass_new},
-      {"Selection", &SelectionClass_new},
-      {"LOD", &LODClass_new},
-      {"Object", &ObjectClass_new},
-      {"ObjectTyped", &ObjectTypedClass_new},
-      {"Camera", &CameraHolderClass_new},
-      {"ScriptedEntity", &ScriptedEntityClass_new},
-      {"EntityAI", &EntityAIClass_new},
-      {"Man", &ManClass_new},
-      {"HumanItemBehaviorCfg", &HumanItemBehaviorCfgClass_new},
-      {"HumanInputController", &HumanInputControllerClass_new},
-      {"Human", &HumanClass_new},
-      {"VornPlayerType", &VornPlayerTypeClass_new},
-      {"VornPlayer", &VornPlayerClass_new},
-      {"HumanMovementState", &SMovementStateClass_new},
-      {"VornPlayerCameraResult", &SCameraResultClass_new},
-      {"ProxySubpart", &ProxySubpartClass_new},
-      {"ProxyInventory", &ProxyInventoryClass_new},
-      {"ProxyCrew", &ProxyCrewClass_new},
-      {"Cargo", &CargoClass_new},
-      {"InventoryItem", &InventoryItemClass_new},
-      {"Transport", &TransportClass_new},
-      {"TankOrCar", &TankOrCarClass_new},
-      {"Building", &BuildingClass_new},
-      {"World", &WorldClass_new},
-      {"SoundOnVehicle", &SoundOnVehicleClass_new},
-      {"OptionsAccess", &OptionsAccessClass_new},
-      {"Action", &ActionClass_new},
-      {"ActionMenuContext", &ActionMenuContextClass_new},
-  };
-  for (const DescriptorRow& row : kRows) {
-    if (zrn::Class* const descriptor = row.create(row.scriptClass, module))
-      api.SetClassEntry(row.scriptClass, descriptor);
-  }
-}
 
 }  // namespace game

@@ -3,8 +3,9 @@
 // creation function per descriptor class, named after it with "_new",
 // which binds the script class of the given name as the module sees it and
 // answers the descriptor, or null when the scripts declare no such class.
-// BindGameDescriptors makes them in the host's class-table order and fills
-// the table; a class the scripts lack leaves its entry empty, silently.
+// The Game project's registration (game_natives.h) makes them in its order
+// and fills the host's class table; a class the scripts lack leaves its
+// entry empty, silently.
 
 #include <string_view>
 
@@ -12,18 +13,24 @@
 
 namespace game {
 
-class CQuillonAPI;
-
 // The factory of the native entity objects behind the descriptor of that
 // name ("ObjectClass", "ManClass" ...), installed by the layer that builds
 // them before the scripts compile; null removes it. Until one is installed
 // instances of that kind are refused.
 void InstallNativeEntityFactory(std::string_view descriptorName,
                                 const NativeEntityFactory* factory);
+// The same for the script-owned native objects built above the scripts
+// ("UIScriptedMenuClass", "HumanCommandActionCallbackClass",
+// "VornPlayerCameraClass", "GameOptionsClass").
+void InstallNativeInstanceFactory(std::string_view descriptorName,
+                                  const NativeInstanceFactory* factory);
 
 #define VORN_GAME_DESCRIPTOR(Descriptor) \
   zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module);
-// Instance descriptors: the class link over the native part.
+VORN_GAME_DESCRIPTOR(CGameClass)
+VORN_GAME_DESCRIPTOR(MissionClass)
+// Instance descriptors: the class link over the native part, or the native
+// object the bindings build (native_objects.h).
 VORN_GAME_DESCRIPTOR(PlayerIdentityClass)
 VORN_GAME_DESCRIPTOR(InputClass)
 VORN_GAME_DESCRIPTOR(UIManagerClass)
@@ -40,8 +47,17 @@ VORN_GAME_DESCRIPTOR(WorldClass)
 VORN_GAME_DESCRIPTOR(OptionsAccessClass)
 VORN_GAME_DESCRIPTOR(ActionClass)
 VORN_GAME_DESCRIPTOR(ActionMenuContextClass)
+VORN_GAME_DESCRIPTOR(NumericOptionsAccessClass)
+VORN_GAME_DESCRIPTOR(ListOptionsAccessClass)
+VORN_GAME_DESCRIPTOR(SwitchOptionsAccessClass)
+VORN_GAME_DESCRIPTOR(EntityScriptedActivityClass)
+// Built through an installed factory (InstallNativeInstanceFactory).
+VORN_GAME_DESCRIPTOR(HumanCommandActionCallbackClass)
+VORN_GAME_DESCRIPTOR(VornPlayerCameraClass)
+VORN_GAME_DESCRIPTOR(GameOptionsClass)
 // Managed.
 VORN_GAME_DESCRIPTOR(UIMenuPanelClass)
+VORN_GAME_DESCRIPTOR(UIScriptedMenuClass)
 // Entity descriptors, building their objects through the installed factory.
 VORN_GAME_DESCRIPTOR(ObjectClass)
 VORN_GAME_DESCRIPTOR(ObjectTypedClass)
@@ -60,9 +76,5 @@ VORN_GAME_DESCRIPTOR(TankOrCarClass)
 VORN_GAME_DESCRIPTOR(BuildingClass)
 VORN_GAME_DESCRIPTOR(SoundOnVehicleClass)
 #undef VORN_GAME_DESCRIPTOR
-
-// Binds every descriptor above whose script class the module sees and
-// stores it in the host's class table.
-void BindGameDescriptors(zrn::ScriptModule& module, CQuillonAPI& api);
 
 }  // namespace game

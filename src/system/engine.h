@@ -131,6 +131,7 @@ class Engine : public EventHandler {
   // Event handlers, kept ordered by identity.
   bool AddEventHandler(EventHandler* handler);
   bool RemoveEventHandler(EventHandler* handler);
+  size_t EventHandlerCount() const { return handlers_.size(); }
   // Every handler, then every module in list order. Broadcasts may nest.
   void BroadcastEvent(const Event& event);
   // The types of the events being broadcast, innermost last.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/scripting/game_descriptors.h"
+#include "game/scripting/native_objects.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
@@ -75,7 +76,8 @@ class ClassDescriptors : public GameScriptsTest {
 
 TEST_F(ClassDescriptors, EachKindTakesItsClassAndItsTableEntry) {
   Load();
-  EXPECT_NE(dynamic_cast<InstanceDescriptor<zrn::Class>*>(Entry("PlayerIdentity")), nullptr);
+  EXPECT_NE((dynamic_cast<NativeDescriptor<zrn::Class, PlayerIdentityNative>*>(Entry("PlayerIdentity"))),
+            nullptr);
   EXPECT_NE(dynamic_cast<InstanceDescriptor<zrn::ManagedClass>*>(Entry("UIMenuPanel")), nullptr);
   auto* const object = dynamic_cast<EntityDescriptor*>(Entry("Object"));
   auto* const typed = dynamic_cast<EntityDescriptor*>(Entry("ObjectTyped"));
@@ -97,7 +99,8 @@ TEST_F(ClassDescriptors, DerivedScriptClassesKeepTheKindAndTheNativeSize) {
   Load();
   zrn::Class* const identity = Bind(&PlayerIdentityClass_new, "PlayerIdentity");
   ASSERT_NE(identity, nullptr);
-  auto* const mine = dynamic_cast<InstanceDescriptor<zrn::Class>*>(ScriptClass("MyIdentity"));
+  auto* const mine =
+      dynamic_cast<NativeDescriptor<zrn::Class, PlayerIdentityNative>*>(ScriptClass("MyIdentity"));
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(mine->BaseClass(), identity);
   EXPECT_GE(mine->NativeSize(), identity->NativeSize());

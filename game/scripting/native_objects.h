@@ -1,0 +1,95 @@
+#pragma once
+// The native objects behind the game's script-owned classes that the game's
+// script bindings build themselves: the values their shared natives read
+// (a player's desynchronisation, a menu's character counts, a cargo grid's
+// size ...), the reference count the actions and scripted activities share,
+// and the option accessors of each kind. A script "new" makes them over a
+// zero-filled native part, so every value starts at zero.
+
+#include <atomic>
+#include <cstdint>
+
+#include "src/script/vm/script_types.h"
+
+namespace game {
+
+class PlayerIdentityNative final : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  int32_t desync = 0;
+};
+
+class MenuDataNative final : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  int32_t charactersCount = 0;
+  int32_t lastPlayedCharacter = 0;
+};
+
+class SelectionNative final : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  int32_t vertexCount = 0;
+};
+
+class CargoNative final : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t itemCount = 0;
+  zrn::Instance* parent = nullptr;
+};
+
+// Objects the scripts count references to themselves ("AddRef",
+// "Release"), apart from the script machine's own lifetime of instances.
+class CountedNative : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  // The count afterwards.
+  int32_t AddReference() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // The count afterwards; the release of the last counted reference
+  // destroys the object through its class.
+  int32_t ReleaseReference();
+  int32_t References() const { return references_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int32_t> references_{0};
+};
+
+class ActionNative final : public CountedNative {
+ public:
+  using CountedNative::CountedNative;
+  int32_t type = 0;
+};
+
+// The scripted activity of an entity: the counted object its script class
+// stands on.
+class EntityScriptedActivity final : public CountedNative {
+ public:
+  using CountedNative::CountedNative;
+};
+
+// An option accessor; the kinds a script class may extend build the
+// accessor of their kind.
+class OptionsAccess : public zrn::Instance {
+ public:
+  enum class Kind : int32_t { kPlain, kNumeric, kList, kSwitch };
+  explicit OptionsAccess(zrn::Class* cls, Kind kind = Kind::kPlain) : zrn::Instance(cls), kind_(kind) {}
+  Kind AccessKind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+template <OptionsAccess::Kind K>
+class OptionsAccessOfKind final : public OptionsAccess {
+ public:
+  explicit OptionsAccessOfKind(zrn::Class* cls) : OptionsAccess(cls, K) {}
+};
+
+using NumericOptionsAccess = OptionsAccessOfKind<OptionsAccess::Kind::kNumeric>;
+using ListOptionsAccess = OptionsAccessOfKind<OptionsAccess::Kind::kList>;
+using SwitchOptionsAccess = OptionsAccessOfKind<OptionsAccess::Kind::kSwitch>;
+
+}  // namespace game

@@ -1,0 +1,92 @@
+#include "game/scripting/shared_natives.h"
+
+#include <array>
+#include <cstring>
+
+#include "game/scripting/native_objects.h"
+#include "network/manager/network_manager.h"
+#include "objects/object.h"
+#include "src/script/containers/container_instances.h"
+#include "src/script/vm/script_context.h"
+#include "world/missing_step.h"
+
+namespace game {
+
+void DoNothing(zrn::Instance*, void**, zrn::Variable*) {}
+
+void AnswerFalse(zrn::Instance*, void**, zrn::Variable* result) {
+  if (result != nullptr) result->value.i = 0;
+}
+
+void AnswerZero(zrn::Instance*, void**, zrn::Variable* result) {
+  if (result != nullptr) result->value.raw = 0;
+}
+
+void AnswerMinusOne(zrn::Instance*, void**, zrn::Variable* result) {
+  if (result != nullptr) result->value.f = -1.0f;
+}
+
+void EmptyTextArray(zrn::Instance*, void** arguments, zrn::Variable*) {
+  if (arguments == nullptr || arguments[0] == nullptr) return;
+  zrn::Instance* array = nullptr;
+  std::memcpy(&array, arguments[0], sizeof array);
+  // Anything but a script array (a null one too) is left alone.
+  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return;
+  static_cast<zrn::BaseScriptedArray*>(array)->Clear();
+}
+
+void AnswerIsServer(zrn::Instance*, void**, zrn::Variable* result) {
+  if (result != nullptr) result->value.i = GetNetworkManager().IsServer() ? 1 : 0;
+}
+
+void SetDamageLocal(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  auto* const object = dynamic_cast<::Object*>(self);
+  if (object == nullptr || arguments == nullptr || arguments[0] == nullptr) return;
+  float damage = 0.0f;
+  std::memcpy(&damage, arguments[0], sizeof damage);
+  object->SetDamage(damage, true);
+}
+
+void AddCountedReference(zrn::Instance* self, void**, zrn::Variable* result) {
+  auto* const counted = dynamic_cast<CountedNative*>(self);
+  if (counted == nullptr) return;
+  const int32_t count = counted->AddReference();
+  if (result != nullptr && result->Kind() == zrn::kKindInt) result->value.i = count;
+}
+
+void ReleaseCountedReference(zrn::Instance* self, void**, zrn::Variable* result) {
+  auto* const counted = dynamic_cast<CountedNative*>(self);
+  if (counted == nullptr) return;
+  const int32_t count = counted->ReleaseReference();
+  if (result != nullptr && result->Kind() == zrn::kKindInt) result->value.i = count;
+}
+
+void StoreNeutral(zrn::Variable* result) {
+  if (result == nullptr) return;
+  switch (result->Kind()) {
+    case zrn::kKindVoid:
+      return;
+    case zrn::kKindString:
+      zrn::ScriptStringSet(&result->value.text, "");
+      return;
+    case zrn::kKindVector:
+      if (result->value.p != nullptr) std::memset(result->value.p, 0, 3 * sizeof(float));
+      return;
+    default:
+      result->value.raw = 0;
+  }
+}
+
+void ReportStandIn(StandInFamily family) {
+  static std::array<MissingStepNotice, 6> notices = {
+      MissingStepNotice("Game script input natives (answered neutral)"),
+      MissingStepNotice("Game script menu natives (answered neutral)"),
+      MissingStepNotice("Game script widget natives (answered neutral)"),
+      MissingStepNotice("Game script options natives (answered neutral)"),
+      MissingStepNotice("Game script human bone and command natives (answered neutral)"),
+      MissingStepNotice("Game script vehicle gauge natives (answered neutral)"),
+  };
+  notices[static_cast<size_t>(family)].Report();
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+// The handlers many natives of the game's classes share: the trivial ones
+// (nothing, false, zero, -1, no names, one stored member of the receiver,
+// whether this process is the server), the object's damage setter, the
+// counted references of actions and scripted activities, and the stand-ins
+// of behaviour the server does not have yet. All take the internal form,
+// reading their argument cells themselves, so one handler serves natives
+// of any declaration.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "src/script/vm/script_types.h"
+
+namespace game {
+
+void DoNothing(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void AnswerFalse(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void AnswerZero(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void AnswerMinusOne(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// Empties the script string array given first (no names to list).
+void EmptyTextArray(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void AnswerIsServer(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The receiver's damage setter with the float given first, locally.
+void SetDamageLocal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The receiver's counted reference (native_objects.h): the count after.
+void AddCountedReference(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ReleaseCountedReference(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
+// The result's neutral value by its declared kind: the empty text, the zero
+// vector, else all zero bits. Nothing for a void result.
+void StoreNeutral(zrn::Variable* result);
+
+namespace shared_detail {
+template <typename>
+struct MemberOf;
+template <typename C, typename T>
+struct MemberOf<T C::*> {
+  using Owner = C;
+  using Type = T;
+};
+}  // namespace shared_detail
+
+// One member of the receiver's native object as the result.
+template <auto Member>
+void StoredMember(zrn::Instance* self, void**, zrn::Variable* result) {
+  using Traits = shared_detail::MemberOf<decltype(Member)>;
+  if (self == nullptr || result == nullptr) return;
+  const auto value = static_cast<typename Traits::Owner*>(self)->*Member;
+  if constexpr (std::is_same_v<typename Traits::Type, int32_t>) {
+    result->value.i = value;
+  } else {
+    static_assert(std::is_pointer_v<typename Traits::Type>, "members are int32_t or references");
+    result->value.p = value;
+  }
+}
+
+// The families of natives whose behaviour later parts of the server build.
+enum class StandInFamily : uint8_t { kInput, kMenus, kWidgets, kOptions, kHumanBones, kVehicleGauges };
+
+// Says once per family, in the report log, that the natives have nothing
+// behind them, and answers the neutral value; arguments are not touched.
+void ReportStandIn(StandInFamily family);
+
+template <StandInFamily Family>
+void StandInNative(zrn::Instance*, void**, zrn::Variable* result) {
+  ReportStandIn(Family);
+  StoreNeutral(result);
+}
+
+}  // namespace game

@@ -51,6 +51,35 @@ bool HeaderPasses(CentralEconomy& economy, int32_t category) {
 
 }  // namespace
 
+HiveStartParams HiveStartParamsFromArguments(const std::vector<HiveStartArgument>& arguments) {
+  HiveStartParams params;
+  params.retryCount = std::max(1, GetCentralEconomySettings().shardInitRetryCount);
+  if (arguments.size() == 1 && arguments[0].kind == HiveStartArgument::kBool) {
+    params.offline = arguments[0].flag;
+  } else if (arguments.size() == 1 && arguments[0].kind == HiveStartArgument::kString) {
+    if (IsAllowedStorageHost(arguments[0].text)) {
+      params.host = arguments[0].text;
+      params.customHost = true;
+      return params;
+    }
+    LogWithFlags(1,
+                 "[mission][db] warning :: storage host \"%s\" is not a valid https URL, the "
+                 "economy runs offline",
+                 StorageHostForLog(arguments[0].text).c_str());
+    params.offline = true;
+    return params;
+  }
+  const EconomySettings& configured = TheEconomySettings();
+  if (!params.offline && configured.storageHostPrimary.empty() &&
+      configured.storageHostSecondary.empty()) {
+    LogWithFlags(1,
+                 "[mission][db] info :: no storage host configured (storageHostPrimary, "
+                 "storageHostSecondary), the economy runs offline");
+    params.offline = true;
+  }
+  return params;
+}
+
 std::string HiveInitStepsJson(const std::vector<HiveInitStep>& steps) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);

@@ -32,6 +32,23 @@ struct HiveStartParams {
   bool customHost = false;
 };
 
+// One element of the argument array of "dbInitEconomy" ("[bool, string,
+// string]"), as its handler converted it.
+struct HiveStartArgument {
+  enum Kind { kBool, kString, kOther };
+  Kind kind = kOther;
+  bool flag = false;
+  std::string text;
+};
+
+// The start-up's parameters from the command's arguments: exactly one bool
+// sets offline; exactly one string names the back end's host (short paths,
+// no status, process or sync), and one that is not an allowed storage host
+// runs the economy offline with a line naming it; every other shape runs
+// online against the configured hosts, offline with a line when none is
+// configured. The retry count is the settings', at least 1.
+HiveStartParams HiveStartParamsFromArguments(const std::vector<HiveStartArgument>& arguments);
+
 // One performed start-up step, as the autotests report it.
 struct HiveInitStep {
   std::string key;

@@ -11,7 +11,52 @@ bool IsAsciiAlphaNumeric(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool IsHostCharacter(char c) {
+  return IsAsciiAlphaNumeric(c) || c == '.' || c == '-';
+}
+
 }  // namespace
+
+bool IsAllowedStorageHost(std::string_view url) {
+  constexpr std::string_view kSecure = "https://";
+  constexpr std::string_view kLoopback = "http://127.0.0.1";
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+  }
+  if (url.empty() || url.back() != '/') return false;
+  std::string_view rest;
+  if (url.starts_with(kSecure)) {
+    rest = url.substr(kSecure.size());
+    const size_t hostEnd = rest.find_first_of(":/");
+    const std::string_view host = rest.substr(0, hostEnd);
+    if (host.empty()) return false;
+    for (const char c : host) {
+      if (!IsHostCharacter(c)) return false;
+    }
+    rest.remove_prefix(host.size());
+  } else if (url.starts_with(kLoopback)) {
+    rest = url.substr(kLoopback.size());
+  } else {
+    return false;
+  }
+  if (rest.starts_with(':')) {
+    rest.remove_prefix(1);
+    size_t digits = 0;
+    while (digits < rest.size() && IsDigit(rest[digits])) ++digits;
+    if (digits == 0 || digits > 5) return false;
+    rest.remove_prefix(digits);
+  }
+  return rest.starts_with('/') && rest.find('@') == std::string_view::npos;
+}
+
+std::string StorageHostForLog(std::string_view url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const size_t pathStart = url.find('/', start);
+  const size_t at = url.substr(0, pathStart).rfind('@');
+  if (at == std::string_view::npos || at < start) return std::string(url);
+  return std::string(url.substr(0, start)) + "***" + std::string(url.substr(at));
+}
 
 ShardId ValidateShardId(const std::string& text) {
   ShardId shard;
@@ -29,7 +74,9 @@ ShardId ValidateShardId(const std::string& text) {
   return shard;
 }
 
-void ParseShardId(ShardId& target, const std::string& text) { target = ValidateShardId(text); }
+void ParseShardId(ShardId& target, const std::string& text) {
+  target = ValidateShardId(text);
+}
 
 EconomySettings& TheEconomySettings() {
   static EconomySettings settings;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The shard record: up to six characters, a terminating zero and its kind.
 struct ShardId {
@@ -24,6 +25,14 @@ ShardId ValidateShardId(const std::string& text);
 // Stores the shard id of text into target (empty, kInvalid when refused).
 void ParseShardId(ShardId& target, const std::string& text);
 
+// A storage back end's host as the server may address it: an absolute
+// https URL ending in "/", or plain http to 127.0.0.1 only; no user
+// information, blanks or control characters. The one rule for the configured
+// hosts, a script-given host and the hosts the back end's environment names.
+bool IsAllowedStorageHost(std::string_view url);
+// The URL for a log line: any user information replaced by "***".
+std::string StorageHostForLog(std::string_view url);
+
 struct EconomySettings {
   std::string serverName;
   ShardId shard;
@@ -33,6 +42,10 @@ struct EconomySettings {
   bool instanceIdPresent = false;
   std::optional<bool> storageAutoFix;
   std::optional<int32_t> shardSyncTimer;
+  // The environment service of the storage back end (an empty key: that
+  // phase is skipped). No host is built in.
+  std::string storageHostPrimary;
+  std::string storageHostSecondary;
   std::optional<int32_t> lootHistory;
   // Cleared when the back end ends the server: no new player may join.
   bool playerConnectEnabled = true;

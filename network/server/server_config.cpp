@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "config/param_array.h"
 #include "config/param_entry.h"
@@ -152,6 +153,14 @@ bool ReadSessionInitConfig(const ParamFile& file, const std::string& computerNam
   if (economy.instanceId && *economy.instanceId >= 0) economy.instanceIdPresent = true;
   keys.Optional("storageAutoFix", economy.storageAutoFix);
   keys.Optional("shardSyncTimer", economy.shardSyncTimer);
+  for (const auto& [key, host] : {std::pair{"storageHostPrimary", &economy.storageHostPrimary},
+                                  std::pair{"storageHostSecondary", &economy.storageHostSecondary}}) {
+    *host = keys.Text(key);
+    if (!host->empty() && !IsAllowedStorageHost(*host)) {
+      error = "[ERROR][Server config] :: Storage host is not a valid https URL.";
+      return false;
+    }
+  }
   keys.Optional("lootHistory", economy.lootHistory);
   config.voiceOverNet = keys.Bool("voiceOverNet", true);
   config.equalModRequired = keys.Bool("equalModRequired", false);

@@ -333,3 +333,68 @@ TEST_F(HiveStartUpTest, AnOfflineStartWritesTheStorageAndOpensTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+class HiveStartArgumentsTest : public StorageFolderFixture {
+ protected:
+  static HiveStartArgument Bool(bool flag) {
+    return HiveStartArgument{HiveStartArgument::kBool, flag, {}};
+  }
+  static HiveStartArgument Text(const char* text) {
+    return HiveStartArgument{HiveStartArgument::kString, false, text};
+  }
+  void SetUp() override {
+    StorageFolderFixture::SetUp();
+    TheEconomySettings().storageHostPrimary = "https://primary.example.org/";
+    GetCentralEconomySettings().shardInitRetryCount = 0;
+  }
+};
+
+TEST_F(HiveStartArgumentsTest, TheShapeOfTheArgumentsChoosesOfflineAHostOrTheConfiguredHosts) {
+  struct Case {
+    std::vector<HiveStartArgument> arguments;
+    bool offline;
+    const char* host;
+  };
+  const Case cases[] = {
+      {{Bool(true)}, true, ""},
+      {{Bool(false)}, false, ""},
+      {{Text("https://127.0.0.1:8443/")}, false, "https://127.0.0.1:8443/"},
+      {{Text("http://127.0.0.1:8080/")}, false, "http://127.0.0.1:8080/"},
+      {{}, false, ""},
+      {{Bool(true), Text("https://127.0.0.1:8443/")}, false, ""},
+      {{Text("https://127.0.0.1:8443/"), Text("x")}, false, ""},
+      {{HiveStartArgument{}}, false, ""},
+  };
+  for (const Case& c : cases) {
+    const HiveStartParams params = HiveStartParamsFromArguments(c.arguments);
+    EXPECT_EQ(params.offline, c.offline) << c.arguments.size();
+    EXPECT_EQ(params.host, c.host);
+    EXPECT_EQ(params.customHost, std::string(c.host) != "");
+    EXPECT_EQ(params.retryCount, 1);
+    EXPECT_FALSE(params.allCategories);
+  }
+  EXPECT_TRUE(report_.lines.empty());
+}
+
+TEST_F(HiveStartArgumentsTest, ARefusedHostOrNoConfiguredHostRunsOfflineWithALine) {
+  const HiveStartParams refused = HiveStartParamsFromArguments({Text("http://user:pw@10.0.0.1/")});
+  EXPECT_TRUE(refused.offline);
+  EXPECT_FALSE(refused.customHost);
+  ASSERT_EQ(report_.lines.size(), 1u);
+  EXPECT_NE(report_.lines[0].find("\"http://***@10.0.0.1/\""), std::string::npos);
+  EXPECT_EQ(report_.lines[0].find("pw"), std::string::npos);
+
+  report_.lines.clear();
+  TheEconomySettings().storageHostPrimary.clear();
+  GetCentralEconomySettings().shardInitRetryCount = 4;
+  const HiveStartParams unconfigured = HiveStartParamsFromArguments({});
+  EXPECT_TRUE(unconfigured.offline);
+  EXPECT_EQ(unconfigured.retryCount, 4);
+  EXPECT_EQ(report_.lines.size(), 1u);
+  TheEconomySettings().storageHostSecondary = "https://secondary.example.org/";
+  EXPECT_FALSE(HiveStartParamsFromArguments({}).offline);
+}
+
+}  // namespace

@@ -136,6 +136,25 @@ TEST_F(ServerConfigTest, EconomyKeysFillTheSettings) {
   EXPECT_EQ(economy.shardInitRetryCount, 4);
 }
 
+TEST_F(ServerConfigTest, StorageHostsAreTakenOnlyInTheirSafeForm) {
+  Parse("storageHostPrimary = \"https://hive.example.org/env/\";\n"
+        "storageHostSecondary = \"http://127.0.0.1:8080/\";\n");
+  EconomySettings economy;
+  SessionInitConfig config;
+  std::string error;
+  ASSERT_TRUE(ReadSessionInitConfig(file_, "m", economy, config, error)) << error;
+  EXPECT_EQ(economy.storageHostPrimary, "https://hive.example.org/env/");
+  EXPECT_EQ(economy.storageHostSecondary, "http://127.0.0.1:8080/");
+
+  for (const char* key : {"storageHostPrimary", "storageHostSecondary"}) {
+    Parse(std::string(key) + " = \"http://10.0.0.1/\";\n");
+    EconomySettings refused;
+    error.clear();
+    EXPECT_FALSE(ReadSessionInitConfig(file_, "m", refused, config, error)) << key;
+    EXPECT_EQ(error, "[ERROR][Server config] :: Storage host is not a valid https URL.");
+  }
+}
+
 TEST_F(ServerConfigTest, KeptValuesAreClampedWhereTheServerHasLimits) {
   Parse("maxPlayers = 200;\nrequiredBuild = 999999;\nallowedBuild = 999999;\n");
   KeptConfig kept;

@@ -7,6 +7,7 @@
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   // Line scripts: the game's script search, the World's steps of them.
   static LineScriptSteps lineScripts;
   InstallLineScripts(&lineScripts);
+  // Script values in messages: the interpreter's types, archived values.
+  InstallValueTransfer();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

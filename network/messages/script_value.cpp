@@ -14,7 +14,7 @@ using K = ScriptValueKind;
 constexpr ScriptValueType kBuiltInTypes[] = {
     {"INT32", K::Archived},  {"INT64", K::Archived},     {"SCALAR", K::Scalar},
     {"BOOL", K::Bool},       {"ARRAY", K::Array},        {"STRING", K::String},
-    {"NOTHING", K::Nothing}, {"ANY", K::Archived},       {"NAMESPACE", K::Archived},
+    {"NOTHING", K::Nothing}, {"ANY", K::Nil},       {"NAMESPACE", K::Archived},
     {"IF", K::Archived},     {"WHILE", K::Archived},     {"FOR", K::Archived},
     {"SWITCH", K::Archived}, {"EXCEPTION", K::Archived}, {"WITH", K::Archived},
     {"CODE", K::Archived},
@@ -40,6 +40,7 @@ class DefaultTypes final : public ScriptValueTypeTable {
   }
 };
 
+std::atomic<const ScriptValueTypeTable*> installedTypes{nullptr};
 std::atomic<ScriptArchivedValueLoader> archivedLoader{nullptr};
 std::atomic<bool> archivedLoaderReported{false};
 
@@ -106,9 +107,10 @@ class ValueReader {
           value = ScriptValue{};
           value.kind = K::Nothing;
         } else if (marker == 1) {
+          // A nil after NOTHING, ANY or the older "VOID" is the nil of ANY.
           value = ScriptValue{};
           value.kind = K::Nil;
-          value.typeName = type->name;
+          value.typeName = "ANY";
         }
         return true;
       }
@@ -226,8 +228,9 @@ class ValueReader {
     loaded.kind = K::Archived;
     loaded.typeName = type.name;
     value = std::move(loaded);
-    // The archive runs to the end of the buffer; the count is not lowered.
-    return true;
+    // The archive runs to the end of the buffer: whatever an array would
+    // read after it finds nothing left, and the array fails.
+    return bytes_.Skip(bytes_.Remaining());
   }
 
   BoundedBytes& bytes_;
@@ -259,6 +262,17 @@ bool PutType(std::vector<uint8_t>& out, const ScriptValueTypeTable& types, Scrip
   PutInt32(out, static_cast<int32_t>(typeName.size()));
   out.insert(out.end(), typeName.begin(), typeName.end());
   return true;
+}
+
+// An archived value takes the rest of the bytes, so a reader finds nothing
+// after it: one that is or ends with one must come last.
+bool EndsWithArchived(const ScriptValue& value) {
+  if (value.kind == K::Archived) return true;
+  return value.kind == K::Array && !value.elements.empty() && EndsWithArchived(value.elements.back());
+}
+
+std::string LastArchivedType(const ScriptValue& value) {
+  return value.kind == K::Array ? LastArchivedType(value.elements.back()) : value.typeName;
 }
 
 bool Write(const ScriptValue& value, std::vector<uint8_t>& out, const ScriptValueTypeTable& types) {
@@ -295,6 +309,13 @@ bool Write(const ScriptValue& value, std::vector<uint8_t>& out, const ScriptValu
       out.push_back(0);
       return true;
     case K::Array:
+      for (size_t i = 0; i + 1 < value.elements.size(); ++i) {
+        if (EndsWithArchived(value.elements[i])) {
+          LstF("Transfer of an array with a %s value before its last element is not supported",
+               LastArchivedType(value.elements[i]).c_str());
+          return false;
+        }
+      }
       if (!PutType(out, types, value.kind, "")) return false;
       PutInt32(out, static_cast<int32_t>(value.elements.size()));
       for (const ScriptValue& element : value.elements) {
@@ -321,7 +342,12 @@ bool Write(const ScriptValue& value, std::vector<uint8_t>& out, const ScriptValu
 
 const ScriptValueTypeTable& DefaultScriptValueTypes() {
   static const DefaultTypes types;
-  return types;
+  const ScriptValueTypeTable* const installed = installedTypes.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : types;
+}
+
+const ScriptValueTypeTable* InstallScriptValueTypes(const ScriptValueTypeTable* types) {
+  return installedTypes.exchange(types, std::memory_order_acq_rel);
 }
 
 void InstallScriptArchivedValueLoader(ScriptArchivedValueLoader loader) {

@@ -15,7 +15,7 @@ enum class ScriptValueKind : uint8_t {
   Empty,
   // The value of an expression that has no result.
   Nothing,
-  // A nil value that remembers its type ("void").
+  // A nil value (of type ANY; "VOID" is an older name of it).
   Nil,
   Scalar,
   Bool,
@@ -61,9 +61,12 @@ class ScriptValueTypeTable {
   virtual const ScriptValueType* Find(const std::string& name) const = 0;
 };
 
-// The interpreter's own order of its built-in types, then the types it
-// registers later.
+// The installed table; until one is installed, the interpreter's own order
+// of its built-in types, then OBJECT, VOID and TEAM_MEMBER by name.
 const ScriptValueTypeTable& DefaultScriptValueTypes();
+// Installs a table (null: the built-in one again) and returns the previous
+// one; the table must outlive its use.
+const ScriptValueTypeTable* InstallScriptValueTypes(const ScriptValueTypeTable* types);
 
 // What the reader needs of the world: the objects that ids name.
 class ScriptValueObjects {
@@ -105,7 +108,9 @@ bool ReadScriptValueFromBuffer(ScriptValue& value, const uint8_t* data, size_t s
                                const ScriptValueReadOptions& options = {});
 
 // The writer's side, for the kinds that travel: false for an empty value, a
-// team member ("Transfer of AI structures is not supported") and archived
-// values whose bytes were not kept.
+// team member ("Transfer of AI structures is not supported"), archived
+// values whose bytes were not kept, and an array in which an archived value
+// is followed by anything (its reader could not find the end of it). A nil
+// is written as ANY and the byte 1.
 bool WriteScriptValue(const ScriptValue& value, std::vector<uint8_t>& out,
                       const ScriptValueTypeTable& types = DefaultScriptValueTypes());

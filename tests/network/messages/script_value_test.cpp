@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using K = ScriptValueKind;
 
 // Built-in type indices of the default table.
-constexpr int kScalar = 2, kBool = 3, kArray = 4, kString = 5, kNothing = 6, kCode = 15;
+constexpr int kScalar = 2, kBool = 3, kArray = 4, kString = 5, kNothing = 6, kAny = 7, kCode = 15;
 
 void Int32(Bytes& out, int32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -158,24 +158,71 @@ TEST(ScriptValue, ObjectsAndTeamMembersKeepOnlyIdsOfTheirKind) {
             std::vector<std::string>{"Transfer of AI structures is not supported"});
 }
 
-TEST(ScriptValue, NothingAndVoidMarkers) {
+// NOTHING, ANY and the older name "VOID" read one marker byte alike: 0 is
+// nothing, 1 the nil of ANY, another byte leaves the destination.
+TEST(ScriptValue, NothingAnyAndVoidMarkers) {
   const struct {
     uint8_t marker;
     ScriptValueKind kind;
   } cases[] = {{0, K::Nothing}, {1, K::Nil}, {2, K::String}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.marker));
-    Bytes bytes;
-    BuiltIn(bytes, kNothing);
-    bytes.push_back(c.marker);
-    ScriptValue value = Marker();
-    size_t remaining = bytes.size();
-    const uint8_t* position = bytes.data();
-    // A marker of 2 reads and still leaves the destination as it was.
-    ASSERT_TRUE(ReadScriptValue(position, remaining, value));
-    EXPECT_EQ(value.kind, c.kind);
-    EXPECT_EQ(remaining, 0u);
+  for (const int header : {0, 1, 2}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(header) + " " + std::to_string(c.marker));
+      Bytes bytes;
+      if (header == 0) BuiltIn(bytes, kNothing);
+      if (header == 1) BuiltIn(bytes, kAny);
+      if (header == 2) Named(bytes, "VOID");
+      bytes.push_back(c.marker);
+      ScriptValue value = Marker();
+      size_t remaining = bytes.size();
+      const uint8_t* position = bytes.data();
+      ASSERT_TRUE(ReadScriptValue(position, remaining, value));
+      EXPECT_EQ(value.kind, c.kind);
+      if (c.kind == K::Nil) {
+        EXPECT_EQ(value.typeName, "ANY");
+      }
+      EXPECT_EQ(remaining, 0u);
+    }
   }
+  // A nil is written as ANY and the byte 1, whatever name it carries.
+  for (const char* name : {"", "VOID", "ANY"}) {
+    ScriptValue nil;
+    nil.kind = K::Nil;
+    nil.typeName = name;
+    Bytes out;
+    ASSERT_TRUE(WriteScriptValue(nil, out)) << name;
+    Bytes expected;
+    BuiltIn(expected, kAny);
+    expected.push_back(1);
+    EXPECT_EQ(out, expected) << name;
+  }
+}
+
+TEST(ScriptValue, AWriterRefusesAnArchivedValueBeforeTheLastElement) {
+  ScriptValue code;
+  code.kind = K::Archived;
+  code.typeName = "CODE";
+  code.archive = {'{'};
+  ScriptValue number;
+  number.kind = K::Scalar;
+  ScriptValue last;
+  last.kind = K::Array;
+  last.elements = {number, code};
+  ScriptValue nestedFirst;
+  nestedFirst.kind = K::Array;
+  nestedFirst.elements = {last, number};
+  ScriptValue first;
+  first.kind = K::Array;
+  first.elements = {code, number};
+  Bytes out;
+  EXPECT_TRUE(WriteScriptValue(last, out));
+  vorn::test::CapturedReports reports;
+  for (const ScriptValue* refused : {&first, &nestedFirst}) {
+    out.clear();
+    EXPECT_FALSE(WriteScriptValue(*refused, out));
+    EXPECT_TRUE(out.empty());
+  }
+  EXPECT_EQ(reports.Lines().size(), 2u);
 }
 
 Bytes ArrayOfScalars(int count) {
@@ -329,7 +376,7 @@ TEST(ScriptValue, RemoteSendersAndServersGetOnlyPlainKinds) {
     EXPECT_EQ(ReadScriptValueFromBuffer(value, c.bytes.data(), c.bytes.size(), local),
               c.localReads);
   }
-  // A loaded archive takes the rest of the buffer and does not count it.
+  // A loaded archive takes the rest of the buffer.
   ScriptValue loaded;
   const uint8_t* position = code.data();
   size_t remaining = code.size();
@@ -337,7 +384,15 @@ TEST(ScriptValue, RemoteSendersAndServersGetOnlyPlainKinds) {
   EXPECT_EQ(loaded.kind, K::Archived);
   EXPECT_EQ(loaded.typeName, "CODE");
   EXPECT_EQ(loaded.archive, Bytes{'{'});
-  EXPECT_EQ(remaining, 1u);
+  EXPECT_EQ(remaining, 0u);
+  // So an archived element before the last one leaves the next element
+  // nothing to read, and the array fails.
+  Bytes codeThenNumber;
+  BuiltIn(codeThenNumber, kArray);
+  Int32(codeThenNumber, 2);
+  codeThenNumber.insert(codeThenNumber.end(), code.begin(), code.end());
+  Scalar(codeThenNumber, 1.0f);
+  EXPECT_FALSE(ReadScriptValueFromBuffer(loaded, codeThenNumber.data(), codeThenNumber.size()));
   InstallScriptArchivedValueLoader(nullptr);
 
   // Without a loader the value cannot be read, and one line says so.

@@ -23,3 +23,12 @@ LocalizedString LocalizeMissionText(const std::string& text, const std::string& 
   result.text = found.IsNull() ? RString("") : found;
   return result;
 }
+
+void MakeFormatSafe(RString& text) {
+  std::string safe = text.CStr();
+  for (size_t i = 0; i + 1 < safe.size(); ++i) {
+    if (safe[i] == '%' && safe[i + 1] >= '0' && safe[i + 1] <= '9') safe[i + 1] = 's';
+  }
+  // A text of its own: the one it came from may be shared.
+  text = RString(safe.c_str());
+}

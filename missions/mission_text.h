@@ -14,3 +14,8 @@ inline constexpr const char* kGlobalStringTable = "global";
 // (empty when no table holds it) and a report line naming the mission
 // directory and the text. Any other text stays as it is, kind 0.
 LocalizedString LocalizeMissionText(const std::string& text, const std::string& missionDirectory);
+
+// Makes a configured text usable as a printf format with text arguments:
+// the first character after each "%", when it is a digit, becomes "s"
+// ("%1 of %2" gives "%s of %s"; "%12" gives "%s2"; "100%" stays).
+void MakeFormatSafe(RString& text);

@@ -215,6 +215,13 @@ std::unique_ptr<Progress> CreateProgress(bool clearFirstFrame, bool keep, int32_
                                  minimumDurationMs);
 }
 
+std::unique_ptr<Progress> StartLoadingProgress(bool clearFirstFrame, const std::string& title,
+                                               const std::string& secondText, bool keep,
+                                               int32_t drawDelayMs, int32_t minimumDurationMs) {
+  return CreateProgressWithTitle(clearFirstFrame, title, secondText, keep, drawDelayMs,
+                                 minimumDurationMs);
+}
+
 Progress* CurrentProgress() {
   return gCurrent;
 }

@@ -130,6 +130,12 @@ std::unique_ptr<Progress> CreateProgressWithTitle(bool clearFirstFrame, const st
                                                   const std::string& unused, bool keep,
                                                   int32_t drawDelayMs, int32_t minimumDurationMs);
 
+// The shortcut of the loading-progress command: a started progress, ended
+// when the caller lets it go; null without an engine.
+std::unique_ptr<Progress> StartLoadingProgress(bool clearFirstFrame, const std::string& title,
+                                               const std::string& secondText, bool keep,
+                                               int32_t drawDelayMs, int32_t minimumDurationMs);
+
 // The most recent progress and the first one made while none was
 // outermost; null when none lives.
 Progress* CurrentProgress();

@@ -1,11 +1,13 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -80,6 +82,74 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
 
 bool RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
+}
+
+namespace {
+
+// Deeper folders are left in place and make the deletion fail: the walk
+// holds one descriptor per level.
+constexpr int kMaxFolderDepth = 64;
+
+// Deletes the entries of the open folder; closes it. Every name is taken
+// relative to the folder's descriptor, so a link swapped in during the walk
+// is removed as a link and never followed.
+bool DeleteEntriesOf(int folder, int depth) {
+  const int listing = dup(folder);
+  DIR* const entries = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) close(listing);
+    close(folder);
+    return false;
+  }
+  bool ok = true;
+  while (const dirent* entry = readdir(entries)) {
+    const char* const name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat status {};
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+      continue;
+    }
+    if (S_ISDIR(status.st_mode)) {
+      const int child = depth < kMaxFolderDepth
+                            ? openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+      if (child < 0) {
+        ok = false;
+        continue;
+      }
+      fchmod(child, 0700);
+      if (!DeleteEntriesOf(child, depth + 1)) ok = false;
+      if (unlinkat(folder, name, AT_REMOVEDIR) != 0) ok = false;
+      continue;
+    }
+    if (S_ISREG(status.st_mode)) fchmodat(folder, name, 0600, 0);
+    if (unlinkat(folder, name, 0) != 0) ok = false;
+  }
+  closedir(entries);
+  close(folder);
+  return ok;
+}
+
+}  // namespace
+
+bool DeleteFolderContents(const std::string& path, bool removeFolder) {
+  if (path.empty()) return false;
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    if (errno == ENOENT) return !removeFolder;
+    // A link in the folder's place is not followed: it is removed when the
+    // folder is to go, else nothing happens.
+    struct stat status {};
+    if (removeFolder && lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      return unlink(path.c_str()) == 0;
+    }
+    return false;
+  }
+  if (removeFolder) fchmod(folder, 0700);
+  bool ok = DeleteEntriesOf(folder, 0);
+  if (removeFolder && rmdir(path.c_str()) != 0) ok = false;
+  return ok;
 }
 
 }  // namespace platform

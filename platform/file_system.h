@@ -40,4 +40,13 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 bool RenameReplacing(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 
+// Deletes everything inside the folder (files made writable first), and
+// with removeFolder the folder itself. Each entry is taken relative to its
+// folder's descriptor and never followed: a symbolic link is removed, not
+// what it points to, and a link in the folder's own place is only removed
+// (with removeFolder). False when anything could not be deleted (the rest
+// still is), or below 64 levels of folders; a folder that does not exist
+// gives true unless it was to be removed.
+bool DeleteFolderContents(const std::string& path, bool removeFolder);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "banks/fileserver/file_functions.h"
 #include "banks/streams/data_source_stream.h"
 #include "banks/streams/file_helpers.h"
+#include "banks/streams/input_stream.h"
 #include "core/strings/c_string.h"
 #include "platform/system_error.h"
 
@@ -46,6 +47,17 @@ void QOStream::WriteGrowing(const void* source, uint64_t count) {
 
 void QOStrStream::Flush(uint64_t capacity) {
   buffer_->Resize(capacity, total_);
+}
+
+uint64_t QOStrStream::WriteFromStream(QIStream& in, uint64_t count) {
+  constexpr uint64_t kMaxCopy = uint64_t{256} << 20;
+  if (count > kMaxCopy) return 0;
+  if (position_ + count > buffer_->GetSize()) Flush(count + 2 * buffer_->GetSize());
+  const uint64_t read = in.Read(buffer_->GetWritableData() + position_, count);
+  position_ += count;
+  if (used_ < position_) used_ = position_;
+  if (total_ < bufferStart_ + position_) total_ = bufferStart_ + position_;
+  return read;
 }
 
 void QOStrStream::Seek(uint64_t position) {

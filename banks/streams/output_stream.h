@@ -12,6 +12,8 @@
 #include "core/strings/rstring.h"
 #include "platform/file.h"
 
+class QIStream;
+
 class QOStream {
  public:
   QOStream();
@@ -73,6 +75,10 @@ class QOStrStream : public QOStream {
   void Seek(uint64_t position) override;
 
   const char* GetData() const { return buffer_->GetData(); }
+  // Copies count bytes of the input at the position (bytes past the
+  // input's end read as 0xFF) and returns how many the input held. A copy
+  // of more than 256 MiB is refused: nothing is written, 0 is returned.
+  uint64_t WriteFromStream(QIStream& in, uint64_t count);
   // What was written so far, as text.
   RString Text() const;
 };

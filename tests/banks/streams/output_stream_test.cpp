@@ -9,6 +9,7 @@
 #include <string>
 
 #include "banks/streams/data_source_stream.h"
+#include "banks/streams/input_stream.h"
 #include "banks/streams/file_helpers.h"
 #include "tests/banks/recording_file_functions.h"
 #include "tests/support/temp_dir.h"
@@ -281,6 +282,41 @@ TEST(FileHelpersTest, NameHelpers) {
   EXPECT_STREQ(ToBackslashPath("a/b\\c/d").CStr(), "a\\b\\c\\d");
   EXPECT_STREQ(ToBackslashPath("plain").CStr(), "plain");
   EXPECT_TRUE(ToBackslashPath("").IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Written(const QOStrStream& out) {
+  return std::string(out.GetData(), static_cast<size_t>(out.GetTotal()));
+}
+
+TEST(QOStrStreamWriteFromStream, CopiesAtThePositionAndFillsPastTheInputsEnd) {
+  QOStrStream out;
+  out.Write("head", 4);
+  const std::string input = PatternBytes(10000, 3);
+  QIStrStream in(input.data(), static_cast<int32_t>(input.size()));
+  EXPECT_EQ(out.WriteFromStream(in, 10000), 10000u);
+  EXPECT_EQ(out.Tell(), 10004u);
+  EXPECT_EQ(Written(out), "head" + input);
+  // Past the input's end: what it lacked reads as 0xFF, and the count says so.
+  QIStrStream shortInput("ab", 2);
+  EXPECT_EQ(out.WriteFromStream(shortInput, 4), 2u);
+  EXPECT_EQ(Written(out).substr(10004), std::string("ab\xFF\xFF", 4));
+  // Written over earlier bytes, the length stays.
+  out.Seek(0);
+  QIStrStream over("HE", 2);
+  EXPECT_EQ(out.WriteFromStream(over, 2), 2u);
+  EXPECT_EQ(out.GetTotal(), 10008u);
+  EXPECT_EQ(Written(out).substr(0, 4), "HEad");
+}
+
+TEST(QOStrStreamWriteFromStream, ARefusedHugeCopyWritesNothing) {
+  QOStrStream out;
+  QIStrStream in("x", 1);
+  EXPECT_EQ(out.WriteFromStream(in, uint64_t{1} << 40), 0u);
+  EXPECT_EQ(out.GetTotal(), 0u);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ class CharacterSaveQueue {
   // Records queued or batches closed and not yet acknowledged by the save
   // thread.
   bool HasUnacknowledged() const;
+  size_t UnacknowledgedBatches() const { return unacknowledged_.load(std::memory_order_acquire); }
   void Acknowledge() { unacknowledged_.fetch_sub(1, std::memory_order_acq_rel); }
 
   int32_t LastKind() const;

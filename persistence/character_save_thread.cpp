@@ -42,9 +42,23 @@ bool CharacterSaveThread::IsPendingRequest() const {
   return queue_.HasUnacknowledged() || outboxBatches_.load(std::memory_order_acquire) > 0;
 }
 
-void CharacterSaveThread::WaitForIdle() {
+void CharacterSaveThread::WaitForIdle(const std::atomic<bool>* cancelled) {
   std::unique_lock hold(stateMutex_);
-  stateChanged_.wait(hold, [this] { return idle_ || ended_; });
+  stateChanged_.wait(hold, [this, cancelled] {
+    return idle_ || ended_ || (cancelled != nullptr && cancelled->load(std::memory_order_acquire));
+  });
+}
+
+bool CharacterSaveThread::WaitForAcknowledged(std::chrono::milliseconds limit) {
+  std::unique_lock hold(stateMutex_);
+  return stateChanged_.wait_for(hold, limit, [this] {
+    return ended_ || (idle_ && queue_.UnacknowledgedBatches() == 0);
+  });
+}
+
+void CharacterSaveThread::WakeWaiters() {
+  { const std::lock_guard hold(stateMutex_); }
+  stateChanged_.notify_all();
 }
 
 bool CharacterSaveThread::IsIdle() const {

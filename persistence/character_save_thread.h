@@ -47,8 +47,14 @@ class CharacterSaveThread final : public zrn::CThread {
   // Some batch is closed and not acknowledged yet (queued, held or in the
   // outbox): a character loaded now could be stale.
   bool IsPendingRequest() const;
-  // The save-idle event: nothing held. Load threads wait on it.
-  void WaitForIdle();
+  // The save-idle event: nothing held. Load threads wait on it; a wait
+  // given a cancel flag also ends once the flag is set and WakeWaiters
+  // called.
+  void WaitForIdle(const std::atomic<bool>* cancelled = nullptr);
+  void WakeWaiters();
+  // Waits at most the limit until every batch closed so far is
+  // acknowledged (or kept in the outbox); false when the limit passed.
+  bool WaitForAcknowledged(std::chrono::milliseconds limit);
   bool IsIdle() const;
 
  protected:

@@ -185,6 +185,7 @@ void ServerLoginQueue::RequestCharacterLoad(const std::string& path, const std::
     return;
   }
   requests_[player] = server_.Environment().game.Storage().StartLoad(path, uid, record->name);
+  if (requests_[player]) requests_[player]->player = player;
 }
 
 void ServerLoginQueue::SendMissionFile(int32_t player) {

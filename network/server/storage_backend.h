@@ -18,6 +18,8 @@
 class CharacterLoadRequest {
  public:
   virtual ~CharacterLoadRequest() = default;
+  // The requesting player's network id, for the back end's log lines.
+  int32_t player = 0;
 };
 
 // What the back end's answer to a character request writes.

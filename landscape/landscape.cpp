@@ -276,41 +276,6 @@ void Landscape::ReleaseObjectRecords() {
   if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
 }
 
-void Landscape::TouchObjectList(int x, int z) {
-  ObjectListFull* list = _objectGrid.Get(x, z);
-  if (list == nullptr || _objectIndex == nullptr) return;
-  list->SetUseCount(list->UseCount() + 1);
-  if (_objectListCache != nullptr) _objectListCache->Remove(*list);
-}
-
-void Landscape::ReleaseObjectList(int x, int z) {
-  ObjectListFull* list = _objectGrid.Get(x, z);
-  // Without a record index uses are not counted (TouchObjectList), so none
-  // ends here: the cell's objects stay.
-  if (list == nullptr || _objectIndex == nullptr) return;
-  if (_objectIndex != nullptr && _objectIndex->HasRecords(x, z) && _objectListCache != nullptr) {
-    _objectListCache->Add(*list, x, z, ObjectListMemorySize(*list));
-    list->SetUseCount(list->UseCount() - 1);
-    return;
-  }
-  list->SetUseCount(std::max(list->UseCount() - 1, 0));
-  if (list->UseCount() > 0) return;
-  UnloadWorldObjects(*list);
-  if (list->Empty()) _objectGrid.Set(x, z, nullptr);
-}
-
-void Landscape::CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded) {
-  list.SetUseCount(list.UseCount() - 1);
-  if (!unloaded) return;
-  if (list.UseCount() > 0) {
-    LstF("RefCount %d for %d, %d", list.UseCount(), x, z);
-    ErrF("%s", "Release expected to be done");
-    return;
-  }
-  UnloadWorldObjects(list);
-  if (list.Empty()) _objectGrid.Set(x, z, nullptr);
-}
-
 void Landscape::CachedMapObjectListLeft(int x, int z, bool unloaded) {
   if (unloaded) _mapObjectGrid.Set(x, z, nullptr);
 }

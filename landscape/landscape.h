@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -29,6 +30,7 @@
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
+#include "landscape/static_entity_index.h"
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
 #include "objects/object_landscape.h"
@@ -38,6 +40,7 @@
 
 class Engine;
 class ParamEntry;
+class QIStream;
 class SerializeBinStream;
 class LandscapeWorld;
 class EntityType;
@@ -126,14 +129,81 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // the world file hands the list to the cache; of any other cell, it
   // unloads the list's static objects and frees a list left empty.
   void ReleaseObjectList(int x, int z);
-  // A use of cell (x, z)'s list. Mode 0 and 1 lock a list that is in use
-  // (or cached); mode 2 never locks and never hands the list back. Lists
-  // are not yet read from the world file on first use: a cell has what was
-  // filed in it, and the reference is then unlocked.
+  // A use of cell (x, z)'s list. Mode 0 reads the cell's records from the
+  // world file when its list is not loaded; mode 1 only when the file data
+  // and the models are there already; mode 2 never reads, never locks and
+  // never hands the list back. A reference that could not load is unlocked.
   ObjectListRef UseObjects(int x, int z, int mode);
+  // Reads the cell's records and creates its objects unless its list is
+  // loaded; with wait, only when the data is ready. Whether the list is
+  // loaded, holding one more use for the caller then.
+  bool LoadObjects(int x, int z, bool wait);
+  // 1 ready (no records, no lists on demand, or in use), 2 loaded now (into
+  // the cache), 0 not ready: the frame's budget for landscape objects is
+  // spent or the data is not there yet. (IsCellReady asks this.)
+  int CellReadiness(int priority, int x, int z);
+  // Asks for the file range and the models it names; whether all are there.
+  bool DoPreloadObjects(int priority, int x, int z, int32_t start, int32_t end);
+  // Where the cell's records lie in the world file: start and end (both -1
+  // without an index).
+  std::pair<int32_t, int32_t> CellObjectDataRange(int x, int z) const;
   // Drops the cell's list when it is empty and not in use.
   void FreeObjectList(int x, int z);
+  // Ends a use as the last reference's release would: the last one hands
+  // the list back, others only count down.
+  void ReleaseObjectListIfUnused(int x, int z);
+  // The same, for a cell holding a static-id object only (the World's hold
+  // on a cell, see TouchCellIfStatic).
+  void DropObjectListUse(int x, int z);
+  // One more use of a loaded list while objects load on demand (a static
+  // object's use of its cell).
+  void TouchObjectCell(int x, int z);
+  // Takes the cell (reading it when needed) and keeps one use when it holds
+  // a static-id object.
+  void TouchCellIfStatic(int x, int z);
+  // True without lists on demand, else while the cell's list has a use.
+  bool IsCellLoaded(int x, int z) const;
+  // Every loaded cell's objects refresh what they derive from their state.
+  void RefreshLoadedObjects();
   bool HasObjectIndex() const { return _objectIndex != nullptr; }
+  bool ObjectsOnDemand() const { return _objectsOnDemand; }
+
+  // --- loading a world ---
+  // Opens the file through the banks (then the data root) and reads it:
+  // 0, or 12 after the fatal "Cannot load world '%s'" when it does not open
+  // or is no world file. A file refused after its header leaves the
+  // Landscape as the reader left it (its lines say why).
+  int LoadWorld(const char* fileName, const ParamEntry* worldClass);
+  // Reads the world from the stream, which the Landscape keeps for the
+  // cells read on first use; false when it is no "OPRW" file.
+  bool ReadWorldFile(std::unique_ptr<QIStream> stream, const ParamEntry* worldClass);
+  // Starts the file server's reading of a file the world needs soon;
+  // whether it is there now (a name without a dot: at once).
+  bool PreloadFile(const char* fileName);
+  // The terrain texture entry of the index from a file name: a ".qwmat"
+  // name (any case) gives its material, no extension an empty entry,
+  // another extension is reported and left empty. Index 0 stays empty.
+  void SetTerrainTexture(int index, const std::string& fileName);
+  // Whether the cell's records name a model whose type must exist for the
+  // life of the world.
+  bool CellHasPermanentObjects(int x, int z);
+  // Calls the callback for every object of every loaded cell (x outer, z
+  // inner) until it answers true; whether one did.
+  bool ForEachLoadedObject(const std::function<bool(Object&)>& callback);
+  // The houses' states from the economy's storage file: the houses
+  // applied, -1 without a readable stream.
+  int LoadHousesFromStorage(SerializeBinStream& stream);
+  // Writes every loaded building's house record and the end marker; the
+  // records written.
+  int SaveHousesToStorage(SerializeBinStream& stream);
+  // The world's area map of the economy's flags; false when the file does
+  // not open or no reader of such maps is present.
+  bool LoadAreaMap(const char* fileName);
+  const std::vector<StaticEntityRecord>& StaticEntityRecords() const { return _staticEntityRecords; }
+  const StaticEntityIndex& StaticEntities() const { return _staticEntityIndex; }
+  // The world file kept open for the cells read on first use; null before
+  // a load.
+  QIStream* WorldFile() const { return _worldFile.get(); }
   // What the cache calls when its use of a list ends.
   void CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded);
   void CachedMapObjectListLeft(int x, int z, bool unloaded);
@@ -342,8 +412,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void LinkStaticObject(Object& object) override;
   void AddCellRef(int32_t x, int32_t z) override { TouchObjectList(x, z); }
   void ReleaseCellRef(int32_t x, int32_t z) override { ReleaseObjectList(x, z); }
-  bool IsCellInUse(int32_t x, int32_t z) const override;
-  bool IsCellReady(int32_t x, int32_t z, int32_t budget) override;
+  bool IsCellInUse(int32_t x, int32_t z) const override { return IsCellLoaded(x, z); }
+  bool IsCellReady(int32_t x, int32_t z, int32_t priority) override { return CellReadiness(priority, x, z) != 0; }
 
   // Hands out the next object id.
   int64_t NewObjectId() { return ++_lastObjectId; }
@@ -402,6 +472,15 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::string _worldName;
   // What the cloud drawing keeps between frames.
   std::unique_ptr<CloudsCache> _clouds;
+  // The open world file; replaced by each load.
+  std::unique_ptr<QIStream> _worldFile;
+  // How the last read of a world file ended.
+  LSError _worldFileError = LSOK;
+  // Per model name of the file, whether it was refused (a path outside the
+  // data root): its records create nothing.
+  std::vector<bool> _refusedModels;
+  std::vector<StaticEntityRecord> _staticEntityRecords;
+  StaticEntityIndex _staticEntityIndex;
 
  private:
   // An empty index of the land range: every cell -1.
@@ -435,6 +514,18 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Object* FindInCell(int64_t objectId, int x, int z) const;
   // Removes the list's world-file objects, forgetting their cells.
   void UnloadWorldObjects(ObjectListFull& list);
+  // The last use of the cell's list ends: a cell with records hands it to
+  // the cache, any other unloads it.
+  void HandBackObjectList(int x, int z, ObjectListFull& list);
+  // Reads the records of the cell into its list (one use taken already).
+  void ReadCellObjects(int x, int z, ObjectListFull& list, int32_t start, int32_t end);
+  // What follows the world file's reading: texture preloads, the records of
+  // the typed placements, the permanent objects, the derived data.
+  void CompleteWorldLoad();
+  void BuildStaticEntityRecords();
+  // Whether records may create objects of the model index.
+  bool IsUsableModel(int32_t index) const;
+  void CreatePermanentObjects();
 
   // The cell each filed object was filed in, so that an object that is not
   // where its position says is found without a walk over the grid.

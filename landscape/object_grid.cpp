@@ -286,17 +286,6 @@ void Landscape::LinkStaticObject(Object& object) {
   AddObjectToCell(object, x, z, false);
 }
 
-bool Landscape::IsCellInUse(int32_t x, int32_t z) const {
-  if (!InGrid(x, z)) return false;
-  const ObjectListFull* const list = _objectGrid.Get(x, z);
-  return list != nullptr && list->UseCount() > 0;
-}
-
-bool Landscape::IsCellReady(int32_t x, int32_t z, int32_t /*budget*/) {
-  // Without lists loaded on demand every cell's objects are in memory.
-  return InGrid(x, z);
-}
-
 namespace {
 
 NetworkObject* FindStaticMapObjectInLandscape(int64_t objectId) {

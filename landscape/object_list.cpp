@@ -214,6 +214,8 @@ std::pair<int, int> ObjectListFull::RemoveWorldObjects() {
     Remove(index);
   }
   --useCount_;
+  fileObjectsLoaded_ = false;
+  fileObjectsMemory_ = 0;
   return lastCell;
 }
 
@@ -231,7 +233,7 @@ void ObjectListHolder::Release() {
 }
 
 size_t ObjectListMemorySize(const ObjectListFull& list) {
-  return sizeof(ObjectListFull) + list.Objects().capacity() * sizeof(Ref<Object>);
+  return sizeof(ObjectListFull) + list.Objects().capacity() * sizeof(Ref<Object>) + list.FileObjectsMemory();
 }
 
 void ObjectListCache::OnLeave(ObjectListFull& list, int x, int z, bool unloaded) {

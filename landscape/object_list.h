@@ -87,6 +87,16 @@ class ObjectListFull {
 
   int UseCount() const { return useCount_; }
   void SetUseCount(int count) { useCount_ = count; }
+  // Whether the world file's records of the cell are in the list (until
+  // its world objects are removed), and what their objects take.
+  bool FileObjectsLoaded() const { return fileObjectsLoaded_; }
+  void SetFileObjectsLoaded(bool loaded, size_t memory) {
+    fileObjectsLoaded_ = loaded;
+    fileObjectsMemory_ = memory;
+  }
+  size_t FileObjectsMemory() const { return fileObjectsMemory_; }
+  // The objects with a static id.
+  int CountStaticIds() const { return static_cast<int>(byId_.size()); }
   const Vector3& BoxMin() const { return bboxMin_; }
   const Vector3& BoxMax() const { return bboxMax_; }
   const Vector3& Centre() const { return centre_; }
@@ -104,6 +114,8 @@ class ObjectListFull {
   // The static-id objects by id, so that id checks do not scan the cell.
   std::unordered_map<int64_t, Object*> byId_;
   int useCount_ = 0;
+  bool fileObjectsLoaded_ = false;
+  size_t fileObjectsMemory_ = 0;
   Vector3 bboxMin_;
   Vector3 bboxMax_;
   Vector3 centre_;

@@ -33,6 +33,6 @@ class MapObjectListCache final : public CellListCache<MapObjectList> {
   Landscape& owner_;
 };
 
-// What the object-list cache charges a list: the list itself and its
-// entries' capacity.
+// What the object-list cache charges a list: the list itself, its
+// entries' capacity and the objects read from the world file.
 size_t ObjectListMemorySize(const ObjectListFull& list);

@@ -50,15 +50,3 @@ void ObjectListRef::Release() {
   }
   if (list->Empty() && list->UseCount() <= 0) landscape->FreeObjectList(x_, z_);
 }
-
-ObjectListRef Landscape::UseObjects(int x, int z, int mode) {
-  ObjectListFull* const list = InGrid(x, z) ? _objectGrid.Get(x, z) : nullptr;
-  if (mode == 2) return ObjectListRef(list, false, nullptr, x, z);
-  if (_objectIndex == nullptr) return ObjectListRef(list, false, this, x, z);
-  if (list != nullptr && list->UseCount() >= 1) return ObjectListRef(list, true, this, x, z);
-  // Reading a cell's records from the world file when first asked comes
-  // with lists loaded on demand; until then the cell has what was filed.
-  return ObjectListRef(list, false, this, x, z);
-}
-
-void Landscape::FreeObjectList(int x, int z) { DropListIfUnused(x, z); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "banks/serialize_bin_stream.h"
@@ -46,23 +47,44 @@ uint8_t ObjectCellFlagByte(const WorldObject& object) {
   return kind.empty() ? 0 : 3;
 }
 
+void ReadObjectRecordRange(SerializeBinStream& stream, int32_t start, int32_t end, std::vector<ObjectRecord>& records) {
+  records.clear();
+  if (start < 0 || start >= end) return;
+  QIStream& in = *stream.GetLoadStream();
+  in.Seek(static_cast<uint64_t>(start));
+  if (stream.GetError() != LSOK) return;
+  // Only whole records inside both the range and the file.
+  const uint64_t size = in.GetDataSize();
+  const uint64_t last = std::min<uint64_t>(static_cast<uint64_t>(end), size);
+  const uint64_t first = std::min<uint64_t>(static_cast<uint64_t>(start), size);
+  records.reserve(static_cast<size_t>((last - first) / kObjectRecordSize));
+  uint64_t at = first;
+  while (at + kObjectRecordSize <= last) {
+    char bytes[kObjectRecordSize];
+    if (in.Read(bytes, kObjectRecordSize) != static_cast<uint64_t>(kObjectRecordSize)) break;
+    ObjectRecord& record = records.emplace_back();
+    std::memcpy(&record.fileId, bytes, 4);
+    std::memcpy(&record.modelIndex, bytes + 4, 4);
+    // The aside, up and direction axes, then the position.
+    float values[12];
+    std::memcpy(values, bytes + 8, sizeof values);
+    for (int column = 0; column < 3; ++column) {
+      record.transform.orientation.SetColumn(
+          column, Vector3(values[3 * column], values[3 * column + 1], values[3 * column + 2]));
+    }
+    record.transform.position = Vector3(values[9], values[10], values[11]);
+    std::memcpy(&record.shapeFlags, bytes + 56, 4);
+    at += kObjectRecordSize;
+  }
+}
+
 bool ReadCellObjectRecords(SerializeBinStream& stream, const ObjectRectIndex& index, int x, int z,
                            std::vector<ObjectRecord>& records) {
   records.clear();
   if (!index.HasRecords(x, z)) return true;
-  stream.SeekG(index.Start(x, z));
-  const int32_t end = index.End(x, z);
-  while (stream.GetError() == LSOK && stream.ReportFileNotReadable() < end) {
-    if (!stream.CountFits(1, kObjectRecordSize - 4)) return false;
-    ObjectRecord record;
-    stream.Transfer(record.fileId);
-    stream.Transfer(record.modelIndex);
-    stream.TransferMatrix4(record.transform);
-    if (record.fileId < 0) continue;
-    stream.Transfer(record.shapeFlags);
-    records.push_back(record);
-  }
-  return stream.GetError() == LSOK;
+  ReadObjectRecordRange(stream, index.Start(x, z), index.End(x, z), records);
+  std::erase_if(records, [](const ObjectRecord& record) { return record.fileId < 0; });
+  return stream.GetError() == LSOK && !stream.GetLoadStream()->IsFail();
 }
 
 bool ReadCellMapObjectBytes(SerializeBinStream& stream, const MapObjectRectIndex& index, int x, int z,

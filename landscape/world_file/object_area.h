@@ -140,9 +140,11 @@ struct ObjectAreaLayout {
 // The cell flag byte of one object, for the preload flags of the file.
 uint8_t ObjectCellFlagByte(const WorldObject& object);
 
+// The whole 60-byte records of the range [start, end) that lie inside the
+// file, records with a negative id (terminators) among them.
+void ReadObjectRecordRange(SerializeBinStream& stream, int32_t start, int32_t end, std::vector<ObjectRecord>& records);
 // Reads the object records of a cell from an open world file. A record
-// with a negative id is skipped (its model index and transform with it).
-// False on a read error.
+// with a negative id is skipped whole. False on a read error.
 bool ReadCellObjectRecords(SerializeBinStream& stream, const ObjectRectIndex& index, int x, int z,
                            std::vector<ObjectRecord>& records);
 // The bytes of a cell's map-object records.

@@ -296,9 +296,14 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     stream.TransferBinary(&ignored, 1);
   }
   const std::vector<int> canonical = CanonicalTextureIndexes(names);
+  // The textures' files are asked for first, so that the file server reads
+  // them while the entries are made.
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (canonical[i] == static_cast<int>(i)) landscape_.PreloadFile(names[i].name.c_str());
+  }
   scenery._textures.assign(names.size(), {});
   for (size_t i = 0; i < names.size(); ++i) {
-    if (canonical[i] == static_cast<int>(i)) scenery._textures[i] = names[i];
+    if (canonical[i] == static_cast<int>(i)) landscape_.SetTerrainTexture(static_cast<int>(i), names[i].name);
   }
   for (int z = 0; z < land; ++z) {
     for (int x = 0; x < land; ++x) {

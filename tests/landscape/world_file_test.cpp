@@ -37,7 +37,7 @@ class WorldFileTest : public vorn::test::LandscapeFixture {
         landscape._cellLayer(x, z) = static_cast<int8_t>((x + z) % 4 - 1);
       }
     }
-    scenery._textures = {{"sampleisland\\data\\grass.paa"}, {"sampleisland\\data\\sand.paa"}};
+    scenery._textures = {{"sampleisland\\data\\grass.qwmat"}, {"sampleisland\\data\\sand.qwmat"}};
     for (int z = 0; z < 16; ++z) {
       for (int x = 0; x < 16; ++x) {
         scenery._texIndex.Set(x, z, x < 8 ? 0 : 1);

@@ -242,11 +242,12 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
   // An island: a coast below the sea and ground well above it.
   EXPECT_LT(a._minHeight, -5.0f);
   EXPECT_GT(a._maxHeight, 20.0f);
-  ASSERT_EQ(a._textures.size(), 2u);
+  ASSERT_EQ(a._textures.size(), 3u);
   for (int z = 0; z < 16; ++z) {
     for (int x = 0; x < 16; ++x) ASSERT_EQ(a._texIndex.Get(x, z), b._texIndex.Get(x, z));
   }
-  EXPECT_EQ(a._texIndex.Get(0, 0), 1);  // sand in the sea
+  EXPECT_EQ(a._texIndex.Get(0, 0), 2);  // sand in the sea
+  EXPECT_EQ(a._texIndex.Get(8, 8), 1);  // grass inland
 
   size_t objects = 0;
   for (int z = 0; z < 16; ++z) {

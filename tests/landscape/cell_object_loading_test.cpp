@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "landscape/landscape.h"
+#include "models/frame_duration_predictor.h"
+#include "tests/landscape/world_loading_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace cell_object_loading_test {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+class CellObjectLoadingTest : public vorn::test::WorldLoadingFixture {
+ protected:
+  void TearDown() override {
+    GetFrameDurationPredictor().Reset(0.0f);
+    WorldLoadingFixture::TearDown();
+  }
+  // The file offset of the cell's first record.
+  int32_t RecordStart(const Landscape& landscape, int x, int z) const { return landscape._objectIndex->Start(x, z); }
+  std::vector<char> Patched(std::vector<char> bytes, size_t at, int32_t value) {
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return bytes;
+  }
+};
+
+TEST_F(CellObjectLoadingTest, ACellIsReadOnFirstUseOnceAndWaitsInTheCacheAfterItsLastUse) {
+  Landscape& world = ReadWorld(WriteWorld());
+  ASSERT_TRUE(world.ObjectsOnDemand());
+  EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+  EXPECT_FALSE(world.IsCellLoaded(0, 0));
+  ObjectListFull* first = nullptr;
+  {
+    const ObjectListRef cell = world.UseObjects(0, 0, 0);
+    ASSERT_FALSE(cell.IsNull());
+    EXPECT_TRUE(cell.Locked());
+    EXPECT_EQ(cell->UseCount(), 1);
+    EXPECT_EQ(FileIds(cell.Get()), (std::vector<int32_t>{3, 7, 12}));
+    EXPECT_GT(probe_->reads, 0);
+    EXPECT_TRUE(world.IsCellLoaded(0, 0));
+    first = cell.Get();
+  }
+  // Released, the cache holds the list's one use.
+  ASSERT_EQ(world._objectGrid.Get(0, 0), first);
+  EXPECT_EQ(first->UseCount(), 1);
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*first));
+  probe_->reads = 0;
+  {
+    const ObjectListRef again = world.UseObjects(0, 0, 0);
+    EXPECT_EQ(again.Get(), first);
+    EXPECT_EQ(again->UseCount(), 1);
+    EXPECT_FALSE(world.ObjectListsCached()->Contains(*first));
+    EXPECT_EQ(FileIds(again.Get()), (std::vector<int32_t>{3, 7, 12}));
+  }
+  EXPECT_EQ(probe_->reads, 0);
+}
+
+TEST_F(CellObjectLoadingTest, AFreedListLeavesItsCellAndIsReadAgainWithTheSameIds) {
+  Landscape& world = ReadWorld(WriteWorld());
+  std::vector<int64_t> ids;
+  { ids = StaticIds(world.UseObjects(0, 0, 0).Get()); }
+  ASSERT_EQ(ids.size(), 3u);
+  world.ObjectListsCached()->FreeAll();
+  EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+  probe_->reads = 0;
+  const ObjectListRef again = world.UseObjects(0, 0, 0);
+  EXPECT_GT(probe_->reads, 0);
+  EXPECT_EQ(StaticIds(again.Get()), ids);
+}
+
+TEST_F(CellObjectLoadingTest, ModesThatMayNotReadLeaveTheCellAsItWas) {
+  Landscape& world = ReadWorld(WriteWorld());
+  {
+    const ObjectListRef never = world.UseObjects(0, 0, 2);
+    EXPECT_TRUE(never.IsNull());
+    EXPECT_FALSE(never.Locked());
+  }
+  // The file range is not ready yet: mode 1 asks for it and comes back.
+  probe_->ready = false;
+  {
+    const ObjectListRef later = world.UseObjects(0, 0, 1);
+    EXPECT_TRUE(later.IsNull());
+  }
+  EXPECT_EQ(probe_->reads, 0);
+  EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+  // A model still to come makes the cell wait as well.
+  probe_->ready = true;
+  types_.loaded.erase("tree.p3d");
+  types_.modelsReady = false;
+  EXPECT_TRUE(world.UseObjects(0, 0, 1).IsNull());
+  EXPECT_EQ(types_.preloaded, (std::vector<std::string>{"tree.p3d"}));
+  types_.modelsReady = true;
+  EXPECT_EQ(FileIds(world.UseObjects(0, 0, 1).Get()), (std::vector<int32_t>{3, 7, 12}));
+}
+
+TEST_F(CellObjectLoadingTest, ReadinessFollowsTheRecordsTheDataAndTheFrameBudget) {
+  Landscape& world = ReadWorld(WriteWorld());
+  GetFrameDurationPredictor().Reset(0.1f);
+  // A cell whose records start where they end is ready at once and gets
+  // no list from loading.
+  EXPECT_EQ(world.CellObjectDataRange(3, 3).first, world.CellObjectDataRange(3, 3).second);
+  EXPECT_EQ(world.CellReadiness(1, 3, 3), 1);
+  EXPECT_FALSE(world.LoadObjects(3, 3, false));
+  EXPECT_EQ(world._objectGrid.Get(3, 3), nullptr);
+  // The budget used up: not ready though the data is there.
+  GetFrameDurationPredictor().Reset(0.0f);
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 0);
+  EXPECT_EQ(probe_->reads, 0);
+  GetFrameDurationPredictor().Reset(0.1f);
+  probe_->ready = false;
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 0);
+  probe_->ready = true;
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 2);
+  const ObjectListFull* const cached = world._objectGrid.Get(0, 0);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*cached));
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 1);
+}
+
+TEST_F(CellObjectLoadingTest, ATerminatorRecordIsSkippedWholeAndTheNextRecordsReadAsWritten) {
+  Landscape& probe = ReadWorld(WriteWorld());
+  std::vector<int64_t> written;
+  std::vector<Vector3> positions;
+  {
+    const ObjectListRef cell = probe.UseObjects(0, 0, 0);
+    written = StaticIds(cell.Get());
+  }
+  const int32_t start = RecordStart(probe, 0, 0);
+  int32_t firstId = 0;
+  std::memcpy(&firstId, bytes_->data() + start, sizeof firstId);
+  Landscape& world = ReadWorld(Patched(*bytes_, static_cast<size_t>(start), -1));
+  RecordingFrameFunctions recorder;
+  const ObjectListRef cell = world.UseObjects(0, 0, 0);
+  EXPECT_EQ(recorder.Texts(Slot::ErrF), (std::vector<std::string>{"Terminator (-1) reached on (0,0)"}));
+  ASSERT_EQ(cell->Size(), 2u);
+  for (const Ref<Object>& object : cell->Objects()) {
+    EXPECT_NE(object->CreationId(), firstId);
+    EXPECT_NE(std::find(written.begin(), written.end(), object->GetObjectIdValue()), written.end());
+    // Read 4 bytes off, the transform would not be the file's.
+    EXPECT_NEAR(object->GetVisualState().Position().y, 0.0f, 1e-4f);
+    EXPECT_LT(object->GetVisualState().Position().x, 10.0f);
+  }
+}
+
+TEST_F(CellObjectLoadingTest, ARecordNamingNoModelOfTheFileIsSkippedWithOneLineNamingTheCell) {
+  Landscape& probe = ReadWorld(WriteWorld());
+  const int32_t start = RecordStart(probe, 0, 0);
+  for (const int32_t index : {-2, 4, 1000000}) {
+    SCOPED_TRACE(index);
+    Landscape& world = ReadWorld(Patched(*bytes_, static_cast<size_t>(start) + 4, index));
+    RecordingFrameFunctions recorder;
+    const ObjectListRef cell = world.UseObjects(0, 0, 0);
+    EXPECT_EQ(cell->Size(), 2u);
+    EXPECT_EQ(recorder.Texts(Slot::LstF),
+              (std::vector<std::string>{"World file test.wrp: 1 object records of cell 0,0 name no model of the file"}));
+  }
+}
+
+TEST_F(CellObjectLoadingTest, AListHoldingAChangedStaticObjectIsNotUnloadedByTheCache) {
+  Landscape& world = ReadWorld(WriteWorld());
+  Object* damaged = nullptr;
+  {
+    const ObjectListRef cell = world.UseObjects(0, 0, 0);
+    damaged = cell->At(0);
+    damaged->SetDamageRaw(0.5f);
+  }
+  world.ObjectListsCached()->FreeAll();
+  const ObjectListFull* const kept = world._objectGrid.Get(0, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Size(), 3u);
+  EXPECT_FALSE(world.ObjectListsCached()->Contains(*kept));
+  probe_->reads = 0;
+  {
+    const ObjectListRef again = world.UseObjects(0, 0, 0);
+    EXPECT_EQ(again.Get(), kept);
+    EXPECT_EQ(again->Size(), 3u);
+    EXPECT_EQ(again->At(0), damaged);
+    EXPECT_GT(damaged->GetDamage(), 0.4f);
+  }
+  EXPECT_EQ(probe_->reads, 0);
+  // Repaired, the next pass of the cache unloads it.
+  damaged->ResetDamage();
+  world.ObjectListsCached()->FreeAll();
+  EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+}
+
+TEST_F(CellObjectLoadingTest, UsesTakenForTheWorldEndOnlyForCellsWithStaticObjects) {
+  Landscape& world = ReadWorld(WriteWorld());
+  world.TouchCellIfStatic(0, 0);
+  ObjectListFull* const held = world._objectGrid.Get(0, 0);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->UseCount(), 1);
+  EXPECT_FALSE(world.ObjectListsCached()->Contains(*held));
+  world.DropObjectListUse(0, 0);
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*held));
+  // A cell without records keeps nothing.
+  world.TouchCellIfStatic(4, 4);
+  EXPECT_EQ(world._objectGrid.Get(4, 4), nullptr);
+}
+
+TEST_F(CellObjectLoadingTest, EveryLoadedObjectIsVisitedUntilTheCallbackStops) {
+  Landscape& world = ReadWorld(WriteWorld());
+  const ObjectListRef a = world.UseObjects(0, 0, 0);
+  const ObjectListRef b = world.UseObjects(7, 1, 0);
+  std::vector<int32_t> seen;
+  EXPECT_FALSE(world.ForEachLoadedObject([&](Object& object) {
+    seen.push_back(object.CreationId());
+    return false;
+  }));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<int32_t>{3, 7, 12, 40}));
+  int visits = 0;
+  EXPECT_TRUE(world.ForEachLoadedObject([&](Object&) { return ++visits == 2; }));
+  EXPECT_EQ(visits, 2);
+}
+
+}  // namespace cell_object_loading_test

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "banks/bank.h"
+#include "banks/bank_registry.h"
+#include "banks/bank_services.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "landscape/landscape.h"
+#include "tests/landscape/landscape_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace sample_world_load_test {
+
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::Slot;
+
+class SampleWorldLoadTest : public vorn::test::LandscapeFixture {
+ protected:
+  void SetUp() override {
+    LandscapeFixture::SetUp();
+    std::string path = VORN_SAMPLE_WORLD_BANK;
+    path.erase(path.size() - 4);  // the bank is opened without ".pbo"
+    bank_ = new QFBank();
+    ASSERT_TRUE(bank_->OpenBankFile(path.c_str(), nullptr, nullptr)) << path;
+    ASSERT_TRUE(bank_->LoadHeaders());
+    banksWereEnabled_ = BanksEnabled();
+    SetBanksEnabled(true);
+    AddBank(bank_.Get());
+    const std::string text =
+        "class CfgWorlds { class SampleIsland { worldName = \"sampleisland\\sampleisland.wrp\"; }; };";
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    ASSERT_EQ(config_.ParseStream(in), LSOK);
+  }
+  void TearDown() override {
+    RemoveBank(bank_.Get());
+    SetBanksEnabled(banksWereEnabled_);
+    LandscapeFixture::TearDown();
+  }
+  const ParamEntry* WorldClass() {
+    const ParamEntryPtr worlds = config_.FindEntry("CfgWorlds");
+    const ParamEntryPtr world = worlds ? worlds->FindEntry("SampleIsland") : ParamEntryPtr();
+    return world ? &*world : nullptr;
+  }
+
+  Ref<QFBank> bank_;
+  bool banksWereEnabled_ = false;
+  ParamFile config_;
+};
+
+TEST_F(SampleWorldLoadTest, TheSampleIslandLoadsFromItsBankWithItsObjectsLeftInTheFile) {
+  Landscape& island = NewLandscape();
+  RecordingFrameFunctions recorder;
+  ASSERT_NE(WorldClass(), nullptr);
+  ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
+  const Scenery& scenery = island.GetScenery();
+  EXPECT_EQ(scenery._landRange, 16);
+  EXPECT_EQ(scenery._terrainRange, 128);
+  // The plateau the description levels at 20 m around the house.
+  EXPECT_EQ(island.SurfaceY(560.0f, 320.0f), 20.0f);
+  EXPECT_EQ(island.SurfaceY(575.0f, 335.0f), 20.0f);
+  ASSERT_TRUE(island.ObjectsOnDemand());
+  // The sample asks no cell to be there from the start.
+  for (int z = 0; z < 16; ++z) {
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(island._objectGrid.Get(x, z), nullptr) << x << "," << z;
+  }
+  // Its terrain materials are named records of the material bank.
+  ASSERT_EQ(scenery._textures.size(), 3u);
+  EXPECT_EQ(scenery._textures[0].material, nullptr);
+  ASSERT_NE(scenery._textures[1].material, nullptr);
+  EXPECT_STREQ(scenery._textures[1].material->GetName().CStr(), "sampleisland\\data\\grass.qwmat");
+  for (const Slot slot : {Slot::LstF, Slot::ErrF, Slot::ErrorMessage, Slot::Warning}) {
+    EXPECT_FALSE(recorder.Contains(slot, "kvmpas"));
+    EXPECT_FALSE(recorder.Contains(slot, "Cannot load world"));
+  }
+  // The house's cell is read when first used.
+  const auto [x, z] = island.ObjectCellOf(Vector3(560.0f, 20.0f, 320.0f));
+  const ObjectListRef cell = island.UseObjects(x, z, 0);
+  ASSERT_FALSE(cell.IsNull());
+  EXPECT_GE(cell->Size(), 1u);
+}
+
+TEST_F(SampleWorldLoadTest, AWorldThatDoesNotOpenOrIsRefusedCannotBeLoaded) {
+  // Missing, and names outside the data root, which are not opened.
+  const struct {
+    const char* name;
+  } cases[] = {{"sampleisland\\missing.wrp"}, {"..\\sampleisland\\sampleisland.wrp"}, {"c:\\worlds\\a.wrp"},
+               {"\\sampleisland\\sampleisland.wrp"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Landscape& island = NewLandscape();
+    RecordingFrameFunctions recorder;
+    EXPECT_EQ(island.LoadWorld(test.name, WorldClass()), 12);
+    EXPECT_EQ(recorder.Texts(Slot::ErrorMessage), (std::vector<std::string>{std::string("Cannot load world '") +
+                                                                             test.name + "'"}));
+  }
+}
+
+}  // namespace sample_world_load_test

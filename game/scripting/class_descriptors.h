@@ -16,13 +16,12 @@
 #include <new>
 #include <type_traits>
 
-#include "core/object_id.h"
+#include "objects/object.h"
 #include "src/script/classes/managed_classes.h"
 #include "src/script/vm/script_context.h"
 #include "src/script/vm/script_types.h"
 
 class EntityType;
-class LODShape;
 
 namespace game {
 
@@ -31,7 +30,7 @@ struct ScriptConstructParams {
   LODShape* model = nullptr;  // used when the type has no model of its own
   const EntityType* type = nullptr;
   bool createFlag = false;  // passed on to the native constructors that take it
-  ObjectId objectId;        // id -1 for a new object
+  CreationRecord id;        // creation id -1 for a new object
 };
 
 // The construction record of the instances made on this thread while the

@@ -3,8 +3,10 @@
 #include <map>
 #include <string>
 
+#include "entities/entity_type.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
+#include "objects/object_variants.h"
 
 namespace game {
 
@@ -35,6 +37,57 @@ void InstallFactory(std::string_view descriptorName, const Factory* factory) {
     return;
   }
   factories[std::string(descriptorName)] = factory;
+}
+
+// The model of a plain or typed object: the type's, else the record's.
+LODShape* TypeModelOrRecords(const ScriptConstructParams& params) {
+  LODShape* const typeModel = params.type != nullptr ? params.type->GetShape() : nullptr;
+  return typeModel != nullptr ? typeModel : params.model;
+}
+
+ObjectType* TypeOf(const ScriptConstructParams& params) {
+  // The object counts a use of its type; the type itself is not changed.
+  return const_cast<EntityType*>(params.type);
+}
+
+zrn::Instance* ConstructPlainObject(void* memory, const ScriptConstructParams& params) {
+  return new (memory) ::Object(TypeModelOrRecords(params), TypeOf(params), params.id, true);
+}
+
+zrn::Instance* ConstructTypedObject(void* memory, const ScriptConstructParams& params) {
+  return new (memory) ObjectTyped(TypeModelOrRecords(params), TypeOf(params), params.id);
+}
+
+template <typename Params>
+zrn::Instance* ConstructWindAnimated(void* memory, const ScriptConstructParams& params) {
+  return new (memory) ObjectWindAnimPar<Params>(params.model, TypeOf(params), params.id);
+}
+
+const NativeEntityFactory kPlainObjects{sizeof(::Object), &ConstructPlainObject};
+const NativeEntityFactory kTypedObjects{sizeof(ObjectTyped), &ConstructTypedObject};
+template <typename Params>
+const NativeEntityFactory kWindAnimated{sizeof(ObjectWindAnimPar<Params>), &ConstructWindAnimated<Params>};
+
+const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName) {
+  static const std::map<std::string_view, const NativeEntityFactory*> kBuiltIn = {
+      {"ObjectClass", &kPlainObjects},
+      {"CameraHolderClass", &kPlainObjects},
+      {"EntityAIClass", &kPlainObjects},
+      {"ObjectTypedClass", &kTypedObjects},
+      {"ProxyInventoryClass", &kTypedObjects},
+      {"SoundOnVehicleClass", &kTypedObjects},
+      {"TreeHardClass", &kWindAnimated<WindAnimParTreeHard>},
+      {"TreeSoftClass", &kWindAnimated<WindAnimParTreeSoft>},
+      {"BushHardClass", &kWindAnimated<WindAnimParBushHard>},
+      {"BushSoftClass", &kWindAnimated<WindAnimParBushSoft>},
+  };
+  const auto found = kBuiltIn.find(descriptorName);
+  return found != kBuiltIn.end() ? found->second : nullptr;
+}
+
+const NativeEntityFactory* EntityFactoryOf(std::string_view descriptorName) {
+  const NativeEntityFactory* const installed = FindFactory<NativeEntityFactory>(descriptorName);
+  return installed != nullptr ? installed : BuiltInEntityFactory(descriptorName);
 }
 
 }  // namespace
@@ -103,7 +156,7 @@ VORN_FACTORY_DESCRIPTOR(UIScriptedMenuClass, zrn::ManagedClass)
 
 #define VORN_ENTITY_DESCRIPTOR(Descriptor)                                             \
   zrn::Class* Descriptor##_new(const char* name, zrn::ScriptModule& module) {          \
-    return BindDescriptor<EntityDescriptor>(name, module, FindFactory<NativeEntityFactory>(#Descriptor)); \
+    return BindDescriptor<EntityDescriptor>(name, module, EntityFactoryOf(#Descriptor)); \
   }
 VORN_ENTITY_DESCRIPTOR(ObjectClass)
 VORN_ENTITY_DESCRIPTOR(ObjectTypedClass)
@@ -121,6 +174,31 @@ VORN_ENTITY_DESCRIPTOR(TransportClass)
 VORN_ENTITY_DESCRIPTOR(TankOrCarClass)
 VORN_ENTITY_DESCRIPTOR(BuildingClass)
 VORN_ENTITY_DESCRIPTOR(SoundOnVehicleClass)
+VORN_ENTITY_DESCRIPTOR(TreeHardClass)
+VORN_ENTITY_DESCRIPTOR(TreeSoftClass)
+VORN_ENTITY_DESCRIPTOR(BushHardClass)
+VORN_ENTITY_DESCRIPTOR(BushSoftClass)
+VORN_ENTITY_DESCRIPTOR(ItemTransmitterClass)
+VORN_ENTITY_DESCRIPTOR(MagazineClass)
+VORN_ENTITY_DESCRIPTOR(WeaponClass)
+VORN_ENTITY_DESCRIPTOR(ItemMegaphoneClass)
+VORN_ENTITY_DESCRIPTOR(ItemBookClass)
+VORN_ENTITY_DESCRIPTOR(ItemCompassClass)
+VORN_ENTITY_DESCRIPTOR(ItemGPSClass)
+VORN_ENTITY_DESCRIPTOR(ItemWatchClass)
+VORN_ENTITY_DESCRIPTOR(ItemRadioClass)
+VORN_ENTITY_DESCRIPTOR(ItemMapClass)
+VORN_ENTITY_DESCRIPTOR(ItemOpticsClass)
+VORN_ENTITY_DESCRIPTOR(ItemSuppressorClass)
+VORN_ENTITY_DESCRIPTOR(ItemGrenadeClass)
+VORN_ENTITY_DESCRIPTOR(ClothingClass)
+VORN_ENTITY_DESCRIPTOR(LightAIClass)
+VORN_ENTITY_DESCRIPTOR(ZombieClass)
+VORN_ENTITY_DESCRIPTOR(AnimalClass)
+VORN_ENTITY_DESCRIPTOR(FountainClass)
+VORN_ENTITY_DESCRIPTOR(ChurchClass)
+VORN_ENTITY_DESCRIPTOR(PASBroadcasterClass)
+VORN_ENTITY_DESCRIPTOR(StaticTransmitterClass)
 #undef VORN_ENTITY_DESCRIPTOR
 
 }  // namespace game

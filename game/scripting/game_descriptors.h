@@ -16,7 +16,12 @@ namespace game {
 // The factory of the native entity objects behind the descriptor of that
 // name ("ObjectClass", "ManClass" ...), installed by the layer that builds
 // them before the scripts compile; null removes it. Until one is installed
-// instances of that kind are refused.
+// instances of that kind are refused, but for the objects of the layers
+// below the scripts, which are built in: plain objects ("ObjectClass",
+// "CameraHolderClass", "EntityAIClass"), typed ones ("ObjectTypedClass",
+// "ProxyInventoryClass", "SoundOnVehicleClass") and the four kinds of
+// wind-animated vegetation ("TreeHardClass" ...). An installed factory
+// takes the place of a built-in one.
 void InstallNativeEntityFactory(std::string_view descriptorName,
                                 const NativeEntityFactory* factory);
 // The same for the script-owned native objects built above the scripts
@@ -75,6 +80,32 @@ VORN_GAME_DESCRIPTOR(TransportClass)
 VORN_GAME_DESCRIPTOR(TankOrCarClass)
 VORN_GAME_DESCRIPTOR(BuildingClass)
 VORN_GAME_DESCRIPTOR(SoundOnVehicleClass)
+// The World project's entity descriptors.
+VORN_GAME_DESCRIPTOR(TreeHardClass)
+VORN_GAME_DESCRIPTOR(TreeSoftClass)
+VORN_GAME_DESCRIPTOR(BushHardClass)
+VORN_GAME_DESCRIPTOR(BushSoftClass)
+VORN_GAME_DESCRIPTOR(ItemTransmitterClass)
+VORN_GAME_DESCRIPTOR(MagazineClass)
+VORN_GAME_DESCRIPTOR(WeaponClass)
+VORN_GAME_DESCRIPTOR(ItemMegaphoneClass)
+VORN_GAME_DESCRIPTOR(ItemBookClass)
+VORN_GAME_DESCRIPTOR(ItemCompassClass)
+VORN_GAME_DESCRIPTOR(ItemGPSClass)
+VORN_GAME_DESCRIPTOR(ItemWatchClass)
+VORN_GAME_DESCRIPTOR(ItemRadioClass)
+VORN_GAME_DESCRIPTOR(ItemMapClass)
+VORN_GAME_DESCRIPTOR(ItemOpticsClass)
+VORN_GAME_DESCRIPTOR(ItemSuppressorClass)
+VORN_GAME_DESCRIPTOR(ItemGrenadeClass)
+VORN_GAME_DESCRIPTOR(ClothingClass)
+VORN_GAME_DESCRIPTOR(LightAIClass)
+VORN_GAME_DESCRIPTOR(ZombieClass)
+VORN_GAME_DESCRIPTOR(AnimalClass)
+VORN_GAME_DESCRIPTOR(FountainClass)
+VORN_GAME_DESCRIPTOR(ChurchClass)
+VORN_GAME_DESCRIPTOR(PASBroadcasterClass)
+VORN_GAME_DESCRIPTOR(StaticTransmitterClass)
 #undef VORN_GAME_DESCRIPTOR
 
 }  // namespace game

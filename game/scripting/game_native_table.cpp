@@ -652,6 +652,58 @@ constexpr RegistrationRow kGameRows[] = {
     GlobalLater("CanSwapEntities"),
 };
 
+// The World project's classes and natives.
+constexpr RegistrationRow kWorldRows[] = {
+    Create("TreeHard", &TreeHardClass_new),
+    Create("TreeSoft", &TreeSoftClass_new),
+    Create("BushHard", &BushHardClass_new),
+    Create("BushSoft", &BushSoftClass_new),
+    Create("ItemTransmitter", &ItemTransmitterClass_new),
+    Later("SetNextChannel"),
+    Later("SetPrevChannel"),
+    Later("GetTunedFrequency"),
+    Later("EnableBroadcast"),
+    Later("EnableReceive"),
+    Later("IsBroadcasting"),
+    Later("IsReceiving"),
+    Create("Magazine", &MagazineClass_new),
+    Later("GetAmmoCount"),
+    Later("SetAmmoCount"),
+    Create("Weapon", &WeaponClass_new),
+    Later("GetMuzzlesCount"),
+    Create("ItemMegaphone", &ItemMegaphoneClass_new),
+    Create("ItemBook", &ItemBookClass_new),
+    Create("ItemCompass", &ItemCompassClass_new),
+    Create("ItemGPS", &ItemGPSClass_new),
+    Create("ItemWatch", &ItemWatchClass_new),
+    Create("ItemRadio", &ItemRadioClass_new),
+    Later("TuneNext"),
+    Later("TunePrev"),
+    Create("ItemMap", &ItemMapClass_new),
+    Create("ItemOptics", &ItemOpticsClass_new),
+    Create("ItemSuppressor", &ItemSuppressorClass_new),
+    Create("ItemGrenade", &ItemGrenadeClass_new),
+    Create("Clothing", &ClothingClass_new),
+    Create("LightAI", &LightAIClass_new),
+    Create("Zombie", &ZombieClass_new),
+    Create("Animal", &AnimalClass_new),
+    Create("Fountain", &FountainClass_new),
+    Create("Church", &ChurchClass_new),
+    Create("PASBroadcaster", &PASBroadcasterClass_new),
+    Later("SwitchOn"),
+    Later("IsOn"),
+    Create("StaticTransmitter", &StaticTransmitterClass_new),
+    Later("SwitchOn"),
+    Later("IsOn"),
+    Later("SetNextChannel"),
+    Later("SetPrevChannel"),
+    Later("GetTunedFrequency"),
+    Later("EnableBroadcast"),
+    Later("EnableReceive"),
+    Later("IsBroadcasting"),
+    Later("IsReceiving"),
+};
+
 bool DerivesFrom(const zrn::VarType& type, const zrn::VarType& base) {
   for (const zrn::VarType* link = type.Base(); link != nullptr; link = link->Base())
     if (link == &base) return true;
@@ -691,6 +743,10 @@ void BindMethod(zrn::ScriptModule& module, zrn::Class& cls, const char* name,
 
 std::span<const RegistrationRow> GameRegistrationRows() {
   return kGameRows;
+}
+
+std::span<const RegistrationRow> WorldRegistrationRows() {
+  return kWorldRows;
 }
 
 void RunRegistrationRows(std::span<const RegistrationRow> rows, zrn::ScriptModule& module) {

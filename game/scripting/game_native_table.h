@@ -45,8 +45,9 @@ struct RegistrationRow {
   NativeHandler handler;
 };
 
-// The rows of the Game project in their order.
+// The rows of the Game project and of the World project in their order.
 std::span<const RegistrationRow> GameRegistrationRows();
+std::span<const RegistrationRow> WorldRegistrationRows();
 
 // Runs rows on module: each created descriptor goes into the host's class
 // table; a class the scripts lack is skipped with its natives, silently.

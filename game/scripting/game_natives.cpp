@@ -25,4 +25,8 @@ void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext&) {
   InstallConsoleHandler();
 }
 
+void RegisterWorldNatives(zrn::ScriptModule& module, zrn::ScriptContext&) {
+  RunRegistrationRows(WorldRegistrationRows(), module);
+}
+
 }  // namespace game

@@ -15,4 +15,8 @@ namespace game {
 // handler.
 void RegisterGameNatives(zrn::ScriptModule& module, zrn::ScriptContext& context);
 
+// The World project's after-compile hook: the descriptors of its trees,
+// bushes, items, characters and buildings, and their natives.
+void RegisterWorldNatives(zrn::ScriptModule& module, zrn::ScriptContext& context);
+
 }  // namespace game

@@ -89,7 +89,9 @@ void ScriptProjectGame::OnAfterCompile(zrn::ScriptModule& module, zrn::ScriptCon
 
 void ScriptProjectWorld::OnAfterCompile(zrn::ScriptModule& module, zrn::ScriptContext& context,
                                         int32_t flag) {
-  if (flag != 0 && worldNatives != nullptr) worldNatives(module, context);
+  if (flag == 0) return;
+  RegisterWorldNatives(module, context);
+  if (worldNatives != nullptr) worldNatives(module, context);
 }
 
 void SetWorldNativesRegistration(NativesRegistration registration) {

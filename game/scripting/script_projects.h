@@ -100,7 +100,8 @@ class ScriptProjectMission final : public SlottedScriptProject<ScriptProjectMiss
 };
 
 using NativesRegistration = void (*)(zrn::ScriptModule& module, zrn::ScriptContext& context);
-// The World's natives; null: none are registered.
+// Natives of the World's other layers, bound after the game's own World
+// registration; null: none.
 void SetWorldNativesRegistration(NativesRegistration registration);
 
 class ScriptProjectManagerGame final : public zrn::ScriptProjectManager {

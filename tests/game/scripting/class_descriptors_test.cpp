@@ -12,6 +12,7 @@
 #include "game/scripting/native_objects.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
+#include "objects/object_variants.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/src/script/support/compile_source.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kNativeClasses =
     "class Object {}\n"
     "class ObjectTyped extends Object {}\n"
     "class ProxyInventory extends ObjectTyped {}\n"
+    "class Transport extends Object {}\n"
     "class MyTyped extends ObjectTyped { int m_Count; }\n"
     "PlayerIdentity g_Identity;\n"
     "Object g_Object;\n"
@@ -136,9 +138,11 @@ TEST_F(ClassDescriptors, AnEntityNewWithoutAConstructionRecordIsRefused) {
     refused = refused || error.find("Can't create class instance") != std::string::npos;
   EXPECT_TRUE(refused) << PrintToString(Errors());
   // With a record but no layer to build the object, nothing is made either.
+  zrn::Class* const transport = Bind(&TransportClass_new, "Transport");
+  ASSERT_NE(transport, nullptr);
   const ScriptConstructParams params;
   const ScriptConstructScope scope(params);
-  EXPECT_EQ(Entry("Object")->NewInstance(Context()), nullptr);
+  EXPECT_EQ(transport->NewInstance(Context()), nullptr);
 }
 
 TEST_F(ClassDescriptors, WithARecordTheFactoryBuildsTheObjectOfTheDerivedClass) {
@@ -165,6 +169,90 @@ TEST_F(ClassDescriptors, WithARecordTheFactoryBuildsTheObjectOfTheDerivedClass) 
   EXPECT_EQ(made->GetClass(), myTyped) << "the object reports the class that made it";
   EXPECT_EQ(ScriptConstructScope::Current(), nullptr) << "the scope ended with its block";
   Context().DeleteInstance(made, false);
+}
+
+constexpr const char* kWorldClasses =
+    "int g_WorldReady = 1;\n"
+    "class TreeHard extends ObjectTyped {}\n"
+    "class BushSoft extends ObjectTyped {}\n"
+    "class MyTree extends TreeHard { int m_Age; }\n"
+    "class InventoryItem {}\n"
+    "class ItemBook extends InventoryItem {}\n";
+
+TEST_F(ClassDescriptors, TheWorldProjectBindsItsClassesAndLeavesMissingOnesEmpty) {
+  WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kNativeClasses, kWorldClasses,
+               kMissionSource);
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  zrn::ScriptModule* const world = GetQuillonAPI()->CompileWorldScripts();
+  ASSERT_NE(world, nullptr) << PrintToString(Errors());
+  auto* const tree = dynamic_cast<EntityDescriptor*>(Entry("TreeHard"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree, world->FindClass("TreeHard", false));
+  EXPECT_EQ(tree->BaseClass(), Entry("ObjectTyped")) << "the declared base is kept";
+  EXPECT_NE(Entry("BushSoft"), nullptr);
+  EXPECT_NE(Entry("ItemBook"), nullptr);
+  for (const char* absent : {"Church", "Fountain", "Zombie", "StaticTransmitter"})
+    EXPECT_EQ(Entry(absent), nullptr) << absent;
+  for (const std::string& error : Errors())
+    EXPECT_EQ(error.find("Church"), std::string::npos) << error;
+
+  // A script class below a tree kind builds that kind's wind-animated object.
+  auto* const myTree = dynamic_cast<EntityDescriptor*>(world->FindClass("MyTree", false));
+  ASSERT_NE(myTree, nullptr);
+  EXPECT_EQ(myTree->NativeSize(), tree->NativeSize());
+  zrn::Instance* made = nullptr;
+  {
+    const ScriptConstructParams params;
+    const ScriptConstructScope scope(params);
+    made = myTree->NewInstance(Context());
+  }
+  ASSERT_NE(made, nullptr) << PrintToString(Errors());
+  auto* const object = dynamic_cast<ObjectWindAnim*>(made);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetWindAnimParams().stiffness, WindAnimParTreeHard::kStiffness);
+  EXPECT_EQ(made->GetClass(), myTree);
+  // An item kind whose layer is not built refuses the instance.
+  {
+    const ScriptConstructParams params;
+    const ScriptConstructScope scope(params);
+    EXPECT_EQ(Entry("ItemBook")->NewInstance(Context()), nullptr);
+  }
+  Context().DeleteInstance(made, false);
+}
+
+TEST_F(ClassDescriptors, DerivedClassesOfTheBuiltInKindsBuildTheirObjects) {
+  Load();
+  struct Case {
+    const char* kind;
+    bool typed;
+  };
+  for (const Case& kind : {Case{"Object", false}, Case{"ObjectTyped", true}, Case{"ProxyInventory", true}}) {
+    SCOPED_TRACE(kind.kind);
+    zrn::Class* const descriptor = Entry(kind.kind);
+    ASSERT_NE(descriptor, nullptr);
+    // What an entity type does for a configuration class without a script
+    // class of its own.
+    zrn::Class* const derived = descriptor->CreateDerivedClass(Context(), "ConfigClass", 0);
+    ASSERT_NE(dynamic_cast<EntityDescriptor*>(derived), nullptr);
+    EXPECT_EQ(derived->BaseClass(), descriptor);
+    EXPECT_EQ(derived->NativeSize(), descriptor->NativeSize());
+    ScriptConstructParams params;
+    params.id.objectId = 77;
+    zrn::Instance* made = nullptr;
+    {
+      const ScriptConstructScope scope(params);
+      made = derived->NewInstance(Context());
+    }
+    ASSERT_NE(made, nullptr) << PrintToString(Errors());
+    auto* const object = dynamic_cast<::Object*>(made);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(dynamic_cast<ObjectTyped*>(made) != nullptr, kind.typed);
+    EXPECT_EQ(object->Id(), 77) << "the record's object id";
+    EXPECT_EQ(made->GetClass(), derived);
+    Context().DeleteInstance(made, false);
+    delete derived;
+  }
 }
 
 }  // namespace

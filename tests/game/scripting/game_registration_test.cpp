@@ -66,6 +66,21 @@ TEST(GameRegistrationRows, HoldTheGamesClassesAndNativesInTheirCounts) {
   EXPECT_STREQ(rows.back().name, "CanSwapEntities");
 }
 
+TEST(GameRegistrationRows, HoldTheWorldsClassesAndNatives) {
+  int descriptors = 0, natives = 0, others = 0;
+  for (const RegistrationRow& row : WorldRegistrationRows()) {
+    descriptors += row.kind == RowKind::kCreateDescriptor;
+    natives += row.kind == RowKind::kClassNative;
+    others += row.kind == RowKind::kEngineClass || row.kind == RowKind::kGlobalNative;
+  }
+  EXPECT_EQ(descriptors, 25);
+  EXPECT_EQ(natives, 23);
+  EXPECT_EQ(others, 0);
+  const auto rows = WorldRegistrationRows();
+  EXPECT_STREQ(rows.front().name, "TreeHard");
+  EXPECT_STREQ(rows.back().name, "IsReceiving");
+}
+
 TEST(GameRegistrationRows, ShareOneHandlerForTheCountedReferences) {
   std::map<std::string, NativeHandler> handlers;
   std::string current;

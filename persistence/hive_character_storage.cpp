@@ -27,7 +27,9 @@ HiveCharacterStorage::~HiveCharacterStorage() {
 
 void HiveCharacterStorage::StartSaveThread() {
   if (saveThread_) return;
-  saveThread_ = std::make_unique<CharacterSaveThread>(queue_, store_, settings_.saveThread);
+  CharacterSaveThread::Options options = settings_.saveThread;
+  if (settings_.openOutbox) options.outbox = settings_.openOutbox();
+  saveThread_ = std::make_unique<CharacterSaveThread>(queue_, store_, std::move(options));
   if (!saveThread_->Start()) {
     LogWithFlags(3, "Character saves: the save thread cannot start; saves stay queued");
   }
@@ -71,6 +73,15 @@ std::unique_ptr<CharacterLoadRequest> HiveCharacterStorage::StartLoad(
   auto load = std::make_unique<CharacterLoadThread>(store_, saveThread_.get(), uid, playerName);
   if (!load->Start()) LogWithFlags(3, "dbServerLoadCharacter: cannot start the load of %s", uid.c_str());
   return load;
+}
+
+ValuePackBuffer& HiveCharacterStorage::Scratch() {
+  // Kept between records, so writing one allocates nothing once it has
+  // grown to a character's size.
+  if (scratch_.Capacity() == 0) scratch_.Init(kScratchStartBytes);
+  scratch_.SetSize(0);
+  scratch_.Seek(0, 0);
+  return scratch_;
 }
 
 int32_t HiveCharacterStorage::FailedStatus(CharacterLoadRequest& request, int32_t status) {
@@ -129,23 +140,22 @@ bool HiveCharacterStorage::StoreDeadCharacter(const NetworkId& person, const std
   const std::pair<int32_t, int64_t> key{person.creator, person.id};
   const std::lock_guard hold(queue_.Lock());
   if (storedDead_.count(key) != 0) return false;
-  ValuePackWriter writer;
-  if (!World().WriteDead(person, writer)) return false;
+  ValuePackWriter writer(Scratch());
+  if (!World().WriteDead(person, writer) || writer.Failed()) return false;
   queue_.Append(CharacterRecord{character_kind::kDead, uid,
                                 {writer.Data(), writer.Data() + writer.Size()}});
   queue_.Flush();
   storedDead_.insert(key);
-  LogWithFlags(1, "Character saved as dead (uid %s)", uid.c_str());
   return true;
 }
 
 bool HiveCharacterStorage::StoreAliveCharacter(const NetworkId& person, const std::string& uid) {
-  ValuePackWriter writer;
+  const std::lock_guard hold(queue_.Lock());
+  ValuePackWriter writer(Scratch());
   writer.WriteRawInt32(settings_.queueTimeSameServer ? settings_.queueTimeSameServer() : 0);
-  if (!World().WriteAlive(person, writer)) return false;
+  if (!World().WriteAlive(person, writer) || writer.Failed()) return false;
   queue_.Append(CharacterRecord{character_kind::kAlive, uid,
                                 {writer.Data(), writer.Data() + writer.Size()}});
-  LogWithFlags(1, "Character saved as alive (uid %s)", uid.c_str());
   return true;
 }
 

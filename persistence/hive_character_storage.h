@@ -25,6 +25,9 @@ struct HiveCharacterSettings {
   // The economy's "save_player" job, run once when the storage finishes.
   std::function<void()> savePlayers;
   CharacterSaveThread::Options saveThread;
+  // Asked once when the save thread starts: the outbox (in place of
+  // saveThread.outbox), opened only then.
+  std::function<CharacterOutbox*()> openOutbox;
 };
 
 class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
@@ -69,6 +72,9 @@ class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
  private:
   ICharacterWorld& World() { return world_ != nullptr ? *world_ : TheCharacterWorld(); }
   int32_t FailedStatus(CharacterLoadRequest& request, int32_t status);
+  // The record being written; used under the queue's lock.
+  ValuePackBuffer& Scratch();
+  static constexpr int32_t kScratchStartBytes = 64 * 1024;
 
   ICharacterStore& store_;
   HiveCharacterSettings settings_;
@@ -78,4 +84,5 @@ class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
   bool finished_ = false;
   // Persons stored dead: a second dead store writes nothing.
   std::set<std::pair<int32_t, int64_t>> storedDead_;
+  ValuePackBuffer scratch_;
 };

@@ -23,6 +23,7 @@
 #include "missions/missions_host.h"
 #include "network/server/server_network_link.h"
 #include "objects/object_scripts.h"
+#include "persistence/character_storage_start_up.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
   static WorldMissionHost missions(missionLoading);
   ServerGameServices game;
   game.missions = &missions;
+  // Characters are saved and loaded through the storage layer, which also
+  // takes the world frame's storage lock.
+  game.storage = &InstallCharacterStorage();
   // The server's event scripts run in its own interpreter.
   static ServerScriptInterpreter serverScripts;
   ServerServices services;

@@ -1,0 +1,102 @@
+#include "persistence/character_storage_start_up.h"
+
+#include <memory>
+#include <mutex>
+
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/log_with_flags.h"
+#include "network/manager/network_manager.h"
+#include "network/server/economy_settings.h"
+#include "persistence/hive_character_storage.h"
+#include "persistence/sqlite_character_store.h"
+#include "platform/file_system.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+// The disk path of the characters' file, its folder made; empty when the
+// path is refused.
+std::string PrepareDiskPath() {
+  const int32_t instanceId = TheEconomySettings().instanceId.value_or(-1);
+  const std::optional<std::string> folder =
+      platform::DiskPaths().Resolve("storage_" + std::to_string(instanceId) + "\\");
+  if (!folder || !platform::CreateFolderPath(*folder)) return {};
+  const std::optional<std::string> file =
+      platform::DiskPaths().Resolve(CharacterStoragePath(instanceId));
+  return file ? *file : std::string{};
+}
+
+// Opens the file the first time a store, a load or the save thread needs
+// it, once the server's configuration named the instance.
+class LocalCharacterFiles final : public ICharacterStore {
+ public:
+  CharacterLoadAnswer Load(const std::string& uid) override {
+    if (ICharacterStore* store = Open()) return store->Load(uid);
+    return {500, failure_, {}};
+  }
+  bool Commit(const CharacterBatch& batch, std::string& errorText) override {
+    if (ICharacterStore* store = Open()) return store->Commit(batch, errorText);
+    errorText = failure_;
+    return false;
+  }
+  CharacterOutbox* Outbox() {
+    Open();
+    return outbox_ && outbox_->Valid() ? outbox_.get() : nullptr;
+  }
+
+ private:
+  ICharacterStore* Open() {
+    std::call_once(opened_, [this] {
+      const std::string path = PrepareDiskPath();
+      if (path.empty()) {
+        failure_ = "the characters' file cannot be made in the storage folder";
+        LogWithFlags(3, "Character storage: %s", failure_.c_str());
+        return;
+      }
+      store_ = std::make_unique<SqliteCharacterStore>(path);
+      if (!store_->Valid()) {
+        failure_ = store_->Error();
+        LogWithFlags(3, "Character storage: %s", failure_.c_str());
+      }
+      outbox_ = std::make_unique<CharacterOutbox>(path);
+      if (!outbox_->Valid()) LogWithFlags(3, "Character outbox: %s", outbox_->Error().c_str());
+    });
+    return store_ && store_->Valid() ? store_.get() : nullptr;
+  }
+
+  std::once_flag opened_;
+  std::unique_ptr<SqliteCharacterStore> store_;
+  std::unique_ptr<CharacterOutbox> outbox_;
+  std::string failure_;
+};
+
+void RunSavePlayerJob() {
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) return;
+  if (EconomyJob* job = economy->Jobs().Find(CentralEconomy::kSavePlayerJob)) job->Run();
+}
+
+HiveCharacterSettings ServerSettings(LocalCharacterFiles& files) {
+  HiveCharacterSettings settings;
+  settings.connectionsEnabled = [] { return TheEconomySettings().playerConnectEnabled; };
+  settings.queueTimeSameServer = [] {
+    return GetCentralEconomySettings().queueTimeSameServerSeconds;
+  };
+  settings.savePlayers = &RunSavePlayerJob;
+  settings.openOutbox = [&files] { return files.Outbox(); };
+  return settings;
+}
+
+}  // namespace
+
+std::string CharacterStoragePath(int32_t instanceId) {
+  return "storage_" + std::to_string(instanceId) + "\\characters.sqlite";
+}
+
+IStorageBackend& InstallCharacterStorage() {
+  static LocalCharacterFiles files;
+  static HiveCharacterStorage storage(files, ServerSettings(files));
+  GetNetworkManager().SetStorageLock(&storage);
+  return storage;
+}

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
+#include "game/inventory/inventory_item.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
 #include "objects/object_variants.h"
@@ -63,10 +65,19 @@ zrn::Instance* ConstructWindAnimated(void* memory, const ScriptConstructParams& 
   return new (memory) ObjectWindAnimPar<Params>(params.model, TypeOf(params), params.id);
 }
 
+// Items are made from their type alone.
+template <typename Item>
+zrn::Instance* ConstructItem(void* memory, const ScriptConstructParams& params) {
+  return new (memory) Item(dynamic_cast<EntityAIType*>(TypeOf(params)));
+}
+
 const NativeEntityFactory kPlainObjects{sizeof(::Object), &ConstructPlainObject};
 const NativeEntityFactory kTypedObjects{sizeof(ObjectTyped), &ConstructTypedObject};
 template <typename Params>
 const NativeEntityFactory kWindAnimated{sizeof(ObjectWindAnimPar<Params>), &ConstructWindAnimated<Params>};
+
+template <typename Item>
+const NativeEntityFactory kItems{sizeof(Item), &ConstructItem<Item>};
 
 const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName) {
   static const std::map<std::string_view, const NativeEntityFactory*> kBuiltIn = {
@@ -80,6 +91,12 @@ const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName)
       {"TreeSoftClass", &kWindAnimated<WindAnimParTreeSoft>},
       {"BushHardClass", &kWindAnimated<WindAnimParBushHard>},
       {"BushSoftClass", &kWindAnimated<WindAnimParBushSoft>},
+      {"InventoryItemClass", &kItems<InventoryItem>},
+      {"ItemBookClass", &kItems<ItemBook>},
+      {"ItemCompassClass", &kItems<ItemCompass>},
+      {"ItemGPSClass", &kItems<ItemGPS>},
+      {"ItemMapClass", &kItems<ItemMap>},
+      {"ItemWatchClass", &kItems<ItemWatch>},
   };
   const auto found = kBuiltIn.find(descriptorName);
   return found != kBuiltIn.end() ? found->second : nullptr;

@@ -538,7 +538,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetParent", Internal(&StoredMember<&CargoNative::parent>)),
     Create("InventoryItem", &InventoryItemClass_new),
     Later("SwitchOn"),
-    Later("IsOn"),
+    Method("IsOn", Internal(&ItemIsOn)),
     Create("Transport", &TransportClass_new),
     Method("GetRPM", StandIn<StandInFamily::kVehicleGauges>()),
     Method("GetSpeedometerValue", StandIn<StandInFamily::kVehicleGauges>()),

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "game/inventory/inventory_item.h"
 #include "game/scripting/native_objects.h"
 #include "network/manager/network_manager.h"
 #include "objects/object.h"
@@ -59,6 +60,11 @@ void ReleaseCountedReference(zrn::Instance* self, void**, zrn::Variable* result)
   if (counted == nullptr) return;
   const int32_t count = counted->ReleaseReference();
   if (result != nullptr && result->Kind() == zrn::kKindInt) result->value.i = count;
+}
+
+void ItemIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
+  auto* const item = dynamic_cast<InventoryItem*>(self);
+  if (result != nullptr) result->value.i = item != nullptr && item->IsOn() ? 1 : 0;
 }
 
 void StoreNeutral(zrn::Variable* result) {

@@ -27,6 +27,9 @@ void SetDamageLocal(zrn::Instance* self, void** arguments, zrn::Variable* result
 void AddCountedReference(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ReleaseCountedReference(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
+// Whether the receiver, an inventory item, is switched on.
+void ItemIsOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
 // The result's neutral value by its declared kind: the empty text, the zero
 // vector, else all zero bits. Nothing for a void result.
 void StoreNeutral(zrn::Variable* result);

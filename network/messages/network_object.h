@@ -92,6 +92,11 @@ enum class NetworkObjectKind : uint8_t {
   ProxyCrew,
   ProxySubpart,
   ScriptedEntity,
+  ItemBook,
+  ItemCompass,
+  ItemGPS,
+  ItemMap,
+  ItemWatch,
 };
 
 class NetworkObject : public RefCount, public NetworkSimpleObject {

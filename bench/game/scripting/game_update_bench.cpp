@@ -4,7 +4,8 @@
 // beside Lua building a three-field table and calling a function with it.
 // And making and freeing an instance of a managed native class descriptor
 // (its native part built in place, its script members set up) beside C++
-// new and delete of the same native object.
+// new and delete of the same native object. And the Game project's
+// registration table beside ReplaceClass and RegisterNativeMethod alone.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
 extern "C" {
@@ -21,10 +23,12 @@ extern "C" {
 }
 
 #include "game/scripting/events/game_events.h"
+#include "game/scripting/game_native_table.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
 #include "src/script/host/engine_script_host.h"
+#include "src/script/projects/script_project.h"
 #include "src/script/vm/script_context.h"
 #include "src/system/engine.h"
 #include "src/system/engine_log.h"
@@ -87,6 +91,7 @@ class BenchGame {
     std::filesystem::remove_all(root_);
   }
   bool Ready() const { return ready_; }
+  const std::string& Root() const { return root_; }
   zrn::Engine& Engine() { return engine_; }
 
  private:
@@ -174,5 +179,92 @@ void BM_NewManagedNativeObject(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NewManagedNativeObject);
+
+// The Game project's registration table on a module declaring every class
+// of the table (and a script class derived from the game and from the menu
+// panel), beside replacing the same classes with plain classes and binding
+// the same handlers with ReplaceClass and RegisterNativeMethod alone. The
+// module is compiled afresh, outside the timing, for each registration.
+class BareProject final : public zrn::ScriptProject {
+ public:
+  using zrn::ScriptProject::ScriptProject;
+};
+
+std::string TableClassesSource() {
+  std::string text;
+  for (const game::RegistrationRow& row : game::GameRegistrationRows()) {
+    if (row.kind == game::RowKind::kCreateDescriptor) text += std::string("class ") + row.name + " {}\n";
+  }
+  return text + "class TableGame extends CGame {}\nclass TableMenu extends UIMenuPanel {}\n";
+}
+
+void BindAlone(zrn::ScriptModule& module, zrn::Class& cls, const game::RegistrationRow& row) {
+  if (row.handler.typed != nullptr) {
+    module.RegisterNativeMethod(cls, row.name, row.handler.typed, *row.handler.signature, true);
+  } else {
+    module.RegisterInternalMethod(cls, row.name, row.handler.internal, true);
+  }
+}
+
+void ReplaceAndBindAlone(std::span<const game::RegistrationRow> rows, zrn::ScriptModule& module) {
+  zrn::ScriptContext& context = *module.Context();
+  zrn::Class* current = nullptr;
+  for (const game::RegistrationRow& row : rows) {
+    switch (row.kind) {
+      case game::RowKind::kCreateDescriptor: {
+        current = nullptr;
+        zrn::Class* const found = module.FindClass(row.name, false);
+        if (found == nullptr) break;
+        auto* const plain = new zrn::Class(found->Name(), found->Module(), 0, found->BaseClass(),
+                                           sizeof(zrn::Instance));
+        if (context.ReplaceClass(found, plain, 0)) {
+          current = plain;
+        } else {
+          delete plain;
+        }
+        break;
+      }
+      case game::RowKind::kEngineClass:
+        current = module.FindClass(row.name, false);
+        break;
+      case game::RowKind::kClassNative:
+        if (current != nullptr && row.handler.Present()) BindAlone(module, *current, row);
+        break;
+      case game::RowKind::kGlobalNative:
+        if (row.handler.Present()) module.RegisterNative(row.name, row.handler.typed, *row.handler.signature);
+        break;
+    }
+  }
+}
+
+template <bool kWholeTable>
+void BM_RegisterTable(benchmark::State& state) {
+  BenchGame bench;
+  if (!bench.Ready()) return state.SkipWithError("the game scripts did not load");
+  WriteFile(bench.Root() + "/scripts/Table/classes.c", TableClassesSource());
+  BareProject project("scripts/Table");
+  project.AddFile("scripts/Table");
+  zrn::ScriptModule* const parent = game::GetGameLibScriptModule();
+  const auto rows = game::GameRegistrationRows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    zrn::ScriptModule* const module = project.Compile(parent, nullptr, 1);
+    if (module == nullptr) {
+      state.ResumeTiming();
+      return state.SkipWithError("the table's classes did not compile");
+    }
+    state.ResumeTiming();
+    if constexpr (kWholeTable) {
+      game::RunRegistrationRows(rows, *module);
+    } else {
+      ReplaceAndBindAlone(rows, *module);
+    }
+    state.PauseTiming();
+    module->ReleaseRef();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RegisterTable<true>)->Name("BM_RegisterGameTable");
+BENCHMARK(BM_RegisterTable<false>)->Name("BM_ReplaceClassAndRegisterNativeMethodAlone");
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "game/scripting/native_objects.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
+#include "game/inventory/inventory_item.h"
+#include "objects/object_link.h"
 #include "objects/object_variants.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/src/script/support/compile_source.h"
@@ -212,12 +214,16 @@ TEST_F(ClassDescriptors, TheWorldProjectBindsItsClassesAndLeavesMissingOnesEmpty
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->GetWindAnimParams().stiffness, WindAnimParTreeHard::kStiffness);
   EXPECT_EQ(made->GetClass(), myTree);
-  // An item kind whose layer is not built refuses the instance.
+  Context().DeleteInstance(made, false);
+  // A plain item is built from the type alone.
   {
     const ScriptConstructParams params;
     const ScriptConstructScope scope(params);
-    EXPECT_EQ(Entry("ItemBook")->NewInstance(Context()), nullptr);
+    made = Entry("ItemBook")->NewInstance(Context());
   }
+  ASSERT_NE(made, nullptr) << PrintToString(Errors());
+  EXPECT_NE(dynamic_cast<ItemBook*>(made), nullptr);
+  EXPECT_EQ(CastToEntityAI(dynamic_cast<::Object*>(made)), made);
   Context().DeleteInstance(made, false);
 }
 

@@ -1,0 +1,3 @@
+#include "game/inventory/inventory_item.h"
+
+InventoryItem::InventoryItem(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}

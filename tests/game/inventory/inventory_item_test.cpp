@@ -1,0 +1,67 @@
+// The plain inventory items: their class tests and casts, beside the
+// wind-animated vegetation they are told apart from.
+
+#include "game/inventory/inventory_item.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "objects/object_link.h"
+#include "objects/object_variants.h"
+
+namespace {
+
+constexpr NetworkObjectKind kItemKinds[] = {NetworkObjectKind::ItemBook, NetworkObjectKind::ItemCompass,
+                                            NetworkObjectKind::ItemGPS, NetworkObjectKind::ItemMap,
+                                            NetworkObjectKind::ItemWatch};
+
+template <typename Item>
+void ExpectOwnTagAndItsBases(NetworkObjectKind own) {
+  const Ref<Item> item(new Item(nullptr));
+  for (const NetworkObjectKind base : {NetworkObjectKind::InventoryItem, NetworkObjectKind::EntityAI,
+                                       NetworkObjectKind::Entity, NetworkObjectKind::Object})
+    EXPECT_TRUE(item->IsKindOf(base)) << static_cast<int>(base);
+  for (const NetworkObjectKind kind : kItemKinds) EXPECT_EQ(item->IsKindOf(kind), kind == own) << static_cast<int>(kind);
+  for (const NetworkObjectKind other : {NetworkObjectKind::Man, NetworkObjectKind::Weapon,
+                                        NetworkObjectKind::Magazine, NetworkObjectKind::Building})
+    EXPECT_FALSE(item->IsKindOf(other)) << static_cast<int>(other);
+  EXPECT_FALSE(item->IsOn()) << "an item is made switched off";
+}
+
+TEST(PlainInventoryItems, AnswerTheirOwnTagAndTheirBasesOnly) {
+  ExpectOwnTagAndItsBases<ItemBook>(NetworkObjectKind::ItemBook);
+  ExpectOwnTagAndItsBases<ItemCompass>(NetworkObjectKind::ItemCompass);
+  ExpectOwnTagAndItsBases<ItemGPS>(NetworkObjectKind::ItemGPS);
+  ExpectOwnTagAndItsBases<ItemMap>(NetworkObjectKind::ItemMap);
+  ExpectOwnTagAndItsBases<ItemWatch>(NetworkObjectKind::ItemWatch);
+  const Ref<InventoryItem> plain(new InventoryItem(nullptr));
+  for (const NetworkObjectKind kind : kItemKinds) EXPECT_FALSE(plain->IsKindOf(kind));
+}
+
+TEST(PlainInventoryItems, CastToEntityAIKeepsABookAndRefusesVegetation) {
+  const Ref<ItemBook> book(new ItemBook(nullptr));
+  EXPECT_EQ(CastToEntityAI(book.Get()), book.Get());
+  const Ref<Object> bush(new ObjectWindAnimPar<WindAnimParBushSoft>(nullptr, nullptr, CreationRecord{}));
+  EXPECT_EQ(CastToEntityAI(bush.Get()), nullptr);
+}
+
+TEST(WindAnimatedVegetation, DerivesItsSwayFromTheWaveValues) {
+  struct Case {
+    WindAnimParams params;
+    float sway;
+  };
+  const Case cases[] = {
+      {ObjectWindAnimPar<WindAnimParBushSoft>(nullptr, nullptr, CreationRecord{}).GetWindAnimParams(),
+       std::sqrt(0.0008f * 0.0008f + 0.104f * 0.104f)},
+      {ObjectWindAnimPar<WindAnimParTreeHard>(nullptr, nullptr, CreationRecord{}).GetWindAnimParams(),
+       std::sqrt(0.0004f * 0.0004f + 0.002f * 0.002f)},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.params.derived, c.sway, 1e-6f);
+  EXPECT_NEAR(cases[0].params.derived, 0.104003f, 1e-6f);
+  EXPECT_EQ(cases[0].params.flag, 1);
+  EXPECT_EQ(cases[1].params.flag, 0);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "core/profiler/profiler.h"
 #include "entities/entity_type.h"
 #include "landscape/landscape.h"
+#include "landscape/terrain_grid.h"
 #include "landscape/world_object_types.h"
 #include "models/frame_duration_predictor.h"
 #include "objects/object_visual_state.h"
@@ -238,4 +239,24 @@ void Landscape::RefreshLoadedObjects() {
     object.Refresh();
     return false;
   });
+}
+
+void Landscape::ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) {
+  if (!(radius >= 0.0f)) return;
+  const float k = _scenery->_invLandGrid;
+  const int last = _scenery->_landRangeMask;
+  const auto cell = [&](float coordinate) { return std::clamp(CellOf(coordinate, k).index, 0, last); };
+  const int x0 = cell(position.x - radius);
+  const int x1 = cell(position.x + radius);
+  const int z0 = cell(position.z - radius);
+  const int z1 = cell(position.z + radius);
+  for (int z = z0; z <= z1; ++z) {
+    for (int x = x0; x <= x1; ++x) {
+      const ObjectListRef list = UseObjects(x, z, 0);
+      if (list.IsNull()) continue;
+      // A copy: the visit may move objects out of the cell.
+      const std::vector<Ref<Object>> objects = list->Objects();
+      for (const Ref<Object>& object : objects) visit(*object);
+    }
+  }
 }

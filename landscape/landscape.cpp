@@ -71,11 +71,6 @@ std::unique_ptr<zrn::EntityIterator> Landscape::CreateEntityIterator() {
   return std::make_unique<LandscapeEntityIterator>(*this);
 }
 
-LSError Landscape::Serialize(ParamArchive& archive) {
-  // The static objects' changed state joins this once the objects exist.
-  return archive.SerializeInt64("lastObjectID", _lastObjectId, 1);
-}
-
 void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
   ReleaseWorldObjects(false);
   // An empty terrain for the world file.
@@ -272,6 +267,7 @@ void Landscape::CreateObjectListCaches() {
 void Landscape::ResetObjectListCaches() { CreateObjectListCaches(); }
 
 void Landscape::ReleaseObjectRecords() {
+  _staticEntityRecords.clear();
   if (_objectListCache != nullptr) _objectListCache->FreeAll();
   if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
 }

@@ -72,6 +72,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
 
   const char* GetClassName() const override { return "Landscape"; }
   std::unique_ptr<zrn::EntityIterator> CreateEntityIterator() override;
+  // The id counter ("lastObjectID") and, under "Objects", the archive
+  // state of the loaded static objects that changed ("Item%d", "oid");
+  // loading resolves each object by its id, which loads its cell.
   LSError Serialize(ParamArchive& archive) override;
 
   // The second half of construction: the World, the caches and a new weather.
@@ -167,6 +170,13 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void RefreshLoadedObjects();
   bool HasObjectIndex() const { return _objectIndex != nullptr; }
   bool ObjectsOnDemand() const { return _objectsOnDemand; }
+  // Resets every static object of the grid as the world file placed it
+  // and removes every other object from its cell (the world switch and a
+  // mission's reset); the ids start again after the world file's.
+  void UnloadObjects();
+  // Non-static objects of the grid lose their file ids; the next id
+  // follows the world file's highest.
+  void ResetDynamicIds();
 
   // --- loading a world ---
   // Opens the file through the banks (then the data root) and reads it:
@@ -413,6 +423,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void AddCellRef(int32_t x, int32_t z) override { TouchObjectList(x, z); }
   void ReleaseCellRef(int32_t x, int32_t z) override { ReleaseObjectList(x, z); }
   bool IsCellInUse(int32_t x, int32_t z) const override { return IsCellLoaded(x, z); }
+  // Every object of the cells the square of the radius around the
+  // position touches (clamped into the grid), each cell used while its
+  // objects are visited.
+  void ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) override;
   bool IsCellReady(int32_t x, int32_t z, int32_t priority) override { return CellReadiness(priority, x, z) != 0; }
 
   // Hands out the next object id.
@@ -439,6 +453,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Array2D<int8_t> _coarseMinHeights;
   // The sea's surface texture; null until the world names one.
   Ref<Texture> _seaTexture;
+  // The texture the terrain materials blend in at mid distance; null until
+  // the world names one.
+  Ref<Texture> _midDetailTexture;
   // The drawing settings' offset of the shadows' terrain level.
   float _shadowLodOffset = -11;
   float _seaLevelBase = 0;
@@ -517,6 +534,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The last use of the cell's list ends: a cell with records hands it to
   // the cache, any other unloads it.
   void HandBackObjectList(int x, int z, ObjectListFull& list);
+  // Resets the cell's static objects and removes the others, scanning the
+  // cell again (within a budget) when a removal did not shrink the list.
+  void ResetCellObjects(ObjectListFull& list, int x, int z);
   // Reads the records of the cell into its list (one use taken already).
   void ReadCellObjects(int x, int z, ObjectListFull& list, int32_t start, int32_t end);
   // What follows the world file's reading: texture preloads, the records of

@@ -18,6 +18,7 @@
 #include "entities/entity_type_classes.h"
 #include "landscape/house_storage.h"
 #include "landscape/landscape.h"
+#include "landscape/terrain_materials.h"
 #include "landscape/world_file/quad_tree_grid_codec.h"
 #include "landscape/world_file/world_file.h"
 #include "landscape/world_object_types.h"
@@ -157,7 +158,10 @@ void Landscape::SetTerrainTexture(int index, const std::string& fileName) {
   if (extension.empty()) return;
   if (extension == ".qwmat" && IsDataRootName(lower)) {
     entry.material = GetMaterialBank().Request(lower.c_str());
-    if (entry.material != nullptr) return;
+    if (entry.material != nullptr) {
+      AttachMidDetailTexture(_midDetailTexture.Get(), *entry.material);
+      return;
+    }
   }
   LstF("kvmpas no longer expected on terrain - reexport %s", _worldName.c_str());
 }

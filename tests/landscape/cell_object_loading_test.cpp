@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -215,6 +216,23 @@ TEST_F(CellObjectLoadingTest, EveryLoadedObjectIsVisitedUntilTheCallbackStops) {
   int visits = 0;
   EXPECT_TRUE(world.ForEachLoadedObject([&](Object&) { return ++visits == 2; }));
   EXPECT_EQ(visits, 2);
+}
+
+TEST_F(CellObjectLoadingTest, ObjectsNearAPositionAreVisitedFromTheCellsTheRadiusTouches) {
+  Landscape& world = ReadWorld(WriteWorld());
+  const auto near = [&](const Vector3& at, float radius) {
+    std::vector<int32_t> seen;
+    world.ForEachObjectNear(at, radius, [&](Object& object) { seen.push_back(object.CreationId()); });
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(near(Vector3(15, 0, 15), 4.0f), (std::vector<int32_t>{}));
+  EXPECT_EQ(near(Vector3(15, 0, 15), 6.0f), (std::vector<int32_t>{3, 7, 12}));
+  EXPECT_EQ(near(Vector3(40, 0, 10), 40.0f), (std::vector<int32_t>{3, 7, 12, 40}));
+  EXPECT_EQ(near(Vector3(40, 0, 10), std::nanf("")), (std::vector<int32_t>{}));
+  // The cells read for the visit wait in the cache afterwards.
+  ASSERT_NE(world._objectGrid.Get(7, 1), nullptr);
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*world._objectGrid.Get(7, 1)));
 }
 
 }  // namespace cell_object_loading_test

@@ -48,6 +48,7 @@ class StateMachineTask final : public ScheduledTask {
  public:
   explicit StateMachineTask(std::unique_ptr<FSMScripted> machine) : machine_(std::move(machine)) {}
   bool Run() override { return TheWorldLineScripts().Update(*machine_); }
+  FSMScripted& Machine() const { return *machine_; }
 
  private:
   std::unique_ptr<FSMScripted> machine_;
@@ -254,6 +255,16 @@ void World::AddFSM(std::unique_ptr<FSMScripted> machine) {
   if (machine == nullptr) return;
   scripts_.AddTask(ScriptScheduler::Kind::kStateMachine,
                    std::make_unique<StateMachineTask>(std::move(machine)), false);
+}
+
+FSMScripted* World::FindFSM(int32_t handle) const {
+  if (handle <= 0) return nullptr;
+  constexpr ScriptScheduler::Kind kMachines = ScriptScheduler::Kind::kStateMachine;
+  for (int i = 0; i < scripts_.Count(kMachines); ++i) {
+    const auto* const task = static_cast<const StateMachineTask*>(scripts_.TaskAt(kMachines, i));
+    if (task != nullptr && task->Machine().GetFSMId() == handle) return &task->Machine();
+  }
+  return nullptr;
 }
 
 void World::StartScript(Ref<Script> script) {

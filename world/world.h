@@ -149,6 +149,9 @@ class World : public zrn::Instance {
   void AddScript(Ref<Script> script, bool startNow);
   void AddScriptVM(Ref<ScriptVM> script, bool startNow);
   void AddFSM(std::unique_ptr<FSMScripted> machine);
+  // The running state machine whose id is the handle, in the order added;
+  // none for a handle of 0 or below, or once the machine has finished.
+  FSMScripted* FindFSM(int32_t handle) const;
   // Ends the camera script and starts this one in its place.
   void StartScript(Ref<Script> script);
   Script* CameraScript() const { return cameraScript_.Get(); }

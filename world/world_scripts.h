@@ -4,6 +4,8 @@
 // from these classes and installs the steps that load, run and end them.
 // Until it does, the stand-in finishes every script at its first step.
 
+#include <cstdint>
+
 #include "core/links/llink.h"
 
 // A running line script; the World holds it by reference and keeps a link
@@ -17,6 +19,8 @@ class Script : public RemoveLLinks {
 class FSMScripted {
  public:
   virtual ~FSMScripted() = default;
+  // The number by which scripts address the machine; 0 for none.
+  virtual int32_t GetFSMId() const { return 0; }
 };
 
 class WorldLineScripts {

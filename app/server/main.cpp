@@ -6,7 +6,7 @@
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/vehicle_type_bank.h"
-#include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
@@ -78,9 +78,11 @@ int main(int argc, char** argv) {
   InstallEconomy();
   // Saved script values name their script by its place among the World's.
   InstallWorldScheduledScripts();
-  // Line scripts: the game's script search, the World's steps of them.
-  static LineScriptSteps lineScripts;
-  InstallLineScripts(&lineScripts);
+  // Line scripts and the missions' state machines: the game's script
+  // search, the World's steps of both, the machines' saved class.
+  static GameScriptSteps scriptSteps;
+  InstallLineScripts(&scriptSteps);
+  InstallMissionFSMs();
   // Script values in messages: the interpreter's types, archived values.
   InstallValueTransfer();
   // The engine makes its script context through this factory when it starts.

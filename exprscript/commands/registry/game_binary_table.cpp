@@ -1,4 +1,5 @@
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -242,11 +243,11 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameScript, "spawn", &SpawnScript, GameAny, GameCode, "anything", "code", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kScripts),
       StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameTeamMember, GameArray, "team member", "array", kScripts, 6, "Agents"),
-      StandIn<"execFSM", Neutral::kZero>(GameScalar, GameAny, GameString, "anything", "string", kScripts),
+      Row(GameScalar, "execFSM", &ExecFSMWithArgument, GameAny, GameString, "anything", "string", kScripts),
       StandIn<"addPublicVariableEventHandler", Neutral::kNothing>(GameNothing, GameString, GameCode, "string", "code", kScripts),
-      StandIn<"setFSMVariable", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScripts),
-      StandIn<"getFSMVariable", Neutral::kNothing>(GameAny, GameScalar, GameString, "number", "string", kScripts),
-      StandIn<"debugFSM", Neutral::kNothing>(GameNothing, GameScalar, GameBool, "number", "bool", kScripts),
+      Row(GameNothing, "setFSMVariable", &SetFSMVariable, GameScalar, GameArray, "number", "array", kScripts),
+      Row(GameAny, "getFSMVariable", &GetFSMVariable, GameScalar, GameString, "number", "string", kScripts),
+      Row(GameNothing, "debugFSM", &DebugFSM, GameScalar, GameBool, "number", "bool", kScripts),
       ServerStandIn<"publicVariableClient", Neutral::kNothing, "publicVariableClient">(GameNothing, GameScalar, GameString, "number", "string", kScripts),
       Row(GameNothing, "spawnForPlayer", &SpawnForPlayer, GameArray, GameCode, "array", "code", kScripts),
       Row(GameNothing, "spawnForPlayer", &SpawnForPlayer, GameObject, GameCode, "object", "code", kScripts),

@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -233,8 +234,8 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameNothing, "sleep", &Sleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       Row(GameNothing, "uisleep", &UISleep, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       Row(GameScalar, "sizeOf", &TypeSize, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"execFSM", Neutral::kZero>(GameScalar, GameString, "string", unary::kScriptsNamespacesAndStrings),
-      StandIn<"completedFSM", Neutral::kFalse>(GameBool, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
+      Row(GameScalar, "execFSM", &ExecFSM, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameBool, "completedFSM", &CompletedFSM, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
       StandIn<"publicVariableServer", Neutral::kNothing>(GameNothing, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameBool, "isLocalized", &IsLocalizedText, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameScalar, "strlen", &TextLength, GameString, "string", unary::kScriptsNamespacesAndStrings),

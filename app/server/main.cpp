@@ -7,12 +7,15 @@
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
+#include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
 #include "game/scripting/game_engine_link.h"
+#include "game/scripting/game_object.h"
+#include "game/scripting/quillon_api.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "landscape/landscape_start_up.h"
@@ -32,6 +35,24 @@
 #include "src/script/host/engine_script_host.h"
 #include "world/world_link/world_link.h"
 #include "world/world_link/world_mission_host.h"
+
+namespace {
+
+// callFunction and callMethod reach the game's modules: the game object's
+// mission module, else the game scripts' module.
+class GameQuillonModules final : public QuillonCallModules {
+ public:
+  zrn::ScriptModule* GameModule() override {
+    const game::CGame* const current = game::GetGame();
+    return current != nullptr ? current->MissionModule() : nullptr;
+  }
+  zrn::ScriptModule* WorldModule() override {
+    zrn::ScriptModule* const mission = GameModule();
+    return mission != nullptr ? mission : game::GetGameScriptModule();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Crash dumps record where the main thread's stack starts.
@@ -83,6 +104,8 @@ int main(int argc, char** argv) {
   static GameScriptSteps scriptSteps;
   InstallLineScripts(&scriptSteps);
   InstallMissionFSMs();
+  static GameQuillonModules quillonModules;
+  InstallQuillonCallModules(&quillonModules);
   // Script values in messages: the interpreter's types, archived values.
   InstallValueTransfer();
   // The engine makes its script context through this factory when it starts.

@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
@@ -253,7 +254,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameNothing, "spawnForPlayer", &SpawnForPlayer, GameObject, GameCode, "object", "code", kScripts),
       Row(GameNothing, "spawnForClient", &SpawnForClient, GameArray, GameCode, "array", "code", kScripts),
       Row(GameNothing, "spawnForClient", &SpawnForClient, GameScalar, GameCode, "number", "code", kScripts),
-      StandIn<"callMethod", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kScripts),
+      Row(GameObject, "callMethod", &CallQuillonMethod, GameObject, GameArray, "object", "array", kScripts),
       Row(GameScript, "execVM", &ExecVMScript, GameAny, GameString, "anything", "string", kScripts),
       WithElementPair(Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts), &TextPartOfPair),
       Row(GameScalar, "strstr", &TextFind, GameString, GameString, "string", "string", kScripts),

@@ -2,6 +2,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/sleep_commands.h"
@@ -224,7 +225,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"createSoundSource", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
       StandIn<"createSoundSourceLocal", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSoundAndMusic),
       // Scripts, namespaces and strings
-      StandIn<"callFunction", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kScriptsNamespacesAndStrings),
+      Row(GameArray, "callFunction", &CallQuillonFunction, GameArray, "array", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "format", &FormatText, GameArray, "array", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "localize", &LocalizeText, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameString, "preprocessFile", &PreprocessScriptFile, GameString, "string", unary::kScriptsNamespacesAndStrings),

@@ -63,8 +63,8 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject selectionPosition \"door\"", "selectionPosition", "[]"},
       {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
       {"typeOf standInObject", "typeOf", "\"\""},
-      // ANY, and a union that holds NOTHING, answer nothing.
-      {"0 getFSMVariable \"name\"", "getFSMVariable", "<null>"},
+      // Unions that hold NOTHING answer nothing.
+      {"magazineRemoveBullet standInObject", "magazineRemoveBullet", "<null>"},
       {"standInObject addAction [\"open\"]", "addAction", "<null>"},
   };
   for (const Case& c : cases) {

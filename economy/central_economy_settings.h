@@ -54,6 +54,8 @@ struct EconomyBackendSetup {
   EconomyVersion programVersion{0, 62, 142963};
   EconomyVersion requiredVersion;
   EconomyVersion allowedVersion;
+  // A failed version check ends the server.
+  bool strictVersion = false;
   // The answer carries the four values below only when this is set.
   bool setupPresent = true;
   int32_t customSetupFlags = 0;

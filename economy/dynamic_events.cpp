@@ -1,7 +1,10 @@
 #include "economy/dynamic_events.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "core/value_pack.h"
+#include "economy/class_hierarchy.h"
 #include "economy/name_hash.h"
 #include "world/missing_step.h"
 
@@ -10,7 +13,6 @@ MissingStepNotice estimateNotice("Count the dynamic events");
 MissingStepNotice updateNotice("Update the dynamic events");
 MissingStepNotice countNotice("Count an object of the dynamic events");
 MissingStepNotice fileNotice("Save the dynamic events file");
-MissingStepNotice markNotice("Mark the classes of the dynamic events");
 MissingStepNotice chainNotice("Chain the dynamic events and make their spawners");
 }  // namespace
 
@@ -71,8 +73,69 @@ int32_t DynamicEvents::CountPositions() const {
   return static_cast<int32_t>(total);
 }
 
-void DynamicEvents::MarkEventClasses() {
-  markNotice.Report();
+bool DynamicEvents::ReadTypesRecord(ValuePackReader& reader) {
+  // An event takes 16 bytes at least (name, ten values, child count), a
+  // child 6.
+  constexpr size_t kEventBytes = 16;
+  constexpr size_t kChildBytes = 6;
+  int32_t count = 0;
+  if (!reader.ReadRawInt32(count) || count < 0 ||
+      static_cast<size_t>(count) > reader.Remaining() / kEventBytes) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = reader.ReadString();
+    if (reader.Failed()) return false;
+    DynamicEventType& type = FindOrAddType(name);
+    type.waves = std::max(0, reader.ReadInt());
+    type.nominal = std::max(0, reader.ReadInt());
+    type.minimum = std::max(0, reader.ReadInt());
+    type.maximum = std::max(type.minimum, reader.ReadInt());
+    type.lifetime = static_cast<float>(reader.ReadInt());
+    type.restock = static_cast<float>(reader.ReadInt());
+    type.safeRadius = static_cast<float>(reader.ReadInt());
+    type.distanceRadius = static_cast<float>(reader.ReadInt());
+    type.cleanupRadius = static_cast<float>(reader.ReadInt());
+    type.flags = reader.ReadInt();
+    int32_t children = 0;
+    if (reader.Failed() || !reader.ReadRawInt32(children) || children < 0 ||
+        static_cast<size_t>(children) > reader.Remaining() / kChildBytes) {
+      return false;
+    }
+    // By class, so that a long record stays linear.
+    std::unordered_map<uint32_t, size_t> childAt;
+    for (size_t at = 0; at < type.children.size(); ++at)
+      childAt.emplace(type.children[at].type, at);
+    for (int32_t c = 0; c < children; ++c) {
+      DynamicEventChild child;
+      child.type = static_cast<uint32_t>(reader.ReadInt());
+      child.minimum = std::max(0, reader.ReadInt());
+      child.maximum = std::max(child.minimum, reader.ReadInt());
+      child.lootMinimum = std::max(0, reader.ReadInt());
+      child.lootMaximum = std::max(child.lootMinimum, reader.ReadInt());
+      child.flags = reader.ReadInt();
+      if (reader.Failed()) return false;
+      const auto [at, added] = childAt.emplace(child.type, type.children.size());
+      if (added) {
+        type.children.push_back(child);
+      } else {
+        child.count = type.children[at->second].count;
+        type.children[at->second] = child;
+      }
+    }
+  }
+  return true;
+}
+
+void DynamicEvents::MarkEventClasses(WRClassHierarchy& types) {
+  for (const auto& type : types_) {
+    for (const DynamicEventChild& child : type->children) {
+      WRStatItem* const record = types.FindTypeById(static_cast<int32_t>(child.type));
+      if (record == nullptr) continue;
+      record->flags = (record->flags | WRStatItem::kTracked) & ~(WRStatItem::kClassExists | 0x8);
+      record->lifetime = type->lifetime;
+    }
+  }
 }
 
 void DynamicEvents::ChainEvents() {

@@ -16,6 +16,8 @@ struct WRLootSpawnerCounts {
 };
 
 class Entity;
+class ValuePackReader;
+class WRClassHierarchy;
 
 // One spawnable class of an event.
 struct DynamicEventChild {
@@ -81,9 +83,19 @@ class DynamicEvents {
   // The sums over every type, for the load summaries.
   int32_t CountChildren() const;
   int32_t CountPositions() const;
-  // After the types were read: the event classes marked and the events
-  // chained (the spawners are not built yet).
-  void MarkEventClasses();
+  // The back end's event record: raw int32 count, then per event its name,
+  // ten integers (waves, nominal, min, max, lifetime, restock, saferadius,
+  // distanceradius, cleanupradius, flags), a raw int32 child count and six
+  // integers per child (class hash, min, max, lootmin, lootmax, flags).
+  // Counts never negative and max never below min; a child of a present
+  // class updates it. False when the record is cut or a count exceeds the
+  // bytes left.
+  [[nodiscard]] bool ReadTypesRecord(ValuePackReader& reader);
+  // After the types were read: the type record of every child's class
+  // hands its objects to the events (flag 0x10; 0x4 and 0x8 cleared) and
+  // takes the event's lifetime.
+  void MarkEventClasses(WRClassHierarchy& types);
+  // The events chained (the spawners are not built yet).
   void ChainEvents();
 
   // An object of a type whose objects the events count.

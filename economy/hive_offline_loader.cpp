@@ -6,6 +6,7 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
+#include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_variables.h"
 #include "economy/log_with_flags.h"
@@ -56,7 +57,7 @@ bool HiveOfflineLoader::LoadEvents() {
   }
   DynamicEvents& events = economy->Events();
   ReadEventsXml(*root, events);
-  events.MarkEventClasses();
+  events.MarkEventClasses(economy->ClassHierarchy());
   events.ChainEvents();
   LogWithFlags(1, "  Loaded properly: %d dynamic events %d total types %d total positions",
                events.TypeCount(), events.CountChildren(), events.CountPositions());

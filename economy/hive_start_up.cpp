@@ -20,8 +20,8 @@
 namespace {
 
 // The storage categories whose files the start-up reads first.
-constexpr int32_t kBaseCategory = 0;
-constexpr int32_t kCoreCategory = 1;
+constexpr int32_t kBaseStorage = 0;
+constexpr int32_t kCoreStorage = 1;
 constexpr int32_t kContentMask = 0x10FFFE;
 constexpr int32_t kAllCategoriesMask = 0x11FFFE;
 
@@ -180,12 +180,12 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
   LogWithFlags(1, "[initseq][world content setup...]");
   const int32_t autotests = steps_.AutotestCount(economy);
   LogWithFlags(1, "[initseq][load...]");
-  if (const WRStorageCategory* const core = economy.FindStorageCategory(kCoreCategory)) {
+  if (const WRStorageCategory* const core = economy.FindStorageCategory(kCoreStorage)) {
     core->CreateFolders(settings.lootHistory);
   }
 
   LogWithFlags(1, "Loading base data...");
-  const bool loadBase = HeaderPasses(economy, kBaseCategory) && economy.LoadBaseFile();
+  const bool loadBase = HeaderPasses(economy, kBaseStorage) && economy.LoadBaseFile();
 
   bool loadProxy = false;
   bool loadCore = false;
@@ -196,7 +196,7 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
     if (loadProxy) {
       LstF("PROXY_IMPORT: %d (sec)", static_cast<int>(SecondsSince(start)));
       LogWithFlags(1, "Loading core data...");
-      loadCore = HeaderPasses(economy, kCoreCategory) && economy.LoadCoreFile();
+      loadCore = HeaderPasses(economy, kCoreStorage) && economy.LoadCoreFile();
     } else {
       LogWithFlags(3, "!!! Import of [ProxyFile] failed...");
     }

@@ -1,0 +1,224 @@
+#include "persistence/hive_db_loader.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/diagnostics.h"
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "economy/log_with_flags.h"
+#include "network/server/economy_settings.h"
+#include "persistence/lz4_frame.h"
+
+namespace {
+
+HiveRequestSettings RequestSettings() {
+  const CentralEconomySettings& settings = GetCentralEconomySettings();
+  return HiveRequestSettings{settings.shard.Text(), settings.backend.debugLogFlags};
+}
+
+int32_t Attempts() {
+  return std::max(1, GetCentralEconomySettings().shardInitRetryCount);
+}
+
+}  // namespace
+
+HiveDBLoader::HiveDBLoader(HiveRestClient& client, HiveDBLoaderHost host)
+    : client_(client), host_(std::move(host)) {}
+
+void HiveDBLoader::Pause() {
+  if (host_.pause) host_.pause(GetCentralEconomySettings().shardInitRetryDelaySeconds);
+}
+
+bool HiveDBLoader::Post(std::string_view baseUrl, std::string_view query,
+                        std::vector<uint8_t>& answer, std::span<const uint8_t> body) {
+  std::string error;
+  answer.clear();
+  const int status =
+      SendHiveRequest(HiveMethod::kPost, baseUrl, query, RequestSettings(), error, answer, body);
+  return status < 400;
+}
+
+bool HiveDBLoader::InitEnvironment(bool secondary) {
+  const CentralEconomySettings& settings = GetCentralEconomySettings();
+  const int32_t type = settings.environmentType;
+  const uint8_t body[4] = {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),
+                           static_cast<uint8_t>(type >> 16), static_cast<uint8_t>(type >> 24)};
+  std::vector<uint8_t> answer;
+  const std::string url = client_.BuildUrl(
+      secondary ? HiveUrlKind::kSecondaryInit : HiveUrlKind::kPrimaryInit, "enviroment");
+  std::string primary;
+  std::string secondaryHost;
+  if (!Post(url, {}, answer, body) ||
+      !ReadEnvironmentAnswer(answer.data(), answer.size(), primary, secondaryHost)) {
+    LogWithFlags(1, "Enviroment init failed...");
+    return false;
+  }
+  for (const std::string* obtained : {&primary, &secondaryHost}) {
+    if (!IsAllowedStorageHost(*obtained)) {
+      LogWithFlags(3, "!!! The environment named a storage host that is not a valid https URL: %s",
+                   StorageHostForLog(*obtained).c_str());
+      return false;
+    }
+  }
+  client_.SetPrimaryHost(primary);
+  client_.SetSecondaryHost(secondaryHost);
+  LogWithFlags(1, "  Obtained: [primary] %s", primary.c_str());
+  LogWithFlags(1, "  Obtained: [secondary] %s", secondaryHost.c_str());
+  return true;
+}
+
+bool HiveDBLoader::LoadHost(int32_t attempts) {
+  const EconomySettings& configured = TheEconomySettings();
+  const bool stable = GetCentralEconomySettings().environmentType == kEnvironmentStable;
+  const std::string& primaryService =
+      stable ? configured.storageHostSecondary : configured.storageHostPrimary;
+  struct Phase {
+    const char* name;
+    const std::string& service;
+    bool secondary;
+  };
+  const Phase phases[] = {{"primary", primaryService, false},
+                          {"secondary", configured.storageHostSecondary, true}};
+  for (const Phase& phase : phases) {
+    if (phase.service.empty()) {
+      LogWithFlags(1, "LoadHost %s: no storage host configured, skipped", phase.name);
+      continue;
+    }
+    if (phase.secondary) {
+      client_.SetSecondaryHost(phase.service);
+    } else {
+      client_.SetPrimaryHost(phase.service);
+    }
+    LogWithFlags(1, "LoadHost %s: %s", phase.name, StorageHostForLog(phase.service).c_str());
+    LogWithFlags(1, "Trying to initialize environment from %s host ...", phase.name);
+    for (int32_t attempt = 0; attempt < std::max(1, attempts); ++attempt) {
+      if (InitEnvironment(phase.secondary)) {
+        client_.SetHost(phase.secondary ? client_.SecondaryHost() : client_.PrimaryHost(), false);
+        return true;
+      }
+      Pause();
+    }
+  }
+  return false;
+}
+
+bool HiveDBLoader::QueryStatus() {
+  std::vector<uint8_t> answer;
+  if (!Post(client_.BuildUrl(HiveUrlKind::kIntern, "status"), {}, answer) ||
+      !ReadStatusAnswer(answer.data(), answer.size(), status_)) {
+    return false;
+  }
+  LogWithFlags(1, "%s", HiveStatusLine(status_).c_str());
+  return true;
+}
+
+void HiveDBLoader::RefreshStatus() {
+  QueryStatus();
+  if (status_.seconds > 0.0f && host_.broadcastStatus) host_.broadcastStatus(status_);
+}
+
+bool HiveDBLoader::Process() {
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  std::string query;
+  AppendQueryInt(query, "instance", settings.instanceId);
+  AppendQueryString(query, "name", settings.hostName);
+  std::vector<uint8_t> answer;
+  if (!Post(client_.BuildUrl(HiveUrlKind::kInit, "process"), query, answer)) {
+    settings.persistenceFailed = true;
+    return false;
+  }
+  (void)ReadSyncAnswer(answer.data(), answer.size(), settings.backend, CentralEconomy::Get());
+  if (!HiveVersionCheck(settings.backend) && settings.backend.strictVersion && host_.terminate) {
+    host_.terminate();
+  }
+  return true;
+}
+
+bool HiveDBLoader::Sync() {
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  std::string query;
+  AppendQueryInt(query, "instance", settings.instanceId);
+  std::vector<uint8_t> answer;
+  if (!Post(client_.BuildUrl(HiveUrlKind::kInit, "sync"), query, answer) ||
+      !ReadSyncAnswer(answer.data(), answer.size(), settings.backend, CentralEconomy::Get())) {
+    LstF("Sync failed...");
+    return false;
+  }
+  if (ApplySyncAnswer(settings, true) == HiveSyncOutcome::kTerminate && host_.terminate) {
+    host_.terminate();
+  }
+  return true;
+}
+
+bool HiveDBLoader::Connect(bool customHost) {
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  if (client_.ActiveHost().empty()) {
+    LogWithFlags(3, "!!! Server host unknown, set proper URL (NO REASON TO CONTINUE)");
+    return false;
+  }
+  customHost_ = customHost;
+  if (customHost) {
+    settings.backEndConnected = false;
+  } else {
+    QueryStatus();
+    if (!Process()) {
+      LogWithFlags(3, "!!! Server host init failed (NO REASON TO CONTINUE)");
+      return false;
+    }
+    settings.backEndConnected = true;
+    if (status_.seconds > 0.0f && host_.broadcastStatus) host_.broadcastStatus(status_);
+  }
+  LogWithFlags(1, " Connected to: %s", StorageHostForLog(client_.ActiveHost()).c_str());
+  return true;
+}
+
+bool HiveDBLoader::Request(HiveUrlKind kind, std::string_view name, std::vector<uint8_t>& answer,
+                           std::span<const uint8_t> body) {
+  const std::string url = client_.BuildUrl(kind, name);
+  const int32_t attempts = Attempts();
+  for (int32_t attempt = 0; attempt < attempts; ++attempt) {
+    if (Post(url, {}, answer, body)) return true;
+    LogWithFlags(1, "  Load [%d] failed...", attempt);
+    Pause();
+  }
+  GetCentralEconomySettings().persistenceFailed = true;
+  return false;
+}
+
+bool HiveDBLoader::LoadInit(bool customHost) {
+  std::vector<uint8_t> answer;
+  if (!Request(HiveUrlKind::kInit, "init", answer)) return false;
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (answer.size() > static_cast<size_t>(INT32_MAX) || economy == nullptr) return false;
+  ValuePackBuffer frame;
+  auto bytes = std::make_unique<uint8_t[]>(answer.size() + 1);
+  std::copy(answer.begin(), answer.end(), bytes.get());
+  frame.Attach(std::move(bytes), static_cast<int32_t>(answer.size()));
+  ValuePackBuffer data;
+  if (!lz4_frame::DecompressTo(frame, data) ||
+      !ReadInitAnswer(data.Data(), static_cast<size_t>(data.Size()), customHost, *economy,
+                      GetCentralEconomySettings())) {
+    LogWithFlags(3, "!!! The initial data of the storage back end could not be read");
+    return false;
+  }
+  return true;
+}
+
+bool HiveDBLoader::LoadTypes() {
+  std::vector<uint8_t> answer;
+  if (!Request(HiveUrlKind::kIntern, "types/get", answer)) return false;
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) return true;
+  WRClassHierarchy& types = economy->ClassHierarchy();
+  if (!types.LoadBackEndTypes(answer.data(), answer.size())) {
+    LogWithFlags(3, "!!! The type settings of the storage back end could not be read");
+  }
+  const int32_t local = types.TypeCount();
+  LogWithFlags(1, "  Types Local: %d DB: %d Obsolete: %d New: %d", local,
+               local - types.LocalTypesNotSent() + types.BackEndTypesNotFound(),
+               types.BackEndTypesNotFound(), types.LocalTypesNotSent());
+  return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The hive's loader over the storage back end: finding the service hosts
+// of the server's environment, connecting (status and "process"), the
+// initial data and the type settings, each request retried as the settings
+// say, and the periodic sync with its version check. Every host it is given
+// or told of must be an allowed storage host.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "economy/hive_answers.h"
+#include "economy/hive_loader.h"
+#include "persistence/hive_rest_client.h"
+
+// What the loader needs of the server around it.
+struct HiveDBLoaderHost {
+  // Waits between two attempts; the server keeps its mission's keep-alive
+  // running meanwhile, so that the freeze watchdog is not tripped.
+  std::function<void(int32_t seconds)> pause;
+  // Sends the status to every player (the server-state message of kind 4).
+  std::function<void(const HiveStatus& status)> broadcastStatus;
+  // Ends the server on the back end's demand (the termination countdown).
+  std::function<void()> terminate;
+};
+
+class HiveDBLoader final : public HiveLoader {
+ public:
+  HiveDBLoader(HiveRestClient& client, HiveDBLoaderHost host);
+
+  // The service hosts from the configured environment service: the
+  // primary, then the secondary (which serves both in the stable
+  // environment), each up to attempts times; a phase without a configured
+  // host is skipped with one line.
+  bool LoadHost(int32_t attempts);
+  bool Connect(bool customHost) override;
+  bool LoadInit(bool customHost) override;
+  bool LoadTypes() override;
+
+  // Asks the back end's status; false for a failed request or an empty or
+  // malformed answer.
+  bool QueryStatus();
+  // Asks again and tells the players when a change is announced.
+  void RefreshStatus();
+  // Posts body (or nothing) to the URL of the kind and name, up to the
+  // settings' retry count times; false, with persistence failed, when every
+  // attempt failed.
+  bool Request(HiveUrlKind kind, std::string_view name, std::vector<uint8_t>& answer,
+               std::span<const uint8_t> body = {});
+  // The sync: false when the request or its answer failed.
+  bool Sync();
+  // The server announced by name; false, with persistence failed, when the
+  // back end refused it.
+  bool Process();
+  // Posts the environment type to the primary's or secondary's service and
+  // takes the two hosts it names.
+  bool InitEnvironment(bool secondary);
+
+  const HiveStatus& Status() const { return status_; }
+
+ private:
+  bool Post(std::string_view baseUrl, std::string_view query, std::vector<uint8_t>& answer,
+            std::span<const uint8_t> body = {});
+  void Pause();
+
+  HiveRestClient& client_;
+  HiveDBLoaderHost host_;
+  HiveStatus status_;
+  bool customHost_ = false;
+};

@@ -574,8 +574,17 @@ int32_t Entity::GetPrecisionLevel(const Vector3* positions, int32_t count) {
   int32_t level = 3;
   if (!simulationDisabled_ && !sleeping_) {
     const Vector3& position = GetVisualState().Position();
-    float c = 1e20f;
-    for (int32_t i = 0; i < count; ++i) c = std::min(c, (positions[i] - position).SquaredSize());
+    // Four running minima, so that the observers are not one chain of
+    // dependent comparisons.
+    float nearest[4] = {1e20f, 1e20f, 1e20f, 1e20f};
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      for (int lane = 0; lane < 4; ++lane) {
+        nearest[lane] = std::min(nearest[lane], (positions[i + lane] - position).SquaredSize());
+      }
+    }
+    for (; i < count; ++i) nearest[0] = std::min(nearest[0], (positions[i] - position).SquaredSize());
+    float c = std::min(std::min(nearest[0], nearest[1]), std::min(nearest[2], nearest[3]));
     const LODShape* const model = GetShape();
     const float d = model != nullptr ? GetVisualState().Scale() * model->boundingSphere : 0.0f;
     if (d * d >= 0.04f * c && c > 0.0f) {

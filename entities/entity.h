@@ -44,13 +44,17 @@ class EntityActivity : public RefCount {
 // What the World's lists keep on an entity besides its list link: whether
 // it waits in its list's clean-up queue, whether the running clean-up takes
 // it out, its slot in the out list, and how many of the containers the id
-// search covers hold it (and under which id). Only the World writes it.
+// search covers hold it (and under which id), and the entity's link
+// tracker, kept from its first search by id until it leaves those
+// containers so that each search does not make the tracker anew. Only the
+// World writes it.
 struct EntityListBookkeeping {
   bool queued = false;
   bool takenOut = false;
   int32_t outSlot = -1;
   int32_t searchedIn = 0;
   int64_t indexedId = 0;
+  Ref<TrackSoftLinks> searchTracker;
 };
 
 // The recorded state of one step of a player-controlled entity.
@@ -181,8 +185,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // --- network identity ---
   void SetNetworkId(const NetworkId& id) override { networkId_ = id; }
   NetworkId GetNetworkId() const override { return networkId_; }
-  bool IsLocal() const override { return local_; }
-  void SetLocal(bool local) override { local_ = local; }
+  // Final, so that the World's passes read the flag without a call.
+  bool IsLocal() const final { return local_; }
+  void SetLocal(bool local) final { local_ = local; }
   int32_t GetNMType(int32_t updateClass) const override;
   bool MovedFlag() const { return movedFlag_ != 0; }
   void ClearMovedFlag() { movedFlag_ = 0; }
@@ -243,6 +248,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void RequestSimulateNow() { simulateNow_ = true; }
   bool SimulateNowRequested() const { return simulateNow_; }
   int32_t ListIndex() const { return listIndex_; }
+  // Asks the processor for what the World's passes read of the entity, so
+  // that a walk over a list can fetch the entities ahead of the one it steps.
+  void PrefetchPassState() const { __builtin_prefetch(&list_); }
   void SetListIndex(int32_t index) { listIndex_ = static_cast<uint8_t>(index); }
   void RandomizeSimulationTime();
 
@@ -380,6 +388,12 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
+  // What the World's passes read of every entity each frame, side by side.
+  EntityList* list_ = nullptr;
+  bool local_ = true;
+  bool sleeping_ = false;
+  bool fallsAsleep_ = false;
+  bool wakeUp_ = false;
   float simulationPrecision_ = 1.0f / 15.0f;
   float simulationPrecisionAI_ = 0.2f;
   float simulationSkipped_ = 0.0f;
@@ -390,17 +404,13 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool simulationDisabled_ = false;
   bool simulationSwitchable_ = true;
   int32_t inActiveAreaFrame_ = -1;
+  EntityListBookkeeping listBookkeeping_;
   AmbientController* ambient_ = nullptr;
   AreaRequest activeAreaRequest_;
   AutoArray<float> hit_;
   AutoArray<ObjectLink> hitEffects_;
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
-  EntityList* list_ = nullptr;
   EntityList* lastList_ = nullptr;
-  EntityListBookkeeping listBookkeeping_;
-  bool sleeping_ = false;
-  bool fallsAsleep_ = false;
-  bool wakeUp_ = false;
   Vector3 angVelocity_;
   Vector3 angMomentum_;
   Matrix3 invAngInertia_ = kIdentityMatrix3;
@@ -418,7 +428,6 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool waterContact_ = true;
   bool disablePending_ = false;
   bool enablePending_ = false;
-  bool local_ = true;
   uint8_t hierState_ = kNoParent;
   ObjectLink hierParent_;
   Time impactQuietUntil_;

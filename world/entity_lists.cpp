@@ -11,9 +11,13 @@
 namespace {
 
 size_t SlotOf(int64_t id, size_t mask) {
-  // Ids are mostly consecutive: mixed so that they spread over the table.
-  uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 32) & mask;
+  // Ids come mostly from one counter. Groups of four consecutive ids share
+  // a cache line of the table (searches of ids near one another miss the
+  // cache once), and the groups are scattered, so that runs of ids do not
+  // pile up into the long probe chains linear probing makes of them.
+  const uint64_t bits = static_cast<uint64_t>(id);
+  const uint64_t group = ((bits >> 2) * 0x9E3779B97F4A7C15ull) >> 32;
+  return static_cast<size_t>((group << 2) | (bits & 3)) & mask;
 }
 
 }  // namespace
@@ -74,6 +78,7 @@ void EntityIdIndex::Enter(Entity& entity) {
 
 void EntityIdIndex::Leave(Entity& entity) {
   if (entity.ListBookkeeping().searchedIn <= 0 || --entity.ListBookkeeping().searchedIn > 0) return;
+  entity.ListBookkeeping().searchTracker = nullptr;
   const int64_t id = entity.ListBookkeeping().indexedId;
   if (id <= 0) return;
   Slot* const slot = Lookup(id);
@@ -110,12 +115,17 @@ Entity* EntityIdIndex::FindSole(int64_t id, bool& several) const {
   return entity->GetObjectIdValue() == id ? entity : nullptr;
 }
 
+void EntityIdIndex::Forget(Entity& entity) {
+  entity.ListBookkeeping().searchedIn = 0;
+  entity.ListBookkeeping().searchTracker = nullptr;
+}
+
 void EntityIdIndex::Clear() {
   for (Slot& slot : slots_) {
-    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) slot.entity->ListBookkeeping().searchedIn = 0;
+    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) Forget(*slot.entity);
   }
   for (auto& [id, holders] : shared_) {
-    for (Entity* entity : holders) entity->ListBookkeeping().searchedIn = 0;
+    for (Entity* entity : holders) Forget(*entity);
   }
   slots_.clear();
   used_ = 0;

@@ -44,6 +44,7 @@ class EntityIdIndex {
   };
   static constexpr int64_t kFree = 0;
   static constexpr int64_t kRemoved = -1;
+  static void Forget(Entity& entity);
   Slot* Lookup(int64_t id) const;
   Slot& Place(int64_t id);
   void Grow();
@@ -70,6 +71,15 @@ class EntityList {
   int Size() const { return static_cast<int>(entities_.size()); }
   bool Empty() const { return entities_.empty(); }
   Entity* operator[](int index) const { return entities_[static_cast<size_t>(index)].Get(); }
+  // The entity at the index and, when there is one that far ahead, a fetch
+  // of the pass state of the entity a few places on: the lists' entities
+  // lie anywhere in memory, and a walk would otherwise wait on each.
+  static constexpr int kPrefetchAhead = 8;
+  Entity* StepAt(int index) const {
+    const size_t ahead = static_cast<size_t>(index) + kPrefetchAhead;
+    if (ahead < entities_.size()) entities_[ahead]->PrefetchPassState();
+    return entities_[static_cast<size_t>(index)].Get();
+  }
   const Ref<Entity>* begin() const { return entities_.data(); }
   const Ref<Entity>* end() const { return entities_.data() + entities_.size(); }
   // An entity is in the list exactly when its list link names it.
@@ -207,6 +217,7 @@ template <class ClassOf>
 void EntityList::Redistribute(ClassOf&& classOf) {
   size_t kept = 0;
   for (size_t i = 0; i < entities_.size(); ++i) {
+    if (i + kPrefetchAhead < entities_.size()) entities_[i + kPrefetchAhead]->PrefetchPassState();
     Ref<Entity>& slot = entities_[i];
     const int precision = classOf(*slot);
     if (precision == precision_ || slot->ListBookkeeping().queued || owner_ == nullptr) {

@@ -338,6 +338,8 @@ ObjectLink World::FindObjectById(int64_t objectId) {
     ErrF("Id %" PRId64 " not found", objectId);
     return ObjectLink();
   }
+  EntityListBookkeeping& bookkeeping = found->ListBookkeeping();
+  if (bookkeeping.searchedIn > 0 && bookkeeping.searchTracker == nullptr) bookkeeping.searchTracker = found->GetTracker();
   return ObjectLink(found);
 }
 

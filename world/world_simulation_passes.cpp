@@ -31,7 +31,7 @@ void World::StepList(EntityList& list, EntityStep step, float deltaT, int precis
   // itself stays alive until its list's next clean-up.
   const EntityList::StepHold hold(list);
   for (int i = 0; i < count && i < list.Size(); ++i) {
-    Entity* const entity = list[i];
+    Entity* const entity = list.StepAt(i);
     if (entity == playerPerson_) continue;
     if (networked) {
       if (entity->IsLocal()) {
@@ -139,7 +139,7 @@ void World::SimulateAIVehicles(float deltaT, const Entity* excluded, float nearD
     const int count = list.Size();
     const EntityList::StepHold hold(list);
     for (int i = 0; i < count && i < list.Size(); ++i) {
-      Entity* const entity = list[i];
+      Entity* const entity = list.StepAt(i);
       if (entity->IsSleeping()) continue;
       if (excluded == nullptr && everywhere) {
         entity->SimulateAIOptimized(deltaT, list.Precision());

@@ -205,32 +205,24 @@ void BM_FindObjectByIdPeerUnorderedMapWithLink(benchmark::State& state) {
 }
 BENCHMARK(BM_FindObjectByIdPeerUnorderedMapWithLink);
 
-// A tenth of the list deleted, then one clean-up. The deleted entities are
-// held outside the list as well, so that neither side pays for their end.
+// A tenth of the list deleted, then one clean-up. The same entities join
+// the list before each clean-up (a deleted one is queued as it joins), and
+// all are held outside the list as well, so that neither side pays for
+// their making or their end.
 void BM_DeferredRemoval(benchmark::State& state) {
   BenchWorld bench;
   World& world = bench.Get();
   EntityList& list = world.VerySlowVehicles();
-  std::vector<Ref<IdleEntity>> live;
+  std::vector<Ref<IdleEntity>> entities;
   for (int i = 0; i < kEntities; ++i) {
-    live.emplace_back(new IdleEntity);
-    live.back()->SetId(i);
+    entities.emplace_back(new IdleEntity);
+    entities.back()->SetId(i);
+    if (i % 10 == 0) entities.back()->SetDelete();
   }
-  std::vector<Ref<IdleEntity>> deleted;
   for (auto _ : state) {
     state.PauseTiming();
     list.Clear();
-    deleted.clear();
-    for (int i = 0; i < kEntities; ++i) {
-      if (i % 10 == 0) {
-        deleted.emplace_back(new IdleEntity);
-        deleted.back()->SetId(kEntities + i);
-        deleted.back()->SetDelete();
-        list.AddEntity(*deleted.back());
-      } else {
-        list.AddEntity(*live[static_cast<size_t>(i)]);
-      }
-    }
+    for (const Ref<IdleEntity>& entity : entities) list.AddEntity(*entity);
     state.ResumeTiming();
     world.CleanUpList(list);
   }

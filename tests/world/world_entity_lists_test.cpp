@@ -287,6 +287,21 @@ INSTANTIATE_TEST_SUITE_P(
                         true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EntityListsTest, SearchesByIdShareOneTrackerUntilTheEntityLeavesTheLists) {
+  const Ref<TestEntity> entity = Make(21);
+  world_.AddVehicle(*entity);
+  const TrackSoftLinks* first = nullptr;
+  {
+    const ObjectLink link = world_.FindObjectById(21);
+    first = &link.Tracker();
+  }
+  EXPECT_EQ(entity->NetworkObject::Tracker(), first);
+  EXPECT_EQ(&world_.FindObjectById(21).Tracker(), first);
+  entity->SetDelete();
+  world_.CleanUpDistributed(world_.Vehicles());
+  EXPECT_EQ(entity->NetworkObject::Tracker(), nullptr);
+}
+
 // --- the clean-up's rotating index --------------------------------------------------------------
 
 TEST_F(EntityListsTest, TakingOutEntitiesBeforeTheRotatingIndexLowersIt) {

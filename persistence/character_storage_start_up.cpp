@@ -1,5 +1,6 @@
 #include "persistence/character_storage_start_up.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "network/manager/network_manager.h"
 #include "network/server/economy_settings.h"
 #include "persistence/hive_character_storage.h"
+#include "persistence/rest_character_store.h"
 #include "persistence/sqlite_character_store.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
@@ -32,13 +34,20 @@ std::string PrepareDiskPath() {
 class LocalCharacterFiles final : public ICharacterStore {
  public:
   CharacterLoadAnswer Load(const std::string& uid) override {
-    if (ICharacterStore* store = Open()) return store->Load(uid);
+    if (ICharacterStore* store = Active()) return store->Load(uid);
     return {500, failure_, {}};
   }
   bool Commit(const CharacterBatch& batch, std::string& errorText) override {
-    if (ICharacterStore* store = Open()) return store->Commit(batch, errorText);
+    if (ICharacterStore* store = Active()) return store->Commit(batch, errorText);
     errorText = failure_;
     return false;
+  }
+  // Set once: threads may already be inside it when another call comes.
+  void UseBackEnd(std::unique_ptr<RestCharacterStore> backEnd) {
+    const std::lock_guard hold(backEndMutex_);
+    if (backEndOwner_) return;
+    backEndOwner_ = std::move(backEnd);
+    backEnd_.store(backEndOwner_.get(), std::memory_order_release);
   }
   CharacterOutbox* Outbox() {
     Open();
@@ -65,6 +74,14 @@ class LocalCharacterFiles final : public ICharacterStore {
     return store_ && store_->Valid() ? store_.get() : nullptr;
   }
 
+  ICharacterStore* Active() {
+    if (ICharacterStore* backEnd = backEnd_.load(std::memory_order_acquire)) return backEnd;
+    return Open();
+  }
+
+  std::mutex backEndMutex_;
+  std::unique_ptr<RestCharacterStore> backEndOwner_;
+  std::atomic<RestCharacterStore*> backEnd_{nullptr};
   std::once_flag opened_;
   std::unique_ptr<SqliteCharacterStore> store_;
   std::unique_ptr<CharacterOutbox> outbox_;
@@ -75,6 +92,11 @@ void RunSavePlayerJob() {
   CentralEconomy* const economy = CentralEconomy::Get();
   if (economy == nullptr) return;
   if (EconomyJob* job = economy->Jobs().Find(CentralEconomy::kSavePlayerJob)) job->Run();
+}
+
+LocalCharacterFiles& Files() {
+  static LocalCharacterFiles files;
+  return files;
 }
 
 HiveCharacterSettings ServerSettings(LocalCharacterFiles& files) {
@@ -94,9 +116,18 @@ std::string CharacterStoragePath(int32_t instanceId) {
   return "storage_" + std::to_string(instanceId) + "\\characters.sqlite";
 }
 
-IStorageBackend& InstallCharacterStorage() {
-  static LocalCharacterFiles files;
-  static HiveCharacterStorage storage(files, ServerSettings(files));
-  GetNetworkManager().SetStorageLock(&storage);
+
+HiveCharacterStorage& TheCharacterStorage() {
+  static HiveCharacterStorage storage(Files(), ServerSettings(Files()));
   return storage;
+}
+
+IStorageBackend& InstallCharacterStorage() {
+  GetNetworkManager().SetStorageLock(&TheCharacterStorage());
+  return TheCharacterStorage();
+}
+
+void UseBackEndCharacterStore(HiveRestClient client,
+                              std::function<HiveRequestSettings()> settings) {
+  Files().UseBackEnd(std::make_unique<RestCharacterStore>(std::move(client), std::move(settings)));
 }

@@ -6,9 +6,22 @@
 // the outbox of unacknowledged batches beside them; the file is opened when
 // the network server starts the save thread. Called once by the entry point.
 
+#include <functional>
+
 #include "network/server/storage_backend.h"
+#include "persistence/hive_rest_client.h"
+
+class HiveCharacterStorage;
 
 IStorageBackend& InstallCharacterStorage();
+// The installed storage, for the hive's own stores, its types' export and
+// a mission's end.
+HiveCharacterStorage& TheCharacterStorage();
+// Online: from now on batches are posted to and characters loaded from the
+// back end; the local file keeps only the outbox. Called once the back end
+// is connected, before players join.
+void UseBackEndCharacterStore(HiveRestClient client,
+                              std::function<HiveRequestSettings()> settings);
 
 // The engine path of the characters' file for an instance.
 std::string CharacterStoragePath(int32_t instanceId);

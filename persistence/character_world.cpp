@@ -6,6 +6,10 @@ namespace {
 
 class StandInCharacterWorld final : public ICharacterWorld {
  public:
+  bool Identify(const Entity&, NetworkId&, std::string&) override {
+    ReportMissingStep("Write characters' stored records");
+    return false;
+  }
   bool WriteAlive(const NetworkId&, ValuePackWriter&) override {
     ReportMissingStep("Write characters' stored records");
     return false;

@@ -13,9 +13,14 @@
 #include "network/messages/network_id.h"
 #include "network/server/storage_backend.h"
 
+class Entity;
+
 class ICharacterWorld {
  public:
   virtual ~ICharacterWorld() = default;
+  // The network id and the player's uid of a person; false for an entity
+  // that is no player's character.
+  virtual bool Identify(const Entity& person, NetworkId& id, std::string& uid) = 0;
   // The alive payload after the queue time: position, direction and up as
   // packed vectors, the type name (int32 length and bytes), the identity
   // record, the character's own store data and its items. False when there

@@ -159,6 +159,12 @@ bool HiveCharacterStorage::StoreAliveCharacter(const NetworkId& person, const st
   return true;
 }
 
+bool HiveCharacterStorage::StoreAliveCharacter(const Entity& person) {
+  NetworkId id;
+  std::string uid;
+  return World().Identify(person, id, uid) && StoreAliveCharacter(id, uid);
+}
+
 float HiveCharacterStorage::QueueTimeSameServer() {
   return static_cast<float>(settings_.queueTimeSameServer ? settings_.queueTimeSameServer() : 0);
 }

@@ -90,6 +90,7 @@ BENCHMARK(BM_RawPreparedUpserts)->Unit(benchmark::kMillisecond);
 class BlockWorld final : public ICharacterWorld {
  public:
   explicit BlockWorld(size_t bytes) : record(Payload(1)) { record.resize(bytes); }
+  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
   bool WriteAlive(const NetworkId&, ValuePackWriter& out) override {
     return out.Buffer().Put(record.data(), record.size());
   }

@@ -28,6 +28,7 @@ class AnswerStore final : public ICharacterStore {
 // shows.
 class ReadingWorld final : public ICharacterWorld {
  public:
+  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
   bool WriteAlive(const NetworkId&, ValuePackWriter&) override { return false; }
   bool WriteDead(const NetworkId&, ValuePackWriter&) override { return false; }
   int32_t CreateCharacter(const CharacterAnswer& answer, std::span<const uint8_t> state, int32_t,

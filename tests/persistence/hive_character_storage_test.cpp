@@ -30,6 +30,7 @@ struct Person {
 // the characters made from loaded answers.
 class FakeCharacterWorld final : public ICharacterWorld {
  public:
+  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
   bool WriteAlive(const NetworkId& person, ValuePackWriter& out) override {
     const auto found = persons.find(person.id);
     if (found == persons.end()) return false;

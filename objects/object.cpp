@@ -105,6 +105,7 @@ void Object::ClassifyDestruction() {
 }
 
 Object::~Object() {
+  CurrentObjectScripts().DetachInstance(*this);
   if (type_ != nullptr) type_->ReleaseShapeUse();
   // The scene's shadow cache keeps no split copies on the server, so
   // there is nothing to take out of it.

@@ -15,6 +15,8 @@ class ObjectScripts {
   virtual zrn::Class* ObjectClass() const { return nullptr; }
   // Attaches the instance to the class.
   virtual void AttachInstance(zrn::Instance& instance, zrn::Class& cls) const {}
+  // Gives up the attachment of an object that is being destroyed.
+  virtual void DetachInstance(zrn::Instance& instance) const {}
 };
 
 // The installed scripts, or the stand-in without a class; never null.

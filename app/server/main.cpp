@@ -18,6 +18,7 @@
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
+#include "game/scripting/object_script_links.h"
 #include "landscape/landscape_start_up.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
@@ -85,8 +86,10 @@ int main(int argc, char** argv) {
   InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
-  // World objects: no object grid and no script class "Object" yet.
+  // World objects: no object grid yet; the script class "Object" and the
+  // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
+  game::InstallGameObjectScripts();
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();
   InstallNullDrawingLink();

@@ -7,6 +7,7 @@ namespace game {
 namespace {
 
 thread_local const ScriptConstructParams* tCurrentParams = nullptr;
+thread_local bool tBuildingInPlace = false;
 
 uint32_t EntityNativeSizeOf(const NativeEntityFactory* factory) {
   // Without a factory no instance is ever made; the class still needs room
@@ -30,6 +31,10 @@ const ScriptConstructParams* ScriptConstructScope::Current() {
   return tCurrentParams;
 }
 
+bool ScriptConstructScope::BuildingInPlace() {
+  return tBuildingInPlace;
+}
+
 EntityDescriptor::EntityDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index,
                                    zrn::Class* base, const NativeEntityFactory* factory)
     : zrn::EntityClass(name, module, index, base, EntityNativeSizeOf(factory)), factory_(factory) {}
@@ -46,7 +51,15 @@ zrn::Instance* EntityDescriptor::NewInstance(zrn::ScriptContext& context) {
 zrn::Instance* EntityDescriptor::ConstructInstance(void* memory) {
   // Reached only through NewInstance, which checked the record and the
   // factory.
-  zrn::Instance* const object = factory_->construct(memory, *ScriptConstructScope::Current());
+  struct InPlace {
+    InPlace() { tBuildingInPlace = true; }
+    ~InPlace() { tBuildingInPlace = false; }
+  };
+  zrn::Instance* object = nullptr;
+  {
+    const InPlace building;
+    object = factory_->construct(memory, *ScriptConstructScope::Current());
+  }
   object->SetClass(this);
   return object;
 }

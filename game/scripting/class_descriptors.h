@@ -45,6 +45,9 @@ class ScriptConstructScope {
 
   // The innermost record, or null outside every scope.
   static const ScriptConstructParams* Current();
+  // Whether an entity descriptor builds its native object in place on this
+  // thread: the object then belongs to the instance's class alone.
+  static bool BuildingInPlace();
 
  private:
   const ScriptConstructParams* const previous_;

@@ -19,6 +19,7 @@
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "tests/support/temp_dir.h"
+#include "world/world.h"
 
 namespace vorn::test {
 namespace {
@@ -274,6 +275,26 @@ TEST_F(LineScriptFileTest, AFileOfTooManyLinesIsRefused) {
   EXPECT_TRUE(script->Simulate());
   EXPECT_EQ(script->LineCount(), 0);
   EXPECT_TRUE(log_.Contains(Slot::LstF, "more than 100000 lines"));
+}
+
+// exec hands a new script to the World; the script that ran exec finishes
+// only after it.
+TEST_F(LineScriptFileTest, AScriptStartedByExecIsAChildItsParentWaitsFor) {
+  World world(nullptr, false);
+  LineScriptSteps steps;
+  WorldLineScripts* const previous = InstallWorldLineScripts(&steps);
+  dir_.Write("child.sqs", "~1\ntrace = trace + [_this]\n");
+  const Ref<LineScript> parent = FromText("\"two\" exec \"child.sqs\"\ntrace = trace + [\"one\"]");
+  EXPECT_FALSE(parent->Simulate());
+  EXPECT_EQ(Trace(), "[\"one\"]");
+  world.SimulateScripts(0.1f, 1.0f);
+  EXPECT_FALSE(parent->Simulate());
+  Advance(1.1f);
+  world.SimulateScripts(0.1f, 1.0f);
+  EXPECT_EQ(Trace(), "[\"one\",\"two\"]");
+  world.SimulateScripts(0.1f, 1.0f);
+  EXPECT_TRUE(parent->Simulate());
+  InstallWorldLineScripts(previous);
 }
 
 }  // namespace

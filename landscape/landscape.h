@@ -546,6 +546,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Whether records may create objects of the model index.
   bool IsUsableModel(int32_t index) const;
   void CreatePermanentObjects();
+  // The road pieces of a version 15 file take their model and placement
+  // from their road objects.
+  void ResolveRoadObjects();
 
   // The cell each filed object was filed in, so that an object that is not
   // where its position says is found without a walk over the grid.

@@ -205,14 +205,34 @@ void ObjectListFull::SendContactEvents(Object& object, double gameTime) const {
 std::pair<int, int> ObjectListFull::RemoveWorldObjects() {
   ++useCount_;
   std::pair<int, int> lastCell(-1, -1);
-  for (size_t index = objects_.size(); index-- > 0;) {
+  // One pass and one recomputation of the bounds: removing the objects one
+  // by one recomputed them (and sorted the cell) for every static object.
+  std::vector<Ref<Object>> kept;
+  std::vector<Place> keptPlaces;
+  kept.reserve(objects_.size());
+  keptPlaces.reserve(objects_.size());
+  bool staticRemoved = false;
+  for (size_t index = 0; index < objects_.size(); ++index) {
     const Object& object = *objects_[index];
-    if (!IsWorldFileKind(object)) continue;
-    if (object.GetObjectIdValue() < 0 && lastCell.first < 0) {
-      lastCell = CellOfStaticId(object.GetObjectIdValue());
+    if (!IsWorldFileKind(object)) {
+      kept.push_back(objects_[index]);
+      keptPlaces.push_back(places_[index]);
+      continue;
     }
-    Remove(index);
+    if (object.GetObjectIdValue() < 0) lastCell = CellOfStaticId(object.GetObjectIdValue());
+    const auto byId = byId_.find(object.GetObjectIdValue());
+    if (byId != byId_.end() && byId->second == &object) byId_.erase(byId);
+    if (IsStaticInCell(object)) {
+      staticRemoved = true;
+    } else {
+      --nNonStatic_;
+    }
+    if (IsRoadwayObject(object)) --nRoadways_;
   }
+  // The removed objects go once the list is consistent again.
+  kept.swap(objects_);
+  keptPlaces.swap(places_);
+  if (staticRemoved) RecomputeBounds();
   --useCount_;
   fileObjectsLoaded_ = false;
   fileObjectsMemory_ = 0;

@@ -33,6 +33,13 @@ class RoadNet {
   // The cell's pieces; none outside the grid.
   const std::vector<RoadPart>& Parts(int x, int z) const;
   void Add(int x, int z, RoadPart part);
+  // Every piece, in the file's order.
+  template <typename Visit>
+  void ForEachPart(Visit&& visit) {
+    for (auto& [key, parts] : cells_) {
+      for (RoadPart& part : parts) visit(key / landRange_, key % landRange_, part);
+    }
+  }
   bool Empty() const { return cells_.empty(); }
 
   // Reads (a loading stream) or writes the road block of a world file of

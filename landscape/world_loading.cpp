@@ -120,12 +120,34 @@ void Landscape::CompleteWorldLoad() {
   }
   BuildStaticEntityRecords();
   CreatePermanentObjects();
+  if (_worldVersion == 15) ResolveRoadObjects();
   CollectListedObjects();
   InitHeightRange(false);
   BuildCoarseMinHeights(false);
   CompleteCellLayers();
   RebuildClutterExclusion();
   RefreshLayout(true);
+}
+
+void Landscape::ResolveRoadObjects() {
+  if (_roadNet == nullptr) return;
+  // Files of this version leave a road piece's model and placement to its
+  // road object.
+  _roadNet->ForEachPart([&](int, int, RoadPart& part) {
+    if (!part.modelName.empty()) return;
+    if (part.objectId == 0) {
+      LstF("%s", "Road object NULL");
+      return;
+    }
+    const ObjectLink link(part.objectId);
+    const Object* const object = part.objectId < 0 ? link.Get() : nullptr;
+    if (object == nullptr) {
+      LstF("Road object %" PRIx64 " not found", static_cast<uint64_t>(part.objectId));
+      return;
+    }
+    if (object->GetShape() != nullptr) part.modelName = object->GetShape()->name.CStr();
+    part.transform = object->GetTransform();
+  });
 }
 
 bool Landscape::PreloadFile(const char* fileName) {

@@ -1,5 +1,6 @@
 // Places arbitrary bytes as the records of one cell of a small world read
-// through the Landscape, then uses the cell (which creates its objects),
+// through the Landscape (over the template's records, which fill the rest
+// of the cell's range), then uses the cell (which creates its objects),
 // lets the cache free it and uses it again.
 
 #include <algorithm>
@@ -68,9 +69,9 @@ extern "C" int VORN_FUZZ_ENTRY(cell_records_fuzz, TestOneInput)(const uint8_t* d
   // only while no stream reads it.
   static std::vector<char> bytes;
   bytes = world.bytes;
+  // The input takes the records' place; the template's records fill what
+  // a short input leaves.
   std::memcpy(bytes.data() + world.recordsStart, data, std::min(size, world.recordsSize));
-  // A short input ends the file inside the records.
-  if (size < world.recordsSize) bytes.resize(world.recordsStart + size);
   landscape->UnloadObjects();
   landscape->Clear();
   landscape->ReadWorldFile(std::make_unique<QIStrStream>(bytes.data(), static_cast<int32_t>(bytes.size())), nullptr);

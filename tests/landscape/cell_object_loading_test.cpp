@@ -235,4 +235,31 @@ TEST_F(CellObjectLoadingTest, ObjectsNearAPositionAreVisitedFromTheCellsTheRadiu
   EXPECT_TRUE(world.ObjectListsCached()->Contains(*world._objectGrid.Get(7, 1)));
 }
 
+TEST_F(CellObjectLoadingTest, RoadPiecesOfTheOldestVersionTakeTheirRoadObjectsModelAndPlacement) {
+  auto roads = std::make_unique<RoadNet>(8);
+  RoadPart part;
+  part.points = {{1, 0, 1}, {9, 0, 9}};
+  // The house of file id 7 in cell (0, 0), a piece without object and one
+  // whose object is not in the file.
+  part.objectId = static_cast<int64_t>((uint64_t{1} << 63) | 7u);
+  roads->Add(0, 0, part);
+  part.objectId = 0;
+  roads->Add(0, 0, part);
+  part.objectId = static_cast<int64_t>((uint64_t{1} << 63) | (uint64_t{2} << 23) | 99u);
+  roads->Add(2, 0, part);
+  const std::vector<char> bytes = WriteWorld({}, 15, std::move(roads));
+  RecordingFrameFunctions recorder;
+  Landscape& world = ReadWorld(bytes);
+  ASSERT_NE(world._roadNet, nullptr);
+  const std::vector<RoadPart>& parts = world._roadNet->Parts(0, 0);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].modelName, "house.p3d");
+  EXPECT_FLOAT_EQ(parts[0].transform.position.x, 5.0f);
+  EXPECT_TRUE(parts[1].modelName.empty());
+  EXPECT_TRUE(world._roadNet->Parts(2, 0)[0].modelName.empty());
+  std::vector<std::string> roadLines = recorder.Texts(Slot::LstF);
+  std::erase_if(roadLines, [](const std::string& line) { return line.rfind("Road object", 0) != 0; });
+  EXPECT_EQ(roadLines, (std::vector<std::string>{"Road object NULL", "Road object 8000000001000063 not found"}));
+}
+
 }  // namespace cell_object_loading_test

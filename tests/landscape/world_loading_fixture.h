@@ -128,16 +128,18 @@ class WorldLoadingFixture : public LandscapeFixture {
   }
 
   // The world file of the objects and typed placements.
-  std::vector<char> WriteWorld(const std::vector<TypedObjectPlacement>& placements = {}) {
+  std::vector<char> WriteWorld(const std::vector<TypedObjectPlacement>& placements = {},
+                               int32_t version = kWorldFileVersion, std::unique_ptr<RoadNet> roads = nullptr) {
     Landscape& source = NewLandscape();
     EXPECT_TRUE(source.SetDimensions(8, 8, 16, 16, 10));
     source.GetScenery()._textures = {{""}};
     source._typedPlacements = placements;
+    source._roadNet = std::move(roads);
     QOStrStream out;
     SerializeBinStream stream(out);
     WorldFileSerializer serializer(source, "test.wrp");
     serializer.SetObjectSource(&objects_);
-    serializer.Serialize(stream);
+    serializer.Serialize(stream, version);
     EXPECT_EQ(stream.GetError(), LSOK);
     return std::vector<char>(out.GetData(), out.GetData() + out.Tell());
   }

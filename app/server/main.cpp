@@ -28,6 +28,7 @@
 #include "network/server/server_network_link.h"
 #include "objects/object_scripts.h"
 #include "persistence/character_storage_start_up.h"
+#include "persistence/hive.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
+  // The economy asks the hive (its start-up, data mode, sync and events).
+  InstallEconomyHive(&GetHive());
   // Saved script values name their script by its place among the World's.
   InstallWorldScheduledScripts();
   // Line scripts and the missions' state machines: the game's script

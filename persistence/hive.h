@@ -1,0 +1,70 @@
+#pragma once
+// The process's persistence object: it runs the economy's start-up for each
+// mission (the loader over the storage back end or the offline files, the
+// sequence of economy/hive_start_up.h), keeps the back end's REST client for
+// the life of the process and the hive events the scripts poll, and answers
+// the economy's questions of the hive (its data mode, readiness, the sync,
+// the type settings, the events).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "economy/economy_hive.h"
+#include "economy/hive_answers.h"
+#include "economy/hive_start_up.h"
+#include "persistence/hive_events.h"
+#include "persistence/hive_rest_client.h"
+
+class HiveDBLoader;
+
+class Hive final : public IEconomyHive {
+ public:
+  // Waits the seconds between two attempts of a start-up request; the
+  // default sleeps a second at a time, telling the freeze watchdog.
+  using RetryPause = std::function<void(int32_t seconds)>;
+  // Tells every player the back end's announced status.
+  using StatusBroadcast = std::function<void(const HiveStatus& status)>;
+
+  Hive();
+  ~Hive() override;
+  Hive(const Hive&) = delete;
+  Hive& operator=(const Hive&) = delete;
+
+  bool StartUp(const HiveStartParams& params);
+  bool CreateLoader(const HiveStartParams& params);
+  void ClearInitSteps() { startUp_.ClearInitSteps(); }
+  // The end of a mission: the init steps cleared, the economy destroyed;
+  // the hive events stay.
+  bool Reset() { return startUp_.Reset(); }
+  bool ExportAutotest() { return startUp_.ExportAutotest(); }
+  // The back end loader's status; null with the offline loader or none.
+  const HiveStatus* GetStatus() const;
+
+  void SetRetryPause(RetryPause pause) { pause_ = std::move(pause); }
+  void SetStatusBroadcast(StatusBroadcast broadcast) { broadcast_ = std::move(broadcast); }
+
+  bool SeparateData() const override { return startUp_.SeparateData(); }
+  bool IsReady() const override { return startUp_.IsReady(); }
+  bool Sync() override;
+  bool ReadTypes() override;
+  void TickEvents(float step) override;
+  bool AddEvent(int32_t type, const std::string& text, float seconds) override;
+
+  HiveEvents& Events() { return events_; }
+  HiveStartUp& StartUpSequence() { return startUp_; }
+
+ private:
+  std::unique_ptr<HiveLoader> MakeBackEndLoader(const HiveStartParams& params);
+  HiveDBLoader* BackEndLoader() const;
+
+  std::unique_ptr<HiveRestClient> restClient_;
+  HiveStartUp startUp_;
+  HiveEvents events_;
+  RetryPause pause_;
+  StatusBroadcast broadcast_;
+};
+
+// The process's hive.
+Hive& GetHive();

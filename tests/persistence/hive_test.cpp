@@ -1,0 +1,99 @@
+#include "persistence/hive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/value_pack.h"
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/hive_offline_loader.h"
+#include "persistence/hive_db_loader.h"
+#include "persistence/lz4_frame.h"
+#include "tests/economy/storage_folder_fixture.h"
+#include "tests/persistence/fake_back_end.h"
+
+namespace {
+
+class HiveTest : public StorageFolderFixture {
+ protected:
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : report_.lines) {
+      if (line == text) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(HiveTest, AnOfflineStartUpOpensTheServerWithTheOfflineLoader) {
+  for (const char* file : {"economy.xml", "events.xml", "globals.xml", "types.xml"}) {
+    dir_.Write(std::string("mpmissions/M.W/db/") + file, "<root/>");
+  }
+  Hive hive;
+  HiveStartParams params;
+  params.offline = true;
+  ASSERT_TRUE(hive.StartUp(params));
+  EXPECT_TRUE(hive.IsReady());
+  EXPECT_EQ(hive.GetStatus(), nullptr);
+  EXPECT_TRUE(hive.Sync());
+  EXPECT_TRUE(hive.ReadTypes());
+  EXPECT_TRUE(Logged("Reading types from hive..."));
+  EXPECT_TRUE(hive.AddEvent(1, "restart", 120.0f));
+  ASSERT_TRUE(hive.Reset());
+  EXPECT_EQ(CentralEconomy::Get(), nullptr);
+  EXPECT_FALSE(hive.IsReady());
+  // The hive events outlive the mission.
+  EXPECT_EQ(hive.Events().Events().size(), 1u);
+}
+
+// An empty initial data set: no kinds, events, variables or types.
+std::string EmptyInitFrame() {
+  ValuePackBuffer record;
+  {
+    ValuePackWriter out(record);
+    for (int i = 0; i < 4; ++i) out.WriteRawInt32(0);
+  }
+  ValuePackBuffer frame;
+  EXPECT_TRUE(lz4_frame::CompressTo(record, frame));
+  return std::string(reinterpret_cast<const char*>(frame.Data()),
+                     static_cast<size_t>(frame.Size()));
+}
+
+TEST_F(HiveTest, AScriptGivenHostIsUsedWithShortPathsAndNoStatusProcessOrSync) {
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  backEnd.Answer(200, EmptyInitFrame());
+  Hive hive;
+  HiveStartParams params;
+  params.host = backEnd.BaseUrl() + "/";
+  params.customHost = true;
+  ASSERT_TRUE(hive.StartUp(params));
+  const std::vector<FakeBackEnd::Request> requests = backEnd.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/init/init/");
+  ASSERT_NE(hive.GetStatus(), nullptr);
+  EXPECT_FALSE(GetCentralEconomySettings().backEndConnected);
+  EXPECT_TRUE(Logged("  Loaded properly: 0 dynamic events 0 total types 0 total positions"));
+  EXPECT_TRUE(hive.IsReady());
+}
+
+TEST_F(HiveTest, NoReachableEnvironmentFailsTheStartUpAndMarksPersistenceFailed) {
+  FakeBackEnd closed;
+  closed.Stop();
+  TheEconomySettings().storageHostPrimary = closed.BaseUrl() + "/";
+  GetCentralEconomySettings().shardInitRetryCount = 2;
+  std::vector<int32_t> pauses;
+  Hive hive;
+  hive.SetRetryPause([&pauses](int32_t seconds) { pauses.push_back(seconds); });
+  HiveStartParams params;
+  params.retryCount = 2;
+  EXPECT_FALSE(hive.StartUp(params));
+  EXPECT_EQ(pauses.size(), 2u);
+  EXPECT_TRUE(GetCentralEconomySettings().persistenceFailed);
+  EXPECT_TRUE(Logged("!!! Server host unknown, set proper URL (NO REASON TO CONTINUE)"));
+  EXPECT_TRUE(Logged("Error: hive data loader failed"));
+  EXPECT_FALSE(hive.IsReady());
+}
+
+}  // namespace

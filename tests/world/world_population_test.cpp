@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "entities/entity_creation.h"
 #include "entities/entity_type.h"
+#include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "objects/object_world.h"
 #include "src/base_world/base_world.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
@@ -228,6 +231,42 @@ TEST_F(SchedulerTest, CreationsTakeConsecutiveIdsAndAFailureTakesNone) {
   EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
   world_.SetObjectLandscape(nullptr);
   zrn::ForgetWorld(landscape.get());
+}
+
+// A configured class whose entities come with the id their creator gives.
+class IdGivingType final : public EntityType {
+ public:
+  explicit IdGivingType(const ParamEntryPtr& entry) : EntityType(entry, 0) {}
+  Object* CreateEntity(bool) override { return new TestEntity(kCreatorsId); }
+  static constexpr int64_t kCreatorsId = 500;
+};
+
+EntityType* MakeIdGivingType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new IdGivingType(entry);
+}
+
+TEST_F(SchedulerTest, AWrappedCreationKeepsItsCreatorsIdAndTakesNoneOfTheCounter) {
+  ParamFile config;
+  entities_test::ParseConfig(
+      config, "class CfgVehicles { class WorldThing { scope = 2; simulation = \"worldidthing\"; model = \"\"; }; };");
+  VehicleTypeBank& bank = GVehicleTypeBank();
+  bank.Clear();
+  bank.SetConfig(&config);
+  VehicleTypeClasses().Register("worldidthing", MakeIdGivingType);
+  LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
+  world_.SetObjectLandscape(landscape.get());
+  const Ref<Object> first(world_.NewNonAIVehicle("WorldThing", "", true));
+  const Ref<Object> wrapped(world_.NewNonAIVehicleWrap("WorldThing", "", true));
+  const Ref<Object> second(world_.NewNonAIVehicle("WorldThing", "", true));
+  ASSERT_TRUE(first != nullptr && wrapped != nullptr && second != nullptr);
+  EXPECT_EQ(wrapped->GetObjectIdValue(), IdGivingType::kCreatorsId);
+  EXPECT_NE(first->GetObjectIdValue(), IdGivingType::kCreatorsId);
+  EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+  world_.SetObjectLandscape(nullptr);
+  zrn::ForgetWorld(landscape.get());
+  VehicleTypeClasses().Unregister("worldidthing");
+  bank.Clear();
+  bank.SetConfig(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "missions/mission_loading.h"
 #include "missions/mission_list.h"
 #include "missions/mission_location.h"
+#include "missions/start_scripts.h"
 #include "world/world_mission.h"
 
 namespace {
@@ -218,4 +219,8 @@ std::vector<MPMissionEntry> MissionsHost::EnumerateMPMissions() {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+void MissionsHost::RunStartScripts() {
+  if (loaded_) RunMissionInitScripts();
 }

@@ -32,8 +32,8 @@ class MissionsHost final : public IMissionHost {
   void SwitchWorld(const std::string& world) override { builtIn_.SwitchWorld(world); }
   void SetScriptParameters(float, float, const std::vector<float>&) override {}
   bool StartMission() override { return loaded_; }
-  // The mission's start scripts belong to the mission list's layer; none yet.
-  void RunStartScripts() override {}
+  // The mission's init scripts, once the World's start reported success.
+  void RunStartScripts() override;
   bool MissionEnded() override { return false; }
   // The last warning text and the highest level raised since the last call.
   std::string TakeErrorText(int32_t& level) override;

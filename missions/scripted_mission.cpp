@@ -11,6 +11,23 @@
 #include "exprscript/game_var_space.h"
 #include "world/world.h"
 
+bool RunScriptFileNow(const char* path, GameDataNamespace& space, FilePreprocessor& preprocessor) {
+  QOStrStream out;
+  if (!preprocessor.Process(out, path)) return false;
+  const RString text = out.Text();
+  GameState& state = GlobalGameState();
+  GameVarSpace locals;
+  const uint32_t handle = state.BeginContext(&locals);
+  state.Execute(text.CStr(), nullptr, &space);
+  state.EndContext(handle);
+  return true;
+}
+
+bool RunScriptFileNow(const char* path, GameDataNamespace& space) {
+  FilePreprocessor preprocessor(nullptr);
+  return RunScriptFileNow(path, space, preprocessor);
+}
+
 bool ScriptedMission::Load(const char* path, const char* className) {
   if (className == nullptr || strcasecmp(className, "Mission") != 0) return false;
   scriptPath_ = path;
@@ -23,19 +40,11 @@ void ScriptedMission::CreateVehicles(AutoArray<VehicleInit>&, int32_t) {
   World* const world = GetWorld();
   if (world == nullptr || world->MissionNamespace() == nullptr) return;
   FilePreprocessor preprocessor(nullptr);
-  QOStrStream out;
-  if (!preprocessor.Process(out, scriptPath_.CStr())) {
+  if (!RunScriptFileNow(scriptPath_.CStr(), *world->MissionNamespace(), preprocessor)) {
     LstF("Mission script %s cannot be preprocessed: %s (%s, line %d)", scriptPath_.CStr(),
          PreprocErrorText(preprocessor.Error()), preprocessor.ErrorFile().CStr(),
          static_cast<int>(preprocessor.ErrorLine()));
-    return;
   }
-  const RString text = out.Text();
-  GameState& state = GlobalGameState();
-  GameVarSpace locals;
-  const uint32_t handle = state.BeginContext(&locals);
-  state.Execute(text.CStr(), nullptr, world->MissionNamespace());
-  state.EndContext(handle);
 }
 
 void ScriptedMission::SetMode(int32_t mode) {

@@ -5,6 +5,16 @@
 
 #include "missions/mission_with_params.h"
 
+class FilePreprocessor;
+class GameDataNamespace;
+
+// Preprocesses the file and runs it at once in the namespace, inside a
+// context of its own; false (with the preprocessor's error in the
+// preprocessor) when it cannot be preprocessed.
+bool RunScriptFileNow(const char* path, GameDataNamespace& space, FilePreprocessor& preprocessor);
+// The same with a preprocessor of its own.
+bool RunScriptFileNow(const char* path, GameDataNamespace& space);
+
 class ScriptedMission final : public MissionWithParams {
  public:
   ScriptedMission() = default;

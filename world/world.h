@@ -177,6 +177,10 @@ class World : public zrn::Instance {
 
   int32_t Mode() const { return mode_; }
   void SetMode(int32_t mode) { mode_ = mode; }
+  // Set once the mission's init scripts were started; a mission start
+  // clears it.
+  bool InitScriptsStarted() const { return initScriptsStarted_; }
+  void SetInitScriptsStarted(bool started) { initScriptsStarted_ = started; }
 
   // Both game clocks of the game globals to that date: the month taken as
   // 1..12, the day as 1..31, hour and minute from 0 and at most 24 and 60;
@@ -548,6 +552,7 @@ class World : public zrn::Instance {
   bool scriptsRunning_ = false;
   ParamOwnerList addons_;
   int32_t mode_ = kModeArcade;
+  bool initScriptsStarted_ = false;
   bool preloadVehicles_ = true;
   bool useNavMesh_ = true;
   RString openedMission_;

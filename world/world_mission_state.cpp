@@ -9,6 +9,8 @@
 #include "world/world.h"
 #include "world/world_enums.h"
 #include "world/world_landscape.h"
+#include "world/world_mission.h"
+#include "world/world_mission_scripts.h"
 #include "world/world_scene.h"
 
 namespace {
@@ -21,7 +23,7 @@ MissingStepNotice physicsNotice("Load the physics definitions");
 MissingStepNotice setupNotice("Set the world up on the landscape");
 MissingStepNotice openMissionNotice("Open the mission named at start-up");
 MissingStepNotice landscapeSwitchNotice("Load the world on the landscape");
-MissingStepNotice missionStartNotice("Run the mission's scripts and create its entities");
+MissingStepNotice missionStartNotice("Place the mission's entities and run their init statements");
 
 }  // namespace
 
@@ -62,7 +64,7 @@ void World::SwitchLandscape(const char*) {
   GShapeBank().Optimize();
 }
 
-bool World::StartMission(IMission&) {
+bool World::StartMission(IMission& mission) {
   // 3.
   endMode_ = 0;
   endMissionCheated_ = false;
@@ -73,7 +75,17 @@ bool World::StartMission(IMission&) {
   savingEnabled_ = true;
   artilleryEnabled_ = true;
   enableItemsDropping_ = true;
+  initScriptsStarted_ = false;
+  TheWorldMissionScripts().RunInitFunctionsScript();
+  // The mission's content: a scripted mission runs its script here. Placing
+  // the created units and their init statements waits for the rest of the
+  // mission start.
+  AutoArray<VehicleInit> inits;
+  mission.CreateVehicles(inits, mode_);
   missionStartNotice.Report();
+  // Only a single-player game starts the mission's own scripts here; the
+  // server's mission cycle starts them once this start succeeded.
+  if (mode_ == kModeArcade) TheWorldMissionScripts().RunMissionInitScripts();
   // 22. Nothing of the mission's own runs yet that could report a fault.
   return true;
 }

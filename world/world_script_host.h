@@ -10,6 +10,10 @@
 
 class World;
 
+namespace zrn {
+class ScriptModule;
+}
+
 class WorldScriptHost {
  public:
   // The game object's exit code when no exit was asked for (or no game).
@@ -40,6 +44,9 @@ class WorldScriptHost {
   // and its end.
   virtual void CreateMission(const char* path);
   virtual void DestroyMission();
+  // The module scripts of the World's mission run in: the mission's own
+  // when one is loaded, else the game's; null without game scripts.
+  virtual zrn::ScriptModule* ScriptModule() { return nullptr; }
 };
 
 // The installed host; never null.

@@ -6,6 +6,7 @@
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/value_transfer.h"
@@ -25,6 +26,7 @@
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
+#include "missions/start_scripts.h"
 #include "network/server/server_network_link.h"
 #include "objects/object_scripts.h"
 #include "persistence/character_storage_start_up.h"
@@ -35,8 +37,10 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_link/world_mission_host.h"
+#include "world/world_script_host.h"
 
 namespace {
 
@@ -48,9 +52,18 @@ class GameQuillonModules final : public QuillonCallModules {
     const game::CGame* const current = game::GetGame();
     return current != nullptr ? current->MissionModule() : nullptr;
   }
-  zrn::ScriptModule* WorldModule() override {
-    zrn::ScriptModule* const mission = GameModule();
-    return mission != nullptr ? mission : game::GetGameScriptModule();
+  // The World's script module: the mission's, else the game's.
+  zrn::ScriptModule* WorldModule() override { return TheWorldScriptHost().ScriptModule(); }
+};
+
+// The missions' init line scripts, run by the line-script runner among the
+// World's scripts.
+class WorldInitLineScripts final : public MissionLineScripts {
+ public:
+  void Start(const char* name, const GameValue& argument, int32_t maxLines) override {
+    World* const world = GetWorld();
+    if (world == nullptr) return;
+    world->AddScript(new LineScript(name, argument, world->MissionNamespace(), maxLines), true);
   }
 };
 
@@ -112,6 +125,11 @@ int main(int argc, char** argv) {
   InstallMissionFSMs();
   static GameQuillonModules quillonModules;
   InstallQuillonCallModules(&quillonModules);
+  // The World's mission start runs the missions' start scripts; the
+  // mission's init line scripts go to the line-script runner.
+  InstallMissionStartScripts();
+  static WorldInitLineScripts initLineScripts;
+  InstallMissionLineScripts(&initLineScripts);
   // Script values in messages: the interpreter's types, archived values.
   InstallValueTransfer();
   // The engine makes its script context through this factory when it starts.

@@ -37,6 +37,12 @@ void GameWorldScriptHost::DestroyMission() {
   if (CGame* const game = GetGame()) game->DestroyMission();
 }
 
+zrn::ScriptModule* GameWorldScriptHost::ScriptModule() {
+  const CGame* const game = GetGame();
+  if (game != nullptr && game->MissionModule() != nullptr) return game->MissionModule();
+  return GetGameScriptModule();
+}
+
 void InstallGameWorldScriptHost() {
   static GameWorldScriptHost host;
   InstallWorldScriptHost(&host);

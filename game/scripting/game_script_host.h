@@ -15,6 +15,7 @@ class GameWorldScriptHost final : public WorldScriptHost {
   bool CreateChildContext() override;
   void CreateMission(const char* path) override;
   void DestroyMission() override;
+  zrn::ScriptModule* ScriptModule() override;
 };
 
 // Installs one process-wide host for the World.

@@ -193,7 +193,8 @@ inline std::optional<fs::path> FindFile(const fs::path& folder, const std::strin
 inline void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
   fs::copy_file(SampleFolder() / "Vorn.gproj", dir.File("Vorn.gproj"));
-  for (const char* folder : {"dta", "addons", "samplemod", "Keys", "scripts", "engine"}) {
+  for (const char* folder :
+       {"dta", "addons", "samplemod", "Keys", "scripts", "engine", "mpmissions"}) {
     fs::copy(SampleFolder() / folder, dir.File(folder), fs::copy_options::recursive);
   }
   fs::create_directories(dir.File("profile"));

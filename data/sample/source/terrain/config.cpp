@@ -17,3 +17,14 @@ class CfgWorlds
 		worldName = "sampleisland\sampleisland.wrp";
 	};
 };
+// The multiplayer missions installed with the terrain.
+class CfgMissions
+{
+	class MPMissions
+	{
+		class DemoConfigured
+		{
+			directory = "mpmissions\demo.SampleIsland";
+		};
+	};
+};

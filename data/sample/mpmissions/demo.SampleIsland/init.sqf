@@ -1,0 +1,10 @@
+// The demo mission's init script: a player who gets a new character is
+// given one where the server placed them.
+demoInitDone = true;
+onClientNew {
+	private ["_position", "_clothes", "_character"];
+	_position = _this select 0;
+	_clothes = _this select 1;
+	_character = createVehicle [_clothes select 3, _position, [], 0, "NONE"];
+	selectPlayer _character;
+};

@@ -1,0 +1,2 @@
+// The demo mission's own script module for the newer language.
+int g_DemoMissionStarted = 1;

@@ -12,6 +12,7 @@
 #include "persistence/hive_character_storage.h"
 #include "persistence/rest_character_store.h"
 #include "persistence/sqlite_character_store.h"
+#include "persistence/world_character_records.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
@@ -123,6 +124,8 @@ HiveCharacterStorage& TheCharacterStorage() {
 }
 
 IStorageBackend& InstallCharacterStorage() {
+  static WorldCharacterRecords records;
+  InstallCharacterWorld(&records);
   GetNetworkManager().SetStorageLock(&TheCharacterStorage());
   return TheCharacterStorage();
 }

@@ -1,0 +1,68 @@
+#include "persistence/world_character_records.h"
+
+#include "app/app_links.h"
+#include "entities/entity_ai.h"
+#include "network/manager/network_manager.h"
+#include "persistence/character_answer.h"
+
+namespace {
+
+// The identity record: the network id's two fields, an empty block of
+// name and value pairs, and its closing field.
+void WriteIdentity(const NetworkId& person, ValuePackWriter& out) {
+  out.WriteRawInt32(person.creator);
+  out.WriteRawInt32(static_cast<int32_t>(person.id));
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(0);
+}
+
+}  // namespace
+
+WorldCharacterRecords::WorldCharacterRecords(PersonLookup persons, UidLookup uids)
+    : persons_(std::move(persons)), uids_(std::move(uids)) {}
+
+const Entity* WorldCharacterRecords::Find(const NetworkId& person) const {
+  if (person.IsNull()) return nullptr;
+  if (persons_) return persons_(person);
+  return dynamic_cast<const Entity*>(GetNetworkManager().GetObject(person));
+}
+
+bool WorldCharacterRecords::Identify(const Entity& person, NetworkId& id, std::string& uid) {
+  id = person.GetNetworkId();
+  return !id.IsNull() && uids_ && uids_(id, uid);
+}
+
+bool WorldCharacterRecords::WriteAlive(const NetworkId& person, ValuePackWriter& out) {
+  const Entity* const entity = Find(person);
+  if (entity == nullptr) return false;
+  const CharacterRecordHeader header = MakeCharacterRecordHeader(*entity);
+  const size_t nameLength = header.typeName.GetLength();
+  // A record without a type could never be loaded again.
+  if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxCharacterTypeNameBytes)) return false;
+  out.WritePackedVector(header.position);
+  out.WritePackedVector(header.direction);
+  out.WritePackedVector(header.up);
+  out.WriteRawString(std::string_view(header.typeName.CStr(), nameLength));
+  WriteIdentity(person, out);
+  // The character's own store data and its items.
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(0);
+  return !out.Failed();
+}
+
+bool WorldCharacterRecords::WriteDead(const NetworkId& person, ValuePackWriter& out) {
+  const Entity* const entity = Find(person);
+  if (entity == nullptr) return false;
+  const Vector3 position = MakeCharacterRecordHeader(*entity).position;
+  out.WriteRawInt32(person.creator);
+  out.WriteRawInt32(static_cast<int32_t>(person.id));
+  for (int i = 0; i < 3; ++i) out.WriteRawFloat(position[i]);
+  return !out.Failed();
+}
+
+int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer&, std::span<const uint8_t>,
+                                               int32_t, NetworkId&, std::string&) {
+  // The player enters at the stored position; the mission makes the person.
+  ReportMissingStep("Create loaded characters");
+  return character_poll::kReady;
+}

@@ -263,7 +263,7 @@ Variable* ScriptCompiler::EmitCall(FunctionCompileState& state, FunctionRecord& 
   }
   uint16_t imm = static_cast<uint16_t>(site) | flags;
   // `this` holds the instance itself, never a tracker.
-  if (instance != nullptr && instance != context_->This() && VarType::IsStrongClassRef(*instance)) {
+  if (instance != nullptr && HoldsTracker(*instance)) {
     imm |= kImmManaged;
   }
   if (opcode == kOpIcall && instance == nullptr && optimisation_ != 0) imm |= kImmDefaults;
@@ -501,7 +501,7 @@ bool ScriptCompiler::CompileDelete(FunctionCompileState& state, const Node* oper
   }
   uint32_t* const instruction = Emit(state, kOpDelete, 0);
   if (instruction == nullptr) return false;
-  if (VarType::IsStrongClassRef(*value)) *instruction |= 0x10000u;
+  if (HoldsTracker(*value)) *instruction |= 0x10000u;
   PutOperand(instruction, 4, OperandIndex(state, value));
   return true;
 }

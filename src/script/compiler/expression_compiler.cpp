@@ -141,10 +141,15 @@ uint8_t ScriptCompiler::LookupOperator(const char* token, uint16_t kind) {
   return 0;
 }
 
+bool ScriptCompiler::HoldsTracker(const Variable& variable) const {
+  return &variable != context_->This() && &variable != context_->Super() &&
+         VarType::IsStrongClassRef(variable);
+}
+
 uint8_t ScriptCompiler::CompareOpcode(const Variable& first, const Variable& second) const {
   if (first.Kind() == kKindClass) {
-    const bool firstStrong = VarType::IsStrongClassRef(first);
-    const bool secondStrong = VarType::IsStrongClassRef(second);
+    const bool firstStrong = HoldsTracker(first);
+    const bool secondStrong = HoldsTracker(second);
     if (firstStrong && secondStrong) return kOpCmpm;
     if (firstStrong) return kOpCmpmc;
     if (secondStrong) return kOpCmpcm;
@@ -1194,7 +1199,7 @@ bool ScriptCompiler::CompileCompare(FunctionCompileState& state, const BinaryOp&
     Error("Can't condition 'void' type");
     return false;
   }
-  if (!VarType::IsStrongClassRef(*left) && !VarType::IsStrongClassRef(*right)) {
+  if (!HoldsTracker(*left) && !HoldsTracker(*right)) {
     Variable* const converted = right->Kind() == kKindClass && left->Kind() == kKindClass
                                     ? (IsRelatedClass(*right, *left) ? right : nullptr)
                                     : ConvertTo(state, right, *leftType);

@@ -244,7 +244,7 @@ Variable* ScriptCompiler::EmitMove(FunctionCompileState& state, Variable* destin
     destinationKind = kKindStrong;
   }
   uint16_t sourceKind = source->Kind();
-  if (VarType::IsStrongClassRef(*source) && !source->IsStaticArray()) sourceKind = kKindStrong;
+  if (HoldsTracker(*source) && !source->IsStaticArray()) sourceKind = kKindStrong;
   const MoveRule* const rule = FindMoveRule(destinationKind, destinationIndex != nullptr,
                                             sourceKind, sourceIndex != nullptr, explicitCast);
   if (rule == nullptr) return nullptr;
@@ -560,7 +560,7 @@ Variable* ScriptCompiler::ConvertArgument(FunctionCompileState& state, Variable*
     const bool strong = VarType::IsStrongClassRef(parameter);
     return EmitMove(state, &parameter, nullptr, argument, nullptr, strong, false);
   }
-  const bool argumentStrong = VarType::IsStrongClassRef(*argument);
+  const bool argumentStrong = HoldsTracker(*argument);
   const bool parameterStrong = VarType::IsStrongClassRef(parameter);
   const bool scriptFunction = (function.flags & kFuncScript) != 0;
   const bool sameType = argument->type == parameter.type && argument->module == parameter.module;

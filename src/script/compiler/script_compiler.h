@@ -371,6 +371,9 @@ class ScriptCompiler {
   // The opcode of an operator token for an operand kind; 0 for none.
   static uint8_t LookupOperator(const char* token, uint16_t kind);
   uint8_t CompareOpcode(const Variable& first, const Variable& second) const;
+  // Whether the value's cell holds a tracker: a strong reference to a
+  // managed class other than `this` and `super`, which hold the instance.
+  bool HoldsTracker(const Variable& variable) const;
 
   Variable* NullConstant();
   Variable* ZeroConstant(uint16_t kind);

@@ -792,3 +792,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace zrn
+namespace zrn {
+namespace {
+
+// An entity's own method hands `this` (the instance itself, not a tracker)
+// to the natives, to script functions and to references of the entity
+// class, and compares it with them; destroying its own body leaves the
+// method running on.
+TEST_F(PhysicsNativesTest, AnEntitysMethodPassesItselfAndDestroysItsOwnBody) {
+  Compile("int Same(IEntity e) { if (e == g_a) return 1; return 0; }\n"
+          "class Crate : IEntity\n{\n\tIEntity m_Self;\n"
+          "\tint Run()\n\t{\n\t\tint r = 0;\n\t\tIEntity e = this;\n\t\tif (e == this) r += 1;\n"
+          "\t\tif (this == g_a) r += 10;\n\t\tm_Self = this;\n\t\tif (m_Self == g_a) r += 100;\n"
+          "\t\tr += Same(this) * 1000;\n\t\tif (dBodyIsDynamic(this)) r += 10000;\n"
+          "\t\tdBodyDestroy(this);\n\t\tm_Self = NULL;\n\t\treturn r + 100000;\n\t}\n}\n");
+  Instance* const instance =
+      context_->CreateClassInstance(*context_->FindClass("Crate", false), false);
+  ASSERT_NE(instance, nullptr);
+  entities_.push_back(instance);
+  Entity& entity = *AsEntity(instance);
+  controllers_.push_back(std::make_unique<FakeController>(physics_->log, false));
+  controllers_.back()->answer = true;
+  physics_->Give(entity, controllers_.back().get());
+  SetEntity("g_a", &entity);
+  Variable* const result = instance->CallByName("Run");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->value.i, 111111);
+  EXPECT_EQ(physics_->log.Last(), "RemoveBody");
+  SetEntity("g_a", nullptr);
+}
+
+}  // namespace
+}  // namespace zrn

@@ -19,6 +19,11 @@ namespace {
 constexpr uint32_t kCellSize = 32;
 // Backward jumps and calls between two reads of the clock.
 constexpr uint32_t kClockInterval = 65536;
+// What a native call counts as of those: a native may take far longer than
+// a jump (a file, a world query), and a loop of natives must meet the time
+// limit about when it is spent, while a clock read every 256 calls of the
+// cheapest natives costs next to nothing.
+constexpr uint32_t kNativeCallUnits = 256;
 // Bytes of text a concatenation makes per jump it counts as.
 constexpr size_t kBudgetedTextBytes = 4096;
 // Interpreter runs nested on the native stack (thread calls, constructors,
@@ -1348,6 +1353,14 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
     budget = kClockInterval;
     return Interpreter::TimeExceeded(*this);
   };
+  auto checkClockForNative = [&]() {
+    if (budget > kNativeCallUnits) {
+      budget -= kNativeCallUnits;
+      return false;
+    }
+    budget = kClockInterval;
+    return Interpreter::TimeExceeded(*this);
+  };
 
 #define VM_FAIL(message)  \
   do {                    \
@@ -1903,6 +1916,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       case kOpNcall:
       case kOpNcalli: {
         frame->position = pc;
+        if (checkClockForNative()) VM_FAIL("Script time limit exceeded");
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         const bool method = opcode == kOpNcalli;
         const auto* operandList = reinterpret_cast<const uint16_t*>(pc + 4);
@@ -1989,6 +2003,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
       vm_icall:
       case kOpIcall: {
         frame->position = pc;
+        if (checkClockForNative()) VM_FAIL("Script time limit exceeded");
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         const bool frameless = (imm & kImmFrameless) != 0;
         Instance* instance = nullptr;

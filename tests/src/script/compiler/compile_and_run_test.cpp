@@ -90,6 +90,46 @@ void main()
   EXPECT_LT(rounds->value.i, 65536 / 8);
 }
 
+// The time the natives of the slow-native loops take, in milliseconds of
+// the clock the context reads.
+uint64_t gNativeClock = 0;
+
+uint64_t ReadNativeClock(void*) {
+  return gNativeClock;
+}
+void SlowInternal(void**, Variable*) {
+  gNativeClock += 1;
+}
+void SlowNative() {
+  gNativeClock += 1;
+}
+
+// A loop whose rounds spend their time in natives meets the time limit
+// about when the limit is spent, not after tens of thousands of rounds the
+// machine counts as cheap: the natives count towards the clock's reads.
+TEST_F(RunFixture, SlowNativesInALoopMeetTheTimeLimitInTime) {
+  for (const char* declaration : {"proto void Slow();\n", "proto native void Slow();\n"}) {
+    SCOPED_TRACE(declaration);
+    gNativeClock = 0;
+    context.SetClock(&ReadNativeClock, nullptr);
+    context.SetScriptTimeLimit(10000);
+    const CompiledModule compiled = CompileSource(
+        context, nullptr,
+        {{"slow.c", std::string(declaration) + "void main()\n{\n while (true)\n  Slow();\n}\n"}},
+        true);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(compiled.ok);
+    if (declaration[6] == 'n') {
+      ASSERT_NE(BindNative<&SlowNative>(*compiled.module, "Slow"), nullptr) << context.LastError();
+    } else {
+      ASSERT_NE(compiled.module->RegisterInternal("Slow", &SlowInternal), nullptr);
+    }
+    EXPECT_EQ(RunGlobal(context, *compiled.module, "main"), "Script time limit exceeded");
+    EXPECT_GT(gNativeClock, 10000u);
+    EXPECT_LT(gNativeClock, 11000u) << "the run went on long past its limit";
+  }
+}
+
 TEST_F(RunFixture, RecursiveFibonacci) {
   EXPECT_EQ(RunMain("int fib(int n)\n{\n if (n < 2)\n  return n;\n"
                     " return fib(n - 1) + fib(n - 2);\n}\n"

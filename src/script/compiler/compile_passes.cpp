@@ -1297,7 +1297,7 @@ bool ScriptCompiler::CompileModule(CParser& tokenizer, ScriptContext& context,
   // Initialisers may load modules themselves.
   guard.Release();
   if (!ok) return false;
-  platform::ScopedLock lock(context.Lock());
+  ContextLockGuard lock(context.Lock());
   const InitialiserRunner runner = runner_ != nullptr ? runner_ : DefaultRunner;
   runner(module, *initGlobals, nullptr, runnerUser_);
   for (const auto& [cls, function] : attributeRuns) runner(module, *function, cls, runnerUser_);

@@ -4,6 +4,7 @@
 #include "src/script/vm/script_calls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,33 +44,52 @@ bool IsSingleVector(const Variable& variable) {
   return variable.Kind() == kKindVector && variable.dim2 <= 1;
 }
 
-// A static array parameter refers to the caller's storage for one call only:
-// the parameter record gets its own storage back afterwards, so nothing later
-// reads or releases the caller's elements through it.
-class ArrayParameters {
+void CopyArgument(ScriptContext& context, ScriptModule* callee, Variable& parameter,
+                  const ScriptArg& argument);
+
+// The engine's arguments of one call, copied into the callee's parameter
+// records in one pass. A static array parameter refers to the caller's
+// storage for this call only: the record gets its own storage back
+// afterwards, so nothing later reads or releases the caller's elements
+// through it.
+class CallArguments {
  public:
-  explicit ArrayParameters(FunctionRecord& function) : function_(function) {
+  CallArguments(ScriptContext& context, FunctionRecord& function, const ScriptArgs* args)
+      : function_(function) {
     const size_t count = std::min<size_t>(function.paramCount, function.locals.size());
+    const size_t given = args != nullptr ? std::min(count, args->size()) : 0;
+    const ScriptArg* const argument = args != nullptr ? args->begin() : nullptr;
     for (size_t n = 0; n < count; ++n) {
-      const Variable& parameter = *function.locals[n];
-      if (parameter.IsStaticArray() && !IsSingleVector(parameter)) {
-        saved_.push_back({n, parameter.value.raw});
-      }
+      Variable& parameter = *function.locals[n];
+      if (parameter.IsStaticArray() && !IsSingleVector(parameter)) Save(n, parameter.value.raw);
+      if (n < given) CopyArgument(context, function.module, parameter, argument[n]);
     }
   }
-  ~ArrayParameters() {
-    for (const Saved& saved : saved_) function_.locals[saved.index]->value.raw = saved.word;
+  ~CallArguments() {
+    for (uint32_t n = 0; n < savedCount_; ++n) Restore(inline_[n]);
+    for (const Saved& saved : more_) Restore(saved);
   }
-  ArrayParameters(const ArrayParameters&) = delete;
-  ArrayParameters& operator=(const ArrayParameters&) = delete;
+  CallArguments(const CallArguments&) = delete;
+  CallArguments& operator=(const CallArguments&) = delete;
 
  private:
   struct Saved {
     size_t index;
     uint64_t word;
   };
+  void Save(size_t index, uint64_t word) {
+    if (savedCount_ < inline_.size()) {
+      inline_[savedCount_++] = {index, word};
+    } else {
+      more_.push_back({index, word});
+    }
+  }
+  void Restore(const Saved& saved) { function_.locals[saved.index]->value.raw = saved.word; }
+
   FunctionRecord& function_;
-  std::vector<Saved> saved_;
+  std::array<Saved, 4> inline_{};
+  uint32_t savedCount_ = 0;
+  std::vector<Saved> more_;
 };
 
 bool IsNativeRecord(const FunctionRecord& function) {
@@ -151,8 +171,7 @@ Variable* CallMethod(Instance& instance, int32_t n, const ScriptArgs* args) {
   if (function == nullptr || module == nullptr || module->Context() == nullptr) return nullptr;
   ScriptContext& context = *module->Context();
   const EntryScope entry(context, kInstanceCallScope);
-  const ArrayParameters arrays(*function);
-  if (args != nullptr) CopyNativeArgs(context, *function, *args);
+  const CallArguments arguments(context, *function, args);
   RunOnNewThread(context, *module, static_cast<uint32_t>(n) + 1, &instance, cls, true);
   return ResultOf(context, *function);
 }
@@ -383,8 +402,7 @@ Variable* CallGlobal(ScriptModule& module, int32_t n, bool mayWait, const Script
   FunctionRecord& function = *module.Functions()[static_cast<size_t>(n)];
   ScriptContext& context = *module.Context();
   const EntryScope entry(context, scope);
-  const ArrayParameters arrays(function);
-  if (args != nullptr) CopyNativeArgs(context, function, *args);
+  const CallArguments arguments(context, function, args);
   RunOnNewThread(context, module, static_cast<uint32_t>(n) + 1, nullptr, nullptr, mayWait);
   return ResultOf(context, function);
 }
@@ -418,7 +436,7 @@ bool ScriptModule::CallGlobalWithArgs(uint32_t number, Instance* const* instance
 }
 
 Instance* ScriptContext::NewInstanceVarArgs(Class& cls, ScriptArgs args) {
-  const platform::ScopedLock guard(lock_);
+  const ContextLockGuard guard(lock_);
   Instance* instance = cls.NewInstance(*this);
   if (instance == nullptr) return nullptr;
   FunctionRecord* constructor = nullptr;
@@ -429,8 +447,7 @@ Instance* ScriptContext::NewInstanceVarArgs(Class& cls, ScriptArgs args) {
     RunConstructors(cls, *instance);
     return instance;
   }
-  const ArrayParameters arrays(*constructor);
-  CopyNativeArgs(*this, *constructor, args);
+  const CallArguments arguments(*this, *constructor, &args);
   RunConstructors(cls, *instance);
   return instance;
 }
@@ -440,7 +457,7 @@ void ScriptModuleCall(Instance* object, void** arguments, Variable* result) {
   if (call.context == nullptr) return;
   ScriptContext& context = *call.context;
   FunctionRecord& function = *call.target.function;
-  const ArrayParameters arrays(function);
+  const CallArguments arrays(context, function, nullptr);
   CopyFirstParameter(context, function, arguments[2], context.GetNativeArgType(2));
   RunOnNewThread(context, *call.module, call.target.number, call.instance, call.target.cls, true);
 }
@@ -453,7 +470,7 @@ void ScriptModuleCallFunction(Instance* object, void** arguments, Variable* resu
   // Read before the run: calls made by the callee describe their own
   // arguments afterwards.
   const Variable* resultDeclared = context.GetNativeArgType(2);
-  const ArrayParameters arrays(function);
+  const CallArguments arrays(context, function, nullptr);
   CopyFirstParameter(context, function, arguments[3], context.GetNativeArgType(3));
   RunOnCurrentThread(call, arguments[2], resultDeclared);
 }
@@ -464,7 +481,7 @@ void ScriptModuleCallFunctionParams(Instance* object, void** arguments, Variable
   ScriptContext& context = *call.context;
   FunctionRecord& function = *call.target.function;
   const Variable* resultDeclared = context.GetNativeArgType(2);
-  const ArrayParameters arrays(function);
+  const CallArguments arrays(context, function, nullptr);
   CopyMemberParameters(context, function,
                        InstanceArgument(arguments[3], context.GetNativeArgType(3)));
   RunOnCurrentThread(call, arguments[2], resultDeclared);

@@ -310,7 +310,7 @@ void ScriptModule::ReleaseRef() {
   ScriptContext* context = context_;
   if (context == nullptr || context == this) return;
   {
-    platform::ScopedLock guard(context->Lock());
+    ContextLockGuard guard(context->Lock());
     context->DropThreadsOf(*this);
     Unload();
     context->UnregisterModule(*this);
@@ -470,7 +470,7 @@ bool ScriptContext::HasModule(const ScriptModule* module) const {
 
 ScriptModule* ScriptContext::CreateModule(const char* name, ScriptModule* parent,
                                           uint32_t poolSize) {
-  platform::ScopedLock guard(lock_);
+  ContextLockGuard guard(lock_);
   if (parent == nullptr) parent = this;
   std::unique_ptr<IStaticBuffer> pool = CreateStaticBuffer(poolSize, false);
   const char* interned = name == nullptr || *name == '\0' ? pool->EmptyText() : pool->Intern(name);

@@ -14,6 +14,7 @@
 #include "platform/sync.h"
 #include "src/script/vm/base_count_object.h"
 #include "src/script/vm/bytecode.h"
+#include "src/script/vm/context_lock.h"
 #include "src/script/vm/decoded_code.h"
 #include "src/script/vm/script_thread.h"
 #include "src/script/vm/script_types.h"
@@ -414,7 +415,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   size_t ModuleCount() const { return modules_.size(); }
   bool HasModule(const ScriptModule* module) const;
   uint32_t InstanceCount() const { return instances_; }
-  platform::CriticalSection& Lock() { return lock_; }
+  ContextLock& Lock() { return lock_; }
 
   // Module bookkeeping used by module destruction.
   void UnregisterModule(ScriptModule& module);
@@ -594,6 +595,11 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // addresses and as declared records (null: the parameters' defaults).
   void RunFunction(ScriptThread& thread, uint32_t number, Instance* instance, Class* cls,
                    Variable* const* arguments);
+  // Threads a context makes at most: a script that starts waiting threads
+  // without end is stopped ("Too many script threads") rather than let take
+  // all memory.
+  static constexpr uint32_t kMaxThreads = 4096;
+  bool ThreadCapReached() const { return allocatedThreads_ >= kMaxThreads; }
   ScriptThread* CurrentThread() const { return currentThread_; }
   ScriptThread* SuspendedThreads() const { return suspended_; }
   ScriptThread* FreeThreads() const { return freeThreads_; }
@@ -645,7 +651,7 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   std::vector<ScriptModule*> modules_;
   std::vector<std::pair<const Variable*, uint32_t>> watches_;
   std::vector<std::pair<const char*, IStaticBuffer*>> pools_;
-  platform::CriticalSection lock_;
+  ContextLock lock_;
   VarType* typeInt_ = nullptr;
   VarType* typeFloat_ = nullptr;
   VarType* typeString_ = nullptr;
@@ -665,6 +671,8 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
 
   char* currentLocals_ = nullptr;
   ScriptThread* freeThreads_ = nullptr;
+  // Threads made so far (each is kept for reuse once it ends).
+  uint32_t allocatedThreads_ = 0;
   ScriptThread* suspended_ = nullptr;
   // The threads a ProcessThreads pass has taken and not yet served.
   ScriptThread* processing_ = nullptr;

@@ -106,7 +106,7 @@ bool ScriptContext::IsLiveInstance(const Instance* instance) const {
 
 void ScriptContext::RunConstructors(Class& cls, Instance& instance) {
   if (runner_ == nullptr) return;
-  platform::ScopedLock guard(lock_);
+  ContextLockGuard guard(lock_);
   RunChainConstructors(&cls, instance, *this, runner_, runnerUser_);
 }
 
@@ -134,7 +134,7 @@ void ScriptContext::ReleaseOwningMembers(Class& cls, Instance& instance) {
 
 void ScriptContext::RunDestructors(Class& cls, Instance& instance) {
   if (runner_ != nullptr) {
-    platform::ScopedLock guard(lock_);
+    ContextLockGuard guard(lock_);
     for (Class* link = &cls; link != nullptr; link = link->BaseClass()) {
       FunctionRecord* destructor = link->Destructor();
       if (destructor != nullptr) runner_(*this, *destructor, &instance, runnerUser_);

@@ -1883,7 +1883,7 @@ void ScriptContext::Execute(ScriptThread& thread, CallFrame& startFrame, int32_t
         if (checkClock()) VM_FAIL("Script time limit exceeded");
         const CallSiteRecord& site = sites[static_cast<uint16_t>(imm) & kCallSiteMask];
         ScriptThread* callee = NewThread(false, *site.module);
-        if (callee == nullptr) VM_FAIL("Out of memory");
+        if (callee == nullptr) VM_FAIL(ThreadCapReached() ? "Too many script threads" : "Out of memory");
         void* const savedThis = this_->value.p;
         Instance* instance = nullptr;
         if (site.instanceOperand != 0) {

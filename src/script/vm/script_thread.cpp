@@ -16,6 +16,8 @@ constexpr char kNullInstanceText[] = "NULL pointer to instance";
 constexpr char kProcessScope[] = "zrn::ScriptContext::ProcessThreads";
 
 void ProfilerScope(const char* tag, const char* description, bool begin, void*) {
+  // While no profiler is on, an engine call's scope costs this one load.
+  if (profiler_detail::gEnabledProfilers.load(std::memory_order_relaxed) == 0) return;
   if (begin) {
     ProfilerScopeBegin(TheProfiler(), tag, description, false);
   } else {
@@ -38,8 +40,10 @@ ScriptThread* ScriptContext::NewThread(bool mainThread, ScriptModule& module) {
   if (thread != nullptr) {
     freeThreads_ = thread->next;
   } else {
+    if (allocatedThreads_ >= kMaxThreads) return nullptr;
     void* memory = Alloc(sizeof(ScriptThread), nullptr, "src/script/zrn_scriptthread", 578);
     if (memory == nullptr) return nullptr;
+    ++allocatedThreads_;
     // Default-initialised: the value stack is written before it is read, so
     // its pages stay untouched until a thread needs them.
     thread = new (memory) ScriptThread;
@@ -161,7 +165,7 @@ void ScriptContext::SetProfilerScopeHook(ScopeHook hook, void* user) {
 void ScriptContext::ThreadEnded(Instance*, ScriptThread&) {}
 
 void ScriptContext::ProcessThreads(float elapsedMs, void* owner) {
-  platform::ScopedLock guard(lock_);
+  ContextLockGuard guard(lock_);
   ScriptThread* const kept = currentThread_;
   ScriptThread* const previousPass = processing_;
   processing_ = suspended_;
@@ -265,7 +269,7 @@ struct RecordArguments {
 
 void ScriptContext::RunFunction(ScriptThread& thread, uint32_t number, Instance* instance,
                                 Class* cls, Variable* const* arguments) {
-  platform::ScopedLock guard(lock_);
+  ContextLockGuard guard(lock_);
   SetCurrentContext(this);
   const std::vector<FunctionRecord*>& functions = cls != nullptr ? cls->Functions() : Functions();
   if (number == 0 || number > functions.size() || functions[number - 1] == nullptr) return;
@@ -278,7 +282,7 @@ void ScriptModule::RunFunction(ScriptThread& thread, uint32_t number,
                                Instance* const* instanceLocation, Class* cls,
                                Variable* const* arguments) {
   ScriptContext& context = *context_;
-  platform::ScopedLock guard(context.Lock());
+  ContextLockGuard guard(context.Lock());
   ScriptContext::SetCurrentContext(&context);
   char* const savedLocals = context.CurrentLocals();
   void* const savedThis = context.This()->value.p;

@@ -242,6 +242,26 @@ TEST_F(VmFixture, RecursionThroughThreadCallsIsStoppedBeforeTheNativeStackRunsOu
   EXPECT_EQ(context.CurrentThread()->state, kThreadMain);
 }
 
+// A script starting waiting threads without end is stopped once the
+// context holds its most threads, long before the clock is read: a thread
+// takes tens of kilobytes, and the threads waiting stay.
+TEST_F(VmFixture, StartingThreadsWithoutEndStopsAtTheThreadCap) {
+  as.Function("sleeper", {}, {}, "wait\n rts");
+  FunctionRecord& f = as.Function("f", {}, {}, "again: tcall sleeper\n jump again");
+  EXPECT_EQ(Run(f), "Too many script threads");
+  uint32_t waiting = 0;
+  for (ScriptThread* thread = context.SuspendedThreads(); thread != nullptr; thread = thread->next)
+    ++waiting;
+  EXPECT_GT(waiting, 0u);
+  EXPECT_LT(waiting, ScriptContext::kMaxThreads);
+  // Once they ran out, threads start again.
+  context.ProcessThreads(16, nullptr);
+  EXPECT_EQ(context.SuspendedThreads(), nullptr);
+  FunctionRecord& g = as.Function("g", {}, {}, "tcall sleeper\n rts");
+  EXPECT_EQ(Run(g), "");
+  EXPECT_NE(context.SuspendedThreads(), nullptr);
+}
+
 TEST_F(VmFixture, SleepingThreadsAtShutdownGiveBackTheirSavedCopies) {
   context.AssignString("kept while asleep", &context.Register('s', 0).value.text, true);
   as.Function("sleeper", {}, {}, "wait\n rts");

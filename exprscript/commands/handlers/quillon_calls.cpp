@@ -165,7 +165,7 @@ GameValue CallQuillonFunction(GameState* state, const GameValue& call) {
   const GameValue* const name = ReadCallName(state, call);
   if (name == nullptr) return GameValue();
   zrn::ScriptContext& context = *module->Context();
-  const platform::ScopedLock lock(context.Lock());
+  const zrn::ContextLockGuard lock(context.Lock());
   FunctionRecord* const function = module->FindFunction(name->GetString().CStr());
   if (function == nullptr || Refused(*function) || function->module == nullptr) return GameValue();
   const int32_t index = function->module->FindFunctionIndex(name->GetString().CStr());
@@ -188,7 +188,7 @@ GameValue CallQuillonMethod(GameState* state, const GameValue& object, const Gam
   if (index < 0 || static_cast<size_t>(index) >= cls.Functions().size()) return GameValue();
   FunctionRecord* const function = cls.Functions()[static_cast<size_t>(index)];
   if (function == nullptr || Refused(*function)) return GameValue();
-  const platform::ScopedLock lock(module->Context()->Lock());
+  const zrn::ContextLockGuard lock(module->Context()->Lock());
   const GameArrayType& array = call.GetArray();
   SetScriptParameters(*function, &array[0] + 1, array.Size() - 1);
   const Variable* const result = instance->Call(index);

@@ -51,7 +51,8 @@ class TrackedClass : public Class {
 };
 
 void NativeHandler(void** arguments, Variable*) {
-  int32_t value = 0;
+  // Counts on in the wrapping arithmetic the machine's own increments use.
+  uint32_t value = 0;
   std::memcpy(&value, arguments[0], 4);
   value += 1;
   std::memcpy(arguments[0], &value, 4);

@@ -59,6 +59,8 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(Count(text, "Sample game: built for the server"), 1u) << text;
   EXPECT_EQ(text.find("Sample game: built for the editor"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Sample game: CCN 18, UAN 327, IS_COUNT 18"), 1u) << text;
+  // Every native the sample's scripts declare has its handler.
+  EXPECT_EQ(text.find("Linking non-existing fuction"), std::string::npos) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;
   // The sample sets up, assigns, sends and plays: each change one line.
   EXPECT_GE(Count(text, "Sample game: the server's state changed"), 3u) << text;

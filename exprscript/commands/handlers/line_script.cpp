@@ -319,6 +319,11 @@ LineScript::RunningScope::~RunningScope() {
 }
 
 void LineScript::ReadTimeVariable() {
+  if (bound_.count == 2 && bound_.stamp == variables_.Stamp()) {
+    const GameValue& value = bound_.variables[0]->value;
+    if (value.GetType() == GameScalar) time_ = value.GetScalar();
+    return;
+  }
   GameValue value;
   if (variables_.VarGet("_time", value) && value.GetType() == GameScalar) time_ = value.GetScalar();
 }
@@ -357,8 +362,11 @@ bool LineScript::Step() {
   GameState& state = GlobalGameState();
   const RunningScope running(this);
   const uint32_t handle = state.BeginContext(&variables_);
-  variables_.VarLocal("_time");
-  variables_.VarSet("_time", GameValue(time_), false, name_.CStr());
+  // The script's two own locals, found again only when its variables
+  // changed since the last step.
+  static const char* const kNames[] = {"_time", "_this"};
+  const GameValue values[] = {GameValue(time_), argument_};
+  variables_.BindNames(kNames, values, 2, false, bound_);
   const bool finished = SimulateBody();
   ReadTimeVariable();
   state.EndContext(handle);
@@ -369,8 +377,6 @@ bool LineScript::SimulateBody() {
   const ProfilerScope scope("scrpt", "Script::SimulateBody");
   GameState& state = GlobalGameState();
   GameDataNamespace* const space = Space();
-  variables_.VarLocal("_this");
-  variables_.VarSet("_this", argument_, false, name_.CStr());
   const char* const name = name_.CStr();
   const int maxLines = MaxLinesPerStep();
   int run = 0;

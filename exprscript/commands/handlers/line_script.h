@@ -132,6 +132,8 @@ class LineScript final : public Script, public SerializeClass {
   AutoArray<ScriptLine> lines_;
   AutoArray<ScriptLabel> labels_;
   GameVarSpace variables_{nullptr, true};
+  // Where _time and _this were found in the variables.
+  BoundNames bound_;
   Ref<GameDataNamespace> namespace_;
   float time_ = 0.0f;
   float suspendedUntil_ = 0.0f;

@@ -91,8 +91,13 @@ const ParamEntry* BinarizedIntel(const ParamFile& mission) {
 
 void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
   const std::string path = directory + "\\mission.sqm";
+  if (!FileExists(path.c_str())) return;
+  // One open serves both forms: the binarized reader first, then the quick
+  // scan from the start again.
+  QIFStreamB in;
+  in.AutoOpen(path.c_str());
   ParamFile mission;
-  if (FileExists(path.c_str()) && mission.ParseBin(path.c_str())) {
+  if (mission.LoadBinStream(in) == LSOK) {
     if (const ParamEntry* intel = BinarizedIntel(mission)) {
       const RString name = EntryText(*intel, "briefingName");
       if (!name.IsEmpty()) entry.displayName = LocalizeMissionText(name.CStr(), directory);
@@ -103,9 +108,7 @@ void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
     }
     return;
   }
-  if (!FileExists(path.c_str())) return;
-  QIFStreamB in;
-  in.AutoOpen(path.c_str());
+  in.Seek(0);
   const std::string name = ReadQuotedValue(in, "briefingName", 12);
   if (!name.empty()) entry.displayName = LocalizeMissionText(name, directory);
   in.Seek(0);
@@ -140,13 +143,14 @@ void ReadFolderBriefingName(const std::string& path, LocalizedString& result) {
                   kBriefingStringTablePriority, true);
   const std::string missionPath = path + "\\mission.sqm";
   if (!FileExists(missionPath.c_str())) return;
+  QIFStreamB in;
+  in.AutoOpen(missionPath.c_str());
   ParamFile mission;
-  if (mission.ParseBin(missionPath.c_str())) {
+  if (mission.LoadBinStream(in) == LSOK) {
     BinarizedBriefingName(mission, path, result);
     return;
   }
-  QIFStreamB in;
-  in.AutoOpen(missionPath.c_str());
+  in.Seek(0);
   ScanBriefingName(in, path, result);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/zrn/module.h"
+#include "missions/multiplayer_launcher.h"
 #include "exprscript/game_var_space.h"
 #include "game/scripting/event_params.h"
 #include "src/base_world/call_queue.h"
@@ -48,15 +49,17 @@ class MultiplayerManager : public zrn::WeakPtrBase {
   MultiplayerManager() : connection_(std::make_unique<MultiplayerConnection>()) {}
   ~MultiplayerManager() override;
   MultiplayerConnection& Connection() { return *connection_; }
+  // Set while a connect is under way; the busy dialog's result clears it.
+  bool Busy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
 
  private:
   std::unique_ptr<MultiplayerConnection> connection_;
+  bool busy_ = false;
 };
 
-// The game's user-action manager and its multiplayer launcher client: not
-// on the server yet, they stand empty.
+// The game's user-action manager: not on the server yet, it stands empty.
 class ActionManager {};
-class MultiplayerLauncherClient {};
 
 // The script methods the native side calls, each found by name in the
 // instance's class once and then kept (-1: the class has none).
@@ -122,7 +125,22 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // function's object the mission.
   void CreateMission(const char* path);
 
+  // The natives "PlayMission", "RestartMission" and "RetryMission", and the
+  // connect flow's operations (game_mission_session.cpp). A path is played
+  // only by a game client; the retry always answers true (1: natives
+  // answer integers).
+  void PlayMission(const char* path);
+  void QueueMissionStart(std::string path);
+  void RestartMission();
+  int32_t RetryMission();
+  bool InitNetworkSession(const std::string& address);
+  bool InitNetworkSessionOnPort(const std::string& address, int32_t port);
+  void ResetClientSession(float fadeTime, bool flag, int32_t value);
+  MultiplayerLauncherClient& Launcher() { return *launcher_; }
+
  private:
+  void StartQueuedMission(std::string path);
+
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<MultiplayerManager> multiplayer_;
   std::unique_ptr<MultiplayerLauncherClient> launcher_;

@@ -58,6 +58,21 @@ TEST_F(GameMissions, ASecondMissionStartsOnlyAfterTheFirstFinishedAndWasDestroye
   EXPECT_EQ(game.MissionModule(), nullptr);
 }
 
+TEST_F(GameMissions, OnTheServerPlayMissionChangesNothingAndARetryAnswersTrue) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  zrn::Instance* const mission = game.Mission();
+  const size_t pending = game.Calls().PendingCount();
+  game.PlayMission("missions\\other.w");
+  EXPECT_EQ(game.Calls().PendingCount(), pending) << "no start queued on the server";
+  EXPECT_EQ(game.Mission(), mission);
+  EXPECT_EQ(game.RetryMission(), 1);
+  EXPECT_EQ(host_.ScriptModule(), game.MissionModule()) << "scripts run in the mission's module";
+  host_.DestroyMission();
+  EXPECT_EQ(host_.ScriptModule(), GetGameScriptModule()) << "else in the game's";
+}
+
 TEST_F(GameMissions, SettingTheCurrentModuleAgainKeepsItsCount) {
   Start();
   host_.CreateMission("first");

@@ -1,0 +1,189 @@
+#include "game/scripting/game_mission_session.h"
+
+#include <cmath>
+
+#include "app/startup_options.h"
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
+#include "game/scripting/game_object.h"
+#include "missions/mission_location.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+#include "world/world_chat.h"
+#include "world/world_mission.h"
+#include "world/world_script_host.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kMissionChatLayout = "RscChatListMission";
+constexpr const char* kPendingInvitationResource = "RscPendingInvitationInGame";
+constexpr const char* kSavesPrefix = "$saves:";
+
+GameSessionInterface* gSession = nullptr;
+
+bool IsGameClient() {
+  return TheWorldScriptHost().IsGameClient();
+}
+
+// The mission's path split at its last "\" and last ".": what a client
+// makes of it is its own business; the server computes nothing from it.
+struct MissionPathParts {
+  std::string directory;
+  std::string name;
+  std::string extension;
+};
+
+MissionPathParts SplitMissionPath(const std::string& path) {
+  MissionPathParts parts;
+  const size_t slash = path.rfind('\\');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  parts.directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const size_t dot = file.rfind('.');
+  parts.name = dot == std::string::npos ? file : file.substr(0, dot);
+  parts.extension = dot == std::string::npos ? std::string() : file.substr(dot);
+  return parts;
+}
+
+}  // namespace
+
+void ChatList::Add(std::string line) {
+  lines_.push_back(std::move(line));
+  while (lines_.size() > kMaxLines) lines_.pop_front();
+}
+
+ChatList& TheChatList() {
+  static ChatList list;
+  return list;
+}
+
+DisabledChatChannels& TheDisabledChatChannels() {
+  static DisabledChatChannels channels;
+  return channels;
+}
+
+GameSessionInterface& TheGameSessionInterface() {
+  static GameSessionInterface standIn;
+  return gSession != nullptr ? *gSession : standIn;
+}
+
+GameSessionInterface* InstallGameSessionInterface(GameSessionInterface* session) {
+  GameSessionInterface* const previous = gSession;
+  gSession = session;
+  return previous;
+}
+
+void InitMissionChat() {
+  ChatList& chat = TheChatList();
+  chat.Clear();
+  chat.MarkInitialised();
+  GameSessionInterface& session = TheGameSessionInterface();
+  session.LoadChatLayout(kMissionChatLayout);
+  session.SetPendingInvitationResource(kPendingInvitationResource);
+  DisabledChatChannels& disabled = TheDisabledChatChannels();
+  disabled.Clear();
+  const ParamEntryPtr channels = CurrentMissionDescription().FindEntry("disableChannels");
+  if (channels && channels->IsArray()) {
+    for (int i = 0; i < channels->GetSize(); ++i) {
+      const float channel = channels->GetItem(i).GetFloat();
+      if (std::isfinite(channel)) disabled.Disable(static_cast<int32_t>(std::lround(channel)));
+    }
+  }
+  WorldChat& worldChat = TheWorldChat();
+  if (!worldChat.IsChannelUsable(worldChat.CurrentChannel())) worldChat.SelectUsableChannel();
+  if (World* const world = GetWorld()) world->RaiseChatChannelEvent();
+}
+
+void ShowServerPasswordDialog(MultiplayerManager& manager, const std::string& serverName) {
+  manager.Connection().serverName = serverName;
+  TheGameSessionInterface().ShowTextInputDialog(
+      kPasswordDialogStyle, "#multi_enter_server_password_label",
+      "#multi_enter_server_password_message", "", "#multi_enter_server_password_edit_label");
+}
+
+bool OnMultiplayerDialogResult(MultiplayerManager& manager, int32_t kind, int32_t button) {
+  GameSessionInterface& session = TheGameSessionInterface();
+  switch (kind) {
+    case kPasswordPromptDialog:
+      if (button == kDialogButtonOk) session.CheckAndConnect(manager.Connection().password);
+      return true;
+    case kReconnectDialog:
+      if (button == kDialogButtonOk) {
+        session.ResetConnectionState();
+        session.CheckAndConnect(std::string());
+      }
+      return true;
+    case kLeaveDialog:
+      if (button == kDialogButtonOk) {
+        session.ResetConnectionState();
+        session.LeaveNetwork();
+      } else if (button == kDialogButtonDisconnect) {
+        session.Disconnect();
+      }
+      return true;
+    case kBusyDialog:
+      manager.SetBusy(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CGame::PlayMission(const char* path) {
+  // Only a game client with a player name plays a mission from a path.
+  if (!IsGameClient() || TheLaunchSettings().playerName.empty()) return;
+  QueueMissionStart(path != nullptr ? path : "");
+}
+
+void CGame::QueueMissionStart(std::string path) {
+  calls_.Add(std::make_unique<zrn::FuncAction1<CGame, std::string>>(
+                 this, &CGame::StartQueuedMission, std::move(path)),
+             0, false);
+}
+
+void CGame::StartQueuedMission(std::string path) {
+  if (!IsGameClient()) return;
+  if (path.compare(0, std::char_traits<char>::length(kSavesPrefix), kSavesPrefix) == 0) {
+    std::string rest = path.substr(std::char_traits<char>::length(kSavesPrefix));
+    if (rest.empty() || rest[0] != '\\') rest = "\\" + rest;
+    path = GetCurrentUserDirectory() + rest;
+  }
+  InstallCurrentMission(std::make_unique<DummyMission>());
+  TheGameGlobals().missionName = RString();
+  SplitMissionPath(path);
+}
+
+void CGame::RestartMission() {
+  if (World* const world = GetWorld()) world->ResetMissionState();
+  InitMissionChat();
+}
+
+int32_t CGame::RetryMission() {
+  // The server keeps no saved game of its own to go back to: the retry is a
+  // restart of the mission's state.
+  InitMissionChat();
+  if (World* const world = GetWorld()) world->ResetMissionState();
+  return 1;
+}
+
+bool CGame::InitNetworkSession(const std::string& address) {
+  return InitNetworkSessionOnPort(address, kDefaultSessionPort);
+}
+
+bool CGame::InitNetworkSessionOnPort(const std::string& address, int32_t port) {
+  GameSessionInterface& session = TheGameSessionInterface();
+  const bool opened = session.InitClientSession(address, port);
+  if (!opened) session.CloseNetwork();
+  return opened;
+}
+
+void CGame::ResetClientSession(float, bool, int32_t) {
+  // A game client's fade and loading flags; the dedicated server has none.
+  if (!IsGameClient()) return;
+  if (World* const world = GetWorld()) world->ResetMissionState();
+}
+
+}  // namespace game

@@ -1,0 +1,107 @@
+#pragma once
+// The game object's mission bookkeeping beyond setting and destroying the
+// mission, and its small operations of a client's connect flow: playing,
+// restarting and retrying missions, the mission's chat set-up, the network
+// session, the password prompt and the multiplayer dialogs' results. On
+// the dedicated server most of it does nothing: only a game client plays
+// missions from a path or shows dialogs.
+//
+// The chat list and the disabled chat channels are the process's; the
+// chat's layout, the pending-invitation resource and the dialogs belong to
+// the game's user interface, reached through `GameSessionInterface`, whose
+// stand-in shows nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+
+namespace game {
+
+class CGame;
+class MultiplayerManager;
+
+// The chat lines of the process, the oldest dropped beyond 100.
+class ChatList {
+ public:
+  static constexpr size_t kMaxLines = 100;
+
+  void Clear() { lines_.clear(); }
+  void Add(std::string line);
+  void MarkInitialised() { initialised_ = true; }
+  bool Initialised() const { return initialised_; }
+  const std::deque<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::deque<std::string> lines_;
+  bool initialised_ = false;
+};
+ChatList& TheChatList();
+
+// The chat channels the current mission switched off.
+class DisabledChatChannels {
+ public:
+  void Clear() { channels_.clear(); }
+  void Disable(int32_t channel) { channels_.insert(channel); }
+  bool IsDisabled(int32_t channel) const { return channels_.count(channel) != 0; }
+  const std::set<int32_t>& Channels() const { return channels_; }
+
+ private:
+  std::set<int32_t> channels_;
+};
+DisabledChatChannels& TheDisabledChatChannels();
+
+// The text-input dialog style of the password prompt.
+inline constexpr int32_t kPasswordDialogStyle = 7;
+// The port a network session opens on when none is given.
+inline constexpr int32_t kDefaultSessionPort = 2302;
+
+// What the game's user interface and network client do for these
+// operations; the server has neither, and the stand-in does nothing.
+class GameSessionInterface {
+ public:
+  virtual ~GameSessionInterface() = default;
+  virtual void LoadChatLayout(const char* resource) {}
+  virtual void SetPendingInvitationResource(const char* resource) {}
+  virtual void ShowTextInputDialog(int32_t style, const char* title, const char* message,
+                                   const char* text, const char* editLabel) {}
+  // A client network session to the address; false when it cannot be made.
+  virtual bool InitClientSession(const std::string& address, int32_t port) { return false; }
+  virtual void CloseNetwork() {}
+  // Checks the remembered server and connects with the password.
+  virtual void CheckAndConnect(const std::string& password) {}
+  virtual void ResetConnectionState() {}
+  virtual void LeaveNetwork() {}
+  virtual void Disconnect() {}
+};
+
+// The installed interface; never null.
+GameSessionInterface& TheGameSessionInterface();
+// Installs one (null: the stand-in again) and returns the previous.
+GameSessionInterface* InstallGameSessionInterface(GameSessionInterface* session);
+
+// The dialog kinds the multiplayer manager answers, and the button that
+// confirms them.
+enum MultiplayerDialogKind : int32_t {
+  kPasswordPromptDialog = 7,
+  kReconnectDialog = 8,
+  kLeaveDialog = 9,
+  kBusyDialog = 10,
+};
+inline constexpr int32_t kDialogButtonOk = 2;
+inline constexpr int32_t kDialogButtonDisconnect = 4;
+
+// Empties the chat list and the disabled channels, then switches off the
+// channels of the mission description's "disableChannels" (each rounded to
+// the nearest integer), keeps the current channel usable and tells the
+// World.
+void InitMissionChat();
+
+// The remembered server's password prompt.
+void ShowServerPasswordDialog(MultiplayerManager& manager, const std::string& serverName);
+// The multiplayer manager's answer to a dialog's result: true for the
+// kinds it handles (7 to 10).
+bool OnMultiplayerDialogResult(MultiplayerManager& manager, int32_t kind, int32_t button);
+
+}  // namespace game

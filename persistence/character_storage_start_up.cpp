@@ -9,6 +9,8 @@
 #include "economy/log_with_flags.h"
 #include "network/manager/network_manager.h"
 #include "network/server/economy_settings.h"
+#include "network/server/network_server.h"
+#include "network/server/server_records.h"
 #include "persistence/hive_character_storage.h"
 #include "persistence/rest_character_store.h"
 #include "persistence/sqlite_character_store.h"
@@ -89,6 +91,20 @@ class LocalCharacterFiles final : public ICharacterStore {
   std::string failure_;
 };
 
+// The uid of the player whose person this is.
+bool UidOfPerson(const NetworkId& person, std::string& uid) {
+  auto* const server = static_cast<NetworkServer*>(GetNetworkManager().Server());
+  if (server == nullptr) return false;
+  for (const PlayerIdentity& identity : server->Identities()) {
+    const NetworkPlayerInfo* const record = server->FindPlayerInfo(identity.dpnid);
+    if (record != nullptr && record->person == person) {
+      uid = identity.id.CStr();
+      return true;
+    }
+  }
+  return false;
+}
+
 void RunSavePlayerJob() {
   CentralEconomy* const economy = CentralEconomy::Get();
   if (economy == nullptr) return;
@@ -124,7 +140,7 @@ HiveCharacterStorage& TheCharacterStorage() {
 }
 
 IStorageBackend& InstallCharacterStorage() {
-  static WorldCharacterRecords records;
+  static WorldCharacterRecords records({}, &UidOfPerson);
   InstallCharacterWorld(&records);
   GetNetworkManager().SetStorageLock(&TheCharacterStorage());
   return TheCharacterStorage();

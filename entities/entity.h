@@ -24,6 +24,7 @@
 #include "objects/object_variants.h"
 
 class EntityType;
+class NetworkMessageFormat;
 class RemoteStatesHistory;
 
 // The interface of entities whose model is animated; its only operation
@@ -189,6 +190,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsLocal() const final { return local_; }
   void SetLocal(bool local) final { local_ = local; }
   int32_t GetNMType(int32_t updateClass) const override;
+  // The items of an entity's format for the update class, in wire order:
+  // the object's own first (the id items for creation and the step state),
+  // then the entity's; another class gets the object's items only. Derived
+  // kinds call it first and append theirs.
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
   bool MovedFlag() const { return movedFlag_ != 0; }
   void ClearMovedFlag() { movedFlag_ = 0; }
 

@@ -16,7 +16,7 @@ class NetworkMessageCreateObject final : public NetworkMessageWholeObject {
   static NetworkMessage* Create() { return new NetworkMessageCreateObject; }
 };
 
-class NetworkMessageUpdateObject final : public NetworkMessageObjectUpdate {
+class NetworkMessageUpdateObject : public NetworkMessageObjectUpdate {
  public:
   const char* GetClassName() const override { return "NetworkMessageUpdateObject"; }
   // Update classes answer no type of their own.
@@ -26,7 +26,7 @@ class NetworkMessageUpdateObject final : public NetworkMessageObjectUpdate {
   static NetworkMessage* Create() { return new NetworkMessageUpdateObject; }
 };
 
-class NetworkMessageUpdateDamageObject final : public NetworkMessageObjectUpdate {
+class NetworkMessageUpdateDamageObject : public NetworkMessageObjectUpdate {
  public:
   const char* GetClassName() const override { return "NetworkMessageUpdateDamageObject"; }
   int32_t GetNMType() const override { return -1; }

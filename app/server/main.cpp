@@ -5,6 +5,7 @@
 #include "app/server_start_up.h"
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
+#include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
+  RegisterEntityMessageFormats();
   game::InstallGameObjectScripts();
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();

@@ -1,0 +1,112 @@
+#pragma once
+// The five messages an entity travels in: its creation (44), the general
+// update (45), the damage update (124), the position update (46) and the
+// recorded state of a player-controlled step (47); their records, the
+// format builder every entity kind starts its formats with, and the error
+// measures the server weighs updates by. The updates are sent as
+// differences in format order.
+
+#include <cstdint>
+
+#include "core/containers/auto_array.h"
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+#include "core/strings/rstring.h"
+#include "network/formats/network_message.h"
+#include "network/formats/network_message_format.h"
+#include "network/formats/network_value_types.h"
+#include "objects/object_messages.h"
+
+class NetworkMessageCreateVehicle : public NetworkMessageWholeObject {
+ public:
+  const char* GetClassName() const override { return "NetworkMessageCreateVehicle"; }
+  int32_t GetNMType() const override { return 44; }
+  void* Field(int32_t index) override;
+  static NetworkMessage* Create() { return new NetworkMessageCreateVehicle; }
+
+  int32_t list = 0;
+  int32_t lastList = 0;
+  bool simulationIsDisabled = false;
+  int32_t moveOutState = 0;
+  RString type;
+  RString shape;
+  Vector3 position;
+  Matrix3 orientation = kIdentityMatrix3;
+  RString varName;
+  int32_t idVehicle = -1;
+  NetworkRef hierParent;
+};
+
+class NetworkMessageUpdateVehicle : public NetworkMessageUpdateObject {
+ public:
+  const char* GetClassName() const override { return "NetworkMessageUpdateVehicle"; }
+  int32_t FormatType() const override { return 45; }
+  void* Field(int32_t index) override;
+  // 10 per differing switch flag, 10000 for another side, 10 x (the count
+  // difference plus the phase changes where both have phases).
+  float CalculateError(const NetworkMessage& previous) const override;
+  static NetworkMessage* Create() { return new NetworkMessageUpdateVehicle; }
+
+  bool simulationIsDisabled = false;
+  bool simulationCanBeDisabled = true;
+  int32_t targetSide = 1;
+  AutoArray<float> animations;
+};
+
+class NetworkMessageUpdateDamageVehicle : public NetworkMessageUpdateDamageObject {
+ public:
+  const char* GetClassName() const override { return "NetworkMessageUpdateDamageVehicle"; }
+  int32_t FormatType() const override { return 124; }
+  void* Field(int32_t index) override;
+  // The object's damage error plus 10000 x (the count difference plus the
+  // hit changes where both have hits).
+  float CalculateError(const NetworkMessage& previous) const override;
+  // The object's part (damage weighs 10 here) plus 10000 x the hits' sum.
+  float CalculateInitialError() const override;
+  static NetworkMessage* Create() { return new NetworkMessageUpdateDamageVehicle; }
+
+  AutoArray<float> hit;
+};
+
+class NetworkMessageUpdatePositionVehicle : public NetworkMessageObjectUpdate {
+ public:
+  static constexpr int32_t kInWorld = 0x20;
+  static constexpr int32_t kMoved = 0x40;
+
+  const char* GetClassName() const override { return "NetworkMessageUpdatePositionVehicle"; }
+  int32_t GetNMType() const override { return -1; }
+  int32_t FormatType() const override { return 46; }
+  void* Field(int32_t index) override;
+  // 10000 x the time offset's change, the distances of the positions and of
+  // the direction and up axes, 10 for other flags; speeds and the counter
+  // do not weigh here.
+  float CalculateError(const NetworkMessage& previous) const override;
+  // The speeds' and angular velocities' distances over the time span.
+  float CalculateErrorOverTime(const NetworkMessage& previous, float seconds) const override;
+  static NetworkMessage* Create() { return new NetworkMessageUpdatePositionVehicle; }
+
+  float deltaT = 0.0f;
+  Vector3 position;
+  Matrix3 orientation = kIdentityMatrix3;
+  Vector3 speed;
+  Vector3 angVelocity;
+  int32_t simulationLength = 0;
+  int32_t posFlags = 0;
+};
+
+class NetworkMessageBacktrackingStateVehicle : public NetworkMessageWholeObject {
+ public:
+  const char* GetClassName() const override { return "NetworkMessageBacktrackingStateVehicle"; }
+  int32_t GetNMType() const override { return 47; }
+  void* Field(int32_t index) override;
+  static NetworkMessage* Create() { return new NetworkMessageBacktrackingStateVehicle; }
+
+  int32_t inputTimestamp = 0;
+  Vector3 position;
+  Matrix3 orientation = kIdentityMatrix3;
+  Vector3 linearVelocity;
+  Vector3 angularVelocity;
+};
+
+// Registers the builders, field bindings and records of 44, 45, 46, 47 and 124.
+void RegisterEntityMessageFormats();

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
 #include "game/inventory/inventory_item.h"
@@ -71,11 +72,16 @@ zrn::Instance* ConstructItem(void* memory, const ScriptConstructParams& params) 
   return new (memory) Item(dynamic_cast<EntityAIType*>(TypeOf(params)));
 }
 
+zrn::Instance* ConstructScriptedEntity(void* memory, const ScriptConstructParams& params) {
+  return new (memory) ScriptedEntity(nullptr, dynamic_cast<EntityAIType*>(TypeOf(params)), params.id);
+}
+
 const NativeEntityFactory kPlainObjects{sizeof(::Object), &ConstructPlainObject};
 const NativeEntityFactory kTypedObjects{sizeof(ObjectTyped), &ConstructTypedObject};
 template <typename Params>
 const NativeEntityFactory kWindAnimated{sizeof(ObjectWindAnimPar<Params>), &ConstructWindAnimated<Params>};
 
+const NativeEntityFactory kScriptedEntities{sizeof(ScriptedEntity), &ConstructScriptedEntity};
 template <typename Item>
 const NativeEntityFactory kItems{sizeof(Item), &ConstructItem<Item>};
 
@@ -87,6 +93,7 @@ const NativeEntityFactory* BuiltInEntityFactory(std::string_view descriptorName)
       {"ObjectTypedClass", &kTypedObjects},
       {"ProxyInventoryClass", &kTypedObjects},
       {"SoundOnVehicleClass", &kTypedObjects},
+      {"ScriptedEntityClass", &kScriptedEntities},
       {"TreeHardClass", &kWindAnimated<WindAnimParTreeHard>},
       {"TreeSoftClass", &kWindAnimated<WindAnimParTreeSoft>},
       {"BushHardClass", &kWindAnimated<WindAnimParBushHard>},

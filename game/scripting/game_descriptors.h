@@ -19,7 +19,8 @@ namespace game {
 // instances of that kind are refused, but for the objects of the layers
 // below the scripts, which are built in: plain objects ("ObjectClass",
 // "CameraHolderClass", "EntityAIClass"), typed ones ("ObjectTypedClass",
-// "ProxyInventoryClass", "SoundOnVehicleClass") and the four kinds of
+// "ProxyInventoryClass", "SoundOnVehicleClass"), scripted entities
+// ("ScriptedEntityClass"), the items of game/inventory and the four kinds of
 // wind-animated vegetation ("TreeHardClass" ...). An installed factory
 // takes the place of a built-in one.
 void InstallNativeEntityFactory(std::string_view descriptorName,

@@ -12,6 +12,7 @@
 #include "game/scripting/native_objects.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
+#include "entities/entity_ai.h"
 #include "game/inventory/inventory_item.h"
 #include "objects/object_link.h"
 #include "objects/object_variants.h"
@@ -31,6 +32,8 @@ constexpr const char* kNativeClasses =
     "class ObjectTyped extends Object {}\n"
     "class ProxyInventory extends ObjectTyped {}\n"
     "class Transport extends Object {}\n"
+    "class EntityAI extends Object {}\n"
+    "class ScriptedEntity extends EntityAI {}\n"
     "class MyTyped extends ObjectTyped { int m_Count; }\n"
     "PlayerIdentity g_Identity;\n"
     "Object g_Object;\n"
@@ -232,8 +235,11 @@ TEST_F(ClassDescriptors, DerivedClassesOfTheBuiltInKindsBuildTheirObjects) {
   struct Case {
     const char* kind;
     bool typed;
+    bool scripted;
   };
-  for (const Case& kind : {Case{"Object", false}, Case{"ObjectTyped", true}, Case{"ProxyInventory", true}}) {
+  for (const Case& kind : {Case{"Object", false, false}, Case{"ObjectTyped", true, false},
+                           Case{"ProxyInventory", true, false}, Case{"EntityAI", false, false},
+                           Case{"ScriptedEntity", true, true}}) {
     SCOPED_TRACE(kind.kind);
     zrn::Class* const descriptor = Entry(kind.kind);
     ASSERT_NE(descriptor, nullptr);
@@ -254,6 +260,7 @@ TEST_F(ClassDescriptors, DerivedClassesOfTheBuiltInKindsBuildTheirObjects) {
     auto* const object = dynamic_cast<::Object*>(made);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(dynamic_cast<ObjectTyped*>(made) != nullptr, kind.typed);
+    EXPECT_EQ(dynamic_cast<ScriptedEntity*>(made) != nullptr, kind.scripted);
     EXPECT_EQ(object->Id(), 77) << "the record's object id";
     EXPECT_EQ(made->GetClass(), derived);
     Context().DeleteInstance(made, false);

@@ -1,5 +1,6 @@
 #include "persistence/hive.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app/command_line.h"
@@ -81,18 +82,58 @@ const HiveStatus* Hive::GetStatus() const {
 bool Hive::Sync() {
   if (GetCentralEconomySettings().offline) return true;
   HiveDBLoader* const loader = BackEndLoader();
-  if (loader == nullptr || !loader->Sync()) return false;
-  loader->RefreshStatus();
+  if (loader == nullptr) return false;
+  if (syncInFlight_.valid()) return true;
+  syncInFlight_ = std::async(
+      std::launch::async, [sync = loader->PrepareSync(), status = loader->PrepareStatus()] {
+        return std::pair{SendPreparedRequest(sync), SendPreparedRequest(status)};
+      });
   return true;
 }
 
 bool Hive::ReadTypes() {
   LogWithFlags(1, "Reading types from hive...");
-  HiveLoader* const loader = startUp_.Loader();
-  return loader != nullptr && loader->LoadTypes();
+  HiveDBLoader* const loader = BackEndLoader();
+  if (loader == nullptr) {
+    HiveLoader* const offline = startUp_.Loader();
+    return offline != nullptr && offline->LoadTypes();
+  }
+  if (typesInFlight_.valid()) return true;
+  typesInFlight_ = std::async(
+      std::launch::async, [types = loader->PrepareTypes()] { return SendPreparedRequest(types); });
+  return true;
+}
+
+namespace {
+template <typename T>
+bool Arrived(const std::future<T>& future) {
+  return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+}  // namespace
+
+void Hive::UseArrivedAnswers() {
+  if (Arrived(syncInFlight_)) {
+    const auto [sync, status] = syncInFlight_.get();
+    if (HiveDBLoader* const loader = BackEndLoader();
+        loader != nullptr && loader->ApplySync(sync)) {
+      loader->ApplyStatus(status);
+    }
+  }
+  if (Arrived(typesInFlight_)) {
+    const HiveAnswer types = typesInFlight_.get();
+    if (HiveDBLoader* const loader = BackEndLoader()) {
+      if (!loader->ApplyTypes(types)) LogWithFlags(1, "  Load [0] failed...");
+    }
+  }
+}
+
+void Hive::WaitForRequests() {
+  if (syncInFlight_.valid()) syncInFlight_.wait();
+  if (typesInFlight_.valid()) typesInFlight_.wait();
 }
 
 void Hive::TickEvents(float step) {
+  UseArrivedAnswers();
   events_.TickEvents(step, !GetCentralEconomySettings().offline);
 }
 

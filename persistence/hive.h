@@ -8,16 +8,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "economy/economy_hive.h"
 #include "economy/hive_answers.h"
 #include "economy/hive_start_up.h"
+#include "persistence/hive_db_loader.h"
 #include "persistence/hive_events.h"
 #include "persistence/hive_rest_client.h"
-
-class HiveDBLoader;
 
 class Hive final : public IEconomyHive {
  public:
@@ -47,23 +48,34 @@ class Hive final : public IEconomyHive {
 
   bool SeparateData() const override { return startUp_.SeparateData(); }
   bool IsReady() const override { return startUp_.IsReady(); }
+  // The sync and the type settings are requested on a worker, a request
+  // taking up to the HTTP time-outs, longer than the freeze watchdog
+  // allows the main thread; their answers are used at the next economy
+  // tick (TickEvents). A request still in flight is not sent again.
   bool Sync() override;
   bool ReadTypes() override;
+  // Uses the answers that arrived, then ticks the hive events.
   void TickEvents(float step) override;
   bool AddEvent(int32_t type, const std::string& text, float seconds) override;
 
   HiveEvents& Events() { return events_; }
+  // Waits until the requests in flight have their answers (not used yet).
+  void WaitForRequests();
   HiveStartUp& StartUpSequence() { return startUp_; }
 
  private:
   std::unique_ptr<HiveLoader> MakeBackEndLoader(const HiveStartParams& params);
   HiveDBLoader* BackEndLoader() const;
+  void UseArrivedAnswers();
 
   std::unique_ptr<HiveRestClient> restClient_;
   HiveStartUp startUp_;
   HiveEvents events_;
   RetryPause pause_;
   StatusBroadcast broadcast_;
+  // The sync's answer with the status query's after it; the types'.
+  std::future<std::pair<HiveAnswer, HiveAnswer>> syncInFlight_;
+  std::future<HiveAnswer> typesInFlight_;
 };
 
 // The process's hive.

@@ -137,13 +137,24 @@ bool HiveDBLoader::Process() {
   return true;
 }
 
-bool HiveDBLoader::Sync() {
+HiveAnswer SendPreparedRequest(const HivePreparedRequest& request) {
+  HiveAnswer answer;
+  std::string error;
+  answer.status = SendHiveRequest(HiveMethod::kPost, request.url, request.query, request.settings,
+                                  error, answer.bytes);
+  return answer;
+}
+
+HivePreparedRequest HiveDBLoader::PrepareSync() const {
+  HivePreparedRequest request{client_.BuildUrl(HiveUrlKind::kInit, "sync"), {}, RequestSettings()};
+  AppendQueryInt(request.query, "instance", GetCentralEconomySettings().instanceId);
+  return request;
+}
+
+bool HiveDBLoader::ApplySync(const HiveAnswer& answer) {
   CentralEconomySettings& settings = GetCentralEconomySettings();
-  std::string query;
-  AppendQueryInt(query, "instance", settings.instanceId);
-  std::vector<uint8_t> answer;
-  if (!Post(client_.BuildUrl(HiveUrlKind::kInit, "sync"), query, answer) ||
-      !ReadSyncAnswer(answer.data(), answer.size(), settings.backend, CentralEconomy::Get())) {
+  if (answer.status >= 400 || !ReadSyncAnswer(answer.bytes.data(), answer.bytes.size(),
+                                              settings.backend, CentralEconomy::Get())) {
     LstF("Sync failed...");
     return false;
   }
@@ -151,6 +162,30 @@ bool HiveDBLoader::Sync() {
     host_.terminate();
   }
   return true;
+}
+
+bool HiveDBLoader::Sync() {
+  return ApplySync(SendPreparedRequest(PrepareSync()));
+}
+
+HivePreparedRequest HiveDBLoader::PrepareStatus() const {
+  return HivePreparedRequest{
+      client_.BuildUrl(HiveUrlKind::kIntern, "status"), {}, RequestSettings()};
+}
+
+bool HiveDBLoader::ApplyStatus(const HiveAnswer& answer) {
+  if (answer.status >= 400 ||
+      !ReadStatusAnswer(answer.bytes.data(), answer.bytes.size(), status_)) {
+    return false;
+  }
+  LogWithFlags(1, "%s", HiveStatusLine(status_).c_str());
+  if (status_.seconds > 0.0f && host_.broadcastStatus) host_.broadcastStatus(status_);
+  return true;
+}
+
+HivePreparedRequest HiveDBLoader::PrepareTypes() const {
+  return HivePreparedRequest{
+      client_.BuildUrl(HiveUrlKind::kIntern, "types/get"), {}, RequestSettings()};
 }
 
 bool HiveDBLoader::Connect(bool customHost) {
@@ -207,13 +242,12 @@ bool HiveDBLoader::LoadInit(bool customHost) {
   return true;
 }
 
-bool HiveDBLoader::LoadTypes() {
-  std::vector<uint8_t> answer;
-  if (!Request(HiveUrlKind::kIntern, "types/get", answer)) return false;
+bool HiveDBLoader::ApplyTypes(const HiveAnswer& answer) {
+  if (answer.status >= 400) return false;
   CentralEconomy* const economy = CentralEconomy::Get();
   if (economy == nullptr) return true;
   WRClassHierarchy& types = economy->ClassHierarchy();
-  if (!types.LoadBackEndTypes(answer.data(), answer.size())) {
+  if (!types.LoadBackEndTypes(answer.bytes.data(), answer.bytes.size())) {
     LogWithFlags(3, "!!! The type settings of the storage back end could not be read");
   }
   const int32_t local = types.TypeCount();
@@ -221,4 +255,11 @@ bool HiveDBLoader::LoadTypes() {
                local - types.LocalTypesNotSent() + types.BackEndTypesNotFound(),
                types.BackEndTypesNotFound(), types.LocalTypesNotSent());
   return true;
+}
+
+bool HiveDBLoader::LoadTypes() {
+  HiveAnswer answer;
+  if (!Request(HiveUrlKind::kIntern, "types/get", answer.bytes)) return false;
+  answer.status = 200;
+  return ApplyTypes(answer);
 }

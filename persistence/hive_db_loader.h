@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,22 @@ struct HiveDBLoaderHost {
   // Ends the server on the back end's demand (the termination countdown).
   std::function<void()> terminate;
 };
+
+// A request built on the main thread from the settings of the moment, so
+// that another thread can send it without reading them.
+struct HivePreparedRequest {
+  std::string url;
+  std::string query;
+  HiveRequestSettings settings;
+};
+
+struct HiveAnswer {
+  int status = kHiveTransportFailure;
+  std::vector<uint8_t> bytes;
+};
+
+// Posts the prepared request (without a body); any thread.
+HiveAnswer SendPreparedRequest(const HivePreparedRequest& request);
 
 class HiveDBLoader final : public HiveLoader {
  public:
@@ -51,6 +68,15 @@ class HiveDBLoader final : public HiveLoader {
                std::span<const uint8_t> body = {});
   // The sync: false when the request or its answer failed.
   bool Sync();
+  // The sync, the status query and the type settings split into the
+  // request (sent by any thread) and the answer's use (main thread).
+  HivePreparedRequest PrepareSync() const;
+  bool ApplySync(const HiveAnswer& answer);
+  HivePreparedRequest PrepareStatus() const;
+  // Reads the status and tells the players of an announced change.
+  bool ApplyStatus(const HiveAnswer& answer);
+  HivePreparedRequest PrepareTypes() const;
+  bool ApplyTypes(const HiveAnswer& answer);
   // The server announced by name; false, with persistence failed, when the
   // back end refused it.
   bool Process();

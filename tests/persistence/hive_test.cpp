@@ -96,4 +96,56 @@ TEST_F(HiveTest, NoReachableEnvironmentFailsTheStartUpAndMarksPersistenceFailed)
   EXPECT_FALSE(hive.IsReady());
 }
 
+std::string SyncAnswerWithPeriod(int32_t period) {
+  ValuePackWriter out;
+  out.WriteBool(true);
+  out.WriteInt(0);
+  out.WriteString("");
+  out.WriteInt(0);
+  out.WriteInt(0);
+  out.WriteBool(false);
+  out.WriteBool(true);
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(period);
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(0);
+  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+}
+
+TEST_F(HiveTest, ASyncIsSentOnAWorkerAndUsedAtTheNextTick) {
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  backEnd.Answer(200, EmptyInitFrame());
+  Hive hive;
+  HiveStartParams params;
+  params.host = backEnd.BaseUrl() + "/";
+  params.customHost = true;
+  ASSERT_TRUE(hive.StartUp(params));
+  const int32_t before = GetCentralEconomySettings().shardSyncTimerSeconds;
+  backEnd.Answer(200, SyncAnswerWithPeriod(before + 100));
+  ASSERT_TRUE(hive.Sync());
+  // A second sync while one is in flight sends nothing more.
+  ASSERT_TRUE(hive.Sync());
+  hive.WaitForRequests();
+  EXPECT_EQ(GetCentralEconomySettings().shardSyncTimerSeconds, before);
+  EXPECT_FALSE(Logged("Sync success..."));
+  hive.TickEvents(0.1f);
+  EXPECT_EQ(GetCentralEconomySettings().shardSyncTimerSeconds, before + 100);
+  EXPECT_TRUE(Logged("Sync success..."));
+  size_t syncs = 0;
+  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
+    syncs += request.path == "/init/sync/" ? 1 : 0;
+  }
+  EXPECT_EQ(syncs, 1u);
+
+  // The type settings likewise: read at the tick after their answer.
+  backEnd.Answer(200, std::string(4, '\0'));
+  report_.lines.clear();
+  ASSERT_TRUE(hive.ReadTypes());
+  hive.WaitForRequests();
+  EXPECT_FALSE(Logged("  Types Local: 0 DB: 0 Obsolete: 0 New: 0"));
+  hive.TickEvents(0.1f);
+  EXPECT_TRUE(Logged("  Types Local: 0 DB: 0 Obsolete: 0 New: 0"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "persistence/hive.h"
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <utility>
 
@@ -144,4 +146,9 @@ bool Hive::AddEvent(int32_t type, const std::string& text, float seconds) {
 Hive& GetHive() {
   static Hive hive;
   return hive;
+}
+
+void InitializeHttpTransport() {
+  static const bool initialized = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  (void)initialized;
 }

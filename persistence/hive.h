@@ -80,3 +80,8 @@ class Hive final : public IEconomyHive {
 
 // The process's hive.
 Hive& GetHive();
+
+// libcurl's global set-up, once, by the entry point before any thread
+// starts (libcurl asks for that; the requests' own one-time set-up then
+// finds it done).
+void InitializeHttpTransport();

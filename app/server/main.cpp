@@ -71,6 +71,8 @@ class WorldInitLineScripts final : public MissionLineScripts {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts.
+  InitializeHttpTransport();
   // Crash dumps record where the main thread's stack starts.
   const int stackBaseMarker = 0;
   InstallServer(&stackBaseMarker);

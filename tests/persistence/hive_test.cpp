@@ -60,15 +60,21 @@ std::string EmptyInitFrame() {
                      static_cast<size_t>(frame.Size()));
 }
 
-TEST_F(HiveTest, AScriptGivenHostIsUsedWithShortPathsAndNoStatusProcessOrSync) {
-  FakeBackEnd backEnd;
+// A start-up against the back end as the script's host, whose initial data
+// is empty.
+void StartWithScriptHost(FakeBackEnd& backEnd, Hive& hive) {
   ASSERT_TRUE(backEnd.Running());
   backEnd.Answer(200, EmptyInitFrame());
-  Hive hive;
   HiveStartParams params;
   params.host = backEnd.BaseUrl() + "/";
   params.customHost = true;
   ASSERT_TRUE(hive.StartUp(params));
+}
+
+TEST_F(HiveTest, AScriptGivenHostIsUsedWithShortPathsAndNoStatusProcessOrSync) {
+  FakeBackEnd backEnd;
+  Hive hive;
+  StartWithScriptHost(backEnd, hive);
   const std::vector<FakeBackEnd::Request> requests = backEnd.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, "/init/init/");
@@ -114,13 +120,8 @@ std::string SyncAnswerWithPeriod(int32_t period) {
 
 TEST_F(HiveTest, ASyncIsSentOnAWorkerAndUsedAtTheNextTick) {
   FakeBackEnd backEnd;
-  ASSERT_TRUE(backEnd.Running());
-  backEnd.Answer(200, EmptyInitFrame());
   Hive hive;
-  HiveStartParams params;
-  params.host = backEnd.BaseUrl() + "/";
-  params.customHost = true;
-  ASSERT_TRUE(hive.StartUp(params));
+  StartWithScriptHost(backEnd, hive);
   const int32_t before = GetCentralEconomySettings().shardSyncTimerSeconds;
   backEnd.Answer(200, SyncAnswerWithPeriod(before + 100));
   ASSERT_TRUE(hive.Sync());

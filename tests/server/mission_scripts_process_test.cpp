@@ -42,6 +42,11 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   const size_t library = text.find("Function library init script sample_mod\\functions\\init.sqf run");
   const size_t sqf = text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqf started");
   const size_t c = text.find("Mission script mpmissions\\demo.SampleIsland\\init.c started");
+  // The mission's line script starts beside them and its lines compile.
+  EXPECT_NE(text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqs started"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Script init.sqs, line"), std::string::npos) << text;
   const size_t waited = text.find(kWaited);
   ASSERT_NE(library, std::string::npos) << text;
   ASSERT_NE(sqf, std::string::npos) << text;

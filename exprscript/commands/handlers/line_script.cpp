@@ -21,6 +21,7 @@
 #include "exprscript/game_value_archive.h"
 #include "exprscript/source_doc.h"
 #include "missions/mission_location.h"
+#include "missions/start_scripts.h"
 #include "world/world.h"
 
 namespace {
@@ -549,10 +550,30 @@ void LineScriptSteps::Terminate(Script& script) {
   static_cast<LineScript&>(script).Terminate();
 }
 
+namespace {
+
+// The mission start's line scripts ("init.sqs" and the like): in the
+// mission namespace, handed to the World and run once at once.
+class MissionLineScriptRunner final : public MissionLineScripts {
+ public:
+  void Start(const char* name, const GameValue& argument, int32_t maxLines) override {
+    World* const world = GetWorld();
+    if (world == nullptr) return;
+    GameDataNamespace* const space = world->MissionNamespace() != nullptr
+                                         ? world->MissionNamespace()
+                                         : GlobalGameState().CurrentNamespace();
+    world->AddScript(new LineScript(name, argument, space, maxLines), true);
+  }
+};
+
+}  // namespace
+
 void InstallLineScripts(WorldLineScripts* steps) {
   static GameScriptFileSearch search;
   InstallScriptFileSearch(&search);
   InstallWorldLineScripts(steps);
+  static MissionLineScriptRunner missionScripts;
+  InstallMissionLineScripts(&missionScripts);
   // After the configuration and the mods are read, like the game's tables.
   static InitFunctionRecord scriptsFolder(3, &ReadScriptsFolderFromConfig);
   RegisterInitFunction(scriptsFolder);

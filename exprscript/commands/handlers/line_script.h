@@ -166,9 +166,10 @@ class LineScriptSteps : public WorldLineScripts {
   void Terminate(Script& script) override;
 };
 
-// Puts the game's script search and the World's line-script steps in
-// place, and reads the scripts folder from the configuration once the
-// start-up list runs. The steps must outlive their use.
+// Puts the game's script search, the World's line-script steps and the
+// mission start's line-script runner in place, and reads the scripts
+// folder from the configuration once the start-up list runs. The steps
+// must outlive their use.
 void InstallLineScripts(WorldLineScripts* steps);
 
 // argument exec file: a new line script for the World (only on the

@@ -44,54 +44,6 @@ bool IsSingleVector(const Variable& variable) {
   return variable.Kind() == kKindVector && variable.dim2 <= 1;
 }
 
-void CopyArgument(ScriptContext& context, ScriptModule* callee, Variable& parameter,
-                  const ScriptArg& argument);
-
-// The engine's arguments of one call, copied into the callee's parameter
-// records in one pass. A static array parameter refers to the caller's
-// storage for this call only: the record gets its own storage back
-// afterwards, so nothing later reads or releases the caller's elements
-// through it.
-class CallArguments {
- public:
-  CallArguments(ScriptContext& context, FunctionRecord& function, const ScriptArgs* args)
-      : function_(function) {
-    const size_t count = std::min<size_t>(function.paramCount, function.locals.size());
-    const size_t given = args != nullptr ? std::min(count, args->size()) : 0;
-    const ScriptArg* const argument = args != nullptr ? args->begin() : nullptr;
-    for (size_t n = 0; n < count; ++n) {
-      Variable& parameter = *function.locals[n];
-      if (parameter.IsStaticArray() && !IsSingleVector(parameter)) Save(n, parameter.value.raw);
-      if (n < given) CopyArgument(context, function.module, parameter, argument[n]);
-    }
-  }
-  ~CallArguments() {
-    for (uint32_t n = 0; n < savedCount_; ++n) Restore(inline_[n]);
-    for (const Saved& saved : more_) Restore(saved);
-  }
-  CallArguments(const CallArguments&) = delete;
-  CallArguments& operator=(const CallArguments&) = delete;
-
- private:
-  struct Saved {
-    size_t index;
-    uint64_t word;
-  };
-  void Save(size_t index, uint64_t word) {
-    if (savedCount_ < inline_.size()) {
-      inline_[savedCount_++] = {index, word};
-    } else {
-      more_.push_back({index, word});
-    }
-  }
-  void Restore(const Saved& saved) { function_.locals[saved.index]->value.raw = saved.word; }
-
-  FunctionRecord& function_;
-  std::array<Saved, 4> inline_{};
-  uint32_t savedCount_ = 0;
-  std::vector<Saved> more_;
-};
-
 bool IsNativeRecord(const FunctionRecord& function) {
   return (function.flags & (kFuncNative | kFuncInternal)) != 0;
 }
@@ -161,19 +113,6 @@ void RunOnNewThread(ScriptContext& context, ScriptModule& module, uint32_t numbe
   RunOnThread(context, module, *thread, number, instance != nullptr ? &holder : nullptr, cls);
   context.EndCurrentThread();
   context.ThreadEnded(instance, *thread);
-}
-
-Variable* CallMethod(Instance& instance, int32_t n, const ScriptArgs* args) {
-  Class* cls = instance.GetClass();
-  if (cls == nullptr || n < 0 || static_cast<size_t>(n) >= cls->Functions().size()) return nullptr;
-  FunctionRecord* function = cls->Functions()[static_cast<size_t>(n)];
-  ScriptModule* module = cls->Module();
-  if (function == nullptr || module == nullptr || module->Context() == nullptr) return nullptr;
-  ScriptContext& context = *module->Context();
-  const EntryScope entry(context, kInstanceCallScope);
-  const CallArguments arguments(context, *function, args);
-  RunOnNewThread(context, *module, static_cast<uint32_t>(n) + 1, &instance, cls, true);
-  return ResultOf(context, *function);
 }
 
 int32_t TruncateToInt(double value) {
@@ -249,6 +188,64 @@ void CopyArgument(ScriptContext& context, ScriptModule* callee, Variable& parame
       parameter.value.i = static_cast<int32_t>(argument.Slot());
       return;
   }
+}
+
+// The engine's arguments of one call, copied into the callee's parameter
+// records in one pass. A static array parameter refers to the caller's
+// storage for this call only: the record gets its own storage back
+// afterwards, so nothing later reads or releases the caller's elements
+// through it.
+class CallArguments {
+ public:
+  CallArguments(ScriptContext& context, FunctionRecord& function, const ScriptArgs* args)
+      : function_(function) {
+    const size_t count = std::min<size_t>(function.paramCount, function.locals.size());
+    const size_t given = args != nullptr ? std::min(count, args->size()) : 0;
+    const ScriptArg* const argument = args != nullptr ? args->begin() : nullptr;
+    for (size_t n = 0; n < count; ++n) {
+      Variable& parameter = *function.locals[n];
+      if (parameter.IsStaticArray() && !IsSingleVector(parameter)) Save(n, parameter.value.raw);
+      if (n < given) CopyArgument(context, function.module, parameter, argument[n]);
+    }
+  }
+  ~CallArguments() {
+    for (uint32_t n = 0; n < savedCount_; ++n) Restore(inline_[n]);
+    for (const Saved& saved : more_) Restore(saved);
+  }
+  CallArguments(const CallArguments&) = delete;
+  CallArguments& operator=(const CallArguments&) = delete;
+
+ private:
+  struct Saved {
+    size_t index;
+    uint64_t word;
+  };
+  void Save(size_t index, uint64_t word) {
+    if (savedCount_ < inline_.size()) {
+      inline_[savedCount_++] = {index, word};
+    } else {
+      more_.push_back({index, word});
+    }
+  }
+  void Restore(const Saved& saved) { function_.locals[saved.index]->value.raw = saved.word; }
+
+  FunctionRecord& function_;
+  std::array<Saved, 4> inline_{};
+  uint32_t savedCount_ = 0;
+  std::vector<Saved> more_;
+};
+
+Variable* CallMethod(Instance& instance, int32_t n, const ScriptArgs* args) {
+  Class* cls = instance.GetClass();
+  if (cls == nullptr || n < 0 || static_cast<size_t>(n) >= cls->Functions().size()) return nullptr;
+  FunctionRecord* function = cls->Functions()[static_cast<size_t>(n)];
+  ScriptModule* module = cls->Module();
+  if (function == nullptr || module == nullptr || module->Context() == nullptr) return nullptr;
+  ScriptContext& context = *module->Context();
+  const EntryScope entry(context, kInstanceCallScope);
+  const CallArguments arguments(context, *function, args);
+  RunOnNewThread(context, *module, static_cast<uint32_t>(n) + 1, &instance, cls, true);
+  return ResultOf(context, *function);
 }
 
 // The instance an instance argument of a module native names; strong

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/profiler/profiler.h"
 #include "platform/sync.h"
 #include "src/script/vm/base_count_object.h"
 #include "src/script/vm/bytecode.h"
@@ -608,10 +609,16 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // The profiler scope ProcessThreads opens around a non-empty pass.
   using ScopeHook = void (*)(const char* tag, const char* description, bool begin, void* user);
   void SetProfilerScopeHook(ScopeHook hook, void* user);
+  // With the engine's profiler as the hook, a scope costs one load while no
+  // profiler is on.
   void OpenProfilerScope(const char* tag, const char* description) {
+    if (profilerHook_ && profiler_detail::gEnabledProfilers.load(std::memory_order_relaxed) == 0)
+      return;
     scopeHook_(tag, description, true, scopeUser_);
   }
   void CloseProfilerScope(const char* tag, const char* description) {
+    if (profilerHook_ && profiler_detail::gEnabledProfilers.load(std::memory_order_relaxed) == 0)
+      return;
     scopeHook_(tag, description, false, scopeUser_);
   }
 
@@ -703,6 +710,8 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   uint64_t entryStartMs_ = 0;
   ScopeHook scopeHook_ = nullptr;
   void* scopeUser_ = nullptr;
+  // The hook is the engine's profiler (no other was installed).
+  bool profilerHook_ = false;
 };
 
 // Formatted printing into a caller's buffer of 256 or 1,024 bytes, cut to

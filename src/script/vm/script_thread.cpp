@@ -160,6 +160,7 @@ void ScriptContext::FreeAllThreads() {
 void ScriptContext::SetProfilerScopeHook(ScopeHook hook, void* user) {
   scopeHook_ = hook != nullptr ? hook : ProfilerScope;
   scopeUser_ = hook != nullptr ? user : nullptr;
+  profilerHook_ = hook == nullptr;
 }
 
 void ScriptContext::ThreadEnded(Instance*, ScriptThread&) {}

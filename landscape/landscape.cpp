@@ -240,6 +240,9 @@ void Landscape::ReleaseWorldData() {
     LstF("Link to %" PRIx64 " (%s) not released", link->GetId().Value(), "");
     _softLinks.Remove(*link);
   }
+  // The listed objects' links are the Landscape's own.
+  _listedObjects.clear();
+  _idTrackers.ReleaseAll();
 }
 
 void Landscape::FlushCaches() {

@@ -33,6 +33,7 @@
 #include "landscape/static_entity_index.h"
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
+#include "objects/object_id_trackers.h"
 #include "objects/object_landscape.h"
 #include "objects/object_link.h"
 #include "src/base_world/base_world.h"
@@ -434,6 +435,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
 
   // The soft links that still point at static objects.
   SoftLinkList& SoftLinks() { return _softLinks; }
+  // Every link tracker that knows an object id while this Landscape is the
+  // installed one; those still listed when the world's data goes are
+  // reported and keep no id.
+  ObjectIdTrackers& IdTrackers() { return _idTrackers; }
 
   Scenery& GetScenery() { return *_scenery; }
   const Scenery& GetScenery() const { return *_scenery; }
@@ -563,6 +568,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::unique_ptr<Scenery> _scenery;
   Ref<Weather> _weather;
   SoftLinkList _softLinks;
+  ObjectIdTrackers _idTrackers;
   Engine* _engine = nullptr;
   const LandscapeWorld* _world = nullptr;
   uint8_t _creationFlag = 0;

@@ -304,4 +304,5 @@ NetworkObject* FindStaticMapObjectInLandscape(int64_t objectId) {
 void InstallLandscapeObjectSeams(Landscape* landscape) {
   InstallObjectLandscape(landscape);
   InstallStaticMapObjectFinder(landscape != nullptr ? &FindStaticMapObjectInLandscape : nullptr);
+  InstallIdTrackerList(landscape != nullptr ? &landscape->IdTrackers() : nullptr);
 }

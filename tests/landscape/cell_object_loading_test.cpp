@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -260,6 +262,25 @@ TEST_F(CellObjectLoadingTest, RoadPiecesOfTheOldestVersionTakeTheirRoadObjectsMo
   std::vector<std::string> roadLines = recorder.Texts(Slot::LstF);
   std::erase_if(roadLines, [](const std::string& line) { return line.rfind("Road object", 0) != 0; });
   EXPECT_EQ(roadLines, (std::vector<std::string>{"Road object NULL", "Road object 8000000001000063 not found"}));
+}
+
+TEST_F(CellObjectLoadingTest, LinksStillHeldWhenTheWorldsDataGoesAreReportedAndKeepNoId) {
+  Landscape& world = ReadWorld(WriteWorld());
+  int64_t id = 0;
+  std::unique_ptr<ObjectLink> held;
+  {
+    const ObjectListRef cell = world.UseObjects(0, 0, 0);
+    held = std::make_unique<ObjectLink>(cell->At(0));
+    id = cell->At(0)->GetObjectIdValue();
+  }
+  EXPECT_EQ(world.IdTrackers().Count(), 1u);
+  RecordingFrameFunctions recorder;
+  world.ReleaseWorldData();
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "Link to %llx (", static_cast<unsigned long long>(id));
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, hex));
+  EXPECT_EQ(world.IdTrackers().Count(), 0u);
+  EXPECT_EQ(held->Tracker().GetObjectId(), 0);
 }
 
 }  // namespace cell_object_loading_test

@@ -13,6 +13,11 @@
 #include "missions/mission_loading.h"
 #include "missions/mission_location.h"
 #include "missions/scripted_mission.h"
+#include "missions/start_scripts.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_value.h"
+#include "world/world.h"
+#include "world/world_mission_scripts.h"
 #include "tests/support/temp_dir.h"
 #include "world/world_mission.h"
 
@@ -122,6 +127,34 @@ TEST_F(MissionsHostTest, TheMissionsOnOfferAreTheListsEntries) {
   EXPECT_EQ(offered[0].world, "Island");
   EXPECT_EQ(offered[0].displayName, "Coop night");
   EXPECT_EQ(offered[0].values, (std::array<int32_t, 4>{2, 2, 6, 32}));
+}
+
+TEST_F(MissionsHostTest, TheWorldsStartRunsTheLibraryScriptBeforeTheMissionsContent) {
+  World world(nullptr, false);
+  dir_.Write("functions/init.sqf", "stage = 1;\n");
+  dir_.Write("mpmissions/coop.Island/mission.sqf", "missionValue = 42; stageAtContent = stage;\n");
+  const std::string config = "class CfgFunctions { init = \"functions\\init.sqf\"; };";
+  GlobalConfig().Clear();
+  auto memory = std::make_unique<QIStrStream>(config.data(), static_cast<int32_t>(config.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(GlobalConfig().ParseStream(in), LSOK);
+  InstallMissionStartScripts();
+  ASSERT_TRUE(host_.LoadDescription("Island", "coop", "coop"));
+  ASSERT_TRUE(host_.LoadMainMission());
+  // The server's game is the networked one, as its mission host sets it.
+  CurrentMission().SetMode(World::kModeNetware);
+  const bool started = world.StartMission(CurrentMission());
+  InstallWorldMissionScripts(nullptr);
+  GlobalConfig().Clear();
+  EXPECT_TRUE(started);
+  GameValue value;
+  ASSERT_TRUE(world.MissionNamespace()->VarGet("missionvalue", value));
+  EXPECT_STREQ(value.GetText().CStr(), "42");
+  ASSERT_TRUE(world.MissionNamespace()->VarGet("stageatcontent", value));
+  EXPECT_STREQ(value.GetText().CStr(), "1") << "the library's script ran first";
+  EXPECT_FALSE(world.InitScriptsStarted()) << "the server starts the init scripts itself";
+  host_.RunStartScripts();
+  EXPECT_TRUE(world.InitScriptsStarted());
 }
 
 TEST_F(MissionsHostTest, DifficultiesAreTheSettingsRows) {

@@ -42,7 +42,7 @@ void EntityVisualState::operator delete(void* memory, size_t size) {
   if (size == sizeof(EntityVisualState)) {
     StatePool().Free(memory);
   } else {
-    ::operator delete(memory, size);
+    ::operator delete(memory);
   }
 }
 

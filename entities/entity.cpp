@@ -330,7 +330,7 @@ void Entity::OnMoved() {
 }
 
 void Entity::ResetRemoteState() {
-  pendingRemoteTransform_.reset();
+  pendingRemote_.reset();
   if (remoteStatesHistory_ != nullptr) remoteStatesHistory_->Clear();
   OnMoved();
 }
@@ -340,7 +340,8 @@ void Entity::SetRemoteStatesHistory(std::unique_ptr<RemoteStatesHistory> history
 }
 
 void Entity::SetPendingRemoteTransform(const Matrix4& transform) {
-  pendingRemoteTransform_ = std::make_unique<Matrix4>(transform);
+  if (pendingRemote_ == nullptr) pendingRemote_ = std::make_unique<PendingRemoteState>();
+  pendingRemote_->transform = transform;
 }
 
 bool Entity::InterpolateRemoteState(float deltaT, EntityVisualState& target) {
@@ -358,7 +359,7 @@ bool Entity::InterpolateRemoteState(float deltaT, EntityVisualState& target) {
       target.SetTransform(transform);
     }
   }
-  pendingRemoteTransform_.reset();
+  pendingRemote_.reset();
   return moved;
 }
 

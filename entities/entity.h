@@ -24,7 +24,9 @@
 #include "objects/object_variants.h"
 
 class EntityType;
+class NetworkMessageContext;
 class NetworkMessageFormat;
+class NetworkMessageUpdatePositionVehicle;
 class RemoteStatesHistory;
 
 // The interface of entities whose model is animated; its only operation
@@ -65,6 +67,23 @@ struct StepStateRecord {
   Vector3 speed;
   Vector3 angularVelocity;
 };
+
+// A received position waiting to be closed in on step by step: the
+// received state, its time stamp and the errors still to be corrected.
+struct PendingRemoteState {
+  Matrix4 transform = kIdentityMatrix4;
+  Vector3 speed;
+  Vector3 angVelocity;
+  int32_t time = 0;
+  Vector3 posError;
+  Vector3 speedError;
+  Matrix3 orientationError{};
+};
+
+// The orientation correction's factor for the pending speed's and position
+// error's squared lengths: 2.0, 1.3 and 1.5 above 25, 4 and 0.25 with no
+// position error left, less with a larger error.
+float RotationCorrectionFactor(float pendingSpeedSquared, float posErrorSquared);
 
 // The ring of recorded step states, made on first use.
 class StepStateHistory {
@@ -185,7 +204,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
 
   // --- network identity ---
   void SetNetworkId(const NetworkId& id) override { networkId_ = id; }
-  NetworkId GetNetworkId() const override { return networkId_; }
+  // A map object's is the object's own.
+  NetworkId GetNetworkId() const override;
   // Final, so that the World's passes read the flag without a call.
   bool IsLocal() const final { return local_; }
   void SetLocal(bool local) final { local_ = local; }
@@ -195,6 +215,20 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // then the entity's; another class gets the object's items only. Derived
   // kinds call it first and append theirs.
   static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  // The update classes in both directions; every successful transfer
+  // raises the network update event.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // The game time less the time not yet simulated (the carrying parents' included).
+  int32_t GetNetworkTime() const override;
+  void DestroyObject() override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  float CalculateInitialError(int32_t updateClass) const override;
+  // What a remote owner may send: finite states inside the world at sane
+  // speeds (the orientation made orthonormal), phases that are numbers,
+  // never damage.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
+  // 0x40 when moved since the last position sent, 0x20 in the world.
+  int32_t CurrentPosFlags() const;
   bool MovedFlag() const { return movedFlag_ != 0; }
   void ClearMovedFlag() { movedFlag_ = 0; }
 
@@ -233,7 +267,21 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void SetRemoteStatesHistory(std::unique_ptr<RemoteStatesHistory> history);
   RemoteStatesHistory* GetRemoteStatesHistory() const { return remoteStatesHistory_.get(); }
   void SetPendingRemoteTransform(const Matrix4& transform);
-  const Matrix4* PendingRemoteTransform() const { return pendingRemoteTransform_.get(); }
+  const Matrix4* PendingRemoteTransform() const {
+    return pendingRemote_ != nullptr ? &pendingRemote_->transform : nullptr;
+  }
+  const PendingRemoteState* PendingRemote() const { return pendingRemote_.get(); }
+  // One step towards the received state, then the current speed is the target's.
+  void ApplyRemoteState(float deltaT, EntityVisualState& target);
+  void SmoothRemoteState(float deltaT, EntityVisualState& target);
+  // The received orientation and position as the entity's transform; an
+  // all-zero orientation keeps the target's.
+  Matrix4 ComposeRemoteTransform(const Matrix3& orientation, const Vector3& position,
+                                 const EntityVisualState& target) const;
+  // With a model, the inverse inertia and the momentum follow the orientation.
+  void SetAngularVelocity(const Vector3& angularVelocity, const Matrix3& orientation);
+  const Vector3& AngularVelocity() const { return angVelocity_; }
+  const Vector3& AngularMomentum() const { return angMomentum_; }
   virtual void SetSpeed(const Vector3& speed) { CurrentState().SetSpeed(speed); }
   virtual void SetModelSpeed(const Vector3& speed) { CurrentState().SetModelSpeed(speed); }
   Vector3 ScriptGetSpeed() const override { return CurrentState().Speed(); }
@@ -344,6 +392,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual void OnDamaged() {}
   virtual void OnHitPointDamaged(int32_t hitPoint) {}
   virtual bool UsesNetworkSmoothing() const { return false; }
+  virtual bool SmoothsWhenStill() const { return true; }
+  virtual void OnRemoteStateQueued() {}
+  // Transports jump a mostly vertical error rather than smooth it.
+  virtual bool IsTransport() const { return false; }
+  void SetObjectContact(bool contact) { objectContact_ = contact; }
   // Where the sent position lies from the origin.
   virtual Vector3 GetReferencePointOffset(const Matrix3& orientation) const { return {}; }
   virtual void Sound(bool cameraEntity, float deltaT) {}
@@ -380,13 +433,20 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // when its simulation is off, else out of its sleeping set.
   void RefileInWorld();
   bool MaySimulate(int32_t listIndex);
+  int32_t TransferHits(NetworkMessageContext& context);
+  void TransferGeneral(NetworkMessageContext& context);
+  void ApplyReceivedPhases(const AutoArray<float>& received);
+  void TransferPosition(NetworkMessageContext& context);
+  void TransferBacktracking(NetworkMessageContext& context);
+  int32_t TransferCreation(NetworkMessageContext& context);
+  void ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& message);
   void ReportDeepHierarchy() const;
 
   float visualStateDelayUsed_ = 1.0f / 15.0f;
   float visualStateDelay_ = 1.0f / 15.0f;
   AutoArray<Ref<EntityVisualState>> visualStateHistory_;
   Ref<EntityVisualState> renderVisualState_;
-  std::unique_ptr<Matrix4> pendingRemoteTransform_;
+  std::unique_ptr<PendingRemoteState> pendingRemote_;
   std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;
   int32_t simulationStep_ = -1;
   std::unique_ptr<StepStateHistory> stepStateHistory_;

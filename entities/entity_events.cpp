@@ -1,5 +1,6 @@
 #include "entities/entity_events.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "config/param_archive.h"
@@ -115,4 +116,23 @@ LSError EventHandlerList::Serialize(ParamArchive& archive) {
         if (const LSError error = SerializeWithDefault(item, "id", handler.id, 0); error != LSOK) return error;
         return SerializeWithDefault(item, "handler", handler.text);
       });
+}
+
+namespace {
+std::atomic<EntityNetworkUpdateHook> gNetworkUpdateHook{nullptr};
+std::atomic<bool> gNetworkUpdateAbsentReported{false};
+}  // namespace
+
+void InstallEntityNetworkUpdateHook(EntityNetworkUpdateHook hook) {
+  gNetworkUpdateHook.store(hook, std::memory_order_release);
+}
+
+void RaiseEntityNetworkUpdate(Entity& entity) {
+  const EntityNetworkUpdateHook hook = gNetworkUpdateHook.load(std::memory_order_acquire);
+  if (hook != nullptr) {
+    hook(entity);
+    return;
+  }
+  if (!gNetworkUpdateAbsentReported.exchange(true))
+    LstF("%s", "The entity network update event: not present in this build");
 }

@@ -10,7 +10,15 @@
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
 
+class Entity;
 class ParamArchive;
+
+// Raised after every successful network transfer of an entity. The game
+// layer installs its broadcast of the engine event; until then nothing is
+// raised, said once in the report log. Installing null goes back to that.
+using EntityNetworkUpdateHook = void (*)(Entity& entity);
+void InstallEntityNetworkUpdateHook(EntityNetworkUpdateHook hook);
+void RaiseEntityNetworkUpdate(Entity& entity);
 
 inline constexpr int32_t kEntityEventCount = 56;
 // The names, in the order of their numbers.

@@ -105,15 +105,20 @@ void* IdField(NetworkMessageNetworkObject& message, int32_t index) {
   }
 }
 
-// The count difference plus the absolute changes over the common indices.
-float ArrayChange(const AutoArray<float>& current, const AutoArray<float>& previous) {
+}  // namespace
+
+float FloatArrayChange(const AutoArray<float>& current, const AutoArray<float>& previous) {
   const int32_t common = std::min(current.Size(), previous.Size());
   float change = static_cast<float>(std::abs(current.Size() - previous.Size()));
   for (int32_t i = 0; i < common; ++i) change += std::fabs(current[i] - previous[i]);
   return change;
 }
 
-}  // namespace
+bool IsFiniteState(const Vector3& v) { return v.IsFinite(); }
+
+bool IsFiniteState(const Matrix3& m) {
+  return std::all_of(std::begin(m.m), std::end(m.m), [](float cell) { return std::isfinite(cell); });
+}
 
 NetworkMessageFormat& Entity::CreateFormat(int32_t updateClass, NetworkMessageFormat& format) {
   switch (updateClass) {
@@ -169,7 +174,7 @@ float NetworkMessageUpdateVehicle::CalculateError(const NetworkMessage& previous
   if (before->simulationIsDisabled != simulationIsDisabled) error += 10.0f;
   if (before->simulationCanBeDisabled != simulationCanBeDisabled) error += 10.0f;
   if (before->targetSide != targetSide) error += 10000.0f;
-  return error + 10.0f * ArrayChange(animations, before->animations);
+  return error + 10.0f * FloatArrayChange(animations, before->animations);
 }
 
 void* NetworkMessageUpdateDamageVehicle::Field(int32_t index) {
@@ -180,7 +185,7 @@ void* NetworkMessageUpdateDamageVehicle::Field(int32_t index) {
 float NetworkMessageUpdateDamageVehicle::CalculateError(const NetworkMessage& previous) const {
   const auto* const before = dynamic_cast<const NetworkMessageUpdateDamageVehicle*>(&previous);
   if (before == nullptr) return CalculateInitialError();
-  return NetworkMessageUpdateDamageObject::CalculateError(previous) + 10000.0f * ArrayChange(hit, before->hit);
+  return NetworkMessageUpdateDamageObject::CalculateError(previous) + 10000.0f * FloatArrayChange(hit, before->hit);
 }
 
 float NetworkMessageUpdateDamageVehicle::CalculateInitialError() const {

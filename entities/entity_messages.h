@@ -108,5 +108,11 @@ class NetworkMessageBacktrackingStateVehicle : public NetworkMessageWholeObject 
   Vector3 angularVelocity;
 };
 
+// The count difference plus the absolute changes over the common indices:
+// how far two arrays of phases or hit values lie apart.
+float FloatArrayChange(const AutoArray<float>& current, const AutoArray<float>& previous);
+bool IsFiniteState(const Vector3& v);
+bool IsFiniteState(const Matrix3& m);
+
 // Registers the builders, field bindings and records of 44, 45, 46, 47 and 124.
 void RegisterEntityMessageFormats();

@@ -67,6 +67,8 @@ class EntityWorld {
   // Where the conditions of user actions are compiled (null: the
   // interpreter's default namespace).
   virtual GameDataNamespace* GetMissionNamespace() const = 0;
+  // The landscape's extent in metres from the origin; false without one.
+  virtual bool GetLandscapeSize(float& sizeX, float& sizeZ) const { return false; }
 };
 
 // The installed World, or the stand-in; never null.

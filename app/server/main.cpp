@@ -5,6 +5,8 @@
 #include "app/server_start_up.h"
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
+#include "entities/entity.h"
+#include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/line_script.h"
@@ -15,6 +17,7 @@
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
+#include "game/scripting/events/game_events.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
@@ -24,6 +27,7 @@
 #include "landscape/landscape_start_up.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
+#include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
@@ -107,6 +111,9 @@ int main(int argc, char** argv) {
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
   RegisterEntityMessageFormats();
+  InstallEntityNetworkUpdateHook([](Entity& entity) {
+    if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
+  });
   game::InstallGameObjectScripts();
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();

@@ -150,6 +150,10 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
   static float CalculateDistanceFactor(const Vector3& position, const Vector3& reference,
                                        float range, bool flag);
   virtual float CalculateInitialError(int32_t updateClass) const { return 3.40282347e38f; }
+  // Whether an update a remote owner sent may be stored, applied and
+  // relayed; an object kind may also make the values sound (an orientation
+  // made orthonormal). Every update passes in the base.
+  virtual bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) { return true; }
 
   // Whether the soft-link tracker belongs to this object: it passes when
   // the object has no id or no tracker; otherwise the tracker's object must

@@ -342,7 +342,17 @@ void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32
     server_.CountDrop(from, object_drop::kNotAnObjectMessage);
     return;
   }
-  if (from != kLocalPlayerId) message.ClearDiffMask();
+  if (from != kLocalPlayerId) {
+    message.ClearDiffMask();
+    // The object decides what a remote owner may change before anything
+    // of the update is stored or relayed.
+    const NetworkObjectInfo* const known = server_.FindObjectInfo(*id);
+    NetworkObject* const object = known != nullptr ? known->Object() : nullptr;
+    if (object != nullptr && !object->AcceptsRemoteUpdate(message, type, updateClass)) {
+      server_.CountDrop(from, object_drop::kOutOfBounds);
+      return;
+    }
+  }
   if (updateClass != NMCUpdateGeneric) {
     const NetworkObjectInfo* const record = server_.FindObjectInfo(*id);
     if (record != nullptr && AntiCheatDrops(from, *record, message, type, updateClass)) {

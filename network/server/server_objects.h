@@ -28,6 +28,7 @@ inline constexpr const char* kUnknownObject = "message for an unknown object";
 inline constexpr const char* kNotAnObjectMessage = "not an object message";
 inline constexpr const char* kAntiCheat = "object update refused by anti-cheat";
 inline constexpr const char* kOutOfReach = "vehicle request out of reach";
+inline constexpr const char* kOutOfBounds = "object update out of bounds";
 }  // namespace object_drop
 
 class ServerObjects {

@@ -52,7 +52,12 @@ class RecordingEntityWorld final : public EntityWorld {
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override { return Time(10000); }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
+  bool GetLandscapeSize(float& sizeX, float& sizeZ) const override {
+    sizeX = sizeZ = landscapeSize;
+    return landscapeSize > 0.0f;
+  }
 
+  float landscapeSize = 0.0f;
   bool prepared = true;
   bool loaded = false;
   float viewDistance = 900.0f;
@@ -72,12 +77,14 @@ class RecordingEntityNetwork final : public EntityNetwork {
   void SendStepState(Entity&, int32_t player) override { stepStates.push_back(player); }
   void SendPlayerStepState(Entity&, int32_t step) override { playerSteps.push_back(step); }
   void FinishPlayerStep(Entity&) override { ++finished; }
+  bool IsClientInGame() const override { return inGame; }
 
   std::vector<NetworkId> deleted;
   std::vector<NetworkId> refiled;
   std::vector<int32_t> stepStates;
   std::vector<int32_t> playerSteps;
   int finished = 0;
+  bool inGame = false;
 };
 
 // Installs both for a test's span and records the report lines.

@@ -284,6 +284,31 @@ TEST_F(ServerObjectsTest, UpdatesComeOnlyFromTheOwnerAndNeverOlder) {
   EXPECT_EQ(record->updates[0].from, kLocalPlayerId);
 }
 
+TEST_F(ServerObjectsTest, AnUpdateItsObjectRefusesIsNeitherStoredNorRelayedButCounted) {
+  const NetworkId camera(kRemoteNumber, 1);
+  NetworkMessageRef creation = CameraCreation(camera);
+  Server().OnMessage(kRemote, *creation, 137);
+  NetworkObjectInfo* record = Server().FindObjectInfo(camera);
+  ASSERT_NE(record, nullptr);
+  const Ref<ReplicatedTestObject> object(new ReplicatedTestObject(ReplicationKind::Entity));
+  object->refusesRemoteUpdates = true;
+  record->SetObject(object.Get());
+  const size_t queuedBefore = QueuedFor(kOther);
+
+  NetworkMessageRef refused = ObjectMessage(138, camera, 100);
+  Server().OnMessage(kRemote, *refused, 138);
+  EXPECT_FALSE(record->updates[0].message);
+  EXPECT_EQ(Dropped(kRemote, object_drop::kOutOfBounds), 1u);
+  EXPECT_EQ(QueuedFor(kOther), queuedBefore);
+
+  object->refusesRemoteUpdates = false;
+  NetworkMessageRef accepted = ObjectMessage(138, camera, 200);
+  Server().OnMessage(kRemote, *accepted, 138);
+  EXPECT_EQ(record->updates[0].message.Get(), accepted.Get());
+  EXPECT_EQ(Dropped(kRemote, object_drop::kOutOfBounds), 1u);
+  record->SetObject(nullptr);
+}
+
 TEST_F(ServerObjectsTest, ALateUpdateOfADeletedObjectNamesTheDeletion) {
   Ref<ReplicatedTestObject> object = CreateLocal();
   const NetworkId id = object->GetNetworkId();

@@ -50,6 +50,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   bool IsLocal() const override { return local_; }
   void SetLocal(bool local) override { local_ = local; }
   void DestroyObject() override { ++destroyed; }
+  bool AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) override { return !refusesRemoteUpdates; }
 
   // IReplicationView.
   Vector3 ReplicationPosition() const override { return position_; }
@@ -74,6 +75,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   std::vector<Ref<ReplicatedTestObject>> children;
   int transfers = 0;
   int destroyed = 0;
+  bool refusesRemoteUpdates = false;
 
  private:
   ReplicationKind kind_;

@@ -7,9 +7,14 @@
 
 #include "app/command_line.h"
 #include "app/freeze_watchdog.h"
+#include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
 #include "economy/economy_startup_steps.h"
 #include "economy/log_with_flags.h"
+#include "persistence/character_save_thread.h"
+#include "persistence/character_storage_start_up.h"
+#include "persistence/hive_character_storage.h"
 #include "persistence/hive_db_loader.h"
 #include "persistence/termination_countdown.h"
 #include "platform/thread.h"
@@ -27,10 +32,34 @@ bool PostAutotest(const HiveRestClient* client, const std::string& json) {
   return status < 400;
 }
 
+class ServerHiveCharacters final : public IHiveCharacters {
+ public:
+  void UseBackEnd(const HiveRestClient& client, const HiveRequestSettings& settings) override {
+    // A copy: the save and load threads ask for the settings per request
+    // and must not read the main thread's.
+    UseBackEndCharacterStore(client, [settings] { return settings; });
+  }
+  bool StoreAlive(const Entity& person) override {
+    return TheCharacterStorage().StoreAliveCharacter(person);
+  }
+  void ExportTypes(std::vector<uint8_t> payload) override {
+    TheCharacterStorage().ExportTypes(std::move(payload));
+  }
+  bool FlushAndWait(std::chrono::milliseconds limit) override {
+    return TheCharacterStorage().FlushAndWait(limit);
+  }
+};
+
 }  // namespace
 
-Hive::Hive()
-    : startUp_(
+IHiveCharacters& TheHiveCharacters() {
+  static ServerHiveCharacters characters;
+  return characters;
+}
+
+Hive::Hive(IHiveCharacters* characters)
+    : characters_(characters != nullptr ? *characters : TheHiveCharacters()),
+      startUp_(
           TheEconomyStartupSteps(),
           [this](const HiveStartParams& params) { return MakeBackEndLoader(params); },
           [this](const std::string& json) { return PostAutotest(restClient_.get(), json); },
@@ -65,7 +94,42 @@ std::unique_ptr<HiveLoader> Hive::MakeBackEndLoader(const HiveStartParams& param
 }
 
 bool Hive::StartUp(const HiveStartParams& params) {
-  return startUp_.StartUp(params);
+  const bool started = startUp_.StartUp(params);
+  if (started) MoveCharactersToBackEnd();
+  return started;
+}
+
+void Hive::MoveCharactersToBackEnd() {
+  const CentralEconomySettings& settings = GetCentralEconomySettings();
+  if (charactersOnBackEnd_ || settings.offline || !settings.backEndConnected ||
+      restClient_ == nullptr || BackEndLoader() == nullptr) {
+    return;
+  }
+  charactersOnBackEnd_ = true;
+  characters_.UseBackEnd(
+      *restClient_, HiveRequestSettings{settings.shard.Text(), settings.backend.debugLogFlags});
+}
+
+bool Hive::Reset() {
+  if (!characters_.FlushAndWait(kSaveThreadJoinLimit)) {
+    LogWithFlags(
+        1, "Character saves: not all acknowledged at the mission's end; the rest stays queued");
+  }
+  return startUp_.Reset();
+}
+
+bool Hive::StoreCharacterAlive(Entity& person) {
+  return characters_.StoreAlive(person);
+}
+
+bool Hive::ExportTypes() {
+  if (GetCentralEconomySettings().offline) return false;
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) return false;
+  ValuePackWriter out;
+  economy->ClassHierarchy().WriteTypes(out);
+  characters_.ExportTypes(std::vector<uint8_t>(out.Data(), out.Data() + out.Size()));
+  return true;
 }
 
 bool Hive::CreateLoader(const HiveStartParams& params) {

@@ -4,14 +4,18 @@
 // sequence of economy/hive_start_up.h), keeps the back end's REST client for
 // the life of the process and the hive events the scripts poll, and answers
 // the economy's questions of the hive (its data mode, readiness, the sync,
-// the type settings, the events).
+// the type settings, the events). Its character stores, the types' export
+// and a mission's drain go to the server's character storage, which keeps
+// characters on the back end once the hive has connected to it.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "economy/economy_hive.h"
 #include "economy/hive_answers.h"
@@ -19,6 +23,23 @@
 #include "persistence/hive_db_loader.h"
 #include "persistence/hive_events.h"
 #include "persistence/hive_rest_client.h"
+
+// What the hive asks of the server's character storage.
+class IHiveCharacters {
+ public:
+  virtual ~IHiveCharacters() = default;
+  // The back end is connected: characters are kept and loaded there from
+  // now on.
+  virtual void UseBackEnd(const HiveRestClient& client, const HiveRequestSettings& settings) = 0;
+  virtual bool StoreAlive(const Entity& person) = 0;
+  virtual void ExportTypes(std::vector<uint8_t> payload) = 0;
+  // What is queued goes out; true once the store has acknowledged all of it
+  // within limit.
+  virtual bool FlushAndWait(std::chrono::milliseconds limit) = 0;
+};
+
+// The server's character storage (TheCharacterStorage).
+IHiveCharacters& TheHiveCharacters();
 
 class Hive final : public IEconomyHive {
  public:
@@ -28,7 +49,8 @@ class Hive final : public IEconomyHive {
   // Tells every player the back end's announced status.
   using StatusBroadcast = std::function<void(const HiveStatus& status)>;
 
-  Hive();
+  // characters null: the server's character storage.
+  explicit Hive(IHiveCharacters* characters = nullptr);
   ~Hive() override;
   Hive(const Hive&) = delete;
   Hive& operator=(const Hive&) = delete;
@@ -36,9 +58,11 @@ class Hive final : public IEconomyHive {
   bool StartUp(const HiveStartParams& params);
   bool CreateLoader(const HiveStartParams& params);
   void ClearInitSteps() { startUp_.ClearInitSteps(); }
-  // The end of a mission: the init steps cleared, the economy destroyed;
+  // The end of a mission: the characters queued go out first (the wait
+  // bounded, the save thread kept running, what is not acknowledged stays
+  // queued), then the init steps are cleared and the economy destroyed;
   // the hive events stay.
-  bool Reset() { return startUp_.Reset(); }
+  bool Reset();
   bool ExportAutotest() { return startUp_.ExportAutotest(); }
   // The back end loader's status; null with the offline loader or none.
   const HiveStatus* GetStatus() const;
@@ -57,6 +81,11 @@ class Hive final : public IEconomyHive {
   // Uses the answers that arrived, then ticks the hive events.
   void TickEvents(float step) override;
   bool AddEvent(int32_t type, const std::string& text, float seconds) override;
+  // Queues the person's character for the character storage.
+  bool StoreCharacterAlive(Entity& person) override;
+  // Online: queues the economy's type statistics for the back end; false
+  // offline or without an economy.
+  bool ExportTypes() override;
 
   HiveEvents& Events() { return events_; }
   // Waits until the requests in flight have their answers (not used yet).
@@ -67,7 +96,12 @@ class Hive final : public IEconomyHive {
   std::unique_ptr<HiveLoader> MakeBackEndLoader(const HiveStartParams& params);
   HiveDBLoader* BackEndLoader() const;
   void UseArrivedAnswers();
+  // Once connected to the back end (not a script's host), the characters
+  // move there, once for the process.
+  void MoveCharactersToBackEnd();
 
+  IHiveCharacters& characters_;
+  bool charactersOnBackEnd_ = false;
   std::unique_ptr<HiveRestClient> restClient_;
   HiveStartUp startUp_;
   HiveEvents events_;

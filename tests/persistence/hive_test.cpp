@@ -8,11 +8,14 @@
 #include "core/value_pack.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
 #include "economy/hive_offline_loader.h"
+#include "persistence/character_save_thread.h"
 #include "persistence/hive_db_loader.h"
 #include "persistence/lz4_frame.h"
 #include "tests/economy/storage_folder_fixture.h"
 #include "tests/persistence/fake_back_end.h"
+#include "tests/world/test_entity.h"
 
 namespace {
 
@@ -116,6 +119,119 @@ std::string SyncAnswerWithPeriod(int32_t period) {
   out.WriteRawInt32(0);
   out.WriteRawInt32(0);
   return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+}
+
+// The character storage as the hive uses it.
+class FakeCharacters final : public IHiveCharacters {
+ public:
+  void UseBackEnd(const HiveRestClient& client, const HiveRequestSettings& settings) override {
+    backEndHosts.push_back(client.ActiveHost());
+    shardIds.push_back(settings.shardId);
+  }
+  bool StoreAlive(const Entity& person) override {
+    stored.push_back(&person);
+    return storeAnswer;
+  }
+  void ExportTypes(std::vector<uint8_t> payload) override { exports.push_back(std::move(payload)); }
+  bool FlushAndWait(std::chrono::milliseconds limit) override {
+    drainLimits.push_back(limit);
+    economyAliveAtDrain.push_back(CentralEconomy::Get() != nullptr);
+    return drainAnswer;
+  }
+
+  std::vector<std::string> backEndHosts;
+  std::vector<std::string> shardIds;
+  std::vector<const Entity*> stored;
+  std::vector<std::vector<uint8_t>> exports;
+  std::vector<std::chrono::milliseconds> drainLimits;
+  std::vector<bool> economyAliveAtDrain;
+  bool storeAnswer = true;
+  bool drainAnswer = true;
+};
+
+void WriteOfflineFiles(vorn::test::TempDir& dir) {
+  for (const char* file : {"economy.xml", "events.xml", "globals.xml", "types.xml"}) {
+    dir.Write(std::string("mpmissions/M.W/db/") + file, "<root/>");
+  }
+}
+
+TEST_F(HiveTest, CharactersMoveToTheBackEndOnlyOnceItIsConnected) {
+  enum class Mode { kOffline, kScriptHost, kBackEnd };
+  const struct {
+    Mode mode;
+    bool moved;
+  } cases[] = {{Mode::kOffline, false}, {Mode::kScriptHost, false}, {Mode::kBackEnd, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    WriteOfflineFiles(dir_);
+    FakeBackEnd backEnd;
+    ASSERT_TRUE(backEnd.Running());
+    backEnd.Answer(200, EmptyInitFrame());
+    FakeCharacters characters;
+    Hive hive(&characters);
+    HiveStartParams params;
+    params.offline = c.mode == Mode::kOffline;
+    if (!params.offline) params.host = backEnd.BaseUrl() + "/";
+    params.customHost = c.mode == Mode::kScriptHost;
+    ASSERT_TRUE(hive.StartUp(params));
+    EXPECT_EQ(characters.backEndHosts,
+              c.moved ? std::vector<std::string>{params.host} : std::vector<std::string>{});
+    // A later mission's start-up does not move them again.
+    ASSERT_TRUE(hive.Reset());
+    backEnd.Answer(200, EmptyInitFrame());
+    ASSERT_TRUE(hive.StartUp(params));
+    EXPECT_EQ(characters.backEndHosts.size(), c.moved ? 1u : 0u);
+    ASSERT_TRUE(hive.Reset());
+  }
+}
+
+TEST_F(HiveTest, AMissionEndDrainsTheCharacterSavesBeforeTheEconomyGoes) {
+  for (const bool acknowledged : {true, false}) {
+    SCOPED_TRACE(acknowledged);
+    WriteOfflineFiles(dir_);
+    FakeCharacters characters;
+    characters.drainAnswer = acknowledged;
+    Hive hive(&characters);
+    HiveStartParams params;
+    params.offline = true;
+    ASSERT_TRUE(hive.StartUp(params));
+    // An unacknowledged rest stays queued; the mission still ends.
+    ASSERT_TRUE(hive.Reset());
+    EXPECT_EQ(characters.economyAliveAtDrain, std::vector<bool>{true});
+    EXPECT_EQ(characters.drainLimits, std::vector<std::chrono::milliseconds>{kSaveThreadJoinLimit});
+    EXPECT_EQ(CentralEconomy::Get(), nullptr);
+  }
+}
+
+TEST_F(HiveTest, CharacterStoresAndTheTypesExportGoToTheCharacterStorage) {
+  FakeCharacters characters;
+  Hive hive(&characters);
+  vorn::test::TestEntity person;
+  characters.storeAnswer = false;
+  EXPECT_FALSE(hive.StoreCharacterAlive(person));
+  characters.storeAnswer = true;
+  EXPECT_TRUE(hive.StoreCharacterAlive(person));
+  EXPECT_EQ(characters.stored, (std::vector<const Entity*>{&person, &person}));
+
+  // Without an economy there are no types to export.
+  EXPECT_FALSE(hive.ExportTypes());
+  FakeBackEnd backEnd;
+  StartWithScriptHost(backEnd, hive);
+  ASSERT_TRUE(hive.ExportTypes());
+  ValuePackWriter expected;
+  CentralEconomy::Get()->ClassHierarchy().WriteTypes(expected);
+  ASSERT_EQ(characters.exports.size(), 1u);
+  EXPECT_EQ(characters.exports[0],
+            std::vector<uint8_t>(expected.Data(), expected.Data() + expected.Size()));
+  ASSERT_TRUE(hive.Reset());
+
+  // Offline the types stay with the mission's files.
+  WriteOfflineFiles(dir_);
+  HiveStartParams params;
+  params.offline = true;
+  ASSERT_TRUE(hive.StartUp(params));
+  EXPECT_FALSE(hive.ExportTypes());
+  EXPECT_EQ(characters.exports.size(), 1u);
 }
 
 TEST_F(HiveTest, ASyncIsSentOnAWorkerAndUsedAtTheNextTick) {

@@ -223,9 +223,12 @@ TEST_F(CharacterSaveThreadTest, UnacknowledgedAtTheEndAreSentFirstAtTheNextStart
   CharacterSaveThread::Options options;
   options.outbox = &outbox;
   CharacterSaveThread thread(nextRun, store_, options);
+  // Held at the store, so the replay cannot finish before the check.
+  store_.Gate(true);
   ASSERT_TRUE(thread.Start());
   // Kept batches block joining players until they are acknowledged.
   EXPECT_TRUE(thread.IsPendingRequest());
+  store_.Gate(false);
   nextRun.Append(Alive("new"));
   nextRun.Flush();
   store_.WaitForCommitted(3);

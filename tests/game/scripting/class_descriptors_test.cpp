@@ -82,7 +82,7 @@ class ClassDescriptors : public GameScriptsTest {
 };
 
 TEST_F(ClassDescriptors, EachKindTakesItsClassAndItsTableEntry) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_NE((dynamic_cast<NativeDescriptor<zrn::Class, PlayerIdentityNative>*>(Entry("PlayerIdentity"))),
             nullptr);
   EXPECT_NE(dynamic_cast<InstanceDescriptor<zrn::ManagedClass>*>(Entry("UIMenuPanel")), nullptr);
@@ -103,7 +103,7 @@ TEST_F(ClassDescriptors, EachKindTakesItsClassAndItsTableEntry) {
 }
 
 TEST_F(ClassDescriptors, DerivedScriptClassesKeepTheKindAndTheNativeSize) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   zrn::Class* const identity = Bind(&PlayerIdentityClass_new, "PlayerIdentity");
   ASSERT_NE(identity, nullptr);
   auto* const mine =
@@ -123,7 +123,7 @@ TEST_F(ClassDescriptors, DerivedScriptClassesKeepTheKindAndTheNativeSize) {
 }
 
 TEST_F(ClassDescriptors, DerivedEntityClassesKeepTheKindAndTheNativeSize) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   BindObjectKinds();
   auto* const myTyped = dynamic_cast<EntityDescriptor*>(ScriptClass("MyTyped"));
   ASSERT_NE(myTyped, nullptr);
@@ -132,7 +132,7 @@ TEST_F(ClassDescriptors, DerivedEntityClassesKeepTheKindAndTheNativeSize) {
 }
 
 TEST_F(ClassDescriptors, AnEntityNewWithoutAConstructionRecordIsRefused) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   BindObjectKinds();
   GetGameScriptModule()->CallFunction("MakeObject");
   const zrn::Variable* const made = GameGlobal("g_Object");
@@ -153,7 +153,7 @@ TEST_F(ClassDescriptors, AnEntityNewWithoutAConstructionRecordIsRefused) {
 TEST_F(ClassDescriptors, WithARecordTheFactoryBuildsTheObjectOfTheDerivedClass) {
   const NativeEntityFactory factory{sizeof(TestEntity), &ConstructTestEntity};
   InstallNativeEntityFactory("ObjectTypedClass", &factory);
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   BindObjectKinds();
   InstallNativeEntityFactory("ObjectTypedClass", nullptr);
   zrn::Class* const myTyped = ScriptClass("MyTyped");
@@ -231,7 +231,7 @@ TEST_F(ClassDescriptors, TheWorldProjectBindsItsClassesAndLeavesMissingOnesEmpty
 }
 
 TEST_F(ClassDescriptors, DerivedClassesOfTheBuiltInKindsBuildTheirObjects) {
-  Load();
+  ASSERT_NO_FATAL_FAILURE(Load());
   struct Case {
     const char* kind;
     bool typed;

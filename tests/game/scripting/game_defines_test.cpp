@@ -48,6 +48,7 @@ TEST_F(GameDefines, ConstantsHoldTheirValues) {
   const InventorySlotEnumeration* const previous = InstallInventorySlotEnumeration(&slots);
   Load("");
   InstallInventorySlotEnumeration(previous);
+  ASSERT_FALSE(HasFatalFailure());
   const struct {
     const char* name;
     int32_t value;
@@ -107,7 +108,7 @@ TEST_F(GameDefines, ConstantsHoldTheirValues) {
 }
 
 TEST_F(GameDefines, TheGameSourcesCompileForTheServerAndSeeEveryConstant) {
-  Load(
+  ASSERT_NO_FATAL_FAILURE(Load(
       "#ifdef SERVER\n"
       "int g_Server;\n"
       "#endif\n"
@@ -123,7 +124,7 @@ TEST_F(GameDefines, TheGameSourcesCompileForTheServerAndSeeEveryConstant) {
       "\tg_Read = VornPlayerConstants.COMMANDID_NONE * 1000 + UAN + CCNone;\n"
       "\tif (ProgressEventTypeID != StartupEventTypeID && CGameTypeID != UIManagerTypeID)\n"
       "\t\tg_Read = g_Read + 1000000;\n"
-      "}\n");
+      "}\n"));
   EXPECT_NE(GameGlobal("g_Server"), nullptr);
   EXPECT_EQ(GameGlobal("g_Editor"), nullptr);
   EXPECT_NE(GameGlobal("g_NoGui"), nullptr);
@@ -134,7 +135,7 @@ TEST_F(GameDefines, TheGameSourcesCompileForTheServerAndSeeEveryConstant) {
 }
 
 TEST_F(GameDefines, RegisteringAgainKeepsOneVariablePerConstant) {
-  Load("");
+  ASSERT_NO_FATAL_FAILURE(Load(""));
   const zrn::Variable* const before = Constant("UAN");
   zrn::Class* const playerConstants = Context().FindClass("VornPlayerConstants", false);
   ASSERT_NE(playerConstants, nullptr);

@@ -7,6 +7,7 @@
 // differences in format order.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix3.h"
@@ -14,11 +15,28 @@
 #include "core/strings/rstring.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_format.h"
+#include "network/formats/network_simple_object.h"
 #include "network/formats/network_value_types.h"
+#include "objects/object_remote_factory.h"
 #include "objects/object_messages.h"
+
+class Entity;
+
+// Makes a new entity of the type and model names; null when it cannot.
+using EntityCreator = std::function<Ref<Entity>(const RString& type, const RString& shape)>;
 
 class NetworkMessageCreateVehicle : public NetworkMessageWholeObject {
  public:
+  // The received entity: made through the callback, placed at the sent
+  // transform, filed in the World by the list code (null for an unknown
+  // code, "Bad list type"), hung on its known parent, named when the name
+  // is a fresh identifier, with the sent identity and not local. Null for a
+  // non-finite transform.
+  Ref<Entity> CreateEntityWith(NetworkMessageContext& context, const EntityCreator& create);
+  // The same through the type bank; a sent model is used only when it is
+  // the type's configured one (case ignored).
+  Ref<Entity> CreateEntity(NetworkMessageContext& context);
+
   const char* GetClassName() const override { return "NetworkMessageCreateVehicle"; }
   int32_t GetNMType() const override { return 44; }
   void* Field(int32_t index) override;
@@ -106,6 +124,13 @@ class NetworkMessageBacktrackingStateVehicle : public NetworkMessageWholeObject 
   Matrix3 orientation = kIdentityMatrix3;
   Vector3 linearVelocity;
   Vector3 angularVelocity;
+};
+
+// What a client makes of an entity's creation message (44); the other
+// types as a plain object's factory does.
+class EntityRemoteFactory : public ObjectRemoteFactory {
+ public:
+  Ref<NetworkObject> Create(int32_t type, NetworkMessage& message) override;
 };
 
 // The count difference plus the absolute changes over the common indices:

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/math/grid_rect.h"
+#include "core/strings/rstring.h"
 #include "core/time.h"
 
 class Entity;
@@ -23,6 +24,20 @@ class Object;
 struct AreaRequest {
   GridRect rect;
   int32_t cursor = 0;
+};
+
+// The World's places a received entity is put into by its list code.
+enum class EntityWorldList : uint8_t {
+  Vehicles,
+  Animals,
+  Cloudlets,
+  FastVehicles,
+  OutVehicles,
+  // The landscape's object grid and the World's static sets.
+  Static,
+  SlowVehicles,
+  // The second entity array, also in the object grid.
+  Secondary,
 };
 
 // What the World calls once per frame.
@@ -67,6 +82,11 @@ class EntityWorld {
   // Where the conditions of user actions are compiled (null: the
   // interpreter's default namespace).
   virtual GameDataNamespace* GetMissionNamespace() const = 0;
+  // Files an entity a creation message made; the stand-in drops it.
+  virtual void AddNetworkEntity(Entity& entity, EntityWorldList list) {}
+  // Binds a read-only variable of the mission namespace to the entity;
+  // false when a variable of that name exists or there is no namespace.
+  virtual bool BindEntityVariable(const RString& name, Entity& entity) { return false; }
   // The landscape's extent in metres from the origin; false without one.
   virtual bool GetLandscapeSize(float& sizeX, float& sizeZ) const { return false; }
 };

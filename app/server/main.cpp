@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
   RegisterEntityMessageFormats();
+  // Every client from now on makes entities of their creation messages.
+  static EntityRemoteFactory remoteEntities;
+  InstallRemoteObjectFactory(&remoteEntities);
   InstallEntityNetworkUpdateHook([](Entity& entity) {
     if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });

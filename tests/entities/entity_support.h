@@ -52,12 +52,21 @@ class RecordingEntityWorld final : public EntityWorld {
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override { return Time(10000); }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
+  void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
+  bool BindEntityVariable(const RString& name, Entity&) override {
+    if (!bindable) return false;
+    bound.emplace_back(name.CStr());
+    return true;
+  }
   bool GetLandscapeSize(float& sizeX, float& sizeZ) const override {
     sizeX = sizeZ = landscapeSize;
     return landscapeSize > 0.0f;
   }
 
   float landscapeSize = 0.0f;
+  bool bindable = false;
+  std::vector<EntityWorldList> added;
+  std::vector<std::string> bound;
   bool prepared = true;
   bool loaded = false;
   float viewDistance = 900.0f;

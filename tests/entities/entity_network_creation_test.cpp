@@ -1,0 +1,118 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "entities/entity.h"
+#include "entities/entity_messages.h"
+#include "network/formats/network_simple_object.h"
+#include "tests/entities/entity_support.h"
+
+namespace {
+
+using entities_test::CountedType;
+using entities_test::EntityTest;
+
+class NetworkCreationTest : public EntityTest {
+ protected:
+  Ref<Entity> Create(NetworkMessageCreateVehicle& message) {
+    NetworkMessageContext context(&message, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return message.CreateEntityWith(context, [this](const RString& type, const RString& shape) {
+      requested.push_back(std::string(type.CStr()) + "|" + shape.CStr());
+      return Ref<Entity>(new Entity(nullptr, type_.Get(), CreationRecord{}));
+    });
+  }
+  std::vector<std::string> requested;
+  const Ref<CountedType> type_{new CountedType};
+};
+
+TEST_F(NetworkCreationTest, TheListCodePutsTheEntityIntoItsWorldList) {
+  struct Case {
+    int32_t list;
+    int32_t moveOutState;
+    bool disabled;
+    std::vector<EntityWorldList> lists;
+    bool created;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {0, 0, false, {EntityWorldList::Vehicles}, true, nullptr},
+      {1, 0, false, {EntityWorldList::Animals}, true, nullptr},
+      {2, 0, false, {EntityWorldList::SlowVehicles}, true, "Network building creation not supported."},
+      {3, 0, false, {EntityWorldList::Cloudlets}, true, nullptr},
+      {4, 0, false, {EntityWorldList::FastVehicles}, true, nullptr},
+      {5, 0, false, {}, true, nullptr},
+      {5, 2, false, {EntityWorldList::OutVehicles}, true, nullptr},
+      {5, 0, true, {EntityWorldList::Static}, true, nullptr},
+      {6, 0, false, {EntityWorldList::SlowVehicles}, true, nullptr},
+      {7, 0, false, {EntityWorldList::Secondary}, true, nullptr},
+      {8, 0, false, {}, false, "Bad list type"},
+  };
+  for (const Case& c : cases) {
+    world_.added.clear();
+    NetworkMessageCreateVehicle message;
+    message.list = c.list;
+    message.moveOutState = c.moveOutState;
+    message.simulationIsDisabled = c.disabled;
+    const Ref<Entity> entity = Create(message);
+    EXPECT_EQ(entity != nullptr, c.created) << c.list;
+    EXPECT_EQ(world_.added, c.lists) << c.list;
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(Logged(c.logged)) << c.list;
+    }
+    if (entity == nullptr) continue;
+    EXPECT_EQ(entity->HierState() == Entity::kCarried, c.moveOutState != 0) << c.list;
+    EXPECT_EQ(entity->SimulationDisabled(), c.disabled) << c.list;
+  }
+}
+
+TEST_F(NetworkCreationTest, TheEntityTakesTheSentIdentityTransformAndName) {
+  NetworkMessageCreateVehicle message;
+  message.objectCreator = 7;
+  message.objectId = 42;
+  message.type = "TestBox";
+  message.shape = "box.p3d";
+  message.position = {10, 2, 30};
+  message.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  message.hierParent = {9, 99};
+  message.varName = "crate_1";
+  world_.bindable = true;
+  const Ref<Entity> entity = Create(message);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(requested, std::vector<std::string>{"TestBox|box.p3d"});
+  EXPECT_EQ(entity->GetNetworkId(), NetworkId(7, 42));
+  EXPECT_FALSE(entity->IsLocal());
+  EXPECT_EQ(entity->CurrentState().Position(), Vector3(10, 2, 30));
+  EXPECT_EQ(entity->CurrentState().Orientation(), message.orientation);
+  // The receiver knows no object 9:99.
+  EXPECT_EQ(entity->HierParent(), nullptr);
+  EXPECT_EQ(world_.bound, std::vector<std::string>{"crate_1"});
+}
+
+TEST_F(NetworkCreationTest, ABadNameOrAnAIIndexIsNotTaken) {
+  NetworkMessageCreateVehicle message;
+  message.varName = "player; deleteVehicle x";
+  message.idVehicle = 0;
+  world_.bindable = true;
+  const Ref<Entity> entity = Create(message);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_TRUE(world_.bound.empty());
+  EXPECT_TRUE(Logged("NonAI vehicle where AI expected - "));
+
+  NetworkMessageCreateVehicle taken;
+  taken.varName = "existing";
+  world_.bindable = false;
+  const Ref<Entity> second = Create(taken);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(world_.bound.empty());
+}
+
+TEST_F(NetworkCreationTest, ANonFiniteTransformCreatesNothing) {
+  NetworkMessageCreateVehicle message;
+  message.orientation.m[4] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(Create(message), nullptr);
+  EXPECT_TRUE(requested.empty());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "config/serialize_class.h"
 #include "exprscript/game_state.h"
 
 namespace vorn::test {
@@ -26,6 +27,12 @@ class GameCommandsTest : public ::testing::Test {
   std::string Text(const char* text);
   EvalError Error() const { return State().GetLastErrorCode(); }
   std::string ErrorText() const { return State().GetLastErrorText().CStr(); }
+
+  // A saved game's text of the script under "script", in an archive of the
+  // version, and its reading back in both passes the way a saved game is
+  // read: with the default namespace current.
+  static std::string SaveScript(SerializeClass& script, int version);
+  static void LoadScript(const std::string& text, SerializeClass& script);
 };
 
 }  // namespace vorn::test

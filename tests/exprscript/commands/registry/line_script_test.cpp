@@ -50,28 +50,10 @@ class LineScriptTest : public GameCommandsTest {
 
   std::string Trace() { return Text("trace"); }
 
-  static std::string Save(LineScript& script) {
-    AutoArray<void*> params;
-    params.Add(&State());
-    ParamArchiveSave save(4, params);
-    EXPECT_EQ(save.SerializeObject("script", script, 0), LSOK);
-    QOStrStream out;
-    EXPECT_TRUE(save.SaveStream(out));
-    return std::string(out.GetData(), out.GetTotal());
-  }
+  static std::string Save(LineScript& script) { return SaveScript(script, 4); }
   static Ref<LineScript> Load(const std::string& text) {
     Ref<LineScript> script = new LineScript();
-    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
-    ParamArchiveLoad load;
-    EXPECT_TRUE(load.LoadStream(in));
-    load.SetParam(&State(), kArchiveGameStateParam);
-    const Ref<GameDataNamespace> previous = State().CurrentNamespace();
-    State().SetCurrentNamespace(&DefaultNamespace());
-    for (int pass = 1; pass <= 2; ++pass) {
-      load.SetPass(pass);
-      EXPECT_EQ(load.SerializeObject("script", *script, 0), LSOK);
-    }
-    State().SetCurrentNamespace(previous.Get());
+    LoadScript(text, *script);
     return script;
   }
 

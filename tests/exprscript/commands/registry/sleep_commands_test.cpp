@@ -49,28 +49,10 @@ class SleepCommandsTest : public GameCommandsTest {
     return DefaultNamespace().VarGet("sleepDone", value) && value.GetBool();
   }
 
-  static std::string Save(ScriptVM& script) {
-    AutoArray<void*> params;
-    params.Add(&State());
-    ParamArchiveSave save(1, params);
-    EXPECT_EQ(save.SerializeObject("script", script, 0), LSOK);
-    QOStrStream out;
-    EXPECT_TRUE(save.SaveStream(out));
-    return std::string(out.GetData(), out.GetTotal());
-  }
+  static std::string Save(ScriptVM& script) { return SaveScript(script, 1); }
   static Ref<ScriptVM> Load(const std::string& text) {
     Ref<ScriptVM> script = new ScriptVM(State());
-    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
-    ParamArchiveLoad load;
-    EXPECT_TRUE(load.LoadStream(in));
-    load.SetParam(&State(), kArchiveGameStateParam);
-    const Ref<GameDataNamespace> previous = State().CurrentNamespace();
-    State().SetCurrentNamespace(&DefaultNamespace());
-    for (int pass = 1; pass <= 2; ++pass) {
-      load.SetPass(pass);
-      EXPECT_EQ(load.SerializeObject("script", *script, 0), LSOK);
-    }
-    State().SetCurrentNamespace(previous.Get());
+    LoadScript(text, *script);
     return script;
   }
 

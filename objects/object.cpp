@@ -51,7 +51,10 @@ Object::Object(LODShape* shape, const CreationRecord& record, bool newVisualStat
   objectFlags_ = static_cast<uint8_t>((objectFlags_ & ~kDestroyed) | kCanSmoke | kRefreshesGridCell);
   zrn::Entity::SetId(record.objectId);
   const ObjectScripts& scripts = CurrentObjectScripts();
-  if (zrn::Class* const cls = scripts.ObjectClass()) scripts.AttachInstance(*this, *cls);
+  if (zrn::Class* const cls = scripts.ObjectClass()) {
+    scripts.AttachInstance(*this, *cls);
+    attachedNatively_ = true;
+  }
   SetFlags(zrn::EntityFlags::kVisible, false);
   if (newVisualState) visualState_ = new ObjectVisualState;
   kind_ = static_cast<uint8_t>(shape_ != nullptr && !shape_->name.IsEmpty() ? ObjectKind::Primary
@@ -70,6 +73,16 @@ Ref<Object> Object::ConstructForScript(const ObjectConstructionRecord& record, z
   Ref<Object> object(new Object(shape, record.type, record.record, true));
   object->SetClass(descriptor);
   return object;
+}
+
+void Object::OnUsedZero() const {
+  auto* const self = const_cast<Object*>(this);
+  if (attachedNatively_) {
+    // Made outside the context: its destructor detaches it.
+    delete self;
+    return;
+  }
+  zrn::Entity::Destroy(self);
 }
 
 LODShape* Object::UseTypeShape(LODShape* shape, ObjectType* type) {

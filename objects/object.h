@@ -104,6 +104,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // The count the world's lists and links hold is the network object's.
   using NetworkObject::AddRef;
   using NetworkObject::Release;
+  // The last release: an object the script context made for an instance
+  // goes back to the context, which releases the instance's script
+  // members; a natively made one is deleted.
+  void OnUsedZero() const override;
 
   // --- identity ---
   ObjectKind GetObjectKind() const { return static_cast<ObjectKind>(kind_); }
@@ -393,6 +397,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   uint8_t destructType_ = static_cast<uint8_t>(DestructType::Building);
   uint8_t objectFlags_ = 0;
   bool nonFiniteDamageReported_ = false;
+  // Attached to the scripts' "Object" class by its own construction.
+  bool attachedNatively_ = false;
   std::unique_ptr<ObjectDamage> damage_;
   std::array<const ObjectPassBones*, 4> passBones_{};
   std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;

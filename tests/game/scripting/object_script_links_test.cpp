@@ -131,5 +131,27 @@ TEST_F(ObjectScriptLinks, EntityTypesCreateThroughTheirScriptClassOrOneDerivedFo
   EXPECT_NE(dynamic_cast<ObjectTyped*>(barrel.Get()), nullptr);
 }
 
+TEST_F(ObjectScriptLinks, AScriptMadeObjectReleasesItsMembersWithItsLastReference) {
+  Load("class Object {}\nclass ObjectTyped extends Object {}\nclass Crate extends ObjectTyped { string m_Label; }\n");
+  UseTypes();
+  const Ref<EntityType> crateType(bank_.New("Crate"));
+  ASSERT_TRUE(crateType);
+  const size_t liveBefore = Context().LiveInstanceCount();
+  const int64_t bytesBefore = Context().ScriptBytes();
+  {
+    const Ref<Object> crate(crateType->CreateScriptedObject(false, CreationRecord{}, "ObjectTyped", nullptr));
+    ASSERT_TRUE(crate) << PrintToString(Errors());
+    const zrn::MemberVariable* const label = crate->GetClass()->FindVariable("m_Label");
+    ASSERT_NE(label, nullptr);
+    // Long enough that the context frees the text outright instead of
+    // keeping its block for the next one.
+    const std::string text(300, 'x');
+    Context().SetString(text.c_str(), label, static_cast<const char**>(crate->FindVarPtr("m_Label")), true);
+    ASSERT_TRUE(Context().IsHeapText(*static_cast<const char**>(crate->FindVarPtr("m_Label"))));
+  }
+  EXPECT_EQ(Context().LiveInstanceCount(), liveBefore);
+  EXPECT_EQ(Context().ScriptBytes(), bytesBefore) << "the instance and its string member are freed";
+}
+
 }  // namespace
 }  // namespace game::test

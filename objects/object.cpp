@@ -13,6 +13,7 @@
 #include "objects/object_landscape.h"
 #include "objects/object_scripts.h"
 #include "src/base_world/physics_controller.h"
+#include "src/script/vm/script_context.h"
 
 namespace {
 
@@ -82,6 +83,12 @@ void Object::OnUsedZero() const {
     delete self;
     return;
   }
+  // As a script instance's last release does: its script destructors run
+  // and the instances it owns go before its members are released.
+  zrn::Class* const cls = GetClass();
+  zrn::ScriptContext* const context =
+      cls != nullptr && cls->Module() != nullptr ? cls->Module()->Context() : nullptr;
+  if (context != nullptr && context->IsLiveInstance(self)) context->RunDestructors(*cls, *self);
   zrn::Entity::Destroy(self);
 }
 

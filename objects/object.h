@@ -105,8 +105,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   using NetworkObject::AddRef;
   using NetworkObject::Release;
   // The last release: an object the script context made for an instance
-  // goes back to the context, which releases the instance's script
-  // members; a natively made one is deleted.
+  // runs the instance's script destructors and goes back to the context,
+  // which releases its script members; a natively made one is deleted.
   void OnUsedZero() const override;
 
   // --- identity ---

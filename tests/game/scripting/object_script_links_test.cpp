@@ -153,5 +153,28 @@ TEST_F(ObjectScriptLinks, AScriptMadeObjectReleasesItsMembersWithItsLastReferenc
   EXPECT_EQ(Context().ScriptBytes(), bytesBefore) << "the instance and its string member are freed";
 }
 
+TEST_F(ObjectScriptLinks, AScriptMadeObjectRunsItsDestructorAndFreesWhatItOwnsWithItsLastReference) {
+  Load("class Object {}\nclass ObjectTyped extends Object {}\n"
+       "int g_CratesGone;\n"
+       "class Crate extends ObjectTyped {\n"
+       "  autoptr array<int> m_Contents;\n"
+       "  void Crate() { m_Contents = new array<int>(); m_Contents.Insert(1); }\n"
+       "  void ~Crate() { g_CratesGone = g_CratesGone + 1; }\n"
+       "}\n");
+  UseTypes();
+  const Ref<EntityType> crateType(bank_.New("Crate"));
+  ASSERT_TRUE(crateType);
+  const size_t liveBefore = Context().LiveInstanceCount();
+  {
+    const Ref<Object> crate(crateType->CreateScriptedObject(false, CreationRecord{}, "ObjectTyped", nullptr));
+    ASSERT_TRUE(crate) << PrintToString(Errors());
+    ASSERT_EQ(Context().LiveInstanceCount(), liveBefore + 2) << "the crate and the array it owns";
+  }
+  EXPECT_EQ(Context().LiveInstanceCount(), liveBefore) << "the owned array went with the crate";
+  zrn::Variable* const gone = GameGlobal("g_CratesGone");
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone->value.i, 1);
+}
+
 }  // namespace
 }  // namespace game::test

@@ -4,13 +4,15 @@
 // length and the body of a creation (44), general (45), damage (124),
 // position (46) or step-state (47) message, decoded with its registered
 // format and received by one model-less entity, or a creation message
-// made into a new entity in a World that files it, or a smoothing step
-// towards the received state. Whatever arrives, every entity keeps a
+// made into a new entity in a World that files it, a smoothing step
+// towards the received state, or the network side giving the entity its
+// history of received states or its ring of step states. Whatever arrives, every entity keeps a
 // finite transform, speed and angular velocity.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -22,6 +24,7 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/remote_states_history.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
@@ -85,6 +88,8 @@ class TypeWithParts final : public EntityType {
 Side side;
 Network network;
 World world;
+// The receiver's network clock in milliseconds, moved on by each smoothing step.
+int32_t networkClock = 0;
 // The entities of the input being run, which a sent parent may name.
 std::vector<Ref<Entity>>* current = nullptr;
 
@@ -162,6 +167,7 @@ void Create(std::vector<Ref<Entity>>& entities, const uint8_t* data, size_t size
 void Smooth(Entity& entity, const uint8_t* data, size_t size) {
   // A step of up to a quarter of a second, as the frame rate varies.
   const float deltaT = size > 0 ? static_cast<float>(data[0]) / 1000.0f : 0.02f;
+  networkClock += static_cast<int32_t>(deltaT * 1000.0f);
   EntityVisualState target = entity.CurrentState();
   entity.ApplyRemoteState(deltaT, target);
   CheckState(entity);
@@ -171,16 +177,25 @@ void Smooth(Entity& entity, const uint8_t* data, size_t size) {
   if (!Finite(target.Position()) || !Finite(target.Speed())) __builtin_trap();
 }
 
+void GiveHistories(Entity& entity, const uint8_t* data, size_t size) {
+  const uint8_t which = size > 0 ? data[0] : 3;
+  if ((which & 1) != 0 && entity.GetRemoteStatesHistory() == nullptr) {
+    entity.SetRemoteStatesHistory(std::make_unique<RemoteStatesHistory>([] { return networkClock; }));
+  }
+  if ((which & 2) != 0) entity.MakeStepStateHistory();
+}
+
 void RunChunk(std::vector<Ref<Entity>>& entities, uint8_t selector, const uint8_t* body, size_t size) {
   Entity& entity = *entities.front();
-  switch (selector % 7) {
+  switch (selector % 8) {
     case 0: Receive(entity, 44, NMCCreate, body, size); break;
     case 1: Receive(entity, 45, NMCUpdateGeneric, body, size); break;
     case 2: Receive(entity, 124, NMCUpdateDamage, body, size); break;
     case 3: Receive(entity, 46, NMCUpdatePosition, body, size); break;
     case 4: Receive(entity, 47, NMCUpdateBacktracking, body, size); break;
     case 5: Create(entities, body, size); break;
-    default: Smooth(entity, body, size); break;
+    case 6: Smooth(entity, body, size); break;
+    default: GiveHistories(entity, body, size); break;
   }
 }
 
@@ -197,6 +212,7 @@ extern "C" int VORN_FUZZ_ENTRY(entity_message_fuzz, TestOneInput)(const uint8_t*
   entities.front()->SetNetworkId(NetworkId(2, 1));
   entities.front()->SetLocal(false);
   current = &entities;
+  networkClock = 0;
   size_t at = 1;
   while (at + 3 <= size) {
     const uint8_t selector = data[at];

@@ -1,7 +1,8 @@
 // The seed inputs of the entity message fuzz target, written by the
 // registered formats' own encoder: each message alone behind the byte that
 // says which side receives it, and a creation followed by positions and
-// smoothing steps. Every chunk of every seed is checked to decode as the
+// smoothing steps, without and with the histories the network side gives
+// a received entity. Every chunk of every seed is checked to decode as the
 // type its selector picks; with VORN_WRITE_FUZZ_SEEDS naming a folder the
 // seeds are also written there, into entity_message_fuzz_seeds/ (the
 // committed corpus beside the target came from this).
@@ -29,7 +30,7 @@ constexpr uint8_t kClientInGame = 2;
 constexpr uint8_t kServer = 1;
 
 // The target's chunk selectors.
-enum Selector : uint8_t { kTransferCreation, kGeneral, kDamage, kPosition, kStepState, kCreateEntity, kSmooth };
+enum Selector : uint8_t { kTransferCreation, kGeneral, kDamage, kPosition, kStepState, kCreateEntity, kSmooth, kGiveHistories };
 
 int32_t TypeOf(uint8_t selector) {
   constexpr int32_t kTypes[] = {44, 45, 124, 46, 47, 44};
@@ -127,6 +128,10 @@ std::vector<Bytes> EntityMessageSeeds() {
   seeds.push_back(Seed(kClientInGame, {Position({0, 0, 0}, {}, kInWorld | kMoved), moving,
                                         Position({12, 20, 33}, {2, 0, 3}, kInWorld), Chunk{kSmooth, {20}},
                                         Chunk{kSmooth, {250}}, Chunk{kSmooth, {}}}));
+  // Both histories first: the positions go into the received states and
+  // the step state into its ring.
+  seeds.push_back(Seed(kClientInGame, {Chunk{kGiveHistories, {3}}, moving, Position({12, 20, 33}, {2, 0, 3}, kInWorld),
+                                        Chunk{kSmooth, {20}}, StepState(), Chunk{kSmooth, {100}}}));
   return seeds;
 }
 

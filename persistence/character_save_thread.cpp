@@ -45,7 +45,10 @@ bool CharacterSaveThread::IsPendingRequest() const {
 void CharacterSaveThread::WaitForIdle(const std::atomic<bool>* cancelled) {
   std::unique_lock hold(stateMutex_);
   stateChanged_.wait(hold, [this, cancelled] {
-    return idle_ || ended_ || (cancelled != nullptr && cancelled->load(std::memory_order_acquire));
+    // A batch closed but not yet taken leaves the thread idle for a moment:
+    // a load must wait for it too, or it could read the record it replaces.
+    return (idle_ && queue_.UnacknowledgedBatches() == 0) || ended_ ||
+           (cancelled != nullptr && cancelled->load(std::memory_order_acquire));
   });
 }
 

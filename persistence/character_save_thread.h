@@ -47,7 +47,8 @@ class CharacterSaveThread final : public zrn::CThread {
   // Some batch is closed and not acknowledged yet (queued, held or in the
   // outbox): a character loaded now could be stale.
   bool IsPendingRequest() const;
-  // The save-idle event: nothing held. Load threads wait on it; a wait
+  // The save-idle event: nothing held and every closed batch acknowledged
+  // (or kept in the outbox). Load threads wait on it; a wait
   // given a cancel flag also ends once the flag is set and WakeWaiters
   // called.
   void WaitForIdle(const std::atomic<bool>* cancelled = nullptr);

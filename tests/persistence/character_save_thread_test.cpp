@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "persistence/character_load_thread.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,7 +26,11 @@ std::vector<std::string> Uids(const CharacterBatch& batch) {
 // released.
 class RecordingStore final : public ICharacterStore {
  public:
-  CharacterLoadAnswer Load(const std::string&) override { return {200, "", {}}; }
+  CharacterLoadAnswer Load(const std::string&) override {
+    const std::lock_guard hold(mutex_);
+    committedAtLoads_.push_back(committed_.size());
+    return {200, "", {}};
+  }
   bool Commit(const CharacterBatch& batch, std::string& errorText) override {
     std::unique_lock hold(mutex_);
     ++attempts_;
@@ -63,6 +68,11 @@ class RecordingStore final : public ICharacterStore {
     const std::lock_guard hold(mutex_);
     return committed_;
   }
+  // For each load, how many batches were committed when it asked.
+  std::vector<size_t> CommittedAtLoads() {
+    const std::lock_guard hold(mutex_);
+    return committedAtLoads_;
+  }
   int Attempts() {
     const std::lock_guard hold(mutex_);
     return attempts_;
@@ -76,6 +86,7 @@ class RecordingStore final : public ICharacterStore {
   bool entered_ = false;
   int attempts_ = 0;
   std::vector<CharacterBatch> committed_;
+  std::vector<size_t> committedAtLoads_;
 };
 
 TEST(CharacterSaveQueueTest, EveryEighthFrameClosesWhatWasQueued) {
@@ -169,6 +180,20 @@ TEST_F(CharacterSaveThreadTest, LoadWaitsForTheBatchInFlight) {
   // Idle only once the batch was acknowledged.
   EXPECT_EQ(store_.Committed().size(), 1u);
   EXPECT_FALSE(thread.IsPendingRequest());
+}
+
+TEST_F(CharacterSaveThreadTest, LoadWaitsForABatchClosedButNotYetTaken) {
+  CharacterSaveThread thread(queue_, store_, {});
+  // A dead character's record handed over before the player joins again:
+  // the thread is still idle, the batch not taken.
+  queue_.Append(Alive("dead"));
+  queue_.Flush();
+  CharacterLoadThread load(store_, &thread, "dead", "Player dead");
+  ASSERT_TRUE(load.Start());
+  ASSERT_TRUE(thread.Start());
+  load.Join();
+  ASSERT_TRUE(load.Done());
+  EXPECT_EQ(store_.CommittedAtLoads(), (std::vector<size_t>{1}));
 }
 
 TEST_F(CharacterSaveThreadTest, OutageRetriesWithBackoffAndLosesNothing) {

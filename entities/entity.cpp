@@ -138,8 +138,8 @@ void Entity::RefileInWorld() {
 }
 
 void Entity::RequestSleep() {
-  if (sleeping_ || fallsAsleep_) return;
-  fallsAsleep_ = true;
+  if (sleeping_ || queuedToSleep_) return;
+  queuedToSleep_ = true;
   RequestMoveOutOrDelete();
 }
 

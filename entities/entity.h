@@ -148,8 +148,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // World's wake-up queue.
   bool IsSleeping() const { return sleeping_; }
   void SetSleeping(bool sleeping) { sleeping_ = sleeping; }
-  bool FallsAsleep() const { return fallsAsleep_; }
-  void SetFallsAsleep(bool fallsAsleep) { fallsAsleep_ = fallsAsleep; }
+  bool IsQueuedToSleep() const { return queuedToSleep_; }
+  void SetQueuedToSleep(bool queued) { queuedToSleep_ = queued; }
   bool IsWaking() const { return wakeUp_; }
   void SetWaking(bool waking) { wakeUp_ = waking; }
   // Asks to leave its list for a sleeping set at the list's next clean-up.
@@ -458,7 +458,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   EntityList* list_ = nullptr;
   bool local_ = true;
   bool sleeping_ = false;
-  bool fallsAsleep_ = false;
+  bool queuedToSleep_ = false;
   bool wakeUp_ = false;
   float simulationPrecision_ = 1.0f / 15.0f;
   float simulationPrecisionAI_ = 0.2f;

@@ -146,10 +146,10 @@ bool World::RemoveOrMoveOut(Entity& entity) {
     entity.CompleteDisable();
     return true;
   }
-  if (entity.FallsAsleep() && entity.List() != nullptr) {
+  if (entity.IsQueuedToSleep() && entity.List() != nullptr) {
     entity.SetList(nullptr);
     AddStaticObject(entity);
-    entity.SetFallsAsleep(false);
+    entity.SetQueuedToSleep(false);
     entity.SetSleeping(true);
     MarkDirty(entity);
     return true;

@@ -99,7 +99,7 @@ TEST_F(EntityTest, AskingToSleepQueuesAListedEntityOnce) {
   entity->SetList(list.Get());
   entity->RequestSleep();
   entity->RequestSleep();
-  EXPECT_TRUE(entity->FallsAsleep());
+  EXPECT_TRUE(entity->IsQueuedToSleep());
   EXPECT_EQ(world_.moveOut, (std::vector<Entity*>{entity.Get()}));
   // Its precision class while it sleeps is the farthest, however near.
   entity->SetSleeping(true);

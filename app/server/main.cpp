@@ -9,6 +9,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
+  InstallMissionEconomyWorld();
   // The economy asks the hive (its start-up, data mode, sync and events).
   InstallEconomyHive(&GetHive());
   // Saved script values name their script by its place among the World's.

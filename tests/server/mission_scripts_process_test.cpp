@@ -2,6 +2,8 @@
 // it first, and its start scripts run in their order: the function
 // library's init script with the World's mission start, then the
 // mission's "init.sqf" and "init.c", whose line comes a second later.
+// "init.sqf" starts the economy offline, which opens the server to players
+// and does not wake the freeze watchdog.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -55,6 +57,12 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   EXPECT_LT(library, sqf);
   EXPECT_LT(sqf, c);
   EXPECT_LT(c, waited);
+  const size_t offline = text.find("[mission][db] info :: offline enabled");
+  ASSERT_NE(offline, std::string::npos) << text;
+  EXPECT_LT(sqf, offline);
+  EXPECT_LT(offline, text.find("[initseq][startup...]")) << text;
+  EXPECT_NE(text.find("[initseq][player connect enabled...]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("freeze"), std::string::npos) << text;
   EXPECT_EQ(text.find("preprocessor error"), std::string::npos) << text;
   EXPECT_EQ(text.find("not started"), std::string::npos) << text;
 }

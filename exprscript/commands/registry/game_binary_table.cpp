@@ -4,6 +4,7 @@
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
+#include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
@@ -261,8 +262,8 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       // Missions and mission events
       ServerStandIn<"enableCopilot", Neutral::kNothing, "enableCopilot">(GameNothing, GameObject, GameBool, "object", "bool", kMissions),
       // Storage and economy
-      StandIn<"hideObject", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kStorage),
-      StandIn<"initDBIDs", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kStorage),
+      Row(GameNothing, "hideObject", &HideObjectSwitch, GameObject, GameBool, "object", "bool", kStorage),
+      Row(GameNothing, "initDBIDs", &InitStorageIds, GameObject, GameArray, "object", "array", kStorage),
       // AI agents and teams
       StandIn<"setSpecialAIBehaviour", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kAgents),
       StandIn<"addContinuousVisualNoise", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kAgents),

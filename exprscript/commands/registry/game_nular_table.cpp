@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/side_commands.h"
+#include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
 #include "exprscript/commands/registry/stand_in_commands.h"
@@ -132,9 +133,9 @@ std::span<const NularOperatorInfo> GameNularRows() {
       StandIn<"language", Neutral::kEmptyText>(GameString, nular::kDiagnosticsAndSystem),
       StandIn<"isSceneReady", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
       // Storage and economy
-      StandIn<"distributionRegion", Neutral::kZero>(GameScalar, nular::kStorageAndEconomy),
-      StandIn<"armoryPoints", Neutral::kZero>(GameScalar, nular::kStorageAndEconomy),
-      StandIn<"dbIdentifyCharacter", Neutral::kEmptyText>(GameString, nular::kStorageAndEconomy),
+      Row(GameScalar, "distributionRegion", &DistributionRegion, nular::kStorageAndEconomy),
+      Row(GameScalar, "armoryPoints", &ArmoryPoints, nular::kStorageAndEconomy),
+      Row(GameString, "dbIdentifyCharacter", &IdentifyCharacter, nular::kStorageAndEconomy),
       // AI agents and teams
       StandIn<"teamMemberNull", Neutral::kNullTeamMember>(GameTeamMember, nular::kAiAgentsAndTeams, "Agents"),
       StandIn<"agents", Neutral::kEmptyArray>(GameArray, nular::kAiAgentsAndTeams, "Agents"),

@@ -12,6 +12,7 @@
 
 class ScriptEntityAI;
 class ScriptObject;
+class ScriptPerson;
 
 // An AI brain as the side query reads it. The stand-in brain of every
 // entity until the AI exists: alive (life state 0), not captive, and the
@@ -34,6 +35,9 @@ class ScriptGameObject {
   virtual Vector3 VisualPosition() const = 0;
   // Null for an object of another class.
   virtual ScriptEntityAI* CastToEntityAI() { return nullptr; }
+  // Shows or hides the object's engine entity (its visibility flag, the
+  // children left alone); false for an object that is no entity.
+  virtual bool SetEntityVisible(bool) { return false; }
 };
 
 class ScriptEntityAI : public ScriptGameObject {
@@ -46,6 +50,27 @@ class ScriptEntityAI : public ScriptGameObject {
   // The brain that commands the entity (its own, or the one of the unit
   // that commands a vehicle); null for none.
   virtual const ScriptBrain* GetCommandingBrain() const;
+  // Null for an entity that is no person.
+  virtual ScriptPerson* CastToPerson() { return nullptr; }
+  // The entity's economy record made on demand from its type name (none
+  // without a central economy), its remaining lifetime set back to its
+  // economy type's.
+  virtual void ResetEconomyLifetime() {}
+};
+
+// The two ids of a person's storage record, in the order its death record
+// takes them.
+struct PersonStorageIds {
+  int32_t a = 0;
+  int32_t b = 0;
+};
+
+class ScriptPerson : public ScriptEntityAI {
+ public:
+  ScriptPerson* CastToPerson() override { return this; }
+  virtual PersonStorageIds& StorageIds() = 0;
+  // The person the local player plays (never on the dedicated server).
+  virtual bool IsLocalPlayersPerson() const { return false; }
 };
 
 // The seam.

@@ -1,16 +1,115 @@
-// The storage back end's commands as scripts call them.
+// The storage back end's and the economy's commands as scripts call them,
+// over a fixture person and a hive that records what reaches it.
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "app/freeze_watchdog.h"
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "exprscript/commands/handlers/script_economy_debug.h"
+#include "exprscript/commands/handlers/script_storage_hive.h"
+#include "exprscript/commands/handlers/storage_commands.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/game_namespace.h"
 #include "network/server/economy_settings.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/exprscript/commands/values/script_fixture_objects.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
+#include "world/world_network.h"
 
 namespace vorn::test {
 namespace {
+
+class StoragePerson final : public ScriptObject, public ScriptPerson {
+ public:
+  RString GetDebugName() const override { return "fixture person"; }
+  ScriptNetworkId GetNetworkId() const override { return {2, 17}; }
+  Vector3 VisualPosition() const override { return {10.0f, 0.0f, 20.0f}; }
+  bool IsDestroyed() const override { return false; }
+  int32_t GetSideNumber() const override { return 0; }
+  PersonStorageIds& StorageIds() override { return ids; }
+  bool SetEntityVisible(bool shown) override {
+    visible = shown;
+    return true;
+  }
+  void ResetEconomyLifetime() override { ++lifetimeResets; }
+
+  PersonStorageIds ids;
+  bool visible = true;
+  int lifetimeResets = 0;
+};
+
+class StorageHiveRecorder final : public ScriptStorageHive {
+ public:
+  StorageHiveRecorder() : previous_(InstallScriptStorageHive(this)) {}
+  ~StorageHiveRecorder() override { InstallScriptStorageHive(previous_); }
+  StorageHiveRecorder(const StorageHiveRecorder&) = delete;
+  StorageHiveRecorder& operator=(const StorageHiveRecorder&) = delete;
+
+  bool StartUp(const HiveStartParams& params) override {
+    started.push_back(params);
+    return false;
+  }
+  void RequestCharacter(const std::string& uid) override { requested.push_back(uid); }
+  bool SaveCharacter(const std::string& uid, ScriptPerson&, ScriptNetworkId id) override {
+    saved.push_back(uid);
+    savedIds.push_back(id);
+    return true;
+  }
+  bool SaveCharacterDead(const std::string& uid, ScriptPerson&, ScriptNetworkId) override {
+    dead.push_back(uid);
+    return deadAnswer;
+  }
+
+  std::vector<HiveStartParams> started;
+  std::vector<std::string> requested;
+  std::vector<std::string> saved;
+  std::vector<ScriptNetworkId> savedIds;
+  std::vector<std::string> dead;
+  bool deadAnswer = true;
+
+ private:
+  ScriptStorageHive* previous_;
+};
+
+class StorageClientNetwork final : public WorldNetwork {
+ public:
+  StorageClientNetwork() : previous_(InstallWorldNetwork(this)) {}
+  ~StorageClientNetwork() override { InstallWorldNetwork(previous_); }
+  StorageClientNetwork(const StorageClientNetwork&) = delete;
+  StorageClientNetwork& operator=(const StorageClientNetwork&) = delete;
+  bool IsServer() override { return false; }
+
+ private:
+  WorldNetwork* previous_;
+};
+
+class StorageCommandsTest : public GameCommandsTest {
+ protected:
+  void SetUp() override {
+    Hold("dbPerson", &person_);
+    Hold("dbTree", &tree_);
+  }
+  void TearDown() override {
+    for (const char* name : held_)
+      State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
+    GameCommandsTest::TearDown();
+  }
+  void Hold(const char* name, ScriptObject* object) {
+    State().VarSet(name, GameValueFromObject(object), false, false, &DefaultNamespace());
+    held_.push_back(name);
+  }
+
+  FixtureObjectClasses classes_;
+  StoragePerson person_;
+  FixtureTree tree_;
+  std::vector<const char*> held_;
+};
 
 using SelectShardTest = GameCommandsTest;
 
@@ -22,8 +121,9 @@ TEST_F(SelectShardTest, StoresTheShardIdByTheSharedRuleAndLogsTheRequest) {
   };
   const Case cases[] = {
       {"099999", "099999", ShardId::kPublic}, {"abc12z", "ABC12Z", ShardId::kPublic},
-      {"042", "042", ShardId::kPrivate},      {"123", "123", ShardId::kPrivateOne},
-      {"0 1", "", ShardId::kInvalid},         {"ab-123", "", ShardId::kInvalid},
+      {"ab12CD", "AB12CD", ShardId::kPublic}, {"042", "042", ShardId::kPrivate},
+      {"123", "123", ShardId::kPrivateOne},   {"0a1", "", ShardId::kInvalid},
+      {"0 1", "", ShardId::kInvalid},         {"ab-2cd", "", ShardId::kInvalid},
       {"", "", ShardId::kInvalid},
   };
   const ShardId before = TheEconomySettings().shard;
@@ -36,10 +136,13 @@ TEST_F(SelectShardTest, StoresTheShardIdByTheSharedRuleAndLogsTheRequest) {
     EXPECT_EQ(Error(), EvalOK) << c.text;
     EXPECT_EQ(TheEconomySettings().shard.Text(), c.stored) << c.text;
     EXPECT_EQ(TheEconomySettings().shard.kind, c.kind) << c.text;
+    // An economy made already reads it from its own settings.
+    EXPECT_EQ(GetCentralEconomySettings().shard.Text(), c.stored) << c.text;
     EXPECT_EQ(report.Texts(Slot::LstF),
               std::vector<std::string>{std::string("Select ShardId: ") + c.text});
   }
   TheEconomySettings().shard = before;
+  GetCentralEconomySettings().shard = before;
 }
 
 TEST_F(SelectShardTest, ANonTextOperandIsATypeErrorAndChangesNothing) {
@@ -47,6 +150,329 @@ TEST_F(SelectShardTest, ANonTextOperandIsATypeErrorAndChangesNothing) {
   Run("dbSelectShard 99999");
   EXPECT_EQ(Error(), EvalType);
   EXPECT_EQ(TheEconomySettings().shard.Text(), "042");
+}
+
+TEST_F(SelectShardTest, TheEnvironmentIsSetLowerCasedAndLoggedAsGiven) {
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  const CentralEconomySettings before = GetCentralEconomySettings();
+  const std::optional<std::string> configured = TheEconomySettings().environmentType;
+  Run("dbSelectEnviroment \"Stable\"");
+  EXPECT_EQ(GetCentralEconomySettings().environmentType, kEnvironmentStable);
+  EXPECT_EQ(GetCentralEconomySettings().environmentName, "stable");
+  EXPECT_EQ(report.Texts(Slot::LstF), std::vector<std::string>{"Select Enviroment: Stable"});
+  GetCentralEconomySettings() = before;
+  TheEconomySettings().environmentType = configured;
+}
+
+TEST_F(StorageCommandsTest, InitEconomyChoosesOfflineOrTheBackEndAndAlwaysAnswersTrue) {
+  struct Case {
+    const char* script;
+    bool hostsConfigured;
+    bool offline;
+    const char* host;
+    int offlineLines;
+  };
+  const Case cases[] = {
+      {"dbInitEconomy [true]", true, true, "", 2},
+      {"dbInitEconomy [false]", true, false, "", 0},
+      {"dbInitEconomy []", true, false, "", 0},
+      {"dbInitEconomy [true, false]", true, false, "", 0},
+      {"dbInitEconomy [\"https://hive.example/\"]", true, false, "https://hive.example/", 0},
+      // A host the check refuses runs offline; it is never used.
+      {"dbInitEconomy [\"http://hive.example/\"]", true, true, "", 2},
+      // No host configured and none given: offline, no built-in host.
+      {"dbInitEconomy []", false, true, "", 2},
+  };
+  FreezeCheck watchdog({false, true, false});
+  FreezeCheck* const previousWatchdog = InstallFreezeCheck(&watchdog);
+  const EconomySettings configured = TheEconomySettings();
+  for (const Case& c : cases) {
+    ReportLogOpen open;
+    RecordingFrameFunctions report;
+    StorageHiveRecorder hive;
+    TheEconomySettings().storageHostPrimary = c.hostsConfigured ? "https://env.example/" : "";
+    watchdog.SetTimeout(1000);
+    EXPECT_EQ(Text(c.script), "true") << c.script;
+    ASSERT_EQ(hive.started.size(), 1u) << c.script;
+    EXPECT_EQ(hive.started[0].offline, c.offline) << c.script;
+    EXPECT_EQ(hive.started[0].host, c.host) << c.script;
+    EXPECT_GE(hive.started[0].retryCount, 1) << c.script;
+    EXPECT_EQ(watchdog.Timeout(), 900'000) << c.script;
+    int offlineLines = 0;
+    for (const std::string& line : report.Texts(Slot::LstF))
+      offlineLines += line == "[mission][db] info :: offline enabled" ? 1 : 0;
+    EXPECT_EQ(offlineLines, c.offlineLines) << c.script;
+  }
+  TheEconomySettings() = configured;
+  InstallFreezeCheck(previousWatchdog);
+}
+
+TEST_F(StorageCommandsTest, CharacterSavesCheckTheirOperandsAndTheServerRole) {
+  struct Case {
+    const char* script;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"dbServerSaveCharacter dbPerson", "false"},
+      {"dbServerSaveCharacter [\"\", dbPerson]", "false"},
+      {"dbServerSaveCharacter [\"uid7\", dbTree]", "false"},
+      {"dbServerSaveCharacter [\"uid7\"]", "error " + std::to_string(EvalDim)},
+      {"dbServerSaveCharacter [5, dbPerson]", "error " + std::to_string(EvalType)},
+      {"dbDestroyCharacter dbPerson", "false"},
+      {"dbDestroyCharacter [\"uid7\", 3]", "error " + std::to_string(EvalType)},
+  };
+  StorageHiveRecorder hive;
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  EXPECT_TRUE(hive.saved.empty());
+  EXPECT_TRUE(hive.dead.empty());
+
+  EXPECT_EQ(Text("dbServerSaveCharacter [\"uid7\", dbPerson]"), "true");
+  ASSERT_EQ(hive.saved, std::vector<std::string>{"uid7"});
+  EXPECT_EQ(hive.savedIds[0], (ScriptNetworkId{2, 17}));
+  hive.deadAnswer = false;
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "false");
+  EXPECT_EQ(hive.dead, std::vector<std::string>{"uid7"});
+}
+
+TEST_F(StorageCommandsTest, AwayFromTheServerOnlyTheSaveAndTheLoadAreRefused) {
+  StorageHiveRecorder hive;
+  StorageClientNetwork client;
+  EXPECT_EQ(Text("dbServerSaveCharacter [\"uid7\", dbPerson]"), "error " + std::to_string(EvalAccess));
+  EXPECT_NE(ErrorText().find("dbServerSaveCharacter"), std::string::npos);
+  EXPECT_EQ(Text("dbServerGetCharacter \"uid7\""), "error " + std::to_string(EvalAccess));
+  EXPECT_NE(ErrorText().find("dbServerGetCharacter"), std::string::npos);
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "true");
+  EXPECT_TRUE(hive.saved.empty());
+  EXPECT_TRUE(hive.requested.empty());
+  EXPECT_EQ(hive.dead, std::vector<std::string>{"uid7"});
+}
+
+TEST_F(StorageCommandsTest, OfflineTheHiveSucceedsWithoutDoingAnything) {
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  const bool wasOffline = settings.offline;
+  settings.offline = true;
+  EXPECT_EQ(Text("dbServerSaveCharacter [\"uid7\", dbPerson]"), "true");
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "true");
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "true");
+  EXPECT_EQ(Text("dbServerGetCharacter \"uid7\""), "<null>");
+  settings.offline = wasOffline;
+}
+
+TEST_F(StorageCommandsTest, StorageIdsAreTheNearestIntegersInSwappedOrder) {
+  struct Case {
+    const char* script;
+    int32_t a;
+    int32_t b;
+  };
+  const Case cases[] = {
+      {"dbPerson initDBIDs [7, 9]", 9, 7},
+      {"dbPerson initDBIDs [2.5, 3.5]", 4, 2},
+      {"dbPerson initDBIDs [1]", -1, -1},
+      {"dbPerson initDBIDs [1, \"2\"]", -1, -1},
+      {"dbTree initDBIDs [1, 2]", -1, -1},
+  };
+  for (const Case& c : cases) {
+    person_.ids = {-1, -1};
+    Run(c.script);
+    EXPECT_EQ(person_.ids.a, c.a) << c.script;
+    EXPECT_EQ(person_.ids.b, c.b) << c.script;
+  }
+}
+
+TEST_F(StorageCommandsTest, HidingAnObjectSwitchesItsEntityOnTheServerOnly) {
+  Run("hideObject dbPerson");
+  EXPECT_FALSE(person_.visible);
+  Run("dbPerson hideObject false");
+  EXPECT_TRUE(person_.visible);
+  Run("dbPerson hideObject true");
+  EXPECT_FALSE(person_.visible);
+  person_.visible = true;
+  Run("deleteCollection dbPerson");
+  EXPECT_FALSE(person_.visible);
+  EXPECT_EQ(Error(), EvalOK);
+  Run("hideObject dbTree");
+
+  person_.visible = true;
+  StorageClientNetwork client;
+  for (const char* script :
+       {"hideObject dbPerson", "dbPerson hideObject true", "deleteCollection dbPerson"}) {
+    EXPECT_EQ(Text(script), "error " + std::to_string(EvalAccess)) << script;
+    const std::string named = std::string(script).find("deleteCollection") != std::string::npos
+                                  ? "deleteCollection"
+                                  : "hideObject";
+    EXPECT_NE(ErrorText().find(named), std::string::npos) << ErrorText();
+  }
+  EXPECT_TRUE(person_.visible);
+}
+
+TEST_F(StorageCommandsTest, IncreaseLifetimeResetsAnEntitysEconomyLifetime) {
+  Run("increaseLifetime dbPerson");
+  Run("increaseLifetime dbTree");
+  EXPECT_EQ(person_.lifetimeResets, 1);
+  EXPECT_EQ(Error(), EvalOK);
+}
+
+class AutoTestDebug final : public ScriptEconomyDebug {
+ public:
+  AutoTestDebug() : previous_(InstallScriptEconomyDebug(this)) {}
+  ~AutoTestDebug() override { InstallScriptEconomyDebug(previous_); }
+  AutoTestDebug(const AutoTestDebug&) = delete;
+  AutoTestDebug& operator=(const AutoTestDebug&) = delete;
+
+  bool Present() override { return true; }
+  AutoTestOutcome AutoTest(const std::vector<AutoTestArgument>& arguments) override {
+    requests.push_back(arguments);
+    return outcome;
+  }
+  bool SpawnAnalyze(const std::string& name) override {
+    analyzed.push_back(name);
+    return name == "Known";
+  }
+  bool SpawnAttempt(const std::string& name) override {
+    attempted.push_back(name);
+    return false;
+  }
+
+  std::vector<std::vector<AutoTestArgument>> requests;
+  std::vector<std::string> analyzed;
+  std::vector<std::string> attempted;
+  AutoTestOutcome outcome;
+
+ private:
+  ScriptEconomyDebug* previous_;
+};
+
+// Creates the central economy for the test's life when it is not there.
+class EconomyForTest {
+ public:
+  EconomyForTest() : made_(CentralEconomy::Get() == nullptr) { CentralEconomy::Create(); }
+  ~EconomyForTest() {
+    if (made_) CentralEconomy::Destroy();
+  }
+  EconomyForTest(const EconomyForTest&) = delete;
+  EconomyForTest& operator=(const EconomyForTest&) = delete;
+
+ private:
+  bool made_;
+};
+
+TEST_F(StorageCommandsTest, AutoTestHandsTheConvertedElementsToTheDebugObject) {
+  EconomyForTest economy;
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  Run("dbAutoTest [\"spawn\", 100, 200, 5, 10, \"Class\"]");
+  EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Off] Debug class not initiated..."));
+
+  AutoTestDebug debug;
+  Run("dbAutoTest [\"spawn\", 100, 200, 5, 10, \"Class\"]");
+  ASSERT_EQ(debug.requests.size(), 1u);
+  const std::vector<AutoTestArgument>& request = debug.requests[0];
+  ASSERT_EQ(request.size(), 6u);
+  EXPECT_EQ(request[0].text, "spawn");
+  EXPECT_EQ(request[2].kind, AutoTestArgument::kNumber);
+  EXPECT_EQ(request[2].number, 200.0f);
+  EXPECT_EQ(request[5].kind, AutoTestArgument::kString);
+  EXPECT_EQ(request[5].text, "Class");
+  EXPECT_EQ(Error(), EvalOK);
+
+  // The type the table refused is reported as the script's error.
+  debug.outcome = {3, AutoTestArgument::kNumber};
+  Run("dbAutoTest [\"spawn\", 100, 200, \"five\", 10, \"Class\"]");
+  EXPECT_EQ(Error(), EvalType);
+  EXPECT_EQ(debug.requests.size(), 2u);
+
+  for (const char* script : {"dbAutoTest []", "dbAutoTest [\"\"]", "dbAutoTest [5]"}) {
+    report.Clear();
+    Run(script);
+    EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Error] Uknown or Empty name !?")) << script;
+  }
+  EXPECT_EQ(debug.requests.size(), 2u);
+}
+
+TEST_F(StorageCommandsTest, SpawnChecksSayWhatIsMissing) {
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  const bool hadEconomy = CentralEconomy::Get() != nullptr;
+  if (!hadEconomy) {
+    Run("dbSpawnAnalyze \"Known\"");
+    Run("dbSpawnAttempt \"Known\"");
+    EXPECT_TRUE(report.Contains(Slot::LstF, "SpawnAnalyze: Central Economy not initiated..."));
+    EXPECT_TRUE(report.Contains(Slot::LstF, "SpawnAttempt: Central Economy not initiated..."));
+  }
+  EconomyForTest economy;
+  report.Clear();
+  Run("dbSpawnAnalyze \"Known\"");
+  EXPECT_TRUE(report.Contains(Slot::LstF, "SpawnAnalyze: Debug class not initiated..."));
+
+  AutoTestDebug debug;
+  report.Clear();
+  Run("dbSpawnAnalyze \"Known\"");
+  Run("dbSpawnAnalyze \"Unknown\"");
+  Run("dbSpawnAttempt \"Unknown\"");
+  EXPECT_EQ(debug.analyzed, (std::vector<std::string>{"Known", "Unknown"}));
+  EXPECT_EQ(report.Texts(Slot::LstF),
+            (std::vector<std::string>{"SpawnAnalyze: record for \"Unknown\" not found...",
+                                      "SpawnAttempt: record for \"Unknown\" not found..."}));
+}
+
+class EconomyAreasFixture final : public ScriptEconomyAreas {
+ public:
+  EconomyAreasFixture() : previous_(InstallScriptEconomyAreas(this)) {}
+  ~EconomyAreasFixture() override { InstallScriptEconomyAreas(previous_); }
+  EconomyAreasFixture(const EconomyAreasFixture&) = delete;
+  EconomyAreasFixture& operator=(const EconomyAreasFixture&) = delete;
+
+  std::optional<EconomyAreaFlagWords> FindArea(const Vector3& position) override {
+    asked.push_back(position);
+    return area;
+  }
+
+  std::optional<EconomyAreaFlagWords> area;
+  std::vector<Vector3> asked;
+
+ private:
+  ScriptEconomyAreas* previous_;
+};
+
+TEST_F(StorageCommandsTest, AreaFlagsListTheAreasUpperFlagBitsAscending) {
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[]");
+  EconomyForTest economy;
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[]");
+  EconomyAreasFixture areas;
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[]");
+  ASSERT_EQ(areas.asked.size(), 1u);
+  EXPECT_EQ(areas.asked[0].x, 10.0f);
+  areas.area = EconomyAreaFlagWords{0xFFu, 0xFFu, 0x800001FFu};
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[\"256\",\"2147483648\"]");
+  EXPECT_EQ(Text("areaFlags dbTree"), "[]");
+}
+
+TEST_F(StorageCommandsTest, TheServersIdentityAndRegionAreItsNeutralOnes) {
+  EXPECT_EQ(Text("dbIdentifyCharacter"), "\"ERROR\"");
+  EXPECT_EQ(Text("distributionRegion"), "0");
+  struct Case {
+    LocalIdentity identity;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"player-1", 5, true, 9}, "player-1"},
+      {{"", 5, true, 9}, "5"},
+      {{"", 0, true, 76561197960287930ull}, "76561197960287930"},
+      {{"", 0, false, 9}, "ERROR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LocalIdentityText(c.identity), c.text);
+  const std::pair<int32_t, int32_t> regions[] = {{0, 0}, {1484, 0}, {1485, 1}, {1494, 10}, {1495, 0}};
+  for (const auto& [distribution, region] : regions)
+    EXPECT_EQ(DistributionRegionOf(distribution), region) << distribution;
+}
+
+TEST_F(StorageCommandsTest, SpawnTestOnlySaysItIsObsolete) {
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  EXPECT_TRUE(Run("spawnTest [1, 2]").IsNull());
+  EXPECT_EQ(report.Texts(Slot::LstF),
+            std::vector<std::string>{"!!! SpawnTestProxy() IS NOW OBSOLETE, DO NOT USE IT ANYMORE !!!"});
 }
 
 }  // namespace

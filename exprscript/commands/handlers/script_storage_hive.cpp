@@ -1,0 +1,64 @@
+#include "exprscript/commands/handlers/script_storage_hive.h"
+
+#include "economy/central_economy_settings.h"
+#include "exprscript/commands/values/script_object_classes.h"
+#include "exprscript/commands/values/seam_slot.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "network/server/server_login_queue.h"
+#include "persistence/character_storage_start_up.h"
+#include "persistence/hive.h"
+#include "persistence/hive_character_storage.h"
+#include "world/world_network.h"
+
+namespace {
+
+SeamSlot<ScriptStorageHive>& HiveSlot() {
+  static SeamSlot<ScriptStorageHive> slot;
+  return slot;
+}
+
+bool Offline() {
+  return GetCentralEconomySettings().offline;
+}
+
+NetworkId ToNetworkId(ScriptNetworkId id) {
+  return NetworkId(id.creator, id.id);
+}
+
+}  // namespace
+
+bool ScriptStorageHive::StartUp(const HiveStartParams& params) {
+  return GetHive().StartUp(params);
+}
+
+void ScriptStorageHive::RequestCharacter(const std::string& uid) {
+  if (Offline()) return;
+  TheCharacterStorage().RequestCharacter(uid, [](const std::string& path,
+                                                 const std::string& requested) {
+    auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+    if (server == nullptr || server->LoginQueue() == nullptr) return;
+    server->LoginQueue()->RequestCharacterLoad(path, requested);
+  });
+}
+
+bool ScriptStorageHive::SaveCharacter(const std::string& uid, ScriptPerson&, ScriptNetworkId id) {
+  if (Offline()) return true;
+  TheCharacterStorage().StoreAliveCharacter(ToNetworkId(id), uid);
+  return true;
+}
+
+bool ScriptStorageHive::SaveCharacterDead(const std::string& uid, ScriptPerson& person,
+                                          ScriptNetworkId id) {
+  if (Offline()) return true;
+  if (!TheWorldNetwork().IsServer() && !person.IsLocalPlayersPerson()) return false;
+  return TheCharacterStorage().StoreDeadCharacter(ToNetworkId(id), uid);
+}
+
+ScriptStorageHive& TheScriptStorageHive() {
+  return HiveSlot().Get();
+}
+
+ScriptStorageHive* InstallScriptStorageHive(ScriptStorageHive* hive) {
+  return HiveSlot().Install(hive);
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -45,6 +46,29 @@ class QIStream;
 class SerializeBinStream;
 class LandscapeWorld;
 class EntityType;
+class TexMaterial;
+
+// The terrain under a point as the roadway queries take it.
+struct RoadwayTerrain {
+  float height = 0.0f;
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  const Texture* surface = nullptr;
+};
+
+// The best roadway face found so far: its height (found from -1000 up),
+// slopes in the frame of the slope object (null: world slopes), the
+// section's surface and the object whose face it is.
+struct RoadwaySearch {
+  static constexpr float kFoundHeight = -1000.0f;
+  float best = -1e10f;
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  const Texture* surface = nullptr;
+  const Object* slopeObject = nullptr;
+  const Object* object = nullptr;
+  bool Found() const;
+};
 
 extern template class QuadTree<std::unique_ptr<ObjectListFull>>;
 extern template class QuadTree<std::unique_ptr<MapObjectList>>;
@@ -254,9 +278,67 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Vector3 PointAboveSurface(float x, float offset, float z) const {
     return Vector3(x, SurfaceYAboveWater(x, z, nullptr, nullptr, nullptr) + offset, z);
   }
-  // The sea surface at a position: the sea level until waves are modelled.
+  // --- the sea and water ---
+  // Whether the engine animates the sea (never without an engine).
+  bool IsWaterAnimated() const;
+  // The weather's wave height.
+  float GetWaveHeight() const;
+  // The sea level, raised by the wave height while the sea is animated.
+  float GetSeaLevel() const;
+  // The sea surface at a position: the sea level, or with an animated sea
+  // the waves of the game time over it.
   float SeaSurfaceY(float x, float z) const;
-  float GetSeaLevel() const { return _seaLevel; }
+  // The highest water at the position: the sea, or a water face of an
+  // object there, whatever its height relative to the position.
+  float WaterSurfaceY(const Vector3& position);
+  // The wave-map coordinates of a scaled position: polar around the
+  // world's centre when the engine's wave map is polar, else the position.
+  void WaveMapCoords(float& u, float& v, float x, float z, int waterSegmentSize) const;
+  void PolarWaveCoords(float& u, float& v, float x, float z) const;
+  // The wave map's two scales and the amplitude (also returned).
+  float GetWaveParameters(float& firstScale, float& secondScale, float& amplitude) const;
+  // Moves the sea's texture-coordinate transforms with the game time.
+  void GetWaveAnimation(Matrix4& base, Matrix4& layer1, Matrix4& layer2, Matrix4& layer3) const;
+
+  // --- the walkable surface ---
+  // The highest roadway face at or below the position's height among the
+  // objects there (ignoring one), or the terrain when none is higher. The
+  // object is the one whose face was met, null for the terrain.
+  float RoadSurfaceY(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
+                     const Object** object, const Object* ignore);
+  // The highest roadway face at x, z whatever its height, or the terrain.
+  float RoadSurfaceY(float x, float z, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
+                     const Object* ignore);
+  // The same two with the sea over ground below 1.75 m.
+  float RoadSurfaceYAboveWater(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface,
+                               int loadMode, const Object** object, const Object* ignore);
+  float RoadSurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
+                               const Object* ignore);
+  // As RoadSurfaceY, water sections left out.
+  float SurfaceYwRoadwoutWater(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface,
+                               int loadMode, const Object** object);
+  // The highest roadway face that is not water at or below the position,
+  // terrain-following faces at the height given; -3.4028235e38 for none.
+  float RoadSurfaceYwoutWater(const Vector3& position, float terrainFollowingHeight, int loadMode);
+  // SurfaceYwRoadwoutWater's height, with the roughness offset of the
+  // surface found returned apart.
+  float RoadSurfaceYWithRoughness(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface,
+                                  float amplitude, float* roughnessOffset);
+  // The material of the section of the first roadway face under the point
+  // (at most 1.5 m above it) among the objects, in order; null for none.
+  const TexMaterial* CheckRoadway(std::span<Object* const> objects, const Vector3& point) const;
+  // Tests one object's roadway faces at or below the point against the
+  // best so far (water sections left out when asked).
+  void TestObjectRoadway(const Object& object, const Vector3& point, const RoadwayTerrain& terrain,
+                         RoadwaySearch& search, bool noWater) const;
+  void TestObjectRoadwayNoWater(const Object& object, const Vector3& point, const RoadwayTerrain& terrain,
+                                RoadwaySearch& search) const {
+    TestObjectRoadway(object, point, terrain, search, true);
+  }
+  // Calls visit for every object of the range's cells that may hold a
+  // roadway (z outer, x inner), each cell used with the load mode while its
+  // objects are visited; cells that cannot hold one are not loaded.
+  void ForEachRoadwayObject(const GridRect& rect, int loadMode, const std::function<void(Object&)>& visit);
   // The surface texture of terrain cell (x, z): the default entry's beyond
   // the grid, else the cell layer's surface of its land cell's entry; null
   // for a cell without a layer.
@@ -445,6 +527,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Weather& GetWeather() const { return *_weather; }
   const LandscapeWorld* World() const { return _world; }
   Engine* GetEngine() const { return _engine; }
+  // The drawing engine asked whether the sea is animated (null: none).
+  void SetEngine(Engine* engine) { _engine = engine; }
+  // Replaces the weather the sea's waves follow.
+  void InstallWeather(Ref<Weather> weather) { _weather = std::move(weather); }
 
   QuadTree<std::unique_ptr<ObjectListFull>> _objectGrid;
   QuadTree<std::unique_ptr<MapObjectList>> _mapObjectGrid;
@@ -513,6 +599,13 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Drops the road network and both record indexes.
   void ReleaseObjectIndexes();
   void SizeSegmentTable();
+  RoadwayTerrain TerrainUnder(float x, float z) const;
+  // The found face as a result, or the terrain when none was found or the
+  // terrain is higher.
+  float FinishRoadwaySearch(const RoadwaySearch& search, const RoadwayTerrain& terrain, float* slopeX, float* slopeZ,
+                            const Texture** surface, const Object** object) const;
+  // The sea over ground below 1.75 m.
+  float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   const LandscapeWorld& WorldOrStandIn() const;
 
   void CreateObjectListCaches();

@@ -41,13 +41,15 @@ float Landscape::SurfaceYWithRoughness(float x, float z, float* slopeX, float* s
   return height;
 }
 
-float Landscape::SeaSurfaceY(float, float) const { return GetSeaLevel(); }
-
 float Landscape::SurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const {
-  const float ground = SurfaceYWithSlope(x, z, slopeX, slopeZ, surface);
-  if (ground >= kLowGround || ground >= GetSeaLevel()) return ground;
+  return AboveWater(SurfaceYWithSlope(x, z, slopeX, slopeZ, surface), x, z, slopeX, slopeZ, surface);
+}
+
+float Landscape::AboveWater(float height, float x, float z, float* slopeX, float* slopeZ,
+                            const Texture** surface) const {
+  if (height >= kLowGround || height >= GetSeaLevel()) return height;
   const float sea = SeaSurfaceY(x, z);
-  if (ground >= sea) return ground;
+  if (height >= sea) return height;
   if (slopeX != nullptr) *slopeX = 0;
   if (slopeZ != nullptr) *slopeZ = 0;
   if (surface != nullptr) *surface = _seaTexture.Get();

@@ -28,8 +28,8 @@ class EngineDummy final : public Engine {
     nearest = 0.0f;
     farthest = 1.0f;
   }
-  bool IsWaterAnimated() const override { return true; }
-  bool UsesPolarWaveMap() const override { return true; }
+  bool IsWaterAnimated() const override { return false; }
+  bool UsesPolarWaveMap() const override { return false; }
   bool ForgetTexture(const Texture& texture) override { return true; }
   void SetTemperatureTable(const float* table, int32_t kCount, int32_t jCount,
                            int32_t iCount) override {}

@@ -30,9 +30,10 @@ TEST(EngineDummyTest, AnswersWithItsFixedValues) {
   EXPECT_EQ(farthest, 1.0f);
   const Ref<Texture> texture = engine.TextBank().Load("any.paa");
   ASSERT_NE(texture.Get(), nullptr);
-  const bool answers[] = {engine.IsWaterAnimated(), engine.UsesPolarWaveMap(),
-                          engine.ForgetTexture(*texture)};
-  for (const bool answer : answers) EXPECT_TRUE(answer);
+  // The sea is not animated: the server's sea surface is the plain sea level.
+  EXPECT_FALSE(engine.IsWaterAnimated());
+  EXPECT_FALSE(engine.UsesPolarWaveMap());
+  EXPECT_TRUE(engine.ForgetTexture(*texture));
   engine.SetStartTimeMs(1234);
   EXPECT_EQ(engine.StartTimeMs(), 1234u);
 }

@@ -319,13 +319,13 @@ void CentralEconomy::OnObjectAdded(Entity& entity) {
   }
   storage_->MarkChanged();
   if (settings.economySpawning) return;
-  if (WRLootGroup* const group = loot_->FindGroupAt(facts.position))
+  if (WRLoot_Group* const group = loot_->FindGroupAt(facts.position))
     loot_->OccupyPointAt(*group, facts.position);
 }
 
-WRLootGroup* CentralEconomy::OnObjectRemoved(Entity& entity) {
+WRLoot_Group* CentralEconomy::OnObjectRemoved(Entity& entity) {
   const Vector3 position = TheEconomyWorld().Facts(entity).position;
-  WRLootGroup* const group = loot_->FindGroupAt(position);
+  WRLoot_Group* const group = loot_->FindGroupAt(position);
   if (group != nullptr) loot_->ReleasePointAt(*group, position);
   return group;
 }

@@ -27,7 +27,7 @@ class StorageFileWriter;
 class Entity;
 class WRClassHierarchy;
 class WRLoot;
-class WRLootGroup;
+class WRLoot_Group;
 class WRNameTable;
 class WRStorage;
 struct CentralEconomySettings;
@@ -140,7 +140,7 @@ class CentralEconomy final : public ICentralEconomy {
 
   // The world's notices of an entity entering its slow lists and leaving it.
   void OnObjectAdded(Entity& entity);
-  WRLootGroup* OnObjectRemoved(Entity& entity);
+  WRLoot_Group* OnObjectRemoved(Entity& entity);
 
   // Advances the economy by dt and runs the job tree once.
   void Tick(float dt);

@@ -241,7 +241,7 @@ void WRClassHierarchy::SyncWithClasses(const WRLoot& loot) {
     type.tags.clear();
     const WRClass* const economyClass = type.economyClass;
     if (economyClass == nullptr) return;
-    if (economyClass->category >= 0 && loot.CountGroupsWithCategory(economyClass->category) > 0) {
+    if (economyClass->category >= 0 && loot.CountGroupsWithCategory(economyClass->category)) {
       type.flags |= WRStatItem::kHasLootGroups;
     }
     type.tags = economyClass->tags;

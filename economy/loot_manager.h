@@ -1,30 +1,155 @@
 #pragma once
-// The loot manager: buildings, loot groups and their points over the world,
-// and the start-up step that builds the economy's class tree. The groups
-// are not built yet: no group is ever found, and the look-up says once that
-// nothing is behind it.
+// The loot manager: every place in the world where loot may lie. Group
+// definitions come from the loot spawns configuration; placed groups are the
+// map's buildings (static: from the proxy file or the proxy export) and
+// objects made at run time (dynamic). It also holds the start-up step that
+// builds the economy's class tree.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/math/vector3.h"
+#include "economy/area_flags/area_flag_map.h"
 #include "economy/economy_class.h"
+#include "economy/loot_group_grid.h"
+#include "economy/loot_groups.h"
+#include "economy/name_table.h"
 
 class CentralEconomy;
+class Entity;
 class ParamClass;
-class WRLootGroup;
+struct LootObject;
+
+// What CountGroupsWithCategory found.
+struct LootCategoryCount {
+  int32_t groups = 0;
+  int32_t containers = 0;
+  int32_t points = 0;
+};
+
+// The totals over the static groups.
+struct LootTotals {
+  int32_t containers = 0;
+  int32_t points = 0;
+  int32_t memoryPoints = 0;
+  int32_t proxies = 0;
+  int32_t lootCount = 0;
+  int32_t slots = 0;
+};
 
 class WRLoot {
  public:
-  explicit WRLoot(float worldSize) : worldSize_(worldSize) {}
+  using GroupList = std::vector<std::unique_ptr<WRLoot_Group>>;
 
-  // The group whose area holds the position, or null.
-  WRLootGroup* FindGroupAt(const Vector3& position);
-  // Marks the point at the position occupied (or free) in the group and in
-  // the groups linked to it.
-  void OccupyPointAt(WRLootGroup& group, const Vector3& position);
-  void ReleasePointAt(WRLootGroup& group, const Vector3& position);
+  explicit WRLoot(float worldSize);
+  ~WRLoot();
+  WRLoot(const WRLoot&) = delete;
+  WRLoot& operator=(const WRLoot&) = delete;
 
   float WorldSize() const { return worldSize_; }
+  EconomyDataMode DataMode() const { return mode_; }
+  void SetDataMode(EconomyDataMode mode) { mode_ = mode; }
+
+  // Look-ups.
+  // The first static group, then the first dynamic group, whose cylinder
+  // holds the position; null when none.
+  WRLoot_Group* FindGroupAt(const Vector3& position);
+  // The same by walking the lists.
+  WRLoot_Group* FindGroupAtLinear(const Vector3& position) const;
+  // Books an item appearing at (leaving) a position in the group and in the
+  // groups linked to it.
+  void OccupyPointAt(WRLoot_Group& group, const Vector3& position) { group.OccupyAt(position, true); }
+  void ReleasePointAt(WRLoot_Group& group, const Vector3& position) { group.ReleaseAt(position, true); }
+  // A group without definition counts as abandoned.
+  static bool IsAbandoned(const WRLoot_Group& group);
+  WRLoot_GroupDef* FindGroupDef(std::string_view name) const;
+  // Answers whether some group has a container of that category with points.
+  bool CountGroupsWithCategory(int32_t category, LootCategoryCount& count) const;
+  bool CountGroupsWithCategory(int32_t category) const;
+  LootTotals Totals() const;
+  // Widens the rectangle (x and z) to every point of the static groups.
+  void WidenBounds(float& minX, float& minZ, float& maxX, float& maxZ) const;
+  int32_t GroupCount() const { return static_cast<int32_t>(staticGroups_.size()); }
+  int32_t SlotCount() const { return Totals().slots; }
+  int32_t OccupiedCount() const { return Totals().lootCount; }
+
+  // Definitions.
+  void BindDefinitions();
+  void BindDefinitions(WRLoot_Group& group) const;
+  void CollectDefinitionStatistics();
+  WRLoot_GroupDef& AddGroupDef(std::string name, int32_t lootmax);
+  void ClearGroupDefs() { groupDefs_.clear(); }
+  const std::vector<std::unique_ptr<WRLoot_GroupDef>>& GroupDefs() const { return groupDefs_; }
+
+  // Placed groups.
+  const GroupList& StaticGroups() const { return staticGroups_; }
+  const GroupList& DynamicGroups() const { return dynamicGroups_; }
+  WRLoot_Group& AddStaticGroup(std::unique_ptr<WRLoot_Group> group);
+  WRLoot_Group& AddDynamicGroup(std::unique_ptr<WRLoot_Group> group);
+  // Removes the group from the dynamic list (the last takes its place) and
+  // deletes it; always true.
+  bool RemoveDynamicGroup(WRLoot_Group* group);
+  void ClearStaticGroups();
+
+  // Groups from building models.
+  // The group of an object (its class by name, or by the 37-hash of its
+  // lower-case name), registered; null when the object has no loot model or
+  // the group has no place.
+  WRLoot_Group* AddGroupForObject(std::string_view className, const LootObject& object,
+                                  bool isStatic);
+  WRLoot_Group* AddGroupForObject(uint32_t classHash, const LootObject& object, bool isStatic);
+  WRLoot_Group* AddGroupForObject(std::string_view className, const Entity& object, bool isStatic);
+  static bool HasLootModel(const LootObject& object);
+  // Links every pair of overlapping static groups both ways; answers the
+  // number of links.
+  int32_t LinkGroups();
+  int32_t LinkGroupsLinear();
+  int32_t InvalidateClosePoints(float distance, bool allSelections);
+  int32_t InvalidateByElevation(int32_t limit, float elevationDiff);
+  int32_t DeleteInvalidPoints();
+
+  // The loot spawns configuration.
+  bool LoadLootSpawnsXml();
+  // Reads the configuration's root element (for tests and the fuzzer).
+  bool LoadLootSpawnsXmlText(std::string_view text, CentralEconomy& economy);
+  bool LoadLootSpawnsConfig(CentralEconomy& economy, const ParamClass& config, bool writeXml);
+  bool LoadLootSpawnsConfig();
+  bool LoadLootSpawns(const ParamClass& config);
+  bool LoadLootSpawns();
+  bool SpawnsLoaded() const { return spawnsLoaded_; }
+
+  // The proxy file.
+  // The path the proxy file is written to and read from first.
+  std::string ProxyFilePath() const;
+  bool SaveProxyFile();
+  bool LoadProxyFile();
+  // The file's bytes, and the reading of them (after the file is found).
+  std::vector<uint8_t> ProxyFileBytes() const;
+  bool ReadProxyFile(const uint8_t* data, size_t size);
+  // Writes the proxy file; false without the central economy.
+  static bool ExportProxies();
+
+  // Area flags: the usage and value maps of areaflags.map, kept while the
+  // proxy file is read.
+  void LoadAreaFlags();
+  bool ReadAreaFlags(const uint8_t* data, size_t size);
+  const WRLoot_AreaFlagMap* UsageMap() const { return usageMap_.get(); }
+  const WRLoot_AreaFlagMap* ValueMap() const { return valueMap_.get(); }
+  void DropAreaFlagMaps();
+
+  // The name tables: proxy model file names, group (building class) names
+  // and location (selection) names.
+  WRNameTable& ProxyModelNames() { return proxyModelNames_; }
+  WRNameTable& GroupNames() { return groupNames_; }
+  WRNameTable& LocationNames() { return locationNames_; }
+  const WRNameTable& GroupNames() const { return groupNames_; }
+  const WRNameTable& LocationNames() const { return locationNames_; }
+  const WRNameTable& ProxyModelNames() const { return proxyModelNames_; }
+  // The entry's text, or null when the index names no entry.
+  static const std::string* Entry(const WRNameTable& table, int32_t index);
 
   // Reads cfgSpawnableTypes.xml of the current mission folder into the
   // economy's classes; a file that is missing or does not parse adds
@@ -40,14 +165,24 @@ class WRLoot {
   // process's "createMissionXML" option.
   bool InitTypes(CentralEconomy& economy);
   bool TypesReady() const { return typesReady_; }
-  // The number of loot groups whose category is that index.
-  int32_t CountGroupsWithCategory(int32_t category) const;
-  // The groups and their loot points, for the cycle report.
-  int32_t GroupCount() const { return 0; }
-  int32_t SlotCount() const { return 0; }
-  int32_t OccupiedCount() const { return 0; }
 
  private:
+  void PlaceMemoryPoint(WRLoot_Point& point) const;
+  WRLoot_Group* RegisterGroup(std::unique_ptr<WRLoot_Group> group, bool isStatic);
+  void AddGroupName(std::string_view name) { groupNames_.FindOrAdd(name); }
+
   float worldSize_;
+  EconomyDataMode mode_;
   bool typesReady_ = false;
+  bool spawnsLoaded_ = false;
+  std::vector<std::unique_ptr<WRLoot_GroupDef>> groupDefs_;
+  std::unique_ptr<WRLoot_AreaFlagMap> usageMap_;
+  std::unique_ptr<WRLoot_AreaFlagMap> valueMap_;
+  GroupList staticGroups_;
+  GroupList dynamicGroups_;
+  WRNameTable proxyModelNames_;
+  WRNameTable groupNames_;
+  WRNameTable locationNames_;
+  LootGroupGrid staticGrid_;
+  bool staticGridValid_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/scripting/config_natives.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
@@ -55,25 +56,25 @@ constexpr RegistrationRow kGameRows[] = {
     Later("SetProfileString"),
     Later("SetProfileStringList"),
     Later("SaveProfile"),
-    Later("ConfigGetText"),
-    Later("ConfigGetInt"),
-    Later("ConfigGetFloat"),
-    Later("ConfigGetVector"),
-    Later("ConfigGetTextArray"),
-    Later("ConfigGetIntArray"),
-    Later("ConfigGetFloatArray"),
-    Later("ConfigGetType"),
-    Later("CommandlineGetParam"),
+    Method("ConfigGetText", Internal(&ConfigGetText)),
+    Method("ConfigGetInt", Internal(&ConfigGetInt)),
+    Method("ConfigGetFloat", Internal(&ConfigGetFloat)),
+    Method("ConfigGetVector", Internal(&ConfigGetVector)),
+    Method("ConfigGetTextArray", Internal(&ConfigGetTextArray)),
+    Method("ConfigGetIntArray", Internal(&ConfigGetIntArray)),
+    Method("ConfigGetFloatArray", Internal(&ConfigGetFloatArray)),
+    Method("ConfigGetType", Internal(&ConfigGetType)),
+    Method("CommandlineGetParam", Internal(&CommandlineGetParam)),
     Later("CopyToClipboard"),
     Later("CopyFromClipboard"),
     Later("BeginOptionsVideo"),
     Later("EndOptionsVideo"),
-    Later("ConfigGetChildName"),
-    Later("ConfigGetBaseName"),
-    Later("ConfigGetChildrenCount"),
-    Later("ConfigGetFullPath"),
-    Later("ConfigGetObjectFullPath"),
-    Later("ConfigIsExisting"),
+    Method("ConfigGetChildName", Internal(&ConfigGetChildName)),
+    Method("ConfigGetBaseName", Internal(&ConfigGetBaseName)),
+    Method("ConfigGetChildrenCount", Internal(&ConfigGetChildrenCount)),
+    Method("ConfigGetFullPath", Internal(&ConfigGetFullPath)),
+    Method("ConfigGetObjectFullPath", Internal(&ConfigGetObjectFullPath)),
+    Method("ConfigIsExisting", Internal(&ConfigIsExisting)),
     Later("SnapToGround"),
     Later("PreloadObject"),
     Later("CreateObject"),

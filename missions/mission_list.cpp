@@ -71,13 +71,23 @@ void ReadHeader(const ParamEntry& header, MissionListEntry& entry) {
 }
 
 void ReadDescription(const std::string& path, MissionListEntry& entry) {
-  if (!FileExists(path.c_str())) return;
+  // The parse answers an absent file itself, without a line.
   ParamFile description;
   // Expressions of the file are evaluated in a namespace of their own.
   const Ref<GameDataNamespace> space = new GameDataNamespace(&GlobalGameState(), RString());
   description.Parse(path.c_str(), nullptr, nullptr, space.Get());
   const ParamEntryPtr header = description.FindEntry("Header");
   if (header && header->IsClass()) ReadHeader(*header, entry);
+}
+
+// Opens a mission's file for reading; false when it does not exist. A file
+// on disk is probed by the open itself, which the reading needs anyway; a
+// bank's entry is looked up in the bank's table first, as its reading would
+// otherwise note the name in the bank's access log.
+bool OpenMissionFile(const std::string& path, QIFStreamB& in) {
+  if (FindBankByPrefix(path.c_str()) != nullptr && !FileExists(path.c_str())) return false;
+  in.AutoOpen(path.c_str());
+  return !in.IsFail();
 }
 
 // The briefing texts of a binarized "Mission" >> "Intel".
@@ -91,11 +101,10 @@ const ParamEntry* BinarizedIntel(const ParamFile& mission) {
 
 void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
   const std::string path = directory + "\\mission.sqm";
-  if (!FileExists(path.c_str())) return;
   // One open serves both forms: the binarized reader first, then the quick
   // scan from the start again.
   QIFStreamB in;
-  in.AutoOpen(path.c_str());
+  if (!OpenMissionFile(path, in)) return;
   ParamFile mission;
   if (mission.LoadBinStream(in) == LSOK) {
     if (const ParamEntry* intel = BinarizedIntel(mission)) {
@@ -141,10 +150,8 @@ bool BinarizedBriefingName(const ParamFile& mission, const std::string& path,
 void ReadFolderBriefingName(const std::string& path, LocalizedString& result) {
   LoadStringtable(kBriefingStringTable, (path + "\\stringtable.csv").c_str(),
                   kBriefingStringTablePriority, true);
-  const std::string missionPath = path + "\\mission.sqm";
-  if (!FileExists(missionPath.c_str())) return;
   QIFStreamB in;
-  in.AutoOpen(missionPath.c_str());
+  if (!OpenMissionFile(path + "\\mission.sqm", in)) return;
   ParamFile mission;
   if (mission.LoadBinStream(in) == LSOK) {
     BinarizedBriefingName(mission, path, result);

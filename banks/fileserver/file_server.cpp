@@ -57,15 +57,24 @@ using memory_sizes::RoundUp;
 // only in letter case share a handle when they name the same file, and not
 // otherwise. A relative path names another file once the current folder
 // changes, so the key is the absolute path.
-std::optional<std::string> HandleKey(const char* name) {
-  std::optional<std::string> diskPath = platform::DiskPaths().Resolve(name);
-  if (!diskPath) return diskPath;
-  if (diskPath->empty() || (*diskPath)[0] != '/') {
+// The lookup also tells whether the file exists, when the resolver's folder
+// listings know it.
+std::optional<platform::ResolvedDiskPath> LookUpHandleKey(const char* name) {
+  std::optional<platform::ResolvedDiskPath> found = platform::DiskPaths().Lookup(name);
+  if (!found) return found;
+  std::string& diskPath = found->path;
+  if (diskPath.empty() || diskPath[0] != '/') {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(*diskPath, error);
+    const std::filesystem::path absolute = std::filesystem::absolute(diskPath, error);
     if (!error) diskPath = absolute.lexically_normal().string();
   }
-  return diskPath;
+  return found;
+}
+
+std::optional<std::string> HandleKey(const char* name) {
+  std::optional<platform::ResolvedDiskPath> found = LookUpHandleKey(name);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
 }
 
 }  // namespace
@@ -214,8 +223,11 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
     return nullptr;
   }
   if (!started_) StartWorker();
-  const std::optional<std::string> diskPath = HandleKey(name);
-  if (!diskPath) return nullptr;
+  const std::optional<platform::ResolvedDiskPath> resolved = LookUpHandleKey(name);
+  // A file the folder listings know to be absent is not tried: a probe for a
+  // missing file then costs no open and no trip to the worker.
+  if (!resolved || resolved->presence == platform::DiskPresence::Absent) return nullptr;
+  const std::string& diskPath = resolved->path;
   Ref<ReadHandleInfo> stale;
   {
     platform::ScopedLock lock(handleLock_);
@@ -225,9 +237,9 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
       if (oldest == nullptr || oldest->uses != 0) break;
       RemoveHandle(oldest);
     }
-    ReadHandleInfo* const found = FindHandle(*diskPath);
+    ReadHandleInfo* const found = FindHandle(diskPath);
     if (found != nullptr && found->IsValid()) {
-      if (platform::DiskFileIdentity(*diskPath) == found->Identity()) {
+      if (platform::DiskFileIdentity(diskPath) == found->Identity()) {
         AddUse(found, false);
         Unlink(found);
         LinkNewest(found);
@@ -241,12 +253,12 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   }
   if (stale) DropIdleItems(stale.Get());
 
-  Ref<OverlappedOpen> open = new OverlappedOpen(name, *diskPath);
+  Ref<OverlappedOpen> open = new OverlappedOpen(name, diskPath);
   worker_.AddOperation(open, true);
   if (!open->IsDone()) worker_.Wait(open, -1);
   if (!open->File().IsOpen()) return nullptr;
 
-  ReadHandleInfo* const handle = new ReadHandleInfo(name, *diskPath, open);
+  ReadHandleInfo* const handle = new ReadHandleInfo(name, diskPath, open);
   handle->AddRef();  // the list's reference
   platform::ScopedLock lock(handleLock_);
   LinkNewest(handle);

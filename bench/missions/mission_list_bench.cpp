@@ -17,6 +17,7 @@
 #include "config/param_file.h"
 #include "missions/mission_list.h"
 #include "missions/quoted_value.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ class GeneratedMissions {
     }
     config += "}; };\n";
     std::filesystem::current_path(root_);
+    // The server confines its paths to its data folders at start-up.
+    platform::DiskPaths().SetRoots({root_.string()});
     GlobalConfig().Clear();
     auto memory =
         std::make_unique<QIStrStream>(config.data(), static_cast<int32_t>(config.size()));
@@ -86,6 +89,7 @@ class GeneratedMissions {
   }
   ~GeneratedMissions() {
     GlobalConfig().Clear();
+    platform::DiskPaths().SetRoots({});
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(root_);
   }

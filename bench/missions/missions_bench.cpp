@@ -22,6 +22,7 @@
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_loading.h"
 #include "missions/mission_location.h"
+#include "platform/path_resolver.h"
 #include "world/world.h"
 #include "world/world_mission.h"
 
@@ -65,8 +66,11 @@ class SampleMission {
     std::ofstream(folder / "stringtable.csv")
         << "LANGUAGE,English\nSTR_OUTPOST,\"Outpost\"\n";
     std::filesystem::current_path(root_);
+    // The server confines its paths to its data folders at start-up.
+    platform::DiskPaths().SetRoots({root_.string()});
   }
   ~SampleMission() {
+    platform::DiskPaths().SetRoots({});
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(root_);
   }

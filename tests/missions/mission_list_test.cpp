@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "banks/streams/preprocessed_stream.h"
 #include "banks/streams/input_stream.h"
@@ -13,6 +14,7 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "missions/quoted_value.h"
+#include "platform/path_resolver.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 
@@ -239,6 +241,55 @@ TEST_F(MissionListTest, OverlongFolderPathsAreRefusedNotCut) {
   AddMissionEntry("long.w", directory, kConfiguredMissionPlacement, list, nullptr);
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(recorded.Contains(Slot::LstF, "longer than 1023"));
+}
+
+// The server confines its paths to its data folders, and the resolver then
+// answers from the folder listings it keeps: files written, rewritten or
+// removed after a listing was read are seen by the next one.
+class ConfinedPaths {
+ public:
+  explicit ConfinedPaths(const std::filesystem::path& root)
+      : previous_(platform::DiskPaths().Roots()) {
+    platform::DiskPaths().SetRoots({root.string()});
+  }
+  ~ConfinedPaths() { platform::DiskPaths().SetRoots(previous_); }
+  ConfinedPaths(const ConfinedPaths&) = delete;
+  ConfinedPaths& operator=(const ConfinedPaths&) = delete;
+
+ private:
+  std::vector<std::string> previous_;
+};
+
+TEST_F(MissionListTest, WithinTheDataFolderTheListSeesEveryChangeToAMissionFolder) {
+  const ConfinedPaths confined(dir_.Path());
+  Config("class CfgMissions { class MPMissions {\n"
+         "  class Raid { directory = \"mpmissions\\raid.Island\"; };\n"
+         "}; };");
+  dir_.Write("mpmissions/raid.Island/mission.sqm", "briefingName = \"First\";\n");
+  MissionList list = List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "First");
+  EXPECT_EQ(list[0].gameType, "Unknown");
+  EXPECT_EQ(list[0].overviewFile, "");
+
+  // Written after the folder was first read, two of them in another case.
+  dir_.Write("mpmissions/raid.Island/Description.EXT", "class Header { gameType = \"CTI\"; };\n");
+  dir_.Write("mpmissions/raid.Island/stringtable.csv", "LANGUAGE,English\nSTR_RAID,Raid text\n");
+  dir_.Write("mpmissions/raid.Island/OVERVIEW.html", "<html/>");
+  dir_.Write("mpmissions/raid.Island/mission.sqm", "briefingName = \"@STR_RAID\";\n");
+  const ReportLinesWhileSilenced reported;
+  list = List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].gameType, "CTI");
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "Raid text");
+  EXPECT_EQ(list[0].overviewFile, "mpmissions\\raid.Island\\overview.html");
+
+  std::filesystem::remove(dir_.File("mpmissions/raid.Island/mission.sqm"));
+  std::filesystem::remove(dir_.File("mpmissions/raid.Island/Description.EXT"));
+  list = List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "Raid.Island");
+  EXPECT_EQ(list[0].gameType, "Unknown");
 }
 
 }  // namespace

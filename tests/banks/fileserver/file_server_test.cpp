@@ -18,6 +18,7 @@
 #include "banks/streams/data_source_stream.h"
 #include "core/diagnostics.h"
 #include "core/memory/memory_store.h"
+#include "platform/path_resolver.h"
 #include "platform/system_error.h"
 #include "platform/thread.h"
 #include "platform/virtual_memory.h"
@@ -225,6 +226,30 @@ TEST_F(FileServerTest, MissingFilesFoldersAndOverlongNamesDoNotOpen) {
   EXPECT_EQ(server_.GetWinHandle(nullptr), -1);
   EXPECT_EQ(server_.RequestFileTime(dir_.File("missing.bin").c_str())->GetResult(), 0u);
   EXPECT_NE(server_.RequestFileTime(dir_.File("folder/x.txt").c_str())->GetResult(), 0u);
+}
+
+// Within data folders the resolver keeps their listings: a file they know to
+// be absent is not tried on disk, and a change on disk is seen at once.
+TEST_F(FileServerTest, FilesTheFolderListingsKnowAbsentAreNotOpenedAndChangesAreSeen) {
+  const std::vector<std::string> previousRoots = platform::DiskPaths().Roots();
+  platform::DiskPaths().SetRoots({dir_.Path().string()});
+  dir_.Write("folder/x.txt", "x");
+  EXPECT_EQ(server_.OpenReadHandle("folder\\missing.bin"), nullptr);
+  EXPECT_EQ(server_.OpenReadHandle("FOLDER\\missing.bin"), nullptr);
+  EXPECT_EQ(server_.OpenReadHandle("nofolder\\missing.bin"), nullptr);
+  EXPECT_EQ(io_.OpenCount(), 0u);
+
+  dir_.Write("folder/Missing.bin", "now");
+  _fileServerHandle* const written = server_.OpenReadHandle("folder\\missing.bin");
+  ASSERT_NE(written, nullptr) << "a file written after the folder was listed";
+  EXPECT_EQ(server_.GetFileSize(written), 3u);
+  server_.CloseReadHandle(written);
+
+  std::filesystem::remove(dir_.File("folder/Missing.bin"));
+  EXPECT_EQ(server_.OpenReadHandle("folder\\missing.bin"), nullptr);
+  std::filesystem::remove_all(dir_.File("folder"));
+  EXPECT_EQ(server_.OpenReadHandle("folder\\x.txt"), nullptr);
+  platform::DiskPaths().SetRoots(previousRoots);
 }
 
 TEST_F(FileServerTest, RequestDescriptionShortensLongNames) {

@@ -15,6 +15,19 @@ void ScriptedFileServerIo::FailPage(uint32_t error) {
   pageFailures_.push_back(error);
 }
 
+size_t ScriptedFileServerIo::OpenCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return opens_;
+}
+
+platform::ReadOnlyFile ScriptedFileServerIo::Open(std::string_view name) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++opens_;
+  }
+  return FileServerIo::Open(name);
+}
+
 void ScriptedFileServerIo::CloseGate() {
   gate_.Reset();
   // A read that reached the gate just as it was opened must not pass for

@@ -34,10 +34,14 @@ class ScriptedFileServerIo : public FileServerIo {
   // came.
   bool WaitForReadAtGate(uint32_t timeoutMs = platform::kInfinite);
 
+  // How many opens reached the disk.
+  size_t OpenCount() const;
+
   std::vector<RecordedIo> Reads() const;
   void ClearReads();
   size_t ScatterCount() const;
 
+  platform::ReadOnlyFile Open(std::string_view name) override;
   uint64_t ReadScatter(const platform::ReadOnlyFile& file, char* const* pages, int count,
                        uint64_t pageSize, uint64_t position, uint32_t* error) override;
   uint64_t ReadPage(const platform::ReadOnlyFile& file, char* page, uint64_t pageSize,
@@ -54,6 +58,7 @@ class ScriptedFileServerIo : public FileServerIo {
   std::deque<Failure> scatterFailures_;
   std::deque<uint32_t> pageFailures_;
   std::vector<RecordedIo> reads_;
+  size_t opens_ = 0;
   platform::Event gate_{platform::EventReset::Manual, true};
   platform::Event atGate_{platform::EventReset::Auto};
 };

@@ -17,9 +17,12 @@
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/landscape.h"
+#include "src/physics/bullet_character_ctrl.h"
+#include "src/physics/bullet_character_ctrl_simple.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/contact_materials.h"
+#include "src/physics/contact_report.h"
 #include "src/physics/fixed_contact_solver.h"
 #include "src/script/classes/contact.h"
 #include "src/physics/heightfield_terrain_shape.h"
@@ -233,6 +236,31 @@ PhysicsController* BulletWorld::CreateDynamicBody(Entity* entity, const Geometry
   return controller;
 }
 
+PhysicsCharacterCtrl* BulletWorld::CreateCharacterController(Entity* entity, const Matrix4& transform,
+                                                             const CharacterParameters* parameters, bool ray) {
+  if (entity == nullptr || parameters == nullptr || parameters->shapes.sweepShape == nullptr ||
+      parameters->shapes.bodyShape == nullptr || !IsFinite(transform) || Stepping()) {
+    return nullptr;
+  }
+  const PhysicsLockHold hold(PhysicsLock());
+  std::unique_ptr<BulletCharacterBase> made;
+  if (ray) {
+    auto simple = std::make_unique<BulletCharacterCtrlSimple>(*this, entity);
+    simple->Initialise(transform, *parameters);
+    made = std::move(simple);
+  } else {
+    auto sweeping = std::make_unique<BulletCharacterCtrl>(*this, entity);
+    sweeping->Initialise(transform, *parameters);
+    made = std::move(sweeping);
+  }
+  BulletCharacterBase* const controller = made.get();
+  controllers_.insert(controller);
+  entity->SetPhysicsController(std::move(made));
+  controller->OnFlagsChanged(*entity, 0, entity->Flags());
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
 const btAlignedObjectArray<btRigidBody*>* BulletWorld::GetDynamicBodies() const {
   return &dynamics_->getNonStaticRigidBodies();
 }
@@ -437,21 +465,12 @@ void SendToListeners(const std::vector<Entity*>& listeners, std::vector<Entity*>
 
 namespace {
 
-bool Resting(const btCollisionObject& object) {
-  const int state = object.getActivationState();
-  return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
-}
-
-bool ListensToContact(const Entity* entity) {
-  return entity != nullptr && (entity->EffectiveEventMask() & EntityEvents::kContact) != 0;
-}
-
 // The two sides' entities when the manifold's contacts are to be reported.
 bool ReportedManifold(const btPersistentManifold& manifold, Entity*& first, Entity*& second) {
   if (manifold.getNumContacts() == 0) return false;
   const btCollisionObject* const a = manifold.getBody0();
   const btCollisionObject* const b = manifold.getBody1();
-  if (Resting(*a) && Resting(*b)) return false;
+  if (IsResting(*a) && IsResting(*b)) return false;
   const CollisionRecord* const recordA = RecordOf(a);
   const CollisionRecord* const recordB = RecordOf(b);
   first = recordA != nullptr ? recordA->entity : nullptr;
@@ -467,34 +486,6 @@ void StoreVelocities(const btCollisionObject* object) {
   record->linearVelocityBefore = body->getLinearVelocity();
   record->angularVelocityBefore = body->getAngularVelocity();
 }
-
-// A side's velocity at the point, before the step or now; nothing for a
-// side that is not a rigid body. The lever arm is the point's offset from
-// the body's origin in world axes.
-btVector3 PointVelocity(const btCollisionObject* object, const btVector3& localPoint, bool before) {
-  const btRigidBody* const body = btRigidBody::upcast(object);
-  const CollisionRecord* const record = RecordOf(object);
-  if (body == nullptr || record == nullptr) return btVector3(0, 0, 0);
-  const btVector3 arm = object->getWorldTransform().getBasis() * localPoint;
-  const btVector3& linear = before ? record->linearVelocityBefore : body->getLinearVelocity();
-  const btVector3& angular = before ? record->angularVelocityBefore : body->getAngularVelocity();
-  return linear + angular.cross(arm);
-}
-
-int32_t MaterialIndex(const PhysicsMaterial* material) {
-  return material != nullptr ? static_cast<int32_t>(material->type >> 24) : 0;
-}
-
-void Store(float (&into)[3], const btVector3& v) {
-  into[0] = v.x();
-  into[1] = v.y();
-  into[2] = v.z();
-}
-
-int64_t RecordArgument(Contact* record) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(record)); }
-
-constexpr float kSameNormal = 0.985f;
-constexpr float kSlowestReported = 0.0001f;
 
 }  // namespace
 
@@ -541,62 +532,25 @@ void BulletWorld::ReportContacts() {
   }
 }
 
-void BulletWorld::SelectPoints(const btPersistentManifold& manifold) {
-  selected_.clear();
-  const float threshold = manifold.getContactProcessingThreshold();
-  for (int p = 0; p < manifold.getNumContacts(); ++p) {
-    const btManifoldPoint& candidate = manifold.getContactPoint(p);
-    if (candidate.getDistance() > threshold) continue;
-    bool replaced = false;
-    for (const btManifoldPoint*& kept : selected_) {
-      if (kept->m_normalWorldOnB.dot(candidate.m_normalWorldOnB) > kSameNormal &&
-          kept->m_appliedImpulse < candidate.m_appliedImpulse) {
-        kept = &candidate;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) selected_.push_back(&candidate);
-  }
-}
+void BulletWorld::SelectPoints(const btPersistentManifold& manifold) { SelectContactPoints(manifold, selected_); }
 
 void BulletWorld::ReportPoint(const btPersistentManifold& manifold, const btManifoldPoint& point, Entity* first,
                               Entity* second) {
   const btCollisionObject* const a = manifold.getBody0();
   const btCollisionObject* const b = manifold.getBody1();
   const btVector3 before = PointVelocity(b, point.m_localPointB, true) - PointVelocity(a, point.m_localPointA, true);
-  if (before.length2() < kSlowestReported) return;
+  if (before.length2() < kSlowestReportedContact) return;
   Contact* const record = GetContactRecord();
   if (record != nullptr) {
-    const btVector3& normal = point.m_normalWorldOnB;
-    PhysicsMaterial* materialA = nullptr;
-    PhysicsMaterial* materialB = nullptr;
-    PointMaterials(point, materialA, materialB);
-    record->body1 = materialA;
-    record->body2 = materialB;
-    if (ContactRecordTakesMaterialIndices()) {
-      record->material1Index = MaterialIndex(materialA);
-      record->material2Index = MaterialIndex(materialB);
-    }
-    record->normalImpulse = point.m_appliedImpulse;
-    Store(record->relativeVelocityBefore, before);
-    record->normalVelocityBefore = before.dot(normal);
-    Store(record->position, point.getPositionWorldOnA());
-    Store(record->normal, normal);
     const btVector3 after = PointVelocity(b, point.m_localPointB, false) - PointVelocity(a, point.m_localPointA, false);
-    Store(record->relativeVelocityAfter, after);
-    record->normalVelocityAfter = after.dot(normal);
+    FillContact(*record, point, before, after);
   }
-  if (ListensToContact(first)) first->SendEvent(second, EntityEvents::kContact, RecordArgument(record));
+  if (ListensToContact(first)) first->SendEvent(second, EntityEvents::kContact, ContactArgument(record));
   if (ListensToContact(second)) {
     // The second side sees the contact from its side: the materials
     // exchanged and the normal turned round.
-    if (record != nullptr) {
-      std::swap(record->body1, record->body2);
-      std::swap(record->material1Index, record->material2Index);
-      for (float& component : record->normal) component = -component;
-    }
-    second->SendEvent(first, EntityEvents::kContact, RecordArgument(record));
+    if (record != nullptr) TurnContact(*record);
+    second->SendEvent(first, EntityEvents::kContact, ContactArgument(record));
   }
 }
 

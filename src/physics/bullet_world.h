@@ -61,6 +61,8 @@ class BulletWorld final : public PhysicsWorld {
                                                   int32_t layerMask) override;
   PhysicsController* CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
                                                    int32_t layerMask) override;
+  PhysicsCharacterCtrl* CreateCharacterController(Entity* entity, const Matrix4& transform,
+                                                  const CharacterParameters* parameters, bool ray) override;
   const btAlignedObjectArray<btRigidBody*>* GetDynamicBodies() const override;
   int32_t GetNumDynamicBodies() const override;
   PhysicsController* GetDynamicController(int32_t index) const override;

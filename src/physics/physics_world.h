@@ -8,6 +8,7 @@
 
 #include <LinearMath/btAlignedObjectArray.h>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/zrn/base_item.h"
 #include "src/physics/geometry_element.h"
@@ -20,6 +21,8 @@ class BaseWorld;
 class Entity;
 class PhysicsController;
 class PhysicsJoint;
+class PhysicsCharacterCtrl;
+struct CharacterParameters;
 class PhysicsManager;
 class LandscapeHeightGrid;
 // The shared collision geometry of a model, whose parts become a body's
@@ -51,6 +54,13 @@ class PhysicsWorld : public BaseItem {
   }
   virtual PhysicsController* CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
                                                            int32_t layerMask) {
+    return nullptr;
+  }
+  // A character controller for the entity at the transform: the ray
+  // controller when ray is set, else the sweep controller. Null without
+  // parameters or shapes.
+  virtual PhysicsCharacterCtrl* CreateCharacterController(Entity* entity, const Matrix4& transform,
+                                                          const CharacterParameters* parameters, bool ray) {
     return nullptr;
   }
   // The dynamics world's list of non-static rigid bodies; null without one.

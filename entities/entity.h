@@ -232,8 +232,49 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool MovedFlag() const { return movedFlag_ != 0; }
   void ClearMovedFlag() { movedFlag_ = 0; }
 
-  // --- per-type state ---
+  // --- hit points and damage (entity_hit_points.cpp) ---
   const AutoArray<float>& HitPoints() const { return hit_; }
+  float GetHitValue(int32_t index) const { return hit_[index]; }
+  // The hit point's damage with the whole object's past 0.8 dragging it up:
+  // both reach 1 together. An index outside the hit points gives the
+  // whole object's part only.
+  float GetHitPointDamage(int32_t index) const;
+  bool IsHitPointBroken(int32_t index) const { return GetHitPointDamage(index) >= 0.9f; }
+  // The largest hit point damage, never below 0.
+  float GetMaxHitValue() const;
+  // Stores a hit point's damage (at most 1); with events, crossing 0.5 or
+  // 0.7 raises OnHitPointDamaged once and reaching 1 starts the hit point's
+  // destruction effects.
+  void ChangeHit(Object* source, int32_t index, float value, bool events);
+  // As given, without limit or events.
+  void SetHitValueRaw(int32_t index, float value);
+  // Raises hit points to what their "depends" expressions give.
+  void UpdateDependentHitPoints(Object* source);
+  // Spreads a hit at the model-space position over the hit points by
+  // distance into the result; the share of the damage the whole object takes.
+  float DistributeHitPointDamage(DoDamageResult& result, const Vector3& position, float damage, float radius,
+                                 const Entity* hitting, int32_t component);
+  // The same for a hit on a known fire-geometry component.
+  float DamageByComponent(DoDamageResult& result, int32_t component, float damage) const;
+  // Applies a computed result: the whole object's part, then each listed
+  // hit point, then the dependent hit points.
+  void ApplyDamage(const DoDamageResult& result, Object* source, const RString& ammo, bool flag);
+  void ApplyDamageResultNow(const DoDamageResult& result, Object* shooter, ObjectType* ammo) override;
+  // The whole object's damage and, when asked, every hit point's.
+  void SetDamageValue(float value, bool hitPointsToo);
+  // The object's repair, then no hit point above the whole object's damage
+  // and the effects of hit points no longer destroyed gone.
+  void AdjustDamage(float amount);
+  void Repair(float amount) override;
+  // Full repair: hit points 0, their effects gone, the history cut.
+  void ResetDamage() override;
+  // Starts a destroyed hit point's effects at the entity.
+  void StartHitPointEffects(Object* source, int32_t index);
+  Object* HitPointEffect(int32_t index) const { return hitEffects_[index].Get(); }
+  // Whether hits may damage the entity at all (the AI's "allowDamage").
+  virtual bool AllowsDamage() const { return true; }
+
+  // --- per-type state ---
   const AutoArray<float>& AnimatedTexturePhases() const { return animatedTexturePhases_; }
   int32_t TargetSide() const { return targetSide_; }
   const std::array<float, 4>& GetUserColor() const { return userColor_; }
@@ -383,11 +424,15 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Tells the physics body the new transform.
   virtual void OnTransformChanged();
   virtual void OnNetworkCreated() {}
-  // The damage as it is applied; handled says a subclass took it over.
-  virtual float HandleDamage(float damage, bool& handled) {
-    handled = false;
-    return damage;
+  // Asked of the new damage value of a hit point (-1 the whole object)
+  // before it is stored: true, with the value a handler chose, when one
+  // took it over.
+  virtual bool HandleDamage(int32_t hitPoint, float value, Object* source, const RString& ammo, bool flag,
+                            float& handled) {
+    return false;
   }
+  // What a destroyed hit point's effects burn with; 0 for a plain entity.
+  virtual float GetDestructionValue() const { return 0.0f; }
   virtual void OnImpulse(const Vector3& force, const Vector3& torque) {}
   virtual void OnDamaged() {}
   virtual void OnHitPointDamaged(int32_t hitPoint) {}

@@ -49,6 +49,7 @@ class EntityAI : public Entity {
   void SetVarName(const RString& name) override { varNameAI_ = name; }
   const RString& VarNameAI() const { return varNameAI_; }
   bool AllowDamage() const { return allowDamage_; }
+  bool AllowsDamage() const override { return allowDamage_; }
   void SetAllowDamage(bool allow) { allowDamage_ = allow; }
   // The id text of the last entity that hit this one.
   const RString& LastAttackerId() const { return lastAttackerId_; }

@@ -86,11 +86,7 @@ void EntityType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
   destructionEffects_.Clear();
   hasDestructionEffects_ = false;
   if (const ParamEntryPtr effects = config.FindEntry("DestructionEffects"); effects && effects->IsClass()) {
-    for (int i = 0; i < effects->GetEntryCount(); ++i) {
-      const ParamEntryPtr member = effects->GetEntryByIndex(i);
-      if (member && member->IsClass()) destructionEffects_.Add(DestructionEffectRecord{member->GetName()});
-    }
-    destructionEffects_.Realloc(destructionEffects_.Size());
+    LoadDestructionEffectInfos(*effects, destructionEffects_);
     hasDestructionEffects_ = true;
   }
 
@@ -248,16 +244,6 @@ void EntityType::LevelLoaded(LODShape*, int32_t level) {
 
 void EntityType::LevelUnloaded(LODShape*, int32_t level) {
   WithLinkedShape([&] { DeinitLevel(level); });
-}
-
-void EntityType::InitShape() { state_ = kTypeModelReady; }
-
-void EntityType::DeinitShape() {
-  if (state_ > kTypeNotCreatable) state_ = kTypeCreatable;
-}
-
-void EntityType::AfterShapeLoaded() {
-  if (animated_ == 2 && !CurrentEntityModelLinks().HasSkeletonBones(*shape_)) shape_->animationType = 0;
 }
 
 bool EntityType::PreloadShape(int32_t priority, Ref<LODShape>& out) {

@@ -14,7 +14,11 @@
 #include "core/links/llink.h"
 #include "core/links/tlink_bidir.h"
 #include "core/strings/rstring.h"
+#include "entities/hit_point.h"
 #include "models/lod_shape.h"
+#include "models/proxy_object.h"
+#include "objects/object_destroy_anim.h"
+#include "objects/wound_textures.h"
 #include "objects/object.h"
 #include "objects/object_type.h"
 
@@ -34,10 +38,31 @@ TypePlacement PlacementFromText(const char* text);
 enum ThermalEntry { kThermalHtMin, kThermalHtMax, kThermalAfMax, kThermalMfMax, kThermalMFact, kThermalTBody, kThermalCount };
 extern const char* const kThermalEntryNames[kThermalCount];
 
-// One member class of "DestructionEffects"; what an effect does with it
-// belongs to the destruction effects.
-struct DestructionEffectRecord {
-  RString className;
+// An animated section of the model whose faces change texture: the
+// selection's name and the texture animation's rate (1 / its period, 0 for
+// a period not above 0). Its per-level section data go through
+// CurrentAnimatedSections().
+struct AnimatedTextureRecord {
+  RString selection;
+  float animSpeed = 0.0f;
+};
+
+// The per-level section data of animated textures, a later layer's; the
+// stand-in resolves nothing (and says so once in the report log).
+class AnimatedSectionLevels {
+ public:
+  virtual ~AnimatedSectionLevels() = default;
+  virtual void InitLevel(AnimatedTextureRecord& record, LODShape& model, int32_t level) = 0;
+  virtual void DeinitLevel(AnimatedTextureRecord& record, LODShape& model, int32_t level) = 0;
+};
+AnimatedSectionLevels& CurrentAnimatedSections();
+// Installing null goes back to the stand-in.
+void InstallAnimatedSections(AnimatedSectionLevels* sections);
+
+// A level's proxies as the type prepared them, with the creation flag.
+struct LevelProxyRecords {
+  AutoArray<Ref<ProxyObject>> proxies;
+  bool creationFlag = false;
 };
 
 // The creation states of a type.
@@ -100,10 +125,12 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   virtual bool SkipsAnimationControllers() const { return false; }
   // What the entities of the type are sized by; the type classes that read
   // hit points, animated textures and animations answer their counts.
-  virtual int32_t GetHitPointCount() const { return 0; }
-  virtual int32_t GetAnimatedTextureCount() const { return 0; }
+  virtual int32_t GetHitPointCount() const { return hitPoints_.Size(); }
+  virtual int32_t GetAnimatedTextureCount() const { return animatedTextures_.Size(); }
   // Phase change per second of an animated texture.
-  virtual float GetAnimatedTextureRate(int32_t index) const { return 0.0f; }
+  virtual float GetAnimatedTextureRate(int32_t index) const {
+    return index >= 0 && index < animatedTextures_.Size() ? animatedTextures_[index].animSpeed : 0.0f;
+  }
   virtual int32_t GetAnimationStateCount() const { return 0; }
   // An entity's state sized for the type.
   Ref<ObjectVisualState> CreateVisualState() const override;
@@ -127,9 +154,29 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // The model-dependent data; the model notifications call these.
   virtual void InitShape();
   virtual void DeinitShape();
-  virtual void InitLevel(int32_t level) {}
-  virtual void DeinitLevel(int32_t level) {}
+  virtual void InitLevel(int32_t level);
+  virtual void DeinitLevel(int32_t level);
   virtual void AfterShapeLoaded();
+  // The loaders of skeletal types call it: the model animates by bones.
+  void SetSkeletalAnimated(const ParamEntry* entry = nullptr) { animated_ = 2; }
+
+  // --- hit points ---
+  // From a member class of "HitPoints", with the type's armour; the index.
+  int32_t AddHitPoint(const ParamEntry& hitPoint, float typeArmor);
+  // Without a class name: the selection of that name, its wound textures.
+  int32_t AddHitPointByName(const char* name, float armor, int32_t material);
+  // Without a class name: the selection (by name, else as alternative) and
+  // the fire-geometry components that overlap it.
+  int32_t AddHitPointForSelection(float armor, const char* name);
+  // The first hit point of the name (case ignored); -1, reported, when none.
+  int32_t FindHitPoint(const char* name) const;
+  const AutoArray<HitPoint>& HitPoints() const { return hitPoints_; }
+  const HitPoint& GetHitPoint(int32_t index) const { return hitPoints_[index]; }
+  const WoundInfo* GetWoundInfo() const { return woundInfo_.Get(); }
+  const AutoArray<AnimatedTextureRecord>& AnimatedTextures() const { return animatedTextures_; }
+  ObjectDestroyAnim* DestroyAnim() const { return destroyAnim_.Get(); }
+  int32_t LevelProxyCount() const { return levelProxies_.Size(); }
+  const LevelProxyRecords& LevelProxies(int32_t level) const { return levelProxies_[level]; }
 
   // LODShapeLoadHandler.
   void ShapeLoaded(LODShape* model) override;
@@ -178,7 +225,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   int32_t State() const { return state_; }
   float InvArmorStructural() const { return invArmorStructural_; }
   float FeatureSize() const { return featureSize_; }
-  const AutoArray<DestructionEffectRecord>& DestructionEffects() const { return destructionEffects_; }
+  const AutoArray<DestructionEffectInfo>& DestructionEffects() const { return destructionEffects_; }
   bool HasDestructionEffects() const override { return hasDestructionEffects_; }
   int32_t BoundingSelection() const { return boundingSelection_; }
   // The model flags the shape bank loads the model with.
@@ -196,6 +243,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   friend class VehicleTypeBank;
   friend struct EntityTypeKeyTraits;
   void ApplyDefaultFlags();
+  void ApplyThermalToModel(const ParamEntry& config);
+  HitPoint& AppendHitPoint(HitPoint hitPoint);
   void ReadScope(const ParamEntry& entry);
 
   uint64_t cacheSize_ = 0;
@@ -220,7 +269,13 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   RString simulation_;
   int32_t variantCode_ = 0;
   int32_t state_ = kTypeNotCreatable;
-  AutoArray<DestructionEffectRecord> destructionEffects_;
+  AutoArray<DestructionEffectInfo> destructionEffects_;
+  // The model data (entity_type_model.cpp).
+  AutoArray<LevelProxyRecords> levelProxies_;
+  AutoArray<HitPoint> hitPoints_;
+  Ref<WoundInfo> woundInfo_;
+  AutoArray<AnimatedTextureRecord> animatedTextures_;
+  Ref<ObjectDestroyAnim> destroyAnim_;
   float invArmorStructural_ = 1.0f;
   float featureSize_ = 0.0f;
   bool hasDestructionEffects_ = false;

@@ -8,10 +8,31 @@
 #include <cstdint>
 #include <span>
 
+#include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
+#include "core/strings/rstring.h"
 
 class Object;
 class ObjectType;
+class ParamEntry;
+
+// One member class of a "DestructionEffects" class: the effect it starts
+// and the factors its destruction's values are taken with.
+struct DestructionEffectInfo {
+  RString className;
+  RString simulation;
+  RString type;
+  RString position;
+  float intensity = 0.0f;
+  float interval = 0.0f;
+  float lifeTime = 0.0f;
+
+  static DestructionEffectInfo Load(const ParamEntry& entry);
+};
+
+// Every member class of the "DestructionEffects" class, in order, into out
+// (emptied first).
+void LoadDestructionEffectInfos(const ParamEntry& effects, AutoArray<DestructionEffectInfo>& out);
 
 // The values a destruction effect burns and smokes with.
 struct DestructionParameters {
@@ -43,6 +64,13 @@ class DestructionEntities {
   // The smoke of a destroyed engine, at the model-space point.
   virtual Object* CreateEngineSmoke(Object& object, Object* killer, float sizeA, float sizeB,
                                     const Vector3& modelPoint) = 0;
+  // The effects of a list (a destroyed hit point's) on the object, owned by
+  // `owner`, around the model-space centre.
+  virtual Object* CreateListEffects(Object& object, Object* owner, std::span<const DestructionEffectInfo> effects,
+                                    const DestructionParameters& parameters, const Vector3& modelCenter,
+                                    bool flag) {
+    return nullptr;
+  }
 };
 
 // The installed entities, or the stand-in; never null.

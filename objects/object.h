@@ -344,6 +344,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   Object* EffectEntity() const;
   // How the effect entity goes: entities mark themselves deleted.
   virtual void DeleteAsEffect() {}
+  // An effect entity with a scheduled update asks for it at once.
+  virtual void RequestUpdateSoon() {}
   // Soldiers and their players' identities belong to the person layer; no
   // plain object is a soldier.
   virtual bool IsSoldier() const { return false; }

@@ -36,6 +36,11 @@ class NoDestructionEntities final : public DestructionEntities {
     notice_.Report();
     return nullptr;
   }
+  Object* CreateListEffects(Object&, Object*, std::span<const DestructionEffectInfo>, const DestructionParameters&,
+                            const Vector3&, bool) override {
+    notice_.Report();
+    return nullptr;
+  }
 
  private:
   MissingHookNotice notice_{"The destruction's entities"};

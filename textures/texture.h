@@ -47,6 +47,10 @@ class Texture : public RemoveLLinks {
   // TextureLevelBytes of its width, height and format; false when the
   // texture has none to give (always on the server).
   virtual bool ReadFirstLevel(std::vector<uint8_t>& pixels) const { return false; }
+  // Asks the texture to be ready for drawing at the detail and the two
+  // texture-area values; true when it is. The server draws nothing, so its
+  // textures are always ready.
+  virtual bool PrepareForDrawing(float detail, float area0, float area1) { return true; }
 
  private:
   RString name_;

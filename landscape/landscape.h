@@ -47,6 +47,9 @@ class SerializeBinStream;
 class LandscapeWorld;
 class EntityType;
 class TexMaterial;
+class GroundContactBuffer;
+class LODShape;
+class ObjectVisualState;
 
 // The terrain under a point as the roadway queries take it.
 struct RoadwayTerrain {
@@ -492,6 +495,31 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The cells of the box around the two points widened by the radius and
   // 25 m, clamped into the grid.
   GridRect ObjectGridRange(const Vector3& p, const Vector3& q, float radius) const;
+  // The cells from the centre less the radius to the centre plus it, and
+  // of the box between the corners (not reordered) widened by the radius;
+  // no margin, clamped into the grid.
+  GridRect ObjectGridRangeAround(const Vector3& centre, float radius) const;
+  GridRect ObjectGridRangeBox(const Vector3& lower, const Vector3& upper, float radius) const;
+
+  // --- ground contacts ---
+  // The level whose points touch the ground: the geometry level, or with
+  // choose the land-contact level when the shape has one and the transform's
+  // up axis is within acos 0.86 of the ground's normal (straight up over
+  // the sea).
+  int ChooseContactLevel(const LODShape& shape, const Matrix4& transform, bool choose) const;
+  // Appends the contacts of the object's contact level placed at the
+  // visual state with the terrain, the sea and the roadways of the objects
+  // around (a roadway contact replaces the terrain's when the terrain's is
+  // not more than half the roughness scale deeper); the level's point
+  // count, 0 when the object has no usable level ("!withShape" for a level
+  // the shape lacks).
+  int GroundCollision(GroundContactBuffer& result, const Object& object, const ObjectVisualState& state, float above,
+                      float roughness, bool chooseLevel, bool landContact);
+  // How deep a point of the object's model space lies under its roadway
+  // (negative: above it); -100 when no roadway surface lies under it.
+  float RoadwayDepth(const Object& object, const Vector3& point, const Vector3& reference, float roughness,
+                     float* slopeX, float* slopeZ, const Texture** surface) const;
+
   // Takes (and so loads) and lets go of the lists of the cells within the
   // World's object preload distance of the position, giving the caches a
   // chance to free memory every few cells.
@@ -604,6 +632,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // terrain is higher.
   float FinishRoadwaySearch(const RoadwaySearch& search, const RoadwayTerrain& terrain, float* slopeX, float* slopeZ,
                             const Texture** surface, const Object** object) const;
+  // RoadwayDepth with faces met from reachAbove (negative) along the up
+  // axis above the point.
+  float RoadwayDepthWithin(const Object& object, const Vector3& point, const Vector3& reference, float reachAbove,
+                           float* slopeX, float* slopeZ, const Texture** surface, float roughness) const;
   // The sea over ground below 1.75 m.
   float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   const LandscapeWorld& WorldOrStandIn() const;

@@ -127,7 +127,7 @@ class WRLoot {
   bool SaveProxyFile();
   bool LoadProxyFile();
   // The file's bytes, and the reading of them (after the file is found).
-  std::vector<uint8_t> ProxyFileBytes() const;
+  std::vector<uint8_t> ProxyFileBytes();
   bool ReadProxyFile(const uint8_t* data, size_t size);
   // Writes the proxy file; false without the central economy.
   static bool ExportProxies();

@@ -15,6 +15,7 @@
 #include "core/math/vector3.h"
 
 class Entity;
+class WRLoot_AreaFlagMap;
 
 struct LootModelSelection {
   std::string name;
@@ -64,6 +65,8 @@ class IEconomySurface {
   virtual float SurfaceY(float x, float z) const;
   // The height of the highest walkable surface at a position.
   virtual float RoadSurfaceY(float x, float z) const;
+  // The landscape's area-flag map (area flag mode); null when it has none.
+  virtual WRLoot_AreaFlagMap* LandscapeAreaFlags() const { return nullptr; }
 };
 
 // The installed ones; never null.

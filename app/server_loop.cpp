@@ -7,6 +7,7 @@
 #include "app/app_flags.h"
 #include "app/app_links.h"
 #include "app/console.h"
+#include "app/frame_statistics.h"
 #include "app/freeze_watchdog.h"
 #include "app/startup_config.h"
 #include "app/updater/auto_updater.h"
@@ -79,7 +80,9 @@ void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
   LoopPhase.store(1);
   for (;;) {
     ProfilerService(TheProfiler());
+    const double passStart = GetPerformanceTime(1000.0);
     AppServerLoop(timer);
+    TheFrameStatistics().RecordMilliseconds(GetPerformanceTime(1000.0) - passStart);
     GlobalAlive();
     if (AppQuit.load()) break;
     if (!Links().world->Exists()) platform::SleepMs(kIdlePassMs);

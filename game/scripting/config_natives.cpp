@@ -11,6 +11,7 @@
 #include "entities/entity_type.h"
 #include "game/scripting/config_paths.h"
 #include "game/scripting/object_casts.h"
+#include "game/scripting/shared_natives.h"
 #include "src/script/classes/native_args.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/script_context.h"
@@ -36,34 +37,6 @@ constexpr int kMaxBaseChain = 1024;
 
 ConfigPathResult Resolve(void** arguments, int n) {
   return ResolveConfigPath(Text(arguments, n));
-}
-
-// Whether argument n of the receiver's native is a string the caller passed
-// to be written: the native declares it out (or inout), and the caller
-// passed a string variable that is not constant. The record of the call
-// names the caller's variable alone, so the declaration is the native's own.
-bool IsWritableText(zrn::Instance* self, const char* native, uint32_t n) {
-  zrn::ScriptContext* const context = zrn::ScriptContext::Current();
-  const zrn::Variable* const passed = context != nullptr ? context->GetNativeArgType(n) : nullptr;
-  if (passed == nullptr || passed->Kind() != zrn::kKindString || passed->IsStaticArray() ||
-      (passed->flags & zrn::kVarConst) != 0) {
-    return false;
-  }
-  const zrn::Class* const cls = self != nullptr ? self->GetClass() : nullptr;
-  const int32_t index = cls != nullptr ? cls->FindFunctionIndex(native) : -1;
-  if (index < 0 || static_cast<size_t>(index) >= cls->Functions().size()) return false;
-  const zrn::FunctionRecord* const function = cls->Functions()[static_cast<size_t>(index)];
-  if (function == nullptr || n >= function->paramCount || n >= function->locals.size()) return false;
-  const zrn::Variable* const declared = function->locals[n];
-  return declared != nullptr && declared->Kind() == zrn::kKindString &&
-         (declared->flags & (zrn::kVarOut | zrn::kVarInout)) != 0;
-}
-
-// Booleans are read as the whole value word.
-void ResultBool(zrn::Variable* result, bool value) {
-  if (result == nullptr) return;
-  result->value.raw = 0;
-  result->value.i = value ? 1 : 0;
 }
 
 // The script array of argument n when its elements are of that kind.
@@ -167,7 +140,7 @@ void ConfigGetFloat(zrn::Instance*, void** arguments, zrn::Variable* result) {
 
 void ConfigGetText(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   ResultBool(result, false);
-  if (!IsWritableText(self, "ConfigGetText", 1)) return;
+  if (!IsWritableTextArgument(self, "ConfigGetText", 1)) return;
   const ConfigPathResult found = Resolve(arguments, 0);
   if (!found.entry) return;
   // A class or an array is no value: the configuration says so and the
@@ -206,7 +179,7 @@ void ConfigGetChildrenCount(zrn::Instance*, void** arguments, zrn::Variable* res
 
 void ConfigGetChildName(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   ResultBool(result, false);
-  if (!IsWritableText(self, "ConfigGetChildName", 2)) return;
+  if (!IsWritableTextArgument(self, "ConfigGetChildName", 2)) return;
   const ConfigPathResult found = Resolve(arguments, 0);
   const ParamEntry* const entry = found.entry.GetPointer();
   if (entry == nullptr || !entry->IsClass()) return;
@@ -220,7 +193,7 @@ void ConfigGetChildName(zrn::Instance* self, void** arguments, zrn::Variable* re
 
 void ConfigGetBaseName(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   ResultBool(result, false);
-  if (!IsWritableText(self, "ConfigGetBaseName", 1)) return;
+  if (!IsWritableTextArgument(self, "ConfigGetBaseName", 1)) return;
   const ConfigPathResult found = Resolve(arguments, 0);
   const ParamEntry* const entry = found.entry.GetPointer();
   if (entry == nullptr || !entry->IsClass()) return;
@@ -249,7 +222,7 @@ void ConfigGetObjectFullPath(zrn::Instance*, void** arguments, zrn::Variable*) {
 
 void CommandlineGetParam(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   ResultBool(result, false);
-  if (!IsWritableText(self, "CommandlineGetParam", 1)) return;
+  if (!IsWritableTextArgument(self, "CommandlineGetParam", 1)) return;
   const char* const name = Text(arguments, 0);
   // Secrets given on the command line stay out of the scripts' reach.
   if (IsSecretCommandLineParameter(name) || !zrn::HasEngine()) return;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/scripting/config_natives.h"
+#include "game/scripting/game_access_natives.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
@@ -46,9 +47,9 @@ constexpr NativeHandler StandIn() {
 constexpr RegistrationRow kGameRows[] = {
     Global("GetGame", Typed<&NativeGetGame>()),
     Create("CGame", &CGameClass_new),
-    Later("GetWorkspace"),
+    Method("GetWorkspace", Internal(&NativeGetWorkspace)),
     Method("RequestExit", Typed<&CGame::RequestExit>()),
-    Later("RequestRestart"),
+    Method("RequestRestart", Typed<&CGame::RequestRestart>()),
     Later("ConnectLastSession"),
     Later("DisconnectSession"),
     Later("GetProfileString"),
@@ -94,9 +95,9 @@ constexpr RegistrationRow kGameRows[] = {
     Later("RecipeProcess"),
     Later("RecipeGetDescription"),
     Later("GetInput"),
-    Later("ProfilerStart"),
-    Later("ProfilerStop"),
-    Later("ProfilerMonitorValueFloat"),
+    Method("ProfilerStart", Internal(&NativeProfilerStart)),
+    Method("ProfilerStop", Internal(&NativeProfilerStop)),
+    Method("ProfilerMonitorValueFloat", Internal(&NativeProfilerMonitorValueFloat)),
     Later("ChatGetChannel"),
     Later("Chat"),
     Later("ChatMP"),
@@ -127,8 +128,8 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetDiagDrawModeNames", Internal(&EmptyTextArray)),
     Method("SetDiagDrawMode", Internal(&DoNothing)),
     Method("GetDiagDrawMode", Internal(&AnswerZero)),
-    Later("GetFps"),
-    Later("GetTickTime"),
+    Method("GetFps", Internal(&NativeGetFps)),
+    Method("GetTickTime", Internal(&NativeGetTickTime)),
     Later("GetInventorySlot"),
     Later("GetInventoryItemSize"),
     Later("GetObjectsAtPosition"),
@@ -144,10 +145,10 @@ constexpr RegistrationRow kGameRows[] = {
     Method("SelectPlayer", Internal(&DoNothing)),
     Method("SetPlayerDisconnected", Internal(&DoNothing)),
     Method("SetPlayerWaited", Internal(&DoNothing)),
-    Later("GetUIManager"),
+    Method("GetUIManager", Internal(&NativeGetUIManager)),
     Later("GetPlayer"),
     Later("GetMenuData"),
-    Later("GetDayTime"),
+    Method("GetDayTime", Internal(&NativeGetDayTime)),
     Later("SurfaceY"),
     Later("SurfaceRoadY"),
     Later("SurfaceGetType"),
@@ -168,7 +169,7 @@ constexpr RegistrationRow kGameRows[] = {
     Later("CanRespawnPlayer"),
     Later("AddEvent"),
     Later("CheckHiveEvents"),
-    Later("GetLastHiveEvent"),
+    Method("GetLastHiveEvent", Internal(&NativeGetLastHiveEvent)),
     Later("Raycast"),
     Later("IsMultiplayer"),
     Later("IsClient"),
@@ -176,7 +177,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("IsDebug", Internal(&AnswerFalse)),
     Later("GetPlayerIndentities"),
     Later("GetPlayers"),
-    Later("GetTime"),
+    Method("GetTime", Internal(&NativeGetTime)),
     Later("GetOvercast"),
     Later("GetOvercastForecast"),
     Later("SetOvercast"),

@@ -4,6 +4,7 @@
 
 #include "app/app_flags.h"
 #include "game/scripting/event_params.h"
+#include "game/scripting/game_access_natives.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
@@ -184,6 +185,13 @@ void CGame::DestroyMission() {
 
 void CGame::RequestExit(int32_t code) {
   exitCode_ = code;
+  RequestServerStop();
+}
+
+void CGame::RequestRestart(int32_t code) {
+  exitCode_ = code;
+  AppExitCode.store(RestartExitStatus(code));
+  RestartRequested.store(true);
   RequestServerStop();
 }
 

@@ -119,6 +119,13 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // The script native "RequestExit": keeps the code, which the World reads
   // each frame, and asks the application to quit.
   void RequestExit(int32_t code);
+  // The script native "RequestRestart": keeps the code, asks for the
+  // restart and ends the server loop; the process then ends with the code
+  // after the normal shutdown (1 for a code that is no exit status).
+  void RequestRestart(int32_t code);
+  // The user-interface workspace the scripts may draw in: none on the
+  // server.
+  zrn::Instance* Workspace() const { return nullptr; }
 
   // The script native "CreateMission": compiles the Mission project below
   // the world's module (else the Game module) and makes its entry

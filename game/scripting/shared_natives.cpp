@@ -67,6 +67,29 @@ void ItemIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
   if (result != nullptr) result->value.i = item != nullptr && item->IsOn() ? 1 : 0;
 }
 
+bool IsOutArgument(zrn::Instance* self, const char* native, uint32_t n, zrn::ScriptKind kind) {
+  zrn::ScriptContext* const context = zrn::ScriptContext::Current();
+  const zrn::Variable* const passed = context != nullptr ? context->GetNativeArgType(n) : nullptr;
+  if (passed == nullptr || passed->Kind() != kind || passed->IsStaticArray() ||
+      (passed->flags & zrn::kVarConst) != 0) {
+    return false;
+  }
+  const zrn::Class* const cls = self != nullptr ? self->GetClass() : nullptr;
+  const int32_t index = cls != nullptr ? cls->FindFunctionIndex(native) : -1;
+  if (index < 0 || static_cast<size_t>(index) >= cls->Functions().size()) return false;
+  const zrn::FunctionRecord* const function = cls->Functions()[static_cast<size_t>(index)];
+  if (function == nullptr || n >= function->paramCount || n >= function->locals.size()) return false;
+  const zrn::Variable* const declared = function->locals[n];
+  return declared != nullptr && declared->Kind() == kind &&
+         (declared->flags & (zrn::kVarOut | zrn::kVarInout)) != 0;
+}
+
+void ResultBool(zrn::Variable* result, bool value) {
+  if (result == nullptr) return;
+  result->value.raw = 0;
+  result->value.i = value ? 1 : 0;
+}
+
 void StoreNeutral(zrn::Variable* result) {
   if (result == nullptr) return;
   switch (result->Kind()) {

@@ -30,6 +30,19 @@ void ReleaseCountedReference(zrn::Instance* self, void** arguments, zrn::Variabl
 // Whether the receiver, an inventory item, is switched on.
 void ItemIsOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
+// Whether argument n of the receiver's native (found by name in its class)
+// is declared out or inout of that kind, and the caller passed a variable
+// of that kind that is not constant: only then may the native write it.
+// The record of the call names the caller's variable alone, so the
+// declaration is the native's own.
+bool IsOutArgument(zrn::Instance* self, const char* native, uint32_t n, zrn::ScriptKind kind);
+inline bool IsWritableTextArgument(zrn::Instance* self, const char* native, uint32_t n) {
+  return IsOutArgument(self, native, n, zrn::kKindString);
+}
+
+// Booleans are read as the whole value word.
+void ResultBool(zrn::Variable* result, bool value);
+
 // The result's neutral value by its declared kind: the empty text, the zero
 // vector, else all zero bits. Nothing for a void result.
 void StoreNeutral(zrn::Variable* result);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "tests/server/server_process_support.h"
@@ -59,6 +60,8 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   EXPECT_EQ(Count(text, "Sample game: built for the server"), 1u) << text;
   EXPECT_EQ(text.find("Sample game: built for the editor"), std::string::npos) << text;
   EXPECT_EQ(Count(text, "Sample game: CCN 18, UAN 327, IS_COUNT 18"), 1u) << text;
+  EXPECT_EQ(Count(text, "Sample game: the island starts on 10/06/2026"), 1u)
+      << "the game reads the configuration by path";
   // Every native the sample's scripts declare has its handler.
   EXPECT_EQ(text.find("Linking non-existing fuction"), std::string::npos) << text;
   EXPECT_GE(Count(text, "Sample game: heartbeat"), 1u) << text;
@@ -75,6 +78,31 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
             std::string::npos);
   EXPECT_EQ(text.find("Can't find game project file"), std::string::npos);
   EXPECT_EQ(text.find("container reader"), std::string::npos);
+}
+
+TEST(GameScriptsProcess, ARestartTheGameAsksForEndsTheServerWithItsCode) {
+  TempDir dir;
+  CopySample(dir);
+  // A copy of the sample game that asks for the restart at its first
+  // heartbeat.
+  const fs::path game = dir.File("scripts") / "Game" / "sample_game.c";
+  std::string source = TempDir::Read(game);
+  const std::string heartbeat = "Print(\"Sample game: heartbeat\");";
+  const size_t at = source.find(heartbeat);
+  ASSERT_NE(at, std::string::npos);
+  source.insert(at + heartbeat.size(), " GetGame().RequestRestart(3);");
+  {
+    std::ofstream out(game, std::ios::binary | std::ios::trunc);
+    out << source;
+  }
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(120));
+  ASSERT_TRUE(status.has_value()) << server.Output();
+  ASSERT_TRUE(WIFEXITED(*status)) << "the server ends by its own shutdown, not a signal";
+  EXPECT_EQ(WEXITSTATUS(*status), 3);
+  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_EQ(Count(text, "Sample game: heartbeat"), 1u) << text;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ class CGame
 	ScriptModule GameScript;
 
 	proto native void CreateMission(string path);
+	proto native bool ConfigGetText(string path, out string value);
+	proto native void RequestRestart(int code);
 
 	void OnAfterCreate() {}
 	void OnUpdate(bool doSim, float timeslice) {}

@@ -1,6 +1,7 @@
-// The sample game: it says when it was made, for which build, a few of the
-// game's constants and whether the engine has its physics, beats every ten
-// seconds of game time and tells each change of the server's state.
+// The sample game: it says when it was made, for which build, the island's
+// start date, a few of the game's constants and whether the engine has its
+// physics, beats every ten seconds of game time and tells each change of
+// the server's state.
 
 class SampleGame extends CGame
 {
@@ -9,6 +10,9 @@ class SampleGame extends CGame
 	override void OnAfterCreate()
 	{
 		Print("Sample game: created");
+		string startDate;
+		if (GetGame().ConfigGetText("configfile CfgWorlds SampleIsland startDate", startDate))
+			Print("Sample game: the island starts on " + startDate);
 		// The game's defines and constants come with the game's own
 		// registration, which a compile of the bare projects lacks.
 #ifdef SERVER

@@ -11,6 +11,7 @@ class CfgWorlds
 	class SampleIsland : DefaultWorld
 	{
 		description = "A small island for the sample server";
+		startDate = "10/06/2026";
 	};
 };
 // The type roots are indexed at start-up, so that making a vehicle finds

@@ -3,21 +3,35 @@
 // library's init script with the World's mission start, then the
 // mission's "init.sqf" and "init.c", whose line comes a second later.
 // "init.sqf" starts the economy offline, which opens the server to players
-// and does not wake the freeze watchdog.
+// and does not wake the freeze watchdog. A headless client then plays the
+// demo mission, with its header and parameters as the mission set them.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "network/manager/format_registry.h"
+#include "network/manager/network_client.h"
+#include "network/messages/network_bodies.h"
+#include "network/transport/session_transport.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
 
 namespace {
 
 using namespace server_process_test;
+
+// A port range of this run's own, clear of the other process tests'.
+uint16_t DemoRunPort() {
+  return static_cast<uint16_t>(26000 + (::getpid() % 1500) * 24);
+}
 
 TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   TempDir dir;
@@ -65,6 +79,67 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   EXPECT_EQ(text.find("freeze"), std::string::npos) << text;
   EXPECT_EQ(text.find("preprocessor error"), std::string::npos) << text;
   EXPECT_EQ(text.find("not started"), std::string::npos) << text;
+}
+
+TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndParameters) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(DemoRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(server.WaitForOutput(
+      [](const std::string& output) {
+        return output.find("Mission read: the game is on.") != std::string::npos;
+      },
+      std::chrono::seconds(60)))
+      << server.Output();
+
+  TransportOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.configuredPort = static_cast<uint16_t>(DemoRunPort() + 6);
+  SetSessionTransportOptions(options);
+  RegisterFormats();
+  {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Demo player";
+    clientOptions.idText = "76561190000000136";
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    const bool playing = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return client.Client()->ClientState() == client_state::kPlaying;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(playing) << "client state " << client.Client()->ClientState() << "\n"
+                         << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    const MissionHeaderMessage* const header = client.Client()->MissionHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->gameType.CStr(), "Survive");
+    EXPECT_STREQ(header->island.CStr(), "SampleIsland");
+    // "defValueParam1" and the default of the one "Params" class.
+    EXPECT_EQ(client.Client()->MissionParam(0), 6.0f);
+    EXPECT_EQ(client.Client()->MissionParamsArray(), std::vector<float>{3.0f});
+    client.Disconnect();
+  }
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const size_t started = text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqf started");
+  const size_t inGame = text.find("Player Demo player (");
+  ASSERT_NE(started, std::string::npos) << text;
+  ASSERT_NE(inGame, std::string::npos) << text;
+  EXPECT_LT(started, inGame);
+  // The demo mission was the one played: it never ended for another.
+  EXPECT_EQ(text.find("The game is over."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Game restarted"), std::string::npos) << text;
 }
 
 }  // namespace

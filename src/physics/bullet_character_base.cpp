@@ -40,7 +40,8 @@ void BulletCharacterBase::Place(const Matrix4& transform) {
   start.setOrigin(ToBulletVector(transform.position));
   object_->setWorldTransform(start);
   TurnUpright(transform.orientation, kWorldUp);
-  material_ = world_->Manager().GetDefaultMaterial();
+  // The manager hands the default material with a reference taken.
+  material_ = AdoptRef(world_->Manager().GetDefaultMaterial());
 }
 
 void BulletCharacterBase::Enter(uint32_t ownerEvents) {

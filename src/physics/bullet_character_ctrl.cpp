@@ -26,6 +26,8 @@ constexpr float kDeepestShapeContact = -0.01f;
 constexpr float kDeepestBoxContact = -0.05f;
 constexpr float kGravity = 9.81f;
 constexpr int kLaunchAttempts = 10;
+// The cosine below which a slide counts as going down.
+constexpr float kSlideDownEpsilon = 1e-4f;
 
 btVector3 Perpendicular(const btVector3& v, const btVector3& unit) { return v - unit * v.dot(unit); }
 
@@ -105,15 +107,20 @@ float BulletCharacterCtrl::StepForward(btVector3& position, const btVector3& dis
     }
     const btVector3 rest = displacement * remaining;
     btVector3 slideMove = Perpendicular(rest, normal);
-    if (slideMove.dot(lift) < 0.0f) {
-      // Sliding down: the ground below turns the slide along its fall line.
+    // Sliding down (beyond rounding): the ground below turns the slide
+    // along its fall line. Level ground has none, and the wall's normal
+    // stays.
+    if (slideMove.dot(lift) < -kSlideDownEpsilon * slideMove.length() * lift.length()) {
       btVector3 groundNormal;
       btVector3 groundPoint;
       float groundFraction = 1.0f;
       if (TestCollision(position, position - lift * 2.0f - kSweepUp * kProbeOffset, groundNormal, groundPoint,
                         groundFraction) != nullptr) {
-        normal = Horizontal(groundNormal);
-        slideMove = Perpendicular(rest, normal);
+        const btVector3 fallLine = Horizontal(groundNormal);
+        if (!fallLine.isZero()) {
+          normal = fallLine;
+          slideMove = Perpendicular(rest, normal);
+        }
       }
     }
     const btVector3 target = position + slideMove + normal * kNormalPush;

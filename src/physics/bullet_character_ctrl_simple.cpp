@@ -74,19 +74,23 @@ void BulletCharacterCtrlSimple::SetShape(const CharacterShapeSet& shapes) {
   if (Placed()) Dynamics().updateSingleAabb(object_.get());
 }
 
+// The knee ray reaches the lead ahead of the move's end. It starts at the
+// body, not at the lead: a ray starting on or in a wall meets nothing, and
+// the lead's start stands on the wall the move before stopped at.
 bool BulletCharacterCtrlSimple::HorizontalMove(btVector3& out) {
   const btVector3 flat(displacement_.x(), 0.0f, displacement_.z());
   btVector3 lead(0, 0, 0);
   if (leadProbe_ && !flat.fuzzyZero()) lead = flat.normalized() * std::min(leadLimit_, radius_);
-  btVector3 from = Origin() + lead;
-  from.setY(Origin().y() - centerOffset_.y() + stepHeight_ + clearance_);
-  const btVector3 to = from + flat;
+  btVector3 knee = Origin();
+  knee.setY(Origin().y() - centerOffset_.y() + stepHeight_ + clearance_);
+  const btVector3 to = knee + lead + flat;
   float fraction = 1.0f;
   btVector3 point;
-  const bool hit = TestCollision(from, to, fraction, point);
-  out = (hit ? point : to) - Origin();
+  out = (TestCollision(knee, to, fraction, point) ? point : to) - Origin();
   out -= lead;
   out.setY(0.0f);
+  // A wall within the lead holds the character where it is.
+  if (out.dot(flat) < 0.0f) out.setZero();
   return out.x() != 0.0f || out.z() != 0.0f;
 }
 

@@ -43,7 +43,8 @@ TEST_F(SweepCharacterTest, CreationPlacesTheGhostAboveTheFeetAndRegistersIt) {
   EXPECT_NEAR(feet.position.x, 1.0f, 1e-6f);
   EXPECT_NEAR(feet.position.y, 0.0f, 1e-5f);
   EXPECT_NEAR(feet.position.z, 2.0f, 1e-6f);
-  EXPECT_EQ(character.GetMaterial(), scene.manager.GetDefaultMaterial());
+  const Ref<PhysicsMaterial> material = AdoptRef(scene.manager.GetDefaultMaterial());
+  EXPECT_EQ(character.GetMaterial(), material.Get());
 }
 
 TEST_F(SweepCharacterTest, CreationNeedsParametersWithShapes) {

@@ -45,6 +45,8 @@ class Engine {
   virtual void FlushMission() = 0;
   virtual void ReleaseResources() = 0;
   virtual void ReleaseWorldData() = 0;
+  // The drawing capability level; the server's engine draws nothing: 0.
+  virtual int32_t CapabilityLevel() const { return 0; }
 
  private:
   uint64_t startTimeMs_ = 0;

@@ -54,12 +54,6 @@ void EntityPlainWithCargoType::Load(const ParamEntryPtr& entry, const char* shap
   if (const ParamEntryPtr name = entry->FindEntry("proxyDisplayName")) displayName_ = name->GetValueString();
 }
 
-ProxyInventoryType::ProxyInventoryType(const ParamEntryPtr& entry) : EntityType(entry, 0) { slots_.Add(-1); }
-
-int32_t ProxyInventoryType::GetInventorySlot(int32_t index) const {
-  return index >= 0 && index < slots_.Size() ? slots_[index] : -1;
-}
-
 StaticObjectType::StaticObjectType(const char* shapeName, const ParamEntryPtr& entry, VehicleTypeBank& bank)
     : EntityType(shapeName, entry) {
   const ParamClass* const cls = entry ? entry->GetClassInterface() : nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The type classes whose bases live here: the plain, proxy-less and
 // internal types, the AI base every vehicle type derives from, the scripted
-// type, the plain type with cargo, the inventory proxy type, the static
-// object type and the three transmitter types.
+// type, the plain type with cargo, the static object type and the three
+// transmitter types (the proxy types are in proxy_types.h).
 
 #include <cstdint>
 
@@ -75,19 +75,6 @@ class EntityPlainWithCargoType : public EntityPlainType {
  private:
   int32_t cargoSize_[2] = {0, 0};
   RString displayName_;
-};
-
-// The type of inventory proxies: a list of slot ids, one -1 at first.
-class ProxyInventoryType : public EntityType {
- public:
-  explicit ProxyInventoryType(const ParamEntryPtr& entry);
-  int32_t GetInventorySlot(int32_t index) const override;
-  int32_t GetInventorySlotCount() const override { return slots_.Size(); }
-  bool IsGenericType() const override { return false; }
-  size_t GetMemorySize() const override { return sizeof(ProxyInventoryType); }
-
- private:
-  AutoArray<int32_t> slots_;
 };
 
 // The type of a static world object, made for a model name; it holds the

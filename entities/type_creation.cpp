@@ -5,6 +5,7 @@
 #include "entities/entity_creation.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_type_links.h"
+#include "entities/proxy_types.h"
 #include "entities/vehicle_type_bank.h"
 
 namespace {
@@ -49,8 +50,9 @@ TypeClassTable MakeVehicleClasses() {
 
 TypeClassTable MakeNonAIVehicleClasses() {
   TypeClassTable table("CfgNonAIVehicles type classes");
-  MarkAbsent(table, {"proxysubpart", "streetlamp", "proxycrew", "flag", "detector", "detectorflag", "windsock",
-                     "seagull"});
+  MarkAbsent(table, {"streetlamp", "flag", "detector", "detectorflag", "windsock", "seagull"});
+  table.Register("proxycrew", MakeFromEntry<ProxyCrewType>);
+  table.Register("proxysubpart", MakeFromEntry<ProxySubpartType>);
   table.Register("proxyinventory", MakeFromEntry<ProxyInventoryType>);
   for (const char* word : {"mark", "objview", "camera", "camconstruct", "alwayshide", "temp", "smoke", "track",
                            "smokesource", "destructioneffects", "objectdestructed", "explosion", "crater",

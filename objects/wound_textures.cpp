@@ -130,7 +130,16 @@ void WoundTextureSelectionsNameDef::InitLevel(WoundTextureSet& set, LODShape& mo
   if (shape == nullptr) return;
   const int32_t index = shape->FindNamedSelAlt(name_.CStr(), alternative_.IsEmpty() ? nullptr : alternative_.CStr());
   if (index < 0) return;
-  Build(set, *shape, level, shape->namedSelections[index].Sections());
+  const NamedSelection& selection = shape->namedSelections[index];
+  if (selection.Sections().Size() > 0 || selection.Faces().Size() == 0) {
+    Build(set, *shape, level, selection.Sections());
+    return;
+  }
+  // A level that keeps no section lists: the sections all of whose faces
+  // the selection holds.
+  NamedSelection withSections(selection);
+  withSections.ComputeSections(*shape);
+  Build(set, *shape, level, withSections.Sections());
 }
 
 // --- the set -----------------------------------------------------------------------------------

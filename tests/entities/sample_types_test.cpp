@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "entities/entity_type_classes.h"
+#include "entities/proxy_types.h"
+#include "entities/type_creation.h"
 #include "tests/entities/entity_fixtures.h"
 
 namespace {
@@ -24,25 +26,27 @@ TEST_F(BankTest, SampleAddonPreloadsItsPrivateClasses) {
   UseConfig(text.str());
 
   bank_.PreloadTypes();
-  // Only the private class was made, and it waits in the cache.
-  EXPECT_EQ(bank_.CacheCount(2), 1);
-  ASSERT_NE(bank_.CacheList(0).First(), nullptr);
-  const auto* const cached = static_cast<const EntityType*>(bank_.CacheList(0).First());
-  EXPECT_STREQ(cached->GetClassName().CStr(), "OutpostBase");
-  EXPECT_TRUE(cached->IsAIType());
+  // Only the private class and the proxy were made, and they wait in the
+  // cache.
+  EXPECT_EQ(bank_.CacheCount(2), 2);
 
   const Ref<EntityType> generator(bank_.New("OutpostGenerator"));
   ASSERT_NE(dynamic_cast<ScriptedType*>(generator.Get()), nullptr);
-  EXPECT_EQ(generator->GetParentEntityType(), cached);
-  EXPECT_EQ(bank_.CacheCount(2), 0);
+  ASSERT_NE(generator->GetParentEntityType(), nullptr);
+  EXPECT_STREQ(generator->GetParentEntityType()->GetClassName().CStr(), "OutpostBase");
+  EXPECT_TRUE(generator->GetParentEntityType()->IsAIType());
+  EXPECT_EQ(bank_.CacheCount(2), 1);
   EXPECT_FLOAT_EQ(generator->InvArmorStructural(), 0.25f);
   EXPECT_EQ(generator->DestructionEffects().Size(), 2);
   EXPECT_TRUE(generator->GetModelName().IsEmpty());
   EXPECT_EQ(generator->State(), kTypeCreatable);
 
-  // The sub-part proxy's type class belongs to the proxy layer.
-  EXPECT_EQ(bank_.New("ProxyBox"), nullptr);
-  EXPECT_TRUE(Logged("(proxysubpart): not present in this build"));
+  // The sub-part proxy makes a sub-part entity, a vehicle of the bank.
+  const Ref<EntityType> box(bank_.New("ProxyBox"));
+  ASSERT_NE(dynamic_cast<ProxySubpartType*>(box.Get()), nullptr);
+  const Ref<Object> part(NewNonAIVehicle(*box, false));
+  ASSERT_NE(dynamic_cast<ProxySubpart*>(part.Get()), nullptr);
+  EXPECT_EQ(static_cast<int>(part->GetObjectKind()), 8);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "entities/entity_creation.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_type_links.h"
+#include "entities/proxy_types.h"
 #include "objects/object_variants.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/objects/object_fixtures.h"
@@ -141,9 +142,10 @@ TEST_F(CreationTest, TablesChooseTheTypeClassAndItsVariant) {
   EXPECT_EQ(slot->GetInventorySlot(0), -1);
 }
 
-TEST_F(CreationTest, ProxySubpartWaitsForItsClass) {
-  EXPECT_EQ(bank_.New("ProxyBox"), nullptr);
-  EXPECT_TRUE(Logged("CfgNonAIVehicles type classes (proxysubpart): not present in this build"));
+TEST_F(CreationTest, ProxySubpartHasItsClass) {
+  const Ref<EntityType> type(bank_.New("ProxyBox"));
+  EXPECT_NE(dynamic_cast<ProxySubpartType*>(type.Get()), nullptr);
+  EXPECT_FALSE(Logged("(proxysubpart): not present in this build"));
 }
 
 TEST_F(CreationTest, UnknownNameIsReportedOnlyWithoutAScriptModule) {

@@ -3,12 +3,16 @@
 // skeletal check.
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "entities/entity_type.h"
 #include "models/shape.h"
+#include "objects/object_damage.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace entities_test {
@@ -19,7 +23,8 @@ constexpr const char* kTruckConfig = R"(class CfgNonAIVehicles {
     simulation = "alwayshide"; model = "test\truck";
     animateTextures[] = {"light", 0.5, "screen", 0, "odd"};
     bounding = "bound";
-    class Damage { tex[] = {"data\body", "data\body_damaged", "data\body_destroyed"}; };
+    class Damage { tex[] = {"data\body", "data\body_damaged", "data\body_destroyed",
+                            "data\engine", "data\engine_damaged", "data\engine_destroyed"}; };
     class HitPoints {
       class HitEngine {
         name = "engine"; visual = "engine_visual"; armor = 2; material = 5; passThrough = 0.5;
@@ -115,12 +120,20 @@ TEST_F(TypeModelDataTest, WoundTexturesOfAHitPointCoverItsVisualSelectionOnly) {
   EntityType* const type = BoundType("Truck");
   ASSERT_NE(type, nullptr);
   ASSERT_NE(type->GetWoundInfo(), nullptr);
-  ASSERT_EQ(type->GetWoundInfo()->Textures().Size(), 1);
-  // The body texture is used outside "engine_visual" only: the engine's set
-  // finds nothing to replace in the visual level.
+  ASSERT_EQ(type->GetWoundInfo()->Textures().Size(), 2);
+  // Of the two textures only the engine's lies in "engine_visual": the
+  // engine's set replaces it there and leaves the body alone.
   const WoundTextureSet& engineSet = type->GetHitPoint(0).WoundTextures();
   ASSERT_TRUE(engineSet.IsInitialised());
+  ASSERT_EQ(engineSet.TextureSelections(0).Size(), 1);
+  EXPECT_STREQ(engineSet.TextureSelections(0)[0].Intact()->GetName().CStr(), "data\\engine.pac");
+  // A hit point without "visual" has no set.
+  EXPECT_FALSE(type->GetHitPoint(1).WoundTextures().IsInitialised());
+  // The level's unload clears it, its load builds it again.
+  type->DeinitLevel(0);
   EXPECT_EQ(engineSet.TextureSelections(0).Size(), 0);
+  type->InitLevel(0);
+  EXPECT_EQ(engineSet.TextureSelections(0).Size(), 1);
 }
 
 TEST_F(TypeModelDataTest, ObsoleteAnimationsAreReportedAndAModelLessTypeStillBuilds) {
@@ -207,6 +220,56 @@ class B { class Engine { name = "wheel"; armor = 1; material = 2; passThrough = 
   EXPECT_EQ(placeholder.Selection(), -1);
   EXPECT_FLOAT_EQ(placeholder.Armor(), 10.0f);
   EXPECT_FLOAT_EQ(placeholder.InvArmor(), 0.1f);
+}
+
+}  // namespace
+}  // namespace entities_test
+
+namespace entities_test {
+namespace {
+
+std::string SampleFile(const char* relative) {
+  const char* const source = std::getenv("VORN_SOURCE_DIR");
+  if (source == nullptr) return {};
+  std::ifstream file(std::string(source) + "/" + relative);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class SamplePumpTest : public TypeModelTest {};
+
+TEST_F(SamplePumpTest, ThePumpOfTheSampleHasItsHitPointsOnItsModel) {
+  const std::string config = SampleFile("data/sample/source/outpost/config.cpp");
+  const std::string model = SampleFile("data/sample/models/pump.json");
+  if (config.empty() || model.empty()) GTEST_SKIP() << "VORN_SOURCE_DIR is not set";
+  ASSERT_NE(EnterModel("structures\\pump", model.c_str()), nullptr);
+  UseConfig(config);
+  EntityType* const type = BoundType("OutpostPump");
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(type->HitPoints().Size(), 2);
+  const int32_t motor = type->FindHitPoint("hitmotor");
+  const int32_t pipe = type->FindHitPoint("HitPipe");
+  ASSERT_EQ(motor, 0);
+  ASSERT_EQ(pipe, 1);
+  EXPECT_GE(type->GetHitPoint(motor).Selection(), 0);
+  EXPECT_EQ(type->GetHitPoint(motor).Components().Size(), 1);
+  EXPECT_EQ(type->GetHitPoint(motor).DestructionEffects().Size(), 1);
+  EXPECT_GE(type->GetHitPoint(pipe).Selection(), 0);
+  EXPECT_TRUE(type->GetHitPoint(pipe).HasDepends());
+  EXPECT_EQ(type->DestructionEffects().Size(), 1);
+
+  // A hit on the motor reaches it; the pipe follows the whole damage.
+  ProbeEntity* const pump = MakeEntity(type);
+  DoDamageResult result;
+  const float share = pump->DistributeHitPointDamage(result, {0.7f, 0.4f, 0.0f}, 0.6f, 0.5f, nullptr, -1);
+  result.damage = 0.6f * share;
+  ASSERT_GE(result.componentDamage.size(), 1u);
+  EXPECT_GT(result.componentDamage[0], 0.0f);
+  pump->ApplyDamage(result, nullptr, RString(), false);
+  EXPECT_GT(pump->GetHitValue(motor), 0.0f);
+  EXPECT_GE(pump->GetHitValue(pipe), pump->GetDamage());
+  EXPECT_GT(pump->GetDamage(), 0.0f);
 }
 
 }  // namespace

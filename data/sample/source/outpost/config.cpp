@@ -37,11 +37,64 @@ class CfgVehicles
 			};
 		};
 	};
+	class OutpostPump: OutpostBase
+	{
+		scope = 2;
+		model = "structures\pump";
+		armorStructural = 2;
+		class HitPoints
+		{
+			class HitMotor
+			{
+				name = "motor";
+				visual = "motor_visual";
+				convexComponent = "motor";
+				armor = 2;
+				material = -1;
+				passThrough = 0.5;
+				class DestructionEffects
+				{
+					class Smoke
+					{
+						simulation = "particles";
+						type = "PumpMotorSmoke";
+						position = "";
+						intensity = 1;
+						interval = 1;
+						lifeTime = 1;
+					};
+				};
+			};
+			class HitPipe
+			{
+				name = "pipe";
+				visual = "pipe_visual";
+				armor = 1;
+				material = -1;
+				passThrough = 1;
+				minimalHit = 0.05;
+				depends = "Total";
+			};
+		};
+		class DestructionEffects
+		{
+			class Smoke
+			{
+				simulation = "particles";
+				type = "PumpSmoke";
+				position = "";
+				intensity = 1;
+				interval = 1;
+				lifeTime = 1;
+			};
+		};
+	};
 };
 class CfgNonAIVehicles
 {
 	class ProxyBox
 	{
 		simulation = "proxysubpart";
+		model = "structures\crate";
 	};
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/containers/auto_array.h"
+#include "core/links/llink.h"
 #include "core/math/matrix3.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
@@ -37,7 +38,8 @@ class Animated {
 };
 
 // A long-running behaviour stepped by the entity's AI step; false ends it.
-class EntityActivity : public RefCount {
+// Links to it read null once it is gone.
+class EntityActivity : public RemoveLLinks {
  public:
   virtual bool Simulate(Entity& entity, float deltaT, int32_t listIndex) = 0;
   // Whether it steers the entity, so that its own movement input is ignored.

@@ -9,6 +9,7 @@
 #include "game/inventory/inventory_item.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
+#include "game/scripting/scripted_activity.h"
 #include "objects/object_variants.h"
 
 namespace game {

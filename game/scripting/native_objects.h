@@ -41,17 +41,25 @@ class CargoNative final : public zrn::Instance {
   zrn::Instance* parent = nullptr;
 };
 
-// Objects the scripts count references to themselves ("AddRef",
-// "Release"), apart from the script machine's own lifetime of instances.
-class CountedNative : public zrn::Instance {
+// What the scripts count references to themselves ("AddRef", "Release"),
+// apart from the script machine's own lifetime of instances: the release
+// of the last counted reference destroys the object through its class; a
+// release without a counted reference changes nothing. Both answer the
+// count afterwards.
+class CountedScriptObject {
+ public:
+  virtual ~CountedScriptObject() = default;
+  virtual int32_t AddReference() = 0;
+  virtual int32_t ReleaseReference() = 0;
+  virtual int32_t References() const = 0;
+};
+
+class CountedNative : public zrn::Instance, public CountedScriptObject {
  public:
   using zrn::Instance::Instance;
-  // The count afterwards.
-  int32_t AddReference() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  // The count afterwards; the release of the last counted reference
-  // destroys the object through its class.
-  int32_t ReleaseReference();
-  int32_t References() const { return references_.load(std::memory_order_relaxed); }
+  int32_t AddReference() override { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  int32_t ReleaseReference() override;
+  int32_t References() const override { return references_.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<int32_t> references_{0};
@@ -61,13 +69,6 @@ class ActionNative final : public CountedNative {
  public:
   using CountedNative::CountedNative;
   int32_t type = 0;
-};
-
-// The scripted activity of an entity: the counted object its script class
-// stands on.
-class EntityScriptedActivity final : public CountedNative {
- public:
-  using CountedNative::CountedNative;
 };
 
 // An option accessor; the kinds a script class may extend build the

@@ -49,14 +49,14 @@ void SetDamageLocal(zrn::Instance* self, void** arguments, zrn::Variable*) {
 }
 
 void AddCountedReference(zrn::Instance* self, void**, zrn::Variable* result) {
-  auto* const counted = dynamic_cast<CountedNative*>(self);
+  auto* const counted = dynamic_cast<CountedScriptObject*>(self);
   if (counted == nullptr) return;
   const int32_t count = counted->AddReference();
   if (result != nullptr && result->Kind() == zrn::kKindInt) result->value.i = count;
 }
 
 void ReleaseCountedReference(zrn::Instance* self, void**, zrn::Variable* result) {
-  auto* const counted = dynamic_cast<CountedNative*>(self);
+  auto* const counted = dynamic_cast<CountedScriptObject*>(self);
   if (counted == nullptr) return;
   const int32_t count = counted->ReleaseReference();
   if (result != nullptr && result->Kind() == zrn::kKindInt) result->value.i = count;

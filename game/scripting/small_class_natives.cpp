@@ -1,0 +1,75 @@
+#include "game/scripting/small_class_natives.h"
+
+#include "entities/entity_ai.h"
+#include "game/scripting/object_casts.h"
+#include "game/scripting/shared_natives.h"
+#include "network/manager/network_manager.h"
+#include "src/script/classes/native_args.h"
+
+namespace game {
+
+namespace {
+
+using zrn::native_args::Floats;
+using zrn::native_args::Int;
+
+// Degrees to radians as the widgets have always turned them.
+constexpr float kDegreesToRadians = 3.1415927f * 0.0055555557f;
+
+PreviewWidgetObject* PreviewOf(zrn::Instance* self, zrn::Variable* result) {
+  auto* const widget = dynamic_cast<PreviewWidgetObject*>(self);
+  if (widget == nullptr) {
+    ReportStandIn(StandInFamily::kWidgets);
+    StoreNeutral(result);
+  }
+  return widget;
+}
+
+Vector3 VectorArgument(void** arguments, int n) {
+  const float* const xyz = Floats(arguments, n);
+  return xyz != nullptr ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
+}
+
+}  // namespace
+
+Matrix3 PreviewModelOrientation(const Vector3& degrees) {
+  Matrix3 aboutX;
+  aboutX.SetRotationX(degrees.x * kDegreesToRadians);
+  Matrix3 aboutY;
+  aboutY.SetRotationY(degrees.y * kDegreesToRadians);
+  return aboutX * aboutY;
+}
+
+void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (EntityAI* const entity = CastToEntityAI(self)) entity->SetAllowDamage(Int(arguments, 0) != 0);
+}
+
+void SetSynchDirtyNative(zrn::Instance* self, void**, zrn::Variable*) {
+  EntityAI* const entity = CastToEntityAI(self);
+  if (entity == nullptr) return;
+  // The entity itself only, not its children.
+  entity->SetFlags(kSynchDirtyFlag, false);
+  GetNetworkManager().MarkObjectDirty(*entity, 0);
+}
+
+void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetPreviewItem(zrn::native_args::Object(arguments, 0));
+}
+
+void PreviewSetCloseup(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetCloseup(Int(arguments, 0) != 0);
+}
+
+void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetModelOrientation(PreviewModelOrientation(VectorArgument(arguments, 0)));
+}
+
+void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (PreviewWidgetObject* const widget = PreviewOf(self, result))
+    widget->SetModelPosition(VectorArgument(arguments, 0));
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#pragma once
+// One-line bindings of game classes: an entity's damage permission and its
+// network dirty mark, and the preview widgets' model placement, which act
+// on the widget's native object through PreviewWidgetObject (the widgets
+// come with the user interface; until then their natives answer through
+// the widget stand-in).
+
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+#include "src/script/vm/script_types.h"
+
+namespace game {
+
+// The engine entity flag "SetSynchDirty" sets before the network mark.
+inline constexpr uint32_t kSynchDirtyFlag = 0x10;
+
+class PreviewWidgetObject {
+ public:
+  virtual ~PreviewWidgetObject() = default;
+  // Holds a counted reference to the item shown (null for none), taken
+  // before the previous one is released.
+  virtual void SetPreviewItem(zrn::Instance* item) = 0;
+  virtual void SetCloseup(bool closeup) = 0;
+  virtual void SetModelOrientation(const Matrix3& orientation) = 0;
+  virtual void SetModelPosition(const Vector3& position) = 0;
+};
+
+// The rotation about x by angle x, then about the vertical axis by angle y
+// (degrees); z is not used.
+Matrix3 PreviewModelOrientation(const Vector3& degrees);
+
+void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void SetSynchDirtyNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSetCloseup(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void PreviewSetModelPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
+}  // namespace game

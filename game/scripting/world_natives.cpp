@@ -1,0 +1,176 @@
+#include "game/scripting/world_natives.h"
+
+#include "app/app_flags.h"
+#include "game/scripting/shared_natives.h"
+#include "network/manager/network_manager.h"
+#include "src/script/classes/native_args.h"
+#include "world/missing_step.h"
+
+namespace game {
+
+namespace {
+
+using zrn::native_args::Int;
+using zrn::native_args::ResultFloat;
+using zrn::native_args::ResultInt;
+
+// The receiver's native object as the family's interface; null (after one
+// report line for the family) when the object has none.
+template <typename Interface>
+Interface* NativeOf(zrn::Instance* self, MissingStepNotice& notice) {
+  auto* const object = dynamic_cast<Interface*>(self);
+  if (object == nullptr) notice.Report();
+  return object;
+}
+
+MissingStepNotice transmitterNotice("World script transmitter natives (answered neutral)");
+MissingStepNotice magazineNotice("World script magazine natives (answered neutral)");
+MissingStepNotice weaponNotice("World script weapon natives (answered neutral)");
+MissingStepNotice radioNotice("World script radio natives (answered neutral)");
+MissingStepNotice broadcasterNotice("World script broadcaster natives (answered neutral)");
+
+TransmitterObject* Transmitter(zrn::Instance* self, zrn::Variable* result) {
+  TransmitterObject* const transmitter = NativeOf<TransmitterObject>(self, transmitterNotice);
+  if (transmitter == nullptr) StoreNeutral(result);
+  return transmitter;
+}
+
+void StepChannel(zrn::Instance* self, zrn::Variable* result, int32_t step, bool announce) {
+  TransmitterObject* const transmitter = Transmitter(self, result);
+  if (transmitter == nullptr) return;
+  StepTransmitterChannel(transmitter->Transmitter(), step);
+  transmitter->MarkTransmitterDirty();
+  if (announce) transmitter->AnnounceTransmitter();
+}
+
+}  // namespace
+
+float TransmitterChannelFrequency(int32_t channel) {
+  return kTransmitterChannelFrequencies[static_cast<uint32_t>(channel) & 7u];
+}
+
+void StepTransmitterChannel(TransmitterState& state, int32_t step) {
+  // Unsigned, so that stepping past either end of the index is defined.
+  state.channel = static_cast<int32_t>(static_cast<uint32_t>(state.channel) + static_cast<uint32_t>(step));
+  state.frequency = TransmitterChannelFrequency(state.channel);
+}
+
+void SetMagazineAmmo(MagazineObject& magazine, int32_t count, bool authoritative) {
+  if (!authoritative) return;
+  magazine.SetAmmoCount(count);
+  // The dedicated server is never a single-player game.
+  magazine.SendAmmoState();
+}
+
+void TuneRadio(RadioObject& radio, int32_t step) {
+  const int32_t stations = radio.StationCount();
+  if (stations <= 0) return;
+  int32_t station = radio.Station();
+  if (step > 0) {
+    station = station + 1 >= stations || station < 0 ? 0 : station + 1;
+  } else {
+    station = station <= 0 || station > stations ? stations - 1 : station - 1;
+  }
+  radio.TuneToStation(station);
+}
+
+void SwitchBroadcaster(BroadcasterObject& broadcaster, bool on, bool dedicatedServer) {
+  broadcaster.SetOn(on);
+  broadcaster.Announce();
+  if (on) return;
+  broadcaster.ClearSecondState();
+  if (!dedicatedServer) broadcaster.StopPlayback();
+}
+
+void ItemTransmitterSetNextChannel(zrn::Instance* self, void**, zrn::Variable* result) {
+  StepChannel(self, result, 1, false);
+}
+
+void ItemTransmitterSetPrevChannel(zrn::Instance* self, void**, zrn::Variable* result) {
+  StepChannel(self, result, -1, false);
+}
+
+void StaticTransmitterSetNextChannel(zrn::Instance* self, void**, zrn::Variable* result) {
+  StepChannel(self, result, 1, true);
+}
+
+void StaticTransmitterSetPrevChannel(zrn::Instance* self, void**, zrn::Variable* result) {
+  StepChannel(self, result, -1, true);
+}
+
+void TransmitterGetTunedFrequency(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result))
+    ResultFloat(result, transmitter->Transmitter().frequency);
+}
+
+void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result)) {
+    transmitter->Transmitter().broadcasting = Int(arguments, 0) != 0;
+    transmitter->MarkTransmitterDirty();
+  }
+}
+
+void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result)) {
+    transmitter->Transmitter().receiving = Int(arguments, 0) != 0;
+    transmitter->MarkTransmitterDirty();
+  }
+}
+
+void TransmitterIsBroadcasting(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result))
+    ResultBool(result, transmitter->Transmitter().broadcasting);
+}
+
+void TransmitterIsReceiving(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result))
+    ResultBool(result, transmitter->Transmitter().receiving);
+}
+
+void StaticTransmitterSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result)) {
+    transmitter->Transmitter().on = Int(arguments, 0) != 0;
+    transmitter->MarkTransmitterDirty();
+    transmitter->AnnounceTransmitter();
+  }
+}
+
+void StaticTransmitterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (TransmitterObject* const transmitter = Transmitter(self, result))
+    ResultBool(result, transmitter->Transmitter().on);
+}
+
+void MagazineGetAmmoCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  const MagazineObject* const magazine = NativeOf<MagazineObject>(self, magazineNotice);
+  ResultInt(result, magazine != nullptr ? magazine->AmmoCount() : 0);
+}
+
+void MagazineSetAmmoCount(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (MagazineObject* const magazine = NativeOf<MagazineObject>(self, magazineNotice))
+    SetMagazineAmmo(*magazine, Int(arguments, 0), GetNetworkManager().IsServer());
+}
+
+void WeaponGetMuzzlesCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  const WeaponObject* const weapon = NativeOf<WeaponObject>(self, weaponNotice);
+  ResultInt(result, weapon != nullptr ? weapon->MuzzlesCount() : 0);
+}
+
+void RadioTuneNext(zrn::Instance* self, void**, zrn::Variable*) {
+  if (RadioObject* const radio = NativeOf<RadioObject>(self, radioNotice)) TuneRadio(*radio, 1);
+}
+
+void RadioTunePrev(zrn::Instance* self, void**, zrn::Variable*) {
+  if (RadioObject* const radio = NativeOf<RadioObject>(self, radioNotice)) TuneRadio(*radio, -1);
+}
+
+void BroadcasterSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (BroadcasterObject* const broadcaster = NativeOf<BroadcasterObject>(self, broadcasterNotice))
+    SwitchBroadcaster(*broadcaster, Int(arguments, 0) != 0, DedicatedServerFlag);
+}
+
+void BroadcasterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
+  const BroadcasterObject* const broadcaster = NativeOf<BroadcasterObject>(self, broadcasterNotice);
+  ResultBool(result, broadcaster != nullptr && broadcaster->IsOn());
+}
+
+}  // namespace game

@@ -1,0 +1,159 @@
+// Arbitrary configuration text with "HitPoints", "DestructionEffects",
+// "Damage", "animateTextures" and "inventorySlot" through the model data of
+// a type bound to a small model (a visual level and a hit-points level
+// with the selections "engine", "wheel" and "hull"), then a few hits, a
+// repair and the effect evaluations of every text entry. Damage must stay
+// finite.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_array.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "entities/effect_variables.h"
+#include "entities/entity.h"
+#include "entities/proxy_types.h"
+#include "entities/vehicle_type_bank.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "models/lod_shape.h"
+#include "models/resolutions.h"
+#include "models/shape.h"
+#include "models/shape_bank.h"
+#include "objects/object_damage.h"
+
+namespace type_model_config_fuzz {
+
+namespace {
+
+constexpr const char* kModelName = "fuzz\\model.p3d";
+
+void AddPoints(Shape& level, const char* name, std::initializer_list<Vector3> points) {
+  std::vector<WeightedIndex> indices;
+  const UVPair scale = level.Data()->uv0.InitRange({0.0f, 0.0f}, {1.0f, 1.0f});
+  for (const Vector3& point : points) {
+    indices.push_back({static_cast<int16_t>(level.AppendVertex(point, {0.0f, 1.0f, 0.0f}, 0, scale, 0.0f, 0.0f)), 255});
+  }
+  level.AddNamedSel(NamedSelection(name, indices.data(), static_cast<int32_t>(indices.size()), nullptr, 0));
+}
+
+// Built once and entered in the shape bank under the name every fuzzed
+// class is given.
+LODShape& Model() {
+  static LODShape* const model = [] {
+    Ref<LODShape> made(new LODShape());
+    made->name = RString(kModelName);
+    Ref<Shape> visual(new Shape);
+    visual->EnsureData();
+    AddPoints(*visual, "body", {{-1, 0, -1}, {1, 1, 1}});
+    made->AddLevel(visual.Get(), 1.0f);
+    Ref<Shape> hits(new Shape);
+    hits->EnsureData();
+    AddPoints(*hits, "engine", {{0.9f, 0.5f, 0}, {1.1f, 0.5f, 0}});
+    AddPoints(*hits, "wheel", {{0, 0, 1}});
+    AddPoints(*hits, "hull", {{-1, 0, -1}, {-1, 1, 1}, {1, 0, 1}, {1, 1, -1}});
+    made->AddLevel(hits.Get(), resolution_codes::kHitpoints);
+    made->FindSpecialLevels();
+    made->CalculateMinMax(true);
+    made->bankName = InternedString(kModelName);
+    made->bankFlags = 2;
+    GShapeBank().Names().Add(made.Get());
+    made->AddRef();  // kept for the life of the process
+    return made.Get();
+  }();
+  return *model;
+}
+
+void RequireFinite(float value) {
+  if (!std::isfinite(value)) std::abort();
+}
+
+void EvaluateEntries(const ParamEntry& cls, const EffectVariables& set, int depth) {
+  if (depth > 4) return;
+  for (int i = 0; i < cls.GetEntryCount() && i < 64; ++i) {
+    const ParamEntryPtr entry = cls.GetEntryByIndex(i);
+    if (!entry) continue;
+    if (entry->IsClass()) {
+      EvaluateEntries(*entry, set, depth + 1);
+    } else {
+      (void)set.EvaluateEntry(*entry);
+      (void)set.EvaluateColor(*entry);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(type_model_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  if (size > (1u << 14)) return 0;
+  LODShape& model = Model();
+  ParamFile config("fuzz.cpp");
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+  if (config.ParseStream(in) != LSOK) return 0;
+  const ParamEntryPtr vehicles = config.FindEntryNoInheritance("CfgNonAIVehicles");
+  if (!vehicles || !vehicles->IsClass()) return 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < vehicles->GetEntryCount() && names.size() < 8; ++i) {
+    const ParamEntryPtr member = vehicles->GetEntryByIndex(i);
+    if (!member || !member->IsClass()) continue;
+    // Every class binds the small model; its simulation picks the type class.
+    member->DeleteMember("model");
+    member->Add("model", "fuzz\\model");
+    names.push_back(member->GetName().CStr());
+  }
+  VehicleTypeBank bank;
+  bank.SetConfig(&config);
+  for (const std::string& name : names) {
+    Ref<EntityType> type(bank.New(name.c_str()));
+    if (!type) continue;
+    type->AddShapeUse();
+    if (type->GetShape() == &model) {
+      for (int32_t level = 0; level < model.levelCount; ++level) {
+        type->DeinitLevel(level);
+        type->InitLevel(level);
+      }
+      {
+        Ref<Entity> entity(new Entity(nullptr, type.Get(), CreationRecord{}));
+        const Vector3 spots[] = {{1, 0.5f, 0}, {0, 0, 1}, {-3, 2, 0}};
+        const float radii[] = {1.0f, -4.0f, 0.0f};
+        for (int hit = 0; hit < 3; ++hit) {
+          DoDamageResult result;
+          const float share =
+              entity->DistributeHitPointDamage(result, spots[hit], 0.7f, radii[hit], nullptr, hit - 1);
+          RequireFinite(share);
+          result.damage = 0.7f * share;
+          (void)entity->DamageByComponent(result, 0, 0.5f);
+          entity->ApplyDamage(result, nullptr, RString(), false);
+          RequireFinite(entity->GetDamage());
+          for (const float value : entity->HitPoints()) RequireFinite(value);
+        }
+        for (int32_t i = 0; i < type->GetHitPointCount(); ++i) entity->ChangeHit(nullptr, i, 1.0f, true);
+        entity->AdjustDamage(0.5f);
+        entity->SetDamageValue(0.3f, true);
+        entity->ResetDamage();
+        for (const float value : entity->HitPoints()) RequireFinite(value);
+        entity->SetDelete();
+      }
+      type->DeinitShape();
+      type->InitShape();
+    }
+    for (int32_t slot = 0; slot < type->GetInventorySlotCount(); ++slot) (void)type->GetInventorySlot(slot);
+    if (const ParamEntryPtr cls = vehicles->FindEntry(name.c_str())) {
+      EvaluateEntries(*cls, EffectVariables(0, 1.0f), 0);
+      EvaluateEntries(*cls, EffectVariables(7, 0.5f), 0);
+    }
+    type->ReleaseShapeUse();
+  }
+  bank.Clear();
+  return 0;
+}
+
+}  // namespace type_model_config_fuzz

@@ -1,11 +1,13 @@
 #include "config/param_preprocess.h"
 
 #include "banks/bank.h"
+#include "banks/bank_registry.h"
 #include "banks/preprocessor/preprocessor_functions.h"
-#include "banks/streams/file_helpers.h"
 
 bool ConfigFileExists(const char* path) {
-  return FileExistsOnDisk(path);
+  // As the preprocessor finds it: a path below a mounted bank's prefix is
+  // that bank's entry, anything else a file on disk.
+  return FileExists(path);
 }
 
 bool PreprocessConfigFile(QOStream& out, const char* path) {

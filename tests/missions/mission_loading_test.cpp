@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/frame_functions.h"
+#include "banks/bank_registry.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
@@ -14,7 +15,9 @@
 #include "exprscript/game_var_space.h"
 #include "missions/mission_location.h"
 #include "missions/mission_world_progress.h"
+#include "missions/mission_list.h"
 #include "missions/scripted_mission.h"
+#include "tests/banks/bank_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "exprscript/game_namespace.h"
 #include "world/world.h"
@@ -139,6 +142,34 @@ TEST_F(MissionFolders, DescriptionIsReadFromTheSelectedFolderAndEmptiedByTheNext
   EXPECT_STREQ(name->GetValueText().CStr(), "Abc");
   ASSERT_TRUE(SelectMission("w", "other", kMultiplayerMissionsDirectory, false));
   EXPECT_FALSE(CurrentMissionDescription().FindEntry("onLoadName"));
+}
+
+// A mission received or installed as a bank is mounted below its folder's
+// name: its description and mission file are the bank's entries, as the
+// preprocessor that reads them finds them.
+TEST(MissionBank, TheMountedBanksDescriptionAndMissionFileAreRead) {
+  using namespace vorn::test;
+  const BankDataFolder folder;
+  folder.WriteBank("mpmissions/packed.w",
+                   ExtendedBank({}, {BankEntry("description.ext",
+                                               "onLoadName = \"Packed\";\n"
+                                               "class Header { gameType = \"CTI\"; };\n"),
+                                     BankEntry("mission.sqm", "briefingName = \"In a bank\";\n")}));
+  const Ref<QFBank> bank = folder.Open("mpmissions/packed.w");
+  ASSERT_TRUE(bank);
+  bank->SetPrefix(RString("mpmissions\\packed.w\\"));
+  AddBank(bank.Get());
+  UnloadMission();
+  ASSERT_TRUE(SelectMission("w", "packed", kMultiplayerMissionsDirectory, false));
+  const ParamEntryPtr name = CurrentMissionDescription().FindEntry("onLoadName");
+  EXPECT_TRUE(name && std::string(name->GetValueText().CStr()) == "Packed");
+  MissionList list;
+  AddMissionEntry("packed.w", "mpmissions\\packed.w", kConfiguredMissionPlacement, list, nullptr);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].gameType, "CTI");
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "In a bank");
+  UnloadMission();
+  RemoveBank(bank.Get());
 }
 
 TEST_F(MissionFolders, AFolderWithAScriptLoadsTheScriptedMission) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +141,27 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   // The demo mission was the one played: it never ended for another.
   EXPECT_EQ(text.find("The game is over."), std::string::npos) << text;
   EXPECT_EQ(text.find("Game restarted"), std::string::npos) << text;
+}
+
+// A mission script that asks the game to end stops the server, which ends
+// normally.
+TEST(MissionScriptsProcess, ExitGameEndsTheServerWithExitCodeZero) {
+  TempDir dir;
+  CopySample(dir);
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  text += "\ndiag_log \"Demo mission: exitGame\";\nexitGame;\n";
+  {
+    std::ofstream out(init, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(90));
+  ASSERT_TRUE(status.has_value()) << server.Output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << server.Output();
+  EXPECT_NE(TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("Demo mission: exitGame"),
+            std::string::npos);
 }
 
 }  // namespace

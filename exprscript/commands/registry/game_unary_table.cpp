@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/cinema_border_command.h"
 #include "exprscript/commands/handlers/config_commands.h"
+#include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
@@ -265,23 +266,23 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"onClientReady", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       StandIn<"onClientRespawn", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       // Diagnostics and system
-      StandIn<"requiredVersion", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"estimatedTimeLeft", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kDiagnosticsAndSystem),
+      Row(GameBool, "requiredVersion", &RequiredVersion, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "estimatedTimeLeft", &EstimatedTimeLeft, GameScalar, "number", unary::kDiagnosticsAndSystem),
       Row(GameBool, "serverCommand", &ServerCommand, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"serverCommandAvailable", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameBool, "serverCommandAvailable", &ServerCommandAvailable, GameString, "string", unary::kDiagnosticsAndSystem),
       StandIn<"activateAddons", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kDiagnosticsAndSystem),
       StandIn<"endDisconnectPlayer", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kDiagnosticsAndSystem),
-      StandIn<"zrnCPUProfFilter", Neutral::kNothing>(GameNothing, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "zrnCPUProfFilter", &ProfilerFilter, GameString, "string", unary::kDiagnosticsAndSystem),
       StandIn<"verifySignature", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"difficultyEnabled", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"copyToClipboard", Neutral::kNothing>(GameNothing, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"diag_log", Neutral::kNothing>(GameNothing, GameAny, "anything", unary::kDiagnosticsAndSystem),
-      StandIn<"err_log", Neutral::kNothing>(GameNothing, GameAny, "anything", unary::kDiagnosticsAndSystem),
-      StandIn<"admin_log", Neutral::kNothing>(GameNothing, GameAny, "anything", unary::kDiagnosticsAndSystem),
-      StandIn<"unlockAchievement", Neutral::kFalse>(GameBool, GameString, "string", unary::kDiagnosticsAndSystem),
-      StandIn<"setSystemOfUnits", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kDiagnosticsAndSystem),
-      StandIn<"setTimeForScripts", Neutral::kZero>(GameScalar, GameScalar, "number", unary::kDiagnosticsAndSystem),
-      StandIn<"sendAUMessage", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kDiagnosticsAndSystem),
+      Row(GameBool, "difficultyEnabled", &DifficultyEnabled, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "copyToClipboard", &CopyToClipboard, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "diag_log", &WriteDiagLog, GameAny, "anything", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "err_log", &WriteErrorLog, GameAny, "anything", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "admin_log", &WriteAdminLog, GameAny, "anything", unary::kDiagnosticsAndSystem),
+      Row(GameBool, "unlockAchievement", &UnlockAchievement, GameString, "string", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "setSystemOfUnits", &SetSystemOfUnits, GameScalar, "number", unary::kDiagnosticsAndSystem),
+      Row(GameScalar, "setTimeForScripts", &SetTimeForScripts, GameScalar, "number", unary::kDiagnosticsAndSystem),
+      Row(GameNothing, "sendAUMessage", &SendAUMessage, GameArray, "array", unary::kDiagnosticsAndSystem),
       // Storage and economy
       Row(GameArray, "areaFlags", &AreaFlags, GameObject, "object", unary::kStorageAndEconomy),
       Row(GameNothing, "dbInitEconomy", &InitEconomy, GameArray, "array", unary::kStorageAndEconomy),

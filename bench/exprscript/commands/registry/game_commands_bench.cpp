@@ -8,12 +8,20 @@
 // loops of 10^5 (format with two arguments, substr, strstr, strlen) beside
 // string.format, string.sub, string.find with plain matching and # in Lua
 // loops; strlen's loop is also the unary dispatch through the full table,
-// beside a Lua loop calling a C function.
+// beside a Lua loop calling a C function. (4) diag_log of a short text in
+// a script loop of 10^5 into a report file, beside a Lua loop writing the
+// same line with its line end through io.write to a file opened for
+// appending.
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <cstdio>
+#include <string>
+
+#include "app/frame_functions.h"
+#include "app/report_log.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "exprscript/commands/registry/script_command_registration.h"
@@ -241,5 +249,44 @@ void LuaCFunctionCall(benchmark::State& state) {
              "return r");
 }
 BENCHMARK(LuaCFunctionCall)->Unit(benchmark::kMillisecond);
+
+// The report file and the Lua file lie in the temporary folder.
+std::string ScratchFile(const char* name) {
+  return std::string("/tmp/vorn_bench_") + name;
+}
+
+void OursDiagLog(benchmark::State& state) {
+  const std::string path = ScratchFile("diag_log.RPT");
+  std::remove(path.c_str());
+  ReportFile report;
+  ZklFrameFunctions frame(report);
+  AppFrameFunctions* const previous = InstallFrameFunctions(&frame);
+  if (!frame.SetReportPath(path)) {
+    InstallFrameFunctions(previous);
+    state.SkipWithError("the report file did not open");
+    return;
+  }
+  {
+    ExpressionLoop loop("for \"_i\" from 1 to 100000 do {diag_log \"player joined\"}; 0");
+    for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  InstallFrameFunctions(previous);
+  report.Close();
+  std::remove(path.c_str());
+}
+BENCHMARK(OursDiagLog)->Unit(benchmark::kMillisecond);
+
+void LuaFileWrite(benchmark::State& state) {
+  const std::string path = ScratchFile("io_write.log");
+  std::remove(path.c_str());
+  const std::string program = "local f = io.open(\"" + path +
+                              "\", \"ab\")\nio.output(f)\nfor i = 1, 100000 do "
+                              "io.write(\"player joined\", \"\\r\\n\") end\nio.output():flush()\n"
+                              "io.output(io.stdout)\nf:close()\nreturn 0";
+  RunLuaLoop(state, program.c_str());
+  std::remove(path.c_str());
+}
+BENCHMARK(LuaFileWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,274 @@
+#include "exprscript/commands/handlers/diagnostics_commands.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <ctime>
+
+#include "app/admin_log.h"
+#include "app/app_flags.h"
+#include "app/difficulty.h"
+#include "banks/stringtable/string_ids.h"
+#include "banks/stringtable/stringtable_set.h"
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "world/world_frame_globals.h"
+#include "world/world_network.h"
+
+namespace {
+
+// The version this program reports and that requirements are measured
+// against.
+constexpr const char* kApplicationVersion = "0.62";
+constexpr const char* kProductName = "Vorn";
+constexpr int32_t kProductVersionNumber = 62;
+constexpr int32_t kProductBuildNumber = 142963;
+// What a process without a client component reports as the server's version.
+constexpr const char* kNoServerVersion = "0.00.000000";
+// Beyond this many seconds no end is estimated.
+constexpr float kLongestEstimate = 7200.0f;
+// The World's network mode, the mode the dedicated server always plays in.
+constexpr int32_t kNetworkGameMode = 0;
+
+// The setting of "systemOfUnits"; the game has no other reader of it.
+int32_t systemOfUnits = 0;
+
+int32_t WorldGameMode() {
+  return kNetworkGameMode;
+}
+
+NetworkServer* RunningServer() {
+  return dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+}
+
+GameValue CalendarArray(const std::tm& time) {
+  GameArrayType fields;
+  for (const int value :
+       {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min})
+    fields.Add(GameValue(static_cast<float>(value)));
+  return GameValue(fields);
+}
+
+// The localized text with its first "%s" replaced by the argument; the
+// text comes from data and is never used as a format.
+std::string WithArgument(const RString& text, const std::string& argument) {
+  std::string result = text.CStr();
+  const size_t marker = result.find("%s");
+  if (marker != std::string::npos) result.replace(marker, 2, argument);
+  return result;
+}
+
+// A text is written as it stands, any other value in its text form.
+RString LineOf(const GameValue& value) {
+  return value.GetType() == GameString ? value.GetString() : value.GetText();
+}
+
+}  // namespace
+
+GameValue WriteDiagLog(GameState*, const GameValue& value) {
+  const RString text = LineOf(value);
+  // A script's diagnostics line is written even while the logs are
+  // silenced, for this thread and this line only.
+  const ReportLinesWhileSilenced written;
+  LstF("%s", text.CStr());
+  return {};
+}
+
+GameValue WriteErrorLog(GameState*, const GameValue& value) {
+  ErrF("%s", LineOf(value).CStr());
+  return {};
+}
+
+GameValue WriteAdminLog(GameState*, const GameValue& value) {
+  if (AdminLogIsOpen()) AdminLogF("%s", LineOf(value).CStr());
+  return {};
+}
+
+GameValue ProductVersion(GameState*) {
+  GameArrayType version;
+  version.Add(GameValue(kProductName));
+  version.Add(GameValue(kProductName));
+  version.Add(GameValue(static_cast<float>(kProductVersionNumber)));
+  version.Add(GameValue(static_cast<float>(kProductBuildNumber)));
+  return GameValue(version);
+}
+
+GameValue ServerVersion(GameState*) {
+  // The dedicated server has no client component that received a version.
+  return GameValue(kNoServerVersion);
+}
+
+GameValue IsDedicated(GameState*) {
+  return GameValue(DedicatedServerFlag);
+}
+
+GameValue IsServer(GameState*) {
+  return GameValue(TheWorldNetwork().IsServer() || WorldGameMode() != kNetworkGameMode);
+}
+
+GameValue IsMultiplayer(GameState*) {
+  return GameValue(WorldGameMode() == kNetworkGameMode);
+}
+
+GameValue IsSGTicksEnabled(GameState*) {
+  return GameValue(TheWorldNetwork().HasServer());
+}
+
+GameValue ServerTime(GameState*) {
+  // Read from a client component, which the server has not.
+  return GameValue(0.0f);
+}
+
+GameValue EstimatedEndServerTime(GameState*) {
+  return GameValue(0.0f);
+}
+
+GameValue ServerMaxPlayers(GameState*) {
+  const NetworkServer* const server = RunningServer();
+  return GameValue(static_cast<float>(server != nullptr ? server->GetMaxPlayers() : 0));
+}
+
+GameValue FrameNumber(GameState*) {
+  return GameValue(static_cast<float>(TheWorldFrameGlobals().frameCounter));
+}
+
+GameValue TickTime(GameState*) {
+  const auto milliseconds = static_cast<uint32_t>(static_cast<uint64_t>(GetPerformanceTime(1000.0)));
+  return GameValue(static_cast<float>(milliseconds * 0.001));
+}
+
+GameValue LocalTimeNow(GameState*) {
+  std::tm time{};
+  if (!platform::LocalTime(std::time(nullptr), time)) return GameValue(GameArrayType());
+  return CalendarArray(time);
+}
+
+GameValue SystemTimeNow(GameState*) {
+  std::tm time{};
+  if (!platform::UniversalTime(std::time(nullptr), time)) return GameValue(GameArrayType());
+  return CalendarArray(time);
+}
+
+GameValue Language(GameState*) {
+  return GameValue(CurrentLanguage());
+}
+
+GameValue SystemOfUnits(GameState*) {
+  return GameValue(static_cast<float>(systemOfUnits));
+}
+
+GameValue SetSystemOfUnits(GameState*, const GameValue& units) {
+  systemOfUnits = RoundToInt(units.GetScalar());
+  return {};
+}
+
+GameValue SetTimeForScripts(GameState*, const GameValue& seconds) {
+  return GameValue(SetScriptBudget(seconds.GetScalar()));
+}
+
+GameValue ExitGame(GameState*) {
+  RequestServerStop();
+  return {};
+}
+
+GameValue ProfilerFilter(GameState*, const GameValue& text) {
+  ProfilerSetFilter(TheProfiler(), text.GetString().CStr());
+  return {};
+}
+
+int64_t EstimatedEndTime(Time now, float seconds) {
+  if (seconds > kLongestEstimate) return kNoEstimatedEnd;
+  return now.AddSeconds(seconds).Milliseconds();
+}
+
+GameValue EstimatedTimeLeft(GameState*, const GameValue& seconds) {
+  NetworkServer* const server = RunningServer();
+  if (server != nullptr) server->SetEstimatedTimeLeft(EstimatedEndTime(GlobalGameTime, seconds.GetScalar()));
+  return {};
+}
+
+GameValue DifficultyEnabled(GameState*, const GameValue& name) {
+  const RString text = name.GetString();
+  for (int index = 0; index < kDifficultyFlagCount; ++index) {
+    if (strcasecmp(text.CStr(), kDifficultyFlagNames[index]) == 0)
+      return GameValue(TheDifficultySettings().GetDifficultyFlag(index));
+  }
+  return GameValue(false);
+}
+
+int32_t VersionNumber(const std::string& text) {
+  // Saturates instead of overflowing on a long run of digits.
+  constexpr int64_t kLimit = INT32_MAX;
+  int64_t whole = 0;
+  size_t at = 0;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    whole = std::min<int64_t>(whole * 10 + (text[at] - '0'), kLimit);
+    ++at;
+  }
+  int64_t number = std::min<int64_t>(whole * 1000, kLimit);
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    for (int weight = 100; weight >= 1 && at < text.size() &&
+                           std::isdigit(static_cast<unsigned char>(text[at]));
+         weight /= 10, ++at)
+      number = std::min<int64_t>(number + weight * (text[at] - '0'), kLimit);
+  }
+  return static_cast<int32_t>(number);
+}
+
+GameValue RequiredVersion(GameState*, const GameValue& version) {
+  const std::string required = version.GetString().CStr();
+  if (VersionNumber(kApplicationVersion) >= VersionNumber(required)) return GameValue(true);
+  const RString localized = LocalizeString(STR_MSG_MISSION_VERSION);
+  const std::string message =
+      localized.IsEmpty() ? "A newer version of the game is required: " + required
+                          : WithArgument(localized, required);
+  WarningMessageF("%s", message.c_str());
+  return GameValue(false);
+}
+
+GameValue UnlockAchievement(GameState*, const GameValue& name) {
+  const ParamEntryPtr achievements = GlobalConfig().FindEntry("CfgAchievements");
+  const ParamClass* const classes = achievements ? achievements->GetClassInterface() : nullptr;
+  if (classes == nullptr) return GameValue(false);
+  const ParamEntryPtr entry = classes->FindEntry(name.GetString().CStr());
+  // The dedicated server has no platform to record the achievement with.
+  return GameValue(entry && entry->IsClass());
+}
+
+GameValue CopyToClipboard(GameState*, const GameValue& text) {
+  if (!TheWorldNetwork().HasServer() && WorldGameMode() == kNetworkGameMode) return {};
+  const RString value = text.GetString();
+  std::string_view kept(value.CStr());
+  // The clipboard is the process's own here: a script cannot make it hold
+  // more than this.
+  if (kept.size() > kClipboardLimit) kept = kept.substr(0, kClipboardLimit);
+  platform::SetClipboardText(kept);
+  return {};
+}
+
+GameValue CopyFromClipboard(GameState*) {
+  if (WorldGameMode() == kNetworkGameMode) return GameValue("");
+  return GameValue(platform::ClipboardText().c_str());
+}
+
+GameValue ServerCommandAvailable(GameState*, const GameValue&) {
+  return GameValue(false);
+}
+
+GameValue SendAUMessage(GameState*, const GameValue& message) {
+  if (message.GetArray().Size() != 2) return GameValue(0.0f);
+  // Sent by a client component, which the server has not.
+  return {};
+}

@@ -2,7 +2,7 @@
 // it first, and its start scripts run in their order: the function
 // library's init script with the World's mission start, then the
 // mission's "init.sqf" and "init.c", whose line comes a second later.
-// "init.sqf" starts the economy offline, which opens the server to players
+// An "init.sqf" that starts the economy offline opens the server to players
 // and does not wake the freeze watchdog. A headless client then plays the
 // demo mission, with its header and parameters as the mission set them.
 
@@ -34,9 +34,18 @@ uint16_t DemoRunPort() {
   return static_cast<uint16_t>(26000 + (::getpid() % 1500) * 24);
 }
 
+// Adds script lines to the end of the copied demo mission's "init.sqf".
+void AppendToDemoInit(const TempDir& dir, const std::string& lines) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  const std::string text = TempDir::Read(init) + "\n" + lines;
+  std::ofstream out(init, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
 TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   TempDir dir;
   CopySample(dir);
+  AppendToDemoInit(dir, "dbInitEconomy [true];\n");
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
@@ -148,13 +157,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
 TEST(MissionScriptsProcess, ExitGameEndsTheServerWithExitCodeZero) {
   TempDir dir;
   CopySample(dir);
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  std::string text = TempDir::Read(init);
-  text += "\ndiag_log \"Demo mission: exitGame\";\nexitGame;\n";
-  {
-    std::ofstream out(init, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
+  AppendToDemoInit(dir, "diag_log \"Demo mission: exitGame\";\nexitGame;\n");
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   const std::optional<int> status = server.WaitForExit(std::chrono::seconds(90));

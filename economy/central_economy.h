@@ -135,6 +135,10 @@ class CentralEconomy final : public ICentralEconomy {
   void CollectLootClasses(const LootClassFilter& filter, std::vector<WRClass*>& out) const;
   // Writes cfgSpawnableTypes.xml of the mission folder from the classes.
   bool ExportSpawnableTypes();
+  // The proxy type census around the settings' centre (the whole world
+  // square when it and the radius are 0): every building of a loot group's
+  // type registers its loot positions. False when skipped.
+  bool ExportTypes();
   // One report-log line per class: "%03d %s".
   void ListClasses() const;
 

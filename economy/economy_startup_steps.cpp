@@ -6,10 +6,6 @@
 #include "world/missing_step.h"
 
 namespace {
-MissingStepNotice lootSpawnsNotice("Read the loot spawn definitions");
-MissingStepNotice proxyNotice("Read and write the proxy export file");
-MissingStepNotice registerNotice("Register the building classes of the loot spawns");
-MissingStepNotice areaTypesNotice("Export the spawnable types of the world area");
 MissingStepNotice statisticsNotice("Read the class statistics");
 MissingStepNotice eventFileNotice("Read the dynamic events state file");
 MissingStepNotice spawnersNotice("Initialise the dynamic events' spawners");
@@ -20,32 +16,26 @@ MissingStepNotice autotestNotice("Run the economy's autotests");
 MissingStepNotice cleanupNotice("Remove objects outside the map and damaged ones");
 }  // namespace
 
-bool IEconomyStartupSteps::HasLootSpawns(CentralEconomy&) {
-  return false;
+bool IEconomyStartupSteps::HasLootSpawns(CentralEconomy& economy) {
+  return economy.Loot().SpawnsLoaded();
 }
-bool IEconomyStartupSteps::LoadLootSpawnsXml(CentralEconomy&) {
-  lootSpawnsNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadLootSpawnsXml(CentralEconomy& economy) {
+  return economy.Loot().LoadLootSpawnsXml();
 }
-bool IEconomyStartupSteps::LoadLootSpawnsConfig(CentralEconomy&) {
-  lootSpawnsNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadLootSpawnsConfig(CentralEconomy& economy) {
+  return economy.Loot().LoadLootSpawnsConfig();
 }
-bool IEconomyStartupSteps::LoadProxyFile(CentralEconomy&) {
-  proxyNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadProxyFile(CentralEconomy& economy) {
+  return economy.Loot().LoadProxyFile();
 }
-bool IEconomyStartupSteps::RegisterLootSpawns(CentralEconomy&) {
-  registerNotice.Report();
-  return false;
+bool IEconomyStartupSteps::RegisterLootSpawns(CentralEconomy& economy) {
+  return economy.Loot().LoadLootSpawns();
 }
-bool IEconomyStartupSteps::ExportAreaSpawnableTypes(CentralEconomy&) {
-  areaTypesNotice.Report();
-  return false;
+bool IEconomyStartupSteps::ExportAreaSpawnableTypes(CentralEconomy& economy) {
+  return economy.ExportTypes();
 }
 bool IEconomyStartupSteps::ExportProxyFile(CentralEconomy&) {
-  proxyNotice.Report();
-  return false;
+  return WRLoot::ExportProxies();
 }
 bool IEconomyStartupSteps::LoadStatistics(CentralEconomy&) {
   statisticsNotice.Report();
@@ -75,14 +65,14 @@ void IEconomyStartupSteps::ShuffleEventPositions(CentralEconomy&) {
 void IEconomyStartupSteps::DumpEvents(CentralEconomy& economy) {
   economy.Events().LogTypes();
 }
-void IEconomyStartupSteps::BindDefinitions(CentralEconomy&) {
-  definitionsNotice.Report();
+void IEconomyStartupSteps::BindDefinitions(CentralEconomy& economy) {
+  economy.Loot().BindDefinitions();
 }
-void IEconomyStartupSteps::CollectDefinitionStatistics(CentralEconomy&) {
-  definitionsNotice.Report();
+void IEconomyStartupSteps::CollectDefinitionStatistics(CentralEconomy& economy) {
+  economy.Loot().CollectDefinitionStatistics();
 }
-void IEconomyStartupSteps::LinkGroups(CentralEconomy&) {
-  definitionsNotice.Report();
+void IEconomyStartupSteps::LinkGroups(CentralEconomy& economy) {
+  economy.Loot().LinkGroups();
 }
 void IEconomyStartupSteps::OnLootInit(CentralEconomy&) {
   definitionsNotice.Report();

@@ -10,6 +10,7 @@ MissingStepNotice sizeNotice("Give the economy the world size");
 MissingStepNotice entitiesNotice("Walk the world's entities for the economy");
 MissingStepNotice landscapeNotice("Walk the landscape's objects for the economy");
 MissingStepNotice cellsNotice("Walk the object grid cells for the economy");
+MissingStepNotice typeBankNotice("Find an entity type for the economy");
 MissingStepNotice factsNotice("Tell the economy of an entity");
 MissingStepNotice contentsNotice("Walk an entity's contents for the economy");
 MissingStepNotice kindNotice("Test an object's class for the economy");
@@ -34,8 +35,20 @@ void IEconomyWorld::VisitLandscapeObjects(EconomyEntityVisitor&) {
   landscapeNotice.Report();
 }
 
-void IEconomyWorld::VisitCellObjects(EconomyEntityVisitor&) {
+EconomyCellRange IEconomyWorld::CellsCovering(const Vector3&, float) const {
   cellsNotice.Report();
+  return {};
+}
+
+void IEconomyWorld::VisitCellObjects(int32_t, int32_t, EconomyEntityVisitor&) {
+  cellsNotice.Report();
+}
+
+void IEconomyWorld::ReleaseCellObjects() {}
+
+bool IEconomyWorld::HasEntityType(std::string_view) const {
+  typeBankNotice.Report();
+  return false;
 }
 
 EconomyEntityFacts IEconomyWorld::Facts(const Entity&) const {

@@ -56,6 +56,15 @@ struct EconomyWorldDate {
   int32_t minute = 0;
 };
 
+// Cells of the landscape's object grid, both bounds included; none when a
+// last lies below its first.
+struct EconomyCellRange {
+  int32_t firstX = 0;
+  int32_t lastX = -1;
+  int32_t firstZ = 0;
+  int32_t lastZ = -1;
+};
+
 class IEconomyWorld {
  public:
   // The notification lists' callbacks.
@@ -70,8 +79,15 @@ class IEconomyWorld {
   virtual void VisitEntities(EconomyEntityVisitor& visitor);
   // Every static object of the landscape.
   virtual void VisitLandscapeObjects(EconomyEntityVisitor& visitor);
-  // The objects of the landscape's object grid cells, for the census.
-  virtual void VisitCellObjects(EconomyEntityVisitor& visitor);
+  // The census's walk of the landscape's object grid: the cells that cover
+  // a circle, the objects of one cell (its list loaded for it), and the
+  // release of the lists loaded so far with the forced free-on-demand pass
+  // after them.
+  virtual EconomyCellRange CellsCovering(const Vector3& centre, float radius) const;
+  virtual void VisitCellObjects(int32_t x, int32_t z, EconomyEntityVisitor& visitor);
+  virtual void ReleaseCellObjects();
+  // Whether the type bank has an entity type of that name.
+  virtual bool HasEntityType(std::string_view name) const;
   virtual EconomyEntityFacts Facts(const Entity& entity) const;
   // The configuration type name of an entity with an inventory (an
   // EntityAI); empty for any other entity. The text lives as long as the

@@ -114,7 +114,7 @@ class WRLoot {
   // The loot spawns configuration.
   bool LoadLootSpawnsXml();
   // Reads the configuration's root element (for tests and the fuzzer).
-  bool LoadLootSpawnsXmlText(std::string_view text, CentralEconomy& economy);
+  bool LoadLootSpawnsXmlText(std::string_view text, WRNameTable& categories, WRNameTable& tags);
   bool LoadLootSpawnsConfig(CentralEconomy& economy, const ParamClass& config, bool writeXml);
   bool LoadLootSpawnsConfig();
   bool LoadLootSpawns(const ParamClass& config);

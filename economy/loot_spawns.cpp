@@ -42,7 +42,8 @@ const char* NameAttribute(const TiXmlElement& element) {
 // Fills the lists of the definitions as both forms do.
 class SpawnsFiller {
  public:
-  SpawnsFiller(WRLoot& loot, CentralEconomy& economy) : loot_(loot), economy_(economy) {}
+  SpawnsFiller(WRLoot& loot, WRNameTable& categories, WRNameTable& tags)
+      : loot_(loot), categories_(categories), tags_(tags) {}
 
   void AddLocation(WRLoot_ContainerDef& container, std::string_view name, int32_t count) {
     auto location = std::make_unique<WRLoot_Location>();
@@ -53,19 +54,20 @@ class SpawnsFiller {
     container.locations.push_back(std::move(location));
   }
   void AddCategory(WRLoot_GroupDef& group, WRLoot_ContainerDef& container, std::string_view name) {
-    const int32_t index = economy_.CategoryNames().FindOrAddIndex(name);
+    const int32_t index = categories_.FindOrAddIndex(name);
     group.categoryRange.Widen(index);
     container.AddCategory(index);
   }
   void AddTag(WRLoot_GroupDef& group, WRLoot_ContainerDef& container, std::string_view name) {
-    const int32_t index = economy_.TagNames().FindOrAddIndex(name);
+    const int32_t index = tags_.FindOrAddIndex(name);
     group.tagRange.Widen(index);
     container.AddTag(index);
   }
 
  private:
   WRLoot& loot_;
-  CentralEconomy& economy_;
+  WRNameTable& categories_;
+  WRNameTable& tags_;
 };
 
 WRLoot_ContainerDef& AddContainerDef(WRLoot_GroupDef& group, std::string name, int32_t lootmax) {
@@ -76,8 +78,8 @@ WRLoot_ContainerDef& AddContainerDef(WRLoot_GroupDef& group, std::string name, i
   return *group.containers.back();
 }
 
-void ReadXmlGroups(const TiXmlElement& root, WRLoot& loot, CentralEconomy& economy) {
-  SpawnsFiller filler(loot, economy);
+void ReadXmlGroups(const TiXmlElement& root, WRLoot& loot, WRNameTable& categories, WRNameTable& tags) {
+  SpawnsFiller filler(loot, categories, tags);
   const TiXmlElement* const defaults = root.FirstChildElement("default");
   const int32_t groupLootmax = ReadAttributeInt(defaults, "grouplootmax", kDefaultGroupLootmax);
   const int32_t containerLootmax = ReadAttributeInt(defaults, "containerlootmax", kDefaultContainerLootmax);
@@ -283,14 +285,14 @@ bool WriteLootSpawnsXml(const WRLoot& loot, CentralEconomy& economy) {
 
 }  // namespace
 
-bool WRLoot::LoadLootSpawnsXmlText(std::string_view text, CentralEconomy& economy) {
+bool WRLoot::LoadLootSpawnsXmlText(std::string_view text, WRNameTable& categories, WRNameTable& tags) {
   TiXmlDocument document;
   const TiXmlElement* const root = ParseXmlRoot(document, std::string(text));
   if (root == nullptr) {
     WarnSpawnsFileUnread();
     return false;
   }
-  ReadXmlGroups(*root, *this, economy);
+  ReadXmlGroups(*root, *this, categories, tags);
   spawnsLoaded_ = true;
   return true;
 }
@@ -305,7 +307,7 @@ bool WRLoot::LoadLootSpawnsXml() {
     WarnSpawnsFileUnread();
     return false;
   }
-  ReadXmlGroups(*root, *this, *economy);
+  ReadXmlGroups(*root, *this, economy->CategoryNames(), economy->TagNames());
   spawnsLoaded_ = true;
   return true;
 }
@@ -317,7 +319,7 @@ bool WRLoot::LoadLootSpawnsConfig(CentralEconomy& economy, const ParamClass& con
     LstF("!!! Failed to load \"%s\" - No loot can be spawned.", kLootSpawnsClass);
     return false;
   }
-  SpawnsFiller filler(*this, economy);
+  SpawnsFiller filler(*this, economy.CategoryNames(), economy.TagNames());
   for (int i = 0; i < spawnsClass->GetEntryCount(); ++i) {
     const ParamClass* const groupClass = ClassOf(spawnsClass->GetEntryByIndex(i));
     if (groupClass == nullptr) continue;

@@ -46,7 +46,7 @@ class LootSpawnsTest : public StorageFolderFixture {
 TEST_F(LootSpawnsTest, TheXmlFormFillsDefinitionsLocationsCategoriesAndTags) {
   CentralEconomy& economy = Economy();
   WRLoot& loot = economy.Loot();
-  ASSERT_TRUE(loot.LoadLootSpawnsXmlText(kSpawnsXml, economy));
+  ASSERT_TRUE(loot.LoadLootSpawnsXmlText(kSpawnsXml, economy.CategoryNames(), economy.TagNames()));
   EXPECT_TRUE(loot.SpawnsLoaded());
   ASSERT_EQ(loot.GroupDefs().size(), 2u);  // the nameless group is skipped
   const WRLoot_GroupDef& house = *loot.GroupDefs()[0];
@@ -171,7 +171,7 @@ TEST_F(LootSpawnsTest, TheConfigurationFormIsWrittenAsTheXmlFormWhenAsked) {
 
   // Read back, the XML form gives the same definitions.
   WRLoot again(1000.0f);
-  ASSERT_TRUE(again.LoadLootSpawnsXmlText(written, economy));
+  ASSERT_TRUE(again.LoadLootSpawnsXmlText(written, economy.CategoryNames(), economy.TagNames()));
   ASSERT_EQ(again.GroupDefs().size(), 3u);
   EXPECT_EQ(again.GroupDefs()[1]->containers[0]->lootmax, 3);
   EXPECT_EQ(again.GroupDefs()[1]->containers[0]->locations.size(), 2u);

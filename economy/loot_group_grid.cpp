@@ -16,9 +16,13 @@ float Slack(float centre, float radius) {
   return 1e-3f + 1e-5f * (std::fabs(centre) + radius);
 }
 
-bool Finite(const WRLoot_Group& group) {
-  return std::isfinite(group.position.x) && std::isfinite(group.position.z) &&
-         std::isfinite(group.radius) && group.radius >= 0.0f;
+// Places beyond this are on no map; such groups (and those whose place is
+// not a number) are kept apart, so the grid's extent stays finite.
+constexpr float kFarthestPlace = 1e7f;
+
+bool OnTheGrid(const WRLoot_Group& group) {
+  return std::fabs(group.position.x) <= kFarthestPlace && std::fabs(group.position.z) <= kFarthestPlace &&
+         group.radius >= 0.0f && group.radius <= kFarthestPlace;
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ void LootGroupGrid::Build(const std::vector<std::unique_ptr<WRLoot_Group>>& grou
   double diameters = 0.0;
   size_t finite = 0;
   for (const auto& group : groups) {
-    if (!Finite(*group)) continue;
+    if (!OnTheGrid(*group)) continue;
     const float reach = group->radius + Slack(group->position.x, group->radius);
     const float lowX = group->position.x - reach, highX = group->position.x + reach;
     const float lowZ = group->position.z - reach, highZ = group->position.z + reach;
@@ -77,13 +81,16 @@ void LootGroupGrid::Build(const std::vector<std::unique_ptr<WRLoot_Group>>& grou
   cellSize_ = static_cast<float>(std::max({diameters / static_cast<double>(finite), byCount, 1e-2}));
   originX_ = minX;
   originZ_ = minZ;
-  cellsX_ = static_cast<int32_t>(std::min(extentX / cellSize_ + 1.0, 1e6));
-  cellsZ_ = static_cast<int32_t>(std::min(extentZ / cellSize_ + 1.0, 1e6));
+  // A long thin map keeps at most this many cells a side; the last cell of
+  // a side then takes what lies beyond, for listing and look-up alike.
+  constexpr double kMaxCellsPerSide = 4096.0;
+  cellsX_ = static_cast<int32_t>(std::min(extentX / cellSize_ + 1.0, kMaxCellsPerSide));
+  cellsZ_ = static_cast<int32_t>(std::min(extentZ / cellSize_ + 1.0, kMaxCellsPerSide));
 
   cellStart_.assign(static_cast<size_t>(cellsX_) * static_cast<size_t>(cellsZ_) + 1, 0);
   for (uint32_t i = 0; i < groupCount_; ++i) {
     const WRLoot_Group& group = *groups[i];
-    if (!Finite(group)) {
+    if (!OnTheGrid(group)) {
       apart_[i] = 1;
       apartList_.push_back(i);
       continue;

@@ -241,6 +241,8 @@ void FillSyntheticMap(WRLoot& loot, uint32_t seed, int count) {
     const float villageZ = std::floor(place(random) / 600.0f) * 600.0f;
     group->position = {villageX + size(random) * 10.0f, height(random), villageZ + size(random) * 10.0f};
     group->radius = i % 997 == 0 ? 900.0f : size(random);  // a few huge ones
+    if (i == 5000) group->position.x = 3e38f;                // one far off any map
+    if (i == 7000) group->radius = std::nanf("");
     group->height = size(random);
     loot.AddStaticGroup(std::move(group));
   }

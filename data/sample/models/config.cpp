@@ -8,3 +8,27 @@ class CfgPatches
 		requiredAddons[] = {};
 	};
 };
+
+// Where loot may lie in the sample buildings: the points of the small
+// house's floor and the proxies on its shelf.
+class cfgLootSpawns
+{
+	class Land_house_small
+	{
+		lootMax = 4;
+		class Spawns
+		{
+			class Floor
+			{
+				lootMax = 2;
+				locations[] = {{"loot_floor", 2}};
+				lootCategory[] = {"tools"};
+			};
+			class Shelf
+			{
+				locations[] = {{"loot_shelf", 1}};
+				lootCategory[] = {"food", "tools"};
+			};
+		};
+	};
+};

@@ -83,6 +83,8 @@ VehicleTypeBank::~VehicleTypeBank() {
   });
   map_.Clear();
   for (EntityType* const type : unreferenced) delete type;
+  // The parent types those held went to the cache as they were let go.
+  ReleaseCache();
   for (TListBidirHead& list : lists_) list.Forget();
   for (ParamEntryPtr& root : roots_) root.Free();
   map_.Clear();

@@ -242,6 +242,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The world file kept open for the cells read on first use; null before
   // a load.
   QIStream* WorldFile() const { return _worldFile.get(); }
+  // The name of the world file last asked for; empty before a load.
+  const std::string& WorldFileName() const { return _worldName; }
   // What the cache calls when its use of a list ends.
   void CachedObjectListLeft(ObjectListFull& list, int x, int z, bool unloaded);
   void CachedMapObjectListLeft(int x, int z, bool unloaded);

@@ -29,10 +29,6 @@ namespace {
 
 World* processWorld = nullptr;
 
-constexpr float DegreesToRadians(float degrees) {
-  return degrees * std::numbers::pi_v<float> / 180.0f;
-}
-
 // A line script or state machine as the scheduler runs it, through the
 // steps the script layer installed.
 class LineScriptTask final : public ScheduledTask {
@@ -113,8 +109,6 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
       engine_(engine),
       landscape_(ServerLandscape()),
       scripts_(scriptClock),
-      latitude_(-DegreesToRadians(40.0f)),
-      longitude_(DegreesToRadians(15.0f)),
       startUp_(startUp) {
   if (processWorld == nullptr) {
     processWorld = this;

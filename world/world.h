@@ -21,12 +21,19 @@
 #include "core/time.h"
 #include "exprscript/script_scheduler.h"
 #include "objects/object_link.h"
+#include "src/physics/physics_material.h"
 #include "src/script/vm/script_types.h"
+#include "world/airports.h"
 #include "world/bank_check_queue.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
+#include "world/marked_targets.h"
+#include "world/vehicle_categories.h"
 #include "world/world_mission.h"
 #include "world/world_scripts.h"
+#include "world/world_settings.h"
+#include "world/world_setup_services.h"
+#include "world/world_sounds.h"
 
 class Engine;
 class Entity;
@@ -271,15 +278,23 @@ class World : public zrn::Instance {
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
 
-  // The start-up's steps on the World. The physics definitions answer
-  // nothing, so that missing files never stop the start.
+  // The start-up's steps on the World. Missing physics definitions are
+  // reported and never stop the start.
   void LoadPhysics(bool skipRagdolls);
+  // The physics materials, the surfaces' physics materials and, unless
+  // skipped, the ragdolls, from the physics manager.
+  void LoadPhysicsDefinitions(bool skipRagdolls);
+  const zrn::PhysicsMaterial* DefaultSurfaceMaterial() const { return defaultSurfaceMaterial_.Get(); }
   // The switches of the start-up options.
   void InitMissionState(bool flag, bool preloadVehicles, bool useNavMesh);
   bool PreloadsVehicles() const { return preloadVehicles_; }
   bool UsesNavMesh() const { return useNavMesh_; }
-  // The default world of "CfgWorlds" with its sky, actions and sounds.
+  // The World's start-up (InitWorldData) and the set-up on the landscape
+  // made at start-up (InitLandscape).
   void SetupOnLandscape();
+  // The flags, the path graph, the AI's game play and parameters, the
+  // vehicle categories (and the preload list) and the marked targets.
+  void InitWorldData(bool preloadVehicles, bool useNavMesh, bool aiGameplayFlag);
   void OpenMission(const RString& name, const RString& text);
   const RString& OpenedMission() const { return openedMission_; }
 
@@ -287,6 +302,53 @@ class World : public zrn::Instance {
   // is cleaned up, the game mode goes back to the single-player one, and
   // without a landscape nothing more happens.
   void SwitchLandscape(const char* worldName);
+  // Counts the switches that reached a landscape; every eleventh from a
+  // deep one is deep again.
+  int32_t WorldSwitchCount() const { return worldSwitchCount_; }
+  bool LastSwitchDeep() const { return lastSwitchDeep_; }
+  // The world's settings: globe position, elevation offset, map grid and
+  // lighting.
+  void ApplyWorldSettings(const ParamEntry& worldClass);
+  const WorldGeography& Geography() const { return geography_; }
+  const GridInfo* FindGridInfo(float zoom) const { return geography_.FindGridInfo(zoom); }
+  // The World set up for the landscape just loaded: date, weather and
+  // airports of the world class named by the game globals, then the sky,
+  // actions, sounds, post-process effects and the in-game interface.
+  void InitLandscape(Landscape* landscape);
+  void InitDateFromWorldClass(const ParamEntry& worldClass);
+  void InitDefaultDate();
+  // What a switch to the world already loaded redoes.
+  void ReloadWorldSounds();
+  int32_t InitLandscapeCount() const { return initLandscapeCount_; }
+  EnvSoundManager* GetEnvSoundManager() const { return envSoundManager_.get(); }
+  BulletSoundManager* GetBulletSoundManager() const { return bulletSoundManager_.get(); }
+  InGameUI* GetInGameUI() const { return inGameUI_.get(); }
+
+  // --- the world data loaded beside the landscape ---
+  void InitVehicleTypes(bool showProgress, bool preload);
+  const VehicleCategories& Categories() const { return vehicleCategories_; }
+  void LoadMarkedTargets();
+  int FindMarkedTarget(const ObjectType* type) const { return markedTargets_.Find(type); }
+  float GetMarkedTargetImportance(const ObjectType* type) const { return markedTargets_.Importance(type); }
+  const MarkedTargets& GetMarkedTargets() const { return markedTargets_; }
+  // One airport from its class, heights from the World's landscape.
+  void LoadAirport(Airport& airport, const ParamEntry& airportClass) const;
+  AirportList& Airports() { return airports_; }
+  const AirportList& Airports() const { return airports_; }
+  int ChooseAirport(const Vector3& position, const Vector3& heading, int32_t side, bool allowShort,
+                    int preferred) const {
+    return airports_.ChooseAirport(position, heading, side, allowShort, preferred);
+  }
+  int FindNearestRunway(const Vector3& point, int& nearIndex) const {
+    return airports_.FindNearestRunway(point, nearIndex);
+  }
+  int32_t GetAirportSide(int index) const { return airports_.GetAirportSide(index); }
+  void SetAirportSide(int index, int32_t side) { airports_.SetAirportSide(index, side); }
+  // Ensures the navigation mesh and loads the world's once per name;
+  // always true.
+  bool LoadNavMesh(const ParamEntry& worldClass);
+  const RString& NavMeshName() const { return navMeshName_; }
+  void RegenerateNavMeshTiles();
   // Starts the mission on the loaded world; true when it started cleanly.
   bool StartMission(IMission& mission);
   // Whether the world's loading has finished, and whether the running
@@ -475,8 +537,8 @@ class World : public zrn::Instance {
   GameDataNamespace* MissionNamespace() const { return missionNamespace_.Get(); }
   GameDataNamespace* ProfileNamespace() const { return profileNamespace_.Get(); }
   GameDataNamespace* CharacterNamespace() const { return characterNamespace_.Get(); }
-  float Latitude() const { return latitude_; }
-  float Longitude() const { return longitude_; }
+  float Latitude() const { return geography_.latitude; }
+  float Longitude() const { return geography_.longitude; }
   const WorldRectangle& WatchRectangle() const { return watch_; }
   const WorldRectangle& CompassRectangle() const { return compass_; }
 
@@ -576,8 +638,21 @@ class World : public zrn::Instance {
   // Not owned; the entity layer's links take their place.
   Entity* playerOn_ = nullptr;
   Entity* realPlayer_ = nullptr;
-  float latitude_;
-  float longitude_;
+  WorldGeography geography_;
+  AirportList airports_;
+  VehicleCategories vehicleCategories_;
+  MarkedTargets markedTargets_;
+  int32_t worldSwitchCount_ = 0;
+  bool lastSwitchDeep_ = false;
+  int32_t initLandscapeCount_ = 0;
+  RString navMeshName_;
+  std::unique_ptr<EnvSoundManager> envSoundManager_;
+  std::unique_ptr<BulletSoundManager> bulletSoundManager_;
+  std::unique_ptr<InGameUI> inGameUI_;
+  Ref<zrn::PhysicsMaterial> defaultSurfaceMaterial_;
+  float eyeAccom_ = 1.0f;
+  // Below 0: automatic adaptation.
+  float customEyeAccom_ = -1.0f;
   bool playerSuspended_ = false;
   bool startUp_;
   bool uiOff_ = false;

@@ -8,6 +8,8 @@
 
 class Entity;
 
+class ParamEntry;
+
 class WorldAI {
  public:
   virtual ~WorldAI() = default;
@@ -22,6 +24,18 @@ class WorldAI {
   virtual void SimulatePathGraph(float deltaT) {}
   // Whether the person has an AI unit that is not dead.
   virtual bool HasLivingUnit(Entity&) { return false; }
+  // The game's AI game-play module (with `clearFlag` one of its flags
+  // cleared) and the AI parameters of the class (null: none).
+  virtual void CreateGameplay(bool clearFlag) {}
+  virtual void LoadParameters(const ParamEntry* parameters) {}
+  // The per-world state dropped before a new world's is made.
+  virtual void DestroyWorldState() {}
+  // The spawner configuration of the world class.
+  virtual void SetSpawnerConfig(const ParamEntry& worldClass) {}
+  // The world's navigation mesh is the AI's.
+  virtual void UseNavMesh() {}
+  // The spatial map over the terrain's extent (metres) in cells of this size.
+  virtual void RebuildSpatialMap(float cellSize, float extent) {}
   virtual bool HasRemoteLink() { return false; }
   virtual void PollRemoteLink() {}
 };

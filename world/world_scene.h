@@ -22,6 +22,8 @@ struct SceneViewSettings {
   float fogDistance = 1.0e10f;
 };
 
+class ParamEntry;
+
 class WorldScene {
  public:
   virtual ~WorldScene() = default;
@@ -29,6 +31,8 @@ class WorldScene {
   virtual void LoadCoreData(const char* skyTexture, const char* skyTextureReflected) {}
   // The scene's per-frame draw lists and light lists emptied.
   virtual void Reset() {}
+  // The world class's "Lighting" class (null: none) as the lighting table.
+  virtual void SetLightingTable(const ParamEntry* lighting) {}
   // The scene and the landscape's content cleared.
   virtual void Clear() {}
   virtual void ResetSoundScene() {}

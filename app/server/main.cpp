@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   services.scripts = &serverScripts;
   InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
-  InstallLandscapeLifetime(&StartServerLandscape, &StopServerLandscape);
+  InstallLandscapeLifetime(&StartServerLandscape, &StopServerWorldLandscape);
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();

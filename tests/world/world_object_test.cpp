@@ -11,26 +11,13 @@
 #include "config/param_file.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "tests/world/global_config_text.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
 #include "world/world_frame_handler.h"
 
 namespace vorn::test {
 namespace {
-
-// The global configuration parsed from the text for the test's life.
-class GlobalConfigText {
- public:
-  explicit GlobalConfigText(const std::string& text) {
-    GlobalConfig().Clear();
-    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
-    QIPreprocessedStream in(std::move(memory));
-    EXPECT_EQ(GlobalConfig().ParseStream(in), LSOK);
-  }
-  ~GlobalConfigText() { GlobalConfig().Clear(); }
-  GlobalConfigText(const GlobalConfigText&) = delete;
-  GlobalConfigText& operator=(const GlobalConfigText&) = delete;
-};
 
 std::vector<std::string> AddonNames(const World& world) {
   std::vector<std::string> names;

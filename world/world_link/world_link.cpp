@@ -4,6 +4,7 @@
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
 #include "exprscript/game_state.h"
+#include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
 #include "network/server/server_config.h"
 #include "world/world.h"
@@ -78,4 +79,9 @@ ServerWorldLink& InstallServerWorldLink() {
   links.world = &link;
   InstallLinks(links);
   return link;
+}
+
+void StopServerWorldLandscape() {
+  StopServerLandscape();
+  GShapeBank().ClearCaches();
 }

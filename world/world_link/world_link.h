@@ -45,3 +45,6 @@ class ServerWorldLink final : public WorldLink {
 
 // Installs one process-wide ServerWorldLink as the application's world link.
 ServerWorldLink& InstallServerWorldLink();
+// The server's Landscape at shutdown: forgotten as the current world,
+// destroyed, and the models its objects held dropped from the model bank.
+void StopServerWorldLandscape();

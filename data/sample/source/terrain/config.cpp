@@ -15,6 +15,88 @@ class CfgWorlds
 	{
 		terrain = "meadows";
 		worldName = "sampleisland\sampleisland.wrp";
+		latitude = -47.5;
+		longitude = 12.25;
+		elevationOffset = 5;
+		startDate = "12/6/2011";
+		startTime = "14:30";
+		areaMap = "sampleisland\sampleisland_areas";
+		class Grid
+		{
+			offsetX = 0;
+			offsetY = 800;
+			// Listed out of order: the levels are sorted by zoomMax.
+			class Zoom2
+			{
+				zoomMax = 0.5;
+				format = "XY";
+				formatX = "00";
+				formatY = "00";
+				stepX = 100;
+				stepY = -100;
+			};
+			class Zoom1
+			{
+				zoomMax = 0.1;
+				format = "XY";
+				formatX = "000";
+				formatY = "000";
+				stepX = 10;
+				stepY = -10;
+			};
+			class Zoom3
+			{
+				zoomMax = 1e30;
+				format = "XY";
+				formatX = "0";
+				formatY = "0";
+				stepX = 1000;
+				stepY = -1000;
+			};
+		};
+		class Navmesh
+		{
+			navmeshName = "sampleisland\navmesh\sampleisland";
+			filterIsolatedIslandsOnLoad = 1;
+			visualiseOffset = 0.5;
+		};
+		// The main airstrip: landing northwards along the island's spine.
+		ilsPosition[] = {400, 150};
+		ilsDirection[] = {0, 0.08, 1};
+		ilsTaxiIn[] = {420, 700, 420, 300, 410, 160};
+		ilsTaxiOff[] = {400, 720, 420, 700};
+		drawTaxiway = 1;
+		class SecondaryAirports
+		{
+			class WestStrip
+			{
+				ilsPosition[] = {150, 600};
+				ilsDirection[] = {-1, 0.08, 0};
+				ilsTaxiIn[] = {-150, 620, 100, 620};
+				ilsTaxiOff[] = {-160, 600};
+				drawTaxiway = 0;
+			};
+		};
+	};
+};
+// The sample's generator is a target the AI marks; its type is preloaded
+// without its model.
+class CfgMarkedTargets
+{
+	class Generator
+	{
+		type = "OutpostGenerator";
+		importance = 2;
+		battleRadius = 50;
+		farRadius = 300;
+		transportSoldiers = 0;
+	};
+};
+class PreloadVehicles
+{
+	class OutpostGenerator
+	{
+		loadStyle = 0;
 	};
 };
 // The multiplayer missions installed with the terrain.

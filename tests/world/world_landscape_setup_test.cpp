@@ -1,0 +1,353 @@
+// The World's switch between worlds and its set-up on a loaded landscape.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+#include "tests/world/global_config_text.h"
+#include "tests/world/report_lines.h"
+#include "tests/world/world_fixture.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+#include "world/world_navigation.h"
+#include "world/world_setup_services.h"
+#include "world/world_sounds.h"
+
+namespace vorn::test {
+namespace {
+
+class RecordingSetup final : public WorldSetupServices {
+ public:
+  void ReleaseCaches(bool deep) override { releases.push_back(deep); }
+  void SetPostProcessSetting(Landscape&, int32_t slot, int32_t value) override {
+    settings.push_back(std::to_string(slot) + "=" + std::to_string(value));
+  }
+  void LoadFadeMaterial(int32_t fade, const char* file) override {
+    fades.push_back(std::to_string(fade) + ":" + file);
+  }
+  std::unique_ptr<InGameUI> MakeInGameUI() override {
+    ++interfacesMade;
+    return std::make_unique<InGameUI>();
+  }
+  bool HasRagdollLoader() override { return true; }
+  bool LoadRagdolls(const char* file) override {
+    if (log != nullptr) log->push_back(std::string("LoadRagdolls ") + file);
+    return ragdollsLoad;
+  }
+
+  std::vector<bool> releases;
+  std::vector<std::string> settings;
+  std::vector<std::string> fades;
+  int interfacesMade = 0;
+  bool ragdollsLoad = true;
+  std::vector<std::string>* log = nullptr;
+};
+
+// Managers that count how many of them live.
+struct CountedEnv final : EnvSoundManager {
+  explicit CountedEnv(int& live) : live_(live) { ++live_; }
+  ~CountedEnv() override { --live_; }
+  int& live_;
+};
+struct CountedBullets final : BulletSoundManager {
+  explicit CountedBullets(int& live) : live_(live) { ++live_; }
+  ~CountedBullets() override { --live_; }
+  int& live_;
+};
+
+class CountingSounds final : public WorldSounds {
+ public:
+  void LoadWorldSounds(const ParamEntry* sounds) override { ++worldSoundLoads; }
+  std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry*) override {
+    return std::make_unique<CountedEnv>(envLive);
+  }
+  std::unique_ptr<BulletSoundManager> MakeBulletSoundManager() override {
+    return std::make_unique<CountedBullets>(bulletLive);
+  }
+
+  int worldSoundLoads = 0;
+  int envLive = 0;
+  int bulletLive = 0;
+};
+
+class RecordingNavigation final : public WorldNavigation {
+ public:
+  bool HasNavMesh() override { return hasMesh; }
+  void InstallNavMesh() override {
+    hasMesh = true;
+    ++installs;
+  }
+  void LoadNavMesh(const char* fileName) override { loads.emplace_back(fileName); }
+
+  bool hasMesh = false;
+  int installs = 0;
+  std::vector<std::string> loads;
+};
+
+constexpr const char* kWorlds =
+    "class CfgWorlds {"
+    "  class DefaultWorld { latitude = 10; skyTexture = \"Sky\\Day.paa\"; class Grid { class L { zoomMax = 1; }; }; };"
+    "  class Island : DefaultWorld {"
+    "    worldName = \"island\\island.wrp\";"
+    "    startDate = \"12/6/2011\"; startTime = \"14:30\";"
+    "    ilsPosition[] = {100, 200}; ilsDirection[] = {0, 0, 1}; ilsTaxiIn[] = {130, 0};"
+    "    class SecondaryAirports { class Strip { ilsPosition[] = {500, 500}; ilsDirection[] = {1, 0, 0}; }; };"
+    "    class Navmesh { navmeshName = \"island\\mesh\"; };"
+    "    class EnvSounds {};"
+    "  };"
+    "  class Evil : DefaultWorld {"
+    "    worldName = \"..\\..\\secret\";"
+    "    class Navmesh { navmeshName = \"/etc/passwd\"; };"
+    "  };"
+    "};";
+
+class WorldSetupTest : public ::testing::Test {
+ protected:
+  WorldSetupTest()
+      : world_(nullptr, false, &seams_.clock),
+        previousSetup_(InstallWorldSetupServices(&setup_)),
+        previousSounds_(InstallWorldSounds(&sounds_)),
+        previousNavigation_(InstallWorldNavigation(&navigation_)),
+        previousWorldName_(TheGameGlobals().worldName),
+        previousMissionName_(TheGameGlobals().missionName) {
+    TheGameGlobals().worldName = RString();
+    TheGameGlobals().missionName = RString();
+  }
+  ~WorldSetupTest() override {
+    world_.SetObjectLandscape(nullptr);
+    if (landscape_ != nullptr) zrn::ForgetWorld(landscape_.get());
+    InstallWorldNavigation(previousNavigation_);
+    InstallWorldSounds(previousSounds_);
+    InstallWorldSetupServices(previousSetup_);
+    TheGameGlobals().worldName = previousWorldName_;
+    TheGameGlobals().missionName = previousMissionName_;
+  }
+
+  void UseLandscape() {
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    world_.SetObjectLandscape(landscape_.get());
+  }
+
+  WorldSeams seams_;
+  World world_;
+  RecordingSetup setup_;
+  CountingSounds sounds_;
+  RecordingNavigation navigation_;
+  LandscapeHandle landscape_;
+
+ private:
+  WorldSetupServices* previousSetup_;
+  WorldSounds* previousSounds_;
+  WorldNavigation* previousNavigation_;
+  RString previousWorldName_;
+  RString previousMissionName_;
+};
+
+TEST_F(WorldSetupTest, WithoutALandscapeTheSwitchStopsAfterTheCleanUpAndIsNotCounted) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  world_.SetMode(World::kModeNetware);
+  world_.SwitchLandscape("Island");
+  EXPECT_TRUE(ReportLines::Has(report.Errors(), "No landscape"));
+  EXPECT_EQ(world_.Mode(), World::kModeArcade);
+  EXPECT_EQ(world_.WorldSwitchCount(), 0);
+  EXPECT_TRUE(setup_.releases.empty());
+  EXPECT_EQ(world_.InitLandscapeCount(), 0);
+}
+
+TEST_F(WorldSetupTest, TheEleventhSwitchAfterADeepOneIsDeep) {
+  const GlobalConfigText config("class CfgWorlds { class DefaultWorld {}; };");
+  const ReportLines report;
+  UseLandscape();
+  for (int i = 0; i < 22; ++i) world_.SwitchLandscape("Nowhere");
+  ASSERT_EQ(setup_.releases.size(), 22u);
+  for (size_t i = 0; i < setup_.releases.size(); ++i) {
+    EXPECT_EQ(setup_.releases[i], i == 10 || i == 21) << "switch " << i + 1;
+  }
+  EXPECT_EQ(world_.WorldSwitchCount(), 0);
+  // The missing class fell back to the default world's settings.
+  EXPECT_NEAR(world_.Latitude(), -40.0f * 0.017453292f, 1e-6f);
+}
+
+TEST_F(WorldSetupTest, AMissingWorldClassFallsBackToTheDefaultWorldSilently) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  world_.SwitchLandscape("Nowhere");
+  EXPECT_NEAR(world_.Latitude(), 10.0f * 0.017453292f, 1e-6f);
+  EXPECT_TRUE(report.Lines().empty()) << report.Lines()[0];
+  // No world file named: the empty Landscape is kept.
+  EXPECT_EQ(world_.InitLandscapeCount(), 0);
+}
+
+TEST_F(WorldSetupTest, ASecondSwitchToTheLoadedWorldKeepsItsFileDateAndAirports) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  world_.SwitchLandscape("Island");
+  EXPECT_TRUE(ReportLines::Has(report.Messages(), "Cannot load world 'island\\island.wrp'"));
+  EXPECT_EQ(world_.InitLandscapeCount(), 1);
+  EXPECT_EQ(TheGameGlobals().worldName, RString("Island"));
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  GetGameDateTime(year, month, day, hour, minute);
+  EXPECT_EQ(year, 2011);
+  EXPECT_EQ(month, 6);
+  EXPECT_EQ(day, 12);
+  EXPECT_EQ(hour, 14);
+  EXPECT_EQ(minute, 30);
+  ASSERT_EQ(world_.Airports().Airports().size(), 2u);
+  EXPECT_EQ(world_.Airports().Airports()[0].runwayEnd.z, 0.0f);
+  EXPECT_EQ(world_.Airports().Airports()[1].landingPoint.x, 500.0f);
+  // The mission moves the clock on; the next mission is on the same world.
+  world_.SetDate(2011, 6, 12, 18, 5);
+  const size_t messages = report.Messages().size();
+  world_.SwitchLandscape("Island");
+  EXPECT_EQ(report.Messages().size(), messages);
+  EXPECT_EQ(world_.InitLandscapeCount(), 1);
+  GetGameDateTime(year, month, day, hour, minute);
+  EXPECT_EQ(hour, 18);
+  EXPECT_EQ(minute, 5);
+  EXPECT_EQ(world_.Airports().Airports().size(), 2u);
+  // The server loads the navigation mesh once for its name.
+  EXPECT_EQ(navigation_.installs, 1);
+  EXPECT_EQ(navigation_.loads, std::vector<std::string>{"island\\mesh.nm"});
+}
+
+TEST_F(WorldSetupTest, FileNamesOutsideTheDataAreRefusedNamingTheClass) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  world_.SwitchLandscape("Evil");
+  // Nothing was opened: the refused name is no world file at all.
+  EXPECT_EQ(world_.InitLandscapeCount(), 0);
+  EXPECT_TRUE(report.Messages().empty());
+  bool worldRefused = false;
+  bool meshRefused = false;
+  for (const std::string& line : report.Lines()) {
+    if (line.find("CfgWorlds/Evil") == std::string::npos || line.find("refused") == std::string::npos) continue;
+    worldRefused = worldRefused || line.find("..\\..\\secret") != std::string::npos;
+    meshRefused = meshRefused || line.find("/etc/passwd") != std::string::npos;
+  }
+  EXPECT_TRUE(worldRefused);
+  EXPECT_TRUE(meshRefused);
+  EXPECT_EQ(navigation_.loads, std::vector<std::string>{""});
+}
+
+TEST_F(WorldSetupTest, TheNavigationMeshLoadsOncePerNameWhateverTheFlag) {
+  const GlobalConfigText config(kWorlds);
+  const ParamEntry& island = *GlobalConfig().FindEntry("CfgWorlds")->FindEntry("Island");
+  world_.InitMissionState(false, true, false);
+  EXPECT_TRUE(world_.LoadNavMesh(island));
+  world_.InitMissionState(false, true, true);
+  EXPECT_TRUE(world_.LoadNavMesh(island));
+  // With the mesh switched off the mesh is given no file.
+  EXPECT_EQ(navigation_.loads, std::vector<std::string>{""});
+  EXPECT_EQ(world_.NavMeshName(), RString("island\\mesh"));
+  EXPECT_EQ(navigation_.installs, 1);
+}
+
+TEST_F(WorldSetupTest, WithoutAWorldNameTheSetUpMakesNoWorldSoundsButTheRest) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  world_.InitLandscape(landscape_.get());
+  world_.InitLandscape(landscape_.get());
+  EXPECT_EQ(world_.GetEnvSoundManager(), nullptr);
+  EXPECT_EQ(sounds_.worldSoundLoads, 0);
+  EXPECT_NE(world_.GetBulletSoundManager(), nullptr);
+  EXPECT_EQ(sounds_.bulletLive, 1);
+  EXPECT_NE(world_.GetInGameUI(), nullptr);
+  EXPECT_EQ(setup_.interfacesMade, 1);
+  const std::vector<std::string> settings{"4=1", "5=2", "3=100", "8=2", "9=2", "0=3", "10=3", "11=3"};
+  ASSERT_EQ(setup_.settings.size(), 16u);
+  EXPECT_EQ(std::vector<std::string>(setup_.settings.begin(), setup_.settings.begin() + 8), settings);
+  ASSERT_EQ(setup_.fades.size(), 12u);
+  EXPECT_EQ(setup_.fades[0], "0:graphics/materials/postprocess/colors.emat");
+  EXPECT_EQ(setup_.fades[1], "5:graphics/materials/postprocess/radialblur.emat");
+  EXPECT_EQ(setup_.fades[5], "4:graphics/materials/postprocess/colorgrading.emat");
+  // The default date without a world class: 08:00 of 11 May 1985.
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  GetGameDateTime(year, month, day, hour, minute);
+  EXPECT_EQ(year, 1985);
+  EXPECT_EQ(month, 5);
+  EXPECT_EQ(day, 11);
+  EXPECT_EQ(hour, 8);
+}
+
+TEST_F(WorldSetupTest, AWorldsSetUpReplacesItsSoundManagersKeepingOneOfEach) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  TheGameGlobals().worldName = RString("Island");
+  world_.InitLandscape(landscape_.get());
+  world_.InitLandscape(landscape_.get());
+  EXPECT_NE(world_.GetEnvSoundManager(), nullptr);
+  EXPECT_EQ(sounds_.envLive, 1);
+  EXPECT_EQ(sounds_.bulletLive, 1);
+  EXPECT_EQ(sounds_.worldSoundLoads, 2);
+  EXPECT_EQ(setup_.interfacesMade, 1);
+}
+
+// A physics manager that writes what it is asked into the log.
+class RecordingPhysics final : public zrn::PhysicsManager {
+ public:
+  explicit RecordingPhysics(std::vector<std::string>& log) : log_(log) { RegisterGlobal(); }
+  bool LoadMaterials(const char* fileName) override {
+    log_.push_back(std::string("LoadMaterials ") + fileName);
+    return materialsLoad;
+  }
+  zrn::PhysicsMaterial* FindMaterial(std::string_view name) override {
+    log_.push_back("FindMaterial " + std::string(name));
+    return nullptr;
+  }
+  zrn::PhysicsMaterial* GetDefaultMaterial() override {
+    log_.push_back("GetDefaultMaterial");
+    // A new item holds the one reference for the caller.
+    return new zrn::PhysicsMaterial("default");
+  }
+  bool materialsLoad = true;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(WorldSetupTest, ThePhysicsDefinitionsLoadMaterialsTheDefaultSurfaceAndRagdollsInOrder) {
+  std::vector<std::string> log;
+  setup_.log = &log;
+  const ReportLines report;
+  {
+    RecordingPhysics physics(log);
+    world_.LoadPhysicsDefinitions(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"LoadMaterials physics/materials.xml", "FindMaterial #default",
+                                             "GetDefaultMaterial", "LoadRagdolls physics/ragdolls.h"}));
+    EXPECT_TRUE(report.Errors().empty());
+    ASSERT_NE(world_.DefaultSurfaceMaterial(), nullptr);
+    // Skipped ragdolls are not asked for.
+    log.clear();
+    world_.LoadPhysicsDefinitions(true);
+    EXPECT_EQ(log.back(), "GetDefaultMaterial");
+  }
+}
+
+TEST_F(WorldSetupTest, FailedPhysicsLoadsAreReportedAndTheStartGoesOn) {
+  std::vector<std::string> log;
+  setup_.log = &log;
+  setup_.ragdollsLoad = false;
+  const ReportLines report;
+  RecordingPhysics physics(log);
+  physics.materialsLoad = false;
+  world_.LoadPhysicsDefinitions(false);
+  EXPECT_EQ(report.Errors(), (std::vector<std::string>{
+                               "Cannot load physics materials definition file physics/materials.xml",
+                               "Cannot load physics ragdolls definition file physics/ragdolls.h"}));
+  EXPECT_EQ(log.back(), "LoadRagdolls physics/ragdolls.h");
+}
+
+}  // namespace
+}  // namespace vorn::test

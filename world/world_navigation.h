@@ -1,0 +1,30 @@
+#pragma once
+// The navigation the World sets up for its world: the path-graph world with
+// its filters, made at start-up, and the one navigation mesh of the loaded
+// world. The stand-in has neither: a mesh "installed" there loads nothing.
+
+#include <cstdint>
+
+class ParamEntry;
+
+class WorldNavigation {
+ public:
+  virtual ~WorldNavigation() = default;
+  // The path-graph world, its filters read from the class (null: none).
+  virtual void CreatePathGraphWorld(const ParamEntry* filters);
+  virtual bool HasNavMesh() { return false; }
+  // A new mesh made and installed in the path-graph world.
+  virtual void InstallNavMesh() {}
+  // "filterIsolatedIslandsOnLoad" and "visualiseOffset" of the class.
+  virtual void ConfigureNavMesh(const ParamEntry& navmeshClass) {}
+  // An empty name gives an empty mesh; a file that cannot be read too.
+  virtual void LoadNavMesh(const char* fileName);
+  virtual bool HasNavigationFilter() { return false; }
+  virtual void ApplyIslandFilter(const ParamEntry* navmeshClass) {}
+  // Every tile queued for rebuilding rebuilt in queue order, the queue
+  // emptied.
+  virtual void RegenerateQueuedTiles() {}
+};
+
+WorldNavigation& TheWorldNavigation();
+WorldNavigation* InstallWorldNavigation(WorldNavigation* navigation);

@@ -1,0 +1,31 @@
+#include "world/world_setup_services.h"
+
+#include "world/missing_step.h"
+
+namespace {
+
+WorldSetupServices* installedServices = nullptr;
+MissingStepNotice weatherNotice("Reset the weather for the world");
+MissingStepNotice actionTypesNotice("Read the action types");
+MissingStepNotice fadeNotice("Load the post-process fade materials");
+
+}  // namespace
+
+void WorldSetupServices::ResetWeather() { weatherNotice.Report(); }
+
+void WorldSetupServices::LoadActionTypes(const ParamEntry*) { actionTypesNotice.Report(); }
+
+void WorldSetupServices::LoadFadeMaterial(int32_t, const char*) { fadeNotice.Report(); }
+
+std::unique_ptr<InGameUI> WorldSetupServices::MakeInGameUI() { return std::make_unique<InGameUI>(); }
+
+WorldSetupServices& TheWorldSetupServices() {
+  static WorldSetupServices none;
+  return installedServices != nullptr ? *installedServices : none;
+}
+
+WorldSetupServices* InstallWorldSetupServices(WorldSetupServices* services) {
+  WorldSetupServices* const previous = installedServices;
+  installedServices = services;
+  return previous;
+}

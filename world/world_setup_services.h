@@ -1,0 +1,61 @@
+#pragma once
+// The neighbours a world set-up hands the new world to and whose answers it
+// does not use: the weather, the sky of the newer engine, the action types,
+// the terrain description's consumer, the ambient life, the in-game user
+// interface, the post-process effects' settings and fade materials, the
+// mission's event handlers and the ragdoll definitions. The stand-in does
+// nothing (it has no ragdoll loader) and says so once per step.
+
+#include <cstdint>
+#include <memory>
+
+class Landscape;
+class ParamEntry;
+
+// The player's interface drawn over the game; the server's draws nothing.
+class InGameUI {
+ public:
+  virtual ~InGameUI() = default;
+};
+
+class WorldSetupServices {
+ public:
+  virtual ~WorldSetupServices() = default;
+  // The weather back to calm, and then from the world class's
+  // "forecastWeather" and related keys.
+  virtual void ResetWeather();
+  virtual void InitWeatherFromWorldClass(const ParamEntry& worldClass) {}
+  // The weather's state handed to the newer engine's sky.
+  virtual void UpdateSkyEnvironment() {}
+  // The eye's adaptation to light cut to its target.
+  virtual void CutEyeAccommodation() {}
+  // The table of action types read from "CfgActions".
+  virtual void LoadActionTypes(const ParamEntry* actions);
+  // The ambient-life manager and the scene camera reset.
+  virtual void ResetAmbientLife() {}
+  virtual void ResetCamera() {}
+  // The landscape's terrain description (its elevation offset set) given
+  // to its terrain-data consumer.
+  virtual void ApplyTerrainDescription(Landscape& landscape, float elevationOffset) {}
+  // An integer setting of the effect bound to a post-process slot of
+  // camera 0.
+  virtual void SetPostProcessSetting(Landscape& landscape, int32_t slot, int32_t value) {}
+  // A post-process fade's material from its file.
+  virtual void LoadFadeMaterial(int32_t fade, const char* fileName);
+  virtual std::unique_ptr<InGameUI> MakeInGameUI();
+  // The textures released (all of them in a deep switch) and the
+  // allocators' caches flushed.
+  virtual void ReleaseCaches(bool deep) {}
+  // Whether the storage back end runs: it keeps the area flags then.
+  virtual bool StorageRunning() { return false; }
+  // The script module of the World's entities, made without a mission.
+  virtual void EnsureEntitiesScript() {}
+  // The six mission event-handler lists emptied.
+  virtual void ClearMissionEventHandlers() {}
+  // Whether a ragdoll loader exists, and its load of a definition file.
+  virtual bool HasRagdollLoader() { return false; }
+  virtual bool LoadRagdolls(const char* fileName) { return false; }
+};
+
+WorldSetupServices& TheWorldSetupServices();
+WorldSetupServices* InstallWorldSetupServices(WorldSetupServices* services);

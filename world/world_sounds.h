@@ -1,0 +1,34 @@
+#pragma once
+// The sounds the World sets up for each landscape: the world's own sounds
+// (its "Sounds" class, held by the landscape), the environment sound
+// manager made from its "EnvSounds" class and the bullet sound manager.
+// The stand-in makes managers that play nothing.
+
+#include <memory>
+
+class ParamEntry;
+
+// The ambient sounds of the world's environment.
+class EnvSoundManager {
+ public:
+  virtual ~EnvSoundManager() = default;
+};
+
+// The sounds of passing and hitting bullets.
+class BulletSoundManager {
+ public:
+  virtual ~BulletSoundManager() = default;
+};
+
+class WorldSounds {
+ public:
+  virtual ~WorldSounds() = default;
+  // The class (null: a world without one) becomes the world's sounds.
+  virtual void LoadWorldSounds(const ParamEntry* sounds);
+  // A missing class makes an empty manager.
+  virtual std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry* envSounds);
+  virtual std::unique_ptr<BulletSoundManager> MakeBulletSoundManager();
+};
+
+WorldSounds& TheWorldSounds();
+WorldSounds* InstallWorldSounds(WorldSounds* sounds);

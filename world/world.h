@@ -349,6 +349,11 @@ class World : public zrn::Instance {
   bool LoadNavMesh(const ParamEntry& worldClass);
   const RString& NavMeshName() const { return navMeshName_; }
   void RegenerateNavMeshTiles();
+  // The profile namespace and the economy's character id from the current
+  // player's profile-variable file (or that file): a file that cannot be
+  // read leaves the namespace empty and the id as it was.
+  void LoadProfileVariables();
+  void LoadProfileVariablesFrom(const std::string& fileName);
   // Starts the mission on the loaded world; true when it started cleanly.
   bool StartMission(IMission& mission);
   // Whether the world's loading has finished, and whether the running

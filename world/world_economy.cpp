@@ -9,6 +9,7 @@ WorldEconomy* installedEconomy = nullptr;
 MissingStepNotice tickNotice("Tick the central economy and storage");
 MissingStepNotice addedNotice("Tell the economy of an entity added");
 MissingStepNotice movedOutNotice("Tell the economy of an entity moved out");
+MissingStepNotice characterIdNotice("Give the economy the character id of the profile");
 
 }  // namespace
 
@@ -23,6 +24,8 @@ void WorldEconomy::EntityAdded(Entity&) {
 void WorldEconomy::EntityMovedOut(Entity&) {
   movedOutNotice.Report();
 }
+
+void WorldEconomy::SetCharacterId(int32_t) { characterIdNotice.Report(); }
 
 WorldEconomy& TheWorldEconomy() {
   static WorldEconomy standIn;

@@ -4,6 +4,8 @@
 // entities that enter the world or leave simulation. The economy layer
 // installs its own; the stand-in keeps no economy.
 
+#include <cstdint>
+
 #include "core/time.h"
 
 class Entity;
@@ -15,6 +17,8 @@ class WorldEconomy {
   virtual void Tick(Time gameTime);
   virtual void EntityAdded(Entity& entity);
   virtual void EntityMovedOut(Entity& entity);
+  // The player's character id from the profile variables.
+  virtual void SetCharacterId(int32_t characterId);
 };
 
 // The installed economy; never null.

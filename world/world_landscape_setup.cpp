@@ -204,7 +204,7 @@ void World::SwitchLandscape(const char* worldName) {
     // 9.2
     if (globals.worldName.CStr() != name) globals.worldName = RString(name);
     // 9.3
-    landscape_->LoadWorld(fileName.c_str(), worldEntry);
+    if (landscape_->LoadWorld(fileName.c_str(), worldEntry) == 0) LstF("World %s loaded from %s", name, fileName.c_str());
     // The world's models are in: the model bank's names are compacted and
     // each model's vertex buffer kind chosen.
     GShapeBank().Optimize();

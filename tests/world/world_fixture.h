@@ -172,10 +172,12 @@ class RecordingEconomy final : public WorldEconomy {
   }
   void EntityAdded(Entity& entity) override { added.push_back(&entity); }
   void EntityMovedOut(Entity& entity) override { movedOut.push_back(&entity); }
+  void SetCharacterId(int32_t id) override { characterIds.push_back(id); }
 
   std::vector<Time> ticks;
   std::vector<const Entity*> added;
   std::vector<const Entity*> movedOut;
+  std::vector<int32_t> characterIds;
 
  private:
   WorldLog& log_;

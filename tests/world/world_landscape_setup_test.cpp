@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/param_archive.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
 #include "landscape/landscape.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/physics_manager.h"
 #include "src/physics/physics_material.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
 #include "tests/world/report_lines.h"
 #include "tests/world/world_fixture.h"
@@ -347,6 +354,69 @@ TEST_F(WorldSetupTest, FailedPhysicsLoadsAreReportedAndTheStartGoesOn) {
                                "Cannot load physics materials definition file physics/materials.xml",
                                "Cannot load physics ragdolls definition file physics/ragdolls.h"}));
   EXPECT_EQ(log.back(), "LoadRagdolls physics/ragdolls.h");
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// A profile-variable file as the profile's save writes it.
+void WriteProfileVariables(const std::string& path, float score, const int32_t* characterId) {
+  const Ref<GameDataNamespace> variables(new GameDataNamespace(nullptr, "saved", true));
+  variables->VarSet("score", GameValue(score), false);
+  ParamArchiveSave save(1);
+  save.SetParam(&GlobalGameState(), 0);
+  ASSERT_EQ(variables->SerializeVariables(save, "ProfileVariables"), LSOK);
+  int32_t id = characterId != nullptr ? *characterId : 0;
+  if (characterId != nullptr) {
+    ASSERT_EQ(save.SerializeInt("charid", id, 0), LSOK);
+  }
+  ASSERT_TRUE(save.SaveFile(path.c_str()));
+}
+
+float Score(const World& world) {
+  GameValue value;
+  if (!world.ProfileNamespace()->VarGet("score", value)) return -1.0f;
+  return value.GetScalar();
+}
+
+TEST_F(WorldSetupTest, ProfileVariablesFillTheNamespaceAndGiveTheEconomyTheCharacterId) {
+  const TempDir dir;
+  const std::string withId = dir.File("with_id.vars").string();
+  const std::string withoutId = dir.File("without_id.vars").string();
+  const int32_t id = 4711;
+  WriteProfileVariables(withId, 12.0f, &id);
+  WriteProfileVariables(withoutId, 3.0f, nullptr);
+  world_.LoadProfileVariablesFrom(withId);
+  EXPECT_EQ(Score(world_), 12.0f);
+  EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{4711});
+  // Without "charid" the id is left as it is.
+  world_.LoadProfileVariablesFrom(withoutId);
+  EXPECT_EQ(Score(world_), 3.0f);
+  EXPECT_EQ(seams_.economy.characterIds.size(), 1u);
+}
+
+TEST_F(WorldSetupTest, AProfileVariableFileThatCannotBeReadLeavesTheNamespaceEmpty) {
+  const TempDir dir;
+  const std::string path = dir.File("profile.vars.cfg").string();
+  const int32_t id = 7;
+  WriteProfileVariables(path, 5.0f, &id);
+  world_.LoadProfileVariablesFrom(path);
+  ASSERT_EQ(Score(world_), 5.0f);
+  const RecordingFrameFunctions silence;
+  world_.LoadProfileVariablesFrom(dir.File("missing.vars").string());
+  EXPECT_EQ(Score(world_), -1.0f);
+  {
+    std::FILE* broken = std::fopen(path.c_str(), "w");
+    ASSERT_NE(broken, nullptr);
+    std::fputs("class ProfileVariables { class Item0 { name = ", broken);
+    std::fclose(broken);
+  }
+  world_.LoadProfileVariablesFrom(path);
+  EXPECT_EQ(Score(world_), -1.0f);
+  EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{7});
 }
 
 }  // namespace

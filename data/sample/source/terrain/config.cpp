@@ -18,7 +18,7 @@ class CfgWorlds
 		latitude = -47.5;
 		longitude = 12.25;
 		elevationOffset = 5;
-		startDate = "12/6/2011";
+		// The date comes from the core configuration.
 		startTime = "14:30";
 		areaMap = "sampleisland\sampleisland_areas";
 		class Grid

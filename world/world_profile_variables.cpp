@@ -1,0 +1,52 @@
+// The player's profile variables: the profile namespace and the central
+// economy's character id, read back from the file the profile's save wrote.
+
+#include <string>
+
+#include "app/product_file.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "config/param_archive.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "world/world.h"
+#include "world/world_economy.h"
+
+namespace {
+
+constexpr int32_t kNoCharacterId = -1;
+
+std::string ProfileVariablesFileName(const std::string& playerName) {
+  std::string folder = GetUserProfileFolder(playerName, TheProductValues().profilePathCommon);
+  if (!folder.empty()) folder += '/';
+  return folder + "profile.vars." + TheProductValues().extensionProfile;
+}
+
+}  // namespace
+
+void World::LoadProfileVariables() { LoadProfileVariablesFrom(ProfileVariablesFileName(TheLaunchSettings().playerName)); }
+
+void World::LoadProfileVariablesFrom(const std::string& fileName) {
+  // 1.
+  GameDataNamespace* const profile = profileNamespace_.Get();
+  if (profile != nullptr) profile->Reset();
+  // 3. A file that cannot be read leaves the namespace empty.
+  ParamArchiveLoad archive;
+  if (!archive.LoadFile(fileName.c_str())) return;
+  archive.SetParam(&GlobalGameState(), 0);
+  if (profile != nullptr) {
+    for (int pass = 1; pass <= 2; ++pass) {
+      archive.SetPass(pass);
+      if (profile->SerializeVariables(archive, "ProfileVariables") != LSOK) {
+        profile->Reset();
+        break;
+      }
+    }
+  }
+  int32_t characterId = kNoCharacterId;
+  archive.SetPass(1);
+  if (archive.SerializeInt("charid", characterId, 0) != LSOK) characterId = kNoCharacterId;
+  ParamArchive::ClearErrorContext();
+  // 4.
+  if (characterId != kNoCharacterId) TheWorldEconomy().SetCharacterId(characterId);
+}

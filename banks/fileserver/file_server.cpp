@@ -123,10 +123,19 @@ void FileServerST::LinkNewest(ReadHandleInfo* handle) {
   }
   newestHandle_ = handle;
   handle->listed_ = true;
+  handle->linkedAt_ = ++linkCount_;
+  handlesByPath_.emplace(handle->DiskPath(), handle);
 }
 
 void FileServerST::Unlink(ReadHandleInfo* handle) {
   if (!handle->listed_) return;
+  const auto [first, last] = handlesByPath_.equal_range(handle->DiskPath());
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second == handle) {
+      handlesByPath_.erase(entry);
+      break;
+    }
+  }
   if (handle->previous_ != nullptr) {
     handle->previous_->next_ = handle->next_;
   } else {
@@ -152,10 +161,12 @@ void FileServerST::RemoveHandle(ReadHandleInfo* handle) {
 }
 
 ReadHandleInfo* FileServerST::FindHandle(const std::string& diskPath) const {
-  for (ReadHandleInfo* handle = newestHandle_; handle != nullptr; handle = handle->previous_) {
-    if (handle->DiskPath() == diskPath) return handle;
+  ReadHandleInfo* newest = nullptr;
+  const auto [first, last] = handlesByPath_.equal_range(diskPath);
+  for (auto entry = first; entry != last; ++entry) {
+    if (newest == nullptr || entry->second->linkedAt_ > newest->linkedAt_) newest = entry->second;
   }
-  return nullptr;
+  return newest;
 }
 
 void FileServerST::AddUse(ReadHandleInfo* handle, bool item, int32_t count) {

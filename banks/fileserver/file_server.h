@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -350,6 +351,10 @@ class FileServerST : public QIFileServerFunctions,
   mutable platform::CriticalSection handleLock_;
   ReadHandleInfo* oldestHandle_ = nullptr;
   ReadHandleInfo* newestHandle_ = nullptr;
+  // The listed handles by disk path (a view of each one's own path), so that
+  // finding one costs no walk along the list.
+  std::unordered_multimap<std::string_view, ReadHandleInfo*> handlesByPath_;
+  uint64_t linkCount_ = 0;
   int32_t handleCount_ = 0;
   int32_t unusedHandles_ = 0;
   int32_t clientUsedHandles_ = 0;

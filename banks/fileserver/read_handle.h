@@ -69,4 +69,7 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   ReadHandleInfo* previous_ = nullptr;
   ReadHandleInfo* next_ = nullptr;
   bool listed_ = false;
+  // When it last became the newest: of handles of one disk path, the most
+  // recent is the one found.
+  uint64_t linkedAt_ = 0;
 };

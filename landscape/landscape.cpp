@@ -50,6 +50,7 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
 
 Landscape::~Landscape() {
   if (&CurrentObjectLandscape() == this) InstallLandscapeObjectSeams(nullptr);
+  ReleasePhysicsWorld();
   SetFog(nullptr);
   _aerialFog.reset();
   ReleaseWorldData();
@@ -63,7 +64,6 @@ Landscape::~Landscape() {
   _mapObjectGrid.Clear();
   ResetCaches();
   _scenery.reset();
-  ReleasePhysicsWorld();
   _weather.Free();
 }
 
@@ -178,6 +178,7 @@ void Landscape::ApplyLandGrid(float landGrid) {
   if (finer < 0) scenery._terrainGrid = landGrid * static_cast<float>(1 << -finer);
   scenery._invTerrainGrid = 1.0f / scenery._terrainGrid;
   UpdateTerrainLod();
+  ApplyBroadphaseBounds();
 }
 
 bool Landscape::UpdateTerrainLod() {
@@ -205,6 +206,7 @@ void Landscape::Clear() {
   _mapObjectGrid.Clear();
   _locations.clear();
   _typedPlacements.clear();
+  AddTerrainBody();
 }
 
 void Landscape::ReleaseWorldObjects(bool endUses) {

@@ -32,6 +32,7 @@
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
 #include "landscape/static_entity_index.h"
+#include "landscape/terrain_height_grid.h"
 #include "landscape/weather.h"
 #include "landscape/world_file/object_area.h"
 #include "objects/object_id_trackers.h"
@@ -39,6 +40,7 @@
 #include "objects/object_link.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
+#include "src/physics/physics_world.h"
 
 class Engine;
 class ParamEntry;
@@ -126,8 +128,22 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void ApplyLandGrid(float landGrid);
   // Whether the terrain detail bias changed.
   bool UpdateTerrainLod();
-  void InitPhysicsWorld() {}
-  void ReleasePhysicsWorld() {}
+  // --- the physics world ---
+  // A new physics world when the newer engine exists: the layer table,
+  // the broadphase bounds and the terrain body.
+  void InitPhysicsWorld();
+  void ReleasePhysicsWorld();
+  // Makes the world the Landscape's (null: none), set up as InitPhysicsWorld
+  // sets up its own.
+  void InstallPhysicsWorld(std::unique_ptr<zrn::PhysicsWorld> world);
+  zrn::PhysicsWorld* GetPhysicsWorld() const { return _physicsWorld.get(); }
+  zrn::PhysicsWorld* Physics() const override { return _physicsWorld.get(); }
+  // Removes the bodies of the entities that came to rest (cars and
+  // helicopters keep theirs), telling the economy of each, then advances
+  // the world; nothing without a world.
+  void SimulatePhysics(float dt);
+  // The height grid the terrain body reads.
+  const zrn::LandscapeHeightGrid& HeightGrid() const { return _heightGrid; }
   // Empties the Landscape when the World goes: heights, textures, the
   // world file's objects and every object list. It takes the place of the
   // engine world's own clean-up, which would drop the engine entities too.
@@ -403,9 +419,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float IntersectUnder(const Vector3& start, const Vector3& direction, float maxLength, float curvatureInside,
                        float curvatureOutside, const TerrainOverlay* overlay) const;
   // Whether the segment meets the two triangles of terrain cell (x, z)
-  // from above (a start under them: at once), and at which fraction.
+  // from above (a start under them: at once), at which fraction, and with a
+  // triangle the corners of the one met (x and z in grid units).
   bool IntersectCellTriangles(const Vector3& from, const Vector3& to, int x, int z, float h00, float h01, float h10,
-                              float h11, float& fraction) const;
+                              float h11, float& fraction, Vector3* triangle = nullptr) const;
   // How far cell (x, z) rises above the chord of the bent ray between
   // parameters entry and exit; -10 when nowhere by 10 m.
   float UnderCell(const Vector3& start, const Vector3& direction, float curvature, float entry, float exit, int x,
@@ -630,6 +647,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void ReleaseObjectIndexes();
   void SizeSegmentTable();
   RoadwayTerrain TerrainUnder(float x, float z) const;
+  void ApplyBroadphaseBounds();
+  // The terrain body over the grid, the previous one removed first.
+  void AddTerrainBody();
+  // A filed object's body in its model's layer; its removal.
+  void GiveObjectBody(Object& object);
+  void RemoveObjectBody(zrn::Entity& entity);
   // The found face as a result, or the terrain when none was found or the
   // terrain is higher.
   float FinishRoadwaySearch(const RoadwaySearch& search, const RoadwayTerrain& terrain, float* slopeX, float* slopeZ,
@@ -688,6 +711,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
 
   std::vector<ListedObject> _listedObjects;
   std::unique_ptr<zrn::AerialFog> _aerialFog;
+  TerrainHeightGrid _heightGrid{*this};
+  std::unique_ptr<zrn::PhysicsWorld> _physicsWorld;
   std::unique_ptr<ObjectListCache> _objectListCache;
   std::unique_ptr<MapObjectListCache> _mapObjectListCache;
   std::unique_ptr<LandCache> _segCache;

@@ -68,7 +68,7 @@ void Landscape::AddObjectToCell(Object& object, int x, int z, bool bulk) {
   // The clutter caches under the object are the clutter drawing's; the
   // server keeps only the exclusion mask.
   if (roadway && !bulk && _clutterMask.Width() > 0) RefreshClutterExclusion(x, z);
-  // The physics body comes with the landscape's physics world.
+  GiveObjectBody(object);
 }
 
 bool Landscape::RemoveFromCell(const Object& object, int x, int z) {
@@ -179,8 +179,8 @@ void Landscape::MoveObjectTo(Object& object, const Vector3& position) {
 
 void Landscape::RemoveObject(Object& object) {
   const Ref<Object> keep(&object);
-  // The physics body and a character's removal hook come with their
-  // subsystems.
+  RemoveObjectBody(object);
+  // A character's removal hook comes with its subsystem.
   std::pair<int, int> cell(-1, -1);
   if (object.GetObjectIdValue() < 0) {
     const auto [x, z] = CellOfStaticId(object.GetObjectIdValue());

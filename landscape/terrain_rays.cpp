@@ -71,7 +71,7 @@ int Landscape::TerrainWalkBound() const {
 }
 
 bool Landscape::IntersectCellTriangles(const Vector3& from, const Vector3& to, int x, int z, float h00, float h01,
-                                       float h10, float h11, float& fraction) const {
+                                       float h10, float h11, float& fraction, Vector3* triangle) const {
   const float k = _scenery->_invTerrainGrid;
   const float fx0 = from.x * k - static_cast<float>(x);
   const float fz0 = from.z * k - static_cast<float>(z);
@@ -79,15 +79,32 @@ bool Landscape::IntersectCellTriangles(const Vector3& from, const Vector3& to, i
   const float fz1 = to.z * k - static_cast<float>(z);
   const auto lower = [&](float fx, float fz) { return h00 + (h10 - h00) * fx + (h01 - h00) * fz; };
   const auto upper = [&](float fx, float fz) { return h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz; };
+  // The corners of a triangle, x and z in grid units.
+  const auto corners = [&](bool onUpper) {
+    if (triangle == nullptr) return;
+    const float x0 = static_cast<float>(x);
+    const float z0 = static_cast<float>(z);
+    if (onUpper) {
+      triangle[0] = Vector3(x0 + 1, h11, z0 + 1);
+      triangle[1] = Vector3(x0, h01, z0 + 1);
+      triangle[2] = Vector3(x0 + 1, h10, z0);
+    } else {
+      triangle[0] = Vector3(x0, h00, z0);
+      triangle[1] = Vector3(x0 + 1, h10, z0);
+      triangle[2] = Vector3(x0, h01, z0 + 1);
+    }
+  };
   const bool startUpper = fx0 + fz0 > 1;
   if (from.y < (startUpper ? upper(fx0, fz0) : lower(fx0, fz0))) {
     fraction = 0;
+    corners(startUpper);
     return true;
   }
   // Within 1 cm beyond the diagonal still counts, so that a ray along it
   // slips through neither triangle.
   const float slack = 0.01f * k;
   float best = kInfinity;
+  bool bestUpper = false;
   const auto cross = [&](auto plane, bool onUpperSide) {
     const float above0 = from.y - plane(fx0, fz0);
     const float above1 = to.y - plane(fx1, fz1);
@@ -98,12 +115,16 @@ bool Landscape::IntersectCellTriangles(const Vector3& from, const Vector3& to, i
     if (!(s >= 0 && s <= 1)) return;
     const float side = fx0 + (fx1 - fx0) * s + fz0 + (fz1 - fz0) * s;
     if (onUpperSide ? side < 1 - slack : side > 1 + slack) return;
-    best = std::min(best, s);
+    if (s < best) {
+      best = s;
+      bestUpper = onUpperSide;
+    }
   };
   cross(lower, false);
   cross(upper, true);
   if (best == kInfinity) return false;
   fraction = best;
+  corners(bestUpper);
   return true;
 }
 

@@ -93,6 +93,7 @@ int Landscape::LoadWorld(const char* fileName, const ParamEntry* worldClass) {
     ErrorMessageF("Cannot load world '%s'", _worldName.c_str());
     return 12;
   }
+  AddTerrainBody();
   return 0;
 }
 

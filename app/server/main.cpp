@@ -26,6 +26,7 @@
 #include "game/scripting/game_script_link.h"
 #include "game/scripting/object_script_links.h"
 #include "landscape/landscape_start_up.h"
+#include "landscape/landscape_surface_height.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
 #include "src/system/engine.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   static WorldMissionHost missions(missionLoading);
   ServerGameServices game;
   game.missions = &missions;
+  // Spawn and teleport heights come from the running Landscape's roads and ground.
+  static LandscapeSurfaceHeight surfaceHeight;
+  game.surfaceHeight = &surfaceHeight;
   // Characters are saved and loaded through the storage layer, which also
   // takes the world frame's storage lock.
   game.storage = &InstallCharacterStorage();

@@ -1,0 +1,292 @@
+// The Landscape's physics world: the layer table, the terrain body over the
+// height grid and its ray walks, bodies of filed objects, and the step that
+// removes the bodies of entities that came to rest.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "entities/entity.h"
+#include "entities/entity_type.h"
+#include "landscape/landscape.h"
+#include "landscape/resting_entities.h"
+#include "src/base_world/physics_controller.h"
+#include <btBulletDynamicsCommon.h>
+
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_world.h"
+#include "src/physics/physics_world.h"
+#include "tests/landscape/roadway_fixture.h"
+#include "tests/src/physics/support/physics_materials.h"
+
+namespace landscape_physics_test {
+
+// A body that reports the rest time left after each step's seconds.
+class RestingBody final : public zrn::PhysicsController {
+ public:
+  RestingBody(zrn::Entity& owner, float restLeft) : owner_(owner), restLeft_(restLeft) {}
+  zrn::Entity* Owner() const override { return &owner_; }
+  float ConsumeRestTime(float seconds) override { return restLeft_ -= seconds; }
+
+ private:
+  zrn::Entity& owner_;
+  float restLeft_;
+};
+
+// A world that records what the Landscape asks of it and keeps the layer
+// matrix and its dynamic bodies.
+class RecordingWorld final : public zrn::PhysicsWorld {
+ public:
+  zrn::PhysicsManager* GetManager() const override { return nullptr; }
+  zrn::PhysicsController* CreateGhostBody(zrn::Entity*, const zrn::GeometryElement*, int32_t, int32_t) override {
+    return nullptr;
+  }
+  zrn::PhysicsController* CreateStaticBody(zrn::Entity*, const zrn::GeometryElement*, int32_t) override {
+    return nullptr;
+  }
+  zrn::PhysicsController* CreateDynamicBody(zrn::Entity*, const zrn::GeometryElement*, int32_t, const Vector3&,
+                                            float) override {
+    return nullptr;
+  }
+  int32_t GetNumDynamicBodies() const override { return static_cast<int32_t>(bodies.size()); }
+  zrn::PhysicsController* GetDynamicController(int32_t index) const override {
+    return bodies[static_cast<size_t>(index)]->GetPhysicsController();
+  }
+  void RemoveBody(zrn::Entity* entity) override {
+    removed.push_back(entity);
+    bodies.erase(std::remove(bodies.begin(), bodies.end(), entity), bodies.end());
+  }
+  zrn::PhysicsCollisionBlock* BlockCollisionChild(zrn::Entity*, int32_t, zrn::Entity*) override { return nullptr; }
+  zrn::PhysicsCollisionBlock* BlockCollision(zrn::Entity*, zrn::Entity*) override { return nullptr; }
+  void UnblockCollision(zrn::PhysicsCollisionBlock*& block) override { block = nullptr; }
+  void Advance(float seconds) override { advanced.push_back(seconds); }
+  bool SetOwner(zrn::BaseWorld* world) override {
+    owner = world;
+    return true;
+  }
+  void Settle(float) override {}
+  void SetGravity(const Vector3&) override {}
+  Vector3 GetGravity() const override { return {}; }
+  void SetLayerInteraction(bool enable, uint32_t a, uint32_t b) override {
+    for (int i = 0; i < 32; ++i) {
+      if ((a >> i) & 1) matrix[static_cast<size_t>(i)] = enable ? matrix[static_cast<size_t>(i)] | b : matrix[static_cast<size_t>(i)] & ~b;
+      if ((b >> i) & 1) matrix[static_cast<size_t>(i)] = enable ? matrix[static_cast<size_t>(i)] | a : matrix[static_cast<size_t>(i)] & ~a;
+    }
+  }
+  bool AddLandscape(const zrn::LandscapeHeightGrid& grid, zrn::Entity*) override {
+    ++terrainBodies;
+    terrainWidth = grid.GridWidth();
+    return true;
+  }
+  void RemoveTerrain() override { terrainBodies = std::max(0, terrainBodies - 1); }
+  void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) override {
+    boundsLow = minimum;
+    boundsHigh = maximum;
+  }
+
+  std::array<uint32_t, 32> matrix{};
+  std::vector<zrn::Entity*> bodies;
+  std::vector<zrn::Entity*> removed;
+  std::vector<float> advanced;
+  zrn::BaseWorld* owner = nullptr;
+  int terrainBodies = 0;
+  int32_t terrainWidth = 0;
+  Vector3 boundsLow;
+  Vector3 boundsHigh;
+};
+
+class RestingItem final : public Entity {
+ public:
+  explicit RestingItem(EntityType* type) : Entity(nullptr, type, CreationRecord{}) {}
+  void OnPhysicsBodyRemoved() override { ++bodyRemovals; }
+  int bodyRemovals = 0;
+};
+
+class CountingListener final : public RestingEntityListener {
+ public:
+  CountingListener() : previous_(InstallRestingEntityListener(this)) {}
+  ~CountingListener() override { InstallRestingEntityListener(previous_); }
+  void EntityCameToRest(Entity& entity) override { rested.push_back(&entity); }
+  std::vector<Entity*> rested;
+
+ private:
+  RestingEntityListener* previous_;
+};
+
+class LandscapePhysicsTest : public vorn::test::RoadwayFixture {
+ protected:
+  RecordingWorld& Install(Landscape& landscape) {
+    auto world = std::make_unique<RecordingWorld>();
+    RecordingWorld& recording = *world;
+    landscape.InstallPhysicsWorld(std::move(world));
+    return recording;
+  }
+};
+
+TEST_F(LandscapePhysicsTest, TheLayerTableIsTheGamesMatrix) {
+  Landscape& landscape = Flat(0.0f);
+  const RecordingWorld& world = Install(landscape);
+  EXPECT_EQ(world.owner, &landscape);
+  struct Row {
+    uint32_t layer;
+    uint32_t meets;
+  };
+  const Row rows[] = {
+      {0x1, 0x10000},
+      {0x2, 0x10000},
+      {0x4, 0x10000},
+      {0x8, 0x10 | 0x20 | 0x40 | 0x200 | 0x10000 | 0x100000 | 0x200000 | 0x400000 | 0x800000 | 0x1000000},
+      {0x10, 0x8 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200 | 0x800 | 0x1000 | 0x4000 | 0x10000 | 0x20000 | 0x40000 |
+                 0x200000 | 0x400000 | 0x1000000},
+      {0x20, 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 |
+                 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 | 0x1000000},
+      {0x40, 0x8 | 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x1000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 |
+                 0x100000 | 0x200000 | 0x400000 | 0x1000000},
+      {0x80, 0x10 | 0x20 | 0x40 | 0x1000 | 0x10000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 | 0x800000 |
+                 0x1000000},
+      {0x100, 0x10 | 0x20 | 0x200 | 0x800 | 0x10000 | 0x20000 | 0x40000 | 0x100000},
+      {0x200, 0x8 | 0x10 | 0x20 | 0x100 | 0x800 | 0x1000 | 0x4000 | 0x10000 | 0x20000 | 0x40000},
+      {0x400, 0x40 | 0x10000},
+      {0x800, 0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x1000 | 0x10000 | 0x100000 | 0x200000 | 0x400000},
+      {0x1000, 0x10 | 0x20 | 0x40 | 0x80 | 0x200 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 |
+                   0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 | 0x1000000},
+      {0x2000, 0x20 | 0x1000 | 0x4000 | 0x10000},
+      {0x4000, 0x10 | 0x20 | 0x40 | 0x200 | 0x1000 | 0x2000 | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 |
+                   0x200000 | 0x800000 | 0x1000000},
+      {0x8000, 0x20 | 0x40 | 0x1000 | 0x10000},
+      {0x10000, 0xFFFFFFFFu},
+      {0x20000, 0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x1000 | 0x4000 | 0x10000 | 0x100000 | 0x200000 | 0x400000 |
+                    0x1000000},
+      {0x40000, 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x1000 | 0x4000 | 0x10000 | 0x100000 | 0x200000 |
+                    0x400000 | 0x1000000},
+      {0x80000, 0x20 | 0x80 | 0x1000 | 0x4000 | 0x10000},
+      {0x100000, 0x8 | 0x20 | 0x40 | 0x80 | 0x100 | 0x800 | 0x1000 | 0x4000 | 0x10000 | 0x20000 | 0x40000 | 0x100000},
+      {0x200000, 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x800 | 0x1000 | 0x4000 | 0x10000 | 0x20000 | 0x40000},
+      {0x400000, 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x800 | 0x1000 | 0x10000 | 0x20000 | 0x40000},
+      {0x800000, 0x8 | 0x80 | 0x4000 | 0x10000},
+      {0x1000000, 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x1000 | 0x4000 | 0x10000 | 0x20000 | 0x40000 | 0x1000000},
+  };
+  for (const Row& row : rows) {
+    const int bit = __builtin_ctz(row.layer);
+    EXPECT_EQ(world.matrix[static_cast<size_t>(bit)], row.meets) << std::hex << row.layer;
+  }
+  for (int bit = 25; bit < 32; ++bit) EXPECT_EQ(world.matrix[static_cast<size_t>(bit)], 0x10000u) << bit;
+  // A door does not meet a door.
+  EXPECT_EQ(world.matrix[11] & 0x800u, 0u);
+}
+
+TEST_F(LandscapePhysicsTest, EachGridLeavesOneTerrainBodyAndTheBoundsFollowTheTerrain) {
+  Landscape& landscape = Flat(0.0f);
+  RecordingWorld& world = Install(landscape);
+  EXPECT_EQ(world.terrainBodies, 1);
+  EXPECT_EQ(world.terrainWidth, 32);
+  ASSERT_TRUE(landscape.SetDimensions(64, 64, 64, 64, 5.0f));
+  landscape.Clear();
+  EXPECT_EQ(world.terrainBodies, 1);
+  EXPECT_EQ(world.terrainWidth, 64);
+  landscape.GetScenery()._minHeight = -7.0f;
+  landscape.GetScenery()._maxHeight = 40.0f;
+  landscape.ApplyLandGrid(5.0f);
+  EXPECT_EQ(world.boundsLow, Vector3(0, -7, 0));
+  EXPECT_EQ(world.boundsHigh, Vector3(320, 40, 320));
+}
+
+TEST_F(LandscapePhysicsTest, WithoutTheEngineThereIsNoWorldAndTheStepDoesNothing) {
+  Landscape& landscape = Flat(0.0f);
+  landscape.InitPhysicsWorld();
+  EXPECT_EQ(landscape.GetPhysicsWorld(), nullptr);
+  EXPECT_EQ(landscape.Physics(), nullptr);
+  const Ref<LODShape> model = QuadModel(-1, -1, 1, 1, 0, "test\\crate.p3d");
+  const Ref<Object> object = Place(landscape, *model, Vector3(50, 0, 50));
+  EXPECT_EQ(object->GetPhysicsController(), nullptr);
+  landscape.SimulatePhysics(0.1f);
+}
+
+TEST_F(LandscapePhysicsTest, AnEntityWhoseBodyCameToRestLeavesTheWorldInTheSameFrameAndTheEconomyHearsOnce) {
+  Landscape& landscape = Flat(0.0f);
+  RecordingWorld& world = Install(landscape);
+  const Ref<EntityType> type(new EntityType(ParamEntryPtr(), 0));
+  RestingItem falling(type.Get());
+  RestingItem rolling(type.Get());
+  RestingItem untyped(nullptr);
+  falling.SetPhysicsController(std::make_unique<RestingBody>(falling, 0.05f));
+  rolling.SetPhysicsController(std::make_unique<RestingBody>(rolling, 5.0f));
+  untyped.SetPhysicsController(std::make_unique<RestingBody>(untyped, -1.0f));
+  world.bodies = {&falling, &rolling, &untyped};
+  CountingListener economy;
+  landscape.SimulatePhysics(0.1f);
+  EXPECT_EQ(world.removed, std::vector<zrn::Entity*>{&falling});
+  EXPECT_EQ(falling.bodyRemovals, 1);
+  EXPECT_EQ(economy.rested, std::vector<Entity*>{&falling});
+  EXPECT_EQ(world.advanced, std::vector<float>{0.1f});
+  landscape.SimulatePhysics(0.1f);
+  EXPECT_EQ(economy.rested.size(), 1u);
+  EXPECT_EQ(rolling.bodyRemovals + untyped.bodyRemovals, 0);
+  EXPECT_EQ(world.advanced.size(), 2u);
+  world.bodies.clear();
+}
+
+TEST_F(LandscapePhysicsTest, OnBulletTwoGridsInTurnLeaveOneTerrainBodyOfTheSecond) {
+  zrn::test::TestMaterialTypes types;
+  zrn::BulletManager manager;
+  zrn::test::LoadTestMaterials(manager);
+  Landscape& landscape = Flat(3.0f);
+  landscape.InstallPhysicsWorld(manager.CreateWorld(""));
+  auto& bullet = static_cast<zrn::BulletWorld&>(*landscape.GetPhysicsWorld());
+  ASSERT_NE(bullet.Terrain(), nullptr);
+  ASSERT_TRUE(landscape.SetDimensions(64, 64, 64, 64, 5.0f));
+  for (int z = 0; z < 64; ++z) {
+    for (int x = 0; x < 64; ++x) landscape.GetScenery().SetHeight(x, z, 9.0f);
+  }
+  landscape.Clear();
+  for (int z = 0; z < 64; ++z) {
+    for (int x = 0; x < 64; ++x) landscape.GetScenery().SetHeight(x, z, 9.0f);
+  }
+  ASSERT_NE(bullet.Terrain(), nullptr);
+  int terrains = 0;
+  for (int i = 0; i < bullet.Dynamics().getNumCollisionObjects(); ++i) {
+    terrains += bullet.Dynamics().getCollisionObjectArray()[i] == &bullet.Terrain()->Object() ? 1 : 0;
+  }
+  EXPECT_EQ(terrains, 1);
+  EXPECT_EQ(bullet.Dynamics().getNumCollisionObjects(), 1);
+  // The body reads the second grid: a ray down at 300 m meets it at 9 m.
+  btCollisionWorld::ClosestRayResultCallback ray(btVector3(300, 50, 300), btVector3(300, -50, 300));
+  bullet.Dynamics().rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+  ASSERT_TRUE(ray.hasHit());
+  EXPECT_NEAR(ray.m_hitPointWorld.y(), 9.0f, 1e-3f);
+  landscape.ReleasePhysicsWorld();
+}
+
+TEST_F(LandscapePhysicsTest, TheGridsRayWalkMeetsTheTerrainWhereTheHeightQuerySaysAndClampsOutside) {
+  Landscape& landscape = Terrain([](int x, int z) { return 4.0f * std::sin(0.3f * x) + 0.1f * z * z; });
+  const zrn::LandscapeHeightGrid& grid = landscape.HeightGrid();
+  EXPECT_EQ(grid.GridWidth(), 32);
+  EXPECT_EQ(grid.CellSize(), 10.0f);
+  EXPECT_EQ(grid.HeightSamples()[5 * 32 + 3], landscape.GetScenery().Height(3, 5));
+  EXPECT_EQ(grid.GetGridSample(-4, 100), landscape.GetScenery().Height(0, 31));
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> along(1.0f, 30.0f);
+  for (int i = 0; i < 200; ++i) {
+    const Vector3 start(along(random), 200.0f, along(random));
+    const Vector3 end(along(random), -50.0f, along(random));
+    zrn::LandscapeRayHit hit;
+    ASSERT_TRUE(grid.WalkRay(start, end, hit)) << i;
+    const Vector3 at = start + (end - start) * hit.fraction;
+    EXPECT_NEAR(at.y, landscape.SurfaceY(at.x * 10.0f, at.z * 10.0f), 2e-2f) << i;
+    EXPECT_EQ(hit.cellX, static_cast<int32_t>(std::floor(at.x)));
+    // The triangle's corners are the cell's own grid points.
+    for (const Vector3& corner : hit.triangle) {
+      EXPECT_EQ(corner.y, landscape.GetGridSample(static_cast<int>(corner.x), static_cast<int>(corner.z)));
+    }
+  }
+  // A ray that passes above the whole terrain meets nothing.
+  zrn::LandscapeRayHit miss;
+  EXPECT_FALSE(grid.WalkRay(Vector3(0, 500, 0), Vector3(31, 400, 31), miss));
+}
+
+}  // namespace landscape_physics_test

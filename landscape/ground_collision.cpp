@@ -76,15 +76,15 @@ int Landscape::ChooseContactLevel(const LODShape& shape, const Matrix4& transfor
 
 float Landscape::RoadwayDepth(const Object& object, const Vector3& point, const Vector3& reference, float roughness,
                               float* slopeX, float* slopeZ, const Texture** surface) const {
-  return RoadwayDepthWithin(object, point, reference, kFaceReachAbove, slopeX, slopeZ, surface, roughness);
-}
-
-float Landscape::RoadwayDepthWithin(const Object& object, const Vector3& point, const Vector3& reference,
-                                    float reachAbove, float* slopeX, float* slopeZ, const Texture** surface,
-                                    float roughness) const {
   const RoadwayLevel roadway(object);
   if (!roadway.Usable()) return kNoRoadway;
-  const Vector3 up = roadway.ModelUp();
+  return RoadwayDepthWithin(roadway, roadway.ModelUp(), point, reference, kFaceReachAbove, slopeX, slopeZ, surface);
+}
+
+float Landscape::RoadwayDepthWithin(const RoadwayLevel& roadway, const Vector3& up, const Vector3& point,
+                                    const Vector3& reference, float reachAbove, float* slopeX, float* slopeZ,
+                                    const Texture** surface) const {
+  const Object& object = roadway.GetObject();
   const float pointY = roadway.ToWorld(point).y;
   const Texture* foundSurface = nullptr;
   float foundSlopeX = 0.0f;
@@ -147,12 +147,11 @@ float Landscape::RoadwayDepthWithin(const Object& object, const Vector3& point, 
     }
     const Vector3 low = point + up * reachAbove;
     const Vector3 high = point + up * thickest;
-    AutoArray<RoadwayFace> faces;
-    model.roadwayFaces->Query(faces, std::min(low.x, high.x), std::min(low.z, high.z),
-                              std::max(low.x, high.x) + 0.0001f, std::max(low.z, high.z) + 0.0001f);
-    for (int32_t i = 0; i < faces.Size(); ++i) testFace(faces[i].offset, faces[i].faceIndex, faces[i].section);
+    model.roadwayFaces->OffTree<RoadwayFace>::Query(
+        std::min(low.x, high.x), std::min(low.z, high.z), std::max(low.x, high.x) + 0.0001f,
+        std::max(low.z, high.z) + 0.0001f,
+        [&](const RoadwayFace& face) { testFace(face.offset, face.faceIndex, face.section); });
   }
-  (void)roughness;
   if (highest < RoadwaySearch::kFoundHeight) return kNoRoadway;
   if (slopeX != nullptr) *slopeX = foundSlopeX;
   if (slopeZ != nullptr) *slopeZ = foundSlopeZ;
@@ -252,16 +251,17 @@ int Landscape::GroundCollision(GroundContactBuffer& result, const Object& object
         const Matrix4 toOther = roadway.Inverse() * transform;
         const float k = std::sqrt(toOther.orientation.Aside().SquaredSize());
         if (!(k > 0.0f)) continue;
-        const Vector3 lowering = roadway.ModelUp() * (k * above);
+        const Vector3 up = roadway.ModelUp();
+        const Vector3 lowering = up * (k * above);
         const Vector3 centre = toOther.TransformPoint(shape->geometryBoxCenter) - lowering;
         for (int j = 0; j < count; ++j) {
           const Vector3 local = toOther.TransformPoint(points[j]) - lowering;
           float slopeX = 0.0f;
           float slopeZ = 0.0f;
           const Texture* surface = nullptr;
-          const float u = RoadwayDepthWithin(*other, local, landContact ? local : centre,
+          const float u = RoadwayDepthWithin(roadway, up, local, landContact ? local : centre,
                                              landContact ? kRoadwayReachAbove * k : kFaceReachAbove, &slopeX,
-                                             &slopeZ, &surface, roughness) /
+                                             &slopeZ, &surface) /
                           k;
           if (!(u > kRoadwayReachAbove) || (!landContact && u < kRoadwayReachAboveWithoutLandContact)) continue;
           const bool water = (surface != nullptr && surface == _seaTexture.Get()) || IsWaterSurface(surface);

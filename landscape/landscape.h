@@ -50,6 +50,7 @@ class LandscapeWorld;
 class EntityType;
 class TexMaterial;
 class GroundContactBuffer;
+class RoadwayLevel;
 class LODShape;
 class ObjectVisualState;
 
@@ -657,10 +658,11 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // terrain is higher.
   float FinishRoadwaySearch(const RoadwaySearch& search, const RoadwayTerrain& terrain, float* slopeX, float* slopeZ,
                             const Texture** surface, const Object** object) const;
-  // RoadwayDepth with faces met from reachAbove (negative) along the up
-  // axis above the point.
-  float RoadwayDepthWithin(const Object& object, const Vector3& point, const Vector3& reference, float reachAbove,
-                           float* slopeX, float* slopeZ, const Texture** surface, float roughness) const;
+  // RoadwayDepth on the object's roadway level with the world's up axis
+  // in its model space, faces met from reachAbove (negative) along it.
+  float RoadwayDepthWithin(const RoadwayLevel& roadway, const Vector3& up, const Vector3& point,
+                           const Vector3& reference, float reachAbove, float* slopeX, float* slopeZ,
+                           const Texture** surface) const;
   // The sea over ground below 1.75 m.
   float AboveWater(float height, float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
   const LandscapeWorld& WorldOrStandIn() const;

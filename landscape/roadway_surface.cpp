@@ -225,11 +225,12 @@ const TexMaterial* Landscape::CheckRoadway(std::span<Object* const> objects, con
       ProfilerScope query("rcFQN", "Landscape::CheckRoadway face tree");
       LODShape& model = *object->GetShape();
       if (model.roadwayFaces == nullptr) model.DoBuildRoadwayFaces();
-      AutoArray<RoadwayFace> faces;
-      model.roadwayFaces->Query(faces, local.x, local.z, local.x + 0.0001f, local.z + 0.0001f);
-      for (int32_t i = 0; i < faces.Size() && hitSection < 0; ++i) {
-        if (hits(faces[i].offset, faces[i].faceIndex)) hitSection = faces[i].section;
-      }
+      model.roadwayFaces->OffTree<RoadwayFace>::Query(local.x, local.z, local.x + 0.0001f, local.z + 0.0001f,
+                                                      [&](const RoadwayFace& face) {
+                                                        if (hitSection < 0 && hits(face.offset, face.faceIndex)) {
+                                                          hitSection = face.section;
+                                                        }
+                                                      });
     }
     if (hitSection >= 0) return roadway.Level().Sections()[hitSection].material.Get();
   }

@@ -76,7 +76,9 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
        {"LOGINQUEUE: Adding player Sample tester (" + std::to_string(id) +
             ") to login queue at position 1",
         "LOGINQUEUE: " + player + " GETCHARACTERINFO -> CREATENETOBJECTS",
-        "LOGINQUEUE: " + player + " preloading at: 0.000000 0.500000 0.000000",
+        // The spawn point is the island's corner, open sea: the character
+        // stands on the sea surface.
+        "LOGINQUEUE: " + player + " preloading at: 0.000000 0.000000 0.000000",
         "LOGINQUEUE: " + player + " WAITFORPRELOADCAM -> FINISHED",
         "LOGINQUEUE: " + player + " is in the game"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;

@@ -12,9 +12,7 @@ namespace zrn::course {
 
 namespace {
 
-constexpr float kBodyRadius = 0.3f;
-constexpr float kBodyHeight = 1.8f;
-constexpr float kCharacterStep = 0.4f;
+constexpr float kBodyHeight = kBodyCylinder + 2.0f * kBodyRadius;
 constexpr float kCharacterMass = 80.0f;
 constexpr float kClearance = 0.04f;
 constexpr int32_t kSlopeColumns = 10;
@@ -33,6 +31,11 @@ const char* const kMaterials =
     "</meq>\n";
 
 }  // namespace
+
+Vector3 CourseStart(int32_t lane, int32_t row) {
+  return Vector3(kStartX - 1.5f * static_cast<float>(row), 0.0f,
+                 kFirstLane + kLaneWidth * (static_cast<float>(lane) + 0.5f));
+}
 
 float CourseHeight(int32_t column) {
   if (column < Column(kStepStart)) return 0.0f;
@@ -77,7 +80,7 @@ void CourseMaterialTypes::ForEachConstant(const std::function<void(const std::st
 Course::Course(int32_t lanes, int32_t rows, bool ray)
     : world_(nullptr),
       grid_(std::make_unique<CourseGrid>(lanes)),
-      body_(kBodyRadius, kBodyHeight - 2.0f * kBodyRadius),
+      body_(kBodyRadius, kBodyCylinder),
       sweep_(kBodyRadius, kBodyHeight - kCharacterStep - 2.0f * kClearance - 2.0f * kBodyRadius) {
   manager_.LoadMaterialsFromText("materials.xml", kMaterials);
   world_ = manager_.CreateWorld("");
@@ -103,8 +106,7 @@ Course::Course(int32_t lanes, int32_t rows, bool ray)
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t lane = 0; lane < lanes; ++lane) {
       Matrix4 start = kIdentityMatrix4;
-      start.position = Vector3(kStartX - 1.5f * static_cast<float>(row), 0.0f,
-                               kFirstLane + kLaneWidth * (static_cast<float>(lane) + 0.5f));
+      start.position = CourseStart(lane, row);
       entities_.push_back(std::make_unique<CourseEntity>());
       CourseEntity& entity = *entities_.back();
       entity.SetWorldTransform(start);

@@ -39,6 +39,14 @@ constexpr float kFrameTime = 0.025f;
 constexpr float kWalkStep = 0.1f;
 constexpr float kStartX = 2.0f;
 
+// Where a walker of that lane and row starts (its feet).
+Vector3 CourseStart(int32_t lane, int32_t row);
+// The capsule of the course's characters: radius and cylinder height of
+// the body, and the sweep capsule's cylinder height.
+constexpr float kBodyRadius = 0.3f;
+constexpr float kBodyCylinder = 1.2f;
+constexpr float kCharacterStep = 0.4f;
+
 // The terrain's height at grid column i (x = i * cell size).
 float CourseHeight(int32_t column);
 

@@ -116,6 +116,28 @@ TEST_F(SweepCharacterTest, WallsStopAndAngledWallsSlide) {
   EXPECT_NEAR(std::fabs(centre.dot(normal)), 0.1f + 0.3f, 0.01f);
 }
 
+// Into the apex of a narrow wedge: each slide meets the other wall, and
+// the slides end (six at most) with the character outside both walls.
+TEST_F(SweepCharacterTest, SlidesInANarrowWedgeEndWithTheCharacterOutsideBothWalls) {
+  scene.Ground();
+  const float half = 0.35f;
+  BulletController* const left = scene.Box(Vector3(3, 1, 0.0f), Vector3(0.2f, 2, 8), 0.0f, 1.5707963f - half);
+  BulletController* const right = scene.Box(Vector3(3, 1, 0.0f), Vector3(0.2f, 2, 8), 0.0f, half - 1.5707963f);
+  BulletCharacterCtrl& character = scene.Sweeping(Placed(0, 0, 0));
+  float moved = 1.0f;
+  Matrix4 at = character.GetTransform();
+  for (int frame = 0; frame < 40; ++frame) at = CharacterScene::Walk(character, Vector3(0.2f, 0, 0.01f), &moved);
+  EXPECT_LT(moved, 1.0f);
+  for (BulletController* const wall : {left, right}) {
+    const btTransform& place = wall->Object().getWorldTransform();
+    const btVector3 local = place.invXform(btVector3(at.position.x, 0.9f, at.position.z));
+    // The character's radius (less the sweep allowance) from the wall's
+    // middle plane, past its half thickness.
+    EXPECT_GT(std::fabs(local.x()), 0.1f + 0.3f - 0.01f);
+  }
+  EXPECT_LT(at.position.x, 3.0f);
+}
+
 // A box turned about z rises along x; its up face's normal has the cosine
 // of the turn as up component.
 TEST_F(SweepCharacterTest, SlopesSteeperThanTheLimitAreWalls) {

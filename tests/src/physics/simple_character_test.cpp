@@ -3,8 +3,12 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "src/base_world/entity_flags.h"
+#include "src/system/engine_log.h"
 #include "tests/src/physics/support/character_scene.h"
 
 namespace zrn {
@@ -145,11 +149,25 @@ TEST_F(SimpleCharacterTest, ContactImpulsesAddUpUntilConsumed) {
   EXPECT_EQ(other, crate->Owner());
 }
 
+std::vector<std::pair<uint32_t, std::string>> loggedLines;
+
+void KeepLine(uint32_t level, uint32_t /*channel*/, const char* text) { loggedLines.emplace_back(level, text); }
+
+// Without ground the feet keep their height; the snap says at level 1
+// why it found none.
 TEST_F(SimpleCharacterTest, WithoutGroundTheSnapKeepsTheFeetWhereTheyAre) {
+  loggedLines.clear();
+  const EngineLogSink previous = SetEngineLogSink(&KeepLine);
   BulletCharacterCtrlSimple& character = scene.Simple(Placed(0, 5, 0));
   btVector3 out(0.5f, 0.0f, 0.0f);
   EXPECT_FALSE(character.GroundSnap(out));
   EXPECT_FLOAT_EQ(out.y(), BulletCharacterBase::kClearance);
+  // A falling character is expected to have none.
+  character.SetFalling(true);
+  EXPECT_FALSE(character.GroundSnap(out));
+  SetEngineLogSink(previous);
+  ASSERT_EQ(loggedLines.size(), 1u);
+  EXPECT_EQ(loggedLines[0], std::make_pair(1u, std::string("Should be falling but isn't!")));
 }
 
 TEST_F(SimpleCharacterTest, PlacingEndsAFall) {

@@ -12,6 +12,7 @@
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
+#include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/registry/script_command_registration.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
   InstallMissionLineScripts(&initLineScripts);
   // Script values in messages: the interpreter's types, archived values.
   InstallValueTransfer();
+  // Public variables are read from the mission namespace.
+  InstallMissionNamespaceVariables();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

@@ -12,9 +12,21 @@ class NoMissionNamespace final : public IMissionVariables {
   }
 };
 
+IMissionVariables* installedVariables = nullptr;
+
 }  // namespace
 
 IMissionVariables& NoMissionVariables() {
   static NoMissionNamespace variables;
   return variables;
+}
+
+IMissionVariables& TheMissionVariables() {
+  return installedVariables != nullptr ? *installedVariables : NoMissionVariables();
+}
+
+IMissionVariables* InstallMissionVariables(IMissionVariables* variables) {
+  IMissionVariables* const previous = installedVariables;
+  installedVariables = variables;
+  return previous;
 }

@@ -17,3 +17,7 @@ class IMissionVariables {
 
 // The stand-in: no variable is defined (one report line the first time).
 IMissionVariables& NoMissionVariables();
+// The variables new clients read: the installed ones, else the stand-in.
+IMissionVariables& TheMissionVariables();
+// Installs them (null: the stand-in again) and returns the previous.
+IMissionVariables* InstallMissionVariables(IMissionVariables* variables);

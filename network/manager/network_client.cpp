@@ -208,7 +208,7 @@ void NetworkClient::InitCommon() {
   cameraObjects_ = std::make_unique<ClientCameraObjects>(*this);
   queueWait_ = std::make_unique<ClientQueueWait>(*this);
   input_ = std::make_unique<ClientInput>(*this);
-  publicVariables_ = std::make_unique<ClientPublicVariables>(*this, NoMissionVariables());
+  publicVariables_ = std::make_unique<ClientPublicVariables>(*this, TheMissionVariables());
   radioChannels_ = std::make_unique<ClientRadioChannels>();
   fileTransfers_ = std::make_unique<ClientFileTransfers>();
   signatures_ = std::make_unique<ClientSignatures>(*this);

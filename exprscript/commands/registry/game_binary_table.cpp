@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -243,14 +244,14 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       // Scripts, namespaces and strings
       Row(GameNothing, "exec", &ExecLineScript, GameAny, GameString, "anything", "string", kScripts),
       Row(GameScript, "spawn", &SpawnScript, GameAny, GameCode, "anything", "code", kScripts),
-      StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kScripts),
-      StandIn<"setVariable", Neutral::kNothing>(GameNothing, GameTeamMember, GameArray, "team member", "array", kScripts, 6, "Agents"),
+      Row(GameNothing, "setVariable", &SetObjectVariable, GameObject, GameArray, "object", "array", kScripts),
+      Row(GameNothing, "setVariable", &SetTeamMemberVariable, GameTeamMember, GameArray, "team member", "array", kScripts, 6, "Agents"),
       Row(GameScalar, "execFSM", &ExecFSMWithArgument, GameAny, GameString, "anything", "string", kScripts),
-      StandIn<"addPublicVariableEventHandler", Neutral::kNothing>(GameNothing, GameString, GameCode, "string", "code", kScripts),
+      Row(GameNothing, "addPublicVariableEventHandler", &AddPublicVariableEventHandler, GameString, GameCode, "string", "code", kScripts),
       Row(GameNothing, "setFSMVariable", &SetFSMVariable, GameScalar, GameArray, "number", "array", kScripts),
       Row(GameAny, "getFSMVariable", &GetFSMVariable, GameScalar, GameString, "number", "string", kScripts),
       Row(GameNothing, "debugFSM", &DebugFSM, GameScalar, GameBool, "number", "bool", kScripts),
-      ServerStandIn<"publicVariableClient", Neutral::kNothing, "publicVariableClient">(GameNothing, GameScalar, GameString, "number", "string", kScripts),
+      Row(GameNothing, "publicVariableClient", &PublicVariableClient, GameScalar, GameString, "number", "string", kScripts),
       Row(GameNothing, "spawnForPlayer", &SpawnForPlayer, GameArray, GameCode, "array", "code", kScripts),
       Row(GameNothing, "spawnForPlayer", &SpawnForPlayer, GameObject, GameCode, "object", "code", kScripts),
       Row(GameNothing, "spawnForClient", &SpawnForClient, GameArray, GameCode, "array", "code", kScripts),

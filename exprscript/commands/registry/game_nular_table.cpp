@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -96,10 +97,10 @@ std::span<const NularOperatorInfo> GameNularRows() {
       StandIn<"radioVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
       StandIn<"VOIPVolume", Neutral::kZero>(GameScalar, nular::kSoundAndMusic),
       // Scripts, namespaces and strings
-      StandIn<"missionNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
-      StandIn<"parsingNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
-      StandIn<"profileNamespace", Neutral::kNothing>(GameNamespace, nular::kScriptsNamespacesAndStrings),
-      StandIn<"saveProfileNamespace", Neutral::kNothing>(GameNothing, nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "missionNamespace", &MissionNamespaceValue, nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "parsingNamespace", &ParsingNamespaceValue, nular::kScriptsNamespacesAndStrings),
+      Row(GameNamespace, "profileNamespace", &ProfileNamespaceValue, nular::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "saveProfileNamespace", &SaveProfileNamespace, nular::kScriptsNamespacesAndStrings),
       // Missions and mission events
       StandIn<"listWorlds", Neutral::kEmptyArray>(GameArray, nular::kMissionsAndMissionEvents),
       StandIn<"saveGame", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),

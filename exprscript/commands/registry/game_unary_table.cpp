@@ -3,6 +3,7 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -238,7 +239,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameScalar, "sizeOf", &TypeSize, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameScalar, "execFSM", &ExecFSM, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameBool, "completedFSM", &CompletedFSM, GameScalar, "number", unary::kScriptsNamespacesAndStrings),
-      StandIn<"publicVariableServer", Neutral::kNothing>(GameNothing, GameString, "string", unary::kScriptsNamespacesAndStrings),
+      Row(GameNothing, "publicVariableServer", &PublicVariableServer, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameBool, "isLocalized", &IsLocalizedText, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameScalar, "strlen", &TextLength, GameString, "string", unary::kScriptsNamespacesAndStrings),
       // Missions and mission events

@@ -12,6 +12,8 @@
 #include "core/links/llink.h"
 #include "core/strings/rstring.h"
 
+class GameValue;
+class GameVarSpace;
 class ParamArchive;
 class ScriptVM;
 
@@ -45,6 +47,8 @@ class ScriptTeamMember : public RemoveLLinks {
  public:
   virtual RString GetDebugText() const = 0;
   virtual LSError Serialize(ParamArchive& archive) = 0;
+  // The member's own variables, the first space of its chain; null for none.
+  virtual GameVarSpace* Variables() { return nullptr; }
 };
 
 // Objects, targets and team members as saved games and network messages

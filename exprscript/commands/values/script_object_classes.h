@@ -10,6 +10,7 @@
 
 #include "core/math/vector3.h"
 
+class GameValue;
 class ScriptEntityAI;
 class ScriptObject;
 class ScriptPerson;
@@ -38,6 +39,9 @@ class ScriptGameObject {
   // Shows or hides the object's engine entity (its visibility flag, the
   // children left alone); false for an object that is no entity.
   virtual bool SetEntityVisible(bool) { return false; }
+  // The object's own variable, the name as given; an object without
+  // variables ignores it.
+  virtual void SetVariable(const char* name, const GameValue& value) {}
 };
 
 class ScriptEntityAI : public ScriptGameObject {

@@ -339,6 +339,42 @@ TEST_F(LootPointPasses, ClosePointsOfOneContainerOrOfOtherContainersAreInvalidat
   EXPECT_TRUE(across.flags & kLootPointTooClose);
 }
 
+TEST_F(LootPointPasses, TotalsAndTheBoundsCoverEveryStaticPoint) {
+  WRLoot_Container& shelf = Container();
+  Add(shelf, {-3, 0, 8});
+  Add(shelf, {5, 1, -2}, kLootPointOccupied);  // a proxy
+  Add(*loot_.StaticGroups()[0]->containers[1], {1, 0, 20});
+  auto dynamic = std::make_unique<WRLoot_Group>();
+  Add(dynamic->AddContainer(0), {900, 0, 900});
+  loot_.AddDynamicGroup(std::move(dynamic));
+  const LootTotals totals = loot_.Totals();
+  EXPECT_EQ(totals.containers, 2);
+  EXPECT_EQ(totals.points, 3);
+  EXPECT_EQ(totals.memoryPoints, 2);
+  EXPECT_EQ(totals.proxies, 1);
+  EXPECT_EQ(totals.slots, WRLoot_Group::kDefaultSlots);
+  float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+  loot_.WidenBounds(minX, minZ, maxX, maxZ);
+  EXPECT_EQ(minX, -3.0f);
+  EXPECT_EQ(minZ, -2.0f);
+  EXPECT_EQ(maxX, 5.0f);
+  EXPECT_EQ(maxZ, 20.0f);  // dynamic groups are not counted
+}
+
+TEST_F(LootPointPasses, EachPassLogsWhatItTouched) {
+  WRLoot_Container& shelf = Container();
+  Add(shelf, {0, 0, 0});
+  Add(shelf, {0.1f, 0, 0});
+  CapturedLog log;
+  loot_.InvalidateClosePoints(0.5f, false);
+  loot_.InvalidateByElevation(50, 0.25f);
+  loot_.DeleteInvalidPoints();
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "  invalidated 1 points, close than 0.50m, selections:Same Only",
+                             "  invalidated 0 points, limit 50, elevation diff: 0.25",
+                             "  deleted 1 points of 2"}));
+}
+
 TEST_F(LootPointPasses, ElevationLimitZeroLeavesNoLaterPointAtTheSameHeight) {
   WRLoot_Container& shelf = Container();
   for (int i = 0; i < 4; ++i) Add(shelf, {static_cast<float>(i), 1.0f, 0});

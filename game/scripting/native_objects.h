@@ -32,6 +32,14 @@ class SelectionNative final : public zrn::Instance {
   int32_t vertexCount = 0;
 };
 
+// The script "World" object's own value: the eye accommodation the scripts
+// set for the world's view.
+class WorldNative final : public zrn::Instance {
+ public:
+  using zrn::Instance::Instance;
+  float eyeAccommodation = 0.0f;
+};
+
 class CargoNative final : public zrn::Instance {
  public:
   using zrn::Instance::Instance;

@@ -65,14 +65,25 @@ void StoredMember(zrn::Instance* self, void**, zrn::Variable* result) {
   const auto value = static_cast<typename Traits::Owner*>(self)->*Member;
   if constexpr (std::is_same_v<typename Traits::Type, int32_t>) {
     result->value.i = value;
+  } else if constexpr (std::is_same_v<typename Traits::Type, float>) {
+    result->value.f = value;
   } else {
-    static_assert(std::is_pointer_v<typename Traits::Type>, "members are int32_t or references");
+    static_assert(std::is_pointer_v<typename Traits::Type>, "members are int32_t, float or references");
     result->value.p = value;
   }
 }
 
 // The families of natives whose behaviour later parts of the server build.
-enum class StandInFamily : uint8_t { kInput, kMenus, kWidgets, kOptions, kHumanBones, kVehicleGauges };
+enum class StandInFamily : uint8_t {
+  kInput,
+  kMenus,
+  kWidgets,
+  kOptions,
+  kHumanBones,
+  kVehicleGauges,
+  kCharacters,
+  kCameras,
+};
 
 // Says once per family, in the report log, that the natives have nothing
 // behind them, and answers the neutral value; arguments are not touched.

@@ -1,6 +1,7 @@
 #include "game/scripting/small_class_natives.h"
 
 #include "entities/entity_ai.h"
+#include "game/scripting/native_objects.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/shared_natives.h"
 #include "network/manager/network_manager.h"
@@ -10,6 +11,7 @@ namespace game {
 
 namespace {
 
+using zrn::native_args::Float;
 using zrn::native_args::Floats;
 using zrn::native_args::Int;
 
@@ -38,6 +40,10 @@ Matrix3 PreviewModelOrientation(const Vector3& degrees) {
   Matrix3 aboutY;
   aboutY.SetRotationY(degrees.y * kDegreesToRadians);
   return aboutX * aboutY;
+}
+
+void SetEyeAccommodation(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (auto* const world = dynamic_cast<WorldNative*>(self)) world->eyeAccommodation = Float(arguments, 0);
 }
 
 void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable*) {

@@ -29,6 +29,8 @@ class PreviewWidgetObject {
 // (degrees); z is not used.
 Matrix3 PreviewModelOrientation(const Vector3& degrees);
 
+// The script "World" object's eye accommodation, stored.
+void SetEyeAccommodation(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetSynchDirtyNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result);

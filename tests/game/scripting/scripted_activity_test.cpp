@@ -46,8 +46,8 @@ constexpr const char* kActivityClasses =
 
 class ScriptedActivities : public GameScriptsTest {
  protected:
-  void Load() {
-    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kActivityClasses,
+  void Load(const char* more = "") {
+    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kActivityClasses + more,
                  kWorldSource, kMissionSource);
     SetupProjects();
     ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
@@ -120,6 +120,27 @@ TEST_F(ScriptedActivities, TheLastReleaseDestroysTheActivityAndClearsItsLinks) {
   EXPECT_TRUE(ownedLink.IsNull());
   Call("ForgetActivity");
   EXPECT_EQ(Errors().size(), loadErrors) << PrintToString(Errors());
+}
+
+TEST_F(ScriptedActivities, TheWorldObjectKeepsTheEyeAccommodationTheScriptsSet) {
+  Load("class World\n"
+       "{\n"
+       "\tproto native void SetEyeAccom(float value);\n"
+       "\tproto native float GetEyeAccom();\n"
+       "}\n"
+       "World g_World;\n"
+       "float Accommodate(float value)\n"
+       "{\n"
+       "\tg_World = new World();\n"
+       "\tg_World.SetEyeAccom(value);\n"
+       "\tfloat kept = g_World.GetEyeAccom();\n"
+       "\tdelete g_World;\n"
+       "\treturn kept;\n"
+       "}\n");
+  const zrn::Variable* const kept =
+      GetGameScriptModule()->CallFunction("Accommodate", {zrn::ScriptArg(0.625f)});
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FLOAT_EQ(kept->value.f, 0.625f) << PrintToString(Errors());
 }
 
 TEST(PreviewModelOrientation, TurnsAboutXThenAboutTheVerticalAxis) {

@@ -1,6 +1,5 @@
 #include "game/scripting/config_paths.h"
 
-#include <array>
 #include <strings.h>
 
 #include "config/global_config.h"
@@ -12,45 +11,41 @@ namespace game {
 
 namespace {
 
-// One word as the configuration's look-ups take it: NUL-terminated.
+// One word as the configuration's look-ups take it: NUL-terminated. Left
+// unfilled until a word is copied in, as a lookup is made per word.
 class PathWord {
  public:
-  // False when the word does not fit.
-  bool Assign(std::string_view word) {
-    if (word.size() > kMaxConfigPathWordLength) return false;
-    word.copy(text_.data(), word.size());
+  void Assign(std::string_view word) {
+    word.copy(text_, word.size());
     text_[word.size()] = '\0';
-    return true;
   }
-  const char* Text() const { return text_.data(); }
+  const char* Text() const { return text_; }
 
  private:
-  std::array<char, kMaxConfigPathWordLength + 1> text_{};
+  char text_[kMaxConfigPathWordLength + 1];
 };
 
-// The words of a path, each a view into it; false when the path is too long
-// in words or in one word.
+// The words of a path in order: the characters up to the next space, the
+// space consumed; a single space at the end ends the path.
 class PathWords {
  public:
-  bool Split(std::string_view path) {
-    while (true) {
-      if (count_ == kMaxConfigPathWords) return false;
-      const size_t space = path.find(' ');
-      const std::string_view word = path.substr(0, space);
-      if (word.size() > kMaxConfigPathWordLength) return false;
-      words_[count_++] = word;
-      if (space == std::string_view::npos) return true;
-      path.remove_prefix(space + 1);
-      // A single space at the end ends the path.
-      if (path.empty()) return true;
+  explicit PathWords(std::string_view path) : rest_(path) {}
+  bool Next(std::string_view& word) {
+    if (done_) return false;
+    const size_t space = rest_.find(' ');
+    word = rest_.substr(0, space);
+    if (space == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(space + 1);
+      done_ = rest_.empty();
     }
+    return true;
   }
-  size_t Count() const { return count_; }
-  std::string_view operator[](size_t n) const { return words_[n]; }
 
  private:
-  std::array<std::string_view, kMaxConfigPathWords> words_{};
-  size_t count_ = 0;
+  std::string_view rest_;
+  bool done_ = false;
 };
 
 bool IsWord(std::string_view word, const char* name) {
@@ -64,42 +59,68 @@ ParamEntryPtr WholeClass(ParamClass* cls) {
 
 }  // namespace
 
-ConfigPathResult ResolveConfigPath(std::string_view path, const ConfigRoots& roots) {
+ConfigPathResult ResolveConfigPath(std::string_view path, const ConfigRoots& roots,
+                                   bool terminated) {
   if (path.empty()) return {};
-  PathWords words;
-  if (!words.Split(path)) return {};
+  PathWords words(path);
+  std::string_view name;
+  words.Next(name);
+  if (name.size() > kMaxConfigPathWordLength) return {};
+  size_t count = 1;
   PathWord word;
+  // A word is copied out to be NUL-terminated, but for the last of a path
+  // that is.
+  const auto text = [&](std::string_view of) {
+    if (terminated && of.data() + of.size() == path.data() + path.size()) return of.data();
+    word.Assign(of);
+    return word.Text();
+  };
 
-  // The class looked in is locked once, at the end: the walk holds the entry
-  // it stands on, which for a class keeps that class locked.
+  // The class looked in is locked once, at the end; the walk holds the entry
+  // it stands on, which for a class keeps that class locked. A root needs no
+  // lock: it lives as long as the process.
   ParamClass* lookedIn = nullptr;
+  ParamClass* current = nullptr;
   ParamEntryPtr entry;
-  if (IsWord(words[0], "configfile")) {
-    lookedIn = roots.main;
-    entry = WholeClass(lookedIn);
-  } else if (IsWord(words[0], "missionconfigfile")) {
-    lookedIn = roots.mission;
-    entry = WholeClass(lookedIn);
+  bool found = true;
+  if (IsWord(name, "configfile")) {
+    lookedIn = current = roots.main;
+    if (current == nullptr) return {};
+  } else if (IsWord(name, "missionconfigfile")) {
+    lookedIn = current = roots.mission;
+    if (current == nullptr) return {};
   } else {
     if (roots.main == nullptr) return {};
     lookedIn = roots.main;
-    word.Assign(words[0]);
-    entry = roots.main->FindEntry(word.Text());
+    entry = roots.main->FindEntry(text(name));
+    found = static_cast<bool>(entry);
+    current = found ? entry->GetClassInterface() : nullptr;
   }
 
-  for (size_t n = 1; n < words.Count() && entry; ++n) {
-    ParamClass* const cls = entry->GetClassInterface();
-    if (cls == nullptr) return {};
-    word.Assign(words[n]);
-    ParamEntryPtr found = cls->FindEntry(word.Text());
-    lookedIn = cls;
-    entry = std::move(found);
+  // The limits are checked as the words are walked, and the words after one
+  // not found alone, so that a path too long names nothing however far its
+  // walk goes.
+  while (found && words.Next(name)) {
+    if (++count > kMaxConfigPathWords || name.size() > kMaxConfigPathWordLength) return {};
+    // A word after a value.
+    if (current == nullptr) return {};
+    ParamEntryPtr next = current->FindEntry(text(name));
+    lookedIn = current;
+    found = static_cast<bool>(next);
+    current = found ? next->GetClassInterface() : nullptr;
+    entry = std::move(next);
   }
-  return ConfigPathResult{WholeClass(lookedIn), std::move(entry)};
+  while (words.Next(name)) {
+    if (++count > kMaxConfigPathWords || name.size() > kMaxConfigPathWordLength) return {};
+  }
+  // A root named alone is its own entry.
+  if (found && !entry) return {WholeClass(lookedIn), WholeClass(current)};
+  return {WholeClass(lookedIn), std::move(entry)};
 }
 
-ConfigPathResult ResolveConfigPath(std::string_view path) {
-  return ResolveConfigPath(path, ConfigRoots{&GlobalConfig(), &CurrentMissionDescription()});
+ConfigPathResult ResolveConfigPath(const char* path) {
+  if (path == nullptr) return {};
+  return ResolveConfigPath(path, ConfigRoots{&GlobalConfig(), &CurrentMissionDescription()}, true);
 }
 
 }  // namespace game

@@ -35,8 +35,12 @@ inline constexpr size_t kMaxConfigPathWords = 64;
 // the entry empty with the class it was looked up in. Two spaces in a row
 // make an empty word, which no class holds; one space at the end ends the
 // path.
-ConfigPathResult ResolveConfigPath(std::string_view path, const ConfigRoots& roots);
-// Over the process's configuration and the current mission's description.
-ConfigPathResult ResolveConfigPath(std::string_view path);
+// With terminated, the character after the path is a NUL (its last word is
+// then looked up in place).
+ConfigPathResult ResolveConfigPath(std::string_view path, const ConfigRoots& roots,
+                                   bool terminated = false);
+// A NUL-terminated path (null names nothing) over the process's
+// configuration and the current mission's description.
+ConfigPathResult ResolveConfigPath(const char* path);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "config/param_class.h"
@@ -46,8 +47,18 @@ Tree& TheTree() {
 extern "C" int VORN_FUZZ_ENTRY(config_path_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   Tree& tree = TheTree();
   const std::string_view path(reinterpret_cast<const char*>(data), size);
-  const game::ConfigPathResult found =
-      game::ResolveConfigPath(path, game::ConfigRoots{&tree.main, &tree.mission});
+  const game::ConfigRoots roots{&tree.main, &tree.mission};
+  const game::ConfigPathResult found = game::ResolveConfigPath(path, roots);
+  // The same text NUL-terminated, its last word looked up in place, names
+  // the same entry (a NUL inside the text ends the last word earlier, so
+  // only texts without one are compared).
+  const std::string terminated(path);
+  const game::ConfigPathResult inPlace = game::ResolveConfigPath(terminated, roots, true);
+  if (path.find('\0') == std::string_view::npos &&
+      (inPlace.entry.GetPointer() != found.entry.GetPointer() ||
+       inPlace.lookedIn.GetPointer() != found.lookedIn.GetPointer())) {
+    __builtin_trap();
+  }
   const ParamEntry* const entry = found.entry.GetPointer();
   (void)game::ConfigKindOf(entry);
   (void)game::ConfigIntOf(entry);

@@ -32,8 +32,15 @@ class ConfigPathFixture : public ::testing::Test {
     main_.Clear();
     mission_.Clear();
   }
+  // Resolved both ways, copying every word and looking the last one up in
+  // place; the two must agree.
   ConfigPathResult Resolve(const std::string& path) {
-    return ResolveConfigPath(path, ConfigRoots{&main_, &mission_});
+    const ConfigRoots roots{&main_, &mission_};
+    ConfigPathResult copied = ResolveConfigPath(path, roots);
+    const ConfigPathResult inPlace = ResolveConfigPath(path, roots, true);
+    EXPECT_EQ(copied.entry.GetPointer(), inPlace.entry.GetPointer()) << path;
+    EXPECT_EQ(copied.lookedIn.GetPointer(), inPlace.lookedIn.GetPointer()) << path;
+    return copied;
   }
 
   ParamFile main_{"config"};

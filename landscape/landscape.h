@@ -740,6 +740,11 @@ using LandscapeHandle = std::unique_ptr<Landscape, LandscapeRelease>;
 // (zrn::ForgetWorld) before the handle goes. The Landscape is what objects
 // ask to file them and what static ids resolve through until it goes.
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
+
+// Whether a file name (which the configuration or a world file gives) stays
+// below the data root or inside a bank: no absolute path, no drive letter,
+// no ".." component. Empty counts as inside.
+bool IsDataRootName(const std::string& name);
 // Makes the landscape (null: none) the one objects are filed in and the
 // finder of static map objects.
 void InstallLandscapeObjectSeams(Landscape* landscape);

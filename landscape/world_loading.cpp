@@ -27,16 +27,6 @@
 #include "network/messages/network_object.h"
 #include "textures/tex_material.h"
 
-namespace {
-
-constexpr size_t kMaxTextureName = 511;
-// How long the permanent-object pass lets the file server work for a
-// cell's data before it reads the data as it comes.
-constexpr int kReadyAttempts = 100;
-constexpr int32_t kWaitPerAttemptMs = 100;
-
-// A name that stays below the data root or inside a bank: no absolute path,
-// no drive letter, no ".." component.
 bool IsDataRootName(const std::string& name) {
   if (name.empty()) return true;
   if (name[0] == '\\' || name[0] == '/') return false;
@@ -50,6 +40,14 @@ bool IsDataRootName(const std::string& name) {
   }
   return true;
 }
+
+namespace {
+
+constexpr size_t kMaxTextureName = 511;
+// How long the permanent-object pass lets the file server work for a
+// cell's data before it reads the data as it comes.
+constexpr int kReadyAttempts = 100;
+constexpr int32_t kWaitPerAttemptMs = 100;
 
 std::string LowerCase(std::string text) {
   for (char& c : text) {

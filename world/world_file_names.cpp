@@ -5,6 +5,7 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+#include "landscape/landscape.h"
 
 namespace {
 
@@ -26,24 +27,10 @@ std::string WorldClassFile(const char* worldName, const char* key, const char* d
 
 }  // namespace
 
-bool IsDataRelativeName(const std::string& name) {
-  if (name.empty()) return true;
-  if (name[0] == '\\' || name[0] == '/') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
-  size_t begin = 0;
-  while (begin <= name.size()) {
-    size_t end = name.find_first_of("\\/", begin);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(begin, end - begin, "..") == 0) return false;
-    begin = end + 1;
-  }
-  return true;
-}
-
 std::string DataFileName(const char* name, const char* defaultExtension, const ParamEntry& owner) {
   std::string result = name != nullptr ? name : "";
   if (result.empty()) return result;
-  if (!IsDataRelativeName(result)) {
+  if (!IsDataRootName(result)) {
     LstF("%s: file name %s refused, a world's files are read inside the data only",
          owner.GetContext().CStr(), result.c_str());
     return {};

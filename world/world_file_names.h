@@ -11,8 +11,6 @@ class ParamEntry;
 // The name with the extension added when it has none; empty when the name
 // is empty or refused (the report line names `owner`).
 std::string DataFileName(const char* name, const char* defaultExtension, const ParamEntry& owner);
-// Whether the name stays below the data root.
-bool IsDataRelativeName(const std::string& name);
 
 // "worldName" (".wrp") and "areaMap" (".map") of the "CfgWorlds" class of
 // that name; empty without the class, the key or a name that may be used.

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/param_archive.h"
@@ -13,6 +18,7 @@
 #include "exprscript/game_value.h"
 #include "landscape/landscape.h"
 #include "src/base_world/base_world.h"
+#include "src/physics/bullet_manager.h"
 #include "src/physics/physics_manager.h"
 #include "src/physics/physics_material.h"
 #include "tests/support/recording_frame_functions.h"
@@ -376,6 +382,44 @@ void WriteProfileVariables(const std::string& path, float score, const int32_t* 
   ASSERT_TRUE(save.SaveFile(path.c_str()));
 }
 
+// With VORN_WRITE_FUZZ_SEEDS=<folder>, the file (and its binarized form)
+// becomes a seed of the keyed-archive fuzz target: a byte saying which form,
+// then the file.
+void WriteFuzzSeeds(const std::string& path, const std::string& name) {
+  const char* const folder = std::getenv("VORN_WRITE_FUZZ_SEEDS");
+  if (folder == nullptr) return;
+  const std::filesystem::path seeds = std::filesystem::path(folder) / "param_archive_fuzz_seeds";
+  std::filesystem::create_directories(seeds);
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadFile(path.c_str()));
+  const std::string binarizedPath = path + ".bin";
+  {
+    ParamArchiveSave save(1);
+    const Ref<GameDataNamespace> variables(new GameDataNamespace(nullptr, "saved", true));
+    load.SetParam(&GlobalGameState(), 0);
+    for (int pass = 1; pass <= 2; ++pass) {
+      load.SetPass(pass);
+      ASSERT_EQ(variables->SerializeVariables(load, "ProfileVariables"), LSOK);
+    }
+    save.SetParam(&GlobalGameState(), 0);
+    ASSERT_EQ(variables->SerializeVariables(save, "ProfileVariables"), LSOK);
+    load.SetPass(1);
+    int32_t characterId = -1;
+    if (load.SerializeInt("charid", characterId, 0) == LSOK) {
+      ASSERT_EQ(save.SerializeInt("charid", characterId, 0), LSOK);
+    }
+    ParamArchive::ClearErrorContext();
+    ASSERT_TRUE(save.SaveFile(binarizedPath.c_str(), true));
+  }
+  for (const auto& [source, form] : {std::pair{path, '\0'}, std::pair{binarizedPath, '\1'}}) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(seeds / (name + (form == '\0' ? "_text" : "_binarized")), std::ios::binary);
+    out.put(form);
+    out << bytes;
+  }
+}
+
 float Score(const World& world) {
   GameValue value;
   if (!world.ProfileNamespace()->VarGet("score", value)) return -1.0f;
@@ -389,6 +433,8 @@ TEST_F(WorldSetupTest, ProfileVariablesFillTheNamespaceAndGiveTheEconomyTheChara
   const int32_t id = 4711;
   WriteProfileVariables(withId, 12.0f, &id);
   WriteProfileVariables(withoutId, 3.0f, nullptr);
+  WriteFuzzSeeds(withId, "profile_vars_with_charid");
+  WriteFuzzSeeds(withoutId, "profile_vars");
   world_.LoadProfileVariablesFrom(withId);
   EXPECT_EQ(Score(world_), 12.0f);
   EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{4711});
@@ -417,6 +463,40 @@ TEST_F(WorldSetupTest, AProfileVariableFileThatCannotBeReadLeavesTheNamespaceEmp
   world_.LoadProfileVariablesFrom(path);
   EXPECT_EQ(Score(world_), -1.0f);
   EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{7});
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+TEST_F(WorldSetupTest, TheDefaultSurfaceMaterialComesFromCfgSurfacesAndIsRegistered) {
+  const GlobalConfigText config("class CfgSurfaces { class default { friction = 0.25; restitution = 0.5; }; };");
+  const ReportLines report;
+  zrn::BulletManager manager;
+  manager.RegisterGlobal();
+  world_.LoadPhysicsDefinitions(true);
+  const auto* const material = dynamic_cast<const zrn::BulletPhysicsMaterial*>(world_.DefaultSurfaceMaterial());
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->friction, 0.25f);
+  EXPECT_EQ(material->restitution, 0.5f);
+  zrn::PhysicsMaterial* const found = manager.FindMaterial("#default");
+  EXPECT_EQ(found, material);
+  if (found != nullptr) found->Release();
+  EXPECT_FALSE(ReportLines::Has(report.Errors(), "Cannot load material file"));
+}
+
+TEST_F(WorldSetupTest, ASurfaceWithoutParametersTakesTheDefaultMaterialAndIsReported) {
+  const GlobalConfigText config("class CfgSurfaces {};");
+  const ReportLines report;
+  zrn::BulletManager manager;
+  manager.RegisterGlobal();
+  world_.LoadPhysicsDefinitions(true);
+  zrn::PhysicsMaterial* const fallback = manager.GetDefaultMaterial();
+  EXPECT_EQ(world_.DefaultSurfaceMaterial(), fallback);
+  if (fallback != nullptr) fallback->Release();
+  EXPECT_TRUE(ReportLines::Has(report.Errors(), "Cannot load material file #default"));
 }
 
 }  // namespace

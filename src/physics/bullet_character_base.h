@@ -64,6 +64,8 @@ class BulletCharacterBase : public btActionInterface, public PhysicsCharacterCtr
   Vector3 GetCenterOfMass() const override { return {}; }
   void ApplyImpulse(const Vector3& impulse, bool wake) override;
   void SetOrientation(const Matrix3& orientation) override;
+  // The entity's matrix is the feet's: placed as SetTransform places it.
+  void SetTransformDirect(const Matrix4& transform) override { SetTransform(transform); }
 
   btPairCachingGhostObject& Ghost() { return static_cast<btPairCachingGhostObject&>(*object_); }
   const btPairCachingGhostObject& Ghost() const { return static_cast<const btPairCachingGhostObject&>(*object_); }

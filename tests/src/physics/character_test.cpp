@@ -45,6 +45,10 @@ TEST_F(SweepCharacterTest, CreationPlacesTheGhostAboveTheFeetAndRegistersIt) {
   EXPECT_NEAR(feet.position.z, 2.0f, 1e-6f);
   const Ref<PhysicsMaterial> material = AdoptRef(scene.manager.GetDefaultMaterial());
   EXPECT_EQ(character.GetMaterial(), material.Get());
+  // Every way of placing it takes the feet.
+  character.SetTransformDirect(Placed(3, 1, 0));
+  EXPECT_NEAR(character.Ghost().getWorldTransform().getOrigin().y(), 1.9f, 1e-5f);
+  EXPECT_NEAR(character.GetTransform().position.x, 3.0f, 1e-6f);
 }
 
 TEST_F(SweepCharacterTest, CreationNeedsParametersWithShapes) {

@@ -395,6 +395,10 @@ class World : public zrn::Instance {
   void SetInputDisableCount(int32_t count) { inputDisableCount_ = count; }
   int32_t InputDisableCount() const { return inputDisableCount_; }
   void RequestAutoSave(bool noSavingAfter);
+  // The autosave is loaded at the next frame.
+  void RequestLoadAutoSave() { loadAutoSaveRequest_ = true; }
+  // Saving stays on after a save already requested.
+  void KeepSavingAfterSave() { noSavingAfter_ = false; }
   bool SavingEnabled() const { return savingEnabled_; }
   void SetSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
   bool IsAutoSaveAllowed() const;

@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
@@ -102,15 +103,15 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameNamespace, "profileNamespace", &ProfileNamespaceValue, nular::kScriptsNamespacesAndStrings),
       Row(GameNothing, "saveProfileNamespace", &SaveProfileNamespace, nular::kScriptsNamespacesAndStrings),
       // Missions and mission events
-      StandIn<"listWorlds", Neutral::kEmptyArray>(GameArray, nular::kMissionsAndMissionEvents),
-      StandIn<"saveGame", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
-      StandIn<"forceEnd", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
-      StandIn<"missionName", Neutral::kEmptyText>(GameString, nular::kMissionsAndMissionEvents),
+      Row(GameArray, "listWorlds", &ListWorlds, nular::kMissionsAndMissionEvents),
+      Row(GameNothing, "saveGame", &SaveGame, nular::kMissionsAndMissionEvents),
+      Row(GameNothing, "forceEnd", &ForceEnd, nular::kMissionsAndMissionEvents),
+      Row(GameString, "missionName", &MissionName, nular::kMissionsAndMissionEvents),
       StandIn<"missionStart", Neutral::kEmptyArray>(GameArray, nular::kMissionsAndMissionEvents),
-      StandIn<"worldName", Neutral::kEmptyText>(GameString, nular::kMissionsAndMissionEvents),
-      StandIn<"savingEnabled", Neutral::kFalse>(GameBool, nular::kMissionsAndMissionEvents),
-      StandIn<"loadGame", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
-      StandIn<"saveJoysticks", Neutral::kNothing>(GameNothing, nular::kMissionsAndMissionEvents),
+      Row(GameString, "worldName", &WorldName, nular::kMissionsAndMissionEvents),
+      Row(GameBool, "savingEnabled", &SavingEnabled, nular::kMissionsAndMissionEvents),
+      Row(GameNothing, "loadGame", &LoadGame, nular::kMissionsAndMissionEvents),
+      Row(GameNothing, "saveJoysticks", &SaveJoysticks, nular::kMissionsAndMissionEvents),
       // Diagnostics and system
       Row(GameBool, "isServer", &IsServer, nular::kDiagnosticsAndSystem),
       Row(GameBool, "isSGTicksEnabled", &IsSGTicksEnabled, nular::kDiagnosticsAndSystem),

@@ -3,6 +3,7 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
@@ -244,18 +245,18 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameScalar, "strlen", &TextLength, GameString, "string", unary::kScriptsNamespacesAndStrings),
       // Missions and mission events
       StandIn<"allMissionObjects", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"saveVar", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"endMission", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"failMission", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "saveVar", &SaveVar, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "endMission", &EndMission, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "failMission", &FailMission, GameString, "string", unary::kMissionsAndMissionEvents),
       StandIn<"onCommandModeChanged", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       StandIn<"onPreloadStarted", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       StandIn<"onPreloadFinished", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"enableSaving", Neutral::kNothing>(GameNothing, GameArrayOrBool(), "array or bool", unary::kMissionsAndMissionEvents),
-      StandIn<"enableEngineArtillery", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kMissionsAndMissionEvents),
-      StandIn<"playMission", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kMissionsAndMissionEvents),
-      StandIn<"addMissionEventHandler", Neutral::kNothing>(GameNothingOrScalar(), GameArray, "array", unary::kMissionsAndMissionEvents),
-      StandIn<"removeMissionEventHandler", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kMissionsAndMissionEvents),
-      StandIn<"removeAllMissionEventHandlers", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "enableSaving", &EnableSaving, GameArrayOrBool(), "array or bool", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "enableEngineArtillery", &EnableEngineArtillery, GameBool, "bool", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "playMission", &PlayMission, GameArray, "array", unary::kMissionsAndMissionEvents),
+      Row(GameNothingOrScalar(), "addMissionEventHandler", &AddMissionEventHandler, GameArray, "array", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "removeMissionEventHandler", &RemoveMissionEventHandler, GameArray, "array", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "removeAllMissionEventHandlers", &RemoveAllMissionEventHandlers, GameString, "string", unary::kMissionsAndMissionEvents),
       StandIn<"onBriefingPlan", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
       StandIn<"onBriefingNotes", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
       StandIn<"onBriefingGroup", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),

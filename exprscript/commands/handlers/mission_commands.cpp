@@ -1,0 +1,252 @@
+#include "exprscript/commands/handlers/mission_commands.h"
+
+#include <strings.h>
+
+#include <array>
+
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+
+namespace {
+
+struct NamedNumber {
+  const char* name;
+  int32_t number;
+};
+
+constexpr std::array<NamedNumber, 10> kEndTypes = {{{"CONTINUE", 0},
+                                                    {"KILLED", 1},
+                                                    {"LOSER", 2},
+                                                    {"ENDDEFAULT", 3},
+                                                    {"END1", 4},
+                                                    {"END2", 5},
+                                                    {"END3", 6},
+                                                    {"END4", 7},
+                                                    {"END5", 8},
+                                                    {"END6", 9}}};
+
+constexpr std::array<const char*, kInvalidMissionEvent> kEventTypes = {
+    "Ended",
+    "SelectedActionPerformed",
+    "SelectedRotorLibActionPerformed",
+    "SelectedActionChanged",
+    "SelectedRotorLibActionChanged",
+    "ControlsShifted"};
+
+// The end request both commands make; false when the type asks for none.
+bool RequestEnd(const GameValue& type, bool failed) {
+  const std::string text = type.GetString().CStr();
+  const int32_t number = MissionEndType(text);
+  if (text.empty() || number == 0) return false;
+  MissionEndRequest& request = TheMissionEndRequest();
+  request.endRequested = true;
+  request.missionFailed = failed;
+  request.endType = text;
+  if (failed) request.failRequested = true;
+  if (World* const world = GetWorld()) world->SetEndMode(number);
+  return true;
+}
+
+// A non-empty text of the class's entry.
+bool HasText(const ParamClass& entry, const char* name) {
+  const ParamEntryPtr value = entry.FindEntry(name);
+  return value && !value->IsClass() && !value->GetValueString().IsEmpty();
+}
+
+}  // namespace
+
+int32_t MissionEndType(const std::string& name) {
+  for (const NamedNumber& type : kEndTypes)
+    if (strcasecmp(type.name, name.c_str()) == 0) return type.number;
+  return kUnlistedEndType;
+}
+
+MissionEndRequest& TheMissionEndRequest() {
+  static MissionEndRequest request;
+  return request;
+}
+
+MissionEventType MissionEventTypeOf(const std::string& name) {
+  for (size_t i = 0; i < kEventTypes.size(); ++i)
+    if (strcasecmp(kEventTypes[i], name.c_str()) == 0) return static_cast<MissionEventType>(i);
+  return kInvalidMissionEvent;
+}
+
+int32_t MissionEventHandlers::Add(MissionEventType type, const std::string& text) {
+  std::vector<std::string>& list = lists_[type];
+  if (list.size() >= kMaxHandlers) {
+    LstF("addMissionEventHandler: the %s handlers are full (%zu), the handler is refused",
+         kEventTypes[type], kMaxHandlers);
+    return -1;
+  }
+  list.push_back(text);
+  return static_cast<int32_t>(list.size() - 1);
+}
+
+void MissionEventHandlers::Remove(MissionEventType type, int32_t index) {
+  std::vector<std::string>& list = lists_[type];
+  if (index >= 0 && static_cast<size_t>(index) < list.size()) list.erase(list.begin() + index);
+}
+
+void MissionEventHandlers::Clear(MissionEventType type) {
+  lists_[type].clear();
+}
+
+void MissionEventHandlers::ClearAll() {
+  for (std::vector<std::string>& list : lists_) list.clear();
+}
+
+const std::vector<std::string>& MissionEventHandlers::Handlers(MissionEventType type) const {
+  return lists_[type];
+}
+
+MissionEventHandlers& TheMissionEventHandlers() {
+  static MissionEventHandlers handlers;
+  return handlers;
+}
+
+GameValue EndMission(GameState*, const GameValue& type) {
+  RequestEnd(type, false);
+  return {};
+}
+
+GameValue FailMission(GameState*, const GameValue& type) {
+  RequestEnd(type, true);
+  return {};
+}
+
+GameValue ForceEnd(GameState*) {
+  TheMissionEndRequest().endRequested = true;
+  return {};
+}
+
+GameValue MissionName(GameState*) {
+  return GameValue(TheGameGlobals().missionName);
+}
+
+GameValue WorldName(GameState*) {
+  return GameValue(TheGameGlobals().worldName);
+}
+
+GameValue ListWorlds(GameState*) {
+  GameArrayType worlds;
+  const ParamEntryPtr root = GlobalConfig().FindEntry("CfgWorlds");
+  const ParamClass* const classes = root ? root->GetClassInterface() : nullptr;
+  if (classes == nullptr) return GameValue(worlds);
+  for (int i = 0; i < classes->GetEntryCount(); ++i) {
+    const ParamEntryPtr entry = classes->GetEntryByIndex(i);
+    const ParamClass* const world = entry ? entry->GetClassInterface() : nullptr;
+    if (world == nullptr || !HasText(*world, "worldName") || !HasText(*world, "description"))
+      continue;
+    GameArrayType pair;
+    pair.Add(GameValue(world->FindEntry("description")->GetValueString()));
+    pair.Add(GameValue(entry->GetName()));
+    worlds.Add(GameValue(pair));
+  }
+  return GameValue(worlds);
+}
+
+GameValue EnableSaving(GameState* state, const GameValue& operand) {
+  bool enable = true;
+  bool saveNow = true;
+  if (operand.GetType() == GameBool) {
+    enable = operand.GetBool();
+  } else {
+    const GameArrayType& array = operand.GetArray();
+    if (!CheckArraySize(*state, array, 2) || !CheckType(*state, array[0], GameBool) ||
+        !CheckType(*state, array[1], GameBool))
+      return {};
+    enable = array[0].GetBool();
+    saveNow = array[1].GetBool();
+  }
+  World* const world = GetWorld();
+  if (world == nullptr) return {};
+  if (enable || !saveNow) {
+    world->SetSavingEnabled(enable);
+    world->KeepSavingAfterSave();
+  } else {
+    // Saving stays on until the save asked for now has been made.
+    world->RequestAutoSave(true);
+  }
+  return {};
+}
+
+GameValue SavingEnabled(GameState*) {
+  const World* const world = GetWorld();
+  return GameValue(world != nullptr && world->SavingEnabled());
+}
+
+GameValue SaveGame(GameState*) {
+  World* const world = GetWorld();
+  if (world != nullptr && world->GetRealPlayer() != nullptr && !world->IsRealPlayerDead())
+    world->RequestAutoSave(false);
+  return {};
+}
+
+GameValue LoadGame(GameState*) {
+  if (World* const world = GetWorld()) world->RequestLoadAutoSave();
+  return {};
+}
+
+GameValue SaveVar(GameState*, const GameValue&) {
+  return {};
+}
+
+GameValue SaveJoysticks(GameState*) {
+  return {};
+}
+
+GameValue EnableEngineArtillery(GameState*, const GameValue& enabled) {
+  if (World* const world = GetWorld()) world->SetArtilleryEnabled(enabled.GetBool());
+  return {};
+}
+
+GameValue PlayMission(GameState* state, const GameValue& arguments) {
+  const GameArrayType& array = arguments.GetArray();
+  if (array.Size() != 2 && array.Size() != 3) {
+    CheckArraySize(*state, array, 3);
+    return {};
+  }
+  if (array.Size() == 3 && !CheckType(*state, array[2], GameBool)) return {};
+  if (!CheckType(*state, array[0], GameString)) return {};
+  if (array[1].GetType() != GameString && array[1].GetType() != GameConfig)
+    state->TypeError(GameString, array[1].GetType());
+  // A mission is started only in a game client, which the server has not.
+  return {};
+}
+
+GameValue AddMissionEventHandler(GameState* state, const GameValue& arguments) {
+  const GameArrayType& array = arguments.GetArray();
+  if (!CheckArraySize(*state, array, 2)) return GameValue(-1.0f);
+  if (!CheckType(*state, array[0], GameString)) return GameValue(-1.0f);
+  if (array[1].GetType() != GameString && array[1].GetType() != GameCode) {
+    state->TypeError(GameString, array[1].GetType());
+    return GameValue(-1.0f);
+  }
+  const MissionEventType type = MissionEventTypeOf(array[0].GetString().CStr());
+  if (type == kInvalidMissionEvent) return GameValue(-1.0f);
+  return GameValue(static_cast<float>(
+      TheMissionEventHandlers().Add(type, array[1].GetString().CStr())));
+}
+
+GameValue RemoveMissionEventHandler(GameState* state, const GameValue& arguments) {
+  const GameArrayType& array = arguments.GetArray();
+  if (!CheckArraySize(*state, array, 2) || !CheckType(*state, array[0], GameString) ||
+      !CheckType(*state, array[1], GameScalar))
+    return {};
+  const MissionEventType type = MissionEventTypeOf(array[0].GetString().CStr());
+  if (type != kInvalidMissionEvent)
+    TheMissionEventHandlers().Remove(type, RoundToInt(array[1].GetScalar()));
+  return {};
+}
+
+GameValue RemoveAllMissionEventHandlers(GameState*, const GameValue& type) {
+  const MissionEventType event = MissionEventTypeOf(type.GetString().CStr());
+  if (event != kInvalidMissionEvent) TheMissionEventHandlers().Clear(event);
+  return {};
+}

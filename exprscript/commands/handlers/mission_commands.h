@@ -1,0 +1,86 @@
+#pragma once
+// The mission's own commands: its end, its names, the worlds of the
+// configuration, saving, the engine's artillery and the lists of mission
+// event handlers.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exprscript/game_state.h"
+
+// "endMission" / "failMission" end type: the mission ends with that type;
+// "" and "CONTINUE" (any case) do nothing. "forceEnd": the end alone.
+GameValue EndMission(GameState* state, const GameValue& type);
+GameValue FailMission(GameState* state, const GameValue& type);
+GameValue ForceEnd(GameState* state);
+// The running mission's and the loaded world's names.
+GameValue MissionName(GameState* state);
+GameValue WorldName(GameState* state);
+// "listWorlds": [description, class] of every class of "CfgWorlds" with a
+// non-empty "worldName" and "description".
+GameValue ListWorlds(GameState* state);
+// "enableSaving" enable or [enable, save now]; "savingEnabled".
+GameValue EnableSaving(GameState* state, const GameValue& operand);
+GameValue SavingEnabled(GameState* state);
+// "saveGame" / "loadGame": the World's save and load requests.
+GameValue SaveGame(GameState* state);
+GameValue LoadGame(GameState* state);
+// "saveVar" name and "saveJoysticks" have no effect on the server.
+GameValue SaveVar(GameState* state, const GameValue& name);
+GameValue SaveJoysticks(GameState* state);
+GameValue EnableEngineArtillery(GameState* state, const GameValue& enabled);
+// "playMission" [campaign, mission(, skip briefing)]: its checks only, as
+// the server has no game client to start a mission in.
+GameValue PlayMission(GameState* state, const GameValue& arguments);
+// "addMissionEventHandler" [type, code or text]: the handler's index in
+// its type's list, -1 for an unknown type or a full list;
+// "removeMissionEventHandler" [type, index]; "removeAllMissionEventHandlers"
+// type.
+GameValue AddMissionEventHandler(GameState* state, const GameValue& arguments);
+GameValue RemoveMissionEventHandler(GameState* state, const GameValue& arguments);
+GameValue RemoveAllMissionEventHandlers(GameState* state, const GameValue& type);
+
+// The end types by name (case ignored); a name that is none reads as
+// kUnlistedEndType, which ends the mission like a listed one.
+inline constexpr int32_t kUnlistedEndType = INT32_MIN;
+int32_t MissionEndType(const std::string& name);
+
+// What the last end request asked for, until the World keeps it.
+struct MissionEndRequest {
+  bool endRequested = false;
+  bool missionFailed = false;
+  bool failRequested = false;
+  std::string endType;
+};
+MissionEndRequest& TheMissionEndRequest();
+
+// The mission event types by name (case ignored); kInvalidMissionEvent for
+// any other name.
+enum MissionEventType : int32_t {
+  kMissionEventEnded = 0,
+  kMissionEventSelectedActionPerformed,
+  kMissionEventSelectedRotorLibActionPerformed,
+  kMissionEventSelectedActionChanged,
+  kMissionEventSelectedRotorLibActionChanged,
+  kMissionEventControlsShifted,
+  kInvalidMissionEvent,
+};
+MissionEventType MissionEventTypeOf(const std::string& name);
+
+// The handler texts of each mission event type, in registration order.
+// Scripts fill them: each list holds at most kMaxHandlers.
+class MissionEventHandlers {
+ public:
+  static constexpr size_t kMaxHandlers = 1024;
+  // The index; -1 when the list is full (one report line).
+  int32_t Add(MissionEventType type, const std::string& text);
+  void Remove(MissionEventType type, int32_t index);
+  void Clear(MissionEventType type);
+  void ClearAll();
+  const std::vector<std::string>& Handlers(MissionEventType type) const;
+
+ private:
+  std::vector<std::string> lists_[kInvalidMissionEvent];
+};
+MissionEventHandlers& TheMissionEventHandlers();

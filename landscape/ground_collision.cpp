@@ -190,16 +190,22 @@ int Landscape::GroundCollision(GroundContactBuffer& result, const Object& object
   const GridRect rect = ObjectGridRange(position, position, radius);
 
   // Terrain and sea.
+  const float seaLevel = GetSeaLevel();
+  CellSurfaceCache cellSurface;
   for (int i = 0; i < count; ++i) {
     const Vector3 world = transform.TransformPoint(points[i]);
     float slopeX = 0.0f;
     float slopeZ = 0.0f;
     const Texture* surface = nullptr;
     float bump = 0.0f;
-    const float ground = roughness > 0.0f
-                             ? SurfaceYWithRoughness(world.x, world.z, &slopeX, &slopeZ, &surface, roughness, &bump)
-                             : SurfaceYWithSlope(world.x, world.z, &slopeX, &slopeZ, &surface);
-    if (ground < GetSeaLevel()) {
+    float ground = 0.0f;
+    if (roughness > 0.0f) {
+      ground = SurfaceYWithRoughness(world.x, world.z, &slopeX, &slopeZ, &surface, roughness, &bump);
+    } else {
+      ground = SurfaceYWithSlopeCached(world.x, world.z, &slopeX, &slopeZ, cellSurface);
+      surface = cellSurface.surface;
+    }
+    if (ground < seaLevel) {
       const float sea = SeaSurfaceY(world.x, world.z);
       const float under = sea + above - world.y;
       if (under > 0.0f) {

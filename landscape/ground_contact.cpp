@@ -5,12 +5,6 @@
 
 #include "core/containers/auto_array.h"
 
-int32_t GroundContactBuffer::AddEmpty() {
-  if (count_ >= capacity_) Grow(count_ + 1);
-  data_[count_] = GroundContact();
-  return count_++;
-}
-
 void GroundContactBuffer::Delete(int32_t index, int32_t count) {
   if (index < 0 || count < 0 || index > count_ || count > count_ - index) {
     auto_array_detail::ReportIndexOutOfRange();

@@ -55,9 +55,16 @@ class GroundContactBuffer {
   // Whether the contacts still lie in the scratch block.
   bool InScratchBlock() const { return data_ == scratch_.Data(); }
 
-  void Add(const GroundContact& contact) { data_[AddEmpty()] = contact; }
+  void Add(const GroundContact& contact) {
+    if (count_ >= capacity_) Grow(count_ + 1);
+    data_[count_++] = contact;
+  }
   // Appends a contact of default fields and returns its index.
-  int32_t AddEmpty();
+  int32_t AddEmpty() {
+    if (count_ >= capacity_) Grow(count_ + 1);
+    data_[count_] = GroundContact();
+    return count_++;
+  }
   // Removes count contacts from index on; a range outside the list is
   // reported and changes nothing.
   void Delete(int32_t index, int32_t count = 1);

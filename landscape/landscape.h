@@ -54,6 +54,15 @@ class RoadwayLevel;
 class LODShape;
 class ObjectVisualState;
 
+// The surface of the terrain cell last asked, for runs of queries over
+// nearby points.
+struct CellSurfaceCache {
+  int x = 0;
+  int z = 0;
+  bool valid = false;
+  const Texture* surface = nullptr;
+};
+
 // The terrain under a point as the roadway queries take it.
 struct RoadwayTerrain {
   float height = 0.0f;
@@ -284,6 +293,22 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // the point; null out-arguments are not written.
   float SurfaceY(float x, float z) const { return TerrainHeightUnder(*_scenery, x, z); }
   float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  // The same, the cell's surface left in the cache (looked up only for a
+  // cell other than the cached one).
+  float SurfaceYWithSlopeCached(float x, float z, float* slopeX, float* slopeZ, CellSurfaceCache& cache) const {
+    const float k = _scenery->_invTerrainGrid;
+    const GridCell cx = CellOf(x, k);
+    const GridCell cz = CellOf(z, k);
+    const TerrainCellSample sample(*_scenery, cx, cz);
+    sample.Slopes(k, slopeX, slopeZ);
+    if (!cache.valid || cx.index != cache.x || cz.index != cache.z) {
+      cache.x = cx.index;
+      cache.z = cz.index;
+      cache.surface = GetCellSurface(cx.index, cz.index);
+      cache.valid = true;
+    }
+    return sample.Height();
+  }
   // As SurfaceYWithSlope, with the roughness offset of the cell's surface
   // (not added to the height).
   float SurfaceYWithRoughness(float x, float z, float* slopeX, float* slopeZ, const Texture** surface,

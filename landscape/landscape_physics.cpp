@@ -53,7 +53,15 @@ constexpr NamedLayer kNamedLayers[] = {
 
 bool KeepsBodyByClass(const EntityType& type) {
   const RString& simulation = type.GetSimulationName();
-  return strcasecmp(simulation.CStr(), "car") == 0 || strcasecmp(simulation.CStr(), "helicopter") == 0;
+  // The length first: the step asks this of every body each frame.
+  switch (simulation.GetLength()) {
+    case 3:
+      return strcasecmp(simulation.CStr(), "car") == 0;
+    case 10:
+      return strcasecmp(simulation.CStr(), "helicopter") == 0;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -131,11 +139,13 @@ void Landscape::SimulatePhysics(float dt) {
   for (int32_t i = count - 1; i >= 0; --i) {
     zrn::PhysicsController* const controller = _physicsWorld->GetDynamicController(i);
     if (controller == nullptr) continue;
+    // A body still moving stays whatever its entity; the rest time is only
+    // asked of bodies here, so a kept body's running out changes nothing.
+    if (controller->ConsumeRestTime(dt) >= 0.0f) continue;
     auto* const entity = dynamic_cast<Entity*>(controller->Owner());
     if (entity == nullptr) continue;
     const EntityType* const type = entity->GetEntityType();
     if (type == nullptr || KeepsBodyByClass(*type)) continue;
-    if (controller->ConsumeRestTime(dt) >= 0.0f) continue;
     RemoveObjectBody(*entity);
     entity->OnPhysicsBodyRemoved();
     TheRestingEntityListener().EntityCameToRest(*entity);

@@ -223,6 +223,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The game time less the time not yet simulated (the carrying parents' included).
   int32_t GetNetworkTime() const override;
   void DestroyObject() override;
+  // The entity's archive entries (entity_archive.cpp); the first failing
+  // entry ends it with its code.
+  LSError Serialize(ParamArchive& archive) override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
   float CalculateInitialError(int32_t updateClass) const override;
   // What a remote owner may send: finite states inside the world at sane
@@ -480,6 +483,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // when its simulation is off, else out of its sleeping set.
   void RefileInWorld();
   bool MaySimulate(int32_t listIndex);
+  // One damage value and one effect link per hit point of the type.
+  void FitHitPointsToType();
+  LSError SerializeHitEffects(ParamArchive& archive);
   int32_t TransferHits(NetworkMessageContext& context);
   void TransferGeneral(NetworkMessageContext& context);
   void ApplyReceivedPhases(const AutoArray<float>& received);

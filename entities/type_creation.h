@@ -22,3 +22,9 @@ Object* NewObjectByTypeName(const char* className, const char* shapeName, bool f
 Object* NewNonAIVehicle(const char* className, const char* shapeName, bool flag, VehicleTypeBank* bank = nullptr);
 Object* NewVehicle(const char* className, const char* shapeName, bool flag, VehicleTypeBank* bank = nullptr);
 Object* NewProxyObject(const char* className, VehicleTypeBank* bank = nullptr);
+
+// The entity an archive class names by its "type" and "shape" entries,
+// made through the creation path of entities without AI (a map object
+// becomes a vehicle); null when either entry is missing or nothing is made.
+class ParamArchive;
+Object* CreateEntityFromArchive(ParamArchive& archive, VehicleTypeBank* bank = nullptr);

@@ -7,6 +7,7 @@
 
 #include "entities/proxy_types.h"
 #include "entities/type_creation.h"
+#include "models/shape_bank.h"
 #include "tests/entities/entity_fixtures.h"
 
 namespace {
@@ -39,7 +40,12 @@ class ProxyTypesTest : public BankTest {
   class ProxyBox { simulation = "proxysubpart"; model = "structures\crate"; animated = 1; };
 };)");
   }
-  ~ProxyTypesTest() override { InstallInventorySlots(nullptr); }
+  ~ProxyTypesTest() override {
+    InstallInventorySlots(nullptr);
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GShapeBank().ClearCaches();
+  }
 
   TwoSlots slots_;
 };

@@ -1,0 +1,235 @@
+// An entity in the save archive: which entries it writes, what a load in
+// two passes restores and recomputes, and the entity an archive class
+// makes.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "config/param_class.h"
+#include "entities/entity.h"
+#include "entities/proxy_types.h"
+#include "entities/type_creation.h"
+#include "models/shape_bank.h"
+#include "src/base_world/entity_flags.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/entities/entity_support.h"
+
+namespace entities_test {
+namespace {
+
+ParamClass& SavedRoot(const ParamArchive& archive) {
+  const auto* const entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
+  return *entry->GetEntry()->GetClassInterface();
+}
+
+LSError LoadBack(ParamClass& root, Entity& into) {
+  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+  if (const LSError error = into.Serialize(load); error != LSOK) return error;
+  load.SetPass(2);
+  return into.Serialize(load);
+}
+
+class EntityArchiveTest : public EntityTest {
+ protected:
+  Ref<CountedType> type_{new CountedType(3, 0, 0.0f, 2)};
+};
+
+TEST_F(EntityArchiveTest, AnUntouchedEntityWritesNoEmptyEntries) {
+  const Ref<CountedType> bare(new CountedType());
+  const Ref<ProbeEntity> entity(new ProbeEntity(bare.Get()));
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(entity->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  for (const char* absent : {"hit", "hitEffects", "activities", "varName", "speed", "angMomentum", "hierParent",
+                             "animationStates"}) {
+    EXPECT_FALSE(root.FindEntry(absent)) << absent;
+  }
+  for (const char* present : {"Transform", "type", "shape", "targetSide", "invisible", "editorSimulationDisabled"}) {
+    EXPECT_TRUE(root.FindEntry(present)) << present;
+  }
+}
+
+TEST_F(EntityArchiveTest, StateComesBackAndMotionIsRecomputed) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->SetHitValueRaw(0, 0.2f);
+  saved->SetHitValueRaw(2, 1.0f);
+  Matrix4 transform;
+  transform.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  transform.position = {10, 2, -5};
+  saved->CurrentState().SetTransform(transform);
+  saved->CurrentState().SetSpeed({3, 0, 4});
+  saved->SetAngularVelocity({0, 1, 0}, transform.orientation);
+  saved->CurrentState().SetAcceleration({1, 1, 1});
+  saved->CurrentState().AnimationStates()[0] = {0.25f, 0.75f};
+  saved->ClearFlags(zrn::EntityFlags::kVisible, false);
+  saved->SetSimulationDisabled(true);
+
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+
+  ASSERT_EQ(loaded->HitPoints().Size(), 3);
+  EXPECT_FLOAT_EQ(loaded->GetHitValue(0), 0.2f);
+  EXPECT_FLOAT_EQ(loaded->GetHitValue(1), 0.0f);
+  EXPECT_FLOAT_EQ(loaded->GetHitValue(2), 1.0f);
+  EXPECT_EQ(loaded->CurrentState().Position(), transform.position);
+  EXPECT_EQ(loaded->CurrentState().Speed(), Vector3(3, 0, 4));
+  // The model speed follows the speed in the loaded orientation.
+  EXPECT_NEAR(loaded->CurrentState().ModelSpeed().z, 3.0f, 1e-5f);
+  // Without a model the inverse inertia is the identity: the angular
+  // velocity is the stored momentum; acceleration and impulses are gone.
+  EXPECT_EQ(loaded->AngularVelocity(), loaded->AngularMomentum());
+  EXPECT_EQ(loaded->CurrentState().Acceleration(), Vector3());
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[0].phase, 0.25f);
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[0].wanted, 0.75f);
+  EXPECT_EQ(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
+  EXPECT_TRUE(loaded->SimulationDisabled());
+
+  // A visible one loads visible.
+  const Ref<ProbeEntity> shown(new ProbeEntity(type_.Get()));
+  ParamArchiveSave visible(1);
+  ASSERT_EQ(shown->Serialize(visible), LSOK);
+  loaded->ClearFlags(zrn::EntityFlags::kVisible, false);
+  ASSERT_EQ(LoadBack(SavedRoot(visible), *loaded), LSOK);
+  EXPECT_NE(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
+}
+
+TEST_F(EntityArchiveTest, ArchivesWithoutStateEntriesKeepHitsAndPhasesOnly) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->SetHitValueRaw(1, 0.5f);
+  saved->CurrentState().SetSpeed({3, 0, 4});
+  saved->CurrentState().AnimationStates()[1] = {0.5f, 0.0f};
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  // The same entries read as an archive of such a version.
+  root.DeleteMember("version");
+  root.AddInt("version", 0x10000);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  loaded->ClearFlags(zrn::EntityFlags::kVisible, false);
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  EXPECT_FLOAT_EQ(loaded->GetHitValue(1), 0.5f);
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[1].phase, 0.5f);
+  EXPECT_EQ(loaded->CurrentState().Speed(), Vector3());
+  EXPECT_EQ(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
+}
+
+TEST_F(EntityArchiveTest, PhaseListsWithoutCountReadTheirClassesInOrder) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->CurrentState().AnimationStates()[0] = {0.0f, 0.0f};
+  saved->CurrentState().AnimationStates()[1] = {0.5f, 1.0f};
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  ParamEntryPtr list = root.FindEntry("animationStates");
+  ASSERT_TRUE(list);
+  // Both zero values are left out: the first item is an empty class.
+  ParamEntryPtr first = list->FindEntry("Item0");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetEntryCount(), 0);
+  // Without "items" and with classes of any names: read in stored order.
+  list->DeleteMember("items");
+  ParamClass* const renamed = list->AddClass("zeta");
+  renamed->AddFloat("phase", 0.125f);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  // The state keeps its own count of pairs: the first two are replaced.
+  ASSERT_EQ(loaded->CurrentState().AnimationStates().Size(), 2);
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[0].phase, 0.0f);
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[1].phase, 0.5f);
+  EXPECT_FLOAT_EQ(loaded->CurrentState().AnimationStates()[1].wanted, 1.0f);
+}
+
+TEST_F(EntityArchiveTest, AMissingHitArrayLoadsUndamagedHitPoints) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->SetHitValueRaw(0, 0.7f);
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  root.DeleteMember("hit");
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  loaded->SetHitValueRaw(0, 0.9f);
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  ASSERT_EQ(loaded->HitPoints().Size(), 3);
+  for (const float value : loaded->HitPoints()) EXPECT_FLOAT_EQ(value, 0.0f);
+}
+
+TEST_F(EntityArchiveTest, HitEffectListsAreReadUpToTheirCount) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  ParamEntryPtr list = root.FindEntry("hitEffects");
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->FindEntry("Item2"));
+  // Two stored links for three hit points: the third stays empty.
+  list->DeleteMember("Item2");
+  ASSERT_FALSE(list->FindEntry("Item2"));
+  list->DeleteMember("items");
+  list->AddInt("items", 2);
+  ASSERT_EQ(list->FindEntry("items")->GetInt(), 2);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  EXPECT_EQ(LoadBack(root, *loaded), LSOK);
+  // A count naming a link that is not there is a missing entry.
+  list->DeleteMember("items");
+  list->AddInt("items", 3);
+  ASSERT_EQ(list->FindEntry("items")->GetInt(), 3);
+  const Ref<ProbeEntity> broken(new ProbeEntity(type_.Get()));
+  EXPECT_EQ(LoadBack(root, *broken), LSNoEntry);
+  EXPECT_EQ(broken->HitPoints().Size(), 3);
+}
+
+TEST_F(EntityArchiveTest, AMapObjectWritesNoMotion) {
+  Ref<LODShape> model(new LODShape());
+  model->name = RString("props\\barrel.p3d");
+  const Ref<Entity> placed(new Entity(model.Get(), type_.Get(), CreationRecord{}));
+  placed->SetKind(ObjectKind::Primary);
+  placed->CurrentState().SetSpeed({1, 0, 0});
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(placed->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  for (const char* absent : {"Transform", "speed", "angMomentum", "hierParent"}) {
+    EXPECT_FALSE(root.FindEntry(absent)) << absent;
+  }
+  EXPECT_TRUE(root.FindEntry("targetSide"));
+}
+
+class ArchiveCreationTest : public BankTest {
+ protected:
+  // The models the types loaded wait in the shape bank's cache.
+  ~ArchiveCreationTest() override {
+    bank_.ReleaseCache();
+    bank_.Clear();
+    GShapeBank().ClearCaches();
+  }
+};
+
+TEST_F(ArchiveCreationTest, TheTypeAndModelNamesMakeAVehicle) {
+  UseConfig(R"(class CfgNonAIVehicles { class Part { simulation = "proxysubpart"; model = "structures\crate"; }; };)");
+  ParamFile saved;
+  ParamClass* const entry = saved.AddClass("Entity");
+  entry->AddInt("version", 1);
+  {
+    ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(entry, entry)));
+    EXPECT_EQ(CreateEntityFromArchive(load, &bank_), nullptr);
+  }
+  entry->Add("type", "Part");
+  {
+    ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(entry, entry)));
+    EXPECT_EQ(CreateEntityFromArchive(load, &bank_), nullptr);
+  }
+  entry->Add("shape", "");
+  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(entry, entry)));
+  const Ref<Object> made(CreateEntityFromArchive(load, &bank_));
+  ASSERT_NE(dynamic_cast<ProxySubpart*>(made.Get()), nullptr);
+  EXPECT_EQ(made->GetObjectKind(), ObjectKind::Vehicle);
+}
+
+}  // namespace
+}  // namespace entities_test

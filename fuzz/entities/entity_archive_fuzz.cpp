@@ -16,6 +16,7 @@
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "models/shape_bank.h"
 
 namespace entity_archive_fuzz {
 
@@ -60,6 +61,9 @@ extern "C" int VORN_FUZZ_ENTRY(entity_archive_fuzz, TestOneInput)(const uint8_t*
   ParamArchiveSave save(1);
   (void)entity->Serialize(save);
   entity->SetDelete();
+  // The models the named types loaded wait in the shape bank's cache; each
+  // input starts without them.
+  GShapeBank().ClearCaches();
   return 0;
 }
 

@@ -12,21 +12,10 @@
 namespace {
 
 using entities_test::EntityTest;
+using entities_test::LoadBack;
+using entities_test::SavedRoot;
 
 Ref<EntityAIType> MakeAIType() { return Ref<EntityAIType>(new EntityAIType(ParamEntryPtr())); }
-
-ParamClass& SavedRoot(const ParamArchive& archive) {
-  const auto* const entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
-  return *entry->GetEntry()->GetClassInterface();
-}
-
-// Loads both passes from the saved tree.
-LSError LoadBack(ParamClass& root, EntityAI& into) {
-  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
-  if (const LSError error = into.Serialize(load); error != LSOK) return error;
-  load.SetPass(2);
-  return into.Serialize(load);
-}
 
 TEST_F(EntityTest, EventAndActionIdsCountOnAndAreNeverReused) {
   const Ref<EntityAIType> type = MakeAIType();

@@ -21,18 +21,6 @@
 namespace entities_test {
 namespace {
 
-ParamClass& SavedRoot(const ParamArchive& archive) {
-  const auto* const entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
-  return *entry->GetEntry()->GetClassInterface();
-}
-
-LSError LoadBack(ParamClass& root, Entity& into) {
-  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
-  if (const LSError error = into.Serialize(load); error != LSOK) return error;
-  load.SetPass(2);
-  return into.Serialize(load);
-}
-
 class EntityArchiveTest : public EntityTest {
  protected:
   Ref<CountedType> type_{new CountedType(3, 0, 0.0f, 2)};

@@ -4,9 +4,13 @@
 // dirty marks.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "config/param_class.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
 #include "entities/entity.h"
@@ -16,6 +20,20 @@
 #include "tests/support/recording_frame_functions.h"
 
 namespace entities_test {
+
+// The class a save archive wrote into.
+inline ParamClass& SavedRoot(const ParamArchive& archive) {
+  const auto* const entry = dynamic_cast<const ParamClassEntry*>(archive.GetCurrentClass());
+  return *entry->GetEntry()->GetClassInterface();
+}
+
+// Loads both passes from the saved tree.
+inline LSError LoadBack(ParamClass& root, Entity& into) {
+  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+  if (const LSError error = into.Serialize(load); error != LSOK) return error;
+  load.SetPass(2);
+  return into.Serialize(load);
+}
 
 // A list is known to entities only by its address.
 struct FakeList {

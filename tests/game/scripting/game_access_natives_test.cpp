@@ -11,7 +11,10 @@
 #include "app/frame_statistics.h"
 #include "core/diagnostics.h"
 #include "game/scripting/game_access_natives.h"
+#include "network/messages/game_clocks.h"
 #include "persistence/hive.h"
+#include "world/clock.h"
+#include "world/game_globals.h"
 #include "persistence/hive_events.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -25,6 +28,7 @@ constexpr const char* kAccessDeclarations =
     "\tproto native int GetTime();\n"
     "\tproto native float GetTickTime();\n"
     "\tproto native float GetFps();\n"
+    "\tproto native float GetDayTime();\n"
     "\tproto native UIManager GetUIManager();\n"
     "\tproto native void GetLastHiveEvent(out string text, out int value, out int kind);\n"
     "\tproto native void GetDiagModeNames(out array<string> names);\n"
@@ -38,6 +42,7 @@ constexpr const char* kAccessCallers =
     "int Time() { return GetGame().GetTime(); }\n"
     "float TickTime() { return GetGame().GetTickTime(); }\n"
     "float Fps() { return GetGame().GetFps(); }\n"
+    "float DayTime() { return GetGame().GetDayTime(); }\n"
     "bool HasUIManager() { return GetGame().GetUIManager() != NULL; }\n"
     "void LastEvent()\n"
     "{\n"
@@ -182,6 +187,18 @@ TEST_F(GameAccessNatives, FpsIsTheMeanOfTheNewestSixteenFramesInThousandths) {
   statistics.Record(18000);
   // (15 x 2000 + 18000) / 16 x 0.001
   EXPECT_FLOAT_EQ(Call("Fps")->value.f, 3.0f);
+}
+
+TEST_F(GameAccessNatives, TheDayTimeIsTheWorldClocksHour) {
+  Load();
+  Clock& clock = TheGameGlobals().clock;
+  const Clock saved = clock;
+  // Day 100 of the year at 06:00, then at 21:00.
+  clock.SetTicks(int64_t{kGameClockTicksPerDay} * 100 + kGameClockTicksPerDay / 4, 2026);
+  EXPECT_NEAR(Call("DayTime")->value.f, 6.0f, 1e-3f);
+  clock.SetTicks(int64_t{kGameClockTicksPerDay} * 100 + kGameClockTicksPerDay / 8 * 7, 2026);
+  EXPECT_NEAR(Call("DayTime")->value.f, 21.0f, 1e-3f);
+  clock = saved;
 }
 
 TEST(RestartExitStatus, KeepsExitStatusesAndEndsWithOneForOtherCodes) {

@@ -1,6 +1,7 @@
 #include "economy/world_res_scheduler.h"
 
 #include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
 #include "economy/economy_hive.h"
 #include "world/missing_step.h"
 
@@ -29,3 +30,5 @@ void WorldResScheduler::EntityAdded(Entity& entity) {
 void WorldResScheduler::EntityMovedOut(Entity& entity) {
   if (CentralEconomy* const economy = CentralEconomy::Get()) economy->OnObjectRemoved(entity);
 }
+
+void WorldResScheduler::SetCharacterId(int32_t characterId) { GetCentralEconomySettings().characterId = characterId; }

@@ -23,6 +23,8 @@ class WorldResScheduler final : public WorldEconomy {
   void Tick(Time gameTime) override { Run(gameTime); }
   void EntityAdded(Entity& entity) override;
   void EntityMovedOut(Entity& entity) override;
+  // The profile's "charid" becomes the economy settings' character id.
+  void SetCharacterId(int32_t characterId) override;
 
  private:
   Time nextEconomyTime_;

@@ -104,6 +104,11 @@ class RecordingAI final : public WorldAI {
   void SimulatePathGraph(float deltaT) override { log_.push_back(Event("PathGraph", deltaT)); }
   bool HasRemoteLink() override { return true; }
   void PollRemoteLink() override { log_.push_back("PollRemoteLink"); }
+  void DestroyWorldState() override { log_.push_back("DestroyWorldState"); }
+  void SetSpawnerConfig(const ParamEntry&) override { log_.push_back("SetSpawnerConfig"); }
+  void RebuildSpatialMap(float cellSize, float extent) override {
+    log_.push_back(Event("SpatialMap", cellSize) + "/" + std::to_string(static_cast<int>(extent)));
+  }
 
  private:
   WorldLog& log_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -497,6 +498,53 @@ TEST_F(WorldSetupTest, ASurfaceWithoutParametersTakesTheDefaultMaterialAndIsRepo
   EXPECT_EQ(world_.DefaultSurfaceMaterial(), fallback);
   if (fallback != nullptr) fallback->Release();
   EXPECT_TRUE(ReportLines::Has(report.Errors(), "Cannot load material file #default"));
+}
+
+}  // namespace
+}  // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+class CountingListener final : public FrameListener {
+ public:
+  void OnFrame() override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(WorldSetupTest, ASwitchEndsWithTheWorldsVisibilityWeatherListenersAndAIMap) {
+  const GlobalConfigText config(kWorlds);
+  const ReportLines report;
+  UseLandscape();
+  CountingListener listener;
+  world_.AddFrameListener(&listener);
+  VisibilitySettings& visibility = TheGameGlobals().visibility;
+  const VisibilitySettings before = visibility;
+  visibility.wantedViewDistance = 3000.0f;
+  visibility.nearDistance = 10.0f;
+  seams_.log.clear();
+  world_.SwitchLandscape("Nowhere");
+  // The wanted distance is put back; those derived from it follow.
+  EXPECT_EQ(visibility.wantedViewDistance, 900.0f);
+  EXPECT_NE(visibility.nearDistance, 10.0f);
+  EXPECT_EQ(seams_.landscape.weatherSteps, std::vector<float>{0.0f});
+  EXPECT_EQ(listener.calls, 1);
+  const auto at = [this](const std::string& entry) {
+    return std::find(seams_.log.begin(), seams_.log.end(), entry) - seams_.log.begin();
+  };
+  const Scenery& scenery = landscape_->GetScenery();
+  const std::string map = Event("SpatialMap", 200.0) + "/" +
+                          std::to_string(static_cast<int>(static_cast<float>(scenery._terrainRange) * scenery._terrainGrid));
+  ASSERT_LT(at(map), static_cast<long>(seams_.log.size()));
+  EXPECT_LT(at("DestroyWorldState"), at("SetSpawnerConfig"));
+  EXPECT_LT(at("SetSpawnerConfig"), at(map));
+  // The intro keeps the AI's per-world state.
+  TheGameGlobals().missionName = RString("intro");
+  seams_.log.clear();
+  world_.SwitchLandscape("Nowhere");
+  EXPECT_EQ(std::count(seams_.log.begin(), seams_.log.end(), "DestroyWorldState"), 0);
+  world_.RemoveFrameListener(&listener);
+  visibility = before;
 }
 
 }  // namespace

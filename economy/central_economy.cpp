@@ -124,7 +124,7 @@ CentralEconomy::CentralEconomy() {
   loot_ = std::make_unique<WRLoot>(worldSize_);
   storage_ = std::make_unique<WRStorage>();
   classHierarchy_ = std::make_unique<WRClassHierarchy>();
-  dynamicEvents_ = std::make_unique<DynamicEvents>();
+  dynamicEvents_ = std::make_unique<DynamicEvents>(&GetCentralEconomySettings());
   tracker_ = std::make_unique<EconomyTracker>();
   cleanupQueue_ = std::make_unique<CleanupQueue>();
   debug_ = std::make_unique<EconomyDebug>(worldSize_);

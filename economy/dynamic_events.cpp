@@ -5,6 +5,9 @@
 
 #include "core/value_pack.h"
 #include "economy/class_hierarchy.h"
+#include "economy/economy_world.h"
+#include "economy/log_with_flags.h"
+#include "economy/loot_groups.h"
 #include "economy/name_hash.h"
 #include "world/missing_step.h"
 
@@ -13,8 +16,14 @@ MissingStepNotice estimateNotice("Count the dynamic events");
 MissingStepNotice updateNotice("Update the dynamic events");
 MissingStepNotice countNotice("Count an object of the dynamic events");
 MissingStepNotice fileNotice("Save the dynamic events file");
-MissingStepNotice chainNotice("Chain the dynamic events and make their spawners");
+
+// The uniform draw over n elements; the caller has more than one.
+size_t DrawIndex(size_t count, const EventUniform& uniform) {
+  return LootRandomStart(count, uniform());
+}
 }  // namespace
+
+float GlobalEventUniform() { return GlobalLootUniform(); }
 
 void DynamicEventType::SetName(std::string_view text) {
   name = std::string(text);
@@ -34,9 +43,176 @@ bool DynamicEventType::AddChild(const DynamicEventChild& child) {
   return true;
 }
 
+bool DynamicEventType::HasChildClass(uint32_t type) const {
+  return std::any_of(children.begin(), children.end(),
+                     [type](const DynamicEventChild& child) { return child.type == type; });
+}
+
+DynamicEventChild* DynamicEventType::PickChild(const EventUniform& uniform) {
+  if (children.empty()) return nullptr;
+  if (children.size() == 1) return &children.front();
+  return &children[DrawIndex(children.size(), uniform)];
+}
+
+DynamicEventPosition* DynamicEventType::PickPosition(const EventUniform& uniform) {
+  if (positions.empty()) return nullptr;
+  if (positions.size() == 1) return &positions.front();
+  return &positions[DrawIndex(positions.size(), uniform)];
+}
+
+void DynamicEventType::DeletePrimarySpawner() {
+  if (primarySpawner == nullptr) return;
+  if (registry != nullptr) registry->RemoveSpawner(*primarySpawner);
+  primarySpawner.reset();
+}
+
+void DynamicEventType::DeleteSecondarySpawner() {
+  if (secondarySpawner == nullptr) return;
+  if (registry != nullptr) registry->RemoveSpawner(*secondarySpawner);
+  secondarySpawner.reset();
+}
+
+bool DynamicEventType::HasInfectedZoneSpawner() const {
+  return secondarySpawner != nullptr && secondarySpawner->Category() == EventCategory::kInfected;
+}
+
+DynamicEvents::DynamicEvents(const CentralEconomySettings* settings) : settings_(settings) {}
+
+DynamicEvents::~DynamicEvents() {
+  for (const auto& type : types_) type->chainedEvent = nullptr;
+  // The spawners leave the list with their types.
+  spawners_.clear();
+  for (const auto& type : types_) type->registry = nullptr;
+}
+
+const std::array<EventCategoryRow, kEventCategoryCount>& DynamicEvents::Categories() {
+  static constexpr std::array<EventCategoryRow, kEventCategoryCount> kRows = {{
+      {"", EventCategory::kNone},
+      {"Vehicle", EventCategory::kVehicle},
+      {"Static", EventCategory::kStatic},
+      {"Loot", EventCategory::kLoot},
+      {"Infected", EventCategory::kInfected},
+      {"Animal", EventCategory::kAnimal},
+      {"Ambient", EventCategory::kAmbient},
+  }};
+  return kRows;
+}
+
+const EventCategoryRow& DynamicEvents::CategoryOf(const DynamicEventType& type) {
+  const auto& rows = Categories();
+  for (const EventCategoryRow& row : rows) {
+    if (!row.name.empty() && std::string_view(type.name).starts_with(row.name)) return row;
+  }
+  return rows.front();
+}
+
+std::unique_ptr<WRSpawner> DynamicEvents::CreateSpawner(DynamicEventType& configEvent,
+                                                        DynamicEventType& owner,
+                                                        std::string_view tag) {
+  const EventCategoryRow& row = CategoryOf(configEvent);
+  std::unique_ptr<WRSpawner> spawner;
+  switch (row.category) {
+    case EventCategory::kNone:
+      LogWithFlags(1, "[DynEvent] %s failed to initialize spawner - unknown type?!",
+                   configEvent.name.c_str());
+      return nullptr;
+    case EventCategory::kVehicle:
+    case EventCategory::kStatic:
+      spawner = std::make_unique<WRSpawnerVehicle>(row.category, settings_);
+      break;
+    case EventCategory::kLoot:
+      spawner = std::make_unique<WRSpawnerLoot>(settings_);
+      break;
+    case EventCategory::kInfected:
+      spawner = std::make_unique<WRSpawnerZombies>(settings_);
+      break;
+    case EventCategory::kAnimal:
+      spawner = std::make_unique<WRSpawnerAnimals>(settings_);
+      break;
+    case EventCategory::kAmbient:
+      LogWithFlags(1, "[DynEvent] %s failed to initialize spawner!", configEvent.name.c_str());
+      return nullptr;
+  }
+  spawner->categoryIndex = categoryCounters_[static_cast<size_t>(row.category)]++;
+  spawner->configEvent = &configEvent;
+  spawner->ownerEvent = &owner;
+  spawner->SetNames(configEvent.name, row.name, tag);
+  AddSpawner(*spawner);
+  return spawner;
+}
+
+bool DynamicEvents::ChainEvents() {
+  constexpr int32_t kChainInfectedArmy = 0x40000000;
+  for (const auto& type : types_) {
+    if ((type->flags & kChainInfectedArmy) != 0) {
+      if (const DynamicEventType* army = FindType("InfectedArmy")) {
+        type->chainedNameHash = army->nameHash;
+      }
+    }
+    if (type->chainedNameHash == 0) continue;
+    if (DynamicEventType* const chained = FindTypeByNameHash(type->chainedNameHash)) {
+      type->chainedEvent = chained;
+    } else {
+      LogWithFlags(1, "[DynEvent] %s failed to chain events - missing type?!", type->name.c_str());
+    }
+  }
+  bool allMade = true;
+  for (const auto& type : types_) {
+    if (type->spawnersMade) continue;
+    if (std::unique_ptr<WRSpawner> primary = CreateSpawner(*type, *type, "PRI")) {
+      type->DeletePrimarySpawner();
+      type->primarySpawner = std::move(primary);
+    } else {
+      allMade = false;
+    }
+    if (type->chainedEvent != nullptr) {
+      if (std::unique_ptr<WRSpawner> secondary = CreateSpawner(*type->chainedEvent, *type, "SEC")) {
+        type->DeleteSecondarySpawner();
+        secondary->secondary = 1;
+        type->secondarySpawner = std::move(secondary);
+      } else {
+        allMade = false;
+      }
+    }
+    type->spawnersMade = true;
+  }
+  return allMade;
+}
+
+void DynamicEvents::AddSpawner(WRSpawner& spawner) {
+  if (std::find(spawners_.begin(), spawners_.end(), &spawner) == spawners_.end())
+    spawners_.push_back(&spawner);
+}
+
+void DynamicEvents::RemoveSpawner(WRSpawner& spawner) {
+  const auto found = std::find(spawners_.begin(), spawners_.end(), &spawner);
+  if (found == spawners_.end()) return;
+  *found = spawners_.back();
+  spawners_.pop_back();
+}
+
+WRSpawner* DynamicEvents::FindSpawner(uint32_t nameHash) {
+  for (WRSpawner* const spawner : spawners_) {
+    if (spawner->NameHash() == nameHash) return spawner;
+  }
+  return nullptr;
+}
+
+DynamicEventType* DynamicEvents::FindTypeOfEntity(const Entity& entity,
+                                                  const IEconomyWorld& world) {
+  const std::string_view typeName = world.StatisticsTypeName(entity);
+  if (typeName.empty()) return nullptr;
+  const uint32_t hash = EconomyNameHash(typeName);
+  for (const auto& type : types_) {
+    if (type->HasChildClass(hash)) return type.get();
+  }
+  return nullptr;
+}
+
 DynamicEventType& DynamicEvents::AddType() {
   types_.push_back(std::make_unique<DynamicEventType>());
   types_.back()->index = static_cast<int32_t>(types_.size() - 1);
+  types_.back()->registry = this;
   return *types_.back();
 }
 
@@ -136,10 +312,6 @@ void DynamicEvents::MarkEventClasses(WRClassHierarchy& types) {
       record->lifetime = type->lifetime;
     }
   }
-}
-
-void DynamicEvents::ChainEvents() {
-  chainNotice.Report();
 }
 
 void DynamicEvents::ResetForEstimate() {

@@ -1,23 +1,34 @@
 #pragma once
 // The registry of the dynamic event types with their spawners. The types
 // with their children and positions are kept (the back end or the offline
-// events file fill them); their spawning, per-tick work and file are not
-// built yet and say once that nothing is behind them.
+// events file fill them), get their category from their name and their
+// spawners from it; their spawning, per-tick work and file are not built
+// yet and say once that nothing is behind them.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "economy/event_spawner.h"
 
 // What the cycle report reads of a loot spawner.
 struct WRLootSpawnerCounts {
   int32_t respawnedCount = 0;
 };
 
+class DynamicEvents;
 class Entity;
+class IEconomyWorld;
 class ValuePackReader;
 class WRClassHierarchy;
+
+// A float in [0, 1) for the economy's uniform draws.
+using EventUniform = std::function<float()>;
+float GlobalEventUniform();
 
 // One spawnable class of an event.
 struct DynamicEventChild {
@@ -45,20 +56,36 @@ struct DynamicEventType {
   uint32_t nameHash = 0;
   int32_t flags = 0;
   int32_t waves = 0;
+  int32_t lastCounted = 0;
+  int32_t currentCount = 0;
   int32_t nominal = 0;
   int32_t minimum = 0;
   int32_t maximum = 0;
   float lifetime = 0.0f;
   float restock = 0.0f;
+  // Seconds since the last spawn.
+  float timer = 0.0f;
   float safeRadius = 0.0f;
   float distanceRadius = 0.0f;
   float cleanupRadius = 0.0f;
   bool initialSpawnPending = true;
+  bool currentInRoundRobin = false;
   bool spawnedSinceCount = true;
+  // Set when a spawn found no children: the spawners stop trying.
+  bool noClasses = false;
+  bool spawnersMade = false;
+  bool countComplete = false;
   // The place in the registry.
   int32_t index = -1;
   std::vector<DynamicEventChild> children;
   std::vector<DynamicEventPosition> positions;
+  // The event this one chains to (its name hash, 0 for none).
+  uint32_t chainedNameHash = 0;
+  DynamicEventType* chainedEvent = nullptr;
+  std::unique_ptr<WRSpawner> primarySpawner;
+  std::unique_ptr<WRSpawner> secondarySpawner;
+  // The registry that owns the type.
+  DynamicEvents* registry = nullptr;
 
   // Sets the name and its hash together.
   void SetName(std::string_view text);
@@ -67,10 +94,34 @@ struct DynamicEventType {
   // Adds the child unless one of its class hash is present; answers whether
   // it was added.
   bool AddChild(const DynamicEventChild& child);
+  bool HasChildClass(uint32_t type) const;
+  // Null without children, the only one without a draw, else a uniform
+  // draw; the same for the positions.
+  DynamicEventChild* PickChild(const EventUniform& uniform = GlobalEventUniform);
+  DynamicEventPosition* PickPosition(const EventUniform& uniform = GlobalEventUniform);
+  // Take the spawner out of the registry's list and destroy it.
+  void DeletePrimarySpawner();
+  void DeleteSecondarySpawner();
+  bool HasInfectedZoneSpawner() const;
+};
+
+// A row of the category table: the name prefix and its category.
+struct EventCategoryRow {
+  std::string_view name;
+  EventCategory category;
 };
 
 class DynamicEvents {
  public:
+  // The kinds' switches and the log flags come from the settings; without
+  // them the defaults hold. The settings outlive the registry.
+  explicit DynamicEvents(const CentralEconomySettings* settings = nullptr);
+  ~DynamicEvents();
+  DynamicEvents(const DynamicEvents&) = delete;
+  DynamicEvents& operator=(const DynamicEvents&) = delete;
+
+  static const std::array<EventCategoryRow, kEventCategoryCount>& Categories();
+
   // A new type with the defaults and the next index.
   DynamicEventType& AddType();
   // The type of exactly that name (letter case counts), else a new one so
@@ -78,6 +129,10 @@ class DynamicEvents {
   DynamicEventType& FindOrAddType(std::string_view name);
   DynamicEventType* FindType(std::string_view name);
   DynamicEventType* FindTypeByNameHash(uint32_t hash);
+  // The first type with a child of the entity's configuration type (only
+  // entities with an inventory have one).
+  DynamicEventType* FindTypeOfEntity(const Entity& entity, const IEconomyWorld& world);
+  WRSpawner* FindSpawner(uint32_t nameHash);
   int32_t TypeCount() const { return static_cast<int32_t>(types_.size()); }
   DynamicEventType& Type(int32_t index) { return *types_[static_cast<size_t>(index)]; }
   // The sums over every type, for the load summaries.
@@ -95,8 +150,21 @@ class DynamicEvents {
   // hands its objects to the events (flag 0x10; 0x4 and 0x8 cleared) and
   // takes the event's lifetime.
   void MarkEventClasses(WRClassHierarchy& types);
-  // The events chained (the spawners are not built yet).
-  void ChainEvents();
+  // The first row, in table order, whose non-empty name begins the type's
+  // name; the row of no category otherwise.
+  static const EventCategoryRow& CategoryOf(const DynamicEventType& type);
+  // A spawner of the config event's category, owned by the caller and
+  // listed here, named tag and the name after the category; null with a
+  // line for a category without spawners.
+  std::unique_ptr<WRSpawner> CreateSpawner(DynamicEventType& configEvent,
+                                           DynamicEventType& owner, std::string_view tag);
+  // Links every type to its chained event and makes the spawners of the
+  // types that have none yet; false when a spawner could not be made.
+  bool ChainEvents();
+  void AddSpawner(WRSpawner& spawner);
+  // Order is not kept: the last takes its place.
+  void RemoveSpawner(WRSpawner& spawner);
+  const std::vector<WRSpawner*>& Spawners() const { return spawners_; }
 
   // An object of a type whose objects the events count.
   void CountObject(Entity& entity);
@@ -111,5 +179,8 @@ class DynamicEvents {
   std::vector<WRLootSpawnerCounts*> LootSpawners() { return {}; }
 
  private:
+  const CentralEconomySettings* settings_;
+  std::array<int32_t, kEventCategoryCount> categoryCounters_{};
   std::vector<std::unique_ptr<DynamicEventType>> types_;
+  std::vector<WRSpawner*> spawners_;
 };

@@ -7,6 +7,7 @@
 
 #include "core/value_pack.h"
 #include "economy/log_with_flags.h"
+#include "economy/raw_vector.h"
 #include "economy/storage_files.h"
 
 namespace {
@@ -18,16 +19,6 @@ bool WriteString(ValuePackWriter& writer, std::string_view text) {
 
 bool ReadString(ValuePackReader& reader, std::string& text) {
   return ReadStorageString(reader, text);
-}
-
-void WriteVector(ValuePackWriter& writer, const Vector3& v) {
-  writer.WriteRawFloat(v.x);
-  writer.WriteRawFloat(v.y);
-  writer.WriteRawFloat(v.z);
-}
-
-bool ReadVector(ValuePackReader& reader, Vector3& v) {
-  return reader.ReadRawFloat(v.x) && reader.ReadRawFloat(v.y) && reader.ReadRawFloat(v.z);
 }
 
 // A count followed by items of at least minimum bytes each.
@@ -185,8 +176,8 @@ bool WRClass::Save(ValuePackWriter& writer) const {
   writer.WriteRawInt32(category);
   writer.WriteRawInt32(flags);
   writer.WriteRawInt32(storageCategory);
-  WriteVector(writer, boxMinimum);
-  WriteVector(writer, boxMaximum);
+  WriteRawVector(writer, boxMinimum);
+  WriteRawVector(writer, boxMaximum);
   writer.WriteRawFloat(radius);
   const uint8_t hasName = name.empty() ? 0 : 1;
   if (!writer.Buffer().Put(&hasName, 1)) return false;
@@ -210,7 +201,7 @@ bool WRClass::Load(ValuePackReader& reader, std::span<const std::unique_ptr<WRCl
   if (!reader.ReadRawInt32(level) || !reader.ReadRawInt32(index) ||
       !reader.ReadRawInt32(storedHash) || !reader.ReadRawInt32(category) ||
       !reader.ReadRawInt32(storedFlags) || !reader.ReadRawInt32(storageCategory) ||
-      !ReadVector(reader, boxMinimum) || !ReadVector(reader, boxMaximum) ||
+      !ReadRawVector(reader, boxMinimum) || !ReadRawVector(reader, boxMaximum) ||
       !reader.ReadRawFloat(radius)) {
     return false;
   }

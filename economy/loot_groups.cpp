@@ -7,6 +7,7 @@
 
 #include "core/random/random_generator.h"
 #include "core/value_pack.h"
+#include "economy/raw_vector.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ bool SomeTagListed(const std::vector<int32_t>& itemTags, const LootIndexRange& r
   for (const int32_t tag : itemTags)
     if (range.Contains(tag) && ListHas(tags, tag)) return true;
   return false;
-}
-
-void WriteVector(ValuePackWriter& writer, const Vector3& v) {
-  writer.WriteRawFloat(v.x);
-  writer.WriteRawFloat(v.y);
-  writer.WriteRawFloat(v.z);
-}
-
-bool ReadVector(ValuePackReader& reader, Vector3& v) {
-  return reader.ReadRawFloat(v.x) && reader.ReadRawFloat(v.y) && reader.ReadRawFloat(v.z);
 }
 
 // How far a group's cylinder reaches below and above its points, by radius.
@@ -116,30 +107,30 @@ const WRLoot_Location* WRLoot_GroupDef::FindLocation(std::string_view locationNa
 
 void WRLoot_Point::Save(ValuePackWriter& writer) const {
   writer.WriteRawInt32(static_cast<int32_t>(flags));
-  WriteVector(writer, position);
+  WriteRawVector(writer, position);
   writer.WriteRawFloat(reserved);
   writer.WriteRawFloat(headroom);
 }
 
 bool WRLoot_Point::Load(ValuePackReader& reader) {
-  return ReadVector(reader, position) && reader.ReadRawFloat(reserved) &&
+  return ReadRawVector(reader, position) && reader.ReadRawFloat(reserved) &&
          reader.ReadRawFloat(headroom);
 }
 
 void WRLoot_Proxy::Save(ValuePackWriter& writer) const {
   writer.WriteRawInt32(static_cast<int32_t>(flags));
   writer.WriteRawInt32(proxyModel);
-  WriteVector(writer, position);
+  WriteRawVector(writer, position);
   writer.WriteRawFloat(reserved);
   writer.WriteRawFloat(headroom);
-  WriteVector(writer, direction_);
-  WriteVector(writer, up_);
+  WriteRawVector(writer, direction_);
+  WriteRawVector(writer, up_);
 }
 
 bool WRLoot_Proxy::Load(ValuePackReader& reader) {
-  return reader.ReadRawInt32(proxyModel) && ReadVector(reader, position) &&
+  return reader.ReadRawInt32(proxyModel) && ReadRawVector(reader, position) &&
          reader.ReadRawFloat(reserved) && reader.ReadRawFloat(headroom) &&
-         ReadVector(reader, direction_) && ReadVector(reader, up_);
+         ReadRawVector(reader, direction_) && ReadRawVector(reader, up_);
 }
 
 WRLoot_Point* WRLoot_Container::PickFreePoint(const LootUniform& uniform) {

@@ -1,0 +1,179 @@
+#include "economy/event_spawner.h"
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "economy/central_economy_settings.h"
+#include "economy/dynamic_events.h"
+#include "economy/economy_variables.h"
+#include "economy/log_with_flags.h"
+#include "economy/name_hash.h"
+#include "world/missing_step.h"
+
+namespace {
+MissingStepNotice lootInitialNotice("Initial spawn of the loot spawner");
+MissingStepNotice lootRespawnNotice("Respawn of the loot spawner");
+MissingStepNotice zombieInitialNotice("Initial spawn of the infected spawner");
+MissingStepNotice zombieRespawnNotice("Respawn of the infected spawner");
+MissingStepNotice animalInitialNotice("Initial spawn of the animal spawner");
+MissingStepNotice animalRespawnNotice("Respawn of the animal spawner");
+MissingStepNotice vehicleInitialNotice("Initial spawn of the vehicle spawner");
+MissingStepNotice vehicleRespawnNotice("Respawn of the vehicle spawner");
+
+// The settings' kind entries the spawners read.
+constexpr int32_t kDynamicEntry = 1;
+constexpr int32_t kAnimalsEntry = 3;
+constexpr int32_t kZombiesEntry = 4;
+constexpr int32_t kVehiclesEntry = 5;
+
+// The restock modes of the event flags.
+constexpr int32_t kRestockModeMask = 0xF0000;
+constexpr int32_t kRestockBelowMax = 0x10000;
+constexpr int32_t kRestockAlways = 0x20000;
+constexpr int32_t kRestockBelowMaxRespectingChild = 0x40000;
+constexpr int32_t kRestockAlwaysPlain = 0x80000;
+
+// Marks an initial spawn done; false when it was not pending.
+bool TakeInitialSpawn(DynamicEventType& event) {
+  if (!event.initialSpawnPending) return false;
+  event.initialSpawnPending = false;
+  return true;
+}
+}  // namespace
+
+WRSpawner::WRSpawner(EventCategory category, int32_t repeat,
+                     const CentralEconomySettings* settings)
+    : category_(category), repeat_(repeat), settings_(settings) {}
+
+void WRSpawner::SetNames(std::string_view eventName, std::string_view categoryName,
+                         std::string_view prefix) {
+  kindName_ = eventName.size() > categoryName.size()
+                  ? std::string(eventName.substr(categoryName.size()))
+                  : std::string("Dummy");
+  name_ = std::string(prefix) + kindName_;
+  nameHash_ = EconomyNameHash(name_);
+}
+
+WRInfectedZone* WRSpawner::FindZone(const Vector3&) { return nullptr; }
+
+WRInfectedZone WRSpawner::CreateZone(const Vector3& position, float radius) {
+  WRInfectedZone zone;
+  zone.position = position;
+  zone.radius = radius;
+  zone.outerRadius = radius;
+  // The float just above a quarter, as the stored zones have it.
+  zone.innerRadius = radius * 0.25000003f;
+  zone.categoryIndex = categoryIndex;
+  return zone;
+}
+
+void WRSpawner::OnInit(DynamicEventType&) {}
+
+bool WRSpawner::KindFlag(int32_t bit) const {
+  if (settings_ == nullptr) return (EconomyCategoryEntry::kDefaultFlags & bit) != 0;
+  const auto& kinds = settings_->backend.kinds;
+  const auto entry = static_cast<size_t>(SettingsEntry());
+  return entry < kinds.size() && (kinds[entry].flags & bit) != 0;
+}
+
+bool WRSpawner::LogFlag(int32_t bit) const {
+  return settings_ != nullptr && (settings_->backend.debugLogFlags & bit) != 0;
+}
+
+void WRSpawner::OnSpawnInitial(DynamicEventType& event) {
+  if (enabled == 0) return;
+  if (KindFlag(EconomyCategoryEntry::kInitialSpawn)) {
+    if (ArmsInitialSpawn()) event.initialSpawnPending = true;
+    SpawnInitial(event);
+    return;
+  }
+  if (LogFlag(kLogRespawner))
+    LogWithFlags(4, "%s[%s]: Initial Spawn is DISABLED", LogName(), name_.c_str());
+}
+
+bool WRSpawner::RestockDue(const DynamicEventType& event) const {
+  if (!KindFlag(EconomyCategoryEntry::kRespawn) || !event.currentInRoundRobin ||
+      event.restock > event.timer || event.spawnedSinceCount || event.noClasses) {
+    return false;
+  }
+  switch (event.flags & kRestockModeMask) {
+    case kRestockBelowMax:
+    case kRestockBelowMaxRespectingChild:
+      return event.currentCount < event.maximum;
+    case kRestockAlways:
+    case kRestockAlwaysPlain:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WRSpawner::OnUpdate(DynamicEventType& event, float) {
+  if (enabled == 0) return;
+  if (RestockDue(event)) Respawn(event);
+}
+
+void WRSpawner::Save(QOStream& stream) const { stream.Put(secondary != 0 ? 1 : 0); }
+
+bool WRSpawner::Load(QIStream& stream) {
+  const int byte = stream.Get();
+  secondary = byte > 0 ? 1 : 0;
+  return secondary != 0;
+}
+
+bool WRSpawner::ReadGlobals(const EconomyVariables&) { return true; }
+
+bool WRSpawner::CountEntity(Entity&) { return false; }
+
+int32_t WRSpawnerLoot::SettingsEntry() const { return kDynamicEntry; }
+
+void WRSpawnerLoot::SpawnInitial(DynamicEventType& event) {
+  if (TakeInitialSpawn(event)) lootInitialNotice.Report();
+}
+
+void WRSpawnerLoot::Respawn(DynamicEventType&) { lootRespawnNotice.Report(); }
+
+bool WRSpawnerLoot::ReadGlobals(const EconomyVariables& globals) {
+  respawnLimit = globals.GetInt("RespawnLimit", 50);
+  respawnTypes = globals.GetInt("RespawnTypes", 10);
+  respawnAttempt = globals.GetInt("RespawnAttempt", 2);
+  spawnInitial = globals.GetInt("SpawnInitial", 1200);
+  return true;
+}
+
+int32_t WRSpawnerZombies::SettingsEntry() const { return kZombiesEntry; }
+
+void WRSpawnerZombies::SpawnInitial(DynamicEventType& event) {
+  if (!TakeInitialSpawn(event)) return;
+  awaitingInitialSpawn = 0;
+  zombieInitialNotice.Report();
+}
+
+void WRSpawnerZombies::Respawn(DynamicEventType&) { zombieRespawnNotice.Report(); }
+
+bool WRSpawnerZombies::ReadGlobals(const EconomyVariables& globals) {
+  respawnLimit = globals.GetInt("RespawnLimit", 50);
+  zombieMaxCount = globals.GetInt("ZombieMaxCount", 500);
+  zoneSpawnDist = globals.GetInt("ZoneSpawnDist", 600);
+  return true;
+}
+
+int32_t WRSpawnerAnimals::SettingsEntry() const { return kAnimalsEntry; }
+
+void WRSpawnerAnimals::SpawnInitial(DynamicEventType& event) {
+  if (TakeInitialSpawn(event)) animalInitialNotice.Report();
+}
+
+void WRSpawnerAnimals::Respawn(DynamicEventType&) { animalRespawnNotice.Report(); }
+
+bool WRSpawnerAnimals::ReadGlobals(const EconomyVariables& globals) {
+  respawnLimit = globals.GetInt("RespawnLimit", 50);
+  return true;
+}
+
+int32_t WRSpawnerVehicle::SettingsEntry() const { return kVehiclesEntry; }
+
+void WRSpawnerVehicle::SpawnInitial(DynamicEventType& event) {
+  if (TakeInitialSpawn(event)) vehicleInitialNotice.Report();
+}
+
+void WRSpawnerVehicle::Respawn(DynamicEventType&) { vehicleRespawnNotice.Report(); }

@@ -1,0 +1,186 @@
+#pragma once
+// The spawners of the dynamic events. Each event type owns at most one
+// primary spawner, chosen by its category, and may own a secondary one made
+// from its chained event. The base keeps the record every kind shares and
+// the gates of the initial spawn and of the per-tick restock; the kinds'
+// own spawning is not built yet and says once that nothing is behind it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/math/vector3.h"
+
+class Entity;
+class EconomyVariables;
+class QIStream;
+class QOStream;
+struct CentralEconomySettings;
+struct DynamicEventType;
+
+// The event categories, in the order of the registry's table.
+enum class EventCategory : int32_t {
+  kNone = 0,
+  kVehicle = 1,
+  kStatic = 2,
+  kLoot = 3,
+  kInfected = 4,
+  kAnimal = 5,
+  kAmbient = 6,
+};
+inline constexpr int32_t kEventCategoryCount = 7;
+
+// A disc in which an infected spawner keeps its infected.
+struct WRInfectedZone {
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  float radius = 0.0f;
+  float innerRadius = 0.0f;
+  float outerRadius = 0.0f;
+  int32_t categoryIndex = -1;
+};
+
+class WRSpawner {
+ public:
+  // The settings give the kinds' switches and the log flags; without them
+  // the defaults hold.
+  WRSpawner(EventCategory category, int32_t repeat, const CentralEconomySettings* settings);
+  virtual ~WRSpawner() = default;
+  WRSpawner(const WRSpawner&) = delete;
+  WRSpawner& operator=(const WRSpawner&) = delete;
+
+  // kindName is the event's name after its category name, "Dummy" when
+  // nothing follows; name is the prefix (if any) and kindName.
+  void SetNames(std::string_view eventName, std::string_view categoryName,
+                std::string_view prefix);
+
+  virtual WRInfectedZone* FindZone(const Vector3& position);
+  // A zone record at the position, not kept by the base.
+  virtual WRInfectedZone CreateZone(const Vector3& position, float radius);
+  virtual int32_t GetZoneCount() const { return 0; }
+  virtual void OnInit(DynamicEventType& event);
+  // The common gate of the initial spawn.
+  virtual void OnSpawnInitial(DynamicEventType& event);
+  // The common gate of the restock.
+  virtual void OnUpdate(DynamicEventType& event, float timeStep);
+  // One byte: whether this is a secondary spawner.
+  virtual void Save(QOStream& stream) const;
+  // False, and secondary cleared, on an exhausted stream or a 0 byte.
+  virtual bool Load(QIStream& stream);
+  virtual void SpawnInitial(DynamicEventType& event) = 0;
+  virtual void Respawn(DynamicEventType& event) = 0;
+  virtual bool ReadGlobals(const EconomyVariables& globals);
+  virtual void BeginCount() {}
+  virtual void EndCount() {}
+  virtual bool CountEntity(Entity& entity);
+
+  const std::string& Name() const { return name_; }
+  const std::string& KindName() const { return kindName_; }
+  uint32_t NameHash() const { return nameHash_; }
+  EventCategory Category() const { return category_; }
+  int32_t Repeat() const { return repeat_; }
+
+  DynamicEventType* configEvent = nullptr;
+  DynamicEventType* ownerEvent = nullptr;
+  uint8_t enabled = 1;
+  uint8_t secondary = 0;
+  int32_t categoryIndex = -1;
+  int32_t repeatCountdown = 0;
+
+ protected:
+  // The index of the kind's entry among the settings' kinds.
+  virtual int32_t SettingsEntry() const = 0;
+  // "LootRespawner" and the like, for the status lines.
+  virtual const char* LogName() const = 0;
+  // Whether the kind sets the event's pending mark itself before spawning.
+  virtual bool ArmsInitialSpawn() const { return true; }
+  bool KindFlag(int32_t bit) const;
+  bool LogFlag(int32_t bit) const;
+  // The restock tests every kind shares: respawning permitted, the event
+  // current and due, counted since its last spawn, with classes, and its
+  // restock mode allowing one more.
+  bool RestockDue(const DynamicEventType& event) const;
+
+ private:
+  std::string name_;
+  std::string kindName_;
+  uint32_t nameHash_ = 0;
+  EventCategory category_;
+  int32_t repeat_;
+  const CentralEconomySettings* settings_;
+};
+
+class WRSpawnerLoot final : public WRSpawner {
+ public:
+  explicit WRSpawnerLoot(const CentralEconomySettings* settings)
+      : WRSpawner(EventCategory::kLoot, 2, settings) {}
+  void SpawnInitial(DynamicEventType& event) override;
+  void Respawn(DynamicEventType& event) override;
+  bool ReadGlobals(const EconomyVariables& globals) override;
+
+  int32_t respawnLimit = 50;
+  int32_t respawnTypes = 10;
+  int32_t respawnAttempt = 2;
+  int32_t spawnInitial = 1200;
+  int32_t searchCursor = 0;
+  int32_t respawnedCount = 0;
+  uint8_t markProxies = 0;
+  uint8_t startRestockOnInit = 0;
+
+ protected:
+  int32_t SettingsEntry() const override;
+  const char* LogName() const override { return "LootRespawner"; }
+};
+
+class WRSpawnerZombies final : public WRSpawner {
+ public:
+  explicit WRSpawnerZombies(const CentralEconomySettings* settings)
+      : WRSpawner(EventCategory::kInfected, 1, settings) {}
+  void SpawnInitial(DynamicEventType& event) override;
+  void Respawn(DynamicEventType& event) override;
+  bool ReadGlobals(const EconomyVariables& globals) override;
+
+  int32_t respawnLimit = 50;
+  int32_t zombieMaxCount = 500;
+  int32_t zoneSpawnDist = 600;
+  int32_t zoneCursor = 0;
+  int32_t orphans = 0;
+  int32_t invalidCounts = 0;
+  uint8_t awaitingInitialSpawn = 1;
+
+ protected:
+  int32_t SettingsEntry() const override;
+  const char* LogName() const override { return "ZombieRespawner"; }
+};
+
+class WRSpawnerAnimals final : public WRSpawner {
+ public:
+  explicit WRSpawnerAnimals(const CentralEconomySettings* settings)
+      : WRSpawner(EventCategory::kAnimal, 1, settings) {}
+  void SpawnInitial(DynamicEventType& event) override;
+  void Respawn(DynamicEventType& event) override;
+  bool ReadGlobals(const EconomyVariables& globals) override;
+
+  uint8_t configFound = 1;
+  int32_t herdCount = 0;
+  int32_t herdTarget = 0;
+  int32_t respawnLimit = 50;
+  float recountTimer = 0.0f;
+
+ protected:
+  int32_t SettingsEntry() const override;
+  const char* LogName() const override { return "AnimalRespawner"; }
+};
+
+class WRSpawnerVehicle final : public WRSpawner {
+ public:
+  WRSpawnerVehicle(EventCategory category, const CentralEconomySettings* settings)
+      : WRSpawner(category, 1, settings) {}
+  void SpawnInitial(DynamicEventType& event) override;
+  void Respawn(DynamicEventType& event) override;
+
+ protected:
+  int32_t SettingsEntry() const override;
+  const char* LogName() const override { return "VehicleRespawner"; }
+  // A vehicle event arms its own mark.
+  bool ArmsInitialSpawn() const override { return false; }
+};

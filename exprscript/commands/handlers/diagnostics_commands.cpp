@@ -6,10 +6,15 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/admin_log.h"
+#include "app/data_signatures.h"
 #include "app/app_flags.h"
 #include "app/difficulty.h"
+#include "banks/bank_signature.h"
+#include "banks/hash_calculator.h"
 #include "banks/stringtable/string_ids.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "config/global_config.h"
@@ -41,6 +46,18 @@ constexpr float kLongestEstimate = 7200.0f;
 // The World's network mode, the mode the dedicated server always plays in.
 constexpr int32_t kNetworkGameMode = 0;
 
+constexpr const char* kPermissiveDisclaimer =
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED.";
+constexpr const char* kZlibDisclaimer =
+    "This software is provided 'as-is', without any express or implied warranty. In no event "
+    "will the authors be held liable for any damages arising from the use of this software.";
+constexpr const char* kGplDisclaimer =
+    "This program is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
+    "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.";
+constexpr const char* kLgplDisclaimer =
+    "This library is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
+    "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.";
+
 // The setting of "systemOfUnits"; the game has no other reader of it.
 int32_t systemOfUnits = 0;
 
@@ -68,6 +85,40 @@ std::string WithArgument(const RString& text, const std::string& argument) {
   if (marker != std::string::npos) result.replace(marker, 2, argument);
   return result;
 }
+
+// A path a script may have checked: relative, inside the data root or the
+// mounted banks; no "..", no absolute path and no drive.
+bool IsScriptDataPath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  if (path.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+struct LibraryCredit {
+  const char* name;
+  const char* credit;
+  const char* disclaimer;
+};
+
+// The libraries the server links, with their credits and disclaimers.
+constexpr LibraryCredit kLibraryCredits[] = {
+    {"libcurl", "Copyright (c) Daniel Stenberg and many contributors.", kPermissiveDisclaimer},
+    {"zlib", "Copyright (c) Jean-loup Gailly and Mark Adler.", kZlibDisclaimer},
+    {"LZ4", "Copyright (c) Yann Collet.", kPermissiveDisclaimer},
+    {"LZO", "Copyright (c) Markus F.X.J. Oberhumer.", kGplDisclaimer},
+    {"Libgcrypt", "Copyright (c) Free Software Foundation, Inc. and g10 Code GmbH.", kLgplDisclaimer},
+    {"Bullet Physics", "Copyright (c) Erwin Coumans.", kZlibDisclaimer},
+    {"TinyXML", "Copyright (c) Lee Thomason.", kZlibDisclaimer},
+    {"SQLite", "Public domain, by D. Richard Hipp and the SQLite developers.", ""},
+    {"RapidJSON", "Copyright (c) THL A29 Limited, a Tencent company, and Milo Yip.", kPermissiveDisclaimer},
+};
 
 // A text is written as it stands, any other value in its text form.
 RString LineOf(const GameValue& value) {
@@ -271,4 +322,47 @@ GameValue SendAUMessage(GameState*, const GameValue& message) {
   if (message.GetArray().Size() != 2) return GameValue(0.0f);
   // Sent by a client component, which the server has not.
   return {};
+}
+
+GameValue VerifySignature(GameState*, const GameValue& file) {
+  const std::string path = file.GetString().CStr();
+  if (!IsScriptDataPath(path)) {
+    LstF("verifySignature: the path \"%s\" is refused (only relative paths inside the data)",
+         path.c_str());
+    return GameValue(false);
+  }
+  // The key folders are only read.
+  const std::vector<SignatureKey> keys = LoadSignatureKeys(DefaultSignatureKeyFolders());
+  if (keys.empty()) return GameValue(false);
+  AutoArray<SignatureRecord> signatures;
+  if (!FindBankSignatureFiles(path.c_str(), keys.data(), static_cast<int>(keys.size()), 1,
+                              signatures) ||
+      signatures.Size() == 0)
+    return GameValue(false);
+  AutoArray<uint8_t> hash;
+  if (!HashFileSha1(hash, path.c_str())) return GameValue(false);
+  return GameValue(VerifySignatureHash(hash, signatures[0], 0));
+}
+
+GameValue LibraryCredits(GameState*) {
+  GameArrayType credits;
+  for (const LibraryCredit& library : kLibraryCredits) {
+    GameArrayType row;
+    row.Add(GameValue(library.name));
+    row.Add(GameValue(library.credit));
+    credits.Add(GameValue(row));
+  }
+  return GameValue(credits);
+}
+
+GameValue LibraryDisclaimers(GameState*) {
+  GameArrayType disclaimers;
+  std::vector<std::string> seen;
+  for (const LibraryCredit& library : kLibraryCredits) {
+    const std::string text = library.disclaimer;
+    if (text.empty() || std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(text);
+    disclaimers.Add(GameValue(text.c_str()));
+  }
+  return GameValue(disclaimers);
 }

@@ -60,6 +60,15 @@ GameValue UnlockAchievement(GameState* state, const GameValue& name);
 // clipboard; read only outside the network mode, so always "" here.
 GameValue CopyToClipboard(GameState* state, const GameValue& text);
 GameValue CopyFromClipboard(GameState* state);
+// "verifySignature" path: whether the file's signature, by one of the keys
+// of the key folders (only read), matches it. Only relative paths inside
+// the data are checked; "..", absolute paths and drives give false and a
+// line.
+GameValue VerifySignature(GameState* state, const GameValue& path);
+// "libraryCredits": [name, credit] of every linked library;
+// "libraryDisclaimers": their disclaimer texts, each once.
+GameValue LibraryCredits(GameState* state);
+GameValue LibraryDisclaimers(GameState* state);
 // "serverCommandAvailable" text: no client component, false.
 GameValue ServerCommandAvailable(GameState* state, const GameValue& text);
 // "sendAUMessage" array: 0 unless the array has two elements; the server

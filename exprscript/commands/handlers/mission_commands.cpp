@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/app_links.h"
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
@@ -248,5 +249,12 @@ GameValue RemoveMissionEventHandler(GameState* state, const GameValue& arguments
 GameValue RemoveAllMissionEventHandlers(GameState*, const GameValue& type) {
   const MissionEventType event = MissionEventTypeOf(type.GetString().CStr());
   if (event != kInvalidMissionEvent) TheMissionEventHandlers().Clear(event);
+  return {};
+}
+
+GameValue ActivateAddons(GameState* state, const GameValue& names) {
+  for (const GameValue& name : names.GetArray())
+    if (!CheckType(*state, name, GameString)) return {};
+  ReportMissingStep("Preload the addons a mission names for the loaded world");
   return {};
 }

@@ -30,6 +30,9 @@ GameValue LoadGame(GameState* state);
 GameValue SaveVar(GameState* state, const GameValue& name);
 GameValue SaveJoysticks(GameState* state);
 GameValue EnableEngineArtillery(GameState* state, const GameValue& enabled);
+// "activateAddons" names: every element must be a text; the World then
+// preloads the addons.
+GameValue ActivateAddons(GameState* state, const GameValue& names);
 // "playMission" [campaign, mission(, skip briefing)]: its checks only, as
 // the server has no game client to start a mission in.
 GameValue PlayMission(GameState* state, const GameValue& arguments);

@@ -131,8 +131,8 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameScalar, "serverTime", &ServerTime, nular::kDiagnosticsAndSystem),
       Row(GameScalar, "estimatedEndServerTime", &EstimatedEndServerTime, nular::kDiagnosticsAndSystem),
       Row(GameScalar, "systemOfUnits", &SystemOfUnits, nular::kDiagnosticsAndSystem),
-      StandIn<"libraryCredits", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
-      StandIn<"libraryDisclaimers", Neutral::kEmptyArray>(GameArray, nular::kDiagnosticsAndSystem),
+      Row(GameArray, "libraryCredits", &LibraryCredits, nular::kDiagnosticsAndSystem),
+      Row(GameArray, "libraryDisclaimers", &LibraryDisclaimers, nular::kDiagnosticsAndSystem),
       Row(GameString, "language", &Language, nular::kDiagnosticsAndSystem),
       StandIn<"isSceneReady", Neutral::kFalse>(GameBool, nular::kDiagnosticsAndSystem),
       // Storage and economy

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,42 @@ TEST_F(DiagnosticsCommandsTest, TheClipboardKeepsAtMostItsLimitAndIsNotReadInThe
   EXPECT_TRUE(kept.find_first_not_of('c') == std::string::npos);
   EXPECT_EQ(Text("copyFromClipboard"), "\"\"");
   platform::SetClipboardText("");
+}
+
+TEST_F(DiagnosticsCommandsTest, VerifySignatureChecksOnlyRelativePathsInsideTheData) {
+  const char* const refused[] = {"../outside.pbo", "addons/../../outside.pbo", "/etc/passwd",
+                                 "\\\\share\\x.pbo", "C:\\x.pbo", "addons\\..\\x.pbo", ""};
+  for (const char* path : refused) {
+    ReportLogOpen open;
+    RecordingFrameFunctions report;
+    State().VarSet("signedPath", GameValue(path), false, false, &DefaultNamespace());
+    EXPECT_EQ(Text("verifySignature signedPath"), "false") << path;
+    EXPECT_EQ(report.Texts(Slot::LstF).size(), 1u) << path;
+  }
+  State().VarSet("signedPath", GameValue(), false, false, &DefaultNamespace());
+  // An allowed path without a signature (or keys) is simply not verified.
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  EXPECT_EQ(Text("verifySignature \"addons\\missing..name.pbo\""), "false");
+  EXPECT_FALSE(report.Contains(Slot::LstF, "refused"));
+}
+
+TEST_F(DiagnosticsCommandsTest, LibraryCreditsPairNamesWithTextsAndDisclaimersComeOnce) {
+  const GameValue credits = Run("libraryCredits");
+  ASSERT_EQ(credits.GetType(), GameArray);
+  ASSERT_GT(credits.GetArray().Size(), 0);
+  for (const GameValue& row : credits.GetArray()) {
+    ASSERT_EQ(row.GetArray().Size(), 2);
+    EXPECT_FALSE(row.GetArray()[0].GetString().IsEmpty());
+  }
+  const GameValue disclaimers = Run("libraryDisclaimers");
+  std::vector<std::string> texts;
+  for (const GameValue& text : disclaimers.GetArray()) texts.push_back(text.GetString().CStr());
+  ASSERT_FALSE(texts.empty());
+  std::vector<std::string> unique = texts;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+  for (const std::string& text : texts) EXPECT_FALSE(text.empty());
 }
 
 TEST_F(DiagnosticsCommandsTest, ExitGameAsksTheServerLoopToEnd) {

@@ -130,6 +130,8 @@ TEST_F(MissionCommandsTest, PlayMissionOnlyChecksItsOperand) {
       {"playMission [\"\", 1]", "error " + std::to_string(EvalType)},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  EXPECT_EQ(Text("activateAddons [\"a\", 2, \"b\"]"), "error " + std::to_string(EvalType));
+  EXPECT_EQ(Text("activateAddons [\"a\", \"b\"]"), "<null>");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "landscape/landscape.h"
+#include "models/lod_shape.h"
+#include "objects/object.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -82,6 +84,45 @@ TEST_F(SampleWorldLoadTest, TheSampleIslandLoadsFromItsBankWithItsObjectsLeftInT
   const ObjectListRef cell = island.UseObjects(x, z, 0);
   ASSERT_FALSE(cell.IsNull());
   EXPECT_GE(cell->Size(), 1u);
+}
+
+// The road piece and the bridge deck 5 m above it, with their models from
+// the sample's structures bank.
+TEST_F(SampleWorldLoadTest, OverTheBridgeAPointFindsTheDeckOrTheRoadByItsHeight) {
+  std::string path = VORN_SAMPLE_WORLD_BANK;
+  path = path.substr(0, path.find_last_of('/') + 1) + "structures";
+  const Ref<QFBank> structures(new QFBank());
+  ASSERT_TRUE(structures->OpenBankFile(path.c_str(), nullptr, nullptr)) << path;
+  ASSERT_TRUE(structures->LoadHeaders());
+  AddBank(structures.Get());
+  {
+    Landscape& island = NewLandscape();
+    ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
+    const float ground = island.SurfaceY(381.0f, 471.0f);
+    // The sample's cell flags do not mark the cells of roadway objects, so
+    // the queries see the bridge once its cell is loaded.
+    const auto [cellX, cellZ] = island.ObjectCellOf(Vector3(381.0f, 0.0f, 471.0f));
+    const ObjectListRef cell = island.UseObjects(cellX, cellZ, 0);
+    ASSERT_FALSE(cell.IsNull());
+    const Object* road = nullptr;
+    const float low =
+        island.RoadSurfaceY(Vector3(381, ground + 1.0f, 471), nullptr, nullptr, nullptr, 0, &road, nullptr);
+    ASSERT_NE(road, nullptr);
+    EXPECT_NE(std::string(road->GetShape()->name.CStr()).find("road_piece"), std::string::npos);
+    EXPECT_NEAR(low, ground, 0.3f);
+    const Object* deck = nullptr;
+    const float high =
+        island.RoadSurfaceY(Vector3(381, low + 6.0f, 471), nullptr, nullptr, nullptr, 0, &deck, nullptr);
+    ASSERT_NE(deck, nullptr);
+    EXPECT_NE(std::string(deck->GetShape()->name.CStr()).find("bridge_deck"), std::string::npos);
+    EXPECT_NEAR(high, low + 5.0f, 0.3f);
+    // Far from both the surface is the terrain's, and over open ground there
+    // is no roadway.
+    EXPECT_EQ(island.RoadSurfaceY(Vector3(100, 50, 100), nullptr, nullptr, nullptr, 0, nullptr, nullptr),
+              island.SurfaceY(100, 100));
+    EXPECT_EQ(island.RoadSurfaceYwoutWater(Vector3(100, 50, 100), 0.0f, 0), -3.4028235e38f);
+  }
+  RemoveBank(structures.Get());
 }
 
 TEST_F(SampleWorldLoadTest, AWorldThatDoesNotOpenOrIsRefusedCannotBeLoaded) {

@@ -17,6 +17,7 @@
 #include "missions/mission_text.h"
 #include "missions/progress.h"
 #include "missions/quoted_value.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -225,6 +226,9 @@ void AddMissionEntry(const std::string& name, const std::string& directory, int3
   }
   entry.missionName = name.substr(0, dot);
   entry.worldName = name.substr(dot + 1);
+  // The header's probes and reads take the disk's change reports once, here:
+  // nothing is written while it is read.
+  const platform::DiskLookupBatch lookups(platform::DiskPaths());
   LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
                   kHeaderStringTablePriority, true);
   ReadDescription(directory + "\\description.ext", entry);
@@ -253,6 +257,7 @@ LocalizedString ReadMissionBriefingName(bool isFolder, const std::string& path) 
     LstF("Mission path refused: longer than %zu characters", kMaxMissionPathLength);
     return result;
   }
+  const platform::DiskLookupBatch lookups(platform::DiskPaths());
   if (isFolder) {
     ReadFolderBriefingName(path, result);
   } else {

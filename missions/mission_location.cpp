@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "platform/path_resolver.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 
@@ -102,6 +103,9 @@ bool LoadMissionDescription(const std::string& world, const std::string& mission
   description.Clear();
   const std::string directory = GetMissionDirectory();
   if (directory.empty()) return safe;
+  // The string table's and the description's probes take the disk's change
+  // reports once: nothing is written while they are read.
+  const platform::DiskLookupBatch lookups(platform::DiskPaths());
   LoadStringtable(kMissionStringTable, (directory + "stringtable.csv").c_str(), 0.0f, true);
   const std::string descriptionPath = directory + "description.ext";
   if (FileExists(descriptionPath.c_str())) {

@@ -1,6 +1,7 @@
 #include "src/physics/bullet_world.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -20,6 +21,7 @@
 #include "src/physics/bullet_character_ctrl.h"
 #include "src/physics/bullet_character_ctrl_simple.h"
 #include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/contact_materials.h"
 #include "src/physics/contact_report.h"
@@ -87,6 +89,8 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager) {
 }
 
 BulletWorld::~BulletWorld() {
+  // Joints leave the dynamics world before it goes.
+  joints_.clear();
   // Controllers still on entities outlive the world: they forget it, and
   // their objects leave Bullet here.
   for (BulletController* controller : controllers_) {
@@ -388,6 +392,7 @@ void BulletWorld::SetListening(Entity* entity, uint32_t oldMask, uint32_t newMas
 
 void BulletWorld::Forget(BulletController& controller) {
   controllers_.erase(&controller);
+  ForgetJointsOf(controller);
   btCollisionObject& object = controller.Object();
   filter_.RemoveBlocksOf(&object);
   if (controller.InWorld()) {

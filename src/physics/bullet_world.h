@@ -5,6 +5,7 @@
 // handlers while a step runs enter or leave the Bullet world after the
 // step, in request order, as Bullet iterates its own lists during it.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,10 +26,13 @@ class btPersistentManifold;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTransform;
+class btTypedConstraint;
 
 namespace zrn {
 
 class BulletController;
+class BulletDynamicController;
+class BulletJoint;
 class BulletManager;
 class HeightfieldTerrainShapeCommon;
 
@@ -79,6 +83,32 @@ class BulletWorld final : public PhysicsWorld {
   bool AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) override;
   bool AddTerrain(Entity* terrain, int32_t layerMask) override;
   void RemoveTerrain() override;
+
+  // A joint's first controller must be dynamic (else null); a second that
+  // is not ties the first body to the world.
+  PhysicsJoint* JointCreateHinge(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                 const Vector3& axisA, const Vector3& pivotB, const Vector3& axisB,
+                                 bool noCollision) override;
+  PhysicsJoint* JointCreateHinge2(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                  const PhysicsTransform& frameB, bool noCollision) override;
+  PhysicsJoint* JointCreateSlider(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                  const PhysicsTransform& frameB, bool noCollision) override;
+  PhysicsJoint* JointCreateBallSocket(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                      const Vector3& pivotB, bool noCollision) override;
+  // Holds the bodies as they are now: all six degrees locked.
+  PhysicsJoint* JointCreateFixed(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
+                                 const Vector3& pivotB, bool noCollision) override;
+  PhysicsJoint* JointCreateConeTwist(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                     const PhysicsTransform& frameB, bool noCollision) override;
+  PhysicsJoint* JointCreate6DOF(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                const PhysicsTransform& frameB, bool noCollision) override;
+  // The spring's rest point is where the bodies are when it is made.
+  PhysicsJoint* JointCreate6DOFSpring(PhysicsController& a, PhysicsController& b, const PhysicsTransform& frameA,
+                                      const PhysicsTransform& frameB, bool noCollision) override;
+  void JointDestroy(PhysicsJoint*& joint) override;
+  bool IsLiveJoint(const PhysicsJoint* joint) const override;
+  int32_t GetNumJoints() const { return static_cast<int32_t>(joints_.size()); }
+
   // The terrain body, or null.
   BulletController* Terrain() const { return terrain_.get(); }
 
@@ -136,6 +166,10 @@ class BulletWorld final : public PhysicsWorld {
   bool AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> shape, Entity* entity,
                       const btTransform& transform, int collisionFlags, uint32_t layerMask);
   std::mutex* PhysicsLock() const;
+  // Destroys the joints on the controller's body.
+  void ForgetJointsOf(const BulletController& controller);
+  PhysicsJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint, const BulletDynamicController& first,
+                         const BulletDynamicController* second, bool noCollision);
 
   int32_t nesting_ = 0;
   BulletManager& manager_;
@@ -159,6 +193,8 @@ class BulletWorld final : public PhysicsWorld {
   bool eventsSuppressed_ = false;
   // The one terrain body, owned here with its shape.
   std::unique_ptr<BulletController> terrain_;
+  // Every live joint; a body's joints go with it.
+  std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>> joints_;
 };
 
 }  // namespace zrn

@@ -95,8 +95,7 @@ class PhysicsWorld : public BaseItem {
 
   // Joints between the rigid bodies of two controllers, added to the
   // world, which stops collisions between the two bodies when noCollision
-  // is set. Each answers the joint, or null; none is made until joints are
-  // built.
+  // is set. Each answers the joint, or null (the base world makes none).
   virtual PhysicsJoint* JointCreateHinge(PhysicsController& a, PhysicsController& b, const Vector3& pivotA,
                                          const Vector3& axisA, const Vector3& pivotB, const Vector3& axisB,
                                          bool noCollision) {

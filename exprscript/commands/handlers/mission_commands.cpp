@@ -10,6 +10,9 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "exprscript/commands/values/handler_conventions.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "network/server/server_requests.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 
@@ -256,5 +259,16 @@ GameValue ActivateAddons(GameState* state, const GameValue& names) {
   for (const GameValue& name : names.GetArray())
     if (!CheckType(*state, name, GameString)) return {};
   ReportMissingStep("Preload the addons a mission names for the loaded world");
+  return {};
+}
+
+GameValue EndDisconnectPlayer(GameState*, const GameValue& arguments) {
+  const GameArrayType& array = arguments.GetArray();
+  if (array.Size() != 2) return {};
+  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  if (server == nullptr || server->Requests() == nullptr) return {};
+  const ScriptNetworkId person = GameValueNetworkId(array[0]);
+  server->Requests()->OnDisconnectFinished(NetworkId(person.creator, person.id),
+                                           array[1].GetString().CStr());
   return {};
 }

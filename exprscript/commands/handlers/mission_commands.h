@@ -36,6 +36,9 @@ GameValue ActivateAddons(GameState* state, const GameValue& names);
 // "playMission" [campaign, mission(, skip briefing)]: its checks only, as
 // the server has no game client to start a mission in.
 GameValue PlayMission(GameState* state, const GameValue& arguments);
+// "endDisconnectPlayer" [person, uid]: the network server finishes the
+// player's disconnection; nothing for another array or without a server.
+GameValue EndDisconnectPlayer(GameState* state, const GameValue& arguments);
 // "addMissionEventHandler" [type, code or text]: the handler's index in
 // its type's list, -1 for an unknown type or a full list;
 // "removeMissionEventHandler" [type, index]; "removeAllMissionEventHandlers"

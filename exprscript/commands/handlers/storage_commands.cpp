@@ -39,13 +39,6 @@ HiveStartArgument StartArgument(const GameValue& element) {
   return argument;
 }
 
-ScriptNetworkId NetworkIdOf(const GameValue& value) {
-  if (value.GetType() != GameObject) return {};
-  const auto* const data = static_cast<const GameDataObject*>(value.GetData());
-  const ScriptObject* const object = data != nullptr ? data->GetObject() : nullptr;
-  return object != nullptr ? object->GetNetworkId() : ScriptNetworkId{};
-}
-
 // The checks that the save and the death of a character share: the person
 // and its uid, or null.
 ScriptPerson* CharacterOperand(GameState& state, const GameValue& arguments, std::string& uid) {
@@ -153,7 +146,7 @@ GameValue ServerSaveCharacter(GameState* state, const GameValue& arguments) {
   ScriptPerson* const person = CharacterOperand(*state, arguments, uid);
   if (person == nullptr) return GameValue(false);
   return GameValue(
-      TheScriptStorageHive().SaveCharacter(uid, *person, NetworkIdOf(arguments.GetArray()[1])));
+      TheScriptStorageHive().SaveCharacter(uid, *person, GameValueNetworkId(arguments.GetArray()[1])));
 }
 
 GameValue DestroyCharacter(GameState* state, const GameValue& arguments) {
@@ -161,7 +154,7 @@ GameValue DestroyCharacter(GameState* state, const GameValue& arguments) {
   ScriptPerson* const person = CharacterOperand(*state, arguments, uid);
   if (person == nullptr) return GameValue(false);
   return GameValue(
-      TheScriptStorageHive().SaveCharacterDead(uid, *person, NetworkIdOf(arguments.GetArray()[1])));
+      TheScriptStorageHive().SaveCharacterDead(uid, *person, GameValueNetworkId(arguments.GetArray()[1])));
 }
 
 std::string LocalIdentityText(const LocalIdentity& identity) {

@@ -273,7 +273,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameBool, "serverCommand", &ServerCommand, GameString, "string", unary::kDiagnosticsAndSystem),
       Row(GameBool, "serverCommandAvailable", &ServerCommandAvailable, GameString, "string", unary::kDiagnosticsAndSystem),
       Row(GameNothing, "activateAddons", &ActivateAddons, GameArray, "array", unary::kDiagnosticsAndSystem),
-      StandIn<"endDisconnectPlayer", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kDiagnosticsAndSystem),
+      Row(GameObject, "endDisconnectPlayer", &EndDisconnectPlayer, GameArray, "array", unary::kDiagnosticsAndSystem),
       Row(GameNothing, "zrnCPUProfFilter", &ProfilerFilter, GameString, "string", unary::kDiagnosticsAndSystem),
       Row(GameBool, "verifySignature", &VerifySignature, GameString, "string", unary::kDiagnosticsAndSystem),
       Row(GameBool, "difficultyEnabled", &DifficultyEnabled, GameString, "string", unary::kDiagnosticsAndSystem),

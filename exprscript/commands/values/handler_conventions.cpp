@@ -45,6 +45,12 @@ ScriptTeamMember* GameValueToTeamMember(const GameValue& value) {
   return member != nullptr ? TheScriptTeamMembers().AsAITeamMember(*member) : nullptr;
 }
 
+ScriptNetworkId GameValueNetworkId(const GameValue& value) {
+  const GameDataObject* const data = DataOf<GameDataObject>(value, GameObject);
+  const ScriptObject* const object = data != nullptr ? data->GetObject() : nullptr;
+  return object != nullptr ? object->GetNetworkId() : ScriptNetworkId{};
+}
+
 GameValue GameValueFromObject(ScriptObject* object) {
   return GameValueExt(object);
 }

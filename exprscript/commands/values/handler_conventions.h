@@ -22,6 +22,9 @@
 ScriptGameObject* GameValueToEntityAI(const GameValue& value);
 // The AI team member behind a TEAM_MEMBER value; null as above.
 ScriptTeamMember* GameValueToTeamMember(const GameValue& value);
+// The network id of the object an OBJECT value refers to; the null id for
+// any other value and an object that is gone.
+ScriptNetworkId GameValueNetworkId(const GameValue& value);
 // An OBJECT value referring to the object; the null object value for null.
 GameValue GameValueFromObject(ScriptObject* object);
 

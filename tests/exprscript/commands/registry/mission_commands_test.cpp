@@ -132,6 +132,9 @@ TEST_F(MissionCommandsTest, PlayMissionOnlyChecksItsOperand) {
   for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
   EXPECT_EQ(Text("activateAddons [\"a\", 2, \"b\"]"), "error " + std::to_string(EvalType));
   EXPECT_EQ(Text("activateAddons [\"a\", \"b\"]"), "<null>");
+  // Without a network server there is no disconnection to finish.
+  EXPECT_EQ(Text("endDisconnectPlayer [objNull, \"uid7\"]"), "<null>");
+  EXPECT_EQ(Text("endDisconnectPlayer [objNull]"), "<null>");
 }
 
 }  // namespace

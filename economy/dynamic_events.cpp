@@ -280,6 +280,7 @@ bool DynamicEvents::ReadTypesRecord(ValuePackReader& reader) {
     }
     // By class, so that a long record stays linear.
     std::unordered_map<uint32_t, size_t> childAt;
+    bool cut = false;
     for (size_t at = 0; at < type.children.size(); ++at)
       childAt.emplace(type.children[at].type, at);
     for (int32_t c = 0; c < children; ++c) {
@@ -291,10 +292,20 @@ bool DynamicEvents::ReadTypesRecord(ValuePackReader& reader) {
       child.lootMaximum = std::max(child.lootMinimum, reader.ReadInt());
       child.flags = reader.ReadInt();
       if (reader.Failed()) return false;
-      const auto [at, added] = childAt.emplace(child.type, type.children.size());
-      if (added) {
+      const auto present = childAt.find(child.type);
+      if (present == childAt.end()) {
+        if (type.children.size() >= kMaxEventChildren) {
+          if (!cut) {
+            LogWithFlags(1, "[DynEvent] %s: more than %zu children, the rest are dropped",
+                         type.name.c_str(), kMaxEventChildren);
+            cut = true;
+          }
+          continue;
+        }
+        childAt.emplace(child.type, type.children.size());
         type.children.push_back(child);
       } else {
+        const auto at = present;
         child.count = type.children[at->second].count;
         type.children[at->second] = child;
       }

@@ -23,8 +23,13 @@ struct WRLootSpawnerCounts {
 class DynamicEvents;
 class Entity;
 class IEconomyWorld;
+class ParamClass;
 class ValuePackReader;
 class WRClassHierarchy;
+
+// The most an event keeps of what outside files give it.
+inline constexpr size_t kMaxEventPositions = 65536;
+inline constexpr size_t kMaxEventChildren = 4096;
 
 // A float in [0, 1) for the economy's uniform draws.
 using EventUniform = std::function<float()>;
@@ -79,6 +84,8 @@ struct DynamicEventType {
   int32_t index = -1;
   std::vector<DynamicEventChild> children;
   std::vector<DynamicEventPosition> positions;
+  // Set once positions beyond the cap were dropped (said once).
+  bool positionsCut = false;
   // The event this one chains to (its name hash, 0 for none).
   uint32_t chainedNameHash = 0;
   DynamicEventType* chainedEvent = nullptr;
@@ -103,7 +110,15 @@ struct DynamicEventType {
   void DeletePrimarySpawner();
   void DeleteSecondarySpawner();
   bool HasInfectedZoneSpawner() const;
+  // The spawners' initial spawn: the primary's with this event, the
+  // secondary's with the chained event.
+  void NotifyPositionsLoaded();
+  // n swaps of two uniformly drawn positions.
+  void ShufflePositions(const EventUniform& uniform = GlobalEventUniform);
 };
+
+// The pairs of positions of a and b closer than range, each logged.
+int32_t ClosePosition(const DynamicEventType& a, const DynamicEventType& b, float range);
 
 // A row of the category table: the name prefix and its category.
 struct EventCategoryRow {
@@ -161,6 +176,24 @@ class DynamicEvents {
   // Links every type to its chained event and makes the spawners of the
   // types that have none yet; false when a spawner could not be made.
   bool ChainEvents();
+  // The mission's cfgEventSpawns.xml: positions of the named events (x
+  // and z not negative, an angle only when not negative), then the
+  // spawners are told. False when the file cannot be read or parsed.
+  bool LoadEventSpawns();
+  bool LoadEventSpawnsXmlText(const std::string& text);
+  // The locations of cfgSpawns >> ServerEvents, then the spawners are told
+  // and, when asked, the positions written as the mission's
+  // cfgEventSpawns.xml. False without cfgSpawns (with a line).
+  bool LoadSpawnDefinitions(const ParamClass& config, bool writeXml);
+  bool LoadSpawnDefinitions();
+  std::string EventSpawnsXmlText() const;
+  bool WriteEventSpawnsXml() const;
+  void NotifyPositionsLoaded();
+  void ShufflePositions(const EventUniform& uniform = GlobalEventUniform);
+  // Logs the close position pairs of every two events and their total,
+  // which it answers.
+  int32_t CheckSimilarPositions(float range) const;
+
   void AddSpawner(WRSpawner& spawner);
   // Order is not kept: the last takes its place.
   void RemoveSpawner(WRSpawner& spawner);

@@ -2,6 +2,7 @@
 
 #include "economy/central_economy.h"
 #include "economy/class_hierarchy.h"
+#include "economy/dynamic_events.h"
 #include "economy/loot_manager.h"
 #include "world/missing_step.h"
 
@@ -9,7 +10,6 @@ namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
 MissingStepNotice eventFileNotice("Read the dynamic events state file");
 MissingStepNotice spawnersNotice("Initialise the dynamic events' spawners");
-MissingStepNotice eventSpawnsNotice("Read the dynamic events' positions");
 MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
 MissingStepNotice storageNotice("Restore the stored world objects");
 MissingStepNotice autotestNotice("Run the economy's autotests");
@@ -51,16 +51,14 @@ bool IEconomyStartupSteps::LoadEventTypes(CentralEconomy&) {
 void IEconomyStartupSteps::InitSpawners(CentralEconomy&) {
   spawnersNotice.Report();
 }
-bool IEconomyStartupSteps::LoadEventSpawnsXml(CentralEconomy&) {
-  eventSpawnsNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadEventSpawnsXml(CentralEconomy& economy) {
+  return economy.Events().LoadEventSpawns();
 }
-bool IEconomyStartupSteps::LoadEventSpawnsConfig(CentralEconomy&) {
-  eventSpawnsNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadEventSpawnsConfig(CentralEconomy& economy) {
+  return economy.Events().LoadSpawnDefinitions();
 }
-void IEconomyStartupSteps::ShuffleEventPositions(CentralEconomy&) {
-  eventSpawnsNotice.Report();
+void IEconomyStartupSteps::ShuffleEventPositions(CentralEconomy& economy) {
+  economy.Events().ShufflePositions();
 }
 void IEconomyStartupSteps::DumpEvents(CentralEconomy& economy) {
   economy.Events().LogTypes();

@@ -5,7 +5,6 @@
 #include "config/class_db.h"
 #include "config/param_archive.h"
 #include "config/param_class.h"
-#include "objects/object_world.h"
 #include "tests/entities/entity_support.h"
 
 namespace {
@@ -63,15 +62,6 @@ TEST_F(EntityTest, AnAttachmentKeepsItsOwnScaleAndAimsAtItsTarget) {
   EXPECT_NEAR((reflector.WorldTarget() - target).Size(), 0.0f, 1e-4f);
 }
 
-class OneEntityWorld final : public ObjectWorld {
- public:
-  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
-  ObjectLink FindObjectById(int64_t id) override {
-    return ObjectLink(known != nullptr && known->GetObjectIdValue() == id ? known : nullptr);
-  }
-  Object* known = nullptr;
-};
-
 TEST_F(EntityTest, AnAttachmentSavesItsVehicleAndPlacementAndIsPlacedAfterLoading) {
   const Ref<ProbeEntity> vehicle = MakeProbe();
   vehicle->SetId(41);
@@ -85,7 +75,7 @@ TEST_F(EntityTest, AnAttachmentSavesItsVehicleAndPlacementAndIsPlacedAfterLoadin
   EXPECT_TRUE(root.FindEntry("pos"));
   EXPECT_TRUE(root.FindEntry("dir"));
 
-  OneEntityWorld objects;
+  entities_test::OneObjectWorld objects;
   objects.known = vehicle.Get();
   InstallObjectWorld(&objects);
   AttachedOnVehicle loaded(nullptr, Vector3(), Vector3(0.0f, 0.0f, 1.0f), true);

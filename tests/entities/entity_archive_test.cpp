@@ -188,6 +188,32 @@ TEST_F(EntityArchiveTest, AMapObjectWritesNoMotion) {
   EXPECT_TRUE(root.FindEntry("targetSide"));
 }
 
+TEST_F(EntityArchiveTest, TheCarryingParentComesBackByItsIdOnTheSecondPass) {
+  const Ref<ProbeEntity> parent(new ProbeEntity(type_.Get()));
+  parent->SetId(41);
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->SetCarriedBy(parent.Get());
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  ASSERT_TRUE(root.FindEntry("hierParent"));
+
+  OneObjectWorld objects;
+  objects.known = parent.Get();
+  InstallObjectWorld(&objects);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  const LSError known = LoadBack(root, *loaded);
+  // A parent the world no longer holds leaves the entity without one.
+  objects.known = nullptr;
+  const Ref<ProbeEntity> orphan(new ProbeEntity(type_.Get()));
+  const LSError unknown = LoadBack(root, *orphan);
+  InstallObjectWorld(nullptr);
+  ASSERT_EQ(known, LSOK);
+  EXPECT_EQ(loaded->HierParent(), parent.Get());
+  ASSERT_EQ(unknown, LSOK);
+  EXPECT_EQ(orphan->HierParent(), nullptr);
+}
+
 class ArchiveCreationTest : public BankTest {
  protected:
   // The models the types loaded wait in the shape bank's cache.

@@ -183,6 +183,23 @@ TEST_F(EntityNetworkTest, AMovedEntitySendsTheJumpFlagOnce) {
   EXPECT_EQ(carried.posFlags & 0x20, 0);
 }
 
+TEST_F(EntityNetworkTest, ACarriedEntitysNetworkTimeIsEarlierByItsAndItsParentsPendingTime) {
+  // World time 10 s; each entity keeps a slice it has not simulated yet.
+  const Ref<NetProbe> grandparent = Make();
+  const Ref<NetProbe> parent = Make();
+  const Ref<NetProbe> entity = Make();
+  parent->SetCarriedBy(grandparent.Get());
+  entity->SetCarriedBy(parent.Get());
+  const std::pair<NetProbe*, float> pending[] = {{grandparent.Get(), 0.25f}, {parent.Get(), 0.1f}, {entity.Get(), 0.05f}};
+  for (const auto& [who, seconds] : pending) {
+    who->SetSimulationPrecision(1e30f);
+    who->SimulateOptimized(seconds, 0);
+  }
+  EXPECT_EQ(grandparent->GetNetworkTime(), 10000 - 250);
+  EXPECT_EQ(parent->GetNetworkTime(), 10000 - 350);
+  EXPECT_EQ(entity->GetNetworkTime(), 10000 - 400);
+}
+
 struct PositionCase {
   const char* what;
   int32_t posFlags;

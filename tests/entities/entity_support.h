@@ -17,6 +17,7 @@
 #include "entities/entity_network.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
+#include "objects/object_world.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace entities_test {
@@ -192,6 +193,16 @@ class ProbeEntity : public Entity {
   bool deleteInStep = false;
   Entity* seated = nullptr;
   Matrix4 seat = kIdentityMatrix4;
+};
+
+// An object world that knows one object by its id; events run at once.
+class OneObjectWorld final : public ObjectWorld {
+ public:
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { event->Process(); }
+  ObjectLink FindObjectById(int64_t id) override {
+    return ObjectLink(known != nullptr && known->GetObjectIdValue() == id ? known : nullptr);
+  }
+  Object* known = nullptr;
 };
 
 inline Ref<ProbeEntity> MakeProbe(EntityType* type = nullptr) {

@@ -168,7 +168,7 @@ void* NetworkMessageUpdateVehicle::Field(int32_t index) {
 }
 
 float NetworkMessageUpdateVehicle::CalculateError(const NetworkMessage& previous) const {
-  const auto* const before = dynamic_cast<const NetworkMessageUpdateVehicle*>(&previous);
+  const auto* const before = AsRecord<NetworkMessageUpdateVehicle>(&previous);
   if (before == nullptr) return CalculateInitialError();
   float error = 0.0f;
   if (before->simulationIsDisabled != simulationIsDisabled) error += 10.0f;
@@ -183,7 +183,7 @@ void* NetworkMessageUpdateDamageVehicle::Field(int32_t index) {
 }
 
 float NetworkMessageUpdateDamageVehicle::CalculateError(const NetworkMessage& previous) const {
-  const auto* const before = dynamic_cast<const NetworkMessageUpdateDamageVehicle*>(&previous);
+  const auto* const before = AsRecord<NetworkMessageUpdateDamageVehicle>(&previous);
   if (before == nullptr) return CalculateInitialError();
   return NetworkMessageUpdateDamageObject::CalculateError(previous) + 10000.0f * FloatArrayChange(hit, before->hit);
 }
@@ -208,7 +208,7 @@ void* NetworkMessageUpdatePositionVehicle::Field(int32_t index) {
 }
 
 float NetworkMessageUpdatePositionVehicle::CalculateError(const NetworkMessage& previous) const {
-  const auto* const before = dynamic_cast<const NetworkMessageUpdatePositionVehicle*>(&previous);
+  const auto* const before = AsRecord<NetworkMessageUpdatePositionVehicle>(&previous);
   if (before == nullptr) return CalculateInitialError();
   float error = 0.0f;
   if (std::bit_cast<uint32_t>(before->deltaT) != std::bit_cast<uint32_t>(deltaT))
@@ -222,7 +222,7 @@ float NetworkMessageUpdatePositionVehicle::CalculateError(const NetworkMessage& 
 
 float NetworkMessageUpdatePositionVehicle::CalculateErrorOverTime(const NetworkMessage& previous,
                                                                   float seconds) const {
-  const auto* const before = dynamic_cast<const NetworkMessageUpdatePositionVehicle*>(&previous);
+  const auto* const before = AsRecord<NetworkMessageUpdatePositionVehicle>(&previous);
   if (before == nullptr) return 0.0f;
   return (speed.Distance(before->speed) + angVelocity.Distance(before->angVelocity)) * seconds;
 }

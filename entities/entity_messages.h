@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix3.h"
@@ -136,6 +138,17 @@ class EntityRemoteFactory : public ObjectRemoteFactory {
 // The count difference plus the absolute changes over the common indices:
 // how far two arrays of phases or hit values lie apart.
 float FloatArrayChange(const AutoArray<float>& current, const AutoArray<float>& previous);
+// The message as the record class asked for, or null. The record is almost
+// always of exactly that class: telling so compares the class identities,
+// and only another class (a derived kind's record) pays for the full cast.
+template <typename Record, typename Message>
+auto* AsRecord(Message* message) {
+  using Target = std::conditional_t<std::is_const_v<Message>, const Record, Record>;
+  if (message == nullptr) return static_cast<Target*>(nullptr);
+  if (typeid(*message) == typeid(Record)) return static_cast<Target*>(message);
+  return dynamic_cast<Target*>(message);
+}
+
 bool IsFiniteState(const Vector3& v);
 bool IsFiniteState(const Matrix3& m);
 

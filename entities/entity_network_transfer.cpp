@@ -117,7 +117,7 @@ int32_t Entity::TransferMsg(NetworkMessageContext& context) {
 }
 
 int32_t Entity::TransferHits(NetworkMessageContext& context) {
-  auto* const message = dynamic_cast<NetworkMessageUpdateDamageVehicle*>(context.Record());
+  auto* const message = AsRecord<NetworkMessageUpdateDamageVehicle>(context.Record());
   if (message == nullptr) return kNetworkTransferOk;
   if (context.IsSending()) {
     message->hit = hit_;
@@ -140,7 +140,7 @@ int32_t Entity::TransferHits(NetworkMessageContext& context) {
 }
 
 void Entity::TransferGeneral(NetworkMessageContext& context) {
-  auto* const message = dynamic_cast<NetworkMessageUpdateVehicle*>(context.Record());
+  auto* const message = AsRecord<NetworkMessageUpdateVehicle>(context.Record());
   if (message == nullptr) return;
   AutoArray<AnimationPhaseState>& phases = CurrentState().AnimationStates();
   if (context.IsSending()) {
@@ -183,7 +183,7 @@ void Entity::ApplyReceivedPhases(const AutoArray<float>& received) {
 }
 
 void Entity::TransferPosition(NetworkMessageContext& context) {
-  auto* const message = dynamic_cast<NetworkMessageUpdatePositionVehicle*>(context.Record());
+  auto* const message = AsRecord<NetworkMessageUpdatePositionVehicle>(context.Record());
   if (message == nullptr) return;
   const EntityVisualState& state = CurrentState();
   if (context.IsSending()) {
@@ -200,7 +200,7 @@ void Entity::TransferPosition(NetworkMessageContext& context) {
 }
 
 void Entity::TransferBacktracking(NetworkMessageContext& context) {
-  auto* const message = dynamic_cast<NetworkMessageBacktrackingStateVehicle*>(context.Record());
+  auto* const message = AsRecord<NetworkMessageBacktrackingStateVehicle>(context.Record());
   if (message == nullptr) return;
   const EntityVisualState& state = CurrentState();
   if (context.IsSending()) {
@@ -223,7 +223,7 @@ void Entity::TransferBacktracking(NetworkMessageContext& context) {
 }
 
 int32_t Entity::TransferCreation(NetworkMessageContext& context) {
-  auto* const message = dynamic_cast<NetworkMessageCreateVehicle*>(context.Record());
+  auto* const message = AsRecord<NetworkMessageCreateVehicle>(context.Record());
   if (message == nullptr || !context.IsSending()) return kNetworkTransferOk;
   const EntityType* const type = GetEntityType();
   message->type = type != nullptr ? type->GetClassName() : RString();
@@ -239,7 +239,7 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
   const float objectError = ObjectTyped::CalculateKindError(lastSent, updateClass);
   switch (updateClass) {
     case NMCUpdateGeneric: {
-      const auto* const message = dynamic_cast<const NetworkMessageUpdateVehicle*>(&lastSent);
+      const auto* const message = AsRecord<NetworkMessageUpdateVehicle>(&lastSent);
       if (message == nullptr) return objectError;
       float error = objectError;
       if (message->simulationIsDisabled != simulationDisabled_) error += 10.0f;
@@ -249,12 +249,12 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
       return error + 10.0f * FloatArrayChange(phases, message->animations);
     }
     case NMCUpdateDamage: {
-      const auto* const message = dynamic_cast<const NetworkMessageUpdateDamageVehicle*>(&lastSent);
+      const auto* const message = AsRecord<NetworkMessageUpdateDamageVehicle>(&lastSent);
       if (message == nullptr) return objectError;
       return objectError + 10000.0f * FloatArrayChange(hit_, message->hit);
     }
     case NMCUpdatePosition: {
-      const auto* const message = dynamic_cast<const NetworkMessageUpdatePositionVehicle*>(&lastSent);
+      const auto* const message = AsRecord<NetworkMessageUpdatePositionVehicle>(&lastSent);
       if (message == nullptr) return objectError;
       float error = objectError;
       if (CurrentPosFlags() != message->posFlags) error += 10.0f;
@@ -282,19 +282,19 @@ float Entity::CalculateInitialError(int32_t updateClass) const {
 bool Entity::AcceptsRemoteUpdate(NetworkMessage& message, int32_t, int32_t updateClass) {
   switch (updateClass) {
     case NMCUpdatePosition: {
-      auto* const position = dynamic_cast<NetworkMessageUpdatePositionVehicle*>(&message);
+      auto* const position = AsRecord<NetworkMessageUpdatePositionVehicle>(&message);
       return position == nullptr ||
              AcceptsRemoteState(position->position, position->orientation, position->speed, position->angVelocity);
     }
     case NMCUpdateBacktracking: {
-      auto* const state = dynamic_cast<NetworkMessageBacktrackingStateVehicle*>(&message);
+      auto* const state = AsRecord<NetworkMessageBacktrackingStateVehicle>(&message);
       return state == nullptr ||
              AcceptsRemoteState(state->position, state->orientation, state->linearVelocity, state->angularVelocity);
     }
     // Damage is the server's to decide.
     case NMCUpdateDamage: return false;
     case NMCUpdateGeneric: {
-      auto* const general = dynamic_cast<NetworkMessageUpdateVehicle*>(&message);
+      auto* const general = AsRecord<NetworkMessageUpdateVehicle>(&message);
       if (general == nullptr) return true;
       return std::all_of(general->animations.begin(), general->animations.end(),
                          [](float phase) { return std::isfinite(phase); });

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
   world_builder::BuiltWorld built;
+  if (!modelFolder.empty()) built.roadwayModels = world_builder::ModelFolderRoadways(modelPrefix, modelFolder);
   std::string error;
   bool written = world_builder::BuildWorld(text.str(), description, *landscape, built, error) &&
                  world_builder::WriteWorldFile(*landscape, built, output, error);

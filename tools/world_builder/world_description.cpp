@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -19,6 +22,8 @@
 #include "landscape/landscape.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/world_file/world_file.h"
+#include "models/binarized/model_file_range.h"
+#include "models/lod_shape.h"
 #include "objects/object_visual_state.h"
 
 namespace world_builder {
@@ -505,22 +510,82 @@ bool BuildWorld(const std::string& json, const std::string& source, Landscape& l
   return true;
 }
 
+namespace {
+
+constexpr uint16_t kRoadwayCellFlag = 0x4000;
+
+// The file of a model of the bank with the prefix in the folder of its
+// built models ("structures\tree.p3d" is <folder>/tree.p3d); none for a
+// model of another bank or a name without a file.
+std::optional<std::filesystem::path> ModelFile(const std::string& model, const std::string& prefix,
+                                               const std::string& folder) {
+  const size_t slash = model.find('\\');
+  if (slash == std::string::npos || model.compare(0, slash, prefix) != 0) return std::nullopt;
+  std::string file = model.substr(slash + 1);
+  if (file.empty()) return std::nullopt;
+  std::replace(file.begin(), file.end(), '\\', '/');
+  return std::filesystem::path(folder) / file;
+}
+
+bool ModelFileHasRoadway(const std::filesystem::path& path, const std::string& model) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString(model.c_str()));
+  QIStreamDataSource stream;
+  OpenRange(stream, *file);
+  const Ref<LODShape> shape = new LODShape();
+  shape->name = RString(model.c_str());
+  return shape->LoadBin(stream, *file) && shape->roadwayLevel >= 0;
+}
+
+}  // namespace
+
 std::vector<std::string> MissingModels(const BuiltWorld& built, const std::string& prefix,
                                        const std::string& folder) {
   std::vector<std::string> missing;
   for (const auto& [key, model] : built.models) {
-    const size_t slash = model.find('\\');
-    std::string file = slash == std::string::npos ? std::string() : model.substr(slash + 1);
-    std::replace(file.begin(), file.end(), '\\', '/');
-    const bool inBank = slash != std::string::npos && model.compare(0, slash, prefix) == 0;
-    if (!inBank || file.empty() || !std::filesystem::is_regular_file(std::filesystem::path(folder) / file)) {
+    const std::optional<std::filesystem::path> file = ModelFile(model, prefix, folder);
+    if (!file || !std::filesystem::is_regular_file(*file)) {
       missing.push_back(key + ": model " + model + " is not among the models of \"" + prefix + "\" in " + folder);
     }
   }
   return missing;
 }
 
+RoadwayModelTest ModelFolderRoadways(const std::string& prefix, const std::string& folder) {
+  auto known = std::make_shared<std::map<std::string, bool>>();
+  return [prefix, folder, known](const std::string& model) {
+    const auto found = known->find(model);
+    if (found != known->end()) return found->second;
+    const std::optional<std::filesystem::path> file = ModelFile(model, prefix, folder);
+    const bool roadway = file && ModelFileHasRoadway(*file, model);
+    known->emplace(model, roadway);
+    return roadway;
+  };
+}
+
+void MarkRoadwayCells(Landscape& landscape, const RoadwayModelTest& unloadedModels) {
+  Scenery& scenery = landscape.GetScenery();
+  for (int z = 0; z < scenery._landRange; ++z) {
+    for (int x = 0; x < scenery._landRange; ++x) {
+      const ObjectListRef list = landscape.UseObjects(x, z, 0);
+      if (list.IsNull()) continue;
+      const bool roadway = std::any_of(list->Objects().begin(), list->Objects().end(), [&](const Ref<Object>& object) {
+        const LODShape* const shape = object != nullptr ? object->GetShape() : nullptr;
+        if (shape == nullptr) return false;
+        if (shape->roadwayLevel >= 0) return true;
+        return unloadedModels && !shape->name.IsEmpty() && unloadedModels(shape->name.CStr());
+      });
+      if (roadway) {
+        scenery._cellFlags.Set(x, z, static_cast<uint16_t>(scenery._cellFlags.Get(x, z) | kRoadwayCellFlag));
+      }
+    }
+  }
+}
+
 bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::string& path, std::string& error) {
+  MarkRoadwayCells(landscape, built.roadwayModels);
   QOFStream out(path.c_str());
   SerializeBinStream stream(out);
   WorldFileSerializer serializer(landscape, path);

@@ -4,6 +4,7 @@
 // road pieces and mountain tops. Building fills a Landscape and the list of
 // objects the world file writer takes.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +42,13 @@ class DescribedWorldObjects final : public LandscapeWorldObjects {
   std::map<const Object*, Described> described_;
 };
 
+// Whether the named model, not loaded here, has a roadway level.
+using RoadwayModelTest = std::function<bool(const std::string& modelName)>;
+
 struct BuiltWorld {
   std::unique_ptr<DescribedWorldObjects> objects;
+  // Asked of the objects whose model is not loaded (none: no roadway).
+  RoadwayModelTest roadwayModels;
   // The vehicle classes the objects' typed placements name.
   ParamFile vehicleClasses;
   // Each object's key in the description and its model.
@@ -55,6 +61,17 @@ struct BuiltWorld {
 std::vector<std::string> MissingModels(const BuiltWorld& built, const std::string& prefix,
                                        const std::string& folder);
 
+// Reads the built model files of the folder of the bank with the prefix
+// (each once): a model has a roadway level when its file is there, reads
+// and has one.
+RoadwayModelTest ModelFolderRoadways(const std::string& prefix, const std::string& folder);
+
+// Sets the roadway bit (0x4000) of the cell flags of every land cell that
+// holds an object whose model has a roadway level, loaded or by the test,
+// so that the roadway queries look into the cell before its objects are
+// read from the file.
+void MarkRoadwayCells(Landscape& landscape, const RoadwayModelTest& unloadedModels);
+
 // Builds the described world into the Landscape. A bad description is
 // refused: false, with "<source>: <key>: <what is wrong>" in error, the key
 // written as a path ("objects[2].position").
@@ -62,7 +79,7 @@ bool BuildWorld(const std::string& json, const std::string& source, Landscape& l
                 std::string& error);
 
 // Writes the Landscape with its objects as a world file of the current
-// version; false with the reason in error.
+// version, its roadway cells marked first; false with the reason in error.
 bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::string& path, std::string& error);
 
 }  // namespace world_builder

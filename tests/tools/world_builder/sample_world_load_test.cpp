@@ -39,6 +39,7 @@ class SampleWorldLoadTest : public vorn::test::LandscapeFixture {
     ASSERT_EQ(config_.ParseStream(in), LSOK);
   }
   void TearDown() override {
+    if (structures_ != nullptr) RemoveBank(structures_.Get());
     RemoveBank(bank_.Get());
     SetBanksEnabled(banksWereEnabled_);
     LandscapeFixture::TearDown();
@@ -49,7 +50,19 @@ class SampleWorldLoadTest : public vorn::test::LandscapeFixture {
     return world ? &*world : nullptr;
   }
 
+  // The sample's structures bank, which holds the world's models.
+  void AddStructuresBank() {
+    std::string path = VORN_SAMPLE_WORLD_BANK;
+    path = path.substr(0, path.find_last_of('/') + 1) + "structures";
+    const Ref<QFBank> structures(new QFBank());
+    ASSERT_TRUE(structures->OpenBankFile(path.c_str(), nullptr, nullptr)) << path;
+    ASSERT_TRUE(structures->LoadHeaders());
+    AddBank(structures.Get());
+    structures_ = structures;
+  }
+
   Ref<QFBank> bank_;
+  Ref<QFBank> structures_;
   bool banksWereEnabled_ = false;
   ParamFile config_;
 };
@@ -89,18 +102,12 @@ TEST_F(SampleWorldLoadTest, TheSampleIslandLoadsFromItsBankWithItsObjectsLeftInT
 // The road piece and the bridge deck 5 m above it, with their models from
 // the sample's structures bank.
 TEST_F(SampleWorldLoadTest, OverTheBridgeAPointFindsTheDeckOrTheRoadByItsHeight) {
-  std::string path = VORN_SAMPLE_WORLD_BANK;
-  path = path.substr(0, path.find_last_of('/') + 1) + "structures";
-  const Ref<QFBank> structures(new QFBank());
-  ASSERT_TRUE(structures->OpenBankFile(path.c_str(), nullptr, nullptr)) << path;
-  ASSERT_TRUE(structures->LoadHeaders());
-  AddBank(structures.Get());
+  AddStructuresBank();
+  if (HasFatalFailure()) return;
   {
     Landscape& island = NewLandscape();
     ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
     const float ground = island.SurfaceY(381.0f, 471.0f);
-    // The sample's cell flags do not mark the cells of roadway objects, so
-    // the queries see the bridge once its cell is loaded.
     const auto [cellX, cellZ] = island.ObjectCellOf(Vector3(381.0f, 0.0f, 471.0f));
     const ObjectListRef cell = island.UseObjects(cellX, cellZ, 0);
     ASSERT_FALSE(cell.IsNull());
@@ -122,7 +129,33 @@ TEST_F(SampleWorldLoadTest, OverTheBridgeAPointFindsTheDeckOrTheRoadByItsHeight)
               island.SurfaceY(100, 100));
     EXPECT_EQ(island.RoadSurfaceYwoutWater(Vector3(100, 50, 100), 0.0f, 0), -3.4028235e38f);
   }
-  RemoveBank(structures.Get());
+}
+
+// The cell flags mark the bridge's cell, so a world just loaded finds the
+// deck before anything asked for the cell's objects.
+TEST_F(SampleWorldLoadTest, AFreshlyLoadedWorldFindsTheBridgeDeckInACellNotYetRead) {
+  AddStructuresBank();
+  if (HasFatalFailure()) return;
+  {
+    Landscape& island = NewLandscape();
+    ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
+    const auto [cellX, cellZ] = island.ObjectCellOf(Vector3(381.0f, 0.0f, 471.0f));
+    ASSERT_EQ(island._objectGrid.Get(cellX, cellZ), nullptr);
+    EXPECT_NE(island.GetScenery()._cellFlags.Get(cellX, cellZ) & 0x4000, 0);
+    // The house has a roadway level; a tree's cell and open ground have none.
+    const auto [houseX, houseZ] = island.ObjectCellOf(Vector3(560.0f, 20.0f, 320.0f));
+    EXPECT_NE(island.GetScenery()._cellFlags.Get(houseX, houseZ) & 0x4000, 0);
+    const auto [treeX, treeZ] = island.ObjectCellOf(Vector3(300.0f, 0.0f, 380.0f));
+    EXPECT_EQ(island.GetScenery()._cellFlags.Get(treeX, treeZ) & 0x4000, 0);
+    EXPECT_EQ(island.GetScenery()._cellFlags.Get(1, 1) & 0x4000, 0);
+    const float ground = island.SurfaceY(381.0f, 471.0f);
+    const Object* deck = nullptr;
+    const float high =
+        island.RoadSurfaceY(Vector3(381, ground + 7.0f, 471), nullptr, nullptr, nullptr, 0, &deck, nullptr);
+    ASSERT_NE(deck, nullptr);
+    EXPECT_NE(std::string(deck->GetShape()->name.CStr()).find("bridge_deck"), std::string::npos);
+    EXPECT_NEAR(high, ground + 5.0f, 0.4f);
+  }
 }
 
 TEST_F(SampleWorldLoadTest, AWorldThatDoesNotOpenOrIsRefusedCannotBeLoaded) {

@@ -174,6 +174,48 @@ TEST_F(WorldDescriptionTest, ModelsMissingFromTheBanksFolderAreNamedByTheirKey) 
                     folder.string()}));
 }
 
+TEST_F(WorldDescriptionTest, TheModelFolderTellsWhichModelsHaveARoadwayLevel) {
+  const world_builder::RoadwayModelTest roadway =
+      world_builder::ModelFolderRoadways("structures", VORN_SAMPLE_MODEL_FOLDER);
+  const struct {
+    const char* model;
+    bool roadway;
+  } cases[] = {{"structures\\bridge_deck.p3d", true}, {"structures\\road_piece.p3d", true},
+               {"structures\\tree.p3d", false},       {"structures\\gone.p3d", false},
+               {"other\\bridge_deck.p3d", false},     {"bridge_deck.p3d", false}};
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass from what the first read
+    for (const auto& c : cases) EXPECT_EQ(roadway(c.model), c.roadway) << c.model;
+  }
+}
+
+TEST_F(WorldDescriptionTest, OnlyTheCellsOfRoadwayObjectsGetTheRoadwayFlag) {
+  BuiltWorld built;
+  Landscape& landscape = Build(Describe(R"("objects": [{"model": "a\\deck.p3d", "position": [15, 5]},
+      {"model": "a\\post.p3d", "position": [5, 25]}, {"model": "a\\deck.p3d", "position": [35, 35]}])"),
+                               built);
+  Scenery& scenery = landscape.GetScenery();
+  scenery._cellFlags.Set(1, 0, 0x0010);
+  std::vector<std::string> asked;
+  world_builder::MarkRoadwayCells(landscape, [&](const std::string& model) {
+    asked.push_back(model);
+    return model == "a\\deck.p3d";
+  });
+  for (int z = 0; z < 4; ++z) {
+    for (int x = 0; x < 4; ++x) {
+      const bool roadway = (x == 1 && z == 0) || (x == 3 && z == 3);
+      EXPECT_EQ(scenery._cellFlags.Get(x, z) & 0x4000, roadway ? 0x4000 : 0) << x << "," << z;
+    }
+  }
+  // The flags already there stay.
+  EXPECT_EQ(scenery._cellFlags.Get(1, 0), 0x4010);
+  EXPECT_EQ(asked.size(), 3u);
+  // Without a test, models not loaded have no roadway.
+  BuiltWorld plain;
+  Landscape& other = Build(Describe(R"("objects": [{"model": "a\\deck.p3d", "position": [15, 5]}])"), plain);
+  world_builder::MarkRoadwayCells(other, nullptr);
+  EXPECT_EQ(other.GetScenery()._cellFlags.Get(1, 0), 0);
+}
+
 TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
   struct Case {
     std::string json;

@@ -23,6 +23,9 @@
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_trigger_controller.h"
+#include "src/physics/physics_lock_hold.h"
+#include "core/clock.h"
 #include "src/physics/contact_materials.h"
 #include "src/physics/contact_report.h"
 #include "src/physics/fixed_contact_solver.h"
@@ -70,7 +73,7 @@ BulletController* ControllerOf(Entity* entity) {
 
 }  // namespace
 
-BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager) {
+BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTicks_(&GetPerformanceTicks) {
   btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -110,25 +113,6 @@ std::mutex* BulletWorld::PhysicsLock() const {
   return owner_ != nullptr ? &owner_->Lock() : nullptr;
 }
 
-namespace {
-
-// Holds the physics lock when there is one.
-class PhysicsLockHold {
- public:
-  explicit PhysicsLockHold(std::mutex* lock) : lock_(lock) {
-    if (lock_ != nullptr) lock_->lock();
-  }
-  ~PhysicsLockHold() {
-    if (lock_ != nullptr) lock_->unlock();
-  }
-  PhysicsLockHold(const PhysicsLockHold&) = delete;
-  PhysicsLockHold& operator=(const PhysicsLockHold&) = delete;
-
- private:
-  std::mutex* lock_;
-};
-
-}  // namespace
 
 void BulletWorld::Enter(BulletController& controller, int group, int mask) {
   if (Stepping()) {
@@ -169,6 +153,29 @@ PhysicsController* BulletWorld::CreateStaticBody(Entity* entity, const GeometryE
   entity->SetPhysicsController(std::move(made));
   controller->SetTransformDirect(entity->GetTransform());
   controller->SetGeometry(elements, count, -1);
+  if (controller->HasShape()) Enter(*controller, kStaticGroup, kStaticMask);
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
+PhysicsController* BulletWorld::CreateTriggerBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                                  const Matrix4& local, float mass, float strength,
+                                                  int32_t layerMask) {
+  if (entity == nullptr || entity->GetPhysicsController() != nullptr) return nullptr;
+  if (!std::isfinite(mass) || mass < 0.0f || !std::isfinite(strength) || strength < 0.0f || !IsFinite(local))
+    return nullptr;
+  const PhysicsLockHold hold(PhysicsLock());
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+  object->setActivationState(ISLAND_SLEEPING);
+  const float capacity = mass * strength * BulletTriggerController::kCapacityFactor;
+  auto made = std::make_unique<BulletTriggerController>(*this, entity, std::move(object), mass, capacity, triggerTicks_);
+  BulletTriggerController* const controller = made.get();
+  controllers_.insert(controller);
+  entity->SetPhysicsController(std::move(made));
+  controller->SetInteractionLayer(layerMask, -1);
+  controller->SetTransformDirect(entity->GetTransform() * local);
+  controller->SetGeometry(elements, count, layerMask);
   if (controller->HasShape()) Enter(*controller, kStaticGroup, kStaticMask);
   controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
   return controller;

@@ -5,6 +5,7 @@
 // handlers while a step runs enter or leave the Bullet world after the
 // step, in request order, as Bullet iterates its own lists during it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,11 @@ class BulletWorld final : public PhysicsWorld {
                                                   int32_t layerMask) override;
   PhysicsController* CreateDynamicBodyFromGeometry(Entity* entity, ObjectGeometry* geometry, float mass,
                                                    int32_t layerMask) override;
+  PhysicsController* CreateTriggerBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                       const Matrix4& local, float mass, float strength, int32_t layerMask) override;
+  // The performance-counter ticks the trigger bodies made from now on
+  // refill by.
+  void SetTriggerTickSource(std::function<int64_t()> ticks) { triggerTicks_ = std::move(ticks); }
   PhysicsCharacterCtrl* CreateCharacterController(Entity* entity, const Matrix4& transform,
                                                   const CharacterParameters* parameters, bool ray) override;
   const btAlignedObjectArray<btRigidBody*>* GetDynamicBodies() const override;
@@ -131,6 +137,8 @@ class BulletWorld final : public PhysicsWorld {
   void Forget(BulletController& controller);
 
   btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
+  // The landscape's (or owner's) lock, or null.
+  std::mutex* PhysicsLock() const;
   CollisionFilter& Filter() { return filter_; }
   bool Stepping() const { return nesting_ > 0; }
   const std::vector<Entity*>& MovedEntities() const { return moved_; }
@@ -165,7 +173,6 @@ class BulletWorld final : public PhysicsWorld {
   void NotifySteady();
   bool AddTerrainBody(std::unique_ptr<HeightfieldTerrainShapeCommon> shape, Entity* entity,
                       const btTransform& transform, int collisionFlags, uint32_t layerMask);
-  std::mutex* PhysicsLock() const;
   // Destroys the joints on the controller's body.
   void ForgetJointsOf(const BulletController& controller);
   PhysicsJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint, const BulletDynamicController& first,
@@ -195,6 +202,7 @@ class BulletWorld final : public PhysicsWorld {
   std::unique_ptr<BulletController> terrain_;
   // Every live joint; a body's joints go with it.
   std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>> joints_;
+  std::function<int64_t()> triggerTicks_;
 };
 
 }  // namespace zrn

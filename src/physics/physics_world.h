@@ -89,6 +89,13 @@ class PhysicsWorld : public BaseItem {
   virtual void RemoveTerrain() {}
   // Only a grid broadphase takes bounds.
   virtual void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) {}
+  // A trigger body: a static object until disturbed, then a rigid body of
+  // the mass whose strength absorbs mass x strength x 10 of impulse first;
+  // placed at the entity's transform moved by local. Null for no entity.
+  virtual PhysicsController* CreateTriggerBody(Entity* entity, const GeometryElement* elements, int32_t count,
+                                               const Matrix4& local, float mass, float strength, int32_t layerMask) {
+    return nullptr;
+  }
   // Entities in the ragdoll set; null for an index outside it.
   virtual int32_t GetNumRagdolls() const { return 0; }
   virtual Entity* GetRagdoll(int32_t index) const { return nullptr; }

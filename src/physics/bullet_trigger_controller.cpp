@@ -1,0 +1,210 @@
+#include "src/physics/bullet_trigger_controller.h"
+
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <mutex>
+
+#include "src/base_world/entity.h"
+#include "src/base_world/entity_flags.h"
+#include "src/physics/bullet_world.h"
+#include "src/physics/physics_lock_hold.h"
+
+namespace zrn {
+namespace {
+
+btVector3 ImpulseVector(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+
+// Asks every static trigger the waking body overlaps to wake as well; the
+// pairs all stay.
+class WakeUpCallback final : public btOverlapCallback {
+ public:
+  explicit WakeUpCallback(const btCollisionObject& waking) : waking_(waking) {}
+
+  bool processOverlap(btBroadphasePair& pair) override {
+    const auto* const first = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* const second = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (first == &waking_) Wake(second);
+    if (second == &waking_) Wake(first);
+    return false;
+  }
+
+ private:
+  static void Wake(const btCollisionObject* object) {
+    const CollisionRecord* const record = RecordOf(object);
+    if (record == nullptr || record->entity == nullptr) return;
+    PhysicsController* const controller = record->entity->GetPhysicsController();
+    if (controller != nullptr && controller->IsTrigger() && !controller->IsDynamic()) controller->SetDynamic(true);
+  }
+
+  const btCollisionObject& waking_;
+};
+
+}  // namespace
+
+BulletTriggerController::BulletTriggerController(BulletWorld& world, Entity* entity,
+                                                 std::unique_ptr<btCollisionObject> object, float mass,
+                                                 float capacity, TickSource ticks)
+    : BulletController(world, entity, std::move(object)),
+      capacity_(capacity),
+      remaining_(capacity),
+      ticks_(std::move(ticks)),
+      lastRefill_(ticks_()),
+      mass_(mass) {
+  record_.engineFlags |= CollisionRecord::kTrigger;
+}
+
+BulletTriggerController::~BulletTriggerController() = default;
+
+btRigidBody& BulletTriggerController::Body() { return static_cast<btRigidBody&>(*object_); }
+
+void BulletTriggerController::getWorldTransform(btTransform& transform) const {
+  const Entity* const entity = record_.entity;
+  transform = entity != nullptr ? ToBullet(PlaceBody(entity->GetTransform()).unit) : object_->getWorldTransform();
+}
+
+void BulletTriggerController::setWorldTransform(const btTransform&) {
+  // The body's transform is the object's own; the world writes it back to
+  // the entity.
+  if (world_ != nullptr) world_->AddMovedEntity(record_.entity);
+}
+
+float BulletTriggerController::ConsumeRestTime(float seconds) {
+  if (!IsDynamic()) return 1.0f;
+  if (std::isfinite(seconds)) restTime_ -= seconds;
+  if (restTime_ < 0.0f) SetDynamic(false);
+  return restTime_;
+}
+
+void BulletTriggerController::ApplyImpulse(const Vector3& impulse, bool wake) {
+  if (!IsFinite(impulse)) return;
+  const btVector3 push = ImpulseVector(impulse);
+  if (push.isZero()) return;
+  if (IsDynamic()) {
+    Body().applyCentralImpulse(push);
+    if (wake) Body().activate();
+    return;
+  }
+  const int64_t now = ticks_();
+  const auto elapsed = static_cast<float>(static_cast<uint64_t>(now - lastRefill_));
+  remaining_ += std::min(elapsed, capacity_ - remaining_);
+  lastRefill_ = now;
+  const float squared = push.length2();
+  remaining_ -= squared > FLT_MIN ? std::sqrt(squared) : 0.0f;
+  if (remaining_ < 0.0f) SetDynamic(true);
+}
+
+bool BulletTriggerController::SetDynamic(bool dynamic) {
+  const bool wasStatic = !IsDynamic();
+  if (dynamic == wasStatic && record_.entity != nullptr) record_.entity->SetEventMask(EntityEvents::kPostSimulate);
+  return wasStatic;
+}
+
+void BulletTriggerController::SetTransform(const Matrix4& transform) {
+  if (!IsDynamic()) {
+    BulletController::SetTransform(transform);
+    return;
+  }
+  if (!IsFinite(transform)) return;
+  Body().setCenterOfMassTransform(ToBullet(transform));
+  if (!IsActive()) UpdateBounds();
+}
+
+void BulletTriggerController::SetOrientation(const Matrix3& orientation) {
+  if (!IsDynamic()) {
+    BulletController::SetOrientation(orientation);
+    return;
+  }
+  Matrix4 turned;
+  turned.orientation = orientation;
+  if (!IsFinite(turned)) return;
+  btTransform placed = Body().getCenterOfMassTransform();
+  placed.setBasis(ToBullet(turned).getBasis());
+  if (IsPlacedAt(placed, record_.scale)) return;
+  Body().setCenterOfMassTransform(placed);
+  if (!IsActive()) UpdateBounds();
+}
+
+void BulletTriggerController::SetTransformDirect(const Matrix4& transform) {
+  if (!IsFinite(transform)) return;
+  BulletController::SetTransformDirect(transform);
+  SendPhysicsMove();
+}
+
+void BulletTriggerController::SendPhysicsMove() {
+  Entity* const entity = record_.entity;
+  if (entity != nullptr && (entity->EffectiveEventMask() & EntityEvents::kPhysicsMove) != 0) {
+    entity->SendEvent(entity, EntityEvents::kPhysicsMove, 0);
+  }
+}
+
+void BulletTriggerController::SwitchToDynamic() {
+  if (IsDynamic() || world_ == nullptr) return;
+  const PhysicsLockHold hold(world_->PhysicsLock());
+  if (record_.entity != nullptr) record_.entity->ClearEventMask(EntityEvents::kPostSimulate);
+  btDiscreteDynamicsWorld& dynamics = world_->Dynamics();
+  if (inWorld_) dynamics.removeCollisionObject(object_.get());
+  inWorld_ = false;
+
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, this, object_->getCollisionShape(), btVector3(0, 0, 0));
+  info.m_linearDamping = 0.1f;
+  info.m_angularDamping = 0.5f;
+  info.m_friction = 0.5f;
+  info.m_restitution = 0.0f;
+  info.m_linearSleepingThreshold = 0.8f;
+  info.m_angularSleepingThreshold = 1.0f;
+  auto body = std::make_unique<btRigidBody>(info);
+  // Every contact point of a moving body gets its two materials.
+  body->setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  body->setUserPointer(&record_);
+  body->setInterpolationWorldTransform(body->getWorldTransform());
+  if (body->getCollisionShape() != nullptr && mass_ > 0.0f) {
+    btVector3 inertia(0, 0, 0);
+    body->getCollisionShape()->calculateLocalInertia(mass_, inertia);
+    body->setMassProps(mass_, inertia);
+  }
+  body->updateInertiaTensor();
+  spare_ = std::move(object_);
+  object_ = std::move(body);
+  staticLayers_ = record_.layerMask;
+  record_.layerMask = 0xFFFFFFFFu;
+  if (!HasShape()) return;
+  dynamics.addRigidBody(&Body(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  inWorld_ = true;
+  // The body's pairs, found now, name the static triggers beside it.
+  dynamics.updateSingleAabb(object_.get());
+  btBroadphaseInterface& broadphase = *dynamics.getBroadphase();
+  broadphase.calculateOverlappingPairs(dynamics.getDispatcher());
+  WakeUpCallback wake(*object_);
+  broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&wake, dynamics.getDispatcher());
+  SetActive(1);
+}
+
+void BulletTriggerController::SwitchToStatic() {
+  if (!IsDynamic() || world_ == nullptr) return;
+  const PhysicsLockHold hold(world_->PhysicsLock());
+  if (Entity* const entity = record_.entity) {
+    entity->ClearEventMask(EntityEvents::kPostSimulate);
+    entity->SetEventMask(EntityEvents::kContact);
+  }
+  btDiscreteDynamicsWorld& dynamics = world_->Dynamics();
+  if (inWorld_) dynamics.removeRigidBody(&Body());
+  inWorld_ = false;
+  std::unique_ptr<btCollisionObject> body = std::move(object_);
+  object_ = std::move(spare_);
+  object_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+  btTransform placed;
+  getWorldTransform(placed);
+  object_->setWorldTransform(placed);
+  object_->setInterpolationWorldTransform(placed);
+  record_.layerMask = staticLayers_;
+  world_->AddStaticObject(*this);
+  remaining_ = capacity_;
+  restTime_ = kRestTime;
+}
+
+}  // namespace zrn

@@ -496,7 +496,9 @@ StatementNode* ScriptParser::ParseBlock(Node* enclosing) {
           stopText == words_.debugWord || stopText == words_.continueWord ||
           stopText == words_.threadWord) {
         append(ParseCommand());
-        StepInLine();
+        // Its semicolon is read as any statement's: an unbraced body ends
+        // with it, even when more statements follow on the same line.
+        if (!CurrentIs(words_.semicolon)) StepInLine();
         continue;
       }
     }

@@ -248,6 +248,61 @@ TEST_F(RunFixture, NativeAndScriptOutArguments) {
   EXPECT_EQ(ResultOf(*compiled.module, "main")->value.i, 12 * 100000 + 10000 + 1400 + 2 + 7);
 }
 
+// An if whose body is a return, written on one line with what follows it:
+// the statements after the ";" run when the condition fails, so a native's
+// changing answer is seen by each call whichever way the script tests it.
+bool gAnswer = false;
+void AnswerInternal(void**, Variable* result) {
+  result->value.raw = 0;
+  result->value.i = gAnswer ? 1 : 0;
+}
+int32_t AnswerNative() {
+  return gAnswer ? 1 : 0;
+}
+
+TEST_F(RunFixture, OneLineIfEndingInAReturnLeavesTheRestOfTheLineToTheOtherCase) {
+  struct Case {
+    const char* function;
+    int32_t whenTrue;
+    int32_t whenFalse;
+  };
+  const Case cases[] = {{"ViaIf", 1, 0},    {"ViaNot", 1, 0},    {"ViaLocal", 1, 0},
+                        {"ViaElse", 1, 0},  {"ViaLoop", 0, 3},   {"ViaReturn", 1, 0}};
+  for (const char* declaration : {"proto bool Answer();\n", "proto native bool Answer();\n"}) {
+    SCOPED_TRACE(declaration);
+    const CompiledModule compiled = CompileSource(
+        context, nullptr,
+        {{"answer.c", std::string(declaration) +
+                          "int ViaIf() { if (Answer()) return 1; return 0; }\n"
+                          "int ViaNot() { if (!Answer()) return 0; return 1; }\n"
+                          "int ViaLocal() { bool b = Answer(); if (b) return 1; return 0; }\n"
+                          "int ViaElse() { if (Answer()) return 1; else return 0; }\n"
+                          "int ViaLoop()\n{\n int n = 0;\n"
+                          " for (int k = 0; k < 3; k++) { if (Answer()) break; n++; }\n"
+                          " return n;\n}\n"
+                          "bool ViaReturn() { return Answer(); }\n"}},
+        true);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    ASSERT_TRUE(compiled.ok);
+    if (declaration[6] == 'n') {
+      ASSERT_NE(BindNative<&AnswerNative>(*compiled.module, "Answer"), nullptr)
+          << context.LastError();
+    } else {
+      ASSERT_NE(compiled.module->RegisterInternal("Answer", &AnswerInternal), nullptr);
+    }
+    for (const Case& c : cases) {
+      for (const bool answer : {true, false, true, false}) {
+        gAnswer = answer;
+        ASSERT_EQ(RunGlobal(context, *compiled.module, c.function), "") << c.function;
+        EXPECT_EQ(ResultOf(*compiled.module, c.function)->value.i,
+                  answer ? c.whenTrue : c.whenFalse)
+            << c.function << " answering " << answer << "\n"
+            << compiled.listing;
+      }
+    }
+  }
+}
+
 // Out and inout vector arguments are written back, members (of this, of
 // another instance, of a global's instance) as well as locals.
 TEST_F(RunFixture, VectorOutArgumentsAreWrittenBack) {

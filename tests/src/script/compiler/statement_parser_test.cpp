@@ -47,12 +47,15 @@ TEST(StatementParser, BodiesWithoutBracesEndWithTheirLineOrSemicolon) {
       {"while (a) a--;\n",
        "while @3\n  cond: leaf a @3\n  body: block @3\n    unary -- @3\n      operand: leaf a "
        "@3\n"},
-      // A command steps over its ";" and reading goes on on the same line:
-      // the statement after it joins the body.
+      // A command's ";" ends the body as an expression's does: the statement
+      // after it on the same line follows the if.
       {"if (a) return; b = 1;\nc = 2;\n",
-       "if @3\n  cond: leaf a @3\n  then: block @3\n    command return @3\n    binary = @3\n"
-       "      left: leaf b @3\n      right: leaf 1 @3\nbinary = @4\n  left: leaf c @4\n"
+       "if @3\n  cond: leaf a @3\n  then: block @3\n    command return @3\nbinary = @3\n"
+       "  left: leaf b @3\n  right: leaf 1 @3\nbinary = @4\n  left: leaf c @4\n"
        "  right: leaf 2 @4\n"},
+      {"if (a) return 1; else break;\n",
+       "if @3\n  cond: leaf a @3\n  then: block @3\n    command return @3\n      arg: leaf 1 @3\n"
+       "  else: block @3\n    command break @3\n"},
   };
   for (const DumpCase& c : cases) {
     std::vector<std::string> errors;

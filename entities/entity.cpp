@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/startup_options.h"
 #include "core/diagnostics.h"
@@ -751,6 +752,27 @@ Vector3 Entity::GetWorldPosition(const ObjectVisualState& state) const {
     return {};
   }
   return transform.position;
+}
+
+NetworkObject* Entity::HierarchyParent() const { return hierState_ != kNoParent ? HierParent() : nullptr; }
+
+void Entity::VisitHierarchy(const std::function<void(NetworkObject&)>& visit) {
+  // Each entity once, so that occupants hung in a ring end the walk.
+  std::vector<Entity*> reached{this};
+  for (size_t next = 0; next < reached.size(); ++next) {
+    Entity* const holder = reached[next];
+    visit(*holder);
+    for (int32_t i = 0; i < holder->GetAttachmentCount(); ++i) {
+      Matrix4 point = kIdentityMatrix4;
+      Entity* const occupant = holder->GetAttachment(i, 0.0f, point);
+      if (occupant != nullptr && std::find(reached.begin(), reached.end(), occupant) == reached.end())
+        reached.push_back(occupant);
+    }
+  }
+}
+
+EntityListState Entity::EntityLists() const {
+  return EntityListState{GetListType(), GetListType2(), simulationDisabled_, hierState_};
 }
 
 bool TypeDerivesFromName(const ObjectType* type, const char* className) {

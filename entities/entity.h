@@ -419,6 +419,20 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   Vector3 GetWorldSpeed() const;
   Vector3 GetWorldPosition(const ObjectVisualState& state) const;
 
+  // --- what the server's replication reads ---
+  // Where the entity is through its hierarchy; every entity is filed by it.
+  Vector3 ReplicationPosition() const override { return GetWorldPosition(CurrentState()); }
+  bool Tracked() const override { return true; }
+  ReplicationKind Kind() const override { return ReplicationKind::Entity; }
+  // The parent while the entity hangs on one; null at the root.
+  NetworkObject* HierarchyParent() const override;
+  // The entity, then breadth first the occupants of the attachment points
+  // below it, each once.
+  void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override;
+  // Its last and present list codes, its disabled simulation and its
+  // hierarchy mode, as its creation carries them.
+  EntityListState EntityLists() const override;
+
   // --- the entity's own hooks, with their defaults ---
   // The physics component's value; 1 without one.
   virtual float GetPhysicsValue() const { return 1.0f; }

@@ -7,6 +7,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "network/formats/network_simple_object.h"
+#include "network/messages/replication_view.h"
 #include "network/messages/network_object.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
@@ -198,6 +199,67 @@ TEST_F(EntityNetworkTest, ACarriedEntitysNetworkTimeIsEarlierByItsAndItsParentsP
   EXPECT_EQ(grandparent->GetNetworkTime(), 10000 - 250);
   EXPECT_EQ(parent->GetNetworkTime(), 10000 - 350);
   EXPECT_EQ(entity->GetNetworkTime(), 10000 - 400);
+}
+
+// --- what the server's replication reads ------------------------------------------------------
+
+TEST_F(EntityNetworkTest, TheReplicationSeesTheListsTheHierarchyAndThePositionThroughTheParent) {
+  entities_test::FakeList vehicles{0};
+  entities_test::FakeList slowVehicles{6};
+  const Ref<NetProbe> parent = Make();
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = {10, 0, 20};
+  parent->CurrentState().SetTransform(placed);
+  const Ref<NetProbe> entity = Make();
+  entity->SetList(vehicles.Get());
+  entity->SetLastList(slowVehicles.Get());
+  const IReplicationView& view = *entity;
+  EXPECT_EQ(view.Kind(), ReplicationKind::Entity);
+  EXPECT_TRUE(view.Tracked());
+  EntityListState lists = view.EntityLists();
+  EXPECT_EQ(lists.listKind, 6);
+  EXPECT_EQ(lists.secondListKind, 0);
+  EXPECT_FALSE(lists.simulationDisabled);
+  EXPECT_EQ(lists.hierarchyMode, 0);
+  EXPECT_EQ(view.HierarchyParent(), nullptr);
+
+  // Disabled, the World takes it out of its list and it remembers that list.
+  entity->SetSimulationDisabled(true);
+  entity->CompleteDisable();
+  entity->SetList(nullptr);
+  entity->SetCarriedBy(parent.Get());
+  lists = view.EntityLists();
+  EXPECT_EQ(lists.listKind, 0);
+  EXPECT_EQ(lists.secondListKind, 5);
+  EXPECT_TRUE(lists.simulationDisabled);
+  EXPECT_EQ(lists.hierarchyMode, 2);
+  EXPECT_EQ(view.HierarchyParent(), static_cast<NetworkObject*>(parent.Get()));
+  EXPECT_EQ(view.ReplicationPosition(), Vector3(10, 0, 20));
+  // The link alone, without a hierarchy mode, makes no parent.
+  entity->ClearHierState();
+  EXPECT_EQ(view.HierarchyParent(), nullptr);
+}
+
+// Holds other entities at its attachment points.
+class Carrier final : public Entity {
+ public:
+  explicit Carrier(EntityType* type) : Entity(nullptr, type, CreationRecord{}) {}
+  int32_t GetAttachmentCount() const override { return static_cast<int32_t>(occupants.size()); }
+  Entity* GetAttachment(int32_t index, float, Matrix4&) const override { return occupants[index]; }
+  std::vector<Entity*> occupants;
+};
+
+TEST_F(EntityNetworkTest, TheHierarchyWalkReachesEveryOccupantOnceAlsoInARing) {
+  types_.push_back(Ref<CountedType>(new CountedType()));
+  const Ref<Carrier> truck(new Carrier(types_.back().Get()));
+  const Ref<Carrier> trailer(new Carrier(types_.back().Get()));
+  const Ref<NetProbe> driver = Make();
+  truck->occupants = {driver.Get(), nullptr, trailer.Get()};
+  trailer->occupants = {truck.Get(), driver.Get()};
+  std::vector<NetworkObject*> visited;
+  truck->VisitHierarchy([&](NetworkObject& member) { visited.push_back(&member); });
+  const std::vector<NetworkObject*> expected{truck.Get(), driver.Get(), trailer.Get()};
+  EXPECT_EQ(visited, expected);
 }
 
 struct PositionCase {

@@ -15,7 +15,6 @@ namespace {
 MissingStepNotice estimateNotice("Count the dynamic events");
 MissingStepNotice updateNotice("Update the dynamic events");
 MissingStepNotice countNotice("Count an object of the dynamic events");
-MissingStepNotice fileNotice("Save the dynamic events file");
 
 // The uniform draw over n elements; the caller has more than one.
 size_t DrawIndex(size_t count, const EventUniform& uniform) {
@@ -339,10 +338,6 @@ void DynamicEvents::Update(float) {
   updateNotice.Report();
 }
 
-bool DynamicEvents::SaveFile() {
-  fileNotice.Report();
-  return true;
-}
 
 void DynamicEvents::CountObject(Entity&) {
   countNotice.Report();

@@ -24,6 +24,9 @@ class DynamicEvents;
 class Entity;
 class IEconomyWorld;
 class ParamClass;
+class StorageFileWriter;
+class ValuePackWriter;
+struct WRStorageCategory;
 class ValuePackReader;
 class WRClassHierarchy;
 
@@ -206,7 +209,24 @@ class DynamicEvents {
   void FinishEstimate();
   void LogTypes();
   void Update(float elapsed);
+  // The state file of the storage's events category: the spawn id, every
+  // type with its positions and children, and each spawner's state in a
+  // block that ends at a stored file offset.
   bool SaveFile();
+  bool LoadFile(bool autoFix);
+  bool SaveTypes(WRStorageCategory& category, int32_t lootHistory, StorageFileWriter* writer);
+  // False when no copy opens; a file whose counts do not fit it or whose
+  // records are cut is refused with a line (the types read before stay).
+  bool LoadTypes(const WRStorageCategory& category, int32_t lootHistory, bool autoFix);
+  void WriteState(ValuePackWriter& out) const;
+  // contentStart is the file offset of the reader's first byte, against
+  // which the blocks' end offsets are checked.
+  bool ReadState(ValuePackReader& in, size_t contentStart, const std::string& path);
+
+  // Raised after every successful event spawn; stored.
+  int32_t currentSpawnId = 0;
+  // Whether the events log their loading.
+  bool logEvents = false;
   // The counts of every event type whose primary spawner spawns loot, in
   // registry order.
   std::vector<WRLootSpawnerCounts*> LootSpawners() { return {}; }

@@ -1,6 +1,7 @@
 #include "economy/economy_startup_steps.h"
 
 #include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
 #include "economy/loot_manager.h"
@@ -8,7 +9,6 @@
 
 namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
-MissingStepNotice eventFileNotice("Read the dynamic events state file");
 MissingStepNotice spawnersNotice("Initialise the dynamic events' spawners");
 MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
 MissingStepNotice storageNotice("Restore the stored world objects");
@@ -44,9 +44,8 @@ bool IEconomyStartupSteps::LoadStatistics(CentralEconomy&) {
 void IEconomyStartupSteps::InitStatistics(CentralEconomy& economy) {
   economy.ClassHierarchy().SyncWithClasses(economy.Loot());
 }
-bool IEconomyStartupSteps::LoadEventTypes(CentralEconomy&) {
-  eventFileNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadEventTypes(CentralEconomy& economy) {
+  return economy.Events().LoadFile(GetCentralEconomySettings().storageAutoFix);
 }
 void IEconomyStartupSteps::InitSpawners(CentralEconomy&) {
   spawnersNotice.Report();

@@ -58,7 +58,7 @@ void ReadXmlEvents(const TiXmlElement& root, DynamicEvents& events) {
   }
 }
 
-const ParamClass* ClassOf(const ParamEntryPtr& entry) {
+const ParamClass* SubclassOf(const ParamEntryPtr& entry) {
   return entry.IsValid() && entry->IsClass() ? entry->GetClassInterface() : nullptr;
 }
 
@@ -139,15 +139,15 @@ bool DynamicEvents::LoadEventSpawns() {
 }
 
 bool DynamicEvents::LoadSpawnDefinitions(const ParamClass& config, bool writeXml) {
-  const ParamClass* const spawns = ClassOf(config.FindEntry(kSpawnsClass));
+  const ParamClass* const spawns = SubclassOf(config.FindEntry(kSpawnsClass));
   if (spawns == nullptr) {
     LstF("!!! Failed to load \"%s\" - No spawn definition can be spawned.", kSpawnsClass);
     return false;
   }
-  const ParamClass* const serverEvents = ClassOf(spawns->FindEntry("ServerEvents"));
+  const ParamClass* const serverEvents = SubclassOf(spawns->FindEntry("ServerEvents"));
   if (serverEvents == nullptr) return false;
   for (int i = 0; i < serverEvents->GetEntryCount(); ++i) {
-    const ParamClass* const eventClass = ClassOf(serverEvents->GetEntryByIndex(i));
+    const ParamClass* const eventClass = SubclassOf(serverEvents->GetEntryByIndex(i));
     if (eventClass == nullptr) continue;
     DynamicEventType* const type = FindType(eventClass->GetName().CStr());
     if (type == nullptr) continue;

@@ -1,7 +1,6 @@
 #include "economy/event_spawner.h"
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/output_stream.h"
+#include "core/value_pack.h"
 #include "economy/central_economy_settings.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_variables.h"
@@ -112,11 +111,15 @@ void WRSpawner::OnUpdate(DynamicEventType& event, float) {
   if (RestockDue(event)) Respawn(event);
 }
 
-void WRSpawner::Save(QOStream& stream) const { stream.Put(secondary != 0 ? 1 : 0); }
+void WRSpawner::Save(ValuePackWriter& out) const {
+  const uint8_t byte = secondary != 0 ? 1 : 0;
+  // Only a buffer of fixed capacity refuses a byte; the storage files grow.
+  static_cast<void>(out.Buffer().Put(&byte, 1));
+}
 
-bool WRSpawner::Load(QIStream& stream) {
-  const int byte = stream.Get();
-  secondary = byte > 0 ? 1 : 0;
+bool WRSpawner::Load(ValuePackReader& in) {
+  uint8_t byte = 0;
+  secondary = in.ReadBytesTo(1, &byte) && byte > 0 ? 1 : 0;
   return secondary != 0;
 }
 

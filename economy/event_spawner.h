@@ -13,8 +13,8 @@
 
 class Entity;
 class EconomyVariables;
-class QIStream;
-class QOStream;
+class ValuePackReader;
+class ValuePackWriter;
 struct CentralEconomySettings;
 struct DynamicEventType;
 
@@ -63,9 +63,9 @@ class WRSpawner {
   // The common gate of the restock.
   virtual void OnUpdate(DynamicEventType& event, float timeStep);
   // One byte: whether this is a secondary spawner.
-  virtual void Save(QOStream& stream) const;
+  virtual void Save(ValuePackWriter& out) const;
   // False, and secondary cleared, on an exhausted stream or a 0 byte.
-  virtual bool Load(QIStream& stream);
+  virtual bool Load(ValuePackReader& in);
   virtual void SpawnInitial(DynamicEventType& event) = 0;
   virtual void Respawn(DynamicEventType& event) = 0;
   virtual bool ReadGlobals(const EconomyVariables& globals);

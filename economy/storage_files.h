@@ -110,6 +110,8 @@ class StorageFileIn {
   // The content of a file that opened with 0.
   ValuePackReader Content() const;
   const std::string& Path() const { return path_; }
+  // The file offset of the content's first byte.
+  size_t ContentStart() const { return frame_.contentStart; }
 
  private:
   int32_t Read(const WRStorageCategory& category, const std::string& enginePath, bool strict,

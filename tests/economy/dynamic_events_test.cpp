@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/output_stream.h"
+#include "core/value_pack.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_variables.h"
 #include "economy/event_spawner.h"
@@ -295,13 +294,13 @@ TEST_F(EventsTest, InitialSpawnRunsOncePerArming) {
 TEST_F(EventsTest, SecondaryMarkTravelsThroughOneByte) {
   CountingSpawner written(&settings_);
   written.secondary = 1;
-  QOStrStream out;
+  ValuePackWriter out;
   written.Save(out);
   CountingSpawner primary(&settings_);
   primary.Save(out);
-  ASSERT_EQ(out.GetTotal(), 2u);
+  ASSERT_EQ(out.Size(), 2u);
 
-  QIStrStream in(out.GetData(), static_cast<int32_t>(out.GetTotal()));
+  ValuePackReader in(out.Data(), out.Size());
   CountingSpawner read(&settings_);
   EXPECT_TRUE(read.Load(in));
   EXPECT_EQ(read.secondary, 1);

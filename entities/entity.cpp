@@ -659,7 +659,7 @@ void Entity::RefileUnderRoot() { CurrentEntityNetwork().UpdateObjectInfo(Hierarc
 void Entity::SetHierarchyParent(Entity* parent) {
   if (!AcceptsParent(parent)) return;
   if (HierParent() != parent) {
-    hierParent_ = ObjectLink(parent);
+    LinkParent(parent);
     RefileUnderRoot();
   }
   MarkNetworkDirty(NMCUpdateGeneric);
@@ -668,7 +668,7 @@ void Entity::SetHierarchyParent(Entity* parent) {
 void Entity::AttachToParent(Entity* parent) {
   if (!AcceptsParent(parent)) return;
   hierState_ = kAttached;
-  hierParent_ = ObjectLink(parent);
+  LinkParent(parent);
   RefileUnderRoot();
   RefileInWorld();
 }
@@ -676,7 +676,7 @@ void Entity::AttachToParent(Entity* parent) {
 void Entity::SetCarriedBy(Entity* parent) {
   if (!AcceptsParent(parent)) return;
   hierState_ = kCarried;
-  hierParent_ = ObjectLink(parent);
+  LinkParent(parent);
   RefileUnderRoot();
 }
 
@@ -686,7 +686,12 @@ void Entity::AttachOrRelink(Entity* parent) {
     return;
   }
   if (!AcceptsParent(parent)) return;
+  LinkParent(parent);
+}
+
+void Entity::LinkParent(Entity* parent) {
   hierParent_ = ObjectLink(parent);
+  lostParentReported_ = false;
 }
 
 bool Entity::ParentTransform(const ObjectVisualState& state, Matrix4& transform, int depth,
@@ -748,7 +753,11 @@ Vector3 Entity::GetWorldPosition(const ObjectVisualState& state) const {
   if (hierState_ == kNoParent) return state.Position();
   Matrix4 transform = kIdentityMatrix4;
   if (!ParentTransform(state, transform, 0, *this)) {
-    LstF("Error %s: has no _hierParent, but it's in _outVehicles", GetDebugName());
+    // Replication asks every frame: one line per lost parent, not a flood.
+    if (!lostParentReported_) {
+      lostParentReported_ = true;
+      LstF("Error %s: has no _hierParent, but it's in _outVehicles", GetDebugName());
+    }
     return {};
   }
   return transform.position;

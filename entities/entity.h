@@ -508,6 +508,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   int32_t TransferCreation(NetworkMessageContext& context);
   void ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& message);
   void ReportDeepHierarchy() const;
+  void LinkParent(Entity* parent);
 
   float visualStateDelayUsed_ = 1.0f / 15.0f;
   float visualStateDelay_ = 1.0f / 15.0f;
@@ -573,6 +574,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   RString varName_;
   uint8_t derivedFlag_ = 0;
   mutable bool deepHierarchyReported_ = false;
+  mutable bool lostParentReported_ = false;
 };
 
 // Whether the type or one of its parents has that class name (compared

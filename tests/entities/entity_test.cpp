@@ -525,9 +525,23 @@ TEST_F(EntityTest, ASeatedEntityIsWhereItsSeatIsUntilTheVehicleGoes) {
   vehicle->seated = nullptr;
   vehicle.Free();
   EXPECT_EQ(rider->GetWorldPosition(rider->CurrentState()), Vector3());
-  EXPECT_TRUE(Logged("has no _hierParent, but it's in _outVehicles"));
+  EXPECT_EQ(LoggedCount("has no _hierParent, but it's in _outVehicles"), 1);
   EXPECT_EQ(rider->GetWorldTransform(rider->CurrentState()).orientation, kIdentityMatrix3);
   EXPECT_EQ(rider->GetWorldSpeed(), Vector3());
+}
+
+TEST_F(EntityTest, ALostCarrierIsReportedOncePerCarrierNotOncePerAsk) {
+  const Ref<ProbeEntity> rider = MakeProbe();
+  const char* const line = "has no _hierParent, but it's in _outVehicles";
+  for (int carrier = 1; carrier <= 2; ++carrier) {
+    Ref<ProbeEntity> vehicle = MakeProbe();
+    vehicle->seated = rider.Get();
+    rider->SetCarriedBy(vehicle.Get());
+    vehicle->seated = nullptr;
+    vehicle.Free();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(rider->GetWorldPosition(rider->CurrentState()), Vector3());
+    EXPECT_EQ(LoggedCount(line), carrier);
+  }
 }
 
 TEST_F(EntityTest, TheSameParentTwiceRefilesOnceAndMarksTwice) {

@@ -180,7 +180,8 @@ class DynamicEvents {
   // types that have none yet; false when a spawner could not be made.
   bool ChainEvents();
   // The mission's cfgEventSpawns.xml: positions of the named events (x
-  // and z not negative, an angle only when not negative), then the
+  // and z finite and not negative, an angle only when finite and not
+  // negative), then the
   // spawners are told. False when the file cannot be read or parsed.
   bool LoadEventSpawns();
   bool LoadEventSpawnsXmlText(const std::string& text);

@@ -1,6 +1,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -49,10 +50,14 @@ void ReadXmlEvents(const TiXmlElement& root, DynamicEvents& events) {
       DynamicEventPosition position;
       position.x = ReadAttributeFloat(pos, "x", -1.0f);
       position.z = ReadAttributeFloat(pos, "z", -1.0f);
-      // Also refuses NaN: a position must lie on the map's positive side.
-      if (!(position.x >= 0.0f) || !(position.z >= 0.0f)) continue;
+      // A position must lie on the map's positive side at finite
+      // coordinates: NaN and infinities (also those of numbers too large
+      // for a float) are refused.
+      if (!std::isfinite(position.x) || !std::isfinite(position.z) || position.x < 0.0f ||
+          position.z < 0.0f)
+        continue;
       const float angle = ReadAttributeFloat(pos, "a", -1.0f);
-      if (angle >= 0.0f) position.angle = angle;
+      if (std::isfinite(angle) && angle >= 0.0f) position.angle = angle;
       AddPosition(*type, position);
     }
   }

@@ -61,6 +61,28 @@ TEST_F(EventPositionsTest, XmlPositionsOfKnownEventsAreReadWithTheirAngles) {
   EXPECT_FALSE(cars.initialSpawnPending);
 }
 
+// Infinite coordinates (written so, or too large for a float) lie on no
+// map: the position is skipped; an infinite angle is no angle.
+TEST_F(EventPositionsTest, NonFiniteCoordinatesAreSkippedAndNonFiniteAnglesDropped) {
+  DynamicEventType& heli = events_.FindOrAddType("StaticHeli");
+  const char* const xml = R"(<eventposdef><event name="StaticHeli">
+    <pos x="inf" z="3"/>
+    <pos x="4" z="INFINITY"/>
+    <pos x="1e39" z="3"/>
+    <pos x="4" z="nan"/>
+    <pos x="5" z="6" a="inf"/>
+    <pos x="7" z="8" a="1e40"/>
+    <pos x="9" z="10" a="45"/>
+  </event></eventposdef>)";
+  ASSERT_TRUE(events_.LoadEventSpawnsXmlText(xml));
+  const std::vector<std::pair<float, float>> expected = {{5.0f, 6.0f}, {7.0f, 8.0f}, {9.0f, 10.0f}};
+  EXPECT_EQ(Places(heli), expected);
+  ASSERT_EQ(heli.positions.size(), 3u);
+  EXPECT_EQ(heli.positions[0].angle, -1.0f);
+  EXPECT_EQ(heli.positions[1].angle, -1.0f);
+  EXPECT_EQ(heli.positions[2].angle, 45.0f);
+}
+
 TEST_F(EventPositionsTest, AnUnreadableFileLeavesTheEventsWithoutPositions) {
   DynamicEventType& heli = events_.FindOrAddType("StaticHeli");
   EXPECT_FALSE(events_.LoadEventSpawnsXmlText("<eventposdef><event name=\"StaticHeli\">"));

@@ -14,6 +14,7 @@
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
 #include "platform/thread.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -47,23 +48,14 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
   ASSERT_TRUE(port) << server.Output();
 
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(CharacterRunPort() + 6);
-  SetSessionTransportOptions(options);
-  RegisterFormats();
+  UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 6));
   {
     HeadlessClientOptions clientOptions;
     clientOptions.name = "Stored tester";
     clientOptions.idText = "76561190000000077";
     HeadlessClient client(clientOptions);
     ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    const bool playing = WaitFor(
-        [&] {
-          client.PumpFrame();
-          return client.Client()->ClientState() == client_state::kPlaying;
-        },
-        kCharacterLoginLimit);
+    const bool playing = PumpUntilPlaying(client, kCharacterLoginLimit);
     EXPECT_TRUE(playing) << "client state " << client.Client()->ClientState();
     client.Disconnect();
   }

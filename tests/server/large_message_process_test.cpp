@@ -19,6 +19,7 @@
 #include "network/manager/network_component.h"
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -81,11 +82,7 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
   ASSERT_TRUE(port) << server.Output();
 
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(LargeMessageRunPort() + 6);
-  SetSessionTransportOptions(options);
-  RegisterFormats();
+  UseOwnClientPort(static_cast<uint16_t>(LargeMessageRunPort() + 6));
   const std::string text = NumberedText(kTextSize);
   {
     HeadlessClientOptions mapperOptions;

@@ -14,6 +14,7 @@
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
 #include "platform/thread.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -39,11 +40,7 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
   ASSERT_TRUE(port) << server.Output();
 
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(LoginRunPort() + 6);
-  SetSessionTransportOptions(options);
-  RegisterFormats();
+  UseOwnClientPort(static_cast<uint16_t>(LoginRunPort() + 6));
   int32_t id = 0;
   {
     HeadlessClientOptions clientOptions;
@@ -52,12 +49,7 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
     HeadlessClient client(clientOptions);
     ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
     id = client.Client()->OwnPlayerId();
-    const bool playing = WaitFor(
-        [&] {
-          client.PumpFrame();
-          return client.Client()->ClientState() == client_state::kPlaying;
-        },
-        kLoginLimit);
+    const bool playing = PumpUntilPlaying(client, kLoginLimit);
     EXPECT_TRUE(playing) << "client state " << client.Client()->ClientState();
     // A few more frames for the server's pass that lets the player in.
     for (int i = 0; i < 20; ++i) {

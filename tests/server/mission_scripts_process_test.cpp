@@ -21,6 +21,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "network/transport/session_transport.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/headless_client/headless_client.h"
@@ -107,23 +108,14 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
       std::chrono::seconds(60)))
       << server.Output();
 
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(DemoRunPort() + 6);
-  SetSessionTransportOptions(options);
-  RegisterFormats();
+  UseOwnClientPort(static_cast<uint16_t>(DemoRunPort() + 6));
   {
     HeadlessClientOptions clientOptions;
     clientOptions.name = "Demo player";
     clientOptions.idText = "76561190000000136";
     HeadlessClient client(clientOptions);
     ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
-    const bool playing = WaitFor(
-        [&] {
-          client.PumpFrame();
-          return client.Client()->ClientState() == client_state::kPlaying;
-        },
-        std::chrono::seconds(60));
+    const bool playing = PumpUntilPlaying(client, std::chrono::seconds(60));
     ASSERT_TRUE(playing) << "client state " << client.Client()->ClientState() << "\n"
                          << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
     const MissionHeaderMessage* const header = client.Client()->MissionHeader();

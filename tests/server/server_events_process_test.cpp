@@ -14,6 +14,7 @@
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
 
@@ -44,11 +45,7 @@ TEST(ServerEventsProcess, AConnectingUserRunsTheConfiguredScriptInTheServersInte
   const std::optional<uint16_t> port = WaitForBannerPort(server, kEventsStartLimit);
   ASSERT_TRUE(port) << server.Output();
 
-  TransportOptions options;
-  options.bindAddress = "127.0.0.1";
-  options.configuredPort = static_cast<uint16_t>(EventsRunPort() + 6);
-  SetSessionTransportOptions(options);
-  RegisterFormats();
+  UseOwnClientPort(static_cast<uint16_t>(EventsRunPort() + 6));
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   const std::string answer = "Server event OnUserConnected: connected [1,0,true,\"SCALAR\"]";
   {

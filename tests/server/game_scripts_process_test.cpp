@@ -30,11 +30,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(server.WaitForOutput(
-      [](const std::string& output) {
-        return output.find("Mission read: the game is on.") != std::string::npos;
-      },
-      std::chrono::seconds(60)))
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   // Ten seconds of the World's time steps give a heartbeat.
   WaitForFileText(

@@ -27,11 +27,7 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   CopySample(dir);
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
-  ASSERT_TRUE(server.WaitForOutput(
-      [](const std::string& output) {
-        return output.find("Mission read: the game is on.") != std::string::npos;
-      },
-      std::chrono::seconds(60)))
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   constexpr const char* kLoaded = "World SampleIsland loaded from sampleisland\\sampleisland.wrp";

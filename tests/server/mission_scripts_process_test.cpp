@@ -50,11 +50,7 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(server.WaitForOutput(
-      [](const std::string& output) {
-        return output.find("Mission read: the game is on.") != std::string::npos;
-      },
-      std::chrono::seconds(60)))
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   constexpr const char* kWaited = "Demo mission: init.c waited one second";
   ASSERT_TRUE(WaitForFileText(
@@ -101,11 +97,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
-  ASSERT_TRUE(server.WaitForOutput(
-      [](const std::string& output) {
-        return output.find("Mission read: the game is on.") != std::string::npos;
-      },
-      std::chrono::seconds(60)))
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
 
   UseOwnClientPort(static_cast<uint16_t>(DemoRunPort() + 6));

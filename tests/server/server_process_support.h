@@ -171,6 +171,15 @@ inline std::optional<uint16_t> WaitForBannerPort(ServerProcess& server,
   return port;
 }
 
+// Whether the mission cycle said, within the limit, that it read its mission.
+inline bool WaitForMissionRead(ServerProcess& server, std::chrono::milliseconds limit) {
+  return server.WaitForOutput(
+      [](const std::string& output) {
+        return output.find("Mission read: the game is on.") != std::string::npos;
+      },
+      limit);
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
   while (!condition()) {

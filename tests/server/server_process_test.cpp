@@ -62,9 +62,7 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   // The console's first line comes once the start-up is over.
   ASSERT_TRUE(server.WaitForOutput([](const std::string& output) { return !output.empty(); }, kStartLimit)) << "the server printed nothing";
   // The mission cycle reads the configured mission and says so in words.
-  EXPECT_TRUE(server.WaitForOutput(
-      [](const std::string& output) { return output.find("Mission read: the game is on.") != std::string::npos; },
-      kStartLimit))
+  EXPECT_TRUE(WaitForMissionRead(server, kStartLimit))
       << server.Output();
   // It keeps running: the loop does not end by itself.
   EXPECT_FALSE(server.WaitForExit(std::chrono::milliseconds(1000)).has_value());

@@ -20,6 +20,7 @@
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tools/bank_signer/bank_signer.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -428,11 +429,10 @@ TEST_F(BuiltInKeyProcess, ABankThatFailsEndsTheProcessWithCodeOne) {
 }
 
 TEST_F(BuiltInKeyProcess, TheSampleDataTestKeySignsForTheBuiltInKey) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "VORN_SOURCE_DIR is not set";
+  const std::string source = vorn::test::SourceTree().string();
   std::string error;
   const auto key = bank_signer::SigningKey::FromFile(
-      std::string(source) + "/tools/bank_signer/sample_data_test_key.private.sexp", &error);
+      source + "/tools/bank_signer/sample_data_test_key.private.sexp", &error);
   ASSERT_TRUE(key) << error;
   EXPECT_EQ(key->PublicBlob(), ToBytes(BuiltInSignatureKey().key));
 

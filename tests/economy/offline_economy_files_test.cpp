@@ -16,6 +16,7 @@
 #include "economy/name_hash.h"
 #include "economy/xml_readers.h"
 #include "tests/economy/storage_folder_fixture.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -259,10 +260,8 @@ class SampleEconomyFiles : public StorageFolderFixture {
  protected:
   void SetUp() override {
     StorageFolderFixture::SetUp();
-    const char* const source = std::getenv("VORN_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     samplePaths_ = platform::DiskPaths().Roots();
-    platform::DiskPaths().SetRoots({std::string(source) + "/data/sample"});
+    platform::DiskPaths().SetRoots({(vorn::test::SourceTree() / "data/sample").string()});
     world_.missionName = "demo";
     world_.worldName = "SampleIsland";
   }

@@ -11,15 +11,14 @@
 #include "entities/proxy_types.h"
 #include "entities/type_creation.h"
 #include "tests/entities/entity_fixtures.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
 using entities_test::BankTest;
 
 TEST_F(BankTest, SampleAddonPreloadsItsPrivateClasses) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "VORN_SOURCE_DIR is not set";
-  std::ifstream file(std::string(source) + "/data/sample/source/outpost/config.cpp");
+  std::ifstream file(vorn::test::SourceTree() / "data/sample/source/outpost/config.cpp");
   ASSERT_TRUE(file.good());
   std::stringstream text;
   text << file.rdbuf();

@@ -14,6 +14,7 @@
 #include "models/shape.h"
 #include "objects/object_damage.h"
 #include "tests/entities/type_model_fixtures.h"
+#include "tests/support/source_tree.h"
 
 namespace entities_test {
 namespace {
@@ -228,21 +229,14 @@ class B { class Engine { name = "wheel"; armor = 1; material = 2; passThrough = 
 namespace entities_test {
 namespace {
 
-std::string SampleFile(const char* relative) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  if (source == nullptr) return {};
-  std::ifstream file(std::string(source) + "/" + relative);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string SampleFile(const char* relative) { return vorn::test::ReadSourceFile(relative); }
 
 class SamplePumpTest : public TypeModelTest {};
 
 TEST_F(SamplePumpTest, ThePumpOfTheSampleHasItsHitPointsOnItsModel) {
   const std::string config = SampleFile("data/sample/source/outpost/config.cpp");
   const std::string model = SampleFile("data/sample/models/pump.json");
-  if (config.empty() || model.empty()) GTEST_SKIP() << "VORN_SOURCE_DIR is not set";
+  ASSERT_FALSE(config.empty() || model.empty()) << "the sample pump is missing";
   ASSERT_NE(EnterModel("structures\\pump", model.c_str()), nullptr);
   UseConfig(config);
   EntityType* const type = BoundType("OutpostPump");

@@ -13,6 +13,7 @@
 #include "exprscript/game_state.h"
 #include "tests/exprscript/script_grammar.h"
 #include "tests/exprscript/small_stack.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -347,14 +348,9 @@ class ScriptCorpusTest : public ::testing::Test {
   }
 
   static std::string Read(const std::string& name) {
-    const char* const root = std::getenv("VORN_SOURCE_DIR");
-    std::ifstream in(
-        std::string(root != nullptr ? root : ".") + "/tests/exprscript/scripts/" + name,
-        std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_TRUE(in.good() || in.eof()) << name;
-    return text.str();
+    const std::string text = vorn::test::ReadSourceFile("tests/exprscript/scripts/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
   }
 
   GameEvaluator& CompileFile(const std::string& name, GameDataNamespace* space,

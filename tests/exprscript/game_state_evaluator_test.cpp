@@ -16,6 +16,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -166,9 +167,7 @@ TEST(NeutralEvaluatorAfterInstall, InstallingNullRestoresTheNeutralOne) {
 
 // The sample configuration that computes values while it is parsed.
 TEST_F(InstalledEvaluators, TheSampleConfigurationParsesWithEvaluatedValues) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const std::string path = std::string(root) + "/data/sample/config_expressions.cpp";
+  const std::string path = (vorn::test::SourceTree() / "data/sample/config_expressions.cpp").string();
   ParamFile file;
   ASSERT_EQ(file.Parse(path.c_str()), LSOK);
   const ParamEntryPtr settings = file.FindEntry("Settings");

@@ -14,17 +14,12 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "exprscript/eval_error.h"
 #include "exprscript/game_type_table.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
 std::string SampleCoreStringTable() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") /
-                       "data/sample/source/core/stringtable.csv",
-                   std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return vorn::test::ReadSourceFile("data/sample/source/core/stringtable.csv");
 }
 
 TEST(SampleTextsTest, EveryTypeNameAndErrorTextResolvesFromTheSampleStringTable) {

@@ -15,16 +15,12 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
 std::string ReadScriptFile(const std::string& name) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::string(root != nullptr ? root : ".") + "/tests/exprscript/scripts/" + name,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return vorn::test::ReadSourceFile("tests/exprscript/scripts/" + name);
 }
 
 // What the stand-ins for the game's commands saw, in order.

@@ -20,6 +20,7 @@
 #include "tests/exprscript/machine_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -164,8 +165,7 @@ TEST_F(SchedulerTest, FinishedScriptsAreReleasedAndRunNowRunsOneShortSlice) {
 // Scheduled scripts.
 
 TEST_F(ScriptVMTest, MissionScriptRunsAcrossFramesUnderABudget) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const DataFolder corpus(std::string(root != nullptr ? root : ".") + "/tests/exprscript/scripts");
+  const DataFolder corpus((vorn::test::SourceTree() / "tests/exprscript/scripts").string());
   SetGlobal("triggered", GameValue(false));
   SetGlobal("released", GameValue(false));
   ScriptScheduler scheduler;

@@ -14,6 +14,7 @@
 #include "models/binarized/model_file_range.h"
 #include "models/vertex_encodings.h"
 #include "tools/model_builder/model_builder.h"
+#include "tests/support/source_tree.h"
 
 namespace models_test {
 
@@ -35,12 +36,7 @@ Ref<LODShape> LoadModelBytes(const std::string& bytes, const char* name, bool* b
 }
 
 std::string SampleDescription(const char* file) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  const std::string path = std::string(source != nullptr ? source : ".") + "/data/sample/models/" + file + ".json";
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return vorn::test::ReadSourceFile(std::string("data/sample/models/") + file + ".json");
 }
 
 Ref<LODShape> BuildSampleModel(const char* file) {

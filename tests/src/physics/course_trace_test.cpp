@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/physics_trace/course.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -18,14 +19,9 @@ using course::TracePoint;
 constexpr int32_t kFrames = 400;
 
 std::vector<TracePoint> Golden(const char* name) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  EXPECT_NE(source, nullptr);
   std::vector<TracePoint> points;
-  if (source == nullptr) return points;
-  std::ifstream in(std::filesystem::path(source) / "tests/src/physics/data" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_TRUE(course::ParseTrace(text.str(), points)) << name;
+  const std::string text = vorn::test::ReadSourceFile(std::filesystem::path("tests/src/physics/data") / name);
+  EXPECT_TRUE(course::ParseTrace(text, points)) << name;
   return points;
 }
 

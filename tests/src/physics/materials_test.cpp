@@ -12,6 +12,7 @@
 #include "src/physics/physics_material.h"
 #include "src/system/engine_log.h"
 #include "tests/src/system/support/fake_file.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -234,9 +235,7 @@ TEST_F(MaterialsTest, MissingFileGivesTheBuiltInRows) {
 }
 
 TEST_F(MaterialsTest, SampleMaterialFileLoads) {
-  const char* const source = std::getenv("VORN_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::filesystem::path sample = std::filesystem::path(source) / "data/sample/physics/materials.xml";
+  const std::filesystem::path sample = vorn::test::SourceTree() / "data/sample/physics/materials.xml";
   ASSERT_TRUE(std::filesystem::exists(sample));
   std::ifstream in(sample, std::ios::binary);
   test::FakeFileSystem files;

@@ -15,18 +15,12 @@
 #include "src/system/file_system_posix.h"
 #include "tests/banks/bank_fixture.h"
 #include "tests/src/system/support/engine_files.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
 
-std::string SourceFile(const std::string& relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
-                   std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string SourceFile(const std::string& relative) { return vorn::test::ReadSourceFile(relative); }
 
 // Reaches the bank opening that the search order hides behind directories.
 class OpenableFileSystem final : public IFileSystemPosix {

@@ -15,6 +15,7 @@
 #include "src/system/containers/property_set.h"
 #include "src/system/cparser.h"
 #include "src/system/game_project.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -219,11 +220,7 @@ TEST(ContainerWriter, ComparisonFindsTheDifference) {
 }
 
 TEST(ContainerWriter, TheSampleProjectReadsAndWritesBackWhole) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / "data/sample/engine/Vorn.gproj");
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
+  const std::string text = vorn::test::ReadSourceFile("data/sample/engine/Vorn.gproj");
   ASSERT_FALSE(text.empty());
 
   const auto read = [](const std::string& source, zrn::GameProjectManager& classes,

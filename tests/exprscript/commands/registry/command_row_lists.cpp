@@ -1,4 +1,5 @@
 #include "tests/exprscript/commands/registry/command_row_lists.h"
+#include "tests/support/source_tree.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,9 +32,7 @@ std::string ListedTypes(const std::string& listed) {
 }
 
 std::vector<std::string> ListedLines(const char* file) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  if (root == nullptr) return {};
-  std::ifstream in(std::string(root) + "/tests/exprscript/commands/registry/" + file);
+  std::ifstream in(vorn::test::SourceTree() / "tests/exprscript/commands/registry" / file);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;

@@ -22,6 +22,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/script_link/script_link.h"
 #include "tests/support/shared_folder.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -78,9 +79,7 @@ void StartAndWriteWhatWasSeen(const SharedFolder& dir, const std::filesystem::pa
 TEST(ScriptCommandStartUp, TheApplicationsInitRegistersTheGameInOrder) {
   SharedFolder dir;
   const std::filesystem::path out = dir.File("seen.txt");
-  const char* const sourceRoot = std::getenv("VORN_SOURCE_DIR");
-  ASSERT_NE(sourceRoot, nullptr);
-  const std::string sampleConfig = std::string(sourceRoot) + "/data/sample/config_expressions.cpp";
+  const std::string sampleConfig = (vorn::test::SourceTree() / "data/sample/config_expressions.cpp").string();
   EXPECT_EXIT(StartAndWriteWhatWasSeen(dir, out, sampleConfig), ::testing::ExitedWithCode(0), "");
 
   const std::vector<std::string> expected = {

@@ -18,6 +18,7 @@
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_value_codec.h"
 #include "network/formats/system/system_message_types.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -150,9 +151,7 @@ class SystemFormatsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterNetworkFormats();
-    const char* const source = std::getenv("VORN_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "VORN_SOURCE_DIR names the source tree; ctest sets it";
-    const std::string path = std::string(source) + "/network/formats/system_formats.json";
+    const std::string path = (vorn::test::SourceTree() / "network/formats/system_formats.json").string();
     std::ifstream file(path);
     ASSERT_TRUE(file.good()) << path;
     std::stringstream text;

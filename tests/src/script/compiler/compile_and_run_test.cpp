@@ -15,6 +15,7 @@
 #include "src/script/vm/script_context.h"
 #include "src/system/static_buffer.h"
 #include "tests/src/script/support/compile_source.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn::test {
 namespace {
@@ -400,8 +401,7 @@ TEST_F(RunFixture, NegatedConditionsJumpToTheRightPlace) {
 // states ("// expect: N").
 TEST_F(RunFixture, RunnableCorpusGivesItsResults) {
   namespace fs = std::filesystem;
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const fs::path folder = fs::path(root != nullptr ? root : ".") / "tests/src/script/corpus/run";
+  const fs::path folder = vorn::test::SourceTree() / "tests/src/script/corpus/run";
   int programs = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".c") continue;

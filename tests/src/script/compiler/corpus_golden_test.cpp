@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/src/script/support/parse_source.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn::test {
 namespace {
@@ -20,8 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path CorpusRoot() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  return fs::path(root != nullptr ? root : ".") / "tests/src/script/corpus";
+  return vorn::test::SourceTree() / "tests/src/script/corpus";
 }
 
 std::string ReadFile(const fs::path& path) {

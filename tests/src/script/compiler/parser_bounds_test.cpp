@@ -13,6 +13,7 @@
 #include "src/script/compiler/script_parser.h"
 #include "src/script/compiler/syntax_tree.h"
 #include "tests/src/script/support/parse_source.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn::test {
 namespace {
@@ -70,8 +71,7 @@ TEST(ParserNesting, NestingJustBelowTheLimitParses) {
 
 TEST(ParserBounds, EveryTruncationOfTheCorpusParsesWithinItsTokens) {
   namespace fs = std::filesystem;
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  const fs::path corpus = fs::path(root != nullptr ? root : ".") / "tests/src/script/corpus";
+  const fs::path corpus = vorn::test::SourceTree() / "tests/src/script/corpus";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
     if (entry.path().extension() != ".c") continue;

@@ -7,16 +7,12 @@
 
 #include "src/system/log_print.h"
 #include "tests/src/script/support/compile_source.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn::test {
 
 std::string EngineNativesFixture::SourceFile(const std::string& relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return vorn::test::ReadSourceFile(relative);
 }
 
 bool EngineNativesFixture::CompileCorpus(const std::string& corpus, const std::string& extra) {

@@ -26,6 +26,7 @@
 #include "tests/src/script/engine/physics_fakes.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -36,14 +37,7 @@ using test::ResultOf;
 using test::RunGlobal;
 using test::Text;
 
-std::string SourceFile(const char* relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string SourceFile(const char* relative) { return vorn::test::ReadSourceFile(relative); }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();

@@ -24,6 +24,7 @@
 #include "tests/src/script/engine/world_fakes.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -31,14 +32,7 @@ namespace {
 using test::GlobalOf;
 using test::ResultOf;
 
-std::string WorldSourceFile(const char* relative) {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(root != nullptr ? root : ".") / relative,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string WorldSourceFile(const char* relative) { return vorn::test::ReadSourceFile(relative); }
 
 void BindNoEngineNatives(QuillonScriptContext&) {}
 

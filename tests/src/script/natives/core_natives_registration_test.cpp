@@ -18,6 +18,7 @@
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
 #include "tests/src/script/vm/memory_serializer.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -38,9 +39,7 @@ std::time_t FixedClock() {
 }
 
 std::filesystem::path NativesCorpusFolder() {
-  const char* const root = std::getenv("VORN_SOURCE_DIR");
-  return std::filesystem::path(root != nullptr ? root : ".") /
-         "tests/src/script/corpus/run/natives";
+  return vorn::test::SourceTree() / "tests/src/script/corpus/run/natives";
 }
 
 std::string ReadCorpusText(const std::filesystem::path& path) {

@@ -17,6 +17,7 @@
 #include "src/system/static_buffer.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
+#include "tests/support/source_tree.h"
 
 namespace zrn {
 namespace {
@@ -46,9 +47,7 @@ class SampleProjectManager final : public ScriptProjectManager {
 class SampleProjectsTest : public test::HostFixture {
  protected:
   void SetUp() override {
-    const char* const root = std::getenv("VORN_SOURCE_DIR");
-    const std::filesystem::path samples =
-        std::filesystem::path(root != nullptr ? root : ".") / "data/sample/scripts";
+    const std::filesystem::path samples = vorn::test::SourceTree() / "data/sample/scripts";
     ASSERT_TRUE(std::filesystem::is_directory(samples)) << samples;
     std::filesystem::copy(samples, DataPath("scripts"), std::filesystem::copy_options::recursive);
     strings_ = CreateStaticBuffer(1024, false);

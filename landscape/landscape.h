@@ -24,6 +24,7 @@
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
+#include "landscape/line_collision.h"
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/object_list_ref.h"
@@ -50,6 +51,7 @@ class LandscapeWorld;
 class EntityType;
 class TexMaterial;
 class GroundContactBuffer;
+
 class RoadwayLevel;
 class LODShape;
 class ObjectVisualState;
@@ -545,6 +547,76 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // no margin, clamped into the grid.
   GridRect ObjectGridRangeAround(const Vector3& centre, float radius) const;
   GridRect ObjectGridRangeBox(const Vector3& lower, const Vector3& upper, float radius) const;
+
+  // --- object and line collision (object_collision.cpp) ---
+  // The filters of line queries: everything, all but one (a null one
+  // rejects nothing), all but two, all but one and dead persons.
+  class FilterNone final : public IntersectionFilter {
+   public:
+    bool Accept(const Object&) const override { return true; }
+  };
+
+  // Rejects one object (none when null).
+  class FilterIgnoreOne : public IntersectionFilter {
+   public:
+    explicit FilterIgnoreOne(const Object* ignored) : ignored_(ignored) {}
+    bool Accept(const Object& object) const override { return ignored_ == nullptr || &object != ignored_; }
+
+   private:
+    const Object* ignored_;
+  };
+
+  class FilterIgnoreTwo final : public IntersectionFilter {
+   public:
+    FilterIgnoreTwo(const Object* first, const Object* second) : first_(first), second_(second) {}
+    bool Accept(const Object& object) const override { return &object != first_ && &object != second_; }
+
+   private:
+    const Object* first_;
+    const Object* second_;
+  };
+
+  // Rejects the one object and persons that are dead.
+  class FilterIgnoreOneAndDead final : public FilterIgnoreOne {
+   public:
+    using FilterIgnoreOne::FilterIgnoreOne;
+    bool Accept(const Object& object) const override;
+  };
+
+  // Appends the collisions of the entity's geometry (its wreck level when
+  // it is a wreck), placed at the new visual state, with the objects
+  // around it; with movableOnly, static objects, physics-driven entities
+  // and persons that are not players are left out. Nothing when that
+  // level is not loaded.
+  void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& newState,
+                       bool movableOnly, bool passThrough) const;
+  // The one pair: the object (in its visual state for the time) against
+  // the entity at the new visual state.
+  void TestObjectCollision(CollisionBuffer& result, const Object& object, const Object& entity, float time,
+                           const ObjectVisualState& newState, bool movableOnly, bool passThrough) const;
+  // Appends what the segment widened by the radius meets: the objects'
+  // geometry of the first kind (the second where an object lacks the
+  // first), in their visual states for the time. A segment of bounding
+  // radius below 50 m tests the rectangle of cells around it, a longer one
+  // a band of cells along it; with only the first hit wanted the walk ends
+  // after the cell or object that gave one. Ends that are not finite give
+  // nothing.
+  void ObjectCollisionLine(float time, CollisionBuffer& result, const IntersectionFilter& filter, const Vector3& start,
+                           const Vector3& end, float radius, IntersectionLevel first, IntersectionLevel second,
+                           uint32_t flags) const;
+  void ObjectCollisionLineCell(int x, int z, const LineCollisionQuery& query, CollisionBuffer& result) const;
+  // The entities of kind 8 the entity may meet within the time step, by
+  // closest approach of the straight motions; the margin grows with the
+  // closing speed.
+  void PredictCollision(PredictedCollisionList& result, const Object& entity, float timeStep, float margin,
+                        float minimumRadius) const;
+  // Whether an object's geometry meets the oriented box (frame and half
+  // extents); with mode 0 and a negative radius the radius is the half
+  // extents' length. Objects in the exclusion list (sorted by address) are
+  // left out; without an output list the first suffices, with one every
+  // object met is appended.
+  bool ObjectsInBox(int32_t mode, const Matrix4& frame, const Vector3& halfExtents, float radius,
+                    const std::vector<const Object*>& excludedSorted, std::vector<Ref<Object>>* out) const;
 
   // --- ground contacts ---
   // The level whose points touch the ground: the geometry level, or with

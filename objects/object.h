@@ -65,6 +65,9 @@ struct ObjectDamage {
 
 struct DoDamageResult;
 struct HitInfo;
+class CollisionBuffer;
+class IntersectionCallback;
+enum class IntersectionLevel : int32_t;
 class ObjectDestroyAnim;
 class SoundPars;
 
@@ -205,6 +208,21 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool TestsView() const { return true; }
   virtual bool TestsFire() const { return true; }
   // Negative attenuation per metre; -100 without a model.
+  // The object's own geometry tests, which append to the buffer what they
+  // meet; a plain object has no geometry to meet. The segment from start
+  // to end widened by the radius against the level's geometry in the
+  // visual state (the callback, when given, hears of each component
+  // crossed); the oriented box (frame and half extents) within the radius;
+  // the other object's geometry in its visual state against this one's.
+  virtual void IntersectLine(const ObjectVisualState& state, CollisionBuffer& result, const Vector3& start,
+                             const Vector3& end, float radius, IntersectionLevel level, uint32_t flags,
+                             IntersectionCallback* callback) const {}
+  virtual bool IntersectsVolume(const ObjectVisualState& state, const Matrix4& frame, const Vector3& halfExtents,
+                                float radius, int32_t mode) const {
+    return false;
+  }
+  virtual void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
+                           const ObjectVisualState& otherState, bool passThrough) const {}
   virtual float ViewDensity(int32_t component) const;
   virtual float FireDensity() const;
   virtual std::array<float, 2> ExplosionArmor() const;

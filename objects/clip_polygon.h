@@ -1,0 +1,13 @@
+#pragma once
+// One step of Sutherland-Hodgman clipping: the part of a convex polygon on
+// the inner side of a plane (normal . p + d >= 0, the side the face planes
+// of models point to).
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+
+// Writes the clipped polygon to out (room for count + 1 vertices) and
+// returns its vertex count; a polygon wholly outside gives 0. A vertex on
+// the plane counts as inside.
+int32_t ClipPolygonByPlane(const Vector3* in, int32_t count, const Vector3& normal, float d, Vector3* out);

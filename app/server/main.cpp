@@ -39,6 +39,7 @@
 #include "objects/object_scripts.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
+#include "persistence/player_spawn_choice.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
   // Characters are saved and loaded through the storage layer, which also
   // takes the world frame's storage lock.
   game.storage = &InstallCharacterStorage();
+  // New characters start at a point of the mission's spawn areas.
+  static PlayerSpawnPicker spawnPicker(ThePlayerSpawnPoints());
+  game.spawnPicker = &spawnPicker;
   // The server's event scripts run in its own interpreter.
   static ServerScriptInterpreter serverScripts;
   ServerServices services;

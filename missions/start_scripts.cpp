@@ -127,6 +127,12 @@ class MissionStartScripts final : public WorldMissionScripts {
  public:
   void RunInitFunctionsScript() override { ::RunInitFunctionsScript(); }
   void RunMissionInitScripts() override { ::RunMissionInitScripts(); }
+  std::string MissionDirectory() override { return GetMissionDirectory(); }
+  std::optional<bool> DescriptionItemsDropping() override {
+    const ParamEntryPtr entry = CurrentMissionDescription().FindEntry("enableItemsDropping");
+    if (!entry) return std::nullopt;
+    return entry->GetInt() != 0;
+  }
 };
 
 }  // namespace

@@ -188,6 +188,8 @@ void World::Reset() {
   entityCategories_.Reset();
   artilleryEnabled_ = true;
   enableItemsDropping_ = true;
+  vehicleInits_.Clear();
+  ClearMissionMarkers();
 }
 
 void World::PrepareShutdown() {

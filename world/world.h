@@ -44,6 +44,7 @@ class ParamEntry;
 class WorldSky;
 class WorldObjectServices;
 class GameDataNamespace;
+class GameValue;
 class ScriptVM;
 
 // While the World holds one, nothing simulates outside the networked game,
@@ -354,8 +355,64 @@ class World : public zrn::Instance {
   // read leaves the namespace empty and the id as it was.
   void LoadProfileVariables();
   void LoadProfileVariablesFrom(const std::string& fileName);
-  // Starts the mission on the loaded world; true when it started cleanly.
+  // Starts the mission on the loaded world: the per-mission state reset,
+  // the mission's scripts and entities, their init statements and
+  // mission-start hooks. True when no error (a message of level 3 or above)
+  // was reported since the last clean-up.
   bool StartMission(IMission& mission);
+  // The mission's date, weather and lighting, after its mode was stored;
+  // the intel's values are taken as they are.
+  void InitFromIntel(const ArcadeIntel& intel);
+  // The World's part of a game client's game preparation.
+  void PrepareClientGame();
+  // The mission named at start-up for a game client; the server is none.
+  void QueueStartupMission(RString name, RString missionName);
+  void ClearTransmitterLists();
+  // The entities script module, made once, and the mission script of the
+  // path (none for an empty path).
+  void LoadEntitiesScript(const char* path);
+  bool HasEntitiesScript() const { return hasEntitiesScript_; }
+  // The World's part of a mission's end or restart.
+  void ClearMission();
+  void ResetGameSettings(bool resetAmbientLife);
+  // The game clock jumped by that many seconds (either way).
+  void OnTimeSkipped(float seconds);
+
+  // The mission event handlers: six kinds, each a list of statements.
+  static constexpr int32_t kMissionEventKinds = 6;
+  // Appends a handler; its index in the kind's list, or -1 for an unknown
+  // kind.
+  int32_t AddMissionEventHandler(int32_t kind, RString statement);
+  const AutoArray<RString>& MissionEventHandlers(int32_t kind) const;
+  void ClearMissionEventHandlers();
+  // Each handler of the kind, in order, with `_this` the value in its own
+  // variable space; one that fails reports and the next still runs.
+  void RunEventHandlers(int32_t kind, const GameValue& value);
+  // The handlers with `_this` = [first, second]; nothing is built for a
+  // kind without handlers.
+  void RaiseMissionEvent(int32_t kind, Object* first, Object* second);
+
+  // The statements the script command setVehicleInit gave entities; each
+  // call appends, earlier pairs stay.
+  void SetVehicleInit(Entity& entity, RString statement);
+  // Every pair of that entity, the others kept in order; pairs of entities
+  // gone are not touched.
+  void ClearVehicleInit(const Entity& entity);
+  const AutoArray<VehicleInit>& VehicleInits() const { return vehicleInits_; }
+
+  bool RadioEnabled() const { return enableRadio_; }
+  bool SentencesEnabled() const { return enableSentences_; }
+  void SetRadioEnabled(bool enabled) { enableRadio_ = enabled; }
+  float ViewDistanceMin() const { return viewDistMin_; }
+  float EyeAccommodation() const { return eyeAccom_; }
+  bool EyeAccommodationCut() const { return eyeAccomCut_; }
+  const Vector3& MoveMinBorders() const { return moveMinBorders_; }
+  void SetMoveBorders(const Vector3& low, const Vector3& high) {
+    moveMinBorders_ = low;
+    moveMaxBorders_ = high;
+  }
+  // The eye's adaptation cut to its target, the drawing engine told.
+  void CutEyeAccom();
   // Whether the world's loading has finished, and whether the running
   // mission has ended (an end mode other than "CONTINUE").
   bool LoadingDone() const { return loadingDone_; }
@@ -571,6 +628,13 @@ class World : public zrn::Instance {
   // The list of this World's the entity left, when it is one to return to.
   EntityList* ReturnList(const Entity& entity);
   void ClearEntityLists();
+  // Every list's clean-up, in the order the frame steps them.
+  void CleanUpAllLists();
+  // The entity's init statement with `this` the entity, in the mission
+  // namespace.
+  void RunInitStatement(Entity& entity, const RString& statement);
+  // The process's marker list emptied.
+  void ClearMissionMarkers();
   Entity* SearchById(int64_t objectId) const;
 
   // The passes that later parts of the World fill; empty until then.
@@ -634,6 +698,19 @@ class World : public zrn::Instance {
   bool simulatingThisFrame_ = false;
   bool cameraFlag0_ = false;
   bool cameraFlag1_ = false;
+  float cameraValue_ = 0.0f;
+  bool hasEntitiesScript_ = false;
+  bool enableRadio_ = true;
+  bool enableSentences_ = true;
+  bool eyeAccomCut_ = false;
+  Vector3 moveMinBorders_;
+  Vector3 moveMaxBorders_;
+  Vector3 movePositionHUD_;
+  ObjectLink targetHUD_;
+  bool transmitterSubscriptionChanged_ = false;
+  bool publicAddressChanged_ = false;
+  std::array<AutoArray<RString>, kMissionEventKinds> missionEventHandlers_;
+  AutoArray<VehicleInit> vehicleInits_;
   EntityCategoryTable entityCategories_;
   AutoArray<FrameListener*> frameListeners_;
   // The listener being called, lowered when an entry before it (or it

@@ -353,7 +353,7 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
   // 7.
   if (engine_ != nullptr) services.UpdateSkyEnvironment();
   // 8.
-  services.ClearMissionEventHandlers();
+  ClearMissionEventHandlers();
 }
 
 void World::InitDefaultDate() {
@@ -373,7 +373,7 @@ void World::InitDefaultDate() {
   scene.RecalculateLighting();
   scene.UpdateSunMoon();
   if (engine_ != nullptr) services.UpdateSkyEnvironment();
-  services.ClearMissionEventHandlers();
+  ClearMissionEventHandlers();
 }
 
 void World::LoadAirport(Airport& airport, const ParamEntry& airportClass) const {

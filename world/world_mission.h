@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "core/containers/auto_array.h"
-#include "core/links/soft_link.h"
 #include "core/strings/rstring.h"
 #include "missions/records/arcade_intel.h"
+#include "objects/object_link.h"
 
 // An entity a mission created with the init statement it is to run.
+// The link reads null once the entity is gone.
 struct VehicleInit {
-  SoftLink entity;
+  ObjectLink entity;
   RString statement;
 };
 

@@ -8,10 +8,13 @@ WorldSetupServices* installedServices = nullptr;
 MissingStepNotice weatherNotice("Reset the weather for the world");
 MissingStepNotice actionTypesNotice("Read the action types");
 MissingStepNotice fadeNotice("Load the post-process fade materials");
+MissingStepNotice intelWeatherNotice("Set the weather from the mission's intel");
 
 }  // namespace
 
 void WorldSetupServices::ResetWeather() { weatherNotice.Report(); }
+
+void WorldSetupServices::InitWeatherFromIntel(const ArcadeIntel&) { intelWeatherNotice.Report(); }
 
 void WorldSetupServices::LoadActionTypes(const ParamEntry*) { actionTypesNotice.Report(); }
 

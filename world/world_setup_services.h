@@ -11,6 +11,7 @@
 
 class Landscape;
 class ParamEntry;
+struct ArcadeIntel;
 
 // The player's interface drawn over the game; the server's draws nothing.
 class InGameUI {
@@ -50,8 +51,26 @@ class WorldSetupServices {
   virtual bool StorageRunning() { return false; }
   // The script module of the World's entities, made without a mission.
   virtual void EnsureEntitiesScript() {}
-  // The six mission event-handler lists emptied.
-  virtual void ClearMissionEventHandlers() {}
+  // The weather reset and set from a mission's intel: its start and
+  // forecast overcast and fog, the change spread over 1800 s, and a random
+  // wind of at least a tenth of the start wind.
+  virtual void InitWeatherFromIntel(const ArcadeIntel& intel);
+  // The ambient life of the world class ("Ambient"), and the scene camera
+  // handed to it.
+  virtual void SetAmbientLife(const ParamEntry& ambient) {}
+  virtual void SetAmbientLifeCamera() {}
+  // The drawing engine's camera shakes dropped.
+  virtual void ClearCameraShakes() {}
+  // The radio's receiving transmitters, their subscribed frequencies and
+  // the public-address receivers emptied; none exist without the radio.
+  virtual void ClearTransmitterLists() {}
+  // What a finished load releases: the human moves-type banks, the texture
+  // and shape banks' unused entries, the script-set environment sound; and
+  // the drawing engine's notice that a load finished.
+  virtual void ClearHumanMovesTypes() {}
+  virtual void ReleaseUnusedTexturesAndShapes() {}
+  virtual void ClearEnvironmentSoundOverride() {}
+  virtual void NotifyLoadFinished() {}
   // Whether a ragdoll loader exists, and its load of a definition file.
   virtual bool HasRagdollLoader() { return false; }
   virtual bool LoadRagdolls(const char* fileName) { return false; }

@@ -876,9 +876,22 @@ bool ModulePasses::CompileAttributes(const ClassDefNode& node, VarType& cls) {
     }
     if (member->kind != kVar) continue;
     const auto& var = static_cast<const VarNode&>(*member);
+    MemberVariable* const record =
+        cls.Kind() == kKindClass
+            ? static_cast<Class&>(cls).FindVariable(ParserTokenText(var.name))
+            : nullptr;
     for (const Node* attribute = var.attributes; attribute != nullptr;
          attribute = attribute->next) {
-      ok = CompileAttribute(*attribute) != nullptr && ok;
+      Variable* const holder = CompileAttribute(*attribute);
+      ok = holder != nullptr && ok;
+      // The member keeps its attributes by name ("NonSerialized" leaves it
+      // out of the serializer's walk), the value in the module's variable.
+      if (record == nullptr || attribute->kind != kCall) continue;
+      const CParserToken* const called = static_cast<const CallOp*>(attribute)->name;
+      if (called != nullptr) {
+        record->attributes.push_back(
+            {compiler_.Context()->CanonicalName(ParserTokenText(called)), holder});
+      }
     }
   }
   return compiler_.FinishFunction(state_, *function) && ok;

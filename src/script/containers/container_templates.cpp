@@ -40,7 +40,15 @@ Class* Instantiate(ScriptContext& context, int32_t index, const char* name, Clas
                    ContainerKind kind, VarType& element, VarType* value) {
   if (index < 0) return nullptr;
   Class* const concrete = NewContainerClass(index, context.Pool().Intern(name), &context, generic);
-  if (concrete != nullptr) DeclareContainerMethods(context, *concrete, kind, element, value);
+  if (concrete == nullptr) return nullptr;
+  DeclareContainerMethods(context, *concrete, kind, element, value);
+  // The serializer walks elements by these types: without them a script's
+  // array, set or map would be written as null.
+  if (auto* const templated = dynamic_cast<TemplatedClass*>(concrete);
+      templated != nullptr && templated->arguments.empty()) {
+    templated->arguments.push_back(&element);
+    if (value != nullptr) templated->arguments.push_back(value);
+  }
   return concrete;
 }
 

@@ -551,6 +551,7 @@ bool ScriptSerializer::ReadArray(Instance*& array, Class& cls) {
     return true;
   }
   const ElementTypes types = ElementTypesOf(cls);
+  if (!CountFits(count, types.first, nullptr)) return false;
   auto* existing = dynamic_cast<BaseScriptedArray*>(array);
   if (existing == nullptr) {
     ScriptContext* context = ContextOf(&cls);
@@ -588,6 +589,7 @@ bool ScriptSerializer::ReadSet(Instance*& set, Class& cls) {
   }
   const ElementTypes types = ElementTypesOf(cls);
   if (!HasItemForm(types.first, false)) return false;
+  if (!CountFits(count, types.first, nullptr)) return false;
   ScriptContext* context = ContextOf(&cls);
   Instance* created = context != nullptr ? context->CreateClassInstance(cls, false) : nullptr;
   auto* container = dynamic_cast<BaseScriptedArray*>(created);
@@ -619,6 +621,7 @@ bool ScriptSerializer::ReadMap(Instance*& map, Class& cls) {
   }
   const ElementTypes types = ElementTypesOf(cls);
   if (!IsKeyForm(types.first) || !HasItemForm(types.second, true)) return false;
+  if (!CountFits(count, types.first, types.second)) return false;
   ScriptContext* context = ContextOf(&cls);
   Instance* created = context != nullptr ? context->CreateClassInstance(cls, false) : nullptr;
   auto* container = dynamic_cast<BaseScriptedMap*>(created);

@@ -59,6 +59,13 @@ class ScriptSerializer : public Instance {
   virtual bool WriteString(const char* text) = 0;
   virtual bool WriteTypeCheck(const VarType* type) = 0;
   virtual bool ReadTypeCheck(const VarType* type) = 0;
+  // Asked after a container's count was read and before anything is made
+  // for it: whether the data left can hold that many entries of these
+  // element (key, value) types. A serializer that knows its bytes left
+  // refuses a forged count here.
+  virtual bool CountFits(int32_t count, const VarType* first, const VarType* second) {
+    return true;
+  }
 
   // One value of any declared type at address (a variable's value word, or
   // a member's storage inside an instance).

@@ -650,6 +650,14 @@ TEST_F(RunFixture, AttributesAreCreatedOnceAfterTheGlobals) {
   auto* const instance = static_cast<Instance*>(value->value.p);
   ASSERT_TRUE(context.IsLiveInstance(instance));
   EXPECT_EQ(*static_cast<int32_t*>(instance->FindVarPtr("m_Level")), 3);
+  // The member keeps the attribute by name and value.
+  Class* const marked = run.module->FindClass("Marked", false);
+  ASSERT_NE(marked, nullptr);
+  const MemberVariable* const member = marked->FindVariable("m_Value");
+  ASSERT_NE(member, nullptr);
+  ASSERT_EQ(member->attributes.size(), 1u);
+  EXPECT_STREQ(member->attributes[0].name, "Marker");
+  EXPECT_EQ(member->attributes[0].value, value);
   // Nothing owns attribute values yet; the instance keeps its module alive.
   context.DeleteInstance(instance, false);
 }

@@ -284,6 +284,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   int32_t TargetSide() const { return targetSide_; }
   const std::array<float, 4>& GetUserColor() const { return userColor_; }
   bool IsOnLand() const { return landContact_; }
+  void SetLandContact(bool contact) { landContact_ = contact; }
   bool IsInWater() const { return waterContact_; }
   Time ImpactQuietUntil() const { return impactQuietUntil_; }
   const Matrix3& InvAngInertia() const { return invAngInertia_; }

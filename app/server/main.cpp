@@ -10,11 +10,13 @@
 #include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
+#include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/value_transfer.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
@@ -159,6 +161,9 @@ int main(int argc, char** argv) {
   InstallValueTransfer();
   // Public variables are read from the mission namespace.
   InstallMissionNamespaceVariables();
+  // Scripts reach the world's objects and measure heights from the Landscape.
+  static WorldScriptObjects worldScriptObjects;
+  static LandscapeScriptHeights landscapeScriptHeights;
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

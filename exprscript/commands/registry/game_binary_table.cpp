@@ -7,6 +7,10 @@
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
+#include "exprscript/commands/handlers/object_geometry.h"
+#include "exprscript/commands/handlers/object_placement.h"
+#include "exprscript/commands/handlers/object_state.h"
+#include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -45,6 +49,7 @@ constexpr const char* kScreen = "Title effects and screen fades.";
 constexpr const char* kConfig = "Walks the configuration tree.";
 constexpr const char* kParticles = "Particle sources.";
 constexpr const char* kInert = "Has no effect on the server.";
+constexpr const char* kVector = "Add two vectors of the same dimensions, e.g. two of format <ar>Position</ar>";
 
 BinaryOperatorInfo Row(const GameType& result, const char* name, BinaryFunction handler,
                        const GameType& left, const GameType& right, const char* leftName,
@@ -84,45 +89,45 @@ BinaryOperatorInfo ServerStandIn(const GameType& result, const GameType& left,
 std::span<const BinaryOperatorInfo> GameBinaryRows() {
   static const BinaryOperatorInfo rows[] = {
       // Object state
-      StandIn<"distance", Neutral::kZero>(GameScalar, GameArrayOrObject(), GameArrayOrObject(), "array or object", "array or object", kObjectState),
-      StandIn<"setPos", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setPosASL", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setPosATL", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setDir", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kObjectState),
-      StandIn<"setVelocity", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      ServerStandIn<"setDammage", Neutral::kNothing, "setDamage">(GameNothing, GameObject, GameScalar, "object", "number", kObjectState),
-      ServerStandIn<"setDamage", Neutral::kNothing, "setDamage">(GameNothing, GameObject, GameScalar, "object", "number", kObjectState),
-      StandIn<"allowDamage", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kObjectState),
-      StandIn<"allowDammage", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kObjectState),
-      StandIn<"==", Neutral::kFalse>(GameBool, GameObject, GameObject, "object", "object", kObjectState),
-      StandIn<"!=", Neutral::kFalse>(GameBool, GameObject, GameObject, "object", "object", kObjectState),
-      StandIn<"setVelocityTransformation", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"preloadObject", Neutral::kFalse>(GameBool, GameScalar, GameObjectOrString(), "number", "object or string", kObjectState),
-      StandIn<"setVectorUp", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setVectorDir", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setVectorDirAndUp", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameScalar, "distance", &PositionDistance, GameArrayOrObject(), GameArrayOrObject(), "array or object", "array or object", kObjectState),
+      Row(GameNothing, "setPos", &ObjectSetPos, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setPosASL", &ObjectSetPosASL, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setPosATL", &ObjectSetPosATL, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setDir", &ObjectSetDir, GameObject, GameScalar, "object", "number", kObjectState),
+      Row(GameNothing, "setVelocity", &ObjectSetVelocity, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setDammage", &ObjectSetDamage, GameObject, GameScalar, "object", "number", kObjectState),
+      Row(GameNothing, "setDamage", &ObjectSetDamage, GameObject, GameScalar, "object", "number", kObjectState),
+      Row(GameNothing, "allowDamage", &ObjectAllowDamage, GameObject, GameBool, "object", "bool", kObjectState),
+      Row(GameNothing, "allowDammage", &ObjectAllowDamage, GameObject, GameBool, "object", "bool", kObjectState),
+      Row(GameBool, "==", &ObjectEqual, GameObject, GameObject, "object", "object", kObjectState),
+      Row(GameBool, "!=", &ObjectNotEqual, GameObject, GameObject, "object", "object", kObjectState),
+      Row(GameNothing, "setVelocityTransformation", &ObjectSetVelocityTransformation, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameBool, "preloadObject", &ObjectPreload, GameScalar, GameObjectOrString(), "number", "object or string", kObjectState),
+      Row(GameNothing, "setVectorUp", &ObjectSetVectorUp, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setVectorDir", &ObjectSetVectorDir, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameNothing, "setVectorDirAndUp", &ObjectSetVectorDirAndUp, GameObject, GameArray, "object", "array", kObjectState),
       StandIn<"selectionPosition", Neutral::kEmptyArray>(GameArray, GameObject, GameString, "object", "string", kObjectState),
-      StandIn<"modelToWorld", Neutral::kEmptyArray>(GameArray, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"worldToModel", Neutral::kEmptyArray>(GameArray, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"getVariable", Neutral::kNothing>(GameAny, GameObject, GameString, "object", "string", kObjectState),
-      StandIn<"getVariable", Neutral::kNothing>(GameAny, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"getVariable", Neutral::kNothing>(GameAny, GameTeamMember, GameString, "team member", "string", kObjectState, 6, "Agents"),
-      StandIn<"getVariable", Neutral::kNothing>(GameAny, GameTeamMember, GameArray, "team member", "array", kObjectState, 6, "Agents"),
-      StandIn<"isKindOf", Neutral::kFalse>(GameBool, GameString, GameString, "string", "string", kObjectState),
-      StandIn<"isKindOf", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kObjectState),
+      Row(GameArray, "modelToWorld", &ObjectModelToWorld, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameArray, "worldToModel", &ObjectWorldToModel, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameAny, "getVariable", &ObjectGetVariable, GameObject, GameString, "object", "string", kObjectState),
+      Row(GameAny, "getVariable", &ObjectGetVariable, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameAny, "getVariable", &TeamMemberGetVariable, GameTeamMember, GameString, "team member", "string", kObjectState, 6, "Agents"),
+      Row(GameAny, "getVariable", &TeamMemberGetVariable, GameTeamMember, GameArray, "team member", "array", kObjectState, 6, "Agents"),
+      Row(GameBool, "isKindOf", &ClassIsKindOf, GameString, GameString, "string", "string", kObjectState),
+      Row(GameBool, "isKindOf", &ObjectIsKindOf, GameObject, GameString, "object", "string", kObjectState),
       StandIn<"setHit", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"setHitPointDamage", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"getHitPointDamage", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kObjectState),
-      StandIn<"disableCollisionWith", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kObjectState),
-      StandIn<"enableCollisionWith", Neutral::kNothing>(GameNothing, GameObject, GameObject, "object", "object", kObjectState),
+      Row(GameNothing, "setHitPointDamage", &ObjectSetHitPointDamage, GameObject, GameArray, "object", "array", kObjectState),
+      Row(GameScalar, "getHitPointDamage", &ObjectGetHitPointDamage, GameObject, GameString, "object", "string", kObjectState),
+      Row(GameNothing, "disableCollisionWith", &ObjectDisableCollisionWith, GameObject, GameObject, "object", "object", kObjectState),
+      Row(GameNothing, "enableCollisionWith", &ObjectEnableCollisionWith, GameObject, GameObject, "object", "object", kObjectState),
       StandIn<"selectionProxy", Neutral::kEmptyArray>(GameArray, GameObject, GameString, "object", "string", kObjectState),
       ServerStandIn<"applyImpulse", Neutral::kNothing, "applyImpulse">(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
       StandIn<"setObjectMaterial", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
-      StandIn<"#+", Neutral::kEmptyArray>(GameArray, GameArray, GameArray, "array", "array", kObjectState, 9, "Vector"),
-      StandIn<"#-", Neutral::kEmptyArray>(GameArray, GameArray, GameArray, "array", "array", kObjectState, 9, "Vector"),
-      StandIn<"#*", Neutral::kEmptyArray>(GameArray, GameArray, GameArray, "array", "array", kObjectState, 10, "Vector"),
-      StandIn<"#*", Neutral::kEmptyArray>(GameArray, GameScalar, GameArray, "number", "array", kObjectState, 10, "Vector"),
-      StandIn<"#*", Neutral::kEmptyArray>(GameArray, GameArray, GameScalar, "array", "number", kObjectState, 10, "Vector"),
+      Row(GameArray, "#+", &VectorAdd, GameArray, GameArray, "array", "array", kVector, 9, "Vector"),
+      Row(GameArray, "#-", &VectorSubtract, GameArray, GameArray, "array", "array", kVector, 9, "Vector"),
+      Row(GameArray, "#*", &VectorMultiply, GameArray, GameArray, "array", "array", kVector, 10, "Vector"),
+      Row(GameArray, "#*", &VectorScaleLeft, GameScalar, GameArray, "number", "array", kVector, 10, "Vector"),
+      Row(GameArray, "#*", &VectorScaleRight, GameArray, GameScalar, "array", "number", kVector, 10, "Vector"),
       StandIn<"animate", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),
       StandIn<"animationPhase", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kObjectState),
       StandIn<"setObjectTexture", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kObjectState),

@@ -2,6 +2,7 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_commands.h"
+#include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
@@ -57,7 +58,7 @@ NularOperatorInfo StandIn(const GameType& result, const char* description,
 std::span<const NularOperatorInfo> GameNularRows() {
   static const NularOperatorInfo rows[] = {
       // Object state
-      StandIn<"objNull", Neutral::kNullObject>(GameObject, nular::kObjectState),
+      Row(GameObject, "objNull", &ObjectNull, nular::kObjectState),
       // Sides
       Row(GameSide, "west", &SideNular<TWest>, nular::kSides),
       Row(GameSide, "east", &SideNular<TEast>, nular::kSides),

@@ -12,6 +12,9 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
+#include "exprscript/commands/handlers/object_geometry.h"
+#include "exprscript/commands/handlers/object_placement.h"
+#include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -87,33 +90,33 @@ UnaryOperatorInfo ServerStandIn(const GameType& result, const GameType& operand,
 std::span<const UnaryOperatorInfo> GameUnaryRows() {
   static const UnaryOperatorInfo rows[] = {
       // Object state
-      StandIn<"isNull", Neutral::kFalse>(GameBool, GameObject, "object", unary::kObjectState),
-      StandIn<"alive", Neutral::kFalse>(GameBool, GameObject, "object", unary::kObjectState),
-      StandIn<"getPos", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"position", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"visiblePosition", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"visiblePositionASL", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"ASLToATL", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kObjectState),
-      StandIn<"ATLToASL", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kObjectState),
-      StandIn<"getPosASL", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"aimPos", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"getPosATL", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"getDir", Neutral::kZero>(GameScalar, GameObject, "object", unary::kObjectState),
-      StandIn<"direction", Neutral::kZero>(GameScalar, GameObject, "object", unary::kObjectState),
-      StandIn<"velocity", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"velocityModelSpace", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"getDammage", Neutral::kZero>(GameScalar, GameObject, "object", unary::kObjectState),
-      StandIn<"damage", Neutral::kZero>(GameScalar, GameObject, "object", unary::kObjectState),
-      StandIn<"speed", Neutral::kZero>(GameScalar, GameObject, "object", unary::kObjectState),
-      StandIn<"name", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kObjectState),
-      StandIn<"typeOf", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kObjectState),
-      StandIn<"vectorUp", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"vectorDir", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
+      Row(GameBool, "isNull", &ObjectIsNull, GameObject, "object", unary::kObjectState),
+      Row(GameBool, "alive", &ObjectAlive, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "getPos", &ObjectGetPos, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "position", &ObjectGetPos, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "visiblePosition", &ObjectVisiblePosition, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "visiblePositionASL", &ObjectVisiblePositionASL, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "ASLToATL", &PositionASLToATL, GameArray, "array", unary::kObjectState),
+      Row(GameArray, "ATLToASL", &PositionATLToASL, GameArray, "array", unary::kObjectState),
+      Row(GameArray, "getPosASL", &ObjectGetPosASL, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "aimPos", &ObjectAimPos, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "getPosATL", &ObjectGetPosATL, GameObject, "object", unary::kObjectState),
+      Row(GameScalar, "getDir", &ObjectGetDir, GameObject, "object", unary::kObjectState),
+      Row(GameScalar, "direction", &ObjectGetDir, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "velocity", &ObjectVelocity, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "velocityModelSpace", &ObjectVelocityModelSpace, GameObject, "object", unary::kObjectState),
+      Row(GameScalar, "getDammage", &ObjectDamage, GameObject, "object", unary::kObjectState),
+      Row(GameScalar, "damage", &ObjectDamage, GameObject, "object", unary::kObjectState),
+      Row(GameScalar, "speed", &ObjectSpeed, GameObject, "object", unary::kObjectState),
+      Row(GameString, "name", &ObjectName, GameObject, "object", unary::kObjectState),
+      Row(GameString, "typeOf", &ObjectTypeOf, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "vectorUp", &ObjectVectorUp, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "vectorDir", &ObjectVectorDir, GameObject, "object", unary::kObjectState),
       StandIn<"boundingBox", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
-      StandIn<"boundingCenter", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "boundingCenter", &ObjectBoundingCenter, GameObject, "object", unary::kObjectState),
       StandIn<"reloadEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kObjectState),
       ServerStandIn<"removeAllItems", Neutral::kNothing, "removeAllItems">(GameNothing, GameObject, "object", unary::kObjectState),
-      StandIn<"isTouchingGround", Neutral::kFalse>(GameBool, GameObject, "object", unary::kObjectState),
+      Row(GameBool, "isTouchingGround", &ObjectIsTouchingGround, GameObject, "object", unary::kObjectState),
       StandIn<"displayName", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kObjectState),
       StandIn<"collisionBox", Neutral::kFalse>(GameBool, GameArray, "array", unary::kObjectState),
       // Object event handlers and actions

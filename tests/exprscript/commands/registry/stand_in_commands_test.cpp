@@ -62,7 +62,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"standInObject ammo \"Rifle\"", "ammo", "0"},
       {"standInObject selectionPosition \"door\"", "selectionPosition", "[]"},
       {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
-      {"typeOf standInObject", "typeOf", "\"\""},
+      {"currentWeapon standInObject", "currentWeapon", "\"\""},
       // Unions that hold NOTHING answer nothing.
       {"magazineRemoveBullet standInObject", "magazineRemoveBullet", "<null>"},
       {"standInObject addAction [\"open\"]", "addAction", "<null>"},
@@ -90,19 +90,18 @@ TEST_F(StandInCommandsTest, ARoleTestedStandInRefusesWithItsAccessTextAwayFromTh
     const char* script;
     const char* text;
   };
-  // setDammage is refused under the name of its twin.
-  const Case cases[] = {{"standInObject setDamage 1", "setDamage"},
-                        {"standInObject setDammage 1", "setDamage"},
+  // addMagazineAmmoEx is refused under a text of its own.
+  const Case cases[] = {{"standInObject setMagazineAmmo 1", "setMagazineAmmo"},
                         {"standInObject addMagazineAmmoEx []", "AddMagazineAmmoEx"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), "error " + std::to_string(EvalAccess)) << c.script;
     EXPECT_NE(ErrorText().find(c.text), std::string::npos) << ErrorText();
   }
   InstallWorldNetwork(previous);
-  EXPECT_TRUE(LinesNaming("setDamage").empty());
+  EXPECT_TRUE(LinesNaming("setMagazineAmmo").empty());
   // On the server the same command passes the test and names itself.
-  EXPECT_EQ(Text("standInObject setDamage 1"), "<null>");
-  EXPECT_EQ(LinesNaming("setDamage").size(), 1u);
+  EXPECT_EQ(Text("standInObject setMagazineAmmo 1"), "<null>");
+  EXPECT_EQ(LinesNaming("setMagazineAmmo").size(), 1u);
 }
 
 TEST_F(StandInCommandsTest, InertCommandsAnswerNothingAndReportNothing) {

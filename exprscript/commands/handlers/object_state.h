@@ -1,0 +1,29 @@
+#pragma once
+// The state of a world object other than its place: damage and life, the
+// allow-damage switch, its type and class inheritance, its name, the
+// script variables stored on it, and the identity operators on objects.
+
+#include "exprscript/game_state.h"
+
+GameValue ObjectAlive(GameState* state, const GameValue& object);
+GameValue ObjectDamage(GameState* state, const GameValue& object);
+GameValue ObjectSetDamage(GameState* state, const GameValue& object, const GameValue& damage);
+GameValue ObjectAllowDamage(GameState* state, const GameValue& object, const GameValue& allow);
+GameValue ObjectGetHitPointDamage(GameState* state, const GameValue& object, const GameValue& name);
+GameValue ObjectSetHitPointDamage(GameState* state, const GameValue& object, const GameValue& pair);
+
+GameValue ObjectTypeOf(GameState* state, const GameValue& object);
+GameValue ObjectIsKindOf(GameState* state, const GameValue& object, const GameValue& className);
+GameValue ClassIsKindOf(GameState* state, const GameValue& className, const GameValue& baseName);
+GameValue ObjectIsNull(GameState* state, const GameValue& object);
+GameValue ObjectNull(GameState* state);
+GameValue ObjectEqual(GameState* state, const GameValue& left, const GameValue& right);
+GameValue ObjectNotEqual(GameState* state, const GameValue& left, const GameValue& right);
+GameValue ObjectName(GameState* state, const GameValue& object);
+
+GameValue ObjectGetVariable(GameState* state, const GameValue& object, const GameValue& name);
+GameValue TeamMemberGetVariable(GameState* state, const GameValue& member, const GameValue& name);
+
+GameValue ObjectPreload(GameState* state, const GameValue& distance, const GameValue& object);
+GameValue ObjectDisableCollisionWith(GameState* state, const GameValue& object, const GameValue& other);
+GameValue ObjectEnableCollisionWith(GameState* state, const GameValue& object, const GameValue& other);

@@ -1,0 +1,148 @@
+#include "exprscript/commands/handlers/world_script_objects.h"
+
+#include <unordered_map>
+
+#include "app/app_links.h"
+#include "entities/entity_ai.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/game_var_space.h"
+#include "network/messages/soft_link_tracker.h"
+#include "objects/object.h"
+#include "objects/object_link.h"
+
+namespace world_script_handles {
+
+// What the script objects of both classes share: the world object's own
+// link tracker, which reads null once the object is destroyed and pins
+// nothing (a map object's cell may unload, which destroys the object).
+class WorldObjectHandle : public ScriptObject {
+ public:
+  explicit WorldObjectHandle(Object& object) : tracker_(object.GetTracker()) {}
+
+  Object* Target() const { return NetworkObjectToObject(tracker_->Target()); }
+
+  RString GetDebugName() const override {
+    const Object* const object = Target();
+    return object != nullptr ? object->DebugName() : RString("<NULL-object>");
+  }
+  ScriptNetworkId GetNetworkId() const override {
+    const Object* const object = Target();
+    if (object == nullptr) return {};
+    const NetworkId id = object->GetNetworkId();
+    return {id.creator, id.id};
+  }
+  virtual ScriptGameObject& AsGameObject() = 0;
+
+ private:
+  Ref<TrackSoftLinks> tracker_;
+};
+
+Vector3 PositionOf(const Object* object) {
+  return object != nullptr ? object->GetVisualState().Position() : Vector3{};
+}
+
+class PlainObjectHandle final : public WorldObjectHandle, public ScriptGameObject {
+ public:
+  using WorldObjectHandle::WorldObjectHandle;
+  Vector3 VisualPosition() const override { return PositionOf(Target()); }
+  ScriptGameObject& AsGameObject() override { return *this; }
+};
+
+class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
+ public:
+  using WorldObjectHandle::WorldObjectHandle;
+  Vector3 VisualPosition() const override { return PositionOf(Target()); }
+  ScriptGameObject& AsGameObject() override { return *this; }
+  bool IsDestroyed() const override {
+    const Object* const object = Target();
+    return object != nullptr && object->IsDestroyed();
+  }
+  int32_t GetSideNumber() const override {
+    const auto* const entity = dynamic_cast<const Entity*>(Target());
+    return entity != nullptr ? entity->TargetSide() : TSideUnknown;
+  }
+  bool SetEntityVisible(bool) override { return false; }
+  // Names are kept lower-cased, as the getters look them up.
+  void SetVariable(const char* name, const GameValue& value) override {
+    RString lower(name);
+    lower.Lower();
+    variables_.VarSet(lower.CStr(), value, false);
+  }
+  GameVarSpace& Variables() { return variables_; }
+
+ private:
+  GameVarSpace variables_;
+};
+
+}  // namespace world_script_handles
+
+using world_script_handles::EntityAIHandle;
+using world_script_handles::PlainObjectHandle;
+using world_script_handles::WorldObjectHandle;
+
+namespace {
+
+WorldScriptObjects* Installed() { return dynamic_cast<WorldScriptObjects*>(&TheScriptObjectClasses()); }
+
+}  // namespace
+
+// The script objects made so far, by world object. One whose object is gone
+// is made again for a new object at the same address; the gone ones are
+// swept whenever the map has doubled since the last sweep.
+class WorldScriptObjectMap {
+ public:
+  WorldObjectHandle& For(Object& object) {
+    auto found = handles_.find(&object);
+    if (found != handles_.end() && found->second->Target() == &object) return *found->second;
+    if (handles_.size() >= sweepAt_) Sweep();
+    Ref<WorldObjectHandle> made;
+    if (dynamic_cast<EntityAI*>(&object) != nullptr) {
+      made = new EntityAIHandle(object);
+    } else {
+      made = new PlainObjectHandle(object);
+    }
+    WorldObjectHandle& handle = *made;
+    handles_[&object] = std::move(made);
+    return handle;
+  }
+
+ private:
+  void Sweep() {
+    std::erase_if(handles_, [](const auto& entry) { return entry.second->Target() == nullptr; });
+    sweepAt_ = std::max<size_t>(1024, handles_.size() * 2);
+  }
+
+  std::unordered_map<const Object*, Ref<WorldObjectHandle>> handles_;
+  size_t sweepAt_ = 1024;
+};
+
+WorldScriptObjects::WorldScriptObjects()
+    : previous_(InstallScriptObjectClasses(this)), map_(std::make_unique<WorldScriptObjectMap>()) {}
+
+WorldScriptObjects::~WorldScriptObjects() { InstallScriptObjectClasses(previous_); }
+
+ScriptGameObject* WorldScriptObjects::AsGameObject(ScriptObject& object) {
+  auto* const handle = dynamic_cast<WorldObjectHandle*>(&object);
+  if (handle == nullptr) return previous_ != nullptr ? previous_->AsGameObject(object) : nullptr;
+  return handle->Target() != nullptr ? &handle->AsGameObject() : nullptr;
+}
+
+ScriptObject& WorldScriptObjects::ScriptObjectFor(Object& object) { return map_->For(object); }
+
+GameValue GameValueFromWorldObject(Object* object) {
+  WorldScriptObjects* const objects = object != nullptr ? Installed() : nullptr;
+  if (object != nullptr && objects == nullptr) ReportMissingStep("Give scripts the world's objects as values");
+  return GameValueFromObject(objects != nullptr ? &objects->ScriptObjectFor(*object) : nullptr);
+}
+
+Object* GameValueToWorldObject(const GameValue& value) {
+  auto* const handle = dynamic_cast<WorldObjectHandle*>(GameValueToEntityAI(value));
+  return handle != nullptr ? handle->Target() : nullptr;
+}
+
+GameVarSpace* WorldObjectVariables(Object& object) {
+  WorldScriptObjects* const objects = Installed();
+  if (objects == nullptr) return nullptr;
+  auto* const entity = dynamic_cast<EntityAIHandle*>(&objects->ScriptObjectFor(object));
+  return entity != nullptr ? &entity->Variables() : nullptr;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Script values of the world's own objects. Each world object a script
+// reaches gets one script object of its own, made on first use and kept
+// while the world object lives, so every value of one object refers to the
+// same thing (they compare equal) and every value reads as gone once the
+// object is destroyed. An AI entity's script object also holds the
+// entity's script variables until the entities keep a variable space of
+// their own.
+
+#include <memory>
+
+#include "exprscript/commands/values/script_object_classes.h"
+
+class GameValue;
+class GameVarSpace;
+class Object;
+
+// An OBJECT value for the object; the null object value for null.
+GameValue GameValueFromWorldObject(Object* object);
+// The world object behind an OBJECT value; null for any other value, the
+// null object and an object that is gone.
+Object* GameValueToWorldObject(const GameValue& value);
+// The script variables of an AI entity (made on first use); null for an
+// object of another class.
+GameVarSpace* WorldObjectVariables(Object& object);
+
+// Finds world objects behind script values while it is installed; puts the
+// previous finder back when it goes, and forgets the script objects made.
+class WorldScriptObjects final : public ScriptObjectClasses {
+ public:
+  WorldScriptObjects();
+  ~WorldScriptObjects() override;
+  WorldScriptObjects(const WorldScriptObjects&) = delete;
+  WorldScriptObjects& operator=(const WorldScriptObjects&) = delete;
+
+  ScriptGameObject* AsGameObject(ScriptObject& object) override;
+  // The script object of the world object, made on first use.
+  ScriptObject& ScriptObjectFor(Object& object);
+
+ private:
+  ScriptObjectClasses* previous_;
+  std::unique_ptr<class WorldScriptObjectMap> map_;
+};

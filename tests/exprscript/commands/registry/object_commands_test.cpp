@@ -1,0 +1,503 @@
+// World objects as scripts place, turn, measure and damage them: entities
+// and map objects with box models from the model builder, on a sloped
+// surface whose height at (x, north) is x + north.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/vector_operators.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/script_surface_heights.h"
+#include "exprscript/game_namespace.h"
+#include "objects/object.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+#include "tests/support/shared_folder.h"
+#include "tools/model_builder/model_builder.h"
+#include "world/world_network.h"
+
+namespace vorn::test {
+namespace {
+
+// Height base + slope * (x + north), the same for terrain and sea.
+class PlaneSurface final : public ScriptSurfaceHeights {
+ public:
+  PlaneSurface() : previous_(InstallScriptSurfaceHeights(this)) {}
+  ~PlaneSurface() override { InstallScriptSurfaceHeights(previous_); }
+  PlaneSurface(const PlaneSurface&) = delete;
+  PlaneSurface& operator=(const PlaneSurface&) = delete;
+
+  float SurfaceYAboveWater(float x, float z) override { return base + slope * (x + z); }
+  float SurfaceY(float x, float z) override { return base + slope * (x + z); }
+
+  float base = 0.0f;
+  float slope = 1.0f;
+
+ private:
+  ScriptSurfaceHeights* previous_;
+};
+
+class NotTheServer final : public WorldNetwork {
+ public:
+  bool IsServer() override { return false; }
+};
+
+// A box two metres wide and two high standing on its origin.
+Ref<LODShape> StandingBoxModel() {
+  const std::string json =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[1,2,1]}]},)"
+      R"({"resolution":"geometry","boxes":[{"min":[-1,0,-1],"max":[1,2,1],"selection":"component01"}]}]})";
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(json, "structures\\box.p3d", error);
+  EXPECT_NE(model, nullptr) << error;
+  return model;
+}
+
+float ArrayNumber(const GameValue& array, int index) { return array.GetArray()[index].GetScalar(); }
+
+class ObjectCommandsTest : public GameCommandsTest {
+ protected:
+  void SetUp() override {
+    model_ = StandingBoxModel();
+    type_ = new EntityAIType(ParamEntryPtr());
+  }
+  void TearDown() override {
+    for (const std::string& name : held_)
+      State().VarSet(name.c_str(), GameValue(), false, false, &DefaultNamespace());
+    GameCommandsTest::TearDown();
+  }
+
+  // An AI entity standing upright with its origin at the engine point.
+  Ref<EntityAI> NewEntity(const char* name, const Vector3& origin, bool withModel = true) {
+    Ref<EntityAI> entity(new EntityAI(withModel ? model_.Get() : nullptr, type_.Get(), CreationRecord{}));
+    Matrix4 transform = kIdentityMatrix4;
+    transform.position = origin;
+    entity->SetTransform(transform);
+    Hold(name, entity.Get());
+    return entity;
+  }
+  // A plain object (a tree, a road piece) of the box model.
+  Ref<Object> NewObject(const char* name, const Vector3& origin) {
+    Ref<Object> object(new Object(model_.Get(), CreationRecord{}, true));
+    object->SetKind(ObjectKind::Temporary);
+    Matrix4 transform = kIdentityMatrix4;
+    transform.position = origin;
+    object->SetTransform(transform);
+    Hold(name, object.Get());
+    return object;
+  }
+  void Hold(const char* name, Object* object) { Hold(name, GameValueFromWorldObject(object)); }
+  void Hold(const char* name, const GameValue& value) {
+    State().VarSet(name, value, false, false, &DefaultNamespace());
+    held_.emplace_back(name);
+  }
+  // The script's answer read as three numbers.
+  Vector3 Triple(const char* script) {
+    const GameValue value = Run(script);
+    EXPECT_EQ(Error(), EvalOK) << script << ": " << ErrorText();
+    EXPECT_EQ(value.GetArray().Size(), 3) << script;
+    if (value.GetArray().Size() != 3) return {};
+    return {ArrayNumber(value, 0), ArrayNumber(value, 1), ArrayNumber(value, 2)};
+  }
+  float Number(const char* script) {
+    const GameValue value = Run(script);
+    EXPECT_EQ(Error(), EvalOK) << script << ": " << ErrorText();
+    return value.GetScalar();
+  }
+
+  WorldScriptObjects objects_;
+  PlaneSurface surface_;
+  Ref<LODShape> model_;
+  Ref<EntityAIType> type_;
+  std::vector<std::string> held_;
+};
+
+void ExpectNearPoint(const Vector3& actual, const Vector3& expected, const char* what) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+  EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+  EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+
+// --- vector operators ----------------------------------------------------------------------------
+
+TEST_F(ObjectCommandsTest, VectorOperatorsWorkElementWiseAndStopAtTheFirstBadElement) {
+  struct Case {
+    const char* script;
+    const char* answer;
+    EvalError error;
+  };
+  const Case cases[] = {
+      {"[1, 2, 3] #+ [10, 20, 30]", "[11,22,33]", EvalOK},
+      {"[5, 5] #- [1, 2]", "[4,3]", EvalOK},
+      {"[1, 2, 3] #* [2, 3, 4]", "[2,6,12]", EvalOK},
+      {"[0, 0, 0] #* 1", "[0,0,0]", EvalOK},
+      {"[] #+ []", "[]", EvalOK},
+      // Multiplication binds first.
+      {"[1, 1] #+ [1, 2] #* 2", "[3,5]", EvalOK},
+  };
+  for (const Case& c : cases) {
+    const GameValue value = Run(c.script);
+    EXPECT_EQ(Error(), c.error) << c.script;
+    EXPECT_EQ(std::string(value.GetText().CStr()), c.answer) << c.script;
+  }
+  for (const char* script : {"[1, 2] #- [1, 2, 3]", "2 #* [1, \"a\", 3]", "[1, 2] #+ [1, \"b\"]"}) {
+    Run(script);
+    EXPECT_EQ(Error(), std::string(script).find('"') != std::string::npos ? EvalType : EvalDim) << script;
+  }
+  // What the handlers give back beside the error: the empty array for a
+  // size mismatch, the elements before the first bad one otherwise.
+  const GameValue numbers = Run("[1, 2]");
+  const GameValue longer = Run("[1, 2, 3]");
+  const GameValue mixed = Run("[1, \"a\", 3]");
+  EXPECT_EQ(std::string(VectorSubtract(&State(), numbers, longer).GetText().CStr()), "[]");
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_NE(ErrorText().find('3'), std::string::npos) << ErrorText();
+  State().SetError(EvalOK, SourceDocPos());
+  const GameValue scaled = VectorScaleLeft(&State(), GameValue(2.0f), mixed);
+  EXPECT_EQ(Error(), EvalType);
+  ASSERT_EQ(scaled.GetArray().Size(), 3);
+  EXPECT_EQ(scaled.GetArray()[0].GetScalar(), 2.0f);
+  EXPECT_TRUE(scaled.GetArray()[1].IsNilOrEmpty());
+  EXPECT_TRUE(scaled.GetArray()[2].IsNilOrEmpty());
+}
+
+// --- placement -----------------------------------------------------------------------------------
+
+TEST_F(ObjectCommandsTest, HeadingReadsInDegreesFromZeroTo360AndSetDirStandsTheObjectUp) {
+  const Ref<EntityAI> car = NewEntity("car", {10, 20, 30});
+  struct Case {
+    Vector3 direction;
+    float degrees;
+  };
+  const Case cases[] = {{{0, 0, 1}, 0.0f}, {{1, 0, 0}, 90.0f}, {{0, 0, -1}, 180.0f}, {{-1, 0, 0}, 270.0f}};
+  for (const Case& c : cases) {
+    car->SetFrameDirectionAndUp(c.direction, {0, 1, 0});
+    EXPECT_NEAR(Number("getDir car"), c.degrees, 1e-3f);
+    EXPECT_NEAR(Number("direction car"), c.degrees, 1e-3f);
+  }
+  // Tilted, then turned: upright with the new heading.
+  car->SetFrameDirectionAndUp(Vector3{0, 0.5f, 1}.Normalized(), Vector3{0.3f, 1, -0.5f}.Normalized());
+  Run("car setDir 90");
+  EXPECT_NEAR(Number("getDir car"), 90.0f, 1e-3f);
+  ExpectNearPoint(Triple("vectorUp car"), {0, 0, 1}, "vectorUp");
+  ExpectNearPoint(Triple("vectorDir car"), {1, 0, 0}, "vectorDir");
+}
+
+TEST_F(ObjectCommandsTest, SetPosPutsAnEntityOverTheSurfaceAndLeavesItFallingFromAbove10Centimetres) {
+  const Ref<EntityAI> crate = NewEntity("crate", {0, 0, 0});
+  struct Case {
+    const char* script;
+    float height;
+    bool landContactAfter;
+  };
+  const Case cases[] = {
+      {"crate setPos [3, 4]", 0.0f, true},
+      {"crate setPos [3, 4, 0.1]", 0.1f, true},
+      {"crate setPos [3, 4, 5]", 5.0f, false},
+  };
+  for (const Case& c : cases) {
+    crate->SetLandContact(true);
+    Run(c.script);
+    EXPECT_EQ(Error(), EvalOK) << c.script;
+    ExpectNearPoint(Triple("getPos crate"), {3, 4, c.height}, c.script);
+    EXPECT_EQ(crate->IsOnLand(), c.landContactAfter) << c.script;
+    // The land-contact point stands on the surface at 3 + 4, raised by the height.
+    const Vector3 contact = crate->GetVisualState().Transform().TransformPoint(crate->GetLandContactOffset());
+    EXPECT_NEAR(contact.y, 7.0f + c.height, 1e-3f) << c.script;
+  }
+  // An object value reads as its position over the surface.
+  const Ref<EntityAI> marker = NewEntity("marker", {0, 0, 0});
+  Run("marker setPos getPos crate");
+  ExpectNearPoint(Triple("getPos marker"), {3, 4, 5}, "setPos getPos");
+}
+
+TEST_F(ObjectCommandsTest, AslAndAtlTalkAboutTheLandContactPoint) {
+  const Ref<EntityAI> crate = NewEntity("crate", {0, 0, 0});
+  Run("crate setPosASL [1, 2, 20]");
+  ExpectNearPoint(Triple("getPosASL crate"), {1, 2, 20}, "getPosASL");
+  ExpectNearPoint(Triple("getPosATL crate"), {1, 2, 17}, "getPosATL");
+  Run("crate setPosATL [1, 2, 4]");
+  ExpectNearPoint(Triple("getPosASL crate"), {1, 2, 7}, "after setPosATL");
+  ExpectNearPoint(Triple("ASLToATL [1, 2, 10]"), {1, 2, 7}, "ASLToATL");
+  ExpectNearPoint(Triple("ATLToASL [1, 2, 10]"), {1, 2, 13}, "ATLToASL");
+  for (const char* script : {"ASLToATL [1, 2]", "ATLToASL [1, 2]"}) {
+    EXPECT_TRUE(Run(script).IsNilOrEmpty()) << script;
+    EXPECT_EQ(Error(), EvalDim) << script;
+  }
+}
+
+TEST_F(ObjectCommandsTest, RoadsAreTurnedButNeverMoved) {
+  const Ref<Object> road = NewObject("road", {5, 0, 5});
+  road->SetKind(ObjectKind::Road);
+  Run("road setPos [50, 50]");
+  Run("road setPosASL [50, 50, 3]");
+  EXPECT_EQ(Error(), EvalOK);
+  ExpectNearPoint(road->GetVisualState().Position(), {5, 0, 5}, "not moved");
+  Run("road setDir 180");
+  EXPECT_NEAR(Number("getDir road"), 180.0f, 1e-3f);
+  // A plain object of another kind moves with its model's lowest point on the surface.
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  Run("tree setPos [1, 1, 2]");
+  // The origin goes to the height over the surface plus the model's lowest height.
+  EXPECT_NEAR(tree->GetVisualState().Position().y, 2.0f + 2.0f + model_->LevelShape(0)->BoxMinimum().y, 1e-3f);
+  EXPECT_NEAR(Number("(getPos tree) select 2"), 2.0f, 1e-3f);
+}
+
+TEST_F(ObjectCommandsTest, VectorSettersKeepOneVectorAndRefuseParallelOnes) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  Run("car setVectorDir [0, 0, 1]");
+  ExpectNearPoint(Triple("vectorDir car"), {0, 1, 0}, "straight up changes nothing");
+  Run("car setVectorDir [1, 0, 0]");
+  ExpectNearPoint(Triple("vectorDir car"), {1, 0, 0}, "turned east");
+  ExpectNearPoint(Triple("vectorUp car"), {0, 0, 1}, "still upright");
+  Run("car setVectorDirAndUp [[0, 1, 0], [0, 0, 1]]");
+  ExpectNearPoint(Triple("vectorDir car"), {0, 1, 0}, "direction kept");
+  Run("car setVectorUp [1, 0, 1]");
+  const Vector3 up = Triple("vectorUp car");
+  EXPECT_NEAR(up.x, up.z, 1e-3f);
+  Run("car setVectorDirAndUp [[0, 1, 0]]");
+  EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(ObjectCommandsTest, VelocitiesReadAndSetInScriptOrder) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  Run("car setVelocity [1, 2]");
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_NE(ErrorText().find('2'), std::string::npos);
+  Run("car setVelocity [1, 2, 3]");
+  ExpectNearPoint(car->CurrentState().Speed(), {1, 3, 2}, "engine order");
+  ExpectNearPoint(Triple("velocity car"), {1, 2, 3}, "script order");
+  // Reversing at 2 m/s.
+  car->CurrentState().SetModelSpeed({0, 0, -2});
+  EXPECT_NEAR(Number("speed car"), -7.2f, 1e-4f);
+  ExpectNearPoint(Triple("velocityModelSpace car"), {0, -2, 0}, "model space");
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  EXPECT_EQ(Number("speed tree"), 0.0f);
+  ExpectNearPoint(Triple("velocity objNull"), {0, 0, 0}, "null object");
+}
+
+TEST_F(ObjectCommandsTest, VelocityTransformationBlendsBothStatesAtT) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  Run("car setVelocityTransformation [[0, 0, 10], [10, 20, 30], [0, 0, 0], [2, 4, 6], "
+      "[0, 1, 0], [0, 1, 0], [0, 0, 1], [0, 0, 1], 0.5]");
+  EXPECT_EQ(Error(), EvalOK) << ErrorText();
+  ExpectNearPoint(Triple("getPosASL car"), {5, 10, 20}, "half way");
+  ExpectNearPoint(Triple("velocity car"), {1, 2, 3}, "mean velocity");
+  // Inner arrays of another size change nothing and say nothing.
+  Run("car setVelocityTransformation [[0, 0], [10, 20, 30], [0, 0, 0], [2, 4, 6], "
+      "[0, 1, 0], [0, 1, 0], [0, 0, 1], [0, 0, 1], 1]");
+  EXPECT_EQ(Error(), EvalOK);
+  ExpectNearPoint(Triple("getPosASL car"), {5, 10, 20}, "unchanged");
+  Run("car setVelocityTransformation [1, 2]");
+  EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(ObjectCommandsTest, NonFiniteNumbersChangeNothingAndFarPositionsAreHeldInsideTheWorld) {
+  const Ref<EntityAI> crate = NewEntity("crate", {1, 1, 1});
+  Hold("inf", GameValue(std::numeric_limits<float>::infinity()));
+  Hold("nan", GameValue(std::numeric_limits<float>::quiet_NaN()));
+  const Matrix4 before = crate->GetVisualState().Transform();
+  const char* const scripts[] = {
+      "crate setPos [nan, 1]",        "crate setPosASL [1, inf, 1]",   "crate setPosATL [1, 1, nan]",
+      "crate setDir inf",             "crate setVectorDir [nan, 1, 0]", "crate setVectorUp [0, inf, 1]",
+      "crate setVelocity [nan, 0, 0]", "crate setDamage nan",
+  };
+  for (const char* script : scripts) {
+    Run(script);
+    EXPECT_EQ(Error(), EvalGen) << script;
+    EXPECT_TRUE(crate->GetVisualState().Transform() == before) << script;
+  }
+  EXPECT_EQ(crate->GetDamage(), 0.0f);
+  ExpectNearPoint(crate->CurrentState().Speed(), {0, 0, 0}, "speed");
+  // Without a landscape the world is a square a million metres each way.
+  Run("crate setPosASL [1e9, -1e9, 5]");
+  const Vector3 p = crate->GetVisualState().Position();
+  EXPECT_EQ(p.x, 1.0e6f);
+  EXPECT_EQ(p.z, -1.0e6f);
+}
+
+// --- geometry ------------------------------------------------------------------------------------
+
+TEST_F(ObjectCommandsTest, DistancesAndModelSpace) {
+  surface_.slope = 0.0f;
+  surface_.base = 2.0f;
+  // Standing on the surface: its land-contact point one metre below the origin.
+  const Ref<EntityAI> crate = NewEntity("crate", {10, 3, 20});
+  crate->SetFrameDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  struct Case {
+    const char* script;
+    float distance;
+  };
+  const Case cases[] = {
+      {"[0, 0] distance [3, 4]", 5.0f},
+      {"crate distance objNull", 1e10f},
+      {"objNull distance [1, 2]", 1e10f},
+      {"crate distance [10, 24, 1]", 4.0f},
+      {"crate distance crate", 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Number(c.script), c.distance) << c.script;
+  ExpectNearPoint(Triple("crate worldToModel (crate modelToWorld [0, 0, 0])"), {0, 0, 0}, "own position");
+  ExpectNearPoint(Triple("getPos crate"), {10, 20, 0}, "standing");
+  ExpectNearPoint(Triple("crate modelToWorld [0, 0, 0]"), {10, 20, 1}, "origin");
+  // Facing east: the model's forward axis is the world's east.
+  ExpectNearPoint(Triple("crate modelToWorld [0, 1, 0]"), {11, 20, 1}, "forward");
+  ExpectNearPoint(Triple("boundingCenter crate"), {model_->boundingCenter.x, model_->boundingCenter.z,
+                                              model_->boundingCenter.y}, "centre");
+  crate->SetLandContact(true);
+  EXPECT_EQ(Text("isTouchingGround crate"), "true");
+  EXPECT_EQ(Text("isTouchingGround objNull"), "false");
+}
+
+// --- state and identity --------------------------------------------------------------------------
+
+TEST_F(ObjectCommandsTest, DamageIsReadCappedAndSetOnlyOnTheServer) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  Run("car setDamage 1.3");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_NEAR(car->GetDamage(), 1.3f, 1e-6f);
+  EXPECT_EQ(Number("damage car"), 1.0f);
+  EXPECT_EQ(Number("getDammage car"), 1.0f);
+  EXPECT_EQ(Text("alive car"), "false");
+  EXPECT_EQ(Text("alive objNull"), "false");
+  EXPECT_EQ(Number("damage objNull"), 0.0f);
+
+  const Ref<EntityAI> other = NewEntity("other", {0, 0, 0});
+  NotTheServer client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  for (const char* script : {"other setDamage 0.5", "other setDammage 0.5"}) {
+    EXPECT_EQ(Text(script), "error " + std::to_string(EvalAccess)) << script;
+    EXPECT_NE(ErrorText().find("setDamage"), std::string::npos) << ErrorText();
+  }
+  InstallWorldNetwork(previous);
+  EXPECT_EQ(other->GetDamage(), 0.0f);
+  Run("other allowDamage false");
+  EXPECT_FALSE(other->AllowDamage());
+}
+
+TEST_F(ObjectCommandsTest, ObjectIdentityTreatsNullAsDifferentFromEverything) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  const Ref<EntityAI> other = NewEntity("other", {0, 0, 0});
+  Hold("sameCar", car.Get());
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"objNull == objNull", "false"}, {"objNull != objNull", "true"}, {"isNull objNull", "true"},
+      {"car == sameCar", "true"},      {"car != sameCar", "false"},    {"car == other", "false"},
+      {"car == objNull", "false"},     {"isNull car", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  Hold("gone", NewEntity("goneEntity", {0, 0, 0}).Get());
+  // The entity made for "gone" has been released: its value reads as null.
+  EXPECT_EQ(Text("isNull gone"), "true");
+  EXPECT_EQ(Text("gone == gone"), "false");
+}
+
+TEST_F(ObjectCommandsTest, VariablesAreFoundByTheirLowerCaseNameWithTheDefaultWhereNone) {
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  Run("car setVariable [\"Fuel\", 7]");
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"car getVariable \"fuel\"", "7"},
+      {"car getVariable \"FUEL\"", "7"},
+      {"car getVariable [\"fUel\", 1]", "7"},
+      {"car getVariable [\"other\", 1]", "1"},
+      {"tree getVariable [\"fuel\", 5]", "5"},
+      {"isNil {tree getVariable \"fuel\"}", "true"},
+      {"isNil {objNull getVariable [\"fuel\", 5]}", "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  EXPECT_TRUE(Run("tree getVariable [\"fuel\"]").IsNilOrEmpty());
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_NE(ErrorText().find('1'), std::string::npos);
+}
+
+TEST_F(ObjectCommandsTest, NamesAndStubs) {
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  const Ref<EntityAI> car = NewEntity("car", {0, 0, 0});
+  EXPECT_EQ(Text("name tree"), "\"Error: No vehicle\"");
+  EXPECT_EQ(Text("name objNull"), "\"Error: No vehicle\"");
+  EXPECT_EQ(Text("name car"), "\"Error: No unit\"");
+  EXPECT_TRUE(report.Contains(Slot::LstF, "WARNING: Function 'name' - "));
+  EXPECT_TRUE(report.Contains(Slot::LstF, "has no unit"));
+  EXPECT_TRUE(report.Contains(Slot::LstF, " - network id 0:0"));
+  EXPECT_EQ(Text("preloadObject [0, car]") == "true" || Text("0 preloadObject car") == "true", true);
+  for (const char* script : {"car disableCollisionWith tree", "car enableCollisionWith tree"}) {
+    Run(script);
+    EXPECT_EQ(Error(), EvalAccess) << script;
+    EXPECT_NE(ErrorText().find("is obsolete"), std::string::npos) << ErrorText();
+  }
+}
+
+class ObjectClassesTest : public ObjectCommandsTest {
+ protected:
+  void SetUp() override {
+    ObjectCommandsTest::SetUp();
+    const std::string tree =
+        "class CfgVehicles {\n"
+        "  class AllVehicles {};\n"
+        "  class Car : AllVehicles {};\n"
+        "  class Truck : Car {};\n"
+        "  class House {};\n"
+        "};\n"
+        "class CfgAmmo {\n"
+        "  class Default {};\n"
+        "  class BulletBase : Default {};\n"
+        "};\n";
+    ASSERT_EQ(GlobalConfig().Parse(folder_.Write("config.cpp", tree).c_str()), LSOK);
+  }
+  void TearDown() override {
+    // The released types the bank keeps hold entries of the tree.
+    GVehicleTypeBank().ReleaseCache();
+    GlobalConfig().Clear();
+    ObjectCommandsTest::TearDown();
+  }
+
+  SharedFolder folder_;
+};
+
+TEST_F(ObjectClassesTest, IsKindOfWalksTheBasesOfTheFirstSectionThatHasTheClass) {
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"\"Truck\" isKindOf \"Car\"", "true"},
+      {"\"truck\" isKindOf \"ALLVEHICLES\"", "true"},
+      {"\"Truck\" isKindOf \"Truck\"", "true"},
+      {"\"Truck\" isKindOf \"House\"", "false"},
+      {"\"Car\" isKindOf \"Truck\"", "false"},
+      {"\"BulletBase\" isKindOf \"Default\"", "true"},
+      {"\"Nothing\" isKindOf \"Default\"", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+
+  const Ref<EntityAIType> truck(new EntityAIType(GlobalConfig().FindEntry("CfgVehicles")->GetClassInterface()->FindEntry("Truck")));
+  const Ref<EntityAI> entity(new EntityAI(model_.Get(), truck.Get(), CreationRecord{}));
+  Hold("truck", entity.Get());
+  EXPECT_EQ(Text("truck isKindOf \"Car\""), "true");
+  EXPECT_EQ(Text("truck isKindOf \"House\""), "false");
+  const Ref<Object> plain = NewObject("plain", {0, 0, 0});
+  EXPECT_EQ(Text("plain isKindOf \"Car\""), "false");
+  EXPECT_EQ(Text("typeOf plain"), "\"\"");
+}
+
+}  // namespace
+}  // namespace vorn::test

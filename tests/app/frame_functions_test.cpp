@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 
 #include "app/report_log.h"
 #include "platform/thread.h"
@@ -48,9 +49,15 @@ class ServerFrameFunctions : public ::testing::Test {
     InstallFrameFunctions(previous_);
   }
   std::string Report() const { return TempDir::Read(report_); }
-  virtual std::filesystem::path ReportFolder() const { return dir_.Path(); }
+  // Made on first use: the child of a fresh-process death test builds the
+  // fixture again and ends without destructors, so a folder it never uses
+  // would be left behind.
+  virtual std::filesystem::path ReportFolder() {
+    if (!dir_) dir_.emplace();
+    return dir_->Path();
+  }
 
-  TempDir dir_;
+  std::optional<TempDir> dir_;
   std::filesystem::path report_;
   ReportFile reportFile_;
   ZklFrameFunctions functions_{reportFile_};
@@ -139,7 +146,7 @@ void FatalCallsDuringShutdown() {
 // lies in the folder both share.
 class ServerFrameFunctionsInAFreshProcess : public ServerFrameFunctions {
  protected:
-  std::filesystem::path ReportFolder() const override { return shared_.Path(); }
+  std::filesystem::path ReportFolder() override { return shared_.Path(); }
 
   SharedFolder shared_;
 };

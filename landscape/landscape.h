@@ -25,6 +25,7 @@
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
 #include "landscape/line_collision.h"
+#include "landscape/visibility.h"
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/object_list_ref.h"
@@ -617,6 +618,24 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // object met is appended.
   bool ObjectsInBox(int32_t mode, const Matrix4& frame, const Vector3& halfExtents, float radius,
                     const std::vector<const Object*>& excludedSorted, std::vector<Ref<Object>>* out) const;
+
+  // --- visibility (visibility.cpp) ---
+  // How well a target of the size at to is seen from from, 0 (hidden) to
+  // 1: the terrain rising above the line to the target's foot (with
+  // ground clutter for eyes when the view settings' terrain grid is below
+  // 49 m), the objects near the line by their kind's geometry (viewer and
+  // target left out) and, for eyes with smoke, the World's cloudlets.
+  float Visible(float time, const Vector3& from, const Vector3& to, float size, const Object* viewer,
+                const Object* target, IntersectionLevel kind, bool smoke) const;
+  // The terrain pass in one terrain cell: how far the cell rises above the
+  // ray between the parameters; the clutter over it lowers the ray's
+  // clutter factor.
+  float VisibleTerrainCell(float entry, float exit, int x, int z, VisibilityRay& ray) const;
+  // The product of the factors of the objects of one object-grid cell.
+  float VisibleObjectCell(int x, int z, const VisibilityQuery& query, IntersectionLevel kind) const;
+  // The clutter densities at the corners of terrain cell (x, z): (x, z),
+  // (x, z + 1), (x + 1, z), (x + 1, z + 1); 0 outside the grid.
+  std::array<float, 4> ClutterCornerDensities(int x, int z) const;
 
   // --- ground contacts ---
   // The level whose points touch the ground: the geometry level, or with

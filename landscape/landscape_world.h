@@ -3,7 +3,10 @@
 // name and game time. The World installs its own; until then the stand-in
 // answers that no World exists, and says so once in the report log.
 
+#include <functional>
 #include <string>
+
+#include "core/math/vector3.h"
 
 class LandscapeWorld {
  public:
@@ -17,6 +20,17 @@ class LandscapeWorld {
   virtual std::string WorldName() const { return {}; }
   // The game time, in the World's own units; 0 without a World.
   virtual double GameTime() const { return 0; }
+  // The view settings' terrain grid in metres (the World's override when
+  // set); ground clutter is seen below 49 m. Without a World none is.
+  virtual float TerrainGrid() const { return 50; }
+  // One smoke cloudlet: its centre, radius and opacity in its visual state
+  // now.
+  struct Cloudlet {
+    Vector3 position;
+    float radius = 0;
+    float opacity = 0;
+  };
+  virtual void ForEachCloudlet(const std::function<void(const Cloudlet&)>& visit) const {}
 };
 
 // The installed World; never null.

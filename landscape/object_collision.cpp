@@ -11,6 +11,7 @@
 #include "core/math/grid_rect.h"
 #include "core/profiler/profiler.h"
 #include "entities/entity.h"
+#include "landscape/cell_band.h"
 #include "landscape/component_geometry.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"
@@ -236,54 +237,14 @@ void Landscape::ObjectCollisionLine(float time, CollisionBuffer& result, const I
   }
 
   // The band: u cells either side of the line, m cells beyond each end.
-  const float u = kBandWalkRadius * _scenery->_invLandGrid + 1.0f;
-  const int m = static_cast<int>(std::rint(u - 0.5f));
   const float k = _scenery->_invLandGrid;
-  const int xs = CellOf(start.x, k).index;
-  const int zs = CellOf(start.z, k).index;
-  const int xe = CellOf(end.x, k).index;
-  const int ze = CellOf(end.z, k).index;
-  const auto cell = [&](int x, int z) {
-    ObjectCollisionLineCell(x, z, query, result);
-    return query.Stops(result);
-  };
-  if (xs == xe && zs == ze) {
-    for (int x = std::max(xs - m, 0); x <= std::min(xs + m, last); ++x) {
-      for (int z = std::max(zs - m, 0); z <= std::min(zs + m, last); ++z) {
-        if (cell(x, z)) return;
-      }
-    }
-    return;
-  }
-  // Along the major axis a, across the minor axis b; visit(a, b) takes
-  // the cell's coordinates in that order.
-  const auto band = [&](int as, int ae, int bs, int be, auto&& visit) {
-    const int step = ae >= as ? 1 : -1;
-    const float slope = static_cast<float>(be - bs) / static_cast<float>(ae - as);
-    // The columns, clipped to the grid before they are walked.
-    int from = as - m * step;
-    int to = ae + m * step;
-    if (step > 0) {
-      from = std::max(from, 0);
-      to = std::min(to, last);
-    } else {
-      from = std::min(from, last);
-      to = std::max(to, 0);
-    }
-    for (int a = from; step > 0 ? a <= to : a >= to; a += step) {
-      const float centre = static_cast<float>(bs) + slope * static_cast<float>(a - as);
-      const int low = std::max(static_cast<int>(std::rint(centre - u - 0.5f)), 0);
-      const int high = std::min(static_cast<int>(std::rint(centre + u - 0.5f)), last);
-      for (int b = low; b <= high; ++b) {
-        if (visit(a, b)) return;
-      }
-    }
-  };
-  if (std::abs(ze - zs) < std::abs(xe - xs)) {
-    band(xs, xe, zs, ze, [&](int x, int z) { return cell(x, z); });
-  } else {
-    band(zs, ze, xs, xe, [&](int z, int x) { return cell(x, z); });
-  }
+  const float u = kBandWalkRadius * k + 1.0f;
+  const int m = static_cast<int>(std::rint(u - 0.5f));
+  WalkCellBand(CellOf(start.x, k).index, CellOf(start.z, k).index, CellOf(end.x, k).index, CellOf(end.z, k).index, m,
+               u, last, [&](int x, int z) {
+                 ObjectCollisionLineCell(x, z, query, result);
+                 return query.Stops(result);
+               });
 }
 
 void Landscape::ObjectCollisionLineCell(int x, int z, const LineCollisionQuery& query, CollisionBuffer& result) const {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "landscape/landscape.h"
+#include "landscape/terrain_cell_walk.h"
 
 namespace {
 
@@ -16,50 +17,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNothingAbove = -10.0f;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// The terrain cells crossed by a line of the horizontal plane: which cell
-// the walk is in, and at which line parameters it leaves it across x and z.
-class CellWalk {
- public:
-  CellWalk(float startX, float startZ, float directionX, float directionZ, float grid, float invGrid)
-      : x_(CellOf(startX, invGrid).index), z_(CellOf(startZ, invGrid).index) {
-    Axis(startX, directionX, x_, grid, stepX_, nextX_, deltaX_);
-    Axis(startZ, directionZ, z_, grid, stepZ_, nextZ_, deltaZ_);
-  }
-  int X() const { return x_; }
-  int Z() const { return z_; }
-  // The parameter at which the walk leaves the current cell.
-  float Exit() const { return std::min(nextX_, nextZ_); }
-  // Into the next cell, across the nearer boundary (z when x is farther).
-  void Step() {
-    if (nextX_ < nextZ_) {
-      x_ += stepX_;
-      nextX_ += deltaX_;
-    } else {
-      z_ += stepZ_;
-      nextZ_ += deltaZ_;
-    }
-  }
-
- private:
-  static void Axis(float start, float direction, int cell, float grid, int& step, float& next, float& delta) {
-    if (direction == 0) {
-      step = 0;
-      next = kInfinity;
-      delta = kInfinity;
-      return;
-    }
-    step = direction > 0 ? 1 : -1;
-    const float boundary = static_cast<float>(direction > 0 ? cell + 1 : cell) * grid;
-    next = std::max((boundary - start) / direction, 0.0f);
-    delta = grid / std::fabs(direction);
-  }
-
-  int x_, z_;
-  int stepX_ = 0, stepZ_ = 0;
-  float nextX_ = kInfinity, nextZ_ = kInfinity;
-  float deltaX_ = kInfinity, deltaZ_ = kInfinity;
-};
 
 float Highest(float a, float b, float c, float d) { return std::max(std::max(a, b), std::max(c, d)); }
 
@@ -147,7 +104,7 @@ float Landscape::IntersectWithGround(Vector3* hit, const Vector3& start, const V
   const Vector3 end = start + unit * walkLength;
 
   const Scenery& scenery = *_scenery;
-  CellWalk walk(start.x, start.z, unit.x, unit.z, scenery._terrainGrid, scenery._invTerrainGrid);
+  TerrainCellWalk walk(start.x, start.z, unit.x, unit.z, scenery._terrainGrid, scenery._invTerrainGrid);
   const int bound = TerrainWalkBound();
   float entry = 0;
   for (int step = 0; step < bound && entry < walkLength; ++step, walk.Step()) {
@@ -254,7 +211,7 @@ float Landscape::IntersectUnder(const Vector3& start, const Vector3& direction, 
   if (!Finite(start) || !Finite(direction) || !(maxLength > 0)) return kNothingAbove;
   const Scenery& scenery = *_scenery;
   const float horizontal = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-  CellWalk walk(start.x, start.z, direction.x, direction.z, scenery._terrainGrid, scenery._invTerrainGrid);
+  TerrainCellWalk walk(start.x, start.z, direction.x, direction.z, scenery._terrainGrid, scenery._invTerrainGrid);
   const int bound = TerrainWalkBound();
   const float length = std::min(maxLength, kFloatMax);
   float result = kNothingAbove;

@@ -10,6 +10,11 @@ class SurfaceInfo {
   RString name;
   float rough = 0;
   bool isWater = false;
+  // How much a metre of it resists a shot (fire stops once the sum over
+  // the parts met reaches 200; none: nothing goes through) and how thick
+  // a part of it counts at most, twice this (0: as met).
+  float penetrationFactor = 0;
+  float thickness = 0;
 };
 
 // The surface of ground whose texture names none.

@@ -92,6 +92,7 @@ Entity::Entity(LODShape* shape, EntityType* type, const CreationRecord& record)
     hit_.Resize(std::max(type->GetHitPointCount(), 0));
     for (int i = 0; i < hit_.Size(); ++i) hit_[i] = 0.0f;
     hitEffects_.Resize(hit_.Size());
+    ResetAnimationSources();
   }
 }
 

@@ -368,7 +368,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   const AreaRequest& ActiveAreaRequest() const { return activeAreaRequest_; }
   virtual void Simulate(float deltaT, int32_t listIndex);
   virtual void SimulateAI(float deltaT, int32_t listIndex);
-  virtual void AnimateControllers(float deltaT, int32_t listIndex) {}
+  // Steps every animation source of the type, then the animated bounds;
+  // true when a source still moves.
+  virtual bool AnimateControllers(float deltaT, int32_t listIndex);
   // Whether the entity is a player character with a step of its own.
   virtual bool IsPlayerCharacter() const { return false; }
   virtual void SimulatePlayerCharacter(float deltaT) {}
@@ -471,6 +473,62 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The dedicated server's visibility: the engine entity's flag.
   bool IsVisibleOnServer() const;
   Vector3& GetSpeedRef() { return CurrentState().SpeedRef(); }
+
+  // --- animation and animated bounds (entity_animation.cpp) ---
+  // Every animation source of the type resets itself on the entity.
+  void ResetAnimationSources();
+  // The phase of the type's first source of the name (case ignored); 0
+  // when none has it.
+  float GetAnimationSourcePhase(const char* name) const;
+  // The wanted phase of every source of the name, marking the general
+  // update class.
+  void SetAnimationSourcePhase(const char* name, float phase);
+  // The current phase of the pair at the user index.
+  void SetUserPhase(int32_t index, float phase);
+  // From the animated points of the type's bounding selection: the box
+  // 2.5 % larger on each side, the radius 1.05 x the farthest point.
+  void UpdateAnimatedBounds();
+  // Bounds the scripts give: stored as given.
+  void SetClippingInfo(const Vector3& minimum, const Vector3& maximum, float radius);
+  // The box, and as radius the length of the larger corner per axis.
+  void SetCollisionBox(const Vector3& minimum, const Vector3& maximum);
+  float AnimatedRadius() const { return animatedRadius_; }
+  const Vector3& AnimatedMinimum() const { return animatedMin_; }
+  const Vector3& AnimatedMaximum() const { return animatedMax_; }
+  // The bone of the model's skeleton; -1 without a model or skeleton.
+  int32_t GetBoneIndex(const char* name) const;
+  // For each bone the ragdoll names, its current and previous transform
+  // at the bone's index; false (nothing written) without a skeleton model
+  // or a type.
+  bool GetRagdollBoneTransforms(AutoArray<Matrix4>& current, AutoArray<Matrix4>& previous,
+                                const AutoArray<RString>& ragdollBones) const;
+  // An animator entity that steps this one's animations until they rest,
+  // filed with the World's animals.
+  Ref<Entity> CreateAnimator();
+  // The animator's hooks: the animations came to rest; the animation's sound.
+  virtual void OnAnimationFinished() {}
+  virtual void AnimationSound(bool cameraEntity, float deltaT, Entity& owner) {}
+
+  // The animated textures' and bones' pose and the hit points' damage
+  // textures, then the object's own animation of the level.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  Matrix4 GetBoneTransform(int32_t level, int32_t bone) const override;
+  Vector3 AnimatePoint(int32_t level, int32_t point) const override;
+  bool IsPointAnimated(int32_t level, int32_t point) const override;
+  bool IsAnimated(int32_t level, bool shadowPass) const override;
+  void ExtendBoundingSphere(int32_t level, Vector3& centre, float& radius, const ObjectVisualState& state,
+                            float scale) const override;
+  float GetAnimatedBoundingBox(int32_t level, ObjectBox& box, const ObjectVisualState& state,
+                               int32_t flags) const override;
+  float GetAnimatedRadius(int32_t level) const override;
+  bool GetAnimatedBox(ObjectBox& box) const override;
+  int32_t GetAnimationDemand(int32_t level) const override;
+  // The skinning matrices of the level from the type's animations; false
+  // (reported) for a level without a skeleton.
+  virtual bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const;
+  // The wound state each hit point shows: 2 for all at total damage 1, else
+  // 1 for each hit point damaged 0.5 or more, else 0.
+  int32_t WoundStateOf(int32_t hitPoint) const;
 
   // --- what other layers ask, with their defaults ---
   virtual void OnPhysicsBodyRemoved() {}
@@ -577,6 +635,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   mutable bool deepHierarchyReported_ = false;
   mutable bool lostParentReported_ = false;
 };
+
+// A link saved as its target's "oid" in a member of that name; loaded on
+// the second pass (a negative id a static map object's, found later).
+LSError SerializeLink(ParamArchive& archive, const char* name, ObjectLink& link);
 
 // Whether the type or one of its parents has that class name (compared
 // ignoring case); TypeDerivesFrom (objects/object_type.h) compares types.

@@ -122,6 +122,11 @@ void EntityAI::SetUserActionText(int32_t id, const RString& text) {
   if (const int32_t index = FindUserAction(id); index >= 0) userActions_[index].text = text;
 }
 
+void EntityAI::OnUserAnimDone(const RString&, float) {
+  static const int32_t kUserAnimDone = EntityEventTypeFromName("UserAnimDone");
+  RaiseEvent(kUserAnimDone);
+}
+
 void EntityAI::Reset() {
   for (EventHandlerList& list : handlers_) list.Clear();
 }

@@ -63,6 +63,9 @@ class EntityAI : public Entity {
   void ClearEventHandlers(int32_t event);
   virtual bool HasEventHandler(int32_t event) const { return false; }
   virtual void RaiseEvent(int32_t event) {}
+  // A user animation source reached its wanted phase: the script event
+  // "UserAnimDone" with the source's name and the phase.
+  virtual void OnUserAnimDone(const RString& source, float phase);
 
   // --- user actions ---
   // The new action's id; -1 (one line) when the entity has the most.

@@ -43,37 +43,6 @@ bool StoredInt64(const ParamArchive& archive, const char* name, int64_t& value) 
 // A link as the member class `name` with the linked object's id; an empty
 // link writes nothing. Pass 2 of a load resolves the id: a static object by
 // its id alone, any other through the World.
-LSError SerializeLink(ParamArchive& archive, const char* name, ObjectLink& link) {
-  if (archive.IsSaving()) {
-    Object* const target = link.Get();
-    const int64_t stored = link.Tracker().GetObjectId();
-    if (target == nullptr && stored == 0) return LSOK;
-    ParamArchiveMember member(archive, name);
-    if (!member.IsOpen()) return LSStructure;
-    int64_t id = target != nullptr ? target->GetObjectIdValue() : stored;
-    return member.Child().SerializeInt64("oid", id, 1);
-  }
-  if (archive.GetPass() != 2) return LSOK;
-  if (!archive.Exists(name)) {
-    link = ObjectLink();
-    return LSOK;
-  }
-  ParamArchiveMember member(archive, name);
-  if (!member.IsOpen()) {
-    link = ObjectLink();
-    return LSOK;
-  }
-  int64_t id = 0;
-  StoredInt64(member.Child(), "oid", id);
-  if (id < 0) {
-    link = ObjectLink(id);
-  } else if (id > 0) {
-    link = CurrentObjectWorld().FindObjectById(id);
-  } else {
-    link = ObjectLink();
-  }
-  return LSOK;
-}
 
 // "animationStates": the phase pairs as "Item%d" classes with "phase" and
 // "phaseWanted " (its key ends in a blank). A list without "items" is read
@@ -129,6 +98,38 @@ LSError SerializePhases(ParamArchive& archive, AutoArray<AnimationPhaseState>& p
 }
 
 }  // namespace
+
+LSError SerializeLink(ParamArchive& archive, const char* name, ObjectLink& link) {
+  if (archive.IsSaving()) {
+    Object* const target = link.Get();
+    const int64_t stored = link.Tracker().GetObjectId();
+    if (target == nullptr && stored == 0) return LSOK;
+    ParamArchiveMember member(archive, name);
+    if (!member.IsOpen()) return LSStructure;
+    int64_t id = target != nullptr ? target->GetObjectIdValue() : stored;
+    return member.Child().SerializeInt64("oid", id, 1);
+  }
+  if (archive.GetPass() != 2) return LSOK;
+  if (!archive.Exists(name)) {
+    link = ObjectLink();
+    return LSOK;
+  }
+  ParamArchiveMember member(archive, name);
+  if (!member.IsOpen()) {
+    link = ObjectLink();
+    return LSOK;
+  }
+  int64_t id = 0;
+  StoredInt64(member.Child(), "oid", id);
+  if (id < 0) {
+    link = ObjectLink(id);
+  } else if (id > 0) {
+    link = CurrentObjectWorld().FindObjectById(id);
+  } else {
+    link = ObjectLink();
+  }
+  return LSOK;
+}
 
 LSError Entity::SerializeHitEffects(ParamArchive& archive) {
   constexpr const char* kName = "hitEffects";

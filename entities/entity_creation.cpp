@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "entities/entity_animator.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_links.h"
 #include "objects/object_variants.h"
@@ -74,8 +75,9 @@ EntityCreationTable MakePlainRows() {
 EntityCreationTable MakeInternalRows() {
   EntityCreationTable table("Internal objects of this simulation");
   MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "smoke", "dynamicsound",
-                     "objectdestructed", "destructioneffects", "animator", "particlesourceZrn", "particlesource",
-                     "slop", "lightpoint"});
+                     "objectdestructed", "destructioneffects", "particlesourceZrn", "particlesource", "slop",
+                     "lightpoint"});
+  table.Register("animator", MakeEntityAnimator);
   return table;
 }
 

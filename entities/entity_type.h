@@ -14,6 +14,7 @@
 #include "core/links/llink.h"
 #include "core/links/tlink_bidir.h"
 #include "core/strings/rstring.h"
+#include "entities/animation_source.h"
 #include "entities/hit_point.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
@@ -131,7 +132,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   virtual float GetAnimatedTextureRate(int32_t index) const {
     return index >= 0 && index < animatedTextures_.Size() ? animatedTextures_[index].animSpeed : 0.0f;
   }
-  virtual int32_t GetAnimationStateCount() const { return 0; }
+  // One phase pair per user index the animation sources handed out.
+  virtual int32_t GetAnimationStateCount() const { return animationSources_.UserCount(); }
   // An entity's state sized for the type.
   Ref<ObjectVisualState> CreateVisualState() const override;
   virtual int32_t GetAnimationId() const { return -1; }
@@ -170,6 +172,22 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   int32_t AddHitPointForSelection(float armor, const char* name);
   // The first hit point of the name (case ignored); -1, reported, when none.
   int32_t FindHitPoint(const char* name) const;
+  // The same without the report.
+  int32_t FindHitPointQuiet(const char* name) const;
+
+  // --- animation sources (animation sources of the model's animations) ---
+  // The source for one animation of the model and its source word: "::"
+  // takes the rest as a built-in word, else an "AnimationSources" entry of
+  // that name, else the word itself.
+  virtual Ref<AnimationSource> GetAnimationSource(const AnimationRecord& animation, const InternedString& word);
+  // The source an "AnimationSources" entry describes: "hit" or a direct one.
+  virtual Ref<AnimationSource> CreateAnimationSource(const AnimationRecord& animation, const ParamEntry& entry);
+  // A direct source with the next user index, named "User%d" without a name.
+  Ref<AnimationSource> CreateDirectSource(const RString* name);
+  // A user source with the next user index, read from its entry.
+  Ref<AnimationSource> CreateUserSource(const ParamEntry& entry);
+  const AnimationSourceSet& AnimationSources() const { return animationSources_; }
+  const AnimationHolder* ModelAnimationHolder() const;
   const AutoArray<HitPoint>& HitPoints() const { return hitPoints_; }
   const HitPoint& GetHitPoint(int32_t index) const { return hitPoints_[index]; }
   const WoundInfo* GetWoundInfo() const { return woundInfo_.Get(); }
@@ -275,6 +293,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   AutoArray<HitPoint> hitPoints_;
   Ref<WoundInfo> woundInfo_;
   AutoArray<AnimatedTextureRecord> animatedTextures_;
+  AnimationSourceSet animationSources_;
   Ref<ObjectDestroyAnim> destroyAnim_;
   float invArmorStructural_ = 1.0f;
   float featureSize_ = 0.0f;

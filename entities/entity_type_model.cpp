@@ -54,8 +54,6 @@ void EntityType::InitShape() {
   levelProxies_.Clear();
   levelProxies_.Resize(model != nullptr ? model->levelCount : 0);
   hitPoints_.Clear();
-  // The animation sources of the model's animations are built by the
-  // animation layer; nothing here holds one yet.
 
   if (configClass_) {
     const ParamEntry& config = *configClass_;
@@ -90,6 +88,8 @@ void EntityType::InitShape() {
     hitPoints_.Realloc(hitPoints_.Size());
   }
 
+  animationSources_.Build(*this, ModelAnimationHolder());
+
   if (model != nullptr && model->memoryLevel >= 0 && configClass_) {
     if (const ParamEntryPtr bounding = configClass_->FindEntry("bounding")) {
       boundingSelection_ = SelectionIndex(model, model->memoryLevel, bounding->GetValueString().CStr());
@@ -113,6 +113,7 @@ void EntityType::DeinitShape() {
   animatedTextures_.Clear();
   levelProxies_.Clear();
   destroyAnim_.Free();
+  animationSources_.Clear();
   boundingSelection_ = -1;
   // The hit points, the wound info and the effect lists stay until the
   // next InitShape.
@@ -239,10 +240,15 @@ int32_t EntityType::AddHitPointForSelection(float armor, const char* name) {
   return index;
 }
 
-int32_t EntityType::FindHitPoint(const char* name) const {
+int32_t EntityType::FindHitPointQuiet(const char* name) const {
   for (int32_t i = 0; i < hitPoints_.Size(); ++i) {
     if (StrICmp(hitPoints_[i].name_.CStr(), name) == 0) return i;
   }
-  LstF("class HitPoints::%s not found in %s", name, className_.CStr());
   return -1;
+}
+
+int32_t EntityType::FindHitPoint(const char* name) const {
+  const int32_t index = FindHitPointQuiet(name);
+  if (index < 0) LstF("class HitPoints::%s not found in %s", name, className_.CStr());
+  return index;
 }

@@ -15,6 +15,7 @@
 #include "core/time.h"
 
 class Entity;
+class EntityType;
 class EntityList;
 class GameDataNamespace;
 class Object;
@@ -87,6 +88,9 @@ class EntityWorld {
   // Binds a read-only variable of the mission namespace to the entity;
   // false when a variable of that name exists or there is no namespace.
   virtual bool BindEntityVariable(const RString& name, Entity& entity) { return false; }
+  // The type of the internal entities that step other entities'
+  // animations; null gives the entities' own internal one.
+  virtual EntityType* GetAnimatorType() const { return nullptr; }
   // The landscape's extent in metres from the origin; false without one.
   virtual bool GetLandscapeSize(float& sizeX, float& sizeZ) const { return false; }
 };

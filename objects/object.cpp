@@ -275,10 +275,6 @@ float Object::GetGeometryRadius(const ObjectVisualState& state) const {
 
 uint32_t Object::GetShapeFlags() const { return shape_ != nullptr ? shape_->special : 0u; }
 
-float Object::GetRadius() const {
-  return shape_ != nullptr ? shape_->boundingSphere * GetVisualState().Scale() : 0.0f;
-}
-
 // --- landscape and geometry queries ------------------------------------------------------------
 
 bool Object::IsChangedState() const {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/containers/auto_array.h"
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
@@ -63,6 +64,7 @@ struct ObjectDamage {
   ObjectLink effect;
 };
 
+class AnimationContext;
 struct DoDamageResult;
 struct HitInfo;
 class CollisionBuffer;
@@ -75,6 +77,14 @@ class SoundPars;
 struct ObjectPassBones;
 // The split copies the scene's shadow cache keeps of the object's levels.
 struct ObjectShadowCacheEntry {};
+
+// A model-space box: minimum, maximum.
+using ObjectBox = std::array<Vector3, 2>;
+// One hit record of a model component.
+struct ComponentHit {
+  int32_t component = -1;
+  float value = 0.0f;
+};
 
 // The view limits of a camera: heading and pitch in radians, field of view.
 struct ObjectView {
@@ -189,6 +199,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual uint32_t AdjustSpecialFlags(uint32_t flags) const { return flags; }
   virtual float GetFeatureSize() const { return 0.0f; }
   virtual float GetDrawAreaFactor() const { return 1.0f; }
+  // The radius ClippingInfo gives, without the box.
   virtual float GetRadius() const;
   // The draw-sort kind of the object: 1 with a model, 0 without.
   virtual int32_t GetObjectDrawKind() const { return shape_ != nullptr ? 1 : 0; }
@@ -262,6 +273,79 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual void ScriptSetDirection(const Vector3& direction);
   virtual Vector3 ScriptGetSpeed() const { return {}; }
   virtual Vector3 ScriptGetModelSpeed() const { return {}; }
+
+  // --- animation and bounds (object_bounds.cpp) ---
+  // The model-space box (mode 0 the model's second box, else its first)
+  // and the radius the object is clipped by, widened for surface-bound,
+  // destruction-animated and animated models.
+  virtual float ClippingInfo(const ObjectVisualState& state, ObjectBox& box, int32_t mode) const;
+  // The sphere of visibility tests: the clipping radius about the origin,
+  // or, when that is more than 0.35 x the box diagonal, that about the box
+  // centre.
+  float GetBoundingSphere(Vector3& centre, ObjectBox& box) const;
+  // The bounds of the animated object; the clipping bounds here.
+  virtual float GetAnimatedBoundingBox(int32_t level, ObjectBox& box, const ObjectVisualState& state,
+                                       int32_t flags) const;
+  virtual float GetAnimatedRadius(int32_t level) const { return GetRadius(); }
+  // The model's box; false without a model.
+  virtual bool GetAnimatedBox(ObjectBox& box) const;
+  // Entities with animated bounds widen the sphere; nothing here.
+  virtual void ExtendBoundingSphere(int32_t level, Vector3& centre, float& radius, const ObjectVisualState& state,
+                                    float scale) const {}
+  // A point of a level as animated, in model space: surface-bound points
+  // of a vertex-animated model follow the terrain.
+  virtual Vector3 AnimatePoint(int32_t level, int32_t point) const;
+  virtual bool IsPointAnimated(int32_t level, int32_t point) const { return false; }
+  // The bone's model-space transform; the identity here.
+  virtual Matrix4 GetBoneTransform(int32_t level, int32_t bone) const { return kIdentityMatrix4; }
+  // Animates the level into the context: surface-bound points follow the
+  // terrain; the parent (null: this object) poses the bones.
+  virtual void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent);
+  // Whether the level needs animating at all.
+  virtual bool IsAnimated(int32_t level, bool shadowPass) const;
+  virtual int32_t GetAnimationDemand(int32_t level) const { return 0; }
+  // Whether the model's surface-bound points follow the terrain.
+  bool HasSurfaceBoundPoints() const;
+  // The geometry level's animated box; false without convex components.
+  virtual bool GetCollisionBox(ObjectBox& box) const;
+  // Whether the object changes the path graph of the navigation.
+  virtual bool CanAffectPathgraph() const;
+  // The hit position in the frame of the component hit hardest; the
+  // position unchanged without a positive hit, not valid for a collapsed
+  // component transform.
+  struct HitComponentPosition {
+    Vector3 position;
+    bool valid = true;
+  };
+  HitComponentPosition GetHitComponentPosition(const Vector3& position, const AutoArray<ComponentHit>& hits) const;
+  // The animated transform of a model component; left as the caller
+  // prepared it here.
+  virtual void GetComponentTransform(int32_t component, Matrix4& transform) const {}
+
+  // --- categories and proxies (object_proxies.cpp) ---
+  // The string-table text of the model's map type; empty without one.
+  virtual RString GetDisplayName() const;
+  // "obj_tree" ... "obj_rock" by the model's map type; empty without one.
+  virtual RString GetMapCategory() const;
+  bool HasMapCategory() const;
+  virtual int32_t GetProxyCount(int32_t level) const { return 0; }
+  // The proxy object of the level, its model and its transform in the
+  // parent's frame; null (reported once per object) without a type.
+  virtual Object* GetProxy(int32_t level, int32_t index, LODShape*& shape, Matrix4& transform,
+                           const Matrix4& parentTransform) const;
+  virtual Matrix4 GetProxyTransform(int32_t level, int32_t index, const Matrix4& proxyTransform,
+                                    const Matrix4& parentTransform) const;
+  virtual bool HasProxies() const { return false; }
+  virtual bool HasProxiesInLevel(int32_t level) const { return true; }
+  virtual bool PreloadProxies(int32_t level, float distance, bool withTextures) const { return true; }
+  bool ArePrimaryProxiesLoaded() const { return PreloadProxies(0, 0.0f, false); }
+  virtual int32_t CountProxyPrimitives(int32_t level, const Matrix4& transform, float lodFactor) const { return 0; }
+  // The transform of a child sitting at a proxy of level 0, else the
+  // object's own; and its inverse.
+  Matrix4 FindProxyTransform(float time, const Object& child) const;
+  Matrix4 FindProxyInvTransform(float time, const Object& child) const;
+  // How often the missing type was asked for a proxy after the one report.
+  int64_t UnreportedProxyRequests() const { return proxyRequests_ > 0 ? proxyRequests_ - 1 : 0; }
 
   // --- engine events: both bodies come with the physics contacts ---
   void EOnPostSimulate(zrn::Entity* other, float timeSlice) override;
@@ -422,6 +506,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   std::unique_ptr<ObjectDamage> damage_;
   std::array<const ObjectPassBones*, 4> passBones_{};
   std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;
+  // The untyped object asked for proxies: reported once, then counted.
+  mutable int64_t proxyRequests_ = 0;
   // GetDebugName's answer, made again on every call.
   mutable RString debugName_;
 };

@@ -43,6 +43,8 @@ class ObjectLandscape {
     slopeX = 0.0f;
     slopeZ = 0.0f;
   }
+  // False only for the stand-in: no Landscape exists.
+  virtual bool IsPresent() const { return true; }
   // Visits every object filed in the object-grid cells within radius of
   // the position (none in the stand-in).
   virtual void ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) {}

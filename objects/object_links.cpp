@@ -33,6 +33,7 @@ class NoObjectLandscape final : public ObjectLandscape {
   void ReleaseCellRef(int32_t, int32_t) override {}
   bool IsCellInUse(int32_t, int32_t) const override { return false; }
   bool IsCellReady(int32_t, int32_t, int32_t) override { return false; }
+  bool IsPresent() const override { return false; }
 
  private:
   MissingHookNotice notice_{"The landscape's object grid"};

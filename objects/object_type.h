@@ -13,7 +13,17 @@
 #include "models/lod_shape.h"
 #include "objects/object_visual_state.h"
 
+class Object;
 class ObjectDestroyAnim;
+
+// One proxy of a model level as the type made it: the proxy object, whose
+// transform is relative to the parent model, whether it is a shadow-only
+// or secondary proxy, and its section of the parent level.
+struct ObjectTypeProxy {
+  Object* object = nullptr;
+  bool secondary = false;
+  int32_t section = -1;
+};
 
 class ObjectType : public RemoveLLinks {
  public:
@@ -44,6 +54,10 @@ class ObjectType : public RemoveLLinks {
   virtual bool HasProxies(int32_t level) const { return false; }
   virtual int32_t GetProxyCount(int32_t level) const { return 0; }
   virtual bool PreloadProxies(int32_t level, float scale) const { return true; }
+  // The proxy at the index of the level; false outside the proxies.
+  virtual bool GetProxyEntry(int32_t level, int32_t index, ObjectTypeProxy& out) const { return false; }
+  // Whether the secondary proxies give way to the primary ones.
+  virtual bool UsesProxyOrder() const { return false; }
   // The "featureSize" of an object of the type at the position.
   virtual float GetFeatureSize(const Vector3& position) const { return 0.0f; }
 };

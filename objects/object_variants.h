@@ -23,6 +23,16 @@ class ObjectTyped : public Object {
   }
   float GetFeatureSize() const override;
   size_t MemorySize() const override { return sizeof(ObjectTyped); }
+
+  // The proxies are the type's.
+  int32_t GetProxyCount(int32_t level) const override;
+  Object* GetProxy(int32_t level, int32_t index, LODShape*& shape, Matrix4& transform,
+                   const Matrix4& parentTransform) const override;
+  Matrix4 GetProxyTransform(int32_t level, int32_t index, const Matrix4& proxyTransform,
+                            const Matrix4& parentTransform) const override;
+  bool HasProxies() const override { return GetProxyCount(0) > 0; }
+  bool HasProxiesInLevel(int32_t level) const override;
+  bool PreloadProxies(int32_t level, float distance, bool withTextures) const override;
 };
 
 // An object drawn in a colour of its own, whose model levels are never
@@ -65,6 +75,8 @@ class ObjectWindAnim : public Object {
   virtual WindAnimParams GetWindAnimParams() const = 0;
   Color GetDamageSpotColor() const override { return Color(0.45f, 0.375f, 0.18f, 0.7f); }
   float GetRadius() const override { return Object::GetRadius() * 1.05f; }
+  // Widened in x and z by the wind, by at most 5 %.
+  float ClippingInfo(const ObjectVisualState& state, ObjectBox& box, int32_t mode) const override;
   int32_t GetObjectDrawKind() const override { return 2; }
   bool CastsShadowOnItself() const override { return false; }
   float GetViewDensityRatio() const override { return 0.5f; }

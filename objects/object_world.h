@@ -15,6 +15,8 @@ class PostponedObjectEvent : public RefCount {
   virtual void Process() = 0;
 };
 
+class ObjectType;
+
 class ObjectWorld {
  public:
   virtual ~ObjectWorld() = default;
@@ -22,6 +24,11 @@ class ObjectWorld {
   virtual void PostponeEvent(Ref<PostponedObjectEvent> event) = 0;
   // The object with the id as a locked link; a null link when there is none.
   virtual ObjectLink FindObjectById(int64_t objectId) = 0;
+  // How hard the wind bends trees and bushes now; still air by default.
+  virtual float WindFactor() const { return 0.0f; }
+  // The type whose kinds (it and the types deriving from it) change the
+  // navigation's path graph; null (no type does) by default.
+  virtual const ObjectType* PathgraphAffectingType() const { return nullptr; }
 };
 
 // The installed World, or the stand-in; never null.

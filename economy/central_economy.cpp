@@ -330,11 +330,19 @@ WRLoot_Group* CentralEconomy::OnObjectRemoved(Entity& entity) {
   return group;
 }
 
+bool CentralEconomy::CleanupLifetimes(Entity& entity) {
+  return cleanupQueue_->Visit(*this, entity, TheEconomyWorld().Facts(entity).position);
+}
+
+void CentralEconomy::ReadCleanupGlobals(const EconomyVariables& globals) {
+  cleanupQueue_->ReadGlobals(globals);
+}
+
 void CentralEconomy::Tick(float dt) {
   debug_->Tick();
   totalTime_ += dt;
   classHierarchy_->Tick(dt);
-  tracker_->Tick(dt);
+  tracker_->RefreshPlayerPositions(dt);
   jobs_->Advance(dt);
   jobs_->Run();
 }
@@ -346,14 +354,14 @@ bool CentralEconomy::EstimateStep(float elapsed, float start, float end) {
     ready_ = false;
     classHierarchy_->ResetCounts();
     dynamicEvents_->ResetForEstimate();
-    tracker_->ResetForEstimate();
+    tracker_->ResetTally();
   }
   BandCounter counter(*classHierarchy_, worldSize_ * start, worldSize_ * end, elapsed);
   TheEconomyWorld().VisitEntities(counter);
   if (end >= 1.0f) {
     classHierarchy_->ReportTotals();
     dynamicEvents_->FinishEstimate();
-    tracker_->FinishEstimate();
+    tracker_->FinishTally();
     dynamicEvents_->LogTypes();
     estimating_ = false;
     ready_ = true;
@@ -415,8 +423,8 @@ bool CentralEconomy::RunCleanup(float elapsed, EconomyJob& job) {
   if (GetCentralEconomySettings().economyActive) {
     const TurnBand band(job);
     cleanupQueue_->SetTimeSlice(band.start, band.end);
-    cleanupQueue_->Queue(CleanupQueue::kLifetime, elapsed);
-    cleanupQueue_->ProcessOnce();
+    cleanupQueue_->PushPass(CleanupQueue::kLifetime, elapsed);
+    cleanupQueue_->Process();
   }
   cleanupQueue_->ProcessUntilEmpty();
   return true;
@@ -425,8 +433,8 @@ bool CentralEconomy::RunCleanup(float elapsed, EconomyJob& job) {
 bool CentralEconomy::RunMassRespawn(float elapsed) {
   const ProfilerScope scope("LocalCallMassRespawn", "ceMassRespawn");
   if (GetCentralEconomySettings().economyActive) {
-    cleanupQueue_->Queue(CleanupQueue::kMarkAll, elapsed);
-    cleanupQueue_->ProcessOnce();
+    cleanupQueue_->PushPass(CleanupQueue::kMarkAll, elapsed);
+    cleanupQueue_->Process();
   }
   EstimateStep(elapsed, 0.0f, 1.0f);
   EstimateStep(elapsed, 0.0f, 1.0f);
@@ -440,11 +448,11 @@ bool CentralEconomy::RunSavePlayers() {
   IEconomyHive& hive = TheEconomyHive();
   IEconomyWorld& world = TheEconomyWorld();
   if (!hive.IsReady() || !world.IsServer()) return false;
-  const std::vector<EconomyPlayer> players = world.Players();
+  const std::vector<EconomyNetworkPlayer> players = world.Players();
   LogWithFlags(1, "Processing %d saves for players...", static_cast<int>(players.size()));
   constexpr int32_t kUnconscious = 3;
   int saved = 0;
-  for (const EconomyPlayer& player : players) {
+  for (const EconomyNetworkPlayer& player : players) {
     if (player.person == nullptr || player.dead) continue;
     world.SetPersonVariable(*player.person, "unconscious", player.brainLifeState == kUnconscious);
     hive.StoreCharacterAlive(*player.person);

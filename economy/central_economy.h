@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/central_economy.h"
+#include "core/math/vector3.h"
 #include "economy/economy_job.h"
 #include "economy/int_key_hash_map.h"
 
@@ -28,6 +29,7 @@ class Entity;
 class WRClassHierarchy;
 class WRLoot;
 class WRLoot_Group;
+class WRLoot_Point;
 class WRNameTable;
 class WRStorage;
 struct CentralEconomySettings;
@@ -146,6 +148,40 @@ class CentralEconomy final : public ICentralEconomy {
   void OnObjectAdded(Entity& entity);
   WRLoot_Group* OnObjectRemoved(Entity& entity);
 
+  // Spawn operations. Each answers the new entity, or null off the server,
+  // into water, without a free spot or when the type cannot be made. The
+  // last flag goes to the world's entity creation: the navigation mesh is
+  // updated around a new entity that asks for it. Counted spawns mark the
+  // entity as the economy's (source kinds 5, 4, 3, 2) and raise the type's
+  // spawn count.
+  Entity* SpawnAnimal(const Vector3& position, std::string_view typeName, void* aiGroup,
+                      bool counted, bool updateNavMesh);
+  Entity* SpawnCharacter(const Vector3& position, std::string_view typeName, bool counted,
+                         bool updateNavMesh);
+  // A heading of 0 or less (degrees) is drawn at random.
+  Entity* SpawnVehicleObject(const Vector3& position, float heading, std::string_view typeName,
+                             bool counted, bool updateNavMesh);
+  // A loot item of a type at a free position; setUp also counts it.
+  Entity* SpawnItem(const Vector3& position, int32_t placementValue, std::string_view typeName,
+                    bool setUp, bool placeOnSurface, bool lift, bool updateNavMesh);
+  // A loot item of a class at a loot point; setUp also counts it, on the
+  // map too when the type counts map objects.
+  Entity* SpawnLootAt(WRClass& economyClass, WRLoot_Point& point, bool setUp,
+                      bool placeOnSurface, bool lift, bool updateNavMesh);
+  // Attaches the class's attachments and fills its cargo; answers the
+  // attachments made.
+  int32_t FillContents(Entity& entity, const WRClass& economyClass);
+  // A navigation mesh point within 0.5 m; true while there is no mesh.
+  bool IsOnNavMesh(const Vector3& position) const;
+  // "NONE" 0, "CARGO" 1, "FLY" 2, "FORM" 3, "CAN_COLLIDE" 4 (any letter
+  // case); -1 for another name.
+  static int32_t LookUpPlacementFlag(std::string_view name);
+
+  // The clean-up's visitor: whether the head request marked or removed the
+  // entity.
+  bool CleanupLifetimes(Entity& entity);
+  void ReadCleanupGlobals(const EconomyVariables& globals);
+
   // Advances the economy by dt and runs the job tree once.
   void Tick(float dt);
   // One step of an estimate pass over the band [start, end) of the world's
@@ -213,6 +249,11 @@ class CentralEconomy final : public ICentralEconomy {
   bool RunSavePlayers();
   bool RunDatabaseSync();
   bool RunCycleReport();
+  Entity* SpawnOnGround(const Vector3& position, std::string_view typeName, void* aiGroup,
+                        bool counted, bool updateNavMesh, bool animal);
+  Entity* SpawnLoot(WRClass* economyClass, WRLoot_Point* point, const Vector3& position,
+                    int32_t placementValue, std::string_view typeName, bool setUp,
+                    bool placeOnSurface, bool lift, bool updateNavMesh);
 
   float worldSize_ = 0.0f;
   std::unique_ptr<EconomyBaseFileToken> baseFileToken_;

@@ -211,6 +211,13 @@ bool WRClassHierarchy::CountObject(Entity& entity, int32_t placeCode, float time
   return counted;
 }
 
+void WRClassHierarchy::FileContents(Entity& entity, int32_t contentsCode, float time) {
+  std::vector<std::pair<Entity*, int32_t>> pending;
+  ContentsCollector collector(pending, contentsCode);
+  TheEconomyWorld().VisitContents(entity, collector);
+  for (const auto& [content, code] : pending) CountObject(*content, code, time);
+}
+
 void WRClassHierarchy::ReportTotals() {
   ForEachType([](WRStatItem& type) {
     type.flags &= ~WRStatItem::kTouched;

@@ -58,14 +58,19 @@ struct WRStatItem {
   int32_t maximum = 10;
   int32_t quantityMinimum = -1;
   int32_t quantityMaximum = -1;
+  // The first is the count of objects the economy spawned.
   int32_t storedFirst = 0;
   int32_t storedSecond = 0;
   // Index into the category names; -1 for none.
   int32_t category = -1;
   int32_t countFlags = 7;
+  // The area flags a group must share (area flag mode; above 255 only).
+  int32_t areaFlags = 0;
   // The usage and value flags of the offline types file.
   int32_t usageFlags = 0;
   int32_t valueFlags = 0;
+  // Objects of the type the clean-up removed.
+  int32_t cleanedUp = 0;
 };
 
 // The six loot-position figures of a type from the spawn analysis: houses,
@@ -134,6 +139,9 @@ class WRClassHierarchy {
   // dynamic events for a tracked type); false when it is not an entity
   // with an inventory or its type has no record.
   bool CountObject(Entity& entity, int32_t placeCode, float time);
+  // Files the objects in the entity's cargo and attached to it, and what
+  // they carry, under the contents code (kPlayerContents and the like).
+  void FileContents(Entity& entity, int32_t contentsCode, float time);
   // The end of a counting pass: the missing marks, the report asked for
   // once, and the totals kept as the previous ones.
   void ReportTotals();

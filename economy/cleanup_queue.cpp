@@ -1,22 +1,343 @@
 #include "economy/cleanup_queue.h"
 
+#include <algorithm>
+
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "economy/dynamic_events.h"
+#include "economy/economy_class.h"
+#include "economy/economy_entity_store.h"
+#include "economy/economy_link.h"
+#include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
-#include "world/missing_step.h"
+#include "economy/economy_world.h"
+#include "economy/log_with_flags.h"
+#include "economy/loot_manager.h"
 
 namespace {
-MissingStepNotice processNotice("Clean up the economy's objects");
+
+// Hands the entities of a band of the world's edge to the queue's visitor.
+class CleanupWalk final : public EconomyEntityVisitor {
+ public:
+  CleanupWalk(CleanupQueue& queue, CentralEconomy& economy, float start, float end, bool lowOpen,
+              bool highOpen)
+      : queue_(queue),
+        economy_(economy),
+        start_(start),
+        end_(end),
+        lowOpen_(lowOpen),
+        highOpen_(highOpen) {}
+  void Visit(Entity& entity, const Vector3& position) override {
+    if ((lowOpen_ || position.x >= start_) && (highOpen_ || position.x < end_)) {
+      queue_.Visit(economy_, entity, position);
+    }
+  }
+
+ private:
+  CleanupQueue& queue_;
+  CentralEconomy& economy_;
+  float start_;
+  float end_;
+  bool lowOpen_;
+  bool highOpen_;
+};
+
+std::string TypeNameOf(const Entity& entity) {
+  return std::string(TheEconomyWorld().StatisticsTypeName(entity));
+}
+
+double X(const Vector3& position) { return static_cast<double>(position.x); }
+double Z(const Vector3& position) { return static_cast<double>(position.z); }
+
+bool CleanupLogged() { return GetCentralEconomySettings().LogFlag(kLogCleanup); }
+
+// What a lifetime pass found of an object.
+enum class LifetimeStatus { kAlive, kMarked, kDepletedNow };
+
 }  // namespace
 
-bool CleanupQueue::ProcessOnce() {
+void CleanupQueue::PushPass(int32_t mode, float timeStep) {
+  CleanupRequest request;
+  request.mode = mode;
+  request.timeStep = timeStep;
+  if (mode == kLifetime) request.limit = lifetimeLimit_;
+  requests_.push_back(request);
+}
+
+void CleanupQueue::PushRequest(int32_t mode, const Vector3& position, float value,
+                               int32_t eventSpawnId) {
+  CleanupRequest request;
+  request.mode = mode;
+  request.position = position;
+  request.value = value;
+  request.eventSpawnId = eventSpawnId;
+  if (mode == kLifetime) request.limit = lifetimeLimit_;
+  requests_.push_back(request);
+}
+
+void CleanupQueue::PushZoneRequest(int32_t mode, const Vector3& position, float value,
+                                   WRInfectedZone* zone, int32_t limit) {
+  CleanupRequest request;
+  request.mode = mode;
+  request.position = position;
+  request.value = value;
+  request.zone = zone;
+  request.limit = limit;
+  requests_.push_back(request);
+}
+
+void CleanupQueue::RemoveOutsideMap(float margin) {
+  PushRequest(kOutsideMap, Vector3(0.0f, 0.0f, 0.0f), margin, -1);
+  Process();
+}
+
+void CleanupQueue::RemoveDamaged(float threshold) {
+  PushRequest(kDamaged, Vector3(0.0f, 0.0f, 0.0f), threshold, -1);
+  Process();
+}
+
+void CleanupQueue::TrimZone(const Vector3& position, float radius, WRInfectedZone* zone,
+                            int32_t limit) {
+  PushZoneRequest(kZoneSurplus, position, radius, zone, limit);
+  Process();
+}
+
+bool CleanupQueue::Process() {
   if (requests_.empty()) return false;
-  processNotice.Report();
-  requests_.pop_front();
+  CentralEconomy* const economy = CentralEconomy::Get();
+  // The head stays at index 0 while the walk appends requests; the array
+  // may move, so it is always reached by its index.
+  constexpr size_t kHead = 0;
+  const bool lifetimePass = requests_[kHead].mode == kLifetime;
+  if (lifetimePass && pendingTime_ > 0.0f) {
+    requests_[kHead].timeStep += pendingTime_;
+    pendingTime_ = 0.0f;
+  }
+  if (economy != nullptr) {
+    const float size = economy->WorldSize();
+    // The other modes walk everything: objects off the map are what the
+    // outside-map request looks for. The lifetime pass's first and last
+    // slices take what lies below 0 and beyond the edge, so that every
+    // object ages in one slice.
+    const bool wholeWorld = !lifetimePass;
+    CleanupWalk walk(*this, *economy, size * sliceStart_, size * sliceEnd_,
+                     wholeWorld || sliceStart_ <= 0.0f, wholeWorld || sliceEnd_ >= 1.0f);
+    IEconomyWorld& world = TheEconomyWorld();
+    world.VisitEntities(walk);
+    world.VisitLandscapeObjects(walk);
+  }
+  const CleanupRequest& executed = requests_[kHead];
+  if (CleanupLogged() && executed.visited > 0) {
+    LogWithFlags(1,
+                 lifetimePass ? "  Items deleted: %d, of: %d"
+                              : "  Items batched for deletion: %d, of: %d",
+                 executed.deleted, executed.visited);
+  }
+  requests_[kHead] = requests_.back();
+  requests_.pop_back();
+  return true;
+}
+
+bool CleanupQueue::Mark(Entity& entity) {
+  EconomyLink* const link = TheEconomyEntityStore().EnsureLink(entity);
+  if (link == nullptr) return false;
+  link->lifetime = -1.0f;
+  ++requests_.front().deleted;
+  return true;
+}
+
+bool CleanupQueue::Visit(CentralEconomy& economy, Entity& entity, const Vector3& position) {
+  if (requests_.empty()) return false;
+  if (!TheEconomyWorld().IsKindOf(entity, EconomyEntityClass::kEntityAI)) return false;
+  IEconomyEntityStore& store = TheEconomyEntityStore();
+  CleanupRequest& request = requests_.front();
+  switch (request.mode) {
+    case kLifetime:
+      return VisitLifetime(economy, entity, position);
+    case kEventSpawnNear: {
+      ++request.visited;
+      if (request.eventSpawnId >= 0) {
+        const EconomyLink* const link = store.Link(entity);
+        if (link == nullptr || link->eventSpawnIndex != request.eventSpawnId) return false;
+      }
+      const float dx = position.x - request.position.x;
+      const float dz = position.z - request.position.z;
+      if (dx * dx + dz * dz >= request.value * request.value) return false;
+      return Mark(entity);
+    }
+    case kMarkAll: {
+      ++request.visited;
+      if (!Mark(entity)) return false;
+      if (CleanupLogged()) {
+        LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
+                     X(position), Z(position));
+      }
+      return true;
+    }
+    case kOutsideMap: {
+      ++request.visited;
+      const float low = -request.value;
+      const float high = economy.WorldSize() + request.value;
+      const bool inside = position.x >= low && position.x <= high && position.z >= low &&
+                          position.z <= high;
+      return !inside && Mark(entity);
+    }
+    case kDamaged: {
+      ++request.visited;
+      const float damage = std::min(store.TotalDamage(entity), 1.0f);
+      if (damage < request.value && !store.IsRuined(entity)) return false;
+      return Mark(entity);
+    }
+    case kZoneSurplus:
+      return VisitZoneSurplus(entity, position);
+    default:
+      return false;
+  }
+}
+
+bool CleanupQueue::VisitZoneSurplus(Entity& entity, const Vector3& position) {
+  CleanupRequest& request = requests_.front();
+  if (request.limit >= 1 && request.deleted >= request.limit) return false;
+  EconomyLink* const link = TheEconomyEntityStore().Link(entity);
+  if (link == nullptr || link->sourceKind != EconomyLink::kCharacter) return false;
+  ++request.visited;
+  if (link->zone != request.zone) return false;
+  if (link->lifetime < 0.0f) return false;
+  link->lifetime = -1.0f;
+  if (link->event != nullptr && link->zone != nullptr) {
+    LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f DE: %s Zone index: %d",
+                 TypeNameOf(entity).c_str(), X(position), Z(position), link->event->name.c_str(),
+                 link->zone->index);
+  } else {
+    LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
+                 X(position), Z(position));
+  }
+  if (request.zone != nullptr) ++request.zone->totalCleaned;
+  ++request.deleted;
+  return true;
+}
+
+bool CleanupQueue::VisitLifetime(CentralEconomy& economy, Entity& entity,
+                                 const Vector3& position) {
+  IEconomyEntityStore& store = TheEconomyEntityStore();
+  EconomyLink* link = store.Link(entity);
+  const DynamicEventType* const event = link != nullptr ? link->event : nullptr;
+  const float lifetime = link != nullptr ? link->lifetime : 0.0f;
+  const int32_t spawnId = link != nullptr ? link->eventSpawnIndex : -1;
+  const bool ruined = store.IsRuined(entity);
+
+  bool runs = event == nullptr;
+  if (event != nullptr && lifetime < static_cast<float>(maxLifetime_)) {
+    runs = (event->flags & 0x2) != 0 ||
+           ((event->flags & 0x4) != 0 && (ruined || (spawnId < 0 && lifetime < 0.0f)));
+  }
+  LifetimeStatus status = LifetimeStatus::kAlive;
+  if (runs && link != nullptr) {
+    if (link->lifetime > 0.0f) {
+      link->lifetime -= requests_.front().timeStep;
+      if (link->lifetime <= 0.0f) {
+        link->lifetime = -1.0f;
+        status = LifetimeStatus::kDepletedNow;
+      }
+    } else if (link->lifetime < 0.0f) {
+      status = LifetimeStatus::kMarked;
+    }
+  }
+  if (status == LifetimeStatus::kDepletedNow && CleanupLogged()) {
+    if (event != nullptr) {
+      LogWithFlags(9, "Depleted DE lifetime: \"%s\" at %0.0f, %0.0f id=%d", event->name.c_str(),
+                   X(position), Z(position), spawnId);
+    } else if (spawnId >= 0) {
+      LogWithFlags(9, "Depleted DE Loot lifetime: %s at %0.0f, %0.0f id=%d",
+                   TypeNameOf(entity).c_str(), X(position), Z(position), spawnId);
+    } else {
+      LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
+                   X(position), Z(position));
+    }
+  }
+  CleanupRequest& request = requests_.front();
+  if (status != LifetimeStatus::kAlive) ++request.visited;
+  if (request.limit > 0 && request.deleted >= request.limit) status = LifetimeStatus::kAlive;
+
+  if (status == LifetimeStatus::kAlive) {
+    if (!ruined || lifetime != 0.0f) return false;
+    link = store.EnsureLink(entity);
+    if (link == nullptr) return false;
+    // The standard lifetime of a ruined object.
+    if (event != nullptr) {
+      const bool eventLifetime = (event->flags & 0x2) != 0 || (event->flags & 0x4) != 0;
+      link->lifetime = eventLifetime ? event->lifetime : 0.0f;
+    } else {
+      link->lifetime = link->type != nullptr ? link->type->lifetime : 0.0f;
+    }
+    if (event != nullptr && event->HasInfectedZoneSpawner() && link->type != nullptr &&
+        link->type->economyClass != nullptr) {
+      economy.FillContents(entity, *link->type->economyClass);
+    }
+    const std::string name = TypeNameOf(entity);
+    if (link->lifetime != 0.0f) {
+      LogWithFlags(9, "Event lifetime:%0.2f for %s at %0.0f, %0.0f",
+                   static_cast<double>(link->lifetime), name.c_str(), X(position), Z(position));
+    } else if (event != nullptr) {
+      link->lifetime = static_cast<float>(maxLifetime_);
+      LogWithFlags(9, "Max lifetime:%0.2f for %s at %0.0f, %0.0f",
+                   static_cast<double>(link->lifetime), name.c_str(), X(position), Z(position));
+    } else {
+      link->lifetime = static_cast<float>(lifetimeDefault_);
+      LogWithFlags(9, "Default lifetime:%0.2f for %s at %0.0f, %0.0f",
+                   static_cast<double>(link->lifetime), name.c_str(), X(position), Z(position));
+    }
+    return false;
+  }
+  if (!economy.Tracker().IsClearOfPlayers(position, kRemovalAvoidance)) return false;
+  return Remove(economy, entity, position);
+}
+
+bool CleanupQueue::Remove(CentralEconomy& economy, Entity& entity, const Vector3& position) {
+  IEconomyEntityStore& store = TheEconomyEntityStore();
+  EconomyLink* const link = store.Link(entity);
+  DynamicEventType* const event = link != nullptr ? link->event : nullptr;
+  const int32_t spawnId = link != nullptr ? link->eventSpawnIndex : -1;
+  if (link != nullptr && link->type != nullptr) ++link->type->cleanedUp;
+  if (link != nullptr && link->sourceKind == EconomyLink::kEventMainObject && spawnId >= 0) {
+    // The event's loot follows its object.
+    PushRequest(kEventSpawnNear, position,
+                event != nullptr ? event->cleanupRadius : kEventlessCleanupRadius, spawnId);
+  }
+  if (CleanupLogged()) {
+    if (event != nullptr) {
+      LogWithFlags(9, "Removing DE: \"%s\" at %0.0f, %0.0f id=%d", event->name.c_str(),
+                   X(position), Z(position), spawnId);
+    } else if (spawnId >= 0) {
+      LogWithFlags(9, "Removing DE Loot: %s at %0.0f, %0.0f id=%d", TypeNameOf(entity).c_str(),
+                   X(position), Z(position), spawnId);
+    } else {
+      LogWithFlags(9, "Removing %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(), X(position),
+                   Z(position));
+    }
+  }
+  if (link != nullptr && event != nullptr && link->zone != nullptr &&
+      link->sourceKind != EconomyLink::kCharacter) {
+    WRSpawner* const spawner = event->secondarySpawner.get();
+    if (spawner != nullptr && spawner->RemoveZone(*link->zone)) {
+      LogWithFlags(9, "Removing assigned zone of spawner %s", spawner->Name().c_str());
+    }
+    link->zone = nullptr;
+  }
+  economy.OnObjectRemoved(entity);
+  if (link != nullptr && link->lootGroup != nullptr) {
+    economy.Loot().RemoveDynamicGroup(link->lootGroup);
+    link->lootGroup = nullptr;
+  }
+  store.DeleteWithContents(entity);
+  ++requests_.front().deleted;
+  ++totalDeleted_;
   return true;
 }
 
 void CleanupQueue::ReadGlobals(const EconomyVariables& globals) {
-  avoidance_ = globals.GetInt("CleanupAvoidance", static_cast<int32_t>(kAvoidance));
+  avoidance_ = globals.GetInt("CleanupAvoidance", kAvoidance);
   lifetimeLimit_ = globals.GetInt("CleanupLifetimeLimit", kLifetimeLimit);
-  lifetimeDefault_ =
-      globals.GetInt("CleanupLifetimeDefault", static_cast<int32_t>(kDefaultLifetime));
+  lifetimeDefault_ = globals.GetInt("CleanupLifetimeDefault", kDefaultLifetime);
 }

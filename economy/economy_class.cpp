@@ -21,11 +21,6 @@ bool ReadString(ValuePackReader& reader, std::string& text) {
   return ReadStorageString(reader, text);
 }
 
-// A count followed by items of at least minimum bytes each.
-bool ReadCount(ValuePackReader& reader, size_t minimum, int32_t& count) {
-  return reader.ReadRawInt32(count) && count >= 0 &&
-         static_cast<size_t>(count) <= reader.Remaining() / minimum;
-}
 
 bool WriteNames(ValuePackWriter& writer, const std::vector<std::string>& names) {
   writer.WriteRawInt32(static_cast<int32_t>(names.size()));
@@ -35,7 +30,7 @@ bool WriteNames(ValuePackWriter& writer, const std::vector<std::string>& names) 
 
 bool ReadNames(ValuePackReader& reader, std::vector<std::string>& names) {
   int32_t count;
-  if (!ReadCount(reader, 2, count)) return false;
+  if (!ReadStorageCount(reader, 2, count)) return false;
   names.assign(static_cast<size_t>(count), std::string());
   for (std::string& name : names) {
     if (!ReadString(reader, name)) return false;
@@ -53,7 +48,7 @@ bool WriteGroups(ValuePackWriter& writer,
 
 bool ReadGroups(ValuePackReader& reader, std::vector<std::unique_ptr<WRClass_ItemGroup>>& groups) {
   int32_t count;
-  if (!ReadCount(reader, 4, count)) return false;
+  if (!ReadStorageCount(reader, 4, count)) return false;
   groups.clear();
   for (int32_t i = 0; i < count; ++i) {
     auto group = std::make_unique<WRClass_ItemGroup>();
@@ -219,7 +214,7 @@ bool WRClass::Load(ValuePackReader& reader, std::span<const std::unique_ptr<WRCl
   if (parentIndex >= ownIndex || parentIndex < -1) return false;
   parent = parentIndex >= 0 ? list[static_cast<size_t>(parentIndex)].get() : nullptr;
   int32_t childCount;
-  if (!ReadCount(reader, 4, childCount)) return false;
+  if (!ReadStorageCount(reader, 4, childCount)) return false;
   children.clear();
   for (int32_t i = 0; i < childCount; ++i) {
     int32_t childIndex;
@@ -233,7 +228,7 @@ bool WRClass::Load(ValuePackReader& reader, std::span<const std::unique_ptr<WRCl
     return false;
   }
   int32_t tagCount;
-  if (!ReadCount(reader, 4, tagCount)) return false;
+  if (!ReadStorageCount(reader, 4, tagCount)) return false;
   tags.assign(static_cast<size_t>(tagCount), 0);
   for (int32_t& tag : tags) {
     if (!reader.ReadRawInt32(tag)) return false;

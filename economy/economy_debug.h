@@ -1,7 +1,13 @@
 #pragma once
 // The economy's debug object: the autotests and debug commands over an area
-// of the world. Only the area is kept; its per-tick work says once that
+// of the world. Only the area, the spawn analysis switch with its class and
+// the count of spawn map marks are kept; its per-tick work says once that
 // nothing is behind it.
+
+#include <cstdint>
+#include <string>
+
+#include "core/math/vector3.h"
 
 class EconomyDebug {
  public:
@@ -18,10 +24,18 @@ class EconomyDebug {
   float AreaStartZ() const { return areaStartZ_; }
   float AreaEndX() const { return areaEndX_; }
   float AreaEndZ() const { return areaEndZ_; }
+  // A spawn or counted object on the economy's spawn map.
+  void MarkSpawnMap(const Vector3&) { ++spawnMapMarks_; }
+  int32_t SpawnMapMarks() const { return spawnMapMarks_; }
+
+  // The loot spawner logs its search for this class (exact name) while on.
+  bool spawnAnalysis = false;
+  std::string analysedClass;
 
  private:
   float areaStartX_ = 0.0f;
   float areaStartZ_ = 0.0f;
   float areaEndX_ = 0.0f;
   float areaEndZ_ = 0.0f;
+  int32_t spawnMapMarks_ = 0;
 };

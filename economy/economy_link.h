@@ -6,8 +6,9 @@
 #include <cstdint>
 
 struct WRStatItem;
-class DynamicEvent;
-class DynamicEventZone;
+struct DynamicEventType;
+struct WRInfectedZone;
+class WRLoot_Group;
 
 struct EconomyLink {
   // The source kinds the economy sets for what it spawns.
@@ -26,7 +27,10 @@ struct EconomyLink {
   // Seconds; -1 marks the entity for the clean-up.
   float lifetime = 0.0f;
   WRStatItem* type = nullptr;
-  DynamicEventZone* zone = nullptr;
-  DynamicEvent* eventReference = nullptr;
-  DynamicEvent* event = nullptr;
+  WRInfectedZone* zone = nullptr;
+  DynamicEventType* eventReference = nullptr;
+  DynamicEventType* event = nullptr;
+  // A loot group of the entity's own (an event object's), owned by the
+  // loot manager's dynamic list.
+  WRLoot_Group* lootGroup = nullptr;
 };

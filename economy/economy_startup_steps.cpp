@@ -3,6 +3,7 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
+#include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/loot_manager.h"
 #include "world/missing_step.h"
@@ -13,7 +14,6 @@ MissingStepNotice spawnersNotice("Initialise the dynamic events' spawners");
 MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
 MissingStepNotice storageNotice("Restore the stored world objects");
 MissingStepNotice autotestNotice("Run the economy's autotests");
-MissingStepNotice cleanupNotice("Remove objects outside the map and damaged ones");
 }  // namespace
 
 bool IEconomyStartupSteps::HasLootSpawns(CentralEconomy& economy) {
@@ -87,11 +87,11 @@ int32_t IEconomyStartupSteps::AutotestCount(CentralEconomy&) {
 void IEconomyStartupSteps::RunAutotests(CentralEconomy&) {
   autotestNotice.Report();
 }
-void IEconomyStartupSteps::RemoveOutsideMap(CentralEconomy&, int32_t) {
-  cleanupNotice.Report();
+void IEconomyStartupSteps::RemoveOutsideMap(CentralEconomy& economy, int32_t margin) {
+  economy.Cleanup().RemoveOutsideMap(static_cast<float>(margin));
 }
-void IEconomyStartupSteps::RemoveDamaged(CentralEconomy&, float) {
-  cleanupNotice.Report();
+void IEconomyStartupSteps::RemoveDamaged(CentralEconomy& economy, float damage) {
+  economy.Cleanup().RemoveDamaged(damage);
 }
 
 IEconomyStartupSteps& TheEconomyStartupSteps() {

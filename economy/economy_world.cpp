@@ -19,6 +19,10 @@ MissingStepNotice variableNotice("Set a person's variable for the economy");
 MissingStepNotice missionNotice("Name the mission for the economy");
 MissingStepNotice restoreDateNotice("Set the world clock from the economy's base file");
 MissingStepNotice noticesNotice("Keep the world's entity notices");
+MissingStepNotice creationNotice("Create an entity for the economy");
+MissingStepNotice groundNotice("Give the economy the ground under a position");
+MissingStepNotice characterNotice("Give the economy a player's character position");
+MissingStepNotice crewNotice("List a vehicle's crew for the economy");
 
 }  // namespace
 
@@ -75,7 +79,7 @@ bool IEconomyWorld::IsServer() const {
   return false;
 }
 
-std::vector<EconomyPlayer> IEconomyWorld::Players() const {
+std::vector<EconomyNetworkPlayer> IEconomyWorld::Players() const {
   playersNotice.Report();
   return {};
 }
@@ -127,4 +131,38 @@ EconomyWorldDate IEconomyWorld::WorldDate() const {
 
 void IEconomyWorld::RestoreWorldDate(const std::string&) {
   restoreDateNotice.Report();
+}
+
+Entity* IEconomyWorld::CreateVehicle(const EconomyCreation&) {
+  creationNotice.Report();
+  return nullptr;
+}
+
+void IEconomyWorld::DeleteObject(Entity&) {
+  creationNotice.Report();
+}
+
+bool IEconomyWorld::IsWater(float, float) const {
+  groundNotice.Report();
+  return false;
+}
+
+float IEconomyWorld::GroundHeight(float, float) const {
+  groundNotice.Report();
+  return 0.0f;
+}
+
+bool IEconomyWorld::ControlledCharacterPosition(int32_t, Vector3&) const {
+  characterNotice.Report();
+  return false;
+}
+
+bool IEconomyWorld::LocalCharacterPosition(Vector3&) const {
+  characterNotice.Report();
+  return false;
+}
+
+std::vector<Entity*> IEconomyWorld::HumanCrew(Entity&) {
+  crewNotice.Report();
+  return {};
 }

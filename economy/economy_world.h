@@ -37,7 +37,7 @@ struct EconomyEntityFacts {
 };
 
 // A player of the network server and the person it plays, if any.
-struct EconomyPlayer {
+struct EconomyNetworkPlayer {
   Entity* person = nullptr;
   bool dead = false;
   // The life state of the person's brain; 3 is unconscious.
@@ -45,7 +45,36 @@ struct EconomyPlayer {
 };
 
 // The classes the economy tells apart among the World's objects.
-enum class EconomyEntityClass { kAnimal, kSoldier, kZombie };
+enum class EconomyEntityClass {
+  kAnimal,
+  kSoldier,
+  kZombie,
+  // An object with an inventory.
+  kEntityAI,
+  kCar,
+  kHumanCharacter,
+  kBuilding,
+  kInventoryItem,
+  kMagazine,
+  // An infected or an animal on the light AI.
+  kLightAI,
+};
+
+// What a spawn asks of the world's vehicle creation.
+struct EconomyCreation {
+  std::string_view typeName;
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+  Vector3 up{0.0f, 1.0f, 0.0f};
+  // The special placement value ("CAN_COLLIDE" and the like).
+  int32_t placement = 0;
+  bool placeOnSurface = false;
+  // The creation's own initialisation of the new entity.
+  bool initialise = true;
+  bool refuseAIBrain = false;
+  // The world updates its navigation mesh around the entity when it asks.
+  bool updateNavMesh = false;
+};
 
 // The world clock's date and time to the minute.
 struct EconomyWorldDate {
@@ -99,7 +128,7 @@ class IEconomyWorld {
   virtual bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const;
   // Whether this process runs the network server.
   virtual bool IsServer() const;
-  virtual std::vector<EconomyPlayer> Players() const;
+  virtual std::vector<EconomyNetworkPlayer> Players() const;
   virtual void SetPersonVariable(Entity& person, const char* name, bool value);
   // The current mission's name (its template without extension) and the
   // loaded world's name; empty without a mission.
@@ -109,6 +138,23 @@ class IEconomyWorld {
   virtual void RemoveEntityNotice(void* user);
   virtual void AddEntityFlagNotice(void* user, EntityFlagNotice notice);
   virtual void RemoveEntityFlagNotice(void* user);
+  // The world's vehicle creation: the new entity, announced to the
+  // clients, or null.
+  virtual Entity* CreateVehicle(const EconomyCreation& creation);
+  // Deletes an object the economy made but cannot use.
+  virtual void DeleteObject(Entity& entity);
+  // Whether the position is sea or a pond.
+  virtual bool IsWater(float x, float z) const;
+  // The greater of the terrain height and the highest walkable surface.
+  virtual float GroundHeight(float x, float z) const;
+  // The position of the character the player's identity controls; false
+  // when it has none.
+  virtual bool ControlledCharacterPosition(int32_t networkId, Vector3& position) const;
+  // Without a network server: the local player's character.
+  virtual bool LocalCharacterPosition(Vector3& position) const;
+  // The occupants of a vehicle's crew positions and its driver that are
+  // human characters.
+  virtual std::vector<Entity*> HumanCrew(Entity& vehicle);
   // The world clock now; all zero without a world.
   virtual EconomyWorldDate WorldDate() const;
   // Hands the date of the base file ("%d/%d/%d/%d/%d") to the network

@@ -9,8 +9,6 @@
 #include "world/missing_step.h"
 
 namespace {
-MissingStepNotice lootInitialNotice("Initial spawn of the loot spawner");
-MissingStepNotice lootRespawnNotice("Respawn of the loot spawner");
 MissingStepNotice zombieInitialNotice("Initial spawn of the infected spawner");
 MissingStepNotice zombieRespawnNotice("Respawn of the infected spawner");
 MissingStepNotice animalInitialNotice("Initial spawn of the animal spawner");
@@ -19,7 +17,6 @@ MissingStepNotice vehicleInitialNotice("Initial spawn of the vehicle spawner");
 MissingStepNotice vehicleRespawnNotice("Respawn of the vehicle spawner");
 
 // The settings' kind entries the spawners read.
-constexpr int32_t kDynamicEntry = 1;
 constexpr int32_t kAnimalsEntry = 3;
 constexpr int32_t kZombiesEntry = 4;
 constexpr int32_t kVehiclesEntry = 5;
@@ -31,13 +28,13 @@ constexpr int32_t kRestockAlways = 0x20000;
 constexpr int32_t kRestockBelowMaxRespectingChild = 0x40000;
 constexpr int32_t kRestockAlwaysPlain = 0x80000;
 
-// Marks an initial spawn done; false when it was not pending.
+}  // namespace
+
 bool TakeInitialSpawn(DynamicEventType& event) {
   if (!event.initialSpawnPending) return false;
   event.initialSpawnPending = false;
   return true;
 }
-}  // namespace
 
 WRSpawner::WRSpawner(EventCategory category, int32_t repeat,
                      const CentralEconomySettings* settings)
@@ -126,22 +123,6 @@ bool WRSpawner::Load(ValuePackReader& in) {
 bool WRSpawner::ReadGlobals(const EconomyVariables&) { return true; }
 
 bool WRSpawner::CountEntity(Entity&) { return false; }
-
-int32_t WRSpawnerLoot::SettingsEntry() const { return kDynamicEntry; }
-
-void WRSpawnerLoot::SpawnInitial(DynamicEventType& event) {
-  if (TakeInitialSpawn(event)) lootInitialNotice.Report();
-}
-
-void WRSpawnerLoot::Respawn(DynamicEventType&) { lootRespawnNotice.Report(); }
-
-bool WRSpawnerLoot::ReadGlobals(const EconomyVariables& globals) {
-  respawnLimit = globals.GetInt("RespawnLimit", 50);
-  respawnTypes = globals.GetInt("RespawnTypes", 10);
-  respawnAttempt = globals.GetInt("RespawnAttempt", 2);
-  spawnInitial = globals.GetInt("SpawnInitial", 1200);
-  return true;
-}
 
 int32_t WRSpawnerZombies::SettingsEntry() const { return kZombiesEntry; }
 

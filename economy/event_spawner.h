@@ -6,17 +6,26 @@
 // own spawning is not built yet and says once that nothing is behind it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/math/vector3.h"
+#include "economy/economy_class.h"
 
 class Entity;
 class EconomyVariables;
+class LootSpawnIndex;
+class WRLoot_Container;
+class WRLoot_Group;
+struct WRStatItem;
 class ValuePackReader;
 class ValuePackWriter;
 struct CentralEconomySettings;
 struct DynamicEventType;
+
+// Marks an event's initial spawn taken; false when it was not pending.
+bool TakeInitialSpawn(DynamicEventType& event);
 
 // The event categories, in the order of the registry's table.
 enum class EventCategory : int32_t {
@@ -37,6 +46,10 @@ struct WRInfectedZone {
   float innerRadius = 0.0f;
   float outerRadius = 0.0f;
   int32_t categoryIndex = -1;
+  // Its place among its spawner's zones.
+  int32_t index = -1;
+  // Infected the clean-up took out of the zone.
+  int32_t totalCleaned = 0;
 };
 
 class WRSpawner {
@@ -57,6 +70,8 @@ class WRSpawner {
   // A zone record at the position, not kept by the base.
   virtual WRInfectedZone CreateZone(const Vector3& position, float radius);
   virtual int32_t GetZoneCount() const { return 0; }
+  // Drops a zone the spawner keeps; false when it keeps none such.
+  virtual bool RemoveZone(WRInfectedZone&) { return false; }
   virtual void OnInit(DynamicEventType& event);
   // The common gate of the initial spawn.
   virtual void OnSpawnInitial(DynamicEventType& event);
@@ -109,13 +124,32 @@ class WRSpawner {
   const CentralEconomySettings* settings_;
 };
 
+// The spawner of the "Loot" category: keeps the map's loot at the types'
+// nominal counts in the static groups of the loot manager, and fills a new
+// event object's group.
 class WRSpawnerLoot final : public WRSpawner {
  public:
-  explicit WRSpawnerLoot(const CentralEconomySettings* settings)
-      : WRSpawner(EventCategory::kLoot, 2, settings) {}
+  // Within this of a player no group takes loot.
+  static constexpr float kPlayerAvoidance = 50.0f;
+
+  explicit WRSpawnerLoot(const CentralEconomySettings* settings);
+  ~WRSpawnerLoot() override;
   void SpawnInitial(DynamicEventType& event) override;
   void Respawn(DynamicEventType& event) override;
   bool ReadGlobals(const EconomyVariables& globals) override;
+
+  // Places one item of the type in the first accepting static group from a
+  // random group in a random direction; true on success.
+  bool TrySpawnType(WRStatItem& type, bool emptyOnly, bool skipFull);
+  bool GroupAccepts(const WRStatItem& type, const WRLoot_Group& group, const Vector3& centre,
+                    float rangeSquared, bool emptyOnly, bool skipFull) const;
+  // The item at a free point of the container; null when refused.
+  Entity* SpawnInContainer(WRLoot_Container& container, WRStatItem& type);
+  // One item of every type that fits into the group; true when any was
+  // placed. The spawn id is not used.
+  bool ForceLootSpawn(DynamicEventType& event, WRLoot_Group& group, int32_t spawnId);
+  // Whether a type may spawn now in the loot manager's data mode.
+  static bool MaySpawnNow(const WRStatItem& type, EconomyDataMode mode);
 
   int32_t respawnLimit = 50;
   int32_t respawnTypes = 10;
@@ -125,10 +159,24 @@ class WRSpawnerLoot final : public WRSpawner {
   int32_t respawnedCount = 0;
   uint8_t markProxies = 0;
   uint8_t startRestockOnInit = 0;
+  // The search visits only the groups that could ever take the type
+  // (the same draws and the same first group as the walk over all of them).
+  bool indexedSearch = true;
 
  protected:
   int32_t SettingsEntry() const override;
   const char* LogName() const override { return "LootRespawner"; }
+
+ private:
+  // The group's index among the static groups that takes the type, -1 when
+  // none; searchCursor ends on it.
+  int32_t FindGroup(const WRStatItem& type, const Vector3& centre, float rangeSquared,
+                    bool emptyOnly, bool skipFull);
+  // The changing part of the group test.
+  bool GroupHasRoom(const WRLoot_Group& group, const Vector3& centre, float rangeSquared,
+                    bool emptyOnly, bool skipFull) const;
+
+  std::unique_ptr<LootSpawnIndex> index_;
 };
 
 class WRSpawnerZombies final : public WRSpawner {

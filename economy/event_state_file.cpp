@@ -41,11 +41,6 @@ float ReadFloat32(ValuePackReader& in, bool& whole) {
   return value;
 }
 
-// A count of items of at least itemBytes each that fits the bytes left.
-bool ReadCount(ValuePackReader& in, size_t itemBytes, int32_t& count) {
-  return in.ReadRawInt32(count) && count >= 0 &&
-         static_cast<size_t>(count) <= in.Remaining() / itemBytes;
-}
 
 void WriteSpawnerBlock(ValuePackWriter& out, const WRSpawner* spawner) {
   WriteByte(out, spawner != nullptr);
@@ -104,7 +99,7 @@ void DynamicEvents::WriteState(ValuePackWriter& out) const {
 bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const std::string& path) {
   int32_t spawnId = 0;
   int32_t count = 0;
-  if (!in.ReadRawInt32(spawnId) || !ReadCount(in, kEventRecordBytes, count)) {
+  if (!in.ReadRawInt32(spawnId) || !ReadStorageCount(in, kEventRecordBytes, count)) {
     LogWithFlags(1, "!!! DynamicEvent Types file [%s] refused: its event count does not fit it.",
                  path.c_str());
     return false;
@@ -131,7 +126,7 @@ bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const st
     type.initialSpawnPending = ReadByte(in);
     type.spawnedSinceCount = ReadByte(in);
     int32_t positions = 0;
-    whole = whole && ReadCount(in, kPositionBytes, positions);
+    whole = whole && ReadStorageCount(in, kPositionBytes, positions);
     for (int32_t p = 0; whole && p < positions; ++p) {
       DynamicEventPosition position;
       position.x = ReadFloat32(in, whole);
@@ -147,7 +142,7 @@ bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const st
       }
     }
     int32_t children = 0;
-    whole = whole && ReadCount(in, kChildBytes, children);
+    whole = whole && ReadStorageCount(in, kChildBytes, children);
     bool childrenCut = false;
     for (int32_t c = 0; whole && c < children; ++c) {
       DynamicEventChild child;

@@ -195,7 +195,7 @@ bool ReadInitAnswer(const uint8_t* data, size_t size, bool customHost, CentralEc
 
   EconomyVariables globals;
   if (!globals.Read(reader)) return false;
-  economy.Cleanup().ReadGlobals(globals);
+  economy.ReadCleanupGlobals(globals);
   CentralEconomy::ReadQueueTimeSameServer(settings, globals);
   globals.Destroy();
 

@@ -73,7 +73,7 @@ bool HiveOfflineLoader::LoadGlobals() {
   }
   EconomyVariables globals;
   ReadGlobalsXml(*root, globals);
-  CentralEconomy::Get()->Cleanup().ReadGlobals(globals);
+  CentralEconomy::Get()->ReadCleanupGlobals(globals);
   CentralEconomy::ReadQueueTimeSameServer(GetCentralEconomySettings(), globals);
   return true;
 }

@@ -61,6 +61,29 @@ class IntKeyHashMap {
     return nullptr;
   }
 
+  // Takes the key's entry out (its slot stays a tombstone until the next
+  // rebuild); answers the value it held, or null.
+  Value* Remove(int32_t key) {
+    if (used_ == 0) return nullptr;
+    const auto hash = static_cast<uint32_t>(key);
+    const auto size = static_cast<uint32_t>(slots_.size());
+    uint32_t index = hash % size;
+    const uint32_t step = (2 * hash + 1) % size;
+    for (uint32_t walked = 0; walked < size; ++walked, index = Next(index, step)) {
+      Slot& slot = slots_[index];
+      if (slot.state == kEmpty) return nullptr;
+      if (slot.state == kUsed && slot.key == key) {
+        Value* const value = slot.value;
+        slot.state = kDeleted;
+        slot.value = nullptr;
+        --used_;
+        ++deleted_;
+        return value;
+      }
+    }
+    return nullptr;
+  }
+
   // Calls visit(key, value) for every entry in slot order: the map's order.
   template <typename Visit>
   void ForEach(Visit visit) const {

@@ -58,6 +58,12 @@ struct WRLoot_ContainerDef {
   bool HasTag(int32_t tag) const;
   // Whether an item of that category (-1 for none) and tags may lie here.
   bool Accepts(int32_t category, const std::vector<int32_t>& itemTags, EconomyDataMode mode) const;
+  // The category within the range and listed; then no tags, or some tag
+  // within the tag range and listed.
+  bool MatchesCategoryAndTags(int32_t category, const std::vector<int32_t>& itemTags) const;
+  bool ListsCategory(int32_t category) const {
+    return categoryRange.Contains(category) && HasCategory(category);
+  }
 };
 
 struct WRLoot_GroupDef {
@@ -82,6 +88,16 @@ struct WRLoot_GroupDef {
 
   // The location of that name in any container (exact bytes), or null.
   const WRLoot_Location* FindLocation(std::string_view locationName) const;
+  // The loot spawner's tests of a type against the definition: a negative
+  // category passes; else within the range and some container lists no
+  // categories or lists it.
+  bool AcceptsCategory(int32_t category) const;
+  // Within the range; with tags some container matches category and tags,
+  // without some container lists the category.
+  bool AcceptsCategoryAndTags(int32_t category, const std::vector<int32_t>& itemTags) const;
+  // No tags; or some tag within the range that a container lists, or any
+  // tag within it while a container lists no tags.
+  bool AcceptsTags(const std::vector<int32_t>& itemTags) const;
 };
 
 // Point flags.

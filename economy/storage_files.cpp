@@ -60,6 +60,11 @@ bool WriteStorageString(ValuePackWriter& writer, std::string_view text, size_t m
   return writer.Buffer().Put(length, 2) && writer.Buffer().Put(text.data(), text.size());
 }
 
+bool ReadStorageCount(ValuePackReader& reader, size_t itemBytes, int32_t& count) {
+  return reader.ReadRawInt32(count) && count >= 0 &&
+         static_cast<size_t>(count) <= reader.Remaining() / itemBytes;
+}
+
 bool ReadStorageString(ValuePackReader& reader, std::string& text) {
   uint8_t length[2];
   if (!reader.ReadBytesTo(2, length)) return false;

@@ -29,6 +29,9 @@ struct WRStorageCategory;
 [[nodiscard]] bool WriteStorageString(ValuePackWriter& writer, std::string_view text,
                                       size_t maxLength = 0xFFFF);
 [[nodiscard]] bool ReadStorageString(ValuePackReader& reader, std::string& text);
+// A raw int32 count of items of at least itemBytes each; false when it is
+// negative or the items would not fit the bytes left.
+[[nodiscard]] bool ReadStorageCount(ValuePackReader& reader, size_t itemBytes, int32_t& count);
 
 // The results of a header check.
 enum StorageCheckResult : int32_t {

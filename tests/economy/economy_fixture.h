@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
+#include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,9 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_class.h"
+#include "economy/economy_entity_store.h"
 #include "economy/economy_hive.h"
+#include "economy/economy_link.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
 
@@ -36,6 +42,21 @@ class ReportLogLines : public AppFrameFunctions {
   std::vector<std::string> errors;
 };
 
+// The report log's lines while it lives.
+class CapturedReportLog : public ReportLogLines {
+ public:
+  CapturedReportLog() : previous_(InstallFrameFunctions(this)) {}
+  ~CapturedReportLog() override { InstallFrameFunctions(previous_); }
+  CapturedReportLog(const CapturedReportLog&) = delete;
+  CapturedReportLog& operator=(const CapturedReportLog&) = delete;
+  bool Has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+ private:
+  AppFrameFunctions* previous_;
+};
+
 // Stands for an entity of the world: the economy only hands entity pointers
 // back to the world, which here is the fake below.
 struct FakeEntity {
@@ -50,6 +71,29 @@ struct FakeEntity {
   bool entityAI = true;
   std::vector<FakeEntity*> cargo;
   std::vector<FakeEntity*> attached;
+
+  // What the entity store keeps of it.
+  bool hasLink = false;
+  EconomyLink link;
+  float damage = 0.0f;
+  bool ruined = false;
+  EconomyItemType itemType;
+  bool scriptVariables = true;
+  int32_t quantity = -1;
+  int32_t ammo = -1;
+  bool lootSetUp = false;
+  bool simulationOff = false;
+  bool published = false;
+  bool stateSent = false;
+  bool placed = false;
+  EconomyItemPlacement placement;
+  bool deleted = false;
+  // Its vehicle creation, for what the world made.
+  EconomyCreation creation;
+  // Whether it takes attachments and has a cargo.
+  bool takesAttachments = false;
+  bool hasCargo = false;
+  std::vector<FakeEntity*> crew;
 };
 
 inline FakeEntity EntityAt(float x) {
@@ -73,6 +117,65 @@ inline FakeEntity& AsFake(const Entity& entity) {
 
 class FakeEconomyWorld final : public IEconomyWorld {
  public:
+  // The world's creations: every type is made, as an entity with an
+  // inventory and an item, unless it is listed otherwise below.
+  Entity* CreateVehicle(const EconomyCreation& creation) override {
+    const std::string name(creation.typeName);
+    creations.push_back(name);
+    if (std::find(unknownTypes.begin(), unknownTypes.end(), name) != unknownTypes.end())
+      return nullptr;
+    FakeEntity& entity = created.emplace_back();
+    entity.name = name;
+    entity.position = creation.position;
+    entity.creation = creation;
+    entity.creation.typeName = entity.name;
+    const auto classes = typeClasses.find(name);
+    entity.classes = classes != typeClasses.end()
+                         ? classes->second
+                         : std::vector<EconomyEntityClass>{EconomyEntityClass::kEntityAI,
+                                                           EconomyEntityClass::kInventoryItem};
+    entity.entityAI = std::find(entity.classes.begin(), entity.classes.end(),
+                                EconomyEntityClass::kEntityAI) != entity.classes.end();
+    const auto itemType = itemTypes.find(name);
+    if (itemType != itemTypes.end()) entity.itemType = itemType->second;
+    return &AsEntity(entity);
+  }
+  void DeleteObject(Entity& entity) override { AsFake(entity).deleted = true; }
+  bool IsWater(float x, float z) const override { return water && water(x, z); }
+  float GroundHeight(float, float) const override { return groundHeight; }
+  bool ControlledCharacterPosition(int32_t id, Vector3& position) const override {
+    const auto found = characters.find(id);
+    if (found == characters.end()) return false;
+    position = found->second;
+    return true;
+  }
+  bool LocalCharacterPosition(Vector3& position) const override {
+    if (!localCharacter) return false;
+    position = *localCharacter;
+    return true;
+  }
+  std::vector<Entity*> HumanCrew(Entity& vehicle) override {
+    std::vector<Entity*> crew;
+    for (FakeEntity* person : AsFake(vehicle).crew) crew.push_back(&AsEntity(*person));
+    return crew;
+  }
+  // The entities alive in the world, made ones included.
+  int LiveCount(const std::string& name) const {
+    int count = 0;
+    for (const FakeEntity& entity : created) count += entity.name == name && !entity.deleted ? 1 : 0;
+    for (const FakeEntity& entity : entities) count += entity.name == name && !entity.deleted ? 1 : 0;
+    return count;
+  }
+  std::vector<std::string> creations;
+  std::deque<FakeEntity> created;
+  std::vector<std::string> unknownTypes;
+  std::map<std::string, std::vector<EconomyEntityClass>> typeClasses;
+  std::map<std::string, EconomyItemType> itemTypes;
+  std::function<bool(float, float)> water;
+  float groundHeight = 0.0f;
+  std::map<int32_t, Vector3> characters;
+  std::optional<Vector3> localCharacter;
+
   EconomyWorldDate WorldDate() const override { return date; }
   void RestoreWorldDate(const std::string& text) override { restoredDate = text; }
   EconomyWorldDate date;
@@ -80,7 +183,12 @@ class FakeEconomyWorld final : public IEconomyWorld {
   float TerrainWorldSize() const override { return worldSize; }
   void VisitEntities(EconomyEntityVisitor& visitor) override {
     ++walks;
-    for (FakeEntity& entity : entities) visitor.Visit(AsEntity(entity), entity.position);
+    for (FakeEntity& entity : entities) {
+      if (!entity.deleted) visitor.Visit(AsEntity(entity), entity.position);
+    }
+    for (FakeEntity& entity : created) {
+      if (!entity.deleted) visitor.Visit(AsEntity(entity), entity.position);
+    }
   }
   EconomyEntityFacts Facts(const Entity& entity) const override {
     const FakeEntity& fake = AsFake(entity);
@@ -99,11 +207,11 @@ class FakeEconomyWorld final : public IEconomyWorld {
     return std::find(classes.begin(), classes.end(), kind) != classes.end();
   }
   bool IsServer() const override { return server; }
-  std::vector<EconomyPlayer> Players() const override {
-    std::vector<EconomyPlayer> players;
+  std::vector<EconomyNetworkPlayer> Players() const override {
+    std::vector<EconomyNetworkPlayer> players;
     for (FakeEntity* person : playerPersons) {
-      players.push_back(person == nullptr ? EconomyPlayer{}
-                                          : EconomyPlayer{&AsEntity(*person), person->dead,
+      players.push_back(person == nullptr ? EconomyNetworkPlayer{}
+                                          : EconomyNetworkPlayer{&AsEntity(*person), person->dead,
                                                           person->brainLifeState});
     }
     return players;
@@ -122,6 +230,75 @@ class FakeEconomyWorld final : public IEconomyWorld {
   std::vector<std::string> variables;
   std::string missionName = "mission";
   std::string worldName = "world";
+};
+
+// Keeps an entity's economy facts in its fake record.
+class FakeEconomyEntityStore final : public IEconomyEntityStore {
+ public:
+  explicit FakeEconomyEntityStore(FakeEconomyWorld& world) : world_(world) {}
+  EconomyLink* Link(Entity& entity) override {
+    FakeEntity& fake = AsFake(entity);
+    return fake.hasLink ? &fake.link : nullptr;
+  }
+  EconomyLink* EnsureLink(Entity& entity) override {
+    FakeEntity& fake = AsFake(entity);
+    if (!fake.entityAI) return nullptr;
+    fake.hasLink = true;
+    return &fake.link;
+  }
+  EconomyItemType ItemType(const Entity& entity) const override { return AsFake(entity).itemType; }
+  bool HasScriptVariables(const Entity& entity) const override {
+    return AsFake(entity).scriptVariables;
+  }
+  void SetQuantity(Entity& entity, int32_t quantity) override { AsFake(entity).quantity = quantity; }
+  float TotalDamage(const Entity& entity) const override { return AsFake(entity).damage; }
+  bool IsRuined(const Entity& entity) const override { return AsFake(entity).ruined; }
+  void SetDamage(Entity& entity, float damage) override { AsFake(entity).damage = damage; }
+  void SetAmmoCount(Entity& entity, int32_t count) override { AsFake(entity).ammo = count; }
+  void LoadTooltipResources(Entity&) override {}
+  float GroundOffsetY(const Entity&) const override { return groundOffset; }
+  void Place(Entity& entity, const EconomyItemPlacement& placement) override {
+    FakeEntity& fake = AsFake(entity);
+    fake.placed = true;
+    fake.placement = placement;
+    fake.position = placement.position + placement.offset;
+  }
+  void SetUpAsLoot(Entity& entity) override { AsFake(entity).lootSetUp = true; }
+  void DisableSimulation(Entity& entity) override { AsFake(entity).simulationOff = true; }
+  void Publish(Entity& entity, bool sendState) override {
+    AsFake(entity).published = true;
+    AsFake(entity).stateSent = sendState;
+  }
+  void InitialiseCharacter(Entity& entity, void* group) override {
+    initialised.push_back(AsFake(entity).name);
+    groups.push_back(group);
+  }
+  Entity* Attach(Entity& entity, std::string_view className) override {
+    FakeEntity& holder = AsFake(entity);
+    if (!holder.takesAttachments) return nullptr;
+    Entity* const item = world_.CreateVehicle(EconomyCreation{className});
+    if (item != nullptr) holder.attached.push_back(&AsFake(*item));
+    return item;
+  }
+  bool HasCargo(const Entity& entity) const override { return AsFake(entity).hasCargo; }
+  Entity* CreateInCargo(Entity& entity, std::string_view className) override {
+    Entity* const item = world_.CreateVehicle(EconomyCreation{className});
+    if (item != nullptr) AsFake(entity).cargo.push_back(&AsFake(*item));
+    return item;
+  }
+  void DeleteWithContents(Entity& entity) override {
+    FakeEntity& fake = AsFake(entity);
+    fake.deleted = true;
+    for (FakeEntity* content : fake.cargo) content->deleted = true;
+    for (FakeEntity* content : fake.attached) content->deleted = true;
+  }
+
+  float groundOffset = 0.0f;
+  std::vector<std::string> initialised;
+  std::vector<void*> groups;
+
+ private:
+  FakeEconomyWorld& world_;
 };
 
 class FakeEconomyHive final : public IEconomyHive {
@@ -183,11 +360,13 @@ class EconomyFixture : public ::testing::Test {
     // A storage instance, so that making the economy warns of nothing.
     TheEconomySettings().instanceId = 1;
     previousWorld_ = InstallEconomyWorld(&world_);
+    previousStore_ = InstallEconomyEntityStore(&store_);
     previousHive_ = InstallEconomyHive(&hive_);
   }
   void TearDown() override {
     CentralEconomy::Destroy();
     InstallEconomyHive(previousHive_);
+    InstallEconomyEntityStore(previousStore_);
     InstallEconomyWorld(previousWorld_);
     GetCentralEconomySettings() = savedSettings_;
     TheEconomySettings() = savedConfiguration_;
@@ -221,6 +400,7 @@ class EconomyFixture : public ::testing::Test {
   void ResetWriter() { writerSet_ = false; }
 
   FakeEconomyWorld world_;
+  FakeEconomyEntityStore store_{world_};
   FakeEconomyHive hive_;
   std::vector<std::string> saves_;
 
@@ -228,6 +408,7 @@ class EconomyFixture : public ::testing::Test {
   CentralEconomySettings savedSettings_;
   EconomySettings savedConfiguration_;
   IEconomyWorld* previousWorld_ = nullptr;
+  IEconomyEntityStore* previousStore_ = nullptr;
   IEconomyHive* previousHive_ = nullptr;
   bool writerSet_ = false;
 };

@@ -105,7 +105,7 @@ TEST_F(EconomyTickTest, AStepThatBeginsNoPassDoesNothing) {
   EXPECT_TRUE(economy.IsReady());
 }
 
-TEST_F(EconomyTickTest, WithAMassRespawnEveryCleanupTurnRunsTwoFullPassesAndNoLifetimeCleanUp) {
+TEST_F(EconomyTickTest, WithAMassRespawnEveryCleanupTurnMarksEverythingThenRunsTwoFullPasses) {
   GetCentralEconomySettings().economyActive = true;
   world_.entities = {EntityAt(1.0f), EntityAt(500.0f), EntityAt(1100.0f)};
   CentralEconomy& economy = Economy();
@@ -122,7 +122,8 @@ TEST_F(EconomyTickTest, WithAMassRespawnEveryCleanupTurnRunsTwoFullPassesAndNoLi
     economy.Tick(0.1f);
     if (counts.LeafThatRan() != "dbg_massrespawn") continue;
     ++cleanupTurns;
-    EXPECT_EQ(world_.walks - walks, 2) << i;
+    // The mark-all request's walk, then the two estimate passes.
+    EXPECT_EQ(world_.walks - walks, 3) << i;
     EXPECT_EQ(economy.ClassHierarchy().CountedInCycle(), 6) << i;
     EXPECT_TRUE(economy.Cleanup().IsEmpty());
   }

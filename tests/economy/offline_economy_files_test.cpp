@@ -10,6 +10,7 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
+#include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_variables.h"
 #include "economy/hive_offline_loader.h"

@@ -1,0 +1,88 @@
+#pragma once
+// What the economy asks of one entity with an inventory: its economy link,
+// its item type's quantity and damage limits, its damage, its placement on
+// the ground, its network publication, its attachments and cargo, and its
+// deferred removal. The entity layer installs its own; the stand-in knows
+// no entity: it answers "none" and says once per question in the report
+// log that nothing is behind it.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/math/vector3.h"
+
+class Entity;
+struct EconomyLink;
+
+// The limits of an inventory item's type.
+struct EconomyItemType {
+  bool present = false;
+  int32_t maxQuantity = 0;
+  float damageCap = 0.0f;
+};
+
+// Where and how a new loot item is put down.
+struct EconomyItemPlacement {
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+  Vector3 up{0.0f, 1.0f, 0.0f};
+  // Added to the position after the surface placement.
+  Vector3 offset{0.0f, 0.0f, 0.0f};
+  // The transform comes from the loot point's vectors; else the item is
+  // placed on the surface below the position.
+  bool fromPoint = false;
+  bool placeOnSurface = false;
+  int32_t placementValue = 0;
+  // The bounding-box placement mode: 8 plus the rotation bits.
+  int32_t placementMode = 8;
+};
+
+class IEconomyEntityStore {
+ public:
+  virtual ~IEconomyEntityStore() = default;
+  // The entity's economy link, or null.
+  virtual EconomyLink* Link(Entity& entity);
+  // The link, made when it has none; null for an entity without inventory.
+  virtual EconomyLink* EnsureLink(Entity& entity);
+  // Of an inventory item with an item type; not present otherwise.
+  virtual EconomyItemType ItemType(const Entity& entity) const;
+  virtual bool HasScriptVariables(const Entity& entity) const;
+  // The script variable "quantity".
+  virtual void SetQuantity(Entity& entity, int32_t quantity);
+  // The total damage and the ruined state.
+  virtual float TotalDamage(const Entity& entity) const;
+  virtual bool IsRuined(const Entity& entity) const;
+  virtual void SetDamage(Entity& entity, float damage);
+  // A magazine's ammunition.
+  virtual void SetAmmoCount(Entity& entity, int32_t count);
+  // The resource variables its class lists in "tooltipResources".
+  virtual void LoadTooltipResources(Entity& entity);
+  // The height of the entity's ground placement offset.
+  virtual float GroundOffsetY(const Entity& entity) const;
+  // Sets the transform and the inventory location on the ground.
+  virtual void Place(Entity& entity, const EconomyItemPlacement& placement);
+  // The lifetime clock starts now and the loot category becomes "loot".
+  virtual void SetUpAsLoot(Entity& entity);
+  virtual void DisableSimulation(Entity& entity);
+  // Visible, its attachments sent to the clients (the entity and its
+  // contents marked for an update) and, with sendState, its state.
+  virtual void Publish(Entity& entity, bool sendState);
+  // A new light AI character's agent (in the group, when one is given), the
+  // engine event, its transform re-applied and its "Init" event.
+  virtual void InitialiseCharacter(Entity& entity, void* aiGroup);
+  // Creates an item of the class and attaches it at the first inventory
+  // location the entity offers that takes it; null when none does (the item
+  // is not kept).
+  virtual Entity* Attach(Entity& entity, std::string_view className);
+  virtual bool HasCargo(const Entity& entity) const;
+  // A new item of that name in the entity's cargo, or null.
+  virtual Entity* CreateInCargo(Entity& entity, std::string_view className);
+  // The entity with everything it carries leaves the world at the next
+  // clean-up of its list (never out of a list being walked).
+  virtual void DeleteWithContents(Entity& entity);
+};
+
+// The installed store; never null.
+IEconomyEntityStore& TheEconomyEntityStore();
+// Installs one (null: the stand-in again) and returns the previous.
+IEconomyEntityStore* InstallEconomyEntityStore(IEconomyEntityStore* store);

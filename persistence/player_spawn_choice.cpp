@@ -19,6 +19,12 @@ size_t DrawUpTo(RandomGenerator& random, size_t last) {
   return std::min(drawn, last);
 }
 
+size_t PointCount(const PlayerSpawnSet& set) {
+  size_t points = 0;
+  for (const PlayerSpawnArea& area : set.areas) points += area.points.size();
+  return points;
+}
+
 }  // namespace
 
 void ScoreAgainstObjects(std::vector<SpawnChoiceCandidate>& candidates, const NearObj& objects,
@@ -91,6 +97,71 @@ bool GenerateAreasFromOrigins(const SpawnGeneratorParams& params,
   return SavePlayerSpawnCache(set);
 }
 
+bool ChooseRespawnPoint(const SpawnGeneratorParams& generator, float minInfected,
+                        float maxInfected, float minPlayer, float maxPlayer,
+                        const Vector3& death, Vector3& out, const IPlayerSpawnWorld& world,
+                        RandomGenerator& random) {
+  constexpr int kMaxRespawnCandidates = 1024;
+  const GroundQuad quad =
+      GroundRectangle(death.x - generator.gridWidth / 2.0f, death.z - generator.gridHeight / 2.0f,
+                      generator.gridWidth, generator.gridHeight);
+  NearObj objects;
+  const std::vector<SpawnCandidate> kept =
+      ScoreSpawnCandidates(generator, quad, kMaxRespawnCandidates, world, objects);
+  if (kept.empty()) return false;
+  std::vector<SpawnChoiceCandidate> candidates(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    candidates[i].position = kept[i].position;
+    candidates[i].storedScore = kept[i].totalScore;
+  }
+  const PlayerSpawnParams params{minInfected,
+                                 maxInfected,
+                                 minPlayer,
+                                 maxPlayer,
+                                 generator.minStructureDistance,
+                                 generator.maxStructureDistance,
+                                 2.0f,
+                                 2.0f,
+                                 1.0f};
+  ScoreAgainstObjects(candidates, objects, params);
+  const SpawnChoiceCandidate& chosen = candidates[ChooseScoredCandidate(candidates, random)];
+  out = Vector3{chosen.position.x, 0.0f, chosen.position.z};
+  return true;
+}
+
+bool IsSafeSpawnTableName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '.' || c == '-';
+    if (!safe) return false;
+  }
+  return true;
+}
+
+bool WriteGeneratedSpawnTable(const std::vector<GroundQuad>& quads,
+                              const SpawnGeneratorParams& params, std::string_view name,
+                              const IPlayerSpawnWorld& world) {
+  const std::string text(name);
+  if (!IsSafeSpawnTableName(name)) {
+    LstF("generateSpawnPoints: the file name \"%s\" is refused: only letters, digits, \"_\", "
+         "\".\" and \"-\" make a file of the mission folder",
+         text.c_str());
+    return false;
+  }
+  const MissionFileRecord target = OpenMissionFile(name, true);
+  if (!target.found) {
+    LstF("generateSpawnPoints: there is no mission folder to write \"%s\" into", text.c_str());
+    return false;
+  }
+  PlayerSpawnSet set;
+  for (const GroundQuad& quad : quads) {
+    set.areas.emplace_back();
+    GeneratePlayerSpawnArea(params, quad, set.areas.back(), world);
+  }
+  return WritePlayerSpawnFile(set, target.path);
+}
+
 PlayerSpawnPoints::PlayerSpawnPoints(const IPlayerSpawnWorld* world, RandomGenerator* random,
                                      StorageReady ready)
     : world_(world), random_(random), ready_(std::move(ready)) {
@@ -105,7 +176,10 @@ bool PlayerSpawnPoints::GenerateFromConfig(const std::string& configPath) {
   SpawnGeneratorParams generator;
   std::vector<GroundCorner> origins;
   if (!LoadPlayerSpawnConfig(configPath, missionSet_, generator, origins)) return false;
-  GenerateAreasFromOrigins(generator, origins, missionSet_, World());
+  const bool saved = GenerateAreasFromOrigins(generator, origins, missionSet_, World());
+  LstF("Player spawn areas generated from %s: %zu areas, %zu points%s", configPath.c_str(),
+       missionSet_.areas.size(), PointCount(missionSet_),
+       saved ? "" : " (the cache could not be saved)");
   return true;
 }
 
@@ -115,6 +189,8 @@ bool PlayerSpawnPoints::FillMissionSet() {
     const MissionFileRecord cache = MissionFileInfo(kPlayerSpawnCacheFile);
     if (cache.found && !(config.stamp > cache.stamp)) {
       LoadPlayerSpawnFile(missionSet_, cache.path);
+      LstF("Player spawn areas loaded from %s: %zu areas, %zu points", cache.path.c_str(),
+           missionSet_.areas.size(), PointCount(missionSet_));
       return true;
     }
     return GenerateFromConfig(config.path);
@@ -128,7 +204,11 @@ PlayerSpawnSet& PlayerSpawnPoints::SetNamed(const std::string& fileName) {
     if (set.fileName == fileName) return set;
   }
   PlayerSpawnSet& set = namedSets_.emplace_back();
-  LoadNamedPlayerSpawnFile(set, fileName);
+  // Such files are what "generateSpawnPoints" writes into the mission
+  // folder; a name that could leave it finds nothing there.
+  const MissionFileRecord file = OpenMissionFile(fileName, false);
+  LoadPlayerSpawnFile(set, file.found ? file.path : fileName);
+  set.fileName = fileName;
   return set;
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/random/random_generator.h"
@@ -46,6 +47,27 @@ bool PickPointFromArea(const PlayerSpawnArea& area, const PlayerSpawnParams& par
 // as the mission's cache; the save's result.
 bool GenerateAreasFromOrigins(const SpawnGeneratorParams& params,
                               const std::vector<GroundCorner>& origins, PlayerSpawnSet& set,
+                              const IPlayerSpawnWorld& world = ThePlayerSpawnWorld());
+
+// A dead character's new place: the candidates of the rectangle of the
+// grid's width and height centred on the death position (at most 1,024,
+// filtered and scored as the generator does), scored against the objects
+// found over it with the infected and player distances and the
+// generator's structure distances; false when no candidate survives.
+// out's y is 0.
+bool ChooseRespawnPoint(const SpawnGeneratorParams& generator, float minInfected,
+                        float maxInfected, float minPlayer, float maxPlayer,
+                        const Vector3& death, Vector3& out, const IPlayerSpawnWorld& world,
+                        RandomGenerator& random);
+
+// Whether a script's name for a spawn table may become a file of the
+// mission folder: letters, digits, "_", "." and "-", not "." or "..".
+bool IsSafeSpawnTableName(std::string_view name);
+// Generates one area per quadrilateral into a set with the default spawn
+// parameters and writes it to the mission folder under the name; false,
+// with a line, for a name that is not safe or a mission without a folder.
+bool WriteGeneratedSpawnTable(const std::vector<GroundQuad>& quads,
+                              const SpawnGeneratorParams& params, std::string_view name,
                               const IPlayerSpawnWorld& world = ThePlayerSpawnWorld());
 
 class PlayerSpawnPoints {

@@ -201,11 +201,11 @@ TEST_F(PlayerSpawnPointsTest, WithoutAReadyStorageTheNamedFileServesAndIsLoadedO
   table.areas.emplace_back();
   ASSERT_TRUE(GeneratePlayerSpawnArea(SpawnGeneratorParams{}, GroundRectangle(800.0f, 800.0f, 30.0f, 30.0f),
                                       table.areas.back(), world_));
-  ASSERT_TRUE(WritePlayerSpawnFile(table, "other.table"));
+  ASSERT_TRUE(WritePlayerSpawnFile(table, "MPMissions\\M.W\\other.table"));
   ASSERT_TRUE(points.ChoosePlayerSpawnPoint("other.table", kDefaultPlayerSpawnParams, out));
   EXPECT_TRUE(Within(out, 800.0f, 800.0f));
   // Loaded by name once: the file's removal changes nothing.
-  std::filesystem::remove(dir_.File("other.table"));
+  std::filesystem::remove(dir_.File("mpmissions/M.W/other.table"));
   EXPECT_TRUE(points.ChoosePlayerSpawnPoint("other.table", kDefaultPlayerSpawnParams, out));
 }
 

@@ -9,6 +9,7 @@
 #include "exprscript/commands/handlers/script_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/sleep_commands.h"
+#include "exprscript/commands/handlers/spawn_point_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
@@ -467,8 +468,8 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Cinema border
       Row(GameNothing, "showCinemaBorder", &ShowCinemaBorder, GameBool, "bool", unary::kCinemaBorder),
       // Spawn points
-      StandIn<"generateSpawnPoints", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kSpawnPoints),
-      StandIn<"respawnDeadNPC", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpawnPoints),
+      Row(GameNothing, "generateSpawnPoints", &GenerateSpawnPoints, GameArray, "array", unary::kSpawnPoints),
+      Row(GameArray, "respawnDeadNPC", &RespawnDeadNPC, GameArray, "array", unary::kSpawnPoints),
       // Inert
       Row(GameArray, "getWeaponCargo", &EmptyValue, GameObject, "object", unary::kInert),
       Row(GameArray, "getMagazineCargo", &EmptyValue, GameObject, "object", unary::kInert),

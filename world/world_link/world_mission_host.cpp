@@ -27,6 +27,12 @@ void WorldMissionHost::SetScriptParameters(float param1, float param2,
   global.VarSet("paramsarray", GameValue(values), false);
 }
 
+bool WorldMissionHost::LoadDescription(const std::string& world, const std::string& name,
+                                       const std::string& currentName) {
+  if (World* const current = GetWorld()) current->ClearMission();
+  return inner_.LoadDescription(world, name, currentName);
+}
+
 bool WorldMissionHost::StartMission() {
   if (!inner_.StartMission()) return false;
   World* const world = GetWorld();

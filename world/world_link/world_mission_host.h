@@ -15,10 +15,10 @@ class WorldMissionHost final : public IMissionHost {
   MissionLocation Locate(const std::string& name, const std::string& world) override {
     return inner_.Locate(name, world);
   }
+  // The World's mission ends first (a restart too), then the inner host
+  // loads the description.
   bool LoadDescription(const std::string& world, const std::string& name,
-                       const std::string& currentName) override {
-    return inner_.LoadDescription(world, name, currentName);
-  }
+                       const std::string& currentName) override;
   const MissionDescription& Description() const override { return inner_.Description(); }
   std::string CurrentBankFile() const override { return inner_.CurrentBankFile(); }
   bool LoadMainMission() override { return inner_.LoadMainMission(); }

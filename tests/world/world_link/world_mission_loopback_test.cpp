@@ -18,7 +18,11 @@
 #include "world/clock.h"
 #include "exprscript/game_state.h"
 #include "network/manager/network_manager.h"
+#include "entities/entity.h"
+#include "network/manager/vote_store.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
+#include "network/server/server_mission_cycle.h"
 #include "tests/network/server/support/loopback_server.h"
 #include "world/world.h"
 #include "world/world_link/world_mission_host.h"
@@ -217,6 +221,106 @@ TEST(WorldComponentSettings, AreTheRunningServersWithTheFrameLimitClamped) {
   // Without a server there are none.
   NetworkManager manager;
   EXPECT_FALSE(WorldNetwork(&manager).GetComponentSettings().has_value());
+}
+
+}  // namespace world_mission_loopback_test
+
+namespace world_mission_loopback_test {
+
+// Notes the World's date when the world is switched and each date the
+// cycle sets, and counts the mission starts.
+class DateRecordingHost final : public IMissionHost {
+ public:
+  explicit DateRecordingHost(IMissionHost& next) : next_(next) {}
+  std::vector<MPMissionEntry> EnumerateMPMissions() override { return next_.EnumerateMPMissions(); }
+  MissionLocation Locate(const std::string& name, const std::string& world) override {
+    return next_.Locate(name, world);
+  }
+  bool LoadDescription(const std::string& world, const std::string& name,
+                       const std::string& currentName) override {
+    return next_.LoadDescription(world, name, currentName);
+  }
+  const MissionDescription& Description() const override { return next_.Description(); }
+  std::string CurrentBankFile() const override { return next_.CurrentBankFile(); }
+  bool LoadMainMission() override { return next_.LoadMainMission(); }
+  bool WorldLoadingDone() override { return next_.WorldLoadingDone(); }
+  void SwitchWorld(const std::string& world) override {
+    next_.SwitchWorld(world);
+    dates.push_back("switch " + Text(next_.Date()));
+  }
+  void SetScriptParameters(float param1, float param2, const std::vector<float>& values) override {
+    next_.SetScriptParameters(param1, param2, values);
+  }
+  bool StartMission() override {
+    ++starts;
+    return next_.StartMission();
+  }
+  void RunStartScripts() override { next_.RunStartScripts(); }
+  bool MissionEnded() override { return next_.MissionEnded(); }
+  std::string TakeErrorText(int32_t& level) override { return next_.TakeErrorText(level); }
+  const std::vector<MissionDifficulty>& Difficulties() const override { return next_.Difficulties(); }
+  int32_t CurrentDifficulty() const override { return next_.CurrentDifficulty(); }
+  void SetDate(const ServerStartTime& date) override {
+    next_.SetDate(date);
+    dates.push_back("set " + Text(next_.Date()));
+  }
+  ServerStartTime Date() const override { return next_.Date(); }
+
+  std::vector<std::string> dates;
+  int starts = 0;
+
+ private:
+  static std::string Text(const ServerStartTime& date) {
+    return std::to_string(date.year) + "/" + std::to_string(date.month) + "/" + std::to_string(date.day) + " " +
+           std::to_string(date.hour);
+  }
+  IMissionHost& next_;
+};
+
+// A passed mission vote restarts the running mission: the World's mission
+// ends, the clean-up empties the lists and puts the clocks back to day 130
+// of 1985, and the new mission takes the configured date again.
+TEST(WorldMissionRestartLoopbackTest, ARestartEmptiesTheWorldAndSetsTheConfiguredDateAgain) {
+  WorldMissionHost worldHost(TheBuiltInMissionHost());
+  DateRecordingHost recorder(worldHost);
+  LoopbackServerOptions options;
+  options.config =
+      "persistent = 1;\nserverTime = \"2010/6/15/12/0\";\n"
+      "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+      "difficulty = \"Regular\"; }; };\n";
+  options.adjust = [&recorder](ServerEnvironment& environment) { environment.game.missions = &recorder; };
+  LoopbackServer loop(options);
+  ASSERT_TRUE(loop.Create());
+  WorldNetwork network(&loop.Manager());
+  WorldNetwork* const previousNetwork = InstallWorldNetwork(&network);
+  {
+    World world(nullptr, false);
+    const auto playing = [&] {
+      return loop.Server().State() == static_cast<int32_t>(NetworkServerState::Playing) &&
+             network.ClientState() == WorldNetwork::kClientInGame;
+    };
+    ASSERT_TRUE(loop.PumpUntil(playing));
+    ASSERT_EQ(recorder.starts, 1);
+    world.MissionNamespace()->VarSet("cheat3", GameValue(true), false);
+    world.AddMissionEventHandler(0, "ended = true");
+
+    loop.Server().MissionCycle()->Cycle().ApplyVote(VoteKindKey(kVoteKindMission), "Empty.SampleIsland");
+    ASSERT_TRUE(loop.PumpUntil([&] { return recorder.starts == 2 && playing(); }));
+    EXPECT_EQ(recorder.dates, (std::vector<std::string>{"switch 1985/5/11 8", "set 2010/6/15 12",
+                                                        "switch 1985/5/11 8", "set 2010/6/15 12"}));
+    GameValue cheat;
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "cheat" + std::to_string(i);
+      ASSERT_TRUE(world.MissionNamespace()->VarGet(name.c_str(), cheat)) << name;
+      EXPECT_FALSE(cheat.GetBool()) << name;
+    }
+    int listed = 0;
+    world.ForEachEntity(World::kEveryEntity, [&](Entity&) { ++listed; });
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(world.Scripts().Count(), 0);
+    EXPECT_TRUE(world.VehicleInits().Empty());
+  }
+  InstallWorldNetwork(previousNetwork);
 }
 
 }  // namespace world_mission_loopback_test

@@ -5,6 +5,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/entity_world.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/commands/values/script_surface_heights.h"
@@ -110,8 +111,20 @@ Vector3 LandContactPosition(const Object& object, const ObjectVisualState& state
   return {world.position.x, contact.y, world.position.z};
 }
 
-// Tells the object's move to everything that follows it.
+// Tells the object's move to everything that follows it. A person seated
+// in a vehicle is taken out of its seat to the new place instead, keeping
+// its orientation, and stands still there.
 void ScriptMoveObject(Object& object, const Matrix4& transform) {
+  if (object.IsKindOf(NetworkObjectKind::Person)) {
+    ScriptCrewSeats& seats = TheScriptCrewSeats();
+    if (Object* const vehicle = seats.VehicleOf(object)) {
+      Matrix4 out = object.GetVisualState().Transform();
+      out.position = transform.position;
+      seats.GetOut(*vehicle, object, out);
+      if (Entity* const person = AsEntity(&object)) person->SetSpeed(Vector3{});
+      return;
+    }
+  }
   object.ResetStateHistory();
   object.Move(transform);
 }

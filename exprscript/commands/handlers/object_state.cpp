@@ -10,7 +10,13 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/hit_point.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "landscape/landscape.h"
+#include "missions/mission_resources.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "world/world_network.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_var_space.h"
 #include "objects/object.h"
@@ -74,6 +80,29 @@ GameValue VariableFrom(GameState& state, const GameVarSpace* space, const GameVa
   const GameArrayType& pair = name.GetArray();
   if (!CheckArraySize(state, pair, 2) || !CheckType(state, pair[0], GameString)) return {};
   return ReadVariable(space, pair[0].GetString(), value) ? value : pair[1];
+}
+
+// The network update class a changed texture or material is sent with.
+constexpr int32_t kGeneralUpdate = 0;
+
+// [index, name]: a number then a text; the index rounded to the nearest.
+bool ReadSlotPair(GameState& state, const GameValue& pair, int32_t& index, RString& name) {
+  const GameArrayType& elements = pair.GetArray();
+  if (!CheckArraySize(state, elements, 2) || !CheckType(state, elements[0], GameScalar) ||
+      !CheckType(state, elements[1], GameString)) {
+    return false;
+  }
+  index = RoundToInt(elements[0].GetScalar());
+  name = elements[1].GetString();
+  return true;
+}
+
+// Names a script gives stay inside the data: a leading "\" means the data
+// root, "#" a procedural texture; absolute names and ".." are refused.
+bool IsScriptTextureName(const RString& name) {
+  const std::string text = name.CStr();
+  if (!text.empty() && text[0] == '#') return true;
+  return IsDataRootName(!text.empty() && text[0] == '\\' ? text.substr(1) : text);
 }
 
 Object* SameExisting(const GameValue& left, const GameValue& right, bool& bothExist) {
@@ -203,6 +232,123 @@ GameValue TeamMemberGetVariable(GameState* state, const GameValue& member, const
   ScriptTeamMember* const found = GameValueToTeamMember(member);
   if (found == nullptr) return {};
   return VariableFrom(*state, found->Variables(), name);
+}
+
+GameValue ObjectSetHit(GameState* state, const GameValue& object, const GameValue& pair) {
+  EntityAI* const entity = AsEntityAI(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  const GameArrayType& elements = pair.GetArray();
+  if (!CheckArraySize(*state, elements, 2) || !CheckType(*state, elements[0], GameString) ||
+      !CheckType(*state, elements[1], GameScalar)) {
+    return {};
+  }
+  const LODShape* const shape = entity->GetShape();
+  const EntityType* const type = entity->GetEntityType();
+  const int32_t level = shape != nullptr ? shape->hitpointsLevel : -1;
+  const Shape* const hitPoints = level >= 0 && level < shape->LevelCount() ? shape->LevelShape(level) : nullptr;
+  if (hitPoints == nullptr || type == nullptr) return {};
+  const int32_t selection = hitPoints->FindNamedSelAlt(elements[0].GetString().CStr(), nullptr);
+  if (selection < 0) return {};
+  int32_t index = -1;
+  for (int32_t i = 0; i < type->HitPoints().Size() && i < entity->HitPoints().Size(); ++i) {
+    if (type->HitPoints()[i].Selection() == selection) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) return {};
+  const float value = elements[1].GetScalar();
+  if (!std::isfinite(value)) {
+    state->SetError(EvalGen);
+    return {};
+  }
+  const bool wasDestroyed = entity->IsDestroyed();
+  entity->ChangeHit(nullptr, index, value, true);
+  if (!wasDestroyed && entity->IsDestroyed()) entity->Destroy(entity, entity->GetDamage());
+  return {};
+}
+
+GameValue ObjectSetTexture(GameState* state, const GameValue& object, const GameValue& pair) {
+  int32_t index = 0;
+  RString name;
+  if (!ReadSlotPair(*state, pair, index, name)) return {};
+  EntityAI* const entity = AsEntityAI(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  if (!IsScriptTextureName(name)) {
+    LstF("setObjectTexture: %s is outside the data, refused", name.CStr());
+    return {};
+  }
+  ScriptObjectSlots& slots = TheScriptObjectSlots();
+  if (index >= 0 && index < slots.TextureSlots(*entity)) {
+    slots.SetTexture(*entity, index, RString(FindMissionResourceFile(name.CStr()).c_str()));
+  }
+  entity->MarkNetworkDirty(kGeneralUpdate);
+  return {};
+}
+
+GameValue ObjectSetMaterial(GameState* state, const GameValue& object, const GameValue& pair) {
+  int32_t index = 0;
+  RString name;
+  if (!ReadSlotPair(*state, pair, index, name)) return {};
+  EntityAI* const entity = AsEntityAI(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  ScriptObjectSlots& slots = TheScriptObjectSlots();
+  if (index >= 0 && index < slots.MaterialSlots(*entity)) slots.SetMaterial(*entity, index, name);
+  entity->MarkNetworkDirty(kGeneralUpdate);
+  return {};
+}
+
+GameValue ObjectAnimate(GameState* state, const GameValue& object, const GameValue& pair) {
+  auto* const entity = dynamic_cast<Entity*>(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  const GameArrayType& elements = pair.GetArray();
+  if (!CheckArraySize(*state, elements, 2) || !CheckType(*state, elements[0], GameString) ||
+      !CheckType(*state, elements[1], GameScalar)) {
+    return {};
+  }
+  const RString name = elements[0].GetString();
+  const float phase = elements[1].GetScalar();
+  ScriptAnimationSources& sources = TheScriptAnimationSources();
+  RString lower(name);
+  lower.Lower();
+  const std::string text = lower.CStr();
+  const bool door = text.find("door") != std::string::npos || text.find("dvere") != std::string::npos ||
+                    text.find("vrata") != std::string::npos;
+  if (door && TheScriptNavigationMesh().Present()) {
+    const int32_t animation = sources.ModelAnimation(*entity, name);
+    if (animation >= 0) {
+      TheScriptNavigationMesh().OnDoorAnimation(entity->GetVisualState().Position(), animation, *entity);
+    }
+  }
+  // The server sets the phase itself; a client half asks the server.
+  if (TheWorldNetwork().IsServer()) sources.SetPhase(*entity, name, phase);
+  return {};
+}
+
+GameValue ObjectAnimationPhase(GameState*, const GameValue& object, const GameValue& name) {
+  const auto* const entity = dynamic_cast<const Entity*>(GameValueToWorldObject(object));
+  return GameValue(entity != nullptr ? TheScriptAnimationSources().Phase(*entity, name.GetString()) : 0.0f);
+}
+
+GameValue ObjectRemoveAllItems(GameState* state, const GameValue& object) {
+  if (!CheckServerRole(*state, "removeAllItems")) return {};
+  Object* const found = GameValueToWorldObject(object);
+  if (found != nullptr && found->IsKindOf(NetworkObjectKind::Person)) TheScriptPersonInventory().RemoveAllItems(*found);
+  return {};
+}
+
+GameValue ObjectReloadEnabled(GameState*, const GameValue&) {
+  // No entity has weapons, and so an automatic reload, yet.
+  return GameValue(false);
+}
+
+GameValue ObjectDisplayName(GameState*, const GameValue& object) {
+  const EntityAI* const entity = AsEntityAI(GameValueToWorldObject(object));
+  const EntityType* const type = entity != nullptr ? entity->GetEntityType() : nullptr;
+  if (type == nullptr || !type->GetConfigClass().IsValid()) return GameValue("");
+  const ParamClass* const entry = type->GetConfigClass()->GetClassInterface();
+  const ParamEntryPtr name = entry != nullptr ? entry->FindEntry("displayName") : ParamEntryPtr();
+  return GameValue(name.IsValid() ? name->GetValueString() : RString());
 }
 
 GameValue ObjectPreload(GameState*, const GameValue&, const GameValue&) {

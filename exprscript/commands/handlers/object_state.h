@@ -1,7 +1,9 @@
 #pragma once
 // The state of a world object other than its place: damage and life, the
 // allow-damage switch, its type and class inheritance, its name, the
-// script variables stored on it, and the identity operators on objects.
+// script variables stored on it, its replaceable textures and materials,
+// its animations, and the identity operators on objects. Texture names
+// come from scripts: absolute names and ".." are refused with one line.
 
 #include "exprscript/game_state.h"
 
@@ -23,6 +25,15 @@ GameValue ObjectName(GameState* state, const GameValue& object);
 
 GameValue ObjectGetVariable(GameState* state, const GameValue& object, const GameValue& name);
 GameValue TeamMemberGetVariable(GameState* state, const GameValue& member, const GameValue& name);
+
+GameValue ObjectSetHit(GameState* state, const GameValue& object, const GameValue& pair);
+GameValue ObjectSetTexture(GameState* state, const GameValue& object, const GameValue& pair);
+GameValue ObjectSetMaterial(GameState* state, const GameValue& object, const GameValue& pair);
+GameValue ObjectAnimate(GameState* state, const GameValue& object, const GameValue& pair);
+GameValue ObjectAnimationPhase(GameState* state, const GameValue& object, const GameValue& name);
+GameValue ObjectRemoveAllItems(GameState* state, const GameValue& object);
+GameValue ObjectReloadEnabled(GameState* state, const GameValue& object);
+GameValue ObjectDisplayName(GameState* state, const GameValue& object);
 
 GameValue ObjectPreload(GameState* state, const GameValue& distance, const GameValue& object);
 GameValue ObjectDisableCollisionWith(GameState* state, const GameValue& object, const GameValue& other);

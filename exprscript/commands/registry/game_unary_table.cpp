@@ -113,13 +113,13 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameString, "typeOf", &ObjectTypeOf, GameObject, "object", unary::kObjectState),
       Row(GameArray, "vectorUp", &ObjectVectorUp, GameObject, "object", unary::kObjectState),
       Row(GameArray, "vectorDir", &ObjectVectorDir, GameObject, "object", unary::kObjectState),
-      StandIn<"boundingBox", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kObjectState),
+      Row(GameArray, "boundingBox", &ObjectBoundingBox, GameObject, "object", unary::kObjectState),
       Row(GameArray, "boundingCenter", &ObjectBoundingCenter, GameObject, "object", unary::kObjectState),
-      StandIn<"reloadEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kObjectState),
-      ServerStandIn<"removeAllItems", Neutral::kNothing, "removeAllItems">(GameNothing, GameObject, "object", unary::kObjectState),
+      Row(GameBool, "reloadEnabled", &ObjectReloadEnabled, GameObject, "object", unary::kObjectState),
+      Row(GameNothing, "removeAllItems", &ObjectRemoveAllItems, GameObject, "object", unary::kObjectState),
       Row(GameBool, "isTouchingGround", &ObjectIsTouchingGround, GameObject, "object", unary::kObjectState),
-      StandIn<"displayName", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kObjectState),
-      StandIn<"collisionBox", Neutral::kFalse>(GameBool, GameArray, "array", unary::kObjectState),
+      Row(GameString, "displayName", &ObjectDisplayName, GameObject, "object", unary::kObjectState),
+      Row(GameBool, "collisionBox", &BoxCollides, GameArray, "array", unary::kObjectState),
       // Object event handlers and actions
       StandIn<"clearVehicleInit", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kObjectEventHandlersAndActions),
       // Sides

@@ -14,11 +14,14 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/script_surface_heights.h"
 #include "exprscript/game_namespace.h"
+#include "models/shape.h"
 #include "objects/object.h"
+#include "src/base_world/physics_controller.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -438,7 +441,8 @@ TEST_F(ObjectCommandsTest, NamesAndStubs) {
   EXPECT_TRUE(report.Contains(Slot::LstF, "WARNING: Function 'name' - "));
   EXPECT_TRUE(report.Contains(Slot::LstF, "has no unit"));
   EXPECT_TRUE(report.Contains(Slot::LstF, " - network id 0:0"));
-  EXPECT_EQ(Text("preloadObject [0, car]") == "true" || Text("0 preloadObject car") == "true", true);
+  EXPECT_EQ(Text("0 preloadObject car"), "true");
+  EXPECT_EQ(Text("100 preloadObject \"Car\""), "true");
   for (const char* script : {"car disableCollisionWith tree", "car enableCollisionWith tree"}) {
     Run(script);
     EXPECT_EQ(Error(), EvalAccess) << script;
@@ -453,7 +457,10 @@ class ObjectClassesTest : public ObjectCommandsTest {
     const std::string tree =
         "class CfgVehicles {\n"
         "  class AllVehicles {};\n"
-        "  class Car : AllVehicles {};\n"
+        "  class Car : AllVehicles {\n"
+        "    armor = 10;\n"
+        "    class HitPoints { class HitEngine { armor = 1; material = 0; name = \"engine\"; passThrough = 1; }; };\n"
+        "  };\n"
         "  class Truck : Car {};\n"
         "  class House {};\n"
         "};\n"
@@ -497,6 +504,264 @@ TEST_F(ObjectClassesTest, IsKindOfWalksTheBasesOfTheFirstSectionThatHasTheClass)
   const Ref<Object> plain = NewObject("plain", {0, 0, 0});
   EXPECT_EQ(Text("plain isKindOf \"Car\""), "false");
   EXPECT_EQ(Text("typeOf plain"), "\"\"");
+}
+
+// An AI entity that counts its network updates and may be a person.
+class CountingEntity final : public EntityAI {
+ public:
+  using EntityAI::EntityAI;
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return (person && kind == NetworkObjectKind::Person) || EntityAI::IsKindOf(kind);
+  }
+  void MarkNetworkDirty(int32_t updateClass) override { updates.push_back(updateClass); }
+  void Destroy(Object* killer, float damage) override {
+    killers.push_back(killer);
+    EntityAI::Destroy(killer, damage);
+  }
+
+  // A vehicle that a broken engine (its first hit point) destroys.
+  bool IsDestroyed() const override {
+    return EntityAI::IsDestroyed() || (engineKills && !HitPoints().Empty() && GetHitValue(0) >= 1.0f);
+  }
+
+  bool person = false;
+  bool engineKills = false;
+  std::vector<int32_t> updates;
+  std::vector<Object*> killers;
+};
+
+class RecordingBody final : public zrn::PhysicsController {
+ public:
+  void ApplyImpulse(const Vector3& impulse, bool wake) override {
+    impulses.push_back(impulse);
+    woken = wake;
+  }
+  std::vector<Vector3> impulses;
+  bool woken = false;
+};
+
+// Two texture and two material slots on every entity; the mesh is there.
+class FixtureSlotsAndMesh final : public ScriptObjectSlots, public ScriptNavigationMesh, public ScriptAnimationSources,
+                                  public ScriptCrewSeats {
+ public:
+  FixtureSlotsAndMesh()
+      : previousSlots_(InstallScriptObjectSlots(this)),
+        previousMesh_(InstallScriptNavigationMesh(this)),
+        previousSources_(InstallScriptAnimationSources(this)),
+        previousSeats_(InstallScriptCrewSeats(this)) {}
+  ~FixtureSlotsAndMesh() override {
+    InstallScriptObjectSlots(previousSlots_);
+    InstallScriptNavigationMesh(previousMesh_);
+    InstallScriptAnimationSources(previousSources_);
+    InstallScriptCrewSeats(previousSeats_);
+  }
+
+  int32_t TextureSlots(const EntityAI&) override { return 2; }
+  int32_t MaterialSlots(const EntityAI&) override { return 2; }
+  void SetTexture(EntityAI&, int32_t index, const RString& name) override {
+    textures.push_back(std::to_string(index) + " " + name.CStr());
+  }
+  void SetMaterial(EntityAI&, int32_t index, const RString& name) override {
+    materials.push_back(std::to_string(index) + " " + name.CStr());
+  }
+  bool Present() override { return true; }
+  void OnDoorAnimation(const Vector3&, int32_t animation, Entity&) override { doors.push_back(animation); }
+  void SetPhase(Entity&, const RString& name, float phase) override { phases.emplace_back(name.CStr(), phase); }
+  float Phase(const Entity&, const RString& name) override { return phases.empty() ? 0.0f : phases.back().second; }
+  int32_t ModelAnimation(const Entity&, const RString& name) override { return 3; }
+  Object* VehicleOf(Object& person) override { return &person == seated ? vehicle : nullptr; }
+  void GetOut(Object& from, Object& person, const Matrix4& transform) override {
+    seated = nullptr;
+    outAt = transform.position;
+  }
+
+  std::vector<std::string> textures;
+  std::vector<std::string> materials;
+  std::vector<int32_t> doors;
+  std::vector<std::pair<std::string, float>> phases;
+  Object* seated = nullptr;
+  Object* vehicle = nullptr;
+  Vector3 outAt;
+
+ private:
+  ScriptObjectSlots* previousSlots_;
+  ScriptNavigationMesh* previousMesh_;
+  ScriptAnimationSources* previousSources_;
+  ScriptCrewSeats* previousSeats_;
+};
+
+class ObjectSeamsTest : public ObjectCommandsTest {
+ protected:
+  Ref<CountingEntity> NewCounting(const char* name) {
+    Ref<CountingEntity> entity(new CountingEntity(model_.Get(), type_.Get(), CreationRecord{}));
+    Hold(name, entity.Get());
+    return entity;
+  }
+
+  FixtureSlotsAndMesh seams_;
+};
+
+TEST_F(ObjectSeamsTest, TexturesAndMaterialsReplaceSlotsInRangeAndAlwaysMarkTheUpdate) {
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  const Ref<CountingEntity> car = NewCounting("car");
+  struct Case {
+    const char* script;
+    const char* texture;
+  };
+  const Case cases[] = {
+      {"car setObjectTexture [1, \"#(argb,8,8,3)color(1,0,0,1)\"]", "1 #(argb,8,8,3)color(1,0,0,1)"},
+      {"car setObjectTexture [5, \"paint.paa\"]", nullptr},
+      {"car setObjectTexture [-1, \"paint.paa\"]", nullptr},
+  };
+  for (const Case& c : cases) {
+    seams_.textures.clear();
+    car->updates.clear();
+    Run(c.script);
+    EXPECT_EQ(Error(), EvalOK) << c.script;
+    EXPECT_EQ(seams_.textures.size(), c.texture != nullptr ? 1u : 0u) << c.script;
+    if (c.texture != nullptr && !seams_.textures.empty()) {
+      EXPECT_EQ(seams_.textures[0], c.texture);
+    }
+    EXPECT_EQ(car->updates, std::vector<int32_t>{0}) << c.script;
+  }
+  // Names a script gives never leave the data.
+  seams_.textures.clear();
+  for (const char* script : {"car setObjectTexture [0, \"..\\..\\secret.paa\"]",
+                             "car setObjectTexture [0, \"/etc/passwd\"]", "car setObjectTexture [0, \"c:\\x.paa\"]"}) {
+    Run(script);
+    EXPECT_EQ(Error(), EvalOK) << script;
+  }
+  EXPECT_TRUE(seams_.textures.empty());
+  EXPECT_EQ(report.Texts(Slot::LstF).size() >= 3u, true);
+  EXPECT_TRUE(report.Contains(Slot::LstF, "outside the data"));
+  Run("car setObjectMaterial [1, \"\"]");
+  EXPECT_EQ(seams_.materials, std::vector<std::string>{"1 "});
+  // The operand is checked before the object is looked at.
+  Run("objNull setObjectTexture [1]");
+  EXPECT_EQ(Error(), EvalDim);
+  Run("objNull setObjectMaterial [\"a\", 1]");
+  EXPECT_EQ(Error(), EvalType);
+}
+
+TEST_F(ObjectSeamsTest, DoorAnimationsTellTheNavigationMeshAndOthersDoNot) {
+  const Ref<CountingEntity> house = NewCounting("house");
+  Run("house animate [\"Door_1_rot\", 1]");
+  Run("house animate [\"VrataLeva\", 0.5]");
+  Run("house animate [\"lamp_on\", 1]");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_EQ(seams_.doors, (std::vector<int32_t>{3, 3}));
+  ASSERT_EQ(seams_.phases.size(), 3u);
+  EXPECT_EQ(seams_.phases[2].first, "lamp_on");
+  EXPECT_EQ(Number("house animationPhase \"lamp_on\""), 1.0f);
+  Run("house animate [\"door\"]");
+  EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(ObjectSeamsTest, MovingASeatedPersonTakesItOutStandingStill) {
+  const Ref<CountingEntity> driver = NewCounting("driver");
+  const Ref<CountingEntity> car = NewCounting("car");
+  driver->person = true;
+  seams_.seated = driver.Get();
+  seams_.vehicle = car.Get();
+  driver->SetSpeed({3, 0, 4});
+  Run("driver setPosASL [10, 20, 30]");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_EQ(seams_.seated, nullptr);
+  EXPECT_EQ(seams_.outAt.x, 10.0f);
+  EXPECT_EQ(seams_.outAt.z, 20.0f);
+  ExpectNearPoint(driver->CurrentState().Speed(), {0, 0, 0}, "standing still");
+}
+
+TEST_F(ObjectSeamsTest, ImpulsesPushOnlyOnTheServerAndOnlyAWholeEntity) {
+  const Ref<CountingEntity> crate = NewCounting("crate");
+  auto body = std::make_unique<RecordingBody>();
+  RecordingBody& recorded = *body;
+  crate->SetPhysicsController(std::move(body));
+  EXPECT_EQ(Text("crate applyImpulse [0, 0, 0]"), "false");
+  EXPECT_EQ(Text("crate applyImpulse [0, 5]"), "error " + std::to_string(EvalDim));
+  EXPECT_EQ(Text("objNull applyImpulse [0, 5, 0]"), "false");
+  EXPECT_TRUE(recorded.impulses.empty());
+  EXPECT_EQ(Text("crate applyImpulse [0, 5, 0]"), "true");
+  ASSERT_EQ(recorded.impulses.size(), 1u);
+  // Not swapped: the second number is up.
+  ExpectNearPoint(recorded.impulses[0], {0, 5, 0}, "upwards");
+  EXPECT_TRUE(recorded.woken);
+  EXPECT_NE(crate->EventMask() & 0x4000u, 0u);
+
+  NotTheServer client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  EXPECT_EQ(Text("crate applyImpulse [0, 5, 0]"), "error " + std::to_string(EvalAccess));
+  EXPECT_NE(ErrorText().find("applyImpulse"), std::string::npos);
+  InstallWorldNetwork(previous);
+  EXPECT_EQ(recorded.impulses.size(), 1u);
+}
+
+TEST_F(ObjectCommandsTest, CollisionBoxAnswersTrueOnEveryOperandError) {
+  struct Case {
+    const char* script;
+    EvalError error;
+  };
+  const Case cases[] = {
+      {"collisionBox [[0, 0, 0], [1, 1, 1]]", EvalDim},
+      {"collisionBox [[0, 0, 0], [1, 1, 1], 0, [], 5]", EvalDim},
+      {"collisionBox [[0, 0, 0], [1, 1, 1], \"north\"]", EvalType},
+      {"collisionBox [[0, 0, 0], [1, 1, 1], [[0, 1, 0]]]", EvalDim},
+      {"collisionBox [[0, 0, 0], [1, 1, 1], 0, [1]]", EvalType},
+      {"collisionBox [\"here\", [1, 1, 1], 0]", EvalType},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Error(), c.error) << c.script;
+  }
+  // Without a landscape nothing is there to meet.
+  EXPECT_EQ(Text("collisionBox [[0, 0, 0], [1, 1, 1], 45, objNull]"), "false");
+}
+
+TEST_F(ObjectCommandsTest, SelectionPositionsComeFromTheFirstLevelThatHasThePoint) {
+  const std::string json =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[1,2,1]}]},)"
+      R"({"resolution":"memory","points":{"both":[0.5,1,0.5],"memoryOnly":[0.25,0.5,0]}},)"
+      R"({"resolution":"geometry","boxes":[{"min":[-1,0,-1],"max":[1,2,1],"selection":["both","geometryOnly"]}]}]})";
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(json, "structures\\marked.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  const Ref<Object> marked(new Object(model.Get(), CreationRecord{}, true));
+  Hold("marked", marked.Get());
+  const Shape& memory = *model->LevelShape(model->memoryLevel);
+  const Shape& geometry = *model->LevelShape(model->geometryLevel);
+  const auto pointOf = [](const Shape& level, const char* name) {
+    const Vector3 p = level.Data()->positions[level.PointIndex(name)];
+    return Vector3{p.x, p.z, p.y};
+  };
+  ExpectNearPoint(Triple("marked selectionPosition \"BOTH\""), pointOf(memory, "both"), "memory first");
+  ExpectNearPoint(Triple("marked selectionPosition \"memoryOnly\""), pointOf(memory, "memoryOnly"), "memory");
+  ExpectNearPoint(Triple("marked selectionPosition \"geometryOnly\""), pointOf(geometry, "geometryOnly"),
+                  "geometry only");
+  ExpectNearPoint(Triple("marked selectionPosition \"nowhere\""), {0, 0, 0}, "none");
+  const GameValue box = Run("boundingBox marked");
+  ASSERT_EQ(box.GetArray().Size(), 2);
+  EXPECT_NEAR(ArrayNumber(box.GetArray()[1], 2) - ArrayNumber(box.GetArray()[0], 2), 2.0f, 1e-3f);
+  EXPECT_EQ(Text("marked selectionProxy \"nowhere\""), "[]");
+}
+
+TEST_F(ObjectClassesTest, ABrokenEngineDestroysTheVehicleOnceAsItsOwnKiller) {
+  const Ref<EntityAIType> type(new EntityAIType(GlobalConfig().FindEntry("CfgVehicles")->GetClassInterface()->FindEntry("Car")));
+  const Ref<CountingEntity> car(new CountingEntity(model_.Get(), type.Get(), CreationRecord{}));
+  Hold("car", car.Get());
+  car->engineKills = true;
+  ASSERT_EQ(car->HitPoints().Size(), 1);
+  Run("car setHitPointDamage [\"hitENGINE\", 0.5]");
+  EXPECT_NEAR(Number("car getHitPointDamage \"HitEngine\""), 0.5f, 1e-6f);
+  EXPECT_TRUE(car->killers.empty());
+  Run("car setHitPointDamage [\"HitEngine\", 1]");
+  Run("car setHitPointDamage [\"HitEngine\", 3]");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_EQ(car->killers, std::vector<Object*>{car.Get()});
+  EXPECT_EQ(car->GetHitValue(0), 1.0f);
+  EXPECT_TRUE(Run("car getHitPointDamage \"wheel\"").IsNilOrEmpty());
+  Run("car setHitPointDamage [\"engine\"]");
+  EXPECT_EQ(Error(), EvalDim);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
 #include "missions/mission_location.h"
+#include "missions/arcade_template.h"
 #include "missions/scripted_mission.h"
 #include "world/world_mission.h"
 
@@ -49,13 +50,6 @@ class LoadingContext {
   GameVarSpace locals_;
   const uint32_t handle_;
 };
-
-void ReportTemplateStandIn() {
-  static bool reported = false;
-  if (reported) return;
-  reported = true;
-  LstF("Mission templates (mission.sqm) are not read yet: an empty mission stands in");
-}
 
 }  // namespace
 
@@ -107,14 +101,12 @@ bool LoadMissionPart(const char* partName) {
   const std::string directory = GetMissionDirectory();
   const std::string scriptPath = directory + "mission.sqf";
   std::string missionFile;
-  bool templateStandIn = false;
   if (FileExists(scriptPath.c_str())) {
     InstallCurrentMission(std::make_unique<ScriptedMission>());
     missionFile = scriptPath;
   } else {
     missionFile = directory + "mission.sqm";
-    InstallCurrentMission(std::make_unique<DummyMission>());
-    templateStandIn = FileExists(missionFile.c_str());
+    InstallCurrentMission(std::make_unique<ArcadeTemplate>());
   }
 
   LoadingContext context;
@@ -125,12 +117,7 @@ bool LoadMissionPart(const char* partName) {
     parameters.Parse(parametersPath.c_str(), nullptr, nullptr, space.Get());
     DeclareMissionParameters(parameters, context.Locals());
   }
-  bool loaded = CurrentMission().Load(missionFile.c_str(), partName);
-  if (!loaded && templateStandIn && mainPart) {
-    ReportTemplateStandIn();
-    loaded = true;
-  }
-  if (!loaded) return false;
+  if (!CurrentMission().Load(missionFile.c_str(), partName)) return false;
   if (mainPart && !parametersPath.empty() &&
       !CurrentMission().ReadAddons(parametersPath.c_str(), AutoArray<RString>())) {
     InstallCurrentMission(std::make_unique<DummyMission>());

@@ -11,11 +11,14 @@
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "exprscript/game_namespace.h"
+#include "missions/mission_addons.h"
+#include "world/game_globals.h"
 
 MissionWithParams::MissionWithParams() : MissionWithParams(RandomFloat()) {}
 
 MissionWithParams::MissionWithParams(float uniform)
-    : randomSeed_(static_cast<int32_t>(std::lround(static_cast<double>(uniform) * 16777216.0)) + 3) {}
+    : randomSeed_(static_cast<int32_t>(std::lround(static_cast<double>(uniform) * 16777216.0)) + 3),
+      intel_(ArcadeIntel::FromWorld(TheGameGlobals().worldName.CStr())) {}
 
 bool MissionWithParams::ReadAddons(const char* path, const AutoArray<RString>&) {
   if (path == nullptr || *path == 0) return true;
@@ -26,8 +29,8 @@ bool MissionWithParams::ReadAddons(const char* path, const AutoArray<RString>&) 
   const ParamEntryPtr addons = parameters.FindEntry("addons");
   if (!addons || !addons->IsArray() || addons->GetSize() == 0) return true;
   for (int i = 0; i < addons->GetSize(); ++i) {
-    if (addOns_.Size() >= kMaxAddons) {
-      LstF("%s: more than %d addons, the rest are refused", path, kMaxAddons);
+    if (addOns_.Size() >= kMaxMissionAddons) {
+      LstF("%s: more than %d addons, the rest are refused", path, kMaxMissionAddons);
       break;
     }
     const RString name = addons->GetItem(i).GetValue();
@@ -37,7 +40,5 @@ bool MissionWithParams::ReadAddons(const char* path, const AutoArray<RString>&) 
     }
     if (!present) addOns_.Add(name);
   }
-  // The addon check against the loaded addons belongs to the addon layer,
-  // which does not exist yet: every declared addon counts as present.
-  return true;
+  return CheckMissionAddons(addOns_);
 }

@@ -7,6 +7,13 @@ class CfgWorlds
 	// when it is made.
 	class DefaultWorld
 	{
+		// The weather a mission's intel starts from on any world.
+		startWeather = 0.5;
+		forecastWeather = 0.5;
+		startFog = 0;
+		forecastFog = 0;
+		startWind = 0.1;
+		forecastWind = 0.1;
 	};
 	class SampleIsland : DefaultWorld
 	{

@@ -1,0 +1,289 @@
+#include "missions/arcade_template.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "config/global_config.h"
+#include "config/param_file.h"
+#include "missions/mission_addons.h"
+#include "tests/missions/records/archive_text_support.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+#include "tests/support/temp_dir.h"
+#include "world/game_globals.h"
+
+namespace {
+
+using vorn::test::LoadClass;
+using vorn::test::RecordingFrameFunctions;
+using vorn::test::ReportLogOpen;
+using vorn::test::SaveClass;
+using vorn::test::Slot;
+using vorn::test::TempDir;
+using vorn::test::UseConfig;
+
+constexpr const char* kConfig =
+    "class CfgPatches { class Island { units[] = {}; }; class Cars { units[] = {\"Car\"}; }; };\n"
+    "class CfgVehicles { class Car { vehicleClass = \"Car\"; mapSize = 6; icon = \"\"; }; };\n"
+    "class CfgMarkers { class Flag { icon = \"flag\"; size = 32; color[] = {0, 1, 0, 1}; }; };\n"
+    "class CfgMarkerColors { class Default { color[] = {1, 0, 0, 1}; }; };\n"
+    "class CfgMarkerBrushes { class Solid { texture = \"\"; drawBorder = 0; }; };\n"
+    "class CfgWorlds { class Isle { startDate = \"1/2/2003\"; startTime = \"6:15\"; }; };\n";
+
+constexpr const char* kContent =
+    "  class Vehicles { items = 2;\n"
+    "    class Item0 { position[] = {1, 0, 1}; id = 3; side = \"WEST\"; vehicle = \"Car\"; player = \"PLAY CDG\"; };\n"
+    "    class Item1 { position[] = {2, 0, 2}; id = 7; side = \"EAST\"; vehicle = \"Car\"; player = \"PLAYER DRIVER\"; };\n"
+    "  };\n"
+    "  class Markers { items = 1;\n"
+    "    class Item0 { position[] = {5, 0, 5}; name = \"respawn_west\"; type = \"Flag\"; };\n"
+    "  };\n";
+// From version 7 on the intel is a required class of the mission.
+const std::string kUnits = std::string("  class Intel {};\n") + kContent;
+
+std::string MissionText(int version, const std::string& members) {
+  return (version >= 0 ? "version = " + std::to_string(version) + ";\n" : std::string()) + "class Mission {\n" +
+         members + "};\n";
+}
+
+class ArcadeTemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseConfig(kConfig);
+    TheGameGlobals().worldName = "Isle";
+  }
+  void TearDown() override {
+    TheGameGlobals().worldName = RString("");
+    GlobalConfig().Clear();
+  }
+};
+
+TEST_F(ArcadeTemplateTest, AVersionSevenFileReadsItsContentWithTheShowFlagsAtTheirDefaults) {
+  ArcadeTemplate mission(0.5f);
+  mission.showGPS = true;
+  mission.showHUD = false;
+  TemplateArchiveParams params;
+  ASSERT_EQ(LoadClass(MissionText(7, std::string("showHUD = 0; showGPS = 1; randomSeed = 42;\n") + kUnits),
+                      "Mission", mission, &params),
+            LSOK);
+  EXPECT_TRUE(mission.showHUD && mission.showMap && mission.showWatch && mission.showCompass && mission.showNotepad);
+  EXPECT_FALSE(mission.showGPS);
+  EXPECT_EQ(mission.RandomSeed(), 42);
+  EXPECT_EQ(mission.FileIntel().year, 1985);
+  ASSERT_EQ(mission.Units().Size(), 2);
+  ASSERT_EQ(mission.Markers().Size(), 1);
+  EXPECT_EQ(mission.NextUnitId(), 8);
+  // The player's unit is the first with a role of its own.
+  ASSERT_NE(mission.FindPlayer(), nullptr);
+  EXPECT_EQ(mission.FindPlayer()->id, 7);
+  EXPECT_FALSE(mission.IsEmpty());
+}
+
+TEST_F(ArcadeTemplateTest, AFileWithoutAVersionReadsNothingAndClearsTheTemplate) {
+  ArcadeTemplate mission(0.5f);
+  mission.Units().Resize(1);
+  mission.showGPS = true;
+  ASSERT_EQ(LoadClass(MissionText(-1, std::string("addOns[] = {\"Missing\"}; randomSeed = 5; showGPS = 1;\n") + kUnits),
+                      "Mission", mission),
+            LSOK);
+  EXPECT_EQ(mission.RandomSeed(), 1);
+  EXPECT_FALSE(mission.showGPS);
+  EXPECT_EQ(mission.Units().Size(), 0);
+  EXPECT_EQ(mission.Markers().Size(), 0);
+  EXPECT_EQ(mission.DeclaredAddons().Size(), 0);
+  EXPECT_TRUE(mission.IsEmpty());
+}
+
+TEST_F(ArcadeTemplateTest, MissingAddonsStopTheLoadBeforeAnythingElseIsRead) {
+  ReportLogOpen logs;
+  RecordingFrameFunctions recorder;
+  ArcadeTemplate mission(0.5f);
+  mission.showGPS = true;
+  ASSERT_EQ(LoadClass(MissionText(11, std::string("addOns[] = {\"island\", \"Tanks\", \"Boats\"};\n") + kUnits),
+                      "Mission", mission),
+            kTemplateAddonsMissing);
+  ASSERT_EQ(mission.MissingAddons().Size(), 2);
+  EXPECT_STREQ(mission.MissingAddons()[0].CStr(), "Tanks");
+  EXPECT_TRUE(mission.showGPS);
+  EXPECT_EQ(mission.Units().Size(), 0);
+  const std::vector<std::string> lines = recorder.Texts(Slot::LstF);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Missing addons detected:");
+  EXPECT_EQ(lines[lines.size() - 2], "  Tanks");
+  EXPECT_EQ(lines[lines.size() - 1], "  Boats");
+}
+
+TEST_F(ArcadeTemplateTest, WithoutItsArchiveParametersNothingIsReadOrWritten) {
+  ReportLogOpen logs;
+  RecordingFrameFunctions recorder;
+  ArcadeTemplate mission(0.5f);
+  const std::string text = MissionText(11, kUnits);
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  ParamArchive child;
+  ASSERT_TRUE(load.OpenSubclass("Mission", child));
+  EXPECT_EQ(mission.Serialize(child), LSStructure);
+  EXPECT_EQ(mission.Units().Size(), 0);
+  ParamArchiveSave save(11);
+  ParamArchive saved;
+  ASSERT_TRUE(save.OpenSubclass("Mission", saved));
+  EXPECT_EQ(mission.Serialize(saved), LSStructure);
+  EXPECT_EQ(recorder.Texts(Slot::ErrF), (std::vector<std::string>{"Params needed", "Params needed"}));
+}
+
+TEST_F(ArcadeTemplateTest, SaveLoadSaveGivesTheSameText) {
+  ArcadeTemplate first(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, std::string("addOns[] = {\"Island\"}; randomSeed = 9; showMap = 0;\n"
+                                                  "class Intel { briefingName = \"Dawn\"; resistanceWest = 0; "
+                                                  "startWind = 0.4; year = 2010; };\n") + kContent),
+                      "Mission", first),
+            LSOK);
+  const std::string text = "version=11;\r\n" + SaveClass(first, 11, "Mission").substr(std::string("version=11;\r\n").size());
+  ArcadeTemplate second(0.25f);
+  ASSERT_EQ(LoadClass(text, "Mission", second), LSOK);
+  EXPECT_EQ(SaveClass(second, 11, "Mission"), text);
+  EXPECT_NE(text.find("showMap=0;"), std::string::npos) << text;
+  EXPECT_NE(text.find("resistanceWest=0;"), std::string::npos) << text;
+  EXPECT_NE(text.find("player=\"PLAYER DRIVER\";"), std::string::npos) << text;
+  // An empty unit list writes no class at all.
+  ArcadeTemplate empty(0.5f);
+  EXPECT_EQ(SaveClass(empty, 11, "Mission").find("Vehicles"), std::string::npos);
+}
+
+TEST_F(ArcadeTemplateTest, ASaveBringsTheAddonListsUpToDate) {
+  ArcadeTemplate mission(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, std::string("addOns[] = {\"Island\", \"Cars\"};\n") + kUnits), "Mission",
+                      mission),
+            LSOK);
+  mission.AutoAddons().Add(RString("Island"));
+  mission.Units().Clear();
+  const std::string saved = SaveClass(mission, 11, "Mission", false);
+  // "Island" was automatic and no unit needs it; "Cars" was typed by hand.
+  EXPECT_NE(saved.find("\"Cars\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\"Island\""), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("addOnsAuto"), std::string::npos) << saved;
+}
+
+TEST_F(ArcadeTemplateTest, TheCommonIntelKeepsTheWorldsDefaults) {
+  ArcadeTemplate mission(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, "class Intel { year = 2010; month = 7; };\n"), "Mission", mission), LSOK);
+  EXPECT_EQ(mission.FileIntel().year, 2010);
+  const ArcadeIntel handedOut = mission.GetIntel();
+  EXPECT_EQ(handedOut.year, 2003);
+  EXPECT_EQ(handedOut.month, 2);
+  EXPECT_EQ(handedOut.hour, 6);
+}
+
+class ArcadeTemplateFiles : public ArcadeTemplateTest {
+ protected:
+  std::string Write(const char* name, const std::string& text) { return dir_.Write(name, text); }
+  TempDir dir_;
+};
+
+TEST_F(ArcadeTemplateFiles, BinarizedAndTextFilesLoadAndFailuresStillCountAsLoaded) {
+  ReportLogOpen logs;
+  const std::string textPath = Write("text.sqm", MissionText(11, kUnits));
+  ParamFile binarized;
+  {
+    const std::string text = MissionText(11, kUnits);
+    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+    ASSERT_EQ(binarized.ParseStream(in), LSOK);
+  }
+  const std::string binPath = (std::filesystem::path(dir_.Path()) / "bin.sqm").string();
+  ASSERT_TRUE(binarized.SaveBin(binPath.c_str()));
+  for (const std::string& path : {textPath, binPath}) {
+    ArcadeTemplate mission(0.5f);
+    RecordingFrameFunctions recorder;
+    ASSERT_TRUE(mission.Load(path.c_str(), "Mission")) << path;
+    EXPECT_EQ(mission.Units().Size(), 2) << path;
+    EXPECT_TRUE(recorder.Texts(Slot::Warning).empty()) << path;
+  }
+  {
+    ArcadeTemplate mission(0.5f);
+    RecordingFrameFunctions recorder;
+    EXPECT_TRUE(mission.Load(textPath.c_str(), "Intro"));
+    EXPECT_EQ(recorder.Texts(Slot::Warning), (std::vector<std::string>{"Cannot load mission"}));
+  }
+  {
+    ArcadeTemplate mission(0.5f);
+    RecordingFrameFunctions recorder;
+    EXPECT_FALSE(mission.Load((dir_.Path() / "absent.sqm").string().c_str(), "Mission"));
+    EXPECT_TRUE(recorder.Texts(Slot::Warning).empty());
+  }
+}
+
+TEST_F(ArcadeTemplateFiles, BeforeVersionSevenTheIntelLiesOutsideTheMission) {
+  ReportLogOpen logs;
+  struct Case {
+    int version;
+    int year;
+  };
+  for (const Case& c : {Case{6, 2010}, Case{7, 1985}}) {
+    const std::string path = Write("old.sqm", "version = " + std::to_string(c.version) +
+                                                  ";\nclass Intel { year = 2010; };\nclass Mission { class Intel {}; };\n");
+    ArcadeTemplate mission(0.5f);
+    RecordingFrameFunctions recorder;
+    ASSERT_TRUE(mission.Load(path.c_str(), "Mission"));
+    EXPECT_EQ(mission.FileIntel().year, c.year) << c.version;
+    EXPECT_TRUE(recorder.Texts(Slot::Warning).empty());
+  }
+  const std::string path = Write("old.sqm", "version = 6;\nclass Mission { class Intel { year = 2010; }; };\n");
+  ArcadeTemplate mission(0.5f);
+  RecordingFrameFunctions recorder;
+  ASSERT_TRUE(mission.Load(path.c_str(), "Mission"));
+  EXPECT_EQ(recorder.Texts(Slot::Warning), (std::vector<std::string>{"Cannot load intel (old mission format)"}));
+}
+
+TEST(MissionAddons, NamesAreFoundWithoutRegardToCase) {
+  ReportLogOpen logs;
+  UseConfig("class CfgPatches { class Island {}; class Cars {}; };\n");
+  AutoArray<RString> addons;
+  addons.Add(RString("ISLAND"));
+  addons.Add(RString("cars"));
+  AutoArray<RString> missing;
+  FindMissingAddons(addons, missing);
+  EXPECT_EQ(missing.Size(), 0);
+  EXPECT_TRUE(CheckMissionAddons(addons));
+  // Without CfgPatches nothing is ever missing.
+  UseConfig("class CfgVehicles {};\n");
+  addons.Add(RString("Anything"));
+  FindMissingAddons(addons, missing);
+  EXPECT_EQ(missing.Size(), 0);
+  GlobalConfig().Clear();
+}
+
+TEST(MissionAddons, AUnitAddsTheFirstPatchListingItAndItsClassesOwner) {
+  UseConfig("class CfgPatches { class First { units[] = {\"car\"}; }; class Second { units[] = {\"Car\"}; }; };\n"
+            "class CfgVehicles { class Car {}; };\n");
+  MissionUnit unit;
+  unit.vehicle = "Car";
+  AutoArray<RString> addons;
+  addons.Add(RString("first"));
+  unit.CollectAddons(addons);
+  ASSERT_EQ(addons.Size(), 1);
+  EXPECT_STREQ(addons[0].CStr(), "first");
+  AutoArray<RString> fresh;
+  unit.CollectAddons(fresh);
+  ASSERT_GE(fresh.Size(), 1);
+  EXPECT_STREQ(fresh[0].CStr(), "First");
+  for (int i = 1; i < fresh.Size(); ++i) EXPECT_STRNE(fresh[i].CStr(), "Second");
+  UseConfig("class CfgVehicles { class Car {}; };\n");
+  AutoArray<RString> none;
+  unit.CollectAddons(none);
+  for (const RString& name : none) EXPECT_STRNE(name.CStr(), "First");
+  GlobalConfig().Clear();
+}
+
+TEST(MissionAddons, DeletingRemovesTheFirstEqualName) {
+  AutoArray<RString> list;
+  for (const char* name : {"A", "b", "B"}) list.Add(RString(name));
+  EXPECT_TRUE(DeleteStringValue(list, RString("B")));
+  ASSERT_EQ(list.Size(), 2);
+  EXPECT_STREQ(list[1].CStr(), "B");
+  EXPECT_FALSE(DeleteStringValue(list, RString("c")));
+}
+
+}  // namespace

@@ -17,11 +17,6 @@ int32_t DrawSeed() {
   return static_cast<int32_t>(std::lround(static_cast<double>(RandomFloat()) * 16777216.0)) + 3;
 }
 
-// The World takes the date the mission starts at.
-void ApplyIntelToWorld(World& world, const ArcadeIntel& intel) {
-  world.SetDate(intel.year, intel.month, intel.day, intel.hour, intel.minute);
-}
-
 }  // namespace
 
 ArcadeTemplate::ArcadeTemplate() : intel_(ArcadeIntel::FromWorld(TheGameGlobals().worldName.CStr())) {}
@@ -155,7 +150,7 @@ void ArcadeTemplate::SetMode(int32_t mode) {
   World* const world = GetWorld();
   if (world == nullptr) return;
   world->SetMode(mode);
-  ApplyIntelToWorld(*world, intel_);
+  world->InitFromIntel(intel_);
 }
 
 void ArcadeTemplate::AddMarkers() {}

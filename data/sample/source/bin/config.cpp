@@ -7,18 +7,18 @@ class CfgWorlds
 	// when it is made.
 	class DefaultWorld
 	{
-		// The weather a mission's intel starts from on any world.
+	};
+	class SampleIsland : DefaultWorld
+	{
+		description = "A small island for the sample server";
+		startDate = "10/06/2026";
+		// The weather a mission's intel starts from.
 		startWeather = 0.5;
 		forecastWeather = 0.5;
 		startFog = 0;
 		forecastFog = 0;
 		startWind = 0.1;
 		forecastWind = 0.1;
-	};
-	class SampleIsland : DefaultWorld
-	{
-		description = "A small island for the sample server";
-		startDate = "10/06/2026";
 	};
 };
 // The type roots are indexed at start-up, so that making a vehicle finds

@@ -63,6 +63,14 @@ class EntityAI : public Entity {
   void ClearEventHandlers(int32_t event);
   virtual bool HasEventHandler(int32_t event) const { return false; }
   virtual void RaiseEvent(int32_t event) {}
+  // What a ragdoll made for the entity reads of it: the named bones'
+  // current and previous transforms (false, nothing written, without a
+  // model, skeleton or type) and a bone's index (-1 without one).
+  bool GetRagdollPose(AutoArray<Matrix4>& current, AutoArray<Matrix4>& previous,
+                      const AutoArray<RString>& bones) const {
+    return GetRagdollBoneTransforms(current, previous, bones);
+  }
+  int32_t FindSkeletonBone(const char* name) const { return GetBoneIndex(name); }
   // A user animation source reached its wanted phase: the script event
   // "UserAnimDone" with the source's name and the phase.
   virtual void OnUserAnimDone(const RString& source, float phase);

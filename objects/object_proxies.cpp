@@ -62,7 +62,13 @@ RString Object::GetDisplayName() const {
   if (shape_ == nullptr) return SharedEmpty();
   const MapTypeNames names = NamesOfMapType(shape_->mapType);
   if (names.displayKey == nullptr) return SharedEmpty();
-  return LocalizeString(RegisterStringId(names.displayKey));
+  // Looked up by key on every call, from whichever table holds it; a key
+  // no table holds is told once per map type, as the map asks every frame.
+  const RString text = FindLocalizedText(names.displayKey);
+  if (!text.IsNull()) return text;
+  static std::atomic<bool> reported[256];
+  if (!reported[shape_->mapType].exchange(true)) LstF("String %s is not registered", names.displayKey);
+  return SharedEmpty();
 }
 
 RString Object::GetMapCategory() const {

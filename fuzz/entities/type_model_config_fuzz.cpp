@@ -1,10 +1,14 @@
 // Arbitrary configuration text with "HitPoints", "DestructionEffects",
-// "Damage", "animateTextures" and "inventorySlot" through the model data of
-// a type bound to a small model (a visual level and a hit-points level
-// with the selections "engine", "wheel" and "hull"), then a few hits, a
-// repair and the effect evaluations of every text entry. Damage must stay
-// finite.
+// "Damage", "animateTextures", "inventorySlot" and "AnimationSources"
+// through the model data of a type bound to a small model (a visual level,
+// a hit-points level with the selections "engine", "wheel" and "hull" and
+// a memory level with "bound"), then a few hits, a repair and the effect
+// evaluations of every text entry. The model's animations name a source
+// word of every kind and each "AnimationSources" entry of the text; their
+// phases are set and stepped through the animation controllers. Damage
+// and phases must stay finite, and the stepping must come to rest.
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "config/param_array.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
+#include "entities/animation_source.h"
 #include "entities/effect_variables.h"
 #include "entities/entity.h"
 #include "entities/proxy_types.h"
@@ -27,6 +32,7 @@
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
+#include "modelanim/animation_holder.h"
 #include "objects/object_damage.h"
 
 namespace type_model_config_fuzz {
@@ -60,6 +66,10 @@ LODShape& Model() {
     AddPoints(*hits, "wheel", {{0, 0, 1}});
     AddPoints(*hits, "hull", {{-1, 0, -1}, {-1, 1, 1}, {1, 0, 1}, {1, 1, -1}});
     made->AddLevel(hits.Get(), resolution_codes::kHitpoints);
+    Ref<Shape> memory(new Shape);
+    memory->EnsureData();
+    AddPoints(*memory, "bound", {{-2, 0, 0}, {0, 3, 0}, {1, 0, 1}});
+    made->AddLevel(memory.Get(), resolution_codes::kMemory);
     made->FindSpecialLevels();
     made->CalculateMinMax(true);
     made->bankName = InternedString(kModelName);
@@ -73,6 +83,64 @@ LODShape& Model() {
 
 void RequireFinite(float value) {
   if (!std::isfinite(value)) std::abort();
+}
+
+// The source words of every kind, then the names of the text's
+// "AnimationSources" entries, each once as its own word and once through
+// an animation of its name with the user word.
+std::unique_ptr<AnimationHolder> AnimationsFor(const ParamEntry& vehicles) {
+  static const char* const kWords[] = {"",       "user",   "time",     "::time", "clockhour", "clockminute",
+                                       "clocksecond", "damper", "damper", "damage", "direct", "door",
+                                       "door",   "::bogus", "::user"};
+  auto holder = std::make_unique<AnimationHolder>();
+  auto add = [&](const char* name, const char* word) {
+    AnimationRecord record;
+    InternString(record.name, name);
+    InternString(record.source, word);
+    holder->animations.Add(record);
+  };
+  for (const char* word : kWords) add(word[0] != 0 ? word : "anim", word);
+  for (int i = 0; i < vehicles.GetEntryCount() && holder->animations.Size() < 64; ++i) {
+    const ParamEntryPtr member = vehicles.GetEntryByIndex(i);
+    if (!member || !member->IsClass()) continue;
+    const ParamEntryPtr sources = member->FindEntry("AnimationSources");
+    if (!sources || !sources->IsClass()) continue;
+    for (int k = 0; k < sources->GetEntryCount() && holder->animations.Size() < 64; ++k) {
+      const ParamEntryPtr entry = sources->GetEntryByIndex(k);
+      if (!entry) continue;
+      std::string word = entry->GetName().CStr();
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      add(word.c_str(), word.c_str());
+      add(word.c_str(), "");
+    }
+  }
+  return holder;
+}
+
+// Sets every source's phase, steps the controllers until they rest and
+// reads every phase back.
+void StepAnimations(Entity& entity, const EntityType& type) {
+  const AnimationSourceSet& sources = type.AnimationSources();
+  const float wanted[] = {1.0f, -0.5f, 3.0f};
+  int round = 0;
+  for (const Ref<AnimationSource>& source : sources.Distinct()) {
+    entity.SetAnimationSourcePhase(source->GetName().CStr(), wanted[round++ % 3]);
+  }
+  // A user source moves at least 1/1e10 of its distance a step only for
+  // absurd periods; a few hundred steps of a second bring every sane one
+  // home, and none may leave a phase that is no number.
+  for (int step = 0; step < 400; ++step) {
+    const bool moving = entity.AnimateControllers(1.0f, 0);
+    for (const Ref<AnimationSource>& source : sources.Distinct()) {
+      RequireFinite(source->GetPhase(entity.CurrentState(), entity));
+    }
+    RequireFinite(entity.AnimatedRadius());
+    if (!moving) break;
+  }
+  for (const Ref<AnimationSource>& source : sources.Distinct()) {
+    RequireFinite(entity.GetAnimationSourcePhase(source->GetName().CStr()));
+  }
+  entity.ResetAnimationSources();
 }
 
 void EvaluateEntries(const ParamEntry& cls, const EffectVariables& set, int depth) {
@@ -109,6 +177,7 @@ extern "C" int VORN_FUZZ_ENTRY(type_model_config_fuzz, TestOneInput)(const uint8
     member->Add("model", "fuzz\\model");
     names.push_back(member->GetName().CStr());
   }
+  model.animationHolder = AnimationsFor(*vehicles);
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   for (const std::string& name : names) {
@@ -140,6 +209,7 @@ extern "C" int VORN_FUZZ_ENTRY(type_model_config_fuzz, TestOneInput)(const uint8
         entity->SetDamageValue(0.3f, true);
         entity->ResetDamage();
         for (const float value : entity->HitPoints()) RequireFinite(value);
+        StepAnimations(*entity, *type);
         entity->SetDelete();
       }
       type->DeinitShape();
@@ -153,6 +223,7 @@ extern "C" int VORN_FUZZ_ENTRY(type_model_config_fuzz, TestOneInput)(const uint8
     type->ReleaseShapeUse();
   }
   bank.Clear();
+  model.animationHolder.reset();
   return 0;
 }
 

@@ -1,0 +1,299 @@
+// How an entity poses its model: bones composed from their animations and
+// their parents, animated points, the bounding selection's animated
+// bounds, the damage textures its hit points show and the ragdoll's bone
+// transforms.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "entities/animation_links.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
+#include "models/shape.h"
+#include "modelanim/animation_holder.h"
+#include "modelanim/skeleton_source.h"
+#include "tests/entities/type_model_fixtures.h"
+
+namespace entities_test {
+namespace {
+
+// The vehicle with a memory selection "bound" of three points whose
+// farthest lies 3 m from the origin.
+constexpr const char* kBoundedModel = R"({
+  "levels": [
+    {"resolution": 1.0, "texture": "data\\body.pac", "boxes": [
+      {"min": [-2, -0.5, -1], "max": [2, 0.5, 1], "selection": "body"}]},
+    {"resolution": "hitpoints", "points": {"engine": [[1.5, 0, 0]], "wheel": [[0, 0, 1]]}},
+    {"resolution": "geometry", "boxes": [{"min": [-2, -0.5, -1], "max": [2, 0.5, 1], "selection": "component01"}],
+     "mass": 100.0},
+    {"resolution": "memory", "points": {"bound": [[1, 0, 0], [-2, 1, 0], [0, 0, 3]], "empty_marker": [0, 0, 0]}}
+  ]
+})";
+
+constexpr const char* kAnimatedTypesConfig = R"(class CfgNonAIVehicles {
+  class Bounded { simulation = "alwayshide"; model = "test\bounded"; bounding = "bound"; };
+  class Unbounded { simulation = "alwayshide"; model = "test\unbounded"; };
+  class Damaged {
+    simulation = "alwayshide"; model = "test\damaged";
+    class Damage { tex[] = {"data\body", "data\body_damaged", "data\body_destroyed"}; };
+    class HitPoints {
+      class HitEngine { name = "engine"; armor = 1; material = -1; passThrough = 1; };
+      class HitWheel { name = "wheel"; armor = 1; material = -1; passThrough = 1; };
+    };
+  };
+  class Arm { simulation = "alwayshide"; model = "test\arm"; };
+};)";
+
+class EntityAnimationTest : public TypeModelTest {
+ protected:
+  EntityAnimationTest() { UseConfig(kAnimatedTypesConfig); }
+};
+
+TEST_F(EntityAnimationTest, WithoutABoundingSelectionTheBoundsAreTheObjects) {
+  EnterModel("test\\unbounded", kBoundedModel);
+  ProbeEntity* const entity = MakeEntity(BoundType("Unbounded"));
+  const Object& asObject = *entity;
+  ObjectBox objectBox;
+  const float objectRadius = asObject.Object::GetAnimatedBoundingBox(0, objectBox, entity->CurrentState(), 0);
+  entity->AnimateControllers(0.1f, 0);
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), 0.0f);
+  EXPECT_FLOAT_EQ(entity->GetAnimatedRadius(0), entity->GetRadius());
+  ObjectBox box;
+  EXPECT_FLOAT_EQ(entity->GetAnimatedBoundingBox(0, box, entity->CurrentState(), 0), objectRadius);
+  EXPECT_EQ(box, objectBox);
+  Vector3 centre{1, 2, 3};
+  float radius = 0.5f;
+  entity->ExtendBoundingSphere(0, centre, radius, entity->CurrentState(), 1.0f);
+  EXPECT_EQ(centre, (Vector3{1, 2, 3}));
+  EXPECT_FLOAT_EQ(radius, 0.5f);
+}
+
+TEST_F(EntityAnimationTest, UnmovedPointsBoundFivePercentBeyondTheFarthestAndTwoAndAHalfPercentPerSide) {
+  EnterModel("test\\bounded", kBoundedModel);
+  ProbeEntity* const entity = MakeEntity(BoundType("Bounded"));
+  entity->AnimateControllers(0.1f, 0);
+  // The model is re-centred when built: the expectations follow its points.
+  const LODShape& model = *entity->GetShape();
+  const Shape& memory = *model.LevelShape(model.memoryLevel);
+  const IndexSelection& points = memory.namedSelections[memory.FindNamedSel("bound")].Points().Indices();
+  ASSERT_EQ(points.Size(), 3);
+  Vector3 lowest = memory.Data()->positions[points[0]];
+  Vector3 highest = lowest;
+  float farthest = 0.0f;
+  for (int32_t i = 0; i < points.Size(); ++i) {
+    const Vector3 p = memory.Data()->positions[points[i]];
+    lowest = Vector3{std::min(lowest.x, p.x), std::min(lowest.y, p.y), std::min(lowest.z, p.z)};
+    highest = Vector3{std::max(highest.x, p.x), std::max(highest.y, p.y), std::max(highest.z, p.z)};
+    farthest = std::max(farthest, p.Size());
+  }
+  const float radius = 1.05f * farthest;
+  EXPECT_NEAR(entity->AnimatedRadius(), radius, 1e-5f);
+  // The points span 3 x 1 x 3 m.
+  const Vector3 margin = (highest - lowest) * 0.025f;
+  EXPECT_NEAR(margin.x, 0.075f, 1e-5f);
+  EXPECT_NEAR(margin.y, 0.025f, 1e-5f);
+  const Vector3 low = entity->AnimatedMinimum();
+  const Vector3 high = entity->AnimatedMaximum();
+  EXPECT_NEAR((low - (lowest - margin)).Size(), 0.0f, 1e-5f);
+  EXPECT_NEAR((high - (highest + margin)).Size(), 0.0f, 1e-5f);
+
+  // The bounds that use them widen the object's.
+  EXPECT_NEAR(entity->GetAnimatedRadius(0), std::max(entity->GetRadius(), radius), 1e-5f);
+  ObjectBox box;
+  entity->GetAnimatedBoundingBox(0, box, entity->CurrentState(), 0);
+  EXPECT_GE(box[1].z, high.z);
+  EXPECT_LE(box[0].x, low.x);
+  ObjectBox animated;
+  ASSERT_TRUE(entity->GetAnimatedBox(animated));
+  EXPECT_EQ(animated[0], low);
+  Vector3 centre{0, 0, 10};
+  float sphere = 1.0f;
+  entity->ExtendBoundingSphere(0, centre, sphere, entity->CurrentState(), 2.0f);
+  EXPECT_EQ(centre, entity->CurrentState().Position());
+  EXPECT_NEAR(sphere, std::max(2.0f * radius, 1.0f + 10.0f), 1e-5f);
+}
+
+TEST_F(EntityAnimationTest, ScriptedBoundsAreKeptAsGiven) {
+  EnterModel("test\\bounded", kBoundedModel);
+  ProbeEntity* const entity = MakeEntity(BoundType("Bounded"));
+  entity->SetCollisionBox(Vector3{-3, -1, -2}, Vector3{1, 4, 2});
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), std::sqrt(9.0f + 16.0f + 4.0f));
+  entity->SetClippingInfo(Vector3{-1, -1, -1}, Vector3{1, 1, 1}, 7.0f);
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), 7.0f);
+  entity->SetCollisionBox(Vector3{}, Vector3{});
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), 0.0f);
+  // An all-zero box is none: the object's box answers.
+  ObjectBox box;
+  ASSERT_TRUE(entity->GetAnimatedBox(box));
+  EXPECT_EQ(box[0], entity->GetShape()->minMax[0]);
+}
+
+TEST_F(EntityAnimationTest, HitPointsShowTheirDamageTextureState) {
+  EnterModel("test\\damaged", kBoundedModel);
+  ProbeEntity* const entity = MakeEntity(BoundType("Damaged"));
+  ASSERT_EQ(entity->HitPoints().Size(), 2);
+  EXPECT_FALSE(entity->IsAnimated(0, false));
+  EXPECT_EQ(entity->GetAnimationDemand(0), 1);
+  struct Case {
+    const char* what;
+    float total, engine, wheel;
+    int32_t engineState, wheelState;
+  };
+  const Case cases[] = {
+      {"intact", 0.0f, 0.0f, 0.0f, 0, 0},
+      {"one hit point at 0.6", 0.0f, 0.6f, 0.0f, 1, 0},
+      {"just under half", 0.0f, 0.49f, 0.0f, 0, 0},
+      {"total damage 1", 1.0f, 0.0f, 0.0f, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    entity->SetDamageRaw(c.total);
+    entity->SetHitValueRaw(0, c.engine);
+    entity->SetHitValueRaw(1, c.wheel);
+    EXPECT_EQ(entity->WoundStateOf(0), c.engineState);
+    EXPECT_EQ(entity->WoundStateOf(1), c.wheelState);
+    EXPECT_EQ(entity->IsAnimated(0, false), c.engineState > 0 || c.wheelState > 0);
+  }
+}
+
+// --- bones -------------------------------------------------------------------------------------
+
+// The root bone turns about the vertical axis by a quarter turn per unit of
+// "turn"; the arm slides along x by its phase of "slide".
+class TestMatrices final : public AnimationMatrices {
+ public:
+  Matrix4 Matrix(const AnimationRecord& animation, const LODShape&, int32_t, float phase) override {
+    Matrix4 matrix = kIdentityMatrix4;
+    if (animation.name == "turn") {
+      matrix.SetRotationY(phase * 1.5707964f);
+    } else {
+      matrix.SetTranslation(Vector3{phase, 0.0f, 0.0f});
+    }
+    return matrix;
+  }
+};
+
+class BoneTest : public EntityAnimationTest {
+ protected:
+  BoneTest() {
+    InstallAnimationMatrices(&matrices_);
+    model_ = EnterModel("test\\arm", kBoundedModel);
+    if (model_ == nullptr) return;
+    Ref<SkeletonSource> skeleton(new SkeletonSource(RString("arm_skeleton")));
+    SkeletonBone root;
+    InternString(root.name, "root");
+    SkeletonBone arm;
+    InternString(arm.name, "arm");
+    InternString(arm.parent, "root");
+    skeleton->bones.Add(root);
+    skeleton->bones.Add(arm);
+    model_->skeletonSource = skeleton;
+    // Level 0 maps its bones in skeleton order; its first vertex is bound
+    // to the arm.
+    Shape& level = *model_->LevelShape(0);
+    level.subSkeletonToSkeleton.Add(0);
+    level.subSkeletonToSkeleton.Add(1);
+    level.skeletonToSubSkeleton.Resize(2);
+    level.skeletonToSubSkeleton[0].Add(0);
+    level.skeletonToSubSkeleton[1].Add(1);
+    VertexTableData& data = *level.Data();
+    data.boneRecords.Resize(data.positions.Size());
+    for (VertexBoneRecord& record : data.boneRecords) record = VertexBoneRecord{};
+    data.boneRecords[0].count = 1;
+    data.boneRecords[0].boneMapIndex = 1;
+
+    auto holder = std::make_unique<AnimationHolder>();
+    AnimationRecord turn;
+    InternString(turn.name, "turn");
+    InternString(turn.source, "turn");
+    AnimationRecord slide;
+    InternString(slide.name, "slide");
+    InternString(slide.source, "slide");
+    holder->animations.Add(turn);
+    holder->animations.Add(slide);
+    holder->lists.Resize(1);
+    holder->lists[0].Resize(2);
+    holder->lists[0][0].Add(0);
+    holder->lists[0][1].Add(1);
+    model_->animationHolder = std::move(holder);
+    entity_ = MakeEntity(BoundType("Arm"));
+  }
+  ~BoneTest() override { InstallAnimationMatrices(nullptr); }
+
+  TestMatrices matrices_;
+  LODShape* model_ = nullptr;
+  ProbeEntity* entity_ = nullptr;
+};
+
+TEST_F(BoneTest, AChildBoneMovesInItsParentsFrame) {
+  ASSERT_NE(entity_, nullptr);
+  entity_->SetAnimationSourcePhase("turn", 1.0f);
+  entity_->SetAnimationSourcePhase("slide", 2.0f);
+  // Slid 2 m along x, then turned a quarter about y (x onto z): the
+  // slide happens in the turned frame.
+  const Vector3 rootX = entity_->GetBoneTransform(0, 0).TransformPoint(Vector3{1, 0, 0});
+  EXPECT_NEAR(rootX.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(rootX.z), 1.0f, 1e-5f);
+  const Vector3 armOrigin = entity_->GetBoneTransform(0, 1).TransformPoint(Vector3{});
+  EXPECT_NEAR(armOrigin.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(armOrigin.z, 2.0f * rootX.z, 1e-5f);
+  EXPECT_EQ(entity_->GetBoneTransform(0, -1), kIdentityMatrix4);
+
+  AutoArray<Matrix4> skinning;
+  ASSERT_TRUE(entity_->AnimateBones(skinning, *model_, 0));
+  ASSERT_EQ(skinning.Size(), 2);
+  EXPECT_EQ(skinning[1], entity_->GetBoneTransform(0, 1));
+  EXPECT_EQ(skinning[0], entity_->GetBoneTransform(0, 0));
+
+  // The bound vertex follows the arm; the others stay.
+  const Vector3 stored = model_->LevelShape(0)->Data()->positions[0];
+  const Vector3 moved = entity_->AnimatePoint(0, 0);
+  const Vector3 expected = entity_->GetBoneTransform(0, 1).TransformPoint(stored);
+  EXPECT_NEAR((moved - expected).Size(), 0.0f, 1e-5f);
+  EXPECT_TRUE(entity_->IsPointAnimated(0, 0));
+  EXPECT_FALSE(entity_->IsPointAnimated(0, 1));
+  EXPECT_EQ(entity_->AnimatePoint(0, 1), model_->LevelShape(0)->Data()->positions[1]);
+}
+
+TEST_F(BoneTest, ALevelWithoutASkeletonIsReported) {
+  ASSERT_NE(entity_, nullptr);
+  AutoArray<Matrix4> skinning;
+  EXPECT_FALSE(entity_->AnimateBones(skinning, *model_, model_->geometryLevel));
+  EXPECT_TRUE(Logged("No skeleton for this shape"));
+}
+
+TEST_F(BoneTest, BonesAreFoundByNameAndPosedForARagdoll) {
+  ASSERT_NE(entity_, nullptr);
+  EXPECT_EQ(entity_->GetBoneIndex("arm"), 1);
+  EXPECT_EQ(entity_->GetBoneIndex("leg"), -1);
+  entity_->SetAnimationSourcePhase("slide", 1.0f);
+  AutoArray<Matrix4> current;
+  AutoArray<Matrix4> previous;
+  AutoArray<RString> ragdoll;
+  ragdoll.Add(RString("arm"));
+  ragdoll.Add(RString("tail"));
+  ASSERT_TRUE(entity_->GetRagdollBoneTransforms(current, previous, ragdoll));
+  ASSERT_EQ(current.Size(), 2);
+  EXPECT_EQ(current[1], entity_->GetBoneTransform(0, 1));
+  EXPECT_EQ(previous[1], current[1]);
+}
+
+TEST_F(EntityAnimationTest, ARagdollPoseNeedsAModelWithASkeleton) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> entity(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  AutoArray<Matrix4> current;
+  AutoArray<Matrix4> previous;
+  AutoArray<RString> bones;
+  bones.Add(RString("spine"));
+  EXPECT_FALSE(entity->GetRagdollPose(current, previous, bones));
+  EXPECT_EQ(current.Size(), 0);
+  EXPECT_EQ(entity->FindSkeletonBone("spine"), -1);
+}
+
+}  // namespace
+}  // namespace entities_test

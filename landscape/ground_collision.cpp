@@ -36,7 +36,6 @@ constexpr float kNoRoadway = -100.0f;
 // with the land-contact flag as far as such a contact may lie above.
 constexpr float kFaceReachAbove = -0.5f;
 constexpr float kFacingUp = -0.25f;
-constexpr uint16_t kRoadwayCellFlag = 0x4000;
 
 float SectionThickness(const Texture* surface) {
   return IsWaterSurface(surface) ? kWaterSectionThickness : kSectionThickness;

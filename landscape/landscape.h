@@ -26,6 +26,8 @@
 #include "landscape/land_cache.h"
 #include "landscape/line_collision.h"
 #include "landscape/visibility.h"
+#include "landscape/hit_info.h"
+#include "core/random/random_generator.h"
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/object_list_ref.h"
@@ -56,6 +58,7 @@ class GroundContactBuffer;
 class RoadwayLevel;
 class LODShape;
 class ObjectVisualState;
+struct DoDamageResult;
 
 // The surface of the terrain cell last asked, for runs of queries over
 // nearby points.
@@ -637,6 +640,26 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // (x, z + 1), (x + 1, z), (x + 1, z + 1); 0 outside the grid.
   std::array<float, 4> ClutterCornerDensities(int x, int z) const;
 
+  // --- explosions and hits (explosion_damage.cpp) ---
+  // The forest flag of the land cells (bit 3 of their flags) blended
+  // between the centres of the four cells nearest the position.
+  float InterpolateGridValue(const Vector3& position) const;
+  // Applies a hit on the server (any other process forwards it there):
+  // the direct damage of the object hit, the indirect damage of the
+  // objects within four times the indirect range plus their radius, less
+  // by what stands between (blinding up to the larger of that and the
+  // blinding range), HitPart events, pushes of at most 15 m/s away, then
+  // the hit's effects and, while playing, the effects message to clients.
+  void ExplosionDamage(Object* shooter, const Vector3& hitVector, Object* directHit,
+                       const Vector3& directHitComponentPosition, const HitInfo& hit, Object* hitEntity,
+                       int32_t component, float damageFactor, float effectsFactor, float extra);
+  // The explosion, the sound, the World's impact record, and the impact
+  // (explosive below 0.5) or the crater of an explosion near the surface.
+  void CreateHitEffects(Object* shooter, Object* hitEntity, const HitInfo& hit, int32_t component, float damageFactor,
+                        float effectsFactor);
+  // The draws of the hits' effects and pushes (tests seed it).
+  RandomGenerator& HitRandom() { return _hitRandom; }
+
   // --- ground contacts ---
   // The level whose points touch the ground: the geometry level, or with
   // choose the land-contact level when the shape has one and the transform's
@@ -827,7 +850,15 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // where its position says is found without a walk over the grid.
   std::unordered_map<const Object*, std::pair<int, int>> _objectCells;
 
+  // One object of an explosion's area pass.
+  void ExplosionDamageObject(Object& object, Object* shooter, Object* directHit, const HitInfo& hit,
+                             const AmmoValues* ammo, DoDamageResult& direct, float f, float range, float reach);
+  // The push of an entity by the blast at the position (g the damage that
+  // reached it, k its lever scale).
+  void PushEntityAway(Object& entity, const Vector3& position, float g, float range, float k);
+
   std::vector<ListedObject> _listedObjects;
+  RandomGenerator _hitRandom{1u, 0u};
   std::unique_ptr<zrn::AerialFog> _aerialFog;
   TerrainHeightGrid _heightGrid{*this};
   std::unique_ptr<zrn::PhysicsWorld> _physicsWorld;

@@ -19,6 +19,9 @@
 // Which sections of the level a walk visits.
 enum class RoadwaySections { kAll, kWaterOnly, kNoWater };
 
+// The land-cell flag of cells holding objects with a roadway level.
+inline constexpr uint16_t kRoadwayCellFlag = 0x4000;
+
 // The level flag of a roadway whose faces lie on the terrain.
 inline constexpr uint32_t kTerrainFollowingRoadway = 0x100;
 

@@ -17,7 +17,6 @@ namespace {
 // Heights above a point at which a face still counts as under it for the
 // roadway check.
 constexpr float kCheckRoadwayReach = 1.5f;
-constexpr uint16_t kRoadwayCellFlag = 0x4000;
 constexpr float kMinimumUpDot = 0.1f;
 
 }  // namespace

@@ -66,7 +66,7 @@ struct ObjectDamage {
 
 class AnimationContext;
 struct DoDamageResult;
-struct HitInfo;
+struct HitContext;
 class CollisionBuffer;
 class IntersectionCallback;
 enum class IntersectionLevel : int32_t;
@@ -418,7 +418,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool CanBeDamaged(const DoDamageResult& result, Object* shooter, ObjectType* ammo) const;
   virtual void ComputeHit(DoDamageResult& result, Object* shooter, float damage, const Vector3& position);
   // Server only: queued for the World's postponed-event pass.
-  virtual void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo& hit);
+  virtual void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitContext& hit);
   virtual void ApplyDamageResultNow(const DoDamageResult& result, Object* shooter, ObjectType* ammo);
   // Neither resets nor repairs mark the damage class: the caller does when
   // clients must learn of it.
@@ -432,12 +432,12 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual float GetFuel() const { return 0.0f; }
 
   static void ApplyDoDamageDelayed(Object& object, const DoDamageResult& result, Object* shooter, ObjectType* ammo,
-                                   const HitInfo& hit);
-  void ApplyDoDamage(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo& hit);
-  void ExplosionHit(DoDamageResult& result, const HitInfo& hit, float energy, float factor, Object* owner,
+                                   const HitContext& hit);
+  void ApplyDoDamage(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitContext& hit);
+  void ExplosionHit(DoDamageResult& result, const HitContext& hit, float energy, float factor, Object* owner,
                     int32_t index);
-  void ExplosionDamage(DoDamageResult& result, const HitInfo& hit, float damage, float range);
-  void DoHit(DoDamageResult& result, const HitInfo& hit, float damage, float range, Object* owner, int32_t index);
+  void ExplosionDamage(DoDamageResult& result, const HitContext& hit, float damage, float range);
+  void DoHit(DoDamageResult& result, const HitContext& hit, float damage, float range, Object* owner, int32_t index);
   // The admin-log line of a soldier killed by another.
   void LogKill(Object* killer, bool justDestroyed);
   void DestroyEffectEntity();

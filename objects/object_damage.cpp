@@ -165,7 +165,7 @@ void Object::DoDamage(DoDamageResult& result, const Vector3& position, float dam
   result.damage += (r / t) * (r / t) * damage;
 }
 
-void Object::DoHit(DoDamageResult& result, const HitInfo& hit, float damage, float range, Object*, int32_t) {
+void Object::DoHit(DoDamageResult& result, const HitContext& hit, float damage, float range, Object*, int32_t) {
   DoDamage(result, hit.position, damage, range, hit.ammo.Get(), false);
 }
 
@@ -174,7 +174,7 @@ void Object::ComputeHit(DoDamageResult& result, Object* shooter, float damage, c
   const float d = GetInvArmor() * a * 10.0f;
   if (!(d > 0.01f)) return;
   const float radius = shape_ != nullptr ? shape_->boundingSphere : 0.0f;
-  const HitInfo hit{position, nullptr};
+  const HitContext hit{position, nullptr};
   DoHit(result, hit, d, 0.3f * (GetVisualState().Scale() * radius), shooter, -1);
 }
 
@@ -182,26 +182,26 @@ void Object::Hit(Object* shooter, float damage, const Vector3& position) {
   if (!CurrentObjectNetwork().IsServer()) return;
   DoDamageResult result;
   ComputeHit(result, shooter, damage, position);
-  ApplyDamageResult(result, shooter, nullptr, HitInfo{});
+  ApplyDamageResult(result, shooter, nullptr, HitContext{});
 }
 
 bool Object::TakesExplosions() const {
   return GetObjectKind() != ObjectKind::Temporary && GetObjectKind() != ObjectKind::Effect;
 }
 
-void Object::ExplosionHit(DoDamageResult& result, const HitInfo& hit, float energy, float factor, Object* owner,
+void Object::ExplosionHit(DoDamageResult& result, const HitContext& hit, float energy, float factor, Object* owner,
                           int32_t index) {
   if (!(energy > 0.0f) || !TakesExplosions() || !CanBeDamaged(result, owner, hit.ammo.Get()) || shape_ == nullptr)
     return;
   DoHit(result, hit, energy * GetInvArmor() * factor, -0.27f * std::sqrt(energy), owner, index);
 }
 
-void Object::ExplosionDamage(DoDamageResult& result, const HitInfo& hit, float damage, float range) {
+void Object::ExplosionDamage(DoDamageResult& result, const HitContext& hit, float damage, float range) {
   if (!TakesExplosions() || !CanBeDamaged(result, nullptr, hit.ammo.Get())) return;
   DoHit(result, hit, damage * GetInvArmor(), range, nullptr, -1);
 }
 
-void Object::ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo& hit) {
+void Object::ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitContext& hit) {
   if (!result.HasDamage() || !CanBeDamaged(result, shooter, ammo) || !CurrentObjectNetwork().IsServer()) return;
   // A map object is registered first, so that its damage can be sent.
   if (GetNetworkId().creator == 1) CurrentObjectNetwork().CreateLocalObject(*this);
@@ -213,11 +213,11 @@ void Object::ApplyDamageResultNow(const DoDamageResult& result, Object*, ObjectT
 }
 
 void Object::ApplyDoDamageDelayed(Object& object, const DoDamageResult& result, Object* shooter, ObjectType* ammo,
-                                  const HitInfo& hit) {
+                                  const HitContext& hit) {
   CurrentObjectWorld().PostponeEvent(Ref<PostponedObjectEvent>(new EventApplyDoDamage(object, result, shooter, ammo, hit)));
 }
 
-void Object::ApplyDoDamage(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitInfo&) {
+void Object::ApplyDoDamage(const DoDamageResult& result, Object* shooter, ObjectType* ammo, const HitContext&) {
   const bool wasDestroyed = IsDestroyed();
   ApplyDamageResultNow(result, shooter, ammo);
   OnHit(shooter, result.damage, ammo, wasDestroyed);

@@ -22,7 +22,7 @@ struct DoDamageResult {
 };
 
 // Where a hit landed (model space of the hit object) and what caused it.
-struct HitInfo {
+struct HitContext {
   Vector3 position;
   Ref<ObjectType> ammo;
 };
@@ -32,7 +32,7 @@ struct HitInfo {
 class EventApplyDoDamage final : public PostponedObjectEvent {
  public:
   EventApplyDoDamage(Object& object, const DoDamageResult& result, Object* shooter, ObjectType* ammo,
-                     const HitInfo& hit)
+                     const HitContext& hit)
       : object_(&object), result_(result), shooter_(shooter), ammo_(ammo), hit_(hit) {}
   void Process() override;
 
@@ -41,7 +41,7 @@ class EventApplyDoDamage final : public PostponedObjectEvent {
   DoDamageResult result_;
   ObjectLink shooter_;
   Ref<ObjectType> ammo_;
-  HitInfo hit_;
+  HitContext hit_;
 };
 
 // A player name as the admin log writes it: control characters replaced

@@ -1,6 +1,10 @@
 #include "textures/surface_info.h"
 
 const SurfaceInfo& DefaultSurface() {
-  static const SurfaceInfo surface{RString("#default"), 0.0f, false};
+  static const SurfaceInfo surface = [] {
+    SurfaceInfo info;
+    info.name = RString("#default");
+    return info;
+  }();
   return surface;
 }

@@ -3,6 +3,9 @@
 // rough it is (scaling the terrain's roughness offset) and whether it is
 // water.
 
+#include <cstdint>
+#include <string>
+
 #include "core/strings/rstring.h"
 
 class SurfaceInfo {
@@ -15,6 +18,10 @@ class SurfaceInfo {
   // a part of it counts at most, twice this (0: as met).
   float penetrationFactor = 0;
   float thickness = 0;
+  // What a hit on it is called (the ammunition's effects by impact name)
+  // and the index of its hit sounds, 0 to 15.
+  std::string impact;
+  int32_t impactIndex = 0;
 };
 
 // The surface of ground whose texture names none.

@@ -53,7 +53,7 @@ void PostponedDamagePass(benchmark::State& state) {
   const Ref<Object> target(new ObjectPlain(nullptr, CreationRecord{1, 2}));
   const DoDamageResult result{1e-5f, {}};
   for (auto _ : state) {
-    for (int i = 0; i < kEvents; ++i) Object::ApplyDoDamageDelayed(*target, result, nullptr, nullptr, HitInfo{});
+    for (int i = 0; i < kEvents; ++i) Object::ApplyDoDamageDelayed(*target, result, nullptr, nullptr, HitContext{});
     for (const Ref<PostponedObjectEvent>& event : world.events) event->Process();
     world.events.clear();
     state.PauseTiming();

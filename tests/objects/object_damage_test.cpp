@@ -236,7 +236,7 @@ TEST_F(ObjectDamageTest, AWeakHitDoesNothingAndAGoneObjectTakesNoQueuedHit) {
   object->ComputeHit(result, nullptr, 0.02f * unit, {0, 0, 0});
   EXPECT_GT(result.damage, 0.0f);
 
-  Object::ApplyDoDamageDelayed(*object, DoDamageResult{0.5f, {}}, nullptr, nullptr, HitInfo{});
+  Object::ApplyDoDamageDelayed(*object, DoDamageResult{0.5f, {}}, nullptr, nullptr, HitContext{});
   object.Free();
   world.RunPass();  // nothing to apply to, and no crash
 }

@@ -1,0 +1,76 @@
+#include "landscape/explosion_messages.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "core/diagnostics.h"
+#include "landscape/hit_info.h"
+#include "landscape/landscape.h"
+#include "network/messages/network_body.h"
+#include "objects/object_link.h"
+
+namespace {
+
+constexpr int32_t kExplosionDamageEffects = 28;
+constexpr int32_t kExplosionDamage = 197;
+
+bool FiniteVector(const Vector3& v) { return v.IsFinite(); }
+
+// A sender can repeat a bad message without end: it is said once.
+void ReportDropped(const char* what) {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) LstF("%s with a number that is not finite dropped (said once)", what);
+}
+
+Object* ObjectOf(NetworkObject* object) { return object != nullptr ? NetworkObjectToObject(object) : nullptr; }
+
+HitInfo HitOf(const RString& type, const Vector3& position, const Vector3& normal, const Vector3& in,
+              const Vector3& out) {
+  Cartridge cartridge;
+  cartridge.ammo = TheAmmoValues().FindType(type.CStr());
+  return HitInfo(cartridge, position, normal, in, out);
+}
+
+}  // namespace
+
+bool ApplyExplosionDamage(Landscape& landscape, const ExplosionDamageMessage& body) {
+  if (!FiniteVector(body.originDir) || !FiniteVector(body.directHitModelPos) || !FiniteVector(body.pos) || !FiniteVector(body.surfNormal) ||
+      !FiniteVector(body.inSpeed) || !FiniteVector(body.outSpeed) || !std::isfinite(body.energyFactor) ||
+      !std::isfinite(body.explosionFactor) || !std::isfinite(body.hitDepth)) {
+    return false;
+  }
+  const HitInfo hit = HitOf(body.type, body.pos, body.surfNormal, body.inSpeed, body.outSpeed);
+  landscape.ExplosionDamage(ObjectOf(body.owner.Get()), body.originDir, ObjectOf(body.directHit.Get()),
+                            body.directHitModelPos, hit, ObjectOf(body.componentOwner.Get()), body.componentIndex,
+                            body.energyFactor, body.explosionFactor, body.hitDepth);
+  return true;
+}
+
+bool ApplyExplosionDamageEffects(Landscape& landscape, const ExplosionDamageEffectsMessage& body) {
+  if (!FiniteVector(body.pos) || !FiniteVector(body.surfNormal) || !FiniteVector(body.inSpeed) || !FiniteVector(body.outSpeed) ||
+      !std::isfinite(body.energyFactor) || !std::isfinite(body.explosionFactor)) {
+    return false;
+  }
+  const HitInfo hit = HitOf(body.type, body.pos, body.surfNormal, body.inSpeed, body.outSpeed);
+  landscape.CreateHitEffects(ObjectOf(body.owner.Get()), ObjectOf(body.directHit.Get()), hit, body.componentIndex,
+                             body.energyFactor, body.explosionFactor);
+  return true;
+}
+
+bool LandscapeClientGame::Apply(ClientGamePart part, int32_t type, NetworkMessage& message) {
+  if (part != ClientGamePart::World || (type != kExplosionDamage && type != kExplosionDamageEffects)) {
+    return next_.Apply(part, type, message);
+  }
+  if (type == kExplosionDamage) {
+    ExplosionDamageMessage body;
+    if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamage(landscape_, body)) {
+      ReportDropped("Explosion damage");
+    }
+    return true;
+  }
+  ExplosionDamageEffectsMessage body;
+  if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamageEffects(landscape_, body)) {
+    ReportDropped("Explosion effects");
+  }
+  return true;
+}

@@ -1,0 +1,74 @@
+#include "landscape/explosion_world.h"
+
+#include <atomic>
+
+#include "core/diagnostics.h"
+#include "objects/object_network.h"
+
+namespace {
+
+ExplosionWorld* installedWorld = nullptr;
+
+// One report line per kind of thing handed over while nothing is behind it.
+void Absent(std::atomic<bool>& reported, const char* what) {
+  if (!reported.exchange(true)) LstF("Explosions: %s: nothing behind this step yet", what);
+}
+std::atomic<bool> forwardReported{false};
+std::atomic<bool> effectsMessageReported{false};
+std::atomic<bool> entityReported{false};
+std::atomic<bool> effectReported{false};
+std::atomic<bool> soundReported{false};
+std::atomic<bool> impactReported{false};
+
+}  // namespace
+
+bool ExplosionWorld::IsAuthoritative() const { return CurrentObjectNetwork().IsServer(); }
+void ExplosionWorld::ForwardExplosionDamage(const ExplosionDamageRequest&) {
+  Absent(forwardReported, "the request to the server");
+}
+bool ExplosionWorld::IsPlaying() const { return false; }
+void ExplosionWorld::SendExplosionEffects(Object*, Object*, const HitInfo&, int32_t, float, float) {
+  Absent(effectsMessageReported, "the effects message to clients");
+}
+void ExplosionWorld::AddImpulse(Object&, const Vector3&, const Vector3&) {
+  Absent(entityReported, "impulses, blinding and hit events of entities");
+}
+void ExplosionWorld::Blind(Object&, float, const HitInfo&, const Vector3&) {
+  Absent(entityReported, "impulses, blinding and hit events of entities");
+}
+bool ExplosionWorld::HasHitPartHandler(const Object&) const { return false; }
+std::optional<ComponentHitPoint> ExplosionWorld::HitPointOfComponent(const Object&, int32_t) const {
+  return std::nullopt;
+}
+void ExplosionWorld::RaiseHitPart(Object&, const std::vector<HitPartRecord>&) {
+  Absent(entityReported, "impulses, blinding and hit events of entities");
+}
+void ExplosionWorld::NotifyHit(Object&, const HitInfo&, int32_t) {
+  Absent(entityReported, "impulses, blinding and hit events of entities");
+}
+void ExplosionWorld::CreateExplosion(const std::string&, Object*, float, const Vector3&) {
+  Absent(effectReported, "explosion, crater and debris effects");
+}
+void ExplosionWorld::CreateCrater(const CraterRecord&) { Absent(effectReported, "explosion, crater and debris effects"); }
+void ExplosionWorld::CreateDebris(const Vector3&, const Vector3&) {
+  Absent(effectReported, "explosion, crater and debris effects");
+}
+void ExplosionWorld::PlayExplosionSound(const std::string&, const Vector3&, const ExplosionSoundEnvironment&) {
+  Absent(soundReported, "hit and explosion sounds");
+}
+void ExplosionWorld::PlayHitSound(const std::string&, const Vector3&) { Absent(soundReported, "hit and explosion sounds"); }
+void ExplosionWorld::AddImpact(const Vector3&, const ObjectType*) { Absent(impactReported, "the World's impact records"); }
+std::optional<Vector3> ExplosionWorld::CameraPosition() const { return std::nullopt; }
+float ExplosionWorld::BloodSetting() const { return 1.0f; }
+ExplosionSoundEnvironment ExplosionWorld::Environment(const Vector3&) const { return {}; }
+
+ExplosionWorld& TheExplosionWorld() {
+  static ExplosionWorld standIn;
+  return installedWorld != nullptr ? *installedWorld : standIn;
+}
+
+ExplosionWorld* InstallExplosionWorld(ExplosionWorld* world) {
+  ExplosionWorld* const previous = installedWorld;
+  installedWorld = world;
+  return previous;
+}

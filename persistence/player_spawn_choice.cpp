@@ -191,7 +191,9 @@ bool PlayerSpawnPoints::FillMissionSet() {
       LoadPlayerSpawnFile(missionSet_, cache.path);
       LstF("Player spawn areas loaded from %s: %zu areas, %zu points", cache.path.c_str(),
            missionSet_.areas.size(), PointCount(missionSet_));
-      return true;
+      // A refused cache (another version, a damaged file) would otherwise
+      // keep every new character at the origin until someone deletes it.
+      if (!missionSet_.areas.empty()) return true;
     }
     return GenerateFromConfig(config.path);
   }

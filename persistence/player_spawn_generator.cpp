@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "core/math/convex_hull_2d.h"
 
@@ -109,7 +110,8 @@ std::vector<SpawnCandidate> ScoreSpawnCandidates(const SpawnGeneratorParams& par
   }
 
   const std::vector<Vector3> polygon = WaterPolygon(candidates);
-  std::vector<SpawnCandidate> kept;
+  // The candidates kept are moved to the front in place.
+  size_t kept = 0;
   for (SpawnCandidate& candidate : candidates) {
     if (candidate.inWater) {
       candidate.waterDistance = -1.0f;
@@ -131,9 +133,10 @@ std::vector<SpawnCandidate> ScoreSpawnCandidates(const SpawnGeneratorParams& par
     candidate.totalScore =
         (candidate.waterScore + candidate.structureScore + candidate.slopeScore) / 3.0f;
     // A score that is no number (a parameter that is none) is never kept.
-    if (candidate.totalScore > 0.0f) kept.push_back(candidate);
+    if (candidate.totalScore > 0.0f) candidates[kept++] = candidate;
   }
-  return kept;
+  candidates.resize(kept);
+  return candidates;
 }
 
 ScoreThreshold ThresholdOfSortedScores(const std::vector<float>& ascending) {
@@ -158,14 +161,16 @@ bool GeneratePlayerSpawnArea(const SpawnGeneratorParams& params, const GroundQua
   std::vector<SpawnCandidate> kept =
       ScoreSpawnCandidates(params, quad, kMaxSpawnAreaPoints, world, found);
   if (kept.empty()) return false;
-  std::sort(kept.begin(), kept.end(), [](const SpawnCandidate& a, const SpawnCandidate& b) {
-    return a.totalScore < b.totalScore;
-  });
-  std::vector<float> scores;
-  scores.reserve(kept.size());
-  for (const SpawnCandidate& candidate : kept) scores.push_back(candidate.totalScore);
+  // Sorting the scores with their places moves far less than the candidates.
+  std::vector<std::pair<float, uint32_t>> order(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) order[i] = {kept[i].totalScore, static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<float> scores(order.size());
+  for (size_t i = 0; i < order.size(); ++i) scores[i] = order[i].first;
   const ScoreThreshold threshold = ThresholdOfSortedScores(scores);
-  for (const SpawnCandidate& candidate : kept) area.points.push_back(candidate.position);
+  area.points.reserve(area.points.size() + order.size());
+  for (const auto& entry : order) area.points.push_back(kept[entry.second].position);
   area.scores.insert(area.scores.end(), scores.begin(), scores.end());
   area.scoreRms = threshold.rms;
   area.thresholdIndex = threshold.index;

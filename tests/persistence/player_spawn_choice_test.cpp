@@ -174,6 +174,25 @@ TEST_F(PlayerSpawnPointsTest, ANewerConfigurationRegeneratesTheCache) {
   for (const Vector3& p : saved.areas[0].points) EXPECT_GE(p.x, 700.0f);
 }
 
+TEST_F(PlayerSpawnPointsTest, ARefusedCacheIsGeneratedAgainFromTheConfiguration) {
+  WriteConfig("<pos x='600' z='600'/>");
+  dir_.Write("mpmissions/M.W/spawnpoints_players.bin", std::string(65, '\2'));
+  // The cache is newer than the configuration but of another version.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(dir_.File("mpmissions/M.W/cfgPlayerSpawnPoints.xml"),
+                                   now - std::chrono::hours(1));
+  PlayerSpawnPoints points = Points(&ready_);
+  Vector3 out;
+  ASSERT_TRUE(points.ChoosePlayerSpawnPoint("spawnpoints_players.bin", kDefaultPlayerSpawnParams, out));
+  EXPECT_TRUE(Within(out, 600.0f, 600.0f));
+  bool refused = false;
+  for (const std::string& line : report_.lines) refused |= line.find("Please regenerate!") != std::string::npos;
+  EXPECT_TRUE(refused);
+  PlayerSpawnSet saved;
+  ASSERT_TRUE(LoadPlayerSpawnFile(saved, "MPMissions\\M.W\\spawnpoints_players.bin"));
+  EXPECT_EQ(saved.areas.size(), 1u);
+}
+
 TEST_F(PlayerSpawnPointsTest, ASpawnKeepsAwayFromInfectedNearItsArea) {
   WriteConfig("<pos x='600' z='600'/>");
   // An infected at one corner: the points within 30 m of it score nothing

@@ -12,6 +12,7 @@
 #include "economy/economy_debug.h"
 #include "economy/economy_hive.h"
 #include "economy/economy_link.h"
+#include "economy/economy_players.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
@@ -126,6 +127,7 @@ CentralEconomy::CentralEconomy() {
   classHierarchy_ = std::make_unique<WRClassHierarchy>();
   dynamicEvents_ = std::make_unique<DynamicEvents>(&GetCentralEconomySettings());
   tracker_ = std::make_unique<EconomyTracker>();
+  for (const int32_t player : TheEconomyPlayerList().Connected()) tracker_->AddPlayer(player);
   cleanupQueue_ = std::make_unique<CleanupQueue>();
   debug_ = std::make_unique<EconomyDebug>(worldSize_);
   categoryNames_ = std::make_unique<WRNameTable>();
@@ -469,7 +471,7 @@ bool CentralEconomy::RunDatabaseSync() {
 }
 
 bool CentralEconomy::RunCycleReport() {
-  for (WRLootSpawnerCounts* spawner : dynamicEvents_->LootSpawners()) {
+  for (WRSpawnerLoot* spawner : dynamicEvents_->LootSpawners()) {
     LogWithFlags(1, "CycleUpdate Loot:%d, Cleanup:%d, Respawn:%d",
                  classHierarchy_->CountedInCycle(), cleanupQueue_->TotalDeleted(),
                  spawner->respawnedCount);

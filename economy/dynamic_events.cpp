@@ -342,3 +342,11 @@ void DynamicEvents::Update(float) {
 void DynamicEvents::CountObject(Entity&) {
   countNotice.Report();
 }
+
+std::vector<WRSpawnerLoot*> DynamicEvents::LootSpawners() const {
+  std::vector<WRSpawnerLoot*> loot;
+  for (WRSpawner* spawner : spawners_) {
+    if (auto* const lootSpawner = dynamic_cast<WRSpawnerLoot*>(spawner)) loot.push_back(lootSpawner);
+  }
+  return loot;
+}

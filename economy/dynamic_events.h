@@ -15,11 +15,6 @@
 
 #include "economy/event_spawner.h"
 
-// What the cycle report reads of a loot spawner.
-struct WRLootSpawnerCounts {
-  int32_t respawnedCount = 0;
-};
-
 class DynamicEvents;
 class Entity;
 class IEconomyWorld;
@@ -228,9 +223,8 @@ class DynamicEvents {
   int32_t currentSpawnId = 0;
   // Whether the events log their loading.
   bool logEvents = false;
-  // The counts of every event type whose primary spawner spawns loot, in
-  // registry order.
-  std::vector<WRLootSpawnerCounts*> LootSpawners() { return {}; }
+  // The loot spawners among the listed spawners.
+  std::vector<WRSpawnerLoot*> LootSpawners() const;
 
  private:
   const CentralEconomySettings* settings_;

@@ -3,6 +3,7 @@
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
+#include "economy/economy_players.h"
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/entity.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
   // Characters are saved and loaded through the storage layer, which also
   // takes the world frame's storage lock.
   game.storage = &InstallCharacterStorage();
+  // The economy's tracker keeps spawns away from the players that join.
+  game.economyPlayers = &TheEconomyPlayerList();
   // New characters start at a point of the mission's spawn areas.
   static PlayerSpawnPicker spawnPicker(ThePlayerSpawnPoints());
   game.spawnPicker = &spawnPicker;

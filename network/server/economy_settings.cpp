@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+#include "app/app_links.h"
+#include "network/server/economy_players.h"
+#include "network/server/game_services.h"
+
 namespace {
 
 bool IsDigit(char c) {
@@ -81,4 +85,23 @@ void ParseShardId(ShardId& target, const std::string& text) {
 EconomySettings& TheEconomySettings() {
   static EconomySettings settings;
   return settings;
+}
+
+namespace {
+
+class StandInEconomyPlayerTable final : public IEconomyPlayers {
+ public:
+  void AddPlayer(int32_t) override { ReportMissingStep("Track a player for the economy"); }
+  void RemovePlayer(int32_t) override { ReportMissingStep("Track a player for the economy"); }
+};
+
+}  // namespace
+
+IEconomyPlayers& StandInEconomyPlayers() {
+  static StandInEconomyPlayerTable players;
+  return players;
+}
+
+IEconomyPlayers& ServerGameServices::EconomyPlayers() const {
+  return economyPlayers ? *economyPlayers : StandInEconomyPlayers();
 }

@@ -2,8 +2,8 @@
 // The game layers the server's parts call that are not built yet: the
 // storage back end, spawn points, surface heights, missions, character
 // variables, radio channels, persons' positions, inventories, input
-// stepping, recipes, the file a check picks, the platform's statistics and
-// the weather.
+// stepping, recipes, the file a check picks, the platform's statistics,
+// the weather and the economy's table of players.
 // Each interface lives in the header of the part that calls it; a null
 // member takes that interface's stand-in, which gives the neutral answer
 // and writes one report-log line the first time it is used.
@@ -21,6 +21,7 @@ class IRecipes;
 class ICheckFilePicker;
 class IGamePlatformStats;
 class IWorldWeather;
+class IEconomyPlayers;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -36,6 +37,7 @@ struct ServerGameServices {
   ICheckFilePicker* checkFilePicker = nullptr;
   IGamePlatformStats* platformStats = nullptr;
   IWorldWeather* weather = nullptr;
+  IEconomyPlayers* economyPlayers = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -51,4 +53,5 @@ struct ServerGameServices {
   ICheckFilePicker& CheckFilePicker() const;
   IGamePlatformStats& PlatformStats() const;
   IWorldWeather& Weather() const;
+  IEconomyPlayers& EconomyPlayers() const;
 };

@@ -1,5 +1,7 @@
 #include "network/server/server_connection_host.h"
 
+#include "network/server/economy_players.h"
+
 #include "app/console.h"
 #include "app/data_signatures.h"
 #include "app/settings_file.h"
@@ -10,6 +12,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
+#include "network/server/economy_players.h"
 #include "network/server/economy_settings.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
@@ -85,6 +88,9 @@ ServerConnectionHost::~ServerConnectionHost() = default;
 void ServerConnectionHost::InstallHooks() {
   ServerFrameHooks& hooks = server_.Hooks();
   hooks.createPlayer = [this](const CreatedPlayer& player) { OnSessionPlayerCreated(player); };
+  hooks.playerRemoved.push_back([this](int32_t player) {
+    if (player != kLocalPlayerId) server_.Environment().game.EconomyPlayers().RemovePlayer(player);
+  });
   hooks.disconnectPlayer = [this](int32_t player, bool dropSessionPlayer) {
     DisconnectPlayer(player, dropSessionPlayer);
   };
@@ -103,6 +109,9 @@ void ServerConnectionHost::OnSessionPlayerCreated(const CreatedPlayer& player) {
   server_.OpenChannel(player.id);
   connections_.CreatePlayer(player.id, player.hostFlag, player.name,
                             HostOrderIp(player.ipNetworkOrder));
+  // The economy keeps spawns away from players, not from the server itself.
+  if (player.id != kLocalPlayerId && server_.FindPlayerInfo(player.id) != nullptr)
+    server_.Environment().game.EconomyPlayers().AddPlayer(player.id);
 }
 
 void ServerConnectionHost::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {

@@ -55,6 +55,8 @@ class CapturedReportLog : public ReportLogLines {
 
  private:
   AppFrameFunctions* previous_;
+  // The report log is silenced while tests run.
+  ReportLinesWhileSilenced written_;
 };
 
 // Stands for an entity of the world: the economy only hands entity pointers

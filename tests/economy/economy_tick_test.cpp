@@ -5,6 +5,7 @@
 
 #include "economy/class_hierarchy.h"
 #include "economy/cleanup_queue.h"
+#include "economy/dynamic_events.h"
 #include "economy/economy_job.h"
 #include "tests/economy/economy_fixture.h"
 
@@ -140,6 +141,20 @@ TEST_F(EconomyTickTest, TheBeginJobGoesFirstOnceAndReportsNothingWithoutLootEven
   ASSERT_EQ(economy.Jobs().Children().front()->Id(), CentralEconomy::kBeginJob);
   EXPECT_EQ(economy.Jobs().Children().size(), 6u);
   EXPECT_EQ(Turns(1), (std::vector<std::string>{"begin"}));
+}
+
+TEST_F(EconomyTickTest, TheBeginJobReportsEachLootSpawnersRespawnsAndStartsTheCountsAgain) {
+  const CapturedReportLog log;
+  CentralEconomy& economy = Economy();
+  economy.Events().FindOrAddType("Loot");
+  ASSERT_TRUE(economy.Events().ChainEvents());
+  ASSERT_EQ(economy.Events().LootSpawners().size(), 1u);
+  WRSpawnerLoot& spawner = *economy.Events().LootSpawners().front();
+  spawner.respawnedCount = 3;
+  economy.AddBeginJob();
+  EXPECT_EQ(Turns(1), (std::vector<std::string>{"begin"}));
+  EXPECT_TRUE(log.Has("CycleUpdate Loot:0, Cleanup:0, Respawn:3"));
+  EXPECT_EQ(spawner.respawnedCount, 0);
 }
 
 TEST_F(EconomyTickTest, TheStatisticsSyncPeriodFollowsTheSettingsWhenTheEconomyIsMade) {

@@ -4,6 +4,7 @@
 #include "entities/entity.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "world/mission_markers.h"
 #include "world/world.h"
 #include "world/world_mission_entities.h"
 
@@ -72,4 +73,4 @@ void World::ClearVehicleInit(const Entity& entity) {
   vehicleInits_ = std::move(kept);
 }
 
-void World::ClearMissionMarkers() {}
+void World::ClearMissionMarkers() { TheMissionMarkers().Clear(); }

@@ -3,11 +3,15 @@
 #include "landscape/landscape.h"
 #include "src/base_world/landscape.h"
 
-namespace {
-
-const Landscape* CurrentLandscape() { return dynamic_cast<const Landscape*>(zrn::GetLandscape()); }
-
-}  // namespace
+// The engine's current world, cast once per world rather than per height.
+const Landscape* LandscapeScriptHeights::CurrentLandscape() {
+  const zrn::BaseWorld* const world = zrn::GetLandscape();
+  if (world != world_) {
+    world_ = world;
+    landscape_ = dynamic_cast<const Landscape*>(world);
+  }
+  return landscape_;
+}
 
 float LandscapeScriptHeights::SurfaceYAboveWater(float x, float z) {
   const Landscape* const landscape = CurrentLandscape();

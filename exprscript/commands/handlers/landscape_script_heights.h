@@ -5,6 +5,11 @@
 
 #include "exprscript/commands/values/script_surface_heights.h"
 
+class Landscape;
+namespace zrn {
+class BaseWorld;
+}
+
 class LandscapeScriptHeights final : public ScriptSurfaceHeights {
  public:
   LandscapeScriptHeights() : previous_(InstallScriptSurfaceHeights(this)) {}
@@ -16,5 +21,9 @@ class LandscapeScriptHeights final : public ScriptSurfaceHeights {
   float SurfaceY(float x, float z) override;
 
  private:
+  const Landscape* CurrentLandscape();
+
   ScriptSurfaceHeights* previous_;
+  const zrn::BaseWorld* world_ = nullptr;
+  const Landscape* landscape_ = nullptr;
 };

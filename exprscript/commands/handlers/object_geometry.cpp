@@ -150,7 +150,7 @@ GameValue ObjectBoundingCenter(GameState*, const GameValue& object) {
 
 GameValue ObjectIsTouchingGround(GameState* state, const GameValue& object) {
   if (!CheckType(*state, object, GameObject)) return GameValue(false);
-  const auto* const entity = dynamic_cast<const Entity*>(GameValueToWorldObject(object));
+  const Entity* const entity = AsWorldEntity(GameValueToWorldObject(object));
   if (entity == nullptr) return GameValue(false);
   if ((entity->Flags() & zrn::EntityFlags::kStatic) != 0) {
     const Matrix4 world = ObjectWorldTransform(*entity);
@@ -233,7 +233,7 @@ GameValue BoxCollides(GameState* state, const GameValue& box) {
 GameValue ObjectApplyImpulse(GameState* state, const GameValue& object, const GameValue& impulse) {
   const GameValue refused(false);
   if (!CheckServerRole(*state, "applyImpulse")) return refused;
-  auto* const entity = dynamic_cast<EntityAI*>(GameValueToWorldObject(object));
+  EntityAI* const entity = AsWorldEntityAI(GameValueToWorldObject(object));
   if (entity == nullptr) return refused;
   const GameArrayType& elements = impulse.GetArray();
   if (!CheckArraySize(*state, elements, 3)) return refused;

@@ -53,9 +53,9 @@ bool CheckFinite(GameState& state, const Vector3& v) {
 float SurfaceAboveWater(float x, float z) { return TheScriptSurfaceHeights().SurfaceYAboveWater(x, z); }
 float Terrain(float x, float z) { return TheScriptSurfaceHeights().SurfaceY(x, z); }
 
-const Entity* AsEntity(const Object* object) { return dynamic_cast<const Entity*>(object); }
-Entity* AsEntity(Object* object) { return dynamic_cast<Entity*>(object); }
-EntityAI* AsEntityAI(Object* object) { return dynamic_cast<EntityAI*>(object); }
+const Entity* AsEntity(const Object* object) { return AsWorldEntity(object); }
+Entity* AsEntity(Object* object) { return AsWorldEntity(object); }
+EntityAI* AsEntityAI(Object* object) { return AsWorldEntityAI(object); }
 
 const ObjectVisualState& RenderStateOf(const Object& object) {
   const Entity* const entity = AsEntity(&object);
@@ -88,7 +88,7 @@ GameValue PositionOverSurface(const Object& object, const ObjectVisualState& sta
   const Matrix4 world = WorldTransformOf(object, state);
   float height = 0.0f;
   const Entity* const entity = AsEntity(&object);
-  if (dynamic_cast<const EntityAI*>(&object) != nullptr) {
+  if (AsWorldEntityAI(&object) != nullptr) {
     Matrix4 placed = world;
     PlaceEntityOnSurface(*entity, placed, false);
     height = p.y - placed.position.y;

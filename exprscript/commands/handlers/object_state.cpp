@@ -28,7 +28,7 @@ namespace {
 // lead back to themselves ends there.
 constexpr int kMaxBaseSteps = 256;
 
-EntityAI* AsEntityAI(Object* object) { return dynamic_cast<EntityAI*>(object); }
+EntityAI* AsEntityAI(Object* object) { return AsWorldEntityAI(object); }
 
 // The first hit point of the entity's type with the name (case ignored)
 // that the entity holds a value for; -1 when none.
@@ -43,7 +43,7 @@ int32_t HitPointNamed(const EntityAI& entity, const char* name) {
 }
 
 const ObjectType* TypeOf(const Object* object) {
-  return dynamic_cast<const ObjectTyped*>(object) != nullptr ? object->GetType() : nullptr;
+  return object != nullptr && object->IsKindOf(NetworkObjectKind::ObjectTyped) ? object->GetType() : nullptr;
 }
 
 // Whether the class or one of its bases has the name.
@@ -299,7 +299,7 @@ GameValue ObjectSetMaterial(GameState* state, const GameValue& object, const Gam
 }
 
 GameValue ObjectAnimate(GameState* state, const GameValue& object, const GameValue& pair) {
-  auto* const entity = dynamic_cast<Entity*>(GameValueToWorldObject(object));
+  Entity* const entity = AsWorldEntity(GameValueToWorldObject(object));
   if (entity == nullptr) return {};
   const GameArrayType& elements = pair.GetArray();
   if (!CheckArraySize(*state, elements, 2) || !CheckType(*state, elements[0], GameString) ||
@@ -326,7 +326,7 @@ GameValue ObjectAnimate(GameState* state, const GameValue& object, const GameVal
 }
 
 GameValue ObjectAnimationPhase(GameState*, const GameValue& object, const GameValue& name) {
-  const auto* const entity = dynamic_cast<const Entity*>(GameValueToWorldObject(object));
+  const Entity* const entity = AsWorldEntity(GameValueToWorldObject(object));
   return GameValue(entity != nullptr ? TheScriptAnimationSources().Phase(*entity, name.GetString()) : 0.0f);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app_links.h"
 #include "entities/entity_ai.h"
+#include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_var_space.h"
 #include "network/messages/soft_link_tracker.h"
@@ -20,6 +21,7 @@ class WorldObjectHandle : public ScriptObject {
   explicit WorldObjectHandle(Object& object) : tracker_(object.GetTracker()) {}
 
   Object* Target() const { return NetworkObjectToObject(tracker_->Target()); }
+  Object* WorldObject() const override { return Target(); }
 
   RString GetDebugName() const override {
     const Object* const object = Target();
@@ -58,7 +60,7 @@ class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
     return object != nullptr && object->IsDestroyed();
   }
   int32_t GetSideNumber() const override {
-    const auto* const entity = dynamic_cast<const Entity*>(Target());
+    const Entity* const entity = AsWorldEntity(Target());
     return entity != nullptr ? entity->TargetSide() : TSideUnknown;
   }
   bool SetEntityVisible(bool) override { return false; }
@@ -96,7 +98,7 @@ class WorldScriptObjectMap {
     if (found != handles_.end() && found->second->Target() == &object) return *found->second;
     if (handles_.size() >= sweepAt_) Sweep();
     Ref<WorldObjectHandle> made;
-    if (dynamic_cast<EntityAI*>(&object) != nullptr) {
+    if (AsWorldEntityAI(&object) != nullptr) {
       made = new EntityAIHandle(object);
     } else {
       made = new PlainObjectHandle(object);
@@ -122,9 +124,12 @@ WorldScriptObjects::WorldScriptObjects()
 WorldScriptObjects::~WorldScriptObjects() { InstallScriptObjectClasses(previous_); }
 
 ScriptGameObject* WorldScriptObjects::AsGameObject(ScriptObject& object) {
-  auto* const handle = dynamic_cast<WorldObjectHandle*>(&object);
-  if (handle == nullptr) return previous_ != nullptr ? previous_->AsGameObject(object) : nullptr;
-  return handle->Target() != nullptr ? &handle->AsGameObject() : nullptr;
+  if (object.WorldObject() == nullptr) {
+    // Gone, or no world object at all.
+    if (dynamic_cast<WorldObjectHandle*>(&object) != nullptr) return nullptr;
+    return previous_ != nullptr ? previous_->AsGameObject(object) : nullptr;
+  }
+  return &static_cast<WorldObjectHandle&>(object).AsGameObject();
 }
 
 ScriptObject& WorldScriptObjects::ScriptObjectFor(Object& object) { return map_->For(object); }
@@ -136,9 +141,22 @@ GameValue GameValueFromWorldObject(Object* object) {
 }
 
 Object* GameValueToWorldObject(const GameValue& value) {
-  auto* const handle = dynamic_cast<WorldObjectHandle*>(GameValueToEntityAI(value));
-  return handle != nullptr ? handle->Target() : nullptr;
+  if (value.IsNilOrEmpty() || value.GetType() != GameObject) return nullptr;
+  const ScriptObject* const object = static_cast<const GameDataObject*>(value.GetData())->GetObject();
+  return object != nullptr ? object->WorldObject() : nullptr;
 }
+
+Entity* AsWorldEntity(Object* object) {
+  return object != nullptr && object->IsKindOf(NetworkObjectKind::Entity) ? static_cast<Entity*>(object) : nullptr;
+}
+
+const Entity* AsWorldEntity(const Object* object) { return AsWorldEntity(const_cast<Object*>(object)); }
+
+EntityAI* AsWorldEntityAI(Object* object) {
+  return object != nullptr && object->IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<EntityAI*>(object) : nullptr;
+}
+
+const EntityAI* AsWorldEntityAI(const Object* object) { return AsWorldEntityAI(const_cast<Object*>(object)); }
 
 GameVarSpace* WorldObjectVariables(Object& object) {
   WorldScriptObjects* const objects = Installed();

@@ -11,6 +11,8 @@
 
 #include "exprscript/commands/values/script_object_classes.h"
 
+class Entity;
+class EntityAI;
 class GameValue;
 class GameVarSpace;
 class Object;
@@ -20,6 +22,12 @@ GameValue GameValueFromWorldObject(Object* object);
 // The world object behind an OBJECT value; null for any other value, the
 // null object and an object that is gone.
 Object* GameValueToWorldObject(const GameValue& value);
+// The object as an entity or an AI entity, by its class test; null for
+// null and for an object of another class.
+Entity* AsWorldEntity(Object* object);
+const Entity* AsWorldEntity(const Object* object);
+EntityAI* AsWorldEntityAI(Object* object);
+const EntityAI* AsWorldEntityAI(const Object* object);
 // The script variables of an AI entity (made on first use); null for an
 // object of another class.
 GameVarSpace* WorldObjectVariables(Object& object);

@@ -14,6 +14,7 @@
 
 class GameValue;
 class GameVarSpace;
+class Object;
 class ParamArchive;
 class ScriptVM;
 
@@ -32,6 +33,9 @@ class ScriptObject : public RemoveLLinks {
  public:
   virtual RString GetDebugName() const = 0;
   virtual ScriptNetworkId GetNetworkId() const = 0;
+  // The world object it stands for while that lives; null for the values
+  // of other things and once the object is gone.
+  virtual Object* WorldObject() const { return nullptr; }
 };
 
 // An AI target: the object it stands for, and its saved reference.

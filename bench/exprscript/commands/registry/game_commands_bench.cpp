@@ -22,6 +22,7 @@
 
 #include "app/frame_functions.h"
 #include "app/report_log.h"
+#include "bench/exprscript/commands/registry/expression_loop.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "exprscript/commands/registry/script_command_registration.h"
@@ -48,38 +49,11 @@ GameState& GameCommandsState() {
   return GlobalGameState();
 }
 
-class ExpressionLoop {
- public:
-  explicit ExpressionLoop(const char* text) : state_(GameCommandsState()), text_(text) {
-    handle_ = state_.BeginContext(&locals_);
-    const SourceDoc doc(text);
-    SourceDocPos position(doc);
-    state_.CompileStatements(doc, position, code_, false, &DefaultNamespace());
-  }
-  ~ExpressionLoop() { state_.EndContext(handle_); }
-  ExpressionLoop(const ExpressionLoop&) = delete;
-  ExpressionLoop& operator=(const ExpressionLoop&) = delete;
-
-  // The text of the result, empty on an error.
-  RString Run() {
-    const GameValue value =
-        state_.Evaluate(text_, code_, false, true, &DefaultNamespace(), "", "");
-    return state_.GetLastErrorCode() == EvalOK ? value.GetText() : RString();
-  }
-
- private:
-  GameState& state_;
-  const char* text_;
-  GameVarSpace locals_;
-  GameInstructionList code_;
-  uint32_t handle_ = 0;
-};
-
 void OursConfigLookup(benchmark::State& state) {
-  ExpressionLoop loop(
-      "_c = configFile;"
-      "for \"_i\" from 1 to 100000 do {_c = configFile >> \"CfgVehicles\" >> \"Car\"};"
-      "configName _c");
+  ExpressionLoop loop(GameCommandsState(),
+                      "_c = configFile;"
+                      "for \"_i\" from 1 to 100000 do {_c = configFile >> \"CfgVehicles\" >> \"Car\"};"
+                      "configName _c");
   if (std::string(loop.Run().CStr()) != "\"Car\"") {
     state.SkipWithError("the lookup failed");
     return;
@@ -198,7 +172,7 @@ const TextPair kTextPairs[] = {
 
 void OursText(benchmark::State& state) {
   const TextPair& pair = kTextPairs[state.range(0)];
-  ExpressionLoop loop(pair.ours);
+  ExpressionLoop loop(GameCommandsState(), pair.ours);
   if (std::string(loop.Run().CStr()) != pair.oursResult) {
     state.SkipWithError("the script failed");
     return;
@@ -267,7 +241,7 @@ void OursDiagLog(benchmark::State& state) {
     return;
   }
   {
-    ExpressionLoop loop("for \"_i\" from 1 to 100000 do {diag_log \"player joined\"}; 0");
+    ExpressionLoop loop(GameCommandsState(), "for \"_i\" from 1 to 100000 do {diag_log \"player joined\"}; 0");
     for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
   }
   state.SetItemsProcessed(state.iterations() * kLookups);

@@ -387,3 +387,49 @@ void Landscape::CreateHitEffects(Object* shooter, Object* hitEntity, const HitIn
     }
   }
 }
+
+bool Landscape::SpawnHitDecalItem(const HitInfo& hit) {
+  const AmmoValues* const ammo = AmmoValuesOf(hit.ammo.Get());
+  if (ammo == nullptr || ammo->decalClass.empty() || !hit.position.IsFinite()) return false;
+  ExplosionWorld& world = TheExplosionWorld();
+  HitDecalItem made = world.NewVehicle(ammo->decalClass);
+  if (!made.item) return false;
+  Vector3 direction = UnitOr(hit.projectileVelocity, Vector3(0.0f, 0.0f, 1.0f));
+  if (!made.followsFlight) direction = -direction;
+  Matrix4 transform;
+  transform.SetIdentity();
+  // Upright: the direction seen from above, turned about the vertical.
+  const Vector3 level = UnitOr(Vector3(direction.x, 0.0f, direction.z), Vector3(0.0f, 0.0f, 1.0f));
+  transform.orientation.SetDirectionAndUp(level, Vector3(0.0f, 1.0f, 0.0f));
+  transform.position = hit.position + direction * 0.05f;
+  made.item->SetTransform(transform);
+  if (made.takesQuantity) world.SetQuantity(*made.item, 1.0f);
+  if (made.magazine) {
+    Cartridge cartridge{hit.value, hit.ammo};
+    cartridge.value = std::clamp(cartridge.value + 0.5f * _hitRandom.RandomFloat(), 0.0f, 1.0f);
+    world.AddCartridge(*made.item, cartridge);
+  }
+  if (!made.takesQuantity && !made.magazine) return false;
+  world.PlaceLootOnGround(*made.item, transform);
+  return true;
+}
+
+void Landscape::CreateProjectileDecalOnVehicle(Object& entity, int32_t component, const Cartridge& cartridge,
+                                               float value, const Vector3& position, const Vector3& direction,
+                                               const Vector3& secondDirection) {
+  if (component < 0) return;
+  ExplosionWorld& world = TheExplosionWorld();
+  const AmmoValues* const ammo = AmmoValuesOf(cartridge.ammo.Get());
+  ProjectileDecalRecord decal;
+  decal.entity = &entity;
+  decal.decalShape = ammo != nullptr ? ammo->decalShape : std::string();
+  decal.cartridge = cartridge;
+  decal.value = value;
+  decal.hitPoint = world.HeaviestHitPointOfComponent(entity, component);
+  decal.position = position;
+  decal.direction = direction;
+  decal.secondDirection = secondDirection;
+  decal.id = NewObjectId();
+  decal.attachToPerson = entity.IsSoldier();
+  world.CreateProjectileDecal(decal);
+}

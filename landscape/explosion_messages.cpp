@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "landscape/hit_info.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
 #include "network/messages/network_body.h"
 #include "objects/object_link.h"
 
@@ -61,15 +62,17 @@ bool LandscapeClientGame::Apply(ClientGamePart part, int32_t type, NetworkMessag
   if (part != ClientGamePart::World || (type != kExplosionDamage && type != kExplosionDamageEffects)) {
     return next_.Apply(part, type, message);
   }
+  Landscape* const landscape = ServerLandscape();
+  if (landscape == nullptr) return true;
   if (type == kExplosionDamage) {
     ExplosionDamageMessage body;
-    if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamage(landscape_, body)) {
+    if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamage(*landscape, body)) {
       ReportDropped("Explosion damage");
     }
     return true;
   }
   ExplosionDamageEffectsMessage body;
-  if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamageEffects(landscape_, body)) {
+  if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamageEffects(*landscape, body)) {
     ReportDropped("Explosion effects");
   }
   return true;

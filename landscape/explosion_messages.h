@@ -19,12 +19,12 @@ bool ApplyExplosionDamageEffects(Landscape& landscape, const ExplosionDamageEffe
 
 // The World part of the game for these two messages; every other message
 // goes to the next game.
+// They are applied to the running Landscape (none: dropped).
 class LandscapeClientGame final : public IClientGame {
  public:
-  LandscapeClientGame(Landscape& landscape, IClientGame& next) : landscape_(landscape), next_(next) {}
+  explicit LandscapeClientGame(IClientGame& next) : next_(next) {}
   bool Apply(ClientGamePart part, int32_t type, NetworkMessage& message) override;
 
  private:
-  Landscape& landscape_;
   IClientGame& next_;
 };

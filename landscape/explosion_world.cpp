@@ -19,6 +19,7 @@ std::atomic<bool> entityReported{false};
 std::atomic<bool> effectReported{false};
 std::atomic<bool> soundReported{false};
 std::atomic<bool> impactReported{false};
+std::atomic<bool> itemReported{false};
 
 }  // namespace
 
@@ -61,6 +62,18 @@ void ExplosionWorld::AddImpact(const Vector3&, const ObjectType*) { Absent(impac
 std::optional<Vector3> ExplosionWorld::CameraPosition() const { return std::nullopt; }
 float ExplosionWorld::BloodSetting() const { return 1.0f; }
 ExplosionSoundEnvironment ExplosionWorld::Environment(const Vector3&) const { return {}; }
+
+HitDecalItem ExplosionWorld::NewVehicle(const std::string&) {
+  Absent(itemReported, "items left by hits and projectile decals");
+  return {};
+}
+void ExplosionWorld::SetQuantity(Object&, float) {}
+void ExplosionWorld::AddCartridge(Object&, const Cartridge&) {}
+void ExplosionWorld::PlaceLootOnGround(Object&, const Matrix4&) {}
+int32_t ExplosionWorld::HeaviestHitPointOfComponent(const Object&, int32_t) const { return -1; }
+void ExplosionWorld::CreateProjectileDecal(const ProjectileDecalRecord&) {
+  Absent(itemReported, "items left by hits and projectile decals");
+}
 
 ExplosionWorld& TheExplosionWorld() {
   static ExplosionWorld standIn;

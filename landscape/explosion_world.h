@@ -71,6 +71,32 @@ struct CraterRecord {
   Object* entity = nullptr;
 };
 
+// The item a hit leaves behind (an ammunition's decal class), as made.
+struct HitDecalItem {
+  Ref<Object> item;
+  // Whether its model is marked to follow the flight (it points along the
+  // projectile's velocity, else against it).
+  bool followsFlight = false;
+  // Whether its type allows a quantity, and whether it is a magazine.
+  bool takesQuantity = false;
+  bool magazine = false;
+};
+
+// A projectile's decal on a hit vehicle or person.
+struct ProjectileDecalRecord {
+  Object* entity = nullptr;
+  std::string decalShape;
+  Cartridge cartridge;
+  float value = 0.0f;
+  int32_t hitPoint = -1;
+  Vector3 position;
+  Vector3 direction;
+  Vector3 secondDirection;
+  int64_t id = 0;
+  // A person carries the decal on itself.
+  bool attachToPerson = false;
+};
+
 // The weights of an explosion sound's environments at its position.
 struct ExplosionSoundEnvironment {
   float meadows = 0.0f;
@@ -114,6 +140,19 @@ class ExplosionWorld {
   // The environment values at a position but the forest (which the
   // Landscape's cells give).
   virtual ExplosionSoundEnvironment Environment(const Vector3& position) const;
+
+  // The World's new entity of the class (none: an empty item).
+  virtual HitDecalItem NewVehicle(const std::string& className);
+  // The quantity script variable, a magazine's one cartridge; the item in
+  // the "loot" category at a ground location of its transform, in the
+  // World's slow lists, published unless the World forbids it.
+  virtual void SetQuantity(Object& item, float quantity);
+  virtual void AddCartridge(Object& magazine, const Cartridge& cartridge);
+  virtual void PlaceLootOnGround(Object& item, const Matrix4& transform);
+  // The hit point of the greatest weight that covers the component; -1
+  // for none.
+  virtual int32_t HeaviestHitPointOfComponent(const Object& entity, int32_t component) const;
+  virtual void CreateProjectileDecal(const ProjectileDecalRecord& decal);
 };
 
 // The installed one, or the stand-in; never null.

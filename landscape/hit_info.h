@@ -29,6 +29,8 @@ struct AmmoValues {
   std::string explosionEffects;
   std::string craterEffects;
   std::string decalClass;
+  // The model of the decal a projectile leaves on a vehicle.
+  std::string decalShape;
   std::string soundSetExplosion;
   // Impact name to effects class ("HitEffects").
   std::vector<std::pair<std::string, std::string>> hitEffects;

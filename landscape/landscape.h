@@ -657,6 +657,15 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // (explosive below 0.5) or the crater of an explosion near the surface.
   void CreateHitEffects(Object* shooter, Object* hitEntity, const HitInfo& hit, int32_t component, float damageFactor,
                         float effectsFactor);
+  // The item of the ammunition's decal class at the hit (a magazine of
+  // one cartridge, or an item of quantity 1, as loot on the ground);
+  // whether one was left.
+  bool SpawnHitDecalItem(const HitInfo& hit);
+  // A projectile's decal on the entity's component (index 0 or more), at
+  // the hit point of greatest weight covering it.
+  void CreateProjectileDecalOnVehicle(Object& entity, int32_t component, const Cartridge& cartridge, float value,
+                                      const Vector3& position, const Vector3& direction,
+                                      const Vector3& secondDirection);
   // The draws of the hits' effects and pushes (tests seed it).
   RandomGenerator& HitRandom() { return _hitRandom; }
 

@@ -29,6 +29,7 @@
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "game/scripting/object_script_links.h"
+#include "landscape/explosion_messages.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
 #include "models/bullet_shape_makers.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);
+  // The server's own client applies the explosions the server's requests
+  // let through to the running Landscape.
+  static LandscapeClientGame landscapeGame(NoClientGame());
+  InstallClientGame(&landscapeGame);
   InstallEntityNetworkUpdateHook([](Entity& entity) {
     if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });

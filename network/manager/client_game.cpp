@@ -64,6 +64,17 @@ std::atomic<IRemoteObjectFactory*> gInstalledObjectFactory{nullptr};
 
 void InstallRemoteObjectFactory(IRemoteObjectFactory* factory) { gInstalledObjectFactory.store(factory); }
 
+namespace {
+std::atomic<IClientGame*> gInstalledClientGame{nullptr};
+}  // namespace
+
+void InstallClientGame(IClientGame* game) { gInstalledClientGame.store(game); }
+
+IClientGame& InstalledClientGame() {
+  IClientGame* const game = gInstalledClientGame.load();
+  return game != nullptr ? *game : NoClientGame();
+}
+
 IRemoteObjectFactory& InstalledRemoteObjectFactory() {
   IRemoteObjectFactory* const factory = gInstalledObjectFactory.load();
   return factory != nullptr ? *factory : NoRemoteObjectFactory();

@@ -54,3 +54,7 @@ IRemoteObjectFactory& NoRemoteObjectFactory();
 // installs its own; null: the stand-in again).
 void InstallRemoteObjectFactory(IRemoteObjectFactory* factory);
 IRemoteObjectFactory& InstalledRemoteObjectFactory();
+// The game every client made from now on starts with (a layer above
+// installs its own; null: the stand-in again).
+void InstallClientGame(IClientGame* game);
+IClientGame& InstalledClientGame();

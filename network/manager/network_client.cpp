@@ -564,7 +564,7 @@ void NetworkClient::OnSimulateDone(float) {
 }
 
 void NetworkClient::SetGame(IClientGame* game) {
-  game_ = game != nullptr ? game : &NoClientGame();
+  game_ = game != nullptr ? game : &InstalledClientGame();
 }
 
 void NetworkClient::SetObjectFactory(IRemoteObjectFactory* factory) {

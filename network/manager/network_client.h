@@ -418,7 +418,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   std::string missionFileFolder_;
   std::string clientDataFolder_;
   SignatureAnswerSend signatureAnswer_;
-  IClientGame* game_ = &NoClientGame();
+  IClientGame* game_ = &InstalledClientGame();
   IRemoteObjectFactory* objectFactory_ = &InstalledRemoteObjectFactory();
   IRequestExecutor* requestExecutor_ = &NoRequestExecutor();
   std::function<float()> random_;

@@ -10,12 +10,14 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "landscape/explosion_messages.h"
+#include "network/formats/network_message.h"
 #include "landscape/explosion_world.h"
 #include "landscape/hit_info.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
 #include "models/lod_shape.h"
 #include "objects/object_damage.h"
+#include "objects/object_variants.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tools/model_builder/model_builder.h"
 
@@ -383,6 +385,119 @@ TEST_F(ExplosionDamageTest, AReceivedExplosionWithANumberThatIsNotFiniteIsDroppe
   effects.surfNormal = Vector3(0, 1, 0);
   EXPECT_TRUE(ApplyExplosionDamageEffects(*landscape_, effects));
   EXPECT_EQ(world_.craters.size(), 1u);
+}
+
+// Leaves its items and decals in lists.
+class ItemMaker final : public ExplosionWorld {
+ public:
+  HitDecalItem NewVehicle(const std::string& className) override {
+    asked.push_back(className);
+    HitDecalItem made = next;
+    if (made.item == nullptr && makes) made.item = Ref<Object>(new ObjectPlain(nullptr, {}));
+    made.followsFlight = next.followsFlight;
+    last = made.item;
+    return made;
+  }
+  void SetQuantity(Object&, float quantity) override { quantities.push_back(quantity); }
+  void AddCartridge(Object&, const Cartridge& cartridge) override { cartridges.push_back(cartridge); }
+  void PlaceLootOnGround(Object& item, const Matrix4& transform) override { placed.push_back(transform.position); }
+  int32_t HeaviestHitPointOfComponent(const Object&, int32_t component) const override { return component + 10; }
+  void CreateProjectileDecal(const ProjectileDecalRecord& decal) override { decals.push_back(decal); }
+
+  bool makes = true;
+  HitDecalItem next;
+  Ref<Object> last;
+  std::vector<std::string> asked;
+  std::vector<float> quantities;
+  std::vector<Cartridge> cartridges;
+  std::vector<Vector3> placed;
+  std::vector<ProjectileDecalRecord> decals;
+};
+
+TEST_F(ExplosionDamageTest, AHitLeavesItsDecalItemOnlyAsAMagazineOrAnItemOfQuantity) {
+  ItemMaker maker;
+  InstallExplosionWorld(&maker);
+  const HitInfo hit(Cartridge{0.2f, Ref<ObjectType>(ammoType_.Get())}, {400, 0.5f, 400}, {0, 1, 0}, {0, -100, 0},
+                    {});
+  // Without a decal class nothing is made.
+  EXPECT_FALSE(landscape_->SpawnHitDecalItem(hit));
+  EXPECT_TRUE(maker.asked.empty());
+  ammo_.values.decalClass = "SpentShell";
+  // An item that is neither is dropped.
+  EXPECT_FALSE(landscape_->SpawnHitDecalItem(hit));
+  EXPECT_EQ(maker.asked, std::vector<std::string>{"SpentShell"});
+  EXPECT_TRUE(maker.placed.empty());
+  // A magazine gets the cartridge, its value raised by at most half.
+  maker.next.magazine = true;
+  EXPECT_TRUE(landscape_->SpawnHitDecalItem(hit));
+  ASSERT_EQ(maker.cartridges.size(), 1u);
+  EXPECT_EQ(maker.cartridges[0].ammo.Get(), ammoType_.Get());
+  EXPECT_GE(maker.cartridges[0].value, 0.2f);
+  EXPECT_LT(maker.cartridges[0].value, 0.7f);
+  ASSERT_EQ(maker.placed.size(), 1u);
+  // Against the flight (the projectile fell straight down): 5 cm above.
+  EXPECT_NEAR(maker.placed[0].y, 0.55f, 1e-5f);
+  // One that follows the flight lies 5 cm below, with a quantity of 1.
+  maker.next.magazine = false;
+  maker.next.takesQuantity = true;
+  maker.next.followsFlight = true;
+  EXPECT_TRUE(landscape_->SpawnHitDecalItem(hit));
+  EXPECT_EQ(maker.quantities, std::vector<float>{1.0f});
+  EXPECT_NEAR(maker.placed.back().y, 0.45f, 1e-5f);
+  // The World makes nothing of the class: nothing is left.
+  maker.makes = false;
+  maker.next = {};
+  EXPECT_FALSE(landscape_->SpawnHitDecalItem(hit));
+  InstallExplosionWorld(&world_);
+}
+
+TEST_F(ExplosionDamageTest, AProjectileDecalGoesOnTheHeaviestHitPointOfTheComponent) {
+  ItemMaker maker;
+  InstallExplosionWorld(&maker);
+  ammo_.values.decalShape = "holes\\bullet.p3d";
+  const Ref<BlastEntity> person = Person({400, 0, 400});
+  const Cartridge cartridge{1.0f, Ref<ObjectType>(ammoType_.Get())};
+  landscape_->CreateProjectileDecalOnVehicle(*person, -1, cartridge, 0.5f, {}, {0, 0, 1}, {1, 0, 0});
+  EXPECT_TRUE(maker.decals.empty());
+  landscape_->CreateProjectileDecalOnVehicle(*person, 2, cartridge, 0.5f, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  landscape_->CreateProjectileDecalOnVehicle(*person, 3, cartridge, 0.5f, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  ASSERT_EQ(maker.decals.size(), 2u);
+  EXPECT_EQ(maker.decals[0].hitPoint, 12);
+  EXPECT_EQ(maker.decals[0].decalShape, "holes\\bullet.p3d");
+  EXPECT_EQ(maker.decals[0].entity, person.Get());
+  EXPECT_NE(maker.decals[0].id, maker.decals[1].id);
+  InstallExplosionWorld(&world_);
+}
+
+// A message of no format: nothing can be read from it.
+class BlankMessage final : public NetworkMessage {
+ public:
+  const char* GetClassName() const override { return "Blank"; }
+  int32_t GetNMType() const override { return 0; }
+  void* Field(int32_t) override { return nullptr; }
+};
+
+class CountingGame final : public IClientGame {
+ public:
+  bool Apply(ClientGamePart part, int32_t type, NetworkMessage&) override {
+    seen.emplace_back(part, type);
+    return true;
+  }
+  std::vector<std::pair<ClientGamePart, int32_t>> seen;
+};
+
+TEST(LandscapeClientGame, TakesTheTwoExplosionMessagesOfTheWorldAndPassesTheRestOn) {
+  CountingGame next;
+  LandscapeClientGame game(next);
+  BlankMessage message;
+  EXPECT_TRUE(game.Apply(ClientGamePart::World, 197, message));
+  EXPECT_TRUE(game.Apply(ClientGamePart::World, 28, message));
+  EXPECT_TRUE(next.seen.empty());
+  game.Apply(ClientGamePart::World, 29, message);
+  game.Apply(ClientGamePart::Sound, 197, message);
+  ASSERT_EQ(next.seen.size(), 2u);
+  EXPECT_EQ(next.seen[0].second, 29);
+  EXPECT_EQ(next.seen[1].first, ClientGamePart::Sound);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "landscape/landscape.h"
+#include "landscape/line_collision.h"
+#include "objects/collision_buffer.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
 #include "tests/landscape/landscape_fixture.h"
@@ -155,6 +157,49 @@ TEST_F(SampleWorldLoadTest, AFreshlyLoadedWorldFindsTheBridgeDeckInACellNotYetRe
     ASSERT_NE(deck, nullptr);
     EXPECT_NE(std::string(deck->GetShape()->name.CStr()).find("bridge_deck"), std::string::npos);
     EXPECT_NEAR(high, ground + 5.0f, 0.4f);
+  }
+}
+
+// A shot through the house on the plateau meets one of its wall
+// components; across the ridge the terrain hides a target from the eye
+// and from a shot alike, before any object is looked at.
+TEST_F(SampleWorldLoadTest, AShotThroughTheHouseMeetsAWallAndTheRidgeHidesWhatLiesBehindIt) {
+  AddStructuresBank();
+  if (HasFatalFailure()) return;
+  {
+    Landscape& island = NewLandscape();
+    ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
+    const auto [x, z] = island.ObjectCellOf(Vector3(560.0f, 20.0f, 320.0f));
+    const ObjectListRef cell = island.UseObjects(x, z, 0);
+    ASSERT_FALSE(cell.IsNull());
+    const Object* house = nullptr;
+    for (size_t i = 0; i < cell->Size(); ++i) {
+      const LODShape* const shape = cell->At(i)->GetShape();
+      if (shape != nullptr && std::string(shape->name.CStr()).find("house_small") != std::string::npos) {
+        house = cell->At(i);
+      }
+    }
+    ASSERT_NE(house, nullptr);
+    const Vector3 at = house->GetVisualState().Position();
+    CollisionBuffer hits;
+    island.ObjectCollisionLine(0.0f, hits, Landscape::FilterNone(), at + Vector3(-30.0f, 1.5f, 0.0f),
+                               at + Vector3(30.0f, 1.5f, 0.0f), 0.0f, IntersectionLevel::Geom,
+                               IntersectionLevel::None, line_collision_flags::kFirstHit);
+    ASSERT_GE(hits.Size(), 1);
+    EXPECT_EQ(hits[0].object, house);
+    EXPECT_GE(hits[0].component, 0);
+    EXPECT_LT(hits[0].position.x, at.x);
+
+    // Either side of the ridge's middle, 1.5 m above the ground.
+    const auto above = [&](float px, float pz) { return Vector3(px, island.SurfaceY(px, pz) + 1.5f, pz); };
+    const Vector3 west = above(267.0f, 479.0f);
+    const Vector3 east = above(393.0f, 381.0f);
+    EXPECT_EQ(island.Visible(0.0f, west, east, 1.0f, nullptr, nullptr, IntersectionLevel::View, true), 0.0f);
+    EXPECT_EQ(island.Visible(0.0f, west, east, 1.0f, nullptr, nullptr, IntersectionLevel::Fire, false), 0.0f);
+    // Along the plateau nothing stands between two points near each other.
+    EXPECT_GT(island.Visible(0.0f, above(540.0f, 300.0f), above(545.0f, 300.0f), 1.0f, nullptr, nullptr,
+                             IntersectionLevel::View, false),
+              0.9f);
   }
 }
 

@@ -42,7 +42,7 @@ class LandscapeSpawnWorld final : public IPlayerSpawnWorld {
   }
 };
 
-IPlayerSpawnWorld* installedWorld = nullptr;
+IPlayerSpawnWorld* installedSpawnWorld = nullptr;
 
 }  // namespace
 
@@ -84,9 +84,9 @@ bool NearObj::InsideStructureOrOther(const Vector3& point) const {
 
 IPlayerSpawnWorld& ThePlayerSpawnWorld() {
   static LandscapeSpawnWorld landscapeWorld;
-  return installedWorld ? *installedWorld : landscapeWorld;
+  return installedSpawnWorld ? *installedSpawnWorld : landscapeWorld;
 }
 
 void InstallPlayerSpawnWorld(IPlayerSpawnWorld* world) {
-  installedWorld = world;
+  installedSpawnWorld = world;
 }

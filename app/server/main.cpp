@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
   InstallMissionNamespaceVariables();
   // Scripts reach the world's objects and measure heights from the Landscape.
   static WorldScriptObjects worldScriptObjects;
+  static MissionObjectValues missionObjectValues;
   static LandscapeScriptHeights landscapeScriptHeights;
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),

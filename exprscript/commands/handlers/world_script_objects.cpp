@@ -164,3 +164,13 @@ GameVarSpace* WorldObjectVariables(Object& object) {
   auto* const entity = dynamic_cast<EntityAIHandle*>(&objects->ScriptObjectFor(object));
   return entity != nullptr ? &entity->Variables() : nullptr;
 }
+
+GameValue MissionObjectValues::ObjectValue(Object* object) { return GameValueFromWorldObject(object); }
+
+void MissionObjectValues::OnMissionStart(Entity& entity) {
+  if (previous_ != nullptr) {
+    previous_->OnMissionStart(entity);
+  } else {
+    WorldMissionEntities::OnMissionStart(entity);
+  }
+}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "exprscript/commands/values/script_object_classes.h"
+#include "world/world_mission_entities.h"
 
 class Entity;
 class EntityAI;
@@ -48,4 +49,21 @@ class WorldScriptObjects final : public ScriptObjectClasses {
  private:
   ScriptObjectClasses* previous_;
   std::unique_ptr<class WorldScriptObjectMap> map_;
+};
+
+// The World's mission start makes its objects' script values (`this` of an
+// init statement, named mission vehicles) here while it is installed; the
+// mission-start hooks stay with the one installed before.
+class MissionObjectValues final : public WorldMissionEntities {
+ public:
+  MissionObjectValues() : previous_(InstallWorldMissionEntities(this)) {}
+  ~MissionObjectValues() override { InstallWorldMissionEntities(previous_); }
+  MissionObjectValues(const MissionObjectValues&) = delete;
+  MissionObjectValues& operator=(const MissionObjectValues&) = delete;
+
+  GameValue ObjectValue(Object* object) override;
+  void OnMissionStart(Entity& entity) override;
+
+ private:
+  WorldMissionEntities* previous_;
 };

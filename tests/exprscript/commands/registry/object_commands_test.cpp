@@ -14,11 +14,14 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/script_surface_heights.h"
 #include "exprscript/game_namespace.h"
+#include "landscape/landscape.h"
+#include "src/base_world/base_world.h"
 #include "models/shape.h"
 #include "objects/object.h"
 #include "src/base_world/physics_controller.h"
@@ -762,6 +765,51 @@ TEST_F(ObjectClassesTest, ABrokenEngineDestroysTheVehicleOnceAsItsOwnKiller) {
   EXPECT_TRUE(Run("car getHitPointDamage \"wheel\"").IsNilOrEmpty());
   Run("car setHitPointDamage [\"engine\"]");
   EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(ObjectCommandsTest, TheMissionStartGetsTheSameValuesScriptsDo) {
+  const MissionObjectValues values;
+  const Ref<EntityAI> crate = NewEntity("crate", {4, 7, 3});
+  Hold("fromMission", TheWorldMissionEntities().ObjectValue(crate.Get()));
+  EXPECT_EQ(Text("fromMission == crate"), "true");
+  EXPECT_EQ(Text("isNull fromMission"), "false");
+  Hold("nullFromMission", TheWorldMissionEntities().ObjectValue(nullptr));
+  EXPECT_EQ(Text("isNull nullFromMission"), "true");
+}
+
+// The heights over a real Landscape: its terrain rises a metre per metre
+// east from 10 m, in cells of 2 m.
+class LandscapeObjectCommandsTest : public ObjectCommandsTest {
+ protected:
+  void SetUp() override {
+    ObjectCommandsTest::SetUp();
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    constexpr int kSide = 16;
+    ASSERT_TRUE(landscape_->SetDimensions(kSide, kSide, kSide, kSide, 2.0f));
+    for (int z = 0; z < kSide; ++z) {
+      for (int x = 0; x < kSide; ++x) landscape_->GetScenery().SetHeight(x, z, 10.0f + 2.0f * x);
+    }
+  }
+  void TearDown() override {
+    zrn::ForgetWorld(landscape_.get());
+    landscape_.reset();
+    ObjectCommandsTest::TearDown();
+  }
+
+  // Replaces the fixture's plane: heights come from the Landscape.
+  LandscapeScriptHeights heights_;
+  LandscapeHandle landscape_;
+};
+
+TEST_F(LandscapeObjectCommandsTest, HeightsComeFromTheLandscapesTerrain) {
+  ExpectNearPoint(Triple("ASLToATL [5, 5, 30]"), {5, 5, 15}, "terrain 15 m at x 5");
+  ExpectNearPoint(Triple("ATLToASL [3, 1, 2]"), {3, 1, 15}, "terrain 13 m at x 3");
+  const Ref<EntityAI> crate = NewEntity("crate", {0, 0, 0});
+  Run("crate setPos [6, 6]");
+  EXPECT_EQ(Error(), EvalOK);
+  ExpectNearPoint(Triple("getPosATL crate"), {6, 6, 0}, "standing on the terrain");
+  ExpectNearPoint(Triple("getPos crate"), {6, 6, 0}, "over the surface");
+  EXPECT_NEAR(crate->GetVisualState().Transform().TransformPoint(crate->GetLandContactOffset()).y, 16.0f, 1e-3f);
 }
 
 }  // namespace

@@ -33,11 +33,14 @@ AnimationPhaseState* UserPair(Entity& entity, int32_t index) {
   return index >= 0 && index < states.Size() ? &states[index] : nullptr;
 }
 
+const AnimationPhaseState* UserPair(const EntityVisualState& state, int32_t index) {
+  const AutoArray<AnimationPhaseState>& states = state.AnimationStates();
+  return index >= 0 && index < states.Size() ? &states[index] : nullptr;
+}
+
 const AnimationPhaseState* UserPair(const ObjectVisualState& state, int32_t index) {
   const EntityVisualState* const entityState = dynamic_cast<const EntityVisualState*>(&state);
-  if (entityState == nullptr) return nullptr;
-  const AutoArray<AnimationPhaseState>& states = entityState->AnimationStates();
-  return index >= 0 && index < states.Size() ? &states[index] : nullptr;
+  return entityState != nullptr ? UserPair(*entityState, index) : nullptr;
 }
 
 }  // namespace
@@ -209,18 +212,22 @@ bool AnimationSourceSet::ComputeBoneMatrices(AutoArray<Matrix4>& matrices, const
   if (shape == nullptr || model.skeletonSource == nullptr) return false;
   const SkeletonSource& skeleton = *model.skeletonSource;
   const int32_t boneCount = skeleton.BoneCount();
-  // Room for the usual skeleton on the stack; larger ones go to the heap.
+  // Room for the usual skeleton on the stack, larger ones on the heap; the
+  // working matrices are written before they are read, so the storage is
+  // left as it is (clearing 128 matrices costs more than posing them).
   constexpr int32_t kStackBones = 128;
-  Matrix4 stackWorking[kStackBones];
+  alignas(Matrix4) unsigned char stackWorking[kStackBones * sizeof(Matrix4)];
   bool stackDone[kStackBones];
-  std::unique_ptr<Matrix4[]> heapWorking;
+  std::unique_ptr<unsigned char[]> heapWorking;
   std::unique_ptr<bool[]> heapDone;
-  Matrix4* working = stackWorking;
+  Matrix4* working = reinterpret_cast<Matrix4*>(stackWorking);
   bool* done = stackDone;
   if (boneCount > kStackBones) {
-    heapWorking = std::make_unique<Matrix4[]>(boneCount);
+    heapWorking.reset(new unsigned char[static_cast<size_t>(boneCount) * sizeof(Matrix4) + alignof(Matrix4)]);
+    void* aligned = heapWorking.get();
+    size_t room = static_cast<size_t>(boneCount) * sizeof(Matrix4) + alignof(Matrix4);
+    working = static_cast<Matrix4*>(std::align(alignof(Matrix4), boneCount * sizeof(Matrix4), aligned, room));
     heapDone = std::make_unique<bool[]>(boneCount);
-    working = heapWorking.get();
     done = heapDone.get();
   }
   std::fill(done, done + boneCount, false);
@@ -229,16 +236,22 @@ bool AnimationSourceSet::ComputeBoneMatrices(AutoArray<Matrix4>& matrices, const
   for (const int32_t bone : levelBones) {
     if (bone < 0 || bone >= boneCount) continue;
     Matrix4 transform = kIdentityMatrix4;
+    bool animated = false;
     if (const AutoArray<int32_t>* attached = BoneAnimations(animations, level, bone)) {
       for (const int32_t index : *attached) {
         if (index < 0 || index >= animations.animations.Size() || index >= byAnimation_.Size()) continue;
         const AnimationSource* const source = byAnimation_[index].Get();
         if (source == nullptr) continue;
-        transform = source->GetAnimationMatrix(state, animations.animations[index], entity, model, level) * transform;
+        const Matrix4 matrix = source->GetAnimationMatrix(state, animations.animations[index], entity, model, level);
+        // The first animation onto the identity is the animation itself.
+        transform = animated ? matrix * transform : matrix;
+        animated = true;
       }
     }
     const int32_t parent = ParentBone(skeleton, bone);
-    if (parent >= 0 && parent < boneCount && done[parent]) transform = working[parent] * transform;
+    if (parent >= 0 && parent < boneCount && done[parent]) {
+      transform = animated ? working[parent] * transform : working[parent];
+    }
     working[bone] = transform;
     done[bone] = true;
     if (bone < shape->skeletonToSubSkeleton.Size()) {

@@ -382,7 +382,6 @@ Vector3 Object::ScriptGetDirection() const {
 void Object::ScriptSetDirection(const Vector3& direction) { SetDirectionAndUpRaw(direction, Vector3{0.0f, 1.0f, 0.0f}); }
 
 // The contact and post-simulation handlers belong with the physics bodies.
-void Object::EOnPostSimulate(zrn::Entity*, float) {}
 void Object::EOnContact(zrn::Entity*, const void*) {}
 
 // --- networked object --------------------------------------------------------------------------

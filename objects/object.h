@@ -31,6 +31,7 @@
 #include "src/base_world/entity.h"
 
 namespace zrn {
+class PhysicsWorld;
 class TransformComponent;
 }
 
@@ -67,6 +68,8 @@ struct ObjectDamage {
 class AnimationContext;
 struct DoDamageResult;
 struct HitContext;
+struct ObjectDrawParameters;
+class Shape;
 class CollisionBuffer;
 class IntersectionCallback;
 enum class IntersectionLevel : int32_t;
@@ -160,10 +163,19 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual void SetTransform(const Matrix4& transform);
   const zrn::TransformComponent& GetTransformComponent() const;
 
-  // --- physics; nothing for an object without a model ---
-  virtual void CreateDynamicPhysics() {}
-  virtual void CreateTriggerPhysics() {}
-  virtual void CreateStaticPhysics() {}
+  // --- physics (object_physics.cpp); nothing for an object without a model ---
+  // A rigid body of the model's collision shapes, of at least 5 kg,
+  // replacing the body the object had.
+  virtual void CreateDynamicPhysics();
+  // A static body that turns into a rigid one when disturbed (the "bottom"
+  // components in their own layer); none for bushes, objects that do not
+  // collide or have a body, or a massless model.
+  virtual void CreateTriggerPhysics();
+  // A static body of the collision shapes; none for bushes and objects
+  // that do not collide or have a body.
+  virtual void CreateStaticPhysics();
+  // The physics world of the object's engine world, else the landscape's.
+  zrn::PhysicsWorld* GetPhysicsWorld() const;
   // Entities reset their visual-state history here.
   virtual void ResetStateHistory() {}
 
@@ -338,6 +350,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool HasProxies() const { return false; }
   virtual bool HasProxiesInLevel(int32_t level) const { return true; }
   virtual bool PreloadProxies(int32_t level, float distance, bool withTextures) const { return true; }
+  virtual void PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance,
+                                        const Matrix4& transform, int32_t level, int32_t flags,
+                                        const ObjectDrawParameters& parameters) const {}
   bool ArePrimaryProxiesLoaded() const { return PreloadProxies(0, 0.0f, false); }
   virtual int32_t CountProxyPrimitives(int32_t level, const Matrix4& transform, float lodFactor) const { return 0; }
   // The transform of a child sitting at a proxy of level 0, else the
@@ -483,6 +498,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   std::unique_ptr<ObjectDamage>& DamageRecord() { return damage_; }
 
  private:
+  // No body yet, colliding, with a model that is no bush.
+  bool MayHaveFixedBody() const;
   // Counts the type's use and answers the model the object is made with.
   static LODShape* UseTypeShape(LODShape* shape, ObjectType* type);
   void ClassifyDestruction();

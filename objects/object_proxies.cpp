@@ -3,13 +3,19 @@
 // where a level holds a proxy, their transforms in the parent's frame, and
 // the transform of a child sitting at one of them.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "banks/stringtable/stringtable_set.h"
 #include "core/diagnostics.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "objects/object_scene.h"
 #include "objects/object_variants.h"
+#include "models/shape.h"
+#include "models/shape_occluder.h"
+#include "network/messages/network_object.h"
 
 namespace {
 
@@ -56,7 +62,22 @@ const RString& SharedEmpty() {
   return empty;
 }
 
+MissingHookNotice gSceneNotice{"The scene's draw list"};
+ObjectScene gNoScene;
+std::atomic<ObjectScene*> gScene{nullptr};
+
 }  // namespace
+
+int32_t ObjectScene::LevelForDistance(const LODShape& model, float) const { return model.levelCount > 0 ? 0 : 127; }
+
+void ObjectScene::AddObjectToDraw(const ObjectDrawRequest&) { gSceneNotice.Report(); }
+
+ObjectScene& CurrentObjectScene() {
+  ObjectScene* const scene = gScene.load(std::memory_order_acquire);
+  return scene != nullptr ? *scene : gNoScene;
+}
+
+void InstallObjectScene(ObjectScene* scene) { gScene.store(scene, std::memory_order_release); }
 
 RString Object::GetDisplayName() const {
   if (shape_ == nullptr) return SharedEmpty();
@@ -150,4 +171,112 @@ bool ObjectTyped::HasProxiesInLevel(int32_t level) const {
 bool ObjectTyped::PreloadProxies(int32_t level, float, bool) const {
   const ObjectType* const type = GetType();
   return type == nullptr || type->PreloadProxies(level, GetVisualState().Scale());
+}
+
+// --- drawing the proxies -----------------------------------------------------------------------
+
+namespace {
+
+// A section whose faces are hidden.
+constexpr uint32_t kHiddenSection = 0x400000;
+
+// The level of the proxy's model for a parent level of that resolution:
+// special levels take the proxy's level of the same resolution (within
+// 1 %), the 1000 to 1200 range the proxy's first level of that range;
+// visual levels the scene's level for the proxy's distance.
+int32_t ProxyLevel(const LODShape& proxyModel, float parentResolution, float distance) {
+  if (parentResolution > 900.0f) {
+    for (int32_t i = 0; i < proxyModel.levelCount; ++i) {
+      if (std::fabs(proxyModel.resolutions[i] - parentResolution) <= 0.01f * parentResolution) return i;
+    }
+    if (parentResolution >= 1000.0f && parentResolution <= 1200.001f) {
+      for (int32_t i = 0; i < proxyModel.levelCount; ++i) {
+        if (proxyModel.resolutions[i] >= 1000.0f && proxyModel.resolutions[i] <= 1200.001f) return i;
+      }
+    }
+    return 127;
+  }
+  return CurrentObjectScene().LevelForDistance(proxyModel, distance);
+}
+
+// The world-axis box of a model-space box under the transform.
+ObjectBox TransformedBox(const Vector3& low, const Vector3& high, const Matrix4& transform) {
+  constexpr float kHuge = 3.4028235e38f;
+  ObjectBox box{Vector3{kHuge, kHuge, kHuge}, Vector3{-kHuge, -kHuge, -kHuge}};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 point{(corner & 1) != 0 ? high.x : low.x, (corner & 2) != 0 ? high.y : low.y,
+                        (corner & 4) != 0 ? high.z : low.z};
+    const Vector3 p = transform.TransformPoint(point);
+    box[0] = Vector3{std::min(box[0].x, p.x), std::min(box[0].y, p.y), std::min(box[0].z, p.z)};
+    box[1] = Vector3{std::max(box[1].x, p.x), std::max(box[1].y, p.y), std::max(box[1].z, p.z)};
+  }
+  return box;
+}
+
+bool Inside(const ObjectBox& inner, const ObjectBox& outer) {
+  return inner[0].x >= outer[0].x && inner[0].y >= outer[0].y && inner[0].z >= outer[0].z &&
+         inner[1].x <= outer[1].x && inner[1].y <= outer[1].y && inner[1].z <= outer[1].z;
+}
+
+}  // namespace
+
+void ObjectTyped::PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance,
+                                           const Matrix4& transform, int32_t level, int32_t flags,
+                                           const ObjectDrawParameters& parameters) const {
+  const LODShape* const model = GetShape();
+  const ObjectType* const type = GetType();
+  if (model == nullptr || type == nullptr || level < 0 || level >= model->levelCount) return;
+  const Shape* const shape = instance != nullptr ? instance : model->LevelShape(level);
+  const float distance = transform.position.Size();
+  const bool occlusion = parameters.level != 127 && !model->occluders.Empty() && parameters.distance < 20000.0f;
+  const bool proxyOrder = type->UsesProxyOrder();
+  const int32_t count = type->GetProxyCount(level);
+  for (int32_t i = 0; i < count; ++i) {
+    ObjectTypeProxy entry;
+    if (!type->GetProxyEntry(level, i, entry)) continue;
+    const LODShape* const proxyModel = entry.object != nullptr ? entry.object->GetShape() : nullptr;
+    if (proxyModel == nullptr) {
+      if (proxyOrder) break;
+      continue;
+    }
+    if (shape != nullptr && entry.section >= 0 && entry.section < shape->Sections().Size() &&
+        (shape->Sections()[entry.section].special & kHiddenSection) != 0) {
+      continue;
+    }
+    float importance = proxyModel->drawImportance;
+    if (proxyOrder && entry.secondary) {
+      if (occlusion) continue;
+      importance *= 0.01f;
+    }
+    if (!CurrentObjectScene().IsWorthDrawing(distance * proxyModel->boundingSphere, importance,
+                                             parameters.lodFactor)) {
+      if (proxyOrder) break;
+      continue;
+    }
+    const Matrix4 proxyTransform =
+        GetProxyTransform(level, i, entry.object->GetVisualState().Transform(), transform);
+    const int32_t proxyLevel = ProxyLevel(*proxyModel, model->resolutions[level], proxyTransform.position.Size());
+    if (proxyLevel == 127) continue;
+    if (occlusion) {
+      const ObjectBox bounds = TransformedBox(proxyModel->minMax[0], proxyModel->minMax[1], proxyTransform);
+      bool hidden = false;
+      for (const Ref<ShapeOccluder>& occluder : model->occluders) {
+        if (occluder == nullptr || occluder->Type() != 1) continue;
+        if (Inside(bounds, TransformedBox(occluder->min, occluder->max, transform))) {
+          hidden = true;
+          break;
+        }
+      }
+      if (hidden) continue;
+    }
+    ObjectDrawRequest request;
+    request.object = entry.object;
+    request.level = proxyLevel;
+    request.parent = parent != nullptr ? parent : this;
+    request.pass = pass;
+    request.flags = flags;
+    request.lodFactor = parameters.lodFactor;
+    request.transform = proxyTransform;
+    CurrentObjectScene().AddObjectToDraw(request);
+  }
 }

@@ -33,6 +33,11 @@ class ObjectTyped : public Object {
   bool HasProxies() const override { return GetProxyCount(0) > 0; }
   bool HasProxiesInLevel(int32_t level) const override;
   bool PreloadProxies(int32_t level, float distance, bool withTextures) const override;
+  // Hands the level's proxies worth drawing to the scene's draw list, each
+  // at its level, skipping hidden ones and, while the occlusion test is
+  // active, those inside an occluder box of the model.
+  void PrepareProxiesForDrawing(const Object* parent, int32_t pass, const Shape* instance, const Matrix4& transform,
+                                int32_t level, int32_t flags, const ObjectDrawParameters& parameters) const override;
 };
 
 // An object drawn in a colour of its own, whose model levels are never

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include "banks/streams/input_stream.h"
 #include "objects/object.h"
 #include "objects/object_landscape.h"
+#include "objects/object_scene.h"
 #include "objects/object_variants.h"
 #include "objects/object_world.h"
+#include "models/shape_occluder.h"
 #include "tests/objects/object_fixtures.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -345,6 +348,97 @@ TEST(ObjectProxies, AnUntypedObjectAskedForProxiesSaysSoOnce) {
   }
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(rock->UnreportedProxyRequests(), 5);
+}
+
+
+// --- drawing proxies ---------------------------------------------------------------------------
+
+class RecordingScene final : public ObjectScene {
+ public:
+  bool IsWorthDrawing(float, float importance, float) const override { return importance >= minimumImportance; }
+  int32_t LevelForDistance(const LODShape&, float) const override { return 0; }
+  void AddObjectToDraw(const ObjectDrawRequest& request) override { drawn.push_back(request.object); }
+  std::vector<Object*> drawn;
+  float minimumImportance = 0.0f;
+};
+
+// A type with two proxies in level 0, the second secondary, and the
+// proxy order switch.
+class TwoProxyType final : public CountingType {
+ public:
+  TwoProxyType(Ref<LODShape> model, Object* first, Object* second, bool order)
+      : CountingType("Barn", std::move(model)), first_(first), second_(second), order_(order) {}
+  int32_t GetProxyCount(int32_t level) const override { return level == 0 ? 2 : 0; }
+  bool GetProxyEntry(int32_t level, int32_t index, ObjectTypeProxy& out) const override {
+    if (level != 0 || index < 0 || index > 1) return false;
+    out.object = index == 0 ? first_ : second_;
+    out.secondary = index == 1;
+    return true;
+  }
+  bool UsesProxyOrder() const override { return order_; }
+
+ private:
+  Object* first_;
+  Object* second_;
+  bool order_;
+};
+
+class ProxyDrawingTest : public testing::Test {
+ protected:
+  ProxyDrawingTest() {
+    InstallObjectScene(&scene_);
+    barnModel_ = BuildModel(Named("structures\\barn.p3d"));
+    crateModel_ = BuildModel(Named("structures\\crate_small.p3d"));
+    inside_ = Ref<ObjectPlain>(new ObjectPlain(crateModel_.Get(), CreationRecord{}));
+    outside_ = Ref<ObjectPlain>(new ObjectPlain(crateModel_.Get(), CreationRecord{}));
+    // A crate beside the barn, out of its occluder.
+    outside_->SetFramePosition(Vector3{50, 0, 0});
+    // The barn hides whatever lies within 10 m of its origin.
+    Ref<ShapeBoxOccluder> occluder(new ShapeBoxOccluder());
+    occluder->min = Vector3{-10, -10, -10};
+    occluder->max = Vector3{10, 10, 10};
+    barnModel_->occluders.Add(occluder);
+  }
+  ~ProxyDrawingTest() override { InstallObjectScene(nullptr); }
+
+  void Draw(bool order, int32_t parametersLevel) {
+    const Ref<TwoProxyType> type(new TwoProxyType(barnModel_, outside_.Get(), inside_.Get(), order));
+    const Ref<ObjectTyped> barn(new ObjectTyped(barnModel_.Get(), type.Get(), CreationRecord{}));
+    Matrix4 drawn = kIdentityMatrix4;
+    drawn.SetTranslation(Vector3{0, 0, 30});
+    ObjectDrawParameters parameters;
+    parameters.level = parametersLevel;
+    parameters.distance = 30.0f;
+    scene_.drawn.clear();
+    barn->PrepareProxiesForDrawing(nullptr, 0, nullptr, drawn, 0, 0, parameters);
+  }
+
+  RecordingScene scene_;
+  Ref<LODShape> barnModel_;
+  Ref<LODShape> crateModel_;
+  Ref<ObjectPlain> inside_;
+  Ref<ObjectPlain> outside_;
+};
+
+TEST_F(ProxyDrawingTest, AProxyInsideAnOccluderIsNotDrawnWhileTheOcclusionTestIsActive) {
+  ASSERT_NE(barnModel_, nullptr);
+  Draw(false, 0);
+  EXPECT_EQ(scene_.drawn, (std::vector<Object*>{outside_.Get()}));
+  // Parameters without a level switch the test off.
+  Draw(false, 127);
+  EXPECT_EQ(scene_.drawn, (std::vector<Object*>{outside_.Get(), inside_.Get()}));
+}
+
+TEST_F(ProxyDrawingTest, WithTheProxyOrderSecondaryProxiesGiveWay) {
+  ASSERT_NE(barnModel_, nullptr);
+  // Not worth drawing at a hundredth of its importance.
+  scene_.minimumImportance = 0.5f;
+  Draw(true, 127);
+  EXPECT_EQ(scene_.drawn, (std::vector<Object*>{outside_.Get()}));
+  // A proxy not worth drawing ends the loop of an ordered type.
+  scene_.minimumImportance = 2.0f;
+  Draw(true, 127);
+  EXPECT_TRUE(scene_.drawn.empty());
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The physics bodies an object makes of its model's collision shapes: a
+// dynamic body, a trigger body that wakes when disturbed, a static body,
+// and how the body answers the engine's post-simulation and contacts.
+
+#include <algorithm>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "models/collision_shape.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "network/messages/network_object.h"
+#include "objects/object.h"
+#include "objects/object_landscape.h"
+#include "objects/object_network.h"
+#include "src/physics/bullet_trigger_controller.h"
+#include "src/base_world/base_world.h"
+#include "src/physics/geometry_element.h"
+#include "src/physics/physics_manager.h"
+#include "src/physics/physics_material.h"
+#include "src/physics/physics_world.h"
+
+namespace {
+
+// The collision layer of a trigger body's bottom components.
+constexpr int32_t kBottomComponentLayer = 0x400000;
+
+MissingHookNotice gSkeletonBodies{"Bone-by-bone static bodies of skinned models"};
+
+bool IsBush(const LODShape& model) {
+  const char* const simulation = ModelSimulation(model).CStr();
+  return simulation != nullptr && (StrICmp(simulation, "bushsoft") == 0 || StrICmp(simulation, "bushhard") == 0);
+}
+
+zrn::PhysicsTransform ToPhysicsTransform(const Matrix4& matrix) {
+  zrn::PhysicsTransform transform;
+  transform.rows[0] = matrix.orientation.Aside();
+  transform.rows[1] = matrix.orientation.Up();
+  transform.rows[2] = matrix.orientation.Direction();
+  transform.rows[3] = matrix.position;
+  return transform;
+}
+
+// The geometry elements of the parts, each with its material (or the
+// manager's default); the materials are released with the list.
+class ElementList {
+ public:
+  ElementList(const PhysicsGeometryPart* parts, int32_t count) {
+    zrn::PhysicsManager* const manager = zrn::GetPhysicsManager();
+    for (int32_t i = 0; i < count; ++i) {
+      if (!parts[i].shape) continue;
+      zrn::GeometryElement element;
+      element.shape = parts[i].shape.get();
+      element.transform = ToPhysicsTransform(parts[i].transform);
+      element.layerMask = parts[i].collisionLayer;
+      if (manager != nullptr) {
+        element.material = parts[i].material != nullptr ? manager->FindMaterial(parts[i].material->GetName().CStr())
+                                                        : nullptr;
+        if (element.material == nullptr) element.material = manager->GetDefaultMaterial();
+      }
+      elements_.push_back(element);
+    }
+  }
+  ~ElementList() {
+    for (zrn::GeometryElement& element : elements_) {
+      if (element.material != nullptr) element.material->Release();
+    }
+  }
+  ElementList(const ElementList&) = delete;
+  ElementList& operator=(const ElementList&) = delete;
+
+  const zrn::GeometryElement* Data() const { return elements_.data(); }
+  int32_t Size() const { return static_cast<int32_t>(elements_.size()); }
+
+ private:
+  std::vector<zrn::GeometryElement> elements_;
+};
+
+}  // namespace
+
+zrn::PhysicsWorld* Object::GetPhysicsWorld() const {
+  if (zrn::BaseWorld* const world = World()) {
+    if (zrn::PhysicsWorld* const physics = world->Physics()) return physics;
+  }
+  // The Landscape is an engine world of its own.
+  if (const auto* const landscape = dynamic_cast<const zrn::BaseWorld*>(&CurrentObjectLandscape())) {
+    return landscape->Physics();
+  }
+  return nullptr;
+}
+
+void Object::CreateDynamicPhysics() {
+  if (shape_ == nullptr) return;
+  zrn::PhysicsWorld* const world = GetPhysicsWorld();
+  if (GetPhysicsController() != nullptr && world != nullptr) world->RemoveBody(this);
+  int32_t count = 0;
+  int32_t level = -1;
+  const PhysicsGeometryPart* const parts = shape_->GetCollisionShapes(count, -1, true, true, level);
+  if (parts == nullptr || count < 1 || world == nullptr) return;
+  const ElementList elements(parts, count);
+  if (elements.Size() < 1) return;
+  world->CreateDynamicBody(this, elements.Data(), elements.Size(), shape_->centerOfMass, std::max(GetMass(), 5.0f));
+}
+
+bool Object::MayHaveFixedBody() const {
+  return GetPhysicsController() == nullptr && HasCollision() && shape_ != nullptr && !IsBush(*shape_);
+}
+
+void Object::CreateTriggerPhysics() {
+  if (!MayHaveFixedBody()) return;
+  zrn::PhysicsWorld* const world = GetPhysicsWorld();
+  if (world == nullptr) return;
+  int32_t count = 0;
+  int32_t level = -1;
+  const PhysicsGeometryPart* parts = nullptr;
+  const Shape* const geometry = shape_->geometryLevel >= 0 ? shape_->LevelShape(shape_->geometryLevel) : nullptr;
+  const int32_t bottom = geometry != nullptr ? geometry->FindNamedSel("bottom") : -1;
+  if (bottom >= 0) {
+    parts = shape_->GetCollisionShapes(count, -1, true, true, level, bottom, kBottomComponentLayer);
+  }
+  if (parts == nullptr || count < 1) parts = shape_->GetCollisionShapes(count, -1, true, true, level);
+  const float mass = GetMass();
+  if (parts == nullptr || count < 1 || !(mass > 0.0f)) return;
+  const ElementList elements(parts, count);
+  if (elements.Size() < 1) return;
+  world->CreateTriggerBody(this, elements.Data(), elements.Size(), kIdentityMatrix4, mass, 1.0f, -1);
+}
+
+void Object::CreateStaticPhysics() {
+  if (!MayHaveFixedBody()) return;
+  zrn::PhysicsWorld* const world = GetPhysicsWorld();
+  if (world == nullptr) return;
+  int32_t count = 0;
+  int32_t level = -1;
+  const PhysicsGeometryPart* const parts = shape_->GetCollisionShapes(count, -1, true, true, level);
+  if (parts == nullptr || count < 1) return;
+  // A skinned model's bodies follow its bones through a skeleton
+  // controller of the physics world; until that exists the whole model is
+  // one static body.
+  if (shape_->skeletonSource != nullptr && shape_->skeletonSource->BoneCount() > 0) gSkeletonBodies.Report();
+  const ElementList elements(parts, count);
+  if (elements.Size() < 1) return;
+  world->CreateStaticBody(this, elements.Data(), elements.Size());
+}
+
+void Object::EOnPostSimulate(zrn::Entity*, float) {
+  // Only a trigger body asks for its switches here.
+  auto* const trigger = dynamic_cast<zrn::BulletTriggerController*>(GetPhysicsController());
+  if (trigger == nullptr) return;
+  if (trigger->IsDynamic()) {
+    trigger->SwitchToStatic();
+    return;
+  }
+  // A map object set moving is replicated from now on.
+  ObjectNetwork& network = CurrentObjectNetwork();
+  if (network.IsServer() && GetNetworkId().creator == 1) network.CreateLocalObject(*this);
+  trigger->SwitchToDynamic();
+}

@@ -1,0 +1,142 @@
+// The physics bodies an object makes of its model: static, trigger and
+// dynamic bodies, the models that get none, and the trigger body's
+// switches on the engine's post-simulation event.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "models/bullet_shape_makers.h"
+#include "network/messages/network_object.h"
+#include "objects/object.h"
+#include "objects/object_network.h"
+#include "objects/object_variants.h"
+#include "src/base_world/base_world.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_trigger_controller.h"
+#include "src/physics/physics_world.h"
+#include "src/system/engine.h"
+#include "tests/objects/object_fixtures.h"
+#include "tests/src/physics/support/physics_materials.h"
+
+namespace objects_test {
+namespace {
+
+class PhysicsOwner final : public zrn::BaseWorld {
+ public:
+  explicit PhysicsOwner(zrn::PhysicsWorld* physics) : physics_(physics) {}
+  zrn::PhysicsWorld* Physics() const override { return physics_; }
+  std::unique_ptr<zrn::EntityIterator> CreateEntityIterator() override { return nullptr; }
+
+ private:
+  zrn::PhysicsWorld* physics_;
+};
+
+class ServingNetwork final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject& object) override { registered.push_back(&object); }
+  std::vector<NetworkObject*> registered;
+};
+
+class ObjectPhysicsTest : public testing::Test {
+ protected:
+  ObjectPhysicsTest() {
+    manager_.RegisterGlobal();
+    zrn::test::LoadTestMaterials(manager_);
+    previous_ = InstallModelPhysicsLink(&makers_);
+    world_ = manager_.CreateWorld("");
+    owner_ = std::make_unique<PhysicsOwner>(world_.get());
+  }
+  ~ObjectPhysicsTest() override {
+    for (const Ref<Object>& object : objects_) {
+      if (object->GetPhysicsController() != nullptr) world_->RemoveBody(object.Get());
+    }
+    objects_.clear();
+    InstallModelPhysicsLink(previous_);
+  }
+
+  Object& Placed(const ModelRecipe& recipe, const CreationRecord& record = CreationRecord{}) {
+    models_.push_back(BuildModel(recipe));
+    objects_.push_back(Ref<Object>(new ObjectPlain(models_.back().Get(), record)));
+    objects_.back()->SetWorld(owner_.get());
+    return *objects_.back();
+  }
+
+  std::unique_ptr<zrn::Engine> engine_ = std::make_unique<zrn::Engine>(nullptr, "", 1 << 16);
+  zrn::test::TestMaterialTypes types_;
+  zrn::BulletManager manager_;
+  BulletShapeMakers makers_;
+  ModelPhysicsLink* previous_ = nullptr;
+  std::unique_ptr<zrn::PhysicsWorld> world_;
+  std::unique_ptr<PhysicsOwner> owner_;
+  std::vector<Ref<LODShape>> models_;
+  std::vector<Ref<Object>> objects_;
+};
+
+TEST_F(ObjectPhysicsTest, TheBodiesOfAModel) {
+  Object& wall = Placed(WithMass(20.0f));
+  wall.CreateStaticPhysics();
+  zrn::PhysicsController* const body = wall.GetPhysicsController();
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->IsTrigger());
+  EXPECT_FALSE(body->IsDynamic());
+  // An object with a body makes no second fixed one.
+  wall.CreateTriggerPhysics();
+  EXPECT_EQ(wall.GetPhysicsController(), body);
+
+  Object& crate = Placed(WithMass(20.0f));
+  crate.CreateTriggerPhysics();
+  ASSERT_NE(crate.GetPhysicsController(), nullptr);
+  EXPECT_TRUE(crate.GetPhysicsController()->IsTrigger());
+  EXPECT_FLOAT_EQ(crate.GetPhysicsController()->GetMass(), 20.0f);
+
+  // A dynamic body replaces the one the object had, of at least 5 kg.
+  crate.CreateDynamicPhysics();
+  ASSERT_NE(crate.GetPhysicsController(), nullptr);
+  EXPECT_FALSE(crate.GetPhysicsController()->IsTrigger());
+  EXPECT_FLOAT_EQ(crate.GetPhysicsController()->GetMass(), 20.0f);
+  Object& feather = Placed(WithMass(0.0f));
+  feather.CreateDynamicPhysics();
+  ASSERT_NE(feather.GetPhysicsController(), nullptr);
+  EXPECT_FLOAT_EQ(feather.GetPhysicsController()->GetMass(), 5.0f);
+  // A massless model is no trigger.
+  Object& ghost = Placed(WithMass(0.0f));
+  ghost.CreateTriggerPhysics();
+  EXPECT_EQ(ghost.GetPhysicsController(), nullptr);
+}
+
+TEST_F(ObjectPhysicsTest, BushesGetNoFixedBody) {
+  for (const char* simulation : {"bushsoft", "bushhard", "BushSoft"}) {
+    SCOPED_TRACE(simulation);
+    ModelRecipe recipe = WithSimulation(simulation);
+    recipe.mass = 20.0f;
+    Object& bush = Placed(recipe);
+    bush.CreateStaticPhysics();
+    bush.CreateTriggerPhysics();
+    EXPECT_EQ(bush.GetPhysicsController(), nullptr);
+  }
+  const Ref<ObjectPlain> none(new ObjectPlain(nullptr, CreationRecord{}));
+  none->CreateStaticPhysics();
+  none->CreateDynamicPhysics();
+  EXPECT_EQ(none->GetPhysicsController(), nullptr);
+}
+
+TEST_F(ObjectPhysicsTest, ATriggerBodySwitchesOnPostSimulateAndAMovedMapObjectIsReplicated) {
+  ServingNetwork network;
+  InstallObjectNetwork(&network);
+  Object& crate = Placed(WithMass(20.0f), CreationRecord{7, -42});
+  crate.CreateTriggerPhysics();
+  auto* const trigger = dynamic_cast<zrn::BulletTriggerController*>(crate.GetPhysicsController());
+  ASSERT_NE(trigger, nullptr);
+  crate.EOnPostSimulate(nullptr, 0.02f);
+  EXPECT_TRUE(trigger->IsDynamic());
+  EXPECT_EQ(network.registered, (std::vector<NetworkObject*>{&crate}));
+  crate.EOnPostSimulate(nullptr, 0.02f);
+  EXPECT_FALSE(trigger->IsDynamic());
+  InstallObjectNetwork(nullptr);
+}
+
+}  // namespace
+}  // namespace objects_test

@@ -135,8 +135,18 @@ void LineCollisionQuery::TestObject(Object& object, CollisionBuffer& result) con
     throughSecond = true;
   }
   const ObjectVisualState& state = object.GetVisualStateAt(time);
-  const float reach = object.CollisionRadius(state) + boundingRadius;
-  if ((state.Position() - middle).SquaredSize() > reach * reach) return;
+  const float objectRadius = object.CollisionRadius(state);
+  const float reach = objectRadius + boundingRadius;
+  const Vector3& at = state.Position();
+  if ((at - middle).SquaredSize() > reach * reach) return;
+  // Geometry lies within the object's radius of its position: one farther
+  // from the segment than that and the segment's radius meets nothing, so
+  // long segments ask only the objects near them.
+  const Vector3 along = end - start;
+  const float lengthSquared = along.SquaredSize();
+  const float t = lengthSquared > 0.0f ? std::clamp((at - start).Dot(along) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+  const float near = objectRadius + std::max(radius, 0.0f);
+  if ((start + along * t - at).SquaredSize() > near * near) return;
   const int32_t before = result.Size();
   object.IntersectLine(state, result, start, end, radius, level, flags, nullptr);
   if (!throughSecond) return;

@@ -140,6 +140,12 @@ float Landscape::VisibleObjectCell(int x, int z, const VisibilityQuery& query, I
     if (&object == query.viewer || &object == query.target) continue;
     if (object.GetObjectKind() == ObjectKind::Effect) continue;
     const ObjectVisualState& state = object.GetVisualStateAt(query.time);
+    // The geometry lies within the object's radius of its position: one
+    // farther from the line than that is not crossed.
+    const Vector3& at = state.Position();
+    const float t = std::clamp((at - query.from).Dot(query.direction), 0.0f, query.length);
+    const float reach = object.CollisionRadius(state);
+    if ((query.from + query.direction * t - at).SquaredSize() > reach * reach) continue;
     CollisionBuffer records;
     float r = 1.0f;
     if (kind == IntersectionLevel::View || kind == IntersectionLevel::Geom) {

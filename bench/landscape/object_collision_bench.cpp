@@ -7,15 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include <cmath>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/landscape/object_field.h"
 #include "landscape/explosion_world.h"
 #include "landscape/hit_info.h"
 #include "landscape/landscape.h"
@@ -28,12 +26,11 @@
 
 namespace object_collision_bench {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-using TreePoint = bg::model::point<float, 2, bg::cs::cartesian>;
-using TreeBox = bg::model::box<TreePoint>;
-using TreeSegment = bg::model::segment<TreePoint>;
-using TreeEntry = std::pair<TreeBox, int>;
+using object_field::ObjectField;
+using object_field::TreeEntry;
+using object_field::TreePoint;
+namespace bgi = object_field::bgi;
+using TreeSegment = object_field::bg::model::segment<TreePoint>;
 
 constexpr int kCells = 64;
 constexpr float kCellSize = 50.0f;
@@ -56,32 +53,9 @@ Ref<LODShape> Box(bool withGeometry) {
       "bench_collision_box", error);
 }
 
-struct Field {
+struct Field : ObjectField {
   Field(bool withGeometry, int perCell, float segmentLength)
-      : landscape(CreateLandscape(nullptr, nullptr)), model(Box(withGeometry)) {
-    landscape->SetDimensions(kCells, kCells, kCells, kCells, kCellSize);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> inCell(0.0f, kCellSize);
-    std::vector<TreeEntry> entries;
-    for (int z = 0; z < kCells; ++z) {
-      for (int x = 0; x < kCells; ++x) {
-        for (int i = 0; i < perCell; ++i) {
-          const float px = x * kCellSize + inCell(random);
-          const float pz = z * kCellSize + inCell(random);
-          Ref<Object> object(new PlainStaticObject(model.Get(), {static_cast<int32_t>(objects.size()), 0}));
-          Matrix4 transform;
-          transform.SetIdentity();
-          transform.position = Vector3(px, 0.0f, pz);
-          object->SetTransform(transform);
-          landscape->AddObjectToCell(*object, x, z, true);
-          entries.emplace_back(TreeBox(TreePoint(px - kHalf, pz - kHalf), TreePoint(px + kHalf, pz + kHalf)),
-                               static_cast<int>(objects.size()));
-          objects.push_back(std::move(object));
-        }
-        if (ObjectListFull* list = landscape->_objectGrid.Get(x, z)) list->RecomputeBounds();
-      }
-    }
-    tree = bgi::rtree<TreeEntry, bgi::rstar<16>>(entries.begin(), entries.end());
+      : ObjectField(kCells, kCellSize, perCell, Box(withGeometry), kHalf, 7) {
     // Level segments at a height the boxes reach, inside the grid.
     std::uniform_real_distribution<float> across(segmentLength, kCells * kCellSize - segmentLength);
     std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
@@ -91,18 +65,6 @@ struct Field {
       segments.emplace_back(start, start + Vector3(std::cos(a), 0.0f, std::sin(a)) * segmentLength);
     }
   }
-  ~Field() {
-    objects.clear();
-    zrn::ForgetWorld(landscape.get());
-    landscape.reset();
-    model = nullptr;
-    GShapeBank().ClearCaches();
-  }
-
-  LandscapeHandle landscape;
-  Ref<LODShape> model;
-  std::vector<Ref<Object>> objects;
-  bgi::rtree<TreeEntry, bgi::rstar<16>> tree;
   std::vector<std::pair<Vector3, Vector3>> segments;
 };
 

@@ -6,15 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "bench/landscape/object_field.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
 #include "models/lod_shape.h"
@@ -24,11 +22,12 @@
 
 namespace {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-using TreePoint = bg::model::point<float, 2, bg::cs::cartesian>;
-using TreeBox = bg::model::box<TreePoint>;
-using TreeEntry = std::pair<TreeBox, int>;
+using object_field::ObjectField;
+using object_field::TreeBox;
+using object_field::TreeEntry;
+namespace bg = object_field::bg;
+using object_field::TreePoint;
+namespace bgi = object_field::bgi;
 
 constexpr int kCells = 64;
 constexpr float kCellSize = 50.0f;
@@ -38,49 +37,19 @@ constexpr float kQueryHalf = 20.0f;
 constexpr float kNearestReach = 100.0f;
 constexpr int kQueries = 1024;
 
-struct Field {
-  explicit Field(int perCell) : landscape(CreateLandscape(nullptr, nullptr)) {
-    landscape->SetDimensions(kCells, kCells, kCells, kCells, kCellSize);
-    cube = new LODShape;
-    cube->minMax[0] = Vector3(-kHalfSize, -kHalfSize, -kHalfSize);
-    cube->minMax[1] = Vector3(kHalfSize, kHalfSize, kHalfSize);
-    cube->boundingSphere = kHalfSize * std::sqrt(3.0f);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> inCell(0.0f, kCellSize);
-    std::vector<TreeEntry> entries;
-    for (int z = 0; z < kCells; ++z) {
-      for (int x = 0; x < kCells; ++x) {
-        for (int i = 0; i < perCell; ++i) {
-          const float px = x * kCellSize + inCell(random);
-          const float pz = z * kCellSize + inCell(random);
-          Ref<Object> object(new PlainStaticObject(cube.Get(), {static_cast<int32_t>(objects.size()), 0}));
-          Matrix4 transform;
-          transform.SetIdentity();
-          transform.position = Vector3(px, 0.0f, pz);
-          object->SetTransform(transform);
-          landscape->AddObjectToCell(*object, x, z, true);
-          entries.emplace_back(TreeBox(TreePoint(px - kHalfSize, pz - kHalfSize), TreePoint(px + kHalfSize, pz + kHalfSize)),
-                               static_cast<int>(objects.size()));
-          objects.push_back(std::move(object));
-        }
-      }
-    }
-    tree = bgi::rtree<TreeEntry, bgi::rstar<16>>(entries.begin(), entries.end());
+Ref<LODShape> Cube() {
+  Ref<LODShape> cube(new LODShape);
+  cube->minMax[0] = Vector3(-kHalfSize, -kHalfSize, -kHalfSize);
+  cube->minMax[1] = Vector3(kHalfSize, kHalfSize, kHalfSize);
+  cube->boundingSphere = kHalfSize * std::sqrt(3.0f);
+  return cube;
+}
+
+struct Field : ObjectField {
+  explicit Field(int perCell) : ObjectField(kCells, kCellSize, perCell, Cube(), kHalfSize, 11) {
     std::uniform_real_distribution<float> across(0.0f, kCells * kCellSize);
     for (int i = 0; i < kQueries; ++i) queries.emplace_back(across(random), across(random));
   }
-  ~Field() {
-    objects.clear();
-    zrn::ForgetWorld(landscape.get());
-    landscape.reset();
-    cube = nullptr;
-    GShapeBank().ClearCaches();
-  }
-
-  LandscapeHandle landscape;
-  Ref<LODShape> cube;
-  std::vector<Ref<Object>> objects;
-  bgi::rtree<TreeEntry, bgi::rstar<16>> tree;
   std::vector<std::pair<float, float>> queries;
 };
 

@@ -11,6 +11,8 @@
 #include "core/diagnostics.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "config/param_entry.h"
+#include "tests/world/global_config_text.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/clock.h"
@@ -64,6 +66,9 @@ class RecordingServices final : public WorldSetupServices {
   void InitWeatherFromIntel(const ArcadeIntel&) override { log_.push_back("IntelWeather"); }
   void NotifyLoadFinished() override { log_.push_back("LoadFinished"); }
   void ClearCameraShakes() override { log_.push_back("CameraShakes"); }
+  void SetAmbientLife(const ParamEntry& ambient) override {
+    log_.push_back(std::string("Ambient ") + ambient.GetName().CStr());
+  }
 
  private:
   WorldLog& log_;
@@ -300,6 +305,25 @@ TEST_F(MissionStartTest, TheIntelEmptiesTheHandlersAndCutsTheEyeAdaptation) {
   EXPECT_EQ(world.EyeAccommodation(), 1.0f);
   EXPECT_TRUE(world.EyeAccommodationCut());
   EXPECT_EQ(Only(seams.log, {"CutEye"}).size(), 1u);
+}
+
+TEST_F(MissionStartTest, TheIntelSetsTheWeatherOfTheLandscapeAndTheWorldClassGivesTheAmbientLife) {
+  const vorn::test::GlobalConfigText config(
+      "class CfgWorlds { class SampleIsland { class Ambient { class Birds {}; }; }; "
+      "class Bare {}; };");
+  ShadowScene scene(seams.log);
+  WorldScene* const previous = InstallWorldScene(&scene);
+  const RString previousWorld = TheGameGlobals().worldName;
+  TheGameGlobals().worldName = "SampleIsland";
+  world.InitFromIntel(ArcadeIntel());
+  EXPECT_EQ(Only(seams.log, {"IntelWeather", "ShadowCache", "Ambient"}),
+            (std::vector<std::string>{"IntelWeather", "ShadowCache", "Ambient Ambient"}));
+  seams.log.clear();
+  TheGameGlobals().worldName = "Bare";
+  world.InitFromIntel(ArcadeIntel());
+  EXPECT_EQ(Only(seams.log, {"Ambient"}).size(), 0u);
+  TheGameGlobals().worldName = previousWorld;
+  InstallWorldScene(previous);
 }
 
 struct Skip {

@@ -3,6 +3,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
+#include "world/ai_stats.h"
 #include "world/world.h"
 #include "world/world_mission.h"
 
@@ -40,6 +41,8 @@ bool WorldMissionHost::StartMission() {
   IMission& mission = CurrentMission();
   // The server's game is the networked one, whatever the mission's intel says.
   mission.SetMode(World::kModeNetware);
+  // The mission statistics note when the launch happened.
+  TheAIStats().StampCalendarStart();
   return world->StartMission(mission);
 }
 

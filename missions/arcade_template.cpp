@@ -2,16 +2,32 @@
 
 #include <cmath>
 
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "core/random/random_generator.h"
 #include "missions/mission_addons.h"
 #include "missions/mission_location.h"
+#include "exprscript/game_state.h"
+#include "missions/mission_vehicle_creation.h"
 #include "missions/records/template_members.h"
+#include "objects/object_link.h"
 #include "world/game_globals.h"
+#include "world/mission_markers.h"
 #include "world/world.h"
+#include "world/world_progress.h"
 
 namespace {
+
+bool VehicleClassExists(const RString& name) {
+  const ParamEntryPtr vehicles = GlobalConfig().FindEntry("CfgVehicles");
+  if (!vehicles || !vehicles->IsClass() || name.IsEmpty()) return false;
+  const ParamEntryPtr found = vehicles->FindEntry(name.CStr());
+  return found && found->IsClass();
+}
 
 int32_t DrawSeed() {
   return static_cast<int32_t>(std::lround(static_cast<double>(RandomFloat()) * 16777216.0)) + 3;
@@ -130,16 +146,48 @@ bool ArcadeTemplate::Load(const char* path, const char* className) {
       archive.SerializeObject("Intel", intel_, 1) != LSOK) {
     WarningMessageF("Cannot load intel (old mission format)");
   }
-  if (result == LSOK && !GetMissionDisplayName().empty()) {
-    intel_.briefingName = RString(GetMissionDisplayName().c_str());
+  if (result == LSOK) {
+    if (!GetMissionDisplayName().empty()) intel_.briefingName = RString(GetMissionDisplayName().c_str());
+    LstF("Mission %s: %d units, %d markers, starting %d/%d/%d %d:%02d", path, units_.Size(), markers_.Size(),
+         intel_.day, intel_.month, intel_.year, intel_.hour, intel_.minute);
   }
   return true;
 }
 
 void ArcadeTemplate::CreateVehicles(AutoArray<VehicleInit>& inits, int32_t mode) {
-  (void)inits;
-  (void)mode;
+  World* const world = GetWorld();
+  MissionVehicleCreation& creation = TheMissionVehicleCreation();
+  AIBrain* player = nullptr;
+  for (const MissionUnit& unit : units_) {
+    // 1. A unit of presence 0 is made only by a draw of exactly 0.
+    if (RandomFloat() > unit.presence) continue;
+    if (!GlobalGameState().EvaluateMultipleBool(unit.presenceCondition.CStr(), nullptr,
+                                                world != nullptr ? world->MissionNamespace() : nullptr,
+                                                "presenceCondition", "")) {
+      continue;
+    }
+    // 2.
+    if (!VehicleClassExists(unit.vehicle)) {
+      LstF("Vehicle type %s does not exist", unit.vehicle.CStr());
+      return;
+    }
+    // 3.
+    Entity* const vehicle = creation.CreateVehicle(unit, randomSeed_, mode == 0);
+    if (vehicle != nullptr) {
+      // 4.
+      if (!unit.init.IsEmpty()) inits.Add(VehicleInit{ObjectLink(vehicle), unit.init});
+      // 5.
+      if (unit.IsPlayer()) {
+        if (AIBrain* const brain = creation.PlayerBrain(*vehicle, unit.player)) player = brain;
+      }
+    }
+    // 6.
+    TheWorldProgress().Refresh();
+  }
+  // 7.
   AddMarkers();
+  // 8.
+  if (player != nullptr) creation.MakePlayer(*player, mode);
 }
 
 void ArcadeTemplate::PreloadAddons(RString worldName) {
@@ -153,4 +201,7 @@ void ArcadeTemplate::SetMode(int32_t mode) {
   world->InitFromIntel(intel_);
 }
 
-void ArcadeTemplate::AddMarkers() {}
+void ArcadeTemplate::AddMarkers() {
+  MissionMarkers& list = TheMissionMarkers();
+  for (const MissionMarker& marker : markers_) list.Add(marker);
+}

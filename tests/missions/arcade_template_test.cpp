@@ -4,13 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "missions/mission_addons.h"
+#include "missions/mission_vehicle_creation.h"
+#include "world/mission_markers.h"
 #include "tests/missions/records/archive_text_support.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
+#include "tests/support/fuzz_seed_writer.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_dir.h"
 #include "world/game_globals.h"
 
@@ -284,6 +289,126 @@ TEST(MissionAddons, DeletingRemovesTheFirstEqualName) {
   ASSERT_EQ(list.Size(), 2);
   EXPECT_STREQ(list[1].CStr(), "B");
   EXPECT_FALSE(DeleteStringValue(list, RString("c")));
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingCreation : public MissionVehicleCreation {
+ public:
+  RecordingCreation() : previous_(InstallMissionVehicleCreation(this)) {}
+  ~RecordingCreation() override { InstallMissionVehicleCreation(previous_); }
+  Entity* CreateVehicle(const MissionUnit& unit, int32_t plateSeed, bool announce) override {
+    created.push_back(unit.id);
+    seeds.push_back(plateSeed);
+    announced.push_back(announce);
+    return nullptr;
+  }
+  std::vector<int32_t> created;
+  std::vector<int32_t> seeds;
+  std::vector<bool> announced;
+
+ private:
+  MissionVehicleCreation* previous_;
+};
+
+std::string Unit(int index, int id, const std::string& extra, const char* vehicle = "Car") {
+  return "    class Item" + std::to_string(index) + " { position[] = {1, 0, 1}; id = " + std::to_string(id) +
+         "; side = \"WEST\"; vehicle = \"" + vehicle + "\"; " + extra + " };\n";
+}
+
+std::string Vehicles(const std::string& items, int count) {
+  return "  class Intel {};\n  class Vehicles { items = " + std::to_string(count) + ";\n" + items + "  };\n" +
+         "  class Markers { items = 2;\n"
+         "    class Item0 { position[] = {5, 0, 5}; name = \"respawn_west\"; type = \"Flag\"; };\n"
+         "    class Item1 { position[] = {6, 0, 6}; name = \"Respawn_West\"; markerType = \"RECTANGLE\"; type = \"\"; };\n"
+         "  };\n";
+}
+
+TEST_F(ArcadeTemplateTest, UnitsAreCreatedByPresenceAndConditionThenTheMarkersListed) {
+  // A presence of 0 passes only a draw of exactly 0.
+  std::string items;
+  int count = 0;
+  for (; count < 64; ++count) items += Unit(count, 100 + count, "presence = 0;");
+  items += Unit(count++, 1, "presenceCondition = \"false\";");
+  items += Unit(count++, 2, "presenceCondition = \"1 < 2\";");
+  items += Unit(count++, 3, "");
+  ArcadeTemplate mission(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, "randomSeed = 77;\n" + Vehicles(items, count)), "Mission", mission), LSOK);
+  TheMissionMarkers().Clear();
+  RecordingCreation creation;
+  AutoArray<VehicleInit> inits;
+  mission.CreateVehicles(inits, 0);
+  EXPECT_EQ(creation.created, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(creation.seeds, (std::vector<int32_t>{77, 77}));
+  EXPECT_EQ(creation.announced, (std::vector<bool>{true, true}));
+  // Both markers, in order: their names differ only in letter case.
+  ASSERT_EQ(TheMissionMarkers().Size(), 2);
+  EXPECT_STREQ(TheMissionMarkers()[0].name.CStr(), "respawn_west");
+  EXPECT_STREQ(TheMissionMarkers()[1].name.CStr(), "Respawn_West");
+  // Another game mode creates without announcing.
+  creation.announced.clear();
+  mission.CreateVehicles(inits, 1);
+  EXPECT_EQ(creation.announced, (std::vector<bool>{false, false}));
+  TheMissionMarkers().Clear();
+}
+
+TEST_F(ArcadeTemplateTest, AMissingVehicleClassEndsTheCreationWithALine) {
+  ReportLogOpen logs;
+  const std::string items = Unit(0, 1, "") + Unit(1, 2, "", "Tank") + Unit(2, 3, "");
+  ArcadeTemplate mission(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, Vehicles(items, 3)), "Mission", mission), LSOK);
+  TheMissionMarkers().Clear();
+  RecordingFrameFunctions recorder;
+  RecordingCreation creation;
+  AutoArray<VehicleInit> inits;
+  mission.CreateVehicles(inits, 0);
+  EXPECT_EQ(creation.created, (std::vector<int32_t>{1}));
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, "Vehicle type Tank does not exist"));
+  EXPECT_EQ(TheMissionMarkers().Size(), 0);
+  // Markers alone make no mission content.
+  ArcadeTemplate markersOnly(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, Vehicles("", 0)), "Mission", markersOnly), LSOK);
+  EXPECT_EQ(markersOnly.Markers().Size(), 2);
+  EXPECT_TRUE(markersOnly.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The template fuzz target's corpus: the sample template mission and the
+// test fixtures, each as text and binarized; every seed loads whole.
+TEST_F(ArcadeTemplateFiles, MissionTemplateFuzzSeedsLoad) {
+  const std::string sample = vorn::test::ReadSourceFile("data/sample/mpmissions/demo2.SampleIsland/mission.sqm");
+  ASSERT_FALSE(sample.empty());
+  const std::string texts[] = {
+      "version = 11;\nclass Mission {\n  addOns[] = {\"Island\"};\n" + kUnits + "};\n",
+      "version = 9;\nclass Mission {\n  class Intel { resistance = 0.25; };\n" + std::string(kContent) + "};\n",
+      "version = 6;\nclass Intel { year = 2010; };\nclass Mission { class Intel {}; };\n",
+  };
+  std::vector<std::vector<uint8_t>> seeds;
+  auto add = [&](const std::string& bytes) { seeds.emplace_back(bytes.begin(), bytes.end()); };
+  // The sample names the sample's addon and classes, which this configuration lacks.
+  add(sample);
+  for (const std::string& text : texts) {
+    add(text);
+    ParamFile parsed;
+    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+    ASSERT_EQ(parsed.ParseStream(in), LSOK);
+    const std::string path = (dir_.Path() / "seed.bin").string();
+    ASSERT_TRUE(parsed.SaveBin(path.c_str()));
+    add(TempDir::Read(path));
+  }
+  for (size_t i = 1; i < seeds.size(); ++i) {
+    const std::string path = Write("seed.sqm", std::string(seeds[i].begin(), seeds[i].end()));
+    ArcadeTemplate mission(0.5f);
+    RecordingFrameFunctions recorder;
+    ASSERT_TRUE(mission.Load(path.c_str(), "Mission")) << i;
+    EXPECT_TRUE(recorder.Texts(Slot::Warning).empty()) << i;
+  }
+  vorn::test::WriteFuzzSeedsOnRequest("mission_template_fuzz", seeds);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ class CfgVehicles
 		scope = 0;
 		simulation = "scripted";
 		model = "";
+		// What a mission's map shows of a placed outpost part.
+		vehicleClass = "Objects";
+		icon = "";
+		mapSize = 4;
 	};
 	class OutpostGenerator: OutpostBase
 	{

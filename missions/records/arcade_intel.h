@@ -13,8 +13,7 @@
 // Rows and columns of the side relations: 1 friendly, 0 hostile.
 enum IntelSide : int { kIntelEast = 0, kIntelWest = 1, kIntelGuer = 2 };
 
-class ArcadeIntel : public SerializeClass {
- public:
+struct ArcadeIntel : public SerializeClass {
   // The fixed defaults: 10 May 1985, 07:30, overcast and forecast 0.5, no
   // fog, wind 0.1; EAST hostile to WEST and GUER, WEST friendly to GUER.
   ArcadeIntel();

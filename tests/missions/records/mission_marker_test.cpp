@@ -5,7 +5,11 @@
 #include <string>
 
 #include "config/global_config.h"
+#include "network/formats/network_message_catalogue.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
+#include "tests/network/formats/codec_test_support.h"
 #include "tests/missions/records/archive_text_support.h"
 
 namespace {
@@ -129,6 +133,28 @@ TEST_F(MissionMarkerTest, AMessageCarriesTheTravellingFieldsAndTheReceiverDerive
   // Derived from the receiver's own configuration, not the sender's values.
   EXPECT_EQ(received.color.value, 0xFF00FF00u);
   EXPECT_EQ(received.size, 32.0f);
+}
+
+TEST_F(MissionMarkerTest, ThroughTheCodecTheAlphaArrivesInSteps) {
+  RegisterNetworkFormats();
+  MissionMarker sent;
+  ASSERT_EQ(LoadClass(MarkerText("type = \"Flag\"; alpha = 0.3; angle = 12.5;"), "Marker", sent), LSOK);
+  const NetworkMessageRef message = CreateNetworkMessage(96);
+  ASSERT_EQ(sent.TransferMsg(static_cast<NetworkMarkerRecord&>(*message), true), 0);
+  NetworkMessageWriter writer;
+  ASSERT_TRUE(EncodeMessage(writer, *message, *GetNetworkMessageFormat(96)));
+  const vorn::test::Bytes bytes = vorn::test::Written(writer);
+  const NetworkMessageRef decoded = CreateNetworkMessage(96);
+  NetworkMessageReader reader(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_TRUE(DecodeItems(*decoded, reader, *GetNetworkMessageFormat(96), 96));
+  MissionMarker received;
+  ASSERT_EQ(received.TransferMsg(static_cast<NetworkMarkerRecord&>(*decoded), false), 0);
+  // One byte of 254 steps: 0.3 travels as 76/254.
+  EXPECT_FLOAT_EQ(received.alpha, 76.0f / 254.0f);
+  EXPECT_NE(received.alpha, sent.alpha);
+  EXPECT_EQ(received.angle, 12.5f);
+  EXPECT_STREQ(received.name.CStr(), "m1");
+  EXPECT_EQ(received.color.value, sent.color.value);
 }
 
 TEST(MarkerIdentity, NamesAreComparedByteForByte) {

@@ -11,7 +11,6 @@ class CfgSample
 	greeting = "Hello from the sample bank";
 	count = 3;
 };
-// The map markers missions place: their icons, colours and fill brushes.
 class CfgMarkers
 {
 	class Flag

@@ -20,7 +20,6 @@ class CfgVehicles
 		scope = 0;
 		simulation = "scripted";
 		model = "";
-		// What a mission's map shows of a placed outpost part.
 		vehicleClass = "Objects";
 		icon = "";
 		mapSize = 4;

@@ -177,7 +177,7 @@ void CentralEconomy::BuildJobTree() {
   update.AddChild(kDynamicEventsJob, "de", kNotPending, kAtEnd, kOnce, 0.0f,
                   [this](float elapsed, EconomyJob&) {
                     const ProfilerScope scope("LocalDynamicEvents", "ceDEUpdate");
-                    dynamicEvents_->Update(elapsed);
+                    dynamicEvents_->Tick(elapsed);
                     return true;
                   });
   EconomyJob& save = root.AddChild(kSaveJob, "save", kNotPending, kAtEnd, kOnce, 1.0f, nullptr);
@@ -355,16 +355,15 @@ bool CentralEconomy::EstimateStep(float elapsed, float start, float end) {
     estimating_ = true;
     ready_ = false;
     classHierarchy_->ResetCounts();
-    dynamicEvents_->ResetForEstimate();
-    tracker_->ResetTally();
+    // The events' cycle resets the tracker's tally too.
+    dynamicEvents_->BeginCount();
   }
   BandCounter counter(*classHierarchy_, worldSize_ * start, worldSize_ * end, elapsed);
   TheEconomyWorld().VisitEntities(counter);
   if (end >= 1.0f) {
     classHierarchy_->ReportTotals();
-    dynamicEvents_->FinishEstimate();
-    tracker_->FinishTally();
-    dynamicEvents_->LogTypes();
+    // And finishes it.
+    dynamicEvents_->EndCount();
     estimating_ = false;
     ready_ = true;
   }

@@ -71,6 +71,7 @@ struct EconomyBackendSetup {
 
 // The bits of the debug log flags.
 enum EconomyLogFlag : int32_t {
+  kLogEvents = 0x2,
   kLogAddedObjects = 0x8,
   kLogCleanup = 0x10,
   kLogLootRespawn = 0x20,

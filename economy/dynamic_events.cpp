@@ -12,9 +12,6 @@
 #include "world/missing_step.h"
 
 namespace {
-MissingStepNotice estimateNotice("Count the dynamic events");
-MissingStepNotice updateNotice("Update the dynamic events");
-MissingStepNotice countNotice("Count an object of the dynamic events");
 
 // The uniform draw over n elements; the caller has more than one.
 size_t DrawIndex(size_t count, const EventUniform& uniform) {
@@ -324,24 +321,7 @@ void DynamicEvents::MarkEventClasses(WRClassHierarchy& types) {
   }
 }
 
-void DynamicEvents::ResetForEstimate() {
-  estimateNotice.Report();
-}
 
-void DynamicEvents::FinishEstimate() {
-  estimateNotice.Report();
-}
-
-void DynamicEvents::LogTypes() {}
-
-void DynamicEvents::Update(float) {
-  updateNotice.Report();
-}
-
-
-void DynamicEvents::CountObject(Entity&) {
-  countNotice.Report();
-}
 
 std::vector<WRSpawnerLoot*> DynamicEvents::LootSpawners() const {
   std::vector<WRSpawnerLoot*> loot;

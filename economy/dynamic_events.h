@@ -2,8 +2,9 @@
 // The registry of the dynamic event types with their spawners. The types
 // with their children and positions are kept (the back end or the offline
 // events file fill them), get their category from their name and their
-// spawners from it; their spawning, per-tick work and file are not built
-// yet and say once that nothing is behind them.
+// spawners from it, spawn their objects, drive their spawners by a round
+// robin and count their objects (event_spawning.cpp) and keep their state
+// in the events file (event_state_file.cpp).
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,9 @@ class ValuePackWriter;
 struct WRStorageCategory;
 class ValuePackReader;
 class WRClassHierarchy;
+class WRLoot_Group;
+struct WRClass;
+struct WRLoot_ContainerDef;
 
 // The most an event keeps of what outside files give it.
 inline constexpr size_t kMaxEventPositions = 65536;
@@ -198,13 +202,49 @@ class DynamicEvents {
   void RemoveSpawner(WRSpawner& spawner);
   const std::vector<WRSpawner*>& Spawners() const { return spawners_; }
 
-  // An object of a type whose objects the events count.
+  // Spawning. One object of the event at the position (its loot, its
+  // infected zone), unless forced refused near players within the safe
+  // radius, near recorded event objects (with checkOthers) and for a child
+  // at its max in the restock modes that keep it; true when placed.
+  bool SpawnEvent(DynamicEventType& event, const Vector3& position, float angle, bool force,
+                  bool checkOthers);
+  // SpawnEvent without force; on success the event's timer restarts and it
+  // is marked spawned since the count.
+  bool RestockSpawn(const Vector3& position, float angle, DynamicEventType& event,
+                    bool checkOthers);
+  // The type of exactly that name, forced and without the check of others.
+  bool ForceSpawn(std::string_view eventName, const Vector3& position, float angle);
+  // A loot-bearing object of the class filled by the first loot spawner;
+  // true when loot was placed.
+  bool SpawnTestGroup(std::string_view className, const Vector3& position, float angle);
+  // The main object of an event: a character for infected and animal
+  // classes, else a vehicle; its economy link names the event.
+  Entity* CreateEventObject(DynamicEventType& event, WRClass* economyClass,
+                            const Vector3& position, float angle, float lifetime);
+  // The loot of the object's own group; answers the items placed.
+  int32_t SpawnEventLoot(DynamicEventType& event, const DynamicEventChild& child, Entity& object,
+                         float lifetime, const Vector3& position);
+  // The loot of one container definition in the set: at most 10 attempts
+  // per item of its lootmax; answers the items placed.
+  int32_t FillEventContainer(DynamicEventType& event, const WRLoot_ContainerDef& container,
+                             WRLoot_Group& set, float lifetime);
+  void CreateInfectedZone(DynamicEventType& event, Entity& object, const Vector3& position);
+  // One step of the round robin: each event stays current for its primary
+  // spawner's repeat count of ticks; every spawner updates.
+  void Tick(float dt);
+  int32_t Cursor() const { return cursor_; }
+  void InitSpawners();
+  // The counting cycle: counts cleared, every live object of an event
+  // counted (the infected its zone claims not), the counts kept.
+  void BeginCount();
   void CountObject(Entity& entity);
-  // The start and the end of an estimate pass.
-  void ResetForEstimate();
-  void FinishEstimate();
-  void LogTypes();
-  void Update(float elapsed);
+  void EndCount();
+  // With the event log flag: the types and their counts (report log).
+  void DumpEventCounts() const;
+  // Each event's name, spawner kind, state and repeat.
+  void DumpEvent() const;
+  // Above 0 it replaces the lifetime of what the events spawn.
+  float lifetimeOverride = 0.0f;
   // The state file of the storage's events category: the spawn id, every
   // type with its positions and children, and each spawner's state in a
   // block that ends at a stored file offset.
@@ -227,7 +267,10 @@ class DynamicEvents {
   std::vector<WRSpawnerLoot*> LootSpawners() const;
 
  private:
+  bool EventLogging() const;
+
   const CentralEconomySettings* settings_;
+  int32_t cursor_ = 0;
   std::array<int32_t, kEventCategoryCount> categoryCounters_{};
   std::vector<std::unique_ptr<DynamicEventType>> types_;
   std::vector<WRSpawner*> spawners_;

@@ -27,6 +27,8 @@ class EconomyDebug {
   // A spawn or counted object on the economy's spawn map.
   void MarkSpawnMap(const Vector3&) { ++spawnMapMarks_; }
   int32_t SpawnMapMarks() const { return spawnMapMarks_; }
+  // The counting cycle starts the marks again.
+  void ResetCycleCount() { spawnMapMarks_ = 0; }
 
   // The loot spawner logs its search for this class (exact name) while on.
   bool spawnAnalysis = false;

@@ -10,7 +10,6 @@
 
 namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
-MissingStepNotice spawnersNotice("Initialise the dynamic events' spawners");
 MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
 MissingStepNotice storageNotice("Restore the stored world objects");
 MissingStepNotice autotestNotice("Run the economy's autotests");
@@ -47,8 +46,8 @@ void IEconomyStartupSteps::InitStatistics(CentralEconomy& economy) {
 bool IEconomyStartupSteps::LoadEventTypes(CentralEconomy& economy) {
   return economy.Events().LoadFile(GetCentralEconomySettings().storageAutoFix);
 }
-void IEconomyStartupSteps::InitSpawners(CentralEconomy&) {
-  spawnersNotice.Report();
+void IEconomyStartupSteps::InitSpawners(CentralEconomy& economy) {
+  economy.Events().InitSpawners();
 }
 bool IEconomyStartupSteps::LoadEventSpawnsXml(CentralEconomy& economy) {
   return economy.Events().LoadEventSpawns();
@@ -60,7 +59,7 @@ void IEconomyStartupSteps::ShuffleEventPositions(CentralEconomy& economy) {
   economy.Events().ShufflePositions();
 }
 void IEconomyStartupSteps::DumpEvents(CentralEconomy& economy) {
-  economy.Events().LogTypes();
+  economy.Events().DumpEvent();
 }
 void IEconomyStartupSteps::BindDefinitions(CentralEconomy& economy) {
   economy.Loot().BindDefinitions();

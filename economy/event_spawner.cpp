@@ -1,5 +1,7 @@
 #include "economy/event_spawner.h"
 
+#include <algorithm>
+
 #include "core/value_pack.h"
 #include "economy/central_economy_settings.h"
 #include "economy/dynamic_events.h"
@@ -87,7 +89,9 @@ void WRSpawner::OnSpawnInitial(DynamicEventType& event) {
 }
 
 bool WRSpawner::RestockDue(const DynamicEventType& event) const {
-  if (!KindFlag(EconomyCategoryEntry::kRespawn) || !event.currentInRoundRobin ||
+  // Only the round robin's current event restocks: that test comes first,
+  // as every event is asked on every tick.
+  if (!event.currentInRoundRobin || !KindFlag(EconomyCategoryEntry::kRespawn) ||
       event.restock > event.timer || event.spawnedSinceCount || event.noClasses) {
     return false;
   }
@@ -125,6 +129,22 @@ bool WRSpawner::ReadGlobals(const EconomyVariables&) { return true; }
 bool WRSpawner::CountEntity(Entity&) { return false; }
 
 int32_t WRSpawnerZombies::SettingsEntry() const { return kZombiesEntry; }
+
+WRInfectedZone* WRSpawnerZombies::AddZone(const WRInfectedZone& zone) {
+  zones_.push_back(std::make_unique<WRInfectedZone>(zone));
+  WRInfectedZone& kept = *zones_.back();
+  kept.index = static_cast<int32_t>(zones_.size()) - 1;
+  return &kept;
+}
+
+bool WRSpawnerZombies::RemoveZone(WRInfectedZone& zone) {
+  const auto found = std::find_if(zones_.begin(), zones_.end(),
+                                  [&zone](const auto& kept) { return kept.get() == &zone; });
+  if (found == zones_.end()) return false;
+  zones_.erase(found);
+  for (size_t i = 0; i < zones_.size(); ++i) zones_[i]->index = static_cast<int32_t>(i);
+  return true;
+}
 
 void WRSpawnerZombies::SpawnInitial(DynamicEventType& event) {
   if (!TakeInitialSpawn(event)) return;

@@ -2,13 +2,15 @@
 // The spawners of the dynamic events. Each event type owns at most one
 // primary spawner, chosen by its category, and may own a secondary one made
 // from its chained event. The base keeps the record every kind shares and
-// the gates of the initial spawn and of the per-tick restock; the kinds'
-// own spawning is not built yet and says once that nothing is behind it.
+// the gates of the initial spawn and of the per-tick restock. The loot
+// kind spawns (loot_spawner.cpp); the other kinds' own spawning is not
+// built yet and says once that nothing is behind it.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/math/vector3.h"
 #include "economy/economy_class.h"
@@ -16,6 +18,8 @@
 class Entity;
 class EconomyVariables;
 class LootSpawnIndex;
+class WRSpawner;
+struct EconomyLink;
 class WRLoot_Container;
 class WRLoot_Group;
 struct WRStatItem;
@@ -50,6 +54,16 @@ struct WRInfectedZone {
   int32_t index = -1;
   // Infected the clean-up took out of the zone.
   int32_t totalCleaned = 0;
+  // The spawner that keeps it, and how many infected it keeps at what
+  // distance; a persistent zone stays until its object goes.
+  WRSpawner* owner = nullptr;
+  int32_t spawnMinimum = 0;
+  int32_t spawnMaximum = 0;
+  float distanceMinimum = 0.0f;
+  float distanceMaximum = 0.0f;
+  bool persistent = false;
+  // The economy links of the objects that belong to the zone.
+  std::vector<EconomyLink*> entities;
 };
 
 class WRSpawner {
@@ -100,6 +114,9 @@ class WRSpawner {
   uint8_t secondary = 0;
   int32_t categoryIndex = -1;
   int32_t repeatCountdown = 0;
+  // Set by a kind whose OnUpdate acts on an event that is not the round
+  // robin's current one; the common OnUpdate does not.
+  bool updatesEveryTick = false;
 
  protected:
   // The index of the kind's entry among the settings' kinds.
@@ -195,9 +212,17 @@ class WRSpawnerZombies final : public WRSpawner {
   int32_t invalidCounts = 0;
   uint8_t awaitingInitialSpawn = 1;
 
+  // Keeps a zone; its address stays while it is kept.
+  WRInfectedZone* AddZone(const WRInfectedZone& zone);
+  int32_t GetZoneCount() const override { return static_cast<int32_t>(zones_.size()); }
+  bool RemoveZone(WRInfectedZone& zone) override;
+
  protected:
   int32_t SettingsEntry() const override;
   const char* LogName() const override { return "ZombieRespawner"; }
+
+ private:
+  std::vector<std::unique_ptr<WRInfectedZone>> zones_;
 };
 
 class WRSpawnerAnimals final : public WRSpawner {

@@ -3,6 +3,7 @@
 
 #include "core/random/random_generator.h"
 #include "economy/class_hierarchy.h"
+#include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_tracker.h"
 #include "economy/event_spawner.h"
@@ -207,6 +208,31 @@ TEST_F(EventSpawningTest, ATestGroupNeedsALootSpawner) {
   EXPECT_FALSE(Events().SpawnTestGroup("NoSuchClass", {}, 0.0f));
   EXPECT_FALSE(Events().SpawnTestGroup("Land_Crate", {}, 0.0f));
   EXPECT_TRUE(log.Has("!!! Cannot spawn group \"Land_Crate\" - There is no Loot Spawner present."));
+}
+
+TEST_F(EventSpawningTest, AnEventChainedToTheInfectedGetsAZoneThatGoesWithItsObject) {
+  const CapturedReportLog log;
+  Events().FindOrAddType("InfectedArmy");
+  DynamicEventType& crash = EventWithChild("StaticHeliCrash", "Wreck_UH1Y", 0x2 | (1 << 30));
+  crash.lifetime = 5.0f;
+  ASSERT_TRUE(Events().ChainEvents());
+  auto* const infected = dynamic_cast<WRSpawnerZombies*>(crash.secondarySpawner.get());
+  ASSERT_NE(infected, nullptr);
+  ASSERT_TRUE(Events().SpawnEvent(crash, {400.0f, 0.0f, 400.0f}, 0.0f, true, false));
+  FakeEntity& wreck = Made("Wreck_UH1Y");
+  ASSERT_NE(wreck.link.zone, nullptr);
+  EXPECT_EQ(infected->GetZoneCount(), 1);
+  EXPECT_EQ(wreck.link.zone->radius, 20.0f);
+  EXPECT_EQ(wreck.link.zone->owner, infected);
+  EXPECT_TRUE(wreck.link.zone->persistent);
+  // Its lifetime runs out: the object goes and takes the zone with it.
+  Economy().Cleanup().SetTimeSlice(0.0f, 1.0f);
+  Economy().Cleanup().PushPass(CleanupQueue::kLifetime, 10.0f);
+  Economy().Cleanup().Process();
+  EXPECT_TRUE(wreck.deleted);
+  EXPECT_EQ(wreck.link.zone, nullptr);
+  EXPECT_EQ(infected->GetZoneCount(), 0);
+  EXPECT_TRUE(log.Has("Removing assigned zone of spawner " + infected->Name()));
 }
 
 }  // namespace

@@ -352,4 +352,18 @@ TEST_F(LootSpawnerTest, TheIndexedSearchPlacesEveryItemWhereTheFullWalkDoes) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
+TEST_F(LootSpawnerTest, TheLootEventFillsTheMapOnceItsPositionsAreKnown) {
+  const CapturedReportLog log;
+  Type("TunaCan", 1, 3);
+  Type("Rifle", 2, 2);
+  Definition("house", {1, 2}, {}, 4, 4);
+  for (int i = 0; i < 4; ++i) Group("house", 100.0f * static_cast<float>(i + 1), 10.0f);
+  Economy().Events().FindOrAddType("Loot");
+  ASSERT_TRUE(Economy().Events().ChainEvents());
+  Economy().Events().NotifyPositionsLoaded();
+  EXPECT_TRUE(log.Has("LootRespawner[PRIDummy]: Initial loot:5 at 0 (sec)"));
+  EXPECT_EQ(Placed("TunaCan").size(), 3u);
+  EXPECT_EQ(Placed("Rifle").size(), 2u);
+}
+
 }  // namespace

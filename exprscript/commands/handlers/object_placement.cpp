@@ -137,6 +137,14 @@ Matrix4 TransformWithContactAt(const Object& object, const Vector3& point) {
   return transform;
 }
 
+// An AI entity moved or turned where the navigation mesh may have to
+// follow; the mesh decides whether it affects it.
+void UpdateNavigationAround(Object& object) {
+  if (AsEntityAI(&object) == nullptr) return;
+  ScriptNavigationMesh& mesh = TheScriptNavigationMesh();
+  if (mesh.Present()) mesh.UpdateAround(object);
+}
+
 // The shared part of setPosASL and setPosATL: the point is a world point.
 void MoveContactTo(Object& object, const Vector3& point) {
   Matrix4 transform = TransformWithContactAt(object, InsideWorld(point));
@@ -147,6 +155,7 @@ void MoveContactTo(Object& object, const Vector3& point) {
     }
   }
   ScriptMoveObject(object, transform);
+  UpdateNavigationAround(object);
 }
 
 // Exactly three numbers as (e0, e2, e1), finite.
@@ -384,6 +393,7 @@ GameValue ObjectSetDir(GameState* state, const GameValue& object, const GameValu
     }
   }
   found->ResetStateHistory();
+  UpdateNavigationAround(*found);
   return {};
 }
 

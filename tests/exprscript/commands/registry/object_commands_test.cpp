@@ -569,6 +569,7 @@ class FixtureSlotsAndMesh final : public ScriptObjectSlots, public ScriptNavigat
   }
   bool Present() override { return true; }
   void OnDoorAnimation(const Vector3&, int32_t animation, Entity&) override { doors.push_back(animation); }
+  void UpdateAround(Object& object) override { moved.push_back(&object); }
   void SetPhase(Entity&, const RString& name, float phase) override { phases.emplace_back(name.CStr(), phase); }
   float Phase(const Entity&, const RString& name) override { return phases.empty() ? 0.0f : phases.back().second; }
   int32_t ModelAnimation(const Entity&, const RString& name) override { return 3; }
@@ -581,6 +582,7 @@ class FixtureSlotsAndMesh final : public ScriptObjectSlots, public ScriptNavigat
   std::vector<std::string> textures;
   std::vector<std::string> materials;
   std::vector<int32_t> doors;
+  std::vector<Object*> moved;
   std::vector<std::pair<std::string, float>> phases;
   Object* seated = nullptr;
   Object* vehicle = nullptr;
@@ -674,6 +676,17 @@ TEST_F(ObjectSeamsTest, MovingASeatedPersonTakesItOutStandingStill) {
   EXPECT_EQ(seams_.outAt.x, 10.0f);
   EXPECT_EQ(seams_.outAt.z, 20.0f);
   ExpectNearPoint(driver->CurrentState().Speed(), {0, 0, 0}, "standing still");
+}
+
+TEST_F(ObjectSeamsTest, TheNavigationMeshFollowsEntitiesPlacedAboveSeaLevelOrTurned) {
+  const Ref<CountingEntity> box = NewCounting("box");
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  for (const char* script : {"box setPosASL [1, 2, 3]", "box setPosATL [1, 2, 3]", "box setDir 45", "box setPos [1, 2]",
+                             "tree setPosASL [1, 2, 3]", "tree setDir 45"}) {
+    Run(script);
+    EXPECT_EQ(Error(), EvalOK) << script;
+  }
+  EXPECT_EQ(seams_.moved, (std::vector<Object*>{box.Get(), box.Get(), box.Get()}));
 }
 
 TEST_F(ObjectSeamsTest, ImpulsesPushOnlyOnTheServerAndOnlyAWholeEntity) {

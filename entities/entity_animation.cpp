@@ -17,6 +17,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
+#include "network/messages/network_object.h"
 
 namespace {
 
@@ -174,8 +175,12 @@ bool Entity::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, i
     return false;
   }
   // Doors as physics objects pose their bones from the physics bodies of
-  // a skeleton controller; with the switch off (the server's) the
-  // animations pose them.
+  // a skeleton controller, which the physics layer does not have yet: the
+  // animations pose them meanwhile.
+  if (GetPhysicsController() != nullptr && CurrentAnimationEngineSwitches().UsePhysDoors()) {
+    static MissingHookNotice physicsDoors("Doors posed by their physics bodies");
+    physicsDoors.Report();
+  }
   matrices.Resize(shape->subSkeletonToSkeleton.Size());
   for (Matrix4& matrix : matrices) matrix = kIdentityMatrix4;
   const EntityType* const type = GetEntityType();

@@ -48,6 +48,11 @@ class ElementList {
  public:
   ElementList(const PhysicsGeometryPart* parts, int32_t count) {
     zrn::PhysicsManager* const manager = zrn::GetPhysicsManager();
+    elements_.reserve(static_cast<size_t>(std::max(count, 0)));
+    // The parts of a model mostly share one material: each is looked up by
+    // name (under the manager's lock) only when it differs from the last.
+    const PhysicsMaterialRecord* lastRecord = nullptr;
+    zrn::PhysicsMaterial* lastMaterial = nullptr;
     for (int32_t i = 0; i < count; ++i) {
       if (!parts[i].shape) continue;
       zrn::GeometryElement element;
@@ -55,9 +60,16 @@ class ElementList {
       element.transform = ToPhysicsTransform(parts[i].transform);
       element.layerMask = parts[i].collisionLayer;
       if (manager != nullptr) {
-        element.material = parts[i].material != nullptr ? manager->FindMaterial(parts[i].material->GetName().CStr())
-                                                        : nullptr;
-        if (element.material == nullptr) element.material = manager->GetDefaultMaterial();
+        const PhysicsMaterialRecord* const record = parts[i].material.Get();
+        if (lastMaterial != nullptr && record == lastRecord) {
+          lastMaterial->AddRef();
+          element.material = lastMaterial;
+        } else {
+          element.material = record != nullptr ? manager->FindMaterial(record->GetName().CStr()) : nullptr;
+          if (element.material == nullptr) element.material = manager->GetDefaultMaterial();
+          lastRecord = record;
+          lastMaterial = element.material;
+        }
       }
       elements_.push_back(element);
     }

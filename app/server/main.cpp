@@ -6,6 +6,7 @@
 #include "economy/economy_players.h"
 #include "economy/economy_start_up.h"
 #include "engine/null_engine/null_drawing_link.h"
+#include "entities/animation_links.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
@@ -50,6 +51,7 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_link/world_mission_host.h"
@@ -77,6 +79,26 @@ class WorldInitLineScripts final : public MissionLineScripts {
     World* const world = GetWorld();
     if (world == nullptr) return;
     world->AddScript(new LineScript(name, argument, world->MissionNamespace(), maxLines), true);
+  }
+};
+
+// Clock hands of models turn with the game clock's time of day.
+class GameClockForAnimations final : public AnimationClock {
+ public:
+  float TimeOfDay() const override { return TheGameGlobals().clock.TimeOfDay(); }
+};
+
+// Whether the engine parameters ask for the newer character and for doors
+// simulated as physics objects.
+class EngineAnimationSwitches final : public AnimationEngineSwitches {
+ public:
+  bool UseNewChar() const override { return Set("newchar"); }
+  bool UsePhysDoors() const override { return Set("physDoors"); }
+
+ private:
+  static bool Set(const char* name) {
+    const zrn::Engine* const engine = zrn::GetEngine();
+    return engine != nullptr && engine->GetParam(name) != nullptr;
   }
 };
 
@@ -138,6 +160,10 @@ int main(int argc, char** argv) {
     if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });
   game::InstallGameObjectScripts();
+  static GameClockForAnimations animationClock;
+  InstallAnimationClock(&animationClock);
+  static EngineAnimationSwitches animationSwitches;
+  InstallAnimationEngineSwitches(&animationSwitches);
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();
   InstallNullDrawingLink();

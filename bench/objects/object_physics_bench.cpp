@@ -116,7 +116,9 @@ void BM_BulletCompoundDirect(benchmark::State& state) {
   btDbvtBroadphase broadphase;
   btCollisionWorld world(&dispatcher, &broadphase, &configuration);
   for (auto _ : state) {
-    auto compound = std::make_unique<btCompoundShape>(true, scene.partCount);
+    // Without the child tree, as the physics world keeps compounds of fewer
+    // than 250 children.
+    auto compound = std::make_unique<btCompoundShape>(false, scene.partCount);
     for (int32_t i = 0; i < scene.partCount; ++i) {
       const Matrix4& m = scene.parts[i].transform;
       const btMatrix3x3 basis(m.orientation(0, 0), m.orientation(0, 1), m.orientation(0, 2), m.orientation(1, 0),

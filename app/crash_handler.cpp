@@ -123,7 +123,10 @@ void CrashHandler::WaitWhileReporting() const {
 int CrashHandler::ReportDescriptor() {
   const int descriptor = report_.CrashDescriptor();
   // Without a report file the report must still be seen somewhere.
-  return descriptor >= 0 ? descriptor : STDERR_FILENO;
+  const int target = descriptor >= 0 ? descriptor : STDERR_FILENO;
+  // The lines written before the crash come ahead of its report.
+  report_.WriteGatheredForCrash(target);
+  return target;
 }
 
 void CrashHandler::OnFatalSignal(int signal, siginfo_t* info, void* context) {

@@ -144,6 +144,8 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
 
   char text[kFatalBuffer];
   std::vsnprintf(text, sizeof text, format, args);
+  // The lines before the error come ahead of its context record.
+  report_.EndPass();
   hooks->WriteContextRecord();
   if (!report_.WriteLine("ErrorMessage: %s", text)) {
     std::fprintf(stderr, "ErrorMessage: %s\n", text);
@@ -151,6 +153,7 @@ void ZklFrameFunctions::ErrorMessage(const char* format, va_list args) {
   hooks->RunShutdown();
   hooks->CloseConsole();
   if (!suppressed) platform::ShowMessageBox(kProductName, text, platform::MessageBoxIcon::Error);
+  report_.Flush();
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/signal_safe_files.h"
+#include "platform/signal_safe_text.h"
 
 namespace {
 
@@ -70,6 +72,10 @@ ReportFile::ReportFile() : facts_(ProcessReportHeaderFacts()) {
 }
 
 ReportFile::~ReportFile() {
+  {
+    std::lock_guard lock(mutex_);
+    WriteGatheredLocked();
+  }
   platform::CloseSignalSafe(crashDescriptor_.exchange(-1));
 }
 
@@ -80,6 +86,7 @@ void ReportFile::SetHeaderFacts(ReportHeaderFacts facts) {
 
 void ReportFile::SetPath(const std::string& path) {
   std::lock_guard lock(mutex_);
+  WriteGatheredLocked();
   file_.Close();
   path_ = path;
   if (!path_.empty()) TrimReportFile(path_);
@@ -185,17 +192,70 @@ void ReportFile::WriteHeaderLocked() {
   FlushLocked();
 }
 
-int ReportFile::WritePieceLocked(std::string_view piece) {
+int ReportFile::WritePieceLocked(std::string_view piece, std::string_view end) {
   if (!file_.IsOpen()) return 0;
+  const size_t length = piece.size() + end.size();
+  const bool gather = gathering_ && !crashReported_.load();
+  if (gather && gatheredSize_.load() + length > kGatherSize) WriteGatheredLocked();
+  if (gather && length <= kGatherSize) {
+    const size_t size = gatheredSize_.load();
+    std::memcpy(gathered_ + size, piece.data(), piece.size());
+    if (!end.empty()) std::memcpy(gathered_ + size + piece.size(), end.data(), end.size());
+    // The line counts for the crash report only once it is whole.
+    gatheredSize_.store(size + length);
+  } else if (end.empty()) {
+    WriteToFileLocked(piece);
+  } else {
+    WriteToFileLocked(std::string(piece).append(end));
+  }
+  if (writesSinceFlush_++ >= kFlushAfterWrites) {
+    if (gather) {
+      // Flushed at the end of the pass, together with everything after.
+      flushDue_ = true;
+      writesSinceFlush_ = 0;
+    } else {
+      FlushLocked();
+    }
+  }
+  return static_cast<int>(length);
+}
+
+void ReportFile::WriteToFileLocked(std::string_view piece) {
   const bool written = file_.Write(piece.data(), piece.size());
   writeFailures_.After(written, path_, file_.LastError());
-  if (writesSinceFlush_++ >= kFlushAfterWrites) FlushLocked();
-  return static_cast<int>(piece.size());
+}
+
+void ReportFile::WriteGatheredLocked() {
+  const size_t size = gatheredSize_.load();
+  if (size == 0) return;
+  // After a crash report the gathered lines are in the file already.
+  if (!crashReported_.load() && file_.IsOpen()) WriteToFileLocked({gathered_, size});
+  gatheredSize_.store(0);
 }
 
 void ReportFile::FlushLocked() {
+  WriteGatheredLocked();
   if (file_.IsOpen() && !file_.Flush()) writeFailures_.After(false, path_, file_.LastError());
   writesSinceFlush_ = 0;
+  flushDue_ = false;
+}
+
+void ReportFile::GatherLinesBetweenPasses(bool on) {
+  std::lock_guard lock(mutex_);
+  gathering_ = on;
+  if (!on) FlushLocked();
+}
+
+void ReportFile::EndPass() {
+  std::lock_guard lock(mutex_);
+  WriteGatheredLocked();
+  if (flushDue_) FlushLocked();
+}
+
+void ReportFile::WriteGatheredForCrash(int descriptor) {
+  if (crashReported_.exchange(true)) return;
+  const size_t size = gatheredSize_.load();
+  if (descriptor >= 0 && size > 0) platform::WriteAllToDescriptor(descriptor, gathered_, size);
 }
 
 int ReportFile::Write(const char* format, ...) {
@@ -234,11 +294,10 @@ bool ReportFile::WriteLine(const char* format, ...) {
 }
 
 bool ReportFile::WriteReportLine(std::string_view text) {
-  std::string line(Clipped(text, kMaxWrite));
-  line += "\r\n";
+  const std::string_view clipped = Clipped(text, kMaxWrite);
   std::lock_guard lock(mutex_);
   if (!OpenLocked()) return false;
-  WritePieceLocked(line);
+  WritePieceLocked(clipped, "\r\n");
   return true;
 }
 
@@ -249,6 +308,7 @@ void ReportFile::Flush() {
 
 void ReportFile::Close() {
   std::lock_guard lock(mutex_);
+  WriteGatheredLocked();
   file_.Close();
 }
 
@@ -279,7 +339,12 @@ void WriteFailureNotice::After(bool written, const std::string& path, int error)
 }
 
 ReportFile& TheReportFile() {
-  static auto* report = new ReportFile;
+  static ReportFile* const report = [] {
+    auto* made = new ReportFile;
+    // The file outlives the exit; the lines gathered before it must not.
+    std::atexit([] { TheReportFile().EndPass(); });
+    return made;
+  }();
   return *report;
 }
 

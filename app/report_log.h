@@ -3,6 +3,9 @@
 // program ends here, and crash and freeze reports are written into it too.
 // The file is trimmed to its last 2 MiB when its path is set, headed once per
 // process at the first open, and flushed to disk after every 101 writes.
+// While the server loop runs, lines gather in memory and reach the file at
+// the end of each loop pass (one write for the pass, and the flush due by the
+// count above); the crash report writes what is still gathered first.
 
 #include <atomic>
 #include <mutex>
@@ -54,6 +57,8 @@ class ReportFile {
   static constexpr size_t kMaxLine = 255;
   // Writes after a flush that go unflushed; the next one flushes.
   static constexpr int kFlushAfterWrites = 100;
+  // Text gathered between loop passes before it is written out early.
+  static constexpr size_t kGatherSize = 64 * 1024;
 
   // The path starts as the executable's own with the extension "RPT".
   ReportFile();
@@ -88,6 +93,19 @@ class ReportFile {
   // Writes since the last flush.
   int WritesSinceFlush() const;
 
+  // While on, lines gather in memory until EndPass (or Flush, Close, a path
+  // change, a full store, the process's exit); the server loop turns this on
+  // for as long as it runs. While off every write goes to the file at once.
+  void GatherLinesBetweenPasses(bool on);
+  // Writes the gathered lines in one piece and does the flush the write
+  // count made due since the last one, so the file on disk after each pass
+  // is what writing line by line would have left.
+  void EndPass();
+  // Safe inside a signal handler: writes the gathered lines to the
+  // descriptor, ahead of a crash report. From then on writes go to the file
+  // at once, and nothing gathered before is written a second time.
+  void WriteGatheredForCrash(int descriptor);
+
   // The crash handler may neither lock nor allocate while it reports, so it
   // writes through a descriptor of its own kept open on the report file and
   // names its dumps after a copy of the path. After this call the file is
@@ -104,7 +122,10 @@ class ReportFile {
  private:
   bool OpenLocked();
   void WriteHeaderLocked();
-  int WritePieceLocked(std::string_view piece);
+  // One write of the piece followed by its end.
+  int WritePieceLocked(std::string_view piece, std::string_view end = {});
+  void WriteToFileLocked(std::string_view piece);
+  void WriteGatheredLocked();
   void FlushLocked();
   void KeepCrashDescriptorLocked();
   void PublishCrashPathLocked();
@@ -114,6 +135,13 @@ class ReportFile {
   platform::File file_;
   bool headerWritten_ = false;
   int writesSinceFlush_ = 0;
+  bool flushDue_ = false;
+  bool gathering_ = false;
+  // Written only under the mutex; the crash report reads the count without
+  // it, so a line counts only once all its bytes are in place.
+  char gathered_[kGatherSize] = {};
+  std::atomic<size_t> gatheredSize_{0};
+  std::atomic<bool> crashReported_{false};
   WriteFailureNotice writeFailures_{"the report log", false};
   ReportHeaderFacts facts_;
   bool crashDescriptorKept_ = false;

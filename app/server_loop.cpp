@@ -8,6 +8,7 @@
 #include "app/app_links.h"
 #include "app/console.h"
 #include "app/frame_statistics.h"
+#include "app/report_log.h"
 #include "app/freeze_watchdog.h"
 #include "app/startup_config.h"
 #include "app/updater/auto_updater.h"
@@ -78,15 +79,19 @@ void AppSimulateFrame(float deltaT, bool enableDraw, bool enableSceneDraw) {
 
 void RunServerLoopUntilQuit(ServerFrameTimer& timer) {
   LoopPhase.store(1);
+  ReportFile& report = TheReportFile();
+  report.GatherLinesBetweenPasses(true);
   for (;;) {
     ProfilerService(TheProfiler());
     const double passStart = GetPerformanceTime(1000.0);
     AppServerLoop(timer);
+    report.EndPass();
     TheFrameStatistics().RecordMilliseconds(GetPerformanceTime(1000.0) - passStart);
     GlobalAlive();
     if (AppQuit.load()) break;
     if (!Links().world->Exists()) platform::SleepMs(kIdlePassMs);
   }
+  report.GatherLinesBetweenPasses(false);
   Links().sound->StopRadio();
   AppCleanup();
   AppDone();

@@ -331,6 +331,37 @@ TEST_F(CrashHandlerDeathTest, AFatalErrorWritesTheContextReportOfItsThreadAndExi
   EXPECT_GT(stackPointer, frame - 1024 * 1024);
 }
 
+// Lines gathered for the end of the loop pass are in the report ahead of
+// the crash that cut the pass short.
+TEST_F(CrashHandlerDeathTest, LinesGatheredBeforeAFaultPrecedeItsReport) {
+  auto crash = [this] {
+    CrashHandler handler(report_, nullptr, false);
+    InstallHandler(handler);
+    report_.GatherLinesBetweenPasses(true);
+    report_.WriteReportLine("gathered before the fault");
+    OnWorker(&WriteToAForbiddenPage);
+    std::_Exit(3);
+  };
+  EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "ACCESS_VIOLATION");
+  ExpectInOrder(Report(), {"gathered before the fault\r\n", "Exception code: C0000005"});
+}
+
+TEST_F(CrashHandlerDeathTest, LinesGatheredBeforeAFatalErrorPrecedeItsContextReport) {
+  auto fatal = [this] {
+    TheReportFile().SetPath(reportPath_);
+    InstallServerFrameFunctions().SuppressMessageBoxes(true);
+    InstallServerCrashHandler(stackBase_);
+    TheReportFile().GatherLinesBetweenPasses(true);
+    TheReportFile().WriteReportLine("gathered before the error");
+    ErrorMessageF("Bank %s is damaged", "world.pbo");
+  };
+  EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1), "");
+  ExpectInOrder(Report(), {"gathered before the error\r\n", kMiniDumpNote,
+                           "ErrorMessage: Bank world.pbo is damaged\r\n"});
+  EXPECT_EQ(Report().find("gathered before the error", Report().find(kMiniDumpNote)),
+            std::string::npos);
+}
+
 TEST_F(CrashHandlerDeathTest, AFrozenMainThreadIsReportedWithItsOwnContext) {
   const auto frame = reinterpret_cast<uint64_t>(__builtin_frame_address(0));
   auto freeze = [this] {

@@ -5,7 +5,12 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -256,6 +261,142 @@ TEST_F(ReportFileTest, AFullDiskIsToldOfOnTheStandardErrorOnce) {
   report.Flush();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors, "Error: cannot write the report log /dev/full: No space left on device\n");
+}
+
+// While lines gather between loop passes, the file on disk holds none of
+// them until the pass ends (or the file is flushed, closed or moved, or
+// gathering stops), and then all of them in the order written.
+struct GatheredWriteOut {
+  const char* name;
+  std::function<void(std::optional<ReportFile>&, const std::string& otherPath)> writeOut;
+};
+
+class ReportFileGathering : public ::testing::TestWithParam<GatheredWriteOut> {
+ protected:
+  TempDir dir_;
+  std::string path_ = dir_.File("vorn_server.RPT").string();
+};
+
+TEST_P(ReportFileGathering, GatheredLinesReachTheFileWholeAndInOrder) {
+  std::optional<ReportFile> kept;
+  kept.emplace();
+  ReportFile& report = *kept;
+  report.SetPath(path_);
+  ASSERT_TRUE(report.Open());
+  report.GatherLinesBetweenPasses(true);
+  ASSERT_TRUE(report.WriteReportLine("first gathered"));
+  report.Write("%s\r\n", "second gathered");
+  EXPECT_EQ(TempDir::Read(path_).find("gathered"), std::string::npos);
+
+  GetParam().writeOut(kept, dir_.File("moved.RPT").string());
+  const std::string text = TempDir::Read(path_);
+  const size_t first = text.find("first gathered\r\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("second gathered\r\n"), first + 16) << text;
+  EXPECT_EQ(Count(text, "gathered"), 2u) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteOuts, ReportFileGathering,
+    ::testing::Values(
+        GatheredWriteOut{"PassEnd", [](auto& r, const std::string&) { r->EndPass(); }},
+        GatheredWriteOut{"Flush", [](auto& r, const std::string&) { r->Flush(); }},
+        GatheredWriteOut{"Close", [](auto& r, const std::string&) { r->Close(); }},
+        GatheredWriteOut{"PathChange",
+                         [](auto& r, const std::string& other) { r->SetPath(other); }},
+        GatheredWriteOut{"GatheringStops",
+                         [](auto& r, const std::string&) { r->GatherLinesBetweenPasses(false); }},
+        GatheredWriteOut{"Destruction", [](auto& r, const std::string&) { r.reset(); }}),
+    [](const ::testing::TestParamInfo<GatheredWriteOut>& info) { return info.param.name; });
+
+TEST(ReportFileGatheringStore, AFullStoreIsWrittenOutEarlyWithoutSplittingALine) {
+  TempDir dir;
+  const std::string path = dir.File("vorn_server.RPT").string();
+  ReportFile report;
+  report.SetPath(path);
+  ASSERT_TRUE(report.Open());
+  report.GatherLinesBetweenPasses(true);
+  const size_t headerSize = TempDir::Read(path).size();
+  // Lines of 1000 bytes with their line end: the store fills up after 65.
+  const std::string body(994, 'x');
+  for (int n = 0; n < 200; ++n) report.WriteReportLine(std::to_string(1000 + n) + body);
+  const std::string early = TempDir::Read(path);
+  EXPECT_GE(early.size(), headerSize + 200 * 1000 - ReportFile::kGatherSize);
+  EXPECT_EQ((early.size() - headerSize) % 1000, 0u) << "a line was split";
+
+  report.EndPass();
+  const std::vector<std::string> lines = CrLfLines(TempDir::Read(path).substr(headerSize));
+  ASSERT_EQ(lines.size(), 200u);
+  for (int n = 0; n < 200; ++n) EXPECT_EQ(lines[n], std::to_string(1000 + n) + body) << n;
+}
+
+// Lines from several threads, while another thread ends passes, each reach
+// the file once and whole, and each thread's lines keep their order.
+TEST(ReportFileGatheringThreads, LinesOfSeveralThreadsStayWholeAndOrdered) {
+  TempDir dir;
+  const std::string path = dir.File("vorn_server.RPT").string();
+  ReportFile report;
+  report.SetPath(path);
+  ASSERT_TRUE(report.Open());
+  const size_t headerSize = TempDir::Read(path).size();
+  report.GatherLinesBetweenPasses(true);
+  constexpr int kThreads = 4;
+  constexpr int kLines = 3000;
+  std::atomic<int> writing{kThreads};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&report, &writing, t] {
+      for (int n = 0; n < kLines; ++n) {
+        report.WriteReportLine("thread " + std::to_string(t) + " line " + std::to_string(n) +
+                               std::string(static_cast<size_t>(n % 50), '.'));
+      }
+      writing.fetch_sub(1);
+    });
+  }
+  std::thread passes([&report, &writing] {
+    while (writing.load() > 0) report.EndPass();
+  });
+  for (std::thread& writer : writers) writer.join();
+  passes.join();
+  report.EndPass();
+
+  const std::vector<std::string> lines = CrLfLines(TempDir::Read(path).substr(headerSize));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+  std::vector<int> next(kThreads, 0);
+  for (const std::string& line : lines) {
+    int t = -1;
+    int n = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &n), 2) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(n, next[t]) << line;
+    EXPECT_EQ(line.size() - line.find_last_not_of('.') - 1, static_cast<size_t>(n % 50)) << line;
+    next[t] = n + 1;
+  }
+}
+
+// The crash report takes the gathered lines onto its own descriptor; they are
+// not written a second time, and what follows goes to the file at once.
+TEST(ReportFileGatheringCrash, TheCrashReportWritesTheGatheredLinesOnce) {
+  TempDir dir;
+  const std::string path = dir.File("vorn_server.RPT").string();
+  ReportFile report;
+  report.SetPath(path);
+  report.KeepOpenForCrashReports();
+  ASSERT_TRUE(report.Open());
+  report.GatherLinesBetweenPasses(true);
+  report.WriteReportLine("before the crash");
+  EXPECT_EQ(TempDir::Read(path).find("before the crash"), std::string::npos);
+
+  const int descriptor = report.CrashDescriptor();
+  ASSERT_GE(descriptor, 0);
+  report.WriteGatheredForCrash(descriptor);
+  EXPECT_NE(TempDir::Read(path).find("before the crash\r\n"), std::string::npos);
+  report.WriteReportLine("after the crash");
+  EXPECT_NE(TempDir::Read(path).find("before the crash\r\nafter the crash\r\n"),
+            std::string::npos);
+  report.EndPass();
+  report.WriteGatheredForCrash(descriptor);
+  EXPECT_EQ(Count(TempDir::Read(path), "before the crash"), 1u);
 }
 
 struct TrimCase {

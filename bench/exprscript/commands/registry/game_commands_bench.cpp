@@ -240,9 +240,15 @@ void OursDiagLog(benchmark::State& state) {
     state.SkipWithError("the report file did not open");
     return;
   }
+  // As in the server loop: the lines gather during the pass and reach the
+  // file at its end, beside Lua's flush at the end of its loop.
+  report.GatherLinesBetweenPasses(true);
   {
     ExpressionLoop loop(GameCommandsState(), "for \"_i\" from 1 to 100000 do {diag_log \"player joined\"}; 0");
-    for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(loop.Run());
+      report.EndPass();
+    }
   }
   state.SetItemsProcessed(state.iterations() * kLookups);
   InstallFrameFunctions(previous);

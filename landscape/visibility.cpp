@@ -229,7 +229,9 @@ float Landscape::Visible(float time, const Vector3& from, const Vector3& to, flo
   query.sizeOverLength = size / d;
   query.time = time;
   const float k = scenery._invLandGrid;
-  const int m = static_cast<int>(std::rint(size * k + 1.0f));
+  // A target larger than the grid widens the band no further than it.
+  const float margin = std::rint(size * k + 1.0f);
+  const int m = static_cast<int>(std::clamp(margin, 0.0f, static_cast<float>(scenery._landRange)));
   float objects = 1.0f;
   WalkCellBand(CellOf(from.x, k).index, CellOf(from.z, k).index, CellOf(to.x, k).index, CellOf(to.z, k).index, m,
                1.5f, scenery._landRangeMask, [&](int x, int z) {

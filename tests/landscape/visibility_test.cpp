@@ -125,6 +125,20 @@ TEST_F(VisibilityTest, EqualPointsAreVisibleAndOpenGroundHidesNothing) {
   EXPECT_FLOAT_EQ(Look(IntersectionLevel::Fire), 1.0f);
 }
 
+TEST_F(VisibilityTest, AHugeTargetOrEndsThatAreNoNumbersAreAnswered) {
+  // A target far larger than the world: nothing hides it, and its band of
+  // cells is the grid at most.
+  EXPECT_FLOAT_EQ(landscape_->Visible(0.0f, {5, 1, 9.5f}, {55, 1, 9.5f}, 1e30f, nullptr, nullptr,
+                                      IntersectionLevel::View, false),
+                  1.0f);
+  EXPECT_EQ(landscape_->Visible(0.0f, {5, 1, 9.5f}, {std::nanf(""), 1, 9.5f}, 1.0f, nullptr, nullptr,
+                                IntersectionLevel::View, false),
+            0.0f);
+  EXPECT_EQ(landscape_->Visible(0.0f, {5, 1, 9.5f}, {55, 1, 9.5f}, std::nanf(""), nullptr, nullptr,
+                                IntersectionLevel::Fire, false),
+            0.0f);
+}
+
 TEST_F(VisibilityTest, ARidgeAboveTheTargetsAngularSizeHidesItBeforeAnyObjectIsAsked) {
   const Ref<SightWall> wall = Wall({30.0f, 0.0f, 9.5f});
   wall->viewDensity = -0.1f;

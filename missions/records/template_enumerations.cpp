@@ -1,5 +1,7 @@
 #include "missions/records/template_enumerations.h"
 
+#include <memory>
+
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
@@ -101,13 +103,13 @@ LSError SerializeEnumMember(ParamArchive& archive, const char* name, int32_t& va
     return archive.SerializeString(name, error, minVersion);
   }
   if (archive.GetPass() != 1) return LSOK;
-  if (!archive.Exists(name)) {
+  const ClassEntry* const loaded = archive.GetCurrentClass();
+  const std::unique_ptr<ClassEntry> found = loaded != nullptr ? loaded->FindEntry(name) : nullptr;
+  if (found == nullptr) {
     value = defaultValue;
     return LSOK;
   }
-  RString text;
-  const LSError result = archive.SerializeString(name, text, minVersion);
-  if (result != LSOK) return result;
+  const RString text = found->GetValueString();
   value = EnumNameTable::GetValue(table, text.CStr());
   if (value == EnumNameTable::kNotFound) {
     const ClassEntry* const current = archive.GetCurrentClass();

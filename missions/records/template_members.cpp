@@ -1,6 +1,7 @@
 #include "missions/records/template_members.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/math/vector3.h"
 
@@ -12,6 +13,14 @@ bool Below(const ParamArchive& archive, int minVersion) {
 
 bool ReadsValues(const ParamArchive& archive) {
   return archive.IsLoading() && archive.GetPass() == 1;
+}
+
+// The member of the class being loaded, looked up once: most members of a
+// mission file are absent (defaults are not written), and a present one is
+// read from what the lookup found.
+std::unique_ptr<ClassEntry> Member(const ParamArchive& archive, const char* name) {
+  const ClassEntry* const current = archive.GetCurrentClass();
+  return current != nullptr ? current->FindEntry(name) : nullptr;
 }
 
 }  // namespace
@@ -27,11 +36,9 @@ LSError SerializeFloatMember(ParamArchive& archive, const char* name, float& val
     return archive.SerializeFloat(name, value, minVersion);
   }
   if (!ReadsValues(archive)) return LSOK;
-  if (!archive.Exists(name)) {
-    value = static_cast<float>(defaultValue);
-    return LSOK;
-  }
-  return archive.SerializeFloat(name, value, minVersion);
+  const std::unique_ptr<ClassEntry> found = Member(archive, name);
+  value = found != nullptr ? found->GetFloat() : static_cast<float>(defaultValue);
+  return LSOK;
 }
 
 LSError SerializeBoolMember(ParamArchive& archive, const char* name, bool& value, int minVersion,
@@ -45,11 +52,9 @@ LSError SerializeBoolMember(ParamArchive& archive, const char* name, bool& value
     return archive.SerializeBool(name, value, minVersion);
   }
   if (!ReadsValues(archive)) return LSOK;
-  if (!archive.Exists(name)) {
-    value = defaultValue;
-    return LSOK;
-  }
-  return archive.SerializeBool(name, value, minVersion);
+  const std::unique_ptr<ClassEntry> found = Member(archive, name);
+  value = found != nullptr ? found->GetBool() : defaultValue;
+  return LSOK;
 }
 
 LSError SerializeIntMember(ParamArchive& archive, const char* name, int32_t& value, int minVersion,
@@ -63,11 +68,9 @@ LSError SerializeIntMember(ParamArchive& archive, const char* name, int32_t& val
     return archive.SerializeInt(name, value, minVersion);
   }
   if (!ReadsValues(archive)) return LSOK;
-  if (!archive.Exists(name)) {
-    value = defaultValue;
-    return LSOK;
-  }
-  return archive.SerializeInt(name, value, minVersion);
+  const std::unique_ptr<ClassEntry> found = Member(archive, name);
+  value = found != nullptr ? found->GetInt() : defaultValue;
+  return LSOK;
 }
 
 LSError SerializeStringMember(ParamArchive& archive, const char* name, RString& value,
@@ -81,11 +84,9 @@ LSError SerializeStringMember(ParamArchive& archive, const char* name, RString& 
     return archive.SerializeString(name, value, minVersion);
   }
   if (!ReadsValues(archive)) return LSOK;
-  if (!archive.Exists(name)) {
-    value = RString(defaultValue);
-    return LSOK;
-  }
-  return archive.SerializeString(name, value, minVersion);
+  const std::unique_ptr<ClassEntry> found = Member(archive, name);
+  value = found != nullptr ? found->GetValueString() : RString(defaultValue);
+  return LSOK;
 }
 
 LSError SerializePositionMember(ParamArchive& archive, const char* name, Vector3& value,

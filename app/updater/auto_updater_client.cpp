@@ -11,22 +11,12 @@
 #include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
 // The most bytes taken from the channel in one poll.
 constexpr size_t kReadChunk = 1023;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string CurrentFolder() {
   std::error_code error;
@@ -179,16 +169,16 @@ bool SVNTolkAutoUpdaterClient::Update() {
   }
   for (std::string message = PopUpdaterMessage(); !message.empty(); message = PopUpdaterMessage()) {
     if (message.starts_with("thanks for ")) continue;
-    if (EqualsIgnoringCase(message, "shutDown")) {
+    if (EqualsIgnoringAsciiCase(message, "shutDown")) {
       shutdownNotice_ = true;
-    } else if (EqualsIgnoringCase(message, "accessViolating")) {
+    } else if (EqualsIgnoringAsciiCase(message, "accessViolating")) {
       // The installation is about to be replaced under us: ask to be
       // started again and let the main thread end the process.
       SendUpdaterMessage("restartMe");
       restartRequested_ = true;
       ready_.Set();
       return false;
-    } else if (EqualsIgnoringCase(message, "ready")) {
+    } else if (EqualsIgnoringAsciiCase(message, "ready")) {
       readyReceived_ = true;
       ready_.Set();
     }

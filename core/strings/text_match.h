@@ -10,6 +10,10 @@
 // the two lengths at worst, however many stars the pattern holds.
 bool WildcardMatch(const char* text, const char* pattern);
 
+// True when the two texts are equal, ASCII letters without regard to case
+// (other bytes must be equal).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // True when a ":" occurs before the first "\" of the path (C:\x, but not
 // a\b:c).
 bool HasDrivePrefix(const char* path);

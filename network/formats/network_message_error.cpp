@@ -10,7 +10,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/network_message_writer.h"
-#include "network/formats/network_text.h"
+#include "core/strings/text_match.h"
 #include "network/formats/network_value_codec.h"
 
 namespace {
@@ -174,7 +174,7 @@ const void* NamedField(const NetworkMessage& message, const NetworkMessageFormat
 // case carries no meaning to the receiver.
 bool SameForInequality(const NetworkMessageFormatItem& item, const void* a, const void* b) {
   if (item.value.DataType() == T::String)
-    return NetworkSameTextIgnoringCase(static_cast<const RString*>(a)->CStr(),
+    return EqualsIgnoringAsciiCase(static_cast<const RString*>(a)->CStr(),
                                        static_cast<const RString*>(b)->CStr());
   return SameValue(item, a, b);
 }

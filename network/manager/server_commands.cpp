@@ -7,6 +7,7 @@
 #include "app/difficulty.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ constexpr std::array<const char*, 20> kWords = {
     "shutdown", "reassign", "monitor", "userlist",  "admin",          "init",    "debug",
     "exec",     "lock",     "unlock",  "anticheat", "anticheatlocal", "profile"};
 constexpr float kDefaultMonitorSeconds = 10.0f;
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

@@ -7,7 +7,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message_drops.h"
 #include "network/formats/network_message_registry.h"
-#include "network/formats/network_text.h"
+#include "core/strings/text_match.h"
 
 // Where each visited field's item sits in its type's format, by the
 // field's place in the visit. Found by name on first use and checked by
@@ -25,7 +25,7 @@ class NetworkBodyItemCache {
     const int cached = indices_[ordinal].load(std::memory_order_relaxed);
     if (cached >= 0 && cached < format.NItems() && format.Item(cached).name == name) return cached;
     for (int i = 0; i < format.NItems(); ++i) {
-      if (NetworkSameTextIgnoringCase(format.Item(i).name.CStr(), name)) {
+      if (EqualsIgnoringAsciiCase(format.Item(i).name.CStr(), name)) {
         indices_[ordinal].store(i, std::memory_order_relaxed);
         return i;
       }

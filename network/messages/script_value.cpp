@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/diagnostics.h"
-#include "network/formats/network_text.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ class DefaultTypes final : public ScriptValueTypeTable {
   }
   const ScriptValueType* Find(const std::string& name) const override {
     for (const auto& type : kBuiltInTypes)
-      if (NetworkSameTextIgnoringCase(type.name, name)) return &type;
+      if (EqualsIgnoringAsciiCase(type.name, name)) return &type;
     for (const auto& type : kRegisteredTypes)
-      if (NetworkSameTextIgnoringCase(type.name, name)) return &type;
+      if (EqualsIgnoringAsciiCase(type.name, name)) return &type;
     return nullptr;
   }
 };
@@ -248,7 +248,7 @@ bool PutType(std::vector<uint8_t>& out, const ScriptValueTypeTable& types, Scrip
   for (int i = 0; i < types.BuiltInCount(); ++i) {
     const ScriptValueType* const type = types.BuiltIn(i);
     if (type->kind == kind &&
-        (kind != K::Archived || NetworkSameTextIgnoringCase(type->name, name))) {
+        (kind != K::Archived || EqualsIgnoringAsciiCase(type->name, name))) {
       PutInt32(out, ~i);
       return true;
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "network/formats/network_message_error.h"
-#include "network/formats/network_text.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ ScriptValue FindVariable(const NetworkVariables& variables, const std::string& n
                          const ScriptValueReadOptions& options) {
   ScriptValue value;
   for (const NetworkVariable& entry : variables.variables) {
-    if (!NetworkSameTextIgnoringCase(entry.name.CStr(), name)) continue;
+    if (!EqualsIgnoringAsciiCase(entry.name.CStr(), name)) continue;
     ReadScriptValueFromBuffer(value, entry.value.Data(), static_cast<size_t>(entry.value.Size()),
                               options);
     return value;

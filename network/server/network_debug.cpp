@@ -8,18 +8,12 @@
 
 #include "core/diagnostics.h"
 #include "network/server/format_line.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
 constexpr const char* kSwitchNames[] = {"TotalSent", "UserSent",  "Console",
                                         "UserInfo",  "UserQueue", "JIPQueue"};
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The text up to its first blank, and what follows that blank.
 std::pair<std::string_view, std::string_view> SplitFirstWord(std::string_view text) {
@@ -59,7 +53,7 @@ int64_t LeadingInteger(std::string_view text) {
 
 int32_t FindNetworkDebugSwitch(std::string_view name) {
   for (size_t i = 0; i < std::size(kSwitchNames); ++i) {
-    if (EqualNoCase(name, kSwitchNames[i])) return static_cast<int32_t>(i);
+    if (EqualsIgnoringAsciiCase(name, kSwitchNames[i])) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -86,7 +80,7 @@ bool NetworkDebugSwitches::TakeDue(uint32_t now, bool administratorPresent) {
 void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Session& session,
                                    const std::function<void(const std::string&)>& emit) {
   const auto [first, rest] = SplitFirstWord(text);
-  if (EqualNoCase(first, "limitOut")) {
+  if (EqualsIgnoringAsciiCase(first, "limitOut")) {
     const int64_t bits = LeadingInteger(SplitFirstWord(rest).first);
     const auto bytes = static_cast<int32_t>((bits + 7) / 8);
     if (session.limitOutgoing && session.limitOutgoing(bytes)) {
@@ -95,7 +89,7 @@ void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Se
     }
     return;
   }
-  if (EqualNoCase(first, "jipPerf")) {
+  if (EqualsIgnoringAsciiCase(first, "jipPerf")) {
     std::string statistics;
     if (session.initStatistics && session.initStatistics(statistics)) emit(statistics);
     return;
@@ -106,7 +100,7 @@ void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Se
     emit(FormatLine("Debug: Interval %g", static_cast<double>(interval_)));
     return;
   }
-  if (EqualNoCase(text, "off")) {
+  if (EqualsIgnoringAsciiCase(text, "off")) {
     ClearAll();
     emit("Debug: All off");
     return;
@@ -114,7 +108,7 @@ void NetworkDebugSwitches::Command(std::string_view text, uint32_t now, const Se
   const int32_t which = FindNetworkDebugSwitch(first);
   if (which < 0) return;
   const auto at = std::find(enabled_.begin(), enabled_.end(), which);
-  if (EqualNoCase(TrimLeadingBlanks(rest), "off")) {
+  if (EqualsIgnoringAsciiCase(TrimLeadingBlanks(rest), "off")) {
     if (at != enabled_.end()) enabled_.erase(at);
     emit("Debug: " + std::string(first) + " off");
     return;

@@ -27,6 +27,7 @@
 #include "network/server/server_message_table.h"
 #include "network/server/server_signatures.h"
 #include "network/transport/session/net_server.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
@@ -149,13 +150,6 @@ ChatView ViewChat(NetworkMessage& message, int32_t type) {
 
 std::span<const NetworkRef> UnitsOf(const NetworkRefArray& units) {
   return {units.Data(), static_cast<size_t>(units.Size())};
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
@@ -660,7 +654,7 @@ void ServerChat::OnSendAUMsg(int32_t from, NetworkMessage& message, int32_t type
     const std::string name = identity != nullptr ? identity->name.CStr() : player->name;
     const bool named = std::any_of(
         whom.elements.begin(), whom.elements.end(), [&name](const ScriptValue& element) {
-          return element.kind == ScriptValueKind::String && EqualsIgnoringCase(element.text, name);
+          return element.kind == ScriptValueKind::String && EqualsIgnoringAsciiCase(element.text, name);
         });
     if (named) server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
   }

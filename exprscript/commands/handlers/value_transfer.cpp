@@ -14,7 +14,7 @@
 #include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
-#include "network/formats/network_text.h"
+#include "core/strings/text_match.h"
 #include "world/world.h"
 
 namespace {
@@ -34,9 +34,9 @@ ScriptValueKind KindOfCoreType(int index) {
 }
 
 ScriptValueKind KindOfGameType(const std::string& name) {
-  if (NetworkSameTextIgnoringCase(name.c_str(), "OBJECT")) return K::Object;
-  if (NetworkSameTextIgnoringCase(name.c_str(), "TEAM_MEMBER")) return K::TeamMember;
-  if (NetworkSameTextIgnoringCase(name.c_str(), "VOID")) return K::Nil;
+  if (EqualsIgnoringAsciiCase(name.c_str(), "OBJECT")) return K::Object;
+  if (EqualsIgnoringAsciiCase(name.c_str(), "TEAM_MEMBER")) return K::TeamMember;
+  if (EqualsIgnoringAsciiCase(name.c_str(), "VOID")) return K::Nil;
   return K::Archived;
 }
 
@@ -296,7 +296,7 @@ const ScriptValueType* InterpreterScriptValueTypes::BuiltIn(int index) const {
 
 const ScriptValueType* InterpreterScriptValueTypes::Find(const std::string& name) const {
   for (const ScriptValueType& type : Current().types) {
-    if (NetworkSameTextIgnoringCase(type.name, name)) return &type;
+    if (EqualsIgnoringAsciiCase(type.name, name)) return &type;
   }
   return nullptr;
 }

@@ -1,6 +1,5 @@
 #include "network/transport/session/net_server.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "network/transport/session/session_send.h"
 #include "network/transport/session/session_statistics.h"
 #include "network/transport/session/session_voice.h"
+#include "core/strings/text_match.h"
 
 namespace {
 
@@ -37,10 +37,6 @@ uint32_t NetworkOrder(uint32_t ip) {
   uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = value << 8 | bytes[i];
   return value;
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 // Queues a control body on a channel; false when the pool gave no message
@@ -580,7 +576,7 @@ int32_t NetServer::CheckLoginLocked(const LoginRecord& login, const NetAddress&,
   if (login.clientVersion < description_.lowestClientVersion) return login_result::kVersionMismatch;
   if (description_.version < login.lowestServerVersion) return login_result::kVersionMismatch;
   if (description_.modTextMustMatch != 0 &&
-      !SameTextIgnoringCase(login.modText, description_.modText)) {
+      !EqualsIgnoringAsciiCase(login.modText, description_.modText)) {
     return login_result::kVersionMismatch;
   }
   if (!password_.empty()) {

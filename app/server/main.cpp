@@ -30,6 +30,7 @@
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
 #include "game/scripting/object_script_links.h"
+#include "game/scripting/script_rpc.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
@@ -164,6 +165,9 @@ int main(int argc, char** argv) {
   InstallAnimationClock(&animationClock);
   static EngineAnimationSwitches animationSwitches;
   InstallAnimationEngineSwitches(&animationSwitches);
+  // The clients' script calls reach the game object's "OnRPC" with their sender.
+  static game::GameScriptRpcReceiver scriptCalls;
+  InstallScriptRpcReceiver(&scriptCalls);
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();
   InstallNullDrawingLink();

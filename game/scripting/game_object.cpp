@@ -105,6 +105,21 @@ bool CGame::RegisterWithEngine() {
   return true;
 }
 
+bool CGame::CallOnRPC(zrn::Instance* target, int32_t type, zrn::Instance& context,
+                      zrn::Instance* sender) {
+  const int32_t index = onRpc_.Find(*this);
+  if (index < 0) return false;
+  const std::vector<zrn::FunctionRecord*>& methods = GetClass()->Functions();
+  const zrn::FunctionRecord* const method =
+      static_cast<size_t>(index) < methods.size() ? methods[static_cast<size_t>(index)] : nullptr;
+  if (method != nullptr && method->paramCount >= 4) {
+    CallByIndex(index, {target, type, &context, sender});
+  } else {
+    CallByIndex(index, {target, type, &context});
+  }
+  return true;
+}
+
 void CGame::CallOnAfterCreate() {
   const int32_t index = onAfterCreate_.Find(*this);
   if (index >= 0) CallByIndex(index, {});

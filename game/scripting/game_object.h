@@ -98,6 +98,12 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // Script methods.
   void CallOnAfterCreate();
   void CallOnUpdate(bool simulating, float deltaT);
+  // "OnRPC" with the call's target object, its type and the read context
+  // its parameter objects come from; a handler that declares a fourth
+  // parameter also gets the sender's identity (null for this process's
+  // own calls). False when the class has no "OnRPC".
+  bool CallOnRPC(zrn::Instance* target, int32_t type, zrn::Instance& context,
+                 zrn::Instance* sender = nullptr);
 
   // Makes mission current (the one before destroyed first), takes one
   // reference to its module and releases the caller's (module is emptied),
@@ -163,6 +169,7 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   ScriptMethodIndex onAfterCreate_{"OnAfterCreate"};
   ScriptMethodIndex onUpdate_{"OnUpdate"};
   ScriptMethodIndex onEvent_{"OnEvent"};
+  ScriptMethodIndex onRpc_{"OnRPC"};
   ScriptMethodIndex onKeyPress_{"OnKeyPress"};
   ScriptMethodIndex onKeyRelease_{"OnKeyRelease"};
   ScriptMethodIndex onMousePress_{"OnMouseButtonPress"};

@@ -17,6 +17,8 @@ class PlayerIdentityNative final : public zrn::Instance {
  public:
   using zrn::Instance::Instance;
   int32_t desync = 0;
+  // The network player the identity stands for; -1 for a script's own.
+  int32_t player = -1;
 };
 
 class MenuDataNative final : public zrn::Instance {

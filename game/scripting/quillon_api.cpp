@@ -4,6 +4,7 @@
 
 #include "core/profiler/profiler.h"
 #include "game/scripting/game_object.h"
+#include "game/scripting/player_identity_scripts.h"
 #include "game/scripting/script_projects.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/system/engine.h"
@@ -120,6 +121,8 @@ void CQuillonAPI::ReleaseWorldModule() {
 }
 
 void CQuillonAPI::UnloadGame() {
+  // The identities are instances of a Game module class.
+  ThePlayerIdentityScripts().Clear();
   if (theGame != nullptr) {
     CGame* const game = theGame;
     game->DestroyMission();

@@ -687,7 +687,12 @@ void ServerChat::OnScriptRPC(int32_t from, NetworkMessage& message, int32_t type
   auto* const call = As<NetworkScriptRPCRecord>(message);
   if (call == nullptr) return Drop(from, chat_drop_reason::kUnreadable);
   if (from != kLocalPlayerId) {
+    // Parameters this large are no script's call: they are refused before
+    // anything reads them.
+    if (static_cast<size_t>(call->rpcParams.Size()) > kMaxScriptRpcParamBytes)
+      return Drop(from, chat_drop_reason::kScriptRpcSize);
     if (!Allow(from, PlayerRateKind::ScriptRpc, chat_drop_reason::kScriptRpcRate)) return;
+    if (TheScriptRpcReceiver().Receive(from, *call)) return;
     server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed);
     return;
   }
@@ -746,4 +751,27 @@ void AddChatServerMessageRows(ServerMessageTable& table) {
     if (ServerChat* const chat = server.Chat()) chat->OnMessage(from, message, type);
   };
   for (const int32_t type : kChatRowTypes) table.Set(type, handler);
+}
+
+namespace {
+
+// Leaves every call to be passed on to the server's own client.
+class PassOnScriptRpcReceiver final : public IScriptRpcReceiver {
+ public:
+  bool Receive(int32_t, const NetworkScriptRPCRecord&) override { return false; }
+};
+
+IScriptRpcReceiver* installedScriptRpcReceiver = nullptr;
+
+}  // namespace
+
+IScriptRpcReceiver& TheScriptRpcReceiver() {
+  static PassOnScriptRpcReceiver passOn;
+  return installedScriptRpcReceiver != nullptr ? *installedScriptRpcReceiver : passOn;
+}
+
+IScriptRpcReceiver* InstallScriptRpcReceiver(IScriptRpcReceiver* receiver) {
+  IScriptRpcReceiver* const previous = installedScriptRpcReceiver;
+  installedScriptRpcReceiver = receiver;
+  return previous;
 }

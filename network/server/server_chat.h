@@ -20,6 +20,7 @@
 #include "network/server/join_in_progress_list.h"
 #include "network/server/map_markers.h"
 #include "network/server/player_rate_limits.h"
+#include "network/server/script_rpc_receiver.h"
 
 class IPublicVariableHandlers;
 class NetworkMessage;
@@ -37,6 +38,7 @@ inline constexpr const char* kForgedPlayer = "message names another player";
 inline constexpr const char* kChatRate = "chat rate";
 inline constexpr const char* kSoundRate = "sound rate";
 inline constexpr const char* kScriptRpcRate = "script call rate";
+inline constexpr const char* kScriptRpcSize = "script call parameters too large";
 inline constexpr const char* kMarkerName = "marker name too long";
 inline constexpr const char* kMarkerLimit = "too many markers";
 inline constexpr const char* kMarkerOwner = "marker of another player";
@@ -53,6 +55,8 @@ class ServerChat {
   static constexpr float kMaxSoundDistance = 1000.0f;
   static constexpr float kReachMargin = 2.0f;
   static constexpr size_t kMaxMuteListNames = 256;
+  // The most parameter bytes a client's script call may carry.
+  static constexpr size_t kMaxScriptRpcParamBytes = 64 * 1024;
 
   explicit ServerChat(NetworkServer& server);
   ~ServerChat();

@@ -263,9 +263,31 @@ VarType* ScriptCompiler::ResolveTemplateInstance(FunctionCompileState& state,
   if (VarType* const existing = LookupType(state, instanceName.c_str())) return existing;
   const char* const canonical = CanonicalName(instanceName.c_str());
   if (canonical == nullptr) return nullptr;
-  Class* const root = context_->RootClass();
+  // An instance extends what its template extends ("class Param2<...>
+  // extends Param"), so it is used where the base is. A base named by a
+  // template parameter or one with arguments of its own is not looked up
+  // here, nor one with members or a native part, whose layout the instance
+  // would have to take over: those instances extend the root class.
+  Class* base = context_->RootClass();
+  const auto& classNode = static_cast<const ClassDefNode&>(*entry->node);
+  if (classNode.base != nullptr && classNode.base->firstArg == nullptr) {
+    const char* const baseName = ParserTokenText(classNode.base->name);
+    const bool isParameter =
+        std::any_of(entry->parameters.begin(), entry->parameters.end(),
+                    [&](const TemplateParameter& parameter) {
+                      return parameter.name != nullptr && std::strcmp(parameter.name, baseName) == 0;
+                    });
+    VarType* const written = isParameter ? nullptr : LookupType(state, baseName);
+    if (written != nullptr && written->Kind() == kKindClass && (written->Flags() & kTypeEnum) == 0) {
+      auto* const candidate = static_cast<Class*>(written);
+      if (candidate->ScriptDataSize() == 0 && candidate->NativeSize() == base->NativeSize() &&
+          candidate->ChainInstanceMembers().empty()) {
+        base = candidate;
+      }
+    }
+  }
   auto* const instance =
-      new TemplatedClass(canonical, module_, module_->NextTypeIndex(), root, root->NativeSize());
+      new TemplatedClass(canonical, module_, module_->NextTypeIndex(), base, base->NativeSize());
   instance->AddFlags(kTypeTemplated);
   for (const TemplateArgument& argument : arguments) {
     instance->arguments.push_back(argument.type != nullptr ? argument.type

@@ -217,6 +217,13 @@ bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t
   descriptor->SetTypeIndex(index);
   module.Types()[index] = descriptor;
   RebaseDerivedClasses(module, scriptClass, descriptor);
+  // A typedef of the class ("typedef Serializer ParamsReadContext") names
+  // the descriptor from now on, not the class deleted below.
+  for (VarType* type : module.Types()) {
+    if (type == nullptr || type->Kind() != kKindTypedef) continue;
+    auto* const alias = static_cast<TypedefType*>(type);
+    if (alias->target == scriptClass) alias->target = descriptor;
+  }
   for (ScriptModule* owner = module.Parent(); owner != nullptr; owner = owner->Parent()) {
     const auto hit = owner->typeMap_.find(scriptClass->Name());
     if (hit != owner->typeMap_.end() &&

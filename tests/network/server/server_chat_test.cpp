@@ -726,6 +726,37 @@ TEST_F(ServerChatTest, ScriptCallsFromClientsGoToTheServersPlayerAtALimitedRate)
   EXPECT_EQ(Reached(), (std::vector<int32_t>{kB, kC, kAdmin}));  // MISSION RECEIVED or later
 }
 
+// A receiver that takes every call and notes who sent it.
+class NotingScriptRpcReceiver final : public IScriptRpcReceiver {
+ public:
+  bool Receive(int32_t from, const NetworkScriptRPCRecord& call) override {
+    senders.push_back(from);
+    types.push_back(call.rpcType);
+    return true;
+  }
+  std::vector<int32_t> senders;
+  std::vector<int32_t> types;
+};
+
+TEST_F(ServerChatTest, ScriptCallsGoToTheInstalledReceiverWithTheirSenderUnlessTooLarge) {
+  NotingScriptRpcReceiver receiver;
+  IScriptRpcReceiver* const previous = InstallScriptRpcReceiver(&receiver);
+  Ref<NetworkMessageScriptRPC> call(new NetworkMessageScriptRPC);
+  call->rpcType = 5;
+  for (size_t n = 0; n < ServerChat::kMaxScriptRpcParamBytes; ++n) call->rpcParams.Add(0);
+  Dispatch(kB, *call);
+  EXPECT_EQ(receiver.senders, std::vector<int32_t>{kB});
+  EXPECT_EQ(receiver.types, std::vector<int32_t>{5});
+  EXPECT_TRUE(inbox_.types.empty()) << "a taken call is not passed on";
+
+  call->rpcParams.Add(0);
+  Dispatch(kC, *call);
+  EXPECT_EQ(receiver.senders, std::vector<int32_t>{kB}) << "64 KiB and a byte is refused";
+  EXPECT_EQ(Dropped(kC, chat_drop_reason::kScriptRpcSize), 1u);
+  EXPECT_TRUE(inbox_.types.empty());
+  InstallScriptRpcReceiver(previous);
+}
+
 // --- Join-in-progress list ---
 
 Ref<NetworkMessageAskForAnimationPhase> MakePhase(int64_t object, const char* animation,

@@ -67,3 +67,7 @@ class Serializer
 	proto bool Read(void value);
 	proto bool Write(void value);
 };
+
+// The contexts native code hands to a script that reads or writes its data.
+typedef Serializer ParamsReadContext;
+typedef Serializer ParamsWriteContext;

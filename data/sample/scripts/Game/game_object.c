@@ -8,10 +8,14 @@ class CGame
 	proto native void CreateMission(string path);
 	proto native bool ConfigGetText(string path, out string value);
 	proto native void RequestRestart(int code);
+	// The call goes to the recipient's machine (every client for none) and
+	// reaches "OnRPC" there with the parameters written one after another.
+	proto native void RPC(Class target, int rpcType, array<Param> params, Class recipient);
 
 	void OnAfterCreate() {}
 	void OnUpdate(bool doSim, float timeslice) {}
 	void OnEvent(int eventTypeId, Param params) {}
+	void OnRPC(Class target, int rpcType, ParamsReadContext ctx, PlayerIdentity sender) {}
 	void OnKeyPress(int key) {}
 	void OnKeyRelease(int key) {}
 	void OnMouseButtonPress(int button) {}

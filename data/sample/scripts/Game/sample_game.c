@@ -46,6 +46,33 @@ class SampleGame extends CGame
 		if (eventTypeId == NetworkManagerServerEventTypeID)
 			Print("Sample game: the server's state changed");
 	}
+
+	// A client's call of type 7 carries a text and a number; the game
+	// answers every client with a call of type 8 holding both, the number
+	// one higher. The text is only shown: a call's text is never run as a
+	// script (ExecuteSQF takes the server's own texts alone).
+	override void OnRPC(Class target, int rpcType, ParamsReadContext ctx, PlayerIdentity sender)
+	{
+		if (rpcType != 7)
+			return;
+		Param2<string, int> call = new Param2<string, int>();
+		if (ctx.Read(call))
+		{
+			string from = "nobody";
+			if (sender)
+				from = sender.GetName();
+			Print("Sample game: call 7 from " + from + ": " + call.param1 + " " + call.param2.ToString());
+			Param2<string, int> reply = new Param2<string, int>();
+			reply.param1 = "answer to " + call.param1;
+			reply.param2 = call.param2 + 1;
+			array<Param> answer = new array<Param>();
+			answer.Insert(reply);
+			GetGame().RPC(NULL, 8, answer, NULL);
+			delete answer;
+			delete reply;
+		}
+		delete call;
+	}
 }
 
 // The entry function of the Game module.

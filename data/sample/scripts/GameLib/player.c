@@ -7,3 +7,9 @@ class Player
 		return 100;
 	}
 };
+
+// A connected player as the network knows it.
+class PlayerIdentity
+{
+	proto native string GetName();
+};

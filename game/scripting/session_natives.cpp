@@ -1,0 +1,147 @@
+#include "game/scripting/session_natives.h"
+
+#include "app/app_flags.h"
+#include "core/diagnostics.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_value.h"
+#include "game/scripting/game_mission_session.h"
+#include "game/scripting/game_object.h"
+#include "game/scripting/quillon_api.h"
+#include "game/scripting/shared_natives.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_object.h"
+#include "persistence/hive.h"
+#include "src/script/classes/native_args.h"
+#include "world/world.h"
+#include "world/world_chat.h"
+
+namespace game {
+
+namespace {
+
+// The system channel of the chat list.
+constexpr int32_t kSystemChatChannel = 16;
+
+std::string& Clipboard() {
+  static std::string text;
+  return text;
+}
+
+std::string ChatLine(int32_t channel, const std::string& sender, const char* text,
+                     const char* second) {
+  std::string line = std::to_string(channel) + " " + sender + ": " + text;
+  if (second != nullptr && second[0] != '\0') line += std::string(" ") + second;
+  return line;
+}
+
+NetworkManagerForwarding Network() {
+  return NetworkManagerForwarding::Of(GetNetworkManager());
+}
+
+}  // namespace
+
+bool CanRespawnPlayer() {
+  World* const world = GetWorld();
+  GameDataNamespace* const space = world != nullptr ? world->MissionNamespace() : nullptr;
+  GameValue value;
+  if (space == nullptr || !space->VarGet("player_queued_isrunning", value)) return true;
+  return !value.GetBool();
+}
+
+const std::string& ClipboardText() {
+  return Clipboard();
+}
+
+void NativeConnectLastSession(zrn::Instance*, void**, zrn::Variable* result) {
+  // The server keeps no profile value "lastMPServer" and no history of the
+  // servers it joined: there is never an address, and the session is left
+  // alone.
+  ResultBool(result, false);
+}
+
+void NativeDisconnectSession(zrn::Instance* self, void**, zrn::Variable*) {
+  CGame* const game = dynamic_cast<CGame*>(self) != nullptr ? dynamic_cast<CGame*>(self) : GetGame();
+  if (game != nullptr) game->Launcher().LeaveSession(false);
+}
+
+void NativeCopyToClipboard(zrn::Instance*, void** arguments, zrn::Variable*) {
+  Clipboard() = zrn::native_args::Text(arguments, 0);
+}
+
+void NativeCopyFromClipboard(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (IsWritableTextArgument(self, "CopyFromClipboard", 0))
+    zrn::native_args::AssignText(arguments, 0, Clipboard());
+}
+
+void NativeChat(zrn::Instance*, void** arguments, zrn::Variable*) {
+  TheChatList().Add(ChatLine(kSystemChatChannel, "", zrn::native_args::Text(arguments, 0),
+                             zrn::native_args::Text(arguments, 1)));
+}
+
+void NativeChatGetChannel(zrn::Instance*, void**, zrn::Variable* result) {
+  zrn::native_args::ResultInt(result, TheWorldChat().CurrentChannel());
+}
+
+void NativeChatPlayer(zrn::Instance*, void** arguments, zrn::Variable*) {
+  const int32_t channel = zrn::native_args::Int(arguments, 0);
+  const std::string text = zrn::native_args::Text(arguments, 1);
+  const NetworkManagerForwarding network = Network();
+  if (!text.empty() && text[0] == '#') {
+    TheChatList().Add(ChatLine(channel, "", text.c_str(), nullptr));
+    network.ServerCommand(text);
+    return;
+  }
+  network.Send([&](ClientSenders& senders) { return senders.ChatToChannel(channel, text); });
+  TheChatList().Add(ChatLine(channel, NetworkClientHalf::kLocalPlayerName, text.c_str(), nullptr));
+}
+
+void NativeChatMP(zrn::Instance*, void** arguments, zrn::Variable*) {
+  auto* const character = dynamic_cast<NetworkObject*>(zrn::native_args::Object(arguments, 0));
+  if (character == nullptr) return;
+  const NetworkId id = character->GetNetworkId();
+  if (id.IsNull()) return;
+  const NetworkManagerForwarding network = Network();
+  const int32_t owner = network.GetObjectOwner(id);
+  if (owner == 0) return;
+  network.SendStatusChat(owner, zrn::native_args::Text(arguments, 1),
+                         zrn::native_args::Text(arguments, 2));
+}
+
+void NativeAbortMission(zrn::Instance* self, void**, zrn::Variable*) {
+  World* const world = GetWorld();
+  if (world != nullptr) world->ClearMission();
+  ChatList& chat = TheChatList();
+  chat.Clear();
+  chat.MarkInitialised();
+  TheGameSessionInterface().LoadChatLayout("RscChatListDefault");
+  TheGameSessionInterface().SetPendingInvitationResource("RscPendingInvitation");
+  CGame* const game = dynamic_cast<CGame*>(self) != nullptr ? dynamic_cast<CGame*>(self) : GetGame();
+  if (game != nullptr) {
+    game->DestroyMission();
+    game->Launcher().LeaveSession(true);
+  }
+  if (world != nullptr) world->ResetMissionState();
+  // Closing the network and stopping the job threads here would pull them
+  // from under the frame that called: the normal shutdown does it.
+  LstF("AbortMission: the mission was aborted; the server stops");
+  RequestServerStop();
+}
+
+void NativeAddEvent(zrn::Instance*, void** arguments, zrn::Variable* result) {
+  const HiveEvent* const event = GetHive().Events().AddEvent(
+      zrn::native_args::Int(arguments, 0), zrn::native_args::Text(arguments, 1),
+      static_cast<float>(zrn::native_args::Int(arguments, 2)));
+  ResultBool(result, event != nullptr);
+}
+
+void NativeCheckHiveEvents(zrn::Instance*, void**, zrn::Variable* result) {
+  ResultBool(result, GetHive().Events().HasReadyEvent());
+}
+
+void NativeCanRespawnPlayer(zrn::Instance*, void**, zrn::Variable* result) {
+  ResultBool(result, CanRespawnPlayer());
+}
+
+}  // namespace game

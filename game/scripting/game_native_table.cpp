@@ -9,6 +9,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_objects.h"
+#include "game/scripting/object_natives.h"
 #include "game/scripting/player_identity_scripts.h"
 #include "game/scripting/player_natives.h"
 #include "game/scripting/script_rpc.h"
@@ -84,8 +85,8 @@ constexpr RegistrationRow kGameRows[] = {
     Method("ConfigIsExisting", Internal(&ConfigIsExisting)),
     Later("SnapToGround"),
     Later("PreloadObject"),
-    Later("CreateObject"),
-    Later("CreateSoundOnObject"),
+    Method("CreateObject", Internal(&NativeCreateObject)),
+    Method("CreateSoundOnObject", Internal(&NativeCreateSoundOnObject)),
     Later("ObjectDelete"),
     Later("ObjectRelease"),
     Later("ObjectGetType"),

@@ -21,6 +21,20 @@ uint32_t SmallestStreamItem(const zrn::VarType* type) {
   return type != nullptr && type->Kind() == zrn::kKindVector ? 12u : 4u;
 }
 
+// Byte by byte, so the layout does not depend on the host (the compiler
+// makes one store of it on a little-endian one).
+void PutLittleEndian32(uint8_t* bytes, uint32_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+  bytes[2] = static_cast<uint8_t>(value >> 16);
+  bytes[3] = static_cast<uint8_t>(value >> 24);
+}
+
+uint32_t GetLittleEndian32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
 NetworkObject* LookUpInManager(const NetworkId& id) {
   return GetNetworkManager().GetObject(id);
 }
@@ -148,22 +162,38 @@ uint64_t ParamsReadContextQStream::BytesLeft() const {
 
 bool ParamsReadContextQStream::Take(void* destination, uint32_t size) {
   if (in_.IsEof()) return false;
+  return in_.Read(destination, size) > 0;
+}
+
+int ParamsReadContextQStream::TakeWords(uint32_t* words, uint32_t count) {
+  // Past the end flag nothing is read; a read reaching the end fills the
+  // missing bytes with 0xFF and counts when it found some.
+  if (in_.IsEof() || count > 3) return kNothingRead;
   uint8_t bytes[12];
-  const uint64_t found = in_.Read(bytes, size);
-  std::memcpy(destination, bytes, size);
-  return found > 0;
+  const uint64_t found = in_.Read(bytes, 4 * count);
+  for (uint32_t n = 0; n < count; ++n) words[n] = GetLittleEndian32(bytes + 4 * n);
+  return found > 0 ? kRead : kFilledOnly;
 }
 
 bool ParamsReadContextQStream::ReadInt(int32_t* value) {
-  return Take(value, 4);
+  uint32_t word = 0;
+  const int taken = TakeWords(&word, 1);
+  if (taken != kNothingRead) *value = static_cast<int32_t>(word);
+  return taken == kRead;
 }
 
 bool ParamsReadContextQStream::ReadFloat(float* value) {
-  return Take(value, 4);
+  uint32_t word = 0;
+  const int taken = TakeWords(&word, 1);
+  if (taken != kNothingRead) std::memcpy(value, &word, 4);
+  return taken == kRead;
 }
 
 bool ParamsReadContextQStream::ReadVector(float* xyz) {
-  return Take(xyz, 12);
+  uint32_t words[3] = {};
+  const int taken = TakeWords(words, 3);
+  if (taken != kNothingRead) std::memcpy(xyz, words, 12);
+  return taken == kRead;
 }
 
 bool ParamsReadContextQStream::ReadString(std::string& text) {
@@ -172,7 +202,7 @@ bool ParamsReadContextQStream::ReadString(std::string& text) {
     return false;
   }
   int32_t length = 0;
-  if (!Take(&length, 4) || in_.IsEof()) return false;
+  if (!ReadInt(&length) || in_.IsEof()) return false;
   if (length < 0 || static_cast<uint64_t>(length) > BytesLeft()) return false;
   text.resize(static_cast<size_t>(length));
   if (length > 0) in_.Read(text.data(), static_cast<uint64_t>(length));
@@ -183,7 +213,7 @@ bool ParamsReadContextQStream::ReadInstance(zrn::Instance*& instance, zrn::Class
   if (!IsWorldObjectClass(cls)) return ScriptSerializer::ReadInstance(instance, cls);
   int32_t creator = 0;
   uint8_t idBytes[8];
-  if (!Take(&creator, 4)) return false;
+  if (!ReadInt(&creator)) return false;
   if (!Take(idBytes, 8)) return false;
   int64_t id = 0;
   for (int n = 0; n < 8; ++n) id |= static_cast<int64_t>(idBytes[n]) << (8 * n);
@@ -206,34 +236,47 @@ bool ParamsReadContextQStream::CountFits(int32_t count, const zrn::VarType* firs
   return count >= 0 && static_cast<uint64_t>(count) <= BytesLeft() / item;
 }
 
-ParamsWriteContextQStream::ParamsWriteContextQStream(QOStream& out) : out_(out) {}
+ParamsWriteContextQStream::ParamsWriteContextQStream(QOStream& out)
+    : out_(out), memoryOnly_(dynamic_cast<QOStrStream*>(&out) != nullptr) {}
 
 ParamsWriteContextQStream::ParamsWriteContextQStream(zrn::Class* cls, QOStream& out)
-    : ParamsWriteContext(cls), out_(out) {}
+    : ParamsWriteContext(cls), out_(out), memoryOnly_(dynamic_cast<QOStrStream*>(&out) != nullptr) {}
+
+bool ParamsWriteContextQStream::Put(const void* bytes, size_t size) {
+  out_.Write(bytes, size);
+  // A memory stream grows and never fails: only other streams are asked.
+  return memoryOnly_ || !out_.IsFail();
+}
 
 bool ParamsWriteContextQStream::WriteInt(int32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  out_.Write(bytes, 4);
-  return !out_.IsFail();
+  uint8_t bytes[4];
+  PutLittleEndian32(bytes, static_cast<uint32_t>(value));
+  return Put(bytes, 4);
 }
 
 bool ParamsWriteContextQStream::WriteFloat(float value) {
-  int32_t bits = 0;
+  uint32_t bits = 0;
   std::memcpy(&bits, &value, 4);
-  return WriteInt(bits);
+  uint8_t bytes[4];
+  PutLittleEndian32(bytes, bits);
+  return Put(bytes, 4);
 }
 
 bool ParamsWriteContextQStream::WriteVector(const float* xyz) {
-  return WriteFloat(xyz[0]) && WriteFloat(xyz[1]) && WriteFloat(xyz[2]);
+  uint8_t bytes[12];
+  for (int n = 0; n < 3; ++n) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &xyz[n], 4);
+    PutLittleEndian32(bytes + 4 * n, bits);
+  }
+  return Put(bytes, 12);
 }
 
 bool ParamsWriteContextQStream::WriteString(const char* text) {
   const size_t length = text != nullptr ? std::strlen(text) : 0;
   if (length > 0x7FFFFFFF) return false;
   if (!WriteInt(static_cast<int32_t>(length))) return false;
-  if (length > 0) out_.Write(text, length);
-  return !out_.IsFail();
+  return length == 0 || Put(text, length);
 }
 
 bool ParamsWriteContextQStream::WriteInstance(zrn::Instance* instance, zrn::Class& cls) {
@@ -242,9 +285,7 @@ bool ParamsWriteContextQStream::WriteInstance(zrn::Instance* instance, zrn::Clas
   const NetworkId id = object != nullptr ? object->GetNetworkId() : NetworkId();
   uint8_t idBytes[8];
   for (int n = 0; n < 8; ++n) idBytes[n] = static_cast<uint8_t>(static_cast<uint64_t>(id.id) >> (8 * n));
-  if (!WriteInt(id.creator)) return false;
-  out_.Write(idBytes, 8);
-  return !out_.IsFail();
+  return WriteInt(id.creator) && Put(idBytes, 8);
 }
 
 // ---- compact contexts ----

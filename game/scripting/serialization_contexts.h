@@ -99,6 +99,10 @@ class ParamsReadContextQStream : public ParamsReadContext {
  private:
   // Reads size bytes with the short-data rules.
   bool Take(void* destination, uint32_t size);
+  // Up to three little-endian 32-bit words: read, only filled with 0xFF
+  // bytes (the data ended before them), or not read (past the end flag).
+  enum : int { kNothingRead, kFilledOnly, kRead };
+  int TakeWords(uint32_t* words, uint32_t count);
   uint64_t BytesLeft() const;
 
   QIStream& in_;
@@ -118,7 +122,10 @@ class ParamsWriteContextQStream : public ParamsWriteContext {
   bool WriteInstance(zrn::Instance* instance, zrn::Class& cls) override;
 
  private:
+  bool Put(const void* bytes, size_t size);
+
   QOStream& out_;
+  const bool memoryOnly_;
 };
 
 class ParamsReadContextBin : public ParamsReadContext {

@@ -51,7 +51,8 @@ constexpr const char* kRpcDeclarations =
     "\tproto native void ChatPlayer(int channel, string text);\n"
     "\tproto native void CopyToClipboard(string text);\n"
     "\tproto native void CopyFromClipboard(out string text);\n"
-    "\tproto native bool ConnectLastSession(Class parent, int index);\n";
+    "\tproto native bool ConnectLastSession(Class parent, int index);\n"
+    "\tproto native Object CreateObject(string type, vector pos, bool localOnly, bool ai);\n";
 
 constexpr const char* kRpcLibClasses =
     "class Object {}\n"
@@ -149,7 +150,11 @@ constexpr const char* kRpcCallers =
     "void ChatPlayer(int channel, string text) { GetGame().ChatPlayer(channel, text); }\n"
     "void Paste() { string text = \"kept\"; GetGame().CopyFromClipboard(text); g_Pasted = text; }\n"
     "void Copy(string text) { GetGame().CopyToClipboard(text); }\n"
-    "bool ConnectLast() { return GetGame().ConnectLastSession(NULL, -1); }\n";
+    "bool ConnectLast() { return GetGame().ConnectLastSession(NULL, -1); }\n"
+    "bool CreateUnknown()\n"
+    "{\n"
+    "\treturn GetGame().CreateObject(\"NoSuchType\", \"1 2 3\", false, false) == NULL;\n"
+    "}\n";
 
 // Counts every queued event down until none is left.
 void DrainTimedEvents() {
@@ -276,6 +281,7 @@ TEST_F(ScriptRpcNatives, WithoutANetworkSessionThisProcessIsTheServerAndPlaysAlo
   // The list is emptied first and the identities are not added twice.
   EXPECT_EQ(Call("IdentitiesTwice")->value.i, 0);
   EXPECT_FALSE(CallTrue("ConnectLast")) << "no remembered server";
+  EXPECT_TRUE(CallTrue("CreateUnknown")) << "no entity of a type nothing names";
 }
 
 TEST_F(ScriptRpcNatives, TimedEventsAreQueuedUpTo64AndLongOnesAreReadyAtOnce) {

@@ -225,6 +225,8 @@ bool ParamsReadContextQStream::ReadInstance(zrn::Instance*& instance, zrn::Class
   auto* const found = dynamic_cast<zrn::Instance*>(object);
   if (found != nullptr && found->GetClass() != nullptr && found->GetClass()->IsInherited(&cls)) {
     instance = found;
+    // The world owns it: a refused entry must not give it back.
+    MarkReferenceRead();
   }
   return true;
 }

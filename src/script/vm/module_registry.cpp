@@ -238,8 +238,23 @@ bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t
   for (ScriptModule* each : modules_) {
     if (each->GetClass() == scriptClass) each->SetClass(descriptor);
   }
+  RetargetTemplateArguments(scriptClass, descriptor);
   delete scriptClass;
   return true;
+}
+
+void ScriptContext::RetargetTemplateArguments(const Class* oldClass, Class* newClass) {
+  const auto retarget = [&](std::vector<VarType*>& types) {
+    for (VarType* const type : types) {
+      auto* const templated = dynamic_cast<TemplatedClass*>(type);
+      if (templated == nullptr) continue;
+      for (VarType*& argument : templated->arguments) {
+        if (argument == oldClass) argument = newClass;
+      }
+    }
+  };
+  retarget(Types());
+  for (ScriptModule* const each : modules_) retarget(each->Types());
 }
 
 void ScriptContext::RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass) {
@@ -270,6 +285,7 @@ void ScriptContext::RebaseDerivedClasses(ScriptModule& module, Class* oldClass, 
     for (CallSiteRecord& site : module.CallSites()) {
       if (site.cls == cls) site.cls = fresh;
     }
+    RetargetTemplateArguments(cls, fresh);
     delete cls;
   }
 }

@@ -311,6 +311,9 @@ class ScriptContext : public ScriptModule, public SerializeHandler {
   // member tables move over, derived script classes get fresh descriptors
   // on it and call sites follow. False, changing nothing, across modules.
   bool ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t flags);
+  // Template instances whose argument is oldClass (an "array<Building>"
+  // compiled before "Building" got its descriptor) name newClass instead.
+  void RetargetTemplateArguments(const Class* oldClass, Class* newClass);
   void RebaseDerivedClasses(ScriptModule& module, Class* oldClass, Class* newClass);
 
   // Declarations needed by the built-in types.

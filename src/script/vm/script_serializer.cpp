@@ -523,9 +523,10 @@ bool ReadItem(ScriptSerializer& in, const VarType& type, ValueCell& cell) {
       return true;
     case kKindClass: {
       Instance* instance = nullptr;
+      in.TakeReferenceRead();
       const bool ok =
           in.ReadInstance(instance, const_cast<Class&>(static_cast<const Class&>(type)));
-      cell.created = instance;
+      cell.created = in.TakeReferenceRead() ? nullptr : instance;
       if (!ok) return false;
       cell.SetPointer(instance);
       return true;
@@ -699,10 +700,12 @@ bool ScriptSerializer::ReadStaticArray(void* address, const Variable& variable) 
         char* cell = elements + n * sizeof(void*);
         Instance* current = ReferencedInstance(variable, cell);
         Instance* instance = current;
+        TakeReferenceRead();
         ok = ReadInstance(instance, *cls) && ok;
+        const bool reference = TakeReferenceRead();
         if (instance != current) {
           StoreReference(variable, cell, instance);
-          NoteStored(instance, variable, true);
+          if (!reference) NoteStored(instance, variable, true);
         }
       }
       return ok;
@@ -777,6 +780,7 @@ bool ScriptSerializer::ReadValue(void* address, const Variable& variable) {
       Instance* const current = ReferencedInstance(variable, address);
       Instance* instance = current;
       bool ok = false;
+      TakeReferenceRead();
       switch (FormOf(cls)) {
         case Form::kArray:
           ok = ReadArray(instance, cls);
@@ -791,9 +795,10 @@ bool ScriptSerializer::ReadValue(void* address, const Variable& variable) {
           ok = ReadInstance(instance, cls);
           break;
       }
+      const bool reference = TakeReferenceRead();
       if (instance != current) {
         StoreReference(variable, address, instance);
-        NoteStored(instance, variable, false);
+        if (!reference) NoteStored(instance, variable, false);
       }
       return ok;
     }

@@ -72,6 +72,21 @@ class ScriptSerializer : public Instance {
   bool WriteValue(void* address, const Variable& variable);
   bool ReadValue(void* address, const Variable& variable);
 
+  // Whether the last instance read was one that already existed (a world
+  // object found by its reference) rather than one the read made: such an
+  // instance is never given back with a refused container entry. Taking
+  // the answer clears it.
+  bool TakeReferenceRead() {
+    const bool reference = referenceRead_;
+    referenceRead_ = false;
+    return reference;
+  }
+
+ protected:
+  // A derived serializer's ReadInstance that answers an existing instance
+  // says so.
+  void MarkReferenceRead() { referenceRead_ = true; }
+
  private:
   // Counts instance forms entered on the current path.
   class DepthGuard;
@@ -89,6 +104,7 @@ class ScriptSerializer : public Instance {
   void NoteStored(Instance* instance, const Variable& variable, bool staticArrayCell);
 
   int32_t depth_ = 0;
+  bool referenceRead_ = false;
   ScriptContext* attachedTo_ = nullptr;
   // Entries open on the current path and the instances read inside them,
   // each after those it holds.

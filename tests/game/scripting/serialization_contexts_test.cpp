@@ -59,6 +59,7 @@ constexpr const char* kSerializingFunctions =
     "Param2<string, int> g_Pair;\n"
     "Param2<string, int> g_PairRead;\n"
     "Param2<int, int> g_Other;\n"
+    "set<Building> g_Houses;\n"
     "int g_Int;\n"
     "string g_Text;\n"
     "bool WriteInt(Serializer s, int v) { return s.Write(v); }\n"
@@ -86,6 +87,8 @@ constexpr const char* kSerializingFunctions =
     "bool ReadFour(Serializer s) { if (g_Four) delete g_Four; return s.Read(g_Four); }\n"
     "bool ReadNode(Serializer s) { if (g_Node) delete g_Node; return s.Read(g_Node); }\n"
     "int IntsCount() { if (!g_Ints) return -1; return g_Ints.Count(); }\n"
+    "bool ReadHouses(Serializer s) { if (g_Houses) delete g_Houses; return s.Read(g_Houses); }\n"
+    "int HousesCount() { if (!g_Houses) return -1; return g_Houses.Count(); }\n"
     "int IntAt(int n) { return g_Ints.Get(n); }\n"
     "int ThreeA() { return g_Three.a; }\n"
     "int ThreeSkipped() { return g_Three.skipped; }\n"
@@ -118,6 +121,7 @@ constexpr const char* kSerializingFunctions =
     "\tif (g_Pair) delete g_Pair;\n"
     "\tif (g_PairRead) delete g_PairRead;\n"
     "\tif (g_Other) delete g_Other;\n"
+    "\tif (g_Houses) delete g_Houses;\n"
     "}\n";
 
 // A world object the scripts see as a "Building" and the network by its id.
@@ -363,6 +367,28 @@ TEST_F(SerializationContexts, WorldObjectsTravelAsNetworkIdsOnStreamsAndAsNothin
   int32_t next = 0;
   EXPECT_TRUE(binReader.ReadInt(&next)) << "nothing was consumed for the object";
   EXPECT_EQ(next, 4);
+}
+
+// A set of a class the game's descriptors took over after the compile
+// ("set<Building>") walks its elements by the descriptor; a world object
+// read twice is kept once and stays the world's.
+TEST_F(SerializationContexts, AWorldObjectReadTwiceIntoASetIsKeptOnce) {
+  zrn::Class* const building = ClassNamed("Building");
+  ASSERT_NE(building, nullptr);
+  WorldObjectStub house(nullptr, NetworkId(3, 9));
+  zrn::ScriptContext* const context = Game().Context();
+  ASSERT_NE(context, nullptr);
+  context->AttachInstance(house, *building);
+  const Bytes bytes = Le32({2, 3, 9, 0, 3, 9, 0});
+  QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  ParamsReadContextQStream reader(in, [&](const NetworkId& id) -> NetworkObject* {
+    return id == house.id ? &house : nullptr;
+  });
+  EXPECT_TRUE(CallTrue("ReadHouses", {&reader}));
+  EXPECT_EQ(Call("HousesCount")->value.i, 1);
+  EXPECT_TRUE(context->IsLiveInstance(&house)) << "the object was not released";
+  Call("Forget");
+  context->DetachInstance(house);
 }
 
 TEST_F(SerializationContexts, CompactContextsCheckEachValuesKindAndCountEveryWrite) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <span>
 
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
@@ -49,11 +51,15 @@ btTransform ToBullet(const Matrix4& matrix) {
 
 // The rows are the images of the axes, as the engine's matrices keep them
 // in their columns.
+// The basis is written in place: a basis built aside and copied in is read
+// back in wider loads than it was written with, which stalls each copy.
 btTransform ToBullet(const PhysicsTransform& transform) {
   const Vector3* const rows = transform.rows;
-  const btMatrix3x3 basis(rows[0].x, rows[1].x, rows[2].x, rows[0].y, rows[1].y, rows[2].y, rows[0].z, rows[1].z,
-                          rows[2].z);
-  return btTransform(basis, ToBullet(rows[3]));
+  btTransform converted;
+  converted.getBasis().setValue(rows[0].x, rows[1].x, rows[2].x, rows[0].y, rows[1].y, rows[2].y, rows[0].z,
+                                rows[1].z, rows[2].z);
+  converted.getOrigin().setValue(rows[3].x, rows[3].y, rows[3].z);
+  return converted;
 }
 
 BodyPlacement PlaceBody(const Matrix4& matrix) {
@@ -108,9 +114,7 @@ void BulletController::DetachWorld() {
 }
 
 void BulletController::LetGoShapes() {
-  if (shapeMaker_ != nullptr) {
-    for (const btCollisionShape* shape : heldShapes_) shapeMaker_->LetGoShape(shape);
-  }
+  if (shapeMaker_ != nullptr) shapeMaker_->LetGoShapes(heldShapes_);
   heldShapes_.clear();
 }
 
@@ -315,21 +319,48 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
       record_.childMaterialSlots.clear();
     }
     const btVector3 centre = ToBullet(GetCenterOfMass());
-    for (int32_t i = 0; i < count; ++i) {
-      const GeometryElement& element = elements[i];
-      if (element.shape == nullptr) {
-        complete = false;
-        continue;
+    const auto added = static_cast<size_t>(count);
+    record_.childMaterialSlots.reserve(record_.childMaterialSlots.size() + added);
+    record_.childLayerMasks.reserve(record_.childLayerMasks.size() + added);
+    const size_t firstHeld = heldShapes_.size();
+    heldShapes_.reserve(firstHeld + added);
+    {
+      // The parts of a model mostly share one material: its slot is asked
+      // for once, and the manager is locked once for all the children.
+      std::unique_lock<std::recursive_mutex> makerLock;
+      if (shapeMaker_ != nullptr) makerLock = std::unique_lock<std::recursive_mutex>(shapeMaker_->Lock());
+      const PhysicsMaterial* lastMaterial = nullptr;
+      int32_t lastSlot = -1;
+      for (int32_t i = 0; i < count; ++i) {
+        const GeometryElement& element = elements[i];
+        if (element.shape == nullptr) {
+          complete = false;
+          continue;
+        }
+        PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
+        complete = complete && material != nullptr;
+        int32_t slot = 0;
+        if (material != nullptr && material == lastMaterial) {
+          slot = lastSlot;
+          element.shape->setUserIndex(slot);
+        } else {
+          slot = putMaterial(*element.shape, material);
+          if (material != nullptr && shapeMaker_ != nullptr) {
+            lastMaterial = material;
+            lastSlot = slot;
+          }
+        }
+        record_.childMaterialSlots.push_back(slot);
+        btTransform local = ToBullet(element.transform);
+        local.getOrigin() -= centre;
+        compound_->addChildShape(local, element.shape);
+        record_.childLayerMasks.push_back(static_cast<uint32_t>(element.layerMask) & keep);
+        combined |= static_cast<uint32_t>(element.layerMask);
+        if (shapeMaker_ != nullptr) heldShapes_.push_back(element.shape);
       }
-      PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();
-      complete = complete && material != nullptr;
-      record_.childMaterialSlots.push_back(putMaterial(*element.shape, material));
-      btTransform local = ToBullet(element.transform);
-      local.setOrigin(local.getOrigin() - centre);
-      compound_->addChildShape(local, element.shape);
-      Hold(element.shape);
-      record_.childLayerMasks.push_back(static_cast<uint32_t>(element.layerMask) & keep);
-      combined |= static_cast<uint32_t>(element.layerMask);
+      if (shapeMaker_ != nullptr) {
+        shapeMaker_->HoldShapes(std::span<const btCollisionShape* const>(heldShapes_).subspan(firstHeld));
+      }
     }
     if (compound_->getNumChildShapes() == 0) {
       compound_.reset();

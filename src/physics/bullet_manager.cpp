@@ -130,24 +130,33 @@ bool BulletManager::IsLiveShape(const btCollisionShape* shape) const {
   return found != shapes_.end() && !found->second.destroyed;
 }
 
-void BulletManager::HoldShape(const btCollisionShape* shape) {
+void BulletManager::HoldShape(const btCollisionShape* shape) { HoldShapes({&shape, 1}); }
+
+void BulletManager::LetGoShape(const btCollisionShape* shape) { LetGoShapes({&shape, 1}); }
+
+void BulletManager::HoldShapes(std::span<const btCollisionShape* const> shapes) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
-  const auto found = shapes_.find(shape);
-  if (found != shapes_.end()) ++found->second.holds;
+  for (const btCollisionShape* const shape : shapes) {
+    const auto found = shapes_.find(shape);
+    if (found != shapes_.end()) ++found->second.holds;
+  }
 }
 
-void BulletManager::LetGoShape(const btCollisionShape* shape) {
-  const btCollisionShape* doomed = nullptr;
+void BulletManager::LetGoShapes(std::span<const btCollisionShape* const> shapes) {
+  // Shapes are deleted outside the lock; a body holds few that are doomed.
+  std::vector<const btCollisionShape*> doomed;
   {
     const std::lock_guard<std::recursive_mutex> hold(lock_);
-    const auto found = shapes_.find(shape);
-    if (found == shapes_.end() || found->second.holds == 0) return;
-    if (--found->second.holds == 0 && found->second.destroyed) {
-      doomed = found->first;
-      shapes_.erase(found);
+    for (const btCollisionShape* const shape : shapes) {
+      const auto found = shapes_.find(shape);
+      if (found == shapes_.end() || found->second.holds == 0) continue;
+      if (--found->second.holds == 0 && found->second.destroyed) {
+        doomed.push_back(found->first);
+        shapes_.erase(found);
+      }
     }
   }
-  delete doomed;
+  for (const btCollisionShape* const shape : doomed) delete shape;
 }
 
 // Shape sizes come from scripts: a non-finite one makes no shape.

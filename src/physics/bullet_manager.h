@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,9 @@ class BulletManager final : public PhysicsManager {
   // until then. Shapes not made here are not counted.
   void HoldShape(const btCollisionShape* shape);
   void LetGoShape(const btCollisionShape* shape);
+  // The same for every shape of a body, under one lock.
+  void HoldShapes(std::span<const btCollisionShape* const> shapes);
+  void LetGoShapes(std::span<const btCollisionShape* const> shapes);
   btCollisionShape* CreateSphereShape(float radius) override;
   btCollisionShape* CreateBoxShape(const Vector3& size) override;
   btCollisionShape* CreatePlaneShape(const Vector3& normal, float constant) override;

@@ -1,12 +1,11 @@
 #include "world/mission_markers.h"
 
-#include <strings.h>
-
+#include "missions/records/mission_marker.h"
 #include "missions/records/template_members.h"
 
 MissionMarker* MissionMarkers::Find(const char* name) {
   for (MissionMarker& marker : markers_) {
-    if (strcasecmp(marker.name.CStr(), name) == 0) return &marker;
+    if (MarkerNameMatch(marker.name.CStr(), name)) return &marker;
   }
   return nullptr;
 }

@@ -16,7 +16,8 @@ class MissionMarkers {
   int Size() const { return markers_.Size(); }
   const MissionMarker& operator[](int index) const { return markers_[index]; }
   MissionMarker& operator[](int index) { return markers_[index]; }
-  // The first of that name, letter case aside; null when none has it.
+  // The first of that name, byte for byte as marker identity is ("Camp"
+  // and "camp" are two markers); null when none has it.
   MissionMarker* Find(const char* name);
   // "Markers": "items" and one "Item%d" class per marker.
   LSError Serialize(ParamArchive& archive);

@@ -68,9 +68,10 @@ TEST_F(MarkersTest, TheListRoundTripsAsItemsInOrder) {
   EXPECT_EQ(markers[1].name, RString("well"));
   EXPECT_EQ(markers[2].position.z, 6.0f);
   EXPECT_EQ(markers[1].text, RString("text of well"));
-  // The first of a name, letter case aside.
-  ASSERT_NE(markers.Find("CAMP"), nullptr);
-  EXPECT_EQ(markers.Find("CAMP")->position.x, 1.0f);
+  // Names are told apart byte for byte, as marker identity is.
+  ASSERT_NE(markers.Find("Camp"), nullptr);
+  EXPECT_EQ(markers.Find("Camp")->position.x, 3.0f);
+  EXPECT_EQ(markers.Find("CAMP"), nullptr);
   EXPECT_EQ(markers.Find("nowhere"), nullptr);
 }
 

@@ -47,6 +47,8 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
 
   UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 6));
   {

@@ -81,6 +81,8 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
 
   UseOwnClientPort(static_cast<uint16_t>(LargeMessageRunPort() + 6));
   const std::string text = NumberedText(kTextSize);

@@ -39,6 +39,8 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kLoginStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
 
   UseOwnClientPort(static_cast<uint16_t>(LoginRunPort() + 6));
   int32_t id = 0;
@@ -68,9 +70,9 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
        {"LOGINQUEUE: Adding player Sample tester (" + std::to_string(id) +
             ") to login queue at position 1",
         "LOGINQUEUE: " + player + " GETCHARACTERINFO -> CREATENETOBJECTS",
-        // The spawn point is the island's corner, open sea: the character
-        // stands on the sea surface.
-        "LOGINQUEUE: " + player + " preloading at: 0.000000 0.000000 0.000000",
+        // Where the economy's spawn areas put the character (the player
+        // spawn process test checks the place).
+        "LOGINQUEUE: " + player + " preloading at: ",
         "LOGINQUEUE: " + player + " WAITFORPRELOADCAM -> FINISHED",
         "LOGINQUEUE: " + player + " is in the game"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;

@@ -46,7 +46,6 @@ void AppendToDemoInit(const TempDir& dir, const std::string& lines) {
 TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   TempDir dir;
   CopySample(dir);
-  AppendToDemoInit(dir, "dbInitEconomy [true];\n");
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
@@ -97,6 +96,8 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60)))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
 

@@ -101,12 +101,6 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
 TEST(PlayerSpawnProcess, ANewCharacterStartsInAGeneratedAreaAndTheCacheServesTheNextStart) {
   TempDir dir;
   CopySample(dir);
-  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
-  {
-    const std::string text = TempDir::Read(init) + "\ndbInitEconomy [true];\n";
-    std::ofstream out(init, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
   const fs::path cache = dir.File("mpmissions") / "demo.SampleIsland" / "spawnpoints_players.bin";
 
   const std::string first = SpawnOnce(dir, SpawnRunPort(), "Spawn tester", "76561190000000170");

@@ -44,6 +44,8 @@ TEST(ServerEventsProcess, AConnectingUserRunsTheConfiguredScriptInTheServersInte
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kEventsStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kEventsStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
 
   UseOwnClientPort(static_cast<uint16_t>(EventsRunPort() + 6));
   const fs::path report = dir.File("profile") / "vorn_server.RPT";

@@ -180,6 +180,19 @@ inline bool WaitForMissionRead(ServerProcess& server, std::chrono::milliseconds 
       limit);
 }
 
+// Whether the report log of a server on the copied sample said, within the
+// limit, that players may connect. The mission's init script starts the
+// economy first, and that start cancels the sessions of players who join
+// while it runs.
+inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::milliseconds limit) {
+  return WaitForFileText(
+      dir.File("profile") / "vorn_server.RPT",
+      [](const std::string& text) {
+        return text.find("[initseq][player connect enabled...]") != std::string::npos;
+      },
+      limit);
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
   while (!condition()) {

@@ -90,6 +90,8 @@ TEST(SessionProcess, ClientsJoinQueryLeaveAndAreKickedWhenTheServerStops) {
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kSessionStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
 
   // This process's client peer keeps clear of the server's ports.
   TransportOptions options;
@@ -150,6 +152,8 @@ TEST(SessionProcess, PlayersWhoJoinAndLeaveAtOnceLeaveNoErrorLines) {
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kSessionStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kSessionStartLimit))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
   TransportOptions options;
   options.bindAddress = "127.0.0.1";
   options.configuredPort = 0;

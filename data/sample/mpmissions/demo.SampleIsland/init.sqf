@@ -1,5 +1,7 @@
 // The demo mission's init script: a player who gets a new character is
-// given one where the server placed them.
+// given one where the server placed them. The economy runs from the
+// mission's offline files.
+dbInitEconomy [true];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_clothes", "_character"];

@@ -101,3 +101,9 @@ class CfgNonAIVehicles
 		model = "structures\crate";
 	};
 };
+class cfgSpawns
+{
+	class ServerEvents
+	{
+	};
+};

@@ -1,163 +1,21 @@
 // Arbitrary bytes read through the in-memory serializer into variables of a
-// fixed set of declared types: a class with members of every kind, a class
-// that refers to itself, static arrays, and arrays, sets and maps of every
-// element kind with an item form. Reading must fail or succeed cleanly,
-// never hang on a forged count and never nest without bound.
+// fixed set of declared types. Reading must fail or succeed cleanly, never
+// hang on a forged count and never nest without bound.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
-#include "core/diagnostics.h"
+#include "fuzz/src/script/script_value_read_fixture.h"
 #include "fuzz/support/fuzz_entry.h"
-#include "src/script/containers/container_instances.h"
-#include "src/script/containers/container_variants.h"
-#include "src/script/vm/script_context.h"
-#include "src/system/static_buffer.h"
 #include "tests/src/script/vm/memory_serializer.h"
 
 namespace serializer_read_fuzz {
 
-namespace {
-
 using namespace zrn;
-
-struct Fixture {
-  ScriptContext context{CreateStaticBuffer(1 << 18, false)};
-  Class* leaf = Derive("Leaf");
-  Class* node = Derive("Node");
-  std::vector<Variable*> variables;
-
-  Class* Derive(const char* name) {
-    return context.RootClass()->CreateDerivedClass(context, context.CanonicalName(name), 0);
-  }
-
-  void Add(Class& cls, VarType* type, uint16_t count, const char* name) {
-    uint32_t flags = kVarMember;
-    if (count > 1) flags |= kVarStaticArray;
-    Variable* variable = context.NewVariable(type, flags, count, false, name);
-    cls.AddVariable(static_cast<MemberVariable*>(variable));
-  }
-
-  Class* Container(ContainerKind kind, VarType* first, VarType* second = nullptr) {
-    const int32_t index = ContainerInstantiation(kind, first, second);
-    TemplatedClass* generic = kind == ContainerKind::kArray ? context.ArrayTemplate()
-                              : kind == ContainerKind::kSet ? context.SetTemplate()
-                                                            : context.MapTemplate();
-    std::string name = std::string(ContainerClassName(index)) + "#" + first->Name();
-    if (second != nullptr) name += std::string(",") + second->Name();
-    if (Class* existing = context.FindClass(name, false)) return existing;
-    Class* cls = NewContainerClass(index, context.CanonicalName(name.c_str()), &context, generic);
-    context.RegisterClass(cls, 0);
-    auto& templated = dynamic_cast<TemplatedClass&>(*cls);
-    templated.arguments.push_back(first);
-    if (second != nullptr) templated.arguments.push_back(second);
-    return cls;
-  }
-
-  void Top(VarType* type, uint16_t count = 1) {
-    const uint32_t flags = count > 1 ? uint32_t{kVarStaticArray} : 0u;
-    variables.push_back(context.NewVariable(type, flags, count, true, "v"));
-  }
-
-  Fixture() {
-    SetLogsSilenced(true);
-    VarType* const kinds[] = {context.IntType(), context.FloatType(), context.StringType(),
-                              context.VectorType()};
-    Add(*leaf, context.IntType(), 1, "i");
-    Add(*leaf, context.FloatType(), 1, "f");
-    Add(*leaf, context.StringType(), 1, "s");
-    Add(*leaf, context.VectorType(), 1, "v");
-    Add(*leaf, context.IntType(), 3, "ia");
-    Add(*leaf, context.StringType(), 2, "sa");
-    Add(*leaf, context.VectorType(), 2, "va");
-    Add(*leaf, context.BoolType(), 1, "b");
-
-    Add(*node, context.IntType(), 1, "value");
-    Add(*node, node, 1, "next");
-    Add(*node, leaf, 1, "leaf");
-    Add(*node, Container(ContainerKind::kArray, context.IntType()), 1, "ints");
-    Add(*node, Container(ContainerKind::kArray, node), 1, "children");
-    Add(*node, leaf, 2, "leaves");
-
-    Top(node);
-    for (VarType* kind : kinds) Top(Container(ContainerKind::kArray, kind));
-    Top(Container(ContainerKind::kArray, leaf));
-    Top(Container(ContainerKind::kArray, context.TypenameType()));
-    for (VarType* kind : {context.IntType(), context.FloatType(), context.StringType()}) {
-      Top(Container(ContainerKind::kSet, kind));
-    }
-    Top(Container(ContainerKind::kSet, leaf));
-    for (VarType* key : {context.IntType(), context.StringType()}) {
-      for (VarType* value : kinds) Top(Container(ContainerKind::kMap, key, value));
-      Top(Container(ContainerKind::kMap, key, leaf));
-    }
-    Top(Container(ContainerKind::kMap, context.IntType(), context.TypenameType()));
-    Top(context.IntType(), 4);
-    Top(context.VectorType());
-    Top(context.StringType());
-    Top(leaf, 2);
-  }
-
-  // Every instance reachable from the value at address, gathered once.
-  void Collect(void* address, const Variable& variable, std::unordered_set<Instance*>& found) {
-    if (variable.Kind() != kKindClass) return;
-    const uint32_t count = variable.IsStaticArray() ? variable.ElementCount() : 1;
-    char* cells = static_cast<char*>(address);
-    if (variable.IsStaticArray()) std::memcpy(&cells, address, sizeof(cells));
-    if (cells == nullptr) return;
-    for (uint32_t n = 0; n < count; ++n) {
-      void* value = nullptr;
-      std::memcpy(&value, cells + n * sizeof(void*), sizeof(value));
-      Instance* instance = static_cast<Instance*>(value);
-      if (value != nullptr && VarType::IsStrongClassRef(variable)) {
-        WeakPtrBase* target = static_cast<WeakPtrTracker*>(value)->Target();
-        instance = target == nullptr ? nullptr : dynamic_cast<Instance*>(target);
-      }
-      CollectInstance(instance, found);
-    }
-  }
-
-  void CollectInstance(Instance* instance, std::unordered_set<Instance*>& found) {
-    if (instance == nullptr || !found.insert(instance).second) return;
-    if (auto* items = dynamic_cast<BaseArray<InstanceTrait>*>(instance)) {
-      for (int32_t n = 0; n < items->Count(); ++n) CollectInstance(items->Items()[n], found);
-    }
-    for (auto* map : {dynamic_cast<HashMap<IntTrait, InstanceTrait>*>(instance)}) {
-      for (uint32_t n = 0; map != nullptr && n < map->Capacity(); ++n) {
-        if (map->StateAt(n) == 1) CollectInstance(map->Entries()[n].value, found);
-      }
-    }
-    if (auto* map = dynamic_cast<HashMap<StringTrait, InstanceTrait>*>(instance)) {
-      for (uint32_t n = 0; n < map->Capacity(); ++n) {
-        if (map->StateAt(n) == 1) CollectInstance(map->Entries()[n].value, found);
-      }
-    }
-    for (const Class* link = instance->GetClass(); link != nullptr; link = link->BaseClass()) {
-      for (MemberVariable* member : link->Members()) {
-        if (!member->IsInstanceMember()) continue;
-        Collect(ScriptContext::GetVarPtrAtOffset(*instance, member->offset * 4u), *member, found);
-      }
-    }
-  }
-
-  void Reset() {
-    std::unordered_set<Instance*> found;
-    for (Variable* variable : variables) Collect(&variable->value, *variable, found);
-    for (Variable* variable : variables) {
-      VarType::ReleaseValue(*variable, nullptr);
-      VarType::ClearValue(*variable, nullptr);
-    }
-    for (Instance* instance : found) instance->Release();
-    context.ClearErrorFlag();
-  }
-};
-
-}  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(serializer_read_fuzz, TestOneInput)(const uint8_t* data,
                                                                    size_t size) {
-  static Fixture fixture;
+  static fuzz_support::ScriptValueReadFixture fixture(false);
   test::MemorySerializer reader;
   reader.Load(std::vector<uint8_t>(data, data + size));
   for (Variable* variable : fixture.variables) {

@@ -217,9 +217,11 @@ TEST_F(ObjectGridTest, CountsAndBoundsFollowAddsRemovesAndARecompute) {
   const Ref<GridObject> c = Make(Vector3(200, 0, 75), StaticId(1, 1, 3), block.Get());
   const Ref<GridObject> d = Make(Vector3(80, 0, 80), 4, road.Get(), true);
 
+  // Removals name the object: the order of static objects of different
+  // models and equal feature sizes is the models' address order.
   struct Step {
     Object* added;
-    int removed;
+    Object* removed;
     int nonStatic;
     int roadways;
     float radius;
@@ -227,20 +229,21 @@ TEST_F(ObjectGridTest, CountsAndBoundsFollowAddsRemovesAndARecompute) {
   };
   const float farRadius = 125.0f + 2.0f * std::sqrt(3.0f);
   const Step steps[] = {
-      {a.Get(), -1, 0, 1, 50.0f, 60.2f},
-      {b.Get(), -1, 0, 1, 50.0f, 70.1f},
-      {c.Get(), -1, 0, 1, farRadius, 202.0f},
-      {d.Get(), -1, 1, 2, farRadius, 202.0f},
-      {nullptr, 2, 1, 2, 0.0f, 0.0f},  // c goes: a recompute from radius 0
-      {nullptr, 0, 1, 1, 0.0f, 0.0f},
+      {a.Get(), nullptr, 0, 1, 50.0f, 60.2f},
+      {b.Get(), nullptr, 0, 1, 50.0f, 70.1f},
+      {c.Get(), nullptr, 0, 1, farRadius, 202.0f},
+      {d.Get(), nullptr, 1, 2, farRadius, 202.0f},
+      {nullptr, c.Get(), 1, 2, 0.0f, 0.0f},  // c goes: a recompute from radius 0
+      {nullptr, a.Get(), 1, 1, 0.0f, 0.0f},
   };
   for (const Step& step : steps) {
     if (step.added != nullptr) {
       list.Add(*step.added, 0.0, false);
     } else {
-      const Object* const removed = list.At(static_cast<size_t>(step.removed));
-      list.Remove(static_cast<size_t>(step.removed));
-      EXPECT_LT(list.Find(*removed), 0);
+      const int index = list.Find(*step.removed);
+      ASSERT_GE(index, 0);
+      list.Remove(static_cast<size_t>(index));
+      EXPECT_LT(list.Find(*step.removed), 0);
     }
     EXPECT_EQ(list.NonStaticCount(), step.nonStatic);
     EXPECT_EQ(list.RoadwayCount(), step.roadways);

@@ -77,6 +77,18 @@ bool IsImmovableKind(const Object& object) {
 // vehicles and persons have rules of their own.
 bool MayReposition(const Object&) { return true; }
 
+// The world object a setter moves or turns; null when there is none or the
+// script may not move it (reported as ACCESS with "").
+Object* RepositionTarget(GameState& state, const GameValue& object) {
+  Object* const found = GameValueToWorldObject(object);
+  if (found == nullptr) return nullptr;
+  if (!MayReposition(*found)) {
+    state.AccessError("");
+    return nullptr;
+  }
+  return found;
+}
+
 bool HasStaticFlag(const Object& object) { return (object.Flags() & zrn::EntityFlags::kStatic) != 0; }
 
 GameValue ZeroPosition() { return ScriptPosition(Vector3{}); }
@@ -315,12 +327,8 @@ GameValue ObjectSpeed(GameState*, const GameValue& object) {
 // --- setters -----------------------------------------------------------------------------------
 
 GameValue ObjectSetPos(GameState* state, const GameValue& object, const GameValue& position) {
-  Object* const found = GameValueToWorldObject(object);
+  Object* const found = RepositionTarget(*state, object);
   if (found == nullptr) return {};
-  if (!MayReposition(*found)) {
-    state->AccessError("");
-    return {};
-  }
   Vector3 point;
   if (!GetPosFromValue(state, point, position) || !CheckFinite(*state, point)) return {};
   if (IsImmovableKind(*found)) return {};
@@ -343,12 +351,8 @@ GameValue ObjectSetPos(GameState* state, const GameValue& object, const GameValu
 }
 
 GameValue ObjectSetPosASL(GameState* state, const GameValue& object, const GameValue& position) {
-  Object* const found = GameValueToWorldObject(object);
+  Object* const found = RepositionTarget(*state, object);
   if (found == nullptr) return {};
-  if (!MayReposition(*found)) {
-    state->AccessError("");
-    return {};
-  }
   Vector3 point;
   if (!ReadFiniteVector(*state, position, point) || IsImmovableKind(*found)) return {};
   MoveContactTo(*found, point);
@@ -356,12 +360,8 @@ GameValue ObjectSetPosASL(GameState* state, const GameValue& object, const GameV
 }
 
 GameValue ObjectSetPosATL(GameState* state, const GameValue& object, const GameValue& position) {
-  Object* const found = GameValueToWorldObject(object);
+  Object* const found = RepositionTarget(*state, object);
   if (found == nullptr) return {};
-  if (!MayReposition(*found)) {
-    state->AccessError("");
-    return {};
-  }
   Vector3 point;
   if (!ReadFiniteVector(*state, position, point) || IsImmovableKind(*found)) return {};
   point.y += Terrain(point.x, point.z);
@@ -370,12 +370,8 @@ GameValue ObjectSetPosATL(GameState* state, const GameValue& object, const GameV
 }
 
 GameValue ObjectSetDir(GameState* state, const GameValue& object, const GameValue& heading) {
-  Object* const found = GameValueToWorldObject(object);
+  Object* const found = RepositionTarget(*state, object);
   if (found == nullptr) return {};
-  if (!MayReposition(*found)) {
-    state->AccessError("");
-    return {};
-  }
   const float degrees = heading.GetScalar();
   if (!std::isfinite(degrees)) {
     state->SetError(EvalGen);
@@ -439,12 +435,8 @@ GameValue ObjectSetVectorDirAndUp(GameState* state, const GameValue& object, con
 }
 
 GameValue ObjectSetVelocity(GameState* state, const GameValue& object, const GameValue& velocity) {
-  Entity* const entity = AsEntity(GameValueToWorldObject(object));
+  Entity* const entity = AsEntity(RepositionTarget(*state, object));
   if (entity == nullptr) return {};
-  if (!MayReposition(*entity)) {
-    state->AccessError("");
-    return {};
-  }
   Vector3 v;
   if (!ReadFiniteVector(*state, velocity, v)) return {};
   entity->SetSpeed(v);
@@ -452,12 +444,8 @@ GameValue ObjectSetVelocity(GameState* state, const GameValue& object, const Gam
 }
 
 GameValue ObjectSetVelocityTransformation(GameState* state, const GameValue& object, const GameValue& states) {
-  Entity* const entity = AsEntity(GameValueToWorldObject(object));
+  Entity* const entity = AsEntity(RepositionTarget(*state, object));
   if (entity == nullptr) return {};
-  if (!MayReposition(*entity)) {
-    state->AccessError("");
-    return {};
-  }
   if (IsImmovableKind(*entity)) return {};
   const GameArrayType& elements = states.GetArray();
   if (!CheckArraySize(*state, elements, 9)) return {};

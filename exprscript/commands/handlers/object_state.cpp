@@ -112,6 +112,18 @@ Object* SameExisting(const GameValue& left, const GameValue& right, bool& bothEx
   return bothExist && a == b ? a : nullptr;
 }
 
+// A script's new damage of one hit point: GEN for a number that is not
+// finite; an entity the hit destroys is destroyed once, as its own killer.
+void SetHitOfScript(GameState& state, EntityAI& entity, int32_t index, float value) {
+  if (!std::isfinite(value)) {
+    state.SetError(EvalGen);
+    return;
+  }
+  const bool wasDestroyed = entity.IsDestroyed();
+  entity.ChangeHit(nullptr, index, value, true);
+  if (!wasDestroyed && entity.IsDestroyed()) entity.Destroy(&entity, entity.GetDamage());
+}
+
 }  // namespace
 
 GameValue ObjectAlive(GameState*, const GameValue& object) {
@@ -159,14 +171,7 @@ GameValue ObjectSetHitPointDamage(GameState* state, const GameValue& object, con
   }
   const int32_t index = HitPointNamed(*entity, elements[0].GetString().CStr());
   if (index < 0) return {};
-  const float value = elements[1].GetScalar();
-  if (!std::isfinite(value)) {
-    state->SetError(EvalGen);
-    return {};
-  }
-  const bool wasDestroyed = entity->IsDestroyed();
-  entity->ChangeHit(nullptr, index, value, true);
-  if (!wasDestroyed && entity->IsDestroyed()) entity->Destroy(entity, entity->GetDamage());
+  SetHitOfScript(*state, *entity, index, elements[1].GetScalar());
   return {};
 }
 
@@ -257,14 +262,7 @@ GameValue ObjectSetHit(GameState* state, const GameValue& object, const GameValu
     }
   }
   if (index < 0) return {};
-  const float value = elements[1].GetScalar();
-  if (!std::isfinite(value)) {
-    state->SetError(EvalGen);
-    return {};
-  }
-  const bool wasDestroyed = entity->IsDestroyed();
-  entity->ChangeHit(nullptr, index, value, true);
-  if (!wasDestroyed && entity->IsDestroyed()) entity->Destroy(entity, entity->GetDamage());
+  SetHitOfScript(*state, *entity, index, elements[1].GetScalar());
   return {};
 }
 

@@ -79,7 +79,8 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   }
   const std::optional<std::filesystem::path> file = FindFile(dir.Path(), "characters.sqlite");
   ASSERT_TRUE(file) << report;
-  EXPECT_EQ(file->parent_path().filename(), "storage_-1");
+  // The folder of the sample configuration's economy instance.
+  EXPECT_EQ(file->parent_path().filename(), "storage_1");
 }
 
 }  // namespace

@@ -140,10 +140,19 @@ struct ValueCell {
   const void* Address() const { return &word; }
 };
 
-// A reference whose holder gives its target back when it goes.
+// A reference whose holder (an instance, or the module for a global) gives
+// its target back when it goes; a frame gives back no local's target.
 bool IsOwningReference(const Variable& variable) {
   return variable.Kind() == kKindClass &&
-         (variable.flags & (kVarAutoptr | kVarStatic | kVarConst)) == kVarAutoptr;
+         (variable.flags & (kVarAutoptr | kVarStatic | kVarConst | kVarLocal)) == kVarAutoptr;
+}
+
+// The value an owning cell of type lost, unless it is gone already (asked
+// before the value is touched).
+void GiveBackReplaced(Instance* replaced, const VarType& type) {
+  if (replaced == nullptr) return;
+  ScriptContext* context = ContextOf(&type);
+  if (context != nullptr && context->IsLiveInstance(replaced)) replaced->Release();
 }
 
 }  // namespace
@@ -799,6 +808,11 @@ bool ScriptSerializer::ReadValue(void* address, const Variable& variable) {
       if (instance != current) {
         StoreReference(variable, address, instance);
         if (!reference) NoteStored(instance, variable, false);
+        // The reads answer a new container, or null for the null mark, without
+        // knowing the cell: an owning one gives back what it held, as its
+        // holder only ever gives back what the cell holds when it goes. Any
+        // other reference leaves the old value to whoever owns it.
+        if (IsOwningReference(variable)) GiveBackReplaced(current, cls);
       }
       return ok;
     }

@@ -8,6 +8,11 @@
 // Reading never trusts a count beyond what the stream can still hold, and
 // instances nest at most kMaxDepth deep, so a cycle of instances fails the
 // value instead of exhausting the stack.
+//
+// An array is refilled in place; a set, a map or a null mark replaces what
+// the cell held. An owning reference (an autoptr member or global) gives
+// back the value it lost that way; any other reference leaves it to its
+// owner.
 
 #include <cstdint>
 #include <string>

@@ -218,6 +218,72 @@ TEST_F(SerializerTest, ReadingRefillsAnArrayButReplacesSetsAndMaps) {
   EXPECT_EQ(storage.Get("key"), 42);
 }
 
+// A holder's owning member gives back the value a read replaced or emptied;
+// a plain reference to the same value leaves it to that owner.
+TEST_F(SerializerTest, ReplacedValuesOfOwningMembersAreGivenBackOnce) {
+  Class* element = Script("Element");
+  Member(*element, context.IntType(), 0, 1, "x");
+  Class* arrayClass = Container(1, "array<int>", context.IntType());
+  Class* setClass = Container(kFirstSetInstantiation + 1, "set<int>", context.IntType());
+  Class* mapClass = Container(ContainerInstantiation(ContainerKind::kMap, ElementVariant::kInt,
+                                                     ElementVariant::kInt),
+                              "map<int,int>", context.IntType(), context.IntType());
+  struct Case {
+    const char* name;
+    Class* cls;
+    Bytes bytes;
+    bool read;
+    // Whether the cell still holds the value it held before.
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"array emptied", arrayClass, IntBytes({-1}), true, false},
+      {"array refilled", arrayClass, IntBytes({2, 5, 6}), true, true},
+      {"set emptied", setClass, IntBytes({-1}), true, false},
+      {"set read anew", setClass, IntBytes({2, 1, 2}), true, false},
+      {"set ends early", setClass, IntBytes({3, 1}), false, false},
+      {"map emptied", mapClass, IntBytes({-1}), true, false},
+      {"map read anew", mapClass, IntBytes({1, 3, 4}), true, false},
+      {"instance emptied", element, IntBytes({-1}), true, false},
+      {"instance read in place", element, IntBytes({1, 6}), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Class* holderClass = Script((std::string("HolderOf ") + c.name).c_str());
+    MemberVariable* owned = Member(*holderClass, c.cls, kVarAutoptr, 1, "owned");
+    MemberVariable* plain = Member(*holderClass, c.cls, 0, 1, "plain");
+    for (MemberVariable* target : {owned, plain}) {
+      const size_t before = context.LiveInstanceCount();
+      Instance* holder = context.CreateClassInstance(*holderClass, false);
+      Instance* old = context.CreateClassInstance(*c.cls, false);
+      // Containers are managed: their cells hold trackers.
+      for (MemberVariable* member : {owned, plain}) {
+        void* cell = holder->FindVarPtr(member->name);
+        if (VarType::IsStrongClassRef(*member)) {
+          WeakPtrTracker::Get(*static_cast<WeakPtrTracker**>(cell),
+                              dynamic_cast<WeakPtrBase*>(old));
+        } else {
+          *static_cast<Instance**>(cell) = old;
+        }
+      }
+      void* cell = holder->FindVarPtr(target->name);
+
+      serializer.Load(c.bytes);
+      EXPECT_EQ(serializer.ReadValue(cell, *target), c.read) << target->name;
+      Variable view = *target;
+      view.value.p = *static_cast<void**>(cell);
+      Instance* now = Held(view);
+      EXPECT_EQ(now == old, c.inPlace) << target->name;
+      EXPECT_EQ(context.IsLiveInstance(old), target == plain || c.inPlace) << target->name;
+      // The holder gives back what its owning member holds; what a plain
+      // reference was given is the reader's.
+      holder->Release();
+      if (target == plain && now != old && now != nullptr) now->Release();
+      EXPECT_EQ(context.LiveInstanceCount(), before) << target->name;
+    }
+  }
+}
+
 TEST_F(SerializerTest, StaticArraysWriteTheirUnitCount) {
   Variable* vectors = Var(context.VectorType(), 2);
   float* xyz = static_cast<float*>(vectors->value.p);

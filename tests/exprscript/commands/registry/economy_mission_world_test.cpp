@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "entities/entity.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "landscape/landscape.h"
+#include "missions/vehicle_creation.h"
+#include "objects/object.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/landscape.h"
 
@@ -31,6 +38,123 @@ TEST(MissionEconomyWorld, TheSizeIsTheLoadedLandscapesTerrainExtent) {
     landscape.reset();
   }
   EXPECT_EQ(MissionEconomyWorld().TerrainWorldSize(), 0.0f) << "the released landscape is no longer asked";
+}
+
+using missions::VehicleCreationWorld;
+
+// Makes entities of the types it knows and notes what the creation does to
+// them, so a test sees how the economy's request reached the creation.
+class RecordingCreationWorld final : public VehicleCreationWorld {
+ public:
+  Object* Create(const char* typeName) override {
+    created.push_back(typeName);
+    if (!types.contains(typeName)) return nullptr;
+    made.emplace_back(new Entity(nullptr, nullptr, CreationRecord{}));
+    brains[made.back().Get()] = types[typeName];
+    return made.back().Get();
+  }
+  void Discard(Object&) override { Note("discard"); }
+  float SurfaceHeight(float, float) override { return 100.0f; }
+  Kind KindOf(Object&) override { return Kind::kEntityAI; }
+  bool IsInventoryItem(Object&) override { return true; }
+  bool IsLightAI(Object&) override { return false; }
+  bool IsTransportWithoutModel(Object&) override { return false; }
+  bool HasBrain(Object& entity) override { return brains[&entity]; }
+  bool IsItemOrStatic(Object&) override { return true; }
+  bool IsAir(Object&) override { return false; }
+  void PlaceOnSurface(Object&, Matrix4&) override { Note("place"); }
+  void SetTransform(Object&, const Matrix4& transform) override { transforms.push_back(transform); }
+  float StartFlight(Object&) override { return 0.0f; }
+  void CreateAIAgent(Object&) override { Note("agent"); }
+  void InitPlacement(Object&, const Matrix4&) override { Note("init placement"); }
+  void SendEngineEvent2(Object&) override {}
+  void RaiseInit(Object&) override { Note("Init"); }
+  void SetGroundLocation(Object&, const Matrix4&) override {}
+  void AddSlowVehicle(Object&) override { Note("slow"); }
+  void SetStatic(Object&, bool) override {}
+  void AddVehicle(Object&) override { Note("vehicles"); }
+  void AddFastVehicle(Object&) override {}
+  void AddParticleSource(Object&) override {}
+  void AddAnimal(Object&) override {}
+  bool Multiplayer() override { return true; }
+  void AnnounceInList(Object&, int32_t list) override { Note("announce " + std::to_string(list)); }
+  void AnnounceByClass(Object&, int32_t) override {}
+  bool AffectsNavMesh(Object&) override { return true; }
+  void UpdateNavMeshAround(Object&) override { Note("navmesh"); }
+
+  void Note(const std::string& step) { steps.push_back(step); }
+  bool Did(const std::string& step) const {
+    for (const std::string& done : steps) {
+      if (done == step) return true;
+    }
+    return false;
+  }
+
+  // Type name -> whether its entity has an AI brain.
+  std::map<std::string, bool> types;
+  std::map<Object*, bool> brains;
+  std::vector<Ref<Object>> made;
+  std::vector<std::string> created;
+  std::vector<std::string> steps;
+  std::vector<Matrix4> transforms;
+};
+
+EconomyCreation ItemCreation(std::string_view typeName) {
+  EconomyCreation creation;
+  creation.typeName = typeName;
+  creation.position = Vector3(120.0f, 4.5f, 340.0f);
+  creation.direction = Vector3(1.0f, 0.0f, 0.0f);
+  creation.placement = 4;
+  creation.placeOnSurface = false;
+  creation.initialise = true;
+  creation.refuseAIBrain = true;
+  return creation;
+}
+
+TEST(MissionEconomyWorldCreation, ASpawnedItemIsMadeWhereTheEconomyAskedAndAnnounced) {
+  RecordingCreationWorld creation;
+  creation.types["Apple"] = false;
+  MissionEconomyWorld world(creation);
+  // The type name is a view into a longer text: only its own characters
+  // name the type.
+  const std::string names = "AppleTree";
+  Entity* const entity = world.CreateVehicle(ItemCreation(std::string_view(names).substr(0, 5)));
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(entity, creation.made.front().Get());
+  EXPECT_EQ(creation.created, std::vector<std::string>{"Apple"});
+  ASSERT_FALSE(creation.transforms.empty());
+  const Matrix4& placed = creation.transforms.back();
+  // The economy found the ground height itself: the height is kept as given,
+  // not moved relative to the surface.
+  EXPECT_FLOAT_EQ(placed.position.x, 120.0f);
+  EXPECT_FLOAT_EQ(placed.position.y, 4.5f);
+  EXPECT_FLOAT_EQ(placed.position.z, 340.0f);
+  EXPECT_NEAR(placed.orientation.Direction().x, 1.0f, 1e-5f);
+  EXPECT_TRUE(creation.Did("Init"));
+  EXPECT_TRUE(creation.Did("slow"));
+  EXPECT_TRUE(creation.Did("announce 6")) << "clients learn of loot";
+  EXPECT_FALSE(creation.Did("navmesh")) << "not asked for";
+}
+
+TEST(MissionEconomyWorldCreation, TheRequestsFlagsReachTheCreation) {
+  RecordingCreationWorld creation;
+  creation.types["Infected"] = true;
+  MissionEconomyWorld world(creation);
+
+  EXPECT_EQ(world.CreateVehicle(ItemCreation("NoSuchType")), nullptr);
+  EXPECT_EQ(world.CreateVehicle(ItemCreation("Infected")), nullptr)
+      << "a unit with a brain is refused when the spawn asks";
+  EXPECT_TRUE(creation.Did("discard"));
+
+  // A character spawn finishes the entity itself and accepts a brain.
+  creation.steps.clear();
+  EconomyCreation character = ItemCreation("Infected");
+  character.initialise = false;
+  character.refuseAIBrain = false;
+  character.updateNavMesh = true;
+  EXPECT_NE(world.CreateVehicle(character), nullptr);
+  EXPECT_FALSE(creation.Did("Init"));
+  EXPECT_TRUE(creation.Did("navmesh"));
 }
 
 }  // namespace

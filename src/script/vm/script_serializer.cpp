@@ -423,6 +423,19 @@ bool ScriptSerializer::WriteStaticArray(void* address, const Variable& variable)
 bool ScriptSerializer::WriteInstance(Instance* instance, Class& cls) {
   DepthGuard depth(*this);
   if (depth.TooDeep()) return false;
+  // A container element of a container (or of a static array) keeps its
+  // own form: in instance form it would be its member count, 0, and its
+  // elements would be lost.
+  switch (FormOf(cls)) {
+    case Form::kArray:
+      return WriteArray(instance, cls);
+    case Form::kSet:
+      return WriteSet(instance, cls);
+    case Form::kMap:
+      return WriteMap(instance, cls);
+    default:
+      break;
+  }
   BeginWrite();
   bool ok = true;
   if (instance == nullptr) {
@@ -727,6 +740,17 @@ bool ScriptSerializer::ReadStaticArray(void* address, const Variable& variable) 
 bool ScriptSerializer::ReadInstance(Instance*& instance, Class& cls) {
   DepthGuard depth(*this);
   if (depth.TooDeep()) return false;
+  // Read in the form WriteInstance writes a container in.
+  switch (FormOf(cls)) {
+    case Form::kArray:
+      return ReadArray(instance, cls);
+    case Form::kSet:
+      return ReadSet(instance, cls);
+    case Form::kMap:
+      return ReadMap(instance, cls);
+    default:
+      break;
+  }
   int32_t count = 0;
   if (!ReadInt(&count)) return false;
   if (count == -1) {

@@ -609,3 +609,41 @@ TEST_F(SerializerTest, RefusedTypesFailReadsWithTheCheckErrorAndWriteNothing) {
 
 }  // namespace
 }  // namespace zrn
+
+namespace zrn {
+namespace {
+
+// A container inside a container keeps its elements: written in its own
+// form, not as a class instance with no members.
+TEST_F(SerializerTest, AnArrayOfArraysRoundTripsItsInnerElements) {
+  Class* inner = Container(1, "array<int>", context.IntType());
+  const auto variant = ElementVariantOf(inner);
+  ASSERT_TRUE(variant.has_value());
+  Class* outer = Container(ContainerInstantiation(ContainerKind::kArray, *variant), "array<array<int>>", inner);
+  Instance* innerValue = Make(*inner);
+  for (const int32_t value : {1, 2}) dynamic_cast<BaseScriptedArray&>(*innerValue).Insert(&value);
+  Variable* source = Var(outer);
+  Instance* outerValue = Make(*outer);
+  Hold(*source, outerValue);
+  void* cell = innerValue;
+  dynamic_cast<BaseScriptedArray&>(*outerValue).Insert(&cell);
+
+  MemorySerializer writer;
+  ASSERT_TRUE(writer.WriteValue(&source->value, *source));
+  EXPECT_EQ(writer.bytes, IntBytes({1, 2, 1, 2}));
+
+  Variable* target = Var(outer);
+  writer.position = 0;
+  ASSERT_TRUE(writer.ReadValue(&target->value, *target));
+  Instance* read = Keep(*target);
+  ASSERT_NE(read, nullptr);
+  auto& elements = dynamic_cast<BaseArray<ManagedInstanceTrait>&>(*read);
+  ASSERT_EQ(elements.Count(), 1);
+  Instance* readInner = elements.Items()[0].Get();
+  ASSERT_NE(readInner, nullptr);
+  made_.push_back(readInner);
+  EXPECT_EQ(Ints(readInner), (std::vector<int32_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace zrn

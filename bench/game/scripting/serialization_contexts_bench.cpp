@@ -101,6 +101,20 @@ void BM_StreamContextWriteInstance(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamContextWriteInstance);
 
+// The peer's form of the values: one array of int, float, text and
+// three-float array per member.
+void PackValues(msgpack_packer& packer, const Values& values) {
+  msgpack_pack_array(&packer, 4 * kPerKind);
+  for (int n = 0; n < kPerKind; ++n) {
+    msgpack_pack_int32(&packer, values.ints[n]);
+    msgpack_pack_float(&packer, values.floats[n]);
+    msgpack_pack_str(&packer, values.texts[n].size());
+    msgpack_pack_str_body(&packer, values.texts[n].data(), values.texts[n].size());
+    msgpack_pack_array(&packer, 3);
+    for (const float c : values.vectors[n]) msgpack_pack_float(&packer, c);
+  }
+}
+
 void BM_MsgpackPackSameValues(benchmark::State& state) {
   const Values& values = TheValues();
   size_t bytes = 0;
@@ -109,15 +123,7 @@ void BM_MsgpackPackSameValues(benchmark::State& state) {
     msgpack_sbuffer_init(&buffer);
     msgpack_packer packer;
     msgpack_packer_init(&packer, &buffer, msgpack_sbuffer_write);
-    msgpack_pack_array(&packer, 4 * kPerKind);
-    for (int n = 0; n < kPerKind; ++n) {
-      msgpack_pack_int32(&packer, values.ints[n]);
-      msgpack_pack_float(&packer, values.floats[n]);
-      msgpack_pack_str(&packer, values.texts[n].size());
-      msgpack_pack_str_body(&packer, values.texts[n].data(), values.texts[n].size());
-      msgpack_pack_array(&packer, 3);
-      for (const float c : values.vectors[n]) msgpack_pack_float(&packer, c);
-    }
+    PackValues(packer, values);
     bytes = buffer.size;
     benchmark::DoNotOptimize(buffer.data);
     msgpack_sbuffer_destroy(&buffer);
@@ -152,15 +158,7 @@ void BM_MsgpackUnpackSameValues(benchmark::State& state) {
   msgpack_sbuffer_init(&buffer);
   msgpack_packer packer;
   msgpack_packer_init(&packer, &buffer, msgpack_sbuffer_write);
-  msgpack_pack_array(&packer, 4 * kPerKind);
-  for (int n = 0; n < kPerKind; ++n) {
-    msgpack_pack_int32(&packer, values.ints[n]);
-    msgpack_pack_float(&packer, values.floats[n]);
-    msgpack_pack_str(&packer, values.texts[n].size());
-    msgpack_pack_str_body(&packer, values.texts[n].data(), values.texts[n].size());
-    msgpack_pack_array(&packer, 3);
-    for (const float c : values.vectors[n]) msgpack_pack_float(&packer, c);
-  }
+  PackValues(packer, values);
   // The values land in variables as the script's members would hold them.
   Values read;
   for (auto _ : state) {

@@ -168,6 +168,8 @@ void BulletTriggerController::SwitchToDynamic() {
     body->setMassProps(mass_, inertia);
   }
   body->updateInertiaTensor();
+  // Blocks made on the static object hold for the body while it moves.
+  world_->Filter().MoveBlocks(object_.get(), body.get());
   spare_ = std::move(object_);
   object_ = std::move(body);
   staticLayers_ = record_.layerMask;
@@ -202,6 +204,7 @@ void BulletTriggerController::SwitchToStatic() {
   object_->setWorldTransform(placed);
   object_->setInterpolationWorldTransform(placed);
   record_.layerMask = staticLayers_;
+  world_->Filter().MoveBlocks(body.get(), object_.get());
   world_->AddStaticObject(*this);
   remaining_ = capacity_;
   restTime_ = kRestTime;

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
 #include <functional>
+#include <vector>
 
 #include "src/physics/collision_record.h"
 
@@ -87,6 +88,26 @@ void CollisionFilter::RemoveBlocksOf(const btCollisionObject* object) {
     if (CollisionRecord* const record = RecordOf(block->second)) --record->blockCount;
     live_.erase(block);
     at = blocks_.erase(at);
+  }
+}
+
+void CollisionFilter::MoveBlocks(const btCollisionObject* from, const btCollisionObject* to) {
+  if (from == to) return;
+  std::vector<std::unique_ptr<PhysicsCollisionBlock>> moved;
+  for (auto at = blocks_.begin(); at != blocks_.end();) {
+    PhysicsCollisionBlock& block = *at->second;
+    if (block.first != from && block.second != from) {
+      ++at;
+      continue;
+    }
+    if (block.first == from) block.first = to;
+    if (block.second == from) block.second = to;
+    moved.push_back(std::move(at->second));
+    at = blocks_.erase(at);
+  }
+  for (std::unique_ptr<PhysicsCollisionBlock>& block : moved) {
+    const Pair key = Ordered(block->first, block->second);
+    blocks_.emplace(key, std::move(block));
   }
 }
 

@@ -46,6 +46,9 @@ class CollisionFilter final : public btOverlapFilterCallback {
   void RemoveBlock(PhysicsCollisionBlock* block);
   // Every block naming the object.
   void RemoveBlocksOf(const btCollisionObject* object);
+  // The blocks naming one object name the other instead (a body that
+  // changes its Bullet object keeps its blocks); their handles stay live.
+  void MoveBlocks(const btCollisionObject* from, const btCollisionObject* to);
   // Whether a whole-body block names the two objects.
   bool Blocked(const btCollisionObject* a, const btCollisionObject* b) const;
   // Whether a block of one child names the two objects, and whether one

@@ -172,5 +172,26 @@ TEST_F(TriggerTest, ATriggerRemovedWhileDynamicGoesCleanly) {
   world->Advance(1.0f / 30.0f);
 }
 
+TEST_F(TriggerTest, CollisionBlocksFollowTheTriggerThroughBothSwitches) {
+  BulletTriggerController& trigger = Trigger(0, 0, 0);
+  GeometryElement element;
+  element.shape = box;
+  Entity& crate = NewEntity(0, 3, 0);
+  auto& other = *static_cast<BulletController*>(world->CreateDynamicBody(&crate, &element, 1, {}, 1.0f));
+  PhysicsCollisionBlock* block = world->BlockCollision(trigger.Owner(), &crate);
+  ASSERT_NE(block, nullptr);
+
+  trigger.SwitchToDynamic();
+  EXPECT_TRUE(bullet.Filter().Blocked(&trigger.Object(), &other.Object())) << "the rigid body keeps the block";
+  EXPECT_TRUE(bullet.Filter().IsLiveBlock(block));
+  trigger.SwitchToStatic();
+  EXPECT_TRUE(bullet.Filter().Blocked(&trigger.Object(), &other.Object())) << "and hands it back";
+
+  trigger.SwitchToDynamic();
+  world->RemoveBody(trigger.Owner());
+  EXPECT_FALSE(bullet.Filter().IsLiveBlock(block)) << "no block outlives the body it named";
+  EXPECT_FALSE(bullet.Filter().HasBlocks());
+}
+
 }  // namespace
 }  // namespace zrn

@@ -23,6 +23,8 @@
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_multi_body_controller.h"
+#include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_trigger_controller.h"
 #include "src/physics/physics_lock_hold.h"
 #include "core/clock.h"
@@ -94,6 +96,8 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTic
 BulletWorld::~BulletWorld() {
   // Joints leave the dynamics world before it goes.
   joints_.clear();
+  for (BulletMultiBodyController* controller : multiBodies_) controller->DetachWorld();
+  multiBodies_.clear();
   // Controllers still on entities outlive the world: they forget it, and
   // their objects leave Bullet here.
   for (BulletController* controller : controllers_) {
@@ -423,6 +427,34 @@ void BulletWorld::Forget(BulletController& controller) {
 
 void BulletWorld::AddStaticObject(BulletController& controller) {
   if (controller.HasShape() && !controller.InWorld()) Enter(controller, kStaticGroup, kStaticMask);
+}
+
+void BulletWorld::AddDynamicObject(BulletController& controller) {
+  if (controller.HasShape() && !controller.InWorld()) Enter(controller, kDynamicGroup, kDynamicMask);
+}
+
+void BulletWorld::Adopt(BulletController& controller) { controllers_.insert(&controller); }
+
+void BulletWorld::Adopt(BulletMultiBodyController& controller) { multiBodies_.insert(&controller); }
+
+void BulletWorld::Forget(BulletMultiBodyController& controller) {
+  multiBodies_.erase(&controller);
+  if (Entity* const entity = controller.Owner()) {
+    EraseSorted(ragdolls_, entity);
+    EraseSorted(moved_, entity);
+    EraseSorted(simulateListeners_, entity);
+    EraseSorted(postSimulateListeners_, entity);
+  }
+}
+
+BulletSkeletonController* BulletWorld::CreateSkeletonController(Entity* owner, int32_t boneCount) {
+  if (owner == nullptr || boneCount < 0) return nullptr;
+  const PhysicsLockHold hold(PhysicsLock());
+  auto made = std::make_unique<BulletSkeletonController>(*this, *owner, boneCount);
+  BulletSkeletonController* const controller = made.get();
+  owner->SetPhysicsController(std::move(made));
+  controller->OnEventMaskChanged(*owner, 0, owner->EffectiveEventMask());
+  return controller;
 }
 
 void BulletWorld::RefreshProxy(btCollisionObject& object) {

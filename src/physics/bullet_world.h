@@ -35,6 +35,8 @@ class BulletController;
 class BulletDynamicController;
 class BulletJoint;
 class BulletManager;
+class BulletMultiBodyController;
+class BulletSkeletonController;
 class HeightfieldTerrainShapeCommon;
 
 class BulletWorld final : public PhysicsWorld {
@@ -118,8 +120,22 @@ class BulletWorld final : public PhysicsWorld {
   // The terrain body, or null.
   BulletController* Terrain() const { return terrain_.get(); }
 
+  // The skeleton controller of an object with that many bones, made the
+  // object's controller; null without an object or with a negative count.
+  BulletSkeletonController* CreateSkeletonController(Entity* owner, int32_t boneCount);
+
   // Adds a controller's object with the static group when it has a shape.
   void AddStaticObject(BulletController& controller);
+  // The same with the group of moving bodies.
+  void AddDynamicObject(BulletController& controller);
+  // Controllers made outside the world's creations (the bodies of
+  // skeletons and ragdolls, and the controllers owning them): the world
+  // going first detaches them.
+  void Adopt(BulletController& controller);
+  void Adopt(BulletMultiBodyController& controller);
+  // A controller of several bodies goes: out of the ragdoll set and the
+  // listener sets.
+  void Forget(BulletMultiBodyController& controller);
   // Rebuilds the object's broadphase entry after a change of layers, flags
   // or shape.
   void RefreshProxy(btCollisionObject& object);
@@ -194,6 +210,7 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<Entity*> ragdolls_;
   std::vector<Deferred> deferred_;
   std::set<BulletController*> controllers_;
+  std::set<BulletMultiBodyController*> multiBodies_;
   std::vector<Entity*> scratch_;
   std::vector<Entity*> steady_;
   std::vector<const btManifoldPoint*> selected_;

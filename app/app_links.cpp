@@ -22,6 +22,7 @@ DrawingLink gNoDrawing;
 InputLink gNoInput;
 NetworkLink gNoNetwork;
 void (*gEconomyShutdown)() = nullptr;
+void (*gUserProfileSettingsLoader)() = nullptr;
 
 AppLinks& Installed() {
   static AppLinks links{&gNoEngine, &gNoScripts, &gNoStatistics, &gNoSound,
@@ -83,7 +84,13 @@ void SoundLink::DeleteSoundSystem() { ReportMissingStep("Delete the sound system
 
 void WorldLink::Create() { ReportMissingStep("Create the world"); }
 void WorldLink::LoadChatListLayout() { ReportMissingStep("Load the chat list layout"); }
-void WorldLink::LoadUserProfileSettings() { ReportMissingStep("Load the user profile settings"); }
+void WorldLink::LoadUserProfileSettings() {
+  if (gUserProfileSettingsLoader != nullptr) {
+    gUserProfileSettingsLoader();
+    return;
+  }
+  ReportMissingStep("Load the user profile settings");
+}
 namespace {
 void (*gVehicleTypesPreload)() = nullptr;
 void (*gVehicleTypesRelease)() = nullptr;
@@ -113,6 +120,7 @@ void WorldLink::DestroyEconomy() {
   }
 }
 void InstallEconomyShutdown(void (*shutdown)()) { gEconomyShutdown = shutdown; }
+void InstallUserProfileSettingsLoader(void (*load)()) { gUserProfileSettingsLoader = load; }
 
 namespace {
 void (*gLandscapeCreate)() = nullptr;

@@ -103,6 +103,8 @@ class WorldLink {
   // layout, the user profile's settings, the vehicle classes' index, the
   // object and surface actions and the crafting recipes.
   virtual void LoadChatListLayout();
+  // Runs the loader InstallUserProfileSettingsLoader installed (the
+  // missions layer owns the profile's settings).
   virtual void LoadUserProfileSettings();
   virtual void IndexVehicleClasses();
   virtual void LoadActionTables();
@@ -139,6 +141,9 @@ void ReleaseVehicleTypes();
 // What WorldLink::DestroyEconomy runs: the central economy's shutdown, which
 // the economy layer above installs (null: none, the step is reported).
 void InstallEconomyShutdown(void (*shutdown)());
+// The step that applies the user profile's settings at the world start-up;
+// null: none (reported as a missing step).
+void InstallUserProfileSettingsLoader(void (*load)());
 
 // The drawing engine (a null engine on the server) and its textures.
 class DrawingLink {

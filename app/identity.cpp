@@ -21,19 +21,21 @@ ParamEntryPtr ClassOf(const ParamClass& owner, const char* name) {
 
 }  // namespace
 
+std::string GetDefaultVoiceType(const ParamClass& config) {
+  if (const ParamEntryPtr voices = ClassOf(config, "CfgVoiceTypes")) {
+    for (int i = 0; i < voices->GetEntryCount(); ++i) {
+      const ParamEntryPtr voice = voices->GetEntryByIndex(i);
+      if (voice->IsClass()) return voice->GetName().CStr();
+    }
+  }
+  return {};
+}
+
 void SetIdentityDefaults(const ParamClass& config, bool korean, ProfileIdentity& identity,
                          ProfileOptions& options) {
   identity.face = "Default";
   identity.glasses = "None";
-  identity.speaker.clear();
-  if (const ParamEntryPtr voices = ClassOf(config, "CfgVoiceTypes")) {
-    for (int i = 0; i < voices->GetEntryCount(); ++i) {
-      const ParamEntryPtr voice = voices->GetEntryByIndex(i);
-      if (!voice->IsClass()) continue;
-      identity.speaker = voice->GetName().CStr();
-      break;
-    }
-  }
+  identity.speaker = GetDefaultVoiceType(config);
   identity.pitch = 1;
   if (const ParamEntryPtr masks = ClassOf(config, "CfgVoiceMask");
       masks && masks->GetEntryCount() > 0) {
@@ -73,13 +75,19 @@ int ProductContentMarker(const ParamClass& config) {
   return 0;
 }
 
-ProfileState ParseUserProfile(const std::string& path, ParamFile& profile) {
+ProfileState ParseUserProfile(const std::string& path, ParamFile& profile,
+                              GameDataNamespace* space) {
   if (path.empty()) return ProfileState::Missing;
-  const LSError parsed = profile.Parse(path.c_str());
+  // A profile is the player's file, not the admin's configuration: a typo in
+  // it must not stop the server.
+  std::string syntaxError;
+  profile.ReturnSyntaxErrorsTo(&syntaxError);
+  const LSError parsed = profile.Parse(path.c_str(), nullptr, nullptr, space);
+  profile.ReturnSyntaxErrorsTo(nullptr);
   if (parsed == LSNoFile) return ProfileState::Missing;
   if (parsed != LSOK) {
     LstF("User profile %s cannot be read (%s); it is left as it is", path.c_str(),
-         LoadSaveErrorText(parsed));
+         syntaxError.empty() ? LoadSaveErrorText(parsed) : syntaxError.c_str());
     return ProfileState::Unreadable;
   }
   return ProfileState::Loaded;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class GameDataNamespace;
 class ParamClass;
 class ParamFile;
 
@@ -26,6 +27,9 @@ struct ProfileOptions {
   int vehicleFreelook = 0;
 };
 
+// The name of the first member of "CfgVoiceTypes" that is a class, or empty.
+std::string GetDefaultVoiceType(const ParamClass& config);
+
 // face "Default", glasses "None", the first class of "CfgVoiceTypes" as the
 // speaker, pitch 1, the first member of "CfgVoiceMask" as the mask; blood 1,
 // or 0 in Korean.
@@ -38,9 +42,11 @@ void ApplyProfile(const ParamClass& profile, ProfileIdentity& identity, ProfileO
 int ProductContentMarker(const ParamClass& config);
 
 enum class ProfileState { Loaded, Missing, Unreadable };
-// Parses the profile file. A file that exists but does not parse completely
-// is Unreadable: it must not be replaced by a new profile.
-ProfileState ParseUserProfile(const std::string& path, ParamFile& profile);
+// Parses the profile file, expressions in the namespace given. A file that
+// exists but does not parse completely is Unreadable (one report line, never
+// fatal): it must not be replaced by a new profile.
+ProfileState ParseUserProfile(const std::string& path, ParamFile& profile,
+                              GameDataNamespace* space = nullptr);
 // Writes a first profile made of "CfgDefaultSettings" >> "UserInfo",
 // creating its folders; the file is replaced only once fully written.
 bool WriteNewUserProfile(const std::string& path, const ParamClass& config);

@@ -149,17 +149,21 @@ AddonWorldInputs AddonWorldInputsFromLaunch(bool openAddonBanks) {
   return inputs;
 }
 
-std::string UserProfilePath() {
+std::string CurrentProfileName() {
   const LaunchSettings& launch = TheLaunchSettings();
-  const std::string folder = GetUserDocumentsGameFolder(GetProfilePathDefault());
-  if (folder.empty()) return {};
-  // The file follows the name the command line gave, not the one the
-  // profile itself holds, so that reading it never moves it.
-  const std::string player = launch.playerNameFromCommandLine && !launch.playerName.empty()
-                                 ? launch.playerName
-                                 : GetDefaultPlayerName();
-  return folder + "/" + EncodeFileName(player) + ".vorn" + GetExtensionProfile();
+  return launch.playerNameFromCommandLine && !launch.playerName.empty() ? launch.playerName
+                                                                         : GetDefaultPlayerName();
 }
+
+std::string GetProfileFilePath(const std::string& profileName) {
+  if (profileName.empty()) return {};
+  const std::string folder = GetUserProfileFolder(profileName, TheProductValues().profilePathCommon);
+  if (folder.empty()) return {};
+  return folder + "/" + EncodeFileName(GetDefaultPlayerName()) + "." + GetExtensionProfile() +
+         ".062";
+}
+
+std::string UserProfilePath() { return GetProfileFilePath(CurrentProfileName()); }
 
 void LoadPlayerNameFromProfile() {
   LaunchSettings& launch = TheLaunchSettings();

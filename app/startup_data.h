@@ -39,9 +39,15 @@ AddonWorldState& TheAddonWorldState();
 // file gave them to this process.
 ModListInputs ModListInputsFromLaunch();
 AddonWorldInputs AddonWorldInputsFromLaunch(bool openAddonBanks);
-// The server's own user profile: "<name>.vorn<profile extension>" in the
-// server's profile folder, named after the player the command line gave
-// (the default player without one).
+// The current profile's name: the player the command line gave, else the
+// default player ("Server"). A name the profile itself holds does not count,
+// so that reading the profile never moves it.
+std::string CurrentProfileName();
+// The profile file of a profile name: its user folder, the default player's
+// name encoded, "." + the profile extension + ".062"; empty for an empty name
+// or when the user folder cannot be determined.
+std::string GetProfileFilePath(const std::string& profileName);
+// The current profile's file.
 std::string UserProfilePath();
 // Unless the command line named the player, takes a non-empty "playerName"
 // from the user profile.

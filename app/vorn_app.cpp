@@ -12,6 +12,7 @@
 #include "app/server_loop.h"
 #include "app/settings_file.h"
 #include "app/startup_config.h"
+#include "app/startup_data.h"
 #include "app/startup_steps.h"
 #include "app/updater/auto_updater.h"
 #include "app/updater/auto_updater_client.h"
@@ -450,7 +451,9 @@ void VornApp::StartWorld() {
   LoopPhase.store(0);
   // The Landscape, the terrain world the World plays on.
   CreateWorldLandscape();
-  if (!TheLaunchSettings().playerName.empty()) world.LoadUserProfileSettings();
+  // The dedicated server's player is the default player ("Server") unless
+  // the command line named one, so a player name is always set.
+  if (!CurrentProfileName().empty()) world.LoadUserProfileSettings();
   links.drawing->SetScreenSize(console_.windowWidth, console_.windowHeight);
   GlobalAlive();
   if (links.engine->Exists()) links.engine->BroadcastStartupEvent();

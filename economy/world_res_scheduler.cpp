@@ -32,3 +32,4 @@ void WorldResScheduler::EntityMovedOut(Entity& entity) {
 }
 
 void WorldResScheduler::SetCharacterId(int32_t characterId) { GetCentralEconomySettings().characterId = characterId; }
+int32_t WorldResScheduler::CharacterId() const { return GetCentralEconomySettings().characterId; }

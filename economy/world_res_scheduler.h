@@ -25,6 +25,7 @@ class WorldResScheduler final : public WorldEconomy {
   void EntityMovedOut(Entity& entity) override;
   // The profile's "charid" becomes the economy settings' character id.
   void SetCharacterId(int32_t characterId) override;
+  int32_t CharacterId() const override;
 
  private:
   Time nextEconomyTime_;

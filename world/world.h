@@ -355,6 +355,12 @@ class World : public zrn::Instance {
   // read leaves the namespace empty and the id as it was.
   void LoadProfileVariables();
   void LoadProfileVariablesFrom(const std::string& fileName);
+  // Writes the profile namespace's variables and the economy's character id
+  // (when it has one) to the current player's profile-variable file (or
+  // that file), replacing it only once fully written. False when the file
+  // could not be written.
+  bool SaveProfileVariables();
+  bool SaveProfileVariablesTo(const std::string& fileName);
   // Starts the mission on the loaded world: the per-mission state reset,
   // the mission's scripts and entities, their init statements and
   // mission-start hooks. True when no error (a message of level 3 or above)

@@ -19,6 +19,8 @@ class WorldEconomy {
   virtual void EntityMovedOut(Entity& entity);
   // The player's character id from the profile variables.
   virtual void SetCharacterId(int32_t characterId);
+  // The character id the profile variables save; -1 while there is none.
+  virtual int32_t CharacterId() const { return -1; }
 };
 
 // The installed economy; never null.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/product_file.h"
+#include "app/startup_data.h"
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "config/param_archive.h"
@@ -24,7 +25,28 @@ std::string ProfileVariablesFileName(const std::string& playerName) {
 
 }  // namespace
 
-void World::LoadProfileVariables() { LoadProfileVariablesFrom(ProfileVariablesFileName(TheLaunchSettings().playerName)); }
+void World::LoadProfileVariables() {
+  LoadProfileVariablesFrom(ProfileVariablesFileName(CurrentProfileName()));
+}
+
+bool World::SaveProfileVariables() {
+  return SaveProfileVariablesTo(ProfileVariablesFileName(CurrentProfileName()));
+}
+
+bool World::SaveProfileVariablesTo(const std::string& fileName) {
+  constexpr int32_t kProfileVariablesVersion = 2;
+  ParamArchiveSave archive(kProfileVariablesVersion);
+  archive.SetParam(&GlobalGameState(), 0);
+  GameDataNamespace* const profile = profileNamespace_.Get();
+  if (profile != nullptr && profile->SerializeVariables(archive, "ProfileVariables") != LSOK) {
+    ParamArchive::ClearErrorContext();
+    return false;
+  }
+  int32_t characterId = TheWorldEconomy().CharacterId();
+  if (characterId != kNoCharacterId) archive.SerializeInt("charid", characterId, 0);
+  ParamArchive::ClearErrorContext();
+  return archive.SaveFile(fileName.c_str());
+}
 
 void World::LoadProfileVariablesFrom(const std::string& fileName) {
   // 1.

@@ -41,6 +41,7 @@
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
 #include "missions/start_scripts.h"
+#include "missions/user_profile.h"
 #include "network/server/server_network_link.h"
 #include "objects/object_scripts.h"
 #include "persistence/character_storage_start_up.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   services.scripts = &serverScripts;
   InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
+  InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerWorldLandscape);
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.

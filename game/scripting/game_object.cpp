@@ -12,14 +12,13 @@
 #include "src/system/input_events.h"
 #include "src/system/engine_log.h"
 #include "world/missing_step.h"
+#include "world/world.h"
 
 namespace game {
 
 const zrn::TypeInfo CGame::kTypeInfo{"CGame"};
 
 namespace {
-
-MissingStepNotice saveProfileNotice("Save the profile variables at the end of a mission");
 
 // The members a native operation fills on a script object, when its class
 // declares them as class references.
@@ -185,7 +184,7 @@ void CGame::SetMission(zrn::Instance* mission, zrn::ScriptModule*& module) {
 
 void CGame::DestroyMission() {
   if (mission_ != nullptr) {
-    saveProfileNotice.Report();
+    if (World* const world = GetWorld()) world->SaveProfileVariables();
     zrn::Instance* const mission = mission_;
     if (mission->GetClass() != nullptr && mission->GetClass()->FindFunctionIndex("OnMissionFinish") >= 0)
       mission->CallByName("OnMissionFinish");

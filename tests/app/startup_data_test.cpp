@@ -27,16 +27,29 @@ class UserProfileTest : public ::testing::Test {
   LaunchSettings previousLaunch_;
 };
 
-TEST_F(UserProfileTest, PathFollowsTheCommandLinesPlayer) {
-  const std::string own = UserProfilePath();
-  EXPECT_EQ(own.rfind(folder_.DiskPath("user") + "/Users/", 0), 0u) << own;
-  EXPECT_EQ(own.substr(own.size() - 8), ".vorncfg") << own;
+TEST_F(UserProfileTest, TheProfileFileLiesInTheProfilesUserFolderUnderTheServersName) {
+  const std::string users = folder_.DiskPath("user") + "/Users/";
+  struct Case {
+    const char* profileName;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"A B", users + "A%20B/Server.cfg.062"},
+      {"Server", users + "Server/Server.cfg.062"},
+      {"..", users + "%2e%2e/Server.cfg.062"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetProfileFilePath(c.profileName), c.expected) << c.profileName;
+}
 
+TEST_F(UserProfileTest, TheCurrentProfileFollowsOnlyTheCommandLinesPlayer) {
+  const std::string own = UserProfilePath();
+  EXPECT_EQ(own, GetProfileFilePath("Server"));
   TheLaunchSettings().playerName = "Sam Fisher";
   EXPECT_EQ(UserProfilePath(), own) << "a name from the profile does not move the file";
   TheLaunchSettings().playerNameFromCommandLine = true;
-  const std::string named = UserProfilePath();
-  EXPECT_NE(named.find("/Sam%20Fisher.vorncfg"), std::string::npos) << named;
+  EXPECT_EQ(CurrentProfileName(), "Sam Fisher");
+  EXPECT_EQ(UserProfilePath(), GetProfileFilePath("Sam Fisher"));
 }
 
 TEST_F(UserProfileTest, PlayerNameTakenFromTheProfileUnlessEmptyOrGiven) {

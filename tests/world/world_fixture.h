@@ -178,6 +178,7 @@ class RecordingEconomy final : public WorldEconomy {
   void EntityAdded(Entity& entity) override { added.push_back(&entity); }
   void EntityMovedOut(Entity& entity) override { movedOut.push_back(&entity); }
   void SetCharacterId(int32_t id) override { characterIds.push_back(id); }
+  int32_t CharacterId() const override { return characterIds.empty() ? -1 : characterIds.back(); }
 
   std::vector<Time> ticks;
   std::vector<const Entity*> added;

@@ -445,6 +445,27 @@ TEST_F(WorldSetupTest, ProfileVariablesFillTheNamespaceAndGiveTheEconomyTheChara
   EXPECT_EQ(seams_.economy.characterIds.size(), 1u);
 }
 
+TEST_F(WorldSetupTest, SavedProfileVariablesAndCharacterIdReadBack) {
+  const TempDir dir;
+  const std::string path = dir.File("profile.vars.cfg").string();
+  world_.ProfileNamespace()->VarSet("score", GameValue(8.0f), false);
+  ASSERT_TRUE(world_.SaveProfileVariablesTo(path));
+  // No character id yet: none is written.
+  world_.ProfileNamespace()->VarSet("score", GameValue(1.0f), false);
+  world_.LoadProfileVariablesFrom(path);
+  EXPECT_EQ(Score(world_), 8.0f);
+  EXPECT_TRUE(seams_.economy.characterIds.empty());
+
+  seams_.economy.SetCharacterId(31);
+  ASSERT_TRUE(world_.SaveProfileVariablesTo(path));
+  seams_.economy.characterIds.clear();
+  world_.LoadProfileVariablesFrom(path);
+  EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{31});
+  // A file that cannot be written is a failure, and nothing is left behind.
+  const RecordingFrameFunctions silence;
+  EXPECT_FALSE(world_.SaveProfileVariablesTo(dir.File("no/such/folder/vars").string()));
+}
+
 TEST_F(WorldSetupTest, AProfileVariableFileThatCannotBeReadLeavesTheNamespaceEmpty) {
   const TempDir dir;
   const std::string path = dir.File("profile.vars.cfg").string();

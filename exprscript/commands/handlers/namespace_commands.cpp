@@ -44,7 +44,7 @@ GameValue ParsingNamespaceValue(GameState*) {
 }
 
 GameValue SaveProfileNamespace(GameState*) {
-  ReportMissingStep("Save the profile namespace's variables to the profile");
+  if (World* const world = GetWorld()) world->SaveProfileVariables();
   return {};
 }
 

@@ -46,6 +46,7 @@ class WorldObjectServices;
 class GameDataNamespace;
 class GameValue;
 class ScriptVM;
+class ObjectGridVisitor;
 
 // While the World holds one, nothing simulates outside the networked game,
 // the user interface is off and scripts get a larger budget.
@@ -551,6 +552,14 @@ class World : public zrn::Instance {
         containers, [](void* context, Entity& entity) { (*static_cast<Target*>(context))(entity); },
         const_cast<void*>(static_cast<const void*>(&visit)));
   }
+
+  // The object grid walks of world_object_queries.h over the World's
+  // landscape; without one nothing is walked and they answer true.
+  bool ForEachObjectInBox(ObjectGridVisitor& visitor, const Vector3& boxMin, const Vector3& boxMax, float radius,
+                          uint32_t flags) const;
+  bool ForEachObjectInBoxOnDemand(ObjectGridVisitor& visitor, const Vector3& boxMin, const Vector3& boxMax,
+                                  uint32_t flags) const;
+  bool ForEachObjectAround(ObjectGridVisitor& visitor, const Vector3& centre, float radius, uint32_t flags) const;
 
   EntityList& FastVehicles() { return _fastVehicles; }
   EntitiesDistributed& Vehicles() { return _vehicles; }

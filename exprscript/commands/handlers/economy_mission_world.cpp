@@ -2,13 +2,20 @@
 
 #include <string>
 
+#include "core/math/grid_rect.h"
+#include "core/memory/free_on_demand.h"
 #include "entities/entity.h"
+#include "entities/entity_type.h"
+#include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
+#include "landscape/object_list.h"
 #include "missions/mission_location.h"
 #include "missions/vehicle_creation.h"
 #include "src/base_world/landscape.h"
 
 namespace {
+
+Landscape* ProcessLandscape() { return dynamic_cast<Landscape*>(zrn::GetLandscape()); }
 
 missions::VehicleCreationWorld& RunningWorldCreation() {
   static missions::WorldVehicleCreation creation;
@@ -31,7 +38,7 @@ std::string MissionEconomyWorld::WorldName() const {
 }
 
 float MissionEconomyWorld::TerrainWorldSize() const {
-  const Landscape* const landscape = dynamic_cast<const Landscape*>(zrn::GetLandscape());
+  const Landscape* const landscape = ProcessLandscape();
   if (landscape == nullptr) return 0.0f;
   const Scenery& scenery = landscape->GetScenery();
   return static_cast<float>(scenery._terrainRange) * scenery._terrainGrid;
@@ -48,6 +55,71 @@ Entity* MissionEconomyWorld::CreateVehicle(const EconomyCreation& creation) {
 
 void MissionEconomyWorld::DeleteObject(Entity& entity) {
   entity.SetDelete();
+}
+
+EconomyCellRange MissionEconomyWorld::CellsCovering(const Vector3& centre, float radius) const {
+  const Landscape* const landscape = ProcessLandscape();
+  if (landscape == nullptr) return {};
+  const GridRect cells = landscape->ObjectGridRangeAround(centre, radius);
+  return {cells.xBeg, cells.xEnd - 1, cells.zBeg, cells.zEnd - 1};
+}
+
+void MissionEconomyWorld::VisitCellObjects(int32_t x, int32_t z, EconomyEntityVisitor& visitor) {
+  Landscape* const landscape = ProcessLandscape();
+  if (landscape == nullptr) return;
+  ObjectListRef cell = landscape->UseObjects(x, z, 0);
+  if (cell.IsNull()) return;
+  const ObjectListFull& list = *cell.Get();
+  heldCells_.push_back(std::move(cell));
+  // The visitor may add objects to the cell: the walk covers those listed
+  // when it began, each read again by index.
+  const size_t count = list.Size();
+  for (size_t index = 0; index < count && index < list.Size(); ++index) {
+    Ref<Object> object(list.At(index));
+    if (Entity* const entity = dynamic_cast<Entity*>(object.Get())) {
+      visitor.Visit(*entity, entity->GetVisualState().Position());
+    }
+  }
+}
+
+void MissionEconomyWorld::ReleaseCellObjects() {
+  heldCells_.clear();
+  FreeOnDemandGarbageCollectMain();
+}
+
+bool MissionEconomyWorld::HasEntityType(std::string_view name) const {
+  const std::string className(name);
+  return GVehicleTypeBank().New(className.c_str()) != nullptr;
+}
+
+std::string_view MissionEconomyWorld::StatisticsTypeName(const Entity& entity) const {
+  if (!entity.IsKindOf(NetworkObjectKind::EntityAI)) return {};
+  const EntityType* const type = entity.GetEntityType();
+  if (type == nullptr) return {};
+  return type->GetClassName().CStr();
+}
+
+EconomyEntityFacts MissionEconomyWorld::Facts(const Entity& entity) const {
+  EconomyEntityFacts facts;
+  facts.inventoryItem = entity.IsKindOf(NetworkObjectKind::InventoryItem);
+  facts.debugName = entity.GetDebugName();
+  facts.position = entity.GetVisualState().Position();
+  return facts;
+}
+
+bool MissionEconomyWorld::IsKindOf(const Entity& entity, EconomyEntityClass kind) const {
+  switch (kind) {
+    case EconomyEntityClass::kEntityAI:
+      return entity.IsKindOf(NetworkObjectKind::EntityAI);
+    case EconomyEntityClass::kBuilding:
+      return entity.IsKindOf(NetworkObjectKind::Building);
+    case EconomyEntityClass::kInventoryItem:
+      return entity.IsKindOf(NetworkObjectKind::InventoryItem);
+    case EconomyEntityClass::kMagazine:
+      return entity.IsKindOf(NetworkObjectKind::Magazine);
+    default:
+      return false;
+  }
 }
 
 void InstallMissionEconomyWorld() {

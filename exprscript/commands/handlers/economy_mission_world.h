@@ -3,11 +3,16 @@
 // landscape can answer it: the current mission's and world's names, which
 // name the folder of the economy's offline files and storage
 // ("<mission>.<world>\"), the world's size from the landscape's terrain
-// grid, and the World's vehicle creation, through which the economy's
-// spawns make their entities. The other questions keep the stand-in's
-// answers until the World answers them.
+// grid, the census's walk of the landscape's object grid, the type bank's
+// entity types, the classes of objects the network kinds tell apart, and
+// the World's vehicle creation, through which the economy's spawns make
+// their entities. The other questions keep the stand-in's answers until
+// the World answers them.
+
+#include <vector>
 
 #include "economy/economy_world.h"
+#include "landscape/object_list_ref.h"
 
 namespace missions {
 class VehicleCreationWorld;
@@ -29,8 +34,25 @@ class MissionEconomyWorld : public IEconomyWorld {
   // The entity leaves the World at its next clean-up.
   void DeleteObject(Entity& entity) override;
 
+  // The cells of the process's landscape covering the circle; none without
+  // a landscape.
+  EconomyCellRange CellsCovering(const Vector3& centre, float radius) const override;
+  // The cell's list is loaded for the walk and held until the release;
+  // only the objects that are entities are handed on.
+  void VisitCellObjects(int32_t x, int32_t z, EconomyEntityVisitor& visitor) override;
+  void ReleaseCellObjects() override;
+  bool HasEntityType(std::string_view name) const override;
+  // The class name of an entity with an inventory.
+  std::string_view StatisticsTypeName(const Entity& entity) const override;
+  EconomyEntityFacts Facts(const Entity& entity) const override;
+  // The classes with a network kind of their own; the others (animals,
+  // infected, cars, characters, the light AI) are not told apart yet and
+  // answer false.
+  bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override;
+
  private:
   missions::VehicleCreationWorld& creation_;
+  std::vector<ObjectListRef> heldCells_;
 };
 
 // Installs the process's one for the rest of its life.

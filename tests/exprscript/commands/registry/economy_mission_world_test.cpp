@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "landscape/landscape.h"
+#include "landscape/plain_static_object.h"
 #include "missions/vehicle_creation.h"
 #include "objects/object.h"
 #include "src/base_world/base_world.h"
@@ -155,6 +158,106 @@ TEST(MissionEconomyWorldCreation, TheRequestsFlagsReachTheCreation) {
   EXPECT_NE(world.CreateVehicle(character), nullptr);
   EXPECT_FALSE(creation.Did("Init"));
   EXPECT_TRUE(creation.Did("navmesh"));
+}
+
+// --- the census's walk of the object grid ----------------------------------------------------
+
+class NamedAIType final : public EntityAIType {
+ public:
+  explicit NamedAIType(const char* name) : EntityAIType(ParamEntryPtr()) { SetClassName(name); }
+};
+
+Matrix4 At(float x, float z) {
+  Matrix4 transform;
+  transform.SetIdentity();
+  transform.SetTranslation(Vector3(x, 0.0f, z));
+  return transform;
+}
+
+class RecordingEntityVisitor final : public EconomyEntityVisitor {
+ public:
+  void Visit(Entity& entity, const Vector3& position) override { visits.push_back({&entity, position}); }
+  std::vector<std::pair<Entity*, Vector3>> visits;
+};
+
+// Eight land cells of 50 m a side; the process's landscape while it lives.
+class EconomyGridTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    landscape_ = CreateLandscape(nullptr, nullptr);
+    ASSERT_TRUE(landscape_->SetDimensions(8, 8, 8, 8, 50.0f));
+  }
+  void TearDown() override {
+    objects_.clear();
+    zrn::ForgetWorld(landscape_.get());
+  }
+  Object& File(Object* object, float x, float z) {
+    objects_.emplace_back(object);
+    object->SetTransform(At(x, z));
+    landscape_->AddObject(*object, nullptr, nullptr, false);
+    return *object;
+  }
+
+  LandscapeHandle landscape_;
+  std::vector<Ref<Object>> objects_;
+};
+
+TEST_F(EconomyGridTest, TheCellsCoveringACircleAreGivenWithBothBoundsIncluded) {
+  MissionEconomyWorld world;
+  struct Case {
+    Vector3 centre;
+    float radius;
+    EconomyCellRange cells;
+  };
+  for (const Case& c : {Case{Vector3(125, 0, 125), 10.0f, {2, 2, 2, 2}}, Case{Vector3(125, 0, 75), 30.0f, {1, 3, 0, 2}},
+                        Case{Vector3(200, 0, 200), 1000.0f, {0, 7, 0, 7}}}) {
+    const EconomyCellRange cells = world.CellsCovering(c.centre, c.radius);
+    EXPECT_EQ(cells.firstX, c.cells.firstX);
+    EXPECT_EQ(cells.lastX, c.cells.lastX);
+    EXPECT_EQ(cells.firstZ, c.cells.firstZ);
+    EXPECT_EQ(cells.lastZ, c.cells.lastZ);
+  }
+}
+
+TEST_F(EconomyGridTest, ACellsEntitiesAreVisitedWithTheirPositionsAndPlainObjectsAreNot) {
+  const Ref<NamedAIType> house(new NamedAIType("Land_house_small"));
+  Object& building = File(new EntityAI(nullptr, house.Get(), CreationRecord{}), 110.0f, 120.0f);
+  File(new PlainStaticObject(nullptr, {-1, 7}), 112.0f, 112.0f);
+  Object& plainEntity = File(new Entity(nullptr, nullptr, CreationRecord{}), 130.0f, 140.0f);
+  File(new EntityAI(nullptr, house.Get(), CreationRecord{}), 10.0f, 10.0f);
+
+  MissionEconomyWorld world;
+  RecordingEntityVisitor visitor;
+  world.VisitCellObjects(2, 2, visitor);
+  world.ReleaseCellObjects();
+  ASSERT_EQ(visitor.visits.size(), 2u);
+  EXPECT_EQ(visitor.visits[0].first, &building);
+  EXPECT_FLOAT_EQ(visitor.visits[0].second.x, 110.0f);
+  EXPECT_FLOAT_EQ(visitor.visits[0].second.z, 120.0f);
+  EXPECT_EQ(visitor.visits[1].first, &plainEntity);
+
+  // The census keeps only entities with an inventory, by their class name.
+  EXPECT_EQ(world.StatisticsTypeName(*visitor.visits[0].first), "Land_house_small");
+  EXPECT_TRUE(world.IsKindOf(*visitor.visits[0].first, EconomyEntityClass::kEntityAI));
+  EXPECT_EQ(world.StatisticsTypeName(*visitor.visits[1].first), "");
+  EXPECT_FALSE(world.IsKindOf(*visitor.visits[1].first, EconomyEntityClass::kEntityAI));
+}
+
+TEST_F(EconomyGridTest, WithoutALandscapeNoCellIsCoveredOrVisited) {
+  zrn::ForgetWorld(landscape_.get());
+  MissionEconomyWorld world;
+  const EconomyCellRange cells = world.CellsCovering(Vector3(100, 0, 100), 50.0f);
+  EXPECT_LT(cells.lastX, cells.firstX);
+  RecordingEntityVisitor visitor;
+  world.VisitCellObjects(0, 0, visitor);
+  world.ReleaseCellObjects();
+  EXPECT_TRUE(visitor.visits.empty());
+}
+
+TEST(MissionEconomyWorldTypes, AnEntityTypeIsFoundOnlyForAClassOfTheConfiguration) {
+  MissionEconomyWorld world;
+  EXPECT_FALSE(world.HasEntityType("NoSuchClassAnywhere"));
+  EXPECT_FALSE(world.HasEntityType(""));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
 #include "economy/economy_world.h"
+#include "economy/infected_spawner.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
 
@@ -77,7 +78,7 @@ void CleanupQueue::PushRequest(int32_t mode, const Vector3& position, float valu
 }
 
 void CleanupQueue::PushZoneRequest(int32_t mode, const Vector3& position, float value,
-                                   WRInfectedZone* zone, int32_t limit) {
+                                   InfectedZone* zone, int32_t limit) {
   CleanupRequest request;
   request.mode = mode;
   request.position = position;
@@ -97,7 +98,7 @@ void CleanupQueue::RemoveDamaged(float threshold) {
   Process();
 }
 
-void CleanupQueue::TrimZone(const Vector3& position, float radius, WRInfectedZone* zone,
+void CleanupQueue::TrimZone(const Vector3& position, float radius, InfectedZone* zone,
                             int32_t limit) {
   PushZoneRequest(kZoneSurplus, position, radius, zone, limit);
   Process();
@@ -316,6 +317,11 @@ bool CleanupQueue::Remove(CentralEconomy& economy, Entity& entity, const Vector3
       LogWithFlags(9, "Removing %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(), X(position),
                    Z(position));
     }
+  }
+  if (link != nullptr && link->zone != nullptr && link->sourceKind == EconomyLink::kCharacter) {
+    // The zone keeps the links of its infected; this one goes with its entity.
+    link->zone->RemoveEntity(*link);
+    link->zone = nullptr;
   }
   if (link != nullptr && event != nullptr && link->zone != nullptr &&
       link->sourceKind != EconomyLink::kCharacter) {

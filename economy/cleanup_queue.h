@@ -15,14 +15,14 @@
 class CentralEconomy;
 class Entity;
 class EconomyVariables;
-struct WRInfectedZone;
+struct InfectedZone;
 
 struct CleanupRequest {
   int32_t mode = 0;
   Vector3 position{0.0f, 0.0f, 0.0f};
   // -1 for any.
   int32_t eventSpawnId = -1;
-  WRInfectedZone* zone = nullptr;
+  InfectedZone* zone = nullptr;
   // The radius, margin or threshold of the mode.
   float value = 0.0f;
   // Seconds a lifetime pass ages by.
@@ -60,7 +60,7 @@ class CleanupQueue {
   }
   void PushPass(int32_t mode, float timeStep);
   void PushRequest(int32_t mode, const Vector3& position, float value, int32_t eventSpawnId);
-  void PushZoneRequest(int32_t mode, const Vector3& position, float value, WRInfectedZone* zone,
+  void PushZoneRequest(int32_t mode, const Vector3& position, float value, InfectedZone* zone,
                        int32_t limit);
   // Executes the request at the head of the queue; false when it was empty.
   bool Process();
@@ -70,7 +70,7 @@ class CleanupQueue {
   }
   void RemoveOutsideMap(float margin);
   void RemoveDamaged(float threshold);
-  void TrimZone(const Vector3& position, float radius, WRInfectedZone* zone, int32_t limit);
+  void TrimZone(const Vector3& position, float radius, InfectedZone* zone, int32_t limit);
 
   // The visitor of a walk: answers whether it marked or removed the entity
   // at the position.

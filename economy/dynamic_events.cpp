@@ -6,6 +6,7 @@
 #include "core/value_pack.h"
 #include "economy/class_hierarchy.h"
 #include "economy/economy_world.h"
+#include "economy/infected_spawner.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_groups.h"
 #include "economy/name_hash.h"

@@ -33,9 +33,6 @@ struct WRLoot_ContainerDef;
 inline constexpr size_t kMaxEventPositions = 65536;
 inline constexpr size_t kMaxEventChildren = 4096;
 
-// A float in [0, 1) for the economy's uniform draws.
-using EventUniform = std::function<float()>;
-float GlobalEventUniform();
 
 // One spawnable class of an event.
 struct DynamicEventChild {

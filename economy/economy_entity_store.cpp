@@ -10,6 +10,7 @@ MissingStepNotice linkNotice("Keep an entity's economy link");
 MissingStepNotice itemNotice("Give the economy an item's type, quantity and damage");
 MissingStepNotice placeNotice("Place and publish an economy item");
 MissingStepNotice characterNotice("Initialise a character the economy spawned");
+MissingStepNotice zoneNotice("Give an infected's behaviour its zone");
 MissingStepNotice contentsNotice("Fill an entity's attachments and cargo for the economy");
 MissingStepNotice deleteNotice("Remove an entity for the economy");
 
@@ -85,6 +86,8 @@ void IEconomyEntityStore::Publish(Entity&, bool) {
 void IEconomyEntityStore::InitialiseCharacter(Entity&, void*) {
   characterNotice.Report();
 }
+
+void IEconomyEntityStore::AssignInfectedZone(Entity&, InfectedZone*) { zoneNotice.Report(); }
 
 Entity* IEconomyEntityStore::Attach(Entity&, std::string_view) {
   contentsNotice.Report();

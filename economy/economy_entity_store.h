@@ -13,6 +13,7 @@
 
 class Entity;
 struct EconomyLink;
+struct InfectedZone;
 
 // The limits of an inventory item's type.
 struct EconomyItemType {
@@ -70,6 +71,9 @@ class IEconomyEntityStore {
   // A new light AI character's agent (in the group, when one is given), the
   // engine event, its transform re-applied and its "Init" event.
   virtual void InitialiseCharacter(Entity& entity, void* aiGroup);
+  // A light AI character on the infected behaviour keeps the zone it was
+  // spawned into; any other entity ignores it.
+  virtual void AssignInfectedZone(Entity& entity, InfectedZone* zone);
   // Creates an item of the class and attaches it at the first inventory
   // location the entity offers that takes it; null when none does (the item
   // is not kept).

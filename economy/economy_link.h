@@ -7,7 +7,7 @@
 
 struct WRStatItem;
 struct DynamicEventType;
-struct WRInfectedZone;
+struct InfectedZone;
 class WRLoot_Group;
 
 struct EconomyLink {
@@ -27,7 +27,7 @@ struct EconomyLink {
   // Seconds; -1 marks the entity for the clean-up.
   float lifetime = 0.0f;
   WRStatItem* type = nullptr;
-  WRInfectedZone* zone = nullptr;
+  InfectedZone* zone = nullptr;
   DynamicEventType* eventReference = nullptr;
   DynamicEventType* event = nullptr;
   // A loot group of the entity's own (an event object's), owned by the

@@ -8,20 +8,8 @@
 #include "economy/economy_variables.h"
 #include "economy/log_with_flags.h"
 #include "economy/name_hash.h"
-#include "world/missing_step.h"
 
 namespace {
-MissingStepNotice zombieInitialNotice("Initial spawn of the infected spawner");
-MissingStepNotice zombieRespawnNotice("Respawn of the infected spawner");
-MissingStepNotice animalInitialNotice("Initial spawn of the animal spawner");
-MissingStepNotice animalRespawnNotice("Respawn of the animal spawner");
-MissingStepNotice vehicleInitialNotice("Initial spawn of the vehicle spawner");
-MissingStepNotice vehicleRespawnNotice("Respawn of the vehicle spawner");
-
-// The settings' kind entries the spawners read.
-constexpr int32_t kAnimalsEntry = 3;
-constexpr int32_t kZombiesEntry = 4;
-constexpr int32_t kVehiclesEntry = 5;
 
 // The restock modes of the event flags.
 constexpr int32_t kRestockModeMask = 0xF0000;
@@ -51,18 +39,9 @@ void WRSpawner::SetNames(std::string_view eventName, std::string_view categoryNa
   nameHash_ = EconomyNameHash(name_);
 }
 
-WRInfectedZone* WRSpawner::FindZone(const Vector3&) { return nullptr; }
+InfectedZone* WRSpawner::FindZone(const Vector3&) { return nullptr; }
 
-WRInfectedZone WRSpawner::CreateZone(const Vector3& position, float radius) {
-  WRInfectedZone zone;
-  zone.position = position;
-  zone.radius = radius;
-  zone.outerRadius = radius;
-  // The float just above a quarter, as the stored zones have it.
-  zone.innerRadius = radius * 0.25000003f;
-  zone.categoryIndex = categoryIndex;
-  return zone;
-}
+InfectedZone* WRSpawner::CreateZone(const Vector3&, float) { return nullptr; }
 
 void WRSpawner::OnInit(DynamicEventType&) {}
 
@@ -127,57 +106,3 @@ bool WRSpawner::Load(ValuePackReader& in) {
 bool WRSpawner::ReadGlobals(const EconomyVariables&) { return true; }
 
 bool WRSpawner::CountEntity(Entity&) { return false; }
-
-int32_t WRSpawnerZombies::SettingsEntry() const { return kZombiesEntry; }
-
-WRInfectedZone* WRSpawnerZombies::AddZone(const WRInfectedZone& zone) {
-  zones_.push_back(std::make_unique<WRInfectedZone>(zone));
-  WRInfectedZone& kept = *zones_.back();
-  kept.index = static_cast<int32_t>(zones_.size()) - 1;
-  return &kept;
-}
-
-bool WRSpawnerZombies::RemoveZone(WRInfectedZone& zone) {
-  const auto found = std::find_if(zones_.begin(), zones_.end(),
-                                  [&zone](const auto& kept) { return kept.get() == &zone; });
-  if (found == zones_.end()) return false;
-  zones_.erase(found);
-  for (size_t i = 0; i < zones_.size(); ++i) zones_[i]->index = static_cast<int32_t>(i);
-  return true;
-}
-
-void WRSpawnerZombies::SpawnInitial(DynamicEventType& event) {
-  if (!TakeInitialSpawn(event)) return;
-  awaitingInitialSpawn = 0;
-  zombieInitialNotice.Report();
-}
-
-void WRSpawnerZombies::Respawn(DynamicEventType&) { zombieRespawnNotice.Report(); }
-
-bool WRSpawnerZombies::ReadGlobals(const EconomyVariables& globals) {
-  respawnLimit = globals.GetInt("RespawnLimit", 50);
-  zombieMaxCount = globals.GetInt("ZombieMaxCount", 500);
-  zoneSpawnDist = globals.GetInt("ZoneSpawnDist", 600);
-  return true;
-}
-
-int32_t WRSpawnerAnimals::SettingsEntry() const { return kAnimalsEntry; }
-
-void WRSpawnerAnimals::SpawnInitial(DynamicEventType& event) {
-  if (TakeInitialSpawn(event)) animalInitialNotice.Report();
-}
-
-void WRSpawnerAnimals::Respawn(DynamicEventType&) { animalRespawnNotice.Report(); }
-
-bool WRSpawnerAnimals::ReadGlobals(const EconomyVariables& globals) {
-  respawnLimit = globals.GetInt("RespawnLimit", 50);
-  return true;
-}
-
-int32_t WRSpawnerVehicle::SettingsEntry() const { return kVehiclesEntry; }
-
-void WRSpawnerVehicle::SpawnInitial(DynamicEventType& event) {
-  if (TakeInitialSpawn(event)) vehicleInitialNotice.Report();
-}
-
-void WRSpawnerVehicle::Respawn(DynamicEventType&) { vehicleRespawnNotice.Report(); }

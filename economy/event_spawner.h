@@ -2,11 +2,12 @@
 // The spawners of the dynamic events. Each event type owns at most one
 // primary spawner, chosen by its category, and may own a secondary one made
 // from its chained event. The base keeps the record every kind shares and
-// the gates of the initial spawn and of the per-tick restock. The loot
-// kind spawns (loot_spawner.cpp); the other kinds' own spawning is not
-// built yet and says once that nothing is behind it.
+// the gates of the initial spawn and of the per-tick restock. Each kind
+// spawns in its own file: loot (loot_spawner.cpp), infected
+// (infected_spawner.*), animals and vehicles (animal_vehicle_spawners.cpp).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class ValuePackReader;
 class ValuePackWriter;
 struct CentralEconomySettings;
 struct DynamicEventType;
+struct InfectedZone;
+
+// A float in [0, 1) for the economy's uniform draws.
+using EventUniform = std::function<float()>;
+float GlobalEventUniform();
 
 // Marks an event's initial spawn taken; false when it was not pending.
 bool TakeInitialSpawn(DynamicEventType& event);
@@ -43,29 +49,6 @@ enum class EventCategory : int32_t {
 };
 inline constexpr int32_t kEventCategoryCount = 7;
 
-// A disc in which an infected spawner keeps its infected.
-struct WRInfectedZone {
-  Vector3 position{0.0f, 0.0f, 0.0f};
-  float radius = 0.0f;
-  float innerRadius = 0.0f;
-  float outerRadius = 0.0f;
-  int32_t categoryIndex = -1;
-  // Its place among its spawner's zones.
-  int32_t index = -1;
-  // Infected the clean-up took out of the zone.
-  int32_t totalCleaned = 0;
-  // The spawner that keeps it, and how many infected it keeps at what
-  // distance; a persistent zone stays until its object goes.
-  WRSpawner* owner = nullptr;
-  int32_t spawnMinimum = 0;
-  int32_t spawnMaximum = 0;
-  float distanceMinimum = 0.0f;
-  float distanceMaximum = 0.0f;
-  bool persistent = false;
-  // The economy links of the objects that belong to the zone.
-  std::vector<EconomyLink*> entities;
-};
-
 class WRSpawner {
  public:
   // The settings give the kinds' switches and the log flags; without them
@@ -80,12 +63,13 @@ class WRSpawner {
   void SetNames(std::string_view eventName, std::string_view categoryName,
                 std::string_view prefix);
 
-  virtual WRInfectedZone* FindZone(const Vector3& position);
-  // A zone record at the position, not kept by the base.
-  virtual WRInfectedZone CreateZone(const Vector3& position, float radius);
+  // The kinds that keep zones (the infected) override these; the others
+  // keep none.
+  virtual InfectedZone* FindZone(const Vector3& position);
+  virtual InfectedZone* CreateZone(const Vector3& position, float radius);
   virtual int32_t GetZoneCount() const { return 0; }
   // Drops a zone the spawner keeps; false when it keeps none such.
-  virtual bool RemoveZone(WRInfectedZone&) { return false; }
+  virtual bool RemoveZone(InfectedZone&) { return false; }
   virtual void OnInit(DynamicEventType& event);
   // The common gate of the initial spawn.
   virtual void OnSpawnInitial(DynamicEventType& event);
@@ -117,6 +101,8 @@ class WRSpawner {
   // Set by a kind whose OnUpdate acts on an event that is not the round
   // robin's current one; the common OnUpdate does not.
   bool updatesEveryTick = false;
+  // The draws of the kind's own spawning.
+  EventUniform uniform = GlobalEventUniform;
 
  protected:
   // The index of the kind's entry among the settings' kinds.
@@ -196,42 +182,23 @@ class WRSpawnerLoot final : public WRSpawner {
   std::unique_ptr<LootSpawnIndex> index_;
 };
 
-class WRSpawnerZombies final : public WRSpawner {
- public:
-  explicit WRSpawnerZombies(const CentralEconomySettings* settings)
-      : WRSpawner(EventCategory::kInfected, 1, settings) {}
-  void SpawnInitial(DynamicEventType& event) override;
-  void Respawn(DynamicEventType& event) override;
-  bool ReadGlobals(const EconomyVariables& globals) override;
-
-  int32_t respawnLimit = 50;
-  int32_t zombieMaxCount = 500;
-  int32_t zoneSpawnDist = 600;
-  int32_t zoneCursor = 0;
-  int32_t orphans = 0;
-  int32_t invalidCounts = 0;
-  uint8_t awaitingInitialSpawn = 1;
-
-  // Keeps a zone; its address stays while it is kept.
-  WRInfectedZone* AddZone(const WRInfectedZone& zone);
-  int32_t GetZoneCount() const override { return static_cast<int32_t>(zones_.size()); }
-  bool RemoveZone(WRInfectedZone& zone) override;
-
- protected:
-  int32_t SettingsEntry() const override;
-  const char* LogName() const override { return "ZombieRespawner"; }
-
- private:
-  std::vector<std::unique_ptr<WRInfectedZone>> zones_;
-};
-
+// Keeps the herds of an "Animal" event, spawned by the AI gameplay module
+// from the herd configuration named by the spawner's kind name.
 class WRSpawnerAnimals final : public WRSpawner {
  public:
+  static constexpr float kRecountPeriod = 3.0f;
+
   explicit WRSpawnerAnimals(const CentralEconomySettings* settings)
-      : WRSpawner(EventCategory::kAnimal, 1, settings) {}
+      : WRSpawner(EventCategory::kAnimal, 1, settings) {
+    // The herd recount runs on every tick.
+    updatesEveryTick = true;
+  }
   void SpawnInitial(DynamicEventType& event) override;
   void Respawn(DynamicEventType& event) override;
+  void OnUpdate(DynamicEventType& event, float timeStep) override;
   bool ReadGlobals(const EconomyVariables& globals) override;
+  // Spawns that many herds; answers the animals spawned.
+  int32_t SpawnHerds(DynamicEventType& event, int32_t herds);
 
   uint8_t configFound = 1;
   int32_t herdCount = 0;
@@ -244,12 +211,25 @@ class WRSpawnerAnimals final : public WRSpawner {
   const char* LogName() const override { return "AnimalRespawner"; }
 };
 
+// Places and restocks the main objects of "Vehicle" and "Static" events at
+// the event's own positions or around players.
 class WRSpawnerVehicle final : public WRSpawner {
  public:
+  // The most players one respawn places around.
+  static constexpr int32_t kMaxPlayersPerRespawn = 10;
+  static constexpr int32_t kPositionModeMask = 0x300;
+  static constexpr int32_t kOwnPositions = 0x100;
+  static constexpr int32_t kAroundPlayers = 0x200;
+  static constexpr int32_t kRandomInitialCount = 0x1;
+
   WRSpawnerVehicle(EventCategory category, const CentralEconomySettings* settings)
       : WRSpawner(category, 1, settings) {}
   void SpawnInitial(DynamicEventType& event) override;
   void Respawn(DynamicEventType& event) override;
+  // A point in the square of half-size cleanupradius around the player,
+  // pushed saferadius away from it, on the terrain.
+  Vector3 PointNearPlayer(const DynamicEventType& event, float playerX, float playerZ);
+
 
  protected:
   int32_t SettingsEntry() const override;

@@ -17,6 +17,7 @@
 #include "economy/economy_tracker.h"
 #include "economy/economy_world.h"
 #include "economy/event_spawner.h"
+#include "economy/infected_spawner.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
 
@@ -234,17 +235,17 @@ void DynamicEvents::CreateInfectedZone(DynamicEventType& event, Entity& object,
                                        const Vector3& position) {
   auto* const spawner = dynamic_cast<WRSpawnerZombies*>(event.secondarySpawner.get());
   if (spawner == nullptr) return;
-  WRInfectedZone* const zone = spawner->AddZone(spawner->CreateZone(position, kInfectedZoneRadius));
+  InfectedZone* const zone = spawner->CreateZone(position, kInfectedZoneRadius);
   if (zone == nullptr) return;
   zone->owner = spawner;
-  zone->spawnMinimum = 1;
-  zone->spawnMaximum = 1;
-  zone->distanceMinimum = 0.0f;
-  zone->distanceMaximum = 5.0f;
-  zone->persistent = true;
+  zone->smin = 1;
+  zone->smax = 1;
+  zone->dmin = 0;
+  zone->dmax = 5;
+  zone->persistent = 1;
   if (EconomyLink* const link = TheEconomyEntityStore().EnsureLink(object)) {
     link->zone = zone;
-    zone->entities.push_back(link);
+    zone->AddEntity(*link);
   }
   if (EventLogging()) {
     LogWithFlags(1, "  Infected Zone for DynamicEvent \"%s\" ID[%d] at [%0.2f,%0.2f]...",

@@ -4,6 +4,7 @@
 
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
+#include "economy/infected_spawner.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
 #include "tests/economy/economy_fixture.h"
@@ -227,8 +228,8 @@ TEST_F(CleanupQueueTest, TheCleanupJobDrainsWhatItsPassQueued) {
 }
 
 TEST_F(CleanupQueueTest, AZoneTrimMarksLivingInfectedOfThatZoneUpToItsLimit) {
-  WRInfectedZone zone;
-  WRInfectedZone otherZone;
+  InfectedZone zone;
+  InfectedZone otherZone;
   std::vector<FakeEntity*> infected;
   for (int i = 0; i < 4; ++i) {
     FakeEntity& one = ItemAt(static_cast<float>(i), 0.0f, 100.0f, "ZmbM");

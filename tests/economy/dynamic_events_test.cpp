@@ -1,4 +1,5 @@
 #include "economy/dynamic_events.h"
+#include "economy/infected_spawner.h"
 
 #include <gtest/gtest.h>
 

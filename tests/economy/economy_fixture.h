@@ -96,6 +96,8 @@ struct FakeEntity {
   bool takesAttachments = false;
   bool hasCargo = false;
   std::vector<FakeEntity*> crew;
+  // The zone its infected behaviour was given.
+  InfectedZone* behaviourZone = nullptr;
 };
 
 inline FakeEntity EntityAt(float x) {
@@ -270,6 +272,9 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
   void Publish(Entity& entity, bool sendState) override {
     AsFake(entity).published = true;
     AsFake(entity).stateSent = sendState;
+  }
+  void AssignInfectedZone(Entity& entity, InfectedZone* zone) override {
+    AsFake(entity).behaviourZone = zone;
   }
   void InitialiseCharacter(Entity& entity, void* group) override {
     initialised.push_back(AsFake(entity).name);

@@ -5,6 +5,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
+#include "economy/infected_spawner.h"
 #include "economy/economy_tracker.h"
 #include "economy/event_spawner.h"
 #include "economy/loot_manager.h"

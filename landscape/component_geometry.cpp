@@ -30,124 +30,12 @@ const AutoArray<Vector3>* PositionsOf(const AnimationContext* animation, const S
 
 bool ZeroNormal(const FacePlane& plane) { return plane.normal.SquaredSize() == 0.0f; }
 
-// Where the segment p0 + t (p1 - p0), t in [0, 1], runs inside every face
-// plane moved outwards by the radius.
-struct SegmentSpan {
-  float enter = 0.0f;
-  float exit = 1.0f;
-  Vector3 normal;  // the outward normal of the plane entered through
-};
-
-bool ClipSegment(const AutoArray<FacePlane>& planes, const ConvexComponent& component, const Vector3& p0,
-                 const Vector3& p1, float radius, SegmentSpan& span) {
-  const Vector3 delta = p1 - p0;
-  bool any = false;
-  for (const int32_t face : component.faces) {
-    if (face < 0 || face >= planes.Size()) continue;
-    const FacePlane& plane = planes[face];
-    const float length = plane.normal.Size();
-    if (!(length > 0.0f)) continue;
-    any = true;
-    const float inside = (plane.normal.Dot(p0) + plane.d) / length + radius;
-    const float rate = plane.normal.Dot(delta) / length;
-    if (rate == 0.0f) {
-      if (inside < 0.0f) return false;
-      continue;
-    }
-    const float t = -inside / rate;
-    if (rate > 0.0f) {
-      if (t > span.enter) {
-        span.enter = t;
-        span.normal = plane.normal * (-1.0f / length);
-      }
-    } else {
-      span.exit = std::min(span.exit, t);
-    }
-    if (span.enter > span.exit) return false;
-  }
-  return any;
-}
-
 }  // namespace
-
-int32_t LevelOfIntersection(const LODShape& shape, IntersectionLevel level) {
-  switch (level) {
-    case IntersectionLevel::Fire:
-    case IntersectionLevel::IFire:
-      return shape.fireGeometryLevel;
-    case IntersectionLevel::View:
-      return shape.viewGeometryLevel;
-    case IntersectionLevel::Geom:
-      return shape.geometryLevel;
-    case IntersectionLevel::None:
-      break;
-  }
-  return -1;
-}
 
 bool IsLevelLoaded(const LODShape& shape, int32_t level) {
   if (level < 0) return false;
   const Shape* const data = shape.LevelShape(level);
   return data != nullptr && data->HasData();
-}
-
-void IntersectComponents(const Object& object, const ObjectVisualState& state, CollisionBuffer& result,
-                         const Vector3& start, const Vector3& end, float radius, IntersectionLevel level,
-                         IntersectionCallback* callback) {
-  const LODShape* const shape = object.GetShape();
-  if (shape == nullptr || !start.IsFinite() || !end.IsFinite()) return;
-  const int32_t index = LevelOfIntersection(*shape, level);
-  if (!IsLevelLoaded(*shape, index)) return;
-  const ConvexComponents* const components = shape->GetConvexComponents(index);
-  if (components == nullptr) return;
-  const Shape& geometry = *shape->LevelShape(index);
-  const Matrix4& toWorld = state.Transform();
-  const Matrix4 toModel = state.GetInvTransform();
-  const Vector3 p0 = toModel.TransformPoint(start);
-  const Vector3 p1 = toModel.TransformPoint(end);
-  // The radius in model units; a scaled object has its planes in model space.
-  const float scale = state.Scale() > 0.0f ? state.Scale() : 1.0f;
-  const float modelRadius = std::max(radius, 0.0f) / scale;
-  for (int32_t i = 0; i < components->Size(); ++i) {
-    const ConvexComponent* const component = (*components)[i];
-    if (component == nullptr) continue;
-    SegmentSpan span;
-    if (!ClipSegment(geometry.facePlanes, *component, p0, p1, modelRadius, span)) continue;
-    CollisionResult& record = result.Append();
-    record.object = const_cast<Object*>(&object);
-    record.surface = component->texture.Get();
-    record.position = toWorld.TransformPoint(p0 + (p1 - p0) * span.enter);
-    record.exit = toWorld.TransformPoint(p0 + (p1 - p0) * span.exit);
-    record.normal = toWorld.TransformDirection(span.normal);
-    record.under = (span.exit - span.enter) * (end - start).Size();
-    record.component = i;
-    record.proxy = -1;
-    if (callback != nullptr && !callback->OnComponent(object, i, record)) return;
-  }
-}
-
-bool ComponentsIntersectBox(const Object& object, const ObjectVisualState& state, const Matrix4& frame,
-                            const Vector3& halfExtents) {
-  const LODShape* const shape = object.GetShape();
-  if (shape == nullptr) return false;
-  int32_t index = shape->geometryLevel;
-  if (!IsLevelLoaded(*shape, index)) index = shape->fireGeometryLevel;
-  if (!IsLevelLoaded(*shape, index)) return false;
-  const ConvexComponents* const components = shape->GetConvexComponents(index);
-  if (components == nullptr) return false;
-  Matrix4 toFrame;
-  toFrame.SetInvertScaled(frame);
-  const Matrix4 toBox = toFrame * state.Transform();
-  const Shape& level = *shape->LevelShape(index);
-  const Vector3 boxMin = -halfExtents;
-  for (int32_t i = 0; i < components->Size(); ++i) {
-    const ConvexComponent* const component = (*components)[i];
-    if (component == nullptr) continue;
-    Vector3 low;
-    Vector3 high;
-    if (ClipComponentToBox(low, high, toBox, nullptr, level, *component, boxMin, halfExtents)) return true;
-  }
-  return false;
 }
 
 bool ClipComponentToBox(Vector3& outMin, Vector3& outMax, const Matrix4& toBox, const AnimationContext* animation,

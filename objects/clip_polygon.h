@@ -8,6 +8,7 @@
 #include "core/math/vector3.h"
 
 // Writes the clipped polygon to out (room for count + 1 vertices) and
-// returns its vertex count; a polygon wholly outside gives 0. A vertex on
-// the plane counts as inside.
+// returns its vertex count; a vertex on the plane counts as inside. Edge
+// crossings are placed with their parameter held to [0, 1]; a result of
+// fewer than 3 vertices (nothing with an area) gives 0.
 int32_t ClipPolygonByPlane(const Vector3* in, int32_t count, const Vector3& normal, float d, Vector3* out);

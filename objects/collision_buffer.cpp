@@ -32,3 +32,9 @@ void CollisionBuffer::Grow() {
 void CollisionBuffer::FreeOwn() {
   if (data_ != nullptr && data_ != scratch_.Data()) ::operator delete(data_);
 }
+
+Vector3 CollisionBuffer::AveragePosition(int32_t first, int32_t end) const {
+  Vector3 sum;
+  for (int32_t i = first; i < end; ++i) sum += data_[i].position;
+  return sum * (1.0f / static_cast<float>(end - first));
+}

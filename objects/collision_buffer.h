@@ -25,15 +25,32 @@ enum class IntersectionLevel : int32_t { Fire = 0, View = 1, Geom = 2, IFire = 3
 // face entered, how deep the tested geometry reaches in, the component
 // met and, for an object inside a proxy, the proxy's index (both -1 when
 // not known).
+//
+// A segment's record: under is the length of the segment inside the
+// component, entry the segment's parameter (0 to 1) where it enters, the
+// normal the outward normal of the face entered; entered tells whether it
+// entered through a face (not from inside), cut whether a face ended it
+// before its end.
+//
+// A contact between two objects' geometries: position the contact point,
+// normal the unit direction that pushes the entity out of the object,
+// under the depth along it, areaNormal the summed face normals the normal
+// came from, component the pair j x 100000 + k (component j of the
+// entity, k of the object) and proxy the proxy depth it was found at.
 struct CollisionResult {
   const Texture* surface = nullptr;
   Object* object = nullptr;
   Vector3 position;
   Vector3 exit;
   Vector3 normal;
+  Vector3 areaNormal;
   float under = 0.0f;
+  float entry = 0.0f;
   int32_t component = -1;
   int32_t proxy = -1;
+  int32_t level = -1;
+  bool entered = false;
+  bool cut = false;
 
   float SegmentLength() const { return (exit - position).Size(); }
 };
@@ -82,6 +99,9 @@ class CollisionBuffer {
     if (count >= 0 && count < count_) count_ = count;
   }
   void Clear() { count_ = 0; }
+  // The mean position of the records first to end - 1 (a range the
+  // caller knows is not empty).
+  Vector3 AveragePosition(int32_t first, int32_t end) const;
 
  private:
   // To count + max(1, capacity / 2) records: in the scratch block while
@@ -96,10 +116,13 @@ class CollisionBuffer {
 };
 
 // What a segment test tells a caller for each component the segment
-// crosses: the object, the component and the record made for it; whether
-// to go on with the object's other components.
+// crosses: first whether the record is kept, then, for a kept one, the
+// object, the component and the record; whether to go on with the
+// object's other components.
 class IntersectionCallback {
  public:
   virtual ~IntersectionCallback() = default;
+  // Whether the record joins the results; a rejected one is not told of.
+  virtual bool Accept(const CollisionResult& record) { return true; }
   virtual bool OnComponent(const Object& object, int32_t component, const CollisionResult& record) = 0;
 };

@@ -230,22 +230,34 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool IsCollidable() const { return true; }
   virtual bool TestsView() const { return true; }
   virtual bool TestsFire() const { return true; }
-  // Negative attenuation per metre; -100 without a model.
-  // The object's own geometry tests, which append to the buffer what they
-  // meet; a plain object has no geometry to meet. The segment from start
-  // to end widened by the radius against the level's geometry in the
-  // visual state (the callback, when given, hears of each component
-  // crossed); the oriented box (frame and half extents) within the radius;
-  // the other object's geometry in its visual state against this one's.
+  // The object's own geometry tests (object_geometry_queries.cpp), which
+  // append to the buffer what they meet. The segment from start to end
+  // swept by the radius against the level of the kind in the visual state;
+  // flags bit 0 ends the query at the first hit, bit 1 keeps only the hit
+  // nearest the start, bit 4 skips components whose surface carries its
+  // source flag; the callback, when given, may reject each record and hears
+  // of each kept one. A segment through a proxy's geometry reports this
+  // object with the proxy's index.
   virtual void IntersectLine(const ObjectVisualState& state, CollisionBuffer& result, const Vector3& start,
                              const Vector3& end, float radius, IntersectionLevel level, uint32_t flags,
-                             IntersectionCallback* callback) const {}
+                             IntersectionCallback* callback) const;
+  // The same with the visual state of the time.
+  void IntersectLineAt(float time, CollisionBuffer& result, const Vector3& start, const Vector3& end, float radius,
+                       IntersectionLevel level, uint32_t flags, IntersectionCallback* callback) const;
+  // Whether the volume touches the object's geometry: an oriented box
+  // (frame and half extents) for mode 0, else the sphere of the radius
+  // about the frame's position.
   virtual bool IntersectsVolume(const ObjectVisualState& state, const Matrix4& frame, const Vector3& halfExtents,
-                                float radius, int32_t mode) const {
-    return false;
-  }
+                                float radius, int32_t mode) const;
+  // The contacts of the other object's geometry (the entity, in its visual
+  // state) with this one's (in state): the normals push the entity out.
+  // precise picks the contact generator that keeps one contact a normal.
   virtual void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
-                           const ObjectVisualState& otherState, bool passThrough) const {}
+                           const ObjectVisualState& otherState, bool precise) const;
+  // Whether collisions test the alternative geometry instead of the
+  // geometry level.
+  virtual bool UsesAlternativeGeometry() const { return false; }
+  // Negative attenuation per metre; -100 without a model.
   virtual float ViewDensity(int32_t component) const;
   virtual float FireDensity() const;
   virtual std::array<float, 2> ExplosionArmor() const;

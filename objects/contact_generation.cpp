@@ -1,0 +1,232 @@
+#include "objects/contact_generation.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <vector>
+
+#include "models/convex_components.h"
+#include "models/shape.h"
+#include "objects/level_geometry.h"
+
+namespace {
+
+// Points nearer than this (squared) are one point.
+constexpr float kMergeDistanceSquared = 1e-8f;
+// A summed normal shorter than this has no direction.
+constexpr float kMinimumAreaNormal = 1e-4f;
+// Points shallower than this are no contact.
+constexpr float kMinimumDepth = 0.001f;
+// A candidate normal agreeing with every face normal to this (cosine)
+// pushes the two apart; a worse one opposes a face.
+constexpr float kConsistentCosine = -0.2f;
+constexpr float kEmptySetSimple = -1e10f;
+constexpr float kEmptySetPrecise = -100000.0f;
+
+// Distinct points, the first 256 in place.
+class PointSet {
+ public:
+  // False when a point within the merge distance is held already.
+  bool Add(const Vector3& point) {
+    for (int32_t i = 0; i < Size(); ++i) {
+      if ((At(i) - point).SquaredSize() < kMergeDistanceSquared) return false;
+    }
+    if (count_ < static_cast<int32_t>(inPlace_.size())) {
+      inPlace_[count_++] = point;
+    } else {
+      more_.push_back(point);
+    }
+    return true;
+  }
+  int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
+  const Vector3& At(int32_t i) const { return i < count_ ? inPlace_[i] : more_[i - count_]; }
+  bool Empty() const { return Size() == 0; }
+
+ private:
+  std::array<Vector3, 256> inPlace_;
+  int32_t count_ = 0;
+  std::vector<Vector3> more_;
+};
+
+// A polygon being clipped: two buffers, each with room for one vertex past
+// the cap a clip may add before the cap is applied again.
+struct ClipBuffers {
+  Vector3 a[kMaxQueryFaceVertices + 1];
+  Vector3 b[kMaxQueryFaceVertices + 1];
+};
+
+// The face's vertices carried by the transform and clipped by every plane
+// of the component (planes in the component's own frame, the face's points
+// carried into it by toClip and back by fromClip); the count left, 0 when
+// fewer than three remain.
+int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4& toClip, const LevelGeometry& clipLevel,
+                 const ConvexComponent& clipper, const Matrix4& fromClip, ClipBuffers& buffers, Vector3*& result) {
+  int32_t count = faceLevel.FaceVertices(face, toClip, buffers.a);
+  Vector3* in = buffers.a;
+  Vector3* out = buffers.b;
+  const AutoArray<FacePlane>& planes = clipLevel.Planes();
+  for (int32_t p = 0; p < clipper.faces.Size() && count >= 3; ++p) {
+    const FacePlane* const plane = clipper.GetPlane(planes, p);
+    if (plane == nullptr || plane->normal.SquaredSize() == 0.0f) continue;
+    count = std::min(ClipPolygonByPlane(in, count, plane->normal, plane->d, out), kMaxQueryFaceVertices);
+    std::swap(in, out);
+  }
+  if (count < 3) return 0;
+  for (int32_t v = 0; v < count; ++v) in[v] = fromClip.TransformPoint(in[v]);
+  result = in;
+  return count;
+}
+
+struct PairFrames {
+  // Into the first component's frame and out of it.
+  Matrix4 secondToFirst;
+  Matrix4 firstToSecond;
+};
+
+PairFrames FramesOf(const Matrix4& secondToFirst) {
+  PairFrames frames;
+  frames.secondToFirst = secondToFirst;
+  frames.firstToSecond.SetInvertScaled(secondToFirst);
+  return frames;
+}
+
+// The first component's faces clipped by the second's planes: the points
+// and, per face left, its outward normal (not unit) through the visitor.
+template <class OnFace>
+void ClipFirstBySecond(const ComponentInFrame& first, const ComponentInFrame& second, const PairFrames& frames,
+                       PointSet& points, OnFace onFace) {
+  ClipBuffers buffers;
+  for (const int32_t face : first.component.faces) {
+    Vector3* polygon = nullptr;
+    const int32_t count =
+        ClipFace(first.level, face, frames.firstToSecond, second.level, second.component, frames.secondToFirst,
+                 buffers, polygon);
+    if (count == 0) continue;
+    onFace(PolygonNormal(polygon, count));
+    for (int32_t v = 0; v < count; ++v) points.Add(polygon[v]);
+  }
+}
+
+template <class OnPoint>
+void ClipSecondByFirst(const ComponentInFrame& first, const ComponentInFrame& second, const PairFrames& frames,
+                       OnPoint onPoint) {
+  ClipBuffers buffers;
+  for (const int32_t face : second.component.faces) {
+    Vector3* polygon = nullptr;
+    const int32_t count =
+        ClipFace(second.level, face, frames.secondToFirst, first.level, first.component, kIdentityMatrix4, buffers,
+                 polygon);
+    for (int32_t v = 0; v < count; ++v) onPoint(polygon[v]);
+  }
+}
+
+bool HasVolumes(const ComponentInFrame& first, const ComponentInFrame& second) {
+  return first.level.HasVolume(first.component) && second.level.HasVolume(second.component);
+}
+
+CollisionResult& AddContact(CollisionBuffer& out, const Vector3& position, const Vector3& normal,
+                            const Vector3& areaNormal, float depth) {
+  CollisionResult& record = out.Append();
+  record.position = position;
+  record.exit = position;
+  record.normal = normal;
+  record.areaNormal = areaNormal;
+  record.under = depth;
+  return record;
+}
+
+}  // namespace
+
+Vector3 PolygonNormal(const Vector3* points, int32_t count) {
+  Vector3 normal;
+  for (int32_t i = 0; i < count; ++i) {
+    const Vector3& p = points[i];
+    const Vector3& q = points[(i + 1) % count];
+    normal.x += (p.y - q.y) * (p.z + q.z);
+    normal.y += (p.z - q.z) * (p.x + q.x);
+    normal.z += (p.x - q.x) * (p.y + q.y);
+  }
+  return normal;
+}
+
+int32_t GenerateSimpleContacts(CollisionBuffer& out, const ComponentInFrame& first, const ComponentInFrame& second,
+                               const Matrix4& secondToFirst) {
+  if (!HasVolumes(first, second)) return 0;
+  const PairFrames frames = FramesOf(secondToFirst);
+  PointSet points;
+  Vector3 area;
+  ClipFirstBySecond(first, second, frames, points, [&](const Vector3& normal) { area += normal; });
+  if (area.Size() < kMinimumAreaNormal) return 0;
+  const Vector3 n = area.Normalized();
+  float deepest = kEmptySetSimple;
+  for (int32_t i = 0; i < points.Size(); ++i) deepest = std::max(deepest, n.Dot(points.At(i)));
+  PointSet contacts;
+  const int32_t before = out.Size();
+  ClipSecondByFirst(first, second, frames, [&](const Vector3& p) {
+    const float depth = deepest - n.Dot(p);
+    if (!(depth > kMinimumDepth) || out.Size() - before >= kMaxPairContacts) return;
+    if (contacts.Add(p)) AddContact(out, p, n, area, depth);
+  });
+  return out.Size() - before;
+}
+
+int32_t GeneratePreciseContacts(CollisionBuffer& out, const ComponentInFrame& first, const ComponentInFrame& second,
+                                const Matrix4& secondToFirst) {
+  if (!HasVolumes(first, second)) return 0;
+  const PairFrames frames = FramesOf(secondToFirst);
+  PointSet firstPoints;
+  std::vector<Vector3> faceNormals;
+  Vector3 sum;
+  ClipFirstBySecond(first, second, frames, firstPoints, [&](const Vector3& normal) {
+    const Vector3 unit = normal.Normalized();
+    faceNormals.push_back(unit);
+    sum += unit;
+  });
+  std::vector<Vector3> candidates = faceNormals;
+  if (sum.Size() >= kMinimumAreaNormal && faceNormals.size() >= 2) candidates.push_back(sum.Normalized());
+  std::vector<Vector3> consistent;
+  std::vector<Vector3> opposing;
+  for (const Vector3& candidate : candidates) {
+    bool agrees = true;
+    for (const Vector3& face : faceNormals) agrees = agrees && candidate.Dot(face) >= kConsistentCosine;
+    (agrees ? consistent : opposing).push_back(candidate);
+  }
+  const int32_t before = out.Size();
+  if (!consistent.empty()) {
+    PointSet secondPoints;
+    ClipSecondByFirst(first, second, frames, [&](const Vector3& p) { secondPoints.Add(p); });
+    if (secondPoints.Empty()) return 0;
+    for (const Vector3& n : consistent) {
+      if (out.Size() - before >= kMaxPairContacts) break;
+      float top = kEmptySetPrecise;
+      for (int32_t i = 0; i < firstPoints.Size(); ++i) top = std::max(top, n.Dot(firstPoints.At(i)));
+      int32_t lowest = 0;
+      for (int32_t i = 1; i < secondPoints.Size(); ++i) {
+        if (n.Dot(secondPoints.At(i)) < n.Dot(secondPoints.At(lowest))) lowest = i;
+      }
+      const Vector3& q = secondPoints.At(lowest);
+      AddContact(out, q, n, sum, top - n.Dot(q));
+    }
+  }
+  if (!opposing.empty() && !firstPoints.Empty()) {
+    // The second component's vertices in the first one's frame.
+    const AutoArray<Vector3>& positions = second.level.Positions();
+    for (const Vector3& n : opposing) {
+      if (out.Size() - before >= kMaxPairContacts) break;
+      int32_t highest = 0;
+      for (int32_t i = 1; i < firstPoints.Size(); ++i) {
+        if (n.Dot(firstPoints.At(i)) > n.Dot(firstPoints.At(highest))) highest = i;
+      }
+      float lowest = FLT_MAX;
+      for (int32_t i = 0; i < second.component.vertices.Size(); ++i) {
+        const int32_t vertex = second.component.vertices[i];
+        if (vertex < 0 || vertex >= positions.Size()) continue;
+        lowest = std::min(lowest, n.Dot(frames.secondToFirst.TransformPoint(positions[vertex])));
+      }
+      if (lowest == FLT_MAX) continue;
+      const Vector3& p = firstPoints.At(highest);
+      AddContact(out, p, n, sum, n.Dot(p) - lowest);
+    }
+  }
+  return out.Size() - before;
+}

@@ -1,0 +1,114 @@
+#include "objects/level_geometry.h"
+
+#include <algorithm>
+
+#include "models/convex_components.h"
+#include "models/face_data.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object.h"
+
+namespace {
+
+// The resolution of the geometry an object may collide with instead of
+// its ordinary one.
+constexpr float kAlternativeGeometryResolution = 2.1e16f;
+
+}  // namespace
+
+int32_t LevelOfQueryKind(const LODShape& shape, IntersectionLevel kind) {
+  switch (kind) {
+    case IntersectionLevel::Fire:
+    case IntersectionLevel::IFire:
+      return shape.fireGeometryLevel;
+    case IntersectionLevel::View:
+      return shape.viewGeometryLevel;
+    case IntersectionLevel::Geom:
+      return shape.geometryLevel;
+    case IntersectionLevel::None:
+      break;
+  }
+  return -1;
+}
+
+int32_t CollisionLevelOf(const Object& object) {
+  const LODShape* const shape = object.GetShape();
+  if (shape == nullptr) return -1;
+  if (object.UsesAlternativeGeometry()) return shape->LevelByResolution(kAlternativeGeometryResolution);
+  return shape->geometryLevel;
+}
+
+LevelGeometry::LevelGeometry(const Object& object, int32_t level) : index_(level) {
+  const LODShape* const shape = object.GetShape();
+  if (shape == nullptr || level < 0) return;
+  const Shape* const data = shape->LevelShape(level);
+  if (data == nullptr || !data->HasData()) return;
+  const ConvexComponents* const components = shape->GetConvexComponents(level);
+  if (components == nullptr) return;
+  level_ = data;
+  components_ = components;
+  if (!object.IsAnimated(level, false)) return;
+  animation_ = std::make_unique<AnimationContext>();
+  animation_->InitConvexComponents(*data, components, true);
+  // Animating fills the context only; the object itself is not changed.
+  const_cast<Object&>(object).Animate(*animation_, level, false, nullptr);
+  if (!animation_->planesValid) animation_->RecalculateNormals(*data, *components);
+  if (!animation_->componentsValid) animation_->RecalculateConvexComponents(*data, *components);
+}
+
+const AutoArray<FacePlane>& LevelGeometry::Planes() const {
+  if (animation_ != nullptr && animation_->planesCopied) return animation_->facePlanes;
+  return level_->facePlanes;
+}
+
+const AutoArray<Vector3>& LevelGeometry::Positions() const {
+  if (animation_ != nullptr) return animation_->Positions(*level_);
+  return level_->Data()->positions;
+}
+
+const Vector3& LevelGeometry::BoxMinimum() const {
+  return animation_ != nullptr && animation_->boundsSet ? animation_->boxMinimum : level_->BoxMinimum();
+}
+const Vector3& LevelGeometry::BoxMaximum() const {
+  return animation_ != nullptr && animation_->boundsSet ? animation_->boxMaximum : level_->BoxMaximum();
+}
+const Vector3& LevelGeometry::SphereCenter() const {
+  return animation_ != nullptr && animation_->boundsSet ? animation_->center : level_->SphereCenter();
+}
+float LevelGeometry::SphereRadius() const {
+  return animation_ != nullptr && animation_->boundsSet ? animation_->radius : level_->SphereRadius();
+}
+
+const Vector3& LevelGeometry::ComponentMinimum(int32_t i) const {
+  return animation_ != nullptr ? animation_->ComponentMinimum(i) : (*components_)[i]->min;
+}
+const Vector3& LevelGeometry::ComponentMaximum(int32_t i) const {
+  return animation_ != nullptr ? animation_->ComponentMaximum(i) : (*components_)[i]->max;
+}
+const Vector3& LevelGeometry::ComponentCenter(int32_t i) const {
+  return animation_ != nullptr ? animation_->ComponentCenter(i) : (*components_)[i]->center;
+}
+float LevelGeometry::ComponentRadius(int32_t i) const {
+  return animation_ != nullptr ? animation_->ComponentRadius(i) : (*components_)[i]->radius;
+}
+
+bool LevelGeometry::HasVolume(const ConvexComponent& component) const {
+  const FacePlane* const first = component.GetPlane(Planes(), 0);
+  return first != nullptr && first->normal.SquaredSize() > 0.0f;
+}
+
+int32_t LevelGeometry::FaceVertices(int32_t face, const Matrix4& transform, Vector3* out) const {
+  const FaceData* const faces = level_->Faces();
+  const AutoArray<int32_t>& offsets = level_->FaceOffsets();
+  if (faces == nullptr || face < 0 || face >= offsets.Size()) return 0;
+  const AutoArray<Vector3>& positions = Positions();
+  const int32_t offset = offsets[face];
+  const int32_t n = std::min<int32_t>(faces->VertexCountAt(offset), kMaxQueryFaceVertices);
+  int32_t count = 0;
+  for (int32_t v = 0; v < n; ++v) {
+    const uint16_t vertex = faces->VertexAt(offset, v);
+    if (vertex >= positions.Size()) continue;
+    out[count++] = transform.TransformPoint(positions[vertex]);
+  }
+  return count;
+}

@@ -830,6 +830,7 @@ struct CustomChannel {
   // The entities that may use the channel. Not owned; the entity layer's
   // links take their place.
   AutoArray<Entity*> units;
+  bool IsMember(const Entity& entity) const;
 };
 // Puts a descriptor back: inactive, labelled "CUSTOM<index + 1>", no call
 // sign and no units; its colour stays.

@@ -119,7 +119,7 @@ std::string LowerText(const ParamEntryPtr& owner, const char* key) {
   return text;
 }
 
-std::string TextMember(const ParamEntry& owner, const char* key) {
+std::string ClassTextMember(const ParamEntry& owner, const char* key) {
   const ParamEntryPtr entry = owner.FindEntry(key);
   return entry && !entry->IsClass() ? std::string(entry->GetValueString().CStr()) : std::string();
 }
@@ -333,8 +333,8 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
   WorldSetupServices& services = TheWorldSetupServices();
   services.CutEyeAccommodation();
   // 2. to 4.
-  const std::string startTime = TextMember(worldClass, "startTime");
-  const std::string startDate = TextMember(worldClass, "startDate");
+  const std::string startTime = ClassTextMember(worldClass, "startTime");
+  const std::string startDate = ClassTextMember(worldClass, "startDate");
   const WorldStartDate start = ReadStartDate(startDate.c_str(), startTime.c_str());
   GameGlobals& globals = TheGameGlobals();
   globals.clock.SetTime(start.timeOfDay, start.date, start.year);
@@ -396,7 +396,7 @@ bool World::LoadNavMesh(const ParamEntry& worldClass) {
   // 2.
   const ParamEntryPtr navmeshEntry = worldClass.FindEntry("Navmesh");
   const ParamEntry* const navmeshClass = navmeshEntry && navmeshEntry->IsClass() ? &*navmeshEntry : nullptr;
-  const std::string name = TextMember(navmeshClass != nullptr ? *navmeshClass : worldClass, "navmeshName");
+  const std::string name = ClassTextMember(navmeshClass != nullptr ? *navmeshClass : worldClass, "navmeshName");
   // 3.
   if (name != navMeshName_.CStr()) {
     navMeshName_ = RString(name.c_str());

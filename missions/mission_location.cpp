@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "banks/bank_registry.h"
+#include "banks/fileserver/unchanged_files_scope.h"
 #include "banks/stringtable/stringtable_loader.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "config/param_entry.h"
@@ -103,13 +104,18 @@ bool LoadMissionDescription(const std::string& world, const std::string& mission
   description.Clear();
   const std::string directory = GetMissionDirectory();
   if (directory.empty()) return safe;
-  // The string table's and the description's probes take the disk's change
-  // reports once: nothing is written while they are read.
+  // Nothing is written while the string table and the description are read:
+  // their probes take the disk's change reports once, and each file is
+  // checked on disk once however many layers probe and open it.
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
+  const UnchangedFilesScope unchanged;
   LoadStringtable(kMissionStringTable, (directory + "stringtable.csv").c_str(), 0.0f, true);
   const std::string descriptionPath = directory + "description.ext";
-  if (FileExists(descriptionPath.c_str())) {
-    description.Parse(descriptionPath.c_str(), nullptr, nullptr, &ParsingNamespace());
+  // The parser's own existence check stands for a probe here; a folder
+  // without a description keeps an empty, unnamed one.
+  if (description.Parse(descriptionPath.c_str(), nullptr, nullptr, &ParsingNamespace()) ==
+      LSNoFile) {
+    description.Clear();
   }
   return true;
 }

@@ -4,16 +4,25 @@
 
 #include <cstring>
 
+#include "banks/fileserver/unchanged_files_scope.h"
 #include "banks/preprocessor/file_preprocessor.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "platform/path_resolver.h"
 #include "world/world.h"
 
 bool RunScriptFileNow(const char* path, GameDataNamespace& space, FilePreprocessor& preprocessor) {
   QOStrStream out;
-  if (!preprocessor.Process(out, path)) return false;
+  {
+    // The preprocessor probes each file before it opens it; nothing writes
+    // them meanwhile, so one look at the disk's change reports and one
+    // check of each file serve both.
+    const platform::DiskLookupBatch lookups(platform::DiskPaths());
+    const UnchangedFilesScope unchanged;
+    if (!preprocessor.Process(out, path)) return false;
+  }
   const RString text = out.Text();
   GameState& state = GlobalGameState();
   GameVarSpace locals;

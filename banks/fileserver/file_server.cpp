@@ -9,6 +9,7 @@
 #include "banks/fileserver/file_cache_item.h"
 #include "banks/fileserver/mapped_page.h"
 #include "banks/fileserver/read_handle.h"
+#include "banks/fileserver/unchanged_files_scope.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
@@ -239,6 +240,7 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   // missing file then costs no open and no trip to the worker.
   if (!resolved || resolved->presence == platform::DiskPresence::Absent) return nullptr;
   const std::string& diskPath = resolved->path;
+  const uint64_t scope = UnchangedFilesScope::Current();
   Ref<ReadHandleInfo> stale;
   {
     platform::ScopedLock lock(handleLock_);
@@ -250,7 +252,9 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
     }
     ReadHandleInfo* const found = FindHandle(diskPath);
     if (found != nullptr && found->IsValid()) {
-      if (platform::DiskFileIdentity(diskPath) == found->Identity()) {
+      if ((scope != 0 && found->checkedInScope_ == scope) ||
+          platform::DiskFileIdentity(diskPath) == found->Identity()) {
+        found->checkedInScope_ = scope;
         AddUse(found, false);
         Unlink(found);
         LinkNewest(found);
@@ -270,6 +274,7 @@ _fileServerHandle* FileServerST::OpenReadHandle(const char* name) {
   if (!open->File().IsOpen()) return nullptr;
 
   ReadHandleInfo* const handle = new ReadHandleInfo(name, diskPath, open);
+  handle->checkedInScope_ = scope;
   handle->AddRef();  // the list's reference
   platform::ScopedLock lock(handleLock_);
   LinkNewest(handle);

@@ -72,4 +72,7 @@ class ReadHandleInfo : public _fileServerHandle, public RefCount {
   // When it last became the newest: of handles of one disk path, the most
   // recent is the one found.
   uint64_t linkedAt_ = 0;
+  // The unchanged-files scope in which the file on disk was last found to
+  // be the one opened (0: none).
+  uint64_t checkedInScope_ = 0;
 };

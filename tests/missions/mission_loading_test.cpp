@@ -7,6 +7,7 @@
 
 #include "app/frame_functions.h"
 #include "banks/bank_registry.h"
+#include "banks/stringtable/stringtable_set.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
@@ -142,6 +143,26 @@ TEST_F(MissionFolders, DescriptionIsReadFromTheSelectedFolderAndEmptiedByTheNext
   EXPECT_STREQ(name->GetValueText().CStr(), "Abc");
   ASSERT_TRUE(SelectMission("w", "other", kMultiplayerMissionsDirectory, false));
   EXPECT_FALSE(CurrentMissionDescription().FindEntry("onLoadName"));
+  EXPECT_STREQ(CurrentMissionDescription().GetName().CStr(), "") << "no description file";
+}
+
+// Each file is checked on disk once per selection, never once for all of
+// them: a mission folder rewritten between two selections is read anew.
+TEST_F(MissionFolders, ASelectionAfterTheFolderWasRewrittenReadsTheNewFiles) {
+  const auto writeMission = [this](const std::string& title, const std::string& text) {
+    dir_.Write("mpmissions/abc.w/description.ext", "onLoadName = \"" + title + "\";\n");
+    dir_.Write("mpmissions/abc.w/stringtable.csv", "LANGUAGE,English\nSTR_ABC_TEXT,\"" + text + "\"\n");
+  };
+  const auto selected = [] {
+    EXPECT_TRUE(SelectMission("w", "abc", kMultiplayerMissionsDirectory, false));
+    const ParamEntryPtr name = CurrentMissionDescription().FindEntry("onLoadName");
+    return std::string(name ? name->GetValueText().CStr() : "") + "/" +
+           FindLocalizedText("STR_ABC_TEXT").CStr();
+  };
+  writeMission("First", "one");
+  EXPECT_EQ(selected(), "First/one");
+  writeMission("Second title", "two, longer");
+  EXPECT_EQ(selected(), "Second title/two, longer");
 }
 
 // A mission received or installed as a bank is mounted below its folder's

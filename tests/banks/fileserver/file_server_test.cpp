@@ -15,6 +15,7 @@
 #include "banks/fileserver/file_server_async.h"
 #include "banks/fileserver/file_server_game_functions.h"
 #include "banks/fileserver/file_server_start.h"
+#include "banks/fileserver/unchanged_files_scope.h"
 #include "banks/streams/data_source_stream.h"
 #include "core/diagnostics.h"
 #include "core/memory/memory_store.h"
@@ -1042,6 +1043,45 @@ TEST_F(FileServerTest, AFileChangedOnDiskIsReadAnewWithoutAFlush) {
     EXPECT_EQ(server_.HandleCount(), 1) << "the old handle is gone";
     EXPECT_TRUE(server_.FlushReadHandle(name.c_str()));
   }
+}
+
+// A scope promises that nothing rewrites the files read in it: a handle
+// checked once is trusted until it ends. A change made before the scope
+// began is still seen, and the trust never outlives the outermost scope.
+TEST_F(FileServerTest, AnUnchangedFilesScopeChecksAFileOnceAndNoLongerThanItLasts) {
+  namespace fs = std::filesystem;
+  const std::string name = Write("scoped.bin", kPage);
+  const auto replaceBy = [&name](char letter) {
+    const fs::path other = name + ".new";
+    std::ofstream(other, std::ios::binary) << std::string(kPage, letter);
+    fs::rename(other, name);
+  };
+  const auto readNow = [this, &name] {
+    _fileServerHandle* const handle = server_.OpenReadHandle(name.c_str());
+    const std::string text = Text(server_.Read(handle, 0, kPage)).substr(0, 1);
+    server_.CloseReadHandle(handle);
+    return text;
+  };
+  EXPECT_EQ(readNow(), Expected(0, 1, kPage));
+
+  replaceBy('b');
+  {
+    const UnchangedFilesScope scope;
+    EXPECT_EQ(readNow(), "b") << "a change before the scope began";
+    {
+      const UnchangedFilesScope nested;
+      replaceBy('c');
+      EXPECT_EQ(readNow(), "b") << "checked once in the scope";
+    }
+    EXPECT_EQ(readNow(), "b") << "the outer scope still holds";
+  }
+  EXPECT_EQ(readNow(), "c") << "after the scope";
+  {
+    const UnchangedFilesScope later;
+    replaceBy('d');
+    EXPECT_EQ(readNow(), "d") << "a later scope checks again";
+  }
+  EXPECT_EQ(UnchangedFilesScope::Current(), 0u);
 }
 
 // Handles are kept under the absolute path, so a flush by a relative name

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "banks/hash_calculator.h"
+#include "network/transport/stream_cipher.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ void AEncryptionData::Init(const std::vector<uint8_t>& rawKey) {
   rawKey_ = rawKey;
   workingKey_ = DeriveWorkingKey(rawKey_);
   keyId_ = KeyIdOf(workingKey_.data(), workingKey_.size());
-  stream_ = Rc4Keystream(workingKey_.data(), workingKey_.size());
-  stream_.Skip(kDiscardedStreamBytes);
+  StreamCipherSetup(workingKey_.data(), workingKey_.size(), stream_, kDiscardedStreamBytes);
   Rc4Keystream start = stream_;
   for (uint8_t& byte : streamStart_) byte = start.Next();
 }

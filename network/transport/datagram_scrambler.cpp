@@ -6,7 +6,7 @@
 #include "banks/hash_calculator.h"
 #include "network/transport/datagram.h"
 #include "network/transport/datagram_crc32.h"
-#include "network/transport/rc4.h"
+#include "network/transport/stream_cipher.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ std::array<uint8_t, kSha1DigestSize> DeriveKey(uint32_t seed, uint32_t parameter
 
 template <size_t N>
 std::array<uint8_t, N> KeystreamMask(const std::array<uint8_t, kSha1DigestSize>& key) {
-  Rc4Keystream stream(key.data(), key.size());
-  stream.Skip(kDiscardedKeystream);
+  Rc4Keystream stream(nullptr, 0);
+  StreamCipherSetup(key.data(), key.size(), stream, kDiscardedKeystream);
   std::array<uint8_t, N> mask{};
   for (auto& byte : mask) byte = stream.Next();
   return mask;

@@ -11,6 +11,7 @@
 #include "network/transport/datagram_crc32.h"
 #include "network/transport/datagram_scrambler.h"
 #include "network/transport/rc4.h"
+#include "network/transport/stream_cipher.h"
 
 namespace {
 
@@ -135,6 +136,50 @@ TEST(Rc4KeystreamTest, MatchesPublishedVectors) {
     std::vector<uint8_t> produced(16);
     for (auto& byte : produced) byte = stream.Next();
     EXPECT_EQ(produced, Hex(vector.expected)) << "offset " << vector.offset;
+  }
+}
+
+// The cipher's output over zero bytes is its keystream after the drop, so a
+// drop of n must give the published RC4 bytes from offset n.
+TEST(StreamCipherTest, DropCountStartsThePublishedKeystreamThere) {
+  const Rc4Vector vectors[] = {
+      {{1, 2, 3, 4, 5}, 0, "b2396305f03dc027ccc3524a0a1118a8"},
+      {{1, 2, 3, 4, 5}, 240, "28cb1132c96ce286421dcaadb8b69eae"},
+      {{1, 2, 3, 4, 5}, 4096, "ff25b58995996707e51fbdf08b34d875"},
+      {{0x83, 0x32, 0x22, 0x77, 0x2a}, 0, "80ad97bdc973df8a2e879e92a497efda"},
+  };
+  for (const auto& vector : vectors) {
+    std::vector<uint8_t> zeros(16, 0);
+    StreamCipherXor(zeros.data(), zeros.size(), vector.key.data(), vector.key.size(), vector.offset);
+    EXPECT_EQ(zeros, Hex(vector.expected)) << "drop " << vector.offset;
+  }
+  // Drop 512, the one every caller passes: the tail of an undropped run.
+  const std::vector<uint8_t> key = {1, 2, 3, 4, 5};
+  std::vector<uint8_t> undropped(512 + 64, 0);
+  StreamCipherXor(undropped.data(), undropped.size(), key.data(), key.size(), 0);
+  std::vector<uint8_t> dropped(64, 0);
+  StreamCipherXor(dropped.data(), dropped.size(), key.data(), key.size(), 512);
+  EXPECT_TRUE(std::equal(dropped.begin(), dropped.end(), undropped.begin() + 512));
+  // A kept state set up with the same drop continues where the XOR does.
+  Rc4Keystream state(nullptr, 0);
+  StreamCipherSetup(key.data(), key.size(), state, 512);
+  for (const uint8_t expected : dropped) ASSERT_EQ(state.Next(), expected);
+}
+
+TEST(StreamCipherTest, TwiceWithTheSameKeyAndDropRestoresTheData) {
+  std::mt19937 random(7);
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{31}, size_t{1400}}) {
+    std::vector<uint8_t> key(1 + random() % 32);
+    for (auto& byte : key) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> data(length);
+    for (auto& byte : data) byte = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> original = data;
+    StreamCipherXor(data.data(), data.size(), key.data(), key.size(), 512);
+    if (length >= 16) {
+      EXPECT_NE(data, original) << "length " << length;
+    }
+    StreamCipherXor(data.data(), data.size(), key.data(), key.size(), 512);
+    EXPECT_EQ(data, original) << "length " << length;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "world/world_setup_services.h"
 
+#include "src/physics/physics_manager.h"
 #include "world/missing_step.h"
 
 namespace {
@@ -19,6 +20,13 @@ void WorldSetupServices::InitWeatherFromIntel(const ArcadeIntel&) { intelWeather
 void WorldSetupServices::LoadActionTypes(const ParamEntry*) { actionTypesNotice.Report(); }
 
 void WorldSetupServices::LoadFadeMaterial(int32_t, const char*) { fadeNotice.Report(); }
+
+bool WorldSetupServices::HasRagdollLoader() { return zrn::GetPhysicsManager() != nullptr; }
+
+bool WorldSetupServices::LoadRagdolls(const char* fileName) {
+  zrn::PhysicsManager* const manager = zrn::GetPhysicsManager();
+  return manager != nullptr && manager->LoadRagdolls(fileName);
+}
 
 std::unique_ptr<InGameUI> WorldSetupServices::MakeInGameUI() { return std::make_unique<InGameUI>(); }
 

@@ -71,9 +71,10 @@ class WorldSetupServices {
   virtual void ReleaseUnusedTexturesAndShapes() {}
   virtual void ClearEnvironmentSoundOverride() {}
   virtual void NotifyLoadFinished() {}
-  // Whether a ragdoll loader exists, and its load of a definition file.
-  virtual bool HasRagdollLoader() { return false; }
-  virtual bool LoadRagdolls(const char* fileName) { return false; }
+  // Whether a ragdoll loader exists, and its load of a definition file:
+  // the physics manager's, when there is one.
+  virtual bool HasRagdollLoader();
+  virtual bool LoadRagdolls(const char* fileName);
 };
 
 WorldSetupServices& TheWorldSetupServices();

@@ -16,6 +16,7 @@
 #include "src/physics/bullet_hooks.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/material_type_names.h"
+#include "src/physics/ragdoll_def.h"
 
 namespace zrn {
 
@@ -69,6 +70,8 @@ BulletManager::BulletManager() {
 }
 
 BulletManager::~BulletManager() {
+  ragdollNames_.clear();
+  ragdolls_.clear();
   for (PhysicsMaterial* material : slotMaterials_) material->Release();
   ClearMaterials();
   // Shapes scripts made and never destroyed end with the manager.

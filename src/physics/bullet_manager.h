@@ -23,6 +23,7 @@ class btDefaultCollisionConfiguration;
 namespace zrn {
 class BulletObjectGeometry;
 class CParser;
+struct RagdollDef;
 }
 
 namespace zrn {
@@ -82,6 +83,15 @@ class BulletManager final : public PhysicsManager {
   // Every material of the table, in table order, under the manager lock.
   void ForEachMaterial(const std::function<void(const PhysicsMaterial&)>& visit) const;
 
+  // Drops the definitions there were and reads the compiled-in humanoid;
+  // its geometries need the material "material/ragdollflesh".
+  bool LoadRagdolls(const char* fileName) override;
+  // Case-insensitive; null when there is none.
+  const RagdollDef* FindRagdollDef(std::string_view name) const;
+  // A new empty definition, found by its name unless an earlier one has it.
+  RagdollDef& AddRagdollDef(std::string_view name);
+  size_t RagdollDefCount() const { return ragdolls_.size(); }
+
   btDefaultCollisionConfiguration& CollisionConfiguration() { return *collisionConfiguration_; }
 
   // The geometry made from meshes, by address and by name, under the
@@ -125,6 +135,10 @@ class BulletManager final : public PhysicsManager {
   std::vector<PhysicsMaterial*> slotMaterials_;
   std::set<BulletObjectGeometry*> geometries_;
   std::multimap<std::string, BulletObjectGeometry*, std::less<>> geometryNames_;
+  // Read on the main thread at start-up, read-only afterwards.
+  std::vector<std::unique_ptr<RagdollDef>> ragdolls_;
+  // Lower-case names.
+  std::unordered_map<std::string, RagdollDef*> ragdollNames_;
 };
 
 }  // namespace zrn

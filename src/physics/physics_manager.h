@@ -61,6 +61,9 @@ class PhysicsManager : public Module {
   virtual PhysicsMaterial* GetOrCreateMaterial(std::string_view name) { return nullptr; }
 
   virtual bool LoadMaterials(const char* fileName) { return false; }
+  // The ragdoll definitions; the file name is not read, as they are
+  // compiled in. False when a definition could not be read whole.
+  virtual bool LoadRagdolls(const char* fileName) { return false; }
 };
 
 // The process's manager, or null.

@@ -8,8 +8,11 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
+#include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
@@ -144,21 +147,21 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameBool, "==", &SideEqual, GameSide, GameSide, "side", "side", kSides),
       Row(GameBool, "!=", &SideNotEqual, GameSide, GameSide, "side", "side", kSides),
       // Spatial queries and entity lists
-      StandIn<"buildingPos", Neutral::kEmptyArray>(GameArray, GameObject, GameScalar, "object", "number", kSpatialQueries),
-      StandIn<"countType", Neutral::kZero>(GameScalar, GameString, GameArray, "string", "array", kSpatialQueries),
-      StandIn<"countSide", Neutral::kZero>(GameScalar, GameSide, GameArray, "side", "array", kSpatialQueries),
-      StandIn<"intersect", Neutral::kEmptyArray>(GameArray, GameArray, GameArray, "array", "array", kSpatialQueries),
-      ServerStandIn<"nearObjects", Neutral::kEmptyArray, "nearObjects">(GameArray, GameArrayOrObject(), GameArrayOrScalar(), "array or object", "array or number", kSpatialQueries),
-      StandIn<"findCover", Neutral::kNullObject>(GameObject, GameObject, GameArray, "object", "array", kSpatialQueries),
-      StandIn<"nearTargets", Neutral::kEmptyArray>(GameArray, GameObject, GameScalar, "object", "number", kSpatialQueries),
-      StandIn<"nearRoads", Neutral::kEmptyArray>(GameArray, GameArrayOrObject(), GameScalar, "array or object", "number", kSpatialQueries),
-      StandIn<"buildingExit", Neutral::kEmptyArray>(GameArray, GameObject, GameScalar, "object", "number", kSpatialQueries),
-      StandIn<"nearObjectsReady", Neutral::kFalse>(GameBool, GameArrayOrObject(), GameScalar, "array or object", "number", kSpatialQueries),
-      StandIn<"isFlatEmpty", Neutral::kEmptyArray>(GameArray, GameArray, GameArray, "array", "array", kSpatialQueries),
-      ServerStandIn<"nearEntities", Neutral::kEmptyArray, "nearEntities">(GameArray, GameArrayOrObject(), GameArrayOrScalar(), "array or object", "array or number", kSpatialQueries),
-      StandIn<"unitsBelowHeight", Neutral::kEmptyArray>(GameArray, GameArray, GameScalar, "array", "number", kSpatialQueries),
-      StandIn<"nearestObject", Neutral::kNullObject>(GameObject, GameArray, GameString, "array", "string", kSpatialQueries),
-      StandIn<"nearestObject", Neutral::kNullObject>(GameObject, GameArray, GameScalar, "array", "number", kSpatialQueries),
+      Row(GameArray, "buildingPos", &BuildingPosition, GameObject, GameScalar, "object", "number", kSpatialQueries),
+      Row(GameScalar, "countType", &CountType, GameString, GameArray, "string", "array", kSpatialQueries),
+      Row(GameScalar, "countSide", &CountSide, GameSide, GameArray, "side", "array", kSpatialQueries),
+      Row(GameArray, "intersect", &ObjectIntersect, GameArray, GameArray, "array", "array", kSpatialQueries),
+      Row(GameArray, "nearObjects", &NearObjects, GameArrayOrObject(), GameArrayOrScalar(), "array or object", "array or number", kSpatialQueries),
+      Row(GameObject, "findCover", &FindCover, GameObject, GameArray, "object", "array", kSpatialQueries),
+      Row(GameArray, "nearTargets", &NearTargets, GameObject, GameScalar, "object", "number", kSpatialQueries),
+      Row(GameArray, "nearRoads", &NearRoads, GameArrayOrObject(), GameScalar, "array or object", "number", kSpatialQueries),
+      Row(GameArray, "buildingExit", &BuildingPosition, GameObject, GameScalar, "object", "number", kSpatialQueries),
+      Row(GameBool, "nearObjectsReady", &NearObjectsReady, GameArrayOrObject(), GameScalar, "array or object", "number", kSpatialQueries),
+      Row(GameArray, "isFlatEmpty", &IsFlatEmpty, GameArray, GameArray, "array", "array", kSpatialQueries),
+      Row(GameArray, "nearEntities", &NearEntities, GameArrayOrObject(), GameArrayOrScalar(), "array or object", "array or number", kSpatialQueries),
+      Row(GameArray, "unitsBelowHeight", &UnitsBelowHeight, GameArray, GameScalar, "array", "number", kSpatialQueries),
+      Row(GameObject, "nearestObject", &NearestObjectOfType, GameArray, GameString, "array", "string", kSpatialQueries),
+      Row(GameObject, "nearestObject", &NearestObjectWithId, GameArray, GameScalar, "array", "number", kSpatialQueries),
       // World objects
       StandIn<"setFlagTexture", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kWorldObjects),
       StandIn<"flagLower", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWorldObjects),

@@ -2,6 +2,8 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/mission_commands.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
@@ -71,9 +73,9 @@ std::span<const NularOperatorInfo> GameNularRows() {
       // Input
       StandIn<"reversedMouseY", Neutral::kFalse>(GameBool, nular::kInput),
       // Spatial queries and entity lists
-      StandIn<"getElevationOffset", Neutral::kZero>(GameScalar, nular::kSpatialQueriesAndEntityLists),
-      StandIn<"vehicles", Neutral::kEmptyArray>(GameArray, nular::kSpatialQueriesAndEntityLists),
-      StandIn<"allDead", Neutral::kEmptyArray>(GameArray, nular::kSpatialQueriesAndEntityLists),
+      Row(GameScalar, "getElevationOffset", &ElevationOffset, nular::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "vehicles", &VehicleList, nular::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "allDead", &DeadList, nular::kSpatialQueriesAndEntityLists),
       // Weather and time
       StandIn<"time", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
       StandIn<"dayTime", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),

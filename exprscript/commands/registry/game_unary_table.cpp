@@ -14,8 +14,11 @@
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/line_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
+#include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -136,26 +139,26 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"setMousePosition", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kInput),
       StandIn<"inputAction", Neutral::kZero>(GameScalar, GameString, "string", unary::kInput),
       // Spatial queries and entity lists
-      StandIn<"nearestBuilding", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"nearestBuilding", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"nearestObject", Neutral::kNullObject>(GameObject, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"surfaceIsWater", Neutral::kFalse>(GameBool, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"surfaceType", Neutral::kEmptyText>(GameString, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"surfaceTypeASL", Neutral::kEmptyText>(GameString, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"surfaceHeightASL", Neutral::kZero>(GameScalar, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"surfaceNormal", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"roadWayNormalAsl", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"nearestObjects", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"selectBestPlaces", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"roadsConnectedTo", Neutral::kEmptyArray>(GameArray, GameObject, "object", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"isOnRoad", Neutral::kFalse>(GameBool, GameArrayOrObject(), "array or object", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"getTerrainHeightASL", Neutral::kZero>(GameScalar, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"terrainIntersect", Neutral::kFalse>(GameBool, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"terrainIntersectASL", Neutral::kFalse>(GameBool, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"lineIntersects", Neutral::kFalse>(GameBool, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"lineIntersectsWith", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      StandIn<"lineHit", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
-      ServerStandIn<"entities", Neutral::kEmptyArray, "entities">(GameArray, GameString, "string", unary::kSpatialQueriesAndEntityLists),
+      Row(GameObject, "nearestBuilding", &NearestBuilding, GameObject, "object", unary::kSpatialQueriesAndEntityLists),
+      Row(GameObject, "nearestBuilding", &NearestBuilding, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameObject, "nearestObject", &NearestObjectOf, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameBool, "surfaceIsWater", &SurfaceIsWater, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameString, "surfaceType", &TerrainSurfaceType, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameString, "surfaceTypeASL", &SurfaceTypeASL, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameScalar, "surfaceHeightASL", &SurfaceHeightASL, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "surfaceNormal", &TerrainSurfaceNormal, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "roadWayNormalAsl", &RoadWayNormalASL, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "nearestObjects", &NearestObjects, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "selectBestPlaces", &SelectBestPlaces, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "roadsConnectedTo", &RoadsConnectedTo, GameObject, "object", unary::kSpatialQueriesAndEntityLists),
+      Row(GameBool, "isOnRoad", &IsOnRoad, GameArrayOrObject(), "array or object", unary::kSpatialQueriesAndEntityLists),
+      Row(GameScalar, "getTerrainHeightASL", &TerrainHeightASL, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameBool, "terrainIntersect", &TerrainIntersect, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameBool, "terrainIntersectASL", &TerrainIntersectASL, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameBool, "lineIntersects", &LineIntersects, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "lineIntersectsWith", &LineIntersectsWith, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "lineHit", &LineHit, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
+      Row(GameArray, "entities", &EntitiesOfType, GameString, "string", unary::kSpatialQueriesAndEntityLists),
       // World objects
       StandIn<"flagLowered", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWorldObjects),
       StandIn<"inflamed", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),

@@ -60,7 +60,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   const Case cases[] = {
       {"standInObject hasWeapon \"Rifle\"", "hasWeapon", "false"},
       {"standInObject ammo \"Rifle\"", "ammo", "0"},
-      {"standInObject buildingPos 1", "buildingPos", "[]"},
+      {"standInObject weaponDirection \"Rifle\"", "weaponDirection", "[]"},
       {"standInObject createInInventory \"Apple\"", "createInInventory", "<NULL-object>"},
       {"currentWeapon standInObject", "currentWeapon", "\"\""},
       // Unions that hold NOTHING answer nothing.
@@ -73,8 +73,8 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
   }
   // A written array answer is the script's own: writing into it changes no
   // later answer.
-  EXPECT_EQ(Text("standInArray = standInObject buildingPos 2; standInArray set [0, 1]; "
-                 "standInObject buildingPos 2"),
+  EXPECT_EQ(Text("standInArray = standInObject weaponDirection \"Rifle\"; standInArray set [0, 1]; "
+                 "standInObject weaponDirection \"Rifle\""),
             "[]");
 }
 

@@ -1,0 +1,310 @@
+#include "exprscript/commands/handlers/place_search.h"
+
+#include <cmath>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "core/random/random_generator.h"
+#include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/object_placement.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/simple_expression.h"
+#include "landscape/landscape.h"
+#include "landscape/scenery.h"
+#include "models/lod_shape.h"
+#include "objects/object.h"
+#include "world/vehicle_categories.h"
+#include "world/world.h"
+
+const char* const kPlaceVariableNames[kPlaceVariableCount] = {"Rain",  "Night", "Meadow",  "Trees",    "Hills",
+                                                               "Houses", "Windy", "Forest", "DeadBody", "Sea"};
+
+namespace {
+
+enum PlaceVariable { kRain, kNight, kMeadow, kTrees, kHills, kHouses, kWindy, kForest, kDeadBody, kSea };
+
+// The environment kinds of the Landscape's per-cell values, two bits each.
+enum EnvironmentKind { kEnvSea = 0, kEnvTrees = 1, kEnvMeadow = 2, kEnvHouses = 3 };
+
+// Hills: 0 up to this height, 1 from kHillsTop on.
+constexpr float kHillsBottom = 160.0f;
+constexpr float kHillsTop = 400.0f;
+constexpr float kWindyFull = 20.0f;
+constexpr float kDeadBodyRadius = 10.0f;
+// How far the shore test looks for water, each way.
+constexpr float kShoreReach = 25.0f;
+constexpr float kDiagonal = 1.41421f;
+// A typeless obstacle smaller than this never blocks a place.
+constexpr float kSmallestObstacle = 0.5f;
+
+ScriptPlaceEnvironment& StandInEnvironment() {
+  static ScriptPlaceEnvironment environment;
+  return environment;
+}
+ScriptPlaceEnvironment* installedEnvironment = nullptr;
+
+GameValue NoPlace() { return GameValue(GameArrayType()); }
+
+// The landscape's environment value of the kind, blended between the
+// centres of the four nearest land cells; 2 bits give 0, 1/3, 2/3 or 1.
+float EnvValue(const Landscape& landscape, float x, float z, EnvironmentKind kind) {
+  const Scenery& scenery = landscape.GetScenery();
+  const int last = scenery._landRangeMask;
+  if (last < 0) return 0.0f;
+  const auto value = [&](int cx, int cz) {
+    cx = std::clamp(cx, 0, last);
+    cz = std::clamp(cz, 0, last);
+    return static_cast<float>((landscape._envValues.Get(cx, cz) >> (2 * kind)) & 3) * (1.0f / 3.0f);
+  };
+  const auto split = [&](float v, int& cell, float& t) {
+    float u = v * scenery._invLandGrid - 0.5f;
+    if (!std::isfinite(u)) u = 0.0f;
+    u = std::clamp(u, -1.0f, static_cast<float>(last) + 1.0f);
+    const float base = std::floor(u);
+    cell = static_cast<int>(base);
+    t = u - base;
+  };
+  int cx = 0, cz = 0;
+  float tx = 0.0f, tz = 0.0f;
+  split(x, cx, tx);
+  split(z, cz, tz);
+  const float near = value(cx, cz) + (value(cx + 1, cz) - value(cx, cz)) * tx;
+  const float far = value(cx, cz + 1) + (value(cx + 1, cz + 1) - value(cx, cz + 1)) * tx;
+  return near + (far - near) * tz;
+}
+
+// A dead person near the place: 1 at the place, less by a tenth per metre.
+float DeadBodyValue(const Vector3& place) {
+  float best = kDeadBodyRadius * kDeadBodyRadius;
+  float value = 0.0f;
+  TheNearEntityScan().ForEachEntityAround(place, kDeadBodyRadius, [&](Entity& entity) {
+    if (!entity.IsKindOf(NetworkObjectKind::Man) || !entity.IsDestroyed()) return;
+    const Vector3 at = ObjectWorldTransform(entity).position;
+    const float dx = at.x - place.x;
+    const float dz = at.z - place.z;
+    const float distance2 = dx * dx + dz * dz;
+    if (distance2 >= best) return;
+    best = distance2;
+    value = std::max(1.0f - std::sqrt(distance2) * 0.1f, 0.0f);
+  });
+  return value;
+}
+
+float PlaceVariableValue(const Landscape& landscape, int variable, const Vector3& place) {
+  switch (variable) {
+    case kRain: return landscape.GetWeather().Rain();
+    case kNight: return TheScriptPlaceEnvironment().Night();
+    case kMeadow: return EnvValue(landscape, place.x, place.z, kEnvMeadow);
+    case kTrees: return EnvValue(landscape, place.x, place.z, kEnvTrees);
+    case kHills: {
+      const float height = landscape.SurfaceY(place.x, place.z);
+      return std::clamp((height - kHillsBottom) / (kHillsTop - kHillsBottom), 0.0f, 1.0f);
+    }
+    case kHouses: return EnvValue(landscape, place.x, place.z, kEnvHouses);
+    case kWindy: return std::clamp(landscape.GetWeather().WindSpeed() / kWindyFull, 0.0f, 1.0f);
+    case kForest: return landscape.InterpolateGridValue(place);
+    case kDeadBody: return DeadBodyValue(place);
+    case kSea: return EnvValue(landscape, place.x, place.z, kEnvSea);
+    default: return 0.0f;
+  }
+}
+
+// The conditions of isFlatEmpty with their defaults.
+struct FlatConditions {
+  float minDistance = -1.0f;
+  float precizePos = -1.0f;
+  float maxGradient = -1.0f;
+  int gradientRadius = 1;
+  float onWater = 0.0f;
+  bool onShore = false;
+  const Object* skip = nullptr;
+};
+
+bool ReadFlatConditions(GameState& state, const GameArrayType& elements, FlatConditions& conditions) {
+  const int count = elements.Size();
+  // Any other length leaves every default.
+  if (count < 1 || count > 7) return true;
+  for (int i = 0; i < count; ++i) {
+    const GameType& type = i < 5 ? GameScalar : i == 5 ? GameBool : GameObject;
+    if (!CheckType(state, elements[i], type)) return false;
+  }
+  float* const numbers[] = {&conditions.minDistance, &conditions.precizePos, &conditions.maxGradient};
+  for (int i = 0; i < std::min(count, 3); ++i) *numbers[i] = elements[i].GetScalar();
+  if (count > 3) {
+    const float radius = elements[3].GetScalar();
+    // A radius no integer holds is taken as none.
+    conditions.gradientRadius = std::isfinite(radius) && std::fabs(radius) < 1e6f ? RoundToInt(radius) : 0;
+  }
+  if (count > 4) conditions.onWater = elements[4].GetScalar();
+  if (count > 5) conditions.onShore = elements[5].GetBool();
+  if (count > 6) conditions.skip = GameValueToWorldObject(elements[6]);
+  return true;
+}
+
+bool PlacesWater(const Landscape& landscape, const Vector3& place, float onWater) {
+  const bool land = landscape.SurfaceY(place.x, place.z) >= landscape.GetSeaLevel();
+  if (onWater == 0.0f) return land;
+  if (onWater == 2.0f) return !land;
+  return true;
+}
+
+bool NearShore(const Landscape& landscape, const Vector3& place) {
+  const float sea = landscape.GetSeaLevel();
+  for (const float dx : {kShoreReach, -kShoreReach}) {
+    for (const float dz : {kShoreReach, -kShoreReach}) {
+      if (landscape.SurfaceY(place.x + dx, place.z + dz) < sea) return true;
+    }
+  }
+  return false;
+}
+
+// The steepest of the four diagonals from the place and the four edges of
+// the square of corners d away.
+float Steepness(const Landscape& landscape, const Vector3& place, float d) {
+  const float h0 = landscape.SurfaceY(place.x, place.z);
+  const std::array<float, 4> corners = {
+      landscape.SurfaceY(place.x + d, place.z + d), landscape.SurfaceY(place.x + d, place.z - d),
+      landscape.SurfaceY(place.x - d, place.z - d), landscape.SurfaceY(place.x - d, place.z + d)};
+  float steepest = -1.0f;
+  for (int k = 0; k < 4; ++k) {
+    steepest = std::max(steepest, std::fabs(h0 - corners[k]) / (d * kDiagonal));
+    steepest = std::max(steepest, std::fabs(corners[k] - corners[(k + 1) % 4]) / d);
+  }
+  return steepest;
+}
+
+bool IsObstacleKind(ObjectKind kind) {
+  return kind != ObjectKind::Road && kind != ObjectKind::Temporary && kind != ObjectKind::Effect &&
+         kind != ObjectKind::Decal;
+}
+
+// Whether an object near the place blocks it.
+bool Blocks(const Object& object, const Vector3& place, float minDistance) {
+  const LODShape* const shape = object.GetShape();
+  const float reach = shape != nullptr ? shape->boundingSphere * object.GetVisualState().Scale() : 0.0f;
+  const Vector3 at = object.GetVisualState().Position();
+  const float dx = at.x - place.x;
+  const float dz = at.z - place.z;
+  const float apart = reach + minDistance;
+  if (dx * dx + dz * dz >= apart * apart) return false;
+  if (object.GetType() != nullptr) return TypeDerivesFromName(object.GetType(), "Building");
+  return IsObstacleKind(object.GetObjectKind()) && shape != nullptr && shape->geometryLevel >= 0 &&
+         reach >= kSmallestObstacle;
+}
+
+bool HasObstacle(Landscape& landscape, const Vector3& place, const FlatConditions& conditions) {
+  bool blocked = false;
+  ForEachObjectInCells(landscape, landscape.ObjectGridRange(place, place, kFlatEmptyObstacleRadius), [&](Object& object) {
+    if (&object == conditions.skip) return true;
+    blocked = Blocks(object, place, conditions.minDistance);
+    return !blocked;
+  });
+  return blocked;
+}
+
+}  // namespace
+
+float ScriptPlaceEnvironment::Night() { return 0.0f; }
+float ScriptPlaceEnvironment::Random() { return RandomFloat(); }
+
+ScriptPlaceEnvironment& TheScriptPlaceEnvironment() {
+  return installedEnvironment != nullptr ? *installedEnvironment : StandInEnvironment();
+}
+ScriptPlaceEnvironment* InstallScriptPlaceEnvironment(ScriptPlaceEnvironment* environment) {
+  return std::exchange(installedEnvironment, environment);
+}
+
+bool CollectBestPlaces(const Vector3& centre, float radius, const char* expression, float precision,
+                       std::vector<ScoredPlace>& places) {
+  places.clear();
+  if (!(radius > 0.0f) || !(precision > 0.0f) || !std::isfinite(radius) || !std::isfinite(precision) ||
+      !IsFinitePoint(centre)) {
+    return false;
+  }
+  const Landscape* const landscape = ScriptLandscape();
+  if (landscape == nullptr) return false;
+  SimpleExpressionCode code;
+  if (!CompileSimpleExpression(code, expression, kPlaceVariableNames, kPlaceVariableCount)) return false;
+  std::array<bool, kPlaceVariableCount> used{};
+  for (int i = 0; i < code.inputs.Size(); ++i) {
+    if (code.inputs[i] >= 0 && code.inputs[i] < kPlaceVariableCount) used[static_cast<size_t>(code.inputs[i])] = true;
+  }
+  const double side = 2.0 * static_cast<double>(radius) / static_cast<double>(precision);
+  const double wanted = std::rint(side * side);
+  const int attempts = wanted >= kMaxPlaceAttempts ? kMaxPlaceAttempts : static_cast<int>(wanted);
+  ScriptPlaceEnvironment& environment = TheScriptPlaceEnvironment();
+  std::array<float, kPlaceVariableCount> inputs{};
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const float u = (environment.Random() * 2.0f - 1.0f) * radius;
+    const float v = (environment.Random() * 2.0f - 1.0f) * radius;
+    if (u * u + v * v >= radius * radius) continue;
+    const Vector3 place{centre.x + u, 0.0f, centre.z + v};
+    for (int i = 0; i < kPlaceVariableCount; ++i) {
+      inputs[static_cast<size_t>(i)] = used[static_cast<size_t>(i)] ? PlaceVariableValue(*landscape, i, place) : 0.0f;
+    }
+    float value = 0.0f;
+    EvaluateSimpleExpression(code, value, inputs.data(), kPlaceVariableCount);
+    places.push_back({place.x, place.z, value});
+  }
+  std::sort(places.begin(), places.end(), [](const ScoredPlace& a, const ScoredPlace& b) { return a.value > b.value; });
+  return true;
+}
+
+GameValue IsFlatEmpty(GameState* state, const GameValue& position, const GameValue& conditions) {
+  Vector3 place;
+  if (!GetWorldPosFromValue(*state, place, position) || !IsFinitePoint(place)) return NoPlace();
+  FlatConditions flat;
+  if (!ReadFlatConditions(*state, conditions.GetArray(), flat)) return NoPlace();
+  Landscape* const landscape = ScriptLandscape();
+  if (landscape == nullptr) return NoPlace();
+  if (!PlacesWater(*landscape, place, flat.onWater)) return NoPlace();
+  if (flat.precizePos > 0.0f && flat.minDistance > 0.0f) {
+    const World* const world = GetWorld();
+    if (world == nullptr || world->Categories().Get(VehicleCategories::kPaperCar) == nullptr) return NoPlace();
+  }
+  if (flat.onShore && !NearShore(*landscape, place)) return NoPlace();
+  const float d = static_cast<float>(flat.gradientRadius);
+  if (flat.maxGradient > 0.0f && d > 0.0f && flat.maxGradient < Steepness(*landscape, place, d)) return NoPlace();
+  if (flat.precizePos <= 0.0f && flat.minDistance > 0.0f && HasObstacle(*landscape, place, flat)) return NoPlace();
+  return ScriptPosition(place);
+}
+
+GameValue SelectBestPlaces(GameState* state, const GameValue& operand) {
+  const GameArrayType& elements = operand.GetArray();
+  if (!CheckArraySize(*state, elements, 5) || !CheckType(*state, elements[1], GameScalar) ||
+      !CheckType(*state, elements[2], GameString) || !CheckType(*state, elements[3], GameScalar) ||
+      !CheckType(*state, elements[4], GameScalar)) {
+    return NoPlace();
+  }
+  Vector3 centre;
+  if (!GetWorldPosFromValue(*state, centre, elements[0])) return NoPlace();
+  const float count = elements[4].GetScalar();
+  std::vector<ScoredPlace> places;
+  if (!CollectBestPlaces(centre, elements[1].GetScalar(), elements[2].GetString().CStr(), elements[3].GetScalar(),
+                         places) ||
+      !(count >= 0.5f)) {
+    return NoPlace();
+  }
+  const size_t wanted = count >= static_cast<float>(kMaxPlaceAttempts) ? places.size()
+                                                                       : static_cast<size_t>(RoundToInt(count));
+  const size_t kept = std::min(places.size(), wanted);
+  GameArrayType result;
+  result.Realloc(static_cast<int>(kept));
+  for (size_t i = 0; i < kept; ++i) {
+    GameArrayType where;
+    where.Resize(2);
+    where[0] = GameValue(places[i].x);
+    where[1] = GameValue(places[i].z);
+    GameArrayType entry;
+    entry.Resize(2);
+    entry[0] = GameValue(where);
+    entry[1] = GameValue(places[i].value);
+    result.Add(GameValue(entry));
+  }
+  return GameValue(result);
+}

@@ -1,0 +1,321 @@
+// What scripts learn of the objects and entities around a place: the grid
+// queries by radius, type and kind, the nearest object and building, the
+// World's entity lists, counts over arrays, roads and the constant answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exprscript/commands/handlers/near_queries.h"
+#include "tests/exprscript/commands/registry/world_queries_fixture.h"
+#include "world/world_network.h"
+
+namespace vorn::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class QueryClientNetwork final : public WorldNetwork {
+ public:
+  bool IsServer() override { return false; }
+};
+
+class NearQueriesTest : public WorldQueriesTest {};
+
+TEST_F(NearQueriesTest, ServerOnlyQueriesAnswerNilWithAnAccessErrorOnAClient) {
+  QueryClientNetwork client;
+  WorldNetwork* const previous = InstallWorldNetwork(&client);
+  for (const char* name : {"nearObjects", "nearEntities"}) {
+    const std::string script = std::string("[100, 100] ") + name + " 10";
+    EXPECT_TRUE(Run(script.c_str()).IsNilOrEmpty()) << script;
+    EXPECT_EQ(Error(), EvalAccess) << script;
+    EXPECT_NE(ErrorText().find(name), std::string::npos) << ErrorText();
+  }
+  EXPECT_TRUE(Run("entities \"Car\"").IsNilOrEmpty());
+  EXPECT_EQ(Error(), EvalAccess);
+  // nearRoads has no role test.
+  EXPECT_EQ(Text("[100, 100] nearRoads 10"), "[]");
+  EXPECT_EQ(Error(), EvalOK);
+  InstallWorldNetwork(previous);
+}
+
+TEST_F(NearQueriesTest, UnreadablePlacesAndUnusableRadiiGiveTheEmptyResult) {
+  PlaceEntity("car", "Car", OnGround(100, 100));
+  struct Case {
+    const char* script;
+    const char* answer;
+    EvalError error;
+  };
+  const Case cases[] = {
+      {"[1, \"a\"] nearObjects 10", "[]", EvalType},
+      {"[1] nearObjects 10", "[]", EvalDim},
+      {"[100, 100] nearObjects -1", "[]", EvalOK},
+      {"[100, 100] nearObjects [\"Car\"]", "[]", EvalDim},
+      {"[100, 100] nearObjects [\"NoSuchClass\", 10]", "[]", EvalOK},
+      {"[100, 100] nearEntities [[], 50]", "[]", EvalOK},
+      {"[100, 100] nearEntities [5, 50]", "[]", EvalType},
+      {"[\"a\"] nearObjectsReady 10", "true", EvalDim},
+      {"nearestObject [1, 2, 3, \"Car\"]", "<NULL-object>", EvalDim},
+      {"nearestObjects [[100, 100], [], 10, 1]", "[]", EvalDim},
+      {"nearestObjects [[100, 100], [1], 10]", "[]", EvalType},
+      {"nearestObjects [[100, 100], \"Car\", 10]", "[]", EvalType},
+      {"nearestObjects [[100, 100], [], \"far\"]", "[]", EvalType},
+      {"nearestBuilding objNull", "<NULL-object>", EvalOK},
+  };
+  // A statement that leaves an error answers nil whatever the handler
+  // gave; the handlers' own answers are asked directly below.
+  for (const Case& c : cases) {
+    const std::string answer = Run(c.script).GetText().CStr();
+    EXPECT_EQ(Error(), c.error) << c.script << ": " << ErrorText();
+    if (c.error == EvalOK) {
+      EXPECT_EQ(answer, c.answer) << c.script;
+    }
+  }
+  // Numbers that are not finite walk no cell.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  const GameValue place = Run("[100, 100]");
+  GameValue nowhere = Run("[100, 100, 0]");
+  nowhere.GetArray()[0] = GameValue(nan);
+  for (const GameValue& radius : {GameValue(nan), GameValue(-infinity)}) {
+    EXPECT_EQ(NearObjects(&State(), place, radius).GetArray().Size(), 0);
+    EXPECT_EQ(NearEntities(&State(), place, radius).GetArray().Size(), 0);
+    EXPECT_EQ(NearRoads(&State(), place, radius).GetArray().Size(), 0);
+  }
+  EXPECT_EQ(NearEntities(&State(), nowhere, GameValue(10.0f)).GetArray().Size(), 0);
+  EXPECT_EQ(GameValueToWorldObject(NearestObjectOfType(&State(), nowhere, GameValue(RString("")))), nullptr);
+  EXPECT_EQ(NearEntities(&State(), place, GameValue(infinity)).GetArray().Size(), 0);
+  // A radius past the world's own grid is the widest one.
+  EXPECT_EQ(NearEntities(&State(), place, GameValue(1e9f)).GetArray().Size(), 1);
+  // What the handlers answer beside their errors.
+  State().SetError(EvalOK, SourceDocPos());
+  EXPECT_EQ(NearObjects(&State(), Run("[1]"), GameValue(10.0f)).GetArray().Size(), 0);
+  EXPECT_EQ(NearestObjects(&State(), Run("[[100, 100], [1], 10]")).GetType(), GameArray);
+  EXPECT_TRUE(NearObjectsReady(&State(), Run("[\"a\"]"), GameValue(10.0f)).GetBool());
+  EXPECT_EQ(GameValueToWorldObject(NearestObjectOf(&State(), Run("[1, 2, 3, \"Car\"]"))), nullptr);
+}
+
+TEST_F(NearQueriesTest, AnObjectExactlyAtTheRadiusIsIncluded) {
+  const Vector3 centre = OnGround(200, 100);
+  PlaceEntity("car", "Car", {centre.x + 30, centre.y, centre.z});
+  PlaceObject("road", {centre.x, centre.y, centre.z - 30}, nullptr, ObjectKind::Road);
+  PlaceObject("beyond", {centre.x - 30.01f, centre.y, centre.z});
+  EXPECT_EQ(Listed("[200, 100] nearObjects 30"), Names({"car"}));
+  EXPECT_EQ(Listed("[200, 100] nearRoads 30"), Names({"road"}));
+  EXPECT_EQ(Listed("[200, 100] nearEntities 30"), Names({"car"}));
+  EXPECT_EQ(Listed("nearestObjects [[200, 100], [], 30]").size(), 2u);
+  EXPECT_EQ(Listed("[200, 100] nearObjects 29.99"), Names{});
+}
+
+TEST_F(NearQueriesTest, NearObjectsFiltersTypedObjectsByTheirClass) {
+  const Vector3 centre = OnGround(200, 100);
+  PlaceEntity("car", "Car", centre);
+  PlaceEntity("truck", "Truck", {centre.x + 5, centre.y, centre.z});
+  PlaceEntity("tank", "Tank", {centre.x - 5, centre.y, centre.z});
+  PlaceObject("box", {centre.x, centre.y, centre.z + 5});
+  struct Case {
+    const char* script;
+    Names found;
+  };
+  const Case cases[] = {
+      // Untyped plain objects are no typed objects.
+      {"[200, 100] nearObjects 20", {"car", "truck", "tank"}},
+      {"[200, 100] nearObjects [\"Car\", 20]", {"car", "truck"}},
+      {"[200, 100] nearObjects [\"Truck\", 20]", {"truck"}},
+      {"[200, 100] nearObjects [\"AllVehicles\", 1]", {"car"}},
+  };
+  for (const Case& c : cases) {
+    Names found = Listed(c.script);
+    std::sort(found.begin(), found.end());
+    Names expected = c.found;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << c.script;
+  }
+}
+
+TEST_F(NearQueriesTest, NearEntitiesListsLivingAIEntitiesOfAnyListedType) {
+  const Vector3 centre = OnGround(200, 100);
+  PlaceEntity("car", "Car", centre);
+  PlaceEntity("tank", "Tank", {centre.x + 5, centre.y, centre.z});
+  PlaceEntity("man", "Man", {centre.x - 5, centre.y, centre.z});
+  PlaceEntity("house", "House", {centre.x, centre.y, centre.z + 5});
+  const Ref<QueryEntity> wreck = PlaceEntity("wreck", "Truck", {centre.x, centre.y, centre.z - 5});
+  wreck->SetDamageRaw(1.0f);
+  PlaceObject("box", {centre.x + 1, centre.y, centre.z + 1});
+  struct Case {
+    const char* script;
+    Names found;
+  };
+  const Case cases[] = {
+      // Static types, destroyed entities and plain objects never appear.
+      {"[200, 100] nearEntities 20", {"car", "man", "tank"}},
+      {"[200, 100] nearEntities [\"Car\", 20]", {"car"}},
+      {"[200, 100] nearEntities [[\"Car\", \"Man\"], 20]", {"car", "man"}},
+      {"[200, 100] nearEntities [[\"Car\", \"NoSuchClass\"], 20]", {"car"}},
+      {"[200, 100] nearEntities [[\"NoSuchClass\"], 20]", {}},
+      {"[200, 100] nearEntities [[\"Building\"], 20]", {}},
+  };
+  for (const Case& c : cases) {
+    Names found = Listed(c.script);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.found) << c.script;
+  }
+  // More type names than a list holds.
+  std::string many = "[200, 100] nearEntities [[";
+  for (int i = 0; i <= kMaxQueryTypeNames; ++i) many += i == 0 ? "\"Car\"" : ", \"Car\"";
+  many += "], 20]";
+  Run(many.c_str());
+  EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(NearQueriesTest, NearestObjectLooksNoFartherThan50MetresAndTakesTheFirstOfEqualDistances) {
+  const Vector3 centre = OnGround(200, 100);
+  PlaceEntity("car", "Car", {centre.x + 20, centre.y, centre.z});
+  PlaceEntity("truck", "Truck", {centre.x + 10, centre.y, centre.z});
+  PlaceObject("box", {centre.x, centre.y, centre.z + 5});
+  PlaceEntity("far", "Tank", {centre.x - 50, centre.y, centre.z});
+  struct Case {
+    const char* script;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"nearestObject [200, 100]", "box"},
+      {"nearestObject [[200, 100], \"Car\"]", "truck"},
+      {"[200, 100] nearestObject \"Car\"", "truck"},
+      {"[210, 100] nearestObject \"Car\"", "truck"},
+      {"[200, 100] nearestObject \"Tank\"", "objNull"},
+      {"[150, 100] nearestObject \"Tank\"", "far"},
+      {"[200, 100] nearestObject \"NoSuchClass\"", "objNull"},
+      {"nearestObject [truck, \"Car\"]", "truck"},
+      {"nearestObject [car, \"Car\"]", "car"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameOf(GameValueToWorldObject(Run(c.script))), c.found) << c.script;
+    EXPECT_EQ(Error(), EvalOK) << c.script << ": " << ErrorText();
+  }
+}
+
+TEST_F(NearQueriesTest, NearestObjectByIdFindsTheWorldObjectWithThatFileId) {
+  PlaceObject("house", OnGround(120, 120), nullptr, ObjectKind::Primary, 77);
+  PlaceObject("other", OnGround(121, 120), nullptr, ObjectKind::Primary, 78);
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("[120, 120] nearestObject 77"))), "house");
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("[350, 350] nearestObject 77.2"))), "house");
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("[120, 120] nearestObject 78"))), "other");
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("[120, 120] nearestObject 79"))), "objNull");
+}
+
+TEST_F(NearQueriesTest, NearestObjectsSortsByHorizontalDistanceAndWithoutTypesTakesEveryKind) {
+  const Vector3 centre = OnGround(200, 100);
+  PlaceObject("decal", {centre.x + 3, centre.y, centre.z}, nullptr, ObjectKind::Decal);
+  PlaceObject("road", {centre.x, centre.y, centre.z + 6}, nullptr, ObjectKind::Road);
+  // Nearest horizontally, though 9 m above.
+  PlaceEntity("high", "Car", {centre.x + 1, centre.y + 9, centre.z});
+  PlaceEntity("truck", "Truck", {centre.x - 8, centre.y, centre.z});
+  EXPECT_EQ(Listed("nearestObjects [[200, 100], [], 20]"), (Names{"high", "decal", "road", "truck"}));
+  EXPECT_EQ(Listed("nearestObjects [[200, 100], [\"Car\"], 20]"), (Names{"high", "truck"}));
+  EXPECT_EQ(Listed("nearestObjects [[200, 100], [\"NoSuchClass\"], 20]"), Names{});
+  EXPECT_EQ(Listed("nearestObjects [[200, 100], [\"Truck\", \"Tank\"], 20]"), Names{"truck"});
+}
+
+class FlaggedBuildings final : public ScriptBuildings {
+ public:
+  FlaggedBuildings() : previous_(InstallScriptBuildings(this)) {}
+  ~FlaggedBuildings() override { InstallScriptBuildings(previous_); }
+  bool IsBuilding(const Object&) override { return true; }
+
+ private:
+  ScriptBuildings* previous_;
+};
+
+TEST_F(NearQueriesTest, NearestBuildingHasNoRadiusAndNeedsTheBuildingLevel) {
+  FlaggedBuildings buildings;
+  const Ref<LODShape> house =
+      Model(R"({"levels": [{"resolution": 1, "boxes": [{"min": [-4, 0, -4], "max": [4, 5, 4]}]},
+                           {"resolution": "paths", "points": {"in": [0, 0, 0]}}]})",
+            "structures\\house.p3d");
+  const Vector3 far = OnGround(380, 380);
+  const Ref<QueryEntity> farHouse = PlaceEntity("farHouse", "House", far, false, house.Get());
+  world_->VerySlowVehicles().AddEntity(*farHouse);
+  // Nearer, but its model has no building level.
+  const Ref<QueryEntity> shed = PlaceEntity("shed", "House", OnGround(20, 20), false);
+  world_->SlowVehicles()[0].AddEntity(*shed);
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [10, 10]"))), "farHouse");
+  const Ref<QueryEntity> car = PlaceEntity("car", "Car", OnGround(15, 15));
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding car"))), "farHouse");
+}
+
+TEST_F(NearQueriesTest, EntityListsOfTheWorld) {
+  const Vector3 at = OnGround(200, 100);
+  PlaceEntity("car", "Car", at);
+  const Ref<QueryEntity> man = PlaceEntity("man", "Man", at);
+  man->person = true;
+  const Ref<QueryEntity> deadMan = PlaceEntity("deadMan", "Man", at, false);
+  deadMan->person = true;
+  deadMan->SetDamageRaw(1.0f);
+  world_->AddOutVehicle(*deadMan);
+  const Ref<QueryEntity> wreck = PlaceEntity("wreck", "Truck", at, false);
+  wreck->transport = true;
+  wreck->wreck = true;
+  world_->SlowVehicles()[1].AddEntity(*wreck);
+  const Ref<QueryEntity> deadAnimal = PlaceEntity("deadAnimal", "Man", at, false);
+  deadAnimal->person = true;
+  deadAnimal->SetDamageRaw(1.0f);
+  world_->Animals()[0].AddEntity(*deadAnimal);
+  EXPECT_EQ(Listed("allDead"), (Names{"wreck", "deadMan"}));
+  EXPECT_EQ(Listed("vehicles"), Names{"car"});
+  EXPECT_EQ(Listed("entities \"Car\""), Names{"car"});
+  EXPECT_EQ(Listed("entities \"\""), (Names{"car", "man"}));
+  EXPECT_EQ(Listed("entities \"all\""), (Names{"car", "man"}));
+}
+
+TEST_F(NearQueriesTest, CountsAndHeightsReadOnlyTheObjectsOfTheArray) {
+  const Ref<QueryEntity> car = PlaceEntity("car", "Car", OnGround(200, 100));
+  const Ref<QueryEntity> truck = PlaceEntity("truck", "Truck", OnGround(210, 100, 3));
+  PlaceObject("box", OnGround(220, 100));
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"\"Car\" countType [car, truck, box, 1, \"x\", objNull]", "2"},
+      {"\"Truck\" countType [car, truck]", "1"},
+      {"\"NoSuchClass\" countType [car, truck]", "0"},
+      // The entities' own side until a brain gives them another.
+      {"civilian countSide [car, truck, box, 7]", "2"},
+      {"west countSide [car, truck]", "0"},
+      // Objects that are no AI entities count for no side.
+      {"sideUnknown countSide [box, 7]", "0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.script), c.answer) << c.script;
+    EXPECT_EQ(Error(), EvalOK) << c.script;
+  }
+  EXPECT_EQ(Listed("[car, truck, box, 5, objNull] unitsBelowHeight 1"), (Names{"car", "box"}));
+  EXPECT_EQ(Listed("[car, truck] unitsBelowHeight 3.5"), (Names{"car", "truck"}));
+}
+
+TEST_F(NearQueriesTest, RoadsWithoutARoadNetworkAndTheConstantAnswers) {
+  PlaceObject("road", OnGround(200, 100), nullptr, ObjectKind::Road);
+  PlaceEntity("car", "Car", OnGround(200, 100));
+  EXPECT_EQ(Text("roadsConnectedTo road"), "[]");
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Warning: roadsConnectedTo did not found the input road segment"));
+  EXPECT_EQ(Text("roadsConnectedTo objNull"), "[]");
+  EXPECT_EQ(Text("car buildingPos 3"), "[0,0,0]");
+  EXPECT_EQ(Text("car buildingExit -1"), "[0,0,0]");
+  EXPECT_EQ(Text("car nearTargets 100"), "[]");
+  EXPECT_EQ(Text("[100, 100] nearObjectsReady 50"), "true");
+}
+
+TEST_F(NearQueriesTest, FindCoverChecksItsOperandsAndFindsNothing) {
+  // Not an EntityAIFull: nothing is checked.
+  PlaceEntity("car", "Car", OnGround(200, 100));
+  EXPECT_EQ(Text("car findCover [1]"), "<NULL-object>");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_FALSE(report_.Contains(Slot::LstF, "findCover"));
+}
+
+}  // namespace
+}  // namespace vorn::test

@@ -37,7 +37,8 @@ std::string MacroValue(std::string_view name, bool stringtable, const CustomChan
   if (name.size() > kMaxRadioMacroName) return {};
   if (stringtable) {
     if (name.empty()) return {};
-    return LocalizeStringByName(std::string(name).c_str()).CStr();
+    // Clients write these names: a missing one writes no report line.
+    return FindLocalizedText(std::string(name).c_str()).CStr();
   }
   if (SameName(name, "CHANNEL_LABEL")) return channel != nullptr ? channel->label.CStr() : "";
   if (SameName(name, "UNIT_SIDE")) return SideName(sender);

@@ -254,6 +254,9 @@ class World : public zrn::Instance {
   void SetViewDistanceMin(float distance) { viewDistMin_ = distance; }
   float ViewDistanceHard() const { return viewDistHard_; }
   float TerrainGridHard() const { return terrainGridHard_; }
+  // The grid in force (the hard value when set, else the scene's user grid
+  // outside the networked mode and its default grid in it) is below 49 m.
+  bool IsTerrainGridFine() const;
 
   // The entity the player now plays.
   void SetPlayerOn(Entity* entity);

@@ -72,6 +72,16 @@ void World::GetViewDistance(float& viewDistance, float& terrainGrid, int32_t mod
   viewDistance = std::clamp(viewDistance, kNearestViewDistance, kFarthestViewDistance);
 }
 
+bool World::IsTerrainGridFine() const {
+  constexpr float kFineGridLimit = 49.0f;
+  float grid = terrainGridHard_;
+  if (!(grid > 0.0f)) {
+    const SceneViewSettings settings = TheWorldScene().ViewSettings();
+    grid = mode_ != kModeNetware ? settings.userTerrainGrid : settings.defaultTerrainGrid;
+  }
+  return grid < kFineGridLimit;
+}
+
 void World::ApplyViewDistance(int32_t mode) {
   float viewDistance = 0.0f;
   float terrainGrid = 0.0f;

@@ -115,4 +115,27 @@ TEST_F(WorldViewDistanceTest, ObjectDistancesAreDerivedOnceFromTheUsersViewDista
   EXPECT_EQ(visibility.objectViewDistances[3], 321.0f);
 }
 
+TEST_F(WorldViewDistanceTest, TheTerrainGridIsFineBelow49MetresWhicheverGridIsInForce) {
+  World world(nullptr, false, &seams_.clock);
+  struct Case {
+    float hard;
+    int32_t mode;
+    float userGrid;
+    float defaultGrid;
+    bool fine;
+  };
+  const Case cases[] = {
+      {49.0f, World::kModeArcade, 6.25f, 6.25f, false}, {48.9f, World::kModeArcade, 50.0f, 50.0f, true},
+      {0.0f, World::kModeArcade, 6.25f, 50.0f, true},   {0.0f, World::kModeNetware, 6.25f, 50.0f, false},
+      {0.0f, World::kModeNetware, 50.0f, 25.0f, true},  {-1.0f, World::kModeArcade, 49.0f, 1.0f, false},
+  };
+  for (const Case& c : cases) {
+    scene_.settings.userTerrainGrid = c.userGrid;
+    scene_.settings.defaultTerrainGrid = c.defaultGrid;
+    world.SetMode(c.mode);
+    world.SetTerrainGrid(c.hard, false);
+    EXPECT_EQ(world.IsTerrainGridFine(), c.fine) << "hard " << c.hard << ", mode " << c.mode;
+  }
+}
+
 }  // namespace world_view_distance_test

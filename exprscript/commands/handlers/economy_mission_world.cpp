@@ -12,6 +12,7 @@
 #include "missions/mission_location.h"
 #include "missions/vehicle_creation.h"
 #include "src/base_world/landscape.h"
+#include "world/world.h"
 
 namespace {
 
@@ -55,6 +56,34 @@ Entity* MissionEconomyWorld::CreateVehicle(const EconomyCreation& creation) {
 
 void MissionEconomyWorld::DeleteObject(Entity& entity) {
   entity.SetDelete();
+}
+
+void MissionEconomyWorld::VisitEntities(EconomyEntityVisitor& visitor) {
+  const World* const world = GetWorld();
+  if (world == nullptr) return;
+  constexpr uint32_t kEconomyContainers = World::kVehicles | World::kAnimals | World::kSlowVehicles |
+                                          World::kSleepingVehicles | World::kSleepingItems;
+  // The visitor may delete what it is handed: each is held for its visit.
+  std::vector<Ref<Entity>> entities;
+  world->ForEachEntity(kEconomyContainers, [&entities](Entity& entity) { entities.emplace_back(&entity); });
+  for (const Ref<Entity>& entity : entities) visitor.Visit(*entity, entity->GetVisualState().Position());
+}
+
+void MissionEconomyWorld::VisitLandscapeObjects(EconomyEntityVisitor& visitor) {
+  Landscape* const landscape = ProcessLandscape();
+  if (landscape == nullptr) return;
+  const Scenery& scenery = landscape->GetScenery();
+  std::vector<Ref<Entity>> entities;
+  for (int z = 0; z < scenery._landRange; ++z) {
+    for (int x = 0; x < scenery._landRange; ++x) {
+      const ObjectListRef cell = landscape->UseObjects(x, z, 2);
+      if (cell.IsNull()) continue;
+      for (const Ref<Object>& object : cell->Objects()) {
+        if (Entity* const entity = dynamic_cast<Entity*>(object.Get())) entities.emplace_back(entity);
+      }
+    }
+  }
+  for (const Ref<Entity>& entity : entities) visitor.Visit(*entity, entity->GetVisualState().Position());
 }
 
 EconomyCellRange MissionEconomyWorld::CellsCovering(const Vector3& centre, float radius) const {

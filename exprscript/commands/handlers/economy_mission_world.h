@@ -34,6 +34,12 @@ class MissionEconomyWorld : public IEconomyWorld {
   // The entity leaves the World at its next clean-up.
   void DeleteObject(Entity& entity) override;
 
+  // The running World's vehicles, animals, slow vehicles and both sleeping
+  // sets, each entity once; nothing without a World.
+  void VisitEntities(EconomyEntityVisitor& visitor) override;
+  // The entities among the objects of the landscape's loaded cells (no
+  // cell is loaded for it).
+  void VisitLandscapeObjects(EconomyEntityVisitor& visitor) override;
   // The cells of the process's landscape covering the circle; none without
   // a landscape.
   EconomyCellRange CellsCovering(const Vector3& centre, float radius) const override;

@@ -243,6 +243,20 @@ TEST_F(EconomyGridTest, ACellsEntitiesAreVisitedWithTheirPositionsAndPlainObject
   EXPECT_FALSE(world.IsKindOf(*visitor.visits[1].first, EconomyEntityClass::kEntityAI));
 }
 
+TEST_F(EconomyGridTest, TheLandscapesEntitiesAreVisitedInEveryLoadedCell) {
+  const Ref<NamedAIType> house(new NamedAIType("Land_house_small"));
+  Object& first = File(new EntityAI(nullptr, house.Get(), CreationRecord{}), 10.0f, 10.0f);
+  File(new PlainStaticObject(nullptr, {-1, 7}), 112.0f, 112.0f);
+  Object& last = File(new EntityAI(nullptr, house.Get(), CreationRecord{}), 390.0f, 390.0f);
+  MissionEconomyWorld world;
+  RecordingEntityVisitor visitor;
+  world.VisitLandscapeObjects(visitor);
+  ASSERT_EQ(visitor.visits.size(), 2u);
+  EXPECT_EQ(visitor.visits[0].first, &first);
+  EXPECT_EQ(visitor.visits[1].first, &last);
+  EXPECT_FLOAT_EQ(visitor.visits[1].second.x, 390.0f);
+}
+
 TEST_F(EconomyGridTest, WithoutALandscapeNoCellIsCoveredOrVisited) {
   zrn::ForgetWorld(landscape_.get());
   MissionEconomyWorld world;

@@ -2,6 +2,7 @@
 
 #include "banks/bank.h"
 #include "banks/bank_registry.h"
+#include "banks/fileserver/unchanged_files_scope.h"
 #include "banks/streams/file_helpers.h"
 #include "banks/stringtable/stringtable_loader.h"
 #include "banks/stringtable/stringtable_set.h"
@@ -118,11 +119,13 @@ void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
     }
     return;
   }
+  // Both keys are scanned for in one read of the window.
   in.Seek(0);
-  const std::string name = ReadQuotedValue(in, "briefingName", 12);
+  char window[kQuotedValueWindow];
+  const auto size = static_cast<size_t>(in.Read(window, sizeof window));
+  const std::string name = ReadQuotedValueIn(window, size, "briefingName", 12);
   if (!name.empty()) entry.displayName = LocalizeMissionText(name, directory);
-  in.Seek(0);
-  const std::string description = ReadQuotedValue(in, "briefingDescription", 19);
+  const std::string description = ReadQuotedValueIn(window, size, "briefingDescription", 19);
   if (!description.empty()) entry.description = LocalizeMissionText(description, directory);
 }
 
@@ -226,9 +229,11 @@ void AddMissionEntry(const std::string& name, const std::string& directory, int3
   }
   entry.missionName = name.substr(0, dot);
   entry.worldName = name.substr(dot + 1);
-  // The header's probes and reads take the disk's change reports once, here:
-  // nothing is written while it is read.
+  // Nothing is written while the header is read: its probes and reads take
+  // the disk's change reports once, here, and each file is checked on disk
+  // once however many layers probe and open it.
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
+  const UnchangedFilesScope unchanged;
   LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
                   kHeaderStringTablePriority, true);
   ReadDescription(directory + "\\description.ext", entry);
@@ -258,6 +263,7 @@ LocalizedString ReadMissionBriefingName(bool isFolder, const std::string& path) 
     return result;
   }
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
+  const UnchangedFilesScope unchanged;
   if (isFolder) {
     ReadFolderBriefingName(path, result);
   } else {

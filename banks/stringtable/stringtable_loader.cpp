@@ -32,6 +32,16 @@ class StringtableFiles {
     }
     return stream;
   }
+  // The file opened, or null when it does not exist. A file on disk is
+  // probed by the open itself; a bank's entry is looked up in the bank's
+  // table first, as opening a missing one would note it in the bank's
+  // access log.
+  std::unique_ptr<QIFStreamB> OpenIfExists(const char* name) const {
+    if ((bank_ != nullptr || FindBankByPrefix(name) != nullptr) && !Exists(name)) return nullptr;
+    std::unique_ptr<QIFStreamB> stream = Open(name);
+    if (stream->IsFail()) return nullptr;
+    return stream;
+  }
   bool OpenAlternativeForm(const char* name, QIFStreamB& stream) const {
     StringtableExtParserFunctions& form = StringtableExtParser();
     return bank_ != nullptr ? form.OpenInBank(*bank_, name, stream) : form.Open(name, stream);
@@ -41,21 +51,26 @@ class StringtableFiles {
   QFBank* bank_;
 };
 
-// The preprocessor over the files of a load. Line markers are left out:
-// the comma-separated reader would take them for keys.
+// The preprocessor over the files of a load, the top one already open.
+// Line markers are left out: the comma-separated reader would take them for
+// keys.
 class StringtablePreprocessor : public FilePreprocessor {
  public:
-  StringtablePreprocessor(const PreprocessorDefines* defines, const StringtableFiles& files)
-      : FilePreprocessor(defines), files_(files) {}
+  StringtablePreprocessor(const PreprocessorDefines* defines, const StringtableFiles& files,
+                          std::unique_ptr<QIStream> top)
+      : FilePreprocessor(defines), files_(files), top_(std::move(top)) {}
 
  protected:
-  bool SourceExists(const char* path) override { return files_.Exists(path); }
+  // The top file is the first source asked for; includes come after it.
+  bool SourceExists(const char* path) override { return top_ != nullptr || files_.Exists(path); }
   std::unique_ptr<QIStream> OpenSourceStream(const char* path) override {
+    if (top_ != nullptr) return std::move(top_);
     return files_.Open(path);
   }
 
  private:
   const StringtableFiles& files_;
+  std::unique_ptr<QIStream> top_;
 };
 
 // The name with its extension replaced by ".bin"; null for a name without
@@ -88,11 +103,12 @@ bool Load(const char* tableName, const StringtableFiles& files, const char* file
     return tables.Load(tableName, xml, priority, clear, StringtableForm::Xml);
   }
 
-  if (!files.Exists(fileName)) return false;
+  std::unique_ptr<QIFStreamB> top = files.OpenIfExists(fileName);
+  if (top == nullptr) return false;
   PreprocessorDefines options;
   options.defines = defines;
   options.lineDirectives = false;
-  StringtablePreprocessor preprocessor(&options, files);
+  StringtablePreprocessor preprocessor(&options, files, std::move(top));
   QOStrStream text;
   if (!preprocessor.Process(text, fileName)) {
     ErrF("Stringtable %s: preprocessor error", fileName);

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include "app/product_file.h"
+#include "app/startup_data.h"
+#include "app/user_folders.h"
 #include "banks/bank_registry.h"
 #include "banks/fileserver/unchanged_files_scope.h"
 #include "banks/stringtable/stringtable_loader.h"
@@ -210,7 +213,9 @@ const std::string& GetMissionDisplayName() { return Record().displayName; }
 bool IsUserMission() { return Record().userMission; }
 
 std::string GetCurrentUserDirectory() {
-  return std::string();
+  const std::string folder =
+      GetUserProfileFolder(CurrentProfileName(), TheProductValues().profilePathCommon);
+  return folder.empty() ? folder : folder + "\\";
 }
 
 void ClearMissionLocation() {

@@ -12,6 +12,7 @@
 #include "missions/mission_loading.h"
 #include "missions/mission_list.h"
 #include "missions/mission_location.h"
+#include "missions/save_slots.h"
 #include "missions/start_scripts.h"
 #include "world/world_mission.h"
 
@@ -219,6 +220,11 @@ std::vector<MPMissionEntry> MissionsHost::EnumerateMPMissions() {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+void MissionsHost::DeleteSaveGames() {
+  ::DeleteSaveGames();
+  DeleteWeaponsFile();
 }
 
 void MissionsHost::RunStartScripts() {

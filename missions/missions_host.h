@@ -34,6 +34,8 @@ class MissionsHost final : public IMissionHost {
   bool StartMission() override { return loaded_; }
   // The mission's init scripts, once the World's start reported success.
   void RunStartScripts() override;
+  // The current mission's save slots and "weapons.cfg".
+  void DeleteSaveGames() override;
   bool MissionEnded() override { return false; }
   // The last warning text and the highest level raised since the last call.
   std::string TakeErrorText(int32_t& level) override;

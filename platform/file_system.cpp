@@ -34,6 +34,28 @@ bool CreateFolderPath(const std::string& path) {
   return FolderExists(path);
 }
 
+bool CreateFoldersBelow(const std::string& base, const std::vector<std::string>& names) {
+  int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  for (const std::string& name : names) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+      ::close(folder);
+      return false;
+    }
+    if (::mkdirat(folder, name.c_str(), 0755) != 0 && errno != EEXIST) {
+      ::close(folder);
+      return false;
+    }
+    // A link in a folder's place is never followed: the open fails on it.
+    const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    if (next < 0) return false;
+    folder = next;
+  }
+  ::close(folder);
+  return true;
+}
+
 std::optional<int64_t> FileCreationTime(const std::string& path) {
   struct statx status {};
   if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &status) != 0) return std::nullopt;

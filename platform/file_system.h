@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -48,5 +49,12 @@ bool RemoveFile(const std::string& path);
 // still is), or below 64 levels of folders; a folder that does not exist
 // gives true unless it was to be removed.
 bool DeleteFolderContents(const std::string& path, bool removeFolder);
+
+// Creates each named folder in turn, the first inside base, each next one
+// inside the one before, every step relative to the descriptor of the folder
+// above: a symbolic link in the way is never followed, so nothing is created
+// outside base. Names must be single elements (no '/', not "." or "..").
+// True when every folder exists afterwards.
+bool CreateFoldersBelow(const std::string& base, const std::vector<std::string>& names);
 
 }  // namespace platform

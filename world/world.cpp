@@ -21,6 +21,7 @@
 #include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world_ai.h"
+#include "world/world_menu_list.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
@@ -137,6 +138,7 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
   CleanUp();
   mode_ = kModeArcade;
   TheWorldScene().ResetSoundScene();
+  LoadWorldMenuList();
   // The World is made after the start-up check of the banks' signatures;
   // in play every signed bank is checked again, a mismatch stopping the
   // server.

@@ -40,6 +40,7 @@
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
+#include "missions/menu_data.h"
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "network/server/server_network_link.h"
@@ -56,6 +57,7 @@
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
+#include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
 #include "world/world_script_host.h"
 
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
   InstallServerNetworkLink(PlayerServices{}, game, services);
   InstallServerWorldLink();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
+  // The World loads the main menu's character list when it is made.
+  InstallWorldMenuListLoader(&LoadMenuDataOnce);
   InstallLandscapeLifetime(&StartServerLandscape, &StopServerWorldLandscape);
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.

@@ -12,6 +12,7 @@
 #include "game/scripting/object_natives.h"
 #include "game/scripting/player_identity_scripts.h"
 #include "game/scripting/player_natives.h"
+#include "game/scripting/profile_natives.h"
 #include "game/scripting/script_rpc.h"
 #include "game/scripting/session_natives.h"
 #include "game/scripting/quillon_api.h"
@@ -59,11 +60,11 @@ constexpr RegistrationRow kGameRows[] = {
     Method("RequestRestart", Typed<&CGame::RequestRestart>()),
     Method("ConnectLastSession", Internal(&NativeConnectLastSession)),
     Method("DisconnectSession", Internal(&NativeDisconnectSession)),
-    Later("GetProfileString"),
-    Later("GetProfileStringList"),
-    Later("SetProfileString"),
-    Later("SetProfileStringList"),
-    Later("SaveProfile"),
+    Method("GetProfileString", Internal(&GetProfileString)),
+    Method("GetProfileStringList", Internal(&GetProfileStringList)),
+    Method("SetProfileString", Internal(&SetProfileString)),
+    Method("SetProfileStringList", Internal(&SetProfileStringList)),
+    Method("SaveProfile", Internal(&SaveProfile)),
     Method("ConfigGetText", Internal(&ConfigGetText)),
     Method("ConfigGetInt", Internal(&ConfigGetInt)),
     Method("ConfigGetFloat", Internal(&ConfigGetFloat)),
@@ -142,12 +143,12 @@ constexpr RegistrationRow kGameRows[] = {
     Later("GetObjectsAtPosition"),
     Later("IsInventoryTreeLocked"),
     Later("GetWorld"),
-    Later("GetWorldName"),
-    Later("FormatString"),
-    Later("HtmlToPlain"),
-    Later("GetVersion"),
-    Later("GetPlayerName"),
-    Later("SetPlayerName"),
+    Method("GetWorldName", Internal(&GetWorldName)),
+    Method("FormatString", Internal(&FormatString)),
+    Method("HtmlToPlain", Internal(&DoNothing)),
+    Method("GetVersion", Internal(&GetVersion)),
+    Method("GetPlayerName", Internal(&GetPlayerName)),
+    Method("SetPlayerName", Internal(&SetPlayerName)),
     Method("CreateEntity", Internal(&AnswerZero)),
     Method("SelectPlayer", Internal(&DoNothing)),
     Method("SetPlayerDisconnected", Internal(&DoNothing)),

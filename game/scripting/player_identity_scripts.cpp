@@ -14,7 +14,7 @@ namespace game {
 
 namespace {
 
-NetworkManagerForwarding Network() {
+NetworkManagerForwarding IdentityNetwork() {
   return NetworkManagerForwarding::Of(GetNetworkManager());
 }
 
@@ -41,7 +41,7 @@ zrn::Instance* PlayerIdentityScripts::Make(int32_t player) {
 }
 
 zrn::Instance* PlayerIdentityScripts::Find(int32_t player) {
-  if (Network().FindIdentity(player) == nullptr) return nullptr;
+  if (IdentityNetwork().FindIdentity(player) == nullptr) return nullptr;
   const auto found = instances_.find(player);
   return found != instances_.end() ? found->second : Make(player);
 }
@@ -49,7 +49,7 @@ zrn::Instance* PlayerIdentityScripts::Find(int32_t player) {
 std::vector<zrn::Instance*> PlayerIdentityScripts::All() {
   std::vector<zrn::Instance*> all;
   std::set<int32_t> known;
-  if (const std::vector<PlayerIdentity>* const identities = Network().GetIdentities()) {
+  if (const std::vector<PlayerIdentity>* const identities = IdentityNetwork().GetIdentities()) {
     for (const PlayerIdentity& identity : *identities) {
       known.insert(identity.dpnid);
       const auto found = instances_.find(identity.dpnid);
@@ -81,7 +81,7 @@ PlayerIdentityScripts& ThePlayerIdentityScripts() {
 
 PlayerIdentity* IdentityRecordOf(zrn::Instance* instance) {
   const auto* const native = dynamic_cast<PlayerIdentityNative*>(instance);
-  return native != nullptr && native->player >= 0 ? Network().FindIdentity(native->player)
+  return native != nullptr && native->player >= 0 ? IdentityNetwork().FindIdentity(native->player)
                                                   : nullptr;
 }
 

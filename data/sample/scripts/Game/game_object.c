@@ -8,6 +8,10 @@ class CGame
 	proto native void CreateMission(string path);
 	proto native bool ConfigGetText(string path, out string value);
 	proto native void RequestRestart(int code);
+	// String values kept in the player's profile variables.
+	proto native bool GetProfileString(string name, out string value);
+	proto native void SetProfileString(string name, string value);
+	proto native void SaveProfile();
 	// The call goes to the recipient's machine (every client for none) and
 	// reaches "OnRPC" there with the parameters written one after another.
 	proto native void RPC(Class target, int rpcType, array<Param> params, Class recipient);

@@ -1,11 +1,12 @@
 // The sample game: it says when it was made, for which build, the island's
-// start date, a few of the game's constants and whether the engine has its
-// physics, beats every ten seconds of game time and tells each change of
+// start date, a few of the game's constants, whether the engine has its
+// physics and what an earlier run left in the profile, beats every ten seconds of game time and tells each change of
 // the server's state.
 
 class SampleGame extends CGame
 {
 	float m_SinceHeartbeat;
+	bool m_ProfileRead;
 
 	override void OnAfterCreate()
 	{
@@ -33,6 +34,19 @@ class SampleGame extends CGame
 
 	override void OnUpdate(bool doSim, float timeslice)
 	{
+		// The profile variables outlive the run; they are there once the
+		// world runs.
+		if (!m_ProfileRead)
+		{
+			m_ProfileRead = true;
+			string demo;
+			if (GetGame().GetProfileString("demo", demo))
+				Print("Sample game: the profile remembers " + demo);
+			else
+				Print("Sample game: the profile remembers nothing yet");
+			GetGame().SetProfileString("Demo", "x");
+			GetGame().SaveProfile();
+		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
 		if (m_SinceHeartbeat >= 10)
 		{

@@ -41,10 +41,10 @@ Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creati
   _clutterMask.Dim(kInitialRange, kInitialRange);
   SetDimensions(kInitialRange, kInitialRange, kInitialRange, kInitialRange, kInitialLandGrid);
   Setup(engine, world);
+  _cloudsCache = std::make_unique<CloudsCache>();
   InitWorld(DefaultWorldClass());
   ResetClutterMask();
   InitCellLayers(false);
-  _clouds = std::make_unique<CloudsCache>();
   CreateObjectIndex();
 }
 
@@ -69,32 +69,6 @@ Landscape::~Landscape() {
 
 std::unique_ptr<zrn::EntityIterator> Landscape::CreateEntityIterator() {
   return std::make_unique<LandscapeEntityIterator>(*this);
-}
-
-void Landscape::InitWorld(const ParamEntry* /*worldClass*/) {
-  ReleaseWorldObjects(false);
-  // An empty terrain for the world file.
-  Scenery& scenery = *_scenery;
-  scenery._textures.clear();
-  scenery._textures.push_back(TerrainTextureEntry{});
-  scenery._texIndex.Init(0);
-  scenery.ClearHeights();
-  scenery._minHeight = scenery._maxHeight = 0;
-  InitCellLayers(false);
-  _objectGrid.Clear();
-  _objectCells.clear();
-  _mapObjectGrid.Clear();
-  _lastObjectId = -1;
-  _maxWorldObjectId = -1;
-  RefreshLayout(true);
-}
-
-void Landscape::RefreshLayout(bool /*force*/) {
-  FlushSegmentCache();
-  Scenery& scenery = *_scenery;
-  if (!scenery._defaultTexture.name.empty()) return;
-  const size_t index = scenery._texIndex.Get(0, 0);
-  if (index < scenery._textures.size()) scenery._defaultTexture = scenery._textures[index];
 }
 
 void Landscape::SerializeWorldFile(SerializeBinStream& stream, const ParamEntry* worldClass) {
@@ -195,7 +169,7 @@ bool Landscape::UpdateTerrainLod() {
 
 void Landscape::Clear() {
   ReleaseWorldObjects(true);
-  if (_clouds != nullptr) _clouds->Reset();
+  if (_cloudsCache != nullptr) _cloudsCache->Reset();
   Scenery& scenery = *_scenery;
   scenery._textures.clear();
   scenery._textures.push_back(TerrainTextureEntry{});

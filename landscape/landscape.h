@@ -45,6 +45,8 @@
 #include "src/base_world/base_world.h"
 #include "src/base_world/light.h"
 #include "src/physics/physics_world.h"
+#include "textures/surface_info.h"
+#include "textures/tex_material.h"
 
 class Engine;
 class ParamEntry;
@@ -134,6 +136,22 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Lets the derived terrain data follow a change; without a default
   // texture entry yet, that of land cell (0, 0) becomes it.
   void RefreshLayout(bool force);
+  // --- ground clutter types (clutter_types.cpp) ---
+  // The world class's "Clutter" table and its rain drop.
+  void InitClutter(const ParamEntry& worldClass);
+  // Every surface's clutter names are resolved again at the next load.
+  void ResetClutterResolution();
+  // --- sky objects (sky_objects.cpp) ---
+  void CreateSkyObjects(const ParamEntry& worldClass);
+  // Steps the weather by dt seconds and takes the sea level from it; a
+  // step of 0 only refreshes the sea level.
+  void SimulateWeather(float dt);
+  // One sound source per entry of the class's "sounds" (null: none), at the
+  // road surface under its position, handed to the World.
+  void CreateWorldSoundSources(const ParamEntry* soundsClass);
+  // Every location's distance to the nearest location of its draw style
+  // that ranks above it.
+  void ComputeLocationIsolation();
   // Reads (a loading stream) or writes the world file; the stream's error
   // says how it went (see WorldFileSerializer). Reading applies the world
   // class first.
@@ -775,7 +793,31 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The world file's name, for its messages.
   std::string _worldName;
   // What the cloud drawing keeps between frames.
-  std::unique_ptr<CloudsCache> _clouds;
+  std::unique_ptr<CloudsCache> _cloudsCache;
+  // --- the world class's values (world_parameters.cpp) ---
+  Ref<Texture> _rainTexture;
+  Ref<Texture> _terrainNormalTexture;
+  Ref<Texture> _envTexture;
+  // Made once and kept across worlds.
+  Ref<Texture> _perlinTexture;
+  Ref<TexMaterial> _seaMaterial;
+  Ref<TexMaterial> _shoreMaterial;
+  Ref<TexMaterial> _shoreFoamMaterial;
+  Ref<TexMaterial> _shoreWetMaterial;
+  // The four cloud models, prepared for the cloud drawing.
+  std::array<Ref<Object>, CloudsCache::kModels> _clouds;
+  float _clutterGrid = 0;
+  float _clutterDist = 0;
+  float _noDetailDist = 0;
+  float _fullDetailDist = 0;
+  float _satelliteNormalBlendStart = 0;
+  float _satelliteNormalBlendEnd = 0;
+  // The surface of "CfgSurfaces" >> "Water".
+  SurfaceInfo _waterSurface;
+  int32_t _minTreesInForestSquare = 0;
+  int32_t _minRocksInRockSquare = 0;
+  // How many times the locations' isolation distances were computed.
+  int _isolationPasses = 0;
   // The open world file; replaced by each load.
   std::unique_ptr<QIStream> _worldFile;
   // How the last read of a world file ended.
@@ -787,6 +829,18 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   StaticEntityIndex _staticEntityIndex;
 
  private:
+  // The steps of InitWorld that read the world class, before and after the
+  // terrain is emptied.
+  void ApplyWorldClass(const ParamEntry& worldClass);
+  void ApplyWorldClassAfterTerrain(const ParamEntry& worldClass);
+  // The four cloud models of "clouds", prepared for the cloud drawing.
+  void CreateClouds(const ParamEntry& worldClass);
+  // The terrain flat at 0 with the one empty texture entry, no outside data,
+  // and empty object and map-object grids.
+  void EmptyTerrain();
+  void ReadWaterSurface();
+  // The world's "Names" into _locations, then their isolation distances.
+  void ReadLocations(const ParamEntry& worldClass);
   // An empty index of the land range: every cell -1.
   void CreateObjectIndex();
   // Releases the previous world's records, caches and indexes and removes
@@ -901,6 +955,9 @@ LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
 // below the data root or inside a bank: no absolute path, no drive letter,
 // no ".." component. Empty counts as inside.
 bool IsDataRootName(const std::string& name);
+// A texture name of the world configuration as it is loaded: lower-cased,
+// ".tga" and ".png" read as ".paa".
+std::string WorldTextureName(const char* name);
 // Makes the landscape (null: none) the one objects are filed in and the
 // finder of static map objects.
 void InstallLandscapeObjectSeams(Landscape* landscape);

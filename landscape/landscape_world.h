@@ -8,6 +8,8 @@
 
 #include "core/math/vector3.h"
 
+class Object;
+
 class LandscapeWorld {
  public:
   virtual ~LandscapeWorld() = default;
@@ -31,6 +33,12 @@ class LandscapeWorld {
     float opacity = 0;
   };
   virtual void ForEachCloudlet(const std::function<void(const Cloudlet&)>& visit) const {}
+  // Every entity of the World's fast list and of its four vehicle lists,
+  // which a new world's emptied object grid takes back.
+  virtual void ForEachGridEntity(const std::function<void(Object&)>& visit) const {}
+  // A sound source of the sound type at the position, handed to the
+  // World's slow lists.
+  virtual void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {}
 };
 
 // The installed World; never null.

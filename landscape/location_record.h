@@ -1,13 +1,12 @@
 #pragma once
 // A named map location as the Landscape keeps it: the fields the world
-// file and the mountain tops use, until the missions' own location type
-// takes its place.
+// file and the mountain tops use, and for a configured location the
+// missions' own location it was made from.
 
 #include <string>
 
 #include "core/math/vector3.h"
-
-enum class LocationDrawStyle : int { kIcon = 0, kArea = 1, kMount = 2, kName = 3 };
+#include "missions/records/location.h"
 
 struct LocationRecord {
   std::string typeName;
@@ -18,6 +17,8 @@ struct LocationRecord {
   // Higher ranks first; a mountain top's is its height.
   float priority = 0;
   float isolation = 0;
+  // The location of a world's "Names"; null for the world file's.
+  Ref<Location> location;
 };
 
 // A "Mount" location at a mountain top.

@@ -11,6 +11,10 @@
 class SurfaceInfo {
  public:
   RString name;
+  // The configured class's texture files, dust and sound environment.
+  RString files;
+  float dust = 0;
+  RString soundEnviron;
   float rough = 0;
   bool isWater = false;
   // How much a metre of it resists a shot (fire stops once the sum over

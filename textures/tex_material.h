@@ -147,6 +147,17 @@ class TexMaterial : public RefCount {
   TexStage extraStage;
   // The material of the next drawing pass; null for the last one.
   Ref<TexMaterial> nextPass;
+  // Settings the materials the engine builds itself (sky, clouds, the
+  // outside terrain) are given by name; a record sets none of them.
+  int32_t mainLight = 0;
+  int32_t fogMode = 0;
+  // One bit per render flag number.
+  uint32_t renderFlags = 0;
+  uint32_t materialFlags = 0;
+  // The coordinate transforms in use.
+  int32_t transformsUsed = 0;
+  // The material system's own switch that no material key names.
+  bool ownSwitch = false;
 
  private:
   RString name_;

@@ -111,8 +111,8 @@ TEST_F(LandscapeWorldStartTest, TheLandscapeHoldsTheEnginesAerialFog) {
   const auto* fog = dynamic_cast<const zrn::AerialFog*>(landscape.GetFog());
   ASSERT_NE(fog, nullptr);
   EXPECT_EQ(fog->landscape, &landscape);
-  ASSERT_NE(landscape._clouds, nullptr);
-  EXPECT_TRUE(landscape._clouds->instances[3].empty());
+  ASSERT_NE(landscape._cloudsCache, nullptr);
+  EXPECT_TRUE(landscape._cloudsCache->instances[3].empty());
 }
 
 TEST(ServerLandscape, StartMakesTheCurrentWorldAndStopForgetsIt) {

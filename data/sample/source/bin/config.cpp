@@ -7,6 +7,51 @@ class CfgWorlds
 	// when it is made.
 	class DefaultWorld
 	{
+		hazeDistCoef = 0.0004;
+		hazeFogCoef = 0.9;
+		midDetailTexture = "structures\data\mid_detail_co.paa";
+		seaTexture = "structures\data\sea_co.paa";
+		seaMaterial = "structures\data\sea.qwmat";
+		shoreMaterial = "structures\data\shore.qwmat";
+		shoreFoamMaterial = "structures\data\shore_foam.qwmat";
+		shoreWetMaterial = "structures\data\shore_wet.qwmat";
+		terrainMaterial = "structures\data\terrain.qwmat";
+		clouds[] = {"structures\cloud1.p3d", "structures\cloud2.p3d", "structures\cloud3.p3d", "structures\cloud4.p3d"};
+		clutterGrid = 1.1;
+		clutterDist = 50;
+		noDetailDist = 35;
+		fullDetailDist = 15;
+		satelliteNormalBlendStart = 800;
+		satelliteNormalBlendEnd = 1500;
+		skyObject = "structures\sky.p3d";
+		starsObject = "structures\stars.p3d";
+		pointObject = "structures\point.p3d";
+		horizontObject = "structures\horizon.p3d";
+		haloObject = "structures\halo.p3d";
+		sunObject = "structures\sun.p3d";
+		moonObject = "structures\moon.p3d";
+		rainbowObject = "structures\rainbow.p3d";
+		class Rain
+		{
+			texture = "structures\data\rain_ca.paa";
+			raindrop = "structures\raindrop.p3d";
+		};
+		// The weather's own values; the server's weather takes none yet.
+		class Weather
+		{
+		};
+		class Clutter
+		{
+			class Grass
+			{
+				model = "structures\grass.p3d";
+				affectedByWind = 0.3;
+				swLighting = 1;
+				scaleMin = 0.7;
+				scaleMax = 1.1;
+				surfaceColor[] = {0.5, 0.6, 0.3};
+			};
+		};
 	};
 	class SampleIsland : DefaultWorld
 	{
@@ -19,6 +64,49 @@ class CfgWorlds
 		forecastFog = 0;
 		startWind = 0.1;
 		forecastWind = 0.1;
+		// Its own sky, and no outside terrain.
+		seaTexture = "structures\data\sea_island_co.paa";
+		envTexture = "structures\data\env_co.png";
+		minTreesInForestSquare = 3;
+		minRocksInRockSquare = 2;
+	};
+};
+class CfgSurfaces
+{
+	class Water
+	{
+		files = "water_*";
+		rough = 0;
+		dust = 0;
+		soundEnviron = "water";
+	};
+};
+// What the map shows of a location of each type.
+class CfgLocationTypes
+{
+	class Name
+	{
+		drawStyle = "name";
+		texture = "";
+		color[] = {0, 0, 0, 1};
+		size = 0;
+		shadow = 0;
+		font = "Default";
+		textSize = 0.04;
+	};
+	class NameVillage : Name
+	{
+		importance = 0;
+	};
+	class Mount
+	{
+		drawStyle = "mount";
+		texture = "";
+		color[] = {0.4, 0.3, 0.2, 1};
+		size = 0;
+		shadow = 0;
+		font = "Default";
+		textSize = 0.03;
 	};
 };
 // The type roots are indexed at start-up, so that making a vehicle finds

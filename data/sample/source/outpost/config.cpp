@@ -8,7 +8,8 @@ class CfgPatches
 };
 class CfgWorlds
 {
-	class SampleIsland
+	class DefaultWorld;
+	class SampleIsland : DefaultWorld
 	{
 		outpost = "$STR_OUTPOST_NAME";
 	};

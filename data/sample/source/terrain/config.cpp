@@ -66,6 +66,30 @@ class CfgWorlds
 		ilsTaxiIn[] = {420, 700, 420, 300, 410, 160};
 		ilsTaxiOff[] = {400, 720, 420, 700};
 		drawTaxiway = 1;
+		// The named places of the map, most important first.
+		class Names
+		{
+			class Harbour
+			{
+				name = "Harbour";
+				position[] = {400, 150};
+				type = "NameVillage";
+				radiusA = 60;
+				radiusB = 40;
+				angle = 30;
+			};
+			class Ridge
+			{
+				name = "Ridge";
+				position[] = {420, 500};
+			};
+			class WestStrip
+			{
+				name = "West Strip";
+				position[] = {150, 600};
+				speech[] = {"west", "strip"};
+			};
+		};
 		class SecondaryAirports
 		{
 			class WestStrip

@@ -1,0 +1,3 @@
+#include "landscape/landscape.h"
+
+void Landscape::CreateSkyObjects(const ParamEntry& /*worldClass*/) {}

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "app/app_links.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "entities/entity.h"
+#include "persistence/player_spawn_objects.h"
+#include "world/world_object_queries.h"
 
 namespace {
 
@@ -21,8 +25,32 @@ bool Inside(const NearObj::Record& record, const Vector3& point) {
          point.z >= record.boxMin.z && point.z <= record.boxMax.z;
 }
 
-// The running Landscape's terrain; no objects until the World answers
-// queries by kind.
+bool ControlledByPlayer(const Object& object) {
+  const auto* const entity = dynamic_cast<const Entity*>(&object);
+  return entity != nullptr && entity->IsPlayerCharacter();
+}
+
+// Records each object the grid walk meets once: an object may be listed in
+// more than one cell it overlaps.
+class NearObjCollector final : public ObjectGridVisitor {
+ public:
+  explicit NearObjCollector(NearObj& found) : found_(found) {}
+  bool Accept(Object& object) override { return !seen_.contains(&object); }
+  bool Visit(Object& object, float) override {
+    seen_.insert(&object);
+    AddNearObject(found_, object, ControlledByPlayer);
+    return true;
+  }
+
+ private:
+  NearObj& found_;
+  std::unordered_set<const Object*> seen_;
+};
+
+// The running Landscape's terrain and object grid. The box walk (the
+// spawn areas' generation) takes the fixed objects and those added at run
+// time, loading cells it needs; the sphere walk (a choice among points,
+// where only infected and players matter) those added at run time.
 class LandscapeSpawnWorld final : public IPlayerSpawnWorld {
  public:
   float SurfaceY(float x, float z) const override {
@@ -33,12 +61,19 @@ class LandscapeSpawnWorld final : public IPlayerSpawnWorld {
     const Landscape* landscape = ServerLandscape();
     return landscape ? landscape->GetSeaLevel() : 0.0f;
   }
-  void CollectInBox(float, float, float, float, NearObj&) const override { ReportNoObjects(); }
-  void CollectInSphere(const Vector3&, float, NearObj&) const override { ReportNoObjects(); }
-
- private:
-  static void ReportNoObjects() {
-    ReportMissingStep("Find the objects near a spawn point (none are counted)");
+  void CollectInBox(float minX, float minZ, float maxX, float maxZ, NearObj& found) const override {
+    Landscape* const landscape = ServerLandscape();
+    if (landscape == nullptr) return;
+    constexpr float kAnyHeight = 3.4028235e38f;
+    NearObjCollector collector(found);
+    ForEachObjectInBoxOnDemand(*landscape, collector, {minX, -kAnyHeight, minZ}, {maxX, kAnyHeight, maxZ},
+                               object_grid_flags::kFixed | object_grid_flags::kAdded);
+  }
+  void CollectInSphere(const Vector3& centre, float radius, NearObj& found) const override {
+    Landscape* const landscape = ServerLandscape();
+    if (landscape == nullptr) return;
+    NearObjCollector collector(found);
+    ForEachObjectAround(*landscape, collector, centre, radius, object_grid_flags::kAdded);
   }
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 // What the spawn points ask of the world: the terrain height, the sea level
 // and the objects near a place, sorted into infected, players, structures
-// and the rest. The default reads the running server's Landscape and finds
-// no object until the World's object queries are installed (one line in
-// the report log says so); tests install a heightfield and an object list.
+// and the rest. The default reads the running server's Landscape and walks
+// its object grid; tests install a heightfield and an object list.
 
 #include <cstdint>
 #include <vector>

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/llink.h"
@@ -25,6 +26,7 @@
 #include "objects/object_variants.h"
 
 class EntityType;
+class LODShape;
 class NetworkMessageContext;
 class NetworkMessageFormat;
 class NetworkMessageUpdatePositionVehicle;
@@ -53,6 +55,38 @@ class EntityActivity : public RemoveLLinks {
 // tracker, kept from its first search by id until it leaves those
 // containers so that each search does not make the tracker anew. Only the
 // World writes it.
+// One contact of an entity's rigid body: where, the unit normal pointing
+// out of the surface touched, the depth (or a weight), the kind (object,
+// water, ground) and the object touched (null for the ground and water).
+inline constexpr int32_t kObjectContact = 0;
+inline constexpr int32_t kWaterContact = 1;
+inline constexpr int32_t kGroundContact = 2;
+struct EntityContact {
+  Vector3 position;
+  Vector3 normal;
+  float depth = 0.0f;
+  int32_t type = kGroundContact;
+  Object* object = nullptr;
+};
+
+// The plane a model stands on (normal . p + distance = 0, the normal
+// upwards), found from its geometry level's vertices: the lowest vertex,
+// the one reached from it by the flattest rise and a third such that no
+// vertex lies below the plane by more than 0.01, the most level of those;
+// the horizontal plane through the lowest point of the land-contact level,
+// or of the model's box, without a geometry level.
+struct BasePlane {
+  Vector3 normal{0.0f, 1.0f, 0.0f};
+  float distance = 0.0f;
+};
+BasePlane LowestPlane(const LODShape& model);
+
+// The geometry-level properties of a model that give the volume its
+// buoyancy divides by and the height a static entity stands above the
+// surface; a model without them floats on nothing and has no offset.
+inline constexpr const char* kBuoyancyVolumeProperty = "buoyancyvolume";
+inline constexpr const char* kGroundOffsetProperty = "groundoffset";
+
 struct EntityListBookkeeping {
   bool queued = false;
   bool takenOut = false;
@@ -325,6 +359,60 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // all-zero orientation keeps the target's.
   Matrix4 ComposeRemoteTransform(const Matrix3& orientation, const Vector3& position,
                                  const EntityVisualState& target) const;
+  // --- the rigid body (entity_rigid_body.cpp) ---
+  // Integrates the forces of a step: the force and its friction per axis
+  // of the model (friction never reverses the motion), the torque and its
+  // friction per axis of the momentum, the accumulated impulses (x the
+  // impulse factor); a speed below inverse mass x rest force x dt stops,
+  // and with a model so does a spin about the up axis below half that.
+  // smooth takes the acceleration from the last 16 steps.
+  void ApplyForces(float deltaT, const Vector3& force, const Vector3& torque, const Vector3& friction,
+                   const Vector3& angularFriction, float restForce, bool smooth);
+  // The step of a free thing: force, torque and impulses, then each
+  // contact's normal and friction parts taken off the point's velocity
+  // (weights scaled to a sum of at most 1), the spin damped by them.
+  void ApplyForcesWithContacts(float deltaT, const Vector3& force, const Vector3& torque,
+                               const EntityContact* contacts, int32_t count);
+  // Writes {speed change, dt} into the ring of 16 and sets the state's
+  // acceleration to the ring's summed change over its summed time.
+  void SmoothAcceleration(EntityVisualState& state, const Vector3& previousSpeed, float deltaT);
+  void ApplyImpulse(const Vector3& force, const Vector3& torque);
+  void ApplyImpulseAtPoint(const Vector3& impulse, const Vector3& point);
+  void ApplyAccumulatedImpulses();
+  // Accumulates an impulse for the next step; nothing for a static entity,
+  // for one negligible in both parts or not finite.
+  void AddImpulse(const Vector3& force, const Vector3& torque);
+  // Accumulates it, handing it to the physics body at once when there is one.
+  void DoAddImpulse(const Vector3& force, const Vector3& torque);
+  // A remote copy tells its owner first; then applied here.
+  void AddOrApplyImpulse(const Vector3& force, const Vector3& torque);
+  const Vector3& ImpulseForce() const { return impulseForce_; }
+  const Vector3& ImpulseTorque() const { return impulseTorque_; }
+  Vector3 PointVelocity(const Vector3& point) const;
+  // The velocity change at the point the impulse there would cause.
+  Vector3 ImpulseResponse(const Vector3& point, const Vector3& impulse) const;
+  // The contacts of the entity's geometry at the transform with the objects
+  // around (unless skipped) and with the ground and the sea; sets the
+  // object, land and water contact flags.
+  void GatherContacts(std::vector<EntityContact>& out, const Matrix4& transform, float above, bool skipObjects);
+  // The support and buoyancy of a free thing's contacts: the force and
+  // torque they give, the offset that lifts it out of deep contacts and
+  // the contacts with their weights as depths.
+  void ThingContactForces(const EntityContact* contacts, int32_t count, std::vector<EntityContact>& out,
+                          const Matrix4& transform, Vector3& offset, Vector3& force, Vector3& torque) const;
+  // The transform dt ahead: turned about the centre of mass by the angular
+  // velocity, moved by the speed.
+  Matrix4 PredictTransform(float deltaT) const;
+  // The model-space point under the origin where the model's base plane
+  // crosses its vertical axis; a static entity answers as an object.
+  Vector3 GetLowestPoint() const;
+  Vector3 GetLandContactOffset() const override;
+  // Places the transform on the highest walkable surface below it (above
+  // the sea unless ignoreWater): upright for models that ask for it, else
+  // tilted to the terrain's normal, the model's base plane on the surface.
+  virtual void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const;
+  bool HasObjectContact() const { return objectContact_; }
+  int32_t AccelerationRingIndex() const { return accelerationRingIndex_; }
   // With a model, the inverse inertia and the momentum follow the orientation.
   void SetAngularVelocity(const Vector3& angularVelocity, const Matrix3& orientation);
   const Vector3& AngularVelocity() const { return angVelocity_; }
@@ -604,6 +692,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   AutoArray<ObjectLink> hitEffects_;
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
   EntityList* lastList_ = nullptr;
+  Vector3 CentreOfMassInWorld() const;
+  // The world inverse inertia from the orientation, the angular velocity
+  // from the momentum.
+  void RecalculateAngularState();
+
   Vector3 angVelocity_;
   Vector3 angMomentum_;
   Matrix3 invAngInertia_ = kIdentityMatrix3;

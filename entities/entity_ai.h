@@ -40,6 +40,9 @@ struct UserActionDescription {
 class EntityAI : public Entity {
  public:
   EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  // Wakes the physics body and gives it the velocity direction x speed;
+  // nothing without a body.
+  void SetPhysicsVelocity(const Vector3& direction, float speed);
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::EntityAI || Entity::IsKindOf(kind);
   }

@@ -312,3 +312,19 @@ int Landscape::GroundCollision(GroundContactBuffer& result, const Object& object
   }
   return pointCount;
 }
+
+void Landscape::GroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
+                                float above) {
+  GroundContactBuffer contacts;
+  GroundCollision(contacts, object, state, above, 0.0f, true, true);
+  for (const GroundContact& contact : contacts) {
+    GroundTouch touch;
+    touch.position = contact.position;
+    touch.depth = contact.under;
+    touch.slopeX = contact.slopeX;
+    touch.slopeZ = contact.slopeZ;
+    touch.water = contact.water != 0;
+    touch.surface = contact.surface;
+    out.push_back(touch);
+  }
+}

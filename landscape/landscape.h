@@ -315,8 +315,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // to (x, z+1) and reads beyond the grid through Scenery::GridSample. A
   // slope out-argument takes dHeight/dx and dHeight/dz of the triangle under
   // the point; null out-arguments are not written.
-  float SurfaceY(float x, float z) const { return TerrainHeightUnder(*_scenery, x, z); }
-  float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const;
+  float SurfaceY(float x, float z) const override { return TerrainHeightUnder(*_scenery, x, z); }
+  float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const override;
   // The same, the cell's surface left in the cache (looked up only for a
   // cell other than the cached one).
   float SurfaceYWithSlopeCached(float x, float z, float* slopeX, float* slopeZ, CellSurfaceCache& cache) const {
@@ -379,12 +379,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
                      const Object** object, const Object* ignore);
   // The highest roadway face at x, z whatever its height, or the terrain.
   float RoadSurfaceY(float x, float z, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
-                     const Object* ignore);
+                     const Object* ignore) override;
   // The same two with the sea over ground below 1.75 m.
   float RoadSurfaceYAboveWater(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface,
                                int loadMode, const Object** object, const Object* ignore);
   float RoadSurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
-                               const Object* ignore);
+                               const Object* ignore) override;
   // As RoadSurfaceY, water sections left out.
   float SurfaceYwRoadwoutWater(const Vector3& position, float* slopeX, float* slopeZ, const Texture** surface,
                                int loadMode, const Object** object);
@@ -611,7 +611,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // and persons that are not players are left out. Nothing when that
   // level is not loaded.
   void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& newState,
-                       bool movableOnly, bool passThrough) const;
+                       bool movableOnly, bool passThrough) const override;
   // The one pair: the object (in its visual state for the time) against
   // the entity at the new visual state.
   void TestObjectCollision(CollisionBuffer& result, const Object& object, const Object& entity, float time,
@@ -701,6 +701,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // the shape lacks).
   int GroundCollision(GroundContactBuffer& result, const Object& object, const ObjectVisualState& state, float above,
                       float roughness, bool chooseLevel, bool landContact);
+  // The same for objects: the contact level chosen, no roughness.
+  void GroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
+                       float above) override;
   // How deep a point of the object's model space lies under its roadway
   // (negative: above it); -100 when no roadway surface lies under it.
   float RoadwayDepth(const Object& object, const Vector3& point, const Vector3& reference, float roughness,

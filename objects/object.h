@@ -66,6 +66,7 @@ struct ObjectDamage {
 };
 
 class AnimationContext;
+class ObjectLandscape;
 struct DoDamageResult;
 struct HitContext;
 struct ObjectDrawParameters;
@@ -254,6 +255,20 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // precise picks the contact generator that keeps one contact a normal.
   virtual void CollideWith(CollisionBuffer& result, const Object& other, const ObjectVisualState& state,
                            const ObjectVisualState& otherState, bool precise) const;
+  // --- placement on slopes (surface_placement.cpp) ---
+  // The current transform fitted to the landscape's terrain, applied when
+  // the model allows the fit.
+  virtual void FitToSurface(ObjectLandscape& landscape);
+  // Fits the transform in place by the model's "placement" ("slope",
+  // "slopex", "slopez", "slopelandcontact"; any other value only for a
+  // model that keeps its height); false, the transform unchanged, when the
+  // model does not allow it.
+  virtual bool PlaceTransformOnSurface(ObjectLandscape& landscape, Matrix4& transform);
+  // The inverse for writing a world file: the height above the terrain
+  // into offset and the slope's shear taken out of the transform.
+  virtual void RemoveSurfacePlacement(ObjectLandscape& landscape, Matrix4& transform, float& offset);
+  // PlaceTransformOnSurface with the installed landscape.
+  bool PlaceTransformOnGround(Matrix4& transform);
   // Whether collisions test the alternative geometry instead of the
   // geometry level.
   virtual bool UsesAlternativeGeometry() const { return false; }

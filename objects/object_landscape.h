@@ -6,10 +6,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/math/matrix4.h"
 
+class CollisionBuffer;
 class Object;
+class ObjectVisualState;
+class Texture;
+
+// A point of an object's contact geometry under the ground or the sea:
+// where, how deep, the slopes of the surface there and its kind.
+struct GroundTouch {
+  Vector3 position;
+  float depth = 0.0f;
+  float slopeX = 0.0f;
+  float slopeZ = 0.0f;
+  bool water = false;
+  const Texture* surface = nullptr;
+};
 
 class ObjectLandscape {
  public:
@@ -43,6 +58,37 @@ class ObjectLandscape {
     slopeX = 0.0f;
     slopeZ = 0.0f;
   }
+  // The terrain's height and slopes under a point, and its surface (null
+  // when not known).
+  virtual float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const {
+    float sx = 0.0f;
+    float sz = 0.0f;
+    SurfaceSlope(x, z, sx, sz);
+    if (slopeX != nullptr) *slopeX = sx;
+    if (slopeZ != nullptr) *slopeZ = sz;
+    if (surface != nullptr) *surface = nullptr;
+    return SurfaceY(x, z);
+  }
+  // The highest walkable surface at x, z (roadways of the objects there,
+  // ignoring one, else the terrain), with its slopes; the second keeps
+  // the sea's surface as a floor. Without objects, the terrain.
+  virtual float RoadSurfaceY(float x, float z, float* slopeX, float* slopeZ, const Texture** surface, int loadMode,
+                             const Object* ignore) {
+    return SurfaceYWithSlope(x, z, slopeX, slopeZ, surface);
+  }
+  virtual float RoadSurfaceYAboveWater(float x, float z, float* slopeX, float* slopeZ, const Texture** surface,
+                                       int loadMode, const Object* ignore) {
+    return RoadSurfaceY(x, z, slopeX, slopeZ, surface, loadMode, ignore);
+  }
+  // The contacts of the entity's geometry in the visual state with the
+  // objects around it (none without a landscape).
+  virtual void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& state,
+                               bool movableOnly, bool precise) const {}
+  // The points of the object's contact geometry in the visual state that
+  // lie under the ground or the sea (above lifts the ground by that much);
+  // without a landscape, the geometry level's points under the terrain.
+  virtual void GroundCollision(std::vector<GroundTouch>& out, const Object& object, const ObjectVisualState& state,
+                               float above);
   // False only for the stand-in: no Landscape exists.
   virtual bool IsPresent() const { return true; }
   // Visits every object filed in the object-grid cells within radius of

@@ -17,7 +17,7 @@
 #include "objects/object_visual_state.h"
 #include "tools/model_builder/model_builder.h"
 
-namespace {
+namespace geometry_queries_test {
 
 struct Box {
   Vector3 low;
@@ -458,4 +458,4 @@ TEST(CollisionBuffer, AveragePositionOfARange) {
   ExpectNear(buffer.AveragePosition(3, 4), {100, 0, 200}, 1e-5f, "the last alone");
 }
 
-}  // namespace
+}  // namespace geometry_queries_test

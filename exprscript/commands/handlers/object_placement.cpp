@@ -208,12 +208,7 @@ GameValue ReadObject(const GameValue& value, GameValue fallback, Read read) {
 }  // namespace
 
 void PlaceEntityOnSurface(const Entity& entity, Matrix4& transform, bool terrainOnly) {
-  if (entity.GetShape() == nullptr) return;
-  const Vector3 contact = transform.orientation * entity.GetLandContactOffset();
-  const float x = transform.position.x;
-  const float z = transform.position.z;
-  const float surface = terrainOnly ? Terrain(x, z) : SurfaceAboveWater(x, z);
-  transform.position.y = surface - contact.y;
+  entity.PlaceOnSurface(transform, terrainOnly);
 }
 
 float GetObjectMinHeight(const Object& object) {

@@ -15,9 +15,10 @@
 class Entity;
 class Object;
 
-// The entity's transform with its height put on the surface under it (the
-// sea counts where it is higher, unless terrainOnly), kept upright: its
-// land-contact point meets the surface. An entity without a model keeps it.
+// The entity's transform placed on the walkable surface under it (the sea
+// counts where it is higher, unless terrainOnly) by the entity's own
+// placement: upright or tilted to the terrain as its model and type ask,
+// its base on the surface. An entity without a model keeps it.
 void PlaceEntityOnSurface(const Entity& entity, Matrix4& transform, bool terrainOnly);
 // The lowest height of the model's land-contact level (else its geometry
 // level, else its first level, else the model's box); 0 without a model.

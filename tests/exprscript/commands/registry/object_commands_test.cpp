@@ -24,6 +24,7 @@
 #include "src/base_world/base_world.h"
 #include "models/shape.h"
 #include "objects/object.h"
+#include "objects/object_landscape.h"
 #include "src/base_world/physics_controller.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
@@ -53,16 +54,45 @@ class PlaneSurface final : public ScriptSurfaceHeights {
   ScriptSurfaceHeights* previous_;
 };
 
+// The same plane as the ground entities place themselves on.
+class PlaneGround final : public ObjectLandscape {
+ public:
+  explicit PlaneGround(const PlaneSurface& plane) : plane_(plane) { InstallObjectLandscape(this); }
+  ~PlaneGround() override { InstallObjectLandscape(nullptr); }
+  PlaneGround(const PlaneGround&) = delete;
+  PlaneGround& operator=(const PlaneGround&) = delete;
+
+  void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
+  void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
+  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
+  Object* GetObject(int64_t) override { return nullptr; }
+  void LinkStaticObject(Object&) override {}
+  void AddCellRef(int32_t, int32_t) override {}
+  void ReleaseCellRef(int32_t, int32_t) override {}
+  bool IsCellInUse(int32_t, int32_t) const override { return false; }
+  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
+  float SurfaceY(float x, float z) const override { return plane_.base + plane_.slope * (x + z); }
+  void SurfaceSlope(float, float, float& slopeX, float& slopeZ) const override {
+    slopeX = plane_.slope;
+    slopeZ = plane_.slope;
+  }
+
+ private:
+  const PlaneSurface& plane_;
+};
+
 class NotTheServer final : public WorldNetwork {
  public:
   bool IsServer() override { return false; }
 };
 
-// A box two metres wide and two high standing on its origin.
+// A box two metres wide and two high standing on its origin, upright
+// wherever it is placed.
 Ref<LODShape> StandingBoxModel() {
   const std::string json =
       R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[1,2,1]}]},)"
-      R"({"resolution":"geometry","boxes":[{"min":[-1,0,-1],"max":[1,2,1],"selection":"component01"}]}]})";
+      R"({"resolution":"geometry","boxes":[{"min":[-1,0,-1],"max":[1,2,1],"selection":"component01"}],)"
+      R"("properties":{"placement":"vertical"}}]})";
   std::string error;
   Ref<LODShape> model = model_builder::BuildModel(json, "structures\\box.p3d", error);
   EXPECT_NE(model, nullptr) << error;
@@ -123,6 +153,7 @@ class ObjectCommandsTest : public GameCommandsTest {
 
   WorldScriptObjects objects_;
   PlaneSurface surface_;
+  PlaneGround ground_{surface_};
   Ref<LODShape> model_;
   Ref<EntityAIType> type_;
   std::vector<std::string> held_;

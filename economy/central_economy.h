@@ -32,6 +32,8 @@ class WRLoot_Group;
 class WRLoot_Point;
 class WRNameTable;
 class WRStorage;
+class StoredObjectStream;
+struct WRItem;
 struct CentralEconomySettings;
 struct EconomyLink;
 struct WRClass;
@@ -176,6 +178,24 @@ class CentralEconomy final : public ICentralEconomy {
   // "NONE" 0, "CARGO" 1, "FLY" 2, "FORM" 3, "CAN_COLLIDE" 4 (any letter
   // case); -1 for another name.
   static int32_t LookUpPlacementFlag(std::string_view name);
+
+  // Reads one stored record and makes its object: at the top level of a
+  // category file (no parent), or inside the parent being restored
+  // (intoParent; mode 1 its cargo at (a, b), 2 the building's cargo
+  // container a at (b, c), 3 its attachment slot a). A failed record is
+  // skipped to its end offset, so the next one reads; a record whose end
+  // offset does not lie after its start inside the file ends the file.
+  // Answers whether the record's object was made (or needed none).
+  bool RestoreStorage(WRItem& record, StoredObjectStream& in, Entity* parent, bool intoParent,
+                      int32_t mode, int32_t a, int32_t b, int32_t c);
+  // The houses file: the doors and house states of the map's buildings.
+  bool SaveHouses();
+  void RestoreHouses();
+  // The houses file's records: each building found by its id reads its
+  // state; one whose building is gone is skipped by its end offset. Stops
+  // at the terminator or at an end offset outside the file. Answers the
+  // houses read.
+  int32_t ReadHousesContent(StoredObjectStream& in);
 
   // The clean-up's visitor: whether the head request marked or removed the
   // entity.

@@ -1,5 +1,6 @@
 #include "economy/economy_entity_store.h"
 
+#include "economy/economy_world.h"
 #include "world/missing_step.h"
 
 namespace {
@@ -13,6 +14,9 @@ MissingStepNotice characterNotice("Initialise a character the economy spawned");
 MissingStepNotice zoneNotice("Give an infected's behaviour its zone");
 MissingStepNotice contentsNotice("Fill an entity's attachments and cargo for the economy");
 MissingStepNotice deleteNotice("Remove an entity for the economy");
+MissingStepNotice payloadNotice("Store an entity's own record for the economy");
+MissingStepNotice restoreNotice("Restore an entity's links, events and place for the economy");
+MissingStepNotice houseNotice("Store a building's house state for the economy");
 
 }  // namespace
 
@@ -106,6 +110,73 @@ Entity* IEconomyEntityStore::CreateInCargo(Entity&, std::string_view) {
 
 void IEconomyEntityStore::DeleteWithContents(Entity&) {
   deleteNotice.Report();
+}
+
+EconomyTransform IEconomyEntityStore::Transform(const Entity& entity) const {
+  EconomyTransform transform;
+  transform.position = TheEconomyWorld().Facts(entity).position;
+  return transform;
+}
+
+void IEconomyEntityStore::SetTransform(Entity&, const EconomyTransform&) { restoreNotice.Report(); }
+
+Entity* IEconomyEntityStore::HierarchyParent(const Entity&) const { return nullptr; }
+
+int32_t IEconomyEntityStore::AttachedState(const Entity&) const { return 0; }
+
+bool IEconomyEntityStore::WritePayload(Entity&, ValuePackWriter&) {
+  payloadNotice.Report();
+  return true;
+}
+
+bool IEconomyEntityStore::ReadPayload(Entity&, StoredObjectStream&) {
+  payloadNotice.Report();
+  return true;
+}
+
+bool IEconomyEntityStore::PersistentId(const Entity&, int32_t&) const {
+  restoreNotice.Report();
+  return false;
+}
+
+void IEconomyEntityStore::RaiseRestoreEvent(Entity&) { restoreNotice.Report(); }
+
+void IEconomyEntityStore::CallScriptMethod(Entity&, const char*) { restoreNotice.Report(); }
+
+bool IEconomyEntityStore::AffectsNavMesh(const Entity&) const { return false; }
+
+void IEconomyEntityStore::UpdateNavMesh(Entity&) { restoreNotice.Report(); }
+
+Entity* IEconomyEntityStore::CreateItem(std::string_view) {
+  restoreNotice.Report();
+  return nullptr;
+}
+
+bool IEconomyEntityStore::PlaceInParent(Entity&, Entity&, int32_t, int32_t, int32_t, int32_t) {
+  restoreNotice.Report();
+  return false;
+}
+
+void IEconomyEntityStore::AnnounceInventoryPlace(Entity&) { restoreNotice.Report(); }
+
+int64_t IEconomyEntityStore::StaticObjectId(const Entity&) const {
+  houseNotice.Report();
+  return 0;
+}
+
+Entity* IEconomyEntityStore::FindStaticObject(int64_t) {
+  houseNotice.Report();
+  return nullptr;
+}
+
+bool IEconomyEntityStore::WriteHouseState(Entity&, ValuePackWriter&) {
+  houseNotice.Report();
+  return true;
+}
+
+bool IEconomyEntityStore::ReadHouseState(Entity&, StoredObjectStream&) {
+  houseNotice.Report();
+  return true;
 }
 
 IEconomyEntityStore& TheEconomyEntityStore() {

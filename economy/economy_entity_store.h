@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include "core/math/vector3.h"
+#include "economy/stored_object_stream.h"
 
 class Entity;
 struct EconomyLink;
 struct InfectedZone;
+class ValuePackWriter;
 
 // The limits of an inventory item's type.
 struct EconomyItemType {
@@ -84,6 +86,48 @@ class IEconomyEntityStore {
   // The entity with everything it carries leaves the world at the next
   // clean-up of its list (never out of a list being walked).
   virtual void DeleteWithContents(Entity& entity);
+
+  // Storage of world objects. The entity's transform (the stand-in: its
+  // position from the World, no rotation) and its restored one.
+  virtual EconomyTransform Transform(const Entity& entity) const;
+  virtual void SetTransform(Entity& entity, const EconomyTransform& transform);
+  // The object the entity is attached to or carried by; null for none.
+  virtual Entity* HierarchyParent(const Entity& entity) const;
+  // How the entity is attached to that parent, for the messages.
+  virtual int32_t AttachedState(const Entity& entity) const;
+  // The entity's own storage record, with its cargo and attachments nested
+  // in it; false when it could not be written. The stand-in writes nothing.
+  virtual bool WritePayload(Entity& entity, ValuePackWriter& out);
+  // Reads what WritePayload wrote; false on a damaged payload. The stand-in
+  // reads nothing.
+  virtual bool ReadPayload(Entity& entity, StoredObjectStream& in);
+  // The id that stays with the entity across restarts; false without one.
+  virtual bool PersistentId(const Entity& entity, int32_t& id) const;
+  // The inventory item's "Restore" entity event.
+  virtual void RaiseRestoreEvent(Entity& entity);
+  // Calls the script method of that name on the entity when its script
+  // class has one.
+  virtual void CallScriptMethod(Entity& entity, const char* name);
+  // Whether the entity shapes the navigation mesh, and the regeneration of
+  // the mesh tiles its area covers.
+  virtual bool AffectsNavMesh(const Entity& entity) const;
+  virtual void UpdateNavMesh(Entity& entity);
+  // A new inventory item of the class, outside any inventory; null when
+  // the class makes none.
+  virtual Entity* CreateItem(std::string_view className);
+  // Puts a restored item into its parent: 1 the cargo at (a, b), anywhere
+  // when either is -1; 2 the building's cargo container a at (b, c); 3 the
+  // attachment slot a, any slot with -1. False when the parent refuses.
+  virtual bool PlaceInParent(Entity& parent, Entity& item, int32_t mode, int32_t a, int32_t b,
+                             int32_t c);
+  // The item's new inventory place sent to the clients.
+  virtual void AnnounceInventoryPlace(Entity& item);
+  // A static map object: its id (0 for another object), the object of an
+  // id, and a building's house state (doors and the like).
+  virtual int64_t StaticObjectId(const Entity& entity) const;
+  virtual Entity* FindStaticObject(int64_t id);
+  virtual bool WriteHouseState(Entity& building, ValuePackWriter& out);
+  virtual bool ReadHouseState(Entity& building, StoredObjectStream& in);
 };
 
 // The installed store; never null.

@@ -6,12 +6,12 @@
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/loot_manager.h"
+#include "economy/storage_state.h"
 #include "world/missing_step.h"
 
 namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
 MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
-MissingStepNotice storageNotice("Restore the stored world objects");
 MissingStepNotice autotestNotice("Run the economy's autotests");
 }  // namespace
 
@@ -76,9 +76,15 @@ void IEconomyStartupSteps::OnLootInit(CentralEconomy&) {
 bool IEconomyStartupSteps::InitTypes(CentralEconomy& economy) {
   return economy.Loot().InitTypes(economy);
 }
-bool IEconomyStartupSteps::LoadStorage(CentralEconomy&, int32_t, EconomyStorageRestore&) {
-  storageNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadStorage(CentralEconomy& economy, int32_t categoryMask,
+                                       EconomyStorageRestore& counted) {
+  WRStorage& storage = economy.Storage();
+  const StorageLoadCounts before = storage.Counts();
+  const bool loaded = storage.LoadCategories(categoryMask);
+  counted.total += storage.Counts().restored - before.restored;
+  counted.withoutLifetime += storage.Counts().withoutLifetime - before.withoutLifetime;
+  counted.skipped += storage.Counts().skipped - before.skipped;
+  return loaded;
 }
 int32_t IEconomyStartupSteps::AutotestCount(CentralEconomy&) {
   return 0;

@@ -41,6 +41,8 @@ void WRSpawner::SetNames(std::string_view eventName, std::string_view categoryNa
 
 InfectedZone* WRSpawner::FindZone(const Vector3&) { return nullptr; }
 
+InfectedZone* WRSpawner::FindZoneAt(const Vector3&) { return nullptr; }
+
 InfectedZone* WRSpawner::CreateZone(const Vector3&, float) { return nullptr; }
 
 void WRSpawner::OnInit(DynamicEventType&) {}

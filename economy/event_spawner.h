@@ -66,6 +66,8 @@ class WRSpawner {
   // The kinds that keep zones (the infected) override these; the others
   // keep none.
   virtual InfectedZone* FindZone(const Vector3& position);
+  // The zone whose centre is at the position (on the ground plane).
+  virtual InfectedZone* FindZoneAt(const Vector3& position);
   virtual InfectedZone* CreateZone(const Vector3& position, float radius);
   virtual int32_t GetZoneCount() const { return 0; }
   // Drops a zone the spawner keeps; false when it keeps none such.

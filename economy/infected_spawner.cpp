@@ -78,6 +78,15 @@ InfectedZone* WRSpawnerZombies::FindZone(const Vector3& position) {
   return nearest;
 }
 
+InfectedZone* WRSpawnerZombies::FindZoneAt(const Vector3& position) {
+  constexpr float kSameCentreSquared = 0.01f * 0.01f;
+  for (const auto& zone : zones_) {
+    if (HorizontalDistanceSquared(zone->position, position) <= kSameCentreSquared)
+      return zone.get();
+  }
+  return nullptr;
+}
+
 InfectedZone* WRSpawnerZombies::CreateZone(const Vector3& position, float radius) {
   auto zone = std::make_unique<InfectedZone>();
   zone->position = position;

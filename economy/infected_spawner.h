@@ -29,6 +29,8 @@ class WRSpawnerZombies final : public WRSpawner {
   ~WRSpawnerZombies() override;
 
   InfectedZone* FindZone(const Vector3& position) override;
+  // Within a centimetre: a stored zone's centre reads back exactly.
+  InfectedZone* FindZoneAt(const Vector3& position) override;
   InfectedZone* CreateZone(const Vector3& position, float radius) override;
   int32_t GetZoneCount() const override { return static_cast<int32_t>(zones_.size()); }
   bool RemoveZone(InfectedZone& zone) override;

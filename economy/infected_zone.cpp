@@ -8,6 +8,7 @@
 #include "economy/central_economy.h"
 #include "economy/economy_link.h"
 #include "economy/economy_tracker.h"
+#include "economy/stored_object_stream.h"
 
 namespace {
 
@@ -98,6 +99,16 @@ void InfectedZone::WriteStoredState(ValuePackWriter& out) const {
   const uint8_t byte = persistent != 0 ? 1 : 0;
   // Only a buffer of fixed capacity refuses a byte; the storage files grow.
   static_cast<void>(out.Buffer().Put(&byte, 1));
+}
+
+bool InfectedZone::ReadStoredState(StoredObjectStream& in) {
+  const size_t start = in.Offset();
+  uint8_t bytes[kStoredStateBytes];
+  if (!in.ReadBytes(sizeof bytes, bytes)) return false;
+  ValuePackReader state(bytes, sizeof bytes);
+  if (ReadStoredState(state)) return true;
+  static_cast<void>(in.SeekTo(start));
+  return false;
 }
 
 bool InfectedZone::ReadStoredState(ValuePackReader& in) {

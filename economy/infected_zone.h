@@ -15,6 +15,7 @@
 
 class ValuePackReader;
 class ValuePackWriter;
+class StoredObjectStream;
 class WRSpawner;
 struct EconomyLink;
 
@@ -85,4 +86,5 @@ struct InfectedZone {
   // False, with the zone unchanged, when the state is cut or holds a
   // position or distance that is not a finite number.
   [[nodiscard]] bool ReadStoredState(ValuePackReader& in);
+  [[nodiscard]] bool ReadStoredState(StoredObjectStream& in);
 };

@@ -223,6 +223,12 @@ int32_t StorageFileIn::OpenStrict(const WRStorageCategory& category, const std::
   return result;
 }
 
+std::span<const uint8_t> StorageFileIn::ContentBytes() const {
+  if (frame_.result != kStorageValid) return {};
+  return std::span<const uint8_t>(bytes_).subspan(frame_.contentStart,
+                                                  frame_.contentEnd - frame_.contentStart);
+}
+
 ValuePackReader StorageFileIn::Content() const {
   if (frame_.result != kStorageValid) return ValuePackReader(nullptr, 0);
   return ValuePackReader(bytes_.data() + frame_.contentStart,
@@ -236,13 +242,13 @@ int32_t WRStorageCategory::CheckHeader(bool strict, bool autoFix) const {
 }
 
 int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
-                              bool autoFix, StorageFileIn& in, int32_t* loadedStep) {
+                              bool autoFix, StorageFileIn& in, int32_t* loadedStep, int32_t cell) {
   const int32_t copies = category.rotated && lootHistory > 1 ? lootHistory : 1;
   int32_t result = kStorageCannotOpen;
   for (int32_t back = 1; back <= copies; ++back) {
     const int32_t step =
         category.rotated ? ((category.rotationStep - back) % copies + copies) % copies : 0;
-    const std::string path = category.PathOfCopy(step, -1);
+    const std::string path = category.PathOfCopy(step, cell);
     result = strict ? in.OpenStrict(category, path, autoFix) : in.Open(&category, path, autoFix);
     if (result == kStorageValid) {
       if (loadedStep != nullptr) *loadedStep = step;

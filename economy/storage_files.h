@@ -112,6 +112,7 @@ class StorageFileIn {
 
   // The content of a file that opened with 0.
   ValuePackReader Content() const;
+  std::span<const uint8_t> ContentBytes() const;
   const std::string& Path() const { return path_; }
   // The file offset of the content's first byte.
   size_t ContentStart() const { return frame_.contentStart; }
@@ -129,6 +130,8 @@ class StorageFileIn {
 // recorded rotation step, then each copy before that one in turn when a copy
 // is refused (one line names each refused file), through all the copies of
 // the loot history. The first result 0, else the last copy's result. The
-// copy loaded is put in *loadedStep when given.
+// copy loaded is put in *loadedStep when given. A cell of 0 or more opens
+// that cell's file of a category split into area cells.
 int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
-                              bool autoFix, StorageFileIn& in, int32_t* loadedStep = nullptr);
+                              bool autoFix, StorageFileIn& in, int32_t* loadedStep = nullptr,
+                              int32_t cell = -1);

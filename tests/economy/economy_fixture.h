@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
@@ -24,6 +25,9 @@
 #include "economy/economy_link.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
+#include "economy/storage_state.h"
+#include "economy/stored_object_stream.h"
+#include "core/value_pack.h"
 
 // The report log's lines, and the error funnel's, while it is installed.
 class ReportLogLines : public AppFrameFunctions {
@@ -98,6 +102,21 @@ struct FakeEntity {
   std::vector<FakeEntity*> crew;
   // The zone its infected behaviour was given.
   InfectedZone* behaviourZone = nullptr;
+
+  // What the storage of world objects reads and writes of it.
+  std::array<Vector3, 3> orientation{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                     Vector3(0.0f, 0.0f, 1.0f)};
+  bool transformSet = false;
+  FakeEntity* hierParent = nullptr;
+  // The payload: a persistent id and a note, then the cargo's records.
+  int32_t persistentId = 0;
+  int32_t note = 0;
+  // A building of the map: its id and its door state.
+  int64_t staticId = 0;
+  int32_t doorState = 0;
+  std::vector<std::string> scriptCalls;
+  bool restoreEvent = false;
+  int32_t placedMode = 0;
 };
 
 inline FakeEntity EntityAt(float x) {
@@ -145,6 +164,12 @@ class FakeEconomyWorld final : public IEconomyWorld {
     return &AsEntity(entity);
   }
   void DeleteObject(Entity& entity) override { AsFake(entity).deleted = true; }
+  void VisitLandscapeObjects(EconomyEntityVisitor& visitor) override {
+    for (FakeEntity& entity : landscapeObjects) {
+      if (!entity.deleted) visitor.Visit(AsEntity(entity), entity.position);
+    }
+  }
+  std::deque<FakeEntity> landscapeObjects;
   bool IsWater(float x, float z) const override { return water && water(x, z); }
   float GroundHeight(float, float) const override { return groundHeight; }
   bool ControlledCharacterPosition(int32_t id, Vector3& position) const override {
@@ -300,7 +325,95 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
     for (FakeEntity* content : fake.attached) content->deleted = true;
   }
 
+  EconomyTransform Transform(const Entity& entity) const override {
+    const FakeEntity& fake = AsFake(entity);
+    EconomyTransform transform;
+    transform.position = fake.position;
+    transform.orientation = fake.orientation;
+    return transform;
+  }
+  void SetTransform(Entity& entity, const EconomyTransform& transform) override {
+    FakeEntity& fake = AsFake(entity);
+    fake.position = transform.position;
+    fake.orientation = transform.orientation;
+    fake.transformSet = true;
+  }
+  Entity* HierarchyParent(const Entity& entity) const override {
+    FakeEntity* const parent = AsFake(entity).hierParent;
+    return parent != nullptr ? &AsEntity(*parent) : nullptr;
+  }
+  // The payload: persistent id, note, the cargo's count and records.
+  bool WritePayload(Entity& entity, ValuePackWriter& out) override {
+    FakeEntity& fake = AsFake(entity);
+    out.WriteRawInt32(fake.persistentId);
+    out.WriteRawInt32(fake.note);
+    out.WriteRawInt32(static_cast<int32_t>(fake.cargo.size()));
+    for (FakeEntity* item : fake.cargo) {
+      WRItem record;
+      record.entity = &AsEntity(*item);
+      WRItem::Save(record, out, &entity);
+    }
+    return true;
+  }
+  bool ReadPayload(Entity& entity, StoredObjectStream& in) override {
+    FakeEntity& fake = AsFake(entity);
+    int32_t count = 0;
+    if (!in.ReadInt32(fake.persistentId) || !in.ReadInt32(fake.note) || !in.ReadInt32(count) ||
+        count < 0) {
+      return false;
+    }
+    CentralEconomy* const economy = CentralEconomy::Get();
+    for (int32_t i = 0; i < count && economy != nullptr && in.Remaining() > 0; ++i) {
+      WRItem record;
+      economy->RestoreStorage(record, in, &entity, true, 1, -1, -1, -1);
+    }
+    return true;
+  }
+  bool PersistentId(const Entity& entity, int32_t& id) const override {
+    id = AsFake(entity).persistentId;
+    return id != 0;
+  }
+  void RaiseRestoreEvent(Entity& entity) override { AsFake(entity).restoreEvent = true; }
+  void CallScriptMethod(Entity& entity, const char* name) override {
+    AsFake(entity).scriptCalls.emplace_back(name);
+  }
+  bool AffectsNavMesh(const Entity& entity) const override {
+    return std::find(navMeshShapers.begin(), navMeshShapers.end(), AsFake(entity).name) !=
+           navMeshShapers.end();
+  }
+  void UpdateNavMesh(Entity& entity) override { navMeshUpdates.push_back(AsFake(entity).name); }
+  Entity* CreateItem(std::string_view className) override {
+    return world_.CreateVehicle(EconomyCreation{className});
+  }
+  bool PlaceInParent(Entity& parent, Entity& item, int32_t mode, int32_t, int32_t,
+                     int32_t) override {
+    FakeEntity& holder = AsFake(parent);
+    if (refuseCargo) return false;
+    holder.cargo.push_back(&AsFake(item));
+    AsFake(item).hierParent = &holder;
+    AsFake(item).placedMode = mode;
+    return true;
+  }
+  void AnnounceInventoryPlace(Entity&) override {}
+  int64_t StaticObjectId(const Entity& entity) const override { return AsFake(entity).staticId; }
+  Entity* FindStaticObject(int64_t id) override {
+    for (FakeEntity& object : world_.landscapeObjects) {
+      if (object.staticId == id && !object.deleted) return &AsEntity(object);
+    }
+    return nullptr;
+  }
+  bool WriteHouseState(Entity& building, ValuePackWriter& out) override {
+    out.WriteRawInt32(AsFake(building).doorState);
+    return true;
+  }
+  bool ReadHouseState(Entity& building, StoredObjectStream& in) override {
+    return in.ReadInt32(AsFake(building).doorState);
+  }
+
   float groundOffset = 0.0f;
+  bool refuseCargo = false;
+  std::vector<std::string> navMeshShapers;
+  std::vector<std::string> navMeshUpdates;
   std::vector<std::string> initialised;
   std::vector<void*> groups;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -53,6 +54,35 @@ int32_t CellsPerSide(const EconomyCategoryEntry& entry) {
 }
 
 int32_t LootHistory() { return std::max(1, GetCentralEconomySettings().lootHistory); }
+
+// A record's head: end offset, flags, type hash, event id and transform.
+class StoredRecordHead {
+ public:
+  void Int(int32_t value) {
+    std::memcpy(bytes_.data() + size_, &value, 4);
+    size_ += 4;
+  }
+  void Float(float value) {
+    std::memcpy(bytes_.data() + size_, &value, 4);
+    size_ += 4;
+  }
+  void Transform(const EconomyTransform& transform) {
+    for (const Vector3* vector : {&transform.position, &transform.orientation[2],
+                                  &transform.orientation[1], &transform.orientation[0]}) {
+      Float(vector->x);
+      Float(vector->y);
+      Float(vector->z);
+    }
+  }
+  void WriteTo(ValuePackWriter& out) const {
+    // Only a buffer of fixed capacity refuses bytes; the storage files grow.
+    static_cast<void>(out.Buffer().Put(bytes_.data(), size_));
+  }
+
+ private:
+  std::array<uint8_t, 16 + 48> bytes_{};
+  size_t size_ = 0;
+};
 
 unsigned PointerBits(const void* pointer) {
   return static_cast<unsigned>(reinterpret_cast<uintptr_t>(pointer));
@@ -244,12 +274,16 @@ bool WRStorage::SaveItem(WRItem& record, ValuePackWriter& out, Entity* parent) {
     return true;
   }
   const size_t at = out.Size();
-  out.WriteRawInt32(-1);
-  out.WriteRawInt32(record.flags);
-  out.WriteRawInt32(record.typeHash);
-  if ((record.flags & WRItem::kHasEvent) != 0) out.WriteRawInt32(record.eventId);
-  if ((record.flags & WRItem::kNoData) == 0) {
-    WriteStoredTransform(out, store.Transform(entity));
+  // The record's fixed head and its transform go in with one write.
+  StoredRecordHead head;
+  head.Int(-1);
+  head.Int(record.flags);
+  head.Int(record.typeHash);
+  if ((record.flags & WRItem::kHasEvent) != 0) head.Int(record.eventId);
+  const bool hasData = (record.flags & WRItem::kNoData) == 0;
+  if (hasData) head.Transform(store.Transform(entity));
+  head.WriteTo(out);
+  if (hasData) {
     if ((record.flags & WRItem::kBuilding) != 0) {
       WriteStoredInt64(out, store.StaticObjectId(entity));
       store.WriteHouseState(entity, out);

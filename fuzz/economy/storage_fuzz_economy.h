@@ -1,0 +1,191 @@
+#pragma once
+// An economy for the storage files' fuzz targets: the classes of the seeds
+// (an apple of the dynamic kind, a sedan handed to the events, an infected
+// character, a house), an infected event with its spawner, and a world
+// whose entities live until the input is done. Its entity store reads the
+// payload the seeds carry: a persistent id, a note, a cargo count and the
+// cargo's records, nested into the parent being read.
+
+#include <cstdarg>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "economy/central_economy.h"
+#include "network/server/economy_settings.h"
+#include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "economy/dynamic_events.h"
+#include "economy/economy_class.h"
+#include "economy/economy_entity_store.h"
+#include "economy/economy_link.h"
+#include "economy/economy_world.h"
+#include "economy/name_hash.h"
+#include "economy/storage_state.h"
+#include "economy/stored_object_stream.h"
+
+namespace storage_fuzz {
+
+struct FuzzEntity {
+  std::string name;
+  EconomyLink link;
+  bool hasLink = false;
+  int64_t staticId = 0;
+  int32_t state = 0;
+};
+
+inline FuzzEntity& Fake(Entity& entity) { return *reinterpret_cast<FuzzEntity*>(&entity); }
+inline const FuzzEntity& Fake(const Entity& entity) {
+  return *reinterpret_cast<const FuzzEntity*>(&entity);
+}
+inline Entity& AsEntity(FuzzEntity& entity) { return *reinterpret_cast<Entity*>(&entity); }
+
+class FuzzWorld final : public IEconomyWorld {
+ public:
+  Entity* CreateVehicle(const EconomyCreation& creation) override {
+    // A bound on what one input may make.
+    if (made.size() >= 4096) return nullptr;
+    FuzzEntity& entity = made.emplace_back();
+    entity.name = std::string(creation.typeName);
+    return &AsEntity(entity);
+  }
+  bool IsKindOf(const Entity&, EconomyEntityClass kind) const override {
+    return kind != EconomyEntityClass::kBuilding;
+  }
+  std::string_view StatisticsTypeName(const Entity& entity) const override {
+    return Fake(entity).name;
+  }
+  bool IsServer() const override { return true; }
+  bool IsWater(float, float) const override { return false; }
+  float GroundHeight(float, float) const override { return 0.0f; }
+  void DeleteObject(Entity&) override {}
+  std::deque<FuzzEntity> made;
+  std::deque<FuzzEntity> buildings;
+};
+
+class FuzzStore final : public IEconomyEntityStore {
+ public:
+  explicit FuzzStore(FuzzWorld& world) : world_(world) {}
+  EconomyLink* Link(Entity& entity) override {
+    return Fake(entity).hasLink ? &Fake(entity).link : nullptr;
+  }
+  EconomyLink* EnsureLink(Entity& entity) override {
+    Fake(entity).hasLink = true;
+    return &Fake(entity).link;
+  }
+  void DeleteWithContents(Entity&) override {}
+  void Place(Entity&, const EconomyItemPlacement&) override {}
+  void Publish(Entity&, bool) override {}
+  void InitialiseCharacter(Entity&, void*) override {}
+  void SetTransform(Entity&, const EconomyTransform&) override {}
+  bool ReadPayload(Entity& entity, StoredObjectStream& in) override {
+    int32_t id = 0;
+    int32_t note = 0;
+    int32_t count = 0;
+    if (!in.ReadInt32(id) || !in.ReadInt32(note) || !in.ReadInt32(count) || count < 0) return false;
+    CentralEconomy* const economy = CentralEconomy::Get();
+    for (int32_t i = 0; i < count && in.Remaining() > 0; ++i) {
+      WRItem record;
+      economy->RestoreStorage(record, in, &entity, true, 1 + i % 3, -1, -1, -1);
+    }
+    return true;
+  }
+  bool PersistentId(const Entity&, int32_t&) const override { return false; }
+  void RaiseRestoreEvent(Entity&) override {}
+  void CallScriptMethod(Entity&, const char*) override {}
+  Entity* CreateItem(std::string_view className) override {
+    return world_.CreateVehicle(EconomyCreation{className});
+  }
+  bool PlaceInParent(Entity&, Entity&, int32_t mode, int32_t, int32_t, int32_t) override {
+    return mode != 3;
+  }
+  void AnnounceInventoryPlace(Entity&) override {}
+  Entity* FindStaticObject(int64_t id) override {
+    for (FuzzEntity& building : world_.buildings)
+      if (building.staticId == id) return &AsEntity(building);
+    return nullptr;
+  }
+  bool ReadHouseState(Entity& building, StoredObjectStream& in) override {
+    return in.ReadInt32(Fake(building).state);
+  }
+
+ private:
+  FuzzWorld& world_;
+};
+
+// The report log's lines are dropped: printing them would be most of a run.
+class QuietLog final : public AppFrameFunctions {
+ public:
+  void LstF(const char*, va_list) override {}
+  void ErrF(const char*, va_list) override {}
+};
+
+// The economy of the run, made once; After() drops what one input made.
+class FuzzEconomy {
+ public:
+  FuzzEconomy() {
+    GetCentralEconomySettings() = CentralEconomySettings();
+    TheEconomySettings().instanceId = 1;
+    previousLog_ = InstallFrameFunctions(&log_);
+    previousWorld_ = InstallEconomyWorld(&world_);
+    previousStore_ = InstallEconomyEntityStore(&store_);
+    for (int64_t id : {-11, -12, -77}) world_.buildings.push_back({"Land_House", {}, false, id, 0});
+    CentralEconomy& economy = CentralEconomy::Create();
+    economy.SetWorldSize(1200.0f);
+    WRClass& root = economy.CreateRootClass();
+    const auto add = [&](const char* name, int32_t kind, int32_t flags) -> WRClass& {
+      auto record = std::make_unique<WRClass>();
+      record->name = name;
+      record->flags = WRClass::kPublic | flags;
+      record->storageCategory = kind;
+      record->parent = &root;
+      record->level = WRClass::kTopLevel;
+      WRClass& added = *record;
+      root.children.push_back(&added);
+      economy.AddClass(std::move(record));
+      return added;
+    };
+    add("Apple", 1, 0);
+    add("Sedan", 5, 0).statItem->flags |= WRStatItem::kTracked;
+    add("ZmbM_Farmer", 4, WRClass::kCharacterRoot);
+    add("Land_House", 10, WRClass::kHouse);
+    DynamicEventType& event = economy.Events().FindOrAddType("InfectedVillage");
+    DynamicEventChild child;
+    child.maximum = 10;
+    child.type = EconomyNameHash("ZmbM_Farmer");
+    event.AddChild(child);
+    static_cast<void>(economy.Events().ChainEvents());
+  }
+  ~FuzzEconomy() {
+    CentralEconomy::Destroy();
+    InstallEconomyEntityStore(previousStore_);
+    InstallEconomyWorld(previousWorld_);
+    InstallFrameFunctions(previousLog_);
+  }
+  FuzzEconomy(const FuzzEconomy&) = delete;
+  FuzzEconomy& operator=(const FuzzEconomy&) = delete;
+
+  CentralEconomy& Economy() { return *CentralEconomy::Get(); }
+  // The zones restored and the objects made go; the economy stays.
+  void After() {
+    for (WRSpawner* spawner : Economy().Events().Spawners()) {
+      while (spawner->GetZoneCount() > 0) {
+        InfectedZone* const zone = spawner->FindZone(Vector3(0.0f, 0.0f, 0.0f));
+        if (zone == nullptr || !spawner->RemoveZone(*zone)) break;
+      }
+    }
+    world_.made.clear();
+  }
+
+ private:
+  QuietLog log_;
+  AppFrameFunctions* previousLog_ = nullptr;
+  FuzzWorld world_;
+  FuzzStore store_{world_};
+  IEconomyWorld* previousWorld_ = nullptr;
+  IEconomyEntityStore* previousStore_ = nullptr;
+};
+
+}  // namespace storage_fuzz

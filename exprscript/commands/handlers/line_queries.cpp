@@ -46,6 +46,7 @@ GameValue ZeroVector() { return ScriptPosition(Vector3{}); }
 // ground or sea contact within 1000 m cut off. False (nil for the caller)
 // for a wrong operand, ends that are not finite and without a Landscape.
 struct Segment {
+  Landscape* landscape = nullptr;
   const GameArrayType* elements = nullptr;
   Vector3 begin;
   Vector3 end;
@@ -58,8 +59,9 @@ bool ReadSegment(GameState& state, const GameValue& operand, Segment& segment) {
     state.SetError(EvalDim, {elements.Size(), 2});
     return false;
   }
-  const Landscape* const landscape = ScriptLandscape();
+  Landscape* const landscape = ScriptLandscape();
   if (landscape == nullptr) return false;
+  segment.landscape = landscape;
   if (!GetVector3FromValue(&state, segment.begin, elements[0]) || !GetVector3FromValue(&state, segment.end, elements[1])) {
     return false;
   }
@@ -203,7 +205,7 @@ GameValue LineIntersects(GameState* state, const GameValue& operand) {
   LineRequest request;
   if (!ReadLineRequest(*state, operand, request)) return GameValue();
   CollisionBuffer hits;
-  CollideLine(*ScriptLandscape(), hits, request, 0.0f, line_collision_flags::kFirstHit);
+  CollideLine(*request.segment.landscape, hits, request, 0.0f, line_collision_flags::kFirstHit);
   return GameValue(!hits.Empty());
 }
 
@@ -211,7 +213,7 @@ GameValue LineIntersectsWith(GameState* state, const GameValue& operand) {
   LineRequest request;
   if (!ReadLineRequest(*state, operand, request)) return GameValue();
   CollisionBuffer hits;
-  CollideLine(*ScriptLandscape(), hits, request, 0.0f, 0);
+  CollideLine(*request.segment.landscape, hits, request, 0.0f, 0);
   std::vector<std::pair<float, Object*>> order;
   order.reserve(static_cast<size_t>(hits.Size()));
   for (const CollisionResult& hit : hits) {
@@ -248,7 +250,7 @@ GameValue LineHit(GameState* state, const GameValue& operand) {
   const float radius = elements.Size() > 5 ? elements[5].GetScalar() : 0.0f;
   if (!std::isfinite(radius)) return NoHits();
   CollisionBuffer hits;
-  CollideLine(*ScriptLandscape(), hits, request, std::max(radius, 0.0f), 0);
+  CollideLine(*segment.landscape, hits, request, std::max(radius, 0.0f), 0);
   // The hit nearest the start.
   const CollisionResult* first = nullptr;
   float nearest = 0.0f;

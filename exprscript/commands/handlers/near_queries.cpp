@@ -23,6 +23,7 @@
 #include "world/entity_lists.h"
 #include "world/vehicle_categories.h"
 #include "world/world.h"
+#include "world/world_object_queries.h"
 
 namespace {
 
@@ -162,15 +163,33 @@ bool ForEachObjectInCells(Landscape& landscape, const GridRect& cells, const std
   return true;
 }
 
+namespace {
+
+// The entities of the cells covering the circle: the entries each cell
+// gained at run time (the World's entities), those whose position lies
+// within the radius.
+class ScanNearEntitiesQuery final : public ObjectGridVisitor {
+ public:
+  explicit ScanNearEntitiesQuery(const std::function<void(Entity&)>& visit) : visit_(visit) {}
+  bool Accept(Object& object) override { return AsWorldEntity(&object) != nullptr; }
+  bool Visit(Object& object, float) override {
+    visit_(*AsWorldEntity(&object));
+    return true;
+  }
+
+ private:
+  const std::function<void(Entity&)>& visit_;
+};
+
+}  // namespace
+
 void NearEntityScan::ForEachEntityAround(const Vector3& centre, float radius,
                                          const std::function<void(Entity&)>& visit) {
   Landscape* const landscape = ScriptLandscape();
   if (landscape == nullptr) return;
-  ForEachObjectInCells(*landscape, landscape->ObjectGridRangeAround(centre, radius), [&](Object& object) {
-    Entity* const entity = AsWorldEntity(&object);
-    if (entity != nullptr && Within(ObjectWorldTransform(*entity).position, centre, radius)) visit(*entity);
-    return true;
-  });
+  ScanNearEntitiesQuery query(visit);
+  ::ForEachObjectAround(*landscape, query, centre, radius,
+                        object_grid_flags::kAdded | object_grid_flags::kPositionInside);
 }
 
 NearEntityScan& TheNearEntityScan() { return installedScan != nullptr ? *installedScan : StandInEntityScan(); }

@@ -38,10 +38,10 @@ bool IsFinitePoint(const Vector3& point);
 // its end.
 bool ForEachObjectInCells(Landscape& landscape, const GridRect& cells, const std::function<bool(Object&)>& visit);
 
-// The World's scan of the entities whose position lies within the radius
-// of the centre, in the order of the cells covering the circle. The
-// stand-in walks the Landscape's object grid, where the World files its
-// entities, over the cells of ObjectGridRangeAround.
+// The scan of the entities whose position lies within the radius of the
+// centre, in the order of the cells covering the circle: the World's walk
+// around a point over the entries each cell gained at run time, where the
+// World files its entities.
 class NearEntityScan {
  public:
   virtual ~NearEntityScan() = default;

@@ -78,11 +78,14 @@ float EnvValue(const Landscape& landscape, float x, float z, EnvironmentKind kin
   return near + (far - near) * tz;
 }
 
-// A dead person near the place: 1 at the place, less by a tenth per metre.
-float DeadBodyValue(const Vector3& place) {
+// A dead person near the place: 1 at the place, less by a tenth per metre
+// horizontally. The places have no height: the search looks around the
+// ground under the place, where the bodies lie.
+float DeadBodyValue(const Landscape& landscape, const Vector3& place) {
   float best = kDeadBodyRadius * kDeadBodyRadius;
   float value = 0.0f;
-  TheNearEntityScan().ForEachEntityAround(place, kDeadBodyRadius, [&](Entity& entity) {
+  const Vector3 ground{place.x, landscape.SurfaceY(place.x, place.z), place.z};
+  TheNearEntityScan().ForEachEntityAround(ground, kDeadBodyRadius, [&](Entity& entity) {
     if (!entity.IsKindOf(NetworkObjectKind::Man) || !entity.IsDestroyed()) return;
     const Vector3 at = ObjectWorldTransform(entity).position;
     const float dx = at.x - place.x;
@@ -108,7 +111,7 @@ float PlaceVariableValue(const Landscape& landscape, int variable, const Vector3
     case kHouses: return EnvValue(landscape, place.x, place.z, kEnvHouses);
     case kWindy: return std::clamp(landscape.GetWeather().WindSpeed() / kWindyFull, 0.0f, 1.0f);
     case kForest: return landscape.InterpolateGridValue(place);
-    case kDeadBody: return DeadBodyValue(place);
+    case kDeadBody: return DeadBodyValue(landscape, place);
     case kSea: return EnvValue(landscape, place.x, place.z, kEnvSea);
     default: return 0.0f;
   }

@@ -315,6 +315,29 @@ TEST_F(NearQueriesTest, FindCoverChecksItsOperandsAndFindsNothing) {
   EXPECT_EQ(Text("car findCover [1]"), "<NULL-object>");
   EXPECT_EQ(Error(), EvalOK);
   EXPECT_FALSE(report_.Contains(Slot::LstF, "findCover"));
+  const Ref<QueryEntity> unit = PlaceEntity("unit", "Man", OnGround(200, 100));
+  unit->full = true;
+  struct Case {
+    const char* script;
+    EvalError error;
+  };
+  const Case cases[] = {
+      {"unit findCover [[1, 2], [3, 4]]", EvalDim},
+      {"unit findCover [[1, 2], 3, 5]", EvalType},
+      {"unit findCover [[1, 2], [3, 4], \"far\"]", EvalType},
+      {"unit findCover [[1, 2], [3, 4], 5, \"near\"]", EvalType},
+      {"unit findCover [[1, 2], [3, 4], 5, 1, 7]", EvalType},
+      {"unit findCover [[1, 2], [3, 4], 5, 1, [1, 2], 7]", EvalType},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Error(), c.error) << c.script;
+  }
+  EXPECT_FALSE(report_.Contains(Slot::LstF, "findCover"));
+  // Every operand right: a line, and still no cover.
+  EXPECT_EQ(Text("unit findCover [car, [3, 4], 5, 1, [1, 2], car]"), "<NULL-object>");
+  EXPECT_EQ(Error(), EvalOK) << ErrorText();
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "MicroAI: Command findCover not implemented ("));
 }
 
 }  // namespace

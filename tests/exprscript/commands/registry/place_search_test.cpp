@@ -146,6 +146,21 @@ TEST_F(PlaceSearchTest, SelectBestPlacesSamplesTheCircleAndKeepsTheBest) {
   EXPECT_LT(Run("selectBestPlaces [[125, 125], 100, \"Meadow\", 10, 1000]").GetArray().Size(), 400);
 }
 
+TEST_F(PlaceSearchTest, DeadBodiesScoreByTheirDistance) {
+  CountingRandom random;
+  const Ref<QueryEntity> body = PlaceEntity("body", "Man", OnGround(200, 100));
+  body->person = true;
+  const auto best = [&] {
+    const GameValue places = Run("selectBestPlaces [[200, 100], 5, \"DeadBody\", 1, 1]");
+    return places.GetArray().Size() == 1 ? places.GetArray()[0].GetArray()[1].GetScalar() : -1.0f;
+  };
+  // A living man is no dead body.
+  EXPECT_EQ(best(), 0.0f);
+  body->SetDamageRaw(1.0f);
+  EXPECT_GT(best(), 0.8f);
+  EXPECT_LE(best(), 1.0f);
+}
+
 TEST_F(PlaceSearchTest, SelectBestPlacesRefusals) {
   CountingRandom random;
   for (const char* script : {"selectBestPlaces [[125, 125], 0, \"Meadow\", 10, 5]",

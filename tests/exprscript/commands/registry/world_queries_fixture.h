@@ -44,6 +44,7 @@ class QueryEntity final : public EntityAI {
   bool IsKindOf(NetworkObjectKind kind) const override {
     if (person && (kind == NetworkObjectKind::Person || kind == NetworkObjectKind::Man)) return true;
     if (transport && kind == NetworkObjectKind::Transport) return true;
+    if (full && kind == NetworkObjectKind::EntityAIFull) return true;
     return EntityAI::IsKindOf(kind);
   }
   bool IsWreck() const override { return wreck; }
@@ -51,6 +52,7 @@ class QueryEntity final : public EntityAI {
   bool person = false;
   bool transport = false;
   bool wreck = false;
+  bool full = false;
 };
 
 class WorldQueriesTest : public GameCommandsTest {

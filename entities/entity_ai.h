@@ -12,6 +12,7 @@
 #include "entities/entity_events.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
+#include "src/physics/ragdoll_pose_source.h"
 
 class EntityAIType;
 class SerializeClass;
@@ -37,7 +38,7 @@ struct UserActionDescription {
   void CompileCondition();
 };
 
-class EntityAI : public Entity {
+class EntityAI : public Entity, public zrn::RagdollPoseSource {
  public:
   EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record);
   // Wakes the physics body and gives it the velocity direction x speed;
@@ -73,7 +74,15 @@ class EntityAI : public Entity {
                       const AutoArray<RString>& bones) const {
     return GetRagdollBoneTransforms(current, previous, bones);
   }
-  int32_t FindSkeletonBone(const char* name) const { return GetBoneIndex(name); }
+  int32_t FindSkeletonBone(const char* name) const override { return GetBoneIndex(name); }
+  // The ragdoll's view of the pose: for every bone the definition names,
+  // the definition's rest frame and that frame as the entity animates it;
+  // other bones keep the identity.
+  bool GetRagdollPose(std::vector<Matrix4>& current, std::vector<Matrix4>& rest,
+                      const zrn::RagdollDef& definition) override;
+  // A person keeps the bone matrices of its ragdoll; the entity has none.
+  void SetRagdollBoneMatrix(const Matrix4& /*matrix*/, int32_t /*skeletonBone*/) override {}
+  void Move(const Matrix4& transform) override { Entity::Move(transform); }
   // A user animation source reached its wanted phase: the script event
   // "UserAnimDone" with the source's name and the phase.
   virtual void OnUserAnimDone(const RString& source, float phase);

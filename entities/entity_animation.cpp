@@ -6,11 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "entities/animation_links.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_animator.h"
 #include "entities/entity_type.h"
 #include "models/animation_context.h"
@@ -18,6 +20,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "network/messages/network_object.h"
+#include "src/physics/ragdoll_def.h"
 
 namespace {
 
@@ -334,6 +337,28 @@ int32_t Entity::GetBoneIndex(const char* name) const {
   const LODShape* const model = GetShape();
   if (model == nullptr || model->skeletonSource == nullptr || name == nullptr) return -1;
   return model->skeletonSource->FindBone(name);
+}
+
+bool EntityAI::GetRagdollPose(std::vector<Matrix4>& current, std::vector<Matrix4>& rest,
+                              const zrn::RagdollDef& definition) {
+  AutoArray<RString> names;
+  for (const zrn::RagdollBoneDef& bone : definition.bones) {
+    if (!bone.added) names.Add(RString(bone.name));
+  }
+  AutoArray<Matrix4> animated;
+  AutoArray<Matrix4> previous;
+  if (!GetRagdollBoneTransforms(animated, previous, names)) return false;
+  const auto count = static_cast<size_t>(animated.Size());
+  current.assign(count, kIdentityMatrix4);
+  rest.assign(count, kIdentityMatrix4);
+  for (const zrn::RagdollBoneDef& bone : definition.bones) {
+    const int32_t index = bone.added ? -1 : GetBoneIndex(bone.name);
+    if (index < 0 || static_cast<size_t>(index) >= count) continue;
+    const Matrix4 frame{bone.restRotation, bone.restPosition};
+    rest[static_cast<size_t>(index)] = frame;
+    current[static_cast<size_t>(index)] = Matrix34Multiply(animated[index], frame);
+  }
+  return true;
 }
 
 bool Entity::GetRagdollBoneTransforms(AutoArray<Matrix4>& current, AutoArray<Matrix4>& previous,

@@ -19,29 +19,28 @@ namespace {
 
 btVector3 ImpulseVector(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 
-// Asks every static trigger the waking body overlaps to wake as well; the
-// pairs all stay.
-class WakeUpCallback final : public btOverlapCallback {
+// Asks every static trigger whose box meets the waking body's, and which
+// the pair filter would let touch it, to wake as well.
+class WakeUpCallback final : public btBroadphaseAabbCallback {
  public:
-  explicit WakeUpCallback(const btCollisionObject& waking) : waking_(waking) {}
+  WakeUpCallback(btCollisionObject& waking, const btOverlapFilterCallback& filter)
+      : waking_(waking), filter_(filter) {}
 
-  bool processOverlap(btBroadphasePair& pair) override {
-    const auto* const first = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* const second = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (first == &waking_) Wake(second);
-    if (second == &waking_) Wake(first);
-    return false;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* const other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == &waking_ || waking_.getBroadphaseHandle() == nullptr) return true;
+    if (!filter_.needBroadphaseCollision(waking_.getBroadphaseHandle(), const_cast<btBroadphaseProxy*>(proxy)))
+      return true;
+    const CollisionRecord* const record = RecordOf(other);
+    if (record == nullptr || record->entity == nullptr) return true;
+    PhysicsController* const controller = record->entity->GetPhysicsController();
+    if (controller != nullptr && controller->IsTrigger() && !controller->IsDynamic()) controller->SetDynamic(true);
+    return true;
   }
 
  private:
-  static void Wake(const btCollisionObject* object) {
-    const CollisionRecord* const record = RecordOf(object);
-    if (record == nullptr || record->entity == nullptr) return;
-    PhysicsController* const controller = record->entity->GetPhysicsController();
-    if (controller != nullptr && controller->IsTrigger() && !controller->IsDynamic()) controller->SetDynamic(true);
-  }
-
-  const btCollisionObject& waking_;
+  btCollisionObject& waking_;
+  const btOverlapFilterCallback& filter_;
 };
 
 }  // namespace
@@ -177,12 +176,12 @@ void BulletTriggerController::SwitchToDynamic() {
   if (!HasShape()) return;
   dynamics.addRigidBody(&Body(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   inWorld_ = true;
-  // The body's pairs, found now, name the static triggers beside it.
+  // The static triggers beside it are those its box meets: a query of the
+  // broadphase, not a pass over every pair of the world.
   dynamics.updateSingleAabb(object_.get());
-  btBroadphaseInterface& broadphase = *dynamics.getBroadphase();
-  broadphase.calculateOverlappingPairs(dynamics.getDispatcher());
-  WakeUpCallback wake(*object_);
-  broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&wake, dynamics.getDispatcher());
+  const btBroadphaseProxy& proxy = *object_->getBroadphaseHandle();
+  WakeUpCallback wake(*object_, world_->Filter());
+  dynamics.getBroadphase()->aabbTest(proxy.m_aabbMin, proxy.m_aabbMax, wake);
   SetActive(1);
 }
 

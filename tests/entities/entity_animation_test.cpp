@@ -17,6 +17,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_source.h"
+#include "src/physics/ragdoll_def.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace entities_test {
@@ -281,6 +282,33 @@ TEST_F(BoneTest, BonesAreFoundByNameAndPosedForARagdoll) {
   ASSERT_EQ(current.Size(), 2);
   EXPECT_EQ(current[1], entity_->GetBoneTransform(0, 1));
   EXPECT_EQ(previous[1], current[1]);
+}
+
+TEST_F(BoneTest, ARagdollSeesTheDefinitionsRestFramesAsTheEntityAnimatesThem) {
+  ASSERT_NE(model_, nullptr);
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> person(new EntityAI(model_, type.Get(), CreationRecord{}));
+  zrn::RagdollDef definition;
+  zrn::RagdollBoneDef arm;
+  arm.name = "arm";
+  arm.restRotation.SetRotationZ(0.5f);
+  arm.restPosition = Vector3{0.0f, 1.0f, 0.0f};
+  zrn::RagdollBoneDef tail;
+  tail.name = "tail";
+  definition.bones = {arm, tail};
+  // The ragdoll reaches the pose through the engine entity it is given.
+  zrn::Entity& engineEntity = *person;
+  auto* const pose = dynamic_cast<zrn::RagdollPoseSource*>(&engineEntity);
+  ASSERT_NE(pose, nullptr);
+  std::vector<Matrix4> current;
+  std::vector<Matrix4> rest;
+  ASSERT_TRUE(pose->GetRagdollPose(current, rest, definition));
+  ASSERT_EQ(rest.size(), 2u);
+  const Matrix4 frame{arm.restRotation, arm.restPosition};
+  EXPECT_EQ(rest[1], frame);
+  EXPECT_EQ(current[1], Matrix34Multiply(person->GetBoneTransform(0, 1), frame));
+  EXPECT_EQ(rest[0], kIdentityMatrix4) << "a bone the definition does not name";
+  EXPECT_EQ(pose->FindSkeletonBone("arm"), 1);
 }
 
 TEST_F(EntityAnimationTest, ARagdollPoseNeedsAModelWithASkeleton) {

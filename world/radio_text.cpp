@@ -1,10 +1,10 @@
 #include "world/radio_text.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <utility>
 
 #include "banks/stringtable/stringtable_set.h"
 #include "entities/entity.h"
@@ -16,56 +16,81 @@ namespace radio_text {
 const IRadioSenders kNoSenders;
 std::atomic<const IRadioSenders*> installedSenders{nullptr};
 
-bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
+// The macro is written in capitals; the name may be in any case.
 bool SameName(std::string_view name, std::string_view macro) {
   if (name.size() != macro.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != macro[i]) return false;
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != macro[i]) return false;
   }
   return true;
 }
 
-std::string SideName(const RadioSenderFacts* sender) {
+// The expanded text, cut at kMaxExpandedRadioText bytes without splitting
+// a UTF-8 sequence; once full it takes nothing more.
+class BoundedText {
+ public:
+  explicit BoundedText(size_t expected) { text_.reserve(std::min(expected, kMaxExpandedRadioText)); }
+
+  bool Full() const { return full_; }
+  void Append(std::string_view piece) {
+    if (full_) return;
+    const size_t room = kMaxExpandedRadioText - text_.size();
+    if (piece.size() <= room) {
+      text_.append(piece);
+      full_ = text_.size() == kMaxExpandedRadioText;
+      return;
+    }
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) --cut;
+    text_.append(piece.substr(0, cut));
+    full_ = true;
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  bool full_ = false;
+};
+
+void AppendSide(BoundedText& out, const RadioSenderFacts* sender) {
   static constexpr std::array<const char*, 4> kSides = {"STR_EAST", "STR_WEST", "STR_GUERRILA", "STR_CIVILIAN"};
-  if (sender == nullptr || sender->side < 0 || sender->side >= static_cast<int32_t>(kSides.size())) return "?";
-  return LocalizeStringByName(kSides[static_cast<size_t>(sender->side)]).CStr();
+  if (sender == nullptr || sender->side < 0 || sender->side >= static_cast<int32_t>(kSides.size())) {
+    out.Append("?");
+    return;
+  }
+  out.Append(LocalizeStringByName(kSides[static_cast<size_t>(sender->side)]).CStr());
 }
 
-std::string MacroValue(std::string_view name, bool stringtable, const CustomChannel* channel,
-                       const RadioSenderFacts* sender) {
-  if (name.size() > kMaxRadioMacroName) return {};
+void AppendMacro(BoundedText& out, std::string_view name, bool stringtable, const CustomChannel* channel,
+                 const RadioSenderFacts* sender) {
+  if (name.empty() || name.size() > kMaxRadioMacroName) return;
   if (stringtable) {
-    if (name.empty()) return {};
     // Clients write these names: a missing one writes no report line.
-    return FindLocalizedText(std::string(name).c_str()).CStr();
+    out.Append(FindLocalizedText(std::string(name).c_str()).CStr());
+    return;
   }
-  if (SameName(name, "CHANNEL_LABEL")) return channel != nullptr ? channel->label.CStr() : "";
-  if (SameName(name, "UNIT_SIDE")) return SideName(sender);
-  if (sender == nullptr) return {};
-  if (SameName(name, "UNIT_NAME")) return sender->personName;
-  if (SameName(name, "UNIT_REF")) {
-    char reference[32];
-    std::snprintf(reference, sizeof reference, "Unit%" PRId64, sender->objectId);
-    return reference;
+  if (SameName(name, "CHANNEL_LABEL")) {
+    if (channel != nullptr) out.Append(channel->label.CStr());
+  } else if (SameName(name, "UNIT_SIDE")) {
+    AppendSide(out, sender);
+  } else if (sender == nullptr) {
+    return;
+  } else if (SameName(name, "UNIT_NAME")) {
+    out.Append(sender->personName);
+  } else if (SameName(name, "UNIT_REF")) {
+    char reference[24] = "Unit";
+    const auto end = std::to_chars(reference + 4, reference + sizeof reference, sender->objectId).ptr;
+    out.Append(std::string_view(reference, static_cast<size_t>(end - reference)));
+  } else if (SameName(name, "UNIT_VEH_NAME")) {
+    out.Append(sender->vehicleName);
+  } else if (SameName(name, "UNIT_VEH_POSITION")) {
+    out.Append(sender->vehiclePosition);
   }
-  if (SameName(name, "UNIT_VEH_NAME")) return sender->vehicleName;
-  if (SameName(name, "UNIT_VEH_POSITION")) return sender->vehiclePosition;
-  return {};
-}
-
-// Appends what fits of the piece; false once the text is full. A cut never
-// splits a UTF-8 sequence.
-bool AppendBounded(std::string& out, std::string_view piece) {
-  const size_t room = kMaxExpandedRadioText - out.size();
-  if (piece.size() <= room) {
-    out.append(piece);
-    return out.size() < kMaxExpandedRadioText;
-  }
-  size_t cut = room;
-  while (cut > 0 && (static_cast<unsigned char>(piece[cut]) & 0xC0) == 0x80) --cut;
-  out.append(piece.substr(0, cut));
-  return false;
 }
 
 }  // namespace radio_text
@@ -87,18 +112,19 @@ const IRadioSenders* InstallRadioSenders(const IRadioSenders* senders) {
 }
 
 std::string ExpandRadioText(std::string_view text, const CustomChannel* channel, const RadioSenderFacts* sender) {
-  using radio_text::AppendBounded;
-  std::string out;
-  out.reserve(std::min(text.size(), kMaxExpandedRadioText));
+  // Room for the usual short values beside the text.
+  radio_text::BoundedText out(text.size() + 64);
   size_t at = 0;
-  while (at < text.size()) {
+  while (at < text.size() && !out.Full()) {
     const size_t percent = text.find('%', at);
-    if (!AppendBounded(out, text.substr(at, percent == std::string_view::npos ? std::string_view::npos : percent - at)))
-      return out;
-    if (percent == std::string_view::npos) break;
+    if (percent == std::string_view::npos) {
+      out.Append(text.substr(at));
+      break;
+    }
+    out.Append(text.substr(at, percent - at));
     at = percent + 1;
     if (at < text.size() && text[at] == '%') {
-      if (!AppendBounded(out, "%")) return out;
+      out.Append("%");
       ++at;
       continue;
     }
@@ -106,11 +132,9 @@ std::string ExpandRadioText(std::string_view text, const CustomChannel* channel,
     if (stringtable) ++at;
     const size_t nameStart = at;
     while (at < text.size() && radio_text::IsNameCharacter(text[at])) ++at;
-    const std::string value =
-        radio_text::MacroValue(text.substr(nameStart, at - nameStart), stringtable, channel, sender);
-    if (!AppendBounded(out, value)) return out;
+    radio_text::AppendMacro(out, text.substr(nameStart, at - nameStart), stringtable, channel, sender);
   }
-  return out;
+  return out.Take();
 }
 
 std::string ExpandRadioText(std::string_view text, const CustomChannel* channel, const Entity* sender) {

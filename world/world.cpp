@@ -19,6 +19,7 @@
 #include "landscape/landscape_start_up.h"
 #include "network/messages/network_object.h"
 #include "src/system/engine.h"
+#include "world/camera_objects.h"
 #include "world/game_globals.h"
 #include "world/world_ai.h"
 #include "world/world_menu_list.h"
@@ -111,6 +112,8 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
       landscape_(ServerLandscape()),
       scripts_(scriptClock),
       startUp_(startUp) {
+  playerEntityCallbacks_ = std::make_unique<PlayerEntityCallbacks>();
+  cameraObjects_ = std::make_unique<CameraObjectList>(*playerEntityCallbacks_);
   if (processWorld == nullptr) {
     processWorld = this;
     previousGameClock_ = &CurrentNetworkGameClock();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -47,6 +48,8 @@ class GameDataNamespace;
 class GameValue;
 class ScriptVM;
 class ObjectGridVisitor;
+class CameraObjectList;
+class PlayerEntityCallbacks;
 
 // While the World holds one, nothing simulates outside the networked game,
 // the user interface is off and scripts get a larger budget.
@@ -564,6 +567,17 @@ class World : public zrn::Instance {
                                   uint32_t flags) const;
   bool ForEachObjectAround(ObjectGridVisitor& visitor, const Vector3& centre, float radius, uint32_t flags) const;
 
+  // The players' camera objects and the callbacks told when a player's
+  // entity changes (camera_objects.h).
+  CameraObjectList& CameraObjects() { return *cameraObjects_; }
+  const CameraObjectList& CameraObjects() const { return *cameraObjects_; }
+  PlayerEntityCallbacks& PlayerEntityNotices() { return *playerEntityCallbacks_; }
+  // The living persons linked to the camera objects, in list order, then
+  // the player's entity (even when listed already); emptied first.
+  void GetPlayerPersons(std::vector<Ref<Entity>>& persons) const;
+  // A random data file near the position (data_file_sampling.h).
+  std::optional<std::string> PickRandomDataFile(const Vector3& position) const;
+
   EntityList& FastVehicles() { return _fastVehicles; }
   EntitiesDistributed& Vehicles() { return _vehicles; }
   EntitiesDistributed& Animals() { return _animals; }
@@ -671,6 +685,8 @@ class World : public zrn::Instance {
   // first.
   EntityIdIndex idIndex_;
   EntityList _fastVehicles{nullptr, 0, &idIndex_};
+  std::unique_ptr<PlayerEntityCallbacks> playerEntityCallbacks_;
+  std::unique_ptr<CameraObjectList> cameraObjects_;
   EntitiesDistributed _vehicles{&idIndex_};
   EntitiesDistributed _animals{&idIndex_};
   EntitiesDistributed _slowVehicles{&idIndex_};

@@ -54,11 +54,13 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "world/data_file_sampling.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
+#include "world/world_players.h"
 #include "world/world_script_host.h"
 
 namespace {
@@ -144,9 +146,19 @@ int main(int argc, char** argv) {
   game.spawnPicker = &spawnPicker;
   // The server's event scripts run in its own interpreter.
   static ServerScriptInterpreter serverScripts;
+  // The World answers where players' persons stand, draws the files of the
+  // periodic signature checks, and drops a departed player's camera object.
+  static WorldPersonPositions personPositions;
+  game.personPositions = &personPositions;
+  static WorldCheckFilePicker checkFilePicker;
+  game.checkFilePicker = &checkFilePicker;
+  static WorldPlayers worldPlayers;
+  PlayerServices players;
+  players.world = &worldPlayers;
+  InstallWorldCameraObjects();
   ServerServices services;
   services.scripts = &serverScripts;
-  InstallServerNetworkLink(PlayerServices{}, game, services);
+  InstallServerNetworkLink(players, game, services);
   InstallServerWorldLink();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.

@@ -6,6 +6,16 @@
 #include "network/formats/system/connection_messages.h"
 #include "network/messages/object_message_items.h"
 
+namespace {
+ICameraObjectWorld* cameraObjectWorld = nullptr;
+}  // namespace
+
+void InstallCameraObjectWorld(ICameraObjectWorld* world) { cameraObjectWorld = world; }
+
+void ClientCameraPositionObject::DestroyObject() {
+  if (cameraObjectWorld != nullptr) cameraObjectWorld->RemoveCameraObject(*this);
+}
+
 bool IsNoCameraPosition(const Vector3& position) {
   return position.x == -FLT_MAX && position.y == -FLT_MAX && position.z == -FLT_MAX;
 }

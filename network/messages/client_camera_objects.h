@@ -31,6 +31,17 @@ class IVoicePositions {
   virtual void SetVoicePosition(int32_t player, const Vector3& position, const Vector3& speed) = 0;
 };
 
+class ClientCameraPositionObject;
+
+// The World's list of camera objects, which a destroyed object leaves.
+class ICameraObjectWorld {
+ public:
+  virtual ~ICameraObjectWorld() = default;
+  virtual void RemoveCameraObject(ClientCameraPositionObject& object) = 0;
+};
+// Installed by the World (null: no list to leave).
+void InstallCameraObjectWorld(ICameraObjectWorld* world);
+
 class ClientCameraPositionObject final : public NetworkObject {
  public:
   static constexpr int32_t kCreateType = 137;
@@ -50,8 +61,8 @@ class ClientCameraPositionObject final : public NetworkObject {
   Vector3 GetNetworkPosition() const override { return position; }
   bool IsLocal() const override { return isLocal_; }
   void SetLocal(bool local) override { isLocal_ = local; }
-  // The world's camera list is not built yet: nothing to leave.
-  void DestroyObject() override {}
+  // The object leaves the World's camera list.
+  void DestroyObject() override;
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
 
   // The camera's position now, or the marker.

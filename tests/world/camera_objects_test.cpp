@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "entities/entity.h"
+#include "tests/world/world_fixture.h"
+#include "world/camera_objects.h"
+#include "world/world.h"
+#include "world/world_players.h"
+
+namespace camera_objects_test {
+namespace {
+
+struct Notice {
+  std::string who;
+  Entity* newEntity;
+  Entity* oldEntity;
+};
+
+// Named callbacks that note their calls in one shared record.
+struct Recorder {
+  std::vector<Notice> notices;
+  PlayerEntityCallbacks* callbacks = nullptr;
+};
+
+struct NamedCallback {
+  std::string name;
+  Recorder* recorder;
+  bool removeSelf = false;
+  bool removeNext = false;
+  NamedCallback* next = nullptr;
+};
+
+void Record(void* user, Entity* newEntity, Entity* oldEntity) {
+  NamedCallback& self = *static_cast<NamedCallback*>(user);
+  self.recorder->notices.push_back({self.name, newEntity, oldEntity});
+  if (self.removeSelf) self.recorder->callbacks->Remove(Record, &self);
+  if (self.removeNext && self.next != nullptr) self.recorder->callbacks->Remove(Record, self.next);
+}
+
+std::vector<std::string> Order(const Recorder& recorder) {
+  std::vector<std::string> names;
+  for (const Notice& notice : recorder.notices) names.push_back(notice.who);
+  return names;
+}
+
+Ref<ClientCameraPositionObject> Received(int32_t player, const Vector3& position = kNoCameraPosition) {
+  Ref<ClientCameraPositionObject> object(new ClientCameraPositionObject(nullptr, nullptr));
+  object->dpnid = player;
+  object->position = position;
+  return object;
+}
+
+class CameraObjectsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    recorder_.callbacks = &callbacks_;
+    callbacks_.Add(Record, &first_);
+  }
+  Recorder recorder_;
+  PlayerEntityCallbacks callbacks_;
+  CameraObjectList list_{callbacks_};
+  NamedCallback first_{"first", &recorder_};
+  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
+  Ref<Entity> pilot_{new Entity(nullptr, nullptr, CreationRecord{})};
+};
+
+TEST_F(CameraObjectsTest, APlayerGetsAnObjectThatFollowsItsEntity) {
+  list_.SetPlayerCameraObject(7, soldier_.Get());
+  ASSERT_NE(list_.Find(7), nullptr);
+  EXPECT_EQ(list_.EntityOf(7), soldier_.Get());
+  list_.SetPlayerCameraObject(7, pilot_.Get());
+  EXPECT_EQ(list_.Size(), 1u);
+  EXPECT_EQ(list_.EntityOf(7), pilot_.Get());
+  ASSERT_EQ(recorder_.notices.size(), 2u);
+  EXPECT_EQ(recorder_.notices[0].newEntity, soldier_.Get());
+  EXPECT_EQ(recorder_.notices[0].oldEntity, nullptr);
+  EXPECT_EQ(recorder_.notices[1].newEntity, pilot_.Get());
+  EXPECT_EQ(recorder_.notices[1].oldEntity, soldier_.Get());
+}
+
+TEST_F(CameraObjectsTest, ASecondCreateReplacesTheFirstKeepsItsLinkAndCallsNoCallback) {
+  list_.SetPlayerCameraObject(7, soldier_.Get());
+  recorder_.notices.clear();
+  const Ref<ClientCameraPositionObject> replacement = Received(7, Vector3(1, 2, 3));
+  list_.AddCameraObject(*replacement);
+  EXPECT_EQ(list_.Size(), 1u);
+  EXPECT_EQ(list_.Find(7), replacement.Get());
+  EXPECT_EQ(list_.EntityOf(7), soldier_.Get());
+  EXPECT_TRUE(recorder_.notices.empty());
+
+  // Another player's object is a new entry, announced without an entity.
+  const Ref<ClientCameraPositionObject> other = Received(8);
+  list_.AddCameraObject(*other);
+  EXPECT_EQ(list_.Size(), 2u);
+  ASSERT_EQ(recorder_.notices.size(), 1u);
+  EXPECT_EQ(recorder_.notices[0].newEntity, nullptr);
+}
+
+TEST_F(CameraObjectsTest, RemovalsTellTheCallbacksAndADisconnectWithoutAnObjectChangesNothing) {
+  list_.SetPlayerCameraObject(7, soldier_.Get());
+  const Ref<ClientCameraPositionObject> other = Received(8);
+  list_.AddCameraObject(*other);
+  recorder_.notices.clear();
+
+  list_.RemoveCameraObjectOfPlayer(9);
+  EXPECT_EQ(list_.Size(), 2u);
+  EXPECT_TRUE(recorder_.notices.empty());
+
+  list_.RemoveCameraObjectOfPlayer(7);
+  EXPECT_EQ(list_.Find(7), nullptr);
+  ASSERT_EQ(recorder_.notices.size(), 1u);
+  EXPECT_EQ(recorder_.notices[0].newEntity, nullptr);
+  EXPECT_EQ(recorder_.notices[0].oldEntity, soldier_.Get());
+
+  list_.RemoveCameraObject(*other);
+  EXPECT_EQ(list_.Size(), 0u);
+  EXPECT_EQ(recorder_.notices.size(), 2u);
+  list_.RemoveCameraObject(*other);
+  EXPECT_EQ(recorder_.notices.size(), 2u) << "an object no longer listed is not removed twice";
+}
+
+TEST_F(CameraObjectsTest, ThePositionIsReportedOnlyWhenSet) {
+  const Ref<ClientCameraPositionObject> unset = Received(7);
+  list_.AddCameraObject(*unset);
+  Vector3 position(5, 5, 5);
+  Vector3 velocity(1, 1, 1);
+  EXPECT_FALSE(list_.GetPlayerCameraPosition(position, velocity, 7));
+  EXPECT_EQ(position, Vector3(5, 5, 5)) << "nothing written for the no-position marker";
+  unset->position = Vector3(-FLT_MAX, 12.0f, -FLT_MAX);
+  EXPECT_TRUE(list_.GetPlayerCameraPosition(position, velocity, 7)) << "one coordinate set is a position";
+  EXPECT_EQ(position, Vector3(-FLT_MAX, 12.0f, -FLT_MAX));
+  EXPECT_EQ(velocity, Vector3(0, 0, 0));
+  EXPECT_FALSE(list_.GetPlayerCameraPosition(position, velocity, 8));
+}
+
+TEST_F(CameraObjectsTest, CallbacksRunLastToFirstAndMayRemoveThemselvesOrOthers) {
+  NamedCallback second{"second", &recorder_, true};
+  NamedCallback third{"third", &recorder_};
+  callbacks_.Add(Record, &second);
+  callbacks_.Add(Record, &third);
+  callbacks_.Notify(nullptr, nullptr);
+  EXPECT_EQ(Order(recorder_), (std::vector<std::string>{"third", "second", "first"}));
+  EXPECT_EQ(callbacks_.Size(), 2u);
+
+  // The last one removes the one it would reach next: that one is skipped.
+  recorder_.notices.clear();
+  third.removeNext = true;
+  third.next = &first_;
+  callbacks_.Notify(nullptr, nullptr);
+  EXPECT_EQ(Order(recorder_), (std::vector<std::string>{"third"}));
+  EXPECT_EQ(callbacks_.Size(), 1u);
+}
+
+// --- the running World's players --------------------------------------------------------------
+
+Matrix4 At(const Vector3& position) {
+  Matrix4 transform;
+  transform.SetIdentity();
+  transform.SetTranslation(position);
+  return transform;
+}
+
+class WorldPlayersTest : public testing::Test {
+ protected:
+  vorn::test::WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
+  Ref<Entity> pilot_{new Entity(nullptr, nullptr, CreationRecord{})};
+};
+
+TEST_F(WorldPlayersTest, APlayersPersonPositionIsKnownOnlyOnceAPersonIsLinked) {
+  WorldPersonPositions positions;
+  EXPECT_FALSE(positions.PersonPosition(7).has_value()) << "no camera object";
+  world_.CameraObjects().SetPlayerCameraObject(7, nullptr);
+  EXPECT_FALSE(positions.PersonPosition(7).has_value()) << "an object without a person";
+  soldier_->SetTransform(At(Vector3(10, 2, 20)));
+  world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+  ASSERT_TRUE(positions.PersonPosition(7).has_value());
+  EXPECT_EQ(*positions.PersonPosition(7), Vector3(10, 2, 20));
+  EXPECT_FALSE(positions.PersonPosition(8).has_value()) << "another player's";
+  soldier_->SetTransform(At(Vector3(std::nanf(""), 0, 0)));
+  EXPECT_FALSE(positions.PersonPosition(7).has_value()) << "a position that is not finite is not told";
+}
+
+TEST_F(WorldPlayersTest, APlayerLeavingTakesItsCameraObjectOutOfTheWorld) {
+  world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+  world_.CameraObjects().SetPlayerCameraObject(8, pilot_.Get());
+  WorldPlayers players;
+  players.OnPlayerLeft(7, "uid-7");
+  EXPECT_EQ(world_.CameraObjects().Find(7), nullptr);
+  EXPECT_NE(world_.CameraObjects().Find(8), nullptr);
+  players.OnPlayerLeft(7, "uid-7");
+  EXPECT_EQ(world_.CameraObjects().Size(), 1u);
+}
+
+TEST_F(WorldPlayersTest, TheDestructionOfACameraObjectRemovesItFromTheWorld) {
+  InstallWorldCameraObjects();
+  const Ref<ClientCameraPositionObject> received = Received(9);
+  world_.CameraObjects().AddCameraObject(*received);
+  received->DestroyObject();
+  EXPECT_EQ(world_.CameraObjects().Size(), 0u);
+  InstallCameraObjectWorld(nullptr);
+}
+
+TEST_F(WorldPlayersTest, ThePlayerPersonsAreTheLivingLinkedPersonsThenThePlayersEntityLast) {
+  world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+  world_.CameraObjects().SetPlayerCameraObject(8, nullptr);
+  world_.CameraObjects().SetPlayerCameraObject(9, pilot_.Get());
+  world_.SetPlayerOn(soldier_.Get());
+  std::vector<Ref<Entity>> persons;
+  persons.emplace_back(pilot_.Get());
+  world_.GetPlayerPersons(persons);
+  ASSERT_EQ(persons.size(), 3u) << "emptied first, the null link left out";
+  EXPECT_EQ(persons[0].Get(), soldier_.Get());
+  EXPECT_EQ(persons[1].Get(), pilot_.Get());
+  EXPECT_EQ(persons[2].Get(), soldier_.Get()) << "the player's entity last, even when listed already";
+}
+
+}  // namespace
+}  // namespace camera_objects_test

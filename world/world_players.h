@@ -1,0 +1,26 @@
+#pragma once
+// The World's part in a player's departure: its camera object leaves the
+// World's list (the player entity callbacks are told). Saving the
+// character stays the storage's: it is forwarded to the stand-in until the
+// character save is installed here.
+
+#include "network/server/person_positions.h"
+#include "network/server/player_interfaces.h"
+
+class WorldPlayers final : public IWorldPlayers {
+ public:
+  void OnPlayerLeft(int32_t player, std::string_view uid) override;
+  bool SaveCharacter(const NetworkId& character, std::string_view uid) override;
+};
+
+// The position of the person linked to the player's camera object; none
+// without one, or when its position is not finite. Reach is not told yet.
+class WorldPersonPositions final : public IPersonPositions {
+ public:
+  std::optional<Vector3> PersonPosition(int32_t player) override;
+  std::optional<bool> CanReach(int32_t player, const NetworkId& object, float margin) override;
+};
+
+// The destruction of a camera object removes it from the running World's
+// list; installed once by the composition root.
+void InstallWorldCameraObjects();

@@ -21,6 +21,7 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
+#include "landscape/ground_clutter.h"
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
@@ -56,6 +57,8 @@ class LandscapeWorld;
 class EntityType;
 class TexMaterial;
 class GroundContactBuffer;
+class SkyScene;
+class SkyEngine;
 
 class RoadwayLevel;
 class LODShape;
@@ -137,12 +140,54 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // texture entry yet, that of land cell (0, 0) becomes it.
   void RefreshLayout(bool force);
   // --- ground clutter types (clutter_types.cpp) ---
-  // The world class's "Clutter" table and its rain drop.
+  // The world class's "Clutter" table (at most 127 types) and its rain drop.
   void InitClutter(const ParamEntry& worldClass);
-  // Every surface's clutter names are resolved again at the next load.
+  // The index of the type of that (interned) name; -1 when none.
+  int FindClutterType(const InternedString& name) const;
+  // Each named clutter entry of the surface takes the index of its type;
+  // a name the table lacks leaves its entry as it was.
+  void ResolveSurfaceClutter(SurfaceInfo& surface) const;
+  // Every surface of the texture bank unresolved again, so that the next
+  // world load resolves the names anew.
   void ResetClutterResolution();
+  // Whether the type has no model or one lower than 10 cm.
+  bool IsSmallClutter(int index) const;
   // --- sky objects (sky_objects.cpp) ---
+  // The sky's models of the world class, prepared once for sky drawing.
   void CreateSkyObjects(const ParamEntry& worldClass);
+  // Whether every texture of the sky's and the clouds' models is loaded;
+  // all are asked, so that every request goes out.
+  bool SkyTexturesReady() const;
+  // --- sky and clouds (sky_drawing.cpp) ---
+  // The World's mark at the start of a frame: the next CloudCover computes.
+  void MarkCloudCoverStale();
+  // How much the clouds cover the light seen from the point along the
+  // direction towards it (y > 0 above the horizon), 0 to 1; computed once
+  // per marked frame, the cached value otherwise.
+  float CloudCover(const Vector3& point, const Vector3& towardsLight);
+  float ComputeCloudCover(const Vector3& point, const Vector3& towardsLight) const;
+  // The sky of one view: dome, stars, sun, moon, rainbow and the clouds
+  // between the sky's clip planes, then the horizon unless a secondary
+  // pass.
+  void DrawSkyBox(const SkyScene& scene, SkyEngine& engine, bool secondaryPass);
+  void DrawSkyObjects(const SkyScene& scene, SkyEngine& engine, bool skipRainbow);
+  void DrawHorizon(const SkyScene& scene, SkyEngine& engine);
+  // Nothing while the clouds' alpha is below 0.001.
+  void DrawClouds(const SkyScene& scene, SkyEngine& engine);
+  // The sun's area in pixels for the lens flares; 0 without a sun or while
+  // it is down.
+  float SunPixelArea(const SkyScene& scene) const;
+  CloudsCache& Clouds() { return *_cloudsCache; }
+  // --- outside terrain (outside_terrain.cpp) ---
+  // The material of the world class's "OutsideTerrain" over the base
+  // material (the texture entry of land cell (0, 0)); null without the
+  // class. The flag takes its "enableTerrainSynth" (false without).
+  Ref<TexMaterial> CreateOutsideTerrainMaterial(const ParamEntry& worldClass, TexMaterial* baseMaterial,
+                                                bool& enableTerrainSynth) const;
+  // The outside-terrain material as the default texture entry, and the
+  // synthesiser's switch; the world-file reader's step once the land
+  // cells' textures are read.
+  void ApplyOutsideTerrain(const ParamEntry* worldClass);
   // Steps the weather by dt seconds and takes the sea level from it; a
   // step of 0 only refreshes the sea level.
   void SimulateWeather(float dt);
@@ -821,6 +866,26 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   int32_t _minRocksInRockSquare = 0;
   // How many times the locations' isolation distances were computed.
   int _isolationPasses = 0;
+  // --- ground clutter ---
+  std::vector<GroundClutterType> _clutterTypes;
+  float _clutterNearDist = 100;
+  float _clutterFarDist = 200;
+  Ref<LODShape> _rainClutterShape;
+  Ref<GroundClutter> _rainClutter;
+  // --- the sky ---
+  Ref<Object> _skyObject;
+  Ref<Object> _starsObject;
+  Ref<Object> _pointObject;
+  Ref<Object> _horizonObject;
+  Ref<Object> _sunHaloObject;
+  Ref<Object> _sunObject;
+  Ref<Object> _moonObject;
+  Ref<Object> _rainbowObject;
+  Ref<TexMaterial> _skyMaterial;
+  Ref<TexMaterial> _horizonMaterial;
+  // Set by the World once a frame; the cover last computed.
+  bool _cloudCoverStale = true;
+  float _cloudCover = 0;
   // The open world file; replaced by each load.
   std::unique_ptr<QIStream> _worldFile;
   // How the last read of a world file ended.
@@ -836,6 +901,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // terrain is emptied.
   void ApplyWorldClass(const ParamEntry& worldClass);
   void ApplyWorldClassAfterTerrain(const ParamEntry& worldClass);
+  // The sun with the halo copy it is merged into, and the moon with its
+  // own halo copy merged into it.
+  void CreateSunAndHalo(const ParamEntry& worldClass, LODShape& halo, Shape& haloFirst);
+  void CreateMoon(const ParamEntry& worldClass, const LODShape& halo);
   // The four cloud models of "clouds", prepared for the cloud drawing.
   void CreateClouds(const ParamEntry& worldClass);
   // The terrain flat at 0 with the one empty texture entry, no outside data,
@@ -958,6 +1027,24 @@ LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
 // below the data root or inside a bank: no absolute path, no drive letter,
 // no ".." component. Empty counts as inside.
 bool IsDataRootName(const std::string& name);
+// Whether the object's first level has no texture left to load (true
+// without an object, a model or levels).
+bool ObjectTexturesReady(const Object* object);
+// The textures of the level's sections not yet ready for the squared
+// distance; asking requests them.
+int TexturesLeftToLoad(Shape& level, float distance2);
+// Whether cell (cx, cz) of the layer holds a cloud of the model, and the
+// four pseudo-random values of that cell (presence, x and z offsets in
+// half cells, turn in half turns; the last three only for a cloud);
+// drawing and cover share it.
+struct CloudCell {
+  bool present = false;
+  float random[4] = {0, 0, 0, 0};
+};
+CloudCell CloudAt(int cx, int cz, int layer, int model);
+// Draws with the model's first texture and the material's stage-1 texture
+// standing in for each other while one of them is not loaded.
+void SkyTextureFallback(const Object& object, const TexMaterial* material, const std::function<void()>& draw);
 // A texture name of the world configuration as it is loaded: lower-cased,
 // ".tga" and ".png" read as ".paa".
 std::string WorldTextureName(const char* name);

@@ -99,6 +99,11 @@ class Scenery {
   [[gnu::noinline]] void CellCornerHeightsOutside(int x, int z, int x1, int z1, float& h00, float& h01, float& h10,
                                                   float& h11, const TerrainOverlay* overlay) const;
   std::unique_ptr<TerrainOutsideData> _outsideData;
+  // Whether the terrain synthesiser continues the terrain beyond the grid.
+  bool _enableTerrainSynth = false;
+  // The outside data made again from the heights: none unless the
+  // synthesiser is switched on and makes some.
+  void RebuildOutsideData();
 };
 
 // The corners of the terrain cell under a position and the position's

@@ -17,6 +17,7 @@
 #include "core/memory/mem_table.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
+#include "landscape/sky_materials.h"
 #include "models/model_editing.h"
 #include "models/shape_bank.h"
 #include "objects/object_variants.h"
@@ -62,11 +63,10 @@ void RequestMaterial(Ref<TexMaterial>& material, const std::string& name, const 
 
 // The cloud material: cloud shader, alpha fog, black diffuse.
 Ref<TexMaterial> NewCloudMaterial() {
-  Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
-  material->pixelShaderId = 100;  // "Cloud"
-  material->fogMode = 2;          // "Alpha"
+  Ref<TexMaterial> material = sky_materials::NewMaterial(nullptr, sky_materials::kPixelCloud,
+                                                         sky_materials::kVertexDefault, sky_materials::kLightNone,
+                                                         sky_materials::kFogAlpha);
   material->diffuse = Color(0.0f, 0.0f, 0.0f, 1.0f);
-  material->Load();
   return material;
 }
 
@@ -267,7 +267,7 @@ void Landscape::RefreshLayout(bool force) {
   // The segment cache has nothing to reconfigure but its segments.
   FlushSegmentCache();
   Scenery& scenery = *_scenery;
-  if (!scenery._defaultTexture.name.empty()) return;
+  if (!scenery._defaultTexture.name.empty() || scenery._defaultTexture.material) return;
   const size_t index = scenery._texIndex.Get(0, 0);
   if (index < scenery._textures.size()) scenery._defaultTexture = scenery._textures[index];
 }

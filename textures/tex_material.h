@@ -158,6 +158,8 @@ class TexMaterial : public RefCount {
   int32_t transformsUsed = 0;
   // The material system's own switch that no material key names.
   bool ownSwitch = false;
+  // Lit on the processor (ground clutter).
+  bool softwareLighting = false;
 
  private:
   RString name_;

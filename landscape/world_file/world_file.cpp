@@ -316,6 +316,8 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
       scenery._texIndex.Set(x, z, static_cast<uint16_t>(canonical[static_cast<size_t>(index)]));
     }
   }
+  landscape_.ApplyOutsideTerrain(worldClass_);
+  scenery.RebuildOutsideData();
 
   int32_t modelCount = 0;
   stream.Transfer(modelCount);

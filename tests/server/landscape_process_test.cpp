@@ -46,6 +46,11 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   // The island's class gives its grid and its airports.
   EXPECT_EQ(text.find("No grid info given"), std::string::npos) << text;
   EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgWorlds/SampleIsland"), std::string::npos) << text;
+  // Every world key is there, the default world's as well as the island's,
+  // and the sample's clutter and sky models are usable.
+  EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgWorlds/DefaultWorld"), std::string::npos) << text;
+  EXPECT_EQ(text.find("alpha blending"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cloud models"), std::string::npos) << text;
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;
 }
 

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "landscape/landscape.h"
+#include "landscape/sky_materials.h"
+#include "landscape/terrain_synthesizer.h"
+#include "tests/landscape/world_parameters_fixture.h"
+
+namespace world_parameters_test {
+namespace {
+
+using namespace sky_materials;
+
+class OutsideTerrainTest : public WorldParametersTest {
+ protected:
+  Ref<TexMaterial> Material(const std::string& members, bool& synth, TexMaterial* base = nullptr) {
+    landscape_ = &NewLandscape();
+    return landscape_->CreateOutsideTerrainMaterial(WorldWith("Island", members), base, synth);
+  }
+  Landscape* landscape_ = nullptr;
+};
+
+constexpr const char* kLayers = R"(class Layers { class Layer0 { nopx = "Data\L0_NOPX.tga"; texture = "data\l0_co.paa"; }; };)";
+
+TEST_F(OutsideTerrainTest, WithoutTheClassThereIsNoMaterialAndNoSynthesis) {
+  bool synth = true;
+  EXPECT_FALSE(Material("", synth));
+  EXPECT_FALSE(synth);
+  Scenery& scenery = landscape_->GetScenery();
+  scenery._textures.push_back(TerrainTextureEntry("data\\grass.qwmat"));
+  scenery._texIndex.Set(0, 0, 1);
+  landscape_->ApplyOutsideTerrain(&WorldWith("Plain", ""));
+  scenery.RebuildOutsideData();
+  EXPECT_FALSE(scenery._enableTerrainSynth);
+  EXPECT_EQ(scenery._outsideData, nullptr);
+  landscape_->RefreshLayout(false);
+  EXPECT_EQ(scenery._defaultTexture.name, "data\\grass.qwmat");
+}
+
+TEST_F(OutsideTerrainTest, TheMaterialTakesTheStageTableAndTheBaseColours) {
+  Ref<TexMaterial> base(new TexMaterial(RString("base"), MaterialType::Default));
+  base->Load();
+  base->ambient = Color(0.1f, 0.2f, 0.3f, 1);
+  base->diffuse = Color(0.4f, 0.5f, 0.6f, 1);
+  base->transforms[1].transform.position = Vector3(1, 2, 3);
+  base->transforms[3].transform.position = Vector3(4, 5, 6);
+  bool synth = false;
+  Ref<TexMaterial> m = Material(std::string(R"(class OutsideTerrain { enableTerrainSynth = 1;
+      satellite = "Data\Sat.PNG"; satelliteNormalMap = ""; )") + kLayers + " };", synth, base.Get());
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(synth);
+  EXPECT_EQ(m->pixelShaderId, kPixelTerrainX);
+  EXPECT_EQ(m->vertexShaderId, kVertexTerrain);
+  EXPECT_EQ(m->fogMode, kFogFog);
+  EXPECT_EQ(m->renderFlags, 1u << kRenderLandShadow);
+  EXPECT_EQ(m->stageCount, 4);
+  EXPECT_STREQ(m->stages[0].texture->GetName().CStr(), "data\\sat.paa");
+  EXPECT_EQ(m->stages[0].filter, kFilterAnizotropic);
+  EXPECT_EQ(m->stages[0].transformIndex, 3);
+  EXPECT_STREQ(m->stages[1].texture->GetName().CStr(), "#(argb,1,1,1)color(0,0,0,1)");
+  EXPECT_EQ(m->stages[1].filter, kFilterPoint);
+  EXPECT_EQ(m->stages[1].transformIndex, 4);
+  EXPECT_STREQ(m->stages[2].texture->GetName().CStr(), "data\\mid.paa");
+  EXPECT_STREQ(m->stages[3].texture->GetName().CStr(), "data\\l0_nopx.paa");
+  EXPECT_EQ(m->stages[3].transformIndex, 1);
+  EXPECT_STREQ(m->stages[4].texture->GetName().CStr(), "data\\l0_co.paa");
+  EXPECT_EQ(m->stages[4].transformIndex, 2);
+  EXPECT_EQ(m->transformsUsed, 5);
+  EXPECT_EQ(m->transforms[0].uvSource, UVSource::Tex);
+  EXPECT_EQ(m->transforms[2].transform.position, Vector3(1, 2, 3));
+  EXPECT_EQ(m->transforms[3].uvSource, UVSource::WorldPos);
+  EXPECT_EQ(m->transforms[4].transform.position, Vector3(4, 5, 6));
+  EXPECT_FLOAT_EQ(m->ambient.g, 0.2f);
+  EXPECT_FLOAT_EQ(m->diffuse.b, 0.6f);
+  EXPECT_TRUE(m->ownSwitch);
+}
+
+TEST_F(OutsideTerrainTest, ASatelliteNormalMapAddsTheLastStage) {
+  bool synth = true;
+  Ref<TexMaterial> m = Material(std::string(R"(class OutsideTerrain { enableTerrainSynth = 0;
+      satellite = "sat.paa"; satelliteNormalMap = "Data\SatNormal.tga"; )") + kLayers + " };", synth);
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(synth);
+  EXPECT_EQ(m->pixelShaderId, kPixelTerrainSNX);
+  EXPECT_EQ(m->stageCount, 14);
+  for (int stage = 5; stage <= 13; ++stage) {
+    EXPECT_FALSE(m->stages[static_cast<size_t>(stage)].texture) << stage;
+    EXPECT_EQ(m->stages[static_cast<size_t>(stage)].transformIndex, stage);
+  }
+  // Taken as written but for the extension rule.
+  EXPECT_STREQ(m->stages[14].texture->GetName().CStr(), "data\\satnormal.paa");
+  EXPECT_EQ(m->stages[14].filter, kFilterLinear);
+  EXPECT_EQ(m->stages[14].transformIndex, 3);
+}
+
+class FlatSynthesizer final : public TerrainSynthesizer {
+ public:
+  class Flat final : public TerrainOutsideData {
+   public:
+    float Height(int, int) const override { return 7; }
+    void MinMax(int, int, int, int, float& lo, float& hi) const override {}
+  };
+  std::unique_ptr<TerrainOutsideData> Build(const Array2D<float>&, int width, int, float) override {
+    lastWidth = width;
+    return std::make_unique<Flat>();
+  }
+  int lastWidth = 0;
+};
+
+TEST_F(OutsideTerrainTest, TheSwitchLetsTheSynthesiserContinueTheTerrain) {
+  FlatSynthesizer synthesizer;
+  TerrainSynthesizer* const previous = InstallTerrainSynthesizer(&synthesizer);
+  Landscape& landscape = NewLandscape();
+  landscape.ApplyOutsideTerrain(&WorldWith(
+      "Island", std::string(R"(class OutsideTerrain { enableTerrainSynth = 1; satellite = "s.paa"; )") + kLayers + " };"));
+  Scenery& scenery = landscape.GetScenery();
+  EXPECT_TRUE(scenery._defaultTexture.material);
+  scenery.RebuildOutsideData();
+  ASSERT_NE(scenery._outsideData, nullptr);
+  EXPECT_EQ(synthesizer.lastWidth, scenery._terrainRange);
+  // The default entry made of the material stays through a layout refresh.
+  landscape.RefreshLayout(false);
+  EXPECT_TRUE(scenery._defaultTexture.material);
+  scenery._enableTerrainSynth = false;
+  scenery.RebuildOutsideData();
+  EXPECT_EQ(scenery._outsideData, nullptr);
+  InstallTerrainSynthesizer(previous);
+}
+
+}  // namespace
+}  // namespace world_parameters_test

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "landscape/landscape.h"
+#include "landscape/sky_materials.h"
+#include "models/model_editing.h"
+#include "models/shape_bank.h"
+#include "tests/landscape/world_parameters_fixture.h"
+#include "tools/model_builder/model_builder.h"
+
+namespace world_parameters_test {
+namespace {
+
+using namespace sky_materials;
+
+std::string BoxModel(float low, float high) {
+  const std::string l = std::to_string(low);
+  const std::string h = std::to_string(high);
+  return R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [)" + l + "," + l + "," + l + "], \"max\": [" + h + "," +
+         h + "," + h + R"(], "texture": "sky_co.paa"}]}]})";
+}
+
+class SkyObjectsTest : public WorldParametersTest {
+ protected:
+  void SetUp() override {
+    WorldParametersTest::SetUp();
+    for (const char* name : {"sky.p3d", "stars.p3d", "point.p3d", "horizon.p3d", "halo.p3d", "sun.p3d", "moon.p3d",
+                             "rainbow.p3d", "sun2.p3d", "rainbow2.p3d"}) {
+      EnterModel(name, BoxModel(0.5f, 2.0f));
+    }
+    Ref<LODShape> empty(new LODShape);
+    Enter("empty.p3d", empty);
+  }
+  void TearDown() override {
+    for (const Ref<LODShape>& model : models_) GShapeBank().Names().Remove(model->bankName, model->bankFlags, model.Get());
+    models_.clear();
+    WorldParametersTest::TearDown();
+  }
+  LODShape* EnterModel(const char* name, const std::string& json) {
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModel(json, name, error);
+    EXPECT_TRUE(model) << error;
+    return Enter(name, model);
+  }
+  LODShape* Enter(const char* name, const Ref<LODShape>& model) {
+    model->bankName = InternedString(name);
+    model->bankFlags = 0;
+    GShapeBank().Names().Add(model.Get());
+    models_.push_back(model);
+    return model.Get();
+  }
+  LODShape& Model(const char* name) {
+    for (const Ref<LODShape>& model : models_) {
+      if (model->bankName == name) return *model;
+    }
+    return *models_.front();
+  }
+  static std::string Sky(const char* halo, const char* sun = "sun.p3d", const char* rainbow = "rainbow.p3d") {
+    return std::string(R"(skyObject = "sky.p3d"; starsObject = "stars.p3d"; pointObject = "point.p3d";
+        horizontObject = "horizon.p3d"; moonObject = "moon.p3d"; haloObject = ")") +
+           halo + "\"; sunObject = \"" + sun + "\"; rainbowObject = \"" + rainbow + "\";";
+  }
+  static Vector3 FirstVertex(LODShape& model) { return model_editing::FirstLevel(model)->Data()->positions[0]; }
+  std::vector<Ref<LODShape>> models_;
+};
+
+TEST_F(SkyObjectsTest, TheSkyAndTheHorizonAreScaledAboutTheirOrigin) {
+  const Vector3 sky = FirstVertex(Model("sky.p3d"));
+  const Vector3 horizon = FirstVertex(Model("horizon.p3d"));
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
+  EXPECT_EQ(FirstVertex(Model("sky.p3d")), sky * 100.0f);
+  EXPECT_EQ(FirstVertex(Model("horizon.p3d")), horizon * 60.0f);
+  ASSERT_TRUE(landscape._skyObject);
+  EXPECT_EQ(landscape._skyObject->GetShape(), &Model("sky.p3d"));
+  EXPECT_EQ(Model("sky.p3d").special, 0x1008030u);
+  EXPECT_EQ(Model("horizon.p3d").special, 0x1008130u);
+  const Shape& horizonLevel = *model_editing::FirstLevel(Model("horizon.p3d"));
+  EXPECT_EQ(horizonLevel.Sections()[0].material.Get(), landscape._horizonMaterial.Get());
+  EXPECT_EQ(horizonLevel.Sections()[0].special, 0xC90003Du | 0xC000000u);
+  // A second world of the same models prepares them no further.
+  landscape.InitWorld(&WorldWith("Second", Sky("halo.p3d")));
+  EXPECT_EQ(FirstVertex(Model("sky.p3d")), sky * 100.0f);
+  EXPECT_EQ(FirstVertex(Model("horizon.p3d")), horizon * 60.0f);
+}
+
+TEST_F(SkyObjectsTest, SharedStarsPointAndMoonAreScaledOnce) {
+  const Vector3 stars = FirstVertex(Model("stars.p3d"));
+  const Vector3 point = FirstVertex(Model("point.p3d"));
+  const Vector3 sun = FirstVertex(Model("sun.p3d"));
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
+  const int moonFaces = model_editing::FirstLevel(Model("moon.p3d"))->FaceCount();
+  landscape.InitWorld(&WorldWith("Second", Sky("halo.p3d")));
+  EXPECT_EQ(FirstVertex(Model("stars.p3d")), stars * 1000.0f);
+  EXPECT_EQ(FirstVertex(Model("point.p3d")), point * 1000.0f);
+  EXPECT_EQ(FirstVertex(Model("sun.p3d")), sun * 0.75f);
+  // The moon took its halo once.
+  EXPECT_EQ(model_editing::FirstLevel(Model("moon.p3d"))->FaceCount(), moonFaces);
+  EXPECT_EQ(model_editing::FirstLevel(Model("halo.p3d"))->FaceCount() * 2, moonFaces);
+}
+
+TEST_F(SkyObjectsTest, TheSkyMaterialsAndFlagsFollowTheTable) {
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
+  ASSERT_TRUE(landscape._skyMaterial);
+  EXPECT_STREQ(landscape._skyMaterial->GetName().CStr(), "sky_internal");
+  EXPECT_EQ(landscape._skyMaterial->pixelShaderId, kPixelInterpolation);
+  EXPECT_EQ(landscape._skyMaterial->mainLight, kLightSky);
+  EXPECT_EQ(landscape._horizonMaterial->pixelShaderId, kPixelHorizon);
+  EXPECT_EQ(landscape._horizonMaterial->mainLight, kLightHorizon);
+
+  const TexMaterial& stars = *model_editing::FirstLevel(Model("stars.p3d"))->Sections()[0].material;
+  EXPECT_STREQ(stars.GetName().CStr(), "stars_internal");
+  EXPECT_EQ(stars.vertexShaderId, kVertexPoint);
+  EXPECT_STREQ(stars.stages[0].texture->GetName().CStr(), "#(argb,64,64,5)point()");
+  EXPECT_EQ(stars.stageCount, 1);
+  EXPECT_FLOAT_EQ(stars.emissive.r, 0.3f);
+  EXPECT_EQ(stars.materialFlags, 0x40u);
+  EXPECT_EQ(Model("stars.p3d").special, 0x1082110u);
+  const TexMaterial& point = *model_editing::FirstLevel(Model("point.p3d"))->Sections()[0].material;
+  EXPECT_EQ(point.fogMode, kFogAlpha);
+  EXPECT_FLOAT_EQ(point.emissive.g, 2.0f);
+
+  EXPECT_EQ(Model("sun.p3d").special, ((0x188C130u | 0x40080u) & ~0x100u) | 0x200u);
+  EXPECT_EQ(Model("moon.p3d").special, 0x188C920u);
+  EXPECT_EQ(Model("rainbow.p3d").special & 0x88C930u, 0x88C930u);
+  ASSERT_TRUE(landscape._sunHaloObject);
+  LODShape& haloCopy = *landscape._sunHaloObject->GetShape();
+  EXPECT_NE(&haloCopy, &Model("halo.p3d"));
+  EXPECT_EQ(haloCopy.special, 0x188C130u);
+  const TexMaterial& moon = *model_editing::FirstLevel(Model("moon.p3d"))->Sections()[0].material;
+  EXPECT_EQ(moon.pixelShaderId, kPixelPlanet);
+  EXPECT_EQ(moon.mainLight, kLightMoonObject);
+  EXPECT_TRUE(landscape.SkyTexturesReady());
+}
+
+TEST_F(SkyObjectsTest, AHaloWithoutLevelsKeepsThePreviousSunMoonAndRainbow) {
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
+  const Object* const sun = landscape._sunObject.Get();
+  const Object* const moon = landscape._moonObject.Get();
+  const Object* const rainbow = landscape._rainbowObject.Get();
+  ASSERT_NE(sun, nullptr);
+  landscape.InitWorld(&WorldWith("Bare", Sky("empty.p3d", "sun2.p3d", "rainbow2.p3d")));
+  EXPECT_EQ(landscape._sunObject.Get(), sun);
+  EXPECT_EQ(landscape._moonObject.Get(), moon);
+  EXPECT_EQ(landscape._rainbowObject.Get(), rainbow);
+  // The sun of the second world was never read.
+  EXPECT_EQ(Model("sun2.p3d").special & 0x188C130u, 0u);
+}
+
+TEST(ObjectTextures, AreReadyWithoutAnObjectOrLevels) { EXPECT_TRUE(ObjectTexturesReady(nullptr)); }
+
+}  // namespace
+}  // namespace world_parameters_test

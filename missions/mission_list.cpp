@@ -1,5 +1,7 @@
 #include "missions/mission_list.h"
 
+#include <cstring>
+
 #include "banks/bank.h"
 #include "banks/bank_registry.h"
 #include "banks/fileserver/unchanged_files_scope.h"
@@ -92,6 +94,11 @@ bool OpenMissionFile(const std::string& path, QIFStreamB& in) {
   return !in.IsFail();
 }
 
+struct MissionFileWindow {
+  char bytes[kQuotedValueWindow];
+  size_t size = 0;
+};
+
 // The briefing texts of a binarized "Mission" >> "Intel".
 const ParamEntry* BinarizedIntel(const ParamFile& mission) {
   const ParamEntryPtr missionClass = mission.FindEntry("Mission");
@@ -101,14 +108,29 @@ const ParamEntry* BinarizedIntel(const ParamFile& mission) {
   return intel.GetPointer();
 }
 
+// A mission file's first window, read once: the quick scan looks only at
+// it, and the binarized reader (from the start again) gets only a file that
+// begins with the binarized signature, which it refuses any other. True
+// when the file loaded as binarized.
+bool ReadMissionFileWindow(QIFStreamB& in, MissionFileWindow& window, ParamFile& mission) {
+  window.size = static_cast<size_t>(in.Read(window.bytes, sizeof window.bytes));
+  constexpr char kBinarizedSignature[4] = {'\0', 'r', 'a', 'P'};
+  if (window.size < sizeof kBinarizedSignature ||
+      std::memcmp(window.bytes, kBinarizedSignature, sizeof kBinarizedSignature) != 0) {
+    return false;
+  }
+  in.Seek(0);
+  return mission.LoadBinStream(in) == LSOK;
+}
+
 void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
   const std::string path = directory + "\\mission.sqm";
-  // One open serves both forms: the binarized reader first, then the quick
-  // scan from the start again.
+  // One open and one read of the window serve both forms.
   QIFStreamB in;
   if (!OpenMissionFile(path, in)) return;
+  MissionFileWindow window;
   ParamFile mission;
-  if (mission.LoadBinStream(in) == LSOK) {
+  if (ReadMissionFileWindow(in, window, mission)) {
     if (const ParamEntry* intel = BinarizedIntel(mission)) {
       const RString name = EntryText(*intel, "briefingName");
       if (!name.IsEmpty()) entry.displayName = LocalizeMissionText(name.CStr(), directory);
@@ -119,13 +141,10 @@ void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
     }
     return;
   }
-  // Both keys are scanned for in one read of the window.
-  in.Seek(0);
-  char window[kQuotedValueWindow];
-  const auto size = static_cast<size_t>(in.Read(window, sizeof window));
-  const std::string name = ReadQuotedValueIn(window, size, "briefingName", 12);
+  const std::string name = ReadQuotedValueIn(window.bytes, window.size, "briefingName", 12);
   if (!name.empty()) entry.displayName = LocalizeMissionText(name, directory);
-  const std::string description = ReadQuotedValueIn(window, size, "briefingDescription", 19);
+  const std::string description =
+      ReadQuotedValueIn(window.bytes, window.size, "briefingDescription", 19);
   if (!description.empty()) entry.description = LocalizeMissionText(description, directory);
 }
 
@@ -156,13 +175,14 @@ void ReadFolderBriefingName(const std::string& path, LocalizedString& result) {
                   kBriefingStringTablePriority, true);
   QIFStreamB in;
   if (!OpenMissionFile(path + "\\mission.sqm", in)) return;
+  MissionFileWindow window;
   ParamFile mission;
-  if (mission.LoadBinStream(in) == LSOK) {
+  if (ReadMissionFileWindow(in, window, mission)) {
     BinarizedBriefingName(mission, path, result);
     return;
   }
-  in.Seek(0);
-  ScanBriefingName(in, path, result);
+  const std::string name = ReadQuotedValueIn(window.bytes, window.size, "briefingName", 12);
+  if (!name.empty()) result = LocalizeMissionText(name, path);
 }
 
 void ReadBankBriefingName(const std::string& path, LocalizedString& result) {

@@ -177,6 +177,19 @@ TEST_F(MissionListTest, ABinarizedMissionFileGivesTheIntelTexts) {
   EXPECT_STREQ(list[0].description.text.CStr(), "") << "an empty text keeps the default";
 }
 
+// Only the signature sends a file to the binarized reader; one it refuses
+// is still scanned as text.
+TEST_F(MissionListTest, AMissionFileWithTheSignatureThatDoesNotLoadIsScannedAsText) {
+  dir_.Write("mpmissions/damaged.Island/mission.sqm",
+             std::string("\0raP", 4) + "\xff\xff\xff\xff briefingName = \"Scanned\";\n");
+  MissionList list;
+  AddMissionEntry("damaged.Island", "mpmissions\\damaged.Island", kConfiguredMissionPlacement,
+                  list, nullptr);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "Scanned");
+  EXPECT_EQ(FindMissionBriefingNameText("mpmissions\\damaged.Island"), "Scanned");
+}
+
 TEST_F(MissionListTest, ConditionsNameLoadedAddons) {
   Config("class CfgPatches { class First {}; };\n"
          "class CfgMissions { class MPMissions {\n"

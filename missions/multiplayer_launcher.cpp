@@ -7,8 +7,11 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 #include "game/scripting/events/game_events.h"
+#include "config/param_file.h"
 #include "missions/mission_loading.h"
+#include "missions/save_slots.h"
 #include "missions/start_scripts.h"
+#include "missions/user_profile.h"
 #include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -143,6 +146,7 @@ void MultiplayerLauncher::PureClientState(LauncherNetwork& network, int32_t clie
 void MultiplayerLauncher::EnterGame(LauncherNetwork& network, int32_t serverState) {
   SetStatus(std::string(), 0, 0);
   SaveLastMPMission(network.ClientMissionName());
+  DeleteWeaponsFile();
   network.SetClientLoadingStage(kClientLoadingStageDone);
   if (serverState != kLauncherServerPlaying) {
     network.SetClientState(kLauncherMissionAsked);
@@ -173,6 +177,7 @@ void MultiplayerLauncher::HostingState(LauncherNetwork& network, int32_t serverS
       network.SendClientState();
       network.NotifyClientMissionStart();
       SaveLastMPMission(network.ClientMissionName());
+  DeleteWeaponsFile();
       network.SetClientLoadingStage(kClientLoadingStageDone);
       RunMissionInitScripts();
       RaiseChatChannelEvent();
@@ -245,7 +250,9 @@ void MultiplayerLauncherClient::LeaveSession(bool force) {
   PlayCutscene(TheGameGlobals().worldName.CStr(), true);
 }
 
-void SaveLastMPMission(const std::string&) {
-  // The user profile lives with a game client's profile folder; the
-  // server keeps none, so there is nothing to write.
+void SaveLastMPMission(const std::string& missionName) {
+  ParamFile profile;
+  if (!ParseUserProfile(profile)) return;
+  profile.Add("lastMPMission", missionName.c_str());
+  SaveToOwnFile(profile);
 }

@@ -44,7 +44,7 @@ EventValue Vector(const float* xyz) {
   v.vector = xyz;
   return v;
 }
-EventValue Object(zrn::Instance* object) {
+EventValue ObjectValue(zrn::Instance* object) {
   EventValue v;
   v.kind = Kind::kObject;
   v.object = object;
@@ -176,7 +176,7 @@ EventParams DescribeEventParams(const zrn::Event& event) {
     return Generic("Param3<", {"int", "float", "string"},
                    {Int(e->stage), Float(e->fraction), Text(e->text)});
   if (const auto* e = As<EntityNetworkUpdateEvent>(event))
-    return Generic("Param1<", {"Entity"}, {Object(e->entity)});
+    return Generic("Param1<", {"Entity"}, {ObjectValue(e->entity)});
   if (const auto* e = As<SQFConsoleEvent>(event))
     return Generic("Param1<", {"int"}, {Int(e->value)});
   if (const auto* e = As<ChatMessageEvent>(event))
@@ -188,10 +188,10 @@ EventParams DescribeEventParams(const zrn::Event& event) {
     return Generic("Param4<", {"int", "int", "float", "string"},
                    {Int(e->type), Int(e->starting), Float(e->defaultTime), Text(e->text)});
   if (const auto* e = As<InventoryActionsEvent>(event)) {
-    EventValue actions = Object(e->actions);
+    EventValue actions = ObjectValue(e->actions);
     actions.kind = Kind::kPointer;
     return Named("InventoryActionsEventParams",
-                 {Object(e->character), Object(e->entity), Object(e->second), actions});
+                 {ObjectValue(e->character), ObjectValue(e->entity), ObjectValue(e->second), actions});
   }
   if (const auto* e = As<zrn::WindowsResizeEvent>(event))
     return Named("WindowsResizeEventParams", {Int(static_cast<int32_t>(e->width)),
@@ -201,18 +201,18 @@ EventParams DescribeEventParams(const zrn::Event& event) {
     return Named("VONStateEventParams", {Bool(e->state != 0)});
   if (const auto* e = As<ClientNewEvent>(event))
     return Named("ClientNewEventParams",
-                 {Object(e->identity), Vector(e->position), Int(e->values[0]), Int(e->values[1]),
+                 {ObjectValue(e->identity), Vector(e->position), Int(e->values[0]), Int(e->values[1]),
                   Int(e->values[2]), Int(e->values[3])});
   if (const auto* e = As<ClientRespawnEvent>(event))
-    return Named("ClientRespawnEventParams", {Object(e->identity)});
+    return Named("ClientRespawnEventParams", {ObjectValue(e->identity)});
   if (const auto* e = As<ClientReadyEvent>(event))
-    return Named("ClientReadyEventParams", {Object(e->identity), Object(e->player)});
+    return Named("ClientReadyEventParams", {ObjectValue(e->identity), ObjectValue(e->player)});
   if (const auto* e = As<ClientDisconnectedEvent>(event))
-    return Named("ClientDisconnectedEventParams", {Object(e->identity), Object(e->player)});
+    return Named("ClientDisconnectedEventParams", {ObjectValue(e->identity), ObjectValue(e->player)});
   if (const auto* e = As<ClientQueuedEvent>(event))
-    return Named("ClientQueuedEventParams", {Object(e->identity)});
+    return Named("ClientQueuedEventParams", {ObjectValue(e->identity)});
   if (const auto* e = As<SetFreeCameraEvent>(event))
-    return Named("SetFreeCameraEventParams", {Object(e->camera)});
+    return Named("SetFreeCameraEventParams", {ObjectValue(e->camera)});
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include "game/scripting/world_natives.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_object.h"
+#include "game/scripting/menu_data_natives.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/object_natives.h"
 #include "game/scripting/player_identity_scripts.h"
@@ -295,9 +296,9 @@ constexpr RegistrationRow kGameRows[] = {
     Create("UIScriptedMenu", &UIScriptedMenuClass_new),
     Method("SetFadingPanels", StandIn<StandInFamily::kMenus>()),
     Create("MenuData", &MenuDataClass_new),
-    Method("GetCharactersCount", Internal(&StoredMember<&MenuDataNative::charactersCount>)),
-    Method("GetLastPlayedCharacter", Internal(&StoredMember<&MenuDataNative::lastPlayedCharacter>)),
-    Method("CreateCharacterPerson", StandIn<StandInFamily::kMenus>()),
+    Method("GetCharactersCount", Internal(&MenuDataCharactersCount)),
+    Method("GetLastPlayedCharacter", Internal(&MenuDataLastPlayedCharacter)),
+    Method("CreateCharacterPerson", Internal(&MenuDataCreateCharacterPerson)),
     Create("Selection", &SelectionClass_new),
     Later("GetName"),
     Method("GetVertexCount", Internal(&StoredMember<&SelectionNative::vertexCount>)),

@@ -8,6 +8,7 @@
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/shared_natives.h"
+#include "missions/save_slots.h"
 #include "network/manager/client_senders.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
@@ -110,6 +111,9 @@ void NativeChatMP(zrn::Instance*, void** arguments, zrn::Variable*) {
 }
 
 void NativeAbortMission(zrn::Instance* self, void**, zrn::Variable*) {
+  // The quit check comes before the mission goes (saving is never allowed
+  // on the server, so it only answers).
+  QuitSaveCheck();
   World* const world = GetWorld();
   if (world != nullptr) world->ClearMission();
   ChatList& chat = TheChatList();

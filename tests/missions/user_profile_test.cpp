@@ -15,6 +15,7 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
+#include "missions/multiplayer_launcher.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
@@ -157,6 +158,17 @@ TEST_F(UserProfileTest, TheVoiceMaskIsTheProfilesElseTheFirstConfiguredOne) {
   LoadUserProfileSettings();
   EXPECT_EQ(readers.mask, "Low");
   InstallProfileSettingsReaders(previous);
+}
+
+TEST_F(UserProfileTest, TheLastMissionGoesOnlyIntoAProfileThatParses) {
+  UseProfile("Launcher");
+  SaveLastMPMission("demo.SampleIsland");
+  EXPECT_FALSE(std::filesystem::exists(UserProfilePath()));
+  WriteProfile("blood = 1;\n");
+  SaveLastMPMission("demo.SampleIsland");
+  const std::string text = TempDir::Read(UserProfilePath());
+  EXPECT_NE(text.find("blood=1;\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("lastMPMission=\"demo.SampleIsland\";\r\n"), std::string::npos) << text;
 }
 
 TEST(ProfileNameFilter, KeepsAllowedCharactersAndNoLeadingBlank) {

@@ -62,6 +62,7 @@ void ServerWorldLink::StampStartTime() {
 
 void ServerWorldLink::Destroy() {
   if (world_ == nullptr) return;
+  world_->SaveProfileVariables();
   world_->PrepareShutdown();
   world_.reset();
   // The World's models went with it; what the model bank kept idle goes now.

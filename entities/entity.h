@@ -693,6 +693,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
   EntityList* lastList_ = nullptr;
   Vector3 CentreOfMassInWorld() const;
+  // Files the step in the ring of 16; the ring's summed change over its
+  // summed time.
+  Vector3 SmoothedAcceleration(const Vector3& speedChange, float deltaT);
   // The world inverse inertia from the orientation, the angular velocity
   // from the momentum.
   void RecalculateAngularState();

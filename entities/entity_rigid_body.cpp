@@ -110,11 +110,13 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
   const Vector3 modelFriction = toModel * (friction * invMass);
   const Vector3 previousSpeed = state.Speed();
 
-  const Vector3 modelSpeed = FrictionStep(toModel * state.Speed(), modelFriction, acceleration, deltaT);
+  const Vector3 modelSpeed = FrictionStep(toModel * previousSpeed, modelFriction, acceleration, deltaT);
   Vector3 speed = orientation * modelSpeed;
-  state.SetSpeed(speed);
-  state.SetAcceleration(deltaT > 0.0f ? (speed - previousSpeed) * (1.0f / deltaT) : Vector3{});
-  if (smooth) SmoothAcceleration(state, previousSpeed, deltaT);
+  if (smooth) {
+    state.SetAcceleration(SmoothedAcceleration(speed - previousSpeed, deltaT));
+  } else {
+    state.SetAcceleration(deltaT > 0.0f ? (speed - previousSpeed) * (1.0f / deltaT) : Vector3{});
+  }
 
   angMomentum_ = FrictionStep(angMomentum_, angularFriction, torque, deltaT);
 
@@ -126,7 +128,7 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
   RecalculateAngularState();
 
   const float rest = invMass * restForce * deltaT;
-  if (speed.Size() < rest) speed = Vector3{};
+  if (speed.SquaredSize() < rest * rest) speed = Vector3{};
   state.SetSpeed(speed);
 
   const LODShape* const model = GetShape();
@@ -139,8 +141,8 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
   }
 }
 
-void Entity::SmoothAcceleration(EntityVisualState& state, const Vector3& previousSpeed, float deltaT) {
-  accelerationRing_[accelerationRingIndex_] = AccelerationSample{state.Speed() - previousSpeed, deltaT};
+Vector3 Entity::SmoothedAcceleration(const Vector3& speedChange, float deltaT) {
+  accelerationRing_[accelerationRingIndex_] = AccelerationSample{speedChange, deltaT};
   accelerationRingIndex_ = (accelerationRingIndex_ + 1) % static_cast<int32_t>(accelerationRing_.size());
   Vector3 change;
   float time = 0.0f;
@@ -148,7 +150,11 @@ void Entity::SmoothAcceleration(EntityVisualState& state, const Vector3& previou
     change += sample.speedChange;
     time += sample.deltaT;
   }
-  state.SetAcceleration(time > 0.0f ? change * (1.0f / time) : Vector3{});
+  return time > 0.0f ? change * (1.0f / time) : Vector3{};
+}
+
+void Entity::SmoothAcceleration(EntityVisualState& state, const Vector3& previousSpeed, float deltaT) {
+  state.SetAcceleration(SmoothedAcceleration(state.Speed() - previousSpeed, deltaT));
 }
 
 void Entity::ApplyForcesWithContacts(float deltaT, const Vector3& force, const Vector3& torque,

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/diagnostics.h"
+#include "entities/entity.h"
 #include "objects/object_network.h"
 
 namespace {
@@ -31,21 +32,22 @@ bool ExplosionWorld::IsPlaying() const { return false; }
 void ExplosionWorld::SendExplosionEffects(Object*, Object*, const HitInfo&, int32_t, float, float) {
   Absent(effectsMessageReported, "the effects message to clients");
 }
-void ExplosionWorld::AddImpulse(Object&, const Vector3&, const Vector3&) {
-  Absent(entityReported, "impulses, blinding and hit events of entities");
+void ExplosionWorld::AddImpulse(Object& entity, const Vector3& impulse, const Vector3& torque) {
+  // Entities take the push into their own rigid body for the next step.
+  if (entity.IsKindOf(NetworkObjectKind::Entity)) static_cast<Entity&>(entity).AddImpulse(impulse, torque);
 }
 void ExplosionWorld::Blind(Object&, float, const HitInfo&, const Vector3&) {
-  Absent(entityReported, "impulses, blinding and hit events of entities");
+  Absent(entityReported, "blinding and hit events of entities");
 }
 bool ExplosionWorld::HasHitPartHandler(const Object&) const { return false; }
 std::optional<ComponentHitPoint> ExplosionWorld::HitPointOfComponent(const Object&, int32_t) const {
   return std::nullopt;
 }
 void ExplosionWorld::RaiseHitPart(Object&, const std::vector<HitPartRecord>&) {
-  Absent(entityReported, "impulses, blinding and hit events of entities");
+  Absent(entityReported, "blinding and hit events of entities");
 }
 void ExplosionWorld::NotifyHit(Object&, const HitInfo&, int32_t) {
-  Absent(entityReported, "impulses, blinding and hit events of entities");
+  Absent(entityReported, "blinding and hit events of entities");
 }
 void ExplosionWorld::CreateExplosion(const std::string&, Object*, float, const Vector3&) {
   Absent(effectReported, "explosion, crater and debris effects");

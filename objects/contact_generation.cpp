@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <new>
 #include <vector>
 
 #include "models/convex_components.h"
@@ -23,27 +24,61 @@ constexpr float kConsistentCosine = -0.2f;
 constexpr float kEmptySetSimple = -1e10f;
 constexpr float kEmptySetPrecise = -100000.0f;
 
-// Distinct points, the first 256 in place.
+// Distinct points, the first 256 in place (left unset until written, so a
+// pair costs no clearing of room it does not use).
 class PointSet {
  public:
+  PointSet() = default;
+  PointSet(const PointSet&) = delete;
+  PointSet& operator=(const PointSet&) = delete;
+
   // False when a point within the merge distance is held already.
   bool Add(const Vector3& point) {
     for (int32_t i = 0; i < Size(); ++i) {
       if ((At(i) - point).SquaredSize() < kMergeDistanceSquared) return false;
     }
-    if (count_ < static_cast<int32_t>(inPlace_.size())) {
-      inPlace_[count_++] = point;
+    if (count_ < kInPlace) {
+      new (&InPlace()[count_]) Vector3(point);
+      ++count_;
     } else {
       more_.push_back(point);
     }
     return true;
   }
   int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
-  const Vector3& At(int32_t i) const { return i < count_ ? inPlace_[i] : more_[i - count_]; }
+  const Vector3& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
   bool Empty() const { return Size() == 0; }
 
  private:
-  std::array<Vector3, 256> inPlace_;
+  static constexpr int32_t kInPlace = 256;
+  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
+  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
+
+  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
+  int32_t count_ = 0;
+  std::vector<Vector3> more_;
+};
+
+// Up to 64 face normals in place, the rest on the heap.
+class NormalList {
+ public:
+  void Add(const Vector3& normal) {
+    if (count_ < kInPlace) {
+      new (&InPlace()[count_]) Vector3(normal);
+      ++count_;
+    } else {
+      more_.push_back(normal);
+    }
+  }
+  int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
+  const Vector3& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
+
+ private:
+  static constexpr int32_t kInPlace = 64;
+  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
+  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
+
+  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
   int32_t count_ = 0;
   std::vector<Vector3> more_;
 };
@@ -60,14 +95,37 @@ struct ClipBuffers {
 // carried into it by toClip and back by fromClip); the count left, 0 when
 // fewer than three remain.
 int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4& toClip, const LevelGeometry& clipLevel,
-                 const ConvexComponent& clipper, const Matrix4& fromClip, ClipBuffers& buffers, Vector3*& result) {
+                 const ConvexComponent& clipper, const Vector3& clipMin, const Vector3& clipMax,
+                 const Matrix4& fromClip, ClipBuffers& buffers, Vector3*& result) {
   int32_t count = faceLevel.FaceVertices(face, toClip, buffers.a);
+  // The component lies within its box: a face wholly beyond one of the
+  // box's sides keeps nothing.
+  for (int axis = 0; axis < 3 && count >= 3; ++axis) {
+    bool below = true;
+    bool above = true;
+    for (int32_t v = 0; v < count; ++v) {
+      below = below && buffers.a[v][axis] < clipMin[axis];
+      above = above && buffers.a[v][axis] > clipMax[axis];
+    }
+    if (below || above) return 0;
+  }
   Vector3* in = buffers.a;
   Vector3* out = buffers.b;
   const AutoArray<FacePlane>& planes = clipLevel.Planes();
   for (int32_t p = 0; p < clipper.faces.Size() && count >= 3; ++p) {
     const FacePlane* const plane = clipper.GetPlane(planes, p);
     if (plane == nullptr || plane->normal.SquaredSize() == 0.0f) continue;
+    // Most planes leave a face whole or take all of it: only a face the
+    // plane crosses is clipped.
+    bool anyOutside = false;
+    bool anyInside = false;
+    for (int32_t v = 0; v < count; ++v) {
+      const bool inside = plane->normal.Dot(in[v]) + plane->d >= 0.0f;
+      anyInside = anyInside || inside;
+      anyOutside = anyOutside || !inside;
+    }
+    if (!anyOutside) continue;
+    if (!anyInside) return 0;
     count = std::min(ClipPolygonByPlane(in, count, plane->normal, plane->d, out), kMaxQueryFaceVertices);
     std::swap(in, out);
   }
@@ -98,9 +156,8 @@ void ClipFirstBySecond(const ComponentInFrame& first, const ComponentInFrame& se
   ClipBuffers buffers;
   for (const int32_t face : first.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count =
-        ClipFace(first.level, face, frames.firstToSecond, second.level, second.component, frames.secondToFirst,
-                 buffers, polygon);
+    const int32_t count = ClipFace(first.level, face, frames.firstToSecond, second.level, second.component,
+                                   second.level.ComponentMinimum(second.index), second.level.ComponentMaximum(second.index), frames.secondToFirst, buffers, polygon);
     if (count == 0) continue;
     onFace(PolygonNormal(polygon, count));
     for (int32_t v = 0; v < count; ++v) points.Add(polygon[v]);
@@ -113,9 +170,8 @@ void ClipSecondByFirst(const ComponentInFrame& first, const ComponentInFrame& se
   ClipBuffers buffers;
   for (const int32_t face : second.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count =
-        ClipFace(second.level, face, frames.secondToFirst, first.level, first.component, kIdentityMatrix4, buffers,
-                 polygon);
+    const int32_t count = ClipFace(second.level, face, frames.secondToFirst, first.level, first.component,
+                                   first.level.ComponentMinimum(first.index), first.level.ComponentMaximum(first.index), kIdentityMatrix4, buffers, polygon);
     for (int32_t v = 0; v < count; ++v) onPoint(polygon[v]);
   }
 }
@@ -175,28 +231,31 @@ int32_t GeneratePreciseContacts(CollisionBuffer& out, const ComponentInFrame& fi
   if (!HasVolumes(first, second)) return 0;
   const PairFrames frames = FramesOf(secondToFirst);
   PointSet firstPoints;
-  std::vector<Vector3> faceNormals;
+  NormalList faceNormals;
   Vector3 sum;
   ClipFirstBySecond(first, second, frames, firstPoints, [&](const Vector3& normal) {
     const Vector3 unit = normal.Normalized();
-    faceNormals.push_back(unit);
+    faceNormals.Add(unit);
     sum += unit;
   });
-  std::vector<Vector3> candidates = faceNormals;
-  if (sum.Size() >= kMinimumAreaNormal && faceNormals.size() >= 2) candidates.push_back(sum.Normalized());
-  std::vector<Vector3> consistent;
-  std::vector<Vector3> opposing;
-  for (const Vector3& candidate : candidates) {
+  NormalList candidates;
+  for (int32_t i = 0; i < faceNormals.Size(); ++i) candidates.Add(faceNormals.At(i));
+  if (sum.Size() >= kMinimumAreaNormal && faceNormals.Size() >= 2) candidates.Add(sum.Normalized());
+  NormalList consistent;
+  NormalList opposing;
+  for (int32_t c = 0; c < candidates.Size(); ++c) {
+    const Vector3& candidate = candidates.At(c);
     bool agrees = true;
-    for (const Vector3& face : faceNormals) agrees = agrees && candidate.Dot(face) >= kConsistentCosine;
-    (agrees ? consistent : opposing).push_back(candidate);
+    for (int32_t f = 0; f < faceNormals.Size() && agrees; ++f) agrees = candidate.Dot(faceNormals.At(f)) >= kConsistentCosine;
+    (agrees ? consistent : opposing).Add(candidate);
   }
   const int32_t before = out.Size();
-  if (!consistent.empty()) {
+  if (consistent.Size() > 0) {
     PointSet secondPoints;
     ClipSecondByFirst(first, second, frames, [&](const Vector3& p) { secondPoints.Add(p); });
     if (secondPoints.Empty()) return 0;
-    for (const Vector3& n : consistent) {
+    for (int32_t c = 0; c < consistent.Size(); ++c) {
+      const Vector3& n = consistent.At(c);
       if (out.Size() - before >= kMaxPairContacts) break;
       float top = kEmptySetPrecise;
       for (int32_t i = 0; i < firstPoints.Size(); ++i) top = std::max(top, n.Dot(firstPoints.At(i)));
@@ -208,10 +267,11 @@ int32_t GeneratePreciseContacts(CollisionBuffer& out, const ComponentInFrame& fi
       AddContact(out, q, n, sum, top - n.Dot(q));
     }
   }
-  if (!opposing.empty() && !firstPoints.Empty()) {
+  if (opposing.Size() > 0 && !firstPoints.Empty()) {
     // The second component's vertices in the first one's frame.
     const AutoArray<Vector3>& positions = second.level.Positions();
-    for (const Vector3& n : opposing) {
+    for (int32_t c = 0; c < opposing.Size(); ++c) {
+      const Vector3& n = opposing.At(c);
       if (out.Size() - before >= kMaxPairContacts) break;
       int32_t highest = 0;
       for (int32_t i = 1; i < firstPoints.Size(); ++i) {

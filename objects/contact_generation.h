@@ -26,6 +26,7 @@ inline constexpr int32_t kMaxPairContacts = 128;
 struct ComponentInFrame {
   const LevelGeometry& level;
   const ConvexComponent& component;
+  int32_t index;
 };
 
 // Appends the pair's contacts to the buffer in the first component's frame

@@ -399,8 +399,8 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
           continue;
         }
         const int32_t before = result.Size();
-        const ComponentInFrame first{entityGeometry, *a};
-        const ComponentInFrame second{objectGeometry, *c};
+        const ComponentInFrame first{entityGeometry, *a, j};
+        const ComponentInFrame second{objectGeometry, *c, k};
         if (precise) {
           GeneratePreciseContacts(result, first, second, objectToEntity);
         } else {

@@ -485,6 +485,30 @@ TEST_F(ObjectPairTest, ObjectsInBoxFindsGeometryInTheBoxAndSkipsTheExcluded) {
   EXPECT_FALSE(landscape_->ObjectsInBox(0, frame, half, -1.0f, {}, nullptr));
 }
 
+TEST_F(ObjectPairTest, ObjectCollisionGivesTheContactsOfRealGeometry) {
+  // A plain static wall and a real entity sunk 0.1 m into its side: the
+  // landscape's walk hands the pair to the wall's own test.
+  const Ref<PlainStaticObject> wall =
+      File(new PlainStaticObject(box_.Get(), CreationRecord{}));
+  wall->SetKind(ObjectKind::Primary);
+  landscape_->MoveObject(*wall, Placed({400.0f, 1.0f, 800.0f}));
+  const Ref<EntityAI> crate = File(new EntityAI(box_.Get(), type_.Get(), {}));
+  crate->SetKind(ObjectKind::Vehicle);
+  landscape_->MoveObject(*crate, Placed({401.9f, 1.0f, 800.0f}));
+  CollisionBuffer result;
+  Collide(*crate, false, result);
+  ASSERT_FALSE(result.Empty());
+  for (const CollisionResult& contact : result) {
+    EXPECT_EQ(contact.object, wall.Get());
+    EXPECT_NEAR(contact.under, 0.1f, 1e-4f);
+    EXPECT_NEAR(contact.normal.x, -1.0f, 1e-4f) << "out of the crate, back into the wall";
+  }
+  CollisionBuffer none;
+  landscape_->MoveObject(*crate, Placed({402.5f, 1.0f, 800.0f}));
+  Collide(*crate, false, none);
+  EXPECT_TRUE(none.Empty());
+}
+
 // --- component clipping and nearness ---
 
 class ComponentGeometryTest : public ::testing::Test {

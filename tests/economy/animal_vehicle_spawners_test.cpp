@@ -80,6 +80,8 @@ class SpawnerKindsTest : public EconomyFixture {
 };
 
 TEST_F(SpawnerKindsTest, AnAnimalEventSpawnsItsMaxOfHerdsTaggedWithItsName) {
+  const CapturedReportLog log;
+  GetCentralEconomySettings().backend.debugLogFlags = kLogAnimalSpawner;
   herds_.entries = {"Deer"};
   DynamicEventType& event = Event("AnimalDeer", "");
   event.maximum = 3;
@@ -89,6 +91,8 @@ TEST_F(SpawnerKindsTest, AnAnimalEventSpawnsItsMaxOfHerdsTaggedWithItsName) {
   EXPECT_EQ(herds_.tags, std::vector<uint32_t>(3, event.nameHash));
   EXPECT_EQ(spawner.herdCount, 3);
   EXPECT_EQ(spawner.herdTarget, 3);
+  EXPECT_TRUE(log.Has("AnimalRespawner: AnimalDeer, spawning herds: 3"));
+  EXPECT_TRUE(log.Has("AnimalRespawner: Initial Spawn:12 animals 3 herds"));
   // At its target: no respawn.
   spawner.Respawn(event);
   EXPECT_EQ(herds_.tags.size(), 3u);
@@ -256,6 +260,8 @@ TEST_F(SpawnerKindsTest, ThePointNearAPlayerIsPushedAwayBySaferadius) {
 }
 
 TEST_F(SpawnerKindsTest, AnEventAboveItsNominalIsNeverRestocked) {
+  const CapturedReportLog log;
+  GetCentralEconomySettings().backend.debugLogFlags = 0x4;
   DynamicEventType& event = Event("VehicleSedan", "Sedan");
   event.flags = WRSpawnerVehicle::kOwnPositions | 0x20000;
   event.nominal = 2;
@@ -271,6 +277,7 @@ TEST_F(SpawnerKindsTest, AnEventAboveItsNominalIsNeverRestocked) {
   event.currentCount = 1;
   spawner.OnUpdate(event, 1.0f);
   EXPECT_EQ(Made("Sedan"), 1);
+  EXPECT_TRUE(log.Has("VehicleRespawner[VehicleSedan]:"));
 }
 
 }  // namespace

@@ -461,6 +461,29 @@ TEST_F(InfectedSpawnerTest, TheUpdateTrimsASurplusOnceNoPlayerIsNearAndRespawnsB
   EXPECT_EQ(marked, 2);
 }
 
+TEST_F(InfectedSpawnerTest, TheCurrentEventRespawnsOnlyWhileTheLastCountIsBelowTheCap) {
+  DynamicEventType& event = InfectedEvent({"ZmbM_Farmer"});
+  WRSpawnerZombies& spawner = Spawner(event);
+  InfectedZone& zone = ZoneWith(spawner, 2, 2);
+  zone.staticCount = 2;
+  zone.respawnBudget = 2;
+  event.flags = 0x20000;
+  event.currentInRoundRobin = true;
+  event.spawnedSinceCount = false;
+  // The last pass counted none of the kind: a cap of 0 still refuses.
+  spawner.zombieMaxCount = 0;
+  spawner.OnUpdate(event, 0.1f);
+  EXPECT_EQ(zone.alive, 0);
+  spawner.zombieMaxCount = 500;
+  spawner.OnUpdate(event, 0.1f);
+  EXPECT_EQ(zone.alive, 2);
+  // Without the kind's respawn switch nothing runs, not even the timers.
+  GetCentralEconomySettings().backend.kinds[4].flags &= ~EconomyCategoryEntry::kRespawn;
+  zone.respawnTimer = 5.0f;
+  spawner.OnUpdate(event, 1.0f);
+  EXPECT_EQ(zone.respawnTimer, 5.0f);
+}
+
 TEST_F(InfectedSpawnerTest, RemovingAZoneGivesItsInfectedTenSecondsAndRenumbersTheRest) {
   DynamicEventType& event = InfectedEvent({"ZmbM_Farmer"});
   WRSpawnerZombies& spawner = Spawner(event);

@@ -196,6 +196,21 @@ TEST_F(WorldObjectStorageTest, LootAVehicleAndInfectedWithTheirZoneComeBackAfter
   EXPECT_EQ(Economy().Storage().Counts().skipped, 0);
 }
 
+TEST_F(WorldObjectStorageTest, TheShutdownSaveHandsEveryCategoryToTheWriterThreadAndItLoads) {
+  CentralEconomy& economy = Start();
+  // The economy's own writer, with its thread.
+  economy.SetStorageWriter(nullptr);
+  GetCentralEconomySettings().economyActive = true;
+  world_.entities.reserve(8);
+  Put("Apple", 150.0f, 900.0f);
+  Put("Sedan", 500.0f, 520.0f);
+  ASSERT_TRUE(economy.SaveAndWait(CentralEconomy::kSaveEverythingFlags));
+  EXPECT_TRUE(Exists(CellFile(2)));
+  Restart();
+  EXPECT_EQ(Restored("Apple").size(), 1u);
+  EXPECT_EQ(Restored("Sedan").size(), 1u);
+}
+
 TEST_F(WorldObjectStorageTest, TheNineDynamicCellsAreWrittenOnePerStepAndAllReadAtLoad) {
   Start();
   world_.entities.reserve(8);

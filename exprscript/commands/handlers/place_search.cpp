@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "core/random/random_generator.h"
@@ -252,6 +253,9 @@ bool CollectBestPlaces(const Vector3& centre, float radius, const char* expressi
     }
     float value = 0.0f;
     EvaluateSimpleExpression(code, value, inputs.data(), kPlaceVariableCount);
+    // A value that is not a number (0 / 0) would break the sort's order: it
+    // scores below every other place.
+    if (std::isnan(value)) value = -std::numeric_limits<float>::infinity();
     places.push_back({place.x, place.z, value});
   }
   std::sort(places.begin(), places.end(), [](const ScoredPlace& a, const ScoredPlace& b) { return a.value > b.value; });

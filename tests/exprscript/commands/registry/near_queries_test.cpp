@@ -309,6 +309,50 @@ TEST_F(NearQueriesTest, RoadsWithoutARoadNetworkAndTheConstantAnswers) {
   EXPECT_EQ(Text("[100, 100] nearObjectsReady 50"), "true");
 }
 
+// A road network that knows one piece with its connections, and records
+// what isOnRoad asks.
+class OneRoadNetwork final : public ScriptRoadNetwork {
+ public:
+  OneRoadNetwork() : previous_(InstallScriptRoadNetwork(this)) {}
+  ~OneRoadNetwork() override { InstallScriptRoadNetwork(previous_); }
+  bool IsOnRoad(const Vector3& point, float horizontal, float vertical) override {
+    asked.push_back({horizontal, vertical});
+    return true;
+  }
+  bool ConnectedRoads(const Object& road, std::vector<Object*>& connected) override {
+    if (&road != piece) return false;
+    connected = connections;
+    return true;
+  }
+
+  const Object* piece = nullptr;
+  std::vector<Object*> connections;
+  std::vector<std::pair<float, float>> asked;
+
+ private:
+  ScriptRoadNetwork* previous_;
+};
+
+TEST_F(NearQueriesTest, RoadsThroughTheRoadNetwork) {
+  OneRoadNetwork roads;
+  const Ref<Object> piece = PlaceObject("piece", OnGround(200, 100), nullptr, ObjectKind::Road);
+  const Ref<Object> next = PlaceObject("next", OnGround(210, 100), nullptr, ObjectKind::Road);
+  const Ref<Object> last = PlaceObject("last", OnGround(190, 100), nullptr, ObjectKind::Road);
+  roads.piece = piece.Get();
+  roads.connections = {next.Get(), last.Get()};
+  EXPECT_EQ(Listed("roadsConnectedTo piece"), (Names{"next", "last"}));
+  EXPECT_EQ(Listed("roadsConnectedTo next"), Names{});
+  EXPECT_TRUE(report_.Contains(Slot::LstF, "Warning: roadsConnectedTo did not found the input road segment"));
+  // The vertical tolerance: half a metre for a place, the model's
+  // geometry radius for an object.
+  EXPECT_EQ(Text("isOnRoad [200, 100]"), "true");
+  EXPECT_EQ(Text("isOnRoad piece"), "true");
+  ASSERT_EQ(roads.asked.size(), 2u);
+  EXPECT_EQ(roads.asked[0], (std::pair<float, float>{0.01f, 0.5f}));
+  EXPECT_EQ(roads.asked[1].first, 0.01f);
+  EXPECT_EQ(roads.asked[1].second, box_->geometrySphere);
+}
+
 TEST_F(NearQueriesTest, FindCoverChecksItsOperandsAndFindsNothing) {
   // Not an EntityAIFull: nothing is checked.
   PlaceEntity("car", "Car", OnGround(200, 100));

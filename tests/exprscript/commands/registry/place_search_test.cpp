@@ -142,6 +142,12 @@ TEST_F(PlaceSearchTest, SelectBestPlacesSamplesTheCircleAndKeepsTheBest) {
     EXPECT_GT(entry[1].GetScalar(), 0.0f);
     previous = entry[1].GetScalar();
   }
+  // Places whose value is not a number come last.
+  const GameValue undefined = Run("selectBestPlaces [[125, 125], 100, \"Meadow / Meadow\", 10, 1000]");
+  const GameArrayType& scored = undefined.GetArray();
+  ASSERT_GT(scored.Size(), 1);
+  EXPECT_EQ(scored[0].GetArray()[1].GetScalar(), 1.0f);
+  EXPECT_EQ(scored[scored.Size() - 1].GetArray()[1].GetScalar(), -std::numeric_limits<float>::infinity());
   // Fewer places than asked: every one inside the circle.
   EXPECT_LT(Run("selectBestPlaces [[125, 125], 100, \"Meadow\", 10, 1000]").GetArray().Size(), 400);
 }

@@ -38,7 +38,8 @@
 #include "tests/src/base_world/support/test_world.h"
 
 namespace zrn {
-namespace {
+// Named, as the benchmarks of a folder may be compiled as one source.
+namespace ragdoll_bench {
 
 constexpr int kRagdolls = 136;
 constexpr float kFrame = 1.0f / 30.0f;
@@ -301,5 +302,5 @@ BENCHMARK(BM_PlainRagdollsFall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRagdollsBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRagdollsBuild)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace ragdoll_bench
 }  // namespace zrn

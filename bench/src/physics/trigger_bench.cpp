@@ -28,7 +28,8 @@
 #include "tests/src/base_world/support/test_world.h"
 
 namespace zrn {
-namespace {
+// Named, as the benchmarks of a folder may be compiled as one source.
+namespace trigger_bench {
 
 constexpr int kTriggers = 5000;
 constexpr int kRow = 100;
@@ -169,5 +170,5 @@ BENCHMARK(BM_TriggersSwitching)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggersLeftStatic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggersSwitchedByHand)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace trigger_bench
 }  // namespace zrn

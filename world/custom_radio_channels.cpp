@@ -3,19 +3,20 @@
 #include <algorithm>
 
 #include "core/diagnostics.h"
+#include "objects/object.h"
+#include "world/missing_step.h"
 #include "world/world.h"
 
 bool CustomChannel::IsMember(const Entity& entity) const {
-  for (int i = 0; i < units.Size(); ++i) {
-    if (units[i] == &entity) return true;
-  }
-  return false;
+  return std::any_of(units.begin(), units.end(), [&entity](const ObjectLink& unit) { return unit.Get() == &entity; });
 }
 
 bool CustomChannelAvailable(int32_t channel, const Entity* playerOn) {
   if (channel < 6 || channel > 15) return false;
   const CustomChannel& descriptor = CustomChannels()[static_cast<size_t>(channel - 6)];
-  if (!descriptor.active || descriptor.units.Size() == 0) return false;
+  const bool members = std::any_of(descriptor.units.begin(), descriptor.units.end(),
+                                   [](const ObjectLink& unit) { return unit.Get() != nullptr; });
+  if (!descriptor.active || !members) return false;
   return playerOn != nullptr && descriptor.IsMember(*playerOn);
 }
 
@@ -40,6 +41,56 @@ void RadioChannelSwitcher::Update(const RadioChannelInputs& inputs, IRadioChanne
   for (int32_t i = 0; i < CustomChannel::kCount; ++i) {
     switches.SetCustomActive(i, on && CustomChannelAvailable(6 + i, inputs.playerOn));
   }
+}
+
+std::optional<std::vector<NetworkId>> WorldRadioChannels::ChannelUnits(int32_t customChannel) {
+  if (customChannel < 0 || customChannel >= CustomChannel::kCount) return std::nullopt;
+  std::vector<NetworkId> ids;
+  for (const ObjectLink& unit : CustomChannels()[static_cast<size_t>(customChannel)].units) {
+    const Object* const object = unit.Get();
+    if (object == nullptr) continue;
+    const NetworkId id = object->GetNetworkId();
+    if (!id.IsNull()) ids.push_back(id);
+  }
+  return ids;
+}
+
+namespace {
+
+class NoWorldRadio final : public IWorldRadio {
+ public:
+  void SetGlobalActive(bool) override { switches_.Report(); }
+  void SetVehicleActive(uintptr_t, bool) override { switches_.Report(); }
+  void SetCustomActive(int32_t, bool) override { switches_.Report(); }
+  bool RealPlayerUnit(const Entity*, int32_t&) const override { return false; }
+  uintptr_t CameraUnitVehicleChannel() const override { return 0; }
+
+ private:
+  MissingStepNotice switches_{"Switch the World's radio channels"};
+};
+
+NoWorldRadio noWorldRadio;
+IWorldRadio* installedWorldRadio = nullptr;
+
+}  // namespace
+
+IWorldRadio& TheWorldRadio() { return installedWorldRadio != nullptr ? *installedWorldRadio : noWorldRadio; }
+
+IWorldRadio* InstallWorldRadio(IWorldRadio* radio) {
+  IWorldRadio* const previous = installedWorldRadio;
+  installedWorldRadio = radio;
+  return previous;
+}
+
+void World::UpdateRadioChannels() {
+  IWorldRadio& radio = TheWorldRadio();
+  RadioChannelInputs inputs;
+  inputs.enableRadio = enableRadio_;
+  inputs.mode = mode_;
+  inputs.realPlayerHasUnit = radio.RealPlayerUnit(realPlayer_, inputs.realPlayerLifeState);
+  inputs.candidateVehicleChannel = radio.CameraUnitVehicleChannel();
+  inputs.playerOn = playerOn_;
+  radioChannelSwitcher_.Update(inputs, radio);
 }
 
 int32_t CustomRadioIndex(int32_t index) {

@@ -8,6 +8,10 @@
 // units' radio; the World switches them through IRadioChannelSwitches.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "network/server/radio_channels.h"
 
 class Entity;
 struct CustomChannel;
@@ -39,6 +43,20 @@ struct RadioChannelInputs {
   const Entity* playerOn = nullptr;
 };
 
+// The units' radio as the World's channel update sees it: the switches,
+// the real player's unit and the radio channel of the vehicle the camera's
+// unit is in. The stand-in knows no unit and no channel object.
+class IWorldRadio : public IRadioChannelSwitches {
+ public:
+  // Whether the real player has an AI unit, with its life state.
+  virtual bool RealPlayerUnit(const Entity* realPlayer, int32_t& lifeState) const = 0;
+  // 0 when the camera's unit is on foot or there is none.
+  virtual uintptr_t CameraUnitVehicleChannel() const = 0;
+};
+IWorldRadio& TheWorldRadio();
+// Installs one (null: the stand-in again) and returns the previous.
+IWorldRadio* InstallWorldRadio(IWorldRadio* radio);
+
 // Keeps the link to the vehicle channel switched on between updates.
 class RadioChannelSwitcher {
  public:
@@ -49,6 +67,13 @@ class RadioChannelSwitcher {
 
  private:
   uintptr_t linkedVehicle_ = 0;
+};
+
+// The network server's view of the custom channels: the network ids of
+// each one's live members.
+class WorldRadioChannels final : public IRadioChannels {
+ public:
+  std::optional<std::vector<NetworkId>> ChannelUnits(int32_t customChannel) override;
 };
 
 // The valid index of a custom channel object: 0 to 9; any other logs

@@ -26,6 +26,7 @@
 #include "src/script/vm/script_types.h"
 #include "world/airports.h"
 #include "world/bank_check_queue.h"
+#include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
 #include "world/marked_targets.h"
@@ -575,6 +576,18 @@ class World : public zrn::Instance {
   // The living persons linked to the camera objects, in list order, then
   // the player's entity (even when listed already); emptied first.
   void GetPlayerPersons(std::vector<Ref<Entity>>& persons) const;
+  // The horizontal box the entity covers at its height: half its collision
+  // box's horizontal diagonal (else its radius) around its position, grown
+  // to the extension points when given.
+  static void GetEntityNavBox(const Entity& entity, const Vector3* extendMin, const Vector3* extendMax,
+                              Vector3& boxMin, Vector3& boxMax);
+  // Appends links to the vehicles within the radius of the centre.
+  void CollectNearVehicles(std::vector<ObjectLink>& links, const Vector3& centre, float radius) const;
+  // A public-address receiver came into the local listener's range (on) or
+  // left it; the changed flag tells whether the list changed.
+  void SetPASReceiverActive(Entity& receiver, bool on);
+  const std::vector<Ref<Entity>>& PASReceivers() const { return pasReceivers_; }
+  bool PASReceiversChanged() const { return pasReceiversChanged_; }
   // A random data file near the position (data_file_sampling.h).
   std::optional<std::string> PickRandomDataFile(const Vector3& position) const;
 
@@ -596,6 +609,9 @@ class World : public zrn::Instance {
 
   // --- the simulation passes ---
   void SimulateAllVehicles(float deltaT);
+  // Switches the global, vehicle and custom radio channels on or off
+  // (custom_radio_channels.h); the first step of the vehicles' pass.
+  void UpdateRadioChannels();
   void StepList(EntityList& list, EntityStep step, float deltaT, int precision);
   void StepDistributed(EntitiesDistributed& container, EntityStep first,
                        EntityStep second, int firstClass, float deltaT);
@@ -687,6 +703,9 @@ class World : public zrn::Instance {
   EntityList _fastVehicles{nullptr, 0, &idIndex_};
   std::unique_ptr<PlayerEntityCallbacks> playerEntityCallbacks_;
   std::unique_ptr<CameraObjectList> cameraObjects_;
+  RadioChannelSwitcher radioChannelSwitcher_;
+  std::vector<Ref<Entity>> pasReceivers_;
+  bool pasReceiversChanged_ = false;
   EntitiesDistributed _vehicles{&idIndex_};
   EntitiesDistributed _animals{&idIndex_};
   EntitiesDistributed _slowVehicles{&idIndex_};
@@ -846,9 +865,9 @@ struct CustomChannel {
   RString callSign;
   // Packed colour of the channel's chat lines.
   int32_t color = 0;
-  // The entities that may use the channel. Not owned; the entity layer's
-  // links take their place.
-  AutoArray<Entity*> units;
+  // The entities that may use the channel; a link reads null once its
+  // entity is gone, and such a member counts no more.
+  std::vector<ObjectLink> units;
   bool IsMember(const Entity& entity) const;
 };
 // Puts a descriptor back: inactive, labelled "CUSTOM<index + 1>", no call

@@ -127,7 +127,7 @@ void World::SetCameraType(WorldCameraType type) {
 void ResetCustomRadioDescriptor(CustomChannel& descriptor, int32_t index) {
   descriptor.active = false;
   descriptor.label = RString(("CUSTOM" + std::to_string(index + 1)).c_str());
-  descriptor.units.Clear();
+  descriptor.units.clear();
   descriptor.callSign = RString();
 }
 

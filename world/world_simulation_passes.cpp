@@ -61,7 +61,7 @@ void World::SimulateAllVehicles(float deltaT) {
   {
     const ProfilerScope distribute("wSimD", "World::SimulateAllVehicles");
     RedistributeTimed();
-    // The radio channels' pass comes with the radio.
+    UpdateRadioChannels();
   }
   const auto fastHooks = [this](bool before) {
     const int count = _fastVehicles.Size();

@@ -54,6 +54,7 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
   game.personPositions = &personPositions;
   static WorldCheckFilePicker checkFilePicker;
   game.checkFilePicker = &checkFilePicker;
+  // The custom radio channels' members, for the chat rows that route by channel.
+  static WorldRadioChannels radioChannels;
+  game.radioChannels = &radioChannels;
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;

@@ -122,9 +122,9 @@ TEST_F(CustomChannelsTest, AChannelIsAvailableOnlyActiveWithThePlayerAmongItsMem
   CustomChannel& first = CustomChannels()[0];
   first.active = true;
   EXPECT_FALSE(CustomChannelAvailable(6, &player_)) << "active without members";
-  first.units.Add(&other_);
+  first.units.emplace_back(&other_);
   EXPECT_FALSE(CustomChannelAvailable(6, &player_));
-  first.units.Add(&player_);
+  first.units.emplace_back(&player_);
   EXPECT_TRUE(CustomChannelAvailable(6, &player_));
   EXPECT_TRUE(first.IsMember(player_));
   first.active = false;
@@ -135,7 +135,7 @@ TEST_F(CustomChannelsTest, AChannelIsAvailableOnlyActiveWithThePlayerAmongItsMem
 TEST_F(CustomChannelsTest, TheRadioIsOffWithoutEnableRadioOrALiveUnitOutsideSinglePlayer) {
   for (CustomChannel& channel : CustomChannels()) {
     channel.active = true;
-    channel.units.Add(&player_);
+    channel.units.emplace_back(&player_);
   }
   struct Case {
     bool enableRadio;
@@ -183,6 +183,35 @@ TEST_F(CustomChannelsTest, TheVehicleChannelFollowsTheCameraUnitAndNeverGoesOnIn
   switcher.Update(inputs, intro);
   EXPECT_TRUE(intro.global);
   EXPECT_TRUE(intro.vehicle.empty());
+}
+
+// The network server routes a custom channel's chat to its members.
+TEST_F(CustomChannelsTest, TheServerLearnsTheNetworkIdsOfAChannelsLiveMembers) {
+  Ref<Entity> gone(new Entity(nullptr, nullptr, CreationRecord{}));
+  player_.SetNetworkId(NetworkId(3, 41));
+  other_.SetNetworkId(NetworkId(4, 7));
+  CustomChannel& third = CustomChannels()[2];
+  third.units.emplace_back(&player_);
+  third.units.emplace_back(gone.Get());
+  third.units.emplace_back(&other_);
+  gone = nullptr;
+  WorldRadioChannels channels;
+  const std::optional<std::vector<NetworkId>> units = channels.ChannelUnits(2);
+  ASSERT_TRUE(units.has_value());
+  EXPECT_EQ(*units, (std::vector<NetworkId>{NetworkId(3, 41), NetworkId(4, 7)}));
+  EXPECT_EQ(channels.ChannelUnits(0), std::optional<std::vector<NetworkId>>(std::vector<NetworkId>{}));
+  EXPECT_FALSE(channels.ChannelUnits(10).has_value());
+  EXPECT_FALSE(channels.ChannelUnits(-1).has_value());
+}
+
+TEST_F(CustomChannelsTest, AMemberThatIsGoneNoLongerMakesAChannelAvailable) {
+  Ref<Entity> gone(new Entity(nullptr, nullptr, CreationRecord{}));
+  CustomChannel& first = CustomChannels()[0];
+  first.active = true;
+  first.units.emplace_back(gone.Get());
+  EXPECT_TRUE(CustomChannelAvailable(6, gone.Get()));
+  gone = nullptr;
+  EXPECT_FALSE(CustomChannelAvailable(6, &player_));
 }
 
 TEST(CustomRadioIndex, IndexesOutsideTheTenChannelsGiveTheFirst) {

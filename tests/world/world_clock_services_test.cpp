@@ -144,12 +144,12 @@ TEST(CustomRadioChannelTest, AResetDescriptorIsLabelledByItsNumberAndKeepsItsCol
   channel.label = "Command";
   channel.callSign = "%UNIT_NAME";
   channel.color = 0x7f00ff00;
-  channel.units.Add(nullptr);
+  channel.units.emplace_back();
   ResetCustomRadioDescriptor(channel, 9);
   EXPECT_FALSE(channel.active);
   EXPECT_STREQ(channel.label.CStr(), "CUSTOM10");
   EXPECT_TRUE(channel.callSign.IsEmpty());
-  EXPECT_EQ(channel.units.Size(), 0);
+  EXPECT_TRUE(channel.units.empty());
   EXPECT_EQ(channel.color, 0x7f00ff00);
   ResetCustomRadioDescriptor(channel, 0);
   EXPECT_STREQ(channel.label.CStr(), "CUSTOM1");

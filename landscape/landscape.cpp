@@ -128,6 +128,7 @@ bool Landscape::SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX,
   _scenery->_texIndex.Dim(landRangeX, landRangeX);
   _envValues.Dim(landRangeX, landRangeX);
   _objectGrid.Dim(landRangeX, landRangeX);
+  _objectCells.clear();
   _mapObjectGrid.Dim(landRangeX, landRangeX);
   _cellLayer.Dim(terrainRangeX, terrainRangeX);
   _terrainCellFlags.Dim(terrainRangeX, terrainRangeX);
@@ -219,6 +220,9 @@ void Landscape::ReleaseWorldData() {
   // The listed objects' links are the Landscape's own.
   _listedObjects.clear();
   _idTrackers.ReleaseAll();
+  // The next world resolves the surfaces' clutter names against its own
+  // table.
+  ResetClutterResolution();
 }
 
 void Landscape::FlushCaches() {

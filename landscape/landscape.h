@@ -194,6 +194,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // One sound source per entry of the class's "sounds" (null: none), at the
   // road surface under its position, handed to the World.
   void CreateWorldSoundSources(const ParamEntry* soundsClass);
+  // Every entity of the World's fast and vehicle lists filed again in the
+  // object grid, which a new world emptied.
+  void RefileWorldEntities();
   // Every location's distance to the nearest location of its draw style
   // that ranks above it.
   void ComputeLocationIsolation();

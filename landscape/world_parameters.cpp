@@ -109,10 +109,13 @@ void Landscape::InitWorld(const ParamEntry* worldClass) {
     const ParamEntryPtr rocks = c.FindEntry("minRocksInRockSquare");
     _minRocksInRockSquare = rocks ? rocks->GetInt() : 0;
   }
-  // Every entity of the World's lists goes back into the emptied grid (all
-  // of them: a grid without them would miss them in every collision).
-  WorldOrStandIn().ForEachGridEntity([this](Object& entity) { AddObject(entity, nullptr, nullptr, false); });
+  RefileWorldEntities();
   ResetClutterResolution();
+}
+
+void Landscape::RefileWorldEntities() {
+  // All of them: a grid without them would miss them in every collision.
+  WorldOrStandIn().ForEachGridEntity([this](Object& entity) { AddObject(entity, nullptr, nullptr, false); });
 }
 
 void Landscape::ApplyWorldClass(const ParamEntry& c) {

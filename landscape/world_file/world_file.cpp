@@ -202,6 +202,8 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   landscape_.InitWorld(worldClass_);
   landscape_._worldVersion = version;
   if (!landscape_.SetDimensions(land, land, terrain, terrain, landGrid)) return;
+  // The new size emptied the grid the World's entities went back into.
+  landscape_.RefileWorldEntities();
   landscape_.FlushCaches();
   Scenery& scenery = landscape_.GetScenery();
   std::string error;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "landscape/plain_static_object.h"
@@ -224,6 +227,35 @@ TEST_F(WorldParametersTest, EveryEntityOfTheWorldsListsGoesBackIntoTheEmptiedGri
   }
   for (const Ref<Object>& entity : entities) landscape->RemoveObject(*entity);
   zrn::ForgetWorld(landscape.get());
+}
+
+TEST_F(WorldParametersTest, AWorldFileOfAnotherSizeKeepsTheWorldsEntitiesInItsGrid) {
+  Landscape& source = NewLandscape();
+  ASSERT_TRUE(source.SetDimensions(8, 8, 16, 16, 10));
+  QOStrStream out;
+  SerializeBinStream writer(out);
+  source.SerializeWorldFile(writer, nullptr);
+  const std::vector<char> bytes(out.GetData(), out.GetData() + out.Tell());
+
+  RecordingWorld world;
+  LandscapeHandle loaded = CreateLandscape(nullptr, &world);
+  Ref<LODShape> shape(new LODShape);
+  Ref<Object> entity(new PlainStaticObject(shape.Get(), {-1, 100}));
+  Matrix4 at;
+  at.SetIdentity();
+  at.SetTranslation(Vector3(25, 0, 35));
+  entity->SetTransform(at);
+  world.entities.push_back(entity.Get());
+  QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  SerializeBinStream reader(in);
+  loaded->SerializeWorldFile(reader, nullptr);
+  ASSERT_EQ(reader.GetError(), LSOK);
+  const ObjectListFull* list = loaded->_objectGrid.Get(2, 3);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Size(), 1u);
+  loaded->RemoveObject(*entity);
+  EXPECT_EQ(loaded->_objectGrid.Get(2, 3), nullptr);
+  zrn::ForgetWorld(loaded.get());
 }
 
 }  // namespace

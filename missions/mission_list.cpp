@@ -254,8 +254,12 @@ void AddMissionEntry(const std::string& name, const std::string& directory, int3
   // once however many layers probe and open it.
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
   const UnchangedFilesScope unchanged;
-  LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
-                  kHeaderStringTablePriority, true);
+  // A mission without a readable table is never localized by the previous
+  // one's.
+  if (!LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
+                       kHeaderStringTablePriority, true)) {
+    UnloadStringtable(kHeaderStringTable);
+  }
   ReadDescription(directory + "\\description.ext", entry);
   entry.overviewFile = FindOverviewFile(directory + "\\");
   ReadMissionFile(directory, entry);

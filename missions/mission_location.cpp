@@ -112,7 +112,10 @@ bool LoadMissionDescription(const std::string& world, const std::string& mission
   // checked on disk once however many layers probe and open it.
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
   const UnchangedFilesScope unchanged;
-  LoadStringtable(kMissionStringTable, (directory + "stringtable.csv").c_str(), 0.0f, true);
+  // A folder without a readable table keeps none of the previous mission's.
+  if (!LoadStringtable(kMissionStringTable, (directory + "stringtable.csv").c_str(), 0.0f, true)) {
+    UnloadStringtable(kMissionStringTable);
+  }
   const std::string descriptionPath = directory + "description.ext";
   // The parser's own existence check stands for a probe here; a folder
   // without a description keeps an empty, unnamed one.

@@ -226,6 +226,21 @@ TEST_F(MissionListTest, KeyedNamesAreLocalizedByTheTableThatHoldsThem) {
   EXPECT_STREQ(list[1].displayName.Get().CStr(), "Shared text");
 }
 
+// The table "Mission" is the listed mission's own: one without a table is
+// never localized by the strings of the mission listed before it.
+TEST_F(MissionListTest, AMissionWithoutAStringTableKeepsNoneOfThePreviousMissions) {
+  dir_.Write("mpmissions/own.w/stringtable.csv", "LANGUAGE,English\nSTR_OWN,Own text\n");
+  Config("class CfgMissions { class MPMissions {\n"
+         "  class Own { directory = \"mpmissions\\own.w\"; briefingName = \"@STR_OWN\"; };\n"
+         "  class Bare { directory = \"mpmissions\\bare.w\"; briefingName = \"@STR_OWN\"; };\n"
+         "}; };");
+  const ReportLinesWhileSilenced reported;
+  const MissionList list = List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "Own text");
+  EXPECT_STREQ(list[1].displayName.text.CStr(), "") << "not the previous mission's text";
+}
+
 TEST_F(MissionListTest, TheOverviewInTheCurrentLanguageComesFirst) {
   dir_.Write("m/x.w/overview.html", "plain");
   SetCurrentLanguage("German");

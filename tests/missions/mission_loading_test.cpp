@@ -147,8 +147,9 @@ TEST_F(MissionFolders, DescriptionIsReadFromTheSelectedFolderAndEmptiedByTheNext
 }
 
 // Each file is checked on disk once per selection, never once for all of
-// them: a mission folder rewritten between two selections is read anew.
-TEST_F(MissionFolders, ASelectionAfterTheFolderWasRewrittenReadsTheNewFiles) {
+// them: a mission folder rewritten between two selections is read anew, and
+// a folder without a string table keeps none of the previous mission's.
+TEST_F(MissionFolders, EachSelectionReadsItsFolderAnew) {
   const auto writeMission = [this](const std::string& title, const std::string& text) {
     dir_.Write("mpmissions/abc.w/description.ext", "onLoadName = \"" + title + "\";\n");
     dir_.Write("mpmissions/abc.w/stringtable.csv", "LANGUAGE,English\nSTR_ABC_TEXT,\"" + text + "\"\n");
@@ -163,6 +164,10 @@ TEST_F(MissionFolders, ASelectionAfterTheFolderWasRewrittenReadsTheNewFiles) {
   EXPECT_EQ(selected(), "First/one");
   writeMission("Second title", "two, longer");
   EXPECT_EQ(selected(), "Second title/two, longer");
+  // A mission without a table keeps none of the one selected before.
+  dir_.Write("mpmissions/bare.w/description.ext", "onLoadName = \"Bare\";\n");
+  ASSERT_TRUE(SelectMission("w", "bare", kMultiplayerMissionsDirectory, false));
+  EXPECT_STREQ(FindLocalizedText("STR_ABC_TEXT").CStr(), "");
 }
 
 // A mission received or installed as a bank is mounted below its folder's

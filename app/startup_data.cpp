@@ -157,7 +157,7 @@ std::string CurrentProfileName() {
 
 std::string GetProfileFilePath(const std::string& profileName) {
   if (profileName.empty()) return {};
-  const std::string folder = GetUserProfileFolder(profileName, TheProductValues().profilePathCommon);
+  const std::string folder = GetUserDirectory(profileName);
   if (folder.empty()) return {};
   return folder + "/" + EncodeFileName(GetDefaultPlayerName()) + "." + GetExtensionProfile() +
          ".062";

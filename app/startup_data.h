@@ -45,7 +45,7 @@ AddonWorldInputs AddonWorldInputsFromLaunch(bool openAddonBanks);
 std::string CurrentProfileName();
 // The profile file of a profile name: its user folder, the default player's
 // name encoded, "." + the profile extension + ".062"; empty for an empty name
-// or when the user folder cannot be determined.
+// or without a profiles folder.
 std::string GetProfileFilePath(const std::string& profileName);
 // The current profile's file.
 std::string UserProfilePath();

@@ -106,6 +106,12 @@ std::string GetUserProfileFolder(std::string_view playerName, std::string_view p
   return documents + std::string(profilePathCommon) + "/" + GetDefaultPlayerName();
 }
 
+std::string GetUserDirectory(std::string_view profileName) {
+  const std::string userFolder = UserDataFolder();
+  if (userFolder.empty()) return {};
+  return userFolder + "/Users/" + EncodeFileName(profileName);
+}
+
 std::string EncodeFileName(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;

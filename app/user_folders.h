@@ -28,6 +28,11 @@ std::string GetUserDocumentsGameFolder(std::string_view profilePathDefault);
 // The profile folder of a player. `profilePathCommon` is the product's folder
 // name for other profiles, used below the documents folder.
 std::string GetUserProfileFolder(std::string_view playerName, std::string_view profilePathCommon);
+// The user directory of a profile, where its profile file, profile
+// variables and saves lie: "<profiles folder>/Users/<name encoded>". Empty
+// without a profiles folder: the server then keeps no profile files (and
+// never writes into a home folder).
+std::string GetUserDirectory(std::string_view profileName);
 
 // Letters, digits and "@!#$&'()+,-=[]^_{}~" stay; '%' becomes "%%"; every
 // other byte becomes '%' and two lower-case hex digits. The result holds at

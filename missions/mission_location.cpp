@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include "app/product_file.h"
 #include "app/startup_data.h"
 #include "app/user_folders.h"
 #include "banks/bank_registry.h"
@@ -216,8 +215,7 @@ const std::string& GetMissionDisplayName() { return Record().displayName; }
 bool IsUserMission() { return Record().userMission; }
 
 std::string GetCurrentUserDirectory() {
-  const std::string folder =
-      GetUserProfileFolder(CurrentProfileName(), TheProductValues().profilePathCommon);
+  const std::string folder = GetUserDirectory(CurrentProfileName());
   return folder.empty() ? folder : folder + "\\";
 }
 

@@ -110,8 +110,8 @@ const std::string& GetMissionSubdirectory();
 const std::string& GetMissionParametersFile();
 const std::string& GetMissionDisplayName();
 bool IsUserMission();
-// The current profile's user folder with a trailing backslash; empty when
-// it cannot be determined.
+// The current profile's user folder with a trailing backslash; empty
+// without a profiles folder.
 std::string GetCurrentUserDirectory();
 
 // Clears the name, subdirectory, parameters and display name, the

@@ -18,9 +18,10 @@ namespace {
 constexpr int32_t kNoCharacterId = -1;
 
 std::string ProfileVariablesFileName(const std::string& playerName) {
-  std::string folder = GetUserProfileFolder(playerName, TheProductValues().profilePathCommon);
-  if (!folder.empty()) folder += '/';
-  return folder + "profile.vars." + TheProductValues().extensionProfile;
+  // Without a profiles folder there is no file.
+  const std::string folder = GetUserDirectory(playerName);
+  if (folder.empty()) return {};
+  return folder + "/profile.vars." + TheProductValues().extensionProfile;
 }
 
 }  // namespace
@@ -34,6 +35,7 @@ bool World::SaveProfileVariables() {
 }
 
 bool World::SaveProfileVariablesTo(const std::string& fileName) {
+  if (fileName.empty()) return false;
   constexpr int32_t kProfileVariablesVersion = 2;
   ParamArchiveSave archive(kProfileVariablesVersion);
   archive.SetParam(&GlobalGameState(), 0);

@@ -40,6 +40,10 @@ TEST_F(UserProfileTest, TheProfileFileLiesInTheProfilesUserFolderUnderTheServers
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(GetProfileFilePath(c.profileName), c.expected) << c.profileName;
+  // Without a profiles folder the server keeps no profile.
+  SetUserDataFolder("");
+  EXPECT_EQ(GetProfileFilePath("Server"), "");
+  EXPECT_EQ(UserProfilePath(), "");
 }
 
 TEST_F(UserProfileTest, TheCurrentProfileFollowsOnlyTheCommandLinesPlayer) {

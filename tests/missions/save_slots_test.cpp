@@ -112,6 +112,13 @@ TEST_F(SaveDirectoryTest, TheThreeRulesAndTheFoldersTheyCreate) {
   }
 }
 
+TEST_F(SaveDirectoryTest, WithoutAProfilesFolderThereIsNoSaveDirectory) {
+  SetUserDataFolder("");
+  Select(false, "abc", "");
+  EXPECT_EQ(GetSaveDirectory(), "");
+  EXPECT_TRUE(DeleteSaveGames());
+}
+
 TEST_F(SaveDirectoryTest, FoldersAreMadeOnlyBelowTheUserFolder) {
   // A parameters file named ".." would climb out of "Saved".
   Select(false, "abc", "x\\..");

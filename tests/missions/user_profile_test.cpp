@@ -14,6 +14,7 @@
 #include "app/user_folders.h"
 #include "banks/stringtable/stringtable_set.h"
 #include "config/global_config.h"
+#include "config/param_archive.h"
 #include "config/param_file.h"
 #include "missions/multiplayer_launcher.h"
 #include "tests/support/recording_frame_functions.h"
@@ -158,6 +159,30 @@ TEST_F(UserProfileTest, TheVoiceMaskIsTheProfilesElseTheFirstConfiguredOne) {
   LoadUserProfileSettings();
   EXPECT_EQ(readers.mask, "Low");
   InstallProfileSettingsReaders(previous);
+}
+
+TEST_F(UserProfileTest, ArchivesLoadExtendAndSaveTheCurrentProfile) {
+  UseProfile("Archive");
+  {
+    ParamArchiveLoad load;
+    EXPECT_FALSE(LoadProfileArchive(load)) << "no file yet";
+  }
+  WriteProfile("blood = 0;\n");
+  {
+    ParamArchiveSave save(3);
+    ASSERT_TRUE(OpenProfileArchiveForSave(save));
+    int32_t menus = 7;
+    ASSERT_EQ(save.SerializeInt("menus", menus, 0), LSOK);
+    ASSERT_TRUE(SaveProfileArchive(save));
+  }
+  const std::string text = TempDir::Read(UserProfilePath());
+  EXPECT_NE(text.find("blood=0;"), std::string::npos) << "what the file held stays: " << text;
+  EXPECT_NE(text.find("menus=7;"), std::string::npos) << text;
+  ParamArchiveLoad load;
+  ASSERT_TRUE(LoadProfileArchive(load));
+  int32_t menus = 0;
+  EXPECT_EQ(load.SerializeInt("menus", menus, 0), LSOK);
+  EXPECT_EQ(menus, 7);
 }
 
 TEST_F(UserProfileTest, TheLastMissionGoesOnlyIntoAProfileThatParses) {

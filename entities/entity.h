@@ -18,6 +18,7 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/time.h"
+#include "entities/base_plane.h"
 #include "entities/entity_visual_state.h"
 #include "entities/entity_world.h"
 #include "network/manager/input_steppable.h"
@@ -68,18 +69,6 @@ struct EntityContact {
   int32_t type = kGroundContact;
   Object* object = nullptr;
 };
-
-// The plane a model stands on (normal . p + distance = 0, the normal
-// upwards), found from its geometry level's vertices: the lowest vertex,
-// the one reached from it by the flattest rise and a third such that no
-// vertex lies below the plane by more than 0.01, the most level of those;
-// the horizontal plane through the lowest point of the land-contact level,
-// or of the model's box, without a geometry level.
-struct BasePlane {
-  Vector3 normal{0.0f, 1.0f, 0.0f};
-  float distance = 0.0f;
-};
-BasePlane LowestPlane(const LODShape& model);
 
 // The geometry-level properties of a model that give the volume its
 // buoyancy divides by and the height a static entity stands above the
@@ -693,6 +682,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
   EntityList* lastList_ = nullptr;
   Vector3 CentreOfMassInWorld() const;
+  // The model's base plane, kept by the type for its own model.
+  BasePlane ModelBasePlane(const LODShape& model) const;
   // Files the step in the ring of 16; the ring's summed change over its
   // summed time.
   Vector3 SmoothedAcceleration(const Vector3& speedChange, float deltaT);

@@ -414,11 +414,26 @@ BasePlane LowestPlane(const LODShape& model) {
   return plane;
 }
 
+const BasePlane& EntityType::ModelBasePlane(const LODShape& model) const {
+  if (basePlaneModel_ == &model) return basePlane_;
+  basePlane_ = LowestPlane(model);
+  // Kept only once the geometry it comes from is in memory.
+  const Shape* const geometry = model.LevelShape(model.geometryLevel);
+  basePlaneModel_ = geometry == nullptr || geometry->HasData() ? &model : nullptr;
+  return basePlane_;
+}
+
+BasePlane Entity::ModelBasePlane(const LODShape& model) const {
+  const EntityType* const type = GetEntityType();
+  if (type != nullptr && type->GetShape() == &model) return type->ModelBasePlane(model);
+  return LowestPlane(model);
+}
+
 Vector3 Entity::GetLowestPoint() const {
   const LODShape* const model = GetShape();
   if (model == nullptr) return {};
   if ((ObjectFlags() & kRefreshesGridCell) != 0) return Object::GetLandContactOffset();
-  const BasePlane plane = LowestPlane(*model);
+  const BasePlane plane = ModelBasePlane(*model);
   if (std::fabs(plane.normal.y) <= kLevelNormal) return {};
   return {0.0f, -plane.distance / plane.normal.y, 0.0f};
 }
@@ -450,7 +465,7 @@ void Entity::PlaceOnSurface(Matrix4& transform, bool ignoreWater) const {
     return;
   }
   // The model's base plane brought onto the up vector, the direction kept.
-  const BasePlane base = LowestPlane(*model);
+  const BasePlane base = ModelBasePlane(*model);
   Matrix3 baseFrame;
   baseFrame.SetUpAndDirection(base.normal, Vector3(0.0f, 0.0f, 1.0f));
   transform.orientation = facing * Transposed(baseFrame);

@@ -15,6 +15,7 @@
 #include "core/links/tlink_bidir.h"
 #include "core/strings/rstring.h"
 #include "entities/animation_source.h"
+#include "entities/base_plane.h"
 #include "entities/hit_point.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
@@ -236,6 +237,9 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   bool AlwaysShow() const { return alwaysShow_ != 0; }
   uint8_t Animated() const { return animated_; }
   void SetAnimated(uint8_t animated) { animated_ = animated; }
+  // The plane the model stands on, found once per model and kept: it
+  // depends on the model alone.
+  const BasePlane& ModelBasePlane(const LODShape& model) const;
   TypePlacement Placement() const { return static_cast<TypePlacement>(placement_); }
   const std::array<float, kThermalCount>& Thermal() const { return thermal_; }
   bool ThermalComplete() const { return thermalComplete_; }
@@ -282,6 +286,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   uint8_t alwaysShow_ = 0;
   uint8_t animated_ = 0;
   uint8_t placement_ = 0;
+  mutable const LODShape* basePlaneModel_ = nullptr;
+  mutable BasePlane basePlane_;
   std::array<float, kThermalCount> thermal_{};
   bool thermalComplete_ = false;
   RString simulation_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -90,50 +91,103 @@ struct ClipBuffers {
   Vector3 b[kMaxQueryFaceVertices + 1];
 };
 
-// The face's vertices carried by the transform and clipped by every plane
-// of the component (planes in the component's own frame, the face's points
-// carried into it by toClip and back by fromClip); the count left, 0 when
-// fewer than three remain.
-int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4& toClip, const LevelGeometry& clipLevel,
-                 const ConvexComponent& clipper, const Vector3& clipMin, const Vector3& clipMax,
-                 const Matrix4& fromClip, ClipBuffers& buffers, Vector3*& result) {
-  int32_t count = faceLevel.FaceVertices(face, toClip, buffers.a);
-  // The component lies within its box: a face wholly beyond one of the
-  // box's sides keeps nothing.
-  for (int axis = 0; axis < 3 && count >= 3; ++axis) {
-    bool below = true;
-    bool above = true;
-    for (int32_t v = 0; v < count; ++v) {
-      below = below && buffers.a[v][axis] < clipMin[axis];
-      above = above && buffers.a[v][axis] > clipMax[axis];
+// A component's planes and box carried into the first component's frame
+// once per pair, so that faces are clipped there without carrying each of
+// their vertices out and back.
+class ClipVolume {
+ public:
+  ClipVolume(const ComponentInFrame& component, const Matrix4& toFirst, const Matrix4& fromFirst, bool carried) {
+    const AutoArray<FacePlane>& planes = component.level.Planes();
+    for (int32_t p = 0; p < component.component.faces.Size(); ++p) {
+      const FacePlane* const plane = component.component.GetPlane(planes, p);
+      if (plane == nullptr || plane->normal.SquaredSize() == 0.0f) continue;
+      if (!carried) {
+        Add(*plane);
+        continue;
+      }
+      // n . (F p) + d = (F^T n) . p + (n . F t + d) for p in the first frame.
+      const Vector3 normal = fromFirst.orientation.Transform(plane->normal);
+      Add(FacePlane{normal, plane->normal.Dot(fromFirst.position) + plane->d});
     }
-    if (below || above) return 0;
-  }
-  Vector3* in = buffers.a;
-  Vector3* out = buffers.b;
-  const AutoArray<FacePlane>& planes = clipLevel.Planes();
-  for (int32_t p = 0; p < clipper.faces.Size() && count >= 3; ++p) {
-    const FacePlane* const plane = clipper.GetPlane(planes, p);
-    if (plane == nullptr || plane->normal.SquaredSize() == 0.0f) continue;
-    // Most planes leave a face whole or take all of it: only a face the
-    // plane crosses is clipped.
-    bool anyOutside = false;
-    bool anyInside = false;
-    for (int32_t v = 0; v < count; ++v) {
-      const bool inside = plane->normal.Dot(in[v]) + plane->d >= 0.0f;
-      anyInside = anyInside || inside;
-      anyOutside = anyOutside || !inside;
+    const Vector3& low = component.level.ComponentMinimum(component.index);
+    const Vector3& high = component.level.ComponentMaximum(component.index);
+    if (!carried) {
+      min_ = low;
+      max_ = high;
+      return;
     }
-    if (!anyOutside) continue;
-    if (!anyInside) return 0;
-    count = std::min(ClipPolygonByPlane(in, count, plane->normal, plane->d, out), kMaxQueryFaceVertices);
-    std::swap(in, out);
+    const Vector3 centre = toFirst.TransformPoint((low + high) * 0.5f);
+    const Vector3 half = (high - low) * 0.5f;
+    for (int row = 0; row < 3; ++row) {
+      float reach = 0.0f;
+      for (int column = 0; column < 3; ++column) reach += std::fabs(toFirst.orientation(row, column)) * half[column];
+      min_[row] = centre[row] - reach;
+      max_[row] = centre[row] + reach;
+    }
   }
-  if (count < 3) return 0;
-  for (int32_t v = 0; v < count; ++v) in[v] = fromClip.TransformPoint(in[v]);
-  result = in;
-  return count;
-}
+
+  // The face's vertices carried by the transform into the first frame and
+  // clipped by every plane; the count left (0 below three) and the
+  // polygon in result.
+  int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4& toFirst, ClipBuffers& buffers,
+                   Vector3*& result) const {
+    int32_t count = faceLevel.FaceVertices(face, toFirst, buffers.a);
+    // The component lies within its box: a face wholly beyond one of the
+    // box's sides keeps nothing.
+    for (int axis = 0; axis < 3 && count >= 3; ++axis) {
+      bool below = true;
+      bool above = true;
+      for (int32_t v = 0; v < count; ++v) {
+        below = below && buffers.a[v][axis] < min_[axis];
+        above = above && buffers.a[v][axis] > max_[axis];
+      }
+      if (below || above) return 0;
+    }
+    Vector3* in = buffers.a;
+    Vector3* out = buffers.b;
+    for (int32_t p = 0; p < Count() && count >= 3; ++p) {
+      const FacePlane& plane = At(p);
+      // Most planes leave a face whole or take all of it: only a face the
+      // plane crosses is clipped.
+      bool anyOutside = false;
+      bool anyInside = false;
+      for (int32_t v = 0; v < count; ++v) {
+        const bool inside = plane.normal.Dot(in[v]) + plane.d >= 0.0f;
+        anyInside = anyInside || inside;
+        anyOutside = anyOutside || !inside;
+      }
+      if (!anyOutside) continue;
+      if (!anyInside) return 0;
+      count = std::min(ClipPolygonByPlane(in, count, plane.normal, plane.d, out), kMaxQueryFaceVertices);
+      std::swap(in, out);
+    }
+    if (count < 3) return 0;
+    result = in;
+    return count;
+  }
+
+ private:
+  static constexpr int32_t kInPlace = 64;
+  void Add(const FacePlane& plane) {
+    if (count_ < kInPlace) {
+      new (&InPlace()[count_]) FacePlane(plane);
+      ++count_;
+    } else {
+      more_.push_back(plane);
+    }
+  }
+  int32_t Count() const { return count_ + static_cast<int32_t>(more_.size()); }
+  const FacePlane& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
+  FacePlane* InPlace() { return reinterpret_cast<FacePlane*>(room_); }
+  const FacePlane* InPlace() const { return reinterpret_cast<const FacePlane*>(room_); }
+
+  // Left unset until written.
+  alignas(FacePlane) unsigned char room_[sizeof(FacePlane) * kInPlace];
+  int32_t count_ = 0;
+  std::vector<FacePlane> more_;
+  Vector3 min_;
+  Vector3 max_;
+};
 
 struct PairFrames {
   // Into the first component's frame and out of it.
@@ -153,11 +207,11 @@ PairFrames FramesOf(const Matrix4& secondToFirst) {
 template <class OnFace>
 void ClipFirstBySecond(const ComponentInFrame& first, const ComponentInFrame& second, const PairFrames& frames,
                        PointSet& points, OnFace onFace) {
+  const ClipVolume volume(second, frames.secondToFirst, frames.firstToSecond, true);
   ClipBuffers buffers;
   for (const int32_t face : first.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count = ClipFace(first.level, face, frames.firstToSecond, second.level, second.component,
-                                   second.level.ComponentMinimum(second.index), second.level.ComponentMaximum(second.index), frames.secondToFirst, buffers, polygon);
+    const int32_t count = volume.ClipFace(first.level, face, kIdentityMatrix4, buffers, polygon);
     if (count == 0) continue;
     onFace(PolygonNormal(polygon, count));
     for (int32_t v = 0; v < count; ++v) points.Add(polygon[v]);
@@ -167,11 +221,11 @@ void ClipFirstBySecond(const ComponentInFrame& first, const ComponentInFrame& se
 template <class OnPoint>
 void ClipSecondByFirst(const ComponentInFrame& first, const ComponentInFrame& second, const PairFrames& frames,
                        OnPoint onPoint) {
+  const ClipVolume volume(first, kIdentityMatrix4, kIdentityMatrix4, false);
   ClipBuffers buffers;
   for (const int32_t face : second.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count = ClipFace(second.level, face, frames.secondToFirst, first.level, first.component,
-                                   first.level.ComponentMinimum(first.index), first.level.ComponentMaximum(first.index), kIdentityMatrix4, buffers, polygon);
+    const int32_t count = volume.ClipFace(second.level, face, frames.secondToFirst, buffers, polygon);
     for (int32_t v = 0; v < count; ++v) onPoint(polygon[v]);
   }
 }

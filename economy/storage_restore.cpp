@@ -99,6 +99,11 @@ bool CentralEconomy::RestoreStorage(WRItem& record, StoredObjectStream& in, Enti
   }
   EconomyTransform transform;
   if (!in.ReadTransform(transform)) return damaged();
+  if (parent == nullptr && storage.RestoredFromEarlierCell(transform.position)) {
+    // Not a fault: the copy in the neighbouring cell's file is the object.
+    skip();
+    return true;
+  }
   Entity* building = nullptr;
   if ((record.flags & WRItem::kBuilding) != 0) {
     int64_t id = 0;

@@ -345,11 +345,22 @@ void WRStorage::LoadCategory(CentralEconomy& economy, const CategoryRow& row) {
     }
     restoring_ = true;
     kindEntry = row.kindEntry;
+    if (split) {
+      // An object on the border with a cell read before this one came back
+      // from that cell's file already.
+      SetArea(economy.WorldSize(), side, i);
+      sharedBorder_ = {i / side > 0, i % side > 0};
+    }
     StoredObjectStream in(file.ContentBytes(), file.ContentStart());
     RestoreFile(economy, in, file.Path().c_str());
+    sharedBorder_ = {false, false};
     restoring_ = false;
   }
   entry->currentCell = 0;
+}
+
+bool WRStorage::RestoredFromEarlierCell(const Vector3& position) const {
+  return (sharedBorder_[0] && position.x == area[0]) || (sharedBorder_[1] && position.z == area[1]);
 }
 
 void WRStorage::RestoreFile(CentralEconomy& economy, StoredObjectStream& in, const char* path) {

@@ -15,6 +15,7 @@
 #include "economy/int_key_hash_map.h"
 
 class CentralEconomy;
+struct Vector3;
 class Entity;
 class StoredObjectStream;
 class ValuePackWriter;
@@ -102,6 +103,10 @@ class WRStorage {
   void CountRestored() { ++counts_.restored; }
   // The counts of every load since the economy was made.
   const StorageLoadCounts& Counts() const { return counts_; }
+  // While a cell file of a split kind is read: whether a top-level object
+  // at the position lies on the low border the cell shares with a cell read
+  // before it. Such an object is written into both files, and restored once.
+  bool RestoredFromEarlierCell(const Vector3& position) const;
   // Entered for each record restored; false beyond the nesting bound.
   bool EnterRecord();
   void LeaveRecord() { --depth_; }
@@ -126,6 +131,9 @@ class WRStorage {
 
   bool changed_ = false;
   bool restoring_ = false;
+  // The current cell's low x and low z borders are shared with cells read
+  // before it.
+  std::array<bool, 2> sharedBorder_{false, false};
   int32_t depth_ = 0;
   StorageLoadCounts counts_;
   // The restored entities by persistent id, only during a load.

@@ -214,8 +214,10 @@ TEST_F(WorldObjectStorageTest, TheShutdownSaveHandsEveryCategoryToTheWriterThrea
 TEST_F(WorldObjectStorageTest, TheNineDynamicCellsAreWrittenOnePerStepAndAllReadAtLoad) {
   Start();
   world_.entities.reserve(8);
-  // The cells are 400 m wide: x = 400 lies on the border of cells 0 and 3.
+  // The cells are 400 m wide: x = 400 lies on the border of cells 0 and 3,
+  // (400, 400) on the corner of cells 0, 1, 3 and 4.
   Put("Apple", 400.0f, 100.0f);
+  Put("Apple", 400.0f, 400.0f);
   Put("Apple", 1000.0f, 1000.0f);
   // Outside the world square.
   Put("Apple", -5.0f, 100.0f);
@@ -229,16 +231,25 @@ TEST_F(WorldObjectStorageTest, TheNineDynamicCellsAreWrittenOnePerStepAndAllRead
     }
   }
   EXPECT_EQ(GetCentralEconomySettings().backend.kinds[kDynamicKind].currentCell, 0);
+  EXPECT_EQ(LoggedCount("Saved [Storage] data file [2] items."), 2);
   EXPECT_EQ(LoggedCount("Saved [Storage] data file [1] items."), 3);
-  EXPECT_EQ(LoggedCount("Saved [Storage] data file [0] items."), 6);
+  EXPECT_EQ(LoggedCount("Saved [Storage] data file [0] items."), 4);
   report_.lines.clear();
   Restart();
   EXPECT_EQ(LoggedCount("  Restoring storage file \"storage_1\\M.W\\000\\dynamic_"), 9);
+  // Each object once: a border object's copy in the later cell's file is
+  // not a second object.
   const auto apples = Restored("Apple");
   ASSERT_EQ(apples.size(), 3u);
-  int onBorder = 0;
-  for (const FakeEntity* apple : apples) onBorder += apple->position.x == 400.0f ? 1 : 0;
-  EXPECT_EQ(onBorder, 2);
+  EXPECT_EQ(Economy().Storage().Counts().skipped, 0);
+  // Saved and restored again, still three.
+  world_.entities.clear();
+  for (const FakeEntity* apple : apples) world_.entities.push_back(*apple);
+  for (FakeEntity& apple : world_.entities) apple.hasLink = false;
+  world_.created.clear();
+  ASSERT_TRUE(Economy().Storage().SaveCategories(0x20 | WRStorage::kAllCells));
+  Restart();
+  EXPECT_EQ(Restored("Apple").size(), 3u);
 }
 
 // Writes records by hand: each helper appends one and answers its start.

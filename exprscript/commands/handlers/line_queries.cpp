@@ -307,7 +307,9 @@ GameValue ObjectIntersect(GameState* state, const GameValue& objectAndLevel, con
   const Shape* const found = level >= 0 && level < shape->LevelCount() ? shape->LevelShape(level) : nullptr;
   const ConvexComponents* const components = level >= 0 ? shape->GetConvexComponents(level) : nullptr;
   if (found == nullptr || !found->HasData() || components == nullptr) return NoHits();
-  if (shape->GetSkeletonName().IsEmpty()) {
+  // The bones are named by the model's skeleton, which the level's points
+  // are bound to.
+  if (shape->GetSkeletonName().IsEmpty() || found->subSkeletonToSkeleton.Empty()) {
     LstF("Cannot intersect with %s - missing skeleton", shape->name.CStr());
     return NoHits();
   }

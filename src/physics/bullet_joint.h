@@ -38,6 +38,9 @@ class BulletJoint final : public PhysicsJoint {
   bool Joins(const BulletController& controller) const {
     return first_ == &controller || second_ == &controller;
   }
+  const BulletController* First() const { return first_; }
+  // Null for the one-body forms.
+  const BulletController* Second() const { return second_; }
 
   void HingeSetLimit(float low, float high, float softness, float biasFactor,
                      float relaxationFactor) override;

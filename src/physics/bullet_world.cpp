@@ -96,6 +96,7 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTic
 BulletWorld::~BulletWorld() {
   // Joints leave the dynamics world before it goes.
   joints_.clear();
+  jointsOf_.clear();
   for (BulletMultiBodyController* controller : multiBodies_) controller->DetachWorld();
   multiBodies_.clear();
   // Controllers still on entities outlive the world: they forget it, and

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "src/physics/collision_filter.h"
@@ -191,6 +192,8 @@ class BulletWorld final : public PhysicsWorld {
                       const btTransform& transform, int collisionFlags, uint32_t layerMask);
   // Destroys the joints on the controller's body.
   void ForgetJointsOf(const BulletController& controller);
+  // Out of the joint map and of both bodies' lists.
+  void EraseJoint(std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>>::iterator joint);
   PhysicsJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint, const BulletDynamicController& first,
                          const BulletDynamicController* second, bool noCollision);
 
@@ -219,6 +222,9 @@ class BulletWorld final : public PhysicsWorld {
   std::unique_ptr<BulletController> terrain_;
   // Every live joint; a body's joints go with it.
   std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>> joints_;
+  // The joints on each body, so that a body leaving finds its own without
+  // walking every joint of the world.
+  std::unordered_map<const BulletController*, std::vector<const PhysicsJoint*>> jointsOf_;
   std::function<int64_t()> triggerTicks_;
 };
 

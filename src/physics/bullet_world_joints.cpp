@@ -9,6 +9,9 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_world.h"
@@ -55,6 +58,8 @@ PhysicsJoint* BulletWorld::AddJoint(std::unique_ptr<btTypedConstraint> constrain
   auto joint = std::make_unique<BulletJoint>(*dynamics_, std::move(constraint), first, second, noCollision);
   PhysicsJoint* const handle = joint.get();
   joints_.emplace(handle, std::move(joint));
+  jointsOf_[&first].push_back(handle);
+  if (second != nullptr) jointsOf_[second].push_back(handle);
   return handle;
 }
 
@@ -161,15 +166,30 @@ PhysicsJoint* BulletWorld::JointCreate6DOFSpring(PhysicsController& a, PhysicsCo
 }
 
 void BulletWorld::JointDestroy(PhysicsJoint*& joint) {
-  joints_.erase(joint);
+  if (const auto found = joints_.find(joint); found != joints_.end()) EraseJoint(found);
   joint = nullptr;
+}
+
+void BulletWorld::EraseJoint(std::map<const PhysicsJoint*, std::unique_ptr<BulletJoint>>::iterator joint) {
+  for (const BulletController* body : {joint->second->First(), joint->second->Second()}) {
+    const auto list = jointsOf_.find(body);
+    if (list == jointsOf_.end()) continue;
+    std::vector<const PhysicsJoint*>& handles = list->second;
+    handles.erase(std::remove(handles.begin(), handles.end(), joint->first), handles.end());
+    if (handles.empty()) jointsOf_.erase(list);
+  }
+  joints_.erase(joint);
 }
 
 bool BulletWorld::IsLiveJoint(const PhysicsJoint* joint) const { return joint != nullptr && joints_.count(joint) != 0; }
 
 void BulletWorld::ForgetJointsOf(const BulletController& controller) {
-  for (auto it = joints_.begin(); it != joints_.end();) {
-    it = it->second->Joins(controller) ? joints_.erase(it) : std::next(it);
+  const auto list = jointsOf_.find(&controller);
+  if (list == jointsOf_.end()) return;
+  // Erasing a joint changes the lists: work from a copy.
+  const std::vector<const PhysicsJoint*> handles = list->second;
+  for (const PhysicsJoint* handle : handles) {
+    if (const auto found = joints_.find(handle); found != joints_.end()) EraseJoint(found);
   }
 }
 

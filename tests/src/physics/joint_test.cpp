@@ -348,6 +348,15 @@ TEST_F(JointTest, ABodyTakesItsJointsWithIt) {
   EXPECT_EQ(first.Body().getNumConstraintRefs(), 1);
   EXPECT_EQ(third.Body().getNumConstraintRefs(), 1);
   world->Advance(0.1f);  // no constraint reaches the deleted body
+
+  // A joint destroyed by hand is no longer either body's.
+  PhysicsJoint* handle = thirdAlone;
+  world->JointDestroy(handle);
+  EXPECT_EQ(handle, nullptr);
+  world->RemoveBody(entities[0].get());
+  world->RemoveBody(entities[2].get());
+  EXPECT_EQ(bullet.GetNumJoints(), 0);
+  EXPECT_EQ(bullet.Dynamics().getNumConstraints(), 0);
 }
 
 TEST_F(JointTest, ABodyRemovedDuringAStepTakesItsJointsAfterIt) {

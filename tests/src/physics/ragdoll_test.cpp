@@ -21,6 +21,7 @@
 #include "src/physics/ragdoll_def.h"
 #include "tests/src/base_world/support/test_world.h"
 #include "tests/src/physics/support/ragdoll_person.h"
+#include "tests/support/recording_frame_functions.h"
 
 namespace zrn {
 namespace {
@@ -435,7 +436,12 @@ TEST_F(RagdollTest, TheRagdollAnswersForItsBodies) {
   EXPECT_TRUE(ragdoll->RayTestBody(from, to, 0xFFFFFFFFu)) << "a ray through the pelvis";
   EXPECT_FALSE(ragdoll->RayTestBody(Vector3(50, 1.2f, 5), Vector3(50, 1.2f, -10), 0xFFFFFFFFu));
   PhysicsTrace trace;
-  EXPECT_FALSE(ragdoll->TraceBody(trace));
+  {
+    vorn::test::RecordingFrameFunctions log;
+    EXPECT_FALSE(ragdoll->TraceBody(trace));
+    EXPECT_EQ(log.Texts(vorn::test::Slot::ErrF),
+              std::vector<std::string>{"src/Physics/zrn_physicsragdoll(1328) : Assertion failed '0', 'not implemented'"});
+  }
   EXPECT_FLOAT_EQ(ragdoll->ConsumeRestTime(4.0f), 11.0f);
   ragdoll->ResetRestTime();
   EXPECT_FLOAT_EQ(ragdoll->ConsumeRestTime(1.0f), 10.0f) << "nothing resets a ragdoll's rest";

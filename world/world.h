@@ -30,6 +30,7 @@
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
 #include "world/marked_targets.h"
+#include "world/receiving_transmitters.h"
 #include "world/vehicle_categories.h"
 #include "world/world_mission.h"
 #include "world/world_scripts.h"
@@ -583,6 +584,12 @@ class World : public zrn::Instance {
                               Vector3& boxMin, Vector3& boxMax);
   // Appends links to the vehicles within the radius of the centre.
   void CollectNearVehicles(std::vector<ObjectLink>& links, const Vector3& centre, float radius) const;
+  // The transmitters the local listener receives (receiving_transmitters.h).
+  ReceivingTransmitters& Transmitters() { return receivingTransmitters_; }
+  // One transmitter's change, from its own step, with the installed chat.
+  void UpdateTransmitter(Entity& transmitter, TransmitterView& state) {
+    receivingTransmitters_.Update(transmitter, state, TheTransmitterChat());
+  }
   // A public-address receiver came into the local listener's range (on) or
   // left it; the changed flag tells whether the list changed.
   void SetPASReceiverActive(Entity& receiver, bool on);
@@ -704,6 +711,7 @@ class World : public zrn::Instance {
   std::unique_ptr<PlayerEntityCallbacks> playerEntityCallbacks_;
   std::unique_ptr<CameraObjectList> cameraObjects_;
   RadioChannelSwitcher radioChannelSwitcher_;
+  ReceivingTransmitters receivingTransmitters_;
   std::vector<Ref<Entity>> pasReceivers_;
   bool pasReceiversChanged_ = false;
   EntitiesDistributed _vehicles{&idIndex_};

@@ -29,6 +29,9 @@ namespace {
 
 class RunningWorldCameraObjects final : public ICameraObjectWorld {
  public:
+  void AddCameraObject(ClientCameraPositionObject& object) override {
+    if (World* const world = GetWorld()) world->CameraObjects().AddCameraObject(object);
+  }
   void RemoveCameraObject(ClientCameraPositionObject& object) override {
     if (World* const world = GetWorld()) world->CameraObjects().RemoveCameraObject(object);
   }

@@ -21,6 +21,7 @@ class WorldPersonPositions final : public IPersonPositions {
   std::optional<bool> CanReach(int32_t player, const NetworkId& object, float margin) override;
 };
 
-// The destruction of a camera object removes it from the running World's
-// list; installed once by the composition root.
+// The camera objects made from received creations join the running
+// World's list and leave it when destroyed; installed once by the
+// composition root.
 void InstallWorldCameraObjects();

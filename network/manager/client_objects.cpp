@@ -77,6 +77,7 @@ ClientObjects::ClientObjects(NetworkClient& client, std::function<uint64_t()> cl
     } else {
       cameras_.push_back(camera);
     }
+    if (ICameraObjectWorld* const world = InstalledCameraObjectWorld()) world->AddCameraObject(*camera);
     return camera.Get();
   });
 }

@@ -11,6 +11,7 @@ ICameraObjectWorld* cameraObjectWorld = nullptr;
 }  // namespace
 
 void InstallCameraObjectWorld(ICameraObjectWorld* world) { cameraObjectWorld = world; }
+ICameraObjectWorld* InstalledCameraObjectWorld() { return cameraObjectWorld; }
 
 void ClientCameraPositionObject::DestroyObject() {
   if (cameraObjectWorld != nullptr) cameraObjectWorld->RemoveCameraObject(*this);

@@ -33,14 +33,17 @@ class IVoicePositions {
 
 class ClientCameraPositionObject;
 
-// The World's list of camera objects, which a destroyed object leaves.
+// The World's list of camera objects: an object made from a received
+// creation joins it, a destroyed object leaves it.
 class ICameraObjectWorld {
  public:
   virtual ~ICameraObjectWorld() = default;
+  virtual void AddCameraObject(ClientCameraPositionObject& object) = 0;
   virtual void RemoveCameraObject(ClientCameraPositionObject& object) = 0;
 };
-// Installed by the World (null: no list to leave).
+// Installed by the World (null: no list to join or leave).
 void InstallCameraObjectWorld(ICameraObjectWorld* world);
+ICameraObjectWorld* InstalledCameraObjectWorld();
 
 class ClientCameraPositionObject final : public NetworkObject {
  public:

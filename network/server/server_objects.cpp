@@ -127,6 +127,11 @@ NetworkObjectInfo* ServerObjects::CreateObjectFromClient(int32_t sender, Network
     server_.CountDrop(sender, object_drop::kCreateRefused);
     return nullptr;
   }
+  // A camera object belongs to the player whose channel created it, never
+  // to the one its message names: the record every client receives says so.
+  if (sender != kLocalPlayerId && type == kCreateClientCameraPosition) {
+    SetMessageIntegerItem(*copy, type, "dpnid", sender);
+  }
   NetworkObjectInfo& record = RegisterObjectInfo(*id, sender, *copy, type);
   if (sender != kLocalPlayerId) cameraObjects_[sender] = *id;
   if (IsOneOf(kPlacedAtCreationTypes, type)) RefreshObjectInfo(record);

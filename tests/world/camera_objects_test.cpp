@@ -197,10 +197,12 @@ TEST_F(WorldPlayersTest, APlayerLeavingTakesItsCameraObjectOutOfTheWorld) {
   EXPECT_EQ(world_.CameraObjects().Size(), 1u);
 }
 
-TEST_F(WorldPlayersTest, TheDestructionOfACameraObjectRemovesItFromTheWorld) {
+TEST_F(WorldPlayersTest, AReceivedCameraObjectJoinsTheWorldAndItsDestructionRemovesIt) {
   InstallWorldCameraObjects();
   const Ref<ClientCameraPositionObject> received = Received(9);
-  world_.CameraObjects().AddCameraObject(*received);
+  ASSERT_NE(InstalledCameraObjectWorld(), nullptr);
+  InstalledCameraObjectWorld()->AddCameraObject(*received);
+  EXPECT_EQ(world_.CameraObjects().Find(9), received.Get());
   received->DestroyObject();
   EXPECT_EQ(world_.CameraObjects().Size(), 0u);
   InstallCameraObjectWorld(nullptr);

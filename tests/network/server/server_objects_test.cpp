@@ -253,6 +253,16 @@ TEST_F(ServerObjectsTest, ARemoteCameraObjectIsAcceptedOnceAndForwardedToTheLoca
   EXPECT_NE(Server().FindObjectInfo(NetworkId(kRemoteNumber, 2)), nullptr);
 }
 
+// A client naming another player in its camera object would take over
+// that player's object and its entity link on every other client.
+TEST_F(ServerObjectsTest, ACameraObjectIsTheSendersWhateverPlayerItsMessageNames) {
+  const NetworkId camera(kRemoteNumber, 1);
+  NetworkMessageRef creation = CameraCreation(camera, kOther);
+  Server().OnMessage(kRemote, *creation, 137);
+  ASSERT_EQ(Client().Objects().CameraObjects().size(), 1u);
+  EXPECT_EQ(Client().Objects().CameraObjects()[0]->dpnid, kRemote);
+}
+
 TEST_F(ServerObjectsTest, UpdatesComeOnlyFromTheOwnerAndNeverOlder) {
   const NetworkId camera(kRemoteNumber, 1);
   NetworkMessageRef creation = CameraCreation(camera);

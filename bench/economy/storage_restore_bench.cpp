@@ -33,7 +33,7 @@
 #include "network/server/economy_settings.h"
 #include "platform/path_resolver.h"
 
-namespace {
+namespace storage_restore_bench {
 
 constexpr int kRecords = 50000;
 constexpr int kGroupsPerSide = 70;
@@ -262,4 +262,4 @@ void BM_WriteSameBytesSyncRename(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSameBytesSyncRename)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}  // namespace storage_restore_bench

@@ -22,7 +22,7 @@
 #include "world/world.h"
 #include "world/world_object_queries.h"
 
-namespace {
+namespace world_queries_bench {
 
 constexpr int kCells = 64;
 constexpr float kCellSize = 50.0f;
@@ -139,9 +139,9 @@ void AppendPieces(benchmark::State& state) {
   state.counters["length"] = static_cast<double>(length);
 }
 
-}  // namespace
-
 BENCHMARK(GridAround);
 BENCHMARK(VectorAround);
 BENCHMARK(ExpandText);
 BENCHMARK(AppendPieces);
+
+}  // namespace world_queries_bench

@@ -152,6 +152,26 @@ TEST_F(SkyObjectsTest, AHaloWithoutLevelsKeepsThePreviousSunMoonAndRainbow) {
   EXPECT_EQ(Model("sun2.p3d").special & 0x188C130u, 0u);
 }
 
+TEST_F(SkyObjectsTest, CloudModelsArePreparedForTheCloudDrawing) {
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Island", R"(clouds[] = {"sky.p3d", "empty.p3d", "", "stars.p3d"};)"));
+  ASSERT_TRUE(landscape._clouds[0]);
+  LODShape& cloud = *landscape._clouds[0]->GetShape();
+  EXPECT_EQ(cloud.special & 0x80110u, 0x80110u);
+  const ShapeSection& section = model_editing::FirstLevel(cloud)->Sections()[0];
+  EXPECT_EQ(section.special, 0x803Du);
+  ASSERT_TRUE(section.material);
+  EXPECT_EQ(section.material->pixelShaderId, kPixelCloud);
+  EXPECT_EQ(section.material->fogMode, kFogAlpha);
+  EXPECT_FLOAT_EQ(section.material->diffuse.r, 0.0f);
+  EXPECT_FLOAT_EQ(section.material->diffuse.a, 1.0f);
+  // A model without levels still gets its object; an empty name none.
+  ASSERT_TRUE(landscape._clouds[1]);
+  EXPECT_EQ(landscape._clouds[1]->GetShape()->LevelCount(), 0);
+  EXPECT_FALSE(landscape._clouds[2]);
+  EXPECT_TRUE(landscape._clouds[3]);
+}
+
 TEST(ObjectTextures, AreReadyWithoutAnObjectOrLevels) { EXPECT_TRUE(ObjectTexturesReady(nullptr)); }
 
 }  // namespace

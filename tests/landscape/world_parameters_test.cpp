@@ -151,7 +151,9 @@ TEST_F(WorldParametersTest, NamesOutsideTheDataAreNotOpened) {
 
 class SteppedWeather final : public Weather {
  public:
+  void ReadWorldParameters(const ParamEntry& worldClass) override { read.push_back(worldClass.GetName().CStr()); }
   void Simulate(float dt) override { steps.push_back(dt); }
+  std::vector<std::string> read;
   float SeaLevelOffset() const override { return 1.5f; }
   std::vector<float> steps;
 };
@@ -166,6 +168,9 @@ TEST_F(WorldParametersTest, SimulateWeatherStepsTheWeatherAndTakesTheSeaLevel) {
   EXPECT_FLOAT_EQ(landscape._seaLevel, 3.5f);
   landscape.SimulateWeather(0.25f);
   EXPECT_EQ(weather->steps, std::vector<float>{0.25f});
+  // A world's class is the weather's to read first.
+  landscape.InitWorld(&WorldWith("Island", ""));
+  EXPECT_EQ(weather->read, std::vector<std::string>{"Island"});
 }
 
 // A World that records the sound sources it is given and lists entities.

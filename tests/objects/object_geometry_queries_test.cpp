@@ -362,6 +362,34 @@ TEST(ObjectCollideWith, BoxSunkIntoAWiderSlabGivesItsOverlap) {
   }
 }
 
+TEST(ObjectCollideWith, PreciseContactsOfANarrowBoxSunkIntoAWideOne) {
+  // The entity's underside and its four sides lie in the object: the
+  // underside's normal and the normals' sum agree with every face and give
+  // the overlap; each side opposes its opposite and reaches from the
+  // entity's farthest point back to the object's far side.
+  const Ref<LODShape> narrow = BoxModel({-1, -0.25f, -1}, {1, 0.25f, 1});
+  const Ref<LODShape> wide = BoxModel({-2, -0.5f, -2}, {2, 0.5f, 2});
+  const Ref<ObjectPlain> object = Place(wide.Get(), At({0, 0, 0}));
+  const Ref<ObjectPlain> entity = Place(narrow.Get(), At({0, 0.65f, 0}));
+  CollisionBuffer result;
+  object->CollideWith(result, *entity, object->GetVisualState(), entity->GetVisualState(), true);
+  int level = 0;
+  int sideways = 0;
+  for (const CollisionResult& contact : result) {
+    if (std::fabs(contact.normal.y + 1.0f) < 1e-4f) {
+      ++level;
+      EXPECT_NEAR(contact.under, 0.1f, 1e-4f);
+      EXPECT_NEAR(contact.position.y, 0.5f, 1e-4f) << "on the object's top";
+    } else {
+      ++sideways;
+      EXPECT_NEAR(contact.normal.y, 0.0f, 1e-4f);
+      EXPECT_NEAR(contact.under, 3.0f, 1e-4f) << "from the entity's side to the object's far side";
+    }
+  }
+  EXPECT_EQ(level, 2) << "the underside and the sum";
+  EXPECT_EQ(sideways, 4);
+}
+
 TEST(ObjectCollideWith, PairIdentifiersNameBothComponents) {
   // The entity's second component sinks into the object's second.
   // Laid out symmetrically, so the models are not moved by their centring.

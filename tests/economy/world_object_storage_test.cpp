@@ -82,6 +82,8 @@ class WorldObjectStorageTest : public StorageFolderFixture {
   }
   // Restarts the process: the world forgets its objects, the economy is
   // made again and loads the categories.
+  // What the economy has made again when the load begins.
+  std::function<void(CentralEconomy&)> beforeLoad;
   void Restart(int32_t flags = WRStorage::kAllFlags) {
     CentralEconomy::Destroy();
     ResetWriter();
@@ -89,6 +91,7 @@ class WorldObjectStorageTest : public StorageFolderFixture {
     world_.created.clear();
     world_.creations.clear();
     Start();
+    if (beforeLoad) beforeLoad(Economy());
     Economy().Storage().LoadCategories(flags);
   }
   FakeEntity& Put(const std::string& name, float x, float z) {
@@ -194,6 +197,62 @@ TEST_F(WorldObjectStorageTest, LootAVehicleAndInfectedWithTheirZoneComeBackAfter
   EXPECT_EQ(after.Zone(0).alive, 1);
   EXPECT_EQ(Economy().Storage().Counts().restored, 3);
   EXPECT_EQ(Economy().Storage().Counts().skipped, 0);
+}
+
+TEST_F(WorldObjectStorageTest, AnInfectedWhoseZoneCannotComeBackIsLeftForTheCleanUp) {
+  struct Case {
+    const char* name;
+    bool persistent;
+    // At the load: the spawner gone, or a zone of its own at the centre.
+    bool spawnerGone;
+    bool zoneThere;
+    const char* line;
+    bool zoned;
+  };
+  // The record follows the zombies file's header and count: offset 0x1d.
+  const Case cases[] = {
+      {"missing spawner", true, true, false,
+       "!!! DE spawn zone cannot be restored, missing spawner, file offset: 1d", false},
+      {"territory zone gone", false, false, false,
+       "!!! DE spawn zone not found for coordinates: 700.00, 700.00", false},
+      {"territory zone there", false, false, true, nullptr, true},
+      {"persistent zone made again", true, false, false, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    beforeLoad = nullptr;
+    CentralEconomy::Destroy();
+    ResetWriter();
+    world_.entities.clear();
+    world_.created.clear();
+    Start();
+    WRSpawnerZombies& spawner = Infected();
+    InfectedZone& zone = *spawner.CreateZone({700.0f, 0.0f, 700.0f}, 30.0f);
+    zone.owner = &spawner;
+    zone.persistent = c.persistent ? 1 : 0;
+    FakeEntity& farmer = Put("ZmbM_Farmer", 705.0f, 700.0f);
+    farmer.hasLink = true;
+    farmer.link.sourceKind = EconomyLink::kCharacter;
+    farmer.link.zone = &zone;
+    zone.AddEntity(farmer.link);
+    ASSERT_TRUE(Economy().Storage().SaveCategories(0x100));
+    zone.DetachAll();
+    beforeLoad = [&c](CentralEconomy& economy) {
+      DynamicEventType& event = *economy.Events().FindType("InfectedVillage");
+      if (c.spawnerGone) event.DeletePrimarySpawner();
+      if (c.zoneThere) event.primarySpawner->CreateZone({700.0f, 0.0f, 700.0f}, 30.0f);
+    };
+    report_.lines.clear();
+    Restart(0x100);
+    const auto farmers = Restored("ZmbM_Farmer");
+    ASSERT_EQ(farmers.size(), 1u);
+    if (c.line != nullptr) {
+      EXPECT_TRUE(Logged(c.line));
+    }
+    EXPECT_EQ(farmers[0]->link.zone != nullptr, c.zoned);
+    EXPECT_EQ(farmers[0]->link.lifetime < 0.0f, !c.zoned);
+  }
+  beforeLoad = nullptr;
 }
 
 TEST_F(WorldObjectStorageTest, TheShutdownSaveHandsEveryCategoryToTheWriterThreadAndItLoads) {

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "banks/streams/load_save_error.h"
 #include "config/param_update.h"
 #include "core/containers/auto_array.h"
 #include "core/links/llink.h"
@@ -50,6 +51,7 @@ class GameDataNamespace;
 class GameValue;
 class ScriptVM;
 class ObjectGridVisitor;
+class ParamArchive;
 class CameraObjectList;
 class PlayerEntityCallbacks;
 
@@ -877,7 +879,14 @@ struct CustomChannel {
   // entity is gone, and such a member counts no more.
   std::vector<ObjectLink> units;
   bool IsMember(const Entity& entity) const;
+  // "active", "callSign", "label", "color" and the members' links
+  // ("units", loaded on the second pass), each required
+  // (custom_channel_archive.cpp).
+  LSError Serialize(ParamArchive& archive);
 };
+// The ten descriptors under "CustomChannels"; on load a channel missing or
+// unreadable keeps its state.
+LSError SerializeCustomChannels(ParamArchive& archive);
 // Puts a descriptor back: inactive, labelled "CUSTOM<index + 1>", no call
 // sign and no units; its colour stays.
 void ResetCustomRadioDescriptor(CustomChannel& descriptor, int32_t index);

@@ -168,10 +168,13 @@ void SetProfileStringList(zrn::Instance*, void** arguments, zrn::Variable*) {
   if (profile == nullptr) return;
   GameArrayType elements;
   const int32_t count = values != nullptr ? values->Count() : 0;
+  zrn::ScriptContext* const context = zrn::ScriptContext::Current();
   for (int32_t i = 0; i < count; ++i) {
+    // The element comes as the script's own copy of the text, ours to free.
     zrn::Variable cell;
     values->Get(cell, i);
     elements.Add(GameValue(cell.value.text != nullptr ? cell.value.text : ""));
+    if (context != nullptr && cell.value.text != nullptr) context->FreeString(cell.value.text);
   }
   profile->VarSet(Lowered(Text(arguments, 0)).c_str(), GameValue(elements), false);
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "exprscript/commands/handlers/near_queries.h"
+#include "models/frame_duration_predictor.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
+#include "tests/landscape/world_loading_fixture.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
@@ -382,6 +384,84 @@ TEST_F(NearQueriesTest, FindCoverChecksItsOperandsAndFindsNothing) {
   EXPECT_EQ(Text("unit findCover [car, [3, 4], 5, 1, [1, 2], car]"), "<NULL-object>");
   EXPECT_EQ(Error(), EvalOK) << ErrorText();
   EXPECT_TRUE(report_.Contains(Slot::LstF, "MicroAI: Command findCover not implemented ("));
+}
+
+
+// The model bank's answers of the loading world, with the priority each
+// preload of a model was asked with.
+class PriorityRecordingTypes final : public WorldObjectTypes {
+ public:
+  explicit PriorityRecordingTypes(WorldObjectTypes& answers) : answers_(answers) { InstallWorldObjectTypes(this); }
+  ~PriorityRecordingTypes() override { InstallWorldObjectTypes(&answers_); }
+  PriorityRecordingTypes(const PriorityRecordingTypes&) = delete;
+  PriorityRecordingTypes& operator=(const PriorityRecordingTypes&) = delete;
+
+  bool IsModelLoaded(const char* model, int32_t flags) override { return answers_.IsModelLoaded(model, flags); }
+  EntityType* FindShapeDirect(const char* model) override { return answers_.FindShapeDirect(model); }
+  EntityType* TypeOfClass(const char* className) override { return answers_.TypeOfClass(className); }
+  bool PreloadModel(int32_t priority, const char* model, int32_t flags) override {
+    priorities.push_back(priority);
+    return answers_.PreloadModel(priority, model, flags);
+  }
+
+  std::vector<int32_t> priorities;
+
+ private:
+  WorldObjectTypes& answers_;
+};
+
+// A world whose cells are read from its file when first used: three objects
+// in cell (0, 0), a crate in cell (7, 1), 10 m cells.
+class OnDemandReadinessTest : public WorldLoadingFixture {
+ protected:
+  void SetUp() override {
+    WorldLoadingFixture::SetUp();
+    GetFrameDurationPredictor().Reset(0.1f);
+  }
+  void TearDown() override {
+    Scripts::Game().SetError(EvalOK, SourceDocPos());
+    GetFrameDurationPredictor().Reset(0.0f);
+    WorldLoadingFixture::TearDown();
+  }
+
+  static std::string Text(const char* script) {
+    GameState& state = Scripts::Game();
+    state.SetError(EvalOK);
+    const GameValue result = state.EvaluateMultiple(script, nullptr, &DefaultNamespace(), "test", "test.sqf");
+    if (state.GetLastErrorCode() != EvalOK) return "error " + std::to_string(state.GetLastErrorCode());
+    return result.GetText().CStr();
+  }
+
+ private:
+  // The program's interpreter with the game's commands.
+  struct Scripts : GameCommandsTest {
+    static GameState& Game() { return State(); }
+    void TestBody() override {}
+  };
+};
+
+TEST_F(OnDemandReadinessTest, EveryCellIsAskedAndOneNotReadyCellMakesTheAnswerFalse) {
+  // The models of cell (0, 0) are not there and cannot be had this frame;
+  // the crate's model is.
+  types_.loaded = {"crate.p3d"};
+  types_.modelsReady = false;
+  Landscape& world = ReadWorld(WriteWorld());
+  ASSERT_TRUE(world.ObjectsOnDemand());
+  PriorityRecordingTypes types(types_);
+  ASSERT_FALSE(world.IsCellLoaded(7, 1));
+  // The radius reaches every cell; cell (0, 0) is asked first.
+  EXPECT_EQ(Text("[40, 10] nearObjectsReady 40"), "false");
+  EXPECT_FALSE(world.IsCellLoaded(0, 0));
+  // Asked after the refusal, the crate's cell was loaded by being asked.
+  EXPECT_TRUE(world.IsCellLoaded(7, 1));
+  ASSERT_FALSE(types.priorities.empty());
+  for (const int32_t priority : types.priorities) EXPECT_EQ(priority, 10);
+  // Cells far from (0, 0) hold no records or are loaded: ready.
+  EXPECT_EQ(Text("[70, 60] nearObjectsReady 0"), "true");
+  // Once the models can be had, the cell loads and the place is ready.
+  types_.modelsReady = true;
+  EXPECT_EQ(Text("[5, 5] nearObjectsReady 1"), "true");
+  EXPECT_TRUE(world.IsCellLoaded(0, 0));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
-MissingStepNotice definitionsNotice("Bind, count and link the loot definitions");
 MissingStepNotice autotestNotice("Run the economy's autotests");
 }  // namespace
 
@@ -70,8 +69,8 @@ void IEconomyStartupSteps::CollectDefinitionStatistics(CentralEconomy& economy) 
 void IEconomyStartupSteps::LinkGroups(CentralEconomy& economy) {
   economy.Loot().LinkGroups();
 }
-void IEconomyStartupSteps::OnLootInit(CentralEconomy&) {
-  definitionsNotice.Report();
+void IEconomyStartupSteps::OnLootInit(CentralEconomy& economy) {
+  economy.Loot().OnInit();
 }
 bool IEconomyStartupSteps::InitTypes(CentralEconomy& economy) {
   return economy.Loot().InitTypes(economy);

@@ -80,6 +80,10 @@ class WRLoot {
   void BindDefinitions();
   void BindDefinitions(WRLoot_Group& group) const;
   void CollectDefinitionStatistics();
+  // The start-up summary of the places (static and dynamic groups, their
+  // containers, points, links and abandoned groups), on the report log and
+  // the console, written only with the loot statistics log flag.
+  void OnInit() const;
   WRLoot_GroupDef& AddGroupDef(std::string name, int32_t lootmax);
   void ClearGroupDefs() { groupDefs_.clear(); }
   const std::vector<std::unique_ptr<WRLoot_GroupDef>>& GroupDefs() const { return groupDefs_; }

@@ -11,6 +11,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   InstallMissionEconomyWorld();
+  // The loot places of the map's buildings are read out of their models.
+  InstallMissionEconomyModels();
   // The economy asks the hive (its start-up, data mode, sync and events).
   InstallEconomyHive(&GetHive());
   // Saved script values name their script by its place among the World's.

@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"

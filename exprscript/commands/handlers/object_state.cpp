@@ -17,6 +17,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "world/world_network.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_var_space.h"
 #include "objects/object.h"

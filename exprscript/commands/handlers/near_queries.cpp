@@ -18,6 +18,7 @@
 #include "landscape/object_list.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "objects/object_link.h"
 #include "objects/object_type.h"
 #include "src/base_world/landscape.h"
 #include "world/entity_lists.h"
@@ -399,7 +400,9 @@ GameValue NearestBuilding(GameState* state, const GameValue& operand) {
   }
   if (!IsFinitePoint(place)) return NullObject();
   float best = std::numeric_limits<float>::max();
-  Object* found = nullptr;
+  // Held: a listed object's cell may go back to the cache once its link
+  // lets go.
+  Ref<Object> found;
   const auto consider = [&](Object& candidate) {
     if (!IsBuildingModel(candidate)) return;
     const float distance2 = Distance2(VisualPosition(candidate), place);
@@ -414,12 +417,15 @@ GameValue NearestBuilding(GameState* state, const GameValue& operand) {
   }
   if (Landscape* const landscape = ScriptLandscape()) {
     for (const Landscape::ListedObject& listed : landscape->ListedObjects()) {
-      // Held while it is tested: the link may load its cell.
-      const Ref<Object> object = listed.object.Get();
-      if (object != nullptr && AsWorldEntityAI(object.Get()) != nullptr) consider(*object);
+      // The listing keeps a static object's id alone; a locked copy of the
+      // link finds the object (reading its cell when needed) and keeps the
+      // cell in use while the object is tested.
+      const ObjectLink held(listed.object);
+      Object* const object = held.Get();
+      if (object != nullptr && AsWorldEntityAI(object) != nullptr) consider(*object);
     }
   }
-  return GameValueFromWorldObject(found);
+  return GameValueFromWorldObject(found.Get());
 }
 
 GameValue EntitiesOfType(GameState* state, const GameValue& typeName) {

@@ -249,6 +249,50 @@ TEST_F(NearQueriesTest, NearestBuildingHasNoRadiusAndNeedsTheBuildingLevel) {
   EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding car"))), "farHouse");
 }
 
+// A house type whose objects the landscape lists when the world file
+// places them.
+class ListedHouseType final : public EntityAIType {
+ public:
+  ListedHouseType() : EntityAIType(ParamEntryPtr()) {}
+  int32_t GetListingValue() const override { return 1; }
+};
+
+TEST_F(NearQueriesTest, NearestBuildingFindsTheListedBuildingsOfTheWorldFile) {
+  FlaggedBuildings buildings;
+  const Ref<LODShape> house = Model(
+      R"({"levels": [{"resolution": 1, "boxes": [{"min": [-4, 0, -4], "max": [4, 5, 4]}]},
+                     {"resolution": "geometry", "boxes": [{"min": [-4, 0, -4], "max": [4, 5, 4], "selection": "component01"}],
+                      "properties": {"class": "house"}},
+                     {"resolution": "paths", "points": {"in": [0, 0, 0]}}]})",
+      "structures\\listed_house.p3d");
+  const Ref<EntityAIType> type(new ListedHouseType());
+  // Placed as a cell of the world file holds it: a static map object,
+  // whose link keeps only its id while nobody holds it.
+  const Vector3 at = OnGround(380, 30);
+  const Ref<QueryEntity> listed(new QueryEntity(house.Get(), type.Get(), CreationRecord{}));
+  listed->SetKind(ObjectKind::Primary);
+  Matrix4 transform = kIdentityMatrix4;
+  transform.position = at;
+  listed->SetTransform(transform);
+  const auto [x, z] = landscape_->ObjectCellOf(at);
+  listed->SetCreationId(21);
+  listed->SetId(landscape_->MakeStaticObjectId(21, x, z));
+  landscape_->AddObject(*listed, nullptr, nullptr, false);
+  Hold("listed", listed.Get());
+  landscape_->CollectListedObjects();
+  ASSERT_EQ(landscape_->ListedObjects().size(), 1u);
+  ASSERT_EQ(landscape_->ListedObjects()[0].object.LockCount(), 0);
+  const Ref<QueryEntity> farHouse = PlaceEntity("farHouse", "House", OnGround(380, 380), false, house.Get());
+  world_->VerySlowVehicles().AddEntity(*farHouse);
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [300, 30]"))), "listed");
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [300, 370]"))), "farHouse");
+  // The listing keeps the id alone again.
+  EXPECT_EQ(landscape_->ListedObjects()[0].object.LockCount(), 0);
+  // Gone from the landscape, the listed object is found no more.
+  landscape_->RemoveObject(*listed);
+  EXPECT_EQ(NameOf(GameValueToWorldObject(Run("nearestBuilding [300, 30]"))), "farHouse");
+}
+
 TEST_F(NearQueriesTest, EntityListsOfTheWorld) {
   const Vector3 at = OnGround(200, 100);
   PlaceEntity("car", "Car", at);

@@ -6,6 +6,10 @@
 #include <array>
 #include <string>
 
+#include "core/math/vector3.h"
+
+class ParamEntry;
+
 class WorldLandscape {
  public:
   virtual ~WorldLandscape() = default;
@@ -19,8 +23,9 @@ class WorldLandscape {
   // clears it.
   virtual void MarkLightingUpdate() {}
   virtual bool TakeLightingUpdate() { return false; }
-  // 0 (clear) to 1 (overcast).
-  virtual float CloudCover() { return 0; }
+  // How much of the light the clouds hide along the direction towards the
+  // light from the point: 0 (clear) to 1 (overcast).
+  virtual float CloudCover(const Vector3& point, const Vector3& towardsLight) { return 0; }
   // The weather and sea level advanced by game seconds.
   virtual void SimulateWeather(float seconds) {}
   // The weather's three temperatures `offsetDays` from now (negative: in
@@ -30,6 +35,9 @@ class WorldLandscape {
   // the object grid's cells loaded around the scene camera.
   virtual void RefreshTerrainDetail() {}
   virtual void PreloadObjectsAroundCamera() {}
+  // The world's sound sources of its "Sounds" class (null: none), handed
+  // to the World.
+  virtual void CreateWorldSoundSources(const ParamEntry* sounds) {}
   // The world file the landscape was loaded from; empty without one.
   virtual std::string WorldFileName() { return {}; }
   // Drops the one-frame debug shapes of the mask.

@@ -6,6 +6,7 @@
 #include "entities/entity.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_sounds.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ float WorldObjectServices::TerrainViewDistance() const { return TheGameGlobals()
 std::string WorldObjectServices::WorldName() const { return TheGameGlobals().worldName.CStr(); }
 
 double WorldObjectServices::GameTime() const { return static_cast<double>(GlobalGameTime.Milliseconds()) * 0.001; }
+
+void WorldObjectServices::ForEachGridEntity(const std::function<void(Object&)>& visit) const {
+  world_.ForEachEntity(World::kFastVehicles | World::kVehicles, [&visit](Entity& entity) { visit(entity); });
+}
+
+void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
+  const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);
+  if (source) world_.AddSlowVehicle(*source);
+}
 
 void WorldObjectServices::VisitEntities(const std::function<void(NetworkObject& entity)>& visit) {
   world_.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&visit](Entity& entity) { visit(entity); });

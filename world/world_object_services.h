@@ -56,6 +56,10 @@ class WorldObjectServices final : public ObjectWorld,
   std::string WorldName() const override;
   // Game seconds.
   double GameTime() const override;
+  // The fast list and the four vehicle lists.
+  void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
+  // The sound engine's source (none: nothing is added) to the slow lists.
+  void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const override;
 
   // IWorldEntityLists: the listed entities and the out list; none carries
   // turrets yet.

@@ -26,7 +26,12 @@ void ReadFloat(const ParamEntryPtr& owner, const char* key, float& value) {
 
 void WorldScene::RecalculateLighting() {
   WorldLandscape& landscape = TheWorldLandscape();
-  if (landscape.Exists() && landscape.TakeLightingUpdate()) cloudCover_ = landscape.CloudCover();
+  if (!landscape.Exists() || !landscape.TakeLightingUpdate()) return;
+  // Without a main light nothing shines from above, so no cloud hides it.
+  Vector3 fromLight;
+  float intensity = 0.0f;
+  const Vector3 towardsLight = MainLight(fromLight, intensity) ? -fromLight : Vector3();
+  cloudCover_ = landscape.CloudCover(CameraPosition(), towardsLight);
 }
 
 void WorldScene::PostWorldCleanUp() {

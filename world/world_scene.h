@@ -38,9 +38,13 @@ class WorldScene {
   virtual void ResetSoundScene() {}
   // The sun and moon directions computed for the current date.
   virtual void UpdateSunMoon() {}
-  // The stand-in takes the landscape's cloud cover when the landscape was
-  // marked for a lighting update, and keeps it for the passes after.
+  // The stand-in takes the landscape's cloud cover along the main light
+  // from the camera when the landscape was marked for a lighting update,
+  // and keeps it for the passes after.
   virtual void RecalculateLighting();
+  // Where the scene is seen from; the stand-in has no camera and sees from
+  // the origin.
+  virtual Vector3 CameraPosition() { return {}; }
   // The light records back at their start values, and the shadow cache
   // dropped.
   virtual void ResetLightRecords() {}
@@ -69,6 +73,8 @@ class WorldScene {
   virtual void PostWorldCleanUp();
   // The chat channel changed (the channel's number).
   virtual void PostChatChannelEvent(int32_t channel);
+  // The cloud cover the last lighting recalculation took.
+  float CloudCover() const { return cloudCover_; }
 
  private:
   bool settingsRead_ = false;

@@ -1,15 +1,17 @@
 #include "world/world_sounds.h"
 
-#include "world/missing_step.h"
+#include "entities/entity.h"
+#include "world/world_landscape.h"
 
 namespace {
 
 WorldSounds* installedSounds = nullptr;
-MissingStepNotice worldSoundsNotice("Load the world's sounds");
 
 }  // namespace
 
-void WorldSounds::LoadWorldSounds(const ParamEntry*) { worldSoundsNotice.Report(); }
+void WorldSounds::LoadWorldSounds(const ParamEntry* sounds) { TheWorldLandscape().CreateWorldSoundSources(sounds); }
+
+Ref<Entity> WorldSounds::MakeSoundSource(const std::string&, const Vector3&) { return nullptr; }
 
 std::unique_ptr<EnvSoundManager> WorldSounds::MakeEnvSoundManager(const ParamEntry*) {
   return std::make_unique<EnvSoundManager>();

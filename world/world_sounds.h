@@ -2,10 +2,15 @@
 // The sounds the World sets up for each landscape: the world's own sounds
 // (its "Sounds" class, held by the landscape), the environment sound
 // manager made from its "EnvSounds" class and the bullet sound manager.
-// The stand-in makes managers that play nothing.
+// The stand-in makes managers that play nothing and no sound sources.
 
 #include <memory>
+#include <string>
 
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+
+class Entity;
 class ParamEntry;
 
 // The ambient sounds of the world's environment.
@@ -23,8 +28,12 @@ class BulletSoundManager {
 class WorldSounds {
  public:
   virtual ~WorldSounds() = default;
-  // The class (null: a world without one) becomes the world's sounds.
+  // The class (null: a world without one) becomes the world's sounds: the
+  // landscape makes a sound source of each of its entries.
   virtual void LoadWorldSounds(const ParamEntry* sounds);
+  // A sound source entity of the sound type at the position, or null where
+  // the sound engine makes none (the stand-in).
+  virtual Ref<Entity> MakeSoundSource(const std::string& simulation, const Vector3& position);
   // A missing class makes an empty manager.
   virtual std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry* envSounds);
   virtual std::unique_ptr<BulletSoundManager> MakeBulletSoundManager();

@@ -145,10 +145,13 @@ class RecordingLandscape final : public WorldLandscape {
     lightingMarked = false;
     return marked;
   }
-  float CloudCover() override {
+  float CloudCover(const Vector3& point, const Vector3& towardsLight) override {
     ++cloudCoverQueries;
+    cloudCoverPoint = point;
+    cloudCoverTowardsLight = towardsLight;
     return 0.75f;
   }
+  void CreateWorldSoundSources(const ParamEntry* sounds) override { soundClasses.push_back(sounds); }
   void SimulateWeather(float seconds) override { weatherSteps.push_back(seconds); }
   std::array<float, 3> Temperatures(float offsetDays) override {
     temperatureOffsets.push_back(offsetDays);
@@ -160,6 +163,9 @@ class RecordingLandscape final : public WorldLandscape {
   int lightingMarks = 0;
   bool lightingMarked = false;
   int cloudCoverQueries = 0;
+  Vector3 cloudCoverPoint;
+  Vector3 cloudCoverTowardsLight;
+  std::vector<const ParamEntry*> soundClasses;
   std::vector<float> weatherSteps;
   std::vector<float> temperatureOffsets;
   std::array<float, 3> temperatures{10.0f, 20.0f, 30.0f};

@@ -1,0 +1,42 @@
+#include "world/server_world_landscape.h"
+
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+
+ServerWorldLandscape::ServerWorldLandscape(Landscape* (*current)()) : current_(current) {}
+
+bool ServerWorldLandscape::Exists() { return current_() != nullptr; }
+
+void ServerWorldLandscape::MarkLightingUpdate() {
+  lightingMarked_ = true;
+  if (Landscape* const landscape = current_()) landscape->MarkCloudCoverStale();
+}
+
+bool ServerWorldLandscape::TakeLightingUpdate() {
+  const bool marked = lightingMarked_;
+  lightingMarked_ = false;
+  return marked;
+}
+
+float ServerWorldLandscape::CloudCover(const Vector3& point, const Vector3& towardsLight) {
+  Landscape* const landscape = current_();
+  return landscape != nullptr ? landscape->CloudCover(point, towardsLight) : 0.0f;
+}
+
+void ServerWorldLandscape::SimulateWeather(float seconds) {
+  if (Landscape* const landscape = current_()) landscape->SimulateWeather(seconds);
+}
+
+void ServerWorldLandscape::CreateWorldSoundSources(const ParamEntry* sounds) {
+  if (Landscape* const landscape = current_()) landscape->CreateWorldSoundSources(sounds);
+}
+
+std::string ServerWorldLandscape::WorldFileName() {
+  const Landscape* const landscape = current_();
+  return landscape != nullptr ? landscape->WorldFileName() : std::string();
+}
+
+void InstallServerWorldLandscape() {
+  static ServerWorldLandscape server(&ServerLandscape);
+  InstallWorldLandscape(&server);
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -47,6 +48,29 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 // The resolver whose batch is open on this thread, if any.
 thread_local const PathResolver* tBatchResolver = nullptr;
+
+// The folders whose names were probed last inside the batch open on this
+// thread, found by the folder listings without passing a link. A batch takes
+// the disk's change reports once, so the listings answer the same way until
+// it ends: every other name probed in such a folder (a file's variants, its
+// probe and then its open) costs one listing look-up instead of a walk from
+// the root. Few are kept: an operation's probes stay in one or two folders.
+struct BatchFolders {
+  struct Folder {
+    std::string enginePath;  // as asked, without the last separator
+    std::string diskPath;
+  };
+  // The roots the folders were found under; other roots, other folders.
+  std::shared_ptr<const std::vector<std::string>> roots;
+  std::array<Folder, 4> recent;
+  size_t next = 0;  // the slot the next folder replaces
+};
+thread_local BatchFolders tBatchFolders;
+
+void ForgetBatchFolders() {
+  for (BatchFolders::Folder& folder : tBatchFolders.recent) folder.enginePath.clear();
+  tBatchFolders.roots.reset();
+}
 
 PathRefusalListener gIgnoreRefusals;
 std::atomic<PathRefusalListener*> gRefusalListener{&gIgnoreRefusals};
@@ -170,10 +194,13 @@ void PathResolver::TakeChangeNotices() const {
 
 DiskLookupBatch::DiskLookupBatch(const PathResolver& resolver) : previous_(tBatchResolver) {
   resolver.TakeChangeNotices();
+  // A nested batch of the same resolver keeps the outer one's answers.
+  if (previous_ != &resolver) ForgetBatchFolders();
   tBatchResolver = &resolver;
 }
 
 DiskLookupBatch::~DiskLookupBatch() {
+  if (previous_ != tBatchResolver) ForgetBatchFolders();
   tBatchResolver = previous_;
 }
 
@@ -209,6 +236,48 @@ std::optional<std::string> PathResolver::Resolve(std::string_view enginePath) co
 }
 
 std::optional<ResolvedDiskPath> PathResolver::Lookup(std::string_view enginePath) const {
+  if (tBatchResolver != this) return LookUpFresh(enginePath);
+  const std::shared_ptr<const std::vector<std::string>> roots = RootsSnapshot();
+  if (tBatchFolders.roots != roots) {
+    ForgetBatchFolders();
+    tBatchFolders.roots = roots;
+  }
+  // A plain name in a folder found a moment ago: only the name is looked up.
+  const size_t cut = enginePath.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut == 0) return LookUpFresh(enginePath);
+  const std::string_view folderPath = enginePath.substr(0, cut);
+  const std::string_view name = enginePath.substr(cut + 1);
+  if (name.empty() || name == "." || name == ".." ||
+      name.find('\0') != std::string_view::npos) {
+    return LookUpFresh(enginePath);
+  }
+  for (const BatchFolders::Folder& folder : tBatchFolders.recent) {
+    if (folder.enginePath.empty() || folder.enginePath != folderPath) continue;
+    std::string path = folder.diskPath;
+    const DirectoryListingCache::Walk walk = listings_.WalkDown(path, {name});
+    if (walk.stop == DirectoryListingCache::Presence::Absent) {
+      path.push_back('/');
+      path.append(name);
+      return ResolvedDiskPath{std::move(path), DiskPresence::Absent};
+    }
+    if (walk.stop == DirectoryListingCache::Presence::Present && !walk.passedLink) {
+      return ResolvedDiskPath{std::move(path), DiskPresence::Present};
+    }
+    break;
+  }
+  bool folderListed = false;
+  std::optional<ResolvedDiskPath> found = LookUpFresh(enginePath, &folderListed);
+  if (found && folderListed) {
+    BatchFolders::Folder& slot = tBatchFolders.recent[tBatchFolders.next];
+    tBatchFolders.next = (tBatchFolders.next + 1) % tBatchFolders.recent.size();
+    slot.enginePath.assign(folderPath);
+    slot.diskPath.assign(found->path, 0, found->path.rfind('/'));
+  }
+  return found;
+}
+
+std::optional<ResolvedDiskPath> PathResolver::LookUpFresh(std::string_view enginePath,
+                                                          bool* folderListed) const {
   if (enginePath.empty()) return std::nullopt;
   if (enginePath.find('\0') != std::string_view::npos)
     return Refuse(enginePath, "holds a zero byte");
@@ -250,6 +319,8 @@ std::optional<ResolvedDiskPath> PathResolver::Lookup(std::string_view enginePath
   const bool fromListings = walk.stop != DirectoryListingCache::Presence::Unknown;
   if (fromListings && !walk.passedLink && !parts.empty()) {
     result.presence = searching ? DiskPresence::Present : DiskPresence::Absent;
+    // The listings found every folder down to the last name.
+    if (folderListed != nullptr) *folderListed = walk.found + 1 >= parts.size();
   }
   for (size_t i = walk.found; i < parts.size(); ++i) {
     std::string name(parts[i]);

@@ -67,7 +67,9 @@ class PathResolver {
   // absolute form is refused as well.
   std::optional<std::string> ResolveRelative(std::string_view enginePath) const;
   // Resolve, also telling whether the entry exists when the folder listings
-  // the resolver keeps already know it.
+  // the resolver keeps already know it. Inside a batch, a name in one of the
+  // last folders the listings found is looked up in that folder's listing
+  // alone.
   std::optional<ResolvedDiskPath> Lookup(std::string_view enginePath) const;
 
   // Drops the remembered letter cases and folder listings. Changes on disk
@@ -80,6 +82,10 @@ class PathResolver {
   // Applies the disk changes reported since the last call, unless a batch on
   // this thread already did.
   void TakeChangeNotices() const;
+  // Lookup without the answers kept for an open batch; tells whether the
+  // folder listings found the folder of the last name, without a link.
+  std::optional<ResolvedDiskPath> LookUpFresh(std::string_view enginePath,
+                                              bool* folderListed = nullptr) const;
   std::shared_ptr<const std::vector<std::string>> RootsSnapshot() const;
   std::string FindOnDisk(const std::string& folder, const std::string& name) const;
   void Remember(const std::string& key, const std::string& name) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,83 @@ TEST(PathResolverTest, ABatchSeesEveryChangeMadeBeforeItBegan) {
   const platform::DiskLookupBatch nested(resolver);
   EXPECT_EQ(resolver.Lookup(root + "/B.txt")->presence, platform::DiskPresence::Present);
   EXPECT_EQ(resolver.Lookup(root + "/a.txt")->presence, platform::DiskPresence::Absent);
+}
+
+TEST(PathResolverTest, ABatchKeepsItsAnswersOnlyWhileItLasts) {
+  TempDir dir;
+  dir.Write("a.txt", "x");
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  {
+    const platform::DiskLookupBatch batch(resolver);
+    EXPECT_EQ(resolver.Lookup(root + "/a.txt")->presence, platform::DiskPresence::Present);
+    EXPECT_EQ(resolver.Lookup(root + "/b.txt")->presence, platform::DiskPresence::Absent);
+    dir.Write("b.txt", "x");
+    std::filesystem::remove(dir.File("a.txt"));
+    EXPECT_EQ(resolver.Lookup(root + "/a.txt")->presence, platform::DiskPresence::Present);
+    EXPECT_EQ(resolver.Lookup(root + "/b.txt")->presence, platform::DiskPresence::Absent);
+  }
+  EXPECT_EQ(resolver.Lookup(root + "/a.txt")->presence, platform::DiskPresence::Absent);
+  const platform::DiskLookupBatch next(resolver);
+  EXPECT_EQ(resolver.Lookup(root + "/b.txt")->presence, platform::DiskPresence::Present);
+}
+
+TEST(PathResolverTest, ABatchAnswersUnderTheRootsSetNow) {
+  TempDir first;
+  TempDir second;
+  first.Write("sub/x.txt", "1");
+  second.Write("sub/X.TXT", "2");
+  PathResolver resolver;
+  const platform::DiskLookupBatch batch(resolver);
+  resolver.SetRoots({first.Path().string()});
+  EXPECT_EQ(resolver.Resolve("sub\\x.txt"), first.Path().string() + "/sub/x.txt");
+  resolver.SetRoots({second.Path().string()});
+  EXPECT_EQ(resolver.Resolve("sub\\x.txt"), second.Path().string() + "/sub/X.TXT");
+}
+
+TEST(PathResolverTest, ABatchFindsEachNameOfAFolderAlreadyFound) {
+  TempDir dir;
+  TempDir outside;
+  dir.Write("data/sub/first.txt", "x");
+  dir.Write("data/sub/Second.TXT", "x");
+  dir.Write("data/other.txt", "x");
+  outside.Write("secret.txt", "x");
+  std::filesystem::create_directory_symlink(outside.Path(), dir.File("data/sub/out"));
+  const std::string data = dir.File("data").string();
+  PathResolver resolver;
+  resolver.SetRoots({data});
+  const platform::DiskLookupBatch batch(resolver);
+  ASSERT_EQ(resolver.Resolve("SUB\\first.txt"), data + "/sub/first.txt");
+  struct Case {
+    const char* path;
+    std::optional<std::string> resolved;
+  };
+  const Case cases[] = {
+      {"SUB\\second.txt", data + "/sub/Second.TXT"},
+      {"SUB\\Missing.txt", data + "/sub/Missing.txt"},
+      {"SUB\\..", data},
+      {"SUB\\..\\other.txt", data + "/other.txt"},
+      {"SUB\\out", std::nullopt},  // a link leading out of the data folder
+      {"SUB\\out\\secret.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolver.Resolve(c.path), c.resolved) << c.path;
+    EXPECT_EQ(resolver.Resolve(c.path), c.resolved) << c.path << ", asked again";
+  }
+  EXPECT_EQ(resolver.Lookup("SUB\\second.txt")->presence, platform::DiskPresence::Present);
+  EXPECT_EQ(resolver.Lookup("SUB\\Missing.txt")->presence, platform::DiskPresence::Absent);
+}
+
+TEST(PathResolverTest, ABatchAsksTheDiskAgainBeyondALink) {
+  TempDir dir;
+  dir.Write("real/other.txt", "x");
+  std::filesystem::create_directory_symlink(dir.File("real"), dir.File("link"));
+  const std::string root = dir.Path().string();
+  PathResolver resolver;
+  const platform::DiskLookupBatch batch(resolver);
+  EXPECT_EQ(resolver.Resolve(root + "/link/NEW.TXT"), root + "/link/NEW.TXT");
+  dir.Write("real/new.txt", "x");
+  EXPECT_EQ(resolver.Resolve(root + "/link/NEW.TXT"), root + "/link/new.txt");
 }
 
 TEST(ListDirectorySortedTest, OrdersWithoutRegardToCase) {

@@ -12,6 +12,7 @@
 #include "entities/entity_messages.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
+#include "exprscript/commands/handlers/economy_mission_surface.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
@@ -205,8 +206,10 @@ int main(int argc, char** argv) {
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   InstallMissionEconomyWorld();
-  // The loot places of the map's buildings are read out of their models.
+  // The loot places of the map's buildings are read out of their models
+  // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();
+  InstallMissionEconomySurface();
   // The economy asks the hive (its start-up, data mode, sync and events).
   InstallEconomyHive(&GetHive());
   // Saved script values name their script by its place among the World's.

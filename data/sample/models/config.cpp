@@ -32,3 +32,16 @@ class cfgLootSpawns
 		};
 	};
 };
+
+// The small house the sample world places (its world file names this
+// class for the model), whose loot places the economy reads out of the
+// model's memory level.
+class CfgVehicles
+{
+	class Land_house_small
+	{
+		scope = 1;
+		simulation = "house";
+		model = "structures\house_small";
+	};
+};

@@ -9,6 +9,7 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"

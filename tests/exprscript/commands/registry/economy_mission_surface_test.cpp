@@ -1,0 +1,54 @@
+#include "exprscript/commands/handlers/economy_mission_surface.h"
+
+#include <gtest/gtest.h>
+
+#include "src/base_world/landscape.h"
+#include "tests/exprscript/commands/registry/world_queries_fixture.h"
+
+namespace vorn::test {
+namespace {
+
+class EconomySurfaceTest : public WorldQueriesTest {
+ protected:
+  // A deck whose top and roadway lie 5 m above the ground at (150, 300).
+  void PlaceDeck() {
+    deck_ = Model(
+        R"({"levels": [{"resolution": 1, "boxes": [{"min": [-5, 4, -5], "max": [5, 5, 5]}]},
+                       {"resolution": "geometry", "boxes": [{"min": [-5, 4, -5], "max": [5, 5, 5], "selection": "component01"}]},
+                       {"resolution": "roadway", "quads": [{"corners": [[-5, 5, -5], [-5, 5, 5], [5, 5, 5], [5, 5, -5]]}]}]})",
+        "structures\\deck.p3d");
+    PlaceObject("deck", OnGround(150, 300, 4.5f), deck_.Get());
+  }
+  Ref<LODShape> deck_;
+};
+
+// A loot point is dropped onto the floor below it, and its walkable
+// surface and the terrain tell whether it rests on the ground.
+TEST_F(EconomySurfaceTest, LinesMeetObjectsAndHeightsAreTheTerrainsAndTheWalkableSurfaces) {
+  PlaceDeck();
+  const MissionEconomySurface surface;
+  const float ground = landscape_->SurfaceY(150, 300);
+
+  const LootSurfaceHit onDeck = surface.CollisionLine({150, ground + 7, 300}, {150, ground + 4, 300});
+  ASSERT_TRUE(onDeck.hit);
+  EXPECT_NEAR(onDeck.position.y, ground + 5, 0.01f);
+  EXPECT_FALSE(onDeck.flagged);
+  EXPECT_FALSE(surface.CollisionLine({100, ground + 7, 100}, {100, ground + 4, 100}).hit);
+  // A line that ends above the deck meets nothing.
+  EXPECT_FALSE(surface.CollisionLine({150, ground + 9, 300}, {150, ground + 6, 300}).hit);
+
+  EXPECT_FLOAT_EQ(surface.SurfaceY(150, 300), ground);
+  EXPECT_NEAR(surface.RoadSurfaceY(150, 300), ground + 5, 0.01f);
+  EXPECT_FLOAT_EQ(surface.RoadSurfaceY(100, 100), landscape_->SurfaceY(100, 100));
+}
+
+TEST(MissionEconomySurface, WithoutALandscapeNothingIsMetAndHeightsAreZero) {
+  zrn::SetLandscape(nullptr);
+  const MissionEconomySurface surface;
+  EXPECT_FALSE(surface.CollisionLine({10, 5, 10}, {10, 0, 10}).hit);
+  EXPECT_EQ(surface.SurfaceY(10, 10), 0.0f);
+  EXPECT_EQ(surface.RoadSurfaceY(10, 10), 0.0f);
+}
+
+}  // namespace
+}  // namespace vorn::test

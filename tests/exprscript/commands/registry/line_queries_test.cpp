@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "exprscript/commands/handlers/line_queries.h"
+#include "landscape/scenery.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
+#include "textures/surface_info.h"
+#include "textures/tex_material.h"
+#include "textures/texture.h"
 
 namespace vorn::test {
 namespace {
@@ -220,6 +224,60 @@ TEST_F(LineQueriesTest, SurfacesAboveSeaLevelFindDecksAndTheSea) {
   }
   EXPECT_EQ(SurfaceHeightASL(&State(), Run("[1]")).GetScalar(), 0.0f);
   EXPECT_EQ(std::string(SurfaceTypeASL(&State(), Run("[1]")).GetString().CStr()), "");
+}
+
+// A terrain layer's texture that names its surface.
+class NamedSurface final : public Texture {
+ public:
+  explicit NamedSurface(const char* name) : Texture(name) { info_.name = name; }
+  const SurfaceInfo* Surface() const override { return &info_; }
+
+ private:
+  SurfaceInfo info_;
+};
+
+TEST_F(LineQueriesTest, SurfaceTypeNamesTheTexturedGroundUnlessARoadwayLiesAbove) {
+  // Land cell (2, 2), 100 to 150 m each way, gets a material whose first
+  // layer is grass; its terrain cells of 12.5 m use that layer.
+  const Ref<Texture> grass(new NamedSurface("grass"));
+  Scenery& scenery = landscape_->GetScenery();
+  TerrainTextureEntry field("field");
+  field.material = new TexMaterial("field", MaterialType::Default);
+  field.material->stageCount = 14;
+  field.material->stages[3].texture = grass;
+  scenery._textures.push_back(field);
+  scenery._texIndex.Set(2, 2, static_cast<uint16_t>(scenery._textures.size() - 1));
+  for (int x = 8; x < 12; ++x) {
+    for (int z = 8; z < 12; ++z) landscape_->_cellLayer(x, z) = 0;
+  }
+  // A deck whose roadway, 5 m above the grass, has no surface of its own.
+  const Ref<LODShape> deck = Model(
+      R"({"levels": [{"resolution": 1, "boxes": [{"min": [-5, 4, -5], "max": [5, 5, 5]}]},
+                     {"resolution": "geometry", "boxes": [{"min": [-5, 4, -5], "max": [5, 5, 5], "selection": "component01"}]},
+                     {"resolution": "roadway", "quads": [{"corners": [[-5, 5, -5], [-5, 5, 5], [5, 5, 5], [5, 5, -5]]}]}]})",
+      "structures\\deck.p3d");
+  PlaceObject("deck", OnGround(140, 140, 4.5f), deck.Get());
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"surfaceType [110, 110]", "\"grass\""},
+      {"surfaceType [110, 110, 3]", "\"grass\""},
+      {"surfaceType [160, 110]", "\"\""},
+      // Beside the deck the grass, on it the roadway's (no) surface.
+      {"surfaceType [130, 140]", "\"grass\""},
+      {"surfaceType [140, 140]", "\"\""},
+      // From a point on the ground the grass is met at once.
+      {"surfaceTypeASL [110, 110, 10]", "\"grass\""},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = Run(c.script).GetText().CStr();
+    EXPECT_EQ(answer, c.answer) << c.script;
+  }
+  Run("surfaceType [110]");
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_EQ(std::string(TerrainSurfaceType(&State(), Run("[110]")).GetString().CStr()), "");
 }
 
 }  // namespace

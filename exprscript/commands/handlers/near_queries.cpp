@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "core/diagnostics.h"
@@ -135,7 +136,15 @@ bool IsBuildingModel(const Object& object) {
 
 }  // namespace
 
-Landscape* ScriptLandscape() { return dynamic_cast<Landscape*>(zrn::GetLandscape()); }
+Landscape* ScriptLandscape() {
+  zrn::BaseWorld* const world = zrn::GetLandscape();
+  if (world == nullptr) return nullptr;
+  // Every spatial command asks this once per call: the running world is a
+  // Landscape itself, told by its exact class without walking the class
+  // hierarchy; anything else takes the full cast.
+  if (typeid(*world) == typeid(Landscape)) return static_cast<Landscape*>(world);
+  return dynamic_cast<Landscape*>(world);
+}
 
 bool QueryRadius(float radius, float& used) {
   if (!std::isfinite(radius) || radius < 0.0f) return false;

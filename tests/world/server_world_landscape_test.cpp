@@ -185,6 +185,24 @@ TEST_F(WorldLandscapeServicesTest, TheWorldsSoundsBecomeSourcesInItsSlowLists) {
   InstallWorldSounds(previousSounds);
 }
 
+// The frame reaches the Landscape's weather step (a World not yet
+// simulating steps by 0, which sets the sea level) and marks the cover
+// once, so its two lighting passes compute it once.
+TEST_F(WorldLandscapeServicesTest, EachFrameStepsTheWeatherAndComputesTheCoverOnce) {
+  Landscape& landscape = Current();
+  landscape._seaLevelBase = 2;
+  LitScene scene;
+  WorldScene* const previousScene = InstallWorldScene(&scene);
+  WorldLandscape* const previousLandscape = InstallWorldLandscape(&seam_);
+  RunFrame(world_, 0.05f);
+  EXPECT_EQ(weather_->cloudReads, 1);
+  EXPECT_FLOAT_EQ(landscape._seaLevel, 3.5f);
+  RunFrame(world_, 0.05f);
+  EXPECT_EQ(weather_->cloudReads, 2);
+  InstallWorldLandscape(previousLandscape);
+  InstallWorldScene(previousScene);
+}
+
 TEST_F(WorldLandscapeServicesTest, WithoutASoundEngineNoSourceIsAdded) {
   int before = 0;
   world_.ForEachEntity(World::kEveryEntity, [&](Entity&) { ++before; });

@@ -252,7 +252,12 @@ std::optional<ResolvedDiskPath> PathResolver::Lookup(std::string_view enginePath
     return LookUpFresh(enginePath);
   }
   for (const BatchFolders::Folder& folder : tBatchFolders.recent) {
-    if (folder.enginePath.empty() || folder.enginePath != folderPath) continue;
+    // The folder as asked, or its disk form (the file layer opens a file by
+    // the disk path it was given for it).
+    if (folder.enginePath.empty() ||
+        (folder.enginePath != folderPath && folder.diskPath != folderPath)) {
+      continue;
+    }
     std::string path = folder.diskPath;
     const DirectoryListingCache::Walk walk = listings_.WalkDown(path, {name});
     if (walk.stop == DirectoryListingCache::Presence::Absent) {

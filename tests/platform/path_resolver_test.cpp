@@ -325,11 +325,13 @@ TEST(PathResolverTest, ABatchFindsEachNameOfAFolderAlreadyFound) {
   const platform::DiskLookupBatch batch(resolver);
   ASSERT_EQ(resolver.Resolve("SUB\\first.txt"), data + "/sub/first.txt");
   struct Case {
-    const char* path;
+    std::string path;
     std::optional<std::string> resolved;
   };
   const Case cases[] = {
       {"SUB\\second.txt", data + "/sub/Second.TXT"},
+      {data + "/sub/second.txt", data + "/sub/Second.TXT"},
+      {data + "/sub/out", std::nullopt},
       {"SUB\\Missing.txt", data + "/sub/Missing.txt"},
       {"SUB\\..", data},
       {"SUB\\..\\other.txt", data + "/other.txt"},

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "economy/loot_manager.h"
+#include "exprscript/commands/handlers/economy_mission_models.h"
 #include "src/base_world/landscape.h"
+#include "tests/support/source_tree.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
 
 namespace vorn::test {
@@ -40,6 +47,45 @@ TEST_F(EconomySurfaceTest, LinesMeetObjectsAndHeightsAreTheTerrainsAndTheWalkabl
   EXPECT_FLOAT_EQ(surface.SurfaceY(150, 300), ground);
   EXPECT_NEAR(surface.RoadSurfaceY(150, 300), ground + 5, 0.01f);
   EXPECT_FLOAT_EQ(surface.RoadSurfaceY(100, 100), landscape_->SurfaceY(100, 100));
+}
+
+// The sample's small house, as the census registers it once it stands in
+// the landscape as an entity: its floor's memory points rest on the floor
+// and its shelf's proxies are found on the shelf's faces.
+TEST_F(EconomySurfaceTest, TheSampleHouseGivesItsFloorPointsAndShelfProxies) {
+  std::ifstream file(SourceTree() / "data/sample/models/house_small.json");
+  ASSERT_TRUE(file) << "house_small.json";
+  std::stringstream json;
+  json << file.rdbuf();
+  const Ref<LODShape> house = Model(json.str(), "structures\\house_small.p3d");
+  ASSERT_TRUE(house);
+  // The floor's top half a metre above the ground.
+  const float ground = landscape_->SurfaceY(200, 100);
+  const Ref<QueryEntity> placed =
+      PlaceEntity(nullptr, "House", Vector3(200, ground + 0.5f + house->boundingCenter.y, 100), false, house.Get());
+
+  const MissionEconomySurface surface;
+  const IEconomySurface* const previous = InstallEconomySurface(&surface);
+  WRLoot loot(400.0f);
+  loot.LocationNames().FindOrAdd("loot_floor");
+  loot.LocationNames().FindOrAdd("loot_shelf");
+  const WRLoot_Group* const group =
+      loot.AddGroupForObject("Land_house_small", MissionEconomyModels().Describe(*placed), true);
+  InstallEconomySurface(previous);
+
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->containers.size(), 2u);
+  EXPECT_EQ(group->MemoryPointCount(), 3);
+  EXPECT_EQ(group->PointCount() - group->MemoryPointCount(), 2);
+  for (const auto& container : group->containers) {
+    for (const auto& point : container->points) {
+      if (!point->IsMemoryPoint()) continue;
+      EXPECT_TRUE(point->IsValid()) << point->flags;
+      EXPECT_GE(point->position.y, ground - 0.01f);
+      EXPECT_LE(point->position.y, ground + 0.51f);
+      EXPECT_NEAR(point->position.x, 200.0f, 5.0f);
+    }
+  }
 }
 
 TEST(MissionEconomySurface, WithoutALandscapeNothingIsMetAndHeightsAreZero) {

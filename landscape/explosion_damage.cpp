@@ -15,6 +15,7 @@
 #include "landscape/component_geometry.h"
 #include "landscape/explosion_world.h"
 #include "landscape/hit_info.h"
+#include "landscape/land_cell_interpolation.h"
 #include "landscape/landscape.h"
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
@@ -58,30 +59,9 @@ const SurfaceInfo* SurfaceOf(const Texture* texture) { return texture != nullptr
 
 float Landscape::InterpolateGridValue(const Vector3& position) const {
   const Scenery& scenery = *_scenery;
-  const int last = scenery._landRangeMask;
-  if (last < 0) return 0.0f;
-  const auto flag = [&](int x, int z) {
-    x = std::clamp(x, 0, last);
-    z = std::clamp(z, 0, last);
+  return InterpolateBetweenLandCells(scenery, position.x, position.z, [&](int x, int z) {
     return (scenery._cellFlags.Get(x, z) & kForestCellFlag) != 0 ? 1.0f : 0.0f;
-  };
-  // Between the centres of the four nearest cells; a coordinate that is no
-  // number reads the first cell.
-  const auto split = [&](float v, int& cell, float& t) {
-    float u = v * scenery._invLandGrid - 0.5f;
-    if (!std::isfinite(u)) u = 0.0f;
-    u = std::clamp(u, -1.0f, static_cast<float>(last) + 1.0f);
-    const float base = std::floor(u);
-    cell = static_cast<int>(base);
-    t = u - base;
-  };
-  int x = 0, z = 0;
-  float tx = 0.0f, tz = 0.0f;
-  split(position.x, x, tx);
-  split(position.z, z, tz);
-  const float near = flag(x, z) + (flag(x + 1, z) - flag(x, z)) * tx;
-  const float far = flag(x, z + 1) + (flag(x + 1, z + 1) - flag(x, z + 1)) * tx;
-  return near + (far - near) * tz;
+  });
 }
 
 void Landscape::PushEntityAway(Object& entity, const Vector3& position, float g, float range, float k) {

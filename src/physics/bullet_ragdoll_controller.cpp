@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/math/scalar.h"
 #include "src/base_world/entity.h"
+#include "src/physics/moving_body_info.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_joint.h"
@@ -310,22 +311,8 @@ BulletBoneController* BulletRagdollController::CreateBoneBody(const Matrix4& wor
                                                               PhysicsMaterial* material, float mass) {
   if (world_ == nullptr || owner_->GetPhysicsController() != this) return nullptr;
   if (!IsFinite(world) || !IsFinite(offset) || !std::isfinite(mass) || mass < 0.0f) return nullptr;
-  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, nullptr, btVector3(0, 0, 0));
-  info.m_linearDamping = 0.3f;
-  info.m_angularDamping = 0.6f;
-  info.m_friction = 0.5f;
-  info.m_restitution = 0.0f;
-  info.m_linearSleepingThreshold = 0.9f;
-  info.m_angularSleepingThreshold = 1.1f;
-  info.m_additionalDamping = false;
-  info.m_additionalDampingFactor = 0.005f;
-  info.m_additionalLinearDampingThresholdSqr = 0.01f;
-  info.m_additionalAngularDampingThresholdSqr = 0.01f;
-  info.m_additionalAngularDampingFactor = 0.01f;
-  auto body = std::make_unique<btRigidBody>(info);
-  // Every contact point of a moving body gets its two materials.
-  body->setCollisionFlags((mass == 0.0f ? btCollisionObject::CF_KINEMATIC_OBJECT : 0) |
-                          btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  auto body = std::make_unique<btRigidBody>(MovingBodyInfo(nullptr, nullptr, kBoneBodyDamping));
+  body->setCollisionFlags(MovingBodyFlags(mass == 0.0f));
   auto bone = std::make_unique<BulletBoneController>(*world_, *this, std::move(body), offset, skeletonBone);
   BulletBoneController* const made = bone.get();
   world_->Adopt(*made);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "src/base_world/entity.h"
+#include "src/physics/moving_body_info.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_lock_hold.h"
@@ -121,16 +122,8 @@ bool BulletSkeletonController::CreateBoneBody(const GeometryElement* elements, i
   if (!IsSlot(slot) || world_ == nullptr) return false;
   if (ExtendChild(elements, count, slot)) return true;
   const int32_t layers = count > 0 && elements != nullptr ? elements[0].layerMask : -1;
-  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, nullptr, btVector3(0, 0, 0));
-  info.m_linearDamping = 0.1f;
-  info.m_angularDamping = 0.5f;
-  info.m_friction = 0.5f;
-  info.m_restitution = 0.0f;
-  info.m_linearSleepingThreshold = 0.8f;
-  info.m_angularSleepingThreshold = 1.0f;
-  auto body = std::make_unique<btRigidBody>(info);
-  // Every contact point of a moving body gets its two materials.
-  body->setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  auto body = std::make_unique<btRigidBody>(MovingBodyInfo(nullptr, nullptr));
+  body->setCollisionFlags(MovingBodyFlags(false));
   const PhysicsLockHold hold(world_->PhysicsLock());
   auto child = std::make_unique<BulletDynamicController>(*world_, owner_, std::move(body));
   world_->Adopt(*child);

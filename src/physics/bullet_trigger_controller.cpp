@@ -11,6 +11,7 @@
 
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
+#include "src/physics/moving_body_info.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_lock_hold.h"
 
@@ -149,16 +150,8 @@ void BulletTriggerController::SwitchToDynamic() {
   if (inWorld_) dynamics.removeCollisionObject(object_.get());
   inWorld_ = false;
 
-  btRigidBody::btRigidBodyConstructionInfo info(0.0f, this, object_->getCollisionShape(), btVector3(0, 0, 0));
-  info.m_linearDamping = 0.1f;
-  info.m_angularDamping = 0.5f;
-  info.m_friction = 0.5f;
-  info.m_restitution = 0.0f;
-  info.m_linearSleepingThreshold = 0.8f;
-  info.m_angularSleepingThreshold = 1.0f;
-  auto body = std::make_unique<btRigidBody>(info);
-  // Every contact point of a moving body gets its two materials.
-  body->setCollisionFlags(btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  auto body = std::make_unique<btRigidBody>(MovingBodyInfo(this, object_->getCollisionShape()));
+  body->setCollisionFlags(MovingBodyFlags(false));
   body->setUserPointer(&record_);
   body->setInterpolationWorldTransform(body->getWorldTransform());
   if (body->getCollisionShape() != nullptr && mass_ > 0.0f) {

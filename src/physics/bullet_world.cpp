@@ -18,6 +18,7 @@
 #include "src/base_world/entity.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/landscape.h"
+#include "src/physics/moving_body_info.h"
 #include "src/physics/bullet_character_ctrl.h"
 #include "src/physics/bullet_character_ctrl_simple.h"
 #include "src/physics/bullet_controller.h"
@@ -212,22 +213,8 @@ PhysicsController* BulletWorld::CreateDynamicBody(Entity* entity, const Geometry
   if (!std::isfinite(mass) || mass < 0.0f || !IsFinite(centerOfMass)) return nullptr;
   const PhysicsLockHold hold(PhysicsLock());
   const ProfilerScope scope("phys", "CreateDynamicBody");
-  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, nullptr, btVector3(0, 0, 0));
-  info.m_linearDamping = 0.1f;
-  info.m_angularDamping = 0.5f;
-  info.m_friction = 0.5f;
-  info.m_restitution = 0.0f;
-  info.m_linearSleepingThreshold = 0.8f;
-  info.m_angularSleepingThreshold = 1.0f;
-  info.m_additionalDamping = false;
-  info.m_additionalDampingFactor = 0.005f;
-  info.m_additionalLinearDampingThresholdSqr = 0.01f;
-  info.m_additionalAngularDampingThresholdSqr = 0.01f;
-  info.m_additionalAngularDampingFactor = 0.01f;
-  auto body = std::make_unique<btRigidBody>(info);
-  // Every contact point of a moving body gets its two materials.
-  body->setCollisionFlags((mass == 0.0f ? btCollisionObject::CF_KINEMATIC_OBJECT : 0) |
-                          btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  auto body = std::make_unique<btRigidBody>(MovingBodyInfo(nullptr, nullptr));
+  body->setCollisionFlags(MovingBodyFlags(mass == 0.0f));
   const bool centred = centerOfMass.x == 0.0f && centerOfMass.y == 0.0f && centerOfMass.z == 0.0f;
   std::unique_ptr<BulletDynamicController> made =
       centred ? std::make_unique<BulletDynamicController>(*this, entity, std::move(body))

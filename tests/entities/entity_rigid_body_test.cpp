@@ -15,6 +15,7 @@
 #include "objects/collision_buffer.h"
 #include "objects/object_landscape.h"
 #include "tests/entities/entity_support.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tools/model_builder/model_builder.h"
 
 namespace rigid_body_test {
@@ -23,19 +24,10 @@ using entities_test::EntityTest;
 
 // A plane of terrain (height sx x + sz z) that reports one contact with a
 // fixed object for every object query.
-class SlopeLandscape final : public ObjectLandscape {
+class SlopeLandscape final : public vorn::test::InertObjectLandscape {
  public:
   SlopeLandscape(float sx, float sz) : sx_(sx), sz_(sz) { InstallObjectLandscape(this); }
   ~SlopeLandscape() override { InstallObjectLandscape(nullptr); }
-  void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
-  void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
-  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
-  Object* GetObject(int64_t) override { return nullptr; }
-  void LinkStaticObject(Object&) override {}
-  void AddCellRef(int32_t, int32_t) override {}
-  void ReleaseCellRef(int32_t, int32_t) override {}
-  bool IsCellInUse(int32_t, int32_t) const override { return false; }
-  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
   float SurfaceY(float x, float z) const override { return sx_ * x + sz_ * z; }
   void SurfaceSlope(float, float, float& slopeX, float& slopeZ) const override {
     slopeX = sx_;

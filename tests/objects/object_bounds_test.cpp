@@ -8,14 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "banks/stringtable/stringtable_set.h"
 #include "banks/streams/input_stream.h"
+#include "banks/stringtable/stringtable_set.h"
+#include "models/shape_occluder.h"
 #include "objects/object.h"
 #include "objects/object_landscape.h"
 #include "objects/object_scene.h"
 #include "objects/object_variants.h"
 #include "objects/object_world.h"
-#include "models/shape_occluder.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tests/objects/object_fixtures.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -44,17 +45,8 @@ class WindyWorld final : public ObjectWorld {
   const ObjectType* affecting = nullptr;
 };
 
-class FlatLandscape final : public ObjectLandscape {
+class FlatLandscape final : public vorn::test::InertObjectLandscape {
  public:
-  void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
-  void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
-  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
-  Object* GetObject(int64_t) override { return nullptr; }
-  void LinkStaticObject(Object&) override {}
-  void AddCellRef(int32_t, int32_t) override {}
-  void ReleaseCellRef(int32_t, int32_t) override {}
-  bool IsCellInUse(int32_t, int32_t) const override { return false; }
-  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
   // A slope rising 0.5 m per metre along x.
   float SurfaceY(float x, float) const override { return 0.5f * x; }
 };

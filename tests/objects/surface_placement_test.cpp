@@ -11,24 +11,16 @@
 #include "objects/object_landscape.h"
 #include "objects/object_variants.h"
 #include "objects/object_visual_state.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tools/model_builder/model_builder.h"
 
 namespace surface_placement_test {
 
 // A plane of terrain: height = base + sx x + sz z.
-class PlaneLandscape final : public ObjectLandscape {
+class PlaneLandscape final : public vorn::test::InertObjectLandscape {
  public:
   PlaneLandscape(float sx, float sz, float base = 0.0f) : sx_(sx), sz_(sz), base_(base) {}
-  void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
-  void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
-  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
-  Object* GetObject(int64_t) override { return nullptr; }
-  void LinkStaticObject(Object&) override {}
-  void AddCellRef(int32_t, int32_t) override {}
-  void ReleaseCellRef(int32_t, int32_t) override {}
-  bool IsCellInUse(int32_t, int32_t) const override { return false; }
-  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
   float SurfaceY(float x, float z) const override { return base_ + sx_ * x + sz_ * z; }
   void SurfaceSlope(float, float, float& slopeX, float& slopeZ) const override {
     slopeX = sx_;

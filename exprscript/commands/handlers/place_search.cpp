@@ -15,6 +15,7 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/simple_expression.h"
+#include "landscape/land_cell_interpolation.h"
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
 #include "models/lod_shape.h"
@@ -54,29 +55,9 @@ GameValue NoPlace() { return GameValue(GameArrayType()); }
 // The landscape's environment value of the kind, blended between the
 // centres of the four nearest land cells; 2 bits give 0, 1/3, 2/3 or 1.
 float EnvValue(const Landscape& landscape, float x, float z, EnvironmentKind kind) {
-  const Scenery& scenery = landscape.GetScenery();
-  const int last = scenery._landRangeMask;
-  if (last < 0) return 0.0f;
-  const auto value = [&](int cx, int cz) {
-    cx = std::clamp(cx, 0, last);
-    cz = std::clamp(cz, 0, last);
+  return InterpolateBetweenLandCells(landscape.GetScenery(), x, z, [&](int cx, int cz) {
     return static_cast<float>((landscape._envValues.Get(cx, cz) >> (2 * kind)) & 3) * (1.0f / 3.0f);
-  };
-  const auto split = [&](float v, int& cell, float& t) {
-    float u = v * scenery._invLandGrid - 0.5f;
-    if (!std::isfinite(u)) u = 0.0f;
-    u = std::clamp(u, -1.0f, static_cast<float>(last) + 1.0f);
-    const float base = std::floor(u);
-    cell = static_cast<int>(base);
-    t = u - base;
-  };
-  int cx = 0, cz = 0;
-  float tx = 0.0f, tz = 0.0f;
-  split(x, cx, tx);
-  split(z, cz, tz);
-  const float near = value(cx, cz) + (value(cx + 1, cz) - value(cx, cz)) * tx;
-  const float far = value(cx, cz + 1) + (value(cx + 1, cz + 1) - value(cx, cz + 1)) * tx;
-  return near + (far - near) * tz;
+  });
 }
 
 // A dead person near the place: 1 at the place, less by a tenth per metre

@@ -21,12 +21,13 @@
 #include "exprscript/commands/values/script_surface_heights.h"
 #include "exprscript/game_namespace.h"
 #include "landscape/landscape.h"
-#include "src/base_world/base_world.h"
 #include "models/shape.h"
 #include "objects/object.h"
 #include "objects/object_landscape.h"
+#include "src/base_world/base_world.h"
 #include "src/base_world/physics_controller.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/objects/inert_object_landscape.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "tests/support/shared_folder.h"
@@ -55,22 +56,13 @@ class PlaneSurface final : public ScriptSurfaceHeights {
 };
 
 // The same plane as the ground entities place themselves on.
-class PlaneGround final : public ObjectLandscape {
+class PlaneGround final : public vorn::test::InertObjectLandscape {
  public:
   explicit PlaneGround(const PlaneSurface& plane) : plane_(plane) { InstallObjectLandscape(this); }
   ~PlaneGround() override { InstallObjectLandscape(nullptr); }
   PlaneGround(const PlaneGround&) = delete;
   PlaneGround& operator=(const PlaneGround&) = delete;
 
-  void MoveObject(Object& object, const Matrix4& transform) override { object.SetTransform(transform); }
-  void MoveObjectTo(Object& object, const Vector3& position) override { object.SetFramePosition(position); }
-  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
-  Object* GetObject(int64_t) override { return nullptr; }
-  void LinkStaticObject(Object&) override {}
-  void AddCellRef(int32_t, int32_t) override {}
-  void ReleaseCellRef(int32_t, int32_t) override {}
-  bool IsCellInUse(int32_t, int32_t) const override { return false; }
-  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
   float SurfaceY(float x, float z) const override { return plane_.base + plane_.slope * (x + z); }
   void SurfaceSlope(float, float, float& slopeX, float& slopeZ) const override {
     slopeX = plane_.slope;

@@ -508,5 +508,19 @@ TEST_F(OnDemandReadinessTest, EveryCellIsAskedAndOneNotReadyCellMakesTheAnswerFa
   EXPECT_TRUE(world.IsCellLoaded(0, 0));
 }
 
+TEST_F(OnDemandReadinessTest, AQueryReadsTheCellsItNeedsAndHandsThemBackAfter) {
+  Landscape& world = ReadWorld(WriteWorld());
+  ASSERT_FALSE(world.IsCellLoaded(0, 0));
+  // The three objects of cell (0, 0), nearest first.
+  EXPECT_EQ(Text("count nearestObjects [[5, 5], [], 3]"), "3");
+  const ObjectListFull* const list = world._objectGrid.Get(0, 0);
+  ASSERT_NE(list, nullptr);
+  // The query's use ended: the list went to the cache.
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*list));
+  // Taken from the cache, and handed back again.
+  EXPECT_EQ(Text("count ([5, 5] nearRoads 3)"), "0");
+  EXPECT_TRUE(world.ObjectListsCached()->Contains(*list));
+}
+
 }  // namespace
 }  // namespace vorn::test

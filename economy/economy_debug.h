@@ -33,6 +33,10 @@ class EconomyDebug {
   // The loot spawner logs its search for this class (exact name) while on.
   bool spawnAnalysis = false;
   std::string analysedClass;
+  // Copied by the loot spawner at its initial spawn: mark the proxies it
+  // fills as occupied, and start each type's restock timer at once.
+  uint8_t markProxies = 0;
+  uint8_t startRestockOnInit = 0;
 
  private:
   float areaStartX_ = 0.0f;

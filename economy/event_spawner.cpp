@@ -62,6 +62,7 @@ void WRSpawner::OnSpawnInitial(DynamicEventType& event) {
   if (enabled == 0) return;
   if (KindFlag(EconomyCategoryEntry::kInitialSpawn)) {
     if (ArmsInitialSpawn()) event.initialSpawnPending = true;
+    BeforeInitialSpawn();
     SpawnInitial(event);
     return;
   }

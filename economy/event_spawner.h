@@ -113,6 +113,8 @@ class WRSpawner {
   virtual const char* LogName() const = 0;
   // Whether the kind sets the event's pending mark itself before spawning.
   virtual bool ArmsInitialSpawn() const { return true; }
+  // Runs just before an enabled initial spawn.
+  virtual void BeforeInitialSpawn() {}
   bool KindFlag(int32_t bit) const;
   bool LogFlag(int32_t bit) const;
   // The restock tests every kind shares: respawning permitted, the event
@@ -142,6 +144,8 @@ class WRSpawnerLoot final : public WRSpawner {
   void SpawnInitial(DynamicEventType& event) override;
   void Respawn(DynamicEventType& event) override;
   bool ReadGlobals(const EconomyVariables& globals) override;
+  // Takes the debug object's two bytes.
+  void BeforeInitialSpawn() override;
 
   // Places one item of the type in the first accepting static group from a
   // random group in a random direction; true on success.

@@ -185,6 +185,13 @@ Entity* WRSpawnerLoot::SpawnInContainer(WRLoot_Container& container, WRStatItem&
   return item;
 }
 
+void WRSpawnerLoot::BeforeInitialSpawn() {
+  if (CentralEconomy* const economy = CentralEconomy::Get()) {
+    markProxies = economy->Debug().markProxies;
+    startRestockOnInit = economy->Debug().startRestockOnInit;
+  }
+}
+
 void WRSpawnerLoot::SpawnInitial(DynamicEventType& event) {
   if (!TakeInitialSpawn(event)) return;
   CentralEconomy* const economy = CentralEconomy::Get();

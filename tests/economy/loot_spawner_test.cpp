@@ -207,6 +207,31 @@ TEST_F(LootSpawnerTest, TheInitialSpawnFillsEmptyGroupsFirstThenAnyNotFull) {
   EXPECT_EQ(Placed("TunaCan").size(), 5u);
 }
 
+// The debug object's two bytes reach the loot spawner when its initial
+// spawn runs, and only then.
+TEST_F(LootSpawnerTest, AnEnabledInitialSpawnTakesTheDebugObjectsBytes) {
+  WRStatItem& can = Type("TunaCan", 1, 1);
+  can.restock = 30.0f;
+  Definition("house", {1});
+  Group("house", 100.0f, 10.0f);
+  spawner_.SetNames("Loot", "Loot", "PRI");
+  EconomyDebug& debug = Economy().Debug();
+  debug.markProxies = 1;
+  debug.startRestockOnInit = 1;
+  CentralEconomySettings& settings = GetCentralEconomySettings();
+  settings.backend.kinds[1].flags = EconomyCategoryEntry::kRespawn;
+  spawner_.OnSpawnInitial(event_);
+  EXPECT_EQ(spawner_.markProxies, 0);
+  EXPECT_EQ(spawner_.startRestockOnInit, 0);
+
+  settings.backend.kinds[1].flags = EconomyCategoryEntry::kInitialSpawn;
+  spawner_.OnSpawnInitial(event_);
+  EXPECT_EQ(spawner_.markProxies, 1);
+  EXPECT_EQ(spawner_.startRestockOnInit, 1);
+  EXPECT_EQ(Placed("TunaCan").size(), 1u);
+  EXPECT_FLOAT_EQ(can.restockTimer, 30.0f);
+}
+
 TEST_F(LootSpawnerTest, RespawnPlacesOnlyMissingTypesAndOneItemOfATypeThatRestocks) {
   Definition("house", {1}, {}, 50, 50);
   for (int i = 0; i < 4; ++i) Group("house", 100.0f * static_cast<float>(i + 1), 10.0f, 20);

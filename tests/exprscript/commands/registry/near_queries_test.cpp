@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exprscript/commands/handlers/near_queries.h"
@@ -476,6 +477,10 @@ class OnDemandReadinessTest : public WorldLoadingFixture {
     return result.GetText().CStr();
   }
 
+  // Objects and heights as scripts see them.
+  WorldScriptObjects objects_;
+  LandscapeScriptHeights heights_;
+
  private:
   // The program's interpreter with the game's commands.
   struct Scripts : GameCommandsTest {
@@ -520,6 +525,26 @@ TEST_F(OnDemandReadinessTest, AQueryReadsTheCellsItNeedsAndHandsThemBackAfter) {
   // Taken from the cache, and handed back again.
   EXPECT_EQ(Text("count ([5, 5] nearRoads 3)"), "0");
   EXPECT_TRUE(world.ObjectListsCached()->Contains(*list));
+}
+
+TEST_F(OnDemandReadinessTest, TheIdFormOfNearestObjectReadsTheCellsItSearches) {
+  Landscape& world = ReadWorld(WriteWorld());
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"(getPos ([5, 5] nearestObject 12)) select 0", "4"},
+      // In cell (7, 1), found in a ring around the place's cell.
+      {"(getPos ([5, 5] nearestObject 40)) select 0", "75"},
+      {"isNull ([5, 5] nearestObject 99)", "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
+  for (const auto& [x, z] : {std::pair{0, 0}, std::pair{7, 1}}) {
+    const ObjectListFull* const list = world._objectGrid.Get(x, z);
+    ASSERT_NE(list, nullptr) << x << ", " << z;
+    EXPECT_TRUE(world.ObjectListsCached()->Contains(*list)) << x << ", " << z;
+  }
 }
 
 }  // namespace

@@ -35,9 +35,6 @@ class IntersectionFilter {
   virtual bool Accept(const Object& object) const = 0;
 };
 
-// Whether the segment meets the axis-aligned box (separating axes: the
-// box's three axes and their cross products with the segment).
-bool SegmentOverlapsBox(const Vector3& start, const Vector3& end, const Vector3& boxMin, const Vector3& boxMax);
 
 // One line query: the segment with its radius, the kinds tried first and
 // second, its bounding sphere, which visual state of each object is

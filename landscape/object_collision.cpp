@@ -17,6 +17,7 @@
 #include "landscape/line_collision.h"
 #include "landscape/terrain_grid.h"
 #include "models/lod_shape.h"
+#include "objects/box_overlap.h"
 #include "objects/collision_buffer.h"
 #include "objects/object.h"
 #include "objects/object_visual_state.h"
@@ -90,22 +91,6 @@ const char* IntersectionLevelName(IntersectionLevel level) {
 bool Landscape::FilterIgnoreOneAndDead::Accept(const Object& object) const {
   if (!FilterIgnoreOne::Accept(object)) return false;
   return !(object.IsSoldier() && object.IsDestroyed());
-}
-
-bool SegmentOverlapsBox(const Vector3& start, const Vector3& end, const Vector3& boxMin, const Vector3& boxMax) {
-  const Vector3 centre = (boxMin + boxMax) * 0.5f;
-  const Vector3 half = (boxMax - boxMin) * 0.5f;
-  const Vector3 mid = (start + end) * 0.5f - centre;
-  const Vector3 segmentHalf = (end - start) * 0.5f;
-  const Vector3 extent(std::fabs(segmentHalf.x), std::fabs(segmentHalf.y), std::fabs(segmentHalf.z));
-  for (int axis = 0; axis < 3; ++axis) {
-    if (std::fabs(mid[axis]) > half[axis] + extent[axis]) return false;
-  }
-  // The cross products of the segment with the box axes.
-  if (std::fabs(mid.y * segmentHalf.z - mid.z * segmentHalf.y) > half.y * extent.z + half.z * extent.y) return false;
-  if (std::fabs(mid.z * segmentHalf.x - mid.x * segmentHalf.z) > half.x * extent.z + half.z * extent.x) return false;
-  if (std::fabs(mid.x * segmentHalf.y - mid.y * segmentHalf.x) > half.x * extent.y + half.y * extent.x) return false;
-  return true;
 }
 
 bool ObjectTestsLevel(const Object& object, IntersectionLevel level) {
@@ -271,7 +256,7 @@ void Landscape::ObjectCollisionLineCell(int x, int z, const LineCollisionQuery& 
       boxMin = boxMin - widen;
       boxMax = boxMax + widen;
     }
-    all = boxMin.x <= boxMax.x && SegmentOverlapsBox(query.start, query.end, boxMin, boxMax);
+    all = boxMin.x <= boxMax.x && SegmentCrossesBox(query.start, query.end, boxMin, boxMax);
   }
   const bool withMoving = (query.flags & kSkipNonStatic) == 0;
   if (all) {

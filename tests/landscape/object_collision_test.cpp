@@ -13,6 +13,7 @@
 #include "models/convex_components.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "objects/box_overlap.h"
 #include "objects/collision_buffer.h"
 #include "objects/object_variants.h"
 #include "objects/object_visual_state.h"
@@ -114,7 +115,7 @@ TEST(IntersectionLevelNames, AreFoundInAnyCaseAndAnUnknownNameIsNone) {
   EXPECT_STREQ(IntersectionLevelName(IntersectionLevel::Geom), "Geom");
 }
 
-TEST(SegmentOverlapsBox, SeparatesByTheBoxAxesAndTheCrossAxes) {
+TEST(SegmentCrossesBox, SeparatesByTheBoxAxesAndTheCrossAxes) {
   const Vector3 low(0, 0, 0);
   const Vector3 high(1, 1, 1);
   struct Case {
@@ -131,7 +132,7 @@ TEST(SegmentOverlapsBox, SeparatesByTheBoxAxesAndTheCrossAxes) {
       {{1.4f, 0, 0.5f}, {0, 1.4f, 0.5f}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SegmentOverlapsBox(c.start, c.end, low, high), c.overlaps)
+    EXPECT_EQ(SegmentCrossesBox(c.start, c.end, low, high), c.overlaps)
         << c.start.x << "," << c.start.y << " -> " << c.end.x << "," << c.end.y;
   }
 }

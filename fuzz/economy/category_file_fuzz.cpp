@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "economy/storage_category.h"
@@ -18,17 +19,13 @@ namespace category_file_fuzz {
 extern "C" int VORN_FUZZ_ENTRY(category_file_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const WRStorageCategory dynamic = DefaultStorageCategories()[4];
   const std::span<const uint8_t> bytes(data, size);
-  const StorageFrame frame = CheckStorageBytes(bytes, dynamic, false, false);
-  if (frame.result != kStorageValid || frame.contentEnd > size ||
-      frame.contentStart > frame.contentEnd) {
-    return 0;
-  }
+  std::optional<storage_fuzz::CheckedContent> content = storage_fuzz::CheckContent(bytes, dynamic, false);
+  if (!content) return 0;
   static storage_fuzz::FuzzEconomy fuzz;
-  StoredObjectStream in(bytes.subspan(frame.contentStart, frame.contentEnd - frame.contentStart),
-                        frame.contentStart);
+  StoredObjectStream& in = content->stream;
   WRStorage& storage = fuzz.Economy().Storage();
   storage.RestoreFile(fuzz.Economy(), in, "fuzz.bin");
-  if (in.Offset() > frame.contentEnd) __builtin_trap();
+  if (in.Offset() > content->end) __builtin_trap();
   if (storage.Counts().restored < 0 || storage.Counts().skipped < 0) __builtin_trap();
   fuzz.After();
   return 0;

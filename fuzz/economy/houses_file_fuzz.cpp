@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "economy/storage_category.h"
@@ -16,14 +17,10 @@ namespace houses_file_fuzz {
 extern "C" int VORN_FUZZ_ENTRY(houses_file_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   static const WRStorageCategory houses = DefaultStorageCategories()[14];
   const std::span<const uint8_t> bytes(data, size);
-  const StorageFrame frame = CheckStorageBytes(bytes, houses, true, false);
-  if (frame.result != kStorageValid || frame.contentEnd > size ||
-      frame.contentStart > frame.contentEnd) {
-    return 0;
-  }
+  std::optional<storage_fuzz::CheckedContent> content = storage_fuzz::CheckContent(bytes, houses, true);
+  if (!content) return 0;
   static storage_fuzz::FuzzEconomy fuzz;
-  StoredObjectStream in(bytes.subspan(frame.contentStart, frame.contentEnd - frame.contentStart),
-                        frame.contentStart);
+  StoredObjectStream& in = content->stream;
   const int32_t read = fuzz.Economy().ReadHousesContent(in);
   // Three buildings exist; each record takes twelve bytes at least.
   if (read < 0 || static_cast<size_t>(read) > size / 12) __builtin_trap();

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,30 @@
 #include "economy/economy_link.h"
 #include "economy/economy_world.h"
 #include "economy/name_hash.h"
+#include "economy/storage_category.h"
+#include "economy/storage_files.h"
 #include "economy/storage_state.h"
 #include "economy/stored_object_stream.h"
 
 namespace storage_fuzz {
+
+// The content of a storage file that passes the file's own checks for the
+// category, as a stream, with the file offset where it ends; none for a file
+// the storage would refuse.
+struct CheckedContent {
+  StoredObjectStream stream;
+  size_t end = 0;
+};
+inline std::optional<CheckedContent> CheckContent(std::span<const uint8_t> bytes, const WRStorageCategory& category,
+                                                  bool strict) {
+  const StorageFrame frame = CheckStorageBytes(bytes, category, strict, false);
+  if (frame.result != kStorageValid || frame.contentEnd > bytes.size() || frame.contentStart > frame.contentEnd) {
+    return std::nullopt;
+  }
+  return CheckedContent{
+      StoredObjectStream(bytes.subspan(frame.contentStart, frame.contentEnd - frame.contentStart), frame.contentStart),
+      frame.contentEnd};
+}
 
 struct FuzzEntity {
   std::string name;

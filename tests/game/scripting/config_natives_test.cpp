@@ -117,14 +117,6 @@ constexpr const char* kCallers =
     "\tif (g_Texts) delete g_Texts;\n"
     "}\n";
 
-// The game source with more declarations in its CGame class.
-std::string GameWith(const char* declarations, const char* callers) {
-  std::string game = kGameSource;
-  const std::string head = "class CGame\n{\n";
-  game.insert(game.find(head) + head.size(), declarations);
-  return game + callers;
-}
-
 class ConfigNatives : public GameScriptsTest {
  protected:
   ConfigNatives() {

@@ -90,6 +90,13 @@ const char* const kMissionSource =
     "\tdelete mission;\n"
     "}\n";
 
+std::string GameWith(const char* declarations, const char* callers) {
+  std::string game = kGameSource;
+  const std::string head = "class CGame\n{\n";
+  game.insert(game.find(head) + head.size(), declarations);
+  return game + callers;
+}
+
 GameScriptsTest::GameScriptsTest() {
   strings_ = zrn::CreateStaticBuffer(1024, false);
   host_ = zrn::CreateEngineScriptContext(*strings_);

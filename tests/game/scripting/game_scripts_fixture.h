@@ -27,6 +27,10 @@ extern const char* const kGameSource;
 extern const char* const kWorldSource;
 extern const char* const kMissionSource;
 
+// The game source with more declarations in its CGame class, and callers
+// after it.
+std::string GameWith(const char* declarations, const char* callers);
+
 class GameScriptsTest : public zrn::test::HostFixture {
  protected:
   GameScriptsTest();

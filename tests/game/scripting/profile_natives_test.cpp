@@ -80,13 +80,6 @@ constexpr const char* kCallers =
     "void Version() { string t; GetGame().GetVersion(t); g_Out = t; }\n"
     "void Forget() { if (g_Texts) delete g_Texts; }\n";
 
-std::string GameWith(const char* declarations, const char* callers) {
-  std::string game = kGameSource;
-  const std::string head = "class CGame\n{\n";
-  game.insert(game.find(head) + head.size(), declarations);
-  return game + callers;
-}
-
 class ProfileNatives : public GameScriptsTest {
  protected:
   ProfileNatives() : previousLaunch_(TheLaunchSettings()), previousFolder_(UserDataFolder()) {

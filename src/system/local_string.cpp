@@ -53,4 +53,37 @@ bool LocalString32::MoveToHeap(uint32_t minimum) {
   return true;
 }
 
+void LocalString::Set(const char* text, int count) {
+  if (text == nullptr) {
+    text_.clear();
+    return;
+  }
+  text_.assign(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+}
+
+void LocalString::Append(const char* text, int count) {
+  if (text == nullptr) return;
+  text_.append(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+}
+
+void LocalString::SetExtension(const char* extension) {
+  const size_t dot = text_.rfind('.');
+  if (dot == std::string::npos) {
+    text_.push_back('.');
+  } else {
+    text_.resize(dot + 1);
+  }
+  Append(extension);
+}
+
+const char* JoinPath(LocalString& buffer, const char* directory, const char* name) {
+  buffer.Assign(directory);
+  if (name != nullptr && *name != 0 && !buffer.Empty()) {
+    const char last = buffer.Chars()[buffer.Length() - 1];
+    if (last != '/' && last != '\\' && last != ':') buffer.Append('/');
+  }
+  buffer.Append(name);
+  return buffer.Chars();
+}
+
 }  // namespace zrn

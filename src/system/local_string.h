@@ -4,6 +4,7 @@
 // a local working buffer, so it is neither copied nor moved.
 
 #include <cstdint>
+#include <string>
 
 #include "core/zrn/short_string.h"
 
@@ -33,5 +34,37 @@ class LocalString32 {
   bool inlineInUse_ = false;
   ShortString heap_;
 };
+
+// A working string for paths and texts being assembled; the standard
+// string's own buffer serves as its inline area.
+class LocalString {
+ public:
+  LocalString() = default;
+  explicit LocalString(const char* text) { Assign(text); }
+
+  void Reserve(uint32_t n) { text_.reserve(n); }
+  // count -1: up to the terminator; a null text is empty.
+  void Set(const char* text, int count = -1);
+  void Assign(const char* text) { Set(text, -1); }
+  void Append(const char* text, int count = -1);
+  void Append(char character) { text_.push_back(character); }
+
+  // Replaces what follows the last dot with the extension, or appends a dot
+  // and the extension when the text has none. The search does not stop at
+  // directory separators.
+  void SetExtension(const char* extension);
+
+  const char* Chars() const { return text_.c_str(); }
+  uint32_t Length() const { return static_cast<uint32_t>(text_.size()); }
+  bool Empty() const { return text_.empty(); }
+
+ private:
+  std::string text_;
+};
+
+// The buffer becomes the directory, a slash when it needs one (not after
+// "/", "\\" or ":", nor for an empty directory or name), then the name.
+// Answers the buffer's text.
+const char* JoinPath(LocalString& buffer, const char* directory, const char* name);
 
 }  // namespace zrn

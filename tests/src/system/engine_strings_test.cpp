@@ -243,5 +243,42 @@ TEST(TextOperations, UpperCaseAndPackedNames) {
   EXPECT_EQ(SplitPackedNames(names, packed, length, 1), 1u);
 }
 
+TEST(LocalStringPaths, SetExtensionReplacesAfterTheLastDotAnywhere) {
+  struct Case {
+    const char* path;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"particles/smoke.ptc", "particles/smoke.emat"},
+      {"particles/smoke", "particles/smoke.emat"},
+      {"fx.v2/smoke", "fx.emat"},  // the only dot is in a directory name
+      {"smoke.", "smoke.emat"},
+      {"", ".emat"},
+  };
+  for (const Case& c : cases) {
+    LocalString path(c.path);
+    path.SetExtension("emat");
+    EXPECT_STREQ(path.Chars(), c.result) << c.path;
+  }
+}
+
+TEST(LocalStringPaths, JoinPathAddsOneSlashWhereNeeded) {
+  struct Case {
+    const char* directory;
+    const char* name;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"data", "smoke.ptc", "data/smoke.ptc"},   {"data/", "smoke.ptc", "data/smoke.ptc"},
+      {"data\\", "smoke.ptc", "data\\smoke.ptc"}, {"C:", "smoke.ptc", "C:smoke.ptc"},
+      {"", "smoke.ptc", "smoke.ptc"},            {"data", "", "data"},
+      {"data", nullptr, "data"},                 {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    LocalString buffer("old text");
+    EXPECT_STREQ(JoinPath(buffer, c.directory, c.name), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace zrn

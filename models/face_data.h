@@ -141,6 +141,8 @@ inline constexpr uint32_t kWrapMask = kWrapBoth | kClampU | kClampV;
 inline constexpr uint32_t kKeepInputOrder = 0x20000;
 inline constexpr uint32_t kDrawGroup3 = 0x40000;
 inline constexpr uint32_t kDrawGroup0 = 0x100000;
+// A section whose faces are not there (an animation hid its selection).
+inline constexpr uint32_t kHidden = 0x400000;
 inline constexpr uint32_t kNoArea = 0x10000000;
 }  // namespace face_flags
 

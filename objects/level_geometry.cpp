@@ -47,13 +47,44 @@ LevelGeometry::LevelGeometry(const Object& object, int32_t level) : index_(level
   if (components == nullptr) return;
   level_ = data;
   components_ = components;
-  if (!object.IsAnimated(level, false)) return;
-  animation_ = std::make_unique<AnimationContext>();
-  animation_->InitConvexComponents(*data, components, true);
-  // Animating fills the context only; the object itself is not changed.
-  const_cast<Object&>(object).Animate(*animation_, level, false, nullptr);
-  if (!animation_->planesValid) animation_->RecalculateNormals(*data, *components);
-  if (!animation_->componentsValid) animation_->RecalculateConvexComponents(*data, *components);
+  if (object.IsAnimated(level, false)) {
+    animation_ = std::make_unique<AnimationContext>();
+    animation_->InitConvexComponents(*data, components, true);
+    // Animating fills the context only; the object itself is not changed.
+    const_cast<Object&>(object).Animate(*animation_, level, false, nullptr);
+    if (!animation_->planesValid) animation_->RecalculateNormals(*data, *components);
+    if (!animation_->componentsValid) animation_->RecalculateConvexComponents(*data, *components);
+  }
+  for (const ShapeSection& section : SectionsInUse()) {
+    anyHiddenSection_ = anyHiddenSection_ || (section.special & face_flags::kHidden) != 0;
+  }
+}
+
+std::span<const ShapeSection> LevelGeometry::SectionsInUse() const {
+  if (animation_ != nullptr && animation_->sectionsCopied) {
+    return {animation_->sections.Data(), static_cast<size_t>(animation_->sections.Size())};
+  }
+  const PolygonStore::Sections& own = level_->Sections();
+  return {own.Data(), static_cast<size_t>(own.Size())};
+}
+
+bool LevelGeometry::IsHidden(const ConvexComponent& component) const {
+  if (!anyHiddenSection_ || component.faces.Size() == 0) return false;
+  const std::span<const ShapeSection> sections = SectionsInUse();
+  const AutoArray<int32_t>& offsets = level_->FaceOffsets();
+  for (const int32_t face : component.faces) {
+    if (face < 0 || face >= offsets.Size()) return false;
+    const int32_t offset = offsets[face];
+    bool hidden = false;
+    for (const ShapeSection& section : sections) {
+      if (offset >= section.begin && offset < section.end) {
+        hidden = (section.special & face_flags::kHidden) != 0;
+        break;
+      }
+    }
+    if (!hidden) return false;
+  }
+  return true;
 }
 
 const AutoArray<FacePlane>& LevelGeometry::Planes() const {

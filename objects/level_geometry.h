@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix4.h"
@@ -20,6 +21,7 @@ class LODShape;
 class Object;
 class Shape;
 struct FacePlane;
+struct ShapeSection;
 
 // The most vertices of a face the geometry queries carry; the rest of a
 // larger face is left out.
@@ -60,15 +62,26 @@ class LevelGeometry {
   // Whether the component's first face plane has a normal: a component
   // without one encloses nothing.
   bool HasVolume(const ConvexComponent& component) const;
+  // Whether the animated level hides the component: every one of its
+  // faces lies in a section flagged hidden (as an animation hides a
+  // selection). A still level hides nothing it was not built with.
+  bool IsHidden(const ConvexComponent& component) const;
 
   // The vertices of the level's face (its first 32) carried by the
   // transform into out (room for 32); their count.
   int32_t FaceVertices(int32_t face, const Matrix4& transform, Vector3* out) const;
 
  private:
+  // The animated level's sections when the animation copied them, else the
+  // level's.
+  std::span<const ShapeSection> SectionsInUse() const;
+
   int32_t index_ = -1;
   const Shape* level_ = nullptr;
   const ConvexComponents* components_ = nullptr;
   // Only for an object that animates the level.
   std::unique_ptr<AnimationContext> animation_;
+  // Whether any section of the level in use is flagged hidden; without
+  // one no component is looked at.
+  bool anyHiddenSection_ = false;
 };

@@ -173,7 +173,7 @@ void IntersectLineAtDepth(const Object& object, const ObjectVisualState& state, 
   const float length = (query.end - query.start).Size();
   for (int32_t i = 0; i < components.Size(); ++i) {
     const ConvexComponent* const component = components[i];
-    if (component == nullptr) continue;
+    if (component == nullptr || geometry.IsHidden(*component)) continue;
     if ((query.flags & kSkipFlaggedSurfaces) != 0 && component->texture != nullptr &&
         component->texture->SourceFlag()) {
       continue;
@@ -284,7 +284,7 @@ bool IntersectsVolumeAtDepth(const Object& object, const ObjectVisualState& stat
   const ConvexComponents& components = geometry.Components();
   for (int32_t i = 0; i < components.Size(); ++i) {
     const ConvexComponent* const component = components[i];
-    if (component == nullptr || !geometry.HasVolume(*component)) continue;
+    if (component == nullptr || !geometry.HasVolume(*component) || geometry.IsHidden(*component)) continue;
     const float near = geometry.ComponentRadius(i) * scale + reach;
     if ((state.Transform().TransformPoint(geometry.ComponentCenter(i)) - frame.position).SquaredSize() > near * near) {
       continue;
@@ -385,7 +385,7 @@ void CollideAtDepth(CollisionBuffer& result, const Object& entity, const ObjectV
     const ConvexComponents& objectComponents = objectGeometry.Components();
     for (int32_t j = 0; j < entityComponents.Size(); ++j) {
       const ConvexComponent* const a = entityComponents[j];
-      if (a == nullptr) continue;
+      if (a == nullptr || entityGeometry.IsHidden(*a)) continue;
       const Vector3 centreA = entityToWorld.TransformPoint(entityGeometry.ComponentCenter(j));
       const float radiusA = entityGeometry.ComponentRadius(j) * entityScale;
       if ((centreA - objectState.Position()).Size() > radiusA + objectReach) continue;

@@ -177,9 +177,6 @@ bool ObjectTyped::PreloadProxies(int32_t level, float, bool) const {
 
 namespace {
 
-// A section whose faces are hidden.
-constexpr uint32_t kHiddenSection = 0x400000;
-
 // The level of the proxy's model for a parent level of that resolution:
 // special levels take the proxy's level of the same resolution (within
 // 1 %), the 1000 to 1200 range the proxy's first level of that range;
@@ -240,7 +237,7 @@ void ObjectTyped::PrepareProxiesForDrawing(const Object* parent, int32_t pass, c
       continue;
     }
     if (shape != nullptr && entry.section >= 0 && entry.section < shape->Sections().Size() &&
-        (shape->Sections()[entry.section].special & kHiddenSection) != 0) {
+        (shape->Sections()[entry.section].special & face_flags::kHidden) != 0) {
       continue;
     }
     float importance = proxyModel->drawImportance;

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "models/animation_context.h"
+#include "models/convex_components.h"
+#include "models/face_data.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 #include "objects/box_overlap.h"
 #include "objects/clip_polygon.h"
 #include "objects/collision_buffer.h"
@@ -448,6 +452,83 @@ TEST(ObjectCollideWith, NonFiniteStateGivesNoContact) {
   object->CollideWith(result, *entity, object->GetVisualState(), broken, false);
   object->CollideWith(result, *entity, broken, entity->GetVisualState(), true);
   EXPECT_TRUE(result.Empty());
+}
+
+// --- components an animation hides ------------------------------------------------------------
+
+// Two posts in sections of their own (one texture each) in every level.
+Ref<LODShape> TwoTexturedPostsModel() {
+  const std::string posts =
+      R"({"min":[-3,0,-0.5],"max":[-2,2,0.5],"selection":"component01","texture":"queries\\left.paa"},)"
+      R"({"min":[2,0,-0.5],"max":[3,2,0.5],"selection":"component02","texture":"queries\\right.paa"})";
+  std::string levels;
+  for (const char* resolution : {"1", R"("geometry")", R"("firegeometry")", R"("viewgeometry")"}) {
+    if (!levels.empty()) levels += ",";
+    levels += std::string(R"({"resolution":)") + resolution + R"(,"boxes":[)" + posts + "]}";
+  }
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(R"({"levels":[)" + levels + "]}", "queries\\posts.p3d", error);
+  EXPECT_NE(model, nullptr) << error;
+  return model;
+}
+
+// An object whose animation hides the sections holding one component's
+// faces, as an animation hiding a selection does.
+class HidingAnimation final : public ObjectPlain {
+ public:
+  HidingAnimation(LODShape* shape, int32_t hiddenComponent)
+      : ObjectPlain(shape, CreationRecord{}), hiddenComponent_(hiddenComponent) {}
+  bool IsAnimated(int32_t, bool) const override { return true; }
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override {
+    ObjectPlain::Animate(context, level, shadowPass, parent);
+    const Shape* const data = GetShape()->LevelShape(level);
+    const ConvexComponents* const components = GetShape()->GetConvexComponents(level);
+    if (data == nullptr || components == nullptr || hiddenComponent_ >= components->Size()) return;
+    context.CopySections(*data);
+    const AutoArray<int32_t>& offsets = data->FaceOffsets();
+    for (const int32_t face : (*components)[hiddenComponent_]->faces) {
+      for (ShapeSection& section : context.sections) {
+        if (offsets[face] >= section.begin && offsets[face] < section.end) section.special |= 0x400000;
+      }
+    }
+  }
+
+ private:
+  int32_t hiddenComponent_;
+};
+
+TEST(HiddenComponents, EveryQuerySkipsAComponentTheAnimationHides) {
+  // The model is centred on its box: the posts stand from y -1 to 1.
+  const Ref<LODShape> model = TwoTexturedPostsModel();
+  const Ref<HidingAnimation> posts(new HidingAnimation(model.Get(), 1));
+  posts->SetTransform(At({0, 0, 0}));
+
+  // A line through both posts meets only the one left.
+  CollisionBuffer hits;
+  posts->IntersectLine(posts->GetVisualState(), hits, {-5, 0, 0}, {5, 0, 0}, 0.0f, IntersectionLevel::Geom, 0,
+                       nullptr);
+  ASSERT_EQ(hits.Size(), 1);
+  EXPECT_EQ(hits[0].component, 0);
+
+  // A sphere inside the hidden post touches nothing; inside the other it does.
+  EXPECT_FALSE(posts->IntersectsVolume(posts->GetVisualState(), At({2.5f, 0, 0}), {}, 0.2f, 1));
+  EXPECT_TRUE(posts->IntersectsVolume(posts->GetVisualState(), At({-2.5f, 0, 0}), {}, 0.2f, 1));
+
+  // As the colliding entity, its hidden post gives no contacts.
+  const Ref<LODShape> blockModel = BoxModel({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+  for (const float x : {-2.5f, 2.5f}) {
+    const Ref<ObjectPlain> block = Place(blockModel.Get(), At({x, 1.4f, 0}));
+    CollisionBuffer contacts;
+    block->CollideWith(contacts, *posts, block->GetVisualState(), posts->GetVisualState(), false);
+    EXPECT_EQ(contacts.Empty(), x > 0.0f) << "block on the post at x " << x;
+  }
+
+  // The same posts without the animation: both are there.
+  const Ref<ObjectPlain> still = Place(model.Get(), At({0, 0, 0}));
+  CollisionBuffer both;
+  still->IntersectLine(still->GetVisualState(), both, {-5, 0, 0}, {5, 0, 0}, 0.0f, IntersectionLevel::Geom, 0,
+                       nullptr);
+  EXPECT_EQ(both.Size(), 2);
 }
 
 // --- the building blocks ----------------------------------------------------------------------

@@ -488,7 +488,7 @@ bool Entity::IsInActiveArea(int32_t) {
   GridRect rect = world.ObjectGridRange(position.x, position.z, 2.0f * radius + 5.0f);
   if (world.IsAreaPrepared(rect, false)) {
     if (!activeAreaRequest_.rect.Empty()) {
-      activeAreaRequest_ = AreaRequest{};
+      activeAreaRequest_.rect = GridRect{};
       world.RequestArea(activeAreaRequest_);
     }
     return true;
@@ -498,7 +498,7 @@ bool Entity::IsInActiveArea(int32_t) {
   rect.zBeg = std::clamp(rect.zBeg, 0, size);
   rect.xEnd = std::clamp(rect.xEnd, 0, size);
   rect.zEnd = std::clamp(rect.zEnd, 0, size);
-  if (!(rect == activeAreaRequest_.rect)) activeAreaRequest_ = AreaRequest{rect, 0};
+  activeAreaRequest_.rect = rect;
   return world.RequestArea(activeAreaRequest_);
 }
 

@@ -20,11 +20,22 @@ class EntityList;
 class GameDataNamespace;
 class Object;
 
-// The cells an entity waits for, with the cursor the World keeps to go on
-// loading where the last test stopped.
+// A rectangle of cells kept in use as they become ready: the cells known to
+// be in use (done, always inside the window), the cells that should be, and
+// the next cell to take, walking the window row by row. Cells of the window
+// outside the done rectangle that lie before the cursor are in use as well.
+struct CellWindowState {
+  GridRect done;
+  GridRect window;
+  int32_t cursorX = 0;
+  int32_t cursorZ = 0;
+};
+
+// The cells an entity waits for (an empty rectangle withdraws the request),
+// with the cells the World holds in use for it so far.
 struct AreaRequest {
   GridRect rect;
-  int32_t cursor = 0;
+  CellWindowState cells;
 };
 
 // The World's places a received entity is put into by its list code.

@@ -195,6 +195,12 @@ void World::Reset() {
   enableItemsDropping_ = true;
   vehicleInits_.Clear();
   ClearMissionMarkers();
+  // The old window lets go of its cells before the new one starts empty.
+  if (landscape_ != nullptr) {
+    LandscapeCellGrid grid(*landscape_);
+    cellWindow_.SetWindow(grid, GridRect{});
+  }
+  cellWindow_ = CellUseWindow();
 }
 
 void World::PrepareShutdown() {

@@ -27,6 +27,7 @@
 #include "src/script/vm/script_types.h"
 #include "world/airports.h"
 #include "world/bank_check_queue.h"
+#include "world/cell_use_window.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
@@ -505,6 +506,19 @@ class World : public zrn::Instance {
   Landscape* ObjectLandscape() const { return landscape_; }
   void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
 
+  // --- landscape cells kept in use ---
+  // Whether the cell area [x0..x1] x [z0..z1] (inclusive, clamped to the
+  // grid) has its objects: covered by the World's window, else, unless
+  // doNotWait, every one of its cells ready. Without a Landscape every area
+  // is ready.
+  bool IsAreaReady(int32_t x0, int32_t x1, int32_t z0, int32_t z1, bool doNotWait);
+  // The World's window over the camera's area (the draw preparation drives
+  // it; recreated by Reset).
+  CellUseWindow& CellWindow() { return cellWindow_; }
+  // An entity's own window: set to the request's rectangle and stepped;
+  // whether all of it is in use.
+  bool RequestEntityArea(AreaRequest& request);
+
   void AddVehicle(Entity& entity);
   void AddAnimal(Entity& entity);
   void AddFastVehicle(Entity& entity);
@@ -706,6 +720,7 @@ class World : public zrn::Instance {
 
   Engine* engine_;
   Landscape* landscape_;
+  CellUseWindow cellWindow_;
   // The entity containers, the id index of those FindObjectById searches
   // first.
   EntityIdIndex idIndex_;

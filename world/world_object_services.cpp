@@ -4,6 +4,8 @@
 
 #include "core/time.h"
 #include "entities/entity.h"
+#include "landscape/landscape.h"
+#include "landscape/scenery.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_sounds.h"
@@ -80,6 +82,25 @@ void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleep
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
 }
+
+GridRect WorldObjectServices::ObjectGridRange(float x, float z, float radius) const {
+  const Landscape* const landscape = world_.ObjectLandscape();
+  if (landscape == nullptr) return {};
+  const Vector3 centre{x, 0.0f, z};
+  return landscape->ObjectGridRange(centre, centre, radius);
+}
+
+int32_t WorldObjectServices::GridSize() const {
+  const Landscape* const landscape = world_.ObjectLandscape();
+  return landscape != nullptr ? landscape->GetScenery()._landRange : 0;
+}
+
+bool WorldObjectServices::IsAreaPrepared(const GridRect& rect, bool strict) const {
+  if (rect.Empty()) return true;
+  return world_.IsAreaReady(rect.xBeg, rect.xEnd - 1, rect.zBeg, rect.zEnd - 1, !strict);
+}
+
+bool WorldObjectServices::RequestArea(AreaRequest& request) { return world_.RequestEntityArea(request); }
 
 Time WorldObjectServices::GetGameTime() const { return GlobalGameTime; }
 

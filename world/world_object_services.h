@@ -28,8 +28,9 @@ class WorldObjectServices final : public ObjectWorld,
   ObjectLink FindObjectById(int64_t objectId) override;
 
   // EntityWorld: the codes 5 (no list), 1 (the characters' lists), 4 (the
-  // fast list), 6 (the slow lists) and 0. The prepared area comes with the
-  // World's cell windows: until then every area counts as prepared.
+  // fast list), 6 (the slow lists) and 0. An area is prepared when the
+  // World's cell window covers it (strict: or all its cells are ready);
+  // without a Landscape every area is.
   int32_t GetListType(const EntityList* list) const override;
   void QueueMoveOutOrDelete(EntityList& list, Entity& entity) override;
   void QueueDisabled(Entity& entity) override;
@@ -38,10 +39,10 @@ class WorldObjectServices final : public ObjectWorld,
   void AddFrameListener(EntityFrameListener& listener) override;
   void RemoveFrameListener(EntityFrameListener& listener) override;
   void AddAnimal(Entity& entity) override;
-  GridRect ObjectGridRange(float x, float z, float radius) const override { return {}; }
-  int32_t GridSize() const override { return 0; }
-  bool IsAreaPrepared(const GridRect& rect, bool strict) const override { return true; }
-  bool RequestArea(AreaRequest& request) override { return true; }
+  GridRect ObjectGridRange(float x, float z, float radius) const override;
+  int32_t GridSize() const override;
+  bool IsAreaPrepared(const GridRect& rect, bool strict) const override;
+  bool RequestArea(AreaRequest& request) override;
   float GetObjectViewDistance() const override;
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override;

@@ -8,6 +8,7 @@
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "config/param_archive.h"
+#include "core/diagnostics.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
 #include "world/world.h"
@@ -44,10 +45,14 @@ bool World::SaveProfileVariablesTo(const std::string& fileName) {
     ParamArchive::ClearErrorContext();
     return false;
   }
+  // Always written: -1 (no character yet) is not taken on load.
   int32_t characterId = TheWorldEconomy().CharacterId();
-  if (characterId != kNoCharacterId) archive.SerializeInt("charid", characterId, 0);
+  archive.SerializeInt("charid", characterId, 0);
   ParamArchive::ClearErrorContext();
-  return archive.SaveFile(fileName.c_str());
+  // The file is written beside the old one and takes its place only whole.
+  if (archive.SaveFile(fileName.c_str())) return true;
+  LstF("Cannot save the profile variables to %s", fileName.c_str());
+  return false;
 }
 
 void World::LoadProfileVariablesFrom(const std::string& fileName) {

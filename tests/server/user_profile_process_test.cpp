@@ -45,7 +45,10 @@ TEST(UserProfileProcess, TheProfileIsMadeOnceAndItsValuesOutliveARestart) {
   EXPECT_NE(first.find("Sample game: the profile remembers nothing yet"), std::string::npos) << first;
   ASSERT_TRUE(fs::exists(profile));
   EXPECT_NE(TempDir::Read(profile).find("headBob=1;\r\n"), std::string::npos) << TempDir::Read(profile);
-  EXPECT_TRUE(fs::exists(dir.File("profile") / "Users" / "Server" / "profile.vars.profile"));
+  // Written again at the stop: the profile namespace and the character id.
+  const std::string variables = TempDir::Read(dir.File("profile") / "Users" / "Server" / "profile.vars.profile");
+  EXPECT_NE(variables.find("ProfileVariables"), std::string::npos) << variables;
+  EXPECT_NE(variables.find("charid"), std::string::npos) << variables;
   const auto written = fs::last_write_time(profile);
 
   const std::string second = RunOnce(dir);

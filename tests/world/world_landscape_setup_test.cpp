@@ -1,6 +1,8 @@
 // The World's switch between worlds and its set-up on a loaded landscape.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -464,6 +466,55 @@ TEST_F(WorldSetupTest, SavedProfileVariablesAndCharacterIdReadBack) {
   // A file that cannot be written is a failure, and nothing is left behind.
   const RecordingFrameFunctions silence;
   EXPECT_FALSE(world_.SaveProfileVariablesTo(dir.File("no/such/folder/vars").string()));
+}
+
+// Lowers the process's file-size limit while it lives, so that writes past
+// the limit fail (with EFBIG rather than the signal).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_ = SIG_DFL;
+};
+
+TEST_F(WorldSetupTest, AFailedProfileVariableSaveKeepsTheOldFileAndNamesThePath) {
+  const TempDir dir;
+  const std::string path = dir.File("profile.vars.cfg").string();
+  world_.ProfileNamespace()->VarSet("score", GameValue(8.0f), false);
+  seams_.economy.SetCharacterId(31);
+  ASSERT_TRUE(world_.SaveProfileVariablesTo(path));
+  const std::string saved = TempDir::Read(path);
+  ASSERT_NE(saved.find("ProfileVariables"), std::string::npos) << saved;
+  ASSERT_NE(saved.find("charid"), std::string::npos) << saved;
+
+  world_.ProfileNamespace()->VarSet("score", GameValue(9.0f), false);
+  world_.ProfileNamespace()->VarSet("a_long_variable_name_that_makes_the_file_larger", GameValue(1.0f), false);
+  const ReportLines report;
+  {
+    // As a full disk would: the new file cannot be written whole.
+    const FileSizeLimit limit(16);
+    EXPECT_FALSE(world_.SaveProfileVariablesTo(path));
+  }
+  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Cannot save the profile variables to " + path));
+  EXPECT_EQ(TempDir::Read(path), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left behind";
+  world_.LoadProfileVariablesFrom(path);
+  EXPECT_EQ(Score(world_), 8.0f);
 }
 
 TEST_F(WorldSetupTest, AProfileVariableFileThatCannotBeReadLeavesTheNamespaceEmpty) {

@@ -56,6 +56,7 @@
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
+#include "static_objects/static_object_creation.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
   InstallScriptRpcReceiver(&scriptCalls);
   // The entity types: preloaded once the world is set up, released at shutdown.
   InstallVehicleTypeBankLifetime();
+  // The map's houses become entities of their types; other map objects
+  // get the classes of their models.
+  InstallStaticObjectCreation();
   InstallNullDrawingLink();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.

@@ -43,5 +43,8 @@ class CfgVehicles
 		scope = 1;
 		simulation = "house";
 		model = "structures\house_small";
+		coefInside = 2;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
 	};
 };

@@ -1,0 +1,228 @@
+#include "static_objects/static_object_creation.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "config/param_class.h"
+#include "core/diagnostics.h"
+#include "core/links/llink.h"
+#include "core/strings/c_string.h"
+#include "entities/entity_type.h"
+#include "entities/vehicle_type_bank.h"
+#include "landscape/landscape.h"
+#include "landscape/plain_static_object.h"
+#include "landscape/static_object_factory.h"
+#include "models/lod_shape.h"
+#include "objects/object_variants.h"
+#include "src/base_world/landscape.h"
+#include "src/system/log_print.h"
+#include "static_objects/building.h"
+#include "static_objects/building_type.h"
+
+namespace static_object_creation {
+
+// A model's answer: its type, or that it has none. An answer whose type
+// died or went to the bank's cache of unused types is no answer.
+struct Answer {
+  LLink<EntityType> type;
+  bool hasType = false;
+
+  bool Valid() const {
+    if (!hasType) return true;
+    const EntityType* const found = type.Get();
+    return found != nullptr && !found->InCache();
+  }
+};
+
+// The answers by model name (case ignored), and the last model asked for.
+// Keyed by the name itself: two models whose names hash alike must not
+// share a class.
+class ClassCache {
+ public:
+  const Answer* Find(LODShape& shape) {
+    if (last_.Get() == &shape && lastAnswer_.Valid()) return &lastAnswer_;
+    const auto found = answers_.find(Key(shape));
+    if (found == answers_.end() || !found->second.Valid()) return nullptr;
+    Remember(shape, found->second);
+    return &lastAnswer_;
+  }
+  void Insert(LODShape& shape, EntityType* type) {
+    Answer answer;
+    answer.type = type;
+    answer.hasType = type != nullptr;
+    answers_[Key(shape)] = answer;
+    Remember(shape, answer);
+  }
+  void Forget(const EntityType& type) {
+    for (auto it = answers_.begin(); it != answers_.end();) {
+      it = it->second.type.Get() == &type ? answers_.erase(it) : std::next(it);
+    }
+    last_ = nullptr;
+  }
+  void Clear() {
+    answers_.clear();
+    last_ = nullptr;
+  }
+
+ private:
+  static std::string Key(const LODShape& shape) {
+    std::string key(shape.name.CStr());
+    for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return key;
+  }
+  void Remember(LODShape& shape, const Answer& answer) {
+    last_ = &shape;
+    lastAnswer_ = answer;
+  }
+
+  std::unordered_map<std::string, Answer> answers_;
+  Ref<LODShape> last_;
+  Answer lastAnswer_;
+};
+
+ClassCache& StaticTable() {
+  static ClassCache table;
+  return table;
+}
+
+Ref<Object> Plain(LODShape* shape, const CreationRecord& record) {
+  return Ref<Object>(new PlainStaticObject(shape, record));
+}
+
+bool Is(const RString& text, const char* word) { return StrICmp(text.CStr(), word) == 0; }
+
+// Whether the type's configuration class is "StaticObject" or derives from
+// it (a static type reads no configuration, so its class chain decides).
+bool DerivesFromStaticObject(const EntityType& type) {
+  constexpr int kMaxDepth = 64;
+  if (Is(type.GetClassName(), "StaticObject")) return true;
+  const ParamEntryPtr& entry = type.GetConfigClass();
+  const ParamClass* cls = entry ? entry->GetClassInterface() : nullptr;
+  for (int depth = 0; cls != nullptr && depth < kMaxDepth; cls = cls->GetBaseClass(), ++depth) {
+    if (Is(cls->GetName(), "StaticObject")) return true;
+  }
+  return false;
+}
+
+// The type of a map object of the model's class: by simulation first.
+EntityType* FindHouseType(LODShape& shape, const RString& className) {
+  VehicleTypeBank& bank = GVehicleTypeBank();
+  if (EntityType* const type = bank.FindShapeAndSimulation(shape.name.CStr(), className.CStr())) return type;
+  return bank.FindShape(shape.name.CStr());
+}
+
+// The landscape's house index of the object: its place in the world file's
+// entity records.
+void GiveHouseNumber(Building& building) {
+  const Landscape* const landscape = dynamic_cast<const Landscape*>(zrn::GetLandscape());
+  if (landscape == nullptr) return;
+  const std::vector<StaticEntityRecord>& records = landscape->StaticEntityRecords();
+  for (size_t index = 0; index < records.size(); ++index) {
+    if (records[index].objectId == building.GetObjectIdValue()) {
+      building.SetHouseNumber(static_cast<int32_t>(index));
+      return;
+    }
+  }
+}
+
+Ref<Object> CreateHouse(LODShape& shape, const RString& className, const CreationRecord& record) {
+  const Ref<EntityType> type(FindHouseType(shape, className));
+  if (!type) {
+    LstF("%s: %s, config class missing", shape.name.CStr(), className.CStr());
+    return Plain(&shape, record);
+  }
+  if (!type->IsAIType()) {
+    ErrF("%s", "Non-ai EntityAIType");
+    return Plain(&shape, record);
+  }
+  const RString simulation = type->GetSimulationName();
+  if (simulation.IsEmpty()) {
+    LstF("No simulation: %s", type->GetClassName().CStr());
+    return Plain(&shape, record);
+  }
+  if (type->GetScope() < 1) {
+    LstF("Cannot create object with abstract type %s (scope = private?)", type->GetClassName().CStr());
+    return Plain(&shape, record);
+  }
+  type->AddShapeUse();
+  Ref<Object> made;
+  BuildingType* const building = dynamic_cast<BuildingType*>(type.Get());
+  if (Is(simulation, "house") || Is(simulation, "church") || Is(simulation, "fountain")) {
+    made = Ref<Object>(type->CreateScriptedObject(true, record, "Building", nullptr));
+    if (!made && building != nullptr) made = Ref<Object>(new Building(building, record, true));
+  } else if (Is(simulation, "breakablehouseanimated")) {
+    if (building != nullptr) made = Ref<Object>(new Building(building, record, true));
+  } else if (!Is(simulation, "flagcarrier") && !Is(simulation, "collection")) {
+    LstF("Bad simulation %s, type %s (class=%s), %s", simulation.CStr(), type->GetClassName().CStr(),
+         className.CStr(), shape.name.CStr());
+  }
+  type->ReleaseShapeUse();
+  if (!made) return Plain(&shape, record);
+  if (auto* const house = dynamic_cast<Building*>(made.Get())) GiveHouseNumber(*house);
+  return made;
+}
+
+// The "Static_" class of the model, checked to derive from "StaticObject".
+EntityType* LookUpStaticClass(LODShape& shape) {
+  const RString className = MakeClassNameFromModel("Static_", shape.name.CStr());
+  if (className.IsEmpty()) return nullptr;
+  EntityType* const type = FindStaticObjectClass(className.CStr(), shape.name.CStr());
+  if (type == nullptr || DerivesFromStaticObject(*type)) return type;
+  zrn::LogPrint(zrn::kLogError, 4096, "Static object class '%s' not inherits from StaticObject!", type->GetClassName().CStr());
+  return nullptr;
+}
+
+Ref<Object> CreateGeneric(LODShape& shape, const CreationRecord& record) {
+  ClassCache& table = StaticTable();
+  Ref<EntityType> type;
+  if (const Answer* const answer = table.Find(shape)) {
+    type = answer->type.Get();
+  } else {
+    type = LookUpStaticClass(shape);
+    table.Insert(shape, type.Get());
+  }
+  if (!type) return Plain(&shape, record);
+  type->AddShapeUse();
+  Ref<Object> made(type->CreateScriptedObject(true, record, "Object", &shape));
+  if (!made) made = Ref<Object>(new ObjectTyped(&shape, type.Get(), record));
+  type->ReleaseShapeUse();
+  return made;
+}
+
+}  // namespace static_object_creation
+
+Ref<Object> CreateStaticObjectOfClass(LODShape* shape, int32_t fileId, int64_t objectId) {
+  using namespace static_object_creation;
+  const CreationRecord record{fileId, objectId};
+  if (shape == nullptr) return Plain(shape, record);
+  const RString className = shape->GeometryProperty("class");
+  if (Is(className, "house") || Is(className, "vehicle") || Is(className, "church") || Is(className, "tower")) {
+    return CreateHouse(*shape, className, record);
+  }
+  // The forests, roads, decals, street lamps and wind-animated plants have
+  // no classes of their own yet: they stay plain map objects.
+  for (const char* word : {"forest", "road", "land_decal", "streetlamp", "treehard", "treesoft", "bushhard",
+                           "bushsoft"}) {
+    if (Is(className, word)) return Plain(shape, record);
+  }
+  return CreateGeneric(*shape, record);
+}
+
+EntityType* FindStaticObjectClass(const char* className, const char* modelName) {
+  VehicleTypeBank& bank = GVehicleTypeBank();
+  bank.CacheConfigClasses();
+  const ParamEntryPtr& root = bank.Root(kCfgNonAIVehicles);
+  if (!root || !root->IsClass()) return nullptr;
+  const ParamEntryPtr entry = root->FindEntry(className);
+  if (!entry || !entry->IsClass()) return nullptr;
+  return bank.New(className, modelName);
+}
+
+void ClearStaticObjectClassCaches() { static_object_creation::StaticTable().Clear(); }
+
+void ForgetStaticObjectType(const EntityType& type) { static_object_creation::StaticTable().Forget(type); }
+
+void InstallStaticObjectCreation() {
+  RegisterBuildingTypes();
+  InstallStaticObjectFactory(&CreateStaticObjectOfClass);
+}

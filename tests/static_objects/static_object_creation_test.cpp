@@ -1,0 +1,212 @@
+#include "static_objects/static_object_creation.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "entities/entity_creation.h"
+#include "entities/type_creation.h"
+#include "landscape/plain_static_object.h"
+#include "objects/object_variants.h"
+#include "static_objects/building.h"
+#include "static_objects/building_type.h"
+#include "tests/entities/type_model_fixtures.h"
+
+namespace {
+
+// A house with a floor, two ladder points and a geometry level whose
+// "class" property is "house".
+constexpr const char* kHouseModel = R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-4, 0, -3], "max": [4, 3, 3]}]},
+  {"resolution": "geometry", "boxes": [{"min": [-4, 0, -3], "max": [4, 3, 3], "selection": "component01"}],
+   "properties": {"class": "house"}},
+  {"resolution": "memory", "points": {"ladder_top": [3, 3, 0], "ladder_bottom": [3, 0, 0]}}]})";
+// A rock with no class property.
+constexpr const char* kRockModel = R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1]}]},
+  {"resolution": "geometry", "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1], "selection": "component01"}]}]})";
+
+const char* const kConfig =
+    "class CfgVehicles {"
+    " class HouseBase { scope = 0; simulation = \"house\"; model = \"\"; coefInside = 2; coefInsideHeur = 0.25;"
+    "   windSockExist = 0; };"
+    " class Land_house_a : HouseBase { scope = 1; model = \"w\\house_a\";"
+    "   ladders[] = {{\"ladder_bottom\", \"ladder_top\"}, {\"ladder_bottom\", \"no_such_point\"},"
+    "                {\"no_such_start\", \"ladder_top\"}};"
+    "   class HouseNumbers { name = \"plate\"; }; };"
+    " class Land_house_b : HouseBase { model = \"w\\house_b\"; };"
+    " class Land_shed : HouseBase { scope = 1; model = \"w\\shed\"; simulation = \"breakablehouseanimated\"; };"
+    " class Land_camp : HouseBase { scope = 1; model = \"w\\camp\"; simulation = \"fire\"; };"
+    " class Land_lit : HouseBase { scope = 1; model = \"w\\lit\";"
+    "   class MarkerLights { colour = 1; }; class Reflectors { class Lamp {}; };"
+    "   replaceDamaged = \"Land_lit_ruin\"; replaceDamagedLimit = 0.6;"
+    "   replaceDamagedHitpoints[] = {\"roof\", \"wall\"}; };"
+    " class Land_dark : HouseBase { scope = 1; model = \"w\\dark\"; class MarkerLights { colour = 1; }; }; };"
+    "class CfgNonAIVehicles {"
+    " class StaticObject { simulation = \"staticobject\"; model = \"\"; };"
+    " class Static_rock_a : StaticObject { model = \"\"; };"
+    " class Loose { simulation = \"staticobject\"; model = \"\"; };"
+    " class Static_rock_b : Loose { model = \"\"; }; };";
+
+class StaticObjectCreationTest : public entities_test::TypeModelTest {
+ protected:
+  StaticObjectCreationTest() {
+    RegisterBuildingTypes();
+    ClearStaticObjectClassCaches();
+    UseConfig(kConfig);
+    GVehicleTypeBank().Clear();
+    GVehicleTypeBank().SetConfig(&config_);
+    // The fixture's roots are not indexed beforehand, which the bank says.
+    GVehicleTypeBank().CacheConfigClasses();
+    recorder_.Clear();
+  }
+  ~StaticObjectCreationTest() override {
+    made_.clear();
+    ClearStaticObjectClassCaches();
+    GVehicleTypeBank().Clear();
+    GVehicleTypeBank().SetConfig(nullptr);
+    VehicleTypeClasses().Register("house", nullptr);
+    VehicleTypeClasses().Register("breakablehouseanimated", nullptr);
+    VehicleTypeClasses().Register("fire", nullptr);
+  }
+
+  Object* Create(LODShape* model, int64_t id = 77) {
+    made_.push_back(CreateStaticObjectOfClass(model, 3, id));
+    return made_.back().Get();
+  }
+
+  std::vector<Ref<Object>> made_;
+};
+
+TEST_F(StaticObjectCreationTest, AHouseModelBecomesABuildingOfItsLandClass) {
+  Object* const made = Create(EnterModel("w\\house_a", kHouseModel));
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->IsKindOf(NetworkObjectKind::Building));
+  EXPECT_TRUE(made->IsKindOf(NetworkObjectKind::EntityAI));
+  const auto* const house = dynamic_cast<Building*>(made);
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(house->GetObjectIdValue(), 77);
+  ASSERT_NE(house->GetEntityType(), nullptr);
+  EXPECT_STREQ(house->GetEntityType()->GetClassName().CStr(), "Land_house_a");
+  // The type the census asks for by name exists now.
+  EXPECT_NE(GVehicleTypeBank().New("Land_house_a"), nullptr);
+}
+
+// Every refusal of the house path still gives the map its object, plainly.
+TEST_F(StaticObjectCreationTest, HouseModelsWithoutAUsableTypeStayPlainWithTheirLine) {
+  struct Case {
+    const char* model;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"w\\house_b", "Cannot create object with abstract type Land_house_b (scope = private?)"},
+      {"w\\house_z", "w\\house_z.p3d: house, config class missing"},
+  };
+  for (const Case& c : cases) {
+    Object* const made = Create(EnterModel(c.model, kHouseModel));
+    ASSERT_NE(made, nullptr) << c.model;
+    EXPECT_NE(dynamic_cast<PlainStaticObject*>(made), nullptr) << c.model;
+    EXPECT_TRUE(Reported(c.line)) << c.line;
+  }
+}
+
+TEST_F(StaticObjectCreationTest, TheSimulationChoosesWhatTheTypeMakes) {
+  EXPECT_TRUE(Create(EnterModel("w\\shed", kHouseModel))->IsKindOf(NetworkObjectKind::Building));
+  // A fireplace is no map house: the camp stays a plain map object.
+  Object* const camp = Create(EnterModel("w\\camp", kHouseModel));
+  EXPECT_NE(dynamic_cast<PlainStaticObject*>(camp), nullptr);
+  EXPECT_TRUE(Reported("Bad simulation fire, type Land_camp (class=house), w\\camp.p3d"));
+  // Its type's own creation makes nothing: the fireplace is not built.
+  EXPECT_EQ(NewVehicle("Land_camp", "", false, &GVehicleTypeBank()), nullptr);
+  EXPECT_TRUE(Reported("BuildingType objects (fire): not present in this build"));
+  // A type's own creation (as the vehicle factories ask) makes a house
+  // with no object id.
+  Ref<EntityType> type(GVehicleTypeBank().New("Land_shed"));
+  ASSERT_TRUE(type);
+  const Ref<Object> placed(NewVehicle("Land_shed", "", false, &GVehicleTypeBank()));
+  ASSERT_TRUE(placed);
+  EXPECT_TRUE(placed->IsKindOf(NetworkObjectKind::Building));
+}
+
+TEST_F(StaticObjectCreationTest, AModelWithoutClassOrStaticClassIsPlainAndSilent) {
+  Object* const made = Create(EnterModel("w\\pebble", kRockModel));
+  EXPECT_NE(dynamic_cast<PlainStaticObject*>(made), nullptr);
+  for (const std::string& text : recorder_.Texts(vorn::test::Slot::LstF)) ADD_FAILURE() << text;
+}
+
+TEST_F(StaticObjectCreationTest, AStaticClassGivesATypedObjectOnlyWhenItDerivesFromStaticObject) {
+  LODShape* const rock = EnterModel("w\\rock_a", kRockModel);
+  Object* const typed = Create(rock);
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(dynamic_cast<PlainStaticObject*>(typed), nullptr);
+  ASSERT_NE(typed->GetType(), nullptr);
+  EXPECT_STREQ(typed->GetType()->GetClassName().CStr(), "Static_rock_a");
+  // The same model again takes the kept answer.
+  EXPECT_EQ(Create(rock)->GetType(), typed->GetType());
+
+  LODShape* const loose = EnterModel("w\\rock_b", kRockModel);
+  EXPECT_NE(dynamic_cast<PlainStaticObject*>(Create(loose)), nullptr);
+  EXPECT_NE(dynamic_cast<PlainStaticObject*>(Create(loose)), nullptr);
+  // Said once per model: the refusal is kept too.
+  EXPECT_EQ(LoggedCount("Static object class 'Static_rock_b' not inherits from StaticObject!"), 1);
+}
+
+TEST_F(StaticObjectCreationTest, AForgottenTypeIsLookedUpAgain) {
+  LODShape* const rock = EnterModel("w\\rock_a", kRockModel);
+  const Ref<Object> first(Create(rock));
+  const ObjectType* const before = first->GetType();
+  ASSERT_NE(before, nullptr);
+  ForgetStaticObjectType(*static_cast<const EntityType*>(before));
+  EXPECT_EQ(Create(rock)->GetType(), before);  // the bank still has it
+  ClearStaticObjectClassCaches();
+  made_.clear();
+  GVehicleTypeBank().ReleaseCache();
+  // The type died with its objects; the next object finds a new one.
+  Object* const again = Create(rock);
+  ASSERT_NE(again->GetType(), nullptr);
+  EXPECT_STREQ(again->GetType()->GetClassName().CStr(), "Static_rock_a");
+}
+
+TEST_F(StaticObjectCreationTest, BuildingTypesReadLightsDamageLaddersAndPlates) {
+  EnterModel("w\\house_a", kHouseModel);
+  auto* const house = dynamic_cast<BuildingType*>(BoundType("Land_house_a"));
+  ASSERT_NE(house, nullptr);
+  EXPECT_FLOAT_EQ(house->CoefInside(), 2.0f);
+  EXPECT_FLOAT_EQ(house->CoefInsideHeur(), 0.25f);
+  EXPECT_FALSE(house->HasLights());
+  EXPECT_EQ(house->HouseNumberPlateName(), "plate");
+  // One ladder, its points stored second first; each missing point named,
+  // the second looked up first.
+  ASSERT_EQ(house->Ladders().size(), 1u);
+  LODShape* const model = house->GetShape();
+  ASSERT_NE(model, nullptr);
+  const Shape* const memory = model->LevelRef(model->memoryLevel)->GetShape();
+  EXPECT_EQ(house->Ladders()[0].first, memory->PointIndex("ladder_top"));
+  EXPECT_EQ(house->Ladders()[0].second, memory->PointIndex("ladder_bottom"));
+  EXPECT_TRUE(Reported("Error: selection no_such_point missing in memory LOD of model w\\house_a.p3d"));
+  EXPECT_TRUE(Reported("Error: selection no_such_start missing in memory LOD of model w\\house_a.p3d"));
+
+  const Ref<EntityType> lit(bank_.New("Land_lit"));
+  const auto* const litHouse = dynamic_cast<const BuildingType*>(lit.Get());
+  ASSERT_NE(litHouse, nullptr);
+  // Marker lights without a class do not count; a reflector class does.
+  EXPECT_TRUE(litHouse->HasLights());
+  EXPECT_EQ(litHouse->ReplaceDamaged(), "Land_lit_ruin");
+  EXPECT_FLOAT_EQ(litHouse->ReplaceDamagedLimit(), 0.6f);
+  EXPECT_EQ(litHouse->ReplaceDamagedHitpoints(), (std::vector<std::string>{"roof", "wall"}));
+  const Ref<EntityType> dark(bank_.New("Land_dark"));
+  EXPECT_FALSE(dynamic_cast<const BuildingType&>(*dark).HasLights());
+}
+
+TEST_F(StaticObjectCreationTest, AHouseNumberNeedsAPlateName) {
+  auto* const plated = dynamic_cast<Building*>(Create(EnterModel("w\\house_a", kHouseModel)));
+  ASSERT_NE(plated, nullptr);
+  plated->SetHouseNumber(4);
+  EXPECT_EQ(plated->HouseNumberText(), "5");
+  auto* const plain = dynamic_cast<Building*>(Create(EnterModel("w\\shed", kHouseModel)));
+  ASSERT_NE(plain, nullptr);
+  plain->SetHouseNumber(4);
+  EXPECT_EQ(plain->HouseNumberText(), "");
+}
+
+}  // namespace

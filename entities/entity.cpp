@@ -14,6 +14,7 @@
 #include "core/strings/c_string.h"
 #include "entities/entity_network.h"
 #include "entities/entity_type.h"
+#include "entities/fsm_entity.h"
 #include "models/lod_shape.h"
 #include "network/manager/remote_states_history.h"
 #include "src/base_world/entity_flags.h"
@@ -93,6 +94,7 @@ Entity::Entity(LODShape* shape, EntityType* type, const CreationRecord& record)
     for (int i = 0; i < hit_.Size(); ++i) hit_[i] = 0.0f;
     hitEffects_.Resize(hit_.Size());
     ResetAnimationSources();
+    StartTypeFSM();
   }
 }
 
@@ -523,6 +525,7 @@ void Entity::SimulateAI(float deltaT, int32_t listIndex) {
     if (activity != nullptr && activity->Simulate(*this, deltaT, listIndex)) activities_[kept++] = activity;
   }
   if (kept < activities_.Size()) activities_.Resize(kept);
+  UpdateFSMs();
 }
 
 StepStateHistory& Entity::MakeStepStateHistory() {

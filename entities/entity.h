@@ -27,6 +27,7 @@
 #include "objects/object_variants.h"
 
 class EntityType;
+class FSMEntity;
 class LODShape;
 class NetworkMessageContext;
 class NetworkMessageFormat;
@@ -615,6 +616,25 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   virtual Vector3 GetBendingOffset() const { return {}; }
   virtual void Deanimate() {}
 
+  // --- configuration scripts and state machines (entity_script_events.cpp,
+  // entity_fsm_slots.cpp) ---
+  // Runs a text beginning with "script:" (case ignored) as statements with
+  // "_this" the entity; any other text does nothing.
+  void OnScriptEvent(const char* text);
+  // The number such a text's expression gives (0 when it gives nothing);
+  // the lowest float for a text without the prefix.
+  float OnScriptEventValue(const char* text);
+  int32_t FSMSlotCount() const { return static_cast<int32_t>(fsmSlots_.size()); }
+  // The machine in the slot; null for an empty slot or none.
+  FSMEntity* FSMInSlot(int32_t slot) const;
+  // A new machine of the type's machine index in the slot, unless the
+  // slot already runs that one; a slot beyond the most is refused.
+  void CreateFSM(int32_t slot, int32_t machine);
+  // Deletes the slot's machine; "Cannot delete FSM, no FSM in slot" for none.
+  void DeleteFSM(int32_t slot);
+  // Steps every machine; a finished one is deleted and its slot emptied.
+  void UpdateFSMs();
+
  protected:
   // The step of networked input at the list index the input uses.
   void RunInputStep();
@@ -645,6 +665,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& message);
   void ReportDeepHierarchy() const;
   void LinkParent(Entity* parent);
+  void StartTypeFSM();
+  // Deletes the machine, or keeps it to the end of the running step.
+  void RetireFSM(std::unique_ptr<FSMEntity> machine);
 
   float visualStateDelayUsed_ = 1.0f / 15.0f;
   float visualStateDelay_ = 1.0f / 15.0f;
@@ -721,6 +744,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   uint8_t derivedFlag_ = 0;
   mutable bool deepHierarchyReported_ = false;
   mutable bool lostParentReported_ = false;
+  std::vector<std::unique_ptr<FSMEntity>> fsmSlots_;
+  std::vector<std::unique_ptr<FSMEntity>> retiredFSMs_;
+  int32_t fsmStepDepth_ = 0;
 };
 
 // A link saved as its target's "oid" in a member of that name; loaded on

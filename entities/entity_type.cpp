@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_creation.h"
+#include "entities/entity_fsm_functions.h"
 #include "entities/entity_type_links.h"
 #include "entities/entity_visual_state.h"
 #include "entities/vehicle_type_bank.h"
@@ -103,6 +104,7 @@ void EntityType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
   if (const ParamEntryPtr value = config.FindEntry("placement")) {
     placement_ = static_cast<uint8_t>(PlacementFromText(value->GetValueString().CStr()));
   }
+  ReadFSMTypes(config);
 
   if (const ParamClass* const cls = config.GetClassInterface()) {
     const ParamClass* const base = cls->GetBaseClass();
@@ -121,6 +123,25 @@ void EntityType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride)
     } else {
       thermalComplete_ = false;
     }
+  }
+}
+
+const FSMConditionFactory& EntityType::GetFSMConditionFactory() const { return EntityFSMConditions(); }
+const FSMActionFactory& EntityType::GetFSMActionInFactory() const { return EntityFSMActionsIn(); }
+const FSMActionFactory& EntityType::GetFSMActionOutFactory() const { return EntityFSMActionsOut(); }
+
+void EntityType::ReadFSMTypes(const ParamEntry& entry) {
+  fsmTypes_.clear();
+  const ParamEntryPtr names = entry.FindEntry("fsm");
+  if (!names) return;
+  if (!names->IsArray()) {
+    LstF("%s: fsm is no array of machine names", entry.GetContext().CStr());
+    return;
+  }
+  for (int i = 0; i < names->GetSize(); ++i) {
+    const RString name = names->GetItem(i).GetValue();
+    fsmTypes_.push_back(FindFSMEntityType(name.CStr(), GetFSMConditionFactory(), GetFSMActionInFactory(),
+                                          GetFSMActionOutFactory()));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "config/param_entry_ptr.h"
 #include "core/containers/auto_array.h"
@@ -16,6 +17,7 @@
 #include "core/strings/rstring.h"
 #include "entities/animation_source.h"
 #include "entities/base_plane.h"
+#include "entities/fsm_entity_type.h"
 #include "entities/hit_point.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
@@ -152,6 +154,14 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // Prepares what the type needs; true when ready.
   virtual bool Prepare(int32_t priority) { return Preload(priority); }
   virtual bool IsAIType() const { return false; }
+
+  // --- state machines ("fsm") ---
+  // The factories the type's machines find their functions through; an
+  // entity class with functions of its own answers tables of its own.
+  virtual const FSMConditionFactory& GetFSMConditionFactory() const;
+  virtual const FSMActionFactory& GetFSMActionInFactory() const;
+  virtual const FSMActionFactory& GetFSMActionOutFactory() const;
+  const std::vector<Ref<FSMEntityType>>& FSMTypes() const { return fsmTypes_; }
   virtual size_t GetMemorySize() const { return sizeof(EntityType); }
 
   // The model-dependent data; the model notifications call these.
@@ -268,6 +278,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   void ApplyThermalToModel(const ParamEntry& config);
   HitPoint& AppendHitPoint(HitPoint hitPoint);
   void ReadScope(const ParamEntry& entry);
+  void ReadFSMTypes(const ParamEntry& entry);
 
   uint64_t cacheSize_ = 0;
   int32_t cacheStamp_ = kNotCached;
@@ -309,4 +320,5 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   VehicleTypeBank* cacheOwner_ = nullptr;
   // The bank's key text, set when the bank enters the type.
   RString bankKey_;
+  std::vector<Ref<FSMEntityType>> fsmTypes_;
 };

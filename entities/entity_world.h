@@ -94,6 +94,9 @@ class EntityWorld {
   // Where the conditions of user actions are compiled (null: the
   // interpreter's default namespace).
   virtual GameDataNamespace* GetMissionNamespace() const = 0;
+  // Where configuration scripts of entities run (null: the interpreter's
+  // default namespace).
+  virtual GameDataNamespace* GetObjectScriptNamespace() const { return nullptr; }
   // Files an entity a creation message made; the stand-in drops it.
   virtual void AddNetworkEntity(Entity& entity, EntityWorldList list) {}
   // Binds a read-only variable of the mission namespace to the entity;

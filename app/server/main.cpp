@@ -10,6 +10,7 @@
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
+#include "entities/entity_object_values.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });
   game::InstallGameObjectScripts();
+  InstallEntityObjectValueHook(&GameValueFromWorldObject);
   static GameClockForAnimations animationClock;
   InstallAnimationClock(&animationClock);
   static EngineAnimationSwitches animationSwitches;

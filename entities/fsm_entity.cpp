@@ -1,0 +1,213 @@
+#include "entities/fsm_entity.h"
+
+#include "config/param_archive.h"
+#include "core/containers/auto_array.h"
+#include "core/diagnostics.h"
+#include "core/random/random_generator.h"
+#include "entities/entity.h"
+#include "entities/entity_world.h"
+
+namespace fsm_entity {
+
+constexpr float kDefaultThreshold = 0.5f;
+
+std::unique_ptr<FSM> CreateEmpty() {
+  return std::make_unique<FSMEntity>();
+}
+
+// Put at the head of the list at program start.
+const FactoryRegistration<FSM> gRegistration(FSMFactoryList(), "FSMEntity", &CreateEmpty);
+
+Time Now() {
+  return CurrentEntityWorld().GetGameTime();
+}
+
+}  // namespace fsm_entity
+
+FSMEntity::FSMEntity(FSMEntityType* type) : type_(type), initNeeded_(true) {
+  if (type_ != nullptr) SetCurrentState(type_->InitState());
+  FitThresholds();
+}
+
+const FSMClassRecord& FSMEntity::ClassRecord() {
+  return fsm_entity::gRegistration.Record();
+}
+
+void FSMEntity::FitThresholds() {
+  const size_t count = type_ != nullptr ? static_cast<size_t>(type_->ThresholdCount()) : 0;
+  thresholds_.resize(count, fsm_entity::kDefaultThreshold);
+}
+
+bool FSMEntity::HasState() const {
+  return type_ != nullptr && CurrentState() >= 0 && CurrentState() < type_->StateCount();
+}
+
+float FSMEntity::Threshold(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < thresholds_.size()
+             ? thresholds_[static_cast<size_t>(index)]
+             : fsm_entity::kDefaultThreshold;
+}
+
+void FSMEntity::SetThreshold(int32_t index, float value) {
+  if (index >= 0 && static_cast<size_t>(index) < thresholds_.size())
+    thresholds_[static_cast<size_t>(index)] = value;
+}
+
+const char* FSMEntity::GetName() const {
+  return type_ != nullptr ? type_->GetName().CStr() : "";
+}
+
+const char* FSMEntity::GetStateName() const {
+  return HasState() ? type_->State(CurrentState()).displayName.CStr() : "";
+}
+
+void FSMEntity::SetTimeOut(float seconds) {
+  timeOut_ = fsm_entity::Now().AddSeconds(seconds);
+}
+float FSMEntity::TimeOutLeft() const {
+  return timeOut_.Diff(fsm_entity::Now());
+}
+bool FSMEntity::TimedOut() const {
+  return timeOut_ < fsm_entity::Now();
+}
+
+bool FSMEntity::Holds(const FSMEntityCondition& condition, Entity& owner) const {
+  float value = 0.0f;
+  if (!condition.script.IsEmpty()) {
+    value = owner.OnScriptEventValue(condition.script.CStr());
+  } else if (condition.function != nullptr) {
+    value = condition.function->Evaluate(owner, condition.parameters.data(),
+                                         static_cast<int32_t>(condition.parameters.size()));
+    if (condition.negate) value = 1.0f - value;
+  }
+  return Threshold(condition.threshold) <= value;
+}
+
+void FSMEntity::RunIn(const FSMEntityAction& action, Entity& owner) {
+  for (const FSMThresholdSetting& setting : action.thresholds) {
+    SetThreshold(setting.index,
+                 setting.minimum + RandomFloat() * (setting.maximum - setting.minimum));
+  }
+  if (!action.script.IsEmpty()) {
+    owner.OnScriptEvent(action.script.CStr());
+  } else if (action.in != nullptr) {
+    action.in->Run(owner, action.parameters.data(), static_cast<int32_t>(action.parameters.size()));
+  }
+}
+
+void FSMEntity::RunOut(const FSMEntityAction& action, Entity& owner) {
+  if (action.out != nullptr) {
+    action.out->Run(owner, action.parameters.data(),
+                    static_cast<int32_t>(action.parameters.size()));
+  }
+}
+
+void FSMEntity::RunLink(const FSMEntityLink& link, Entity& owner) {
+  RunIn(link.action, owner);
+  RunOut(link.action, owner);
+}
+
+bool FSMEntity::SwitchTo(int32_t target, Entity& owner) {
+  if (HasState()) RunOut(type_->State(CurrentState()).entry, owner);
+  if (target < 0 || type_ == nullptr || target >= type_->StateCount()) {
+    SetCurrentState(kNoState);
+    return true;
+  }
+  SetCurrentState(target);
+  RunIn(type_->State(target).entry, owner);
+  return false;
+}
+
+const FSMEntityLink* FSMEntity::PassThroughLink() const {
+  if (!HasState()) return nullptr;
+  const std::vector<FSMEntityLink>& links = type_->State(CurrentState()).links;
+  if (links.size() != 1) return nullptr;
+  const FSMEntityLink& link = links.front();
+  return link.condition.passThrough && link.condition.script.IsEmpty() &&
+                 Threshold(link.condition.threshold) <= 1.0f
+             ? &link
+             : nullptr;
+}
+
+void FSMEntity::Init(Entity& owner) {
+  if (HasState()) RunIn(type_->State(CurrentState()).entry, owner);
+  initNeeded_ = false;
+}
+
+bool FSMEntity::Update(FSMContext*) {
+  return !HasState();
+}
+
+bool FSMEntity::Update(Entity& owner) {
+  if (!HasState()) return true;
+  // The type is held for the step: an action may replace the owner's
+  // machines, this one included.
+  const Ref<FSMEntityType> type = type_;
+  if (initNeeded_) Init(owner);
+  if (!HasState()) return true;
+
+  const FSMEntityLink* taken = nullptr;
+  for (const FSMEntityLink& link : type->State(CurrentState()).links) {
+    if (Holds(link.condition, owner)) {
+      taken = &link;
+      break;
+    }
+  }
+  if (taken == nullptr) return false;
+  RunLink(*taken, owner);
+  if (SwitchTo(taken->to, owner)) return true;
+
+  const int32_t entered = CurrentState();
+  for (int32_t step = 0; step <= type->StateCount(); ++step) {
+    const FSMEntityLink* const through = PassThroughLink();
+    if (through == nullptr) break;
+    RunLink(*through, owner);
+    if (SwitchTo(through->to, owner)) return true;
+    if (CurrentState() == entered) break;
+  }
+  return false;
+}
+
+LSError FSMEntity::Serialize(ParamArchive& archive) {
+  if (const LSError error = FSM::Serialize(archive); error != LSOK) return error;
+  RString state =
+      archive.IsSaving() && HasState() ? type_->State(CurrentState()).className : RString();
+  if (const LSError error = archive.SerializeString("curState", state, 1); error != LSOK)
+    return error;
+  const bool firstLoadPass = archive.IsLoading() && archive.GetPass() == 1;
+  if (firstLoadPass) {
+    int32_t index = kNoState;
+    if (!state.IsEmpty()) {
+      index = type_ != nullptr ? type_->FindState(state.CStr()) : kNoState;
+      // A state the type does not have cannot be stepped: the machine ends.
+      if (index < 0)
+        LstF("FSM %s: saved state %s is none of its states, the machine ends", GetName(),
+             state.CStr());
+    }
+    SetCurrentState(index);
+  }
+  if (const LSError error = archive.SerializeTime("timeOut", timeOut_, 1); error != LSOK)
+    return error;
+  if (const LSError error = archive.SerializeBool("initNeeded", initNeeded_, 1); error != LSOK)
+    return error;
+  if (const LSError error = archive.SerializeBool("isExclusive", exclusive_, 1); error != LSOK)
+    return error;
+  if (archive.IsSaving()) {
+    if (thresholds_.empty()) return LSOK;
+    AutoArray<float> values;
+    for (const float value : thresholds_) values.Add(value);
+    return archive.SerializeFloatArray("thresholds", values, 1);
+  }
+  if (!firstLoadPass) return LSOK;
+  thresholds_.clear();
+  if (archive.Exists("thresholds")) {
+    AutoArray<float> values;
+    if (const LSError error = archive.SerializeFloatArray("thresholds", values, 1); error != LSOK)
+      return error;
+    for (int i = 0; i < values.Size(); ++i) thresholds_.push_back(values[i]);
+  }
+  // A save of another version of the type may hold more or fewer values
+  // than its conditions use.
+  if (type_ != nullptr) FitThresholds();
+  return LSOK;
+}

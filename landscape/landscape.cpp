@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "banks/streams/input_stream.h"
 #include "config/global_config.h"
 #include "config/param_archive.h"
 #include "config/param_file.h"

@@ -198,8 +198,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // object grid, which a new world emptied.
   void RefileWorldEntities();
   // Every location's distance to the nearest location of its draw style
-  // that ranks above it.
+  // that ranks above it (the first of a style: to the corners of a
+  // triangle well around the style's locations).
   void ComputeLocationIsolation();
+  // Adds a "Mount" location at every terrain maximum that stands out from
+  // the ground around it, then computes the isolation distances.
+  void FindMountainTops();
   // Reads (a loading stream) or writes the world file; the stream's error
   // says how it went (see WorldFileSerializer). Reading applies the world
   // class first.

@@ -249,23 +249,6 @@ void Landscape::ReadLocations(const ParamEntry& c) {
   ComputeLocationIsolation();
 }
 
-void Landscape::ComputeLocationIsolation() {
-  ++_isolationPasses;
-  for (LocationRecord& location : _locations) {
-    float nearest2 = std::numeric_limits<float>::max();
-    for (const LocationRecord& other : _locations) {
-      if (&other == &location || other.drawStyle != location.drawStyle || !(other.priority > location.priority)) {
-        continue;
-      }
-      const float dx = other.position.x - location.position.x;
-      const float dz = other.position.z - location.position.z;
-      nearest2 = std::min(nearest2, dx * dx + dz * dz);
-    }
-    location.isolation = nearest2 == std::numeric_limits<float>::max() ? nearest2 : std::sqrt(nearest2);
-    if (location.location) location.location->displayClearance = location.isolation;
-  }
-}
-
 void Landscape::RefreshLayout(bool force) {
   // The segment cache has nothing to reconfigure but its segments.
   FlushSegmentCache();

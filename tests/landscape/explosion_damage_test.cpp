@@ -9,6 +9,7 @@
 #include "config/param_entry.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
 #include "landscape/explosion_messages.h"
 #include "network/formats/network_message.h"
 #include "landscape/explosion_world.h"

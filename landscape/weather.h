@@ -4,6 +4,9 @@
 // sea at level 0 under a clear sky (no waves, no clouds, no rain, every
 // value 0) and a module that applies nothing.
 
+#include <cstdint>
+
+#include "core/math/vector3.h"
 #include "core/ref_count.h"
 
 class ParamEntry;
@@ -18,9 +21,83 @@ struct CloudValues {
   float through = 0;
 };
 
+// One weather value moving towards its forecast: 0 to 1.
+struct WeatherComponent {
+  float target = 0;
+  float current = 0;
+  // Change per second while it moves.
+  float rate = 0;
+};
+
+// What scripts steer of the weather, and the flags through which the
+// weather's step on the server publishes a change. Times are on the
+// weather's own clock, in seconds.
+struct WeatherControls {
+  // The update-now mask's bits.
+  static constexpr int32_t kOvercastBit = 1;
+  static constexpr int32_t kFogBit = 2;
+  static constexpr int32_t kRainBit = 4;
+
+  WeatherComponent overcast;
+  WeatherComponent fog;
+  WeatherComponent rain;
+  float stormDensity = 0;
+  float stormTime = 0;
+  // Engine order (x, up, north), m/s.
+  Vector3 wind{0, 0, 0};
+  // At least 0.1.
+  float windMaxSpeed = 20;
+  // 1 to 10000.
+  float windSpeedOfChange = 1;
+  // The wind's variation: 0.0001 <= minimum <= maximum <= 1.
+  float windFnMin = 0.0001f;
+  float windFnMax = 1;
+  float weatherTime = 0;
+  float nextWeatherChange = 0;
+  float nextRainChange = 0;
+  // The next step sends the forecast to every client.
+  bool forecastChanged = false;
+  // The next step sends the components of the mask as they are now.
+  bool updateNow = false;
+  int32_t updateNowMask = 0;
+};
+
 class Weather : public RefCount {
  public:
   ~Weather() override = default;
+  // False for the stand-in, which has no weather to steer: its controls
+  // stay at their start values and the operations below change nothing.
+  virtual bool IsPresent() const { return false; }
+  const WeatherControls& Controls() const { return controls_; }
+
+  // The component moves to the value (taken as 0..1) over `time` seconds
+  // and stays at least `minDuration` more (negative: none) before the next
+  // change; with no time it is there at once and marked for an update now.
+  // Overcast and fog plan the next weather change, rain the next rain
+  // change.
+  void SetOvercast(float value, float time, float minDuration);
+  void SetFog(float value, float time, float minDuration);
+  void SetRain(float value, float time, float minDuration);
+  // The density taken as 0..1.
+  void SetStorm(float density, float time);
+  // The next change in that many seconds (at least 1), the rates set so
+  // that the targets are reached then.
+  void SetNextWeatherChange(float seconds);
+  void SetNextRainChange(float seconds);
+  // A vector (engine order) shorter than 0.1 changes nothing; else the
+  // wind takes its direction and its length up to the maximum speed.
+  void SetWindVector(const Vector3& wind);
+  // The speed taken as 0.1..maximum, the direction kept (no wind stays
+  // none).
+  void SetWind(float speed);
+  void SetWindMaxSpeed(float speed);
+  void SetWindSpeedOfChange(float value);
+  void SetWindFnMin(float value);
+  void SetWindFnMax(float value);
+  // No rain, no rain planned but a change due now, 1 m/s along x.
+  void ResetRainAndWind();
+  void MarkForecastChanged();
+
   // Takes the world class's parameters before the world's other values.
   virtual void ReadWorldParameters(const ParamEntry& worldClass) {}
   // Advances the weather by dt seconds.
@@ -36,6 +113,20 @@ class Weather : public RefCount {
   virtual float RainDensity() const { return 0; }
   // Accumulated time times cloud speed.
   virtual float CloudTime() const { return 0; }
+
+ protected:
+  // The lighting and sky values that follow the overcast, evaluated again
+  // for a new overcast target.
+  virtual void EvaluateOvercast(float target) {}
+  WeatherControls& MutableControls() { return controls_; }
+
+ private:
+  void SetTarget(WeatherComponent& component, float value, float& nextChange, float time,
+                 float minDuration, int32_t bit);
+
+  WeatherControls controls_;
+  // The overcast target the lighting was last evaluated for.
+  float evaluatedOvercast_ = -1;
 };
 
 class WeatherModule {

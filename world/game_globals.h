@@ -41,6 +41,8 @@ struct GameGlobals {
   // and whose advance decides when those are recomputed.
   Clock dateClock;
   int32_t aiFeatures = 0;
+  // Set by scripts: the ambient life makes no creatures while it holds.
+  bool environmentDisabled = false;
   VisibilitySettings visibility;
 
   // Both clocks as the ServerTime message carries them.

@@ -38,6 +38,12 @@ class WorldScene {
   virtual void ResetSoundScene() {}
   // The sun and moon directions computed for the current date.
   virtual void UpdateSunMoon() {}
+  // The directions of the sun's and the moon's light and the sun-to-moon
+  // transition (the lighting follows the moon below 0.5); false without
+  // a sun and moon state, as in the stand-in.
+  virtual bool SunMoonState(Vector3& sunDirection, Vector3& moonDirection, float& sunOrMoon) {
+    return false;
+  }
   // The stand-in takes the landscape's cloud cover along the main light
   // from the camera when the landscape was marked for a lighting update,
   // and keeps it for the passes after.

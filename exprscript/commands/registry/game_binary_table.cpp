@@ -14,6 +14,7 @@
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vector_operators.h"
+#include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -180,10 +181,10 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"LockDoor", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
       StandIn<"IsDoorLocked", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kWorldObjects),
       // Weather and time
-      StandIn<"setOvercast", Neutral::kNothing>(GameNothing, GameArray, GameScalar, "array", "number", kWeather),
-      StandIn<"setFog", Neutral::kNothing>(GameNothing, GameArray, GameScalar, "array", "number", kWeather),
-      StandIn<"setRain", Neutral::kNothing>(GameNothing, GameArray, GameScalar, "array", "number", kWeather),
-      StandIn<"setStorm", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kWeather),
+      Row(GameNothing, "setOvercast", &SetOvercast, GameArray, GameScalar, "array", "number", kWeather),
+      Row(GameNothing, "setFog", &SetFog, GameArray, GameScalar, "array", "number", kWeather),
+      Row(GameNothing, "setRain", &SetRain, GameArray, GameScalar, "array", "number", kWeather),
+      Row(GameNothing, "setStorm", &SetStorm, GameScalar, GameScalar, "number", "number", kWeather),
       // Weapons, magazines and ammunition
       StandIn<"ammo", Neutral::kZero>(GameScalar, GameObject, GameString, "object", "string", kWeapons),
       ServerStandIn<"setMagazineAmmo", Neutral::kNothing, "setMagazineAmmo">(GameNothing, GameObject, GameScalar, "object", "number", kWeapons),

@@ -8,6 +8,8 @@
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
+#include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
 #include "exprscript/commands/registry/stand_in_commands.h"
@@ -77,22 +79,22 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameArray, "vehicles", &VehicleList, nular::kSpatialQueriesAndEntityLists),
       Row(GameArray, "allDead", &DeadList, nular::kSpatialQueriesAndEntityLists),
       // Weather and time
-      StandIn<"time", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"dayTime", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"accTime", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"overcast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"fog", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"rain", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"wind", Neutral::kEmptyArray>(GameArray, nular::kWeatherAndTime),
-      StandIn<"nextWeatherChange", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"nextRainChange", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"rainForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"overcastForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"fogForecast", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"date", Neutral::kEmptyArray>(GameArray, nular::kWeatherAndTime),
-      StandIn<"sunOrMoon", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"moonIntensity", Neutral::kZero>(GameScalar, nular::kWeatherAndTime),
-      StandIn<"publishForecast", Neutral::kNothing>(GameNothing, nular::kWeatherAndTime),
+      Row(GameScalar, "time", &GameTimeSeconds, nular::kWeatherAndTime),
+      Row(GameScalar, "dayTime", &DayTime, nular::kWeatherAndTime),
+      Row(GameScalar, "accTime", &AccTime, nular::kWeatherAndTime),
+      Row(GameScalar, "overcast", &WeatherOvercast, nular::kWeatherAndTime),
+      Row(GameScalar, "fog", &WeatherFog, nular::kWeatherAndTime),
+      Row(GameScalar, "rain", &WeatherRain, nular::kWeatherAndTime),
+      Row(GameArray, "wind", &WeatherWind, nular::kWeatherAndTime),
+      Row(GameScalar, "nextWeatherChange", &WeatherNextChange, nular::kWeatherAndTime),
+      Row(GameScalar, "nextRainChange", &WeatherNextRainChange, nular::kWeatherAndTime),
+      Row(GameScalar, "rainForecast", &WeatherRainForecast, nular::kWeatherAndTime),
+      Row(GameScalar, "overcastForecast", &WeatherOvercastForecast, nular::kWeatherAndTime),
+      Row(GameScalar, "fogForecast", &WeatherFogForecast, nular::kWeatherAndTime),
+      Row(GameArray, "date", &GameDate, nular::kWeatherAndTime),
+      Row(GameScalar, "sunOrMoon", &SunOrMoon, nular::kWeatherAndTime),
+      Row(GameScalar, "moonIntensity", &MoonIntensity, nular::kWeatherAndTime),
+      Row(GameNothing, "publishForecast", &PublishForecast, nular::kWeatherAndTime),
       // Inventory and items
       StandIn<"airTemperature", Neutral::kZero>(GameScalar, nular::kInventoryAndItems),
       // Sound and music

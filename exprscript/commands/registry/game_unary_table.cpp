@@ -13,6 +13,8 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
+#include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/line_queries.h"
@@ -168,20 +170,20 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"isOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),
       StandIn<"hasPower", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),
       // Weather and time
-      ServerStandIn<"skipTime", Neutral::kNothing, "skipTime">(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setNextWeatherChange", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setNextRainChange", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setAccTime", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setDate", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kWeatherAndTime),
-      StandIn<"setWind", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kWeatherAndTime),
-      StandIn<"setWindSpeed", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setWindMaxSpeed", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setWindSpeedOfChange", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setWindFnMin", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"setWindFnMax", Neutral::kNothing>(GameNothing, GameScalar, "number", unary::kWeatherAndTime),
-      StandIn<"DateToNumber", Neutral::kZero>(GameScalar, GameArray, "array", unary::kWeatherAndTime),
-      StandIn<"NumberToDate", Neutral::kEmptyArray>(GameArray, GameArray, "array", unary::kWeatherAndTime),
-      StandIn<"enableEnvironment", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kWeatherAndTime),
+      Row(GameNothing, "skipTime", &SkipTime, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setNextWeatherChange", &SetNextWeatherChange, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setNextRainChange", &SetNextRainChange, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setAccTime", &SetAccTime, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setDate", &SetDate, GameArray, "array", unary::kWeatherAndTime),
+      Row(GameNothing, "setWind", &SetWind, GameArray, "array", unary::kWeatherAndTime),
+      Row(GameNothing, "setWindSpeed", &SetWindSpeed, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setWindMaxSpeed", &SetWindMaxSpeed, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setWindSpeedOfChange", &SetWindSpeedOfChange, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setWindFnMin", &SetWindFnMin, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameNothing, "setWindFnMax", &SetWindFnMax, GameScalar, "number", unary::kWeatherAndTime),
+      Row(GameScalar, "DateToNumber", &DateToNumber, GameArray, "array", unary::kWeatherAndTime),
+      Row(GameArray, "NumberToDate", &NumberToDate, GameArray, "array", unary::kWeatherAndTime),
+      Row(GameNothing, "enableEnvironment", &EnableEnvironment, GameBool, "bool", unary::kWeatherAndTime),
       // Weapons, magazines and ammunition
       StandIn<"canFire", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),
       StandIn<"someAmmo", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWeaponsMagazinesAndAmmunition),

@@ -12,3 +12,6 @@
 // crossings are placed with their parameter held to [0, 1]; a result of
 // fewer than 3 vertices (nothing with an area) gives 0.
 int32_t ClipPolygonByPlane(const Vector3* in, int32_t count, const Vector3& normal, float d, Vector3* out);
+// The same with each vertex's signed distance from the plane given
+// (sides[i] = normal . in[i] + d), for a caller that has them already.
+int32_t ClipPolygonBySides(const Vector3* in, const float* sides, int32_t count, Vector3* out);

@@ -60,6 +60,40 @@ class PointSet {
   std::vector<Vector3> more_;
 };
 
+// Points as they come, the first 256 in place: for a caller that only
+// looks for the farthest along a direction, which merging would not change.
+class PointList {
+ public:
+  PointList() = default;
+  PointList(const PointList&) = delete;
+  PointList& operator=(const PointList&) = delete;
+
+  void Add(const Vector3& point) {
+    if (count_ < kInPlace) {
+      new (&InPlace()[count_]) Vector3(point);
+      ++count_;
+    } else {
+      more_.push_back(point);
+    }
+  }
+  // The largest n . p of the points; empty gives the floor.
+  float Farthest(const Vector3& n, float floor) const {
+    float farthest = floor;
+    for (int32_t i = 0; i < count_; ++i) farthest = std::max(farthest, n.Dot(InPlace()[i]));
+    for (const Vector3& p : more_) farthest = std::max(farthest, n.Dot(p));
+    return farthest;
+  }
+
+ private:
+  static constexpr int32_t kInPlace = 256;
+  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
+  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
+
+  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
+  int32_t count_ = 0;
+  std::vector<Vector3> more_;
+};
+
 // Up to 64 face normals in place, the rest on the heap.
 class NormalList {
  public:
@@ -89,6 +123,8 @@ class NormalList {
 struct ClipBuffers {
   Vector3 a[kMaxQueryFaceVertices + 1];
   Vector3 b[kMaxQueryFaceVertices + 1];
+  // The distances of the polygon being clipped from the plane at hand.
+  float sides[kMaxQueryFaceVertices + 1];
 };
 
 // A component's planes and box carried into the first component's frame
@@ -126,12 +162,13 @@ class ClipVolume {
     }
   }
 
-  // The face's vertices carried by the transform into the first frame and
-  // clipped by every plane; the count left (0 below three) and the
-  // polygon in result.
-  int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4& toFirst, ClipBuffers& buffers,
+  // The face's vertices carried by the transform into the first frame (none:
+  // they are in it) and clipped by every plane; the count left (0 below
+  // three) and the polygon in result.
+  int32_t ClipFace(const LevelGeometry& faceLevel, int32_t face, const Matrix4* toFirst, ClipBuffers& buffers,
                    Vector3*& result) const {
-    int32_t count = faceLevel.FaceVertices(face, toFirst, buffers.a);
+    int32_t count = toFirst != nullptr ? faceLevel.FaceVertices(face, *toFirst, buffers.a)
+                                       : faceLevel.FaceVertices(face, buffers.a);
     // The component lies within its box: a face wholly beyond one of the
     // box's sides keeps nothing.
     for (int axis = 0; axis < 3 && count >= 3; ++axis) {
@@ -152,13 +189,14 @@ class ClipVolume {
       bool anyOutside = false;
       bool anyInside = false;
       for (int32_t v = 0; v < count; ++v) {
-        const bool inside = plane.normal.Dot(in[v]) + plane.d >= 0.0f;
+        buffers.sides[v] = plane.normal.Dot(in[v]) + plane.d;
+        const bool inside = buffers.sides[v] >= 0.0f;
         anyInside = anyInside || inside;
         anyOutside = anyOutside || !inside;
       }
       if (!anyOutside) continue;
       if (!anyInside) return 0;
-      count = std::min(ClipPolygonByPlane(in, count, plane.normal, plane.d, out), kMaxQueryFaceVertices);
+      count = std::min(ClipPolygonBySides(in, buffers.sides, count, out), kMaxQueryFaceVertices);
       std::swap(in, out);
     }
     if (count < 3) return 0;
@@ -204,14 +242,14 @@ PairFrames FramesOf(const Matrix4& secondToFirst) {
 
 // The first component's faces clipped by the second's planes: the points
 // and, per face left, its outward normal (not unit) through the visitor.
-template <class OnFace>
+template <class Points, class OnFace>
 void ClipFirstBySecond(const ComponentInFrame& first, const ComponentInFrame& second, const PairFrames& frames,
-                       PointSet& points, OnFace onFace) {
+                       Points& points, OnFace onFace) {
   const ClipVolume volume(second, frames.secondToFirst, frames.firstToSecond, true);
   ClipBuffers buffers;
   for (const int32_t face : first.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count = volume.ClipFace(first.level, face, kIdentityMatrix4, buffers, polygon);
+    const int32_t count = volume.ClipFace(first.level, face, nullptr, buffers, polygon);
     if (count == 0) continue;
     onFace(PolygonNormal(polygon, count));
     for (int32_t v = 0; v < count; ++v) points.Add(polygon[v]);
@@ -225,7 +263,7 @@ void ClipSecondByFirst(const ComponentInFrame& first, const ComponentInFrame& se
   ClipBuffers buffers;
   for (const int32_t face : second.component.faces) {
     Vector3* polygon = nullptr;
-    const int32_t count = volume.ClipFace(second.level, face, frames.secondToFirst, buffers, polygon);
+    const int32_t count = volume.ClipFace(second.level, face, &frames.secondToFirst, buffers, polygon);
     for (int32_t v = 0; v < count; ++v) onPoint(polygon[v]);
   }
 }
@@ -263,13 +301,12 @@ int32_t GenerateSimpleContacts(CollisionBuffer& out, const ComponentInFrame& fir
                                const Matrix4& secondToFirst) {
   if (!HasVolumes(first, second)) return 0;
   const PairFrames frames = FramesOf(secondToFirst);
-  PointSet points;
+  PointList points;
   Vector3 area;
   ClipFirstBySecond(first, second, frames, points, [&](const Vector3& normal) { area += normal; });
   if (area.Size() < kMinimumAreaNormal) return 0;
   const Vector3 n = area.Normalized();
-  float deepest = kEmptySetSimple;
-  for (int32_t i = 0; i < points.Size(); ++i) deepest = std::max(deepest, n.Dot(points.At(i)));
+  const float deepest = points.Farthest(n, kEmptySetSimple);
   PointSet contacts;
   const int32_t before = out.Size();
   ClipSecondByFirst(first, second, frames, [&](const Vector3& p) {

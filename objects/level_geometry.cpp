@@ -128,18 +128,33 @@ bool LevelGeometry::HasVolume(const ConvexComponent& component) const {
   return first != nullptr && first->normal.SquaredSize() > 0.0f;
 }
 
-int32_t LevelGeometry::FaceVertices(int32_t face, const Matrix4& transform, Vector3* out) const {
-  const FaceData* const faces = level_->Faces();
-  const AutoArray<int32_t>& offsets = level_->FaceOffsets();
+namespace {
+
+// The face's vertices (its first 32) through the carry into out; their count.
+template <class Carry>
+int32_t CarriedFaceVertices(const Shape& level, const AutoArray<Vector3>& positions, int32_t face, Vector3* out,
+                            Carry carry) {
+  const FaceData* const faces = level.Faces();
+  const AutoArray<int32_t>& offsets = level.FaceOffsets();
   if (faces == nullptr || face < 0 || face >= offsets.Size()) return 0;
-  const AutoArray<Vector3>& positions = Positions();
   const int32_t offset = offsets[face];
   const int32_t n = std::min<int32_t>(faces->VertexCountAt(offset), kMaxQueryFaceVertices);
   int32_t count = 0;
   for (int32_t v = 0; v < n; ++v) {
     const uint16_t vertex = faces->VertexAt(offset, v);
     if (vertex >= positions.Size()) continue;
-    out[count++] = transform.TransformPoint(positions[vertex]);
+    out[count++] = carry(positions[vertex]);
   }
   return count;
+}
+
+}  // namespace
+
+int32_t LevelGeometry::FaceVertices(int32_t face, const Matrix4& transform, Vector3* out) const {
+  return CarriedFaceVertices(*level_, Positions(), face, out,
+                             [&](const Vector3& p) { return transform.TransformPoint(p); });
+}
+
+int32_t LevelGeometry::FaceVertices(int32_t face, Vector3* out) const {
+  return CarriedFaceVertices(*level_, Positions(), face, out, [](const Vector3& p) { return p; });
 }

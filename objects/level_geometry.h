@@ -70,6 +70,8 @@ class LevelGeometry {
   // The vertices of the level's face (its first 32) carried by the
   // transform into out (room for 32); their count.
   int32_t FaceVertices(int32_t face, const Matrix4& transform, Vector3* out) const;
+  // The same in the level's own frame.
+  int32_t FaceVertices(int32_t face, Vector3* out) const;
 
  private:
   // The animated level's sections when the animation copied them, else the

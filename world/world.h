@@ -506,6 +506,16 @@ class World : public zrn::Instance {
   Landscape* ObjectLandscape() const { return landscape_; }
   void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
 
+  // --- what a viewer aims at ---
+  // The distance of the entity the viewer looks at, else of the terrain,
+  // water or object hit along the line (world/aim_target.h).
+  float GetAimDistance(float rayRadius, const Entity* ignored, const Vector3& origin, const Vector3& direction,
+                       float distanceWeight, float facingWeight, float minDistance);
+  // The most interesting entity of the vehicle lists near the line of sight
+  // (the direction of unit length), or null.
+  const Entity* FindAimTarget(const Entity* ignored, const Vector3& origin, const Vector3& direction,
+                              float distanceWeight, float facingWeight, float minDistance);
+
   // --- landscape cells kept in use ---
   // Whether the cell area [x0..x1] x [z0..z1] (inclusive, clamped to the
   // grid) has its objects: covered by the World's window, else, unless

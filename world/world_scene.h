@@ -51,6 +51,9 @@ class WorldScene {
   // Where the scene is seen from; the stand-in has no camera and sees from
   // the origin.
   virtual Vector3 CameraPosition() { return {}; }
+  // The scene camera's vertical field-of-view value (the tangent of half
+  // its vertical angle); the stand-in's is a camera's usual 0.75.
+  virtual float CameraFovTop() { return 0.75f; }
   // The light records back at their start values, and the shadow cache
   // dropped.
   virtual void ResetLightRecords() {}

@@ -17,7 +17,7 @@ namespace zrn {
 
 class Entity;
 class Instance;
-class ParticleEffect;
+class ParticleEffectControl;
 // The model a visual object shows; the physics builds bodies from it.
 class VisualModel;
 struct MTrace;
@@ -35,7 +35,7 @@ class VisualObject {
   // Traces against this object only; whether it was hit.
   virtual bool TraceLine(MTrace& trace) = 0;
   // Null unless the object is a running particle effect.
-  virtual ParticleEffect* AsParticleEffect() { return nullptr; }
+  virtual ParticleEffectControl* AsParticleEffect() { return nullptr; }
   // Null for an object without a model.
   virtual VisualModel* Model() const { return nullptr; }
   // The resource name; empty when unset.
@@ -68,9 +68,11 @@ class VisualResource {
   virtual std::unique_ptr<VisualObject> CreateVisualObject(Entity& entity, const char* options) = 0;
 };
 
-class ParticleEffect {
+// A running particle effect as scripts see it: its parameters per emitter,
+// changed and original.
+class ParticleEffectControl {
  public:
-  virtual ~ParticleEffect() = default;
+  virtual ~ParticleEffectControl() = default;
   // Each false for an emitter or parameter the effect does not have.
   virtual bool SetParam(int32_t emitter, int32_t param, float value) = 0;
   virtual bool GetParam(int32_t emitter, int32_t param, float& value) const = 0;

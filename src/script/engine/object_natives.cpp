@@ -47,7 +47,7 @@ void ReleaseObject(void** arguments, Variable*) {
 
 // --- particles --------------------------------------------------------------------
 
-ParticleEffect* EffectOf(const Entity* entity) {
+ParticleEffectControl* EffectOf(const Entity* entity) {
   CheckEntityAlive(entity);
   if (entity == nullptr) return nullptr;
   VisualObject* const visual = entity->GetVisualObject();
@@ -56,15 +56,15 @@ ParticleEffect* EffectOf(const Entity* entity) {
 
 void SetParticleParm(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
+  ParticleEffectControl* const effect = EffectOf(EntityArg(args, 0));
   SetResultInt(result,
                effect != nullptr && effect->SetParam(args.Int(1), args.Int(2), args.Float(3)));
 }
 
-template <bool (ParticleEffect::*Read)(int32_t, int32_t, float&) const>
+template <bool (ParticleEffectControl::*Read)(int32_t, int32_t, float&) const>
 void ReadParticleParm(void** arguments, Variable* result) {
   const NativeArguments args(arguments);
-  const ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
+  const ParticleEffectControl* const effect = EffectOf(EntityArg(args, 0));
   float value = 0.0f;
   const bool read = effect != nullptr && (effect->*Read)(args.Int(1), args.Int(2), value);
   if (read) args.SetFloat(3, value);
@@ -77,7 +77,7 @@ void GetParticleEmitors(void** arguments, Variable* result) {
   constexpr int32_t kMaxEmitters = 64;
   const NativeArguments args(arguments);
   SetResultInt(result, 0);
-  const ParticleEffect* const effect = EffectOf(EntityArg(args, 0));
+  const ParticleEffectControl* const effect = EffectOf(EntityArg(args, 0));
   const bool onlyCount = args.Word(1) == nullptr;
   if (!onlyCount && !args.Writable(1)) return;
   if (effect == nullptr) return;
@@ -97,14 +97,14 @@ void GetParticleEmitors(void** arguments, Variable* result) {
 
 void ResetParticlePosition(void** arguments, Variable*) {
   Entity* const entity = EntityArg(NativeArguments(arguments), 0);
-  ParticleEffect* const effect = EffectOf(entity);
+  ParticleEffectControl* const effect = EffectOf(entity);
   if (effect == nullptr) return;
   const Matrix4 transform = entity->GetTransform();
   effect->ResetPosition(&transform.position.x);
 }
 
 void GetParticleCount(void** arguments, Variable* result) {
-  const ParticleEffect* const effect = EffectOf(EntityArg(NativeArguments(arguments), 0));
+  const ParticleEffectControl* const effect = EffectOf(EntityArg(NativeArguments(arguments), 0));
   SetResultInt(result, effect != nullptr ? effect->LiveParticleCount() : 0);
 }
 
@@ -117,9 +117,9 @@ void BindObjectNatives(ScriptContext& context) {
 
 void BindParticleNatives(ScriptContext& context) {
   context.RegisterInternal("SetParticleParm", &SetParticleParm);
-  context.RegisterInternal("GetParticleParm", &ReadParticleParm<&ParticleEffect::GetParam>);
+  context.RegisterInternal("GetParticleParm", &ReadParticleParm<&ParticleEffectControl::GetParam>);
   context.RegisterInternal("GetParticleParmOriginal",
-                           &ReadParticleParm<&ParticleEffect::GetOriginalParam>);
+                           &ReadParticleParm<&ParticleEffectControl::GetOriginalParam>);
   context.RegisterInternal("GetParticleEmitors", &GetParticleEmitors);
   context.RegisterInternal("ResetParticlePosition", &ResetParticlePosition);
   context.RegisterInternal("GetParticleCount", &GetParticleCount);

@@ -38,7 +38,7 @@ class FakePhysics final : public PhysicsController {
   int refreshes = 0;
 };
 
-class FakeParticles final : public ParticleEffect {
+class FakeParticles final : public ParticleEffectControl {
  public:
   bool SetParam(int32_t, int32_t param, float value) override {
     values[param] = value;
@@ -81,14 +81,14 @@ class FakeVisual final : public VisualObject {
     trace.contactPosition[0] = 4.0f;
     return true;
   }
-  ParticleEffect* AsParticleEffect() override { return particles; }
+  ParticleEffectControl* AsParticleEffect() override { return particles; }
   VisualModel* Model() const override { return model; }
   const char* ResourceName() const override { return "fake"; }
 
   float lastAmount = -1.0f;
   Bounds bounds;
   uint32_t cameraMask = 0;
-  ParticleEffect* particles = nullptr;
+  ParticleEffectControl* particles = nullptr;
   VisualModel* model = nullptr;
 };
 

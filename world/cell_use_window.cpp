@@ -42,7 +42,7 @@ void ForEachPartOutside(const GridRect& a, const GridRect& b, Visit&& visit) {
   }
 }
 
-bool InGrid(const CellGrid& grid, int32_t x, int32_t z) {
+bool InGrid(const CellUseGrid& grid, int32_t x, int32_t z) {
   const int32_t size = grid.Size();
   return x >= 0 && z >= 0 && x < size && z < size;
 }
@@ -52,7 +52,7 @@ bool BeforeCursor(const CellWindowState& state, int32_t x, int32_t z) {
 }
 
 // Unpins the cells of the rectangle, or only those before the cursor.
-void Unpin(CellGrid& grid, const GridRect& rect, const CellWindowState* cursor) {
+void Unpin(CellUseGrid& grid, const GridRect& rect, const CellWindowState* cursor) {
   for (int32_t z = rect.zBeg; z < rect.zEnd; ++z) {
     for (int32_t x = rect.xBeg; x < rect.xEnd; ++x) {
       if (cursor != nullptr && !BeforeCursor(*cursor, x, z)) return;
@@ -70,7 +70,7 @@ bool LandscapeCellGrid::IsCellReady(int32_t x, int32_t z) {
 void LandscapeCellGrid::PinCell(int32_t x, int32_t z) { landscape_.TouchCellIfStatic(x, z); }
 void LandscapeCellGrid::UnpinCell(int32_t x, int32_t z) { landscape_.DropObjectListUse(x, z); }
 
-void SetCellWindow(CellWindowState& state, CellGrid& grid, const GridRect& rect) {
+void SetCellWindow(CellWindowState& state, CellUseGrid& grid, const GridRect& rect) {
   using namespace cell_use_window;
   // Any empty rectangle is the same empty window.
   if (rect == state.window || (rect.Empty() && state.window.Empty())) return;
@@ -83,7 +83,7 @@ void SetCellWindow(CellWindowState& state, CellGrid& grid, const GridRect& rect)
   state.cursorZ = rect.zBeg;
 }
 
-bool StepCellWindow(CellWindowState& state, CellGrid& grid, int32_t cellsPerStep, int32_t missesPerStep) {
+bool StepCellWindow(CellWindowState& state, CellUseGrid& grid, int32_t cellsPerStep, int32_t missesPerStep) {
   using namespace cell_use_window;
   const GridRect& window = state.window;
   if (window.Contains(state.cursorX, state.cursorZ)) {
@@ -133,7 +133,7 @@ bool CellWindowCovers(const CellWindowState& state, const GridRect& rect) {
   return rect.zEnd < state.cursorZ || (rect.zEnd == state.cursorZ && state.cursorX >= rect.xEnd);
 }
 
-bool IsCellAreaReady(const CellUseWindow& window, CellGrid& grid, int32_t x0, int32_t x1, int32_t z0, int32_t z1,
+bool IsCellAreaReady(const CellUseWindow& window, CellUseGrid& grid, int32_t x0, int32_t x1, int32_t z0, int32_t z1,
                      bool doNotWait) {
   const int32_t last = grid.Size() - 1;
   if (last < 0) return true;

@@ -15,9 +15,9 @@ class Landscape;
 
 // The cells a window pins: a square grid of cells whose lists load on
 // demand.
-class CellGrid {
+class CellUseGrid {
  public:
-  virtual ~CellGrid() = default;
+  virtual ~CellUseGrid() = default;
   // Cells per side; cells outside [0, size) count as ready and are never
   // pinned.
   virtual int32_t Size() const = 0;
@@ -29,7 +29,7 @@ class CellGrid {
 };
 
 // The Landscape's object-list cells.
-class LandscapeCellGrid final : public CellGrid {
+class LandscapeCellGrid final : public CellUseGrid {
  public:
   explicit LandscapeCellGrid(Landscape& landscape) : landscape_(landscape) {}
   int32_t Size() const override;
@@ -43,9 +43,9 @@ class LandscapeCellGrid final : public CellGrid {
 
 // The window's operations over a state the caller keeps (an entity keeps
 // its own in its area request).
-void SetCellWindow(CellWindowState& state, CellGrid& grid, const GridRect& rect);
+void SetCellWindow(CellWindowState& state, CellUseGrid& grid, const GridRect& rect);
 // True when the whole window is in use.
-bool StepCellWindow(CellWindowState& state, CellGrid& grid, int32_t cellsPerStep, int32_t missesPerStep);
+bool StepCellWindow(CellWindowState& state, CellUseGrid& grid, int32_t cellsPerStep, int32_t missesPerStep);
 // Whether the (exclusive) rectangle is known to be in use: inside the done
 // rectangle, or inside the window and wholly before the cursor's row walk.
 bool CellWindowCovers(const CellWindowState& state, const GridRect& rect);
@@ -55,7 +55,7 @@ class CellUseWindow;
 // Whether the cell area [x0..x1] x [z0..z1] (inclusive, each bound clamped
 // to the grid) is in use through the window; otherwise, unless doNotWait,
 // whether every cell of it is ready (each is asked, which starts loading).
-bool IsCellAreaReady(const CellUseWindow& window, CellGrid& grid, int32_t x0, int32_t x1, int32_t z0, int32_t z1,
+bool IsCellAreaReady(const CellUseWindow& window, CellUseGrid& grid, int32_t x0, int32_t x1, int32_t z0, int32_t z1,
                      bool doNotWait);
 
 class CellUseWindow {
@@ -66,8 +66,8 @@ class CellUseWindow {
   explicit CellUseWindow(int32_t cellsPerStep = kCellsPerStep, int32_t missesPerStep = kMissesPerStep)
       : cellsPerStep_(cellsPerStep), missesPerStep_(missesPerStep) {}
 
-  void SetWindow(CellGrid& grid, const GridRect& rect) { SetCellWindow(state_, grid, rect); }
-  bool Step(CellGrid& grid) { return StepCellWindow(state_, grid, cellsPerStep_, missesPerStep_); }
+  void SetWindow(CellUseGrid& grid, const GridRect& rect) { SetCellWindow(state_, grid, rect); }
+  bool Step(CellUseGrid& grid) { return StepCellWindow(state_, grid, cellsPerStep_, missesPerStep_); }
   bool Covers(const GridRect& rect) const { return CellWindowCovers(state_, rect); }
   const CellWindowState& State() const { return state_; }
 

@@ -14,7 +14,7 @@ using Cell = std::pair<int32_t, int32_t>;
 
 // A grid of cells, all ready unless listed, that counts the uses it was
 // given and every cell it was asked about.
-class CountingGrid final : public CellGrid {
+class CountingGrid final : public CellUseGrid {
  public:
   explicit CountingGrid(int32_t size) : size_(size) {}
   int32_t Size() const override { return size_; }
@@ -56,7 +56,7 @@ std::set<Cell> CellsOf(const GridRect& rect) {
   return cells;
 }
 
-bool StepUntilDone(CellUseWindow& window, CellGrid& grid, int limit = 50) {
+bool StepUntilDone(CellUseWindow& window, CellUseGrid& grid, int limit = 50) {
   for (int i = 0; i < limit; ++i) {
     if (window.Step(grid)) return true;
   }

@@ -26,6 +26,7 @@
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
+#include "game/inventory/inventory_item_type.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_object.h"
@@ -203,6 +204,8 @@ int main(int argc, char** argv) {
   // The map's houses become entities of their types; other map objects
   // get the classes of their models.
   InstallStaticObjectCreation();
+  // Classes of the "inventoryitem" simulation make inventory items.
+  RegisterInventoryItemTypes();
   InstallNullDrawingLink();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.

@@ -47,4 +47,27 @@ class CfgVehicles
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
 	};
+
+	// The items of the loot places: the base every item class comes from
+	// (the economy counts the classes below it), a tool and a food.
+	class InventoryBase
+	{
+		scope = 0;
+		simulation = "inventoryitem";
+		model = "";
+		autoQuickbar = 0;
+	};
+	class Hammer : InventoryBase
+	{
+		scope = 2;
+		model = "structures\hammer";
+		lootCategory = "tools";
+	};
+	class CannedBeans : InventoryBase
+	{
+		scope = 2;
+		model = "structures\food_can";
+		lootCategory = "food";
+		stackedMax = 1;
+	};
 };

@@ -11,6 +11,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_object_values.h"
+#include "entities/entity_world.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
@@ -48,6 +49,7 @@
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "network/server/server_network_link.h"
+#include "objects/object_actions.h"
 #include "objects/object_scripts.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
@@ -113,6 +115,15 @@ class EngineAnimationSwitches final : public AnimationEngineSwitches {
     const zrn::Engine* const engine = zrn::GetEngine();
     return engine != nullptr && engine->GetParam(name) != nullptr;
   }
+};
+
+// Objects as script values and the World's mission namespace for the
+// scripted object actions; the person's hands and action tests come with
+// the characters.
+class ServerObjectActionScripts final : public ObjectActionScripts {
+ public:
+  GameValue ObjectValue(Object* object) const override { return GameValueFromWorldObject(object); }
+  GameDataNamespace* MissionNamespace() const override { return CurrentEntityWorld().GetMissionNamespace(); }
 };
 
 }  // namespace
@@ -192,6 +203,8 @@ int main(int argc, char** argv) {
   });
   game::InstallGameObjectScripts();
   InstallEntityObjectValueHook(&GameValueFromWorldObject);
+  static const ServerObjectActionScripts objectActionScripts;
+  InstallObjectActionScripts(&objectActionScripts);
   static GameClockForAnimations animationClock;
   InstallAnimationClock(&animationClock);
   static EngineAnimationSwitches animationSwitches;

@@ -1,5 +1,7 @@
 #include "world/world_link/world_link.h"
 
+#include "config/global_config.h"
+#include "config/param_file.h"
 #include "core/clock.h"
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
@@ -7,6 +9,7 @@
 #include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
 #include "network/server/server_config.h"
+#include "objects/object_actions.h"
 #include "world/world.h"
 #include "world/world_mission.h"
 #include "world/world_network.h"
@@ -53,6 +56,10 @@ void ServerWorldLink::Simulate(float deltaT, bool enableDraw, bool enableSceneDr
   world_->Simulate(deltaT, enableDraw, enableSceneDraw);
   const std::optional<NetworkComponentSettings> settings = TheWorldNetwork().GetComponentSettings();
   pacer_.EndFrame(settings ? settings->maxFps : kDefaultMaxFps);
+}
+
+void ServerWorldLink::LoadActionTables() {
+  LoadObjectActionTables(GlobalConfig(), world_ != nullptr ? world_->MissionNamespace() : nullptr);
 }
 
 void ServerWorldLink::StampStartTime() {

@@ -30,6 +30,9 @@ class ServerWorldLink final : public WorldLink {
   void PreSimulate() override {}
   void Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) override;
   void StampStartTime() override;
+  // "CfgObjectActions" and "CfgSurfaceActions" of the merged configuration,
+  // compiled in the World's mission namespace.
+  void LoadActionTables() override;
   void Destroy() override;
   void ReleaseGameTables() override;
 

@@ -1,0 +1,171 @@
+// Arbitrary configuration text through the real parser, then every class
+// of "CfgFSMs" (at most 16) as a state-machine description, an entity
+// without a model whose type names them all, 100 steps of its machines and
+// of one of each description, and a save and load of every machine. No
+// index may leave an array; a loaded machine must be in a state of its
+// type or finished. "CfgObjectActions" and "CfgSurfaceActions" go into the
+// action tables; an object of each model (at most 16) offers its actions,
+// runs each and one past the list. Inputs with loops are skipped: a
+// script's nested loops may run for hours without being wrong.
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/fsm.h"
+#include "config/global_config.h"
+#include "config/param_archive.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "entities/entity.h"
+#include "entities/entity_fsm_functions.h"
+#include "entities/entity_type.h"
+#include "entities/fsm_entity.h"
+#include "entities/vehicle_type_bank.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "models/lod_shape.h"
+#include "objects/object_actions.h"
+#include "objects/object_variants.h"
+
+namespace fsm_config_fuzz {
+
+namespace {
+
+constexpr int kMaxMachines = 16;
+constexpr int kSteps = 100;
+
+bool HasLoop(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  for (const char* word : {"while", "for", "waituntil", "spawn", "execvm", "call"}) {
+    if (text.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void CheckState(const FSMEntity& machine) {
+  const FSMEntityType* const type = machine.GetType();
+  const int32_t state = machine.CurrentState();
+  if (state == FSM::kNoState) return;
+  if (type == nullptr || state < 0 || state >= type->StateCount()) std::abort();
+  if (machine.Thresholds().size() != static_cast<size_t>(type->ThresholdCount())) std::abort();
+}
+
+// Saves the machine and loads it back into a fresh one of the same type.
+void SaveAndLoad(const FSMEntity& machine) {
+  ParamArchiveSave save(1);
+  std::unique_ptr<FSM> held(new FSMEntity(machine));
+  if (SerializeFSM(save, "machine", held, 1) != LSOK) std::abort();
+  const auto* const entry = dynamic_cast<const ParamClassEntry*>(save.GetCurrentClass());
+  ParamClass& root = *entry->GetEntry()->GetClassInterface();
+  ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+  ParamArchive child;
+  if (!load.OpenSubclass("machine", child)) std::abort();
+  std::unique_ptr<FSM> made = CreateFSMFromArchive(child);
+  auto* const loaded = dynamic_cast<FSMEntity*>(made.get());
+  if (loaded == nullptr) std::abort();
+  loaded->SetType(machine.GetType());
+  if (loaded->Serialize(child) != LSOK) std::abort();
+  if (loaded->CurrentState() != machine.CurrentState()) std::abort();
+  CheckState(*loaded);
+}
+
+void ExerciseActions(const ParamFile& config) {
+  LoadObjectActionTables(config, nullptr);
+  const ParamEntryPtr actions = config.FindEntryNoInheritance("CfgObjectActions");
+  if (!actions || !actions->IsClass()) return;
+  int models = 0;
+  for (int i = 0; i < actions->GetEntryCount() && models < kMaxMachines; ++i) {
+    const ParamEntryPtr model = actions->GetEntryByIndex(i);
+    if (!model->IsClass()) continue;
+    ++models;
+    Ref<LODShape> shape(new LODShape());
+    shape->name = model->GetEntry("model")->GetValueString();
+    Ref<Object> object(new ObjectPlain(shape.Get(), CreationRecord{}));
+    std::vector<ObjectActionOffer> offers;
+    GetObjectActions(*object, object.Get(), offers);
+    RString key = shape->name;
+    key.Lower();
+    const ObjectActionList* const list = TheObjectActions().Find(key.CStr());
+    const int32_t count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    if (static_cast<int32_t>(offers.size()) > count) std::abort();
+    for (int32_t index = -1; index <= count; ++index) {
+      const bool ran = ExecuteObjectAction(*object, MakeObjectAction(*object, index), object.Get());
+      if (ran != (index >= 0 && index < count)) std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(fsm_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  if (size > (1u << 16)) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (HasLoop(text)) return 0;
+  ParamFile& config = GlobalConfig();
+  config.Clear();
+  ClearFSMEntityTypes();
+  QIPreprocessedStream in(
+      std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+  if (config.ParseStream(in) != LSOK) {
+    config.Clear();
+    return 0;
+  }
+  std::vector<std::string> names;
+  if (const ParamEntryPtr machines = config.FindEntryNoInheritance("CfgFSMs");
+      machines && machines->IsClass()) {
+    for (int i = 0; i < machines->GetEntryCount() && static_cast<int>(names.size()) < kMaxMachines;
+         ++i) {
+      const ParamEntryPtr member = machines->GetEntryByIndex(i);
+      if (member && member->IsClass()) names.push_back(member->GetName().CStr());
+    }
+  }
+  {
+    // The entity's type names every machine, so that "createFSM" finds them.
+    ParamFile vehicles("fuzz_vehicles.cpp");
+    ParamClass* const bird = vehicles.AddClass("CfgNonAIVehicles")->AddClass("FuzzBird");
+    bird->Add("simulation", "alwayshide");
+    bird->Add("model", "");
+    const ParamEntryPtr fsm = bird->AddArray("fsm");
+    for (const std::string& name : names) fsm->AddValue(name.c_str());
+    VehicleTypeBank bank;
+    bank.SetConfig(&vehicles);
+    Ref<EntityType> type(bank.New("FuzzBird"));
+    if (type) {
+      Ref<Entity> entity(new Entity(nullptr, type.Get(), CreationRecord{}));
+      std::vector<std::unique_ptr<FSMEntity>> own;
+      for (const Ref<FSMEntityType>& machine : type->FSMTypes())
+        own.push_back(std::make_unique<FSMEntity>(machine.Get()));
+      for (int step = 0; step < kSteps; ++step) {
+        entity->UpdateFSMs();
+        for (const std::unique_ptr<FSMEntity>& machine : own) {
+          machine->Update(*entity);
+          CheckState(*machine);
+        }
+        for (int32_t slot = 0; slot < entity->FSMSlotCount(); ++slot) {
+          if (const FSMEntity* const machine = entity->FSMInSlot(slot)) CheckState(*machine);
+        }
+      }
+      if (entity->FSMSlotCount() > kMaxFSMSlots) std::abort();
+      for (const std::unique_ptr<FSMEntity>& machine : own) SaveAndLoad(*machine);
+      for (int32_t slot = 0; slot < entity->FSMSlotCount(); ++slot) {
+        if (const FSMEntity* const machine = entity->FSMInSlot(slot)) SaveAndLoad(*machine);
+      }
+    }
+  }
+  ExerciseActions(config);
+  TheObjectActions().Clear();
+  TheSurfaceActions().Clear();
+  ClearFSMEntityTypes();
+  config.Clear();
+  return 0;
+}
+
+}  // namespace fsm_config_fuzz

@@ -1,0 +1,367 @@
+#include "objects/object_actions.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "core/containers/hash_prime.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_var_space.h"
+#include "exprscript/source_doc.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object.h"
+
+namespace object_actions {
+
+const RString& EmptyKey() {
+  static const RString key("::NULL::");
+  return key;
+}
+const RString& ErasedKey() {
+  static const RString key("::ZOMBIE::");
+  return key;
+}
+// Sentinels are told by their shared text, not by comparing characters.
+bool IsEmpty(const RString& key) {
+  return key.CStr() == EmptyKey().CStr();
+}
+bool IsErased(const RString& key) {
+  return key.CStr() == ErasedKey().CStr();
+}
+
+RString Lowered(const char* text) {
+  RString lowered(text != nullptr ? text : "");
+  lowered.Lower();
+  return lowered;
+}
+
+RString OptionalText(const ParamEntry& owner, const char* name) {
+  const ParamEntryPtr entry = owner.FindEntry(name);
+  return entry && !entry->IsClass() ? entry->GetValueString() : RString();
+}
+
+// Compiles the text; a text that does not compile is reported and gives no code.
+void Compile(const RString& text, bool statements, GameDataNamespace* space,
+             GameInstructionList& out, const ParamEntry& owner, const char* what) {
+  out.Clear();
+  if (text.IsEmpty()) return;
+  GameState& state = GlobalGameState();
+  const SourceDoc doc(text);
+  SourceDocPos position(doc);
+  if (statements) {
+    state.CompileStatements(doc, position, out, false, space);
+  } else {
+    state.CompileExpression(doc, position, out, space);
+  }
+  if (state.GetLastErrorCode() != EvalOK) {
+    LstF("%s: %s does not compile: %s", owner.GetContext().CStr(), what,
+         state.GetLastErrorText().CStr());
+    out.Clear();
+    state.SetError(EvalOK);
+  }
+}
+
+const ObjectActionList* ListOf(const Object& object) {
+  const LODShape* const model = object.GetShape();
+  if (model == nullptr) return nullptr;
+  return TheObjectActions().Find(Lowered(model->name.CStr()).CStr());
+}
+
+// A context of its own with the six action variables. Compiled code reads
+// names without "_" from the namespace only, so "this" is bound there for
+// the span of the call and what it held before is put back.
+class ActionScope {
+ public:
+  ActionScope(Object& object, Object* person, const char* name)
+      : state_(GlobalGameState()), space_(TheObjectActionScripts().MissionNamespace()),
+        handle_(state_.BeginContext(&locals_)) {
+    const ObjectActionScripts& scripts = TheObjectActionScripts();
+    previousThis_ = state_.VarGet("this", false, space_);
+    state_.VarSet("this", scripts.ObjectValue(&object), false, false, space_);
+    state_.VarSetLocal("_name", GameValue(name), false, true);
+    state_.VarSetLocal("_owner", scripts.ObjectValue(person), false, true);
+    state_.VarSetLocal("_inHands", person != nullptr ? scripts.InHands(person) : GameValue(), false, true);
+    state_.VarSetLocal("_canUseActions", person == nullptr || scripts.CanUseActions(person), false, true);
+    state_.VarSetLocal("_canUseGestures", person == nullptr || scripts.CanUseGestures(person), false, true);
+    // Without a namespace "this" stays unbound; that is no error of the action.
+    state_.SetError(EvalOK);
+  }
+  ~ActionScope() {
+    state_.VarSet("this", previousThis_, false, false, space_);
+    state_.EndContext(handle_);
+  }
+  ActionScope(const ActionScope&) = delete;
+  ActionScope& operator=(const ActionScope&) = delete;
+  GameState& State() const { return state_; }
+
+ private:
+  GameState& state_;
+  GameDataNamespace* space_;
+  GameVarSpace locals_;
+  uint32_t handle_;
+  GameValue previousThis_;
+};
+
+bool ConditionHolds(ActionScope& scope, const ObjectActionRecord& record) {
+  if (record.condition.IsEmpty()) return true;
+  // A condition that did not compile holds nothing.
+  if (record.compiledCondition.Empty()) return false;
+  return scope.State().EvaluateBool(record.condition.CStr(), record.compiledCondition, false, false,
+                                    TheObjectActionScripts().MissionNamespace(), "ObjectAction",
+                                    "");
+}
+
+const ObjectActionScripts gStandIn;
+std::atomic<const ObjectActionScripts*> gScripts{nullptr};
+
+}  // namespace object_actions
+
+// --- records
+// ---------------------------------------------------------------------------------------
+
+void ObjectActionRecord::Load(const ParamEntry& action, GameDataNamespace* space) {
+  name = action.GetName();
+  displayName = object_actions::OptionalText(action, "displayName");
+  condition = object_actions::OptionalText(action, "condition");
+  statement = object_actions::OptionalText(action, "statement");
+  if (const ParamEntryPtr entry = action.FindEntry("priority")) priority = entry->GetFloat();
+  if (const ParamEntryPtr entry = action.FindEntry("showWindow")) showWindow = entry->GetBool();
+  if (const ParamEntryPtr entry = action.FindEntry("hideOnUse")) hideOnUse = entry->GetBool();
+  object_actions::Compile(condition, false, space, compiledCondition, action, "condition");
+  object_actions::Compile(statement, true, space, compiledStatement, action, "statement");
+  memoryPoints.Clear();
+  if (const ParamEntryPtr points = action.FindEntry("memoryPoints"); points && points->IsArray()) {
+    for (int i = 0; i < points->GetSize(); ++i) memoryPoints.Add(points->GetItem(i).GetValue());
+  }
+}
+
+// --- the table
+// --------------------------------------------------------------------------------------
+
+ObjectActionTable::ObjectActionTable() = default;
+
+uint32_t ObjectActionTable::Hash(const char* key) {
+  uint32_t hash = 0;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c != 0; ++c)
+    hash = hash * 33u + *c;
+  return hash;
+}
+
+int32_t ObjectActionTable::SlotOf(const char* key) const {
+  const size_t size = keys_.size();
+  if (size == 0) return -1;
+  size_t slot = Hash(key) % size;
+  for (size_t probes = 0; probes < size; ++probes) {
+    const RString& held = keys_[slot];
+    if (object_actions::IsEmpty(held)) return -1;
+    if (!object_actions::IsErased(held) && std::strcmp(held.CStr(), key) == 0)
+      return static_cast<int32_t>(slot);
+    if (++slot == size) slot = 0;
+  }
+  return -1;
+}
+
+const ObjectActionList* ObjectActionTable::Find(const char* lowerModel) const {
+  const int32_t slot = SlotOf(lowerModel);
+  return slot >= 0 ? values_[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+void ObjectActionTable::Grow() {
+  const int32_t extra = erased_ == 0 ? 1 : erased_ < 6 ? 6 : erased_ / 2 + 1;
+  const int64_t entries = static_cast<int64_t>(live_) + extra;
+  const int32_t size = NextHashPrime(static_cast<int64_t>(static_cast<double>(entries) / 0.5) + 1);
+  std::vector<RString> keys(static_cast<size_t>(size), object_actions::EmptyKey());
+  std::vector<std::unique_ptr<ObjectActionList>> values(static_cast<size_t>(size));
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (object_actions::IsEmpty(keys_[i]) || object_actions::IsErased(keys_[i])) continue;
+    size_t slot = Hash(keys_[i].CStr()) % keys.size();
+    while (!object_actions::IsEmpty(keys[slot])) {
+      if (++slot == keys.size()) slot = 0;
+    }
+    keys[slot] = keys_[i];
+    values[slot] = std::move(values_[i]);
+  }
+  keys_.swap(keys);
+  values_.swap(values);
+  erased_ = 0;
+  threshold_ = static_cast<int32_t>(static_cast<double>(size) * 0.5) + 1;
+}
+
+bool ObjectActionTable::Insert(const RString& lowerModel, std::unique_ptr<ObjectActionList> list) {
+  if (std::strcmp(lowerModel.CStr(), "::NULL::") == 0 ||
+      std::strcmp(lowerModel.CStr(), "::ZOMBIE::") == 0) {
+    return false;
+  }
+  if (const int32_t slot = SlotOf(lowerModel.CStr()); slot >= 0) {
+    values_[static_cast<size_t>(slot)] = std::move(list);
+    return true;
+  }
+  if (live_ + erased_ + 1 >= threshold_) Grow();
+  size_t slot = Hash(lowerModel.CStr()) % keys_.size();
+  while (!object_actions::IsEmpty(keys_[slot]) && !object_actions::IsErased(keys_[slot])) {
+    if (++slot == keys_.size()) slot = 0;
+  }
+  if (object_actions::IsErased(keys_[slot])) --erased_;
+  keys_[slot] = lowerModel;
+  values_[slot] = std::move(list);
+  ++live_;
+  return true;
+}
+
+bool ObjectActionTable::Erase(const char* lowerModel) {
+  const int32_t slot = SlotOf(lowerModel);
+  if (slot < 0) return false;
+  keys_[static_cast<size_t>(slot)] = object_actions::ErasedKey();
+  values_[static_cast<size_t>(slot)].reset();
+  --live_;
+  ++erased_;
+  return true;
+}
+
+void ObjectActionTable::Clear() {
+  keys_.clear();
+  values_.clear();
+  live_ = erased_ = threshold_ = 0;
+}
+
+void ObjectActionTable::Load(const ParamEntry& actions, GameDataNamespace* space) {
+  const int count = actions.GetEntryCount();
+  for (int i = 0; i < count; ++i) {
+    const ParamEntryPtr model = actions.GetEntryByIndex(i);
+    if (!model->IsClass()) continue;
+    const RString key = object_actions::Lowered(model->GetEntry("model")->GetValueString().CStr());
+    if (Find(key.CStr()) == nullptr && !Insert(key, std::make_unique<ObjectActionList>())) {
+      LstF("%s: model %s refused", model->GetContext().CStr(), key.CStr());
+      continue;
+    }
+    // Find answers const; the table owns the list.
+    ObjectActionList& list = *values_[static_cast<size_t>(SlotOf(key.CStr()))];
+    const int members = model->GetEntryCount();
+    for (int j = 0; j < members; ++j) {
+      const ParamEntryPtr action = model->GetEntryByIndex(j);
+      if (!action->IsClass()) continue;
+      list.emplace_back().Load(*action, space);
+    }
+  }
+}
+
+ObjectActionTable& TheObjectActions() {
+  static ObjectActionTable table;
+  return table;
+}
+ObjectActionTable& TheSurfaceActions() {
+  static ObjectActionTable table;
+  return table;
+}
+
+void LoadObjectActionTables(const ParamEntry& config, GameDataNamespace* space) {
+  if (const ParamEntryPtr actions = config.FindEntry("CfgObjectActions");
+      actions && actions->IsClass()) {
+    TheObjectActions().Load(*actions, space);
+  }
+  if (const ParamEntryPtr actions = config.FindEntry("CfgSurfaceActions");
+      actions && actions->IsClass()) {
+    TheSurfaceActions().Load(*actions, space);
+  }
+}
+
+const ObjectActionScripts& TheObjectActionScripts() {
+  const ObjectActionScripts* const scripts =
+      object_actions::gScripts.load(std::memory_order_acquire);
+  return scripts != nullptr ? *scripts : object_actions::gStandIn;
+}
+
+const ObjectActionScripts* InstallObjectActionScripts(const ObjectActionScripts* scripts) {
+  return object_actions::gScripts.exchange(scripts, std::memory_order_acq_rel);
+}
+
+// --- what objects offer and run
+// -------------------------------------------------------------------
+
+int32_t ObjectActionIndex(const InputAction& action) {
+  if (action.params.size() != 4) return -1;
+  const uint32_t value =
+      static_cast<uint32_t>(action.params[0]) | static_cast<uint32_t>(action.params[1]) << 8 |
+      static_cast<uint32_t>(action.params[2]) << 16 | static_cast<uint32_t>(action.params[3]) << 24;
+  return static_cast<int32_t>(value);
+}
+
+InputAction MakeObjectAction(const Object& object, int32_t index) {
+  InputAction action;
+  action.type = kObjectActionType;
+  action.target = object.GetNetworkId();
+  const auto value = static_cast<uint32_t>(index);
+  action.params = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                   static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  return action;
+}
+
+void GetObjectActions(Object& object, Object* person, std::vector<ObjectActionOffer>& out) {
+  const ObjectActionList* const list = object_actions::ListOf(object);
+  if (list == nullptr) return;
+  const LODShape& model = *object.GetShape();
+  const Shape* const memory =
+      model.memoryLevel >= 0 ? model.LevelShape(model.memoryLevel) : nullptr;
+  object_actions::ActionScope scope(object, person, "ObjectAction");
+  for (size_t j = 0; j < list->size(); ++j) {
+    const ObjectActionRecord& record = (*list)[j];
+    if (!object_actions::ConditionHolds(scope, record)) continue;
+    ObjectActionOffer& offer = out.emplace_back();
+    offer.offered.action = MakeObjectAction(object, static_cast<int32_t>(j));
+    offer.priority = record.priority;
+    offer.offered.priority = static_cast<int32_t>(record.priority);
+    offer.offered.showWindow = record.showWindow;
+    offer.offered.hideOnUse = record.hideOnUse;
+    for (int p = 0; p < record.memoryPoints.Size() && memory != nullptr; ++p) {
+      const int32_t point = memory->PointIndex(record.memoryPoints[p].CStr());
+      if (point >= 0) offer.memoryPoints.push_back(point);
+    }
+  }
+}
+
+bool GetObjectActionTexts(const Object& object, const InputAction& action,
+                          AutoArray<RString>& texts) {
+  if (action.type != kObjectActionType) {
+    LstF("Unknown action %d", action.type);
+    return false;
+  }
+  const ObjectActionList* const list = object_actions::ListOf(object);
+  const int32_t index = ObjectActionIndex(action);
+  if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return false;
+  texts.Add((*list)[static_cast<size_t>(index)].displayName);
+  texts.Add((*list)[static_cast<size_t>(index)].displayName);
+  return true;
+}
+
+bool ExecuteObjectAction(Object& object, const InputAction& action, Object* person) {
+  if (action.type != kObjectActionType) {
+    ErrF("%s (%s): Unknown action %d, target %s", object.GetDebugName(),
+         object.GetDisplayName().CStr(), action.type, action.target.IsNull() ? "<null>" : "object");
+    return false;
+  }
+  const ObjectActionList* const list = object_actions::ListOf(object);
+  const int32_t index = ObjectActionIndex(action);
+  if (person == nullptr || list == nullptr || index < 0 ||
+      static_cast<size_t>(index) >= list->size())
+    return false;
+  const ObjectActionRecord& record = (*list)[static_cast<size_t>(index)];
+  object_actions::ActionScope scope(object, person, record.name.CStr());
+  scope.State().ExecuteCompiled(record.statement.CStr(), record.compiledStatement, false, false,
+                                TheObjectActionScripts().MissionNamespace(), record.name.CStr(),
+                                "");
+  return true;
+}
+
+bool ObjectActionAllowed(Object& object, const InputAction& action, Object* person) {
+  if (action.type != kObjectActionType) return false;
+  const ObjectActionList* const list = object_actions::ListOf(object);
+  const int32_t index = ObjectActionIndex(action);
+  if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return false;
+  object_actions::ActionScope scope(object, person, "ObjectAction");
+  return object_actions::ConditionHolds(scope, (*list)[static_cast<size_t>(index)]);
+}

@@ -25,7 +25,8 @@ Time Now() {
 }  // namespace fsm_entity
 
 FSMEntity::FSMEntity(FSMEntityType* type) : type_(type), initNeeded_(true) {
-  if (type_ != nullptr) SetCurrentState(type_->InitState());
+  // A description without states has no state to start in.
+  if (type_ != nullptr && type_->StateCount() > 0) SetCurrentState(type_->InitState());
   FitThresholds();
 }
 

@@ -108,6 +108,12 @@ void FSMEntityType::Load(const ParamEntry& machine) {
     for (int i = 0; i < count; ++i) {
       const ParamEntryPtr state = states->GetEntryByIndex(i);
       if (!state->IsClass()) continue;
+      // Links and saves find states by name: a state without one, or with
+      // the name of an earlier one, could never be found again.
+      if (state->GetName().IsEmpty() || FindState(state->GetName().CStr()) >= 0) {
+        LstF("%s: state \"%s\" is nameless or named twice, left out", context_.CStr(), state->GetName().CStr());
+        continue;
+      }
       FSMEntityState& added = states_.emplace_back();
       added.className = state->GetName();
       added.displayName = fsm_entity_type::Text(*state, "name");

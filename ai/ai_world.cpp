@@ -7,11 +7,11 @@
 namespace ai_world {
 
 IAiWorld* installedWorld = nullptr;
+std::atomic<bool> reported{false};
 
 // Every question of the stand-in comes here; the frame asks every turn, so
 // after the first line a use costs one load.
 void ReportAbsent() {
-  static std::atomic<bool> reported{false};
   if (reported.load(std::memory_order_relaxed)) return;
   reported.store(true, std::memory_order_relaxed);
   ReportMissingStep("Agent AI world (groups, behaviours, navigation)");
@@ -76,4 +76,9 @@ IAiWorld* InstallAiWorld(IAiWorld* world) {
   IAiWorld* const previous = ai_world::installedWorld;
   ai_world::installedWorld = world;
   return previous;
+}
+
+void ForgetAiWorldReport() {
+  ai_world::reported.store(false, std::memory_order_relaxed);
+  ForgetReportedMissingSteps();
 }

@@ -85,3 +85,5 @@ class IAiWorld {
 IAiWorld& TheAiWorld();
 // Installs one (null: the stand-in again) and returns the previous.
 IAiWorld* InstallAiWorld(IAiWorld* world);
+// Lets the stand-in report its absence once more (tests).
+void ForgetAiWorldReport();

@@ -41,7 +41,7 @@ int32_t WRSpawnerAnimals::SpawnHerds(DynamicEventType& event, int32_t herds) {
   }
   int32_t animals = 0;
   for (int32_t herd = 0; herd < herds; ++herd) {
-    animals += ai.SpawnHerd(KindName(), event.nameHash);
+    animals += ai.SpawnHerd(KindName(), event);
     if (animals > 0) ++herdCount;
   }
   return animals;

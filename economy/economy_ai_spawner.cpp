@@ -21,7 +21,7 @@ bool IEconomyAiSpawner::HasHerdEntry(std::string_view) const {
   return false;
 }
 
-int32_t IEconomyAiSpawner::SpawnHerd(std::string_view, uint32_t) {
+int32_t IEconomyAiSpawner::SpawnHerd(std::string_view, DynamicEventType&) {
   herdNotice.Report();
   return 0;
 }

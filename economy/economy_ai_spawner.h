@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct DynamicEventType;
+
 // One zone of a territory, as its file gives it.
 struct EconomyTerritoryZone {
   // The name hash of the zone's name (the engine's name hash).
@@ -34,9 +36,10 @@ class IEconomyAiSpawner {
   virtual const std::vector<EconomyTerritory>* FindTerritoryFile(uint32_t nameHash) const;
   // Whether a herd configuration of exactly that name exists.
   virtual bool HasHerdEntry(std::string_view name) const;
-  // Spawns one herd of the named configuration, its AI group tagged with
-  // the event's name hash; answers the animals spawned.
-  virtual int32_t SpawnHerd(std::string_view name, uint32_t eventNameHash);
+  // Spawns one herd of the named configuration with the event's children
+  // as its animals, its AI group tagged with the event's name hash; answers
+  // the animals spawned.
+  virtual int32_t SpawnHerd(std::string_view name, DynamicEventType& event);
   // The AI groups of the AI world tagged with the event's name hash.
   virtual int32_t CountHerds(uint32_t eventNameHash) const;
 };

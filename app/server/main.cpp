@@ -51,6 +51,7 @@
 #include "network/server/server_network_link.h"
 #include "objects/object_actions.h"
 #include "objects/object_scripts.h"
+#include "persistence/ai_gameplay/ai_gameplay_world.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
 #include "persistence/player_spawn_choice.h"
@@ -228,6 +229,9 @@ int main(int argc, char** argv) {
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   InstallMissionEconomyWorld();
+  // The game's AI gameplay module runs with the World's AI step; the
+  // economy's herds and infected zones come from its spawner.
+  InstallAiGameplay();
   // The loot places of the map's buildings are read out of their models
   // and dropped onto the landscape's surfaces.
   InstallMissionEconomyModels();

@@ -18,8 +18,8 @@ class HerdSpawner final : public IEconomyAiSpawner {
   bool HasHerdEntry(std::string_view name) const override {
     return std::find(entries.begin(), entries.end(), name) != entries.end();
   }
-  int32_t SpawnHerd(std::string_view, uint32_t eventNameHash) override {
-    tags.push_back(eventNameHash);
+  int32_t SpawnHerd(std::string_view, DynamicEventType& event) override {
+    tags.push_back(event.nameHash);
     ++standing;
     return animalsPerHerd;
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -250,6 +251,23 @@ class FakeEconomyWorld final : public IEconomyWorld {
   }
   std::string MissionName() const override { return missionName; }
   std::string WorldName() const override { return worldName; }
+  void AddEntityNotice(void* user, EntityNotice notice) override {
+    notices.emplace_back(user, notice);
+  }
+  void RemoveEntityNotice(void* user) override { Forget(notices, user); }
+  void AddEntityFlagNotice(void* user, EntityFlagNotice notice) override {
+    flagNotices.emplace_back(user, notice);
+  }
+  void RemoveEntityFlagNotice(void* user) override { Forget(flagNotices, user); }
+  // Calls the first list's listeners, and the second's with the flag.
+  void Notify(Entity& entity) {
+    for (auto [user, notice] : std::vector(notices)) notice(user, entity);
+  }
+  void NotifyWithFlag(Entity& entity, bool flag) {
+    for (auto [user, notice] : std::vector(flagNotices)) notice(user, entity, flag);
+  }
+  std::vector<std::pair<void*, EntityNotice>> notices;
+  std::vector<std::pair<void*, EntityFlagNotice>> flagNotices;
 
   float worldSize = 1200.0f;
   std::vector<FakeEntity> entities;
@@ -259,6 +277,14 @@ class FakeEconomyWorld final : public IEconomyWorld {
   std::vector<std::string> variables;
   std::string missionName = "mission";
   std::string worldName = "world";
+
+ private:
+  template <typename List>
+  static void Forget(List& list, void* user) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [user](const auto& entry) { return entry.first == user; }),
+               list.end());
+  }
 };
 
 // Keeps an entity's economy facts in its fake record.

@@ -45,8 +45,8 @@ class FakeAiSpawner final : public IEconomyAiSpawner {
   bool HasHerdEntry(std::string_view name) const override {
     return std::find(herdEntries.begin(), herdEntries.end(), name) != herdEntries.end();
   }
-  int32_t SpawnHerd(std::string_view, uint32_t eventNameHash) override {
-    herdTags.push_back(eventNameHash);
+  int32_t SpawnHerd(std::string_view, DynamicEventType& event) override {
+    herdTags.push_back(event.nameHash);
     return animalsPerHerd;
   }
   int32_t CountHerds(uint32_t) const override { return standingHerds; }

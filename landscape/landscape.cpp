@@ -256,10 +256,6 @@ void Landscape::ReleaseObjectRecords() {
   if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
 }
 
-void Landscape::CachedMapObjectListLeft(int x, int z, bool unloaded) {
-  if (unloaded) _mapObjectGrid.Set(x, z, nullptr);
-}
-
 bool Landscape::SetTerrainQuality(int level) {
   if (_engine == nullptr || level == _terrainQuality) return false;
   _terrainQuality = level;

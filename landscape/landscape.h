@@ -32,7 +32,10 @@
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/object_list_ref.h"
+#include "landscape/environment.h"
 #include "landscape/location_record.h"
+#include "landscape/map_object.h"
+#include "landscape/map_object_list_ref.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
@@ -204,6 +207,49 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Adds a "Mount" location at every terrain maximum that stands out from
   // the ground around it, then computes the isolation distances.
   void FindMountainTops();
+
+  // --- environment values and cell flags (a world in source form) ---
+  // Once the objects are loaded: a new road network, every cell's flags,
+  // the world's object replacements, the environment values and the
+  // mountain tops; nothing when the world has "Mount" locations already.
+  void ComputeEnvironment();
+  // The 16 cell flags of a land cell from its terrain and the objects of
+  // the cells around it.
+  uint16_t ComputeCellFlags(int x, int z);
+  // _envValues from the cells' objects and cell flags.
+  void ComputeEnvValues();
+  // Raises the level of the kind in the cells of the square of the radius
+  // around (x, z) to the intensity.
+  void SpreadEnvValue(int x, int z, int radius, EnvType type, float intensity);
+  // The value of the kind at the position, in [0, 1], blended between the
+  // four nearest cell centres.
+  float EnvValue(const Vector3& position, EnvType type) const;
+  // The byte of land cell (x, z); beyond the map the nearest edge cell's
+  // sea and meadow levels only.
+  uint8_t GetEnvSample(int x, int z) const;
+  // The road network made again from the road objects of the grid; the
+  // connection points of pieces the old network knew are kept.
+  void RebuildRoadNetFromObjects();
+
+  // --- map objects ---
+  // The cell's map-object list, read from the world file when the file
+  // stores them and the list is not loaded.
+  MapObjectList* LoadMapObjects(int x, int z);
+  // A use of the cell's map-object list (read and cached when stored in the
+  // world file and not loaded).
+  MapObjectListRef GetMapObjects(int x, int z);
+  // The last use of a stored list ended: emptied and taken from the grid.
+  void DropMapObjectList(int x, int z, MapObjectList& list);
+  // Every cell's map-object list from its objects (worlds in source form).
+  void BuildMapObjectsFromObjects();
+  // Forest squares of one cell for the objects whose map type passes the
+  // counting test, and a map object of its own for each object of the cell
+  // passing the grouping test that lies outside them; the squares made.
+  int CreateForestSquares(int x, int z, const std::vector<Ref<Object>>& cellObjects,
+                          std::vector<std::unique_ptr<MapObject>>& output, bool (*counts)(int32_t),
+                          bool (*groups)(int32_t), int32_t mapType, int32_t threshold);
+  // Applies the "ReplaceObjects" rules of the world class.
+  void ReplaceObjects(const std::string& worldName);
   // Reads (a loading stream) or writes the world file; the stream's error
   // says how it went (see WorldFileSerializer). Reading applies the world
   // class first.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct RankedLocation {
   // The priority, a priority that is not a number ranking last.
   float rank = 0;
   float tieBreak = 0;
+  uint32_t order = 0;
 };
 
 bool Finite(const Delaunay::Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.z); }
@@ -85,13 +87,15 @@ void Landscape::ComputeLocationIsolation() {
     const float tieBreak = RandomValue(static_cast<int>(std::lround(location.position.x)),
                                        static_cast<int>(std::lround(location.position.z)), 0);
     const float rank = std::isnan(location.priority) ? -std::numeric_limits<float>::infinity() : location.priority;
-    groups[style].push_back({&location, rank, tieBreak});
+    groups[style].push_back({&location, rank, tieBreak, static_cast<uint32_t>(groups[style].size())});
   }
   for (std::vector<RankedLocation>& group : groups) {
     if (group.empty()) continue;
-    std::stable_sort(group.begin(), group.end(), [](const RankedLocation& a, const RankedLocation& b) {
+    // Equal ranks and random values keep the order of _locations.
+    std::sort(group.begin(), group.end(), [](const RankedLocation& a, const RankedLocation& b) {
       if (a.rank != b.rank) return a.rank > b.rank;
-      return a.tieBreak > b.tieBreak;
+      if (a.tieBreak != b.tieBreak) return a.tieBreak > b.tieBreak;
+      return a.order < b.order;
     });
     location_isolation::ComputeGroup(group);
   }

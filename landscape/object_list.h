@@ -14,6 +14,7 @@
 #include "core/object_id.h"
 #include "core/ref_count.h"
 #include "objects/object.h"
+#include "landscape/map_object.h"
 
 class Landscape;
 
@@ -144,11 +145,18 @@ class ObjectListHolder {
   std::unique_ptr<ObjectListFull> list_;
 };
 
-// The map objects of one land cell.
+// The map objects of one land cell, and the uses of a list read from the
+// world file (the cache's among them).
 class MapObjectList {
  public:
-  std::vector<ObjectId>& Ids() { return ids_; }
+  std::vector<std::unique_ptr<MapObject>>& Objects() { return objects_; }
+  const std::vector<std::unique_ptr<MapObject>>& Objects() const { return objects_; }
+  int UseCount() const { return useCount_; }
+  void SetUseCount(int count) { useCount_ = count; }
+  // What the map-object cache charges for it.
+  size_t CacheSize() const;
 
  private:
-  std::vector<ObjectId> ids_;
+  std::vector<std::unique_ptr<MapObject>> objects_;
+  int useCount_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -44,7 +45,10 @@ Places& Set() {
   return places;
 }
 
-std::vector<float> BruteForce(const std::vector<LocationRecord>& locations) {
+// Every location against every other, keeping those ranked above it: the
+// pairwise search as a loop over all pairs. With sorted, the sites are
+// put in rank order first and each is compared with those before it only.
+std::vector<float> BruteForce(const std::vector<LocationRecord>& locations, bool sorted = true) {
   std::vector<size_t> order(locations.size());
   std::vector<float> tie(locations.size());
   for (size_t i = 0; i < locations.size(); ++i) {
@@ -69,16 +73,29 @@ std::vector<float> BruteForce(const std::vector<LocationRecord>& locations) {
   const double r = std::hypot(1.5 * (x1 - x0), 1.5 * (z1 - z0));
   const Delaunay::Point2d corners[3] = {{x0 - mx - r, z0 - mz}, {(x0 + x1) / 2, z1 + mz + r}, {x1 + mx + r, z0 - mz}};
   std::vector<float> result(locations.size());
+  // Each location's place in the ranking, by its index.
+  std::vector<uint32_t> place(locations.size());
+  for (size_t k = 0; k < order.size(); ++k) place[order[k]] = static_cast<uint32_t>(k);
   for (size_t k = 0; k < sites.size(); ++k) {
     double nearest2 = 1e300;
     for (const Delaunay::Point2d& corner : corners) {
       nearest2 = std::min(nearest2, (sites[k].x - corner.x) * (sites[k].x - corner.x) +
                                         (sites[k].z - corner.z) * (sites[k].z - corner.z));
     }
-    for (size_t j = 0; j < k; ++j) {
-      const double dx = sites[k].x - sites[j].x;
-      const double dz = sites[k].z - sites[j].z;
-      nearest2 = std::min(nearest2, dx * dx + dz * dz);
+    if (sorted) {
+      for (size_t j = 0; j < k; ++j) {
+        const double dx = sites[k].x - sites[j].x;
+        const double dz = sites[k].z - sites[j].z;
+        nearest2 = std::min(nearest2, dx * dx + dz * dz);
+      }
+    } else {
+      const LocationRecord& self = locations[order[k]];
+      for (size_t j = 0; j < locations.size(); ++j) {
+        if (place[j] >= k) continue;
+        const double dx = static_cast<double>(self.position.x) - locations[j].position.x;
+        const double dz = static_cast<double>(self.position.z) - locations[j].position.z;
+        nearest2 = std::min(nearest2, dx * dx + dz * dz);
+      }
     }
     const double nearest = std::sqrt(nearest2);
     result[order[k]] = nearest < Delaunay::kTolerance ? 0.0f : static_cast<float>(nearest);
@@ -92,6 +109,10 @@ void CheckEqual() {
     Landscape& landscape = *Set().landscape;
     landscape.ComputeLocationIsolation();
     const std::vector<float> expected = BruteForce(landscape._locations);
+    if (BruteForce(landscape._locations, false) != expected) {
+      std::fprintf(stderr, "the two scans differ\n");
+      std::abort();
+    }
     for (size_t i = 0; i < expected.size(); ++i) {
       // The two square roots may differ in the last bit.
       if (std::fabs(landscape._locations[i].isolation - expected[i]) > 1e-3f * expected[i]) {
@@ -119,10 +140,20 @@ void BM_BruteForceNearest(benchmark::State& state) {
   CheckEqual();
   const std::vector<LocationRecord>& locations = Set().landscape->_locations;
   for (auto _ : state) {
-    std::vector<float> result = BruteForce(locations);
+    std::vector<float> result = BruteForce(locations, false);
     benchmark::DoNotOptimize(result.data());
   }
 }
 BENCHMARK(BM_BruteForceNearest)->Unit(benchmark::kMillisecond);
+
+void BM_BruteForceNearestSorted(benchmark::State& state) {
+  CheckEqual();
+  const std::vector<LocationRecord>& locations = Set().landscape->_locations;
+  for (auto _ : state) {
+    std::vector<float> result = BruteForce(locations, true);
+    benchmark::DoNotOptimize(result.data());
+  }
+}
+BENCHMARK(BM_BruteForceNearestSorted)->Unit(benchmark::kMillisecond);
 
 }  // namespace location_isolation_bench

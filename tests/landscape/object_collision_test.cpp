@@ -6,6 +6,7 @@
 
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
 #include "landscape/component_geometry.h"
 #include "landscape/landscape.h"
 #include "landscape/line_collision.h"

@@ -1,0 +1,147 @@
+#pragma once
+// Map objects: the simple shapes by which the world's objects show on the
+// map (a point for a tree, a rectangle for a building or a road, a line
+// for a power line, forest squares for dense trees or rocks), one class
+// per payload, with the byte layout of the world file's records.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class LODShape;
+class Object;
+class SerializeBinStream;
+
+// Map types 0 to 35 come from a model's "map" property.
+inline constexpr int32_t kMapTypeCount = 36;
+// The type of a model whose "map" property is empty or names no type.
+inline constexpr int32_t kMapTypeHide = 22;
+
+// The "map" property's text of a type ("TREE", "SMALL TREE", ...); null
+// outside 0 to 35.
+const char* MapTypeName(int32_t type);
+// The model's map type: the one it was given, else the type its "map"
+// property names (compared ignoring case), else kMapTypeHide.
+int32_t ModelMapType(const LODShape& shape);
+
+class MapObject {
+ public:
+  virtual ~MapObject() = default;
+  MapObject(const MapObject&) = delete;
+  MapObject& operator=(const MapObject&) = delete;
+
+  int32_t Type() const { return type_; }
+  // The file id of the object it stands for; -1 for a forest square.
+  int32_t FileId() const { return fileId_; }
+
+  // Writes (type first) or reads (the type already read) the record.
+  void Serialize(SerializeBinStream& stream);
+  // What the map-object cache charges for it.
+  virtual size_t Size() const = 0;
+
+ protected:
+  MapObject(int32_t type, int32_t fileId) : type_(type), fileId_(fileId) {}
+  virtual void TransferFields(SerializeBinStream& stream) = 0;
+
+ private:
+  int32_t type_;
+  int32_t fileId_;
+};
+
+// Forest borders and squares: the type and the id.
+class MapObjectPlain final : public MapObject {
+ public:
+  MapObjectPlain(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+
+ private:
+  void TransferFields(SerializeBinStream&) override {}
+};
+
+class MapObjectWithPos final : public MapObject {
+ public:
+  MapObjectWithPos(int32_t type, int32_t fileId, float atX = 0, float atZ = 0)
+      : MapObject(type, fileId), x(atX), z(atZ) {}
+  size_t Size() const override { return sizeof *this; }
+  float x, z;
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+// A forest triangle: its turn.
+class MapObjectWithAngle final : public MapObject {
+ public:
+  MapObjectWithAngle(int32_t type, int32_t fileId, float turn = 0) : MapObject(type, fileId), angle(turn) {}
+  size_t Size() const override { return sizeof *this; }
+  float angle;
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+class MapObjectWithLine final : public MapObject {
+ public:
+  MapObjectWithLine(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+  float x1 = 0, z1 = 0, x2 = 0, z2 = 0;
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+class MapObjectWithRect : public MapObject {
+ public:
+  MapObjectWithRect(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+  // Four corners, x and z each.
+  float corners[4][2] = {};
+
+ protected:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+class MapObjectWithRectColored final : public MapObjectWithRect {
+ public:
+  MapObjectWithRectColored(int32_t type, int32_t fileId) : MapObjectWithRect(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+  // Three colour bytes in the low 24 bits, alpha in the high byte. Read
+  // back, alpha is 0xFF and no colour byte exceeds 128.
+  uint32_t color = 0;
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+// A sub-square of a land cell in a forest (or a field of rocks), with the
+// density at its corners as multiples of the threshold.
+class MapObjectForest final : public MapObject {
+ public:
+  MapObjectForest(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+  uint8_t indexZ = 0, indexX = 0, perSide = 1, perSideAgain = 1;
+  // The corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
+  float densities[4] = {};
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+class MapObjectRailWay final : public MapObject {
+ public:
+  MapObjectRailWay(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
+  size_t Size() const override { return sizeof *this; }
+  float line[4] = {};
+  int32_t values[2] = {};
+  uint8_t flag = 0;
+
+ private:
+  void TransferFields(SerializeBinStream& stream) override;
+};
+
+// The empty map object of a type, file id -1; null (and "Unknown map type
+// loaded" in the error log) outside 0 to 35.
+std::unique_ptr<MapObject> NewMapObject(int32_t type);
+// The map object of an object: its model's map type, its file id and its
+// place (position, turn, the box of its model); null without a model.
+std::unique_ptr<MapObject> MapObjectOf(const Object& object);

@@ -106,6 +106,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   virtual void Blind(float amount) {}
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override {}
   virtual void SetLootCategory(int32_t category) {}
+  // The light a script switches; classes with lights of their own follow
+  // it.
+  virtual bool IsLightOn() const { return lightOn_; }
+  virtual void SetLightOn(bool on) { lightOn_ = on; }
 
  private:
   // The index of the action with the id; -1 when none has it.
@@ -115,6 +119,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;
   bool allowDamage_ = true;
+  bool lightOn_ = false;
   RString lastAttackerId_ = "Unknown";
   RString varNameAI_;
 };

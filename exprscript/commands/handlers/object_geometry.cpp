@@ -13,6 +13,7 @@
 #include "src/base_world/physics_controller.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/commands/values/script_surface_heights.h"
 #include "models/lod_shape.h"

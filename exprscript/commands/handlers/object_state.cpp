@@ -98,14 +98,6 @@ bool ReadSlotPair(GameState& state, const GameValue& pair, int32_t& index, RStri
   return true;
 }
 
-// Names a script gives stay inside the data: a leading "\" means the data
-// root, "#" a procedural texture; absolute names and ".." are refused.
-bool IsScriptTextureName(const RString& name) {
-  const std::string text = name.CStr();
-  if (!text.empty() && text[0] == '#') return true;
-  return IsDataRootName(!text.empty() && text[0] == '\\' ? text.substr(1) : text);
-}
-
 Object* SameExisting(const GameValue& left, const GameValue& right, bool& bothExist) {
   Object* const a = GameValueToWorldObject(left);
   Object* const b = GameValueToWorldObject(right);
@@ -126,6 +118,12 @@ void SetHitOfScript(GameState& state, EntityAI& entity, int32_t index, float val
 }
 
 }  // namespace
+
+bool IsScriptTextureName(const RString& name) {
+  const std::string text = name.CStr();
+  if (!text.empty() && text[0] == '#') return true;
+  return IsDataRootName(!text.empty() && text[0] == '\\' ? text.substr(1) : text);
+}
 
 GameValue ObjectAlive(GameState*, const GameValue& object) {
   const Object* const found = GameValueToWorldObject(object);

@@ -28,6 +28,10 @@ GameValue TeamMemberGetVariable(GameState* state, const GameValue& member, const
 
 GameValue ObjectSetHit(GameState* state, const GameValue& object, const GameValue& pair);
 GameValue ObjectSetTexture(GameState* state, const GameValue& object, const GameValue& pair);
+// Texture names a script gives stay inside the data: a leading "\" means
+// the data root, "#" a procedural texture; absolute names and ".." are
+// refused.
+bool IsScriptTextureName(const RString& name);
 GameValue ObjectSetMaterial(GameState* state, const GameValue& object, const GameValue& pair);
 GameValue ObjectAnimate(GameState* state, const GameValue& object, const GameValue& pair);
 GameValue ObjectAnimationPhase(GameState* state, const GameValue& object, const GameValue& name);

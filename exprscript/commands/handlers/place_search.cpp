@@ -13,6 +13,7 @@
 #include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/simple_expression.h"
 #include "landscape/land_cell_interpolation.h"

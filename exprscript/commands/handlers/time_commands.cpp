@@ -7,6 +7,7 @@
 #include "core/time.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "landscape/landscape_world.h"
 #include "landscape/weather.h"

@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"

@@ -15,6 +15,7 @@
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -164,22 +165,22 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       Row(GameObject, "nearestObject", &NearestObjectOfType, GameArray, GameString, "array", "string", kSpatialQueries),
       Row(GameObject, "nearestObject", &NearestObjectWithId, GameArray, GameScalar, "array", "number", kSpatialQueries),
       // World objects
-      StandIn<"setFlagTexture", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kWorldObjects),
-      StandIn<"flagLower", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWorldObjects),
-      StandIn<"switchLight", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kWorldObjects),
-      StandIn<"inflame", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kWorldObjects),
-      StandIn<"setVehicleId", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWorldObjects),
-      StandIn<"setLightColor", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"setLightAmbient", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"setLightBrightness", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kWorldObjects),
-      StandIn<"lightAttachObject", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"particleAttachObject", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"powerOn", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kWorldObjects),
-      StandIn<"failPowerSwitch", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kWorldObjects),
-      StandIn<"OpenDoor", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"IsDoorOpen", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kWorldObjects),
-      StandIn<"LockDoor", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kWorldObjects),
-      StandIn<"IsDoorLocked", Neutral::kFalse>(GameBool, GameObject, GameString, "object", "string", kWorldObjects),
+      Row(GameNothing, "setFlagTexture", &SetFlagTexture, GameObject, GameString, "object", "string", kWorldObjects),
+      Row(GameNothing, "flagLower", &FlagLower, GameObject, GameScalar, "object", "number", kWorldObjects),
+      Row(GameNothing, "switchLight", &SwitchLight, GameObject, GameString, "object", "string", kWorldObjects),
+      Row(GameNothing, "inflame", &Inflame, GameObject, GameBool, "object", "bool", kWorldObjects),
+      Row(GameNothing, "setVehicleId", &SetVehicleId, GameObject, GameScalar, "object", "number", kWorldObjects),
+      Row(GameNothing, "setLightColor", &SetLightColor, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameNothing, "setLightAmbient", &SetLightAmbient, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameNothing, "setLightBrightness", &SetLightBrightness, GameObject, GameScalar, "object", "number", kWorldObjects),
+      Row(GameNothing, "lightAttachObject", &LightAttachObject, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameNothing, "particleAttachObject", &ParticleAttachObject, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameNothing, "powerOn", &PowerOn, GameObject, GameBool, "object", "bool", kWorldObjects),
+      Row(GameNothing, "failPowerSwitch", &FailPowerSwitch, GameObject, GameBool, "object", "bool", kWorldObjects),
+      Row(GameNothing, "OpenDoor", &OpenDoor, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameBool, "IsDoorOpen", &IsDoorOpen, GameObject, GameString, "object", "string", kWorldObjects),
+      Row(GameNothing, "LockDoor", &LockDoor, GameObject, GameArray, "object", "array", kWorldObjects),
+      Row(GameBool, "IsDoorLocked", &IsDoorLocked, GameObject, GameString, "object", "string", kWorldObjects),
       // Weather and time
       Row(GameNothing, "setOvercast", &SetOvercast, GameArray, GameScalar, "array", "number", kWeather),
       Row(GameNothing, "setFog", &SetFog, GameArray, GameScalar, "array", "number", kWeather),

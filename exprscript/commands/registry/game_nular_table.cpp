@@ -9,6 +9,7 @@
 #include "exprscript/commands/handlers/side_commands.h"
 #include "exprscript/commands/handlers/storage_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/input_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -73,7 +74,7 @@ std::span<const NularOperatorInfo> GameNularRows() {
       Row(GameSide, "sideEnemy", &SideNular<TEnemy>, nular::kSides),
       Row(GameSide, "sideFriendly", &SideNular<TFriendly>, nular::kSides),
       // Input
-      StandIn<"reversedMouseY", Neutral::kFalse>(GameBool, nular::kInput),
+      Row(GameBool, "reversedMouseY", &ReversedMouseY, nular::kInput),
       // Spatial queries and entity lists
       Row(GameScalar, "getElevationOffset", &ElevationOffset, nular::kSpatialQueriesAndEntityLists),
       Row(GameArray, "vehicles", &VehicleList, nular::kSpatialQueriesAndEntityLists),

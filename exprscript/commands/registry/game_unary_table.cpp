@@ -14,6 +14,8 @@
 #include "exprscript/commands/handlers/string_commands.h"
 #include "exprscript/commands/handlers/system_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
+#include "exprscript/commands/handlers/input_commands.h"
+#include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/handlers/time_commands.h"
 #include "exprscript/commands/handlers/object_geometry.h"
 #include "exprscript/commands/handlers/near_queries.h"
@@ -130,16 +132,16 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       // Sides
       Row(GameSide, "side", &ObjectSide, GameObject, "object", unary::kSides),
       // Input
-      StandIn<"keyName", Neutral::kEmptyText>(GameString, GameScalar, "number", unary::kInput),
-      StandIn<"actionKeys", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kInput),
-      StandIn<"actionKeysNames", Neutral::kEmptyText>(GameString, GameArrayOrString(), "array or string", unary::kInput),
-      StandIn<"actionKeysNamesArray", Neutral::kEmptyArray>(GameArray, GameArrayOrString(), "array or string", unary::kInput),
-      StandIn<"actionName", Neutral::kEmptyText>(GameString, GameString, "string", unary::kInput),
-      StandIn<"activateKey", Neutral::kNothing>(GameNothing, GameString, "string", unary::kInput),
-      StandIn<"deActivateKey", Neutral::kNothing>(GameNothing, GameString, "string", unary::kInput),
-      StandIn<"isKeyActive", Neutral::kFalse>(GameBool, GameString, "string", unary::kInput),
-      StandIn<"setMousePosition", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kInput),
-      StandIn<"inputAction", Neutral::kZero>(GameScalar, GameString, "string", unary::kInput),
+      Row(GameString, "keyName", &KeyName, GameScalar, "number", unary::kInput),
+      Row(GameArray, "actionKeys", &ActionKeys, GameString, "string", unary::kInput),
+      Row(GameString, "actionKeysNames", &ActionKeysNames, GameArrayOrString(), "array or string", unary::kInput),
+      Row(GameArray, "actionKeysNamesArray", &ActionKeysNamesArray, GameArrayOrString(), "array or string", unary::kInput),
+      Row(GameString, "actionName", &ActionName, GameString, "string", unary::kInput),
+      Row(GameNothing, "activateKey", &ActivateKey, GameString, "string", unary::kInput),
+      Row(GameNothing, "deActivateKey", &DeActivateKey, GameString, "string", unary::kInput),
+      Row(GameBool, "isKeyActive", &IsKeyActive, GameString, "string", unary::kInput),
+      Row(GameNothing, "setMousePosition", &SetMousePosition, GameArray, "array", unary::kInput),
+      Row(GameScalar, "inputAction", &ScriptInputAction, GameString, "string", unary::kInput),
       // Spatial queries and entity lists
       Row(GameObject, "nearestBuilding", &NearestBuilding, GameObject, "object", unary::kSpatialQueriesAndEntityLists),
       Row(GameObject, "nearestBuilding", &NearestBuilding, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
@@ -162,13 +164,13 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameArray, "lineHit", &LineHit, GameArray, "array", unary::kSpatialQueriesAndEntityLists),
       Row(GameArray, "entities", &EntitiesOfType, GameString, "string", unary::kSpatialQueriesAndEntityLists),
       // World objects
-      StandIn<"flagLowered", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWorldObjects),
-      StandIn<"inflamed", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),
-      StandIn<"lightIsOn", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kWorldObjects),
-      StandIn<"scudState", Neutral::kZero>(GameScalar, GameObject, "object", unary::kWorldObjects),
-      StandIn<"particleDetachObject", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kWorldObjects),
-      StandIn<"isOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),
-      StandIn<"hasPower", Neutral::kFalse>(GameBool, GameObject, "object", unary::kWorldObjects),
+      Row(GameScalar, "flagLowered", &FlagLowered, GameObject, "object", unary::kWorldObjects),
+      Row(GameBool, "inflamed", &Inflamed, GameObject, "object", unary::kWorldObjects),
+      Row(GameString, "lightIsOn", &LightIsOn, GameObject, "object", unary::kWorldObjects),
+      Row(GameScalar, "scudState", &ScudState, GameObject, "object", unary::kWorldObjects),
+      Row(GameNothing, "particleDetachObject", &ParticleDetachObject, GameObject, "object", unary::kWorldObjects),
+      Row(GameBool, "isOn", &IsOn, GameObject, "object", unary::kWorldObjects),
+      Row(GameBool, "hasPower", &HasPower, GameObject, "object", unary::kWorldObjects),
       // Weather and time
       Row(GameNothing, "skipTime", &SkipTime, GameScalar, "number", unary::kWeatherAndTime),
       Row(GameNothing, "setNextWeatherChange", &SetNextWeatherChange, GameScalar, "number", unary::kWeatherAndTime),

@@ -1,7 +1,9 @@
 // The custom radio channels in a saved game: each descriptor's fields and
 // its members' links, the ten under "CustomChannels".
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
@@ -45,8 +47,12 @@ LSError SerializeUnits(ParamArchive& archive, std::vector<ObjectLink>& units) {
   if (!archive.Exists("units")) return LSOK;
   ParamArchiveMember member(archive, "units");
   if (!member.IsOpen()) return LSOK;
-  int32_t count = 0;
-  if (const LSError result = member.Child().SerializeInt("items", count, 1); result != LSOK) return result;
+  // The typed reads answer on the first pass only: the count is taken from
+  // the class itself.
+  const ClassEntry* const unitsClass = member.Child().GetCurrentClass();
+  const std::unique_ptr<ClassEntry> items = unitsClass != nullptr ? unitsClass->FindEntry("items") : nullptr;
+  if (items == nullptr) return member.Child().OnError(LSNoEntry, "items");
+  const int32_t count = items->GetInt();
   if (count < 0 || count > kMaxSavedUnits) return LSStructure;
   units.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -77,6 +83,18 @@ LSError SerializeCustomChannels(ParamArchive& archive) {
   int32_t count = CustomChannel::kCount;
   if (archive.IsSaving()) {
     if (const LSError result = list.SerializeInt("items", count, 1); result != LSOK) return result;
+  }
+  // Without "items" the list's entries are the channels by position,
+  // whatever their names.
+  if (!archive.IsSaving() && !list.Exists("items")) {
+    ClassEntry* const entries = list.GetCurrentClass();
+    const int32_t count = std::min(entries != nullptr ? entries->GetEntryCount() : 0, CustomChannel::kCount);
+    for (int32_t i = 0; i < count; ++i) {
+      ParamArchive item;
+      if (!list.OpenSubclassEntry(entries->GetEntryByIndex(i), item)) continue;
+      (void)channels[static_cast<size_t>(i)].Serialize(item);
+    }
+    return LSOK;
   }
   // Tolerant: a channel missing from the save, or unreadable, keeps its
   // state; the others are read.

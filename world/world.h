@@ -27,6 +27,7 @@
 #include "src/script/vm/script_types.h"
 #include "world/airports.h"
 #include "world/bank_check_queue.h"
+#include "world/camera_effect.h"
 #include "world/cell_use_window.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
@@ -35,6 +36,7 @@
 #include "world/receiving_transmitters.h"
 #include "world/vehicle_categories.h"
 #include "world/world_mission.h"
+#include "world/world_save.h"
 #include "world/world_scripts.h"
 #include "world/world_settings.h"
 #include "world/world_setup_services.h"
@@ -506,6 +508,29 @@ class World : public zrn::Instance {
   Landscape* ObjectLandscape() const { return landscape_; }
   void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
 
+  // --- save and load (world_save.cpp) ---
+  // One walk over the World in both directions (a load runs it twice:
+  // pass 1 creates, pass 2 links); the first error's code.
+  LSError Serialize(ParamArchive& archive);
+  LSError SerializeEntityLists(ParamArchive& archive);
+  // 0, 2 when the file does not open (recorded unless silent), else the
+  // first error of either pass.
+  LSError LoadGame(const char* path, bool silent);
+  // The save of that kind (0 to 7) in the current save folder; 1 for
+  // another kind, no folder or no file.
+  LSError LoadGameByKind(int32_t kind);
+  // Off with save: the save asked for now is made, then saving is off;
+  // otherwise saving is on or off as asked.
+  void EnableSaving(bool enable, bool save);
+  bool IsSerializing() const { return serializing_; }
+  const std::vector<FailedSaveFile>& FailedSaveFiles() const { return failedSaveFiles_; }
+  Ref<CameraEffect>& CurrentCameraEffect() { return cameraEffect_; }
+  int32_t ModeAtLoad() const { return modeAtLoad_; }
+
+  // How much the listener's and the source's vehicles muffle the source's
+  // sound (world/environment_values.h); both factors start at 1.
+  void GetSoundObstruction(const Entity* source, bool inside, float& obstruction, float& occlusion) const;
+
   // --- what a viewer aims at ---
   // The distance of the entity the viewer looks at, else of the terrain,
   // water or object hit along the line (world/aim_target.h).
@@ -717,6 +742,12 @@ class World : public zrn::Instance {
   // The process's marker list emptied.
   void ClearMissionMarkers();
   Entity* SearchById(int64_t objectId) const;
+  // The save's entity arrays and lists, and its scheduled scripts.
+  LSError SerializeEntityItems(ParamArchive& archive, const char* name, std::vector<Ref<Entity>>& entities);
+  LSError SerializeEntityList(ParamArchive& archive, const char* name, EntityList& list);
+  LSError SerializeDistributed(ParamArchive& archive, const char* name, EntitiesDistributed& lists);
+  LSError SerializeScriptVMs(ParamArchive& archive);
+  void RecordFailedSaveFile(const std::string& path);
 
   // The passes that later parts of the World fill; empty until then.
   void SimulateOldUI(float) {}
@@ -731,6 +762,16 @@ class World : public zrn::Instance {
   Engine* engine_;
   Landscape* landscape_;
   CellUseWindow cellWindow_;
+  // Set for the whole of Serialize.
+  bool serializing_ = false;
+  int32_t modeAtLoad_ = kModeArcade;
+  Ref<CameraEffect> cameraEffect_;
+  std::vector<FailedSaveFile> failedSaveFiles_;
+  // While a load runs: the entities each array made on pass 1, in the
+  // order the walk visits the arrays, and the scheduled scripts read.
+  std::vector<std::vector<Ref<Entity>>> loadedEntityArrays_;
+  size_t loadedArrayCursor_ = 0;
+  std::vector<std::pair<Ref<ScriptVM>, float>> loadedScripts_;
   // The entity containers, the id index of those FindObjectById searches
   // first.
   EntityIdIndex idIndex_;

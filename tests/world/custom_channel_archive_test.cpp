@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "config/param_archive.h"
 #include "config/param_class.h"
@@ -65,6 +66,31 @@ TEST_F(CustomChannelArchiveTest, AChannelMissingFromTheSaveKeepsItsStateAndTheOt
   ASSERT_EQ(SerializeCustomChannels(*LoadingFrom(tree, 1)), LSOK);
   EXPECT_STREQ(CustomChannels()[1].label.CStr(), "Kept");
   EXPECT_STREQ(CustomChannels()[4].label.CStr(), "Saved");
+}
+
+TEST_F(CustomChannelArchiveTest, AListWithoutItemsIsReadByPositionWhateverTheNames) {
+  ParamArchiveSave save(1);
+  ParamArchive list;
+  ASSERT_TRUE(save.OpenSubclass("CustomChannels", list));
+  for (const char* label : {"Alpha", "Bravo"}) {
+    ParamArchive item;
+    ASSERT_TRUE(list.OpenSubclass((std::string("channel_") + label).c_str(), item));
+    bool active = true;
+    RString callSign;
+    RString text(label);
+    int32_t color = 5;
+    ASSERT_EQ(item.SerializeBool("active", active, 1), LSOK);
+    ASSERT_EQ(item.SerializeString("callSign", callSign, 1), LSOK);
+    ASSERT_EQ(item.SerializeString("label", text, 1), LSOK);
+    ASSERT_EQ(item.SerializeInt("color", color, 1), LSOK);
+    list.CloseSubclass(item);
+  }
+  save.CloseSubclass(list);
+  ASSERT_EQ(SerializeCustomChannels(*LoadingFrom(SavedTree(save), 1)), LSOK);
+  EXPECT_STREQ(CustomChannels()[0].label.CStr(), "Alpha");
+  EXPECT_STREQ(CustomChannels()[1].label.CStr(), "Bravo");
+  EXPECT_TRUE(CustomChannels()[1].active);
+  EXPECT_STREQ(CustomChannels()[2].label.CStr(), "CUSTOM3");
 }
 
 }  // namespace

@@ -24,81 +24,15 @@
 #include "world/vehicle_categories.h"
 #include "world/world.h"
 
-const char* const kPlaceVariableNames[kPlaceVariableCount] = {"Rain",  "Night", "Meadow",  "Trees",    "Hills",
-                                                               "Houses", "Windy", "Forest", "DeadBody", "Sea"};
-
 namespace {
 
-enum PlaceVariable { kRain, kNight, kMeadow, kTrees, kHills, kHouses, kWindy, kForest, kDeadBody, kSea };
-
-// The environment kinds of the Landscape's per-cell values, two bits each.
-enum EnvironmentKind { kEnvSea = 0, kEnvTrees = 1, kEnvMeadow = 2, kEnvHouses = 3 };
-
-// Hills: 0 up to this height, 1 from kHillsTop on.
-constexpr float kHillsBottom = 160.0f;
-constexpr float kHillsTop = 400.0f;
-constexpr float kWindyFull = 20.0f;
-constexpr float kDeadBodyRadius = 10.0f;
 // How far the shore test looks for water, each way.
 constexpr float kShoreReach = 25.0f;
 constexpr float kDiagonal = 1.41421f;
 // A typeless obstacle smaller than this never blocks a place.
 constexpr float kSmallestObstacle = 0.5f;
 
-ScriptPlaceEnvironment& StandInEnvironment() {
-  static ScriptPlaceEnvironment environment;
-  return environment;
-}
-ScriptPlaceEnvironment* installedEnvironment = nullptr;
-
 GameValue NoPlace() { return GameValue(GameArrayType()); }
-
-// The landscape's environment value of the kind, blended between the
-// centres of the four nearest land cells; 2 bits give 0, 1/3, 2/3 or 1.
-float EnvValue(const Landscape& landscape, float x, float z, EnvironmentKind kind) {
-  return InterpolateBetweenLandCells(landscape.GetScenery(), x, z, [&](int cx, int cz) {
-    return static_cast<float>((landscape._envValues.Get(cx, cz) >> (2 * kind)) & 3) * (1.0f / 3.0f);
-  });
-}
-
-// A dead person near the place: 1 at the place, less by a tenth per metre
-// horizontally. The places have no height: the search looks around the
-// ground under the place, where the bodies lie.
-float DeadBodyValue(const Landscape& landscape, const Vector3& place) {
-  float best = kDeadBodyRadius * kDeadBodyRadius;
-  float value = 0.0f;
-  const Vector3 ground{place.x, landscape.SurfaceY(place.x, place.z), place.z};
-  TheNearEntityScan().ForEachEntityAround(ground, kDeadBodyRadius, [&](Entity& entity) {
-    if (!entity.IsKindOf(NetworkObjectKind::Man) || !entity.IsDestroyed()) return;
-    const Vector3 at = ObjectWorldTransform(entity).position;
-    const float dx = at.x - place.x;
-    const float dz = at.z - place.z;
-    const float distance2 = dx * dx + dz * dz;
-    if (distance2 >= best) return;
-    best = distance2;
-    value = std::max(1.0f - std::sqrt(distance2) * 0.1f, 0.0f);
-  });
-  return value;
-}
-
-float PlaceVariableValue(const Landscape& landscape, int variable, const Vector3& place) {
-  switch (variable) {
-    case kRain: return landscape.GetWeather().Rain();
-    case kNight: return TheScriptPlaceEnvironment().Night();
-    case kMeadow: return EnvValue(landscape, place.x, place.z, kEnvMeadow);
-    case kTrees: return EnvValue(landscape, place.x, place.z, kEnvTrees);
-    case kHills: {
-      const float height = landscape.SurfaceY(place.x, place.z);
-      return std::clamp((height - kHillsBottom) / (kHillsTop - kHillsBottom), 0.0f, 1.0f);
-    }
-    case kHouses: return EnvValue(landscape, place.x, place.z, kEnvHouses);
-    case kWindy: return std::clamp(landscape.GetWeather().WindSpeed() / kWindyFull, 0.0f, 1.0f);
-    case kForest: return landscape.InterpolateGridValue(place);
-    case kDeadBody: return DeadBodyValue(landscape, place);
-    case kSea: return EnvValue(landscape, place.x, place.z, kEnvSea);
-    default: return 0.0f;
-  }
-}
 
 // The conditions of isFlatEmpty with their defaults.
 struct FlatConditions {
@@ -195,52 +129,14 @@ bool HasObstacle(Landscape& landscape, const Vector3& place, const FlatCondition
 
 }  // namespace
 
-float ScriptPlaceEnvironment::Night() { return 0.0f; }
-float ScriptPlaceEnvironment::Random() { return RandomFloat(); }
-
-ScriptPlaceEnvironment& TheScriptPlaceEnvironment() {
-  return installedEnvironment != nullptr ? *installedEnvironment : StandInEnvironment();
-}
-ScriptPlaceEnvironment* InstallScriptPlaceEnvironment(ScriptPlaceEnvironment* environment) {
-  return std::exchange(installedEnvironment, environment);
-}
-
 bool CollectBestPlaces(const Vector3& centre, float radius, const char* expression, float precision,
                        std::vector<ScoredPlace>& places) {
   places.clear();
-  if (!(radius > 0.0f) || !(precision > 0.0f) || !std::isfinite(radius) || !std::isfinite(precision) ||
-      !IsFinitePoint(centre)) {
-    return false;
-  }
-  const Landscape* const landscape = ScriptLandscape();
-  if (landscape == nullptr) return false;
-  SimpleExpressionCode code;
-  if (!CompileSimpleExpression(code, expression, kPlaceVariableNames, kPlaceVariableCount)) return false;
-  std::array<bool, kPlaceVariableCount> used{};
-  for (int i = 0; i < code.inputs.Size(); ++i) {
-    if (code.inputs[i] >= 0 && code.inputs[i] < kPlaceVariableCount) used[static_cast<size_t>(code.inputs[i])] = true;
-  }
-  const double side = 2.0 * static_cast<double>(radius) / static_cast<double>(precision);
-  const double wanted = std::rint(side * side);
-  const int attempts = wanted >= kMaxPlaceAttempts ? kMaxPlaceAttempts : static_cast<int>(wanted);
-  ScriptPlaceEnvironment& environment = TheScriptPlaceEnvironment();
-  std::array<float, kPlaceVariableCount> inputs{};
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    const float u = (environment.Random() * 2.0f - 1.0f) * radius;
-    const float v = (environment.Random() * 2.0f - 1.0f) * radius;
-    if (u * u + v * v >= radius * radius) continue;
-    const Vector3 place{centre.x + u, 0.0f, centre.z + v};
-    for (int i = 0; i < kPlaceVariableCount; ++i) {
-      inputs[static_cast<size_t>(i)] = used[static_cast<size_t>(i)] ? PlaceVariableValue(*landscape, i, place) : 0.0f;
-    }
-    float value = 0.0f;
-    EvaluateSimpleExpression(code, value, inputs.data(), kPlaceVariableCount);
-    // A value that is not a number (0 / 0) would break the sort's order: it
-    // scores below every other place.
-    if (std::isnan(value)) value = -std::numeric_limits<float>::infinity();
-    places.push_back({place.x, place.z, value});
-  }
-  std::sort(places.begin(), places.end(), [](const ScoredPlace& a, const ScoredPlace& b) { return a.value > b.value; });
+  if (ScriptLandscape() == nullptr) return false;
+  std::vector<BestPlace> best;
+  if (!::CollectBestPlaces(best, centre, radius, expression, precision)) return false;
+  places.reserve(best.size());
+  for (const BestPlace& place : best) places.push_back({place.x, place.z, place.value});
   return true;
 }
 

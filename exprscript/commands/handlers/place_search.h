@@ -8,30 +8,25 @@
 
 #include "core/math/vector3.h"
 #include "exprscript/game_state.h"
+#include "world/environment_values.h"
 
-// The place variables, in the order the expressions name them.
-inline constexpr int kPlaceVariableCount = 10;
-extern const char* const kPlaceVariableNames[kPlaceVariableCount];
+// The place variables are the World's environment variables.
+inline constexpr int kPlaceVariableCount = kEnvVariableCount;
 
 // The most places one selectBestPlaces samples, whatever radius and
 // precision a script asks for.
-inline constexpr int kMaxPlaceAttempts = 100000;
+inline constexpr int kMaxPlaceAttempts = kMaxBestPlaceSamples;
 // The circle isFlatEmpty looks for obstacles in.
 inline constexpr float kFlatEmptyObstacleRadius = 50.0f;
 
 // What the place variables read beyond the Landscape, and the random
-// numbers of the place search. The stand-in: night 0 (the sun and moon
-// have no state yet) and the program-wide random generator.
-class ScriptPlaceEnvironment {
- public:
-  virtual ~ScriptPlaceEnvironment() = default;
-  virtual float Night();
-  // A number in [0, 1).
-  virtual float Random();
-};
-ScriptPlaceEnvironment& TheScriptPlaceEnvironment();
+// numbers of the place search: the World's environment sources.
+using ScriptPlaceEnvironment = EnvironmentSources;
+inline ScriptPlaceEnvironment& TheScriptPlaceEnvironment() { return TheEnvironmentSources(); }
 // Installing null puts the stand-in back; returns the previous one.
-ScriptPlaceEnvironment* InstallScriptPlaceEnvironment(ScriptPlaceEnvironment* environment);
+inline ScriptPlaceEnvironment* InstallScriptPlaceEnvironment(ScriptPlaceEnvironment* environment) {
+  return InstallEnvironmentSources(environment);
+}
 
 struct ScoredPlace {
   float x = 0.0f;
@@ -39,12 +34,8 @@ struct ScoredPlace {
   float value = 0.0f;
 };
 
-// Samples rint((2 radius / precision)^2) places (at most kMaxPlaceAttempts)
-// uniformly in the square around the centre, keeps those inside the
-// circle, scores each with the expression over the place variables and
-// sorts them best first. False, with no places, for a radius or precision
-// that is not above 0 or not finite, a centre that is not finite, or an
-// expression that does not compile.
+// The World's best places (world/environment_values.h) on a Landscape:
+// false, with no places, without one or for what the World refuses.
 bool CollectBestPlaces(const Vector3& centre, float radius, const char* expression, float precision,
                        std::vector<ScoredPlace>& places);
 

@@ -1,0 +1,345 @@
+// The World's save and load: a round trip of its lists, clocks, scripts,
+// camera effect and channels, the versions a load takes, required and
+// defaulted entries, and the files that do not open.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/param_archive.h"
+#include "entities/entity_type.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
+#include "exprscript/script_vm.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+#include "tests/world/report_lines.h"
+#include "tests/world/world_fixture.h"
+#include "world/camera_effect.h"
+#include "world/game_globals.h"
+#include "world/world.h"
+#include "world/world_save.h"
+
+namespace world_save_test {
+namespace {
+
+using vorn::test::ReportLines;
+
+EntityType* CarType() {
+  static EntityType* const type = [] {
+    auto* made = new EntityType(ParamEntryPtr(), 0);
+    made->InitInternal("#testcar", "");
+    made->AddRef();
+    return made;
+  }();
+  return type;
+}
+
+// A plain entity of the test type; its place, id and name are what the
+// entity's own save form keeps.
+class SavedCar final : public Entity {
+ public:
+  explicit SavedCar(int64_t id = 0) : Entity(nullptr, CarType(), CreationRecord{}) {
+    if (id != 0) SetIdRecord(CreationRecord{static_cast<int32_t>(id - 1), id});
+    SetKind(ObjectKind::Vehicle);
+  }
+  void PlaceAt(const Vector3& position) {
+    Matrix4 transform;
+    transform.SetIdentity();
+    transform.SetTranslation(position);
+    SetTransform(transform);
+  }
+};
+
+// Makes the test type only.
+class TestSaveServices final : public WorldSaveServices {
+ public:
+  TestSaveServices() : previous_(InstallWorldSaveServices(this)) {}
+  ~TestSaveServices() override { InstallWorldSaveServices(previous_); }
+  Ref<Entity> CreateEntity(World&, const char* type, const char*) override {
+    ++made;
+    if (std::string(type) != "#testcar") return nullptr;
+    return Ref<Entity>(new SavedCar);
+  }
+  std::string SaveDirectory() const override { return folder; }
+
+  int made = 0;
+  std::string folder;
+
+ private:
+  WorldSaveServices* previous_;
+};
+
+class FadeEffect final : public CameraEffect {
+ public:
+  const char* TypeName() const override { return "TestFade"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = CameraEffect::Serialize(archive); result != LSOK) return result;
+    return archive.SerializeFloat("strength", strength, 1);
+  }
+  float strength = 0.0f;
+};
+
+class WorldSaveTest : public ::testing::Test {
+ protected:
+  WorldSaveTest() : world_(nullptr, false, &seams_.clock) {}
+  void SetUp() override {
+    ResetCustomChannels();
+    RegisterCameraEffectType("TestFade", [] { return Ref<CameraEffect>(new FadeEffect); });
+  }
+  void TearDown() override {
+    RegisterCameraEffectType("TestFade", nullptr);
+    ResetCustomChannels();
+    world_.CleanUp();
+  }
+
+  Ref<SavedCar> Car(int64_t id, const Vector3& at = {}) {
+    Ref<SavedCar> car(new SavedCar(id));
+    car->PlaceAt(at);
+    return car;
+  }
+  // The World saved into a text file; its text.
+  std::string Save(const std::string& name, int32_t version = kWorldSaveVersion) {
+    ParamArchiveSave archive(version);
+    archive.SetParam(&GlobalGameState(), 0);
+    EXPECT_EQ(world_.Serialize(archive), LSOK) << ParamArchive::GetErrorContext().CStr();
+    const std::string path = dir_.File(name).string();
+    EXPECT_TRUE(archive.SaveFile(path.c_str()));
+    return path;
+  }
+  static void Replace(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = vorn::test::TempDir::Read(path);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
+    text.replace(at, from.size(), to);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  static std::vector<int64_t> Ids(const EntityList& list) {
+    std::vector<int64_t> ids;
+    for (const Ref<Entity>& entity : list) ids.push_back(entity->GetObjectIdValue());
+    return ids;
+  }
+
+  vorn::test::WorldSeams seams_;
+  vorn::test::RecordingFrameFunctions lines_;
+  ReportLinesWhileSilenced reportLines_;
+  World world_;
+  TestSaveServices services_;
+  vorn::test::TempDir dir_;
+};
+
+TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
+  std::vector<Ref<SavedCar>> cars;
+  for (int64_t id = 1; id <= 12; ++id) cars.push_back(Car(id, {static_cast<float>(id), 0, 2.0f * id}));
+  world_.AddFastVehicle(*cars[0]);
+  for (int list = 0; list < EntitiesDistributed::kLists; ++list) {
+    ASSERT_TRUE(world_.Vehicles().AddToList(list, *cars[static_cast<size_t>(1 + list)]));
+  }
+  // Two in one list keep their order.
+  ASSERT_TRUE(world_.Vehicles().AddToList(EntitiesDistributed::kInvisibleFar, *cars[5]));
+  world_.AddAnimal(*cars[6]);
+  world_.AddSlowVehicle(*cars[7]);
+  world_.AddOutVehicle(*cars[8]);
+  CustomChannel& channel = CustomChannels()[3];
+  channel.active = true;
+  channel.label = "Logistics";
+  channel.units = {ObjectLink(cars[2].Get()), ObjectLink(cars[5].Get())};
+  CustomChannels()[7].active = true;
+  CustomChannels()[7].units = {ObjectLink(cars[6].Get())};
+  Ref<FadeEffect> fade(new FadeEffect);
+  fade->strength = 0.75f;
+  world_.CurrentCameraEffect() = fade;
+  TheGameGlobals().clock.SetTicks(123456, 2024);
+  GlobalGameTime = Time(987654);
+  world_.MissionNamespace()->VarSet("saved", GameValue(42.0f), false);
+  world_.SetEndMode(3);
+  world_.SetSavingEnabled(false);
+  const std::string path = Save("world.sav");
+  const std::vector<int64_t> visibleFar = Ids(world_.Vehicles()[EntitiesDistributed::kVisibleFar]);
+  const std::vector<int64_t> invisibleFar = Ids(world_.Vehicles()[EntitiesDistributed::kInvisibleFar]);
+  ASSERT_EQ(invisibleFar, (std::vector<int64_t>{5, 6}));
+
+  // Empty the World and everything the save holds.
+  world_.CleanUp();
+  cars.clear();
+  fade = nullptr;
+  world_.CurrentCameraEffect() = nullptr;
+  ResetCustomChannels();
+  TheGameGlobals().clock.SetTicks(0, 1985);
+  GlobalGameTime = Time(0);
+  world_.SetSavingEnabled(true);
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(services_.made, 9);
+  EXPECT_EQ(Ids(world_.FastVehicles()), std::vector<int64_t>{1});
+  EXPECT_EQ(Ids(world_.Vehicles()[EntitiesDistributed::kVisibleNear]), std::vector<int64_t>{2});
+  EXPECT_EQ(Ids(world_.Vehicles()[EntitiesDistributed::kVisibleFar]), visibleFar);
+  EXPECT_EQ(Ids(world_.Vehicles()[EntitiesDistributed::kInvisibleFar]), invisibleFar);
+  EXPECT_EQ(Ids(world_.Animals()[EntitiesDistributed::kVisibleNear]), std::vector<int64_t>{7});
+  int slow = 0;
+  world_.ForEachEntity(World::kSlowVehicles, [&](Entity& entity) { slow += entity.GetObjectIdValue() == 8; });
+  EXPECT_EQ(slow, 1);
+  int out = 0;
+  world_.ForEachEntity(World::kOutVehicles, [&](Entity& entity) { out += entity.GetObjectIdValue() == 9; });
+  EXPECT_EQ(out, 1);
+  // Places come back with the entities.
+  const Entity* const sixth = world_.Vehicles()[EntitiesDistributed::kInvisibleFar][1];
+  EXPECT_FLOAT_EQ(sixth->GetVisualState().Position().z, 12.0f);
+
+  // Links resolved on the second pass, to the loaded entities.
+  ASSERT_EQ(CustomChannels()[3].units.size(), 2u);
+  EXPECT_EQ(CustomChannels()[3].units[1].Get(), sixth);
+  EXPECT_STREQ(CustomChannels()[3].label.CStr(), "Logistics");
+  ASSERT_EQ(CustomChannels()[7].units.size(), 1u);
+  EXPECT_EQ(CustomChannels()[7].units[0].Get()->GetObjectIdValue(), 7);
+
+  const auto* const effect = dynamic_cast<FadeEffect*>(world_.CurrentCameraEffect().Get());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_FLOAT_EQ(effect->strength, 0.75f);
+  EXPECT_EQ(TheGameGlobals().clock.TimeInYear32(), 123456);
+  EXPECT_EQ(TheGameGlobals().clock.Year(), 2024);
+  EXPECT_EQ(GlobalGameTime.Milliseconds(), 987654);
+  GameValue saved;
+  ASSERT_TRUE(world_.MissionNamespace()->VarGet("saved", saved));
+  EXPECT_EQ(saved.GetScalar(), 42.0f);
+  EXPECT_EQ(world_.EndMode(), 3);
+  EXPECT_FALSE(world_.SavingEnabled());
+  EXPECT_FALSE(world_.IsSerializing());
+}
+
+TEST_F(WorldSaveTest, TheApplicationVersionMustMatchAfterTheWarning) {
+  const std::string path = Save("version.sav");
+  struct Case {
+    const char* minor;
+    LSError result;
+    const char* text;
+  };
+  for (const Case& c : {Case{"61", LSVersionTooOld, "Version is too old"}, Case{"63", LSVersionTooNew, "Version is too new"}}) {
+    SCOPED_TRACE(c.minor);
+    const std::string copy = dir_.File(std::string("version") + c.minor + ".sav").string();
+    std::filesystem::copy_file(path, copy);
+    Replace(copy, "appVersionMinor=62;", std::string("appVersionMinor=") + c.minor + ";");
+    lines_.Clear();
+    EXPECT_EQ(world_.LoadGame(copy.c_str(), false), c.result);
+    EXPECT_STREQ(LoadSaveErrorText(c.result), c.text);
+    ASSERT_FALSE(lines_.Texts(vorn::test::Slot::EngineText).empty());
+    EXPECT_NE(lines_.Texts(vorn::test::Slot::EngineText)[0].find("STR_INCOMPATIBLE_LOAD_GAME_ATTEMPT"),
+              std::string::npos);
+    // Not logged as a failed load.
+    EXPECT_FALSE(ReportLines::Has(lines_.Texts(vorn::test::Slot::LstF), "Cannot load"));
+    EXPECT_FALSE(world_.IsSerializing());
+  }
+}
+
+TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
+  const Ref<SavedCar> car = Car(4);
+  world_.AddVehicle(*car);
+  Ref<ScriptVM> script(new ScriptVM(GlobalGameState()));
+  world_.AddScriptVM(script, false);
+  const std::string path = Save("scripts.sav");
+  EXPECT_NE(vorn::test::TempDir::Read(path).find("class VMs"), std::string::npos);
+  struct Case {
+    const char* version;
+    int scripts;
+  };
+  for (const Case& c : {Case{"22", 1}, Case{"16", 1}, Case{"15", 0}, Case{"2", 0}}) {
+    SCOPED_TRACE(c.version);
+    const std::string copy = dir_.File(std::string("v") + c.version + ".sav").string();
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    Replace(copy, "version=22;", std::string("version=") + c.version + ";");
+    ASSERT_EQ(world_.LoadGame(copy.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+    EXPECT_EQ(world_.Scripts().Count(), c.scripts);
+    EXPECT_EQ(world_.Vehicles().Size(), 1);
+  }
+}
+
+TEST_F(WorldSaveTest, DefaultsAreLeftOutAndAMissingRequiredEntryNamesItsPath) {
+  const std::string path = Save("defaults.sav");
+  const std::string text = vorn::test::TempDir::Read(path);
+  for (const char* absent : {"class OutVehicles", "savingEnabled", "endMission", "appVersionMajor", "nextFSMId",
+                             "class CameraEffect"}) {
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in\n" << text;
+  }
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(world_.EndMode(), 0);
+  EXPECT_TRUE(world_.SavingEnabled());
+
+  Replace(path, "class Clock", "class Klock");
+  const ReportLines report;
+  EXPECT_EQ(world_.LoadGame(path.c_str(), false), LSNoEntry);
+  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Error 'No entry' at '")) << testing::PrintToString(report.Lines());
+  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Clock'.")) << testing::PrintToString(report.Lines());
+  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Cannot load '" + path + "'."));
+}
+
+TEST_F(WorldSaveTest, SavedItemsOfUnknownTypesOrCountsBeyondTheirEntriesAreRefused) {
+  const Ref<SavedCar> car = Car(4);
+  world_.AddVehicle(*car);
+  const std::string path = Save("items.sav");
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    LSError result;
+  };
+  const Case cases[] = {
+      {"a type no factory makes", "type=\"#testcar\";", "type=\"#rocket\";", LSStructure},
+      {"more items than entries", "items=1;", "items=1000000;", LSStructure},
+      {"a negative count", "items=1;", "items=-3;", LSStructure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = dir_.File("bad.sav").string();
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    Replace(copy, c.from, c.to);
+    EXPECT_EQ(world_.LoadGame(copy.c_str(), false), c.result);
+  }
+}
+
+TEST_F(WorldSaveTest, TwoVehiclesOfOneIdAreReported) {
+  const Ref<SavedCar> first = Car(7);
+  const Ref<SavedCar> second = Car(7);
+  world_.AddVehicle(*first);
+  world_.AddVehicle(*second);
+  const std::string path = Save("twins.sav");
+  const ReportLines report;
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK);
+  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Duplicate ObjectIds Detected!"));
+}
+
+TEST_F(WorldSaveTest, AFileThatDoesNotOpenIsRecordedOncePerFolderAndFile) {
+  EXPECT_EQ(world_.LoadGame("saves\\Campaign\\missing.fps", false), LSBadFile);
+  EXPECT_EQ(world_.LoadGame("SAVES\\campaign\\MISSING.fps", false), LSBadFile);
+  EXPECT_EQ(world_.LoadGame("saves\\other.fps", true), LSBadFile);
+  ASSERT_EQ(world_.FailedSaveFiles().size(), 1u);
+  EXPECT_STREQ(world_.FailedSaveFiles()[0].folder.CStr(), "saves\\Campaign");
+  EXPECT_STREQ(world_.FailedSaveFiles()[0].file.CStr(), "missing.fps");
+  EXPECT_STREQ(world_.FailedSaveFiles()[0].displayName.CStr(), "saves\\Campaignmissing.fps");
+}
+
+TEST_F(WorldSaveTest, SaveKindsOutsideTheEightAreRefusedBeforeAnyPath) {
+  services_.folder = dir_.Path().string() + "/";
+  for (const int32_t kind : {8, -1, 1000}) {
+    const ReportLines report;
+    EXPECT_EQ(world_.LoadGameByKind(kind), LSNoFile) << kind;
+    EXPECT_TRUE(ReportLines::Has(report.Lines(), "Save game type")) << kind;
+  }
+  // A kind whose file is not there changes nothing.
+  EXPECT_EQ(world_.LoadGameByKind(1), LSNoFile);
+  EXPECT_TRUE(world_.FailedSaveFiles().empty());
+  // The user save, "save." with the product's save extension.
+  Save("save.fps");
+  EXPECT_EQ(world_.LoadGameByKind(1), LSOK);
+  services_.folder.clear();
+  EXPECT_EQ(world_.LoadGameByKind(1), LSNoFile);
+}
+
+}  // namespace
+}  // namespace world_save_test

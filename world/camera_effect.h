@@ -1,0 +1,27 @@
+#pragma once
+// The World's camera effect as its save knows it: an object saved with its
+// type's name ("typeInfoName") and made again on load by the factory
+// registered for that name. The effects themselves come with the camera
+// layer; a name no factory knows makes nothing.
+
+#include <functional>
+#include <string>
+
+#include "config/serialize_class.h"
+#include "core/ref_count.h"
+
+class CameraEffect : public RefCount, public SerializeClass {
+ public:
+  ~CameraEffect() override = default;
+  // The name the factory is registered under.
+  virtual const char* TypeName() const = 0;
+  // "typeInfoName"; an effect's own members follow in its override.
+  LSError Serialize(ParamArchive& archive) override;
+
+  // A new effect of the registered type; null for any other name.
+  static Ref<CameraEffect> CreateObject(const char* typeName);
+};
+
+using CameraEffectFactory = std::function<Ref<CameraEffect>()>;
+// Registers (an empty factory removes) the type's factory.
+void RegisterCameraEffectType(const std::string& typeName, CameraEffectFactory factory);

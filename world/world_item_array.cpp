@@ -1,0 +1,127 @@
+#include "world/world_item_array.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "config/class_db.h"
+#include "config/param_archive.h"
+
+namespace world_item_array {
+
+struct ItemName {
+  char text[24];
+};
+
+ItemName NameOf(int32_t index) {
+  ItemName name{};
+  std::snprintf(name.text, sizeof name.text, "Item%d", static_cast<int>(index));
+  return name;
+}
+
+// The element by its "Item%d" name; a missing one fails with the array's
+// name and the element's as context (or takes its default when allowed).
+LSError ByName(ParamArchive& items, int32_t index, const ItemArrayAccess& access, bool creating) {
+  const ItemName name = NameOf(index);
+  ParamArchive item;
+  if (!items.OpenSubclass(name.text, item)) {
+    if (creating && access.missing) {
+      access.missing(index);
+      return LSOK;
+    }
+    return items.OnError(LSNoEntry, name.text);
+  }
+  const LSError result = access.element(item, index);
+  if (result != LSOK) return result;
+  items.CloseSubclass(item);
+  return LSOK;
+}
+
+// The element at the position among the class's entries.
+LSError ByPosition(ParamArchive& items, int32_t position, int32_t index, const ItemArrayAccess& access) {
+  ClassEntry* const current = items.GetCurrentClass();
+  std::unique_ptr<ClassEntry> entry = current != nullptr ? current->GetEntryByIndex(position) : nullptr;
+  if (entry == nullptr) return items.OnError(LSStructure, NameOf(index).text);
+  ParamArchive item;
+  if (!items.OpenSubclassEntry(std::move(entry), item)) return items.OnError(LSStructure, NameOf(index).text);
+  const LSError result = access.element(item, index);
+  if (result != LSOK) return result;
+  items.CloseSubclass(item);
+  return LSOK;
+}
+
+}  // namespace world_item_array
+
+LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersion, bool tolerant,
+                           const ItemArrayAccess& access) {
+  using namespace world_item_array;
+  if (archive.GetArVersion() < minVersion) return LSOK;
+  const int32_t size = access.size();
+  if (archive.IsSaving()) {
+    if (size == 0) return LSOK;
+    ParamArchive items;
+    if (!archive.OpenSubclass(name, items)) return archive.OnError(LSNoEntry, name);
+    int32_t count = size;
+    if (const LSError result = items.SerializeInt("items", count, 0); result != LSOK) return result;
+    for (int32_t i = 0; i < size; ++i) {
+      ParamArchive item;
+      const ItemName itemName = NameOf(i);
+      if (!items.OpenSubclass(itemName.text, item)) return items.OnError(LSNoEntry, itemName.text);
+      if (const LSError result = access.element(item, i); result != LSOK) return result;
+      items.CloseSubclass(item);
+    }
+    archive.CloseSubclass(items);
+    return LSOK;
+  }
+  const bool creating = archive.GetPass() == 1;
+  ParamArchive items;
+  if (!archive.OpenSubclass(name, items)) {
+    if (creating) {
+      access.resize(0);
+      return LSOK;
+    }
+    return size == 0 ? LSOK : archive.OnError(LSNoEntry, name);
+  }
+  const bool counted = items.Exists("items");
+  if (!counted && !tolerant) return items.OnError(LSNoEntry, "items");
+  if (!counted) {
+    ClassEntry* const current = items.GetCurrentClass();
+    const int32_t count = current != nullptr ? current->GetEntryCount() : 0;
+    if (creating) access.resize(count);
+    const int32_t walked = creating ? count : std::min(count, access.size());
+    for (int32_t i = 0; i < walked; ++i) {
+      if (const LSError result = ByPosition(items, i, i, access); result != LSOK)
+        return result;
+    }
+    archive.CloseSubclass(items);
+    return LSOK;
+  }
+  int32_t count = 0;
+  if (creating) {
+    if (const LSError result = items.SerializeInt("items", count, 0); result != LSOK) return result;
+    ClassEntry* const current = items.GetCurrentClass();
+    const int32_t entries = current != nullptr ? current->GetEntryCount() : 0;
+    // "items" is itself one of the entries.
+    if (count < 0 || count > entries - 1) return items.OnError(LSStructure, "items");
+    access.resize(count);
+  } else {
+    count = access.size();
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (const LSError result = ByName(items, i, access, creating); result != LSOK) return result;
+  }
+  archive.CloseSubclass(items);
+  return LSOK;
+}
+
+int32_t CountSavedItems(ParamArchive& archive, const char* name) {
+  ParamArchive items;
+  if (!archive.OpenSubclass(name, items)) return 0;
+  const int32_t pass = items.GetPass();
+  items.SetPass(1);
+  int32_t count = 0;
+  if (items.Exists("items") && items.SerializeInt("items", count, 0) != LSOK) count = 0;
+  items.SetPass(pass);
+  archive.CloseSubclass(items);
+  return count < 0 ? 0 : count;
+}

@@ -181,6 +181,7 @@ void Landscape::Clear() {
   _objectCells.clear();
   _mapObjectGrid.Clear();
   _locations.clear();
+  _locationIndex.Clear();
   _typedPlacements.clear();
   AddTerrainBody();
 }

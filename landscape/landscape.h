@@ -36,6 +36,7 @@
 #include "landscape/location_record.h"
 #include "landscape/map_object.h"
 #include "landscape/map_object_list_ref.h"
+#include "missions/records/location_quad_tree.h"
 #include "landscape/object_list.h"
 #include "landscape/road_net.h"
 #include "landscape/scenery.h"
@@ -250,6 +251,12 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
                           bool (*groups)(int32_t), int32_t mapType, int32_t threshold);
   // Applies the "ReplaceObjects" rules of the world class.
   void ReplaceObjects(const std::string& worldName);
+  // The index of the static locations: the configured ones, then the
+  // mountain tops, each a location of its own.
+  const LocationQuadTree& LocationIndex() const { return _locationIndex; }
+  // Fills the index anew from the named locations, making the mountain
+  // tops' locations ("Mount", no area, their height as importance).
+  void RebuildLocationIndex();
   // Reads (a loading stream) or writes the world file; the stream's error
   // says how it went (see WorldFileSerializer). Reading applies the world
   // class first.
@@ -875,6 +882,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   int32_t _worldVersion = 0;
   // The named map locations; the world file keeps the "Mount" ones.
   std::vector<LocationRecord> _locations;
+  LocationQuadTree _locationIndex;
   // The world file's object model names and typed placements.
   std::vector<std::string> _modelNames;
   std::vector<TypedObjectPlacement> _typedPlacements;

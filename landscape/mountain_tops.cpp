@@ -64,4 +64,5 @@ void Landscape::FindMountainTops() {
     }
   }
   ComputeLocationIsolation();
+  RebuildLocationIndex();
 }

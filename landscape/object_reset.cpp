@@ -46,6 +46,7 @@ void Landscape::UnloadObjects() {
   _staticEntityRecords.clear();
   _staticEntityIndex.Reset(_staticEntityIndex.Side());
   _locations.clear();
+  _locationIndex.Clear();
   RebuildClutterExclusion();
 }
 

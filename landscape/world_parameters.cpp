@@ -233,6 +233,7 @@ void Landscape::ReadWaterSurface() {
 
 void Landscape::ReadLocations(const ParamEntry& c) {
   _locations.clear();
+  _locationIndex.Clear();
   const ParamEntryPtr names = c.FindEntry("Names");
   if (!names || !names->IsClass()) return;
   ReadConfiguredLocations(*names, [this](Ref<Location> location) {
@@ -247,6 +248,19 @@ void Landscape::ReadLocations(const ParamEntry& c) {
     _locations.push_back(std::move(record));
   });
   ComputeLocationIsolation();
+  RebuildLocationIndex();
+}
+
+void Landscape::RebuildLocationIndex() {
+  _locationIndex.Clear();
+  for (LocationRecord& record : _locations) {
+    if (!record.location) {
+      record.location = new Location(GLocationTypeBank().FindOrLoad(record.typeName.c_str()), record.position, 0, 0);
+      record.location->importance = record.priority;
+      record.location->displayClearance = record.isolation;
+    }
+    _locationIndex.Add(record.location);
+  }
 }
 
 void Landscape::RefreshLayout(bool force) {

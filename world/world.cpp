@@ -17,6 +17,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "landscape/landscape_start_up.h"
+#include "missions/locations/world_locations.h"
 #include "network/messages/network_object.h"
 #include "src/system/engine.h"
 #include "world/camera_objects.h"
@@ -201,6 +202,7 @@ void World::Reset() {
     cellWindow_.SetWindow(grid, GridRect{});
   }
   cellWindow_ = CellUseWindow();
+  TheWorldLocations().Clear();
 }
 
 void World::PrepareShutdown() {

@@ -18,6 +18,7 @@
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/location_commands.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   InstallScriptLink(argc, argv);
   game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
+  InstallLocationObjectFinder();
   // The mission cycle reaches the missions layer and the World through its
   // mission host.
   static MissionsHost missionLoading;

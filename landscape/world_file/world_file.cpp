@@ -240,6 +240,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     stream.Transfer(top.z);
     landscape_._locations.push_back(MountLocation(top));
   }
+  landscape_.RebuildLocationIndex();
 
   CellGrid texIndex(land, land, 2);
   if (!ReadQuadTreeGrid(stream, texIndex, error)) {

@@ -8,10 +8,15 @@
 #include <utility>
 
 #include "config/global_config.h"
+#include "config/param_archive.h"
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "network/messages/soft_link_tracker.h"
+#include "objects/object.h"
+#include "objects/object_keys.h"
+#include "objects/object_link.h"
 
 namespace {
 
@@ -70,7 +75,34 @@ float LengthOf(float dx, float dz) {
   return squared * (1.0f / std::sqrt(squared));
 }
 
+LocationEntityFinder& EntityFinder() {
+  static LocationEntityFinder finder = nullptr;
+  return finder;
+}
+
+constexpr int kLocationMinVersion = 1;
+constexpr int32_t kUnknownSide = 4;
+
 }  // namespace
+
+LocationAttachment::LocationAttachment() = default;
+LocationAttachment::~LocationAttachment() = default;
+
+void LocationAttachment::Set(Object* object) {
+  if (object == nullptr) {
+    tracker_.Free();
+    return;
+  }
+  tracker_ = object->GetTracker();
+}
+
+Object* LocationAttachment::Get() const {
+  return tracker_ ? NetworkObjectToObject(tracker_->Target()) : nullptr;
+}
+
+void SetLocationEntityFinder(LocationEntityFinder finder) {
+  EntityFinder() = finder;
+}
 
 LocationDrawStyle LocationDrawStyleOf(const char* name) {
   for (const DrawStyleName& row : kDrawStyles) {
@@ -133,8 +165,82 @@ Location::Location(Ref<LocationType> locationType, const Vector3& at, float half
 Location::Location(const char* typeName, const Vector3& at, float halfA, float halfB)
     : Location(GLocationTypeBank().FindOrLoad(typeName), at, halfA, halfB) {}
 
+Vector3 Location::GetPosition() const {
+  if (const Object* const object = attached.Get()) return object->GetVisualState().Position();
+  return position;
+}
+
+LSError Location::Serialize(ParamArchive& archive) {
+  const bool saving = archive.IsSaving();
+  if (archive.GetArVersion() < kLocationMinVersion) {
+    // An older archive has none of the members.
+    if (!saving) side = kUnknownSide;
+    return LSOK;
+  }
+  if (saving || archive.GetPass() == 1) {
+    RString typeName = type ? type->name : RString();
+    if (const LSError error = archive.SerializeString("type", typeName, kLocationMinVersion); error != LSOK)
+      return error;
+    if (!saving && !typeName.IsEmpty()) type = GLocationTypeBank().FindOrLoad(typeName.CStr());
+  }
+  if (const LSError error = archive.SerializeVector3("position", position, kLocationMinVersion); error != LSOK)
+    return error;
+  if (saving) {
+    if (const Object* const object = attached.Get()) {
+      ParamArchive child;
+      if (!archive.OpenSubclass("attached", child)) return LSNoEntry;
+      int64_t objectId = object->GetObjectId();
+      const LSError error = child.SerializeInt64("oid", objectId, kLocationMinVersion);
+      archive.CloseSubclass(child);
+      if (error != LSOK) return error;
+    }
+  } else if (archive.GetPass() != 1) {
+    ParamArchive child;
+    if (archive.OpenSubclass("attached", child)) {
+      int64_t objectId = 0;
+      const LSError error = child.SerializeInt64("oid", objectId, kLocationMinVersion);
+      archive.CloseSubclass(child);
+      if (error != LSOK) return error;
+      const LocationEntityFinder finder = EntityFinder();
+      attached.Set(finder != nullptr ? finder(objectId) : nullptr);
+    } else {
+      attached.Set(nullptr);
+    }
+  }
+  if (const LSError error = archive.SerializeFloat("a", a, kLocationMinVersion); error != LSOK) return error;
+  if (const LSError error = archive.SerializeFloat("b", b, kLocationMinVersion); error != LSOK) return error;
+  if (const LSError error = archive.SerializeFloat("angle", angle, kLocationMinVersion); error != LSOK) return error;
+  if (const LSError error = archive.SerializeBool("rectangular", rectangular, kLocationMinVersion); error != LSOK)
+    return error;
+  if (const LSError error = archive.SerializeFloat("importance", importance, kLocationMinVersion); error != LSOK)
+    return error;
+  if (const LSError error = archive.SerializeString("text", text, kLocationMinVersion); error != LSOK) return error;
+  if (saving ? side != kUnknownSide : archive.Exists("side")) {
+    if (const LSError error = archive.SerializeEnum("side", side, kLocationMinVersion, GetSideNames());
+        error != LSOK)
+      return error;
+  } else if (!saving) {
+    side = kUnknownSide;
+  }
+  if (const LSError error = archive.SerializeString("varName", varName, kLocationMinVersion); error != LSOK)
+    return error;
+  if (const LSError error = archive.SerializeString("className", className, kLocationMinVersion); error != LSOK)
+    return error;
+  return archive.SerializeInt("id", id, kLocationMinVersion);
+}
+
+LSError Location::SerializeRef(ParamArchive& archive) {
+  if (id >= 0) {
+    float x = position.x;
+    float y = position.z;
+    if (const LSError error = archive.SerializeFloat("x", x, kLocationMinVersion); error != LSOK) return error;
+    if (const LSError error = archive.SerializeFloat("y", y, kLocationMinVersion); error != LSOK) return error;
+  }
+  return archive.SerializeInt("id", id, kLocationMinVersion);
+}
+
 bool Location::IsInside(const Vector3& point) const {
-  const Vector3& c = GetPosition();
+  const Vector3 c = GetPosition();
   float big = a;
   float small = b;
   float t = angle;

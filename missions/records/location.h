@@ -8,13 +8,18 @@
 #include <functional>
 #include <vector>
 
+#include "banks/streams/load_save_error.h"
 #include "core/links/llink.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "textures/texture.h"
 
+class GameVarSpace;
+class Object;
+class ParamArchive;
 class ParamEntry;
+class TrackSoftLinks;
 
 // How the map draws the locations of a type; a name outside the table
 // reads kUnknown.
@@ -70,6 +75,29 @@ struct LocationSpeechVariant {
   std::vector<RString> speech;
 };
 
+// The object a location follows. It holds the object's link tracker, so it
+// reads null once the object is gone and pins nothing: an object that is
+// not present gives no position.
+class LocationAttachment {
+ public:
+  LocationAttachment();
+  ~LocationAttachment();
+  LocationAttachment(const LocationAttachment&) = delete;
+  LocationAttachment& operator=(const LocationAttachment&) = delete;
+
+  // Null detaches.
+  void Set(Object* object);
+  Object* Get() const;
+
+ private:
+  Ref<TrackSoftLinks> tracker_;
+};
+
+// Finds the world entity of an object id for a loading location; the World
+// installs it. Until then, and for an id nothing has, null.
+using LocationEntityFinder = Object* (*)(int64_t objectId);
+void SetLocationEntityFinder(LocationEntityFinder finder);
+
 class Location : public RemoveLLinks {
  public:
   // Empty, for loading: no type, at the origin.
@@ -77,16 +105,32 @@ class Location : public RemoveLLinks {
   Location(Ref<LocationType> type, const Vector3& position, float a, float b, float angle = 0);
   Location(const char* typeName, const Vector3& position, float a, float b);
 
-  // The location's centre.
-  const Vector3& GetPosition() const { return position; }
+  // The location's centre: the attached object's position while it is
+  // present, else the stored position.
+  Vector3 GetPosition() const;
   // Whether the point lies in the area, heights ignored; the boundary is
   // inside, a zero half size contains nothing.
   bool IsInside(const Vector3& point) const;
   // Adds the variant unless one of its name is there; whether it did.
   bool AddSpeechVariant(LocationSpeechVariant variant);
 
+  // The location's own variables; a plain location has none.
+  virtual const GameVarSpace* GetVars() const { return nullptr; }
+  virtual GameVarSpace* GetVars() { return nullptr; }
+  // Saves or loads every member in the archive's current class (both
+  // loading passes: the type on the first, the attached object on the
+  // second).
+  virtual LSError Serialize(ParamArchive& archive);
+  // Writes a reference to the location into the archive's current class:
+  // a static one by its cell ("x", "y") and id, a dynamic one by id alone.
+  LSError SerializeRef(ParamArchive& archive);
+  // Whether the script setters may change it: created by a script or
+  // loaded from a save.
+  bool IsDynamic() const { return id < 0; }
+
   Ref<LocationType> type;
   Vector3 position;
+  LocationAttachment attached;
   // Half sizes along the first axis (x at angle 0) and the second (z).
   float a = 0;
   float b = 0;

@@ -17,3 +17,9 @@ std::span<const NularOperatorInfo> GameNularRows();
 std::span<const UnaryOperatorInfo> PostProcessUnaryRows();
 std::span<const BinaryOperatorInfo> PostProcessBinaryRows();
 std::span<const BinaryOperatorInfo> TargetQueryBinaryRows();
+
+// The location commands: the nular, the unary and the binary rows in the
+// order they are registered.
+const NularOperatorInfo& LocationNularRow();
+std::span<const UnaryOperatorInfo> LocationUnaryRows();
+std::span<const BinaryOperatorInfo> LocationBinaryRows();

@@ -6,6 +6,7 @@
 #include "exprscript/commands/handlers/game_call_stack_kinds.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/location_value.h"
 #include "exprscript/game_state.h"
 #include "exprscript/simple_expression.h"
 
@@ -24,8 +25,9 @@ void EnterParsingNamespace() {
   NoteStep("parsing namespace");
 }
 
-void RegisterLocationScriptCommands() {
+void RegisterLocationScriptCommandsStep() {
   NoteStep("location commands");
+  RegisterLocationScriptCommands();
 }
 
 void RegisterTaskScriptCommands() {
@@ -55,7 +57,7 @@ void CreateSimpleExpressionState() {
 InitFunctionRecord& StepRecord(int index) {
   static InitFunctionRecord records[] = {
       {kScriptCommandInitPriority, &EnterParsingNamespace},
-      {kScriptCommandInitPriority, &RegisterLocationScriptCommands},
+      {kScriptCommandInitPriority, &RegisterLocationScriptCommandsStep},
       {kScriptCommandInitPriority, &RegisterTaskScriptCommands},
       {kScriptCommandInitPriority, &RegisterGameScriptCommandsStep},
       {kScriptCommandInitPriority, &RegisterPostProcessScriptCommandsStep},
@@ -78,6 +80,14 @@ void RegisterGameScriptCommands() {
   for (const NularOperatorInfo& row : GameNularRows()) state.NewNularOp(row);
   for (const CallStackItemKind& kind : GameCallStackItemKinds())
     state.NewCallStackItemKind(kind.name.CStr(), kind.factory);
+}
+
+void RegisterLocationScriptCommands() {
+  GameState& state = GlobalGameState();
+  state.NewType(LocationTypeInfo());
+  state.NewNularOp(LocationNularRow());
+  for (const UnaryOperatorInfo& row : LocationUnaryRows()) state.NewFunction(row);
+  for (const BinaryOperatorInfo& row : LocationBinaryRows()) state.NewOperator(row);
 }
 
 void RegisterPostProcessScriptCommands() {

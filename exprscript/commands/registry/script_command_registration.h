@@ -23,6 +23,9 @@ constexpr int kScriptCommandInitPriority = 2;
 // interpreter; evaluations without a namespace are refused from then on.
 void RegisterGameScriptCommands();
 
+// The "location" value type and its commands into the global interpreter.
+void RegisterLocationScriptCommands();
+
 // The post-process effects (answering nothing) and the target-knowledge
 // queries into the global interpreter.
 void RegisterPostProcessScriptCommands();

@@ -85,6 +85,12 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   EXPECT_EQ(text.find("freeze"), std::string::npos) << text;
   EXPECT_EQ(text.find("preprocessor error"), std::string::npos) << text;
   EXPECT_EQ(text.find("not started"), std::string::npos) << text;
+  // The world's configured locations are found by the mission, and its own
+  // camp once it made it.
+  EXPECT_NE(text.find("Demo mission: nearest location Harbour"), std::string::npos) << text;
+  const size_t before = text.find("Demo mission: 0 camps before");
+  ASSERT_NE(before, std::string::npos) << text;
+  EXPECT_LT(before, text.find("Demo mission: 1 camps after")) << text;
 }
 
 TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndParameters) {

@@ -4,6 +4,13 @@
 dbInitEconomy [true];
 // The economy's initial loot lies in the small house on the plateau.
 diag_log format ["Sample mission: loot in the small house: %1", count (nearestObjects [[560, 320], ["Hammer", "CannedBeans"], 30])];
+// The map's named places: the configured one nearest the harbour's quay,
+// and a camp of the mission's own, which a restart takes away again.
+diag_log format ["Demo mission: nearest location %1", text nearestLocation [[410, 160], ""]];
+diag_log format ["Demo mission: %1 camps before", count nearestLocations [[200, 200], ["Name"], 50]];
+demoCamp = createLocation ["Name", [200, 200], 20, 20];
+demoCamp setText "Camp";
+diag_log format ["Demo mission: %1 camps after", count nearestLocations [[200, 200], ["Name"], 50]];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_clothes", "_character"];

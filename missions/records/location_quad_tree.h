@@ -55,8 +55,8 @@ class LocationQuadTree {
 
   // The locations of any of the types (by identity; null entries match
   // nothing) whose horizontal squared distance is below the limit, in walk
-  // order.
-  std::vector<Ref<Location>> FindInRadius(const Vector3& center, std::span<const Ref<LocationType>> types,
+  // order. The tree holds them: they live until it is cleared.
+  std::vector<Location*> FindInRadius(const Vector3& center, std::span<const Ref<LocationType>> types,
                                           float squaredLimit) const;
   // The nearest location of the type (any type for null) strictly nearer
   // than the limit; the first met wins a tie. Null for none.
@@ -78,13 +78,38 @@ class LocationQuadTree {
   bool IsEmpty() const { return items_.size() <= 1; }
 
  private:
+  // What the radius queries test of a cell holding one location, beside
+  // its item, so that a cell is judged without reaching its location: the
+  // position, type and speech of a static location are fixed when it is
+  // added (the scripts change only its side).
+  struct CellKey {
+    float x = 0;
+    float z = 0;
+    const LocationType* type = nullptr;
+    Location* location = nullptr;
+    bool speech = false;
+    // False once the cell holds more than one location: its item decides.
+    bool single = true;
+  };
+
+  template <class Accept>
+  Location* WalkNearest(const Vector3& center, float squaredLimit, const Accept& accept) const;
   template <class CellRule>
-  void WalkRadius(const Vector3& center, float squaredLimit, const CellRule& rule) const;
+  void WalkRadius(const Vector3& center, const float& squaredLimit, const CellRule& rule) const;
   void Insert(int32_t x, int32_t z, Ref<LocationsItem> item);
+  // Lays the node blocks and cells out anew in walk order, once after the
+  // last Add before a query, so that a query reads nearby memory for nearby
+  // squares. The tree's shape stays as it is.
+  void PackIfNeeded() const;
+  int32_t PackSlot(int32_t value, std::vector<int32_t>& nodes, std::vector<Ref<LocationsItem>>& items,
+                   std::vector<CellKey>& keys) const;
   int32_t NewNodeBlock();
 
   // Element 0 is a null placeholder, so real items have indices from 1.
-  std::vector<Ref<LocationsItem>> items_;
-  std::vector<int32_t> nodes_;
+  // Laid out anew by the first query after an Add (main thread only).
+  mutable std::vector<Ref<LocationsItem>> items_;
+  mutable std::vector<CellKey> keys_;
+  mutable std::vector<int32_t> nodes_;
+  mutable bool packed_ = true;
   int32_t depth_ = 0;
 };

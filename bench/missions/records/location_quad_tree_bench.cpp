@@ -1,7 +1,9 @@
 // The location index over 100,000 locations beside a scan of the same
 // locations and beside Boost's R-tree (quadratic, 16 per node) over the
-// same points: the nearest location within a limit and the locations of a
-// type within a radius, for the same query centres.
+// same points, built like the index one location at a time and, as a second
+// peer, packed at once from all of them: the nearest location within a
+// limit and the locations of a type within a radius, for the same query
+// centres.
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +42,8 @@ struct Scene {
       index.Add(location);
       entries.emplace_back(Point(location->position.x, location->position.z), location.Get());
     }
-    rtree = bgi::rtree<Entry, bgi::quadratic<16>>(entries.begin(), entries.end());
+    for (const Entry& entry : entries) rtree.insert(entry);
+    packedRtree = bgi::rtree<Entry, bgi::quadratic<16>>(entries.begin(), entries.end());
     for (int i = 0; i < kQueries; ++i) centres.emplace_back(coordinate(random), 0, coordinate(random));
   }
 
@@ -49,6 +52,7 @@ struct Scene {
   std::vector<Ref<Location>> locations;
   LocationQuadTree index;
   bgi::rtree<Entry, bgi::quadratic<16>> rtree;
+  bgi::rtree<Entry, bgi::quadratic<16>> packedRtree;
   std::vector<Vector3> centres;
 };
 
@@ -73,6 +77,17 @@ void BM_FindNearest_Index(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNearest_Index);
 
+// Without a limit, as a nearest-location query with no script location asks.
+void BM_FindNearest_IndexUnlimited(benchmark::State& state) {
+  Scene& scene = TheScene();
+  size_t q = 0;
+  for (auto _ : state) {
+    const Vector3& c = scene.centres[q++ % kQueries];
+    benchmark::DoNotOptimize(scene.index.FindNearest(c, scene.type.Get(), 1e30f));
+  }
+}
+BENCHMARK(BM_FindNearest_IndexUnlimited);
+
 void BM_FindNearest_Scan(benchmark::State& state) {
   Scene& scene = TheScene();
   size_t q = 0;
@@ -93,21 +108,24 @@ void BM_FindNearest_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNearest_Scan);
 
+template <bool kPacked>
 void BM_FindNearest_RTree(benchmark::State& state) {
   Scene& scene = TheScene();
+  const auto& rtree = kPacked ? scene.packedRtree : scene.rtree;
   size_t q = 0;
   std::vector<Entry> found;
   for (auto _ : state) {
     const Vector3& c = scene.centres[q++ % kQueries];
     found.clear();
-    scene.rtree.query(bgi::nearest(Point(c.x, c.z), 1), std::back_inserter(found));
+    rtree.query(bgi::nearest(Point(c.x, c.z), 1), std::back_inserter(found));
     Location* best = nullptr;
     if (!found.empty() && SquaredDistance(c, *found.front().second) < kRadius * kRadius)
       best = found.front().second;
     benchmark::DoNotOptimize(best);
   }
 }
-BENCHMARK(BM_FindNearest_RTree);
+BENCHMARK(BM_FindNearest_RTree<false>)->Name("BM_FindNearest_RTree");
+BENCHMARK(BM_FindNearest_RTree<true>)->Name("BM_FindNearest_PackedRTree");
 
 void BM_FindInRadius_Index(benchmark::State& state) {
   Scene& scene = TheScene();
@@ -125,33 +143,36 @@ void BM_FindInRadius_Scan(benchmark::State& state) {
   size_t q = 0;
   for (auto _ : state) {
     const Vector3& c = scene.centres[q++ % kQueries];
-    std::vector<Ref<Location>> found;
+    std::vector<Location*> found;
     for (const Ref<Location>& location : scene.locations) {
       if (location->type.Get() == scene.type.Get() && SquaredDistance(c, *location) < kRadius * kRadius)
-        found.push_back(location);
+        found.push_back(location.Get());
     }
     benchmark::DoNotOptimize(found.data());
   }
 }
 BENCHMARK(BM_FindInRadius_Scan);
 
+template <bool kPacked>
 void BM_FindInRadius_RTree(benchmark::State& state) {
   Scene& scene = TheScene();
+  const auto& rtree = kPacked ? scene.packedRtree : scene.rtree;
   size_t q = 0;
   std::vector<Entry> hits;
   for (auto _ : state) {
     const Vector3& c = scene.centres[q++ % kQueries];
     hits.clear();
     const Box box(Point(c.x - kRadius, c.z - kRadius), Point(c.x + kRadius, c.z + kRadius));
-    scene.rtree.query(bgi::intersects(box), std::back_inserter(hits));
-    std::vector<Ref<Location>> found;
+    rtree.query(bgi::intersects(box), std::back_inserter(hits));
+    std::vector<Location*> found;
     for (const Entry& hit : hits) {
       if (hit.second->type.Get() == scene.type.Get() && SquaredDistance(c, *hit.second) < kRadius * kRadius)
-        found.emplace_back(hit.second);
+        found.push_back(hit.second);
     }
     benchmark::DoNotOptimize(found.data());
   }
 }
-BENCHMARK(BM_FindInRadius_RTree);
+BENCHMARK(BM_FindInRadius_RTree<false>)->Name("BM_FindInRadius_RTree");
+BENCHMARK(BM_FindInRadius_RTree<true>)->Name("BM_FindInRadius_PackedRTree");
 
 }  // namespace location_quad_tree_bench

@@ -146,8 +146,7 @@ GameValue NearestLocations(GameState* state, const GameValue& operand) {
       candidates.emplace_back(0.0f, location);
   }
   if (const LocationQuadTree* const index = CurrentLocationIndex()) {
-    for (Ref<Location>& location : index->FindInRadius(center, types, limit))
-      candidates.emplace_back(0.0f, std::move(location));
+    for (Location* const location : index->FindInRadius(center, types, limit)) candidates.emplace_back(0.0f, location);
   }
   for (auto& [key, location] : candidates) key = location_commands::SquaredDistanceXZ(location->GetPosition(), origin);
   std::sort(candidates.begin(), candidates.end(),

@@ -145,8 +145,8 @@ TEST_F(LocationQuadTreeTest, RadiusFindsEveryLocationOfTheTypesInTheCircle) {
   const Ref<LocationType> names[] = {name};
   const auto found = tree.FindInRadius(Vector3(50, 0, 50), names, 100.0f);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].Get(), a.Get());
-  EXPECT_EQ(found[1].Get(), b.Get());
+  EXPECT_EQ(found[0], a.Get());
+  EXPECT_EQ(found[1], b.Get());
   const Ref<LocationType> both[] = {Ref<LocationType>(), hill, name};
   EXPECT_EQ(tree.FindInRadius(Vector3(50, 0, 50), both, 100.0f).size(), 3u);
   EXPECT_TRUE(tree.FindInRadius(Vector3(50, 0, 50), {}, 100.0f).empty());
@@ -157,11 +157,46 @@ TEST_F(LocationQuadTreeTest, RadiusFindsEveryLocationOfTheTypesInTheCircle) {
 
 TEST_F(LocationQuadTreeTest, SpeechSearchSkipsLocationsWithoutWords) {
   Put(10, 10);
-  const Ref<Location> spoken = Put(40, 40);
+  Put(40, 40);
   EXPECT_EQ(tree.FindNearestWithSpeech(Vector3(10, 0, 10), 1e30f), nullptr);
+  Ref<Location> spoken(new Location(name, Vector3(40.2f, 0, 40.1f), 0, 0));
   spoken->speech.push_back("Hill");
+  ASSERT_TRUE(tree.Add(spoken));
+  Ref<Location> alsoSpoken(new Location(name, Vector3(80, 0, 80), 0, 0));
+  alsoSpoken->speech.push_back("Far");
+  ASSERT_TRUE(tree.Add(alsoSpoken));
+  // The spoken one shares its cell with a silent one.
+  EXPECT_EQ(spoken->id, 1);
   EXPECT_EQ(tree.FindNearestWithSpeech(Vector3(10, 0, 10), 1e30f), spoken.Get());
+  EXPECT_EQ(tree.FindNearestWithSpeech(Vector3(79, 0, 79), 1e30f), alsoSpoken.Get());
   EXPECT_EQ(tree.FindNearestWithSpeech(Vector3(10, 0, 10), 100.0f), nullptr);
+}
+
+TEST_F(LocationQuadTreeTest, TiesGoToTheLocationTheWalkMeetsFirst) {
+  // Whole-metre points, so that many lie at one distance from a centre.
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> coordinate(0, 40);
+  for (int i = 0; i < 300; ++i) Put(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+  for (int q = 0; q < 200; ++q) {
+    const Vector3 center(static_cast<float>(coordinate(random)), 0, static_cast<float>(coordinate(random)));
+    const Location* expected = nullptr;
+    float best = 1e30f;
+    tree.ForEachCell([](const LocationQuadTree::Square&) { return true; },
+                     [&](const LocationsItem& item) {
+                       for (const Ref<Location>& location : item.locations) {
+                         const float dx = location->position.x - center.x;
+                         const float dz = location->position.z - center.z;
+                         if (dx * dx + dz * dz < best) {
+                           best = dx * dx + dz * dz;
+                           expected = location.Get();
+                         }
+                       }
+                       return false;
+                     });
+    EXPECT_EQ(tree.FindNearest(center, nullptr, 1e30f), expected) << center.x << ", " << center.z;
+    EXPECT_EQ(tree.FindNearest(center, name.Get(), best + 0.5f), expected);
+    EXPECT_EQ(tree.FindNearest(center, nullptr, best), nullptr);
+  }
 }
 
 TEST_F(LocationQuadTreeTest, QueriesAgreeWithAScanOverScatteredLocations) {

@@ -60,6 +60,44 @@ float DefaultNumber(const char* text, uint32_t n, float fallback) {
   return ReadPropertyFloats(text, numbers, 4) > n ? numbers[n] : fallback;
 }
 
+bool Ascending(std::span<const CurveKey2> keys) {
+  for (size_t i = 1; i < keys.size(); ++i)
+    if (!(keys[i - 1][0] <= keys[i][0])) return false;
+  return true;
+}
+
+// The samples of EvalCurve2 over keys in ascending time (three or more),
+// with the segment walked along as the time grows instead of searched
+// again for each sample, and the value alone computed. The first segment
+// that holds a time is the one EvalCurve2 finds, and it never moves back.
+void SampleAscending(std::span<const CurveKey2> keys, CurveTable& table) {
+  const size_t count = keys.size();
+  size_t i = 0;
+  for (uint32_t s = 0; s < kCurveSamples; ++s) {
+    const float x = static_cast<float>(s) * 0.03125f;
+    float value = 0;
+    if (!(x > 0)) {
+      value = keys[0][1];
+    } else {
+      while (i < count && keys[i][0] <= x && !(x <= (i + 1 < count ? keys[i + 1][0] : 1.0f))) ++i;
+      if (i == count || keys[i][0] > x) {
+        value = 0;  // before the first key: no segment holds the time
+      } else if (i == count - 1) {
+        value = keys[count - 1][1];
+      } else {
+        const CurveKey2& p1 = keys[i];
+        const CurveKey2& p2 = keys[i + 1];
+        const float span = p2[0] - p1[0];
+        const float u = (x - p1[0]) / (span == 0 ? 1.0f : span);
+        const float p0 = i > 0 ? keys[i - 1][1] : 2 * p1[1] - p2[1];
+        const float p3 = i + 2 < count ? keys[i + 2][1] : 2 * p2[1] - p1[1];
+        value = CatmullRom(u, p0, p1[1], p2[1], p3);
+      }
+    }
+    table[s] = Unit(value);
+  }
+}
+
 }  // namespace particle_curves
 
 using particle_curves::Evaluate;
@@ -113,8 +151,13 @@ SampledCurve SampleCurve32(std::span<const CurveKey2> keys, const char* defaultT
     return sampled;
   }
   sampled.table = std::make_unique<CurveTable>();
-  for (uint32_t i = 0; i < kCurveSamples; ++i)
-    (*sampled.table)[i] = particle_curves::Unit(EvalCurve2(keys, static_cast<float>(i) * 0.03125f)[1]);
+  if (keys.size() == 2 || !particle_curves::Ascending(keys)) {
+    for (uint32_t i = 0; i < kCurveSamples; ++i)
+      (*sampled.table)[i] =
+          particle_curves::Unit(EvalCurve2(keys, static_cast<float>(i) * 0.03125f)[1]);
+  } else {
+    particle_curves::SampleAscending(keys, *sampled.table);
+  }
   return sampled;
 }
 

@@ -1,11 +1,14 @@
 #include "src/base_world/particles/ptc_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
+#include <string_view>
+#include <vector>
 
 #include "core/zrn/input_stream.h"
 #include "src/base_world/particles/particle_curves.h"
@@ -169,8 +172,55 @@ constexpr const char* kIgnoredKeywords[] = {"Fluid",      "TilesX",        "Tile
                                             "Lighting",   "KillOldest",    "KillShapeType",
                                             "KillShapeSize"};
 
-bool Is(const char* text, const char* keyword) {
-  return strcasecmp(text, keyword) == 0;
+// What a statement's keyword asks for.
+struct Statement {
+  enum Kind { kVelAffection, kEmitorDef, kShader, kShapeType, kCollisions, kValue, kIgnored, kCurve };
+  std::string name;  // lower case
+  Kind kind;
+  int32_t detail;  // the value keyword's or the curve keyword's position in its table
+};
+
+// Every keyword once, sorted by its lower-case name: a line's keyword is
+// found by halving instead of a comparison with each.
+const std::vector<Statement>& Statements() {
+  static const std::vector<Statement> statements = [] {
+    std::vector<Statement> all;
+    const auto add = [&](const char* name, Statement::Kind kind, int32_t detail) {
+      std::string lower(name);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      all.push_back(Statement{lower, kind, detail});
+    };
+    add("VelAffection", Statement::kVelAffection, 0);
+    add("EmitorDef", Statement::kEmitorDef, 0);
+    add("Shader", Statement::kShader, 0);
+    add("ShapeType", Statement::kShapeType, 0);
+    add("Collisions", Statement::kCollisions, 0);
+    for (size_t i = 0; i < std::size(kValueKeywords); ++i)
+      add(kValueKeywords[i].keyword, Statement::kValue, static_cast<int32_t>(i));
+    for (const char* ignored : kIgnoredKeywords) add(ignored, Statement::kIgnored, 0);
+    for (size_t i = 0; i < std::size(kCurveKeywords); ++i)
+      add(kCurveKeywords[i].keyword, Statement::kCurve, static_cast<int32_t>(i));
+    std::sort(all.begin(), all.end(),
+              [](const Statement& a, const Statement& b) { return a.name < b.name; });
+    return all;
+  }();
+  return statements;
+}
+
+// The statement of the keyword, ignoring case; null for none.
+const Statement* FindStatement(const char* keyword) {
+  char lower[32];
+  size_t length = 0;
+  for (; keyword[length] != 0; ++length) {
+    if (length + 1 == sizeof lower) return nullptr;  // longer than every keyword
+    lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(keyword[length])));
+  }
+  const std::string_view key(lower, length);
+  const std::vector<Statement>& statements = Statements();
+  const auto found = std::lower_bound(
+      statements.begin(), statements.end(), key,
+      [](const Statement& statement, std::string_view name) { return statement.name < name; });
+  return found != statements.end() && found->name == key ? &*found : nullptr;
 }
 
 // The older form's reader: one statement a line, curves as point lists.
@@ -199,15 +249,15 @@ class KeywordReader {
       if (!parser_.NextToken(false)) return;
       token = parser_.Token();
     }
-    const char* const keyword = token->text;
-    if (Is(keyword, "VelAffection")) {
+    const Statement* const statement = FindStatement(token->text);
+    if (statement != nullptr && statement->kind == Statement::kVelAffection) {
       float value = 0;
       if (ReadFloat(value))
         *effect_->GetRef<kPropertyFloat>(system_.EffectClass().Index(EffectProperty::kVelAffect)) =
             value;
       return;
     }
-    if (Is(keyword, "EmitorDef")) {
+    if (statement != nullptr && statement->kind == Statement::kEmitorDef) {
       NewEmitor();
       return;
     }
@@ -216,38 +266,34 @@ class KeywordReader {
       success_ = false;
       return;
     }
-    if (Is(keyword, "Shader")) {
-      ReadShader();
-      return;
-    }
-    if (Is(keyword, "ShapeType")) {
-      int32_t value = 0;
-      if (!ReadInt(value)) return;
-      const int32_t shape = value == 0   ? kShapePoint
-                            : value == 1 ? kShapeBox
-                            : value == 2 ? kShapeSphere
-                                         : kShapeEllipse;
-      *emitor_->GetRef<kPropertyInt>(Index(P::kShapeType)) = shape;
-      return;
-    }
-    if (Is(keyword, "Collisions")) {
-      bool on = false;
-      if (ReadBool(on) && on) *emitor_->GetRef<kPropertyFloat>(Index(P::kRestitution)) = 0.7f;
-      return;
-    }
-    for (const ValueKeyword& value : kValueKeywords) {
-      if (Is(keyword, value.keyword)) {
-        ReadValue(value);
+    if (statement == nullptr) return;  // an unknown statement is ignored
+    switch (statement->kind) {
+      case Statement::kShader:
+        ReadShader();
+        return;
+      case Statement::kShapeType: {
+        int32_t value = 0;
+        if (!ReadInt(value)) return;
+        const int32_t shape = value == 0   ? kShapePoint
+                              : value == 1 ? kShapeBox
+                              : value == 2 ? kShapeSphere
+                                           : kShapeEllipse;
+        *emitor_->GetRef<kPropertyInt>(Index(P::kShapeType)) = shape;
         return;
       }
-    }
-    for (const char* ignored : kIgnoredKeywords)
-      if (Is(keyword, ignored)) return;
-    for (const CurveKeyword& curve : kCurveKeywords) {
-      if (Is(keyword, curve.keyword)) {
-        StartCurve(curve.slot);
+      case Statement::kCollisions: {
+        bool on = false;
+        if (ReadBool(on) && on) *emitor_->GetRef<kPropertyFloat>(Index(P::kRestitution)) = 0.7f;
         return;
       }
+      case Statement::kValue:
+        ReadValue(kValueKeywords[statement->detail]);
+        return;
+      case Statement::kCurve:
+        StartCurve(kCurveKeywords[statement->detail].slot);
+        return;
+      default:
+        return;  // ignored with the rest of its line
     }
   }
 

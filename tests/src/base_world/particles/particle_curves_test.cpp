@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -89,6 +90,27 @@ TEST(CurveSampling, TablesStopBeforeOneAndConstantsNeedNoTable) {
   for (const float sample : *clamped.table) {
     EXPECT_GE(sample, 0);
     EXPECT_LE(sample, 1);
+  }
+}
+
+TEST(CurveSampling, TablesHoldTheCurveAtEachSampleTime) {
+  // Ascending curves take a walk along their segments; the table must be
+  // the curve itself, also before a late first key, across equal times and
+  // after the last key.
+  const std::vector<std::vector<CurveKey2>> curves = {
+      Keys({{0, 0}, {0.125f, 0.5f}, {0.3f, 1}, {0.55f, 0.25f}, {0.8f, 0.75f}, {0.9f, 0.1f}}),
+      Keys({{0.2f, 1}, {0.5f, 0}, {0.6f, 1}}),
+      Keys({{0, 0.5f}, {0.5f, 1}, {0.5f, 0}, {0.75f, 1}}),
+      Keys({{0, 0}, {0.1f, 1}, {0.2f, 0}}),
+      Keys({{0.5f, 1}, {0.25f, 0}, {0.75f, 0.5f}}),  // out of order
+  };
+  for (size_t c = 0; c < curves.size(); ++c) {
+    const SampledCurve sampled = SampleCurve32(curves[c], "1 1");
+    ASSERT_NE(sampled.table, nullptr) << c;
+    for (uint32_t i = 0; i < kCurveSamples; ++i) {
+      const float expected = std::clamp(EvalCurve2(curves[c], i * 0.03125f)[1], 0.0f, 1.0f);
+      EXPECT_EQ((*sampled.table)[i], expected) << "curve " << c << " sample " << i;
+    }
   }
 }
 

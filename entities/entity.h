@@ -475,7 +475,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsSteppedByPlayer(int32_t player) const override { return true; }
   bool ControllerSendsState() const override { return HasActivePhysics(); }
   void SendBacktrackingState(int32_t player) override;
-  bool StartAction(int32_t player, const InputAction& action) override { return false; }
+  // A player's object action (type 97) goes through the checks of the
+  // object action requests; the other types are the later layers'.
+  bool StartAction(int32_t player, const InputAction& action) override;
 
   // --- hierarchy ---
   uint8_t HierState() const { return hierState_; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "banks/search_paths.h"
+#include "config/param_array.h"
 #include "config/param_class.h"
 #include "core/containers/scoped_object_list.h"
 #include "core/diagnostics.h"

@@ -1,6 +1,8 @@
 #include "objects/object_actions.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "config/param_array.h"
@@ -78,16 +80,20 @@ const ObjectActionList* ListOf(const Object& object) {
 class ActionScope {
  public:
   ActionScope(Object& object, Object* person, const char* name)
-      : state_(GlobalGameState()), space_(TheObjectActionScripts().MissionNamespace()),
+      : state_(GlobalGameState()),
+        space_(TheObjectActionScripts().MissionNamespace()),
         handle_(state_.BeginContext(&locals_)) {
     const ObjectActionScripts& scripts = TheObjectActionScripts();
     previousThis_ = state_.VarGet("this", false, space_);
     state_.VarSet("this", scripts.ObjectValue(&object), false, false, space_);
     state_.VarSetLocal("_name", GameValue(name), false, true);
     state_.VarSetLocal("_owner", scripts.ObjectValue(person), false, true);
-    state_.VarSetLocal("_inHands", person != nullptr ? scripts.InHands(person) : GameValue(), false, true);
-    state_.VarSetLocal("_canUseActions", person == nullptr || scripts.CanUseActions(person), false, true);
-    state_.VarSetLocal("_canUseGestures", person == nullptr || scripts.CanUseGestures(person), false, true);
+    state_.VarSetLocal("_inHands", person != nullptr ? scripts.InHands(person) : GameValue(), false,
+                       true);
+    state_.VarSetLocal("_canUseActions", person == nullptr || scripts.CanUseActions(person), false,
+                       true);
+    state_.VarSetLocal("_canUseGestures", person == nullptr || scripts.CanUseGestures(person),
+                       false, true);
     // Without a namespace "this" stays unbound; that is no error of the action.
     state_.SetError(EvalOK);
   }
@@ -116,8 +122,17 @@ bool ConditionHolds(ActionScope& scope, const ObjectActionRecord& record) {
                                     "");
 }
 
+// The menu's whole-number priority; a configured value beyond it is held at
+// its ends (no number: 0).
+int32_t MenuPriority(float priority) {
+  if (!std::isfinite(priority)) return 0;
+  return static_cast<int32_t>(std::clamp(priority, -2147483520.0f, 2147483520.0f));
+}
+
 const ObjectActionScripts gStandIn;
 std::atomic<const ObjectActionScripts*> gScripts{nullptr};
+const ObjectActionRequestWorld gNoRequestWorld;
+std::atomic<const ObjectActionRequestWorld*> gRequestWorld{nullptr};
 
 }  // namespace object_actions
 
@@ -314,7 +329,7 @@ void GetObjectActions(Object& object, Object* person, std::vector<ObjectActionOf
     ObjectActionOffer& offer = out.emplace_back();
     offer.offered.action = MakeObjectAction(object, static_cast<int32_t>(j));
     offer.priority = record.priority;
-    offer.offered.priority = static_cast<int32_t>(record.priority);
+    offer.offered.priority = object_actions::MenuPriority(record.priority);
     offer.offered.showWindow = record.showWindow;
     offer.offered.hideOnUse = record.hideOnUse;
     for (int p = 0; p < record.memoryPoints.Size() && memory != nullptr; ++p) {
@@ -364,4 +379,43 @@ bool ObjectActionAllowed(Object& object, const InputAction& action, Object* pers
   if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return false;
   object_actions::ActionScope scope(object, person, "ObjectAction");
   return object_actions::ConditionHolds(scope, (*list)[static_cast<size_t>(index)]);
+}
+
+// --- players' requests
+// -----------------------------------------------------------------------------
+
+const ObjectActionRequestWorld& TheObjectActionRequestWorld() {
+  const ObjectActionRequestWorld* const world =
+      object_actions::gRequestWorld.load(std::memory_order_acquire);
+  return world != nullptr ? *world : object_actions::gNoRequestWorld;
+}
+
+const ObjectActionRequestWorld* InstallObjectActionRequestWorld(
+    const ObjectActionRequestWorld* world) {
+  return object_actions::gRequestWorld.exchange(world, std::memory_order_acq_rel);
+}
+
+bool ObjectActionRequests::Refuse(int32_t player, const InputAction& action, const char* why) {
+  refused_.fetch_add(1, std::memory_order_relaxed);
+  LstFThrottled(10.0f, "Object action %d of player %d refused: %s", ObjectActionIndex(action),
+                player, why);
+  return false;
+}
+
+bool ObjectActionRequests::Start(int32_t player, const InputAction& action, Object* person) {
+  if (action.type != kObjectActionType) return Refuse(player, action, "not an object action");
+  if (person == nullptr) return Refuse(player, action, "no person");
+  const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();
+  Object* const target = world.Target(action.target);
+  if (target == nullptr) return Refuse(player, action, "no such target");
+  if (!world.CanReach(player, action.target).value_or(false))
+    return Refuse(player, action, "target out of reach");
+  if (!ObjectActionAllowed(*target, action, person))
+    return Refuse(player, action, "not offered now");
+  return ExecuteObjectAction(*target, action, person) || Refuse(player, action, "did not run");
+}
+
+ObjectActionRequests& TheObjectActionRequests() {
+  static ObjectActionRequests requests;
+  return requests;
 }

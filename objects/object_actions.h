@@ -7,8 +7,10 @@
 // The actions carry the action type 97 and are told apart by their index
 // in the model's list.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/containers/auto_array.h"
@@ -129,3 +131,35 @@ bool ExecuteObjectAction(Object& object, const InputAction& action, Object* pers
 // Whether the action may run now: within the model's list and its
 // condition true for the person.
 bool ObjectActionAllowed(Object& object, const InputAction& action, Object* person);
+
+// Where a player's request for an object action finds its target and
+// whether the player's person reaches it. The stand-in knows no target
+// and cannot tell, so every request is refused until the World answers.
+class ObjectActionRequestWorld {
+ public:
+  virtual ~ObjectActionRequestWorld() = default;
+  virtual Object* Target(const NetworkId& target) const { return nullptr; }
+  virtual std::optional<bool> CanReach(int32_t player, const NetworkId& target) const {
+    return std::nullopt;
+  }
+};
+const ObjectActionRequestWorld& TheObjectActionRequestWorld();
+// Installs one (null: the stand-in) and returns the previous.
+const ObjectActionRequestWorld* InstallObjectActionRequestWorld(
+    const ObjectActionRequestWorld* world);
+
+// A player's request for an object action runs only when its target
+// exists and the player's person reaches it (an answer of "cannot tell"
+// refuses), its index is within the model's list and its condition holds
+// for the person at that moment; every refusal is counted.
+class ObjectActionRequests {
+ public:
+  // True when the action ran.
+  bool Start(int32_t player, const InputAction& action, Object* person);
+  int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
+
+ private:
+  bool Refuse(int32_t player, const InputAction& action, const char* why);
+  std::atomic<int64_t> refused_{0};
+};
+ObjectActionRequests& TheObjectActionRequests();

@@ -155,6 +155,24 @@ TEST_F(FSMTest, ConfigurationFaultsAreReportedWithTheirFallbacks) {
   EXPECT_TRUE(machine.Update(*entity_));
 }
 
+TEST_F(FSMTest, StatesAreFoundByTheirNamesOnly) {
+  // A nameless state (the parser keeps "class {") could never be reached
+  // by a link or a save: it is left out, like one named twice.
+  Use({Machine("M", "A", {},
+               {State("A", {Link{"L", 1, "B", Function("condition", "true")}}), State("", {}),
+                State("B", {})}),
+       Machine("Empty", "Nowhere", {}, {})});
+  const FSMEntityType& type = TypeOf("M");
+  ASSERT_EQ(type.StateCount(), 2);
+  EXPECT_STREQ(type.State(1).className.CStr(), "B");
+  EXPECT_TRUE(Logged("is nameless or named twice"));
+  // A description without states starts its machines finished.
+  FSMEntity empty(&TypeOf("Empty"));
+  EXPECT_EQ(empty.CurrentState(), -1);
+  EXPECT_STREQ(empty.GetStateName(), "");
+  EXPECT_TRUE(empty.Update(*entity_));
+}
+
 TEST_F(FSMTest, NegationPrefixIgnoresWhiteSpaceOnly) {
   Use({Machine("M", "A", {},
                {State("A", {Link{"L1", 3, "A", Function("condition", " 1 - true")},

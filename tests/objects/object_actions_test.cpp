@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "banks/streams/input_stream.h"
@@ -114,12 +115,14 @@ TEST_F(ObjectActionsTest, ClassesOfOneModelInAnyCaseMakeOneListInOrder) {
 }
 
 TEST_F(ObjectActionsTest, OffersKeepTheirIndicesAndSkipFalseConditions) {
-  Load(ModelClass("A", "structures\\house.p3d",
-                  {{"Always", ""},
-                   {"Never", "false"},
-                   {"Owned", "_owner == 2 && this == 1 && _canUseActions && _canUseGestures && isNil \"_inHands\""},
-                   {"Points", "true", "", "memoryPoints[] = {\"window\", \"nowhere\", \"door\"};"},
-                   {"NotBool", "42"}}));
+  Load(ModelClass(
+      "A", "structures\\house.p3d",
+      {{"Always", ""},
+       {"Never", "false"},
+       {"Owned",
+        "_owner == 2 && this == 1 && _canUseActions && _canUseGestures && isNil \"_inHands\""},
+       {"Points", "true", "", "memoryPoints[] = {\"window\", \"nowhere\", \"door\"};"},
+       {"NotBool", "42"}}));
   const std::vector<ObjectActionOffer> offers = Offers();
   ASSERT_EQ(offers.size(), 3u);
   EXPECT_EQ(ObjectActionIndex(offers[0].offered.action), 0);
@@ -127,6 +130,7 @@ TEST_F(ObjectActionsTest, OffersKeepTheirIndicesAndSkipFalseConditions) {
   EXPECT_EQ(ObjectActionIndex(offers[2].offered.action), 3);
   EXPECT_EQ(offers[0].offered.action.type, kObjectActionType);
   EXPECT_EQ(offers[0].priority, 2.5f);
+  EXPECT_EQ(offers[0].offered.priority, 2);
   EXPECT_TRUE(offers[0].offered.showWindow);
   EXPECT_EQ(offers[2].memoryPoints, (std::vector<int32_t>{1, 0}));
   // "this" is bound for the call only.
@@ -146,7 +150,8 @@ TEST_F(ObjectActionsTest, ExecutingRunsTheStatementWithinTheListOnly) {
   }
   EXPECT_FALSE(ExecuteObjectAction(*object_, MakeObjectAction(*object_, 0), nullptr));
   EXPECT_TRUE(ExecuteObjectAction(*object_, MakeObjectAction(*object_, 0), person_.Get()));
-  EXPECT_STREQ(GlobalGameState().VarGet("actionRan", false, nullptr).GetData()->GetString().CStr(), "Mark");
+  EXPECT_STREQ(GlobalGameState().VarGet("actionRan", false, nullptr).GetData()->GetString().CStr(),
+               "Mark");
   GlobalGameState().VarSet("actionRan", GameValue(), false, false, nullptr);
   InputAction other = MakeObjectAction(*object_, 0);
   other.type = 3;
@@ -163,6 +168,59 @@ TEST_F(ObjectActionsTest, AnActionIsAllowedOnlyWhileItsConditionHolds) {
   EXPECT_FALSE(ObjectActionAllowed(*object_, MakeObjectAction(*object_, 1), object_.Get()));
   EXPECT_FALSE(ObjectActionAllowed(*object_, MakeObjectAction(*object_, 2), person_.Get()));
   EXPECT_FALSE(ObjectActionAllowed(*object_, MakeObjectAction(*object_, 3), person_.Get()));
+}
+
+// Knows one target and answers the reach a case sets.
+class OneTargetWorld final : public ObjectActionRequestWorld {
+ public:
+  Object* Target(const NetworkId& id) const override {
+    return id == known->GetNetworkId() ? known : nullptr;
+  }
+  std::optional<bool> CanReach(int32_t, const NetworkId&) const override { return reach; }
+  Object* known = nullptr;
+  std::optional<bool> reach;
+};
+
+TEST_F(ObjectActionsTest, APlayersRequestRunsOnlyWhenReachableOfferedAndHolding) {
+  Load(ModelClass("A", "structures\\house.p3d",
+                  {{"Free", "", "requestRan = requestRan + 1"},
+                   {"ForOwner", "_owner == 2", "requestRan = requestRan + 1"}}));
+  OneTargetWorld world;
+  world.known = object_.Get();
+  const ObjectActionRequestWorld* const previous = InstallObjectActionRequestWorld(&world);
+  GlobalGameState().VarSet("requestRan", GameValue(0.0f), false, false, nullptr);
+  struct Case {
+    const char* what;
+    std::optional<bool> reach;
+    int32_t index;
+    Object* person;
+    bool runs;
+  };
+  ObjectActionRequests requests;
+  const Case cases[] = {
+      {"reachable, offered", true, 0, person_.Get(), true},
+      {"out of reach", false, 0, person_.Get(), false},
+      {"reach unknown", std::nullopt, 0, person_.Get(), false},
+      {"beyond the list", true, 2, person_.Get(), false},
+      {"condition false for this person", true, 1, object_.Get(), false},
+      {"condition true for the owner", true, 1, person_.Get(), true},
+      {"no person", true, 0, nullptr, false},
+  };
+  int64_t refused = 0;
+  float ran = 0.0f;
+  for (const Case& c : cases) {
+    world.reach = c.reach;
+    EXPECT_EQ(requests.Start(4, MakeObjectAction(*object_, c.index), c.person), c.runs) << c.what;
+    refused += c.runs ? 0 : 1;
+    ran += c.runs ? 1.0f : 0.0f;
+    EXPECT_EQ(requests.Refused(), refused) << c.what;
+    EXPECT_EQ(GlobalGameState().VarGet("requestRan", false, nullptr).GetScalar(), ran) << c.what;
+  }
+  InputAction unknownTarget = MakeObjectAction(*person_, 0);
+  world.reach = true;
+  EXPECT_FALSE(requests.Start(4, unknownTarget, person_.Get()));
+  InstallObjectActionRequestWorld(previous);
+  GlobalGameState().VarSet("requestRan", GameValue(), false, false, nullptr);
 }
 
 TEST(ObjectActionTableTest, GrowsThroughPrimesAndReusesErasedSlots) {

@@ -36,6 +36,9 @@ class WorldAI {
   virtual void UseNavMesh() {}
   // The spatial map over the terrain's extent (metres) in cells of this size.
   virtual void RebuildSpatialMap(float cellSize, float extent) {}
+  // The script restarted the mission: the game-play module resets what it
+  // keeps for a mission.
+  virtual void OnRestartMission() {}
   virtual bool HasRemoteLink() { return false; }
   virtual void PollRemoteLink() {}
 };

@@ -11,6 +11,7 @@
 #include "missions/mission_location.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_ai.h"
 #include "world/world_chat.h"
 #include "world/world_mission.h"
 #include "world/world_script_host.h"
@@ -158,6 +159,7 @@ void CGame::StartQueuedMission(std::string path) {
 
 void CGame::RestartMission() {
   if (World* const world = GetWorld()) world->ResetMissionState();
+  TheWorldAI().OnRestartMission();
   InitMissionChat();
 }
 

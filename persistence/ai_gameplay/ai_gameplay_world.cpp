@@ -7,6 +7,7 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
+#include "world/world_network.h"
 
 AiGameplayWorldAI::~AiGameplayWorldAI() {
   if (economyLink_ != nullptr && &TheEconomyAiSpawner() == economyLink_.get())
@@ -31,6 +32,10 @@ void AiGameplayWorldAI::SetSpawnerConfig(const ParamEntry& worldClass) {
   const std::string name = std::string(worldClass.GetName().CStr()) + "Spawner";
   const ParamEntryPtr spawnerClass = GlobalConfig().FindEntry(name.c_str());
   if (spawnerClass && spawnerClass->IsClass()) module_->Configure(*spawnerClass);
+}
+
+void AiGameplayWorldAI::OnRestartMission() {
+  if (module_ != nullptr) module_->OnMissionRestart(TheWorldNetwork().HasServer());
 }
 
 void InstallAiGameplay() {

@@ -23,6 +23,8 @@ class AiGameplayWorldAI final : public WorldAI {
   void SimulateAIWorld(float deltaT) override;
   void CreateGameplay(bool clearFlag) override;
   void SetSpawnerConfig(const ParamEntry& worldClass) override;
+  // Frees the herds' territories on the network server.
+  void OnRestartMission() override;
 
   // Null until the World's set-up made it.
   VXAIGameplay* Module() { return module_.get(); }

@@ -370,6 +370,15 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Reads the world from the stream, which the Landscape keeps for the
   // cells read on first use; false when it is no "OPRW" file.
   bool ReadWorldFile(std::unique_ptr<QIStream> stream, const ParamEntry* worldClass);
+  // Reads a world of the older family (versions 2 to 8) whole from the
+  // stream's start: 0, or 12 for another magic, sizes beyond the limits or
+  // data that ends before the objects. Objects of versions 6 to 8 use a
+  // binarized copy of their model below binarizedPath (none: null) when it
+  // is at least as new.
+  int LoadWorldObjects(QIStream& in, const ParamEntry* worldClass, const char* binarizedPath);
+  // The object records of an older-family world until the end of the
+  // data, a read error or an empty name.
+  void ReadOlderWorldObjects(SerializeBinStream& stream, int version, const char* binarizedPath);
   // Starts the file server's reading of a file the world needs soon;
   // whether it is there now (a name without a dot: at once).
   bool PreloadFile(const char* fileName);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class LODShape;
 class Object;
@@ -38,6 +39,8 @@ class MapObject {
   void Serialize(SerializeBinStream& stream);
   // What the map-object cache charges for it.
   virtual size_t Size() const = 0;
+  // The bytes of its record after the type and the id.
+  virtual int32_t PayloadBytes() const = 0;
 
  protected:
   MapObject(int32_t type, int32_t fileId) : type_(type), fileId_(fileId) {}
@@ -53,6 +56,7 @@ class MapObjectPlain final : public MapObject {
  public:
   MapObjectPlain(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 0; }
 
  private:
   void TransferFields(SerializeBinStream&) override {}
@@ -63,6 +67,7 @@ class MapObjectWithPos final : public MapObject {
   MapObjectWithPos(int32_t type, int32_t fileId, float atX = 0, float atZ = 0)
       : MapObject(type, fileId), x(atX), z(atZ) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 8; }
   float x, z;
 
  private:
@@ -74,6 +79,7 @@ class MapObjectWithAngle final : public MapObject {
  public:
   MapObjectWithAngle(int32_t type, int32_t fileId, float turn = 0) : MapObject(type, fileId), angle(turn) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 4; }
   float angle;
 
  private:
@@ -84,6 +90,7 @@ class MapObjectWithLine final : public MapObject {
  public:
   MapObjectWithLine(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 16; }
   float x1 = 0, z1 = 0, x2 = 0, z2 = 0;
 
  private:
@@ -94,6 +101,7 @@ class MapObjectWithRect : public MapObject {
  public:
   MapObjectWithRect(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 32; }
   // Four corners, x and z each.
   float corners[4][2] = {};
 
@@ -105,6 +113,7 @@ class MapObjectWithRectColored final : public MapObjectWithRect {
  public:
   MapObjectWithRectColored(int32_t type, int32_t fileId) : MapObjectWithRect(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 36; }
   // Three colour bytes in the low 24 bits, alpha in the high byte. Read
   // back, alpha is 0xFF and no colour byte exceeds 128.
   uint32_t color = 0;
@@ -119,6 +128,7 @@ class MapObjectForest final : public MapObject {
  public:
   MapObjectForest(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 20; }
   uint8_t indexZ = 0, indexX = 0, perSide = 1, perSideAgain = 1;
   // The corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
   float densities[4] = {};
@@ -131,6 +141,7 @@ class MapObjectRailWay final : public MapObject {
  public:
   MapObjectRailWay(int32_t type, int32_t fileId) : MapObject(type, fileId) {}
   size_t Size() const override { return sizeof *this; }
+  int32_t PayloadBytes() const override { return 25; }
   float line[4] = {};
   int32_t values[2] = {};
   uint8_t flag = 0;
@@ -145,3 +156,9 @@ std::unique_ptr<MapObject> NewMapObject(int32_t type);
 // The map object of an object: its model's map type, its file id and its
 // place (position, turn, the box of its model); null without a model.
 std::unique_ptr<MapObject> MapObjectOf(const Object& object);
+// Reads one cell's records while the stream is before end and reads
+// without error; a type outside 0 to 35 is reported ("%s: Bad type
+// reached: %d,%d: %d" with the world, the cell and the type) and ends the
+// reading. What was read whole stays.
+void ReadMapObjectRecords(SerializeBinStream& stream, int64_t end, const char* worldName, int x, int z,
+                          std::vector<std::unique_ptr<MapObject>>& objects);

@@ -28,7 +28,8 @@ size_t MapObjectList::CacheSize() const {
 void ReadMapObjectRecords(SerializeBinStream& stream, int64_t end, const char* worldName, int x, int z,
                           std::vector<std::unique_ptr<MapObject>>& objects) {
   QIStream& in = *stream.GetLoadStream();
-  while (stream.GetError() == LSOK && !in.IsFail() && static_cast<int64_t>(in.Tell()) < end) {
+  while (stream.GetError() == LSOK && !in.IsFail() && static_cast<int64_t>(in.Tell()) < end &&
+         stream.CountFits(1, 4)) {
     int32_t type = 0;
     stream.Transfer(type);
     if (stream.GetError() != LSOK || in.IsFail()) break;
@@ -37,6 +38,8 @@ void ReadMapObjectRecords(SerializeBinStream& stream, int64_t end, const char* w
       break;
     }
     std::unique_ptr<MapObject> object = NewMapObject(type);
+    // A record the data ends inside is not read.
+    if (!stream.CountFits(1, 4 + object->PayloadBytes())) break;
     object->Serialize(stream);
     if (stream.GetError() != LSOK || in.IsFail()) break;
     objects.push_back(std::move(object));
@@ -258,22 +261,23 @@ void Landscape::BuildMapObjectsFromObjects() {
     for (int x = 0; x < range; ++x) {
       const ObjectListRef cell = UseObjects(x, z, 0);
       auto list = std::make_unique<MapObjectList>();
-      if (!cell.IsNull()) {
-        for (const Ref<Object>& object : cell->Objects()) {
-          if (object->GetShape() == nullptr) continue;
-          const int32_t type = ModelMapType(*object->GetShape());
-          if (_minTreesInForestSquare > 0 && type < 3) continue;
-          if (_minRocksInRockSquare > 0 && type == 11) continue;
-          if (std::unique_ptr<MapObject> made = MapObjectOf(*object)) list->Objects().push_back(std::move(made));
-        }
-        if (_minTreesInForestSquare > 0) {
-          CreateForestSquares(x, z, cell->Objects(), list->Objects(), map_objects::IsTree, map_objects::IsTreeOrBush,
-                              map_objects::kMapForest, _minTreesInForestSquare);
-        }
-        if (_minRocksInRockSquare > 0) {
-          CreateForestSquares(x, z, cell->Objects(), list->Objects(), map_objects::IsRock, map_objects::IsRock,
-                              map_objects::kMapRocks, _minRocksInRockSquare);
-        }
+      static const std::vector<Ref<Object>> kNone;
+      const std::vector<Ref<Object>>& objects = cell.IsNull() ? kNone : cell->Objects();
+      for (const Ref<Object>& object : objects) {
+        if (object->GetShape() == nullptr) continue;
+        const int32_t type = ModelMapType(*object->GetShape());
+        if (_minTreesInForestSquare > 0 && type < 3) continue;
+        if (_minRocksInRockSquare > 0 && type == 11) continue;
+        if (std::unique_ptr<MapObject> made = MapObjectOf(*object)) list->Objects().push_back(std::move(made));
+      }
+      // A cell without trees of its own is in the forest of its neighbours'.
+      if (_minTreesInForestSquare > 0) {
+        CreateForestSquares(x, z, objects, list->Objects(), map_objects::IsTree, map_objects::IsTreeOrBush,
+                            map_objects::kMapForest, _minTreesInForestSquare);
+      }
+      if (_minRocksInRockSquare > 0) {
+        CreateForestSquares(x, z, objects, list->Objects(), map_objects::IsRock, map_objects::IsRock,
+                            map_objects::kMapRocks, _minRocksInRockSquare);
       }
       list->Objects().shrink_to_fit();
       if (list->Objects().empty()) list.reset();

@@ -83,11 +83,21 @@ int Landscape::LoadWorld(const char* fileName, const ParamEntry* worldClass) {
     ErrorMessageF("Cannot load world '%s'", _worldName.c_str());
     return 12;
   }
-  // A file of the older family is not read here: any file that is no
-  // "OPRW" world cannot be loaded, and neither can one of a version not
-  // read here or with a refused field, which would leave a server running
-  // on the previous world or half of this one.
-  if (!ReadWorldFile(std::move(file), worldClass) || _worldFileError != LSOK) {
+  // A file that is no "OPRW" world may be one of the older family, read
+  // whole. One of a version not read here or with a refused field cannot
+  // be loaded: it would leave a server running on the previous world or
+  // half of this one.
+  QIStream* const opened = file.get();
+  const bool oprw = ReadWorldFile(std::move(file), worldClass);
+  if (!oprw) {
+    const bool older = LoadWorldObjects(*opened, worldClass, nullptr) == 0;
+    _worldFile.reset();
+    if (!older) {
+      ErrorMessageF("Cannot load world '%s'", _worldName.c_str());
+      return 12;
+    }
+    CompleteWorldLoad();
+  } else if (_worldFileError != LSOK) {
     ErrorMessageF("Cannot load world '%s'", _worldName.c_str());
     return 12;
   }

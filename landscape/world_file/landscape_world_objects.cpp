@@ -1,5 +1,7 @@
 #include "landscape/world_file/landscape_world_objects.h"
 
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/output_stream.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "entities/vehicle_type_bank.h"
@@ -40,6 +42,16 @@ std::vector<WorldObject> LandscapeWorldObjects::CellObjects(int x, int z) const 
     objects.push_back(std::move(written));
   }
   return objects;
+}
+
+std::vector<uint8_t> LandscapeWorldObjects::CellMapObjects(int x, int z) const {
+  const MapObjectListRef list = landscape_.GetMapObjects(x, z);
+  if (list.IsNull()) return {};
+  QOStrStream out;
+  SerializeBinStream stream(out);
+  for (const std::unique_ptr<MapObject>& object : list->Objects()) object->Serialize(stream);
+  const auto* const data = reinterpret_cast<const uint8_t*>(out.GetData());
+  return std::vector<uint8_t>(data, data + out.Tell());
 }
 
 std::string LandscapeWorldObjects::SimulationClassOf(const Object& object) const {

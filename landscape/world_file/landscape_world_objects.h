@@ -19,6 +19,8 @@ class LandscapeWorldObjects : public WorldObjectSource {
   // The cell's objects of kinds 1, 2 and 32 that have a model, the cell's
   // list taken in mode 0.
   std::vector<WorldObject> CellObjects(int x, int z) const override;
+  // The records of the cell's map-object list.
+  std::vector<uint8_t> CellMapObjects(int x, int z) const override;
 
  protected:
   // The simulation class the object is written under: its model's.

@@ -15,6 +15,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "core/strings/rstring.h"
 #include "landscape/landscape.h"
@@ -165,21 +166,28 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   }
   int32_t version = 0;
   stream.Transfer(version);
-  if (version < kWorldFileOldestVersion || version > kWorldFileVersion) {
+  if (version != kWorldFileSourceVersion && (version < kWorldFileOldestVersion || version > kWorldFileVersion)) {
     WarningMessageF("Bad version %d in landscape %s", version, fileName_.c_str());
     stream.SetError(LSStructure);
     return;
   }
   stream.SetUseLzo(version >= 23);
 
+  const bool source = version == kWorldFileSourceVersion;
   int32_t ranges[4] = {};
   float landGrid = 0;
-  if (!stream.CountFits(5, 4)) {
+  if (!stream.CountFits(source ? 4 : 5, 4)) {
     Refuse(stream, "the data ends inside the grid sizes");
     return;
   }
   for (int32_t& range : ranges) stream.Transfer(range);
-  stream.Transfer(landGrid);
+  if (source) {
+    // A world in source form takes its cell size from its class.
+    const ParamEntryPtr entry = worldClass_ != nullptr ? worldClass_->FindEntry("LandGrid") : ParamEntryPtr();
+    landGrid = entry ? entry->GetFloat() : kSourceLandGrid;
+  } else {
+    stream.Transfer(landGrid);
+  }
   const int32_t land = ranges[0];
   const int32_t terrain = ranges[2];
   if (ranges[0] != ranges[1] || !IsPowerOfTwo(land) || land > limits_.maxLandRange) {
@@ -209,7 +217,16 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   std::string error;
 
   CellGrid cellFlags(land, land, 2);
-  if (!ReadQuadTreeGrid(stream, cellFlags, error)) {
+  if (source) {
+    // 32 bits a cell, whose bit 3 has no place in the newer layout: the
+    // bits above it move down.
+    std::vector<int32_t> wide(static_cast<size_t>(land) * static_cast<size_t>(land));
+    stream.TransferBuffer(wide.data(), 4 * land * land, true);
+    for (size_t i = 0; i < wide.size(); ++i) {
+      const uint32_t u = static_cast<uint32_t>(wide[i]);
+      cellFlags.cells[i] = static_cast<uint16_t>(((u >> 1) & 0x7FFFFFF8u) | (u & 7u));
+    }
+  } else if (!ReadQuadTreeGrid(stream, cellFlags, error)) {
     Refuse(stream, "cell flags: " + error);
     return;
   }
@@ -219,7 +236,11 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   GridToTree(cellFlags, scenery._cellFlags);
 
   CellGrid env(land, land, 1);
-  if (!ReadQuadTreeGrid(stream, env, error)) {
+  if (source) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(land) * static_cast<size_t>(land));
+    stream.TransferBuffer(bytes.data(), land * land, true);
+    for (size_t i = 0; i < bytes.size(); ++i) env.cells[i] = bytes[i];
+  } else if (!ReadQuadTreeGrid(stream, env, error)) {
     Refuse(stream, "environment values: " + error);
     return;
   }
@@ -243,14 +264,22 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   landscape_.RebuildLocationIndex();
 
   CellGrid texIndex(land, land, 2);
-  if (!ReadQuadTreeGrid(stream, texIndex, error)) {
+  if (source) {
+    std::vector<int16_t> indexes(static_cast<size_t>(land) * static_cast<size_t>(land));
+    stream.TransferBuffer(indexes.data(), 2 * land * land, true);
+    for (size_t i = 0; i < indexes.size(); ++i) texIndex.cells[i] = static_cast<uint16_t>(indexes[i]);
+  } else if (!ReadQuadTreeGrid(stream, texIndex, error)) {
     Refuse(stream, "texture indexes: " + error);
     return;
   }
 
   const int32_t landCells = land * land;
   const int32_t terrainPoints = terrain * terrain;
-  if (version <= 20) stream.SkipCompressed(2 * landCells, true);
+  if (source) {
+    stream.SkipCompressed(4 * landCells, true);
+  } else if (version <= 20) {
+    stream.SkipCompressed(2 * landCells, true);
+  }
   if (version >= 18) {
     stream.TransferBuffer(landscape_._terrainCellFlags.Data(), terrainPoints, true);
   }
@@ -341,8 +370,55 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     Refuse(stream, "the data ends inside the tables");
     return;
   }
+  if (source) {
+    ReadSourceObjects(stream);
+    return;
+  }
   if (!ReadTypedPlacements(stream)) return;
   ReadObjectArea(stream, version);
+}
+
+void WorldFileSerializer::ReadSourceObjects(SerializeBinStream& stream) {
+  landscape_._typedPlacements.clear();
+  landscape_._objectIndex = nullptr;
+  landscape_._mapObjectIndex = nullptr;
+  landscape_._objectsOnDemand = false;
+  int32_t highest = -1;
+  int badModels = 0;
+  // Records until a negative id, the end of the data or a read error.
+  while (stream.CountFits(1, 4)) {
+    int32_t fileId = 0;
+    stream.Transfer(fileId);
+    if (fileId < 0 || !stream.CountFits(1, 4 + 48)) break;
+    int32_t modelIndex = 0;
+    stream.Transfer(modelIndex);
+    float values[12];
+    for (float& value : values) stream.Transfer(value);
+    if (stream.GetError() != LSOK) break;
+    if (modelIndex < 0 || static_cast<size_t>(modelIndex) >= landscape_._modelNames.size() ||
+        !IsDataRootName(landscape_._modelNames[static_cast<size_t>(modelIndex)])) {
+      ++badModels;
+      continue;
+    }
+    Matrix4 transform;
+    for (int column = 0; column < 3; ++column) {
+      transform.orientation.SetColumn(column, Vector3(values[3 * column], values[3 * column + 1], values[3 * column + 2]));
+    }
+    transform.position = Vector3(values[9], values[10], values[11]);
+    landscape_.CreateWorldObject(fileId, landscape_._modelNames[static_cast<size_t>(modelIndex)].c_str(), transform,
+                                 true);
+    highest = std::max(highest, fileId);
+  }
+  if (badModels > 0) {
+    LstF("World file %s: %d objects name no model of the file, or one outside the data root", fileName_.c_str(),
+         badModels);
+  }
+  landscape_._maxWorldObjectId = highest;
+  landscape_._lastObjectId = highest;
+  landscape_.CheckDoubleIds();
+  landscape_.RebuildRoadNetFromObjects();
+  landscape_.ComputeEnvironment();
+  landscape_.BuildMapObjectsFromObjects();
 }
 
 bool WorldFileSerializer::ReadTypedPlacements(SerializeBinStream& stream) {

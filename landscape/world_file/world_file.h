@@ -1,5 +1,5 @@
 #pragma once
-// The "OPRW" world file, versions 15 to 24, as far as the terrain goes: the
+// The "OPRW" world file, versions 3 and 15 to 24, as far as the terrain goes: the
 // header, the land and terrain grid sizes, the per-cell grids, the mount
 // points, the heights, the terrain texture table and the model names. The
 // reader checks every size and count against named limits and the bytes
@@ -17,6 +17,12 @@ struct ObjectCells;
 
 constexpr int32_t kWorldFileMagic = 0x5750524F;  // "OPRW"
 constexpr int32_t kWorldFileOldestVersion = 15;
+// The version of worlds in source form, whose objects are all created at
+// load and whose cell flags, environment values and map objects are
+// computed from them.
+constexpr int32_t kWorldFileSourceVersion = 3;
+// Their land cell size when the world class gives no "LandGrid".
+constexpr float kSourceLandGrid = 50.0f;
 constexpr int32_t kWorldFileVersion = 24;
 
 struct WorldFileLimits {
@@ -61,6 +67,8 @@ class WorldFileSerializer {
   void Read(SerializeBinStream& stream);
   bool ReadTypedPlacements(SerializeBinStream& stream);
   void ReadObjectArea(SerializeBinStream& stream, int32_t version);
+  // The object list of version 3, every object created at once.
+  void ReadSourceObjects(SerializeBinStream& stream);
   void Write(SerializeBinStream& stream, int32_t version);
   void WriteObjectArea(SerializeBinStream& stream, int32_t version, const ObjectCells& cells);
   bool Refuse(SerializeBinStream& stream, const std::string& what);

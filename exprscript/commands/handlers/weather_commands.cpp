@@ -10,6 +10,9 @@
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
 #include "network/manager/client_requests.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "world/game_globals.h"
 #include "world/world_scene.h"
 
@@ -104,6 +107,24 @@ Ref<Weather> ScriptWeather() {
   if (Landscape* const landscape = ScriptLandscape()) return Ref<Weather>(&landscape->GetWeather());
   static const Ref<Weather> none(new Weather);
   return none;
+}
+
+int32_t ScriptWeatherNetwork::ComponentState() {
+  return NetworkManagerForwarding::Of(GetNetworkManager()).GetClientState();
+}
+
+void ScriptWeatherNetwork::PublishForecast(const AppliedWeather& forecast) {
+  NetworkManagerForwarding::Of(GetNetworkManager()).Request([&forecast](ClientRequests& requests) {
+    return requests.SendApplyWeather(forecast);
+  });
+}
+
+void ScriptWeatherNetwork::SendWeatherStorm(float density, float time) {
+  WeatherValues storm;
+  storm.stormThreshold = density;
+  storm.lightningTimeout = time;
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send(
+      [&storm](ClientSenders& senders) { return senders.WeatherStorm(storm); });
 }
 
 ScriptWeatherNetwork& TheScriptWeatherNetwork() {
@@ -252,7 +273,7 @@ GameValue PublishForecast(GameState*) {
   forecast.wind = controls.wind.Size();
   forecast.windSpeed = controls.wind;
   forecast.nextChangeDelta = controls.nextWeatherChange - controls.weatherTime;
-  for (const int32_t client : network.Clients()) network.SendApplyWeather(client, forecast);
+  network.PublishForecast(forecast);
   return {};
 }
 

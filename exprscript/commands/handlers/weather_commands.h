@@ -12,7 +12,6 @@
 // light values are 0.
 
 #include <cstdint>
-#include <vector>
 
 #include "core/ref_count.h"
 #include "exprscript/game_state.h"
@@ -25,16 +24,17 @@ struct AppliedWeather;
 Ref<Weather> ScriptWeather();
 
 // What the weather commands send through the network manager's component.
+// The default goes to the process's manager: its own client sends to the
+// server, which passes weather messages on to every playing client.
 class ScriptWeatherNetwork {
  public:
   virtual ~ScriptWeatherNetwork() = default;
   // The component's state value; 0 without a component.
-  virtual int32_t ComponentState() { return 0; }
-  // The clients the component sends to.
-  virtual std::vector<int32_t> Clients() { return {}; }
-  virtual void SendApplyWeather(int32_t client, const AppliedWeather& forecast) {}
+  virtual int32_t ComponentState();
+  // The forecast to every client.
+  virtual void PublishForecast(const AppliedWeather& forecast);
   // The storm at once, to every client.
-  virtual void SendWeatherStorm(float density, float time) {}
+  virtual void SendWeatherStorm(float density, float time);
 };
 
 // The installed network (never null); null installs the stand-in again.

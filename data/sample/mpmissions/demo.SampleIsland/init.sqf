@@ -19,3 +19,6 @@ onClientNew {
 	_character = createVehicle [_clothes select 3, _position, [], 0, "NONE"];
 	selectPlayer _character;
 };
+// The mission's date: every joining client takes it with the server's clock.
+setDate [2008, 7, 1, 12, 0];
+diag_log format ["Demo mission date %1", date];

@@ -38,9 +38,9 @@ class RecordingWeatherNetwork final : public ScriptWeatherNetwork {
   RecordingWeatherNetwork& operator=(const RecordingWeatherNetwork&) = delete;
 
   int32_t ComponentState() override { return state; }
-  std::vector<int32_t> Clients() override { return clients; }
-  void SendApplyWeather(int32_t client, const AppliedWeather& forecast) override {
-    forecastsTo.push_back(client);
+  // One message to each playing client, as the component sends it.
+  void PublishForecast(const AppliedWeather& forecast) override {
+    for (const int32_t client : clients) forecastsTo.push_back(client);
     lastForecast = forecast;
   }
   void SendWeatherStorm(float density, float time) override {

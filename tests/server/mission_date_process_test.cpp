@@ -1,0 +1,79 @@
+// The demo mission sets its date in "init.sqf": the script reads it back
+// at once, and a headless client that joins takes the server's clocks
+// with that date.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/manager/network_client.h"
+#include "network/messages/game_clocks.h"
+#include "network/transport/session_transport.h"
+#include "tests/server/process_client_support.h"
+#include "tests/server/server_process_support.h"
+#include "tests/support/temp_dir.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace {
+
+using namespace server_process_test;
+
+// A port range of this run's own, beside the mission script tests' ports.
+uint16_t DateRunPort() { return static_cast<uint16_t>(26000 + (::getpid() % 1500) * 24 + 12); }
+
+// Day 183 of the leap year 2008 is 1 July.
+constexpr int32_t kFirstOfJuly2008 = 182;
+
+TEST(MissionDateProcess, TheMissionsDateReadsBackAndReachesAJoiningClient) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(DateRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60))) << TempDir::Read(report);
+  EXPECT_TRUE(WaitForFileText(
+      report,
+      [](const std::string& text) { return text.find("Demo mission date [2008,7,1,12,0]") != std::string::npos; },
+      std::chrono::seconds(60)))
+      << TempDir::Read(report);
+
+  UseOwnClientPort(static_cast<uint16_t>(DateRunPort() + 6));
+  {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Date player";
+    clientOptions.idText = "76561190000000174";
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+        << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(report);
+    // The date clock, the second of the two.
+    const auto dated = [&] {
+      client.PumpFrame();
+      return client.Client()->Clocks().dates[1].year == 2008;
+    };
+    ASSERT_TRUE(WaitFor(dated, std::chrono::seconds(30)));
+    const GameClockRecord& clock = client.Client()->Clocks().dates[1];
+    EXPECT_EQ(clock.timeInYear32 / kGameClockTicksPerDay, kFirstOfJuly2008);
+    EXPECT_GE(clock.timeInYear32 % kGameClockTicksPerDay, 12 * kGameClockTicksPerHour);
+    EXPECT_LT(clock.timeInYear32 % kGameClockTicksPerDay, 13 * kGameClockTicksPerHour);
+    client.Disconnect();
+  }
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace

@@ -76,7 +76,9 @@ class ClassCache {
   }
 
   std::unordered_map<std::string, Answer> answers_;
-  Ref<LODShape> last_;
+  // A link, not a reference: the cache lives as long as the process and
+  // must not keep a model alive past the world that loaded it.
+  LLink<LODShape> last_;
   Answer lastAnswer_;
 };
 
@@ -163,13 +165,15 @@ Ref<Object> CreateHouse(LODShape& shape, const RString& className, const Creatio
 }
 
 // The "Static_" class of the model, checked to derive from "StaticObject".
-EntityType* LookUpStaticClass(LODShape& shape) {
+// Held from the moment the bank makes it, so a refused type is released
+// (the bank keeps only links to its types).
+Ref<EntityType> LookUpStaticClass(LODShape& shape) {
   const RString className = MakeClassNameFromModel("Static_", shape.name.CStr());
-  if (className.IsEmpty()) return nullptr;
-  EntityType* const type = FindStaticObjectClass(className.CStr(), shape.name.CStr());
-  if (type == nullptr || DerivesFromStaticObject(*type)) return type;
+  if (className.IsEmpty()) return {};
+  Ref<EntityType> type(FindStaticObjectClass(className.CStr(), shape.name.CStr()));
+  if (!type || DerivesFromStaticObject(*type)) return type;
   zrn::LogPrint(zrn::kLogError, 4096, "Static object class '%s' not inherits from StaticObject!", type->GetClassName().CStr());
-  return nullptr;
+  return {};
 }
 
 Ref<Object> CreateGeneric(LODShape& shape, const CreationRecord& record) {

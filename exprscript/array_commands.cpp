@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -71,7 +72,7 @@ GameValue Join(GameState*, const GameValue& left, const GameValue& right) {
   elements.Reserve(first.Size() + second.Size(), first.Size() + second.Size());
   for (const GameValue& element : first) elements.Add(element);
   for (const GameValue& element : second) elements.Add(element);
-  return GameValue(elements);
+  return GameValue(std::move(elements));
 }
 
 GameValue Subtract(GameState* state, const GameValue& left, const GameValue& right) {
@@ -82,7 +83,7 @@ GameValue Subtract(GameState* state, const GameValue& left, const GameValue& rig
     if (!SearchEqual(state, removed, element, index)) return {};
     if (index < 0) elements.Add(element);
   }
-  return GameValue(elements);
+  return GameValue(std::move(elements));
 }
 
 GameValue In(GameState* state, const GameValue& value, const GameValue& array) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
@@ -174,6 +175,7 @@ class GameDataArray final : public GameData {
   static void operator delete(void* p, size_t size);
   GameDataArray() = default;
   explicit GameDataArray(const GameArrayType& elements) : elements_(elements) {}
+  explicit GameDataArray(GameArrayType&& elements) : elements_(std::move(elements)) {}
   const GameType& GetType() const override { return GameArray; }
   const GameArrayType& GetArray() const override { return elements_; }
   GameArrayType& GetArray() override { return elements_; }

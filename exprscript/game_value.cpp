@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -141,6 +142,7 @@ GameValue::GameValue(int32_t value) : data_(new GameDataInt32(value)) {}
 GameValue::GameValue(const char* text) : data_(new GameDataString(RString(text))) {}
 GameValue::GameValue(const RString& text) : data_(new GameDataString(text)) {}
 GameValue::GameValue(const GameArrayType& elements) : data_(new GameDataArray(elements)) {}
+GameValue::GameValue(GameArrayType&& elements) : data_(new GameDataArray(std::move(elements))) {}
 
 int32_t GameValue::GetInt32() const {
   const GameData* const data = GetData();

@@ -108,6 +108,7 @@ class GameValue {
   GameValue(const char* text);                               // NOLINT: null gives an empty string
   GameValue(const RString& text);                            // NOLINT
   GameValue(const GameArrayType& elements);                  // NOLINT: a new writable array
+  GameValue(GameArrayType&& elements);                       // NOLINT: the same, taking the elements
   GameValue(const GameValue&) = default;
   GameValue& operator=(const GameValue&) = default;
   // The moved-from value is empty.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/strings/c_string.h"
 #include "exprscript/game_state.h"
@@ -67,7 +68,7 @@ GameValue ToArray(GameState*, const GameValue& text) {
   GameArrayType elements;
   elements.Reserve(static_cast<int>(units.size()), static_cast<int>(units.size()));
   for (const uint16_t unit : units) elements.Add(GameValue(static_cast<float>(unit)));
-  return GameValue(elements);
+  return GameValue(std::move(elements));
 }
 
 // Numbers from scripts: anything that is not a 16-bit code unit becomes the

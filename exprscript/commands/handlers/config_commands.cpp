@@ -1,5 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 
+#include <utility>
+
 #include "config/global_config.h"
 #include "config/param_array.h"
 #include "config/param_file.h"
@@ -37,7 +39,7 @@ class ArrayConversion {
       const IParamArrayValue& item = nested != nullptr ? *nested->GetItem(i) : entry->GetItem(i);
       elements[i] = Item(item, depth);
     }
-    return GameValue(elements);
+    return GameValue(std::move(elements));
   }
 
  private:

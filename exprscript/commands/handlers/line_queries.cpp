@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -278,7 +279,7 @@ GameValue LineHit(GameState* state, const GameValue& operand) {
   result[0] = GameValueFromWorldObject(first->object);
   result[1] = GameValue(static_cast<float>(component));
   result[2] = ScriptPosition(first->position);
-  return GameValue(result);
+  return GameValue(std::move(result));
 }
 
 GameValue ObjectIntersect(GameState* state, const GameValue& objectAndLevel, const GameValue& segment) {
@@ -339,7 +340,7 @@ GameValue ObjectIntersect(GameState* state, const GameValue& objectAndLevel, con
       result.Add(GameValue(entry));
     }
   }
-  return GameValue(result);
+  return GameValue(std::move(result));
 }
 
 namespace {

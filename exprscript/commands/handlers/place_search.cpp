@@ -191,5 +191,5 @@ GameValue SelectBestPlaces(GameState* state, const GameValue& operand) {
     entry[1] = GameValue(places[i].value);
     result.Add(GameValue(entry));
   }
-  return GameValue(result);
+  return GameValue(std::move(result));
 }

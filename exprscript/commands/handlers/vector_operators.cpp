@@ -1,5 +1,7 @@
 #include "exprscript/commands/handlers/vector_operators.h"
 
+#include <utility>
+
 #include "exprscript/commands/values/handler_conventions.h"
 
 namespace {
@@ -16,7 +18,7 @@ GameValue ElementWise(GameState& state, const GameValue& left, const GameValue& 
     if (!CheckType(state, a[i], GameScalar) || !CheckType(state, b[i], GameScalar)) break;
     result[i] = GameValue(operation(a[i].GetScalar(), b[i].GetScalar()));
   }
-  return GameValue(result);
+  return GameValue(std::move(result));
 }
 
 GameValue Scaled(GameState& state, float factor, const GameValue& array) {
@@ -28,7 +30,7 @@ GameValue Scaled(GameState& state, float factor, const GameValue& array) {
     if (!CheckType(state, elements[i], GameScalar)) break;
     result[i] = GameValue(factor * elements[i].GetScalar());
   }
-  return GameValue(result);
+  return GameValue(std::move(result));
 }
 
 }  // namespace

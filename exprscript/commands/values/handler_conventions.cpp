@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/commands/values/script_surface_heights.h"
@@ -133,5 +134,5 @@ GameValue ScriptPosition(const Vector3& point) {
   elements[0] = GameValue(point.x);
   elements[1] = GameValue(point.z);
   elements[2] = GameValue(point.y);
-  return GameValue(elements);
+  return GameValue(std::move(elements));
 }

@@ -24,6 +24,9 @@ class BuildingType : public EntityAIType {
   Object* CreateObject(bool flag, const CreationRecord& record) override;
   Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{-1, -1}); }
   bool IsGenericType() const override { return false; }
+  // Only a house that animates or carries lights or a wind sock keeps its
+  // object for the world's life; the others are found again by record.
+  bool NeedsPermanentInstance() const override { return Animated() != 0 || hasLights_ || windSockExist_; }
   size_t GetMemorySize() const override { return sizeof(BuildingType); }
 
   // The memory-level point indices of each ladder: the second configured

@@ -41,7 +41,9 @@ const char* const kConfig =
     "   class MarkerLights { colour = 1; }; class Reflectors { class Lamp {}; };"
     "   replaceDamaged = \"Land_lit_ruin\"; replaceDamagedLimit = 0.6;"
     "   replaceDamagedHitpoints[] = {\"roof\", \"wall\"}; };"
-    " class Land_dark : HouseBase { scope = 1; model = \"w\\dark\"; class MarkerLights { colour = 1; }; }; };"
+    " class Land_dark : HouseBase { scope = 1; model = \"w\\dark\"; class MarkerLights { colour = 1; }; };"
+    " class Land_sock : HouseBase { scope = 1; model = \"w\\sock\"; windSockExist = 1; };"
+    " class Land_mill : HouseBase { scope = 1; model = \"w\\mill\"; animated = 1; }; };"
     "class CfgNonAIVehicles {"
     " class StaticObject { simulation = \"staticobject\"; model = \"\"; };"
     " class Static_rock_a : StaticObject { model = \"\"; };"
@@ -196,6 +198,17 @@ TEST_F(StaticObjectCreationTest, BuildingTypesReadLightsDamageLaddersAndPlates) 
   EXPECT_EQ(litHouse->ReplaceDamagedHitpoints(), (std::vector<std::string>{"roof", "wall"}));
   const Ref<EntityType> dark(bank_.New("Land_dark"));
   EXPECT_FALSE(dynamic_cast<const BuildingType&>(*dark).HasLights());
+}
+
+// Only houses that move or light up keep their object for the world's life.
+TEST_F(StaticObjectCreationTest, AHouseNeedsAPermanentInstanceOnlyWhenAnimatedLitOrWithAWindSock) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Land_dark", false}, {"Land_lit", true}, {"Land_sock", true}, {"Land_mill", true}};
+  for (const auto& [name, permanent] : cases) {
+    const Ref<EntityType> type(bank_.New(name));
+    ASSERT_TRUE(type) << name;
+    EXPECT_EQ(type->NeedsPermanentInstance(), permanent) << name;
+  }
 }
 
 TEST_F(StaticObjectCreationTest, AHouseNumberNeedsAPlateName) {

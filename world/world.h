@@ -55,6 +55,7 @@ class GameValue;
 class ScriptVM;
 class ObjectGridVisitor;
 class ParamArchive;
+class ParamArchiveLoad;
 class CameraObjectList;
 class PlayerEntityCallbacks;
 
@@ -516,6 +517,8 @@ class World : public zrn::Instance {
   // 0, 2 when the file does not open (recorded unless silent), else the
   // first error of either pass.
   LSError LoadGame(const char* path, bool silent);
+  // The same from an archive already read (the name for the report lines).
+  LSError LoadGameFromArchive(ParamArchiveLoad& archive, const char* name);
   // The save of that kind (0 to 7) in the current save folder; 1 for
   // another kind, no folder or no file.
   LSError LoadGameByKind(int32_t kind);
@@ -748,6 +751,9 @@ class World : public zrn::Instance {
   LSError SerializeDistributed(ParamArchive& archive, const char* name, EntitiesDistributed& lists);
   LSError SerializeScriptVMs(ParamArchive& archive);
   void RecordFailedSaveFile(const std::string& path);
+  // A load's first step, and its two passes over the archive.
+  void PrepareGameLoad();
+  LSError RunGameLoad(ParamArchiveLoad& archive, const char* path);
 
   // The passes that later parts of the World fill; empty until then.
   void SimulateOldUI(float) {}

@@ -34,6 +34,7 @@
 namespace world_save {
 
 WorldSaveServices* installedServices = nullptr;
+const AmbLifeAreaLookup* installedAreas = nullptr;
 
 // The mission event kinds' names, in kind order.
 constexpr const char* kMissionEventNames[] = {"Ended",
@@ -225,6 +226,22 @@ WorldSaveServices& TheWorldSaveServices() {
 }
 WorldSaveServices* InstallWorldSaveServices(WorldSaveServices* services) {
   return std::exchange(world_save::installedServices, services);
+}
+
+const AmbLifeAreaLookup& TheAmbLifeAreaLookup() {
+  static const AmbLifeAreaLookup standIn;
+  return world_save::installedAreas != nullptr ? *world_save::installedAreas : standIn;
+}
+const AmbLifeAreaLookup* InstallAmbLifeAreaLookup(const AmbLifeAreaLookup* lookup) {
+  return std::exchange(world_save::installedAreas, lookup);
+}
+
+AmbLifeArea* LoadAmbLifeAreaRef(ParamArchive& archive) {
+  const ClassEntry* const current = archive.GetCurrentClass();
+  const std::unique_ptr<ClassEntry> entry = current != nullptr ? current->FindEntry("name") : nullptr;
+  if (entry == nullptr) return nullptr;
+  const RString name = entry->GetValueString();
+  return TheAmbLifeAreaLookup().Find(name.CStr());
 }
 
 int32_t CountSavedListItems(ParamArchive& archive, const char* name) {
@@ -621,15 +638,28 @@ LSError World::SerializeScriptVMs(ParamArchive& archive) {
 
 // --- loading ---------------------------------------------------------------------------------------
 
-LSError World::LoadGame(const char* path, bool silent) {
+void World::PrepareGameLoad() {
   ResetCustomChannels();
   for (AutoArray<RString>& handlers : missionEventHandlers_) handlers.Clear();
   FreeOnDemandGarbageCollectMain();
+}
+
+LSError World::LoadGame(const char* path, bool silent) {
+  PrepareGameLoad();
   ParamArchiveLoad archive;
   if (path == nullptr || !archive.LoadFile(path)) {
     if (!silent) RecordFailedSaveFile(path != nullptr ? path : "");
     return LSBadFile;
   }
+  return RunGameLoad(archive, path);
+}
+
+LSError World::LoadGameFromArchive(ParamArchiveLoad& archive, const char* name) {
+  PrepareGameLoad();
+  return RunGameLoad(archive, name);
+}
+
+LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   ResetGameSettings(false);
   loadedEntityArrays_.clear();
   loadedScripts_.clear();

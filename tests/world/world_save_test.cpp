@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "banks/streams/output_stream.h"
 #include "config/param_archive.h"
 #include "entities/entity_type.h"
 #include "exprscript/game_namespace.h"
@@ -111,6 +113,26 @@ class WorldSaveTest : public ::testing::Test {
     EXPECT_TRUE(archive.SaveFile(path.c_str()));
     return path;
   }
+  // With VORN_WRITE_FUZZ_SEEDS the saved file becomes a seed of the load
+  // fuzz target, as text and binarized.
+  static void WriteFuzzSeeds(World& world, const std::string& name) {
+    const char* const folder = std::getenv("VORN_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) return;
+    const std::filesystem::path seeds = std::filesystem::path(folder) / "world_load_fuzz_seeds";
+    std::filesystem::create_directories(seeds);
+    for (const bool binarized : {false, true}) {
+      ParamArchiveSave archive(kWorldSaveVersion);
+      archive.SetParam(&GlobalGameState(), 0);
+      ASSERT_EQ(world.Serialize(archive), LSOK);
+      QOStrStream out;
+      ASSERT_TRUE(archive.SaveStream(out, binarized));
+      std::FILE* file = std::fopen((seeds / (name + (binarized ? "_binarized" : "_text"))).c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fputc(binarized ? 1 : 0, file);
+      std::fwrite(out.GetData(), 1, static_cast<size_t>(out.GetTotal()), file);
+      std::fclose(file);
+    }
+  }
   static void Replace(const std::string& path, const std::string& from, const std::string& to) {
     std::string text = vorn::test::TempDir::Read(path);
     const size_t at = text.find(from);
@@ -162,6 +184,7 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   world_.SetEndMode(3);
   world_.SetSavingEnabled(false);
   const std::string path = Save("world.sav");
+  WriteFuzzSeeds(world_, "round_trip");
   const std::vector<int64_t> visibleFar = Ids(world_.Vehicles()[EntitiesDistributed::kVisibleFar]);
   const std::vector<int64_t> invisibleFar = Ids(world_.Vehicles()[EntitiesDistributed::kInvisibleFar]);
   ASSERT_EQ(invisibleFar, (std::vector<int64_t>{5, 6}));
@@ -244,6 +267,7 @@ TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
   Ref<ScriptVM> script(new ScriptVM(GlobalGameState()));
   world_.AddScriptVM(script, false);
   const std::string path = Save("scripts.sav");
+  WriteFuzzSeeds(world_, "scripts");
   EXPECT_NE(vorn::test::TempDir::Read(path).find("class VMs"), std::string::npos);
   struct Case {
     const char* version;
@@ -339,6 +363,44 @@ TEST_F(WorldSaveTest, SaveKindsOutsideTheEightAreRefusedBeforeAnyPath) {
   EXPECT_EQ(world_.LoadGameByKind(1), LSOK);
   services_.folder.clear();
   EXPECT_EQ(world_.LoadGameByKind(1), LSNoFile);
+}
+
+class NamedAreas final : public AmbLifeAreaLookup {
+ public:
+  AmbLifeArea* Find(const char* name) const override {
+    asked.emplace_back(name);
+    return std::string(name) == "birds" ? reinterpret_cast<AmbLifeArea*>(&marker) : nullptr;
+  }
+  mutable std::vector<std::string> asked;
+  mutable int marker = 0;
+};
+
+TEST_F(WorldSaveTest, AnAmbientLifeAreaIsFoundByItsSavedName) {
+  ParamArchiveSave save(1);
+  ParamArchive named;
+  ParamArchive unnamed;
+  ASSERT_TRUE(save.OpenSubclass("named", named));
+  RString birds("birds");
+  ASSERT_EQ(named.SerializeString("name", birds, 1), LSOK);
+  ASSERT_TRUE(save.OpenSubclass("unnamed", unnamed));
+  // Without a manager nothing is found.
+  EXPECT_EQ(LoadAmbLifeAreaRef(named), nullptr);
+  NamedAreas areas;
+  const AmbLifeAreaLookup* const previous = InstallAmbLifeAreaLookup(&areas);
+  EXPECT_EQ(LoadAmbLifeAreaRef(named), reinterpret_cast<AmbLifeArea*>(&areas.marker));
+  EXPECT_EQ(LoadAmbLifeAreaRef(unnamed), nullptr);
+  EXPECT_EQ(areas.asked, std::vector<std::string>{"birds"});
+  InstallAmbLifeAreaLookup(previous);
+}
+
+TEST_F(WorldSaveTest, SavingIsSwitchedUnlessASaveIsAskedForFirst) {
+  world_.EnableSaving(false, false);
+  EXPECT_FALSE(world_.SavingEnabled());
+  world_.EnableSaving(true, true);
+  EXPECT_TRUE(world_.SavingEnabled());
+  // Off after a save made now: still on until the frame has saved.
+  world_.EnableSaving(false, true);
+  EXPECT_TRUE(world_.SavingEnabled());
 }
 
 }  // namespace

@@ -169,15 +169,8 @@ GameValue EnableSaving(GameState* state, const GameValue& operand) {
     enable = array[0].GetBool();
     saveNow = array[1].GetBool();
   }
-  World* const world = GetWorld();
-  if (world == nullptr) return {};
-  if (enable || !saveNow) {
-    world->SetSavingEnabled(enable);
-    world->KeepSavingAfterSave();
-  } else {
-    // Saving stays on until the save asked for now has been made.
-    world->RequestAutoSave(true);
-  }
+  // Off with a save now: saving stays on until that save has been made.
+  if (World* const world = GetWorld()) world->EnableSaving(enable, saveNow);
   return {};
 }
 

@@ -1,0 +1,102 @@
+// Loads arbitrary bytes as a saved World (text or binarized, chosen by the
+// first byte) in both passes, with entity and camera-effect factories of
+// one test kind each. Whatever loads must save, and that save must load
+// again.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
+#include "core/diagnostics.h"
+#include "entities/entity.h"
+#include "entities/entity_type.h"
+#include "exprscript/game_state.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "world/camera_effect.h"
+#include "world/world.h"
+#include "world/world_save.h"
+
+namespace world_load_fuzz {
+
+namespace {
+
+EntityType* CarType() {
+  static EntityType* const type = [] {
+    auto* made = new EntityType(ParamEntryPtr(), 0);
+    made->InitInternal("#fuzzcar", "");
+    made->AddRef();
+    return made;
+  }();
+  return type;
+}
+
+class FuzzCar final : public Entity {
+ public:
+  FuzzCar() : Entity(nullptr, CarType(), CreationRecord{}) { SetKind(ObjectKind::Vehicle); }
+};
+
+class FuzzSaveServices final : public WorldSaveServices {
+ public:
+  Ref<Entity> CreateEntity(World&, const char* type, const char*) override {
+    if (std::string(type) != "#fuzzcar") return nullptr;
+    return Ref<Entity>(new FuzzCar);
+  }
+};
+
+class FuzzFade final : public CameraEffect {
+ public:
+  const char* TypeName() const override { return "FuzzFade"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = CameraEffect::Serialize(archive); result != LSOK) return result;
+    return archive.SerializeFloat("strength", strength_, 1);
+  }
+
+ private:
+  float strength_ = 0.0f;
+};
+
+World& TheFuzzWorld() {
+  static World* const world = [] {
+    SetLogsSilenced(true);
+    static FuzzSaveServices services;
+    InstallWorldSaveServices(&services);
+    RegisterCameraEffectType("FuzzFade", [] { return Ref<CameraEffect>(new FuzzFade); });
+    return new World(nullptr, false);
+  }();
+  return *world;
+}
+
+LSError LoadFrom(World& world, const char* data, size_t size, bool binarized) {
+  QIStrStream in(data, static_cast<int32_t>(size));
+  ParamArchiveLoad archive;
+  if (!archive.LoadStream(in, binarized)) return LSBadFile;
+  return world.LoadGameFromArchive(archive, "fuzz input");
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(world_load_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  if (size < 1 || size > (1u << 20)) return 0;
+  World& world = TheFuzzWorld();
+  const bool binarized = (data[0] & 1) != 0;
+  const LSError loaded = LoadFrom(world, reinterpret_cast<const char*>(data + 1), size - 1, binarized);
+  if (world.IsSerializing()) std::abort();
+  if (loaded == LSOK) {
+    ParamArchiveSave save(kWorldSaveVersion);
+    save.SetParam(&GlobalGameState(), 0);
+    if (world.Serialize(save) != LSOK) std::abort();
+    QOStrStream out;
+    if (!save.SaveStream(out, false)) std::abort();
+    const std::string text(out.GetData(), static_cast<size_t>(out.GetTotal()));
+    if (LoadFrom(world, text.data(), text.size(), false) != LSOK) std::abort();
+  }
+  world.CleanUp();
+  ParamArchive::ClearErrorContext();
+  return 0;
+}
+
+}  // namespace world_load_fuzz

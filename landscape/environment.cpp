@@ -357,10 +357,23 @@ float Landscape::EnvValue(const Vector3& position, EnvType type) const {
          tu * tv * samples[3];
 }
 
+namespace environment {
+
+const RoadPart* FindRoadPart(const RoadNet& net, int x, int z, int64_t objectId) {
+  for (const RoadPart& part : net.Parts(x, z)) {
+    if (part.objectId == objectId) return &part;
+  }
+  return nullptr;
+}
+
+}  // namespace environment
+
 void Landscape::RebuildRoadNetFromObjects() {
-  // The connection points come with the road pieces of the net that was
-  // there (a world description's); a road object the old net did not know
-  // is a piece without points.
+  using environment::FindRoadPart;
+  // The road objects: roads, objects of the class "road", and those the
+  // net that was there names (a world description's pieces, whose models
+  // may not be loaded), which give their connection points; a road object
+  // the old net did not know is a piece without points.
   const std::unique_ptr<RoadNet> old = std::move(_roadNet);
   const int range = _scenery->_landRange;
   _roadNet = std::make_unique<RoadNet>(range);
@@ -369,18 +382,18 @@ void Landscape::RebuildRoadNetFromObjects() {
       const ObjectListRef list = UseObjects(x, z, 0);
       if (list.IsNull()) continue;
       for (const Ref<Object>& object : list->Objects()) {
-        if (!object->IsKindOf(NetworkObjectKind::Road)) continue;
+        const LODShape* const shape = object->GetShape();
+        const RoadPart* const known = old != nullptr ? FindRoadPart(*old, x, z, object->GetObjectIdValue()) : nullptr;
+        const bool road = object->IsKindOf(NetworkObjectKind::Road) || known != nullptr ||
+                          (shape != nullptr && environment::Is(ModelClass(*shape), environment::Classes().road));
+        if (!road) continue;
         RoadPart part;
         part.objectId = object->GetObjectIdValue();
         if (object->GetShape() != nullptr) part.modelName = object->GetShape()->name.CStr();
         part.transform = object->GetVisualState().Transform();
-        if (old != nullptr) {
-          for (const RoadPart& known : old->Parts(x, z)) {
-            if (known.objectId == part.objectId) {
-              part.points = known.points;
-              part.pointBytes = known.pointBytes;
-            }
-          }
+        if (known != nullptr) {
+          part.points = known->points;
+          part.pointBytes = known->pointBytes;
         }
         _roadNet->Add(x, z, std::move(part));
       }

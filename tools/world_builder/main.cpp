@@ -42,8 +42,12 @@ int main(int argc, char** argv) {
   world_builder::BuiltWorld built;
   if (!modelFolder.empty()) built.roadwayModels = world_builder::ModelFolderRoadways(modelPrefix, modelFolder);
   std::string error;
-  bool written = world_builder::BuildWorld(text.str(), description, *landscape, built, error) &&
-                 world_builder::WriteWorldFile(*landscape, built, output, error);
+  bool written = world_builder::BuildWorld(text.str(), description, *landscape, built, error);
+  if (written) {
+    if (!modelFolder.empty()) world_builder::LoadObjectModels(*landscape, modelPrefix, modelFolder);
+    world_builder::ComputeWorldEnvironment(*landscape, built);
+    written = world_builder::WriteWorldFile(*landscape, built, output, error);
+  }
   if (written && !modelFolder.empty()) {
     for (const std::string& missing : world_builder::MissingModels(built, modelPrefix, modelFolder)) {
       std::fprintf(stderr, "world_builder: %s: %s\n", description, missing.c_str());

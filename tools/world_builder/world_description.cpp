@@ -252,7 +252,7 @@ class WorldReader {
     Fields fields(root, "", refusal_);
     if (!Sizes(fields) || !Heights(fields) || !Textures(fields)) return false;
     built.objects = std::make_unique<DescribedWorldObjects>(landscape_);
-    return Objects(fields, built) && Mounts(fields) && fields.NoOthers();
+    return Objects(fields, built) && Mounts(fields, built) && fields.NoOthers();
   }
 
  private:
@@ -472,7 +472,7 @@ class WorldReader {
     return true;
   }
 
-  bool Mounts(Fields& fields) {
+  bool Mounts(Fields& fields, BuiltWorld& built) {
     const Json* list = fields.Find("mounts");
     if (list == nullptr) return true;
     if (!list->IsArray()) return refusal_.Fail("mounts", "not an array");
@@ -480,7 +480,7 @@ class WorldReader {
       std::vector<double> point;
       if (!fields.Point((*list)[i], Indexed("mounts", i), point)) return false;
       if (!InsideGrid(point)) return refusal_.Fail(Indexed("mounts", i), "outside the land grid");
-      landscape_._locations.push_back(MountLocation(Placed(point, 0)));
+      built.mounts.push_back(Placed(point, 0));
     }
     return true;
   }
@@ -563,6 +563,38 @@ RoadwayModelTest ModelFolderRoadways(const std::string& prefix, const std::strin
     known->emplace(model, roadway);
     return roadway;
   };
+}
+
+void LoadObjectModels(Landscape& landscape, const std::string& prefix, const std::string& folder) {
+  std::set<LODShape*> loaded;
+  Scenery& scenery = landscape.GetScenery();
+  for (int z = 0; z < scenery._landRange; ++z) {
+    for (int x = 0; x < scenery._landRange; ++x) {
+      const ObjectListRef list = landscape.UseObjects(x, z, 0);
+      if (list.IsNull()) continue;
+      for (const Ref<Object>& object : list->Objects()) {
+        LODShape* const shape = object->GetShape();
+        if (shape == nullptr || shape->levelCount > 0 || shape->name.IsEmpty() || !loaded.insert(shape).second) continue;
+        const std::string model = shape->name.CStr();
+        const std::optional<std::filesystem::path> path = ModelFile(model, prefix, folder);
+        if (!path) continue;
+        std::ifstream in(*path, std::ios::binary);
+        if (!in) continue;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString(model.c_str()));
+        QIStreamDataSource stream;
+        OpenRange(stream, *file);
+        shape->LoadBin(stream, *file);
+      }
+    }
+  }
+}
+
+void ComputeWorldEnvironment(Landscape& landscape, const BuiltWorld& built) {
+  landscape.ComputeEnvironment();
+  for (const Vector3& top : built.mounts) landscape._locations.push_back(MountLocation(top));
+  landscape.ComputeLocationIsolation();
+  landscape.BuildMapObjectsFromObjects();
 }
 
 void MarkRoadwayCells(Landscape& landscape, const RoadwayModelTest& unloadedModels) {

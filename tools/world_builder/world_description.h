@@ -53,6 +53,9 @@ struct BuiltWorld {
   ParamFile vehicleClasses;
   // Each object's key in the description and its model.
   std::vector<std::pair<std::string, std::string>> models;
+  // The description's mountain tops, made locations once the terrain's
+  // own are found.
+  std::vector<Vector3> mounts;
 };
 
 // The objects whose model is not a file of the folder that holds the
@@ -77,6 +80,17 @@ void MarkRoadwayCells(Landscape& landscape, const RoadwayModelTest& unloadedMode
 // written as a path ("objects[2].position").
 bool BuildWorld(const std::string& json, const std::string& source, Landscape& landscape, BuiltWorld& built,
                 std::string& error);
+
+// Loads each object's model from its built file of the folder of the bank
+// with the prefix into the model the object holds (once each), so that the
+// environment sees the models' classes, map types and geometry.
+void LoadObjectModels(Landscape& landscape, const std::string& prefix, const std::string& folder);
+
+// What the server computes of a world in source form, computed before it
+// is written: the cell flags, the environment values and the mountain
+// tops of the terrain, then the description's mountain tops as locations
+// (with the isolation of all), then the map objects.
+void ComputeWorldEnvironment(Landscape& landscape, const BuiltWorld& built);
 
 // Writes the Landscape with its objects as a world file of the current
 // version, its roadway cells marked first; false with the reason in error.

@@ -160,6 +160,74 @@ class Reader:
         return cells
 
 
+def f32(value):
+    """The value rounded to single precision, as the server computes."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def water_class(height):
+    if height >= -0.5:
+        return 0
+    if height >= -1.0:
+        return 1
+    if height >= -2.5:
+        return 2
+    return 3
+
+
+SLOPE_FROM = (0.95, 0.6, 0.4, 0.25, 0.15, 0.1, 0.05)
+
+
+def slope_class(slope):
+    for i, start in enumerate(SLOPE_FROM):
+        if slope >= f32(start):
+            return 7 - i
+    return 0
+
+
+def terrain_flag_faults(cell_flags, heights, land, terrain, land_grid):
+    """The cells whose stored water and slope classes (bits 0-1, 5-6 and
+    11-13, the slope capped at 5 under a road) differ from those of their
+    terrain points, computed as the server does (single precision, points
+    beyond the grid read at the nearest edge)."""
+    n = terrain // land
+    g = f32(1.0 / f32(f32(land_grid) / n))
+    diagonal = f32(1.4142135)
+
+    def height(x, z):
+        return heights[min(max(z, 0), terrain - 1) * terrain + min(max(x, 0), terrain - 1)]
+
+    def part(p, q):
+        return max(p, q, f32(f32(f32(p + q) / 2) * diagonal))
+
+    faults = []
+    for (x, z), flags in sorted(cell_flags.items(), key=lambda item: (item[0][1], item[0][0])):
+        corner = [height(x * n + i, z * n + j) for j in range(n + 1) for i in range(n + 1)]
+        high = water_class(max(corner))
+        low = water_class(min(corner))
+        slope = 0.0
+        if high == 0:
+            for j in range(n):
+                for i in range(n):
+                    h00 = height(x * n + i, z * n + j)
+                    h10 = height(x * n + i + 1, z * n + j)
+                    h01 = height(x * n + i, z * n + j + 1)
+                    h11 = height(x * n + i + 1, z * n + j + 1)
+                    a = f32(abs(f32(h10 - h00)) * g)
+                    b = f32(abs(f32(h01 - h00)) * g)
+                    c = f32(abs(f32(h11 - h01)) * g)
+                    d = f32(abs(f32(h11 - h10)) * g)
+                    slope = max(slope, part(a, b), part(c, d))
+        slope_bits = slope_class(slope) if high == 0 else 0
+        if flags & 0x10:
+            slope_bits = min(slope_bits, 5)
+        stored = (flags & 3, (flags >> 5) & 3, (flags >> 11) & 7)
+        if stored != (high, low, slope_bits):
+            faults.append("cell flags of land cell (%d, %d) hold water %d/%d and slope %d; the terrain gives %d/%d and %d"
+                          % (x, z, stored[0], stored[1], stored[2], high, low, slope_bits))
+    return faults
+
+
 def quad_tree_order(width, height):
     side = 4
     while side < max(width, height):
@@ -214,7 +282,7 @@ def _check(data, lzo, layout, faults):
         return ["grids are not square (%dx%d land, %dx%d terrain)" % (land_x, land_z, terrain_x, terrain_z)]
     if not (land_grid > 0 and math.isfinite(land_grid)):
         return ["land grid %g is not a positive size" % land_grid]
-    read.quad_tree_grid(land_x, land_z, 2, "cell flags")
+    cell_flags = read.quad_tree_grid(land_x, land_z, 2, "cell flags")
     read.quad_tree_grid(land_x, land_z, 1, "environment values")
     mounts = read.int32("mount point count")
     if mounts < 0:
@@ -230,6 +298,8 @@ def _check(data, lzo, layout, faults):
         first = bad_heights[0]
         faults.append("%d heights are not finite, the first at terrain point (%d, %d)"
                       % (len(bad_heights), first % terrain_x, first // terrain_x))
+    else:
+        faults.extend(terrain_flag_faults(cell_flags, heights, land_x, terrain_x, land_grid))
 
     texture_count = read.int32("texture count")
     if texture_count < 0:

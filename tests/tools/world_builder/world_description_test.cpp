@@ -149,9 +149,16 @@ TEST_F(WorldDescriptionTest, ObjectsStandOnTheTerrainWithTheirIdsHeadingsAndRoad
   EXPECT_EQ(road.modelName, "road.p3d");
   EXPECT_EQ(ObjectId(static_cast<uint64_t>(road.objectId)).Index(), 4u);
 
-  ASSERT_EQ(landscape._locations.size(), 2u);
-  EXPECT_EQ(landscape._locations[0].position, Vector3(20, 2, 20));
-  EXPECT_EQ(landscape._locations[1].position, Vector3(1, 8, 1));
+  // The mountain tops become locations once the terrain's own are found.
+  EXPECT_TRUE(landscape._locations.empty());
+  EXPECT_EQ(built.mounts, (std::vector<Vector3>{{20, 2, 20}, {1, 8, 1}}));
+  world_builder::ComputeWorldEnvironment(landscape, built);
+  ASSERT_GE(landscape._locations.size(), 2u);
+  EXPECT_EQ(landscape._locations[landscape._locations.size() - 2].position, Vector3(20, 2, 20));
+  EXPECT_EQ(landscape._locations.back().position, Vector3(1, 8, 1));
+  // The road piece keeps its connection points in the network made again.
+  ASSERT_EQ(landscape._roadNet->Parts(3, 0).size(), 1u);
+  EXPECT_EQ(landscape._roadNet->Parts(3, 0)[0].points, (std::vector<Vector3>{{30, 2, 5}, {32, 2, 5}}));
 }
 
 TEST_F(WorldDescriptionTest, ModelsMissingFromTheBanksFolderAreNamedByTheirKey) {
@@ -319,7 +326,34 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
   EXPECT_EQ(read._maxWorldObjectId, 9);
   ASSERT_NE(read._roadNet, nullptr);
   EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);
-  ASSERT_EQ(read._locations.size(), 1u);
+  // The ridge's own tops, found from the terrain, then the description's.
+  ASSERT_GE(read._locations.size(), 2u);
+  bool ridgeTop = false;
+  for (const LocationRecord& location : read._locations) {
+    EXPECT_EQ(location.drawStyle, LocationDrawStyle::kMount);
+    // The ridge runs from (230, 300) to (430, 560).
+    ridgeTop = ridgeTop || (location.position.x > 230 && location.position.x < 430 && location.position.y > 20 &&
+                            !(location.position.x == 330 && location.position.z == 430));
+  }
+  EXPECT_TRUE(ridgeTop);
+  // The file keeps them highest first.
+  EXPECT_EQ(std::count_if(read._locations.begin(), read._locations.end(),
+                          [](const LocationRecord& location) {
+                            return location.position.x == 330 && location.position.z == 430;
+                          }),
+            1);
+  // Environment values where the trees and the coast are, none inland.
+  auto level = [&](int x, int z, EnvType type) { return (read._envValues.Get(x, z) >> (2 * type)) & 3; };
+  EXPECT_EQ(level(0, 0, EnvSea), 3);
+  EXPECT_GE(level(6, 7, EnvForest), 2);
+  EXPECT_EQ(level(8, 8, EnvSea), 0);
+  EXPECT_EQ(level(13, 2, EnvForest), 0);
+  // The cell flags: water at the corner, objects where the house stands.
+  EXPECT_NE(a._cellFlags.Get(0, 0) & cell_flags::kWaterLowMask, 0);
+  EXPECT_NE(a._cellFlags.Get(11, 6) & cell_flags::kHasObjects, 0);
+  // The map objects of the trees are in the file.
+  EXPECT_NE(read._mapObjectIndex, nullptr);
+  EXPECT_TRUE(read._mapObjectIndex->HasRecords(6, 7));
   // The house's model has its class among the vehicle classes.
   ASSERT_EQ(read._typedPlacements.size(), 1u);
   EXPECT_EQ(read._typedPlacements[0].className, "Land_house_small");

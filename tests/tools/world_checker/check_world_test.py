@@ -58,6 +58,18 @@ class CheckWorldTest(unittest.TestCase):
                 faults = self.damaged(position, fmt, value)
                 self.assertTrue(any(expected in fault for fault in faults), faults)
 
+    def test_cell_flags_must_match_their_terrain(self):
+        # One land cell of two by two terrain points at -0.6 m, steep along
+        # x where it is dry.
+        flat = [-0.6] * 4
+        self.assertEqual(check_world.terrain_flag_faults({(0, 0): 1 | 1 << 5}, flat, 1, 2, 50), [])
+        faults = check_world.terrain_flag_faults({(0, 0): 0}, flat, 1, 2, 50)
+        self.assertEqual(faults, ["cell flags of land cell (0, 0) hold water 0/0 and slope 0; the terrain gives 1/1 and 0"])
+        steep = [0.0, 30.0, 0.0, 30.0]
+        self.assertEqual(check_world.terrain_flag_faults({(0, 0): 7 << 11}, steep, 1, 2, 50), [])
+        # A road caps the slope class at 5.
+        self.assertEqual(check_world.terrain_flag_faults({(0, 0): 0x10 | 5 << 11}, steep, 1, 2, 50), [])
+
     def test_a_cut_or_foreign_file_fails(self):
         self.assertTrue(check_world.check(self.data[:len(self.data) // 2], self.lzo))
         self.assertEqual(check_world.check(self.data[:28], self.lzo), ["cell flags at 28: end of file"])

@@ -53,8 +53,7 @@ bool AnimalsSpawnInitially() {
 }
 
 void OnEntityNotice(void* user, Entity& entity) {
-  static_cast<VXSpawner::AmbientLifeSpawnerHelper*>(user)->MarkPriorityZone(
-      TheEconomyWorld().Facts(entity).position);
+  static_cast<VXSpawner::AmbientLifeSpawnerHelper*>(user)->MarkPriorityZone(entity);
 }
 
 void OnEntityFlagNotice(void* user, Entity& entity, bool flag) {
@@ -320,6 +319,10 @@ void AmbientLifeSpawnerHelper::MarkPriorityZone(const Vector3& position) {
     if (!playerNear) priorityZones_.push_back(&zone);
     return;
   }
+}
+
+void AmbientLifeSpawnerHelper::MarkPriorityZone(const Entity& entity) {
+  MarkPriorityZone(world_.Facts(entity).position);
 }
 
 void AmbientLifeSpawnerHelper::OnGroupDeleted(AIGroup& group) {

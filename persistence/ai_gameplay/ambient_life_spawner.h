@@ -77,6 +77,8 @@ class AmbientLifeSpawnerHelper {
   // Makes the first zone near the position a priority zone, unless a player
   // is that near it too.
   void MarkPriorityZone(const Vector3& position);
+  // The same at the entity's position (the World's notices).
+  void MarkPriorityZone(const Entity& entity);
   void OnGroupDeleted(AIGroup& group);
 
   // Merges the positions into the merged player points, in order.

@@ -41,13 +41,13 @@ void DeleteFSM(Entity& owner, const float* parameters, int32_t count) {
   owner.DeleteFSM(slot);
 }
 
-const FSMConditionFunction kTrue(&True);
-const FSMConditionFunction kFalse(&False);
-const FSMConditionFunction kConst(&Const);
-const FSMConditionFunction kFSMFinished(&FSMFinished);
-const FSMActionFunction kNothing(&Nothing);
-const FSMActionFunction kCreateFSM(&CreateFSM);
-const FSMActionFunction kDeleteFSM(&DeleteFSM);
+const FSMEntityConditionFunc kTrue(&True);
+const FSMEntityConditionFunc kFalse(&False);
+const FSMEntityConditionFunc kConst(&Const);
+const FSMEntityConditionFunc kFSMFinished(&FSMFinished);
+const FSMEntityActionFunc kNothing(&Nothing);
+const FSMEntityActionFunc kCreateFSM(&CreateFSM);
+const FSMEntityActionFunc kDeleteFSM(&DeleteFSM);
 
 const FSMNamedFunction<FSMEntityConditionFunc> kConditions[] = {
     {"true", &kTrue}, {"false", &kFalse}, {"const", &kConst}, {"fsmFinished", &kFSMFinished}};

@@ -74,12 +74,12 @@ bool FSMEntity::TimedOut() const {
 
 bool FSMEntity::Holds(const FSMEntityCondition& condition, Entity& owner) const {
   float value = 0.0f;
-  if (!condition.script.IsEmpty()) {
-    value = owner.OnScriptEventValue(condition.script.CStr());
-  } else if (condition.function != nullptr) {
+  if (condition.function != nullptr) {
     value = condition.function->Evaluate(owner, condition.parameters.data(),
                                          static_cast<int32_t>(condition.parameters.size()));
     if (condition.negate) value = 1.0f - value;
+  } else if (!condition.script.IsEmpty()) {
+    value = owner.OnScriptEventValue(condition.script.CStr());
   }
   return Threshold(condition.threshold) <= value;
 }
@@ -89,10 +89,10 @@ void FSMEntity::RunIn(const FSMEntityAction& action, Entity& owner) {
     SetThreshold(setting.index,
                  setting.minimum + RandomFloat() * (setting.maximum - setting.minimum));
   }
-  if (!action.script.IsEmpty()) {
-    owner.OnScriptEvent(action.script.CStr());
-  } else if (action.in != nullptr) {
+  if (action.in != nullptr) {
     action.in->Run(owner, action.parameters.data(), static_cast<int32_t>(action.parameters.size()));
+  } else if (!action.script.IsEmpty()) {
+    owner.OnScriptEvent(action.script.CStr());
   }
 }
 
@@ -121,13 +121,8 @@ bool FSMEntity::SwitchTo(int32_t target, Entity& owner) {
 
 const FSMEntityLink* FSMEntity::PassThroughLink() const {
   if (!HasState()) return nullptr;
-  const std::vector<FSMEntityLink>& links = type_->State(CurrentState()).links;
-  if (links.size() != 1) return nullptr;
-  const FSMEntityLink& link = links.front();
-  return link.condition.passThrough && link.condition.script.IsEmpty() &&
-                 Threshold(link.condition.threshold) <= 1.0f
-             ? &link
-             : nullptr;
+  const FSMEntityLink* const link = type_->State(CurrentState()).passThrough;
+  return link != nullptr && Threshold(link->condition.threshold) <= 1.0f ? link : nullptr;
 }
 
 void FSMEntity::Init(Entity& owner) {
@@ -141,9 +136,9 @@ bool FSMEntity::Update(FSMContext*) {
 
 bool FSMEntity::Update(Entity& owner) {
   if (!HasState()) return true;
-  // The type is held for the step: an action may replace the owner's
-  // machines, this one included.
-  const Ref<FSMEntityType> type = type_;
+  // An action may replace the owner's machines, this one included: the
+  // owner keeps a replaced machine, and with it its type, to the step's end.
+  const FSMEntityType* const type = type_.Get();
   if (initNeeded_) Init(owner);
   if (!HasState()) return true;
 

@@ -59,14 +59,15 @@ class FSMEntity final : public FSM {
   bool Flag() const { return flag_; }
 
  private:
-  bool Holds(const FSMEntityCondition& condition, Entity& owner) const;
-  void RunIn(const FSMEntityAction& action, Entity& owner);
-  static void RunOut(const FSMEntityAction& action, Entity& owner);
-  void RunLink(const FSMEntityLink& link, Entity& owner);
+  [[gnu::always_inline]] inline bool Holds(const FSMEntityCondition& condition,
+                                           Entity& owner) const;
+  [[gnu::always_inline]] inline void RunIn(const FSMEntityAction& action, Entity& owner);
+  [[gnu::always_inline]] inline static void RunOut(const FSMEntityAction& action, Entity& owner);
+  [[gnu::always_inline]] inline void RunLink(const FSMEntityLink& link, Entity& owner);
   // True when the switch finished the machine.
-  bool SwitchTo(int32_t target, Entity& owner);
+  [[gnu::always_inline]] inline bool SwitchTo(int32_t target, Entity& owner);
   // The link an immediate transition passes through; null for none.
-  const FSMEntityLink* PassThroughLink() const;
+  [[gnu::always_inline]] inline const FSMEntityLink* PassThroughLink() const;
   bool HasState() const;
   // The type's count of values, the ones kept and 0.5 for the others.
   void FitThresholds();

@@ -111,7 +111,8 @@ void FSMEntityType::Load(const ParamEntry& machine) {
       // Links and saves find states by name: a state without one, or with
       // the name of an earlier one, could never be found again.
       if (state->GetName().IsEmpty() || FindState(state->GetName().CStr()) >= 0) {
-        LstF("%s: state \"%s\" is nameless or named twice, left out", context_.CStr(), state->GetName().CStr());
+        LstF("%s: state \"%s\" is nameless or named twice, left out", context_.CStr(),
+             state->GetName().CStr());
         continue;
       }
       FSMEntityState& added = states_.emplace_back();
@@ -147,8 +148,6 @@ void FSMEntityType::Load(const ParamEntry& machine) {
       leave.condition.function = conditions_->Find("true");
       if (leave.condition.function == nullptr) leave.condition.function = &EntityTrueCondition();
       leave.condition.passThrough = leave.condition.function == &EntityTrueCondition();
-      leave.action.in = &EntityNoAction();
-      leave.action.out = &EntityNoAction();
       continue;
     }
     if (states == nullptr) continue;
@@ -158,6 +157,11 @@ void FSMEntityType::Load(const ParamEntry& machine) {
       LoadLinks(*links, state);
   }
   CountThresholds();
+  stateCount_ = static_cast<int32_t>(states_.size());
+  for (FSMEntityState& state : states_) {
+    if (state.links.size() == 1 && state.links.front().condition.passThrough)
+      state.passThrough = &state.links.front();
+  }
 }
 
 void FSMEntityType::LoadLinks(const ParamEntry& links, FSMEntityState& into) const {
@@ -226,6 +230,9 @@ void FSMEntityType::LoadAction(const ParamEntry& action, FSMEntityAction& into) 
     if (into.in == nullptr || into.out == nullptr) {
       LstF("%s: Wrong action %s", action.GetContext().CStr(), function.CStr());
     }
+    // A part that does nothing is not called at all: machines step often.
+    if (into.in == &EntityNoAction()) into.in = nullptr;
+    if (into.out == &EntityNoAction()) into.out = nullptr;
   }
   into.parameters = fsm_entity_type::Floats(action, "parameters");
   const ParamEntryPtr thresholds = action.FindEntry("thresholds");

@@ -18,28 +18,17 @@ class Entity;
 class ParamEntry;
 
 // A condition function of an entity class: the entity, the parameters and
-// their count give its value. Function objects live as long as the
-// program; two records name the same function when they hold the same
-// object.
+// their count give its value. An entity class defines its functions as
+// static functions that take the owner (and cast it to the class they
+// belong to). Function objects live as long as the program; two records
+// name the same function when they hold the same object.
 class FSMEntityConditionFunc {
  public:
-  virtual ~FSMEntityConditionFunc() = default;
-  virtual float Evaluate(Entity& owner, const float* parameters, int32_t count) const = 0;
-};
-
-class FSMEntityActionFunc {
- public:
-  virtual ~FSMEntityActionFunc() = default;
-  virtual void Run(Entity& owner, const float* parameters, int32_t count) const = 0;
-};
-
-// A function object over a plain function; entity classes define theirs
-// as static functions that take the owner.
-class FSMConditionFunction final : public FSMEntityConditionFunc {
- public:
   using Function = float (*)(Entity& owner, const float* parameters, int32_t count);
-  explicit constexpr FSMConditionFunction(Function function) : function_(function) {}
-  float Evaluate(Entity& owner, const float* parameters, int32_t count) const override {
+  explicit constexpr FSMEntityConditionFunc(Function function) : function_(function) {}
+  FSMEntityConditionFunc(const FSMEntityConditionFunc&) = delete;
+  FSMEntityConditionFunc& operator=(const FSMEntityConditionFunc&) = delete;
+  float Evaluate(Entity& owner, const float* parameters, int32_t count) const {
     return function_(owner, parameters, count);
   }
 
@@ -47,12 +36,14 @@ class FSMConditionFunction final : public FSMEntityConditionFunc {
   Function function_;
 };
 
-class FSMActionFunction final : public FSMEntityActionFunc {
+class FSMEntityActionFunc {
  public:
   using Function = void (*)(Entity& owner, const float* parameters, int32_t count);
-  explicit constexpr FSMActionFunction(Function function) : function_(function) {}
-  void Run(Entity& owner, const float* parameters, int32_t count) const override {
-    if (function_ != nullptr) function_(owner, parameters, count);
+  explicit constexpr FSMEntityActionFunc(Function function) : function_(function) {}
+  FSMEntityActionFunc(const FSMEntityActionFunc&) = delete;
+  FSMEntityActionFunc& operator=(const FSMEntityActionFunc&) = delete;
+  void Run(Entity& owner, const float* parameters, int32_t count) const {
+    function_(owner, parameters, count);
   }
 
  private:
@@ -140,6 +131,7 @@ struct FSMEntityCondition {
 };
 
 struct FSMEntityAction {
+  // Null for a script, and for a part that does nothing.
   const FSMEntityActionFunc* in = nullptr;
   const FSMEntityActionFunc* out = nullptr;
   RString script;
@@ -160,6 +152,9 @@ struct FSMEntityState {
   RString displayName;
   FSMEntityAction entry;
   std::vector<FSMEntityLink> links;
+  // The state's only link when its condition is the plain "true" (what an
+  // immediate transition passes through); null otherwise.
+  const FSMEntityLink* passThrough = nullptr;
 };
 
 class FSMEntityType final : public RefCount {
@@ -171,11 +166,15 @@ class FSMEntityType final : public RefCount {
   FSMEntityType(const ParamEntry& machines, const char* name, const FSMConditionFactory& conditions,
                 const FSMActionFactory& actionsIn, const FSMActionFactory& actionsOut);
 
+  // The states' pass-through links point into the description itself.
+  FSMEntityType(const FSMEntityType&) = delete;
+  FSMEntityType& operator=(const FSMEntityType&) = delete;
+
   const RString& GetName() const { return name_; }
   const FSMConditionFactory& ConditionFactory() const { return *conditions_; }
   const FSMActionFactory& ActionInFactory() const { return *actionsIn_; }
   const FSMActionFactory& ActionOutFactory() const { return *actionsOut_; }
-  int32_t StateCount() const { return static_cast<int32_t>(states_.size()); }
+  int32_t StateCount() const { return stateCount_; }
   const FSMEntityState& State(int32_t index) const { return states_[static_cast<size_t>(index)]; }
   int32_t InitState() const { return initState_; }
   // One more than the largest threshold index any condition or action uses.
@@ -198,6 +197,7 @@ class FSMEntityType final : public RefCount {
   std::vector<FSMEntityState> states_;
   int32_t initState_ = 0;
   int32_t thresholdCount_ = 0;
+  int32_t stateCount_ = 0;
   // Where the reports point.
   RString context_;
 };

@@ -161,21 +161,41 @@ void ObjectActionRecord::Load(const ParamEntry& action, GameDataNamespace* space
 ObjectActionTable::ObjectActionTable() = default;
 
 uint32_t ObjectActionTable::Hash(const char* key) {
+  return static_cast<uint32_t>(HashAndLength(key));
+}
+
+uint64_t ObjectActionTable::HashAndLength(const char* key) {
+  // hash = hash * 33 + byte, eight bytes at a step over the known length:
+  // the products of the bytes do not wait for each other.
+  constexpr uint32_t k33[9] = {1u,        33u,         1089u,       35937u,     1185921u,
+                               39135393u, 1291467969u, 3963737313u, 1954312449u};
+  const size_t length = std::strlen(key);
+  const auto* c = reinterpret_cast<const unsigned char*>(key);
+  const unsigned char* const end = c + length;
   uint32_t hash = 0;
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(key); *c != 0; ++c)
-    hash = hash * 33u + *c;
-  return hash;
+  for (; end - c >= 8; c += 8) {
+    hash = hash * k33[8] + c[0] * k33[7] + c[1] * k33[6] + c[2] * k33[5] + c[3] * k33[4] +
+           c[4] * k33[3] + c[5] * k33[2] + c[6] * k33[1] + c[7];
+  }
+  for (; c != end; ++c) hash = hash * 33u + *c;
+  return static_cast<uint64_t>(length) << 32 | hash;
 }
 
 int32_t ObjectActionTable::SlotOf(const char* key) const {
   const size_t size = keys_.size();
   if (size == 0) return -1;
-  size_t slot = Hash(key) % size;
+  const uint64_t signature = HashAndLength(key);
+  const size_t length = static_cast<size_t>(signature >> 32);
+  size_t slot = static_cast<uint32_t>(signature) % size;
   for (size_t probes = 0; probes < size; ++probes) {
     const RString& held = keys_[slot];
     if (object_actions::IsEmpty(held)) return -1;
-    if (!object_actions::IsErased(held) && std::strcmp(held.CStr(), key) == 0)
+    // The stored hash and length spare the text comparison of every other
+    // key; the sentinels never match, as no stored key shares their text.
+    if (signatures_[slot] == signature && !object_actions::IsErased(held) &&
+        std::memcmp(held.CStr(), key, length) == 0) {
       return static_cast<int32_t>(slot);
+    }
     if (++slot == size) slot = 0;
   }
   return -1;
@@ -192,17 +212,20 @@ void ObjectActionTable::Grow() {
   const int32_t size = NextHashPrime(static_cast<int64_t>(static_cast<double>(entries) / 0.5) + 1);
   std::vector<RString> keys(static_cast<size_t>(size), object_actions::EmptyKey());
   std::vector<std::unique_ptr<ObjectActionList>> values(static_cast<size_t>(size));
+  std::vector<uint64_t> signatures(static_cast<size_t>(size), 0);
   for (size_t i = 0; i < keys_.size(); ++i) {
     if (object_actions::IsEmpty(keys_[i]) || object_actions::IsErased(keys_[i])) continue;
-    size_t slot = Hash(keys_[i].CStr()) % keys.size();
+    size_t slot = static_cast<uint32_t>(signatures_[i]) % keys.size();
     while (!object_actions::IsEmpty(keys[slot])) {
       if (++slot == keys.size()) slot = 0;
     }
     keys[slot] = keys_[i];
     values[slot] = std::move(values_[i]);
+    signatures[slot] = signatures_[i];
   }
   keys_.swap(keys);
   values_.swap(values);
+  signatures_.swap(signatures);
   erased_ = 0;
   threshold_ = static_cast<int32_t>(static_cast<double>(size) * 0.5) + 1;
 }
@@ -217,13 +240,15 @@ bool ObjectActionTable::Insert(const RString& lowerModel, std::unique_ptr<Object
     return true;
   }
   if (live_ + erased_ + 1 >= threshold_) Grow();
-  size_t slot = Hash(lowerModel.CStr()) % keys_.size();
+  const uint64_t signature = HashAndLength(lowerModel.CStr());
+  size_t slot = static_cast<uint32_t>(signature) % keys_.size();
   while (!object_actions::IsEmpty(keys_[slot]) && !object_actions::IsErased(keys_[slot])) {
     if (++slot == keys_.size()) slot = 0;
   }
   if (object_actions::IsErased(keys_[slot])) --erased_;
   keys_[slot] = lowerModel;
   values_[slot] = std::move(list);
+  signatures_[slot] = signature;
   ++live_;
   return true;
 }
@@ -241,6 +266,7 @@ bool ObjectActionTable::Erase(const char* lowerModel) {
 void ObjectActionTable::Clear() {
   keys_.clear();
   values_.clear();
+  signatures_.clear();
   live_ = erased_ = threshold_ = 0;
 }
 

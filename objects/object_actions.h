@@ -61,6 +61,8 @@ class ObjectActionTable {
   // Takes the key out; false when it was not there.
   bool Erase(const char* lowerModel);
   int32_t Count() const { return live_; }
+  // hash = hash * 33 + byte over the text, from 0, in unsigned 32 bits.
+  static uint32_t Hash(const char* key);
   int32_t Size() const { return static_cast<int32_t>(keys_.size()); }
   void Clear();
 
@@ -71,10 +73,13 @@ class ObjectActionTable {
  private:
   int32_t SlotOf(const char* key) const;
   void Grow();
-  static uint32_t Hash(const char* key);
+  static uint64_t HashAndLength(const char* key);
 
   std::vector<RString> keys_;
   std::vector<std::unique_ptr<ObjectActionList>> values_;
+  // Each slot's key length (high half) and full hash, compared before the
+  // texts.
+  std::vector<uint64_t> signatures_;
   int32_t live_ = 0;
   int32_t erased_ = 0;
   int32_t threshold_ = 0;

@@ -29,6 +29,8 @@
 #include "entities/entity_type.h"
 #include "entities/fsm_entity.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/game_namespace.h"
+#include "exprscript/game_state.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "models/lod_shape.h"
 #include "objects/object_actions.h"
@@ -161,6 +163,8 @@ extern "C" int VORN_FUZZ_ENTRY(fsm_config_fuzz, TestOneInput)(const uint8_t* dat
     }
   }
   ExerciseActions(config);
+  // What the scripts stored in the global namespace goes with the input.
+  DefaultNamespace().Reset();
   TheObjectActions().Clear();
   TheSurfaceActions().Clear();
   ClearFSMEntityTypes();

@@ -223,6 +223,17 @@ TEST_F(ObjectActionsTest, APlayersRequestRunsOnlyWhenReachableOfferedAndHolding)
   GlobalGameState().VarSet("requestRan", GameValue(), false, false, nullptr);
 }
 
+TEST(ObjectActionTableTest, HashIsTimes33PlusEachByte) {
+  // Keys of every length around the blocks the hash takes at a step.
+  std::string key;
+  for (int length = 0; length < 40; ++length) {
+    uint32_t expected = 0;
+    for (const char c : key) expected = expected * 33u + static_cast<unsigned char>(c);
+    EXPECT_EQ(ObjectActionTable::Hash(key.c_str()), expected) << key;
+    key += static_cast<char>(length % 2 == 0 ? 0xE9 : 'a' + length % 26);
+  }
+}
+
 TEST(ObjectActionTableTest, GrowsThroughPrimesAndReusesErasedSlots) {
   ObjectActionTable table;
   EXPECT_FALSE(table.Insert(RString("::NULL::"), std::make_unique<ObjectActionList>()));

@@ -212,6 +212,9 @@ TEST_F(ClockCommandsTest, SkipTimeMovesBothClocksAndEverythingThatFollowsThem) {
   EXPECT_EQ(scene_.lightingPasses, 1);
   EXPECT_EQ(landscape.steps, (std::vector<float>{-3600.0f}));
   EXPECT_EQ(grid.skips, 1);
+  // The World, told of an hour, drops the shadow cache.
+  ASSERT_FALSE(scene_.shadowCacheResets.empty());
+  EXPECT_EQ(scene_.shadowCacheResets.back(), 0);
 
   Run("skipTime 25.5");
   EXPECT_EQ(Text("date"), "[2008,7,2,12,30]");

@@ -79,6 +79,7 @@ class SunMoonScene final : public WorldScene {
   }
   void UpdateSunMoon() override { ++sunMoonUpdates; }
   void RecalculateLighting() override { ++lightingPasses; }
+  void ResetShadowCache(int32_t level) override { shadowCacheResets.push_back(level); }
 
   bool hasSunMoon = false;
   Vector3 sun{0, -1, 0};
@@ -86,6 +87,7 @@ class SunMoonScene final : public WorldScene {
   float sunOrMoon = 0;
   int sunMoonUpdates = 0;
   int lightingPasses = 0;
+  std::vector<int32_t> shadowCacheResets;
 
  private:
   WorldScene* previous_;

@@ -260,6 +260,14 @@ void World::AddScriptVM(Ref<ScriptVM> script, bool startNow) {
   scripts_.Add(std::move(script), startNow);
 }
 
+void World::ForEachFSM(const std::function<void(FSMScripted& machine, float waiting)>& visit) const {
+  constexpr ScriptScheduler::Kind kMachines = ScriptScheduler::Kind::kStateMachine;
+  for (int i = 0; i < scripts_.Count(kMachines); ++i) {
+    const auto* const task = static_cast<const StateMachineTask*>(scripts_.TaskAt(kMachines, i));
+    if (task != nullptr) visit(task->Machine(), scripts_.WaitingTime(kMachines, i));
+  }
+}
+
 void World::AddFSM(std::unique_ptr<FSMScripted> machine) {
   if (machine == nullptr) return;
   scripts_.AddTask(ScriptScheduler::Kind::kStateMachine,

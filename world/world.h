@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +170,8 @@ class World : public zrn::Instance {
   void AddScript(Ref<Script> script, bool startNow);
   void AddScriptVM(Ref<ScriptVM> script, bool startNow);
   void AddFSM(std::unique_ptr<FSMScripted> machine);
+  // The running state machines in their order, with their waiting times.
+  void ForEachFSM(const std::function<void(FSMScripted& machine, float waiting)>& visit) const;
   // The running state machine whose id is the handle, in the order added;
   // none for a handle of 0 or below, or once the machine has finished.
   FSMScripted* FindFSM(int32_t handle) const;
@@ -750,6 +753,7 @@ class World : public zrn::Instance {
   LSError SerializeEntityList(ParamArchive& archive, const char* name, EntityList& list);
   LSError SerializeDistributed(ParamArchive& archive, const char* name, EntitiesDistributed& lists);
   LSError SerializeScriptVMs(ParamArchive& archive);
+  LSError SerializeFSMs(ParamArchive& archive);
   void RecordFailedSaveFile(const std::string& path);
   // A load's first step, and its two passes over the archive.
   void PrepareGameLoad();
@@ -778,6 +782,9 @@ class World : public zrn::Instance {
   std::vector<std::vector<Ref<Entity>>> loadedEntityArrays_;
   size_t loadedArrayCursor_ = 0;
   std::vector<std::pair<Ref<ScriptVM>, float>> loadedScripts_;
+  // The state machines a load made, owned by the scheduler once pass 1
+  // has added them.
+  std::vector<std::pair<FSMScripted*, float>> loadedMachines_;
   // The entity containers, the id index of those FindObjectById searches
   // first.
   EntityIdIndex idIndex_;

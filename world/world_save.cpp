@@ -12,6 +12,7 @@
 
 #include "app/difficulty.h"
 #include "app/product_file.h"
+#include "config/fsm.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "core/memory/free_on_demand.h"
@@ -575,6 +576,10 @@ LSError World::Serialize(ParamArchive& archive) {
     const ArchiveParam interpreter(archive, &GlobalGameState());
     if (const LSError result = SerializeScriptVMs(archive); result != LSOK) return result;
   }
+  {
+    const ArchiveParam interpreter(archive, &GlobalGameState());
+    if (const LSError result = SerializeFSMs(archive); result != LSOK) return result;
+  }
   if (const LSError result = IntDef(archive, "nextFSMId", nextFSMId_, 1); result != LSOK) return result;
   // 17.
   if (const LSError result = archive.SerializeObjectRef("CameraEffect", cameraEffect_, 1); result != LSOK)
@@ -636,6 +641,59 @@ LSError World::SerializeScriptVMs(ParamArchive& archive) {
   return LSOK;
 }
 
+LSError World::SerializeFSMs(ParamArchive& archive) {
+  constexpr int kMinVersion = 22;
+  struct Entry {
+    FSMScripted* machine = nullptr;
+    std::unique_ptr<FSMScripted> made;
+    float age = 0.0f;
+  };
+  std::vector<Entry> entries;
+  const bool saving = archive.IsSaving();
+  const bool creating = !saving && archive.GetPass() == 1;
+  if (saving) {
+    ForEachFSM([&entries](FSMScripted& machine, float waiting) {
+      if (machine.Archived() != nullptr) entries.push_back({&machine, nullptr, waiting});
+    });
+  } else if (!creating) {
+    for (const auto& [machine, age] : loadedMachines_) entries.push_back({machine, nullptr, age});
+  }
+  ItemArrayAccess access;
+  access.size = [&entries] { return static_cast<int32_t>(entries.size()); };
+  access.resize = [&entries](int32_t count) { entries.resize(static_cast<size_t>(count)); };
+  access.element = [&entries, creating](ParamArchive& item, int32_t index) -> LSError {
+    Entry& entry = entries[static_cast<size_t>(index)];
+    ParamArchive machine;
+    if (!item.OpenSubclass("FSM", machine)) {
+      if (creating || entry.machine != nullptr) return item.OnError(LSNoEntry, "FSM");
+    } else if (creating) {
+      // Only a registered class that the World can run is made.
+      std::unique_ptr<FSM> made = CreateFSMFromArchive(machine);
+      auto* const scripted = dynamic_cast<FSMScripted*>(made.get());
+      if (scripted == nullptr) return machine.OnError(LSStructure, "typeInfoName");
+      made.release();
+      entry.made.reset(scripted);
+      entry.machine = scripted;
+    }
+    if (entry.machine != nullptr && entry.machine->Archived() != nullptr) {
+      if (const LSError result = entry.machine->Archived()->Serialize(machine); result != LSOK) return result;
+    }
+    item.CloseSubclass(machine);
+    return world_save::FloatDef(item, "age", entry.age, 0.0f);
+  };
+  if (const LSError result = SerializeItemArray(archive, "FSMs", kMinVersion, true, access); result != LSOK)
+    return result;
+  if (creating && archive.GetArVersion() >= kMinVersion) {
+    loadedMachines_.clear();
+    for (Entry& entry : entries) {
+      if (entry.made == nullptr) continue;
+      loadedMachines_.emplace_back(entry.machine, entry.age);
+      AddFSM(std::move(entry.made));
+    }
+  }
+  return LSOK;
+}
+
 // --- loading ---------------------------------------------------------------------------------------
 
 void World::PrepareGameLoad() {
@@ -663,6 +721,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   ResetGameSettings(false);
   loadedEntityArrays_.clear();
   loadedScripts_.clear();
+  loadedMachines_.clear();
   archive.SetPass(1);
   LSError result = Serialize(archive);
   if (result == LSOK) {
@@ -676,6 +735,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   ParamArchive::ClearErrorContext();
   loadedEntityArrays_.clear();
   loadedScripts_.clear();
+  loadedMachines_.clear();
   // Two entities of the vehicle lists made with one id.
   std::vector<int32_t> ids;
   ForEachEntity(kVehicles, [&ids](Entity& entity) { ids.push_back(entity.CreationId()); });

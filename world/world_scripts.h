@@ -15,12 +15,17 @@ class Script : public RemoveLLinks {
   ~Script() override = default;
 };
 
+class FSM;
+
 // A running scripted state machine; the World owns it.
 class FSMScripted {
  public:
   virtual ~FSMScripted() = default;
   // The number by which scripts address the machine; 0 for none.
   virtual int32_t GetFSMId() const { return 0; }
+  // The machine as a saved game keeps it (saved with its class name and
+  // made again by it); null for one that is not saved.
+  virtual FSM* Archived() { return nullptr; }
 };
 
 class WorldLineScripts {

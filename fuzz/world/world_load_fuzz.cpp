@@ -1,15 +1,18 @@
 // Loads arbitrary bytes as a saved World (text or binarized, chosen by the
 // first byte) in both passes, with entity and camera-effect factories of
-// one test kind each. Whatever loads must save, and that save must load
+// one test kind each and a state-machine class. Whatever loads must save, and that save must load
 // again.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "config/factory_list.h"
+#include "config/fsm.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
 #include "entities/entity.h"
@@ -59,12 +62,41 @@ class FuzzFade final : public CameraEffect {
   float strength_ = 0.0f;
 };
 
+// A state machine of the class name the seeds carry.
+class FuzzMachine final : public FSMScripted, public FSM {
+ public:
+  static std::unique_ptr<FSM> Create() { return std::make_unique<FuzzMachine>(); }
+  int32_t GetFSMId() const override { return id_; }
+  FSM* Archived() override { return this; }
+  const char* GetStateName() const override { return "waiting"; }
+  void SetTimeOut(float) override {}
+  float TimeOutLeft() const override { return 0.0f; }
+  bool TimedOut() const override { return false; }
+  bool Update(FSMContext*) override { return false; }
+  void Init() override {}
+  const FSMClassRecord* GetClassName() const override;
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = FSM::Serialize(archive); result != LSOK) return result;
+    return archive.SerializeInt("id", id_, 1);
+  }
+
+ private:
+  int32_t id_ = 0;
+};
+
+const FactoryRegistration<FSM>& FuzzMachineRegistration() {
+  static const FactoryRegistration<FSM> registration(FSMFactoryList(), "TestMachine", &FuzzMachine::Create);
+  return registration;
+}
+const FSMClassRecord* FuzzMachine::GetClassName() const { return &FuzzMachineRegistration().Record(); }
+
 World& TheFuzzWorld() {
   static World* const world = [] {
     SetLogsSilenced(true);
     static FuzzSaveServices services;
     InstallWorldSaveServices(&services);
     RegisterCameraEffectType("FuzzFade", [] { return Ref<CameraEffect>(new FuzzFade); });
+    FuzzMachineRegistration();
     return new World(nullptr, false);
   }();
   return *world;

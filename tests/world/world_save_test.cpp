@@ -7,11 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "banks/streams/output_stream.h"
+#include "config/factory_list.h"
+#include "config/fsm.h"
+#include "app/difficulty.h"
+#include "config/global_config.h"
 #include "config/param_archive.h"
+#include "config/param_file.h"
 #include "entities/entity_type.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
@@ -19,6 +25,7 @@
 #include "exprscript/script_vm.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
+#include "tests/world/global_config_text.h"
 #include "tests/world/report_lines.h"
 #include "tests/world/world_fixture.h"
 #include "world/camera_effect.h"
@@ -85,6 +92,40 @@ class FadeEffect final : public CameraEffect {
   }
   float strength = 0.0f;
 };
+
+// A state machine the World runs and a save makes again by its class name.
+class TestMachine final : public FSMScripted, public FSM {
+ public:
+  static std::unique_ptr<FSM> Create() { return std::make_unique<TestMachine>(); }
+  int32_t GetFSMId() const override { return id; }
+  FSM* Archived() override { return saved ? this : nullptr; }
+  const char* GetStateName() const override { return "waiting"; }
+  void SetTimeOut(float) override {}
+  float TimeOutLeft() const override { return 0.0f; }
+  bool TimedOut() const override { return false; }
+  bool Update(FSMContext*) override { return false; }
+  void Init() override {}
+  const FSMClassRecord* GetClassName() const override;
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = FSM::Serialize(archive); result != LSOK) return result;
+    return archive.SerializeInt("id", id, 1);
+  }
+
+  int32_t id = 0;
+  bool saved = true;
+};
+
+const FactoryRegistration<FSM>& TestMachineRegistration() {
+  static const FactoryRegistration<FSM> registration(FSMFactoryList(), "TestMachine", &TestMachine::Create);
+  return registration;
+}
+const FSMClassRecord* TestMachine::GetClassName() const { return &TestMachineRegistration().Record(); }
+
+std::vector<int32_t> MachineIds(const World& world) {
+  std::vector<int32_t> ids;
+  world.ForEachFSM([&ids](FSMScripted& machine, float) { ids.push_back(machine.GetFSMId()); });
+  return ids;
+}
 
 class WorldSaveTest : public ::testing::Test {
  protected:
@@ -266,20 +307,32 @@ TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
   world_.AddVehicle(*car);
   Ref<ScriptVM> script(new ScriptVM(GlobalGameState()));
   world_.AddScriptVM(script, false);
+  TestMachineRegistration();
+  auto machine = std::make_unique<TestMachine>();
+  machine->id = 17;
+  world_.AddFSM(std::move(machine));
+  // One the save leaves out.
+  auto unsaved = std::make_unique<TestMachine>();
+  unsaved->id = 18;
+  unsaved->saved = false;
+  world_.AddFSM(std::move(unsaved));
   const std::string path = Save("scripts.sav");
   WriteFuzzSeeds(world_, "scripts");
   EXPECT_NE(vorn::test::TempDir::Read(path).find("class VMs"), std::string::npos);
   struct Case {
     const char* version;
     int scripts;
+    std::vector<int32_t> machines;
   };
-  for (const Case& c : {Case{"22", 1}, Case{"16", 1}, Case{"15", 0}, Case{"2", 0}}) {
+  for (const Case& c : {Case{"22", 1, {17}}, Case{"21", 1, {}}, Case{"16", 1, {}}, Case{"15", 0, {}},
+                        Case{"2", 0, {}}}) {
     SCOPED_TRACE(c.version);
     const std::string copy = dir_.File(std::string("v") + c.version + ".sav").string();
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     Replace(copy, "version=22;", std::string("version=") + c.version + ";");
     ASSERT_EQ(world_.LoadGame(copy.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
     EXPECT_EQ(world_.Scripts().Count(), c.scripts);
+    EXPECT_EQ(MachineIds(world_), c.machines);
     EXPECT_EQ(world_.Vehicles().Size(), 1);
   }
 }
@@ -306,6 +359,8 @@ TEST_F(WorldSaveTest, DefaultsAreLeftOutAndAMissingRequiredEntryNamesItsPath) {
 TEST_F(WorldSaveTest, SavedItemsOfUnknownTypesOrCountsBeyondTheirEntriesAreRefused) {
   const Ref<SavedCar> car = Car(4);
   world_.AddVehicle(*car);
+  TestMachineRegistration();
+  world_.AddFSM(std::make_unique<TestMachine>());
   const std::string path = Save("items.sav");
   struct Case {
     const char* name;
@@ -315,6 +370,8 @@ TEST_F(WorldSaveTest, SavedItemsOfUnknownTypesOrCountsBeyondTheirEntriesAreRefus
   };
   const Case cases[] = {
       {"a type no factory makes", "type=\"#testcar\";", "type=\"#rocket\";", LSStructure},
+      {"a state machine of a class no record has", "typeInfoName=\"TestMachine\";", "typeInfoName=\"Rocket\";",
+       LSStructure},
       {"more items than entries", "items=1;", "items=1000000;", LSStructure},
       {"a negative count", "items=1;", "items=-3;", LSStructure},
   };
@@ -363,6 +420,27 @@ TEST_F(WorldSaveTest, SaveKindsOutsideTheEightAreRefusedBeforeAnyPath) {
   EXPECT_EQ(world_.LoadGameByKind(1), LSOK);
   services_.folder.clear();
   EXPECT_EQ(world_.LoadGameByKind(1), LSNoFile);
+}
+
+TEST_F(WorldSaveTest, ASavedDifficultyIsTakenByNameAndAnUnknownOneLoadsTheDefault) {
+  const vorn::test::GlobalConfigText config(
+      "class CfgDifficulties { default = \"Regular\"; class Recruit { displayName = \"R\"; };"
+      " class Regular { displayName = \"G\"; }; class Veteran { displayName = \"V\"; }; };");
+  DifficultySettings& difficulties = TheDifficultySettings();
+  difficulties.LoadDifficulties(GlobalConfig());
+  ASSERT_EQ(difficulties.DefaultIndex(), 1);
+  difficulties.SetSelectedIndex(difficulties.FindDifficulty("veteran"));
+  const std::string path = Save("difficulty.sav");
+  difficulties.SetSelectedIndex(0);
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK);
+  EXPECT_EQ(difficulties.SelectedIndex(), 2);
+  Replace(path, "difficulty=\"Veteran\";", "difficulty=\"Godlike\";");
+  difficulties.SetSelectedIndex(0);
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK);
+  EXPECT_EQ(difficulties.SelectedIndex(), 1);
+  ParamFile empty;
+  difficulties.LoadDifficulties(empty);
+  difficulties.SetSelectedIndex(0);
 }
 
 class NamedAreas final : public AmbLifeAreaLookup {

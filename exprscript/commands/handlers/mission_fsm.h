@@ -88,6 +88,7 @@ class FSMScriptedMission final : public FSMScripted, public FSM {
   ~FSMScriptedMission() override;
 
   int32_t GetFSMId() const override { return id_; }
+  FSM* Archived() override { return this; }
   void SetFSMId(int32_t id) { id_ = id; }
   GameVarSpace& Variables() { return variables_; }
   const FSMScriptedType* Type() const { return type_.Get(); }

@@ -48,5 +48,7 @@ void ObjectListRef::Release() {
     }
     return;
   }
-  if (list->Empty() && list->UseCount() <= 0) landscape->FreeObjectList(x_, z_);
+  // The list itself is not read: while this unlocked reference was held a
+  // removal may have dropped it. The Landscape looks at the cell afresh.
+  landscape->FreeObjectList(x_, z_);
 }

@@ -72,9 +72,10 @@ TEST_F(InventoryItemTypeTest, AbsentKeysKeepTheirDefaultsAndGivenOnesAreRead) {
 
 TEST_F(InventoryItemTypeTest, RequiredEntriesAreReportedWhenMissing) {
   // A condition without its modifier, and a class without "autoQuickbar".
-  EXPECT_TRUE(bank_.New("Loose"));
+  // The bank keeps links only: a made type is held, or it is never freed.
+  EXPECT_TRUE(Ref<EntityType>(bank_.New("Loose")));
   EXPECT_TRUE(Reported("dispersionModifier"));
-  EXPECT_TRUE(bank_.New("NoQuickbar"));
+  EXPECT_TRUE(Ref<EntityType>(bank_.New("NoQuickbar")));
   EXPECT_TRUE(Reported("autoQuickbar"));
 }
 
@@ -112,7 +113,7 @@ TEST_F(InventoryItemTypeTest, ItsObjectsAreInventoryItemsOfTheType) {
   ASSERT_NE(item, nullptr);
   EXPECT_STREQ(item->GetEntityType()->GetClassName().CStr(), "Can");
   // Item types never need an instance kept for them.
-  EXPECT_FALSE(bank_.New("Can")->NeedsPermanentInstance());
+  EXPECT_FALSE(Ref<EntityType>(bank_.New("Can"))->NeedsPermanentInstance());
 }
 
 TEST(ItemTypeCategory, NamesTheLayerMaskOfAPhysicsLayer) {

@@ -21,6 +21,7 @@
 #include "exprscript/game_state.h"
 #include "exprscript/script_vm.h"
 #include "landscape/landscape.h"
+#include "missions/locations/world_locations.h"
 #include "platform/file_system.h"
 #include "world/ai_stats.h"
 #include "world/camera_effect.h"
@@ -525,8 +526,8 @@ LSError World::Serialize(ParamArchive& archive) {
   if (pass1) ApplyViewDistance(kApplyViewDistanceMode);
   // 11.
   if (const LSError result = SerializeEntityLists(archive); result != LSOK) return result;
-  // 12. The map locations belong to a later layer: none is written, and
-  // what a save lists is not made.
+  // 12.
+  if (const LSError result = TheWorldLocations().Serialize(archive); result != LSOK) return result;
   if (const LSError result = BoolDef(archive, "enableItemsDropping", enableItemsDropping_, true); result != LSOK)
     return result;
   if (const LSError result = BoolDef(archive, "artilleryEnabled", artilleryEnabled_, true); result != LSOK)

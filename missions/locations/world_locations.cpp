@@ -67,7 +67,11 @@ LSError WorldLocations::Serialize(ParamArchive& archive) {
   using namespace world_locations;
   if (archive.GetArVersion() < kLocationsMinVersion) return LSOK;
   const bool creating = archive.IsLoading() && archive.GetPass() == 1;
-  if (archive.IsSaving()) Number();
+  if (archive.IsSaving()) {
+    // An empty list writes nothing, and loads as empty.
+    if (locations_.empty()) return LSOK;
+    Number();
+  }
   ParamArchive child;
   if (!archive.OpenSubclass("Locations", child)) {
     if (archive.IsSaving()) return LSNoEntry;

@@ -40,7 +40,7 @@ class WorldLocations {
   // Element i gets the id -1 - i.
   void Number();
   // "Locations" (from archive version 18): "items" and one "Item%d" class
-  // per location. The first loading pass makes every element afresh as an
+  // per location; an empty list writes nothing. The first loading pass makes every element afresh as an
   // empty dynamic location (at most kMaxWorldLocations, and no more than the
   // class has members), the second reads the links of the same elements.
   LSError Serialize(ParamArchive& archive);

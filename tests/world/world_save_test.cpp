@@ -23,6 +23,8 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_value.h"
 #include "exprscript/script_vm.h"
+#include "missions/locations/dynamic_location.h"
+#include "missions/locations/world_locations.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
@@ -276,6 +278,25 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   EXPECT_EQ(world_.EndMode(), 3);
   EXPECT_FALSE(world_.SavingEnabled());
   EXPECT_FALSE(world_.IsSerializing());
+}
+
+TEST_F(WorldSaveTest, ScriptLocationsComeBackNumberedInTheirOrder) {
+  const Ref<Location> camp(new DynamicLocation("Camp", Vector3(10, 0, 20), 5, 5));
+  camp->text = "Camp";
+  ASSERT_TRUE(TheWorldLocations().Add(camp));
+  ASSERT_TRUE(TheWorldLocations().Add(new DynamicLocation("Depot", Vector3(1, 0, 2), 0, 0)));
+  const std::string path = Save("locations.sav");
+  EXPECT_NE(vorn::test::TempDir::Read(path).find("class Locations"), std::string::npos);
+  TheWorldLocations().Clear();
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_EQ(TheWorldLocations().Size(), 2);
+  EXPECT_EQ(TheWorldLocations().At(0)->text, RString("Camp"));
+  EXPECT_EQ(TheWorldLocations().At(0)->id, -1);
+  EXPECT_EQ(TheWorldLocations().At(1)->id, -2);
+  // An archive before version 18 has no list: the load makes none.
+  Replace(path, "version=22;", "version=17;");
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(TheWorldLocations().Size(), 0);
 }
 
 TEST_F(WorldSaveTest, TheApplicationVersionMustMatchAfterTheWarning) {

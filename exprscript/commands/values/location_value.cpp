@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "config/param_archive.h"
+#include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/commands/values/seam_slot.h"
 #include "exprscript/game_type_table.h"
 #include "landscape/landscape.h"
@@ -36,8 +37,9 @@ RString GameDataLocation::GetText() const {
   if (location == nullptr) return "No location";
   if (!location->varName.IsEmpty()) return location->varName;
   char text[512];
+  // Far or broken coordinates saturate rather than overflow.
   std::snprintf(text, sizeof text, "Location %s at %d, %d", location->type ? location->type->name.CStr() : "",
-                static_cast<int>(std::rint(location->position.x)), static_cast<int>(std::rint(location->position.z)));
+                static_cast<int>(RoundToInt(location->position.x)), static_cast<int>(RoundToInt(location->position.z)));
   return text;
 }
 

@@ -122,6 +122,8 @@ TEST_F(LocationCommandsTest, CreateLocationMakesAScriptLocationOnTheGround) {
   EXPECT_TRUE(made.IsDynamic());
   EXPECT_EQ(Text("ll"), "Location Name at 100, 200");
   EXPECT_EQ(Text("ll setName \"camp\"; ll"), "camp");
+  // Coordinates beyond the integers saturate in the text.
+  EXPECT_EQ(Text("createLocation [\"Name\", [1e20, -1e20], 0, 0]"), "Location Name at 2147483647, -2147483648");
   // The same type object as the configured one, whatever the case.
   EXPECT_EQ(Text("lb = createLocation [\"NAME\", [1, 1], 0, 0]; type lb"), "\"Name\"");
 }

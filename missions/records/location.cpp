@@ -189,7 +189,7 @@ LSError Location::Serialize(ParamArchive& archive) {
     if (const Object* const object = attached.Get()) {
       ParamArchive child;
       if (!archive.OpenSubclass("attached", child)) return LSNoEntry;
-      int64_t objectId = object->GetObjectId();
+      int64_t objectId = object->GetObjectIdValue();
       const LSError error = child.SerializeInt64("oid", objectId, kLocationMinVersion);
       archive.CloseSubclass(child);
       if (error != LSOK) return error;
@@ -197,6 +197,8 @@ LSError Location::Serialize(ParamArchive& archive) {
   } else if (archive.GetPass() != 1) {
     ParamArchive child;
     if (archive.OpenSubclass("attached", child)) {
+      // Plain members are read by the first pass's rules.
+      child.SetPass(1);
       int64_t objectId = 0;
       const LSError error = child.SerializeInt64("oid", objectId, kLocationMinVersion);
       archive.CloseSubclass(child);

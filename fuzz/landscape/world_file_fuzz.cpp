@@ -13,6 +13,7 @@
 #include "banks/streams/output_stream.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "landscape/landscape.h"
+#include "models/shape_bank.h"
 #include "landscape/world_file/object_area.h"
 #include "landscape/world_file/world_file.h"
 
@@ -26,6 +27,9 @@ extern "C" int VORN_FUZZ_ENTRY(world_file_fuzz, TestOneInput)(const uint8_t* dat
   QIStrStream in(data, static_cast<int32_t>(size));
   SerializeBinStream reader(in);
   WorldFileSerializer(*landscape, "fuzz.wrp", limits).Serialize(reader);
+  // The models the previous world's objects gave back wait in the bank's
+  // cache, which only a clearing frees.
+  GShapeBank().ClearCaches();
   if (reader.GetError() != LSOK) return 0;
   // Every cell's records, as the cells are used later.
   std::vector<ObjectRecord> records;

@@ -62,8 +62,9 @@ bool SizesFit(const Header& header, std::string& error) {
             " is not a square power of two from 1 to 64 times the land grid";
     return false;
   }
-  if (!std::isfinite(header.landGrid) || header.landGrid <= 0 || header.landGrid > WorldFileLimits::kMaxLandGrid) {
-    error = "landGrid " + std::to_string(header.landGrid) + " is not above 0 and at most 1000 m";
+  if (!std::isfinite(header.landGrid) || header.landGrid < WorldFileLimits::kMinLandGrid ||
+      header.landGrid > WorldFileLimits::kMaxLandGrid) {
+    error = "landGrid " + std::to_string(header.landGrid) + " is not from 1 to 1000 m";
     return false;
   }
   return true;

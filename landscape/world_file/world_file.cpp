@@ -202,8 +202,8 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
                        std::to_string(limits_.maxTerrainRange));
     return;
   }
-  if (!std::isfinite(landGrid) || landGrid <= 0 || landGrid > WorldFileLimits::kMaxLandGrid) {
-    Refuse(stream, "landGrid " + std::to_string(landGrid) + " is not above 0 and at most 1000 m");
+  if (!std::isfinite(landGrid) || landGrid < WorldFileLimits::kMinLandGrid || landGrid > WorldFileLimits::kMaxLandGrid) {
+    Refuse(stream, "landGrid " + std::to_string(landGrid) + " is not from 1 to 1000 m");
     return;
   }
   // Only a header that reads and sizes that fit change the Landscape.
@@ -261,6 +261,8 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     stream.Transfer(top.z);
     landscape_._locations.push_back(MountLocation(top));
   }
+  // The stored tops are locations like the world's own.
+  if (mountCount > 0) landscape_.ComputeLocationIsolation();
   landscape_.RebuildLocationIndex();
 
   CellGrid texIndex(land, land, 2);

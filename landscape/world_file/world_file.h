@@ -30,6 +30,9 @@ struct WorldFileLimits {
   static constexpr int kMaxTerrainRange = 8192;
   // Terrain points per land cell side, at most.
   static constexpr int kMaxTerrainPerLand = 64;
+  // Land cells smaller than a metre would make the coarse height grid walk
+  // millions of terrain points per cell.
+  static constexpr float kMinLandGrid = 1.0f;
   static constexpr float kMaxLandGrid = 1000.0f;
   static constexpr int kMaxStringLength = 1024;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,10 +162,14 @@ TEST_F(SourceWorldTest, AnotherMagicOrACutHeaderFails) {
   otherLetters[3] = 'R';
   const std::vector<char> cutHeader(good.begin(), good.begin() + 10);
   const std::vector<char> cutHeights(good.begin(), good.begin() + 40);
+  // A land cell of a millimetre.
+  std::vector<char> tinyCells = good;
+  const float tiny = 0.001f;
+  std::memcpy(tinyCells.data() + 20, &tiny, 4);
   std::vector<char> oprw = good;
   std::memcpy(oprw.data(), "OPRW", 4);
   for (const Case& c : {Case{otherMagic, "9WWQ"}, Case{otherLetters, "6WWR"}, Case{cutHeader, "cut header"},
-                        Case{cutHeights, "cut heights"}, Case{oprw, "OPRW"}, Case{{}, "empty"}}) {
+                        Case{cutHeights, "cut heights"}, Case{tinyCells, "tiny cells"}, Case{oprw, "OPRW"}, Case{{}, "empty"}}) {
     Landscape& landscape = NewLandscape();
     EXPECT_EQ(Load(landscape, c.bytes), 12) << c.what;
   }

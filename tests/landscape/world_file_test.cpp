@@ -96,6 +96,8 @@ class WorldFileTest : public vorn::test::LandscapeFixture {
       mounts.push_back(location.position);
     }
     EXPECT_EQ(mounts, (std::vector<Vector3>{{100, 40, 200}, {300, 20, 50}}));
+    // The lower top's isolation: its distance to the higher one.
+    EXPECT_FLOAT_EQ(read._locations[1].isolation, std::hypot(200.0f, 150.0f));
     EXPECT_EQ(read._worldVersion, version);
   }
 };

@@ -131,6 +131,8 @@ int32_t MenuPriority(float priority) {
 
 const ObjectActionScripts gStandIn;
 std::atomic<const ObjectActionScripts*> gScripts{nullptr};
+const ObjectActionMenus gNoMenus;
+std::atomic<const ObjectActionMenus*> gMenus{nullptr};
 const ObjectActionRequestWorld gNoRequestWorld;
 std::atomic<const ObjectActionRequestWorld*> gRequestWorld{nullptr};
 
@@ -396,6 +398,15 @@ bool ExecuteObjectAction(Object& object, const InputAction& action, Object* pers
                                 TheObjectActionScripts().MissionNamespace(), record.name.CStr(),
                                 "");
   return true;
+}
+
+const ObjectActionMenus* InstallObjectActionMenus(const ObjectActionMenus* menus) {
+  return object_actions::gMenus.exchange(menus, std::memory_order_acq_rel);
+}
+
+void ObjectOnGetActions(Object& object, Object* person, std::vector<ObjectActionOffer>& out) {
+  const ObjectActionMenus* const menus = object_actions::gMenus.load(std::memory_order_acquire);
+  (menus != nullptr ? *menus : object_actions::gNoMenus).OnGetActions(object, person, out);
 }
 
 bool ObjectActionAllowed(Object& object, const InputAction& action, Object* person) {

@@ -133,6 +133,20 @@ bool GetObjectActionTexts(const Object& object, const InputAction& action,
 // model, an index outside the list, another type: "%s (%s): Unknown action
 // %d, target %s").
 bool ExecuteObjectAction(Object& object, const InputAction& action, Object* person);
+// What the object's script class offers through its method
+// "OnGetActions", asked with an action-menu context for the collector and
+// the person. The script layer installs it; until then nothing is called.
+class ObjectActionMenus {
+ public:
+  virtual ~ObjectActionMenus() = default;
+  virtual void OnGetActions(Object& object, Object* person,
+                            std::vector<ObjectActionOffer>& out) const {}
+};
+// Installs one (null: the stand-in) and returns the previous.
+const ObjectActionMenus* InstallObjectActionMenus(const ObjectActionMenus* menus);
+// The script's offers of the object appended to out.
+void ObjectOnGetActions(Object& object, Object* person, std::vector<ObjectActionOffer>& out);
+
 // Whether the action may run now: within the model's list and its
 // condition true for the person.
 bool ObjectActionAllowed(Object& object, const InputAction& action, Object* person);

@@ -38,6 +38,7 @@ class LineScriptTask final : public ScheduledTask {
  public:
   explicit LineScriptTask(Ref<Script> script) : script_(std::move(script)) {}
   bool Run() override { return TheWorldLineScripts().Simulate(*script_); }
+  Script& Held() const { return *script_; }
 
  private:
   Ref<Script> script_;
@@ -258,6 +259,14 @@ void World::AddScript(Ref<Script> script, bool startNow) {
 
 void World::AddScriptVM(Ref<ScriptVM> script, bool startNow) {
   scripts_.Add(std::move(script), startNow);
+}
+
+void World::ForEachLineScript(const std::function<void(Script& script, float waiting)>& visit) const {
+  constexpr ScriptScheduler::Kind kLines = ScriptScheduler::Kind::kLineScript;
+  for (int i = 0; i < scripts_.Count(kLines); ++i) {
+    const auto* const task = static_cast<const LineScriptTask*>(scripts_.TaskAt(kLines, i));
+    if (task != nullptr) visit(task->Held(), scripts_.WaitingTime(kLines, i));
+  }
 }
 
 void World::ForEachFSM(const std::function<void(FSMScripted& machine, float waiting)>& visit) const {

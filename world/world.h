@@ -170,6 +170,8 @@ class World : public zrn::Instance {
   void AddScript(Ref<Script> script, bool startNow);
   void AddScriptVM(Ref<ScriptVM> script, bool startNow);
   void AddFSM(std::unique_ptr<FSMScripted> machine);
+  // The running line scripts in their order, with their waiting times.
+  void ForEachLineScript(const std::function<void(Script& script, float waiting)>& visit) const;
   // The running state machines in their order, with their waiting times.
   void ForEachFSM(const std::function<void(FSMScripted& machine, float waiting)>& visit) const;
   // The running state machine whose id is the handle, in the order added;
@@ -754,6 +756,7 @@ class World : public zrn::Instance {
   LSError SerializeDistributed(ParamArchive& archive, const char* name, EntitiesDistributed& lists);
   LSError SerializeScriptVMs(ParamArchive& archive);
   LSError SerializeFSMs(ParamArchive& archive);
+  LSError SerializeLineScripts(ParamArchive& archive);
   void RecordFailedSaveFile(const std::string& path);
   // A load's first step, and its two passes over the archive.
   void PrepareGameLoad();
@@ -785,6 +788,7 @@ class World : public zrn::Instance {
   // The state machines a load made, owned by the scheduler once pass 1
   // has added them.
   std::vector<std::pair<FSMScripted*, float>> loadedMachines_;
+  std::vector<std::pair<Ref<Script>, float>> loadedLineScripts_;
   // The entity containers, the id index of those FindObjectById searches
   // first.
   EntityIdIndex idIndex_;

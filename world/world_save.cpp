@@ -570,8 +570,7 @@ LSError World::Serialize(ParamArchive& archive) {
   // 15.
   if (const LSError result = archive.SerializeObject("Stats", TheAIStats(), 1); result != LSOK) return result;
   if (const LSError result = TheMissionMarkers().Serialize(archive); result != LSOK) return result;
-  // The line scripts belong to the script language above the World: none
-  // is written, and what a save lists is not made.
+  if (const LSError result = SerializeLineScripts(archive); result != LSOK) return result;
   // 16. Script VMs need the interpreter.
   {
     const ArchiveParam interpreter(archive, &GlobalGameState());
@@ -637,6 +636,42 @@ LSError World::SerializeScriptVMs(ParamArchive& archive) {
   if (loading) {
     for (auto& [script, age] : loadedScripts_) {
       if (script != nullptr) scripts_.Add(script, false);
+    }
+  }
+  return LSOK;
+}
+
+LSError World::SerializeLineScripts(ParamArchive& archive) {
+  constexpr int kMinVersion = 3;
+  std::vector<std::pair<Ref<Script>, float>> saved;
+  std::vector<std::pair<Ref<Script>, float>>* entries = &loadedLineScripts_;
+  const bool creating = archive.IsLoading() && archive.GetPass() == 1;
+  if (archive.IsSaving()) {
+    ForEachLineScript([&saved](Script& script, float waiting) {
+      if (script.Archived() != nullptr) saved.emplace_back(Ref<Script>(&script), waiting);
+    });
+    entries = &saved;
+  }
+  ItemArrayAccess access;
+  access.size = [entries] { return static_cast<int32_t>(entries->size()); };
+  access.resize = [entries](int32_t count) { entries->assign(static_cast<size_t>(count), {}); };
+  access.element = [entries, creating](ParamArchive& item, int32_t index) -> LSError {
+    auto& [script, age] = (*entries)[static_cast<size_t>(index)];
+    // Without the script language there is nothing to make a saved script
+    // into: it is left out.
+    if (creating) script = TheWorldLineScripts().NewEmpty();
+    if (script != nullptr && script->Archived() != nullptr) {
+      if (const LSError result = item.SerializeObject("Script", *script->Archived(), 1); result != LSOK)
+        return result;
+    }
+    return world_save::FloatDef(item, "age", age, 0.0f);
+  };
+  if (creating && archive.GetArVersion() >= kMinVersion) loadedLineScripts_.clear();
+  if (const LSError result = SerializeItemArray(archive, "Scripts", kMinVersion, true, access); result != LSOK)
+    return result;
+  if (creating && archive.GetArVersion() >= kMinVersion) {
+    for (const auto& [script, age] : loadedLineScripts_) {
+      if (script != nullptr) AddScript(script, false);
     }
   }
   return LSOK;
@@ -723,6 +758,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   loadedEntityArrays_.clear();
   loadedScripts_.clear();
   loadedMachines_.clear();
+  loadedLineScripts_.clear();
   archive.SetPass(1);
   LSError result = Serialize(archive);
   if (result == LSOK) {
@@ -737,6 +773,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   loadedEntityArrays_.clear();
   loadedScripts_.clear();
   loadedMachines_.clear();
+  loadedLineScripts_.clear();
   // Two entities of the vehicle lists made with one id.
   std::vector<int32_t> ids;
   ForEachEntity(kVehicles, [&ids](Entity& entity) { ids.push_back(entity.CreationId()); });

@@ -7,12 +7,17 @@
 #include <cstdint>
 
 #include "core/links/llink.h"
+#include "core/ref_count.h"
 
 // A running line script; the World holds it by reference and keeps a link
 // that reads null once it is gone to the camera script.
+class SerializeClass;
+
 class Script : public RemoveLLinks {
  public:
   ~Script() override = default;
+  // The script as a saved game keeps it; null for one that is not saved.
+  virtual SerializeClass* Archived() { return nullptr; }
 };
 
 class FSM;
@@ -39,6 +44,9 @@ class WorldLineScripts {
   virtual void Terminate(Script& script);
   // One step of the state machine; true when it has finished.
   virtual bool Update(FSMScripted& machine);
+  // An empty script for a saved game to fill; the stand-in makes none, so
+  // saved line scripts are left out.
+  virtual Ref<Script> NewEmpty() { return nullptr; }
 };
 
 // The installed steps; never null.

@@ -123,6 +123,34 @@ const FactoryRegistration<FSM>& TestMachineRegistration() {
 }
 const FSMClassRecord* TestMachine::GetClassName() const { return &TestMachineRegistration().Record(); }
 
+// A line script whose save form is its name, and the steps that make an
+// empty one for a load.
+class NamedScript final : public Script, public SerializeClass {
+ public:
+  SerializeClass* Archived() override { return this; }
+  LSError Serialize(ParamArchive& archive) override { return archive.SerializeString("name", name, 1); }
+  RString name;
+};
+
+class NamedScriptSteps final : public WorldLineScripts {
+ public:
+  NamedScriptSteps() : previous_(InstallWorldLineScripts(this)) {}
+  ~NamedScriptSteps() override { InstallWorldLineScripts(previous_); }
+  Ref<Script> NewEmpty() override { return Ref<Script>(new NamedScript); }
+
+ private:
+  WorldLineScripts* previous_;
+};
+
+std::vector<std::string> ScriptNames(const World& world) {
+  std::vector<std::string> names;
+  world.ForEachLineScript([&names](Script& script, float) {
+    auto* const named = dynamic_cast<NamedScript*>(&script);
+    names.emplace_back(named != nullptr ? named->name.CStr() : "?");
+  });
+  return names;
+}
+
 std::vector<int32_t> MachineIds(const World& world) {
   std::vector<int32_t> ids;
   world.ForEachFSM([&ids](FSMScripted& machine, float) { ids.push_back(machine.GetFSMId()); });
@@ -328,6 +356,10 @@ TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
   world_.AddVehicle(*car);
   Ref<ScriptVM> script(new ScriptVM(GlobalGameState()));
   world_.AddScriptVM(script, false);
+  const NamedScriptSteps steps;
+  Ref<NamedScript> line(new NamedScript);
+  line->name = "intro.sqs";
+  world_.AddScript(line, false);
   TestMachineRegistration();
   auto machine = std::make_unique<TestMachine>();
   machine->id = 17;
@@ -344,9 +376,11 @@ TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
     const char* version;
     int scripts;
     std::vector<int32_t> machines;
+    std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{"22", 1, {17}}, Case{"21", 1, {}}, Case{"16", 1, {}}, Case{"15", 0, {}},
-                        Case{"2", 0, {}}}) {
+  const std::vector<std::string> intro{"intro.sqs"};
+  for (const Case& c : {Case{"22", 1, {17}, intro}, Case{"21", 1, {}, intro}, Case{"16", 1, {}, intro},
+                        Case{"15", 0, {}, intro}, Case{"3", 0, {}, intro}, Case{"2", 0, {}, {}}}) {
     SCOPED_TRACE(c.version);
     const std::string copy = dir_.File(std::string("v") + c.version + ".sav").string();
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
@@ -354,6 +388,7 @@ TEST_F(WorldSaveTest, EntriesOfLaterVersionsAreNeitherWrittenNorRead) {
     ASSERT_EQ(world_.LoadGame(copy.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
     EXPECT_EQ(world_.Scripts().Count(), c.scripts);
     EXPECT_EQ(MachineIds(world_), c.machines);
+    EXPECT_EQ(ScriptNames(world_), c.lines);
     EXPECT_EQ(world_.Vehicles().Size(), 1);
   }
 }

@@ -69,6 +69,7 @@ class LineScript final : public Script, public SerializeClass {
   // An empty script for a saved game to fill.
   LineScript();
   ~LineScript() override;
+  SerializeClass* Archived() override { return this; }
 
   // Reads the file's lines, once.
   void Load();
@@ -164,6 +165,7 @@ class LineScriptSteps : public WorldLineScripts {
   void Load(Script& script) override;
   bool Simulate(Script& script) override;
   void Terminate(Script& script) override;
+  Ref<Script> NewEmpty() override { return Ref<Script>(new LineScript()); }
 };
 
 // Puts the game's script search, the World's line-script steps and the

@@ -25,98 +25,74 @@ constexpr float kConsistentCosine = -0.2f;
 constexpr float kEmptySetSimple = -1e10f;
 constexpr float kEmptySetPrecise = -100000.0f;
 
-// Distinct points, the first 256 in place (left unset until written, so a
-// pair costs no clearing of room it does not use).
+// A list whose first N entries stand in place (left unset until written,
+// so a pair costs no clearing of room it does not use), the rest on the
+// heap.
+template <class T, int32_t N>
+class InPlaceList {
+ public:
+  InPlaceList() = default;
+  InPlaceList(const InPlaceList&) = delete;
+  InPlaceList& operator=(const InPlaceList&) = delete;
+
+  void Add(const T& value) {
+    if (count_ < N) {
+      new (&InPlace()[count_]) T(value);
+      ++count_;
+    } else {
+      more_.push_back(value);
+    }
+  }
+  int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
+  const T& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
+  bool Empty() const { return Size() == 0; }
+
+ private:
+  T* InPlace() { return reinterpret_cast<T*>(room_); }
+  const T* InPlace() const { return reinterpret_cast<const T*>(room_); }
+
+  alignas(T) unsigned char room_[sizeof(T) * N];
+  int32_t count_ = 0;
+  std::vector<T> more_;
+};
+
+// Distinct points.
 class PointSet {
  public:
-  PointSet() = default;
-  PointSet(const PointSet&) = delete;
-  PointSet& operator=(const PointSet&) = delete;
-
   // False when a point within the merge distance is held already.
   bool Add(const Vector3& point) {
     for (int32_t i = 0; i < Size(); ++i) {
       if ((At(i) - point).SquaredSize() < kMergeDistanceSquared) return false;
     }
-    if (count_ < kInPlace) {
-      new (&InPlace()[count_]) Vector3(point);
-      ++count_;
-    } else {
-      more_.push_back(point);
-    }
+    points_.Add(point);
     return true;
   }
-  int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
-  const Vector3& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
-  bool Empty() const { return Size() == 0; }
+  int32_t Size() const { return points_.Size(); }
+  const Vector3& At(int32_t i) const { return points_.At(i); }
+  bool Empty() const { return points_.Empty(); }
 
  private:
-  static constexpr int32_t kInPlace = 256;
-  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
-  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
-
-  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
-  int32_t count_ = 0;
-  std::vector<Vector3> more_;
+  InPlaceList<Vector3, 256> points_;
 };
 
-// Points as they come, the first 256 in place: for a caller that only
-// looks for the farthest along a direction, which merging would not change.
+// Points as they come: for a caller that only looks for the farthest along
+// a direction, which merging would not change.
 class PointList {
  public:
-  PointList() = default;
-  PointList(const PointList&) = delete;
-  PointList& operator=(const PointList&) = delete;
-
-  void Add(const Vector3& point) {
-    if (count_ < kInPlace) {
-      new (&InPlace()[count_]) Vector3(point);
-      ++count_;
-    } else {
-      more_.push_back(point);
-    }
-  }
+  void Add(const Vector3& point) { points_.Add(point); }
   // The largest n . p of the points; empty gives the floor.
   float Farthest(const Vector3& n, float floor) const {
     float farthest = floor;
-    for (int32_t i = 0; i < count_; ++i) farthest = std::max(farthest, n.Dot(InPlace()[i]));
-    for (const Vector3& p : more_) farthest = std::max(farthest, n.Dot(p));
+    for (int32_t i = 0; i < points_.Size(); ++i) farthest = std::max(farthest, n.Dot(points_.At(i)));
     return farthest;
   }
 
  private:
-  static constexpr int32_t kInPlace = 256;
-  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
-  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
-
-  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
-  int32_t count_ = 0;
-  std::vector<Vector3> more_;
+  InPlaceList<Vector3, 256> points_;
 };
 
-// Up to 64 face normals in place, the rest on the heap.
-class NormalList {
- public:
-  void Add(const Vector3& normal) {
-    if (count_ < kInPlace) {
-      new (&InPlace()[count_]) Vector3(normal);
-      ++count_;
-    } else {
-      more_.push_back(normal);
-    }
-  }
-  int32_t Size() const { return count_ + static_cast<int32_t>(more_.size()); }
-  const Vector3& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
-
- private:
-  static constexpr int32_t kInPlace = 64;
-  Vector3* InPlace() { return reinterpret_cast<Vector3*>(room_); }
-  const Vector3* InPlace() const { return reinterpret_cast<const Vector3*>(room_); }
-
-  alignas(Vector3) unsigned char room_[sizeof(Vector3) * kInPlace];
-  int32_t count_ = 0;
-  std::vector<Vector3> more_;
-};
+// Face normals.
+using NormalList = InPlaceList<Vector3, 64>;
 
 // A polygon being clipped: two buffers, each with room for one vertex past
 // the cap a clip may add before the cap is applied again.
@@ -205,24 +181,11 @@ class ClipVolume {
   }
 
  private:
-  static constexpr int32_t kInPlace = 64;
-  void Add(const FacePlane& plane) {
-    if (count_ < kInPlace) {
-      new (&InPlace()[count_]) FacePlane(plane);
-      ++count_;
-    } else {
-      more_.push_back(plane);
-    }
-  }
-  int32_t Count() const { return count_ + static_cast<int32_t>(more_.size()); }
-  const FacePlane& At(int32_t i) const { return i < count_ ? InPlace()[i] : more_[i - count_]; }
-  FacePlane* InPlace() { return reinterpret_cast<FacePlane*>(room_); }
-  const FacePlane* InPlace() const { return reinterpret_cast<const FacePlane*>(room_); }
+  void Add(const FacePlane& plane) { planes_.Add(plane); }
+  int32_t Count() const { return planes_.Size(); }
+  const FacePlane& At(int32_t i) const { return planes_.At(i); }
 
-  // Left unset until written.
-  alignas(FacePlane) unsigned char room_[sizeof(FacePlane) * kInPlace];
-  int32_t count_ = 0;
-  std::vector<FacePlane> more_;
+  InPlaceList<FacePlane, 64> planes_;
   Vector3 min_;
   Vector3 max_;
 };

@@ -270,6 +270,23 @@ void ParticleEmitor::UploadParams(std::span<const uint8_t, kParamsBlockBytes> bl
   }
 }
 
+std::unique_ptr<ParticleEmitorState> ParticleEmitor::AcquireState(bool init) {
+  std::unique_ptr<ParticleEmitorState> state;
+  if (!freeStates_.empty()) {
+    state = std::move(freeStates_.back());
+    freeStates_.pop_back();
+  } else {
+    state = std::make_unique<ParticleEmitorState>(maxNum);
+  }
+  if (init) state->Init(*this);
+  return state;
+}
+
+void ParticleEmitor::ReleaseState(std::unique_ptr<ParticleEmitorState> state) {
+  // A state of another capacity (the emitter was rebuilt) is not kept.
+  if (state != nullptr && state->Capacity() == std::max(maxNum, 1)) freeStates_.push_back(std::move(state));
+}
+
 void ParticleEmitor::ReleaseParams() {
   if (paramsSlot == kNoParamsSlot || system == nullptr) return;
   system->ParamsAtlas().Release(paramsSlot);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/base_world/bounds.h"
 #include "src/base_world/particles/particle_classes.h"
 #include "src/base_world/particles/particle_curves.h"
+#include "src/base_world/particles/particle_emitor_state.h"
 #include "src/base_world/particles/particle_seams.h"
 
 namespace zrn {
@@ -57,6 +59,13 @@ struct ParticleEmitor {
   void UploadParams(std::span<const uint8_t, 3 * 1024> block);
   void ReleaseParams();
 
+  // A state of this emitter's capacity, from the free list when one is
+  // there; with init it starts empty with this emitter's parameters.
+  std::unique_ptr<ParticleEmitorState> AcquireState(bool init);
+  // Back onto the free list, for the next instance.
+  void ReleaseState(std::unique_ptr<ParticleEmitorState> state);
+  size_t FreeStateCount() const { return freeStates_.size(); }
+
   uint16_t paramsSlot = 0xFFFF;
   float paramsV = 0;
   int32_t shapeType = kShapePoint;
@@ -99,6 +108,9 @@ struct ParticleEmitor {
 
   // The pages the slot lives in; null without a slot.
   ParticleSystem* system = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<ParticleEmitorState>> freeStates_;
 };
 
 // What GetOriginalParameter reads: a number, a vector or an integer.

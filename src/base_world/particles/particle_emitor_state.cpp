@@ -1,0 +1,454 @@
+#include "src/base_world/particles/particle_emitor_state.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "core/math/matrix3.h"
+#include "core/memory/out_of_memory.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity_queries.h"
+#include "src/base_world/particles/particle_effect.h"
+#include "src/base_world/wind.h"
+
+namespace zrn {
+
+namespace particle_emitor_state {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGravity = -9.81f;
+constexpr float kMaxWind = 80.0f;
+// Steps shorter than about 0.0056 m are not traced.
+constexpr float kTracedStepSq = 3.125e-5f;
+// The wind query of the particles: the source's vertical part kept, no
+// phase from the position, three dimensions.
+constexpr uint32_t kWindQueryFlags =
+    WindFlags::kKeepVertical | WindFlags::kNoPositionPhase | WindFlags::kUse3D;
+// Fixed non-zero seeds of the shape generator's lanes.
+constexpr uint32_t kLaneSeeds[4] = {0x2F6B8A31u, 0x7C1D5E93u, 0x4A93C2D7u, 0x1B57F06Du};
+
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 Splat(float v) { return F4{v, v, v, v}; }
+
+inline Vector3 Axis(const Matrix4& transform, int i) { return transform.orientation.Column(i); }
+
+// A master curve: its table at the sample position, or its constant.
+inline float Master(const CurveTable* table, float constant, float position) {
+  return table != nullptr ? ReadCurveTable(*table, position) : constant;
+}
+
+}  // namespace particle_emitor_state
+
+namespace pes = particle_emitor_state;
+
+// ---- ParticleRandom ---------------------------------------------------------
+
+void ParticleRandom::Seed(uint32_t seed) {
+  value_ = seed;
+  for (int i = 0; i < 4; ++i) lanes_[i] = pes::kLaneSeeds[i] ^ (seed * 0x9E3779B9u);
+}
+
+void ParticleRandom::NextLanes(float out[4]) {
+  for (int i = 0; i < 4; ++i) {
+    lanes_[i] = lanes_[i] * 214013u + 2531011u;
+    out[i] = 2.0f * static_cast<float>((lanes_[i] >> 16) & 0x7FFF) / 32767.0f - 1.0f;
+  }
+}
+
+// ---- ParticleEmitorState ------------------------------------------------------
+
+// What the step derives once from the transform and the state.
+struct ParticleEmitorState::Frame {
+  Vector3 origin;
+  Vector3 axes[3];
+  // Wind: the sources near the origin, the global direction (horizontal)
+  // and its scaled strength.
+  uint32_t windMask = 0;
+  WindRecord wind;
+  Vector3 windDirection;
+  float springK = 0;
+  float springD0 = 0;
+};
+
+ParticleEmitorState::ParticleEmitorState(int32_t capacity)
+    : capacity_(std::max(capacity, 1)),
+      particles_(std::make_unique<Particle[]>(static_cast<size_t>(capacity_))),
+      ages_(std::make_unique<float[]>(static_cast<size_t>(capacity_))) {
+  maxNum = capacity_;
+  ClearParticles();
+  AddMemoryStatistic(MemoryStatistic::Particles, CountedBytes(capacity_));
+}
+
+ParticleEmitorState::~ParticleEmitorState() {
+  AddMemoryStatistic(MemoryStatistic::Particles, -CountedBytes(capacity_));
+}
+
+void ParticleEmitorState::ClearParticles() {
+  std::fill_n(ages_.get(), capacity_, -1.0f);
+  std::memset(static_cast<void*>(particles_.get()), 0, sizeof(Particle) * capacity_);
+  alive = 0;
+  head = 0;
+  tail = 0;
+}
+
+void ParticleEmitorState::Init(const ParticleEmitor& e) {
+  ClearParticles();
+  birthAccumulator = 0;
+  time = 0;
+  maxNum = std::clamp(e.maxNum, 1, capacity_);
+  paramsSlot = e.paramsSlot;
+  velocity = e.velocity;
+  velocityRnd = e.velocityRnd;
+  offset = {e.offset[0], e.offset[1], e.offset[2]};
+  angles = {e.angles[0], e.angles[1], e.angles[2]};
+  coneAngle = {e.coneAngle[0], e.coneAngle[1], e.coneAngle[2]};
+  gravity = e.gravity;
+  gravityRnd = e.gravityRnd;
+  size = e.size;
+  stretch = e.stretch;
+  lifeTime = e.lifeTime;
+  lifeTimeRnd = e.lifeTimeRnd;
+  birthRate = e.birthRate;
+  birthRateRnd = e.birthRateRnd;
+  birthRateVel = e.birthRateVel;
+  rotMultiplier = e.rotMultiplier;
+  airResistance = e.airResistance;
+  airResistanceRnd = e.airResistanceRnd;
+  effectTime = e.effectTime;
+  spring = e.spring;
+  flags = e.flags;
+}
+
+bool ParticleEmitorState::Simulate(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                                   Bounds& bounds) {
+  const Matrix4& t = input.transform;
+  const float dt = input.dt;
+  Frame frame;
+
+  // Origin and basis.
+  const Vector3 offsetInWorld =
+      pes::Axis(t, 0) * offset.x + pes::Axis(t, 1) * offset.y + pes::Axis(t, 2) * offset.z;
+  frame.origin = (flags & kEmitorHasOffset) != 0 ? offsetInWorld + t.position : t.position;
+  if ((flags & kEmitorHasAngles) != 0) {
+    Matrix3 r;
+    const float toRadians = pes::kPi / 180.0f;
+    r.SetFromYawPitchRoll(angles.x * toRadians, angles.y * toRadians, angles.z * toRadians);
+    for (int i = 0; i < 3; ++i) frame.axes[i] = t.orientation * r.Column(i);
+  } else {
+    for (int i = 0; i < 3; ++i) frame.axes[i] = pes::Axis(t, i);
+  }
+
+  // Wind near the origin, and the global wind scaled.
+  if ((flags & kEmitorWind) != 0 && input.world != nullptr) {
+    for (const ParticleWindSource& source : input.windSources) {
+      const Vector3 d = frame.origin - Vector3{source.position[0], source.position[1], source.position[2]};
+      if (source.radiusSq > d.SquaredSize() && source.index < 32) frame.windMask |= 1u << source.index;
+    }
+    frame.wind = input.world->GetWind();
+    frame.wind.strength *= 0.1f;
+    // The wind's plane is (x, z) of the particles' frame.
+    frame.windDirection = {frame.wind.cos, 0, frame.wind.sin};
+  }
+
+  if (spring != 0) {
+    frame.springK = std::clamp(spring / (dt + 1), 0.0f, 1.0f);
+    frame.springD0 = frame.origin.Dot(frame.axes[2]);
+  }
+
+  if (head != tail) UpdateParticles(emitor, input, frame, bounds);
+
+  // Effect time.
+  const float oldTime = time;
+  float next = time + dt;
+  if (!(next < effectTime)) {
+    if ((flags & kEmitorRepeat) != 0) {
+      // fmod rather than repeated subtraction: a long step over a short
+      // effect (or a script's tiny effect time) must not loop for ever.
+      next = effectTime > 0 && std::isfinite(effectTime) ? std::fmod(next, effectTime) : 0.0f;
+      if (!(next >= 0 && next < effectTime)) next = 0;
+    } else if ((input.updateFlags & ParticleUpdate::kRestart) != 0) {
+      next = 0;
+    } else {
+      time = effectTime;
+      return alive == 0;
+    }
+  }
+  time = next;
+
+  // The birth window on the master curves.
+  const float scale = effectTime > 0 ? 31.0f / effectTime : 0.0f;
+  const float w = next * scale;
+  const float w0 = oldTime > next ? 0.0f : oldTime * scale;
+
+  birthAccumulator += dt;
+  float rate = random_.Next() * birthRateRnd + birthRate;
+  if (birthRateVel != 0 && dt > 0) {
+    // An emitter whose own rate is 0 has no ratio to scale by.
+    const float ratio = emitor.birthRate != 0 ? birthRate / emitor.birthRate : 1.0f;
+    const float distance = (t.position - input.previousPosition).Size();
+    rate += ratio * (distance / dt) * birthRateVel;
+  }
+  const float master = pes::Master(emitor.birthMastTable.get(), emitor.birthMastConst, w);
+  const double wanted = std::floor(static_cast<double>(rate) * master * birthAccumulator);
+  // A count that is not a number, or beyond what a 32-bit count holds (a
+  // script's rate), is bounded before it becomes an integer.
+  const uint32_t count = wanted >= 1 ? static_cast<uint32_t>(std::min(wanted, 4.0e9)) : 0;
+  birthAccumulator -= rate * static_cast<float>(count);
+  if (!(birthAccumulator >= 0)) birthAccumulator = 0;
+  if (count == 0) return false;
+  Spawn(emitor, input, frame, count, w0, w);
+  return false;
+}
+
+void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
+                                          const ParticleStepInput& input, const Frame& frame,
+                                          Bounds& bounds) {
+  const uint32_t ring = static_cast<uint32_t>(maxNum);
+  Bounds box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  uint32_t slots[4];
+  float groupAges[4];
+  uint32_t grouped = 0;
+  bool any = false;
+  for (uint32_t i = tail; i != head; i = i + 1 == ring ? 0 : i + 1) {
+    const float age = ages_[i];
+    if (!(age >= 0)) continue;
+    const float aged = age + input.dt * particles_[i].ageRate;
+    if (!(aged <= 1)) {
+      --alive;
+      ages_[i] = -1;
+      if (i == tail) {
+        while (tail != head && !(ages_[tail] >= 0)) tail = tail + 1 == ring ? 0 : tail + 1;
+      }
+      continue;
+    }
+    slots[grouped] = i;
+    groupAges[grouped] = aged;
+    if (++grouped == 4) {
+      UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
+      grouped = 0;
+      any = true;
+    }
+  }
+  if (grouped != 0) {
+    UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
+    any = true;
+  }
+  if (any) {
+    for (int a = 0; a < 3; ++a) {
+      bounds.mins[a] = std::min(bounds.mins[a], box.mins[a]);
+      bounds.maxs[a] = std::max(bounds.maxs[a], box.maxs[a]);
+    }
+  }
+  if (alive == 0) head = tail = 0;
+}
+
+void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                                      const Frame& frame, const uint32_t* slots, float* ages,
+                                      uint32_t count, Bounds& box) {
+  using pes::F4;
+  using pes::Splat;
+  const float dt = input.dt;
+  // Structure of arrays; empty lanes repeat the first particle.
+  F4 px, py, pz, vx, vy, vz, age, gravityScale, air, spin, angle;
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    const uint32_t k = lane < count ? lane : 0;
+    const Particle& p = particles_[slots[k]];
+    px[lane] = p.position[0];
+    py[lane] = p.position[1];
+    pz[lane] = p.position[2];
+    vx[lane] = p.velocity[0];
+    vy[lane] = p.velocity[1];
+    vz[lane] = p.velocity[2];
+    age[lane] = ages[k];
+    gravityScale[lane] = p.gravity;
+    air[lane] = p.airResistance;
+    spin[lane] = p.spin;
+    angle[lane] = p.angle;
+  }
+
+  if ((flags & kEmitorWind) != 0 && input.world != nullptr) {
+    F4 dx, dy, dz, strength;
+    if (frame.windMask != 0) {
+      // The wind's frame has its vertical axis third.
+      Float4x3 points;
+      Float4x3 directions;
+      float strengths[4];
+      for (uint32_t lane = 0; lane < 4; ++lane) {
+        points.x[lane] = px[lane];
+        points.y[lane] = pz[lane];
+        points.z[lane] = py[lane];
+      }
+      input.world->WindAt(strengths, frame.windMask, points, frame.wind, input.world->Time(),
+                          directions, pes::kWindQueryFlags);
+      for (uint32_t lane = 0; lane < 4; ++lane) {
+        dx[lane] = directions.x[lane];
+        dy[lane] = directions.z[lane];
+        dz[lane] = directions.y[lane];
+        strength[lane] = strengths[lane];
+      }
+    } else {
+      dx = Splat(frame.windDirection.x);
+      dy = Splat(0);
+      dz = Splat(frame.windDirection.z);
+      strength = Splat(frame.wind.strength);
+    }
+    const F4 push = (strength < Splat(pes::kMaxWind) ? strength : Splat(pes::kMaxWind)) * dt;
+    vx += dx * push;
+    vy += dy * push;
+    vz += dz * push;
+  }
+
+  vy += gravityScale * Splat(pes::kGravity * dt);
+
+  F4 tx = px + vx * dt, ty = py + vy * dt, tz = pz + vz * dt;
+  if ((flags & kEmitorCollide) != 0 && input.world != nullptr && input.trace != nullptr) {
+    for (uint32_t lane = 0; lane < count; ++lane) {
+      const Vector3 step{vx[lane] * dt, vy[lane] * dt, vz[lane] * dt};
+      if (!(step.SquaredSize() > pes::kTracedStepSq)) continue;
+      MTrace& trace = *input.trace;
+      const bool hit = input.world->TraceParticle(input.collisionContext, trace,
+                                                  {px[lane], py[lane], pz[lane]},
+                                                  {tx[lane], ty[lane], tz[lane]}) != 0;
+      tx[lane] = trace.end[0];
+      ty[lane] = trace.end[1];
+      tz[lane] = trace.end[2];
+      if (!hit) continue;
+      const Vector3 n{trace.plane[0], trace.plane[1], trace.plane[2]};
+      const float along = (vx[lane] * n.x + vy[lane] * n.y + vz[lane] * n.z) * (emitor.restitution + 1);
+      vx[lane] -= n.x * along;
+      vy[lane] -= n.y * along;
+      vz[lane] -= n.z * along;
+      age[lane] += (1 - age[lane]) * emitor.lifetimeShortening;
+    }
+  }
+  px = tx;
+  py = ty;
+  pz = tz;
+
+  if (frame.springK > 0) {
+    const Vector3& a2 = frame.axes[2];
+    const F4 s = Splat(frame.springD0) - (px * a2.x + py * a2.y + pz * a2.z);
+    const F4 k = Splat(frame.springK);
+    px += k * (Splat(frame.origin.x) + s * a2.x - px);
+    py += k * (Splat(frame.origin.y) + s * a2.y - py);
+    pz += k * (Splat(frame.origin.z) + s * a2.z - pz);
+  }
+
+  if ((flags & kEmitorNoAir) == 0) {
+    const F4 damping = Splat(1) / (Splat(1) + air * dt);
+    vx *= damping;
+    vy *= damping;
+    vz *= damping;
+  }
+
+  const float widen = size * 0.5f;
+  for (uint32_t lane = 0; lane < count; ++lane) {
+    const float p[3] = {px[lane], py[lane], pz[lane]};
+    for (int a = 0; a < 3; ++a) {
+      box.mins[a] = std::min(box.mins[a], p[a] - widen);
+      box.maxs[a] = std::max(box.maxs[a], p[a] + widen);
+    }
+  }
+
+  if ((flags & kEmitorNoSpin) == 0) {
+    F4 turn = spin * dt;
+    if ((flags & kEmitorNoSpinCurve) == 0) {
+      // At age 1 the table's last sample holds.
+      for (uint32_t lane = 0; lane < 4; ++lane)
+        turn[lane] *= pes::Master(emitor.rotSpeedTable.get(), emitor.rotSpeedConst, age[lane] * 31.0f);
+    }
+    angle += turn;
+  }
+
+  for (uint32_t lane = 0; lane < count; ++lane) {
+    Particle& p = particles_[slots[lane]];
+    ages_[slots[lane]] = age[lane];
+    p.position[0] = px[lane];
+    p.position[1] = py[lane];
+    p.position[2] = pz[lane];
+    p.velocity[0] = vx[lane];
+    p.velocity[1] = vy[lane];
+    p.velocity[2] = vz[lane];
+    p.angle = angle[lane];
+  }
+}
+
+void ParticleEmitorState::Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                                const Frame& frame, uint32_t count, float w0, float w) {
+  const uint32_t ring = static_cast<uint32_t>(maxNum);
+  const Vector3* const a = frame.axes;
+  const Matrix4& t = input.transform;
+  Vector3 previousOrigin = input.previousPosition;
+  if ((flags & kEmitorHasOffset) != 0)
+    previousOrigin += pes::Axis(t, 0) * offset.x + pes::Axis(t, 1) * offset.y + pes::Axis(t, 2) * offset.z;
+  const Vector3 shape{emitor.shapeSize[0], emitor.shapeSize[1], emitor.shapeSize[2]};
+
+  // The ring is rewritten whole within about two rings of births, so
+  // more in one step only replace each other.
+  const uint32_t limit = std::min(count, 2 * ring + 2);
+  for (uint32_t i = 0; i < limit && alive + 1 < ring; ++i) {
+    const float along = static_cast<float>(i) / static_cast<float>(count);
+    const float h = along * (w - w0) + w0;
+    Vector3 position = frame.origin * (1 - along) + previousOrigin * along;
+    if (emitor.shapeType == kShapeBox) {
+      float r[4];
+      random_.NextLanes(r);
+      position += a[0] * (r[0] * shape.x) + a[1] * (r[1] * shape.y) + a[2] * (r[2] * shape.z);
+    } else if (emitor.shapeType == kShapeSphere || emitor.shapeType == kShapeEllipse) {
+      float r[4];
+      random_.NextLanes(r);
+      const Vector3 direction = Vector3{r[0], r[1], r[2]}.Normalized() * r[3];
+      const Vector3 extent = emitor.shapeType == kShapeSphere ? Vector3{shape.x, shape.x, shape.x} : shape;
+      position += a[0] * (direction.x * extent.x) + a[1] * (direction.y * extent.y) +
+                  a[2] * (direction.z * extent.z);
+    }
+
+    Particle& p = particles_[head];
+    const float life = (flags & kEmitorLifetimeByAnim) != 0
+                           ? static_cast<float>(emitor.frameCount) /
+                                 (random_.Next() * lifeTimeRnd + emitor.animFps)
+                           : random_.Next() * lifeTimeRnd + lifeTime;
+    // A lifetime that is not positive ends at the next step.
+    const float ageRate = life > 0 ? 1.0f / life : FLT_MAX;
+    p.ageRate = std::isfinite(ageRate) ? ageRate : FLT_MAX;
+    const float speed = random_.Next() * velocityRnd + velocity;
+    const float phi = random_.Next() * coneAngle.x;
+    const float theta = random_.Next() * (coneAngle.y - coneAngle.z) + pes::kPi / 2 + coneAngle.z;
+    const float cosTheta = std::cos(theta);
+    const Vector3 v = (a[0] * (std::cos(phi) * cosTheta) + a[1] * std::sin(theta) +
+                       a[2] * (std::sin(phi) * cosTheta)) *
+                          speed +
+                      input.addedVelocity;
+    p.angle = (flags & kEmitorRandomAngle) != 0 ? random_.Next() * 2 * pes::kPi : 0.0f;
+    p.gravity = random_.Next() * gravityRnd + gravity;
+    p.airResistance = random_.Next() * airResistanceRnd + airResistance;
+    p.spin = pes::Master(emitor.rotSpeedMastTable.get(), emitor.rotSpeedMastConst, h) * rotMultiplier;
+    if ((flags & kEmitorRandomRot) != 0 && random_.NextBits() >= 24576) p.spin = -p.spin;
+    p.birthTime = h * 0.999f / 31.0f;
+    p.position[0] = position.x;
+    p.position[1] = position.y;
+    p.position[2] = position.z;
+    p.velocity[0] = v.x;
+    p.velocity[1] = v.y;
+    p.velocity[2] = v.z;
+    ages_[head] = 0;
+
+    const uint32_t next = head + 1 == ring ? 0 : head + 1;
+    if (next == tail) {
+      tail = tail + 1 == ring ? 0 : tail + 1;
+      // The oldest gives way.
+      if (ages_[next] >= 0) {
+        ages_[next] = -1;
+      } else {
+        ++alive;
+      }
+    } else {
+      ++alive;
+    }
+    head = next;
+  }
+}
+
+}  // namespace zrn

@@ -1,0 +1,167 @@
+#pragma once
+// The running state of one emitter in one effect instance: the ring of its
+// particles with their ages, the per-instance copies of the emitter's
+// parameters, and the step that ages, moves and retires the particles and
+// gives birth to new ones.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "src/base_world/bounds.h"
+
+namespace zrn {
+
+class BaseWorld;
+struct MTrace;
+struct ParticleEmitor;
+
+struct alignas(16) Particle {
+  float position[3];
+  // 1 / lifetime in seconds.
+  float ageRate;
+  float velocity[3];
+  float angle;
+  float gravity;
+  float airResistance;
+  float spin;
+  // The effect-time sample position at birth x 0.999 / 31.
+  float birthTime;
+};
+static_assert(sizeof(Particle) == 48);
+
+// The random numbers of one emitter state. Each state has its own, so
+// states simulated on different job threads never share one.
+class ParticleRandom {
+ public:
+  explicit ParticleRandom(uint32_t seed = 1) { Seed(seed); }
+  void Seed(uint32_t seed);
+  // The 15 bits of the next value.
+  uint32_t NextBits() {
+    value_ = value_ * 214013u + 2531011u;
+    return (value_ >> 16) & 0x7FFF;
+  }
+  // In [0, 1].
+  float Next() { return static_cast<float>(NextBits()) / 32767.0f; }
+  // Four values in [-1, 1], one from each lane of the shape generator.
+  void NextLanes(float out[4]);
+
+ private:
+  uint32_t value_ = 1;
+  uint32_t lanes_[4] = {};
+};
+
+// A wind source the instance found over its bounds.
+struct ParticleWindSource {
+  float position[3] = {0, 0, 0};
+  float radiusSq = 0;
+  uint32_t index = 0;
+};
+
+// What one step of an emitter reads besides its emitter.
+struct ParticleStepInput {
+  // Null: no global wind, no wind sources and no collisions.
+  BaseWorld* world = nullptr;
+  // The entity's world transform.
+  Matrix4 transform = kIdentityMatrix4;
+  float dt = 0;
+  // Bit 0 restarts a finished emitter that does not repeat.
+  uint32_t updateFlags = 0;
+  std::span<const ParticleWindSource> windSources;
+  // Added to every newborn particle's velocity.
+  Vector3 addedVelocity;
+  // The entity's position at the instance's previous update.
+  Vector3 previousPosition;
+  MTrace* trace = nullptr;
+  void* collisionContext = nullptr;
+};
+
+namespace ParticleUpdate {
+inline constexpr uint32_t kRestart = 0x1;
+inline constexpr uint32_t kResetPosition = 0x2;
+inline constexpr uint32_t kOnCallingThread = 0x4;
+}  // namespace ParticleUpdate
+
+class ParticleEmitorState {
+ public:
+  // The memory counter's share of a state of capacity n: n x 52 + 160.
+  static int64_t CountedBytes(int32_t capacity) { return int64_t{capacity} * 52 + 160; }
+
+  // Capacity below 1 is taken as 1.
+  explicit ParticleEmitorState(int32_t capacity);
+  ~ParticleEmitorState();
+  ParticleEmitorState(const ParticleEmitorState&) = delete;
+  ParticleEmitorState& operator=(const ParticleEmitorState&) = delete;
+
+  // Empties the ring and copies every parameter from the emitter.
+  void Init(const ParticleEmitor& emitor);
+  // Every slot dead, the ring empty.
+  void ClearParticles();
+
+  // One step; true when the emitter has finished (it does not repeat, its
+  // time is over and no particle lives). Widens bounds by the particles.
+  bool Simulate(const ParticleEmitor& emitor, const ParticleStepInput& input, Bounds& bounds);
+
+  int32_t Capacity() const { return capacity_; }
+  std::span<Particle> Particles() { return {particles_.get(), static_cast<size_t>(capacity_)}; }
+  std::span<const Particle> Particles() const {
+    return {particles_.get(), static_cast<size_t>(capacity_)};
+  }
+  // -1 marks a dead slot.
+  std::span<float> Ages() { return {ages_.get(), static_cast<size_t>(capacity_)}; }
+  std::span<const float> Ages() const { return {ages_.get(), static_cast<size_t>(capacity_)}; }
+
+  ParticleRandom& Random() { return random_; }
+
+  uint32_t alive = 0;
+  // Ring size in use, at most the capacity.
+  int32_t maxNum = 0;
+  // Next slot written; tail == head means empty.
+  uint32_t head = 0;
+  uint32_t tail = 0;
+  float birthAccumulator = 0;
+  float time = 0;
+  int32_t paramsSlot = 0;
+  float velocity = 0;
+  float velocityRnd = 0;
+  Vector3 offset;
+  // Degrees.
+  Vector3 angles;
+  // Radians: the first full, the second and third halved.
+  Vector3 coneAngle;
+  float gravity = 0;
+  float gravityRnd = 0;
+  float size = 0;
+  float stretch = 0;
+  float lifeTime = 0;
+  float lifeTimeRnd = 0;
+  float birthRate = 0;
+  float birthRateRnd = 0;
+  float birthRateVel = 0;
+  // Radians per second.
+  float rotMultiplier = 0;
+  float airResistance = 0;
+  float airResistanceRnd = 0;
+  float effectTime = 0;
+  float spring = 0;
+  uint32_t flags = 0;
+
+ private:
+  struct Frame;
+  void UpdateParticles(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                       const Frame& frame, Bounds& bounds);
+  void UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                   const Frame& frame, const uint32_t* slots, float* ages, uint32_t count,
+                   Bounds& box);
+  void Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
+             uint32_t count, float w0, float w);
+
+  int32_t capacity_;
+  std::unique_ptr<Particle[]> particles_;
+  std::unique_ptr<float[]> ages_;
+  ParticleRandom random_;
+};
+
+}  // namespace zrn

@@ -13,6 +13,7 @@ class MissionMarkers {
  public:
   void Clear() { markers_.Clear(); }
   void Add(const MissionMarker& marker) { markers_.Add(marker); }
+  void Delete(int index) { markers_.Delete(index); }
   int Size() const { return markers_.Size(); }
   const MissionMarker& operator[](int index) const { return markers_[index]; }
   MissionMarker& operator[](int index) { return markers_[index]; }

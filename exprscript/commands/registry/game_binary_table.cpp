@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
@@ -428,25 +429,25 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"customChat", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCommunication),
       StandIn<"statusChat", Neutral::kNothing>(GameNothing, GameScalar, GameArrayOrString(), "number", "array or string", kCommunication),
       // Markers and map
-      StandIn<"setMarkerPos", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kMarkers),
-      StandIn<"setMarkerPosLocal", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kMarkers),
-      StandIn<"setMarkerType", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerTypeLocal", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerSize", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kMarkers),
-      StandIn<"setMarkerSizeLocal", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kMarkers),
-      StandIn<"setMarkerColor", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerColorLocal", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerText", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerTextLocal", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerShape", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerShapeLocal", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerBrush", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerBrushLocal", Neutral::kNothing>(GameNothing, GameString, GameString, "string", "string", kMarkers),
-      StandIn<"setMarkerDir", Neutral::kNothing>(GameNothing, GameString, GameScalar, "string", "number", kMarkers),
-      StandIn<"setMarkerDirLocal", Neutral::kNothing>(GameNothing, GameString, GameScalar, "string", "number", kMarkers),
-      StandIn<"onMapSingleClick", Neutral::kNothing>(GameNothing, GameAny, GameCodeOrStringCommand(), "anything", "code or string", kMarkers),
-      StandIn<"setMarkerAlpha", Neutral::kNothing>(GameNothing, GameString, GameScalar, "string", "number", kMarkers),
-      StandIn<"setMarkerAlphaLocal", Neutral::kNothing>(GameNothing, GameString, GameScalar, "string", "number", kMarkers),
+      Row(GameNothing, "setMarkerPos", &SetMarkerPos, GameString, GameArray, "string", "array", kMarkers),
+      Row(GameNothing, "setMarkerPosLocal", &SetMarkerPosLocal, GameString, GameArray, "string", "array", kMarkers),
+      Row(GameNothing, "setMarkerType", &SetMarkerType, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerTypeLocal", &SetMarkerTypeLocal, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerSize", &SetMarkerSize, GameString, GameArray, "string", "array", kMarkers),
+      Row(GameNothing, "setMarkerSizeLocal", &SetMarkerSizeLocal, GameString, GameArray, "string", "array", kMarkers),
+      Row(GameNothing, "setMarkerColor", &SetMarkerColor, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerColorLocal", &SetMarkerColorLocal, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerText", &SetMarkerText, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerTextLocal", &SetMarkerTextLocal, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerShape", &SetMarkerShape, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerShapeLocal", &SetMarkerShapeLocal, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerBrush", &SetMarkerBrush, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerBrushLocal", &SetMarkerBrushLocal, GameString, GameString, "string", "string", kMarkers),
+      Row(GameNothing, "setMarkerDir", &SetMarkerDir, GameString, GameScalar, "string", "number", kMarkers),
+      Row(GameNothing, "setMarkerDirLocal", &SetMarkerDirLocal, GameString, GameScalar, "string", "number", kMarkers),
+      Row(GameNothing, "onMapSingleClick", &OnMapSingleClickWithParameters, GameAny, GameCodeOrStringCommand(), "anything", "code or string", kMarkers),
+      Row(GameNothing, "setMarkerAlpha", &SetMarkerAlpha, GameString, GameScalar, "string", "number", kMarkers),
+      Row(GameNothing, "setMarkerAlphaLocal", &SetMarkerAlphaLocal, GameString, GameScalar, "string", "number", kMarkers),
       // Title effects and screen
       StandIn<"setPiPEffect", Neutral::kNothing>(GameNothing, GameString, GameArray, "string", "array", kScreen),
       StandIn<"cutText", Neutral::kNothing>(GameNothing, GameScalar, GameArray, "number", "array", kScreen),

@@ -3,6 +3,7 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
+#include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
@@ -407,25 +408,25 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"statusChat", Neutral::kNothing>(GameNothing, GameArrayOrString(), "array or string", unary::kCommunication),
       StandIn<"radioChannelCreate", Neutral::kZero>(GameScalar, GameArray, "array", unary::kCommunication),
       // Markers and map
-      StandIn<"getMarkerPos", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerPos", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"getMarkerType", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerType", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"getMarkerSize", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerSize", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerDir", Neutral::kZero>(GameScalar, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerText", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"getMarkerColor", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerColor", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"createMarker", Neutral::kEmptyText>(GameString, GameArray, "array", unary::kMarkersAndMap),
-      StandIn<"createMarkerLocal", Neutral::kEmptyText>(GameString, GameArray, "array", unary::kMarkersAndMap),
-      StandIn<"deleteMarker", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"deleteMarkerLocal", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerShape", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerBrush", Neutral::kEmptyText>(GameString, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"markerAlpha", Neutral::kZero>(GameScalar, GameString, "string", unary::kMarkersAndMap),
-      StandIn<"mapGridPosition", Neutral::kEmptyText>(GameString, GameArrayOrObject(), "array or object", unary::kMarkersAndMap),
-      StandIn<"onMapSingleClick", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMarkersAndMap),
+      Row(GameArray, "getMarkerPos", &MarkerPos, GameString, "string", unary::kMarkersAndMap),
+      Row(GameArray, "markerPos", &MarkerPos, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "getMarkerType", &MarkerType, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "markerType", &MarkerType, GameString, "string", unary::kMarkersAndMap),
+      Row(GameArray, "getMarkerSize", &MarkerSize, GameString, "string", unary::kMarkersAndMap),
+      Row(GameArray, "markerSize", &MarkerSize, GameString, "string", unary::kMarkersAndMap),
+      Row(GameScalar, "markerDir", &MarkerDir, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "markerText", &MarkerText, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "getMarkerColor", &MarkerColor, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "markerColor", &MarkerColor, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "createMarker", &CreateMarker, GameArray, "array", unary::kMarkersAndMap),
+      Row(GameString, "createMarkerLocal", &CreateMarkerLocal, GameArray, "array", unary::kMarkersAndMap),
+      Row(GameNothing, "deleteMarker", &DeleteMarker, GameString, "string", unary::kMarkersAndMap),
+      Row(GameNothing, "deleteMarkerLocal", &DeleteMarkerLocal, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "markerShape", &MarkerShape, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "markerBrush", &MarkerBrush, GameString, "string", unary::kMarkersAndMap),
+      Row(GameScalar, "markerAlpha", &MarkerAlpha, GameString, "string", unary::kMarkersAndMap),
+      Row(GameString, "mapGridPosition", &MapGridPositionOf, GameArrayOrObject(), "array or object", unary::kMarkersAndMap),
+      Row(GameNothing, "onMapSingleClick", &OnMapSingleClick, GameCodeOrStringCommand(), "code or string", unary::kMarkersAndMap),
       // Title effects and screen
       StandIn<"titleCut", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),
       StandIn<"cutText", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kTitleEffectsAndScreen),

@@ -1,0 +1,400 @@
+#include "exprscript/commands/handlers/marker_commands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "exprscript/commands/handlers/broadcast_text.h"
+#include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "missions/map_grid.h"
+#include "missions/records/mission_marker.h"
+#include "missions/records/template_enumerations.h"
+#include "network/formats/system/chat_radio_and_marker_messages.h"
+#include "network/manager/client_senders.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "world/mission_markers.h"
+
+namespace marker_commands {
+namespace {
+
+ScriptMarkerNetwork* installedNetwork = nullptr;
+
+// The client sends markers once it holds the mission.
+constexpr int32_t kLastSilentState = 7;
+constexpr int32_t kGlobalChannel = 0;
+constexpr int32_t kUnknownShape = std::numeric_limits<int32_t>::min();
+
+enum class Scope { kLocal, kShared };
+
+MissionMarker* FindMarker(const char* name) {
+  MissionMarkers& markers = TheMissionMarkers();
+  for (int i = 0; i < markers.Size(); ++i) {
+    if (StrICmp(markers[i].name.CStr(), name) == 0) return &markers[i];
+  }
+  return nullptr;
+}
+
+// Names are kept cut, so the name as a script wrote it is cut the same way
+// before it is looked for.
+MissionMarker* FindMarker(const GameValue& name) {
+  return FindMarker(CutBroadcastText(name.GetString()).CStr());
+}
+
+void SendMarker(const MissionMarker& marker) {
+  ScriptMarkerNetwork& network = TheScriptMarkerNetwork();
+  if (network.ComponentState() > kLastSilentState) network.MarkerCreate(marker);
+}
+
+void ReportMarkerLimitOnce() {
+  static std::atomic<bool> reported{false};
+  if (reported.load(std::memory_order_relaxed) || reported.exchange(true)) return;
+  LstF("createMarker: at most %d markers exist; no more are created", kMaxScriptMarkers);
+}
+
+bool CheckFinite(GameState& state, float value) {
+  if (std::isfinite(value)) return true;
+  state.SetError(EvalGen);
+  return false;
+}
+
+int32_t ShapeCode(const char* name) {
+  for (const EnumName* row = GetMarkerShapeNames(); !row->name.IsEmpty(); ++row) {
+    if (StrICmp(row->name.CStr(), name) == 0) return row->value;
+  }
+  return kUnknownShape;
+}
+
+const char* ShapeName(int32_t code) {
+  for (const EnumName* row = GetMarkerShapeNames(); !row->name.IsEmpty(); ++row) {
+    if (row->value == code) return row->name.CStr();
+  }
+  return "";
+}
+
+// Applies the change to the first marker with the name and, for the plain
+// form, sends it; nothing at all for a name no marker has.
+template <class Change>
+GameValue ChangeMarker(const GameValue& name, Scope scope, Change change) {
+  MissionMarker* const marker = FindMarker(name);
+  if (marker == nullptr) return {};
+  change(*marker);
+  if (scope == Scope::kShared) SendMarker(*marker);
+  return {};
+}
+
+GameValue CreateLocally(GameState& state, const GameValue& operand) {
+  const GameArrayType& items = operand.GetArray();
+  if (!CheckArraySize(state, items, 2) || !CheckType(state, items[0], GameString)) return {};
+  Vector3 position;
+  if (!GetWorldPosFromValue(state, position, items[1])) return GameValue("");
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) ||
+      !std::isfinite(position.z)) {
+    state.SetError(EvalGen);
+    return GameValue("");
+  }
+  const RString name = CutBroadcastText(items[0].GetString());
+  if (FindMarker(name.CStr()) != nullptr) return GameValue("");
+  MissionMarkers& markers = TheMissionMarkers();
+  if (markers.Size() >= kMaxScriptMarkers) {
+    ReportMarkerLimitOnce();
+    return GameValue("");
+  }
+  MissionMarker marker;
+  marker.name = name;
+  marker.position = position;
+  markers.Add(marker);
+  return items[0];
+}
+
+GameValue SetAlpha(GameState& state, const GameValue& name, const GameValue& alpha, Scope scope) {
+  const float value = alpha.GetScalar();
+  if (!CheckFinite(state, value)) return {};
+  return ChangeMarker(name, scope, [value](MissionMarker& marker) {
+    marker.alpha = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+  });
+}
+
+GameValue SetBrush(const GameValue& name, const GameValue& brush, Scope scope) {
+  const RString fill = CutBroadcastText(brush.GetString());
+  return ChangeMarker(name, scope, [&fill](MissionMarker& marker) {
+    marker.fillName = fill;
+    marker.InitBrush();
+  });
+}
+
+GameValue SetColor(const GameValue& name, const GameValue& color, Scope scope) {
+  const RString colorName = CutBroadcastText(color.GetString());
+  return ChangeMarker(name, scope, [&colorName](MissionMarker& marker) {
+    marker.colorName = colorName;
+    marker.InitColor();
+  });
+}
+
+GameValue SetDir(GameState& state, const GameValue& name, const GameValue& degrees, Scope scope) {
+  const float angle = degrees.GetScalar();
+  if (!CheckFinite(state, angle)) return {};
+  return ChangeMarker(name, scope, [angle](MissionMarker& marker) { marker.angle = angle; });
+}
+
+GameValue SetPos(GameState& state, const GameValue& name, const GameValue& position, Scope scope) {
+  Vector3 point;
+  if (!GetWorldPosFromValue(state, point, position)) return {};
+  if (!CheckFinite(state, point.x) || !CheckFinite(state, point.y) ||
+      !CheckFinite(state, point.z))
+    return {};
+  return ChangeMarker(name, scope, [&point](MissionMarker& marker) { marker.position = point; });
+}
+
+GameValue SetShape(const GameValue& name, const GameValue& shape, Scope scope) {
+  const int32_t code = ShapeCode(shape.GetString().CStr());
+  return ChangeMarker(name, scope, [code](MissionMarker& marker) { marker.markerType = code; });
+}
+
+GameValue SetSize(GameState& state, const GameValue& name, const GameValue& size, Scope scope) {
+  const GameArrayType& items = size.GetArray();
+  if (items.Size() != 2 || items[0].GetType() != GameScalar || items[1].GetType() != GameScalar) {
+    state.SetError(EvalGen);
+    return {};
+  }
+  const float a = items[0].GetScalar();
+  const float b = items[1].GetScalar();
+  if (!CheckFinite(state, a) || !CheckFinite(state, b)) return {};
+  return ChangeMarker(name, scope, [a, b](MissionMarker& marker) {
+    marker.a = a;
+    marker.b = b;
+  });
+}
+
+GameValue SetText(const GameValue& name, const GameValue& text, Scope scope) {
+  const RString label = CutBroadcastText(text.GetString());
+  return ChangeMarker(name, scope, [&label](MissionMarker& marker) { marker.text = label; });
+}
+
+GameValue SetType(const GameValue& name, const GameValue& type, Scope scope) {
+  const RString typeName = CutBroadcastText(type.GetString());
+  return ChangeMarker(name, scope, [&typeName](MissionMarker& marker) {
+    marker.type = typeName;
+    marker.InitIcon();
+  });
+}
+
+template <class Read>
+GameValue ReadMarker(const GameValue& name, GameValue missing, Read read) {
+  const MissionMarker* const marker = FindMarker(name);
+  if (marker == nullptr) return missing;
+  return read(*marker);
+}
+
+GameValue Pair(float first, float second) {
+  GameArrayType items;
+  items.Add(GameValue(first));
+  items.Add(GameValue(second));
+  return GameValue(std::move(items));
+}
+
+}  // namespace
+}  // namespace marker_commands
+
+using namespace marker_commands;
+
+int32_t ScriptMarkerNetwork::ComponentState() {
+  return NetworkManagerForwarding::Of(GetNetworkManager()).GetClientState();
+}
+
+void ScriptMarkerNetwork::MarkerCreate(const MissionMarker& marker) {
+  const Ref<NetworkMessageMarker> record(new NetworkMessageMarker);
+  MissionMarker sent = marker;
+  sent.TransferMsg(*record, true);
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([&record](ClientSenders& senders) {
+    return senders.CreateMarker(kGlobalChannel, nullptr, {}, NetworkMessageRef(record.Get()));
+  });
+}
+
+void ScriptMarkerNetwork::MarkerDelete(const char* name) {
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send(
+      [name](ClientSenders& senders) { return senders.DeleteMarker(name); });
+}
+
+ScriptMarkerNetwork& TheScriptMarkerNetwork() {
+  static ScriptMarkerNetwork process;
+  return installedNetwork != nullptr ? *installedNetwork : process;
+}
+
+ScriptMarkerNetwork* InstallScriptMarkerNetwork(ScriptMarkerNetwork* network) {
+  ScriptMarkerNetwork* const previous = installedNetwork;
+  installedNetwork = network;
+  return previous;
+}
+
+MapClickHandler& TheMapClickHandler() {
+  static MapClickHandler handler;
+  return handler;
+}
+
+GameValue CreateMarkerLocal(GameState* state, const GameValue& operand) {
+  return CreateLocally(*state, operand);
+}
+
+GameValue CreateMarker(GameState* state, const GameValue& operand) {
+  const GameValue created = CreateLocally(*state, operand);
+  const RString name = created.IsNilOrEmpty() ? RString("") : created.GetString();
+  if (name.IsEmpty()) return GameValue("");
+  MissionMarkers& markers = TheMissionMarkers();
+  for (int i = 0; i < markers.Size(); ++i) {
+    if (StrICmp(markers[i].name.CStr(), name.CStr()) == 0) SendMarker(markers[i]);
+  }
+  return GameValue(name);
+}
+
+GameValue DeleteMarkerLocal(GameState*, const GameValue& name) {
+  MissionMarkers& markers = TheMissionMarkers();
+  const RString wanted = CutBroadcastText(name.GetString());
+  for (int i = 0; i < markers.Size(); ++i) {
+    if (StrICmp(markers[i].name.CStr(), wanted.CStr()) == 0) {
+      markers.Delete(i);
+      return {};
+    }
+  }
+  return {};
+}
+
+GameValue DeleteMarker(GameState* state, const GameValue& name) {
+  const int before = TheMissionMarkers().Size();
+  DeleteMarkerLocal(state, name);
+  if (TheMissionMarkers().Size() == before) return {};
+  ScriptMarkerNetwork& network = TheScriptMarkerNetwork();
+  if (network.ComponentState() > kLastSilentState) network.MarkerDelete(name.GetString().CStr());
+  return {};
+}
+
+GameValue MarkerAlpha(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(1.0f),
+                    [](const MissionMarker& marker) { return GameValue(marker.alpha); });
+}
+
+GameValue MarkerBrush(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(""),
+                    [](const MissionMarker& marker) { return GameValue(marker.fillName); });
+}
+
+GameValue MarkerColor(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(""),
+                    [](const MissionMarker& marker) { return GameValue(marker.colorName); });
+}
+
+GameValue MarkerDir(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(0.0f),
+                    [](const MissionMarker& marker) { return GameValue(marker.angle); });
+}
+
+GameValue MarkerPos(GameState*, const GameValue& name) {
+  const MissionMarker* const marker = FindMarker(name);
+  const Vector3 position = marker != nullptr ? marker->position : Vector3(0, 0, 0);
+  // The height is never reported: a marker lies on the map.
+  return ScriptPosition(Vector3(position.x, 0.0f, position.z));
+}
+
+GameValue MarkerShape(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(""), [](const MissionMarker& marker) {
+    return GameValue(ShapeName(marker.markerType));
+  });
+}
+
+GameValue MarkerSize(GameState*, const GameValue& name) {
+  return ReadMarker(name, Pair(0.0f, 0.0f),
+                    [](const MissionMarker& marker) { return Pair(marker.a, marker.b); });
+}
+
+GameValue MarkerText(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(""),
+                    [](const MissionMarker& marker) { return GameValue(marker.text); });
+}
+
+GameValue MarkerType(GameState*, const GameValue& name) {
+  return ReadMarker(name, GameValue(""),
+                    [](const MissionMarker& marker) { return GameValue(marker.type); });
+}
+
+GameValue SetMarkerAlpha(GameState* state, const GameValue& name, const GameValue& alpha) {
+  return SetAlpha(*state, name, alpha, Scope::kShared);
+}
+GameValue SetMarkerAlphaLocal(GameState* state, const GameValue& name, const GameValue& alpha) {
+  return SetAlpha(*state, name, alpha, Scope::kLocal);
+}
+GameValue SetMarkerBrush(GameState*, const GameValue& name, const GameValue& brush) {
+  return SetBrush(name, brush, Scope::kShared);
+}
+GameValue SetMarkerBrushLocal(GameState*, const GameValue& name, const GameValue& brush) {
+  return SetBrush(name, brush, Scope::kLocal);
+}
+GameValue SetMarkerColor(GameState*, const GameValue& name, const GameValue& color) {
+  return SetColor(name, color, Scope::kShared);
+}
+GameValue SetMarkerColorLocal(GameState*, const GameValue& name, const GameValue& color) {
+  return SetColor(name, color, Scope::kLocal);
+}
+GameValue SetMarkerDir(GameState* state, const GameValue& name, const GameValue& degrees) {
+  return SetDir(*state, name, degrees, Scope::kShared);
+}
+GameValue SetMarkerDirLocal(GameState* state, const GameValue& name, const GameValue& degrees) {
+  return SetDir(*state, name, degrees, Scope::kLocal);
+}
+GameValue SetMarkerPos(GameState* state, const GameValue& name, const GameValue& position) {
+  return SetPos(*state, name, position, Scope::kShared);
+}
+GameValue SetMarkerPosLocal(GameState* state, const GameValue& name, const GameValue& position) {
+  return SetPos(*state, name, position, Scope::kLocal);
+}
+GameValue SetMarkerShape(GameState*, const GameValue& name, const GameValue& shape) {
+  return SetShape(name, shape, Scope::kShared);
+}
+GameValue SetMarkerShapeLocal(GameState*, const GameValue& name, const GameValue& shape) {
+  return SetShape(name, shape, Scope::kLocal);
+}
+GameValue SetMarkerSize(GameState* state, const GameValue& name, const GameValue& size) {
+  return SetSize(*state, name, size, Scope::kShared);
+}
+GameValue SetMarkerSizeLocal(GameState* state, const GameValue& name, const GameValue& size) {
+  return SetSize(*state, name, size, Scope::kLocal);
+}
+GameValue SetMarkerText(GameState*, const GameValue& name, const GameValue& text) {
+  return SetText(name, text, Scope::kShared);
+}
+GameValue SetMarkerTextLocal(GameState*, const GameValue& name, const GameValue& text) {
+  return SetText(name, text, Scope::kLocal);
+}
+GameValue SetMarkerType(GameState*, const GameValue& name, const GameValue& type) {
+  return SetType(name, type, Scope::kShared);
+}
+GameValue SetMarkerTypeLocal(GameState*, const GameValue& name, const GameValue& type) {
+  return SetType(name, type, Scope::kLocal);
+}
+
+GameValue MapGridPositionOf(GameState* state, const GameValue& place) {
+  Vector3 position;
+  if (place.GetType() == GameObject) {
+    if (GameValueToEntityAI(place) == nullptr) return GameValue("");
+    if (!GetWorldPosFromValue(position, place)) return GameValue("");
+  } else if (!GetWorldPosFromValue(*state, position, place)) {
+    return GameValue("");
+  }
+  std::string reference = MapGridPosition(position);
+  if (reference.size() > kMaxGridReferenceLength) reference.resize(kMaxGridReferenceLength);
+  return GameValue(reference.c_str());
+}
+
+GameValue OnMapSingleClick(GameState*, const GameValue& handler) {
+  TheMapClickHandler() = {handler, GameValue()};
+  return {};
+}
+
+GameValue OnMapSingleClickWithParameters(GameState*, const GameValue& parameters,
+                                         const GameValue& handler) {
+  TheMapClickHandler() = {handler, parameters};
+  return {};
+}

@@ -6,8 +6,11 @@
 
 #include "entities/entity_creation.h"
 #include "entities/type_creation.h"
+#include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
 #include "objects/object_variants.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/landscape.h"
 #include "static_objects/building.h"
 #include "static_objects/building_type.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -220,6 +223,37 @@ TEST_F(StaticObjectCreationTest, AHouseNumberNeedsAPlateName) {
   ASSERT_NE(plain, nullptr);
   plain->SetHouseNumber(4);
   EXPECT_EQ(plain->HouseNumberText(), "");
+}
+
+// The process's landscape for one test.
+class CurrentLandscape {
+ public:
+  CurrentLandscape() : landscape_(CreateLandscape(nullptr, nullptr)) { zrn::SetLandscape(landscape_.get()); }
+  ~CurrentLandscape() {
+    zrn::SetLandscape(nullptr);
+    zrn::ForgetWorld(landscape_.get());
+  }
+  Landscape& Get() { return *landscape_; }
+
+ private:
+  LandscapeHandle landscape_;
+};
+
+// A map house's number is its place among the landscape's static entity
+// records (the first record of its id), plus one.
+TEST_F(StaticObjectCreationTest, AMapHouseIsNumberedByItsPlaceInTheLandscapesEntityRecords) {
+  CurrentLandscape landscape;
+  const int64_t ids[] = {11, 77, 12, 77};
+  landscape.Get()._staticEntityRecords.resize(4);
+  for (size_t i = 0; i < 4; ++i) landscape.Get()._staticEntityRecords[i].objectId = ids[i];
+  LODShape* const model = EnterModel("w\\house_a", kHouseModel);
+  const auto* const listed = dynamic_cast<Building*>(Create(model, 77));
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->HouseNumberText(), "2");
+  const auto* const unlisted = dynamic_cast<Building*>(Create(model, 78));
+  ASSERT_NE(unlisted, nullptr);
+  EXPECT_EQ(unlisted->HouseNumberText(), "");
+  made_.clear();
 }
 
 }  // namespace

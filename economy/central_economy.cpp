@@ -9,7 +9,7 @@
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
-#include "economy/economy_debug.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_hive.h"
 #include "economy/economy_link.h"
 #include "economy/economy_players.h"
@@ -341,7 +341,8 @@ void CentralEconomy::ReadCleanupGlobals(const EconomyVariables& globals) {
 }
 
 void CentralEconomy::Tick(float dt) {
-  debug_->Tick();
+  debug_->Tick(*this, dt);
+  debug_->DeleteFinished();
   totalTime_ += dt;
   classHierarchy_->Tick(dt);
   tracker_->RefreshPlayerPositions(dt);

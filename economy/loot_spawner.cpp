@@ -10,7 +10,7 @@
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
-#include "economy/economy_debug.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_entity_store.h"
 #include "economy/economy_link.h"
 #include "economy/economy_tracker.h"

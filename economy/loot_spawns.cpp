@@ -23,6 +23,7 @@
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
 #include "economy/mission_paths.h"
+#include "economy/name_hash.h"
 #include "economy/name_table.h"
 #include "economy/xml_readers.h"
 #include "platform/file.h"

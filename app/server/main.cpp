@@ -22,6 +22,7 @@
 #include "exprscript/commands/handlers/mission_fsm.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
+#include "exprscript/commands/handlers/script_economy_debug.h"
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/registry/script_command_registration.h"
@@ -231,6 +232,8 @@ int main(int argc, char** argv) {
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   InstallMissionEconomyWorld();
+  // The autotest commands queue into the economy's debug object.
+  InstallEconomyScriptDebug();
   // The game's AI gameplay module runs with the World's AI step; the
   // economy's herds and infected zones come from its spawner.
   InstallAiGameplay();

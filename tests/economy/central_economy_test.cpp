@@ -8,7 +8,7 @@
 #include "core/character_statistics.h"
 #include "economy/class_hierarchy.h"
 #include "economy/economy_class.h"
-#include "economy/economy_debug.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_link.h"
 #include "economy/economy_variables.h"
 #include "economy/name_hash.h"

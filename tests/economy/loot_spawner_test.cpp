@@ -6,7 +6,7 @@
 #include "core/random/random_generator.h"
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
-#include "economy/economy_debug.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_tracker.h"
 #include "economy/event_spawner.h"
 #include "economy/loot_manager.h"

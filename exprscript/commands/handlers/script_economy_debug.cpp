@@ -1,6 +1,8 @@
 #include "exprscript/commands/handlers/script_economy_debug.h"
 
 #include "app/app_links.h"
+#include "economy/central_economy.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "exprscript/commands/values/seam_slot.h"
 
 namespace {
@@ -15,7 +17,29 @@ SeamSlot<ScriptEconomyAreas>& AreasSlot() {
   return slot;
 }
 
+// The debug object exists as long as the central economy does.
+class CentralEconomyDebug final : public ScriptEconomyDebug {
+ public:
+  bool Present() override { return CentralEconomy::Get() != nullptr; }
+  AutoTestOutcome AutoTest(const std::vector<AutoTestArgument>& arguments) override {
+    CentralEconomy* const economy = CentralEconomy::Get();
+    if (economy == nullptr) return {};
+    return economy->Debug().AutoTestCommand(*economy, arguments);
+  }
+  bool SpawnAnalyze(const std::string& className) override {
+    return ScriptEconomyDebug::SpawnAnalyze(className);
+  }
+  bool SpawnAttempt(const std::string& className) override {
+    return ScriptEconomyDebug::SpawnAttempt(className);
+  }
+};
+
 }  // namespace
+
+void InstallEconomyScriptDebug() {
+  static CentralEconomyDebug debug;
+  InstallScriptEconomyDebug(&debug);
+}
 
 bool ScriptEconomyDebug::Present() {
   ReportMissingStep("The economy's autotests and spawn analysis");

@@ -2,7 +2,8 @@
 // What the economy commands ask of the central economy's debug object (its
 // autotest table and spawn analysis) and of its area map, which the economy
 // does not hold yet. The stand-ins answer "not present": no debug object and
-// no area, each saying so once in the report log.
+// no area, each saying so once in the report log; the server installs the
+// one that goes to the central economy's debug object.
 
 #include <cstdint>
 #include <optional>
@@ -10,21 +11,7 @@
 #include <vector>
 
 #include "core/math/vector3.h"
-
-// One element of the autotest request as the command converted it.
-struct AutoTestArgument {
-  enum Kind { kNumber, kString, kOther };
-  Kind kind = kOther;
-  float number = 0.0f;
-  std::string text;
-};
-
-// What the autotest table found wrong with the elements after the name.
-struct AutoTestOutcome {
-  // The index of the first element whose type the test refused; -1: none.
-  int32_t wrongElement = -1;
-  AutoTestArgument::Kind expected = AutoTestArgument::kNumber;
-};
+#include "economy/economy_debug/autotest.h"
 
 class ScriptEconomyDebug {
  public:
@@ -59,4 +46,6 @@ class ScriptEconomyAreas {
 ScriptEconomyDebug& TheScriptEconomyDebug();
 ScriptEconomyDebug* InstallScriptEconomyDebug(ScriptEconomyDebug* debug);
 ScriptEconomyAreas& TheScriptEconomyAreas();
+// Installs the seam over the central economy's own debug object.
+void InstallEconomyScriptDebug();
 ScriptEconomyAreas* InstallScriptEconomyAreas(ScriptEconomyAreas* areas);

@@ -10,6 +10,7 @@
 #include "app/freeze_watchdog.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "exprscript/commands/handlers/script_economy_debug.h"
 #include "exprscript/commands/handlers/script_storage_hive.h"
 #include "exprscript/commands/handlers/storage_commands.h"
@@ -388,6 +389,24 @@ TEST_F(StorageCommandsTest, AutoTestHandsTheConvertedElementsToTheDebugObject) {
     EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Error] Uknown or Empty name !?")) << script;
   }
   EXPECT_EQ(debug.requests.size(), 2u);
+}
+
+// The server's seam queues the request into the economy's own table.
+TEST_F(StorageCommandsTest, TheInstalledDebugSeamQueuesIntoTheEconomy) {
+  EconomyForTest economy;
+  ReportLogOpen open;
+  RecordingFrameFunctions report;
+  InstallEconomyScriptDebug();
+  const size_t before = CentralEconomy::Get()->Debug().Nodes().size();
+  Run("dbAutoTest [\"Spawn\", 1, 2, 3, 4, \"Class\"]");
+  Run("dbAutoTest [\"spawn\", 1, 2, \"three\", 4, \"Class\"]");
+  InstallScriptEconomyDebug(nullptr);
+  EXPECT_EQ(Error(), EvalType);
+  EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Error] Name \"Spawn\" will be ignored..."));
+  EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Enabled] spawn"));
+  const auto& nodes = CentralEconomy::Get()->Debug().Nodes();
+  ASSERT_EQ(nodes.size(), before + 1);
+  EXPECT_EQ(nodes.back()->keyword->name, "spawn");
 }
 
 TEST_F(StorageCommandsTest, SpawnChecksSayWhatIsMissing) {

@@ -1,0 +1,91 @@
+#pragma once
+// The economy's debug object: the autotest tree that administrators and
+// test scripts fill through the autotest command, run by the economy tick,
+// and the debug state the economy's parts read (the area, the spawn
+// analysis switch with its class, the loot spawner's two bytes and the
+// count of spawn map marks).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/math/vector3.h"
+#include "economy/economy_debug/autotest.h"
+
+class CentralEconomy;
+
+class EconomyDebug {
+ public:
+  // The id of a keyword that is not in the table.
+  static constexpr int32_t kUnknownKeyword = 35;
+  // Scripts queue nodes: beyond this many the request is refused.
+  static constexpr size_t kMaxQueuedNodes = 1024;
+
+  explicit EconomyDebug(float worldSize);
+  ~EconomyDebug();
+  EconomyDebug(const EconomyDebug&) = delete;
+  EconomyDebug& operator=(const EconomyDebug&) = delete;
+
+  // The id of the keyword equal to the name (case-sensitive), else 35.
+  int32_t FindKeyword(std::string_view name) const;
+  // A new node of that keyword with the defaults, queued; null when the
+  // queue is full or the id has no keyword.
+  AutoTest* AddNode(int32_t id);
+  // The autotest command after its name check: finds the keyword of the
+  // first element, queues a node filled from the others and logs it.
+  AutoTestOutcome AutoTestCommand(CentralEconomy& economy,
+                                  const std::vector<AutoTestArgument>& arguments);
+
+  // Counts the nodes' delays down and executes those that are due.
+  void Tick(CentralEconomy& economy, float timeStep);
+  void Execute(CentralEconomy& economy, AutoTest& node);
+  // Runs the node's command; false: not done yet, retried next tick.
+  bool Dispatch(CentralEconomy& economy, AutoTest& node);
+  // Removes the nodes that ran and do not repeat.
+  void DeleteFinished();
+  const std::vector<std::unique_ptr<AutoTest>>& Nodes() const { return nodes_; }
+
+  void SetArea(float startX, float startZ, float endX, float endZ) {
+    areaStartX_ = startX;
+    areaStartZ_ = startZ;
+    areaEndX_ = endX;
+    areaEndZ_ = endZ;
+  }
+  float AreaStartX() const { return areaStartX_; }
+  float AreaStartZ() const { return areaStartZ_; }
+  float AreaEndX() const { return areaEndX_; }
+  float AreaEndZ() const { return areaEndZ_; }
+  // A spawn or counted object on the economy's spawn map.
+  void MarkSpawnMap(const Vector3&) { ++spawnMapMarks_; }
+  int32_t SpawnMapMarks() const { return spawnMapMarks_; }
+  // The counting cycle starts the marks again.
+  void ResetCycleCount() { spawnMapMarks_ = 0; }
+
+  // The loot spawner logs its search for this class (exact name) while on.
+  bool spawnAnalysis = false;
+  std::string analysedClass;
+  // Copied by the loot spawner at its initial spawn: mark the proxies it
+  // fills as occupied ("new_proxy_checks" clears it), and start each type's
+  // restock timer at once ("new_restock" sets it).
+  uint8_t markProxies = 1;
+  uint8_t startRestockOnInit = 0;
+
+ private:
+  void LootSpawn(CentralEconomy& economy, const AutoTest& node) const;
+  void CircleSpawn(CentralEconomy& economy, const AutoTest& node) const;
+  void LayoutSpawn(CentralEconomy& economy, const AutoTest& node, int32_t storageCategory);
+  bool Output(CentralEconomy& economy, const AutoTest& node) const;
+
+  std::vector<AutoTestKeyword> keywords_;
+  std::vector<std::unique_ptr<AutoTest>> nodes_;
+  float areaStartX_ = 0.0f;
+  float areaStartZ_ = 0.0f;
+  float areaEndX_ = 0.0f;
+  float areaEndZ_ = 0.0f;
+  int32_t spawnMapMarks_ = 0;
+  // The layout spawn's row offset, taken at its first row change.
+  float layoutRowOffset_ = 0.0f;
+  bool layoutRowOffsetTaken_ = false;
+};

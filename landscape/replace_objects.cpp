@@ -29,6 +29,16 @@ struct Rule {
   bool center = false;
 };
 
+// The model of a rule's name; none for a name outside the data root, which
+// is not opened (a mod's configuration is outside input).
+Ref<LODShape> RuleModel(const ParamEntry& rule, const RString& name) {
+  if (!IsDataRootName(name.CStr())) {
+    LstF("ReplaceObjects %s: model %s refused, outside the data root", rule.GetName().CStr(), name.CStr());
+    return Ref<LODShape>();
+  }
+  return Ref<LODShape>(GShapeBank().New(name.CStr(), kWorldObjectLoadFlags));
+}
+
 std::vector<Rule> ReadRules(const ParamEntry& rules) {
   std::vector<Rule> read;
   for (int i = 0; i < rules.GetEntryCount(); ++i) {
@@ -37,11 +47,12 @@ std::vector<Rule> ReadRules(const ParamEntry& rules) {
     Rule rule;
     // A missing key is reported by the configuration, which gives its
     // fallback then.
-    rule.replaced = Ref<LODShape>(GShapeBank().New(entry->GetEntry("replace")->GetValueString().CStr(),
-                                                   kWorldObjectLoadFlags));
+    rule.replaced = RuleModel(*entry, entry->GetEntry("replace")->GetValueString());
+    // A rule for a refused model matches nothing.
+    if (rule.replaced == nullptr) continue;
     const ParamEntryPtr with = entry->GetEntry("with");
     for (int j = 0; with && with->IsArray() && j < with->GetSize(); ++j) {
-      rule.with.push_back(Ref<LODShape>(GShapeBank().New(with->GetItem(j).GetValue().CStr(), kWorldObjectLoadFlags)));
+      rule.with.push_back(RuleModel(*entry, with->GetItem(j).GetValue()));
     }
     if (const ParamEntryPtr center = entry->FindEntry("center")) rule.center = center->GetBool();
     read.push_back(std::move(rule));

@@ -141,4 +141,19 @@ TEST_F(ReplaceObjectsTest, TheFirstRuleOfAModelAppliesAndAnEmptyListDeletes) {
   EXPECT_EQ(swapped[0]->GetShape(), &b);
 }
 
+TEST_F(ReplaceObjectsTest, ModelsOutsideTheDataRootAreNotOpened) {
+  Landscape& landscape = World(R"(class Escape { replace = "rep\a.p3d"; with[] = {"..\..\etc\b.p3d", "rep\b.p3d"}; };
+                                  class Out { replace = "\\server\c.p3d"; with[] = {}; };)");
+  Model("rep\\a.p3d");
+  LODShape& b = Model("rep\\b.p3d");
+  landscape.ObjectCreate(1, "rep\\a.p3d", 2, TurnedAt({10, 0, 10}), 0, 0, false);
+  vorn::test::RecordingFrameFunctions recorder;
+  landscape.ReplaceObjects("Test");
+  const std::vector<Ref<Object>> objects = CellObjects(landscape, 0, 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->GetShape(), &b);
+  EXPECT_TRUE(recorder.Contains(vorn::test::Slot::LstF, "model ..\\..\\etc\\b.p3d refused, outside the data root"));
+  EXPECT_TRUE(recorder.Contains(vorn::test::Slot::LstF, "refused, outside the data root"));
+}
+
 }  // namespace replace_objects_test

@@ -22,7 +22,7 @@
 
 #include "app/frame_functions.h"
 #include "app/report_log.h"
-#include "bench/exprscript/commands/registry/expression_loop.h"
+#include "bench/exprscript/commands/registry/script_loops.h"
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "exprscript/commands/registry/script_command_registration.h"
@@ -189,26 +189,12 @@ int LuaLength(lua_State* lua) {
   return 1;
 }
 
+void WithLength(lua_State* lua) { lua_register(lua, "strlen", &LuaLength); }
+
 void RunLuaLoop(benchmark::State& state, const char* program) {
-  lua_State* const lua = luaL_newstate();
-  luaL_openlibs(lua);
-  lua_register(lua, "strlen", &LuaLength);
-  if (luaL_loadstring(lua, program) != LUA_OK) {
-    state.SkipWithError("the Lua program failed to load");
-    lua_close(lua);
-    return;
-  }
-  const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
-    if (lua_pcall(lua, 0, 1, 0) != LUA_OK) {
-      state.SkipWithError("the Lua program failed");
-      break;
-    }
-    lua_pop(lua, 1);
-  }
-  state.SetItemsProcessed(state.iterations() * kLookups);
-  lua_close(lua);
+  script_loops::LuaOptions options;
+  options.extend = &WithLength;
+  script_loops::RunLua(state, program, kLookups, options);
 }
 
 void LuaText(benchmark::State& state) {

@@ -10,10 +10,7 @@
 
 #include <lua.hpp>
 
-#include <cmath>
-#include <string>
-
-#include "bench/exprscript/commands/registry/expression_loop.h"
+#include "bench/exprscript/commands/registry/script_loops.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
@@ -39,60 +36,17 @@ GameState& ObjectCommandsState() {
 }
 
 
-lua_State* NewLua(const char* setup, const char* program, int& chunk) {
-  lua_State* const lua = luaL_newstate();
-  luaL_openlibs(lua);
-  if (luaL_dostring(lua, setup) != LUA_OK || luaL_loadstring(lua, program) != LUA_OK) {
-    lua_close(lua);
-    return nullptr;
-  }
-  chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
-  return lua;
-}
-
-// Runs the chunk per iteration; its answer must be the expected number.
 void RunLua(benchmark::State& state, const char* setup, const char* program, double expected,
             void (*extend)(lua_State*) = nullptr) {
-  int chunk = 0;
-  lua_State* lua = nullptr;
-  if (extend != nullptr) {
-    lua = luaL_newstate();
-    luaL_openlibs(lua);
-    extend(lua);
-    if (luaL_dostring(lua, setup) != LUA_OK || luaL_loadstring(lua, program) != LUA_OK) {
-      lua_close(lua);
-      lua = nullptr;
-    } else {
-      chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
-    }
-  } else {
-    lua = NewLua(setup, program, chunk);
-  }
-  if (lua == nullptr) {
-    state.SkipWithError("the Lua program failed to load");
-    return;
-  }
-  for (auto _ : state) {
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
-    if (lua_pcall(lua, 0, 1, 0) != LUA_OK || std::fabs(lua_tonumber(lua, -1) - expected) > 1e-3) {
-      state.SkipWithError("the Lua program failed");
-      break;
-    }
-    lua_pop(lua, 1);
-  }
-  state.SetItemsProcessed(state.iterations() * kIterations);
-  lua_close(lua);
+  script_loops::LuaOptions options;
+  options.setup = setup;
+  options.extend = extend;
+  options.expected = expected;
+  script_loops::RunLua(state, program, kIterations, options);
 }
 
 void RunOurs(benchmark::State& state, const char* program, const char* expected) {
-  ExpressionLoop loop(ObjectCommandsState(), program);
-  const std::string first = loop.Run().CStr();
-  if (first != expected) {
-    state.SkipWithError(("the script answered " + first).c_str());
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
-  state.SetItemsProcessed(state.iterations() * kIterations);
+  script_loops::RunOurs(state, ObjectCommandsState(), program, expected, kIterations);
 }
 
 void OursGetPosSetPos(benchmark::State& state) {

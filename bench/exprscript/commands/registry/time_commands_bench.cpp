@@ -5,11 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
-#include <string>
-
-#include "bench/exprscript/commands/registry/expression_loop.h"
+#include "bench/exprscript/commands/registry/script_loops.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 
 namespace time_commands_bench {
@@ -27,36 +23,10 @@ GameState& TimeCommandsState() {
 }
 
 void RunOurs(benchmark::State& state, const char* script, const char* expected) {
-  ExpressionLoop loop(TimeCommandsState(), script);
-  const std::string first = loop.Run().CStr();
-  if (first != expected) {
-    state.SkipWithError(("unexpected answer " + first).c_str());
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
-  state.SetItemsProcessed(state.iterations() * kConversions);
+  script_loops::RunOurs(state, TimeCommandsState(), script, expected, kConversions);
 }
 
-void RunLua(benchmark::State& state, const char* program) {
-  lua_State* const lua = luaL_newstate();
-  luaL_openlibs(lua);
-  if (luaL_loadstring(lua, program) != LUA_OK) {
-    state.SkipWithError("the Lua program failed to load");
-    lua_close(lua);
-    return;
-  }
-  const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
-  for (auto _ : state) {
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
-    if (lua_pcall(lua, 0, 1, 0) != LUA_OK) {
-      state.SkipWithError("the Lua program failed");
-      break;
-    }
-    lua_pop(lua, 1);
-  }
-  state.SetItemsProcessed(state.iterations() * kConversions);
-  lua_close(lua);
-}
+void RunLua(benchmark::State& state, const char* program) { script_loops::RunLua(state, program, kConversions); }
 
 void OursDateToNumber(benchmark::State& state) {
   RunOurs(state,

@@ -133,6 +133,10 @@ bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {
         }
       } else if (checkOnly) {
         value = Nil(GameAny);
+      } else if (const GameVarSpace* const local = state.GetLocalVariables()) {
+        // Neither a global nor a nular: the interpreter's lookup reads a
+        // local declared under a plain name (an init statement's "this").
+        local->VarGet(name_.CStr(), value);
       }
     }
   }

@@ -58,6 +58,24 @@ TEST_F(VariablesFixture, LocalAssignmentChangesTheSpaceThatHoldsTheName) {
   EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
 }
 
+TEST_F(VariablesFixture, APlainNamedLocalIsReadWhenNoGlobalHasTheName) {
+  // As an init statement runs: "this" declared in the statement's own space.
+  EnterOuter();
+  outer.VarLocal("this");
+  outer.VarSet("this", GameValue(5.0f), true);
+  state.Execute("seen = this + 1", nullptr, space.Get());
+  GameValue seen;
+  ASSERT_TRUE(space->VarGet("seen", seen));
+  EXPECT_EQ(seen.GetScalar(), 6.0f);
+  // A global of that name hides it.
+  space->VarSet("this", GameValue(10.0f), false);
+  state.Execute("seen = this + 1", nullptr, space.Get());
+  ASSERT_TRUE(space->VarGet("seen", seen));
+  EXPECT_EQ(seen.GetScalar(), 11.0f);
+  Leave();
+  EXPECT_EQ(state.GetLastErrorCode(), EvalOK);
+}
+
 TEST_F(VariablesFixture, NilKeepsALocalButRemovesANamespaceVariable) {
   EnterInner();
   state.VarSet("_a", GameValue(1.0f), false, false, space.Get());

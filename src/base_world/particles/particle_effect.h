@@ -153,6 +153,8 @@ class ParticleEffect {
   const std::string& ResourceName() const { return name_; }
   uint32_t EmitorCount() const { return emitorCount_; }
   const ParticleEmitor& Emitor(uint32_t index) const { return emitors_[index]; }
+  // The emitter's free list of states changes as instances come and go.
+  ParticleEmitor& Emitor(uint32_t index) { return emitors_[index]; }
   uint32_t Flags() const { return flags_; }
   float VelAffect() const { return velAffect_; }
   const Bounds& LocalBounds() const { return bounds_; }

@@ -20,6 +20,8 @@
 #include "network/manager/network_manager.h"
 #include "entities/entity.h"
 #include "network/manager/vote_store.h"
+#include "missions/locations/dynamic_location.h"
+#include "missions/locations/world_locations.h"
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/server_mission_cycle.h"
@@ -303,6 +305,8 @@ TEST(WorldMissionRestartLoopbackTest, ARestartEmptiesTheWorldAndSetsTheConfigure
     ASSERT_EQ(recorder.starts, 1);
     world.MissionNamespace()->VarSet("cheat3", GameValue(true), false);
     world.AddMissionEventHandler(0, "ended = true");
+    // A location the mission's script made.
+    ASSERT_TRUE(TheWorldLocations().Add(Ref<Location>(new DynamicLocation())));
 
     loop.Server().MissionCycle()->Cycle().ApplyVote(VoteKindKey(kVoteKindMission), "Empty.SampleIsland");
     ASSERT_TRUE(loop.PumpUntil([&] { return recorder.starts == 2 && playing(); }));
@@ -319,6 +323,7 @@ TEST(WorldMissionRestartLoopbackTest, ARestartEmptiesTheWorldAndSetsTheConfigure
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(world.Scripts().Count(), 0);
     EXPECT_TRUE(world.VehicleInits().Empty());
+    EXPECT_EQ(TheWorldLocations().Size(), 0) << "the script's locations outlived the restart";
   }
   InstallWorldNetwork(previousNetwork);
 }

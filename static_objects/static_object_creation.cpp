@@ -8,6 +8,7 @@
 #include "core/links/llink.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_type.h"
+#include "entities/entity_type_links.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
@@ -86,6 +87,45 @@ ClassCache& StaticTable() {
   static ClassCache table;
   return table;
 }
+
+// The answers of the tree and bush classes.
+ClassCache& WindTable() {
+  static ClassCache table;
+  return table;
+}
+
+// A tree or bush bent by the wind with its kind's parameters; the view
+// through it thins by its kind's density (ln 0.1 for trees, ln 0.01 for
+// bushes) whatever its model says.
+template <class Kind>
+class WindAnimPlant final : public ObjectWindAnim {
+ public:
+  WindAnimPlant(LODShape* shape, const CreationRecord& record) : ObjectWindAnim(shape, nullptr, record) {}
+  WindAnimParams GetWindAnimParams() const override {
+    using Params = typename Kind::Params;
+    return MakeWindAnimParams(Params::kStiffness, Params::kBend, Params::kWaveRate, Params::kWaveAmplitude,
+                              Params::kFlag);
+  }
+  float ViewDensity(int32_t) const override { return Kind::kViewDensity; }
+  size_t MemorySize() const override { return sizeof(WindAnimPlant); }
+};
+
+struct TreeHardKind {
+  using Params = WindAnimParTreeHard;
+  static constexpr float kViewDensity = -2.3025851f;
+};
+struct TreeSoftKind {
+  using Params = WindAnimParTreeSoft;
+  static constexpr float kViewDensity = -2.3025851f;
+};
+struct BushHardKind {
+  using Params = WindAnimParBushHard;
+  static constexpr float kViewDensity = -4.6051702f;
+};
+struct BushSoftKind {
+  using Params = WindAnimParBushSoft;
+  static constexpr float kViewDensity = -4.6051702f;
+};
 
 Ref<Object> Plain(LODShape* shape, const CreationRecord& record) {
   return Ref<Object>(new PlainStaticObject(shape, record));
@@ -176,6 +216,41 @@ Ref<EntityType> LookUpStaticClass(LODShape& shape) {
   return {};
 }
 
+// The scripted object of a tree or bush class: the kind's class for the
+// model ("TreeHard_" and the model's name), else the kind's own class.
+// None without a script module or a class.
+Ref<Object> CreateWindAnimObject(const char* kindName, const char* nativeClass, LODShape& shape,
+                                 const CreationRecord& record) {
+  if (CurrentEntityHostLinks().ScriptModule() == nullptr || nativeClass == nullptr) return {};
+  ClassCache& table = WindTable();
+  Ref<EntityType> type;
+  if (const Answer* const answer = table.Find(shape)) {
+    type = answer->type.Get();
+  } else {
+    const std::string prefix = std::string(kindName).substr(0, 20) + "_";
+    const RString className = MakeClassNameFromModel(prefix.c_str(), shape.name.CStr());
+    if (!className.IsEmpty()) type = FindStaticObjectClass(className.CStr(), shape.name.CStr());
+    if (!type) type = FindStaticObjectClass(kindName, shape.name.CStr());
+    if (type && !DerivesFromStaticObject(*type)) {
+      zrn::LogPrint(zrn::kLogError, 4096, "Static object class '%s' not inherits from StaticObject!",
+                    type->GetClassName().CStr());
+      type = nullptr;
+    }
+    table.Insert(shape, type.Get());
+  }
+  if (!type) return {};
+  type->AddShapeUse();
+  Ref<Object> made(type->CreateScriptedObject(true, record, nativeClass, &shape));
+  type->ReleaseShapeUse();
+  return made;
+}
+
+template <class Kind>
+Ref<Object> CreatePlant(const char* kindName, LODShape& shape, const CreationRecord& record) {
+  if (Ref<Object> made = CreateWindAnimObject(kindName, kindName, shape, record)) return made;
+  return Ref<Object>(new WindAnimPlant<Kind>(&shape, record));
+}
+
 Ref<Object> CreateGeneric(LODShape& shape, const CreationRecord& record) {
   ClassCache& table = StaticTable();
   Ref<EntityType> type;
@@ -203,10 +278,13 @@ Ref<Object> CreateStaticObjectOfClass(LODShape* shape, int32_t fileId, int64_t o
   if (Is(className, "house") || Is(className, "vehicle") || Is(className, "church") || Is(className, "tower")) {
     return CreateHouse(*shape, className, record);
   }
-  // The forests, roads, decals, street lamps and wind-animated plants have
-  // no classes of their own yet: they stay plain map objects.
-  for (const char* word : {"forest", "road", "land_decal", "streetlamp", "treehard", "treesoft", "bushhard",
-                           "bushsoft"}) {
+  if (Is(className, "treehard")) return CreatePlant<TreeHardKind>("TreeHard", *shape, record);
+  if (Is(className, "treesoft")) return CreatePlant<TreeSoftKind>("TreeSoft", *shape, record);
+  if (Is(className, "bushhard")) return CreatePlant<BushHardKind>("BushHard", *shape, record);
+  if (Is(className, "bushsoft")) return CreatePlant<BushSoftKind>("BushSoft", *shape, record);
+  // The forests, roads, decals and street lamps have no classes of their
+  // own yet: they stay plain map objects.
+  for (const char* word : {"forest", "road", "land_decal", "streetlamp"}) {
     if (Is(className, word)) return Plain(shape, record);
   }
   return CreateGeneric(*shape, record);
@@ -222,9 +300,15 @@ EntityType* FindStaticObjectClass(const char* className, const char* modelName) 
   return bank.New(className, modelName);
 }
 
-void ClearStaticObjectClassCaches() { static_object_creation::StaticTable().Clear(); }
+void ClearStaticObjectClassCaches() {
+  static_object_creation::StaticTable().Clear();
+  static_object_creation::WindTable().Clear();
+}
 
-void ForgetStaticObjectType(const EntityType& type) { static_object_creation::StaticTable().Forget(type); }
+void ForgetStaticObjectType(const EntityType& type) {
+  static_object_creation::StaticTable().Forget(type);
+  static_object_creation::WindTable().Forget(type);
+}
 
 void InstallStaticObjectCreation() {
   RegisterBuildingTypes();

@@ -29,6 +29,14 @@ constexpr const char* kRockModel = R"({"levels": [
   {"resolution": 1, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1]}]},
   {"resolution": "geometry", "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1], "selection": "component01"}]}]})";
 
+// A plant of the wind-animated kind the class names.
+std::string PlantModel(const char* kind) {
+  return std::string(R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-1, 0, -1], "max": [1, 4, 1]}]},
+  {"resolution": "geometry", "boxes": [{"min": [-0.2, 0, -0.2], "max": [0.2, 4, 0.2], "selection": "component01"}],
+   "properties": {"class": ")") + kind + R"("}}]})";
+}
+
 const char* const kConfig =
     "class CfgVehicles {"
     " class HouseBase { scope = 0; simulation = \"house\"; model = \"\"; coefInside = 2; coefInsideHeur = 0.25;"
@@ -254,6 +262,28 @@ TEST_F(StaticObjectCreationTest, AMapHouseIsNumberedByItsPlaceInTheLandscapesEnt
   ASSERT_NE(unlisted, nullptr);
   EXPECT_EQ(unlisted->HouseNumberText(), "");
   made_.clear();
+}
+
+// Trees and bushes without script classes bend in the wind with their
+// kind's parameters and thin the view by their kind's density.
+TEST_F(StaticObjectCreationTest, TreesAndBushesAreWindAnimatedWithTheirKindsViewDensity) {
+  struct Case {
+    const char* kind;
+    float stiffness;
+    float density;
+  };
+  const Case cases[] = {{"treehard", 0.25f, -2.3025851f},
+                        {"treesoft", 0.25f, -2.3025851f},
+                        {"bushhard", 0.35f, -4.6051702f},
+                        {"bushsoft", 0.5f, -4.6051702f}};
+  for (const Case& c : cases) {
+    const std::string model = PlantModel(c.kind);
+    const auto* const plant =
+        dynamic_cast<ObjectWindAnim*>(Create(EnterModel(std::string("w\\") + c.kind, model.c_str())));
+    ASSERT_NE(plant, nullptr) << c.kind;
+    EXPECT_FLOAT_EQ(plant->GetWindAnimParams().stiffness, c.stiffness) << c.kind;
+    EXPECT_FLOAT_EQ(plant->ViewDensity(0), c.density) << c.kind;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ namespace autotest_dispatch {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 MissingStepNotice messageNotice("Post the autotest's message to the storage layer");
-MissingStepNotice reportNotice("Write the economy's debug reports");
 MissingStepNotice mapNotice("Project the economy's loot maps");
 MissingStepNotice listingNotice("List the loot groups for the autotests");
 MissingStepNotice worldListingNotice("List the world's content for the autotests");
@@ -138,8 +137,10 @@ bool EconomyDebug::Dispatch(CentralEconomy& economy, AutoTest& node) {
       economy.Loot().DeleteInvalidPoints();
       break;
     case 29:  // log
+      done = WriteLogReport(economy, node);
+      break;
     case 30:  // observe
-      reportNotice.Report();
+      done = WriteObservation(economy, node);
       break;
     case 31:  // map
       mapNotice.Report();

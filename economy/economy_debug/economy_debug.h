@@ -6,6 +6,8 @@
 // count of spawn map marks).
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,10 @@
 #include "economy/economy_debug/autotest.h"
 
 class CentralEconomy;
+
+// A report, observation or map name that comes from a script becomes a file
+// name: letters, digits, '_', '.' and '-' only, and not "." or "..".
+bool IsReportFileName(std::string_view name);
 
 class EconomyDebug {
  public:
@@ -71,12 +77,18 @@ class EconomyDebug {
   // restock timer at once ("new_restock" sets it).
   uint8_t markProxies = 1;
   uint8_t startRestockOnInit = 0;
+  // The observations' dates and times; empty: the system's clock.
+  std::function<std::time_t()> clock;
 
  private:
   void LootSpawn(CentralEconomy& economy, const AutoTest& node) const;
   void CircleSpawn(CentralEconomy& economy, const AutoTest& node) const;
   void LayoutSpawn(CentralEconomy& economy, const AutoTest& node, int32_t storageCategory);
   bool Output(CentralEconomy& economy, const AutoTest& node) const;
+  // The "log" report named by the node; false while it cannot be written yet.
+  bool WriteLogReport(CentralEconomy& economy, const AutoTest& node) const;
+  // One line of the "observe" file of the day; false while not ready.
+  bool WriteObservation(CentralEconomy& economy, const AutoTest& node) const;
 
   std::vector<AutoTestKeyword> keywords_;
   std::vector<std::unique_ptr<AutoTest>> nodes_;

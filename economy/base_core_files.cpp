@@ -22,7 +22,7 @@ constexpr int32_t kCoreCategory = 1;
 // flag, the parent index and five empty counts.
 constexpr size_t kSmallestClassRecord = 6 * 4 + 7 * 4 + 1 + 4 + 6 * 4;
 
-int32_t LootHistory() {
+int32_t BaseCoreLootHistory() {
   const int32_t history = GetCentralEconomySettings().lootHistory;
   return history > 0 ? history : 1;
 }
@@ -96,7 +96,7 @@ bool CentralEconomy::SaveBaseFile() {
                 date.minute);
   if (!WriteStorageString(out, text)) return false;
   if (!file.Commit(base.currentFilePath, SaveWriter())) return false;
-  base.Advance(LootHistory());
+  base.Advance(BaseCoreLootHistory());
   return true;
 }
 
@@ -116,7 +116,7 @@ bool CentralEconomy::LoadBaseFile() {
                  file.Path().c_str());
     return false;
   }
-  const int32_t history = LootHistory();
+  const int32_t history = BaseCoreLootHistory();
   for (const StoredCategoryStep& entry : stored) {
     WRStorageCategory* category = FindStorageCategory(entry.index);
     if (category == nullptr) continue;
@@ -147,7 +147,7 @@ bool CentralEconomy::SaveCoreFile() {
     }
   }
   if (!file.Commit(core.currentFilePath, SaveWriter())) return false;
-  core.Advance(LootHistory());
+  core.Advance(BaseCoreLootHistory());
   return true;
 }
 
@@ -157,7 +157,7 @@ bool CentralEconomy::LoadCoreFile() {
   if (ClassCount() != 0) return false;
   const CentralEconomySettings& settings = GetCentralEconomySettings();
   StorageFileIn file;
-  if (OpenNewestStorageCopy(core, LootHistory(), true, settings.storageAutoFix, file) !=
+  if (OpenNewestStorageCopy(core, BaseCoreLootHistory(), true, settings.storageAutoFix, file) !=
       kStorageValid) {
     return false;
   }

@@ -64,6 +64,9 @@ struct WRLoot_ContainerDef {
   bool ListsCategory(int32_t category) const {
     return categoryRange.Contains(category) && HasCategory(category);
   }
+  // The spawn analysis: 0 unless the category is listed; then 1 without
+  // tags, else the equal pairs of the tags and the tags listed in range.
+  int32_t CountTagMatches(int32_t category, const std::vector<int32_t>& itemTags) const;
 };
 
 struct WRLoot_GroupDef {
@@ -98,6 +101,9 @@ struct WRLoot_GroupDef {
   // No tags; or some tag within the range that a container lists, or any
   // tag within it while a container lists no tags.
   bool AcceptsTags(const std::vector<int32_t>& itemTags) const;
+  // The spawn analysis: the containers that would take the category (and
+  // tags); 0 outside the category range.
+  int32_t CountAcceptingContainers(int32_t category, const std::vector<int32_t>& itemTags) const;
 };
 
 // Point flags.

@@ -23,7 +23,6 @@ namespace autotest_dispatch {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 MissingStepNotice messageNotice("Post the autotest's message to the storage layer");
-MissingStepNotice mapNotice("Project the economy's loot maps");
 MissingStepNotice listingNotice("List the loot groups for the autotests");
 MissingStepNotice worldListingNotice("List the world's content for the autotests");
 MissingStepNotice statusNotice("Ask the type table for its content statistics");
@@ -143,7 +142,7 @@ bool EconomyDebug::Dispatch(CentralEconomy& economy, AutoTest& node) {
       done = WriteObservation(economy, node);
       break;
     case 31:  // map
-      mapNotice.Report();
+      ProjectMap(economy, node);
       break;
     case 32:  // output
       done = Output(economy, node);

@@ -22,7 +22,7 @@ constexpr std::array<const char*, 33> kKeywordNames = {
 
 }  // namespace economy_debug
 
-EconomyDebug::EconomyDebug(float worldSize) {
+EconomyDebug::EconomyDebug(float worldSize) : projection_(worldSize) {
   SetArea(0.0f, 0.0f, worldSize, worldSize);
   keywords_.reserve(economy_debug::kKeywordNames.size());
   for (size_t id = 0; id < economy_debug::kKeywordNames.size(); ++id)

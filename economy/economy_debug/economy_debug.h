@@ -11,12 +11,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <array>
 #include <vector>
 
 #include "core/math/vector3.h"
+#include "economy/class_hierarchy.h"
 #include "economy/economy_debug/autotest.h"
+#include "economy/economy_debug/loot_projection.h"
 
 class CentralEconomy;
+class Entity;
+class WRLoot_Group;
 
 // A report, observation or map name that comes from a script becomes a file
 // name: letters, digits, '_', '.' and '-' only, and not "." or "..".
@@ -53,7 +58,32 @@ class EconomyDebug {
   void DeleteFinished();
   const std::vector<std::unique_ptr<AutoTest>>& Nodes() const { return nodes_; }
 
+  // The analysis of one type over the static loot groups: the flags of the
+  // tests passed and the six figures (houses, selections, slots, then the
+  // free ones of each); project counts the accepting groups into the grid.
+  struct Evaluation {
+    int32_t flags = 0;
+    EconomyTypePositions figures{};
+  };
+  Evaluation Evaluate(CentralEconomy& economy, const WRStatItem& type, bool project);
+  // The script commands' analyses; false when the class has no type record.
+  bool SpawnAnalyze(CentralEconomy& economy, const std::string& className);
+  bool SpawnAttempt(CentralEconomy& economy, const std::string& className);
+  // The "map" command: counts into the grid and writes its image.
+  void ProjectMap(CentralEconomy& economy, const AutoTest& node);
+  // Counts every point of the chosen groups.
+  void ProjectGroups(CentralEconomy& economy, bool staticGroups, bool dynamicGroups, bool withNormal,
+                     bool withAbandoned);
+  // The projection walk's visitor: counts the entity when the filter takes it.
+  void ProjectEntity(CentralEconomy& economy, Entity& entity, const Vector3& position);
+  // Sizes and clears the grid and answers the image's file name ("" when
+  // there is no report folder): "<name>_<date>" or "<name>_<NNN>_<date>".
+  std::string OpenLootMap(CentralEconomy& economy, const std::string& name, int32_t index,
+                          int32_t resolution);
+  LootProjection& Projection() { return projection_; }
+
   void SetArea(float startX, float startZ, float endX, float endZ) {
+    projection_.SetArea(startX, startZ, endX, endZ);
     areaStartX_ = startX;
     areaStartZ_ = startZ;
     areaEndX_ = endX;
@@ -90,7 +120,22 @@ class EconomyDebug {
   // One line of the "observe" file of the day; false while not ready.
   bool WriteObservation(CentralEconomy& economy, const AutoTest& node) const;
 
+  struct SearchHit {
+    Vector3 position;
+    const WRLoot_Group* group = nullptr;
+  };
+  // The spawn search's visitor.
+  void RecordSearchHit(CentralEconomy& economy, Entity& entity, const Vector3& position);
+  bool WriteMap(CentralEconomy& economy, const std::string& fileName);
+
   std::vector<AutoTestKeyword> keywords_;
+  LootProjection projection_;
+  std::vector<SearchHit> searchResults_;
+  // The last "map" command's filter.
+  int32_t filterKind_ = kFilterNone;
+  std::string filterName_;
+  int32_t filterCategory_ = -1;
+  int32_t filterTag_ = -1;
   std::vector<std::unique_ptr<AutoTest>> nodes_;
   float areaStartX_ = 0.0f;
   float areaStartZ_ = 0.0f;

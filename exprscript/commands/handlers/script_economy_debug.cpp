@@ -27,10 +27,12 @@ class CentralEconomyDebug final : public ScriptEconomyDebug {
     return economy->Debug().AutoTestCommand(*economy, arguments);
   }
   bool SpawnAnalyze(const std::string& className) override {
-    return ScriptEconomyDebug::SpawnAnalyze(className);
+    CentralEconomy* const economy = CentralEconomy::Get();
+    return economy != nullptr && economy->Debug().SpawnAnalyze(*economy, className);
   }
   bool SpawnAttempt(const std::string& className) override {
-    return ScriptEconomyDebug::SpawnAttempt(className);
+    CentralEconomy* const economy = CentralEconomy::Get();
+    return economy != nullptr && economy->Debug().SpawnAttempt(*economy, className);
   }
 };
 

@@ -7,23 +7,10 @@
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_tracker.h"
+#include "tests/economy/economy_debug/autotest_elements.h"
 #include "tests/economy/economy_fixture.h"
 
 namespace {
-
-AutoTestArgument Number(float value) {
-  AutoTestArgument argument;
-  argument.kind = AutoTestArgument::kNumber;
-  argument.number = value;
-  return argument;
-}
-
-AutoTestArgument Text(const std::string& value) {
-  AutoTestArgument argument;
-  argument.kind = AutoTestArgument::kString;
-  argument.text = value;
-  return argument;
-}
 
 class AutoTestTest : public EconomyFixture {
  protected:

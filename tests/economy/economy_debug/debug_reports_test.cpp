@@ -10,25 +10,11 @@
 #include "economy/infected_zone.h"
 #include "economy/loot_manager.h"
 #include "economy/name_hash.h"
+#include "tests/economy/economy_debug/autotest_elements.h"
 #include "tests/economy/storage_folder_fixture.h"
 
 namespace {
 
-AutoTestArgument Number(float value) {
-  AutoTestArgument argument;
-  argument.kind = AutoTestArgument::kNumber;
-  argument.number = value;
-  return argument;
-}
-
-AutoTestArgument Text(const std::string& value) {
-  AutoTestArgument argument;
-  argument.kind = AutoTestArgument::kString;
-  argument.text = value;
-  return argument;
-}
-
-constexpr const char* kRoot = "storage_1\\M.W\\";
 
 class DebugReportsTest : public StorageFolderFixture {
  protected:
@@ -42,9 +28,9 @@ class DebugReportsTest : public StorageFolderFixture {
   }
   void MakeReady() { Economy().EstimateStep(0.0f, 0.0f, 1.0f); }
   bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(DiskPath(std::string(kRoot) + relative));
+    return std::filesystem::exists(DiskPath(std::string(kReportRoot) + relative));
   }
-  std::string File(const std::string& relative) const { return Read(std::string(kRoot) + relative); }
+  std::string File(const std::string& relative) const { return Read(std::string(kReportRoot) + relative); }
   WRStatItem& Type(const std::string& name) {
     WRClass& record = AddPublicClass(name);
     return *Economy().ClassHierarchy().FindType(record.name);
@@ -162,7 +148,7 @@ TEST_F(DebugReportsTest, AnObservationNameThatIsNotPlainWritesNothing) {
                            "\" refused: letters, digits, '_', '.' and '-' only"))
         << name;
   }
-  EXPECT_FALSE(std::filesystem::exists(DiskPath(std::string(kRoot) + "observe")));
+  EXPECT_FALSE(std::filesystem::exists(DiskPath(std::string(kReportRoot) + "observe")));
   EXPECT_TRUE(Debug().Nodes().empty());
 }
 
@@ -194,7 +180,7 @@ TEST_F(DebugReportsTest, InfectedZonesAreReportedAndObservedPerZone) {
   spawner->WriteZoneReport(zones);
   EXPECT_EQ(File("log\\infected_zone_0000.txt"), "Infected Zone\r\n\r\n" + zones);
   std::string observed;
-  for (const auto& entry : std::filesystem::directory_iterator(DiskPath(std::string(kRoot) + "observe")))
+  for (const auto& entry : std::filesystem::directory_iterator(DiskPath(std::string(kReportRoot) + "observe")))
     observed = vorn::test::TempDir::Read(entry.path());
   ASSERT_FALSE(observed.empty());
   EXPECT_EQ(observed.substr(0, observed.find('\n')), "Date,Total,Players,Respawns,Z00,Z01,Z02");

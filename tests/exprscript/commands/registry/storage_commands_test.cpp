@@ -400,8 +400,10 @@ TEST_F(StorageCommandsTest, TheInstalledDebugSeamQueuesIntoTheEconomy) {
   const size_t before = CentralEconomy::Get()->Debug().Nodes().size();
   Run("dbAutoTest [\"Spawn\", 1, 2, 3, 4, \"Class\"]");
   Run("dbAutoTest [\"spawn\", 1, 2, \"three\", 4, \"Class\"]");
-  InstallScriptEconomyDebug(nullptr);
   EXPECT_EQ(Error(), EvalType);
+  Run("dbSpawnAttempt \"NoSuchType\"");
+  InstallScriptEconomyDebug(nullptr);
+  EXPECT_TRUE(report.Contains(Slot::LstF, "SpawnAttempt: record for \"NoSuchType\" not found..."));
   EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Error] Name \"Spawn\" will be ignored..."));
   EXPECT_TRUE(report.Contains(Slot::LstF, "[autotest:Enabled] spawn"));
   const auto& nodes = CentralEconomy::Get()->Debug().Nodes();

@@ -428,6 +428,7 @@ class World : public zrn::Instance {
 
   bool RadioEnabled() const { return enableRadio_; }
   bool SentencesEnabled() const { return enableSentences_; }
+  void SetSentencesEnabled(bool enabled) { enableSentences_ = enabled; }
   void SetRadioEnabled(bool enabled) { enableRadio_ = enabled; }
   float ViewDistanceMin() const { return viewDistMin_; }
   float EyeAccommodation() const { return eyeAccom_; }

@@ -22,16 +22,16 @@
 namespace marker_commands {
 namespace {
 
-ScriptMarkerNetwork* installedNetwork = nullptr;
+ScriptMarkerNetwork* installedMarkerNetwork = nullptr;
 
 // The client sends markers once it holds the mission.
-constexpr int32_t kLastSilentState = 7;
-constexpr int32_t kGlobalChannel = 0;
-constexpr int32_t kUnknownShape = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMarkerSilentState = 7;
+constexpr int32_t kMarkerChannel = 0;
+constexpr int32_t kUnknownMarkerShape = std::numeric_limits<int32_t>::min();
 
-enum class Scope { kLocal, kShared };
+enum class MarkerScope { kLocal, kShared };
 
-MissionMarker* FindMarker(const char* name) {
+MissionMarker* FindScriptMarker(const char* name) {
   MissionMarkers& markers = TheMissionMarkers();
   for (int i = 0; i < markers.Size(); ++i) {
     if (StrICmp(markers[i].name.CStr(), name) == 0) return &markers[i];
@@ -41,13 +41,13 @@ MissionMarker* FindMarker(const char* name) {
 
 // Names are kept cut, so the name as a script wrote it is cut the same way
 // before it is looked for.
-MissionMarker* FindMarker(const GameValue& name) {
-  return FindMarker(CutBroadcastText(name.GetString()).CStr());
+MissionMarker* FindScriptMarker(const GameValue& name) {
+  return FindScriptMarker(CutBroadcastText(name.GetString()).CStr());
 }
 
-void SendMarker(const MissionMarker& marker) {
+void SendScriptMarker(const MissionMarker& marker) {
   ScriptMarkerNetwork& network = TheScriptMarkerNetwork();
-  if (network.ComponentState() > kLastSilentState) network.MarkerCreate(marker);
+  if (network.ComponentState() > kMarkerSilentState) network.MarkerCreate(marker);
 }
 
 void ReportMarkerLimitOnce() {
@@ -56,20 +56,20 @@ void ReportMarkerLimitOnce() {
   LstF("createMarker: at most %d markers exist; no more are created", kMaxScriptMarkers);
 }
 
-bool CheckFinite(GameState& state, float value) {
+bool MarkerNumberFinite(GameState& state, float value) {
   if (std::isfinite(value)) return true;
   state.SetError(EvalGen);
   return false;
 }
 
-int32_t ShapeCode(const char* name) {
+int32_t MarkerShapeCode(const char* name) {
   for (const EnumName* row = GetMarkerShapeNames(); !row->name.IsEmpty(); ++row) {
     if (StrICmp(row->name.CStr(), name) == 0) return row->value;
   }
-  return kUnknownShape;
+  return kUnknownMarkerShape;
 }
 
-const char* ShapeName(int32_t code) {
+const char* MarkerShapeName(int32_t code) {
   for (const EnumName* row = GetMarkerShapeNames(); !row->name.IsEmpty(); ++row) {
     if (row->value == code) return row->name.CStr();
   }
@@ -79,15 +79,15 @@ const char* ShapeName(int32_t code) {
 // Applies the change to the first marker with the name and, for the plain
 // form, sends it; nothing at all for a name no marker has.
 template <class Change>
-GameValue ChangeMarker(const GameValue& name, Scope scope, Change change) {
-  MissionMarker* const marker = FindMarker(name);
+GameValue ChangeScriptMarker(const GameValue& name, MarkerScope scope, Change change) {
+  MissionMarker* const marker = FindScriptMarker(name);
   if (marker == nullptr) return {};
   change(*marker);
-  if (scope == Scope::kShared) SendMarker(*marker);
+  if (scope == MarkerScope::kShared) SendScriptMarker(*marker);
   return {};
 }
 
-GameValue CreateLocally(GameState& state, const GameValue& operand) {
+GameValue CreateMarkerHere(GameState& state, const GameValue& operand) {
   const GameArrayType& items = operand.GetArray();
   if (!CheckArraySize(state, items, 2) || !CheckType(state, items[0], GameString)) return {};
   Vector3 position;
@@ -98,7 +98,7 @@ GameValue CreateLocally(GameState& state, const GameValue& operand) {
     return GameValue("");
   }
   const RString name = CutBroadcastText(items[0].GetString());
-  if (FindMarker(name.CStr()) != nullptr) return GameValue("");
+  if (FindScriptMarker(name.CStr()) != nullptr) return GameValue("");
   MissionMarkers& markers = TheMissionMarkers();
   if (markers.Size() >= kMaxScriptMarkers) {
     ReportMarkerLimitOnce();
@@ -111,51 +111,51 @@ GameValue CreateLocally(GameState& state, const GameValue& operand) {
   return items[0];
 }
 
-GameValue SetAlpha(GameState& state, const GameValue& name, const GameValue& alpha, Scope scope) {
+GameValue SetMarkerAlphaIn(GameState& state, const GameValue& name, const GameValue& alpha, MarkerScope scope) {
   const float value = alpha.GetScalar();
-  if (!CheckFinite(state, value)) return {};
-  return ChangeMarker(name, scope, [value](MissionMarker& marker) {
+  if (!MarkerNumberFinite(state, value)) return {};
+  return ChangeScriptMarker(name, scope, [value](MissionMarker& marker) {
     marker.alpha = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
   });
 }
 
-GameValue SetBrush(const GameValue& name, const GameValue& brush, Scope scope) {
+GameValue SetMarkerBrushIn(const GameValue& name, const GameValue& brush, MarkerScope scope) {
   const RString fill = CutBroadcastText(brush.GetString());
-  return ChangeMarker(name, scope, [&fill](MissionMarker& marker) {
+  return ChangeScriptMarker(name, scope, [&fill](MissionMarker& marker) {
     marker.fillName = fill;
     marker.InitBrush();
   });
 }
 
-GameValue SetColor(const GameValue& name, const GameValue& color, Scope scope) {
+GameValue SetMarkerColorIn(const GameValue& name, const GameValue& color, MarkerScope scope) {
   const RString colorName = CutBroadcastText(color.GetString());
-  return ChangeMarker(name, scope, [&colorName](MissionMarker& marker) {
+  return ChangeScriptMarker(name, scope, [&colorName](MissionMarker& marker) {
     marker.colorName = colorName;
     marker.InitColor();
   });
 }
 
-GameValue SetDir(GameState& state, const GameValue& name, const GameValue& degrees, Scope scope) {
+GameValue SetMarkerDirIn(GameState& state, const GameValue& name, const GameValue& degrees, MarkerScope scope) {
   const float angle = degrees.GetScalar();
-  if (!CheckFinite(state, angle)) return {};
-  return ChangeMarker(name, scope, [angle](MissionMarker& marker) { marker.angle = angle; });
+  if (!MarkerNumberFinite(state, angle)) return {};
+  return ChangeScriptMarker(name, scope, [angle](MissionMarker& marker) { marker.angle = angle; });
 }
 
-GameValue SetPos(GameState& state, const GameValue& name, const GameValue& position, Scope scope) {
+GameValue SetMarkerPosIn(GameState& state, const GameValue& name, const GameValue& position, MarkerScope scope) {
   Vector3 point;
   if (!GetWorldPosFromValue(state, point, position)) return {};
-  if (!CheckFinite(state, point.x) || !CheckFinite(state, point.y) ||
-      !CheckFinite(state, point.z))
+  if (!MarkerNumberFinite(state, point.x) || !MarkerNumberFinite(state, point.y) ||
+      !MarkerNumberFinite(state, point.z))
     return {};
-  return ChangeMarker(name, scope, [&point](MissionMarker& marker) { marker.position = point; });
+  return ChangeScriptMarker(name, scope, [&point](MissionMarker& marker) { marker.position = point; });
 }
 
-GameValue SetShape(const GameValue& name, const GameValue& shape, Scope scope) {
-  const int32_t code = ShapeCode(shape.GetString().CStr());
-  return ChangeMarker(name, scope, [code](MissionMarker& marker) { marker.markerType = code; });
+GameValue SetMarkerShapeIn(const GameValue& name, const GameValue& shape, MarkerScope scope) {
+  const int32_t code = MarkerShapeCode(shape.GetString().CStr());
+  return ChangeScriptMarker(name, scope, [code](MissionMarker& marker) { marker.markerType = code; });
 }
 
-GameValue SetSize(GameState& state, const GameValue& name, const GameValue& size, Scope scope) {
+GameValue SetMarkerSizeIn(GameState& state, const GameValue& name, const GameValue& size, MarkerScope scope) {
   const GameArrayType& items = size.GetArray();
   if (items.Size() != 2 || items[0].GetType() != GameScalar || items[1].GetType() != GameScalar) {
     state.SetError(EvalGen);
@@ -163,34 +163,34 @@ GameValue SetSize(GameState& state, const GameValue& name, const GameValue& size
   }
   const float a = items[0].GetScalar();
   const float b = items[1].GetScalar();
-  if (!CheckFinite(state, a) || !CheckFinite(state, b)) return {};
-  return ChangeMarker(name, scope, [a, b](MissionMarker& marker) {
+  if (!MarkerNumberFinite(state, a) || !MarkerNumberFinite(state, b)) return {};
+  return ChangeScriptMarker(name, scope, [a, b](MissionMarker& marker) {
     marker.a = a;
     marker.b = b;
   });
 }
 
-GameValue SetText(const GameValue& name, const GameValue& text, Scope scope) {
+GameValue SetMarkerTextIn(const GameValue& name, const GameValue& text, MarkerScope scope) {
   const RString label = CutBroadcastText(text.GetString());
-  return ChangeMarker(name, scope, [&label](MissionMarker& marker) { marker.text = label; });
+  return ChangeScriptMarker(name, scope, [&label](MissionMarker& marker) { marker.text = label; });
 }
 
-GameValue SetType(const GameValue& name, const GameValue& type, Scope scope) {
+GameValue SetMarkerTypeIn(const GameValue& name, const GameValue& type, MarkerScope scope) {
   const RString typeName = CutBroadcastText(type.GetString());
-  return ChangeMarker(name, scope, [&typeName](MissionMarker& marker) {
+  return ChangeScriptMarker(name, scope, [&typeName](MissionMarker& marker) {
     marker.type = typeName;
     marker.InitIcon();
   });
 }
 
 template <class Read>
-GameValue ReadMarker(const GameValue& name, GameValue missing, Read read) {
-  const MissionMarker* const marker = FindMarker(name);
+GameValue ReadScriptMarker(const GameValue& name, GameValue missing, Read read) {
+  const MissionMarker* const marker = FindScriptMarker(name);
   if (marker == nullptr) return missing;
   return read(*marker);
 }
 
-GameValue Pair(float first, float second) {
+GameValue MarkerPair(float first, float second) {
   GameArrayType items;
   items.Add(GameValue(first));
   items.Add(GameValue(second));
@@ -211,7 +211,7 @@ void ScriptMarkerNetwork::MarkerCreate(const MissionMarker& marker) {
   MissionMarker sent = marker;
   sent.TransferMsg(*record, true);
   NetworkManagerForwarding::Of(GetNetworkManager()).Send([&record](ClientSenders& senders) {
-    return senders.CreateMarker(kGlobalChannel, nullptr, {}, NetworkMessageRef(record.Get()));
+    return senders.CreateMarker(kMarkerChannel, nullptr, {}, NetworkMessageRef(record.Get()));
   });
 }
 
@@ -222,12 +222,12 @@ void ScriptMarkerNetwork::MarkerDelete(const char* name) {
 
 ScriptMarkerNetwork& TheScriptMarkerNetwork() {
   static ScriptMarkerNetwork process;
-  return installedNetwork != nullptr ? *installedNetwork : process;
+  return installedMarkerNetwork != nullptr ? *installedMarkerNetwork : process;
 }
 
 ScriptMarkerNetwork* InstallScriptMarkerNetwork(ScriptMarkerNetwork* network) {
-  ScriptMarkerNetwork* const previous = installedNetwork;
-  installedNetwork = network;
+  ScriptMarkerNetwork* const previous = installedMarkerNetwork;
+  installedMarkerNetwork = network;
   return previous;
 }
 
@@ -237,16 +237,16 @@ MapClickHandler& TheMapClickHandler() {
 }
 
 GameValue CreateMarkerLocal(GameState* state, const GameValue& operand) {
-  return CreateLocally(*state, operand);
+  return CreateMarkerHere(*state, operand);
 }
 
 GameValue CreateMarker(GameState* state, const GameValue& operand) {
-  const GameValue created = CreateLocally(*state, operand);
+  const GameValue created = CreateMarkerHere(*state, operand);
   const RString name = created.IsNilOrEmpty() ? RString("") : created.GetString();
   if (name.IsEmpty()) return GameValue("");
   MissionMarkers& markers = TheMissionMarkers();
   for (int i = 0; i < markers.Size(); ++i) {
-    if (StrICmp(markers[i].name.CStr(), name.CStr()) == 0) SendMarker(markers[i]);
+    if (StrICmp(markers[i].name.CStr(), name.CStr()) == 0) SendScriptMarker(markers[i]);
   }
   return GameValue(name);
 }
@@ -268,111 +268,111 @@ GameValue DeleteMarker(GameState* state, const GameValue& name) {
   DeleteMarkerLocal(state, name);
   if (TheMissionMarkers().Size() == before) return {};
   ScriptMarkerNetwork& network = TheScriptMarkerNetwork();
-  if (network.ComponentState() > kLastSilentState) network.MarkerDelete(name.GetString().CStr());
+  if (network.ComponentState() > kMarkerSilentState) network.MarkerDelete(name.GetString().CStr());
   return {};
 }
 
 GameValue MarkerAlpha(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(1.0f),
+  return ReadScriptMarker(name, GameValue(1.0f),
                     [](const MissionMarker& marker) { return GameValue(marker.alpha); });
 }
 
 GameValue MarkerBrush(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(""),
+  return ReadScriptMarker(name, GameValue(""),
                     [](const MissionMarker& marker) { return GameValue(marker.fillName); });
 }
 
 GameValue MarkerColor(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(""),
+  return ReadScriptMarker(name, GameValue(""),
                     [](const MissionMarker& marker) { return GameValue(marker.colorName); });
 }
 
 GameValue MarkerDir(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(0.0f),
+  return ReadScriptMarker(name, GameValue(0.0f),
                     [](const MissionMarker& marker) { return GameValue(marker.angle); });
 }
 
 GameValue MarkerPos(GameState*, const GameValue& name) {
-  const MissionMarker* const marker = FindMarker(name);
+  const MissionMarker* const marker = FindScriptMarker(name);
   const Vector3 position = marker != nullptr ? marker->position : Vector3(0, 0, 0);
   // The height is never reported: a marker lies on the map.
   return ScriptPosition(Vector3(position.x, 0.0f, position.z));
 }
 
 GameValue MarkerShape(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(""), [](const MissionMarker& marker) {
-    return GameValue(ShapeName(marker.markerType));
+  return ReadScriptMarker(name, GameValue(""), [](const MissionMarker& marker) {
+    return GameValue(MarkerShapeName(marker.markerType));
   });
 }
 
 GameValue MarkerSize(GameState*, const GameValue& name) {
-  return ReadMarker(name, Pair(0.0f, 0.0f),
-                    [](const MissionMarker& marker) { return Pair(marker.a, marker.b); });
+  return ReadScriptMarker(name, MarkerPair(0.0f, 0.0f),
+                    [](const MissionMarker& marker) { return MarkerPair(marker.a, marker.b); });
 }
 
 GameValue MarkerText(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(""),
+  return ReadScriptMarker(name, GameValue(""),
                     [](const MissionMarker& marker) { return GameValue(marker.text); });
 }
 
 GameValue MarkerType(GameState*, const GameValue& name) {
-  return ReadMarker(name, GameValue(""),
+  return ReadScriptMarker(name, GameValue(""),
                     [](const MissionMarker& marker) { return GameValue(marker.type); });
 }
 
 GameValue SetMarkerAlpha(GameState* state, const GameValue& name, const GameValue& alpha) {
-  return SetAlpha(*state, name, alpha, Scope::kShared);
+  return SetMarkerAlphaIn(*state, name, alpha, MarkerScope::kShared);
 }
 GameValue SetMarkerAlphaLocal(GameState* state, const GameValue& name, const GameValue& alpha) {
-  return SetAlpha(*state, name, alpha, Scope::kLocal);
+  return SetMarkerAlphaIn(*state, name, alpha, MarkerScope::kLocal);
 }
 GameValue SetMarkerBrush(GameState*, const GameValue& name, const GameValue& brush) {
-  return SetBrush(name, brush, Scope::kShared);
+  return SetMarkerBrushIn(name, brush, MarkerScope::kShared);
 }
 GameValue SetMarkerBrushLocal(GameState*, const GameValue& name, const GameValue& brush) {
-  return SetBrush(name, brush, Scope::kLocal);
+  return SetMarkerBrushIn(name, brush, MarkerScope::kLocal);
 }
 GameValue SetMarkerColor(GameState*, const GameValue& name, const GameValue& color) {
-  return SetColor(name, color, Scope::kShared);
+  return SetMarkerColorIn(name, color, MarkerScope::kShared);
 }
 GameValue SetMarkerColorLocal(GameState*, const GameValue& name, const GameValue& color) {
-  return SetColor(name, color, Scope::kLocal);
+  return SetMarkerColorIn(name, color, MarkerScope::kLocal);
 }
 GameValue SetMarkerDir(GameState* state, const GameValue& name, const GameValue& degrees) {
-  return SetDir(*state, name, degrees, Scope::kShared);
+  return SetMarkerDirIn(*state, name, degrees, MarkerScope::kShared);
 }
 GameValue SetMarkerDirLocal(GameState* state, const GameValue& name, const GameValue& degrees) {
-  return SetDir(*state, name, degrees, Scope::kLocal);
+  return SetMarkerDirIn(*state, name, degrees, MarkerScope::kLocal);
 }
 GameValue SetMarkerPos(GameState* state, const GameValue& name, const GameValue& position) {
-  return SetPos(*state, name, position, Scope::kShared);
+  return SetMarkerPosIn(*state, name, position, MarkerScope::kShared);
 }
 GameValue SetMarkerPosLocal(GameState* state, const GameValue& name, const GameValue& position) {
-  return SetPos(*state, name, position, Scope::kLocal);
+  return SetMarkerPosIn(*state, name, position, MarkerScope::kLocal);
 }
 GameValue SetMarkerShape(GameState*, const GameValue& name, const GameValue& shape) {
-  return SetShape(name, shape, Scope::kShared);
+  return SetMarkerShapeIn(name, shape, MarkerScope::kShared);
 }
 GameValue SetMarkerShapeLocal(GameState*, const GameValue& name, const GameValue& shape) {
-  return SetShape(name, shape, Scope::kLocal);
+  return SetMarkerShapeIn(name, shape, MarkerScope::kLocal);
 }
 GameValue SetMarkerSize(GameState* state, const GameValue& name, const GameValue& size) {
-  return SetSize(*state, name, size, Scope::kShared);
+  return SetMarkerSizeIn(*state, name, size, MarkerScope::kShared);
 }
 GameValue SetMarkerSizeLocal(GameState* state, const GameValue& name, const GameValue& size) {
-  return SetSize(*state, name, size, Scope::kLocal);
+  return SetMarkerSizeIn(*state, name, size, MarkerScope::kLocal);
 }
 GameValue SetMarkerText(GameState*, const GameValue& name, const GameValue& text) {
-  return SetText(name, text, Scope::kShared);
+  return SetMarkerTextIn(name, text, MarkerScope::kShared);
 }
 GameValue SetMarkerTextLocal(GameState*, const GameValue& name, const GameValue& text) {
-  return SetText(name, text, Scope::kLocal);
+  return SetMarkerTextIn(name, text, MarkerScope::kLocal);
 }
 GameValue SetMarkerType(GameState*, const GameValue& name, const GameValue& type) {
-  return SetType(name, type, Scope::kShared);
+  return SetMarkerTypeIn(name, type, MarkerScope::kShared);
 }
 GameValue SetMarkerTypeLocal(GameState*, const GameValue& name, const GameValue& type) {
-  return SetType(name, type, Scope::kLocal);
+  return SetMarkerTypeIn(name, type, MarkerScope::kLocal);
 }
 
 GameValue MapGridPositionOf(GameState* state, const GameValue& place) {

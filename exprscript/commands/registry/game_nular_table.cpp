@@ -1,3 +1,4 @@
+#include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
@@ -158,7 +159,7 @@ std::span<const NularOperatorInfo> GameNularRows() {
       StandIn<"cameraView", Neutral::kEmptyText>(GameString, nular::kCameraAndCutscenes),
       StandIn<"resetCamShake", Neutral::kNothing>(GameNothing, nular::kCameraAndCutscenes),
       // Communication
-      StandIn<"clearRadio", Neutral::kNothing>(GameNothing, nular::kCommunication),
+      Row(GameNothing, "clearRadio", &ClearRadio, nular::kCommunication),
       // Title effects and screen
       StandIn<"cadetMode", Neutral::kFalse>(GameBool, nular::kTitleEffectsAndScreen),
       StandIn<"benchmark", Neutral::kZero>(GameScalar, nular::kTitleEffectsAndScreen),

@@ -1,4 +1,6 @@
+#include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/cinema_border_command.h"
+#include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
@@ -129,7 +131,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameString, "displayName", &ObjectDisplayName, GameObject, "object", unary::kObjectState),
       Row(GameBool, "collisionBox", &BoxCollides, GameArray, "array", unary::kObjectState),
       // Object event handlers and actions
-      StandIn<"clearVehicleInit", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kObjectEventHandlersAndActions),
+      Row(GameNothing, "clearVehicleInit", &ClearVehicleInit, GameObject, "object", unary::kObjectEventHandlersAndActions),
       // Sides
       Row(GameSide, "side", &ObjectSide, GameObject, "object", unary::kSides),
       // Input
@@ -402,11 +404,11 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"setCamShakeDefParams", Neutral::kNothing>(GameNothing, GameArray, "array", unary::kCameraAndCutscenes),
       StandIn<"enableCamShake", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCameraAndCutscenes),
       // Communication
-      StandIn<"enableRadio", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCommunication),
-      StandIn<"enableSentences", Neutral::kNothing>(GameNothing, GameBool, "bool", unary::kCommunication),
-      StandIn<"systemChat", Neutral::kNothing>(GameNothing, GameString, "string", unary::kCommunication),
-      StandIn<"statusChat", Neutral::kNothing>(GameNothing, GameArrayOrString(), "array or string", unary::kCommunication),
-      StandIn<"radioChannelCreate", Neutral::kZero>(GameScalar, GameArray, "array", unary::kCommunication),
+      Row(GameNothing, "enableRadio", &EnableRadio, GameBool, "bool", unary::kCommunication),
+      Row(GameNothing, "enableSentences", &EnableSentences, GameBool, "bool", unary::kCommunication),
+      Row(GameNothing, "systemChat", &SystemChat, GameString, "string", unary::kCommunication),
+      Row(GameNothing, "statusChat", &StatusChat, GameArrayOrString(), "array or string", unary::kCommunication),
+      Row(GameScalar, "radioChannelCreate", &RadioChannelCreate, GameArray, "array", unary::kCommunication),
       // Markers and map
       Row(GameArray, "getMarkerPos", &MarkerPos, GameString, "string", unary::kMarkersAndMap),
       Row(GameArray, "markerPos", &MarkerPos, GameString, "string", unary::kMarkersAndMap),

@@ -65,7 +65,7 @@ TEST_F(StandInCommandsTest, EachStandInAnswersTheNeutralValueOfItsResultTypeUnde
       {"currentWeapon standInObject", "currentWeapon", "\"\""},
       // Unions that hold NOTHING answer nothing.
       {"magazineRemoveBullet standInObject", "magazineRemoveBullet", "<null>"},
-      {"standInObject addAction [\"open\"]", "addAction", "<null>"},
+      {"[] setWeaponAmmoEx []", "setWeaponAmmoEx", "<null>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.script), c.answer) << c.script;

@@ -1,0 +1,185 @@
+#include "exprscript/commands/handlers/event_handler_commands.h"
+
+#include "entities/entity_ai.h"
+#include "entities/entity_events.h"
+#include "exprscript/commands/handlers/input_commands.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "world/world.h"
+
+namespace event_handler_commands {
+namespace {
+
+ScriptActionTypes* installedActionTypes = nullptr;
+
+constexpr float kHandlerRefused = -1.0f;
+
+EntityAI* HandlerEntityOf(const GameValue& object) { return AsWorldEntityAI(GameValueToWorldObject(object)); }
+
+// The event's number; -1 for a name the table does not have.
+int32_t HandlerEventOf(const GameValue& name) {
+  const auto event = static_cast<uint32_t>(EntityEventTypeFromName(name.GetString().CStr()));
+  return event >= static_cast<uint32_t>(kEntityEventCount) ? -1 : static_cast<int32_t>(event);
+}
+
+bool IsEventHandlerText(const GameValue& value) {
+  return value.GetType() == GameString || value.GetType() == GameCode;
+}
+
+// The optional items of addAction, read from the highest present down.
+struct UserActionItems {
+  GameValue arguments;
+  float priority = 0.0f;
+  bool showWindow = false;
+  bool hideOnUse = false;
+  int32_t shortcut = 0;
+  RString condition;
+};
+
+bool ReadUserActionItems(GameState& state, const GameArrayType& items, UserActionItems& read) {
+  const int count = items.Size();
+  if (count >= 8) {
+    if (!CheckType(state, items[7], GameString)) return false;
+    read.condition = items[7].GetString();
+  }
+  if (count >= 7) {
+    if (!CheckType(state, items[6], GameString)) return false;
+    const RString name = items[6].GetString();
+    if (!name.IsEmpty()) {
+      const int32_t action = TheScriptInput().FindAction(name.CStr());
+      if (action >= 0) read.shortcut = action;
+    }
+  }
+  if (count >= 6) {
+    if (!CheckType(state, items[5], GameBool)) return false;
+    read.hideOnUse = items[5].GetBool();
+  }
+  if (count >= 5) {
+    if (!CheckType(state, items[4], GameBool)) return false;
+    read.showWindow = items[4].GetBool();
+  }
+  if (count >= 4) {
+    if (!CheckType(state, items[3], GameScalar)) return false;
+    read.priority = items[3].GetScalar();
+  }
+  if (count >= 3) read.arguments = items[2];
+  return CheckType(state, items[0], GameString) && CheckType(state, items[1], GameString);
+}
+
+}  // namespace
+}  // namespace event_handler_commands
+
+using namespace event_handler_commands;
+
+ScriptActionTypes& TheScriptActionTypes() {
+  static ScriptActionTypes none;
+  return installedActionTypes != nullptr ? *installedActionTypes : none;
+}
+
+ScriptActionTypes* InstallScriptActionTypes(ScriptActionTypes* types) {
+  ScriptActionTypes* const previous = installedActionTypes;
+  installedActionTypes = types;
+  return previous;
+}
+
+GameValue AddEventHandler(GameState* state, const GameValue& object, const GameValue& operand) {
+  const GameArrayType& items = operand.GetArray();
+  if (!CheckArraySize(*state, items, 2)) return GameValue(kHandlerRefused);
+  if (!CheckType(*state, items[0], GameString)) return GameValue(kHandlerRefused);
+  if (!IsEventHandlerText(items[1])) {
+    CheckType(*state, items[1], GameString);
+    return GameValue(kHandlerRefused);
+  }
+  EntityAI* const entity = HandlerEntityOf(object);
+  const int32_t event = HandlerEventOf(items[0]);
+  if (entity == nullptr || event < 0) return GameValue(kHandlerRefused);
+  return GameValue(static_cast<float>(entity->AddEventHandler(event, items[1].GetString())));
+}
+
+GameValue RemoveEventHandler(GameState* state, const GameValue& object, const GameValue& operand) {
+  const GameArrayType& items = operand.GetArray();
+  if (!CheckArraySize(*state, items, 2) || !CheckType(*state, items[0], GameString) ||
+      !CheckType(*state, items[1], GameScalar))
+    return {};
+  EntityAI* const entity = HandlerEntityOf(object);
+  const int32_t event = HandlerEventOf(items[0]);
+  if (entity == nullptr || event < 0) return {};
+  const int32_t id = RoundToInt(items[1].GetScalar());
+  if (id >= 0) entity->RemoveEventHandler(event, id);
+  return {};
+}
+
+GameValue RemoveAllEventHandlers(GameState*, const GameValue& object, const GameValue& eventName) {
+  EntityAI* const entity = HandlerEntityOf(object);
+  const int32_t event = HandlerEventOf(eventName);
+  if (entity != nullptr && event >= 0) entity->ClearEventHandlers(event);
+  return {};
+}
+
+GameValue AddAction(GameState* state, const GameValue& object, const GameValue& operand) {
+  EntityAI* const entity = HandlerEntityOf(object);
+  if (entity == nullptr) return GameValue(kHandlerRefused);
+  const GameArrayType& items = operand.GetArray();
+  if (items.Size() < 2 || items.Size() > 8) {
+    CheckArraySize(*state, items, 3);
+    return GameValue(kHandlerRefused);
+  }
+  UserActionItems read;
+  if (!ReadUserActionItems(*state, items, read)) return GameValue(kHandlerRefused);
+  return GameValue(static_cast<float>(
+      entity->AddUserAction(items[0].GetString(), items[1].GetString(), read.arguments, read.priority,
+                            read.showWindow, read.hideOnUse, read.shortcut, read.condition)));
+}
+
+GameValue RemoveAction(GameState*, const GameValue& object, const GameValue& id) {
+  if (EntityAI* const entity = HandlerEntityOf(object)) entity->RemoveUserAction(RoundToInt(id.GetScalar()));
+  return {};
+}
+
+GameValue SetUserActionText(GameState* state, const GameValue& object, const GameValue& operand) {
+  EntityAI* const entity = HandlerEntityOf(object);
+  if (entity == nullptr) return GameValue(kHandlerRefused);
+  const GameArrayType& items = operand.GetArray();
+  if (items.Size() < 2) {
+    CheckArraySize(*state, items, 2);
+    return {};
+  }
+  if (!CheckType(*state, items[0], GameScalar) || !CheckType(*state, items[1], GameString)) return {};
+  entity->SetUserActionText(RoundToInt(items[0].GetScalar()), items[1].GetString());
+  return {};
+}
+
+GameValue PerformAction(GameState* state, const GameValue& object, const GameValue& operand) {
+  if (!CheckServerRole(*state, "action")) return {};
+  EntityAI* const entity = HandlerEntityOf(object);
+  ScriptGameObject* const scripted = GameValueToEntityAI(object);
+  ScriptEntityAI* const unit = scripted != nullptr ? scripted->CastToEntityAI() : nullptr;
+  if (entity == nullptr || unit == nullptr || unit->GetCommandingBrain() == nullptr) return {};
+  const GameArrayType& items = operand.GetArray();
+  if (items.Size() < 2) {
+    CheckArraySize(*state, items, 2);
+    return {};
+  }
+  if (!CheckType(*state, items[0], GameString)) return {};
+  ScriptActionTypes& types = TheScriptActionTypes();
+  const int32_t type = types.FindType(items[0].GetString().CStr());
+  if (type < 0) return {};
+  types.Perform(*entity, type, HandlerEntityOf(items[1]), items);
+  return {};
+}
+
+GameValue SetVehicleInit(GameState* state, const GameValue& object, const GameValue& statement) {
+  if (!CheckServerRole(*state, "setVehicleInit")) return {};
+  EntityAI* const entity = HandlerEntityOf(object);
+  World* const world = GetWorld();
+  if (entity != nullptr && world != nullptr) world->SetVehicleInit(*entity, statement.GetString());
+  return {};
+}
+
+GameValue ClearVehicleInit(GameState*, const GameValue& object) {
+  EntityAI* const entity = HandlerEntityOf(object);
+  World* const world = GetWorld();
+  if (entity != nullptr && world != nullptr) world->ClearVehicleInit(*entity);
+  return {};
+}

@@ -29,6 +29,7 @@
 #include "world/airports.h"
 #include "world/bank_check_queue.h"
 #include "world/camera_effect.h"
+#include "world/camera_state.h"
 #include "world/cell_use_window.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
@@ -94,8 +95,6 @@ class PostponedEvent : public RefCount {
   virtual void Run() = 0;
 };
 
-// The camera types a mission and the input choose between.
-enum class WorldCameraType : int32_t { kInternal = 0, kGunner = 1, kExternal = 2, kGroup = 3 };
 
 // A post-process fade: its parameter runs from 0 at the start to 1 at the
 // end (game time, milliseconds), and stays once finished.
@@ -766,7 +765,9 @@ class World : public zrn::Instance {
   // The passes that later parts of the World fill; empty until then.
   void SimulateOldUI(float) {}
   void EvalCameraPosition() {}
-  void SelectCameraType(float) {}
+  // The shown camera type for this frame; the server holds no camera
+  // entity, so no brain commands it and the outside preference decides.
+  void SelectCameraType(float deltaT);
   void SimulateAmbientLife(float) {}
   void PauseVideoBuffers(bool) {}
   void SimulateCamera(float) {}

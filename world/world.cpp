@@ -186,6 +186,7 @@ void World::Reset() {
   TheWorldScene().ResetSoundScene();
   scripts_.Clear();
   cameraScript_ = nullptr;
+  titles_.Clear();
   nextFSMId_ = 1;
   playerSuspended_ = false;
   if (missionNamespace_ != nullptr) missionNamespace_->Reset();

@@ -30,6 +30,7 @@
 #include "world/bank_check_queue.h"
 #include "world/camera_effect.h"
 #include "world/camera_state.h"
+#include "world/title_effect_layers.h"
 #include "world/cell_use_window.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
@@ -533,6 +534,8 @@ class World : public zrn::Instance {
   bool IsSerializing() const { return serializing_; }
   const std::vector<FailedSaveFile>& FailedSaveFiles() const { return failedSaveFiles_; }
   Ref<CameraEffect>& CurrentCameraEffect() { return cameraEffect_; }
+  // The title effect and the cut layers the title commands show.
+  TitleEffectLayers& Titles() { return titles_; }
   int32_t ModeAtLoad() const { return modeAtLoad_; }
 
   // How much the listener's and the source's vehicles muffle the source's
@@ -763,7 +766,8 @@ class World : public zrn::Instance {
   LSError RunGameLoad(ParamArchiveLoad& archive, const char* path);
 
   // The passes that later parts of the World fill; empty until then.
-  void SimulateOldUI(float) {}
+  // The title and cut effects stepped, finished ones dropped.
+  void SimulateOldUI(float deltaT) { titles_.Simulate(deltaT, IsSimulationEnabled(), IsUIEnabled()); }
   void EvalCameraPosition() {}
   // The shown camera type for this frame; the server holds no camera
   // entity, so no brain commands it and the outside preference decides.
@@ -781,6 +785,7 @@ class World : public zrn::Instance {
   bool serializing_ = false;
   int32_t modeAtLoad_ = kModeArcade;
   Ref<CameraEffect> cameraEffect_;
+  TitleEffectLayers titles_;
   std::vector<FailedSaveFile> failedSaveFiles_;
   // While a load runs: the entities each array made on pass 1, in the
   // order the walk visits the arrays, and the scheduled scripts read.

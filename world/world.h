@@ -536,6 +536,16 @@ class World : public zrn::Instance {
   Ref<CameraEffect>& CurrentCameraEffect() { return cameraEffect_; }
   // The title effect and the cut layers the title commands show.
   TitleEffectLayers& Titles() { return titles_; }
+  // The frame's drawing entry point: on a process that does not draw, the
+  // scene camera, the old interface step, the network's fast updates, the
+  // end of the engine's simulation and the scene step with the lists'
+  // clean-up and the sound pass.
+  void RenderAll(bool draw, bool drawUI, float deltaT, bool simulating);
+  void DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating);
+  // The AI and sound pass a frame runs in its waiting time.
+  void UseWaitingTimeForAIAndSound(float deltaT, bool simulating);
+  void PerformSound(float deltaT);
+  void EndZrnSimulation(bool finishParticles);
   int32_t ModeAtLoad() const { return modeAtLoad_; }
 
   // How much the listener's and the source's vehicles muffle the source's
@@ -775,7 +785,6 @@ class World : public zrn::Instance {
   void SimulateAmbientLife(float) {}
   void PauseVideoBuffers(bool) {}
   void SimulateCamera(float) {}
-  void RenderAll(bool, bool, float, bool) {}
   void UpdatePostProcessFades();
 
   Engine* engine_;

@@ -59,6 +59,10 @@ void WorldNetwork::FastUpdate() {
   Manager().FastUpdate();
 }
 
+void WorldNetwork::VoiceStep(float deltaT, bool paused, bool inputInactive) {
+  NetworkManagerForwarding::Of(Manager()).VoicePlaybackStep(deltaT, paused ? 1 : 0, inputInactive ? 1 : 0);
+}
+
 void WorldNetwork::OnSimulate() {
   Manager().OnSimulate();
 }

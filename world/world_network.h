@@ -47,6 +47,8 @@ class WorldNetwork {
   virtual std::optional<NetworkComponentSettings> GetComponentSettings();
 
   virtual void FastUpdate();
+  // The voice playback's step, paused when no sound was performed.
+  virtual void VoiceStep(float deltaT, bool paused, bool inputInactive);
   // The receive step: every queued message received and dispatched.
   virtual void OnSimulate();
   // The send step: creations, updates and deletions to every client.

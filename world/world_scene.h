@@ -77,6 +77,23 @@ class WorldScene {
   virtual bool HasEngine() { return false; }
   virtual void UpdateEngineInput() {}
   virtual void StartEngineSimulation(bool simulating, float deltaT) {}
+  // The end of the engine's simulation frame (the particle frame finished
+  // when `finishParticles`).
+  virtual void EndEngineSimulation(bool finishParticles) {}
+
+  // The drawing of a process that draws: the scene pass before the old
+  // interface step, the draw lists, the user interface. A process that
+  // does not draw never reaches them.
+  virtual void PrepareSceneFrame(float deltaT) {}
+  virtual void PrepareDraw() {}
+  virtual void DrawUI() {}
+  // The frame's draw lists emptied when nothing is drawn.
+  virtual void ClearFrameLists() {}
+  // The sound scene: whether one exists, and its step by the frame time.
+  virtual bool HasSoundScene() { return false; }
+  virtual void SetListenerFromCamera() {}
+  virtual void AdvanceSoundScene(float frameTime, bool paused, bool muted, bool hasCamera) {}
+
   // The World's events, posted to the engine object when it exists (the
   // stand-in too: the events are the game's, not the scene's).
   virtual void PostWorldCleanUp();

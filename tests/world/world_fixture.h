@@ -40,6 +40,9 @@ class RecordingWorldNetwork final : public WorldNetwork {
   int32_t ClientState() override { return clientState; }
   int32_t LocalPlayerId() override { return 2; }
   void FastUpdate() override { log_.push_back("FastUpdate"); }
+  void VoiceStep(float deltaT, bool paused, bool) override {
+    log_.push_back(Event(paused ? "VoiceStep(paused)" : "VoiceStep", deltaT));
+  }
   void OnSimulate() override { log_.push_back("OnSimulate"); }
   void OnSimulateDone(float deltaT) override { log_.push_back(Event("OnSimulateDone", deltaT)); }
   void BeginStorageFrame() override { log_.push_back("BeginStorageFrame"); }
@@ -125,6 +128,20 @@ class RecordingScene final : public WorldScene {
   void StartEngineSimulation(bool, float deltaT) override {
     log_.push_back(Event("StartEngineSimulation", deltaT));
   }
+  void EndEngineSimulation(bool finishParticles) override {
+    log_.push_back(finishParticles ? "EndEngineSimulation(particles)" : "EndEngineSimulation");
+  }
+  void PrepareSceneFrame(float) override { log_.push_back("PrepareSceneFrame"); }
+  void PrepareDraw() override { log_.push_back("PrepareDraw"); }
+  void DrawUI() override { log_.push_back("DrawUI"); }
+  void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
+  bool HasSoundScene() override { return soundScene; }
+  void SetListenerFromCamera() override { log_.push_back("SetListener"); }
+  void AdvanceSoundScene(float frameTime, bool paused, bool, bool) override {
+    log_.push_back(Event(paused ? "SoundScene(paused)" : "SoundScene", frameTime));
+  }
+
+  bool soundScene = false;
 
  private:
   WorldLog& log_;

@@ -66,6 +66,14 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
       "PerformAnimationLoading",    // 30
       "FlushShapes:32",             // 31
       "RecalculateLighting",        // 33
+      // 34: the drawing entry point of a process that does not draw.
+      "FastUpdate",
+      "EndEngineSimulation(particles)",
+      "ClearFrameLists",
+      "SoundScene:0.05",
+      "VoiceStep:0.05",
+      "FastUpdate",
+      "FastUpdate",
   };
   EXPECT_EQ(Frame(0.05f), expected);
   EXPECT_TRUE(world_.SimulatesThisFrame());
@@ -106,7 +114,8 @@ TEST_F(WorldFrameTest, WithoutAClientTheNetworkStepsOfTheFrameAreSkipped) {
   const WorldLog log = Frame(0.05f);
   EXPECT_EQ(std::count(log.begin(), log.end(), "OnSimulate"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "OnSimulateDone:0.05"), 0);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "FastUpdate"), 2);
+  // Two in the frame, three in the drawing entry point.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "FastUpdate"), 5);
 }
 
 TEST_F(WorldFrameTest, ALongFrameStepsAtMostATenthButTheClocksFollowTheFrameTime) {

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/world/world_fixture.h"
+#include "world/title_effect_layers.h"
+#include "world/world.h"
+
+namespace vorn::test {
+namespace {
+
+class WorldRenderTest : public ::testing::Test {
+ protected:
+  WorldRenderTest() { world_.SetMode(World::kModeNetware); }
+
+  WorldLog Render(bool drawUI, float deltaT, bool simulating = true) {
+    seams_.log.clear();
+    world_.RenderAll(false, drawUI, deltaT, simulating);
+    return seams_.log;
+  }
+
+  WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+};
+
+int StepCount(const WorldLog& log, const char* entry) {
+  return static_cast<int>(std::count(log.begin(), log.end(), std::string(entry)));
+}
+
+TEST_F(WorldRenderTest, AServerFrameRunsOnlyTheStepsThatFeedItsSimulation) {
+  TitleSettings settings;
+  settings.defaultTime = 1.0f;
+  world_.Titles().SetCutEffect(2, CreateTitleText(0, RString("hello"), 1.0f, {}, 0.0f, false, true, settings));
+  const WorldLog expected = {"FastUpdate", "EndEngineSimulation(particles)", "ClearFrameLists", "SoundScene:0.5",
+                             "VoiceStep:0.5", "FastUpdate", "FastUpdate"};
+  EXPECT_EQ(Render(false, 0.5f), expected);
+  // The old interface step ran too: the cut layer's shown second is half gone.
+  const auto* const cut = dynamic_cast<const TitleEffectTimed*>(world_.Titles().GetCutEffect(2));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_FLOAT_EQ(cut->TimeLeft(), 0.5f);
+  Render(false, 0.5f);
+  Render(false, 0.5f);
+  EXPECT_EQ(world_.Titles().GetCutEffect(2), nullptr);
+}
+
+TEST_F(WorldRenderTest, SoundIsPerformedOnlyWhileTheSimulationRuns) {
+  seams_.scene.soundScene = true;
+  const WorldLog simulating = Render(false, 0.1f);
+  EXPECT_EQ(StepCount(simulating, "SetListener"), 1);
+  EXPECT_EQ(StepCount(simulating, "VoiceStep:0.1"), 1);
+
+  seams_.network.clientState = 8;  // still loading: no simulation
+  const WorldLog loading = Render(false, 0.1f);
+  EXPECT_EQ(StepCount(loading, "SetListener"), 0);
+  EXPECT_EQ(StepCount(loading, "SoundScene(paused):0.1"), 1);
+  EXPECT_EQ(StepCount(loading, "VoiceStep(paused):0.1"), 1);
+}
+
+TEST_F(WorldRenderTest, TheDrawingStepsAreReachedOnlyWhenAskedFor) {
+  const WorldLog server = Render(false, 0.1f);
+  for (const char* step : {"DrawUI", "PrepareDraw", "PrepareSceneFrame"}) EXPECT_EQ(StepCount(server, step), 0) << step;
+  const WorldLog withUI = Render(true, 0.1f);
+  EXPECT_EQ(StepCount(withUI, "DrawUI"), 1);
+  // The interface is drawn between the second and the third fast update.
+  const auto ui = std::find(withUI.begin(), withUI.end(), "DrawUI");
+  EXPECT_EQ(std::count(withUI.begin(), ui, "FastUpdate"), 2);
+}
+
+}  // namespace
+}  // namespace vorn::test

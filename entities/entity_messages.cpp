@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "entities/entity.h"
+#include "entities/person_messages.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
@@ -244,4 +245,5 @@ void RegisterEntityMessageFormats() {
   RegisterFormatBuilder(46, &BuildFormat, &ScanPosition, &NetworkMessageUpdatePositionVehicle::Create);
   RegisterFormatBuilder(47, &BuildFormat, &ScanBacktracking, &NetworkMessageBacktrackingStateVehicle::Create);
   RegisterFormatBuilder(124, &BuildFormat, &ScanDamage, &NetworkMessageUpdateDamageVehicle::Create);
+  RegisterPersonMessageFormats();
 }

@@ -1,0 +1,208 @@
+#include "entities/person_messages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "network/formats/network_message_catalogue.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_object.h"
+
+namespace person_messages {
+
+using Type = NetworkDataType;
+using Method = NetworkCompression;
+
+// The fields past an entity's: well above any base record's indices.
+enum Field : int32_t {
+  kFullName = 100,
+  kFace,
+  kSpeaker,
+  kPitch,
+  kRemotePlayer,
+  kQuickBar,
+  kLockedInHands,
+  kCaptive,
+  kLifeState,
+  kIsDead,
+};
+
+template <typename Value>
+int AddBrainItem(NetworkMessageFormat& format, const char* name, Type type, Method method, Value value,
+            int32_t errorKind = 0, float weight = 0.0f) {
+  const int index = format.AddItem(name, type, method, "", errorKind, weight);
+  NetworkFormatValue& stored = format.Item(index).value;
+  stored.Allocate();
+  *static_cast<Value*>(stored.Storage()) = value;
+  return index;
+}
+
+int AddBrainEmptyItem(NetworkMessageFormat& format, const char* name, Type type, Method method, int32_t errorKind = 0,
+                 float weight = 0.0f) {
+  const int index = format.AddItem(name, type, method, "", errorKind, weight);
+  format.Item(index).value.Allocate();
+  return index;
+}
+
+// The inventory and script layer's items: the members the table class of
+// `type` adds past those of `baseType`, with their table defaults. They
+// stay unbound, so they travel at their defaults and are read past.
+void AddEntityAIItems(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
+  const auto all = NetworkMessageClassMembers(type);
+  const size_t skip = NetworkMessageClassMembers(baseType).size();
+  for (size_t i = skip; i < all.size(); ++i) {
+    const NetworkMessageMember& member = *all[i];
+    const int index = format.AddItem(member.name, member.type, member.compression, "", member.errorKind,
+                                     member.errorCoefficient);
+    NetworkFormatValue& value = format.Item(index).value;
+    value.Allocate();
+    void* const storage = value.Storage();
+    if (storage == nullptr) continue;
+    switch (member.type) {
+      case Type::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
+      case Type::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
+      case Type::Float: *static_cast<float*>(storage) = member.number; break;
+      case Type::Message:
+      case Type::OptionalMessage:
+      case Type::MessageArray: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
+      default: break;
+    }
+  }
+}
+
+void BuildBrainCreation(NetworkMessageFormat& format) {
+  format.AddStringItem("fullName", Type::String, Method::None, "", "");
+  format.AddStringItem("face", Type::String, Method::None, "", "");
+  format.AddStringItem("speaker", Type::String, Method::None, "", "");
+  AddBrainItem(format, "pitch", Type::Float, Method::None, 1.0f);
+}
+
+void BuildBrainUpdate(NetworkMessageFormat& format) {
+  AddBrainItem(format, "remotePlayer", Type::Integer, Method::None, NetworkMessageUpdateVehicleBrain::kNoPlayer, 2,
+          NetworkMessageUpdateVehicleBrain::kPlayerWeight);
+  AddBrainEmptyItem(format, "quickBar", Type::RefArray, Method::None, 5, 1.0f);
+  AddBrainEmptyItem(format, "lockedInHands", Type::Ref, Method::None, 2, 100.0f);
+  AddBrainItem(format, "captive", Type::Integer, Method::VarUInt, int32_t{0}, 1, 0.0f);
+  AddBrainItem(format, "lifeState", Type::Integer, Method::VarUInt, int32_t{0}, 2, 10.0f);
+}
+
+NetworkMessageFormat& BuildPerson(int32_t updateClass, NetworkMessageFormat& format) {
+  return CreatePersonFormat(updateClass, format);
+}
+
+void ScanPersonEntity(NetworkMessageFormat& format, int32_t updateClass) {
+  // The entity's own scan binds its items; the registry hands the scan the
+  // built format only, so the entity's items are bound again by name here.
+  ScanObjectIdOffsets(format, 0, 1);
+  const auto bind = [&format](std::initializer_list<const char*> names) {
+    int32_t field = 2;
+    for (const char* name : names) format.SetItemOffset(name, field++);
+  };
+  switch (updateClass) {
+    case NMCCreate:
+      bind({"list", "lastList", "simulationIsDisabled", "moveOutState", "type", "shape", "position", "orientation",
+            "varName", "idVehicle", "hierParent"});
+      break;
+    case NMCUpdateGeneric:
+      bind({"simulationIsDisabled", "simulationCanBeDisabled", "targetSide", "animations"});
+      break;
+    case NMCUpdateDamage: bind({"isDestroyed", "damage", "hit"}); break;
+    default: break;
+  }
+}
+
+void ScanBrainCreation(NetworkMessageFormat& format) {
+  ScanPersonEntity(format, NMCCreate);
+  format.SetItemOffset("fullName", kFullName);
+  format.SetItemOffset("face", kFace);
+  format.SetItemOffset("speaker", kSpeaker);
+  format.SetItemOffset("pitch", kPitch);
+}
+
+void ScanBrainUpdate(NetworkMessageFormat& format) {
+  ScanPersonEntity(format, NMCUpdateGeneric);
+  format.SetItemOffset("remotePlayer", kRemotePlayer);
+  format.SetItemOffset("quickBar", kQuickBar);
+  format.SetItemOffset("lockedInHands", kLockedInHands);
+  format.SetItemOffset("captive", kCaptive);
+  format.SetItemOffset("lifeState", kLifeState);
+}
+
+void ScanBrainDamage(NetworkMessageFormat& format) {
+  ScanPersonEntity(format, NMCUpdateDamage);
+  format.SetItemOffset("isDead", kIsDead);
+}
+
+}  // namespace person_messages
+
+int32_t RefArrayChange(const NetworkRefArray& current, const NetworkRefArray& previous) {
+  const int32_t common = std::min(current.Size(), previous.Size());
+  int32_t change = std::abs(current.Size() - previous.Size());
+  for (int32_t i = 0; i < common; ++i) change += current[i] == previous[i] ? 0 : 1;
+  return change;
+}
+
+NetworkMessageFormat& CreatePersonFormat(int32_t updateClass, NetworkMessageFormat& format) {
+  namespace pm = person_messages;
+  Entity::CreateFormat(updateClass, format);
+  switch (updateClass) {
+    case NMCCreate:
+      pm::AddEntityAIItems(format, 55, 44);
+      pm::BuildBrainCreation(format);
+      break;
+    case NMCUpdateGeneric:
+      pm::AddEntityAIItems(format, 56, 45);
+      pm::BuildBrainUpdate(format);
+      break;
+    case NMCUpdateDamage:
+      pm::AddBrainItem(format, "isDead", NetworkDataType::Bool, NetworkCompression::None, false, 2, 10000.0f);
+      break;
+    default: break;
+  }
+  return format;
+}
+
+void* NetworkMessageCreateVehicleBrain::Field(int32_t index) {
+  namespace pm = person_messages;
+  switch (index) {
+    case pm::kFullName: return &fullName;
+    case pm::kFace: return &face;
+    case pm::kSpeaker: return &speaker;
+    case pm::kPitch: return &pitch;
+    default: return NetworkMessageCreateVehicle::Field(index);
+  }
+}
+
+void* NetworkMessageUpdateVehicleBrain::Field(int32_t index) {
+  namespace pm = person_messages;
+  switch (index) {
+    case pm::kRemotePlayer: return &remotePlayer;
+    case pm::kQuickBar: return &quickBar;
+    case pm::kLockedInHands: return &lockedInHands;
+    case pm::kCaptive: return &captive;
+    case pm::kLifeState: return &lifeState;
+    default: return NetworkMessageUpdateVehicle::Field(index);
+  }
+}
+
+float NetworkMessageUpdateVehicleBrain::CalculateError(const NetworkMessage& previous) const {
+  const auto* const before = AsRecord<NetworkMessageUpdateVehicleBrain>(&previous);
+  if (before == nullptr) return CalculateInitialError();
+  float error = NetworkMessageUpdateVehicle::CalculateError(previous);
+  if (before->remotePlayer != remotePlayer) error += kPlayerWeight;
+  error += static_cast<float>(RefArrayChange(quickBar, before->quickBar));
+  if (!(before->lockedInHands == lockedInHands)) error += 100.0f;
+  if (before->lifeState != lifeState) error += 10.0f;
+  return error;
+}
+
+void* NetworkMessageUpdateDamageVehicleAI::Field(int32_t index) {
+  if (index == person_messages::kIsDead) return &isDead;
+  return NetworkMessageUpdateDamageVehicle::Field(index);
+}
+
+void RegisterPersonMessageFormats() {
+  namespace pm = person_messages;
+  RegisterFormatBuilder(58, &pm::BuildPerson, &pm::ScanBrainCreation, &NetworkMessageCreateVehicleBrain::Create);
+  RegisterFormatBuilder(59, &pm::BuildPerson, &pm::ScanBrainUpdate, &NetworkMessageUpdateVehicleBrain::Create);
+  RegisterFormatBuilder(83, &pm::BuildPerson, &pm::ScanBrainDamage, &NetworkMessageUpdateDamageVehicleAI::Create);
+}

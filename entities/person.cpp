@@ -1,0 +1,386 @@
+#include "entities/person.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "config/param_archive.h"
+#include "config/param_array.h"
+#include "config/param_class.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "core/diagnostics.h"
+#include "core/value_pack.h"
+#include "entities/entity_events.h"
+#include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
+
+namespace person {
+
+std::atomic<IPersonPlayers*> players{nullptr};
+
+constexpr float kImpactThreshold = 5.0f;
+constexpr float kMaxCollisionDamage = 5.0f;
+// "alternative" chains of voice types are configuration: bound the walk.
+constexpr int kMaxVoiceAlternatives = 64;
+
+bool SameText(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  }
+  return *a == *b;
+}
+
+RString Text(const ParamEntry& owner, const char* key) {
+  const ParamEntryPtr entry = owner.FindEntry(key);
+  return entry ? entry->GetValueString() : RString();
+}
+
+}  // namespace person
+
+void SetPersonPlayers(IPersonPlayers* players) { person::players.store(players); }
+IPersonPlayers* CurrentPersonPlayers() { return person::players.load(); }
+
+LSError AIUnitInfo::Serialize(ParamArchive& archive) {
+  if (const LSError error = SerializeWithDefault(archive, "name", _name); error != LSOK) return error;
+  if (const LSError error = SerializeWithDefault(archive, "face", _face); error != LSOK) return error;
+  const bool absentGlasses = archive.IsLoading() && !_glasses.IsEmpty();
+  if (archive.IsSaving() || !absentGlasses) {
+    if (const LSError error = SerializeWithDefault(archive, "glasses", _glasses); error != LSOK) return error;
+  }
+  if (archive.IsLoading() && _glasses.IsEmpty()) _glasses = "None";
+  if (const LSError error = SerializeWithDefault(archive, "speaker", _speaker); error != LSOK) return error;
+  return SerializeWithDefault(archive, "pitch", _pitch, 1.0f);
+}
+
+RString CleanIdentityText(const RString& text) {
+  std::string cleaned(text.CStr(), std::min(std::strlen(text.CStr()), Person::kMaxIdentityText));
+  for (char& c : cleaned) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return RString(cleaned.c_str());
+}
+
+std::string StatisticAsTime(float totalSeconds) {
+  const int minutes = static_cast<int>(totalSeconds / 60.0f);
+  char text[32];
+  std::snprintf(text, sizeof(text), "%02d:%02d", minutes / 60, minutes % 60);
+  return text;
+}
+
+Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
+    : EntityAIFull(shape, type, record), _brain(std::make_unique<PersonBrain>()), _timeStamp(GlobalGameTime) {
+  _quickBar.Resize(kQuickBarSlots);
+}
+
+// --- network -------------------------------------------------------------------------------------
+
+int32_t Person::GetNMType(int32_t updateClass) const {
+  switch (updateClass) {
+    case NMCCreate: return 58;
+    case NMCUpdateGeneric: return 59;
+    case NMCUpdateDamage: return 83;
+    default: return EntityAIFull::GetNMType(updateClass);
+  }
+}
+
+void Person::TransferIdentity(NetworkMessageContext& context) {
+  auto* const message = AsRecord<NetworkMessageCreateVehicleBrain>(context.Record());
+  if (message == nullptr) return;
+  if (context.IsSending()) {
+    message->fullName = _info._name;
+    message->face = _info._face;
+    message->speaker = _info._speaker;
+    message->pitch = _info._pitch;
+    return;
+  }
+  _info._name = CleanIdentityText(message->fullName);
+  _info._face = CleanIdentityText(message->face);
+  _info._speaker = CleanIdentityText(message->speaker);
+  _info._pitch = message->pitch;
+}
+
+int32_t Person::TransferBrainUpdate(NetworkMessageContext& context) {
+  auto* const message = AsRecord<NetworkMessageUpdateVehicleBrain>(context.Record());
+  if (message == nullptr) return kNetworkTransferOk;
+  if (context.IsSending()) {
+    message->remotePlayer = _remotePlayer;
+    if (const int32_t result = TransferRef(context, message->lockedInHands, _lockedInHands, NetworkObjectKind::Entity);
+        result > 1) {
+      return result;
+    }
+    if (const int32_t result = TransferRefArray(context, message->quickBar, _quickBar, true); result > 1) return result;
+    message->captive = _brain ? _brain->captive : 0;
+    message->lifeState = _brain ? _brain->lifeState : static_cast<int32_t>(LifeState::Dead);
+    return kNetworkTransferOk;
+  }
+  const bool server = CurrentObjectNetwork().IsServer();
+  // On the server the player handling attaches players, never a remote owner.
+  if (!server) SetRemotePlayer(message->remotePlayer);
+  if (!server) TransferRef(context, message->lockedInHands, _lockedInHands, NetworkObjectKind::Entity);
+  // At most the quick bar's slots; entries are taken one by one.
+  const int32_t count = std::min(message->quickBar.Size(), kQuickBarSlots);
+  _quickBar.Resize(count);
+  for (int32_t i = 0; i < count; ++i) {
+    _quickBar[i] = nullptr;
+    const NetworkRef& ref = message->quickBar[i];
+    if (ref == NetworkRef{}) continue;
+    NetworkObject* const target = CastNetworkObject(
+        ResolveNetworkObject(context.Component(), NetworkId{ref.creator, ref.id}), NetworkObjectKind::EntityAI);
+    if (target == nullptr) continue;
+    if (server && !HasOwnedEntity(target)) continue;
+    _quickBar[i] = target;
+  }
+  if (server || !_brain) return kNetworkTransferOk;
+  _brain->captive = message->captive;
+  const int32_t before = _brain->lifeState;
+  _brain->lifeState = message->lifeState;
+  if (before != _brain->lifeState) {
+    if (IPersonPlayers* const players = CurrentPersonPlayers()) {
+      if (_brain->lifeState == static_cast<int32_t>(LifeState::Dead) ||
+          _brain->lifeState == static_cast<int32_t>(LifeState::Unconscious)) {
+        players->ResendSubscriptions(true);
+      } else if (_brain->lifeState == static_cast<int32_t>(LifeState::Alive)) {
+        players->ResendSubscriptions(false);
+      }
+    }
+  }
+  return kNetworkTransferOk;
+}
+
+int32_t Person::TransferMsg(NetworkMessageContext& context) {
+  const int32_t result = EntityAIFull::TransferMsg(context);
+  if (result > 1) return result;
+  switch (context.MessageClass()) {
+    case NMCCreate: TransferIdentity(context); break;
+    case NMCUpdateGeneric: return TransferBrainUpdate(context);
+    default: break;
+  }
+  return result;
+}
+
+float Person::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
+  float error = EntityAIFull::CalculateKindError(lastSent, updateClass);
+  if (updateClass != NMCUpdateGeneric) return error;
+  const auto* const message = AsRecord<NetworkMessageUpdateVehicleBrain>(&lastSent);
+  if (message == nullptr) return error;
+  if (message->remotePlayer != _remotePlayer) error += NetworkMessageUpdateVehicleBrain::kPlayerWeight;
+  const int32_t common = std::min(message->quickBar.Size(), _quickBar.Size());
+  int32_t change = std::abs(message->quickBar.Size() - _quickBar.Size());
+  for (int32_t i = 0; i < common; ++i) {
+    const NetworkId id = _quickBar[i] ? _quickBar[i]->GetNetworkId() : NetworkId{};
+    if (!(NetworkRef{id.creator, id.id} == message->quickBar[i])) ++change;
+  }
+  error += 100.0f * static_cast<float>(change);
+  if (_brain && _brain->lifeState != message->lifeState) error += 10.0f;
+  return error;
+}
+
+bool Person::AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) {
+  if (!EntityAIFull::AcceptsRemoteUpdate(message, type, updateClass)) return false;
+  if (updateClass != NMCUpdateGeneric || !CurrentObjectNetwork().IsServer()) return true;
+  auto* const update = AsRecord<NetworkMessageUpdateVehicleBrain>(&message);
+  if (update == nullptr) return true;
+  // The brain's values are the server's own: keep what it holds.
+  update->remotePlayer = _remotePlayer;
+  update->captive = _brain ? _brain->captive : 0;
+  update->lifeState = _brain ? _brain->lifeState : static_cast<int32_t>(LifeState::Dead);
+  const NetworkId locked = _lockedInHands ? _lockedInHands->GetNetworkId() : NetworkId{};
+  update->lockedInHands = NetworkRef{locked.creator, locked.id};
+  if (update->quickBar.Size() > kQuickBarSlots) update->quickBar.Resize(kQuickBarSlots);
+  return true;
+}
+
+// --- identity ------------------------------------------------------------------------------------
+
+void Person::SetRemotePlayer(int32_t player) {
+  if (player == _remotePlayer) return;
+  _remotePlayer = player;
+  ApplyPlayerIdentity();
+}
+
+void Person::ApplyPlayerIdentity() {
+  ++identityApplications_;
+  if (_remotePlayer == kNoPlayer) {
+    SetFace(_info._face, _info._name);
+    SetGlasses(_info._glasses);
+    if (_brain) {
+      _brain->speaker = _info._speaker;
+      _brain->pitch = _info._pitch;
+    }
+    return;
+  }
+  PersonPlayerIdentity identity;
+  IPersonPlayers* const players = CurrentPersonPlayers();
+  if (players == nullptr || !players->FindIdentity(_remotePlayer, identity)) {
+    const NetworkId id = GetNetworkId();
+    LstF("*** Player identity cannot be applied on person %d:%lld (%s) - player %d not found", id.creator,
+         static_cast<long long>(id.id), GetDebugName(), _remotePlayer);
+    return;
+  }
+  SetFace(CleanIdentityText(identity.face), CleanIdentityText(identity.name));
+  SetGlasses(CleanIdentityText(identity.glasses));
+  if (_brain) {
+    _brain->speaker = CleanIdentityText(identity.speaker);
+    _brain->pitch = identity.pitch;
+  }
+}
+
+std::string Person::GetPersonName() const {
+  PersonPlayerIdentity identity;
+  IPersonPlayers* const players = CurrentPersonPlayers();
+  if (_remotePlayer != kNoPlayer && players != nullptr && players->FindIdentity(_remotePlayer, identity))
+    return CleanIdentityText(identity.name).CStr();
+  return _info._name.CStr();
+}
+
+RString Person::ResolveVoice(const ParamClass& config, const RString& speakerType) const {
+  const ParamEntryPtr types = config.FindEntry("CfgVoiceTypes");
+  const ParamEntryPtr voices = config.FindEntry("CfgVoice");
+  RString wanted = speakerType;
+  for (int step = 0; step < person::kMaxVoiceAlternatives && !wanted.IsEmpty(); ++step) {
+    const ParamEntryPtr type = types ? types->FindEntry(wanted.CStr()) : ParamEntryPtr();
+    if (!type || !type->IsClass()) {
+      LstF("Speaker %s not found in CfgVoiceTypes", CleanIdentityText(wanted).CStr());
+      return RString();
+    }
+    for (int i = 0; voices && i < voices->GetEntryCount(); ++i) {
+      const ParamEntryPtr voice = voices->GetEntryByIndex(i);
+      if (!voice->IsClass()) continue;
+      const ParamEntryPtr scope = voice->FindEntry("scope");
+      if (!scope || scope->GetInt() == 0) continue;
+      if (!person::SameText(person::Text(*voice, "voiceType").CStr(), wanted.CStr())) continue;
+      const ParamEntryPtr identityTypes = voice->FindEntry("identityTypes");
+      if (!identityTypes || !identityTypes->IsArray()) continue;
+      for (int j = 0; j < identityTypes->GetSize(); ++j) {
+        if (HasIdentityType(identityTypes->GetItem(j).GetValue())) return voice->GetName();
+      }
+    }
+    wanted = person::Text(*type, "alternative");
+  }
+  return RString();
+}
+
+// --- brain, quick bar, hands ---------------------------------------------------------------------
+
+void Person::ReleaseLinks() {
+  _brain.reset();
+  EntityAIFull::ReleaseLinks();
+}
+
+void Person::ResizeQuickBar(int32_t count) { _quickBar.Resize(std::clamp(count, 0, kQuickBarSlots)); }
+
+NetworkObject* Person::GetEntityInQuickBar(int32_t index) const {
+  return index >= 0 && index < _quickBar.Size() ? _quickBar[index].Get() : nullptr;
+}
+
+void Person::SetEntityInQuickBar(int32_t index, NetworkObject* entity) {
+  if (index >= 0 && index < _quickBar.Size()) _quickBar[index] = entity;
+}
+
+int32_t Person::FindInQuickBar(const NetworkObject* entity) const {
+  if (entity == nullptr) return -1;
+  const NetworkId id = entity->GetNetworkId();
+  for (int32_t i = 0; i < _quickBar.Size(); ++i) {
+    const NetworkObject* const slot = _quickBar[i].Get();
+    if (slot == nullptr) continue;
+    if (slot == entity) return i;
+    if (id.creator != 0 && slot->GetNetworkId().creator == id.creator && slot->GetNetworkId().id == id.id) return i;
+  }
+  return -1;
+}
+
+bool Person::HasOwnedEntity(const NetworkObject* entity) const {
+  return entity != nullptr && (entity == _itemInHands.Get() || entity == _itemToHands.Get());
+}
+
+bool Person::CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const {
+  return index >= 0 && index < _quickBar.Size() && HasOwnedEntity(entity) && _quickBar[index] == nullptr;
+}
+
+void Person::SetItemInHands(EntityAI* item) {
+  _itemInHands = item;
+  _itemToHands = item;
+}
+
+int32_t Person::AddIdToHistory(int32_t id) {
+  if (id == 0) return -1;
+  if (_idHistory.size() >= static_cast<size_t>(kHistoryLimit))
+    _idHistory.erase(_idHistory.begin(), _idHistory.begin() + kHistoryLimit / 2);
+  if (std::find(_idHistory.begin(), _idHistory.end(), id) != _idHistory.end()) return -1;
+  _idHistory.push_back(id);
+  return static_cast<int32_t>(_idHistory.size()) - 1;
+}
+
+float Person::CollisionDamageAmount(float impact, float damageCoefficient) {
+  const float d = impact >= person::kImpactThreshold ? impact * 0.2f - 0.99f : impact * 0.002f;
+  if (!(d > 0)) return 0.0f;
+  const float e = std::min(d * damageCoefficient * 3.0f, person::kMaxCollisionDamage);
+  return e > 0.001f ? e : 0.0f;
+}
+
+void Person::Simulate(float deltaT, int32_t listIndex) {
+  if (EntityAI* const item = _itemInHands.Get()) item->Simulate(deltaT, listIndex);
+  EntityAIFull::Simulate(deltaT, listIndex);
+}
+
+// --- storage record ------------------------------------------------------------------------------
+
+void Person::WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const {
+  const CharacterRecordHeader header = MakeCharacterRecordHeader(*this);
+  out.WriteRawInt32(economyValue);
+  out.WritePackedVector(header.position);
+  out.WritePackedVector(header.direction);
+  out.WritePackedVector(header.up);
+  out.WriteRawString(header.typeName.CStr());
+}
+
+bool Person::ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header) {
+  int32_t economyValue = 0;
+  if (!in.ReadRawInt32(economyValue)) return false;
+  header.position = in.ReadPackedVector();
+  header.direction = in.ReadPackedVector();
+  header.up = in.ReadPackedVector();
+  header.typeName = in.ReadRawString().c_str();
+  return !in.Failed();
+}
+
+void Person::WriteStorage(ValuePackWriter& out) const {
+  _stats.Write(out);
+  // The entity's own data belongs to the inventory layer: an empty block.
+  out.WriteRawInt32(0);
+  // Children are written by the inventory layer; none yet.
+  out.WriteRawInt32(0);
+}
+
+bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) {
+  const auto refuse = [this](const char* why) {
+    const NetworkId id = GetNetworkId();
+    LstF("Character %d:%lld (%s): storage record refused, %s", id.creator, static_cast<long long>(id.id),
+         GetDebugName(), why);
+    return false;
+  };
+  // The whole record is checked before anything of it is taken.
+  ValuePackReader statistics = in;
+  CharacterStatistics checked;
+  if (!checked.Read(in)) return refuse("bad statistics");
+  int32_t length = 0;
+  if (!in.ReadRawInt32(length)) return refuse("truncated");
+  if (length < 0 || static_cast<size_t>(length) > in.Remaining()) return refuse("entity block longer than the record");
+  // The entity's own block is the inventory layer's; it is passed over whole.
+  if (!in.Skip(static_cast<size_t>(length))) return refuse("truncated");
+  int32_t children = 0;
+  if (!in.ReadRawInt32(children)) return refuse("truncated");
+  if (children < 0 || static_cast<size_t>(children) > in.Remaining()) return refuse("child count past the record");
+  if (header != nullptr) {
+    Matrix4 transform = kIdentityMatrix4;
+    transform.orientation.SetDirectionAndUp(header->direction, header->up);
+    transform.position = header->position;
+    Move(transform);
+  }
+  if (!_stats.Read(statistics)) return refuse("bad statistics");
+  storedChildren_ = children;
+  return true;
+}

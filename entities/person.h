@@ -1,0 +1,174 @@
+#pragma once
+// The AI-capable being of the entity layer: an entity with inventory and
+// weapons that also has a brain, a unit identity, a link to the connected
+// player that controls it, items in its hands, a quick bar of ten item
+// links and a table of statistics for scripts. The brain, the weapons, the
+// transports and the player identities belong to later layers; the person
+// reaches them through the narrow seams below, whose stand-ins answer
+// "alive, not captive", "no weapon", "no action" and "no such player".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/serialize_class.h"
+#include "core/character_statistics.h"
+#include "core/strings/rstring.h"
+#include "core/time.h"
+#include "entities/entity_ai.h"
+#include "entities/person_messages.h"
+
+class ParamClass;
+class ValuePackReader;
+class ValuePackWriter;
+
+// The unit identity saved as "Info".
+class AIUnitInfo : public SerializeClass {
+ public:
+  LSError Serialize(ParamArchive& archive) override;
+
+  RString _name;
+  RString _face;
+  RString _glasses;
+  RString _speaker;
+  float _pitch = 1.0f;
+};
+
+// Life states of the brain, as scripts and the wire name them.
+enum class LifeState : int32_t { Alive = 0, Dead = 1, Asleep = 2, Unconscious = 3 };
+
+// The stand-in for the AI brain of a later layer: what the wire needs of it.
+struct PersonBrain {
+  int32_t lifeState = static_cast<int32_t>(LifeState::Alive);
+  int32_t captive = 0;
+  float skill = 1.0f;
+  RString speaker;  // the resolved voice class, empty for none
+  float pitch = 1.0f;
+};
+
+// A connected player's identity as the person applies it.
+struct PersonPlayerIdentity {
+  RString name;
+  RString face;
+  RString glasses;
+  RString speaker;
+  float pitch = 1.0f;
+};
+
+// The network manager's players, and its client's radio subscriptions.
+class IPersonPlayers {
+ public:
+  virtual ~IPersonPlayers() = default;
+  // False when the player is not known.
+  virtual bool FindIdentity(int32_t player, PersonPlayerIdentity& identity) const = 0;
+  // A life-state change: the radio and public-address subscriptions are
+  // resent, and emptied first when the person went down.
+  virtual void ResendSubscriptions(bool empty) = 0;
+};
+void SetPersonPlayers(IPersonPlayers* players);
+IPersonPlayers* CurrentPersonPlayers();
+
+class Person : public EntityAIFull {
+ public:
+  static constexpr int32_t kNoPlayer = 1;
+  static constexpr int32_t kQuickBarSlots = 10;
+  static constexpr int32_t kHistoryLimit = 128;
+  // Received texts are cut to this before they are applied or logged.
+  static constexpr size_t kMaxIdentityText = 256;
+
+  Person(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == NetworkObjectKind::Person || EntityAIFull::IsKindOf(kind);
+  }
+  size_t MemorySize() const override { return sizeof(Person); }
+
+  // --- network ---
+  int32_t GetNMType(int32_t updateClass) const override;
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // A remote owner's update: the entity's rules, and on the server the
+  // brain's values and foreign quick-bar entries are not taken.
+  bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
+
+  // --- identity ---
+  AIUnitInfo& Info() { return _info; }
+  const AIUnitInfo& Info() const { return _info; }
+  int32_t RemotePlayer() const { return _remotePlayer; }
+  void SetRemotePlayer(int32_t player);
+  void ApplyPlayerIdentity();
+  // The admin log names a killed person as a soldier, by its player name.
+  bool IsSoldier() const override { return true; }
+  std::string GetPersonName() const override;
+  bool HasPlayerId() const { return _remotePlayer != kNoPlayer; }
+  // The voice class for a speaker type; empty for none.
+  RString ResolveVoice(const ParamClass& config, const RString& speakerType) const;
+  virtual bool HasIdentityType(const RString& /*name*/) const { return true; }
+  virtual void SetFace(const RString& /*face*/, const RString& /*name*/) {}
+  virtual void SetGlasses(const RString& /*name*/) {}
+  // How many times the identity was applied; diagnostics for tests.
+  int32_t IdentityApplications() const { return identityApplications_; }
+
+  // --- brain ---
+  PersonBrain* Brain() const { return _brain.get(); }
+  void ReleaseLinks() override;
+
+  // --- quick bar ---
+  int32_t GetQuickBarSize() const { return _quickBar.Size(); }
+  void ResizeQuickBar(int32_t count);
+  NetworkObject* GetEntityInQuickBar(int32_t index) const;
+  void SetEntityInQuickBar(int32_t index, NetworkObject* entity);
+  int32_t FindInQuickBar(const NetworkObject* entity) const;
+  // The index is valid, the person owns the entity and the slot is empty.
+  bool CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const;
+  // Whether the entity is in the hands; the inventory layer adds the rest.
+  virtual bool HasOwnedEntity(const NetworkObject* entity) const;
+
+  // --- hands ---
+  EntityAI* GetEntityInHands() const { return _itemInHands.Get(); }
+  void SetItemInHands(EntityAI* item);
+
+  // --- ids and statistics ---
+  // -1 for 0 and for an id already held; else the new entry's index.
+  int32_t AddIdToHistory(int32_t id);
+  const std::vector<int32_t>& IdHistory() const { return _idHistory; }
+  CharacterStatistics& Statistics() { return _stats; }
+
+  // --- damage ---
+  // The damage an impact of factor c gives (0 below the threshold).
+  static float CollisionDamageAmount(float impact, float damageCoefficient);
+
+  // --- storage record ---
+  void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const;
+  static bool ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header);
+  void WriteStorage(ValuePackWriter& out) const;
+  // False (one report line naming the character) for a record whose
+  // lengths run past its bytes; the person is left as it was then.
+  bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header);
+  int32_t StoredChildCount() const { return storedChildren_; }
+
+  void Simulate(float deltaT, int32_t listIndex) override;
+
+ private:
+  int32_t TransferBrainUpdate(NetworkMessageContext& context);
+  void TransferIdentity(NetworkMessageContext& context);
+
+  std::unique_ptr<PersonBrain> _brain;
+  AIUnitInfo _info;
+  int32_t _remotePlayer = kNoPlayer;
+  Time _timeStamp;
+  std::vector<int32_t> _idHistory;
+  AutoArray<Ref<NetworkObject>> _quickBar;
+  Ref<EntityAI> _itemInHands;
+  Ref<EntityAI> _itemToHands;
+  Ref<NetworkObject> _lockedInHands;
+  CharacterStatistics _stats;
+  int32_t identityApplications_ = 0;
+  int32_t storedChildren_ = 0;
+};
+
+// "StatGetAsTime": whole minutes of a total in seconds as "hh:mm".
+std::string StatisticAsTime(float totalSeconds);
+
+// A text from outside cut to the limit with control characters replaced.
+RString CleanIdentityText(const RString& text);

@@ -1,0 +1,284 @@
+// The person: its wire forms and the server's limits on a remote owner's
+// update, the player identity and voice, the quick bar, the id history,
+// statistics, collision damage and the storage record.
+
+#include "entities/person.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/param_file.h"
+#include "core/value_pack.h"
+#include "entities/entity_type_classes.h"
+#include "objects/object_network.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/entities/entity_support.h"
+
+namespace person_test {
+namespace {
+
+class FakeServer final : public ObjectNetwork {
+ public:
+  explicit FakeServer(bool server) : server_(server) {}
+  bool IsServer() const override { return server_; }
+  void CreateLocalObject(NetworkObject&) override {}
+
+ private:
+  bool server_;
+};
+
+class FakePlayers final : public IPersonPlayers {
+ public:
+  bool FindIdentity(int32_t player, PersonPlayerIdentity& identity) const override {
+    if (player != 7) return false;
+    identity.name = "Seven\nEvil";
+    identity.face = "Face7";
+    identity.speaker = "Male02";
+    identity.pitch = 0.9f;
+    return true;
+  }
+  void ResendSubscriptions(bool empty) override { resends.push_back(empty); }
+  std::vector<bool> resends;
+};
+
+class PersonTest : public entities_test::EntityTest {
+ protected:
+  PersonTest() : type_(new EntityAIType(ParamEntryPtr())), person_(new Person(nullptr, type_.Get(), CreationRecord{})) {
+    SetPersonPlayers(&players_);
+  }
+  ~PersonTest() override {
+    SetPersonPlayers(nullptr);
+    InstallObjectNetwork(nullptr);
+  }
+  void Receive(NetworkMessage& message, int32_t messageClass) {
+    NetworkMessageContext context(&message, nullptr, messageClass, NetworkTransferDirection::RecordToObject);
+    person_->TransferMsg(context);
+  }
+  void Send(NetworkMessage& message, int32_t messageClass) {
+    NetworkMessageContext context(&message, nullptr, messageClass, NetworkTransferDirection::ObjectToRecord);
+    person_->TransferMsg(context);
+  }
+
+  FakePlayers players_;
+  Ref<EntityAIType> type_;
+  Ref<Person> person_;
+};
+
+TEST_F(PersonTest, MessageTypesByClass) {
+  struct Case {
+    int32_t updateClass;
+    int32_t type;
+  };
+  for (const Case c : {Case{-1, 58}, Case{0, 59}, Case{1, 83}, Case{2, 46}, Case{4, 47}, Case{3, -1}})
+    EXPECT_EQ(person_->GetNMType(c.updateClass), c.type) << c.updateClass;
+}
+
+TEST_F(PersonTest, AnUnchangedPlayerDoesNotReapplyTheIdentity) {
+  FakeServer client(false);
+  InstallObjectNetwork(&client);
+  NetworkMessageUpdateVehicleBrain update;
+  update.remotePlayer = 7;
+  Receive(update, NMCUpdateGeneric);
+  EXPECT_EQ(person_->RemotePlayer(), 7);
+  EXPECT_EQ(person_->IdentityApplications(), 1);
+  // The player's name is cleaned before it is used.
+  EXPECT_EQ(person_->GetPersonName(), "Seven?Evil");
+  Receive(update, NMCUpdateGeneric);
+  EXPECT_EQ(person_->IdentityApplications(), 1);
+  update.remotePlayer = 9;
+  Receive(update, NMCUpdateGeneric);
+  EXPECT_TRUE(Logged("*** Player identity cannot be applied on person"));
+  EXPECT_TRUE(Logged("player 9 not found"));
+}
+
+TEST_F(PersonTest, OnTheServerARemoteOwnerCannotSetPlayerOrBrainState) {
+  FakeServer server(true);
+  InstallObjectNetwork(&server);
+  NetworkMessageUpdateVehicleBrain update;
+  update.remotePlayer = 7;
+  update.lifeState = 1;
+  update.captive = 1;
+  for (int i = 0; i < 14; ++i) update.quickBar.Add(NetworkRef{2, 100 + i});
+  ASSERT_TRUE(person_->AcceptsRemoteUpdate(update, 59, NMCUpdateGeneric));
+  EXPECT_EQ(update.remotePlayer, Person::kNoPlayer);
+  EXPECT_EQ(update.lifeState, 0);
+  EXPECT_EQ(update.captive, 0);
+  EXPECT_EQ(update.quickBar.Size(), Person::kQuickBarSlots);
+  Receive(update, NMCUpdateGeneric);
+  EXPECT_EQ(person_->RemotePlayer(), Person::kNoPlayer);
+  EXPECT_EQ(person_->Brain()->lifeState, 0);
+  // Entries no entity of the person's resolves to stay empty.
+  EXPECT_EQ(person_->GetQuickBarSize(), Person::kQuickBarSlots);
+  for (int i = 0; i < Person::kQuickBarSlots; ++i) EXPECT_EQ(person_->GetEntityInQuickBar(i), nullptr);
+}
+
+TEST_F(PersonTest, LifeStateChangesResendTheSubscriptions) {
+  FakeServer client(false);
+  InstallObjectNetwork(&client);
+  NetworkMessageUpdateVehicleBrain update;
+  for (const int32_t state : {3, 3, 2, 0, 1}) {
+    update.lifeState = state;
+    Receive(update, NMCUpdateGeneric);
+  }
+  // Unconscious empties, the repeat nothing, asleep nothing, alive resends, dead empties.
+  EXPECT_EQ(players_.resends, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(PersonTest, APersonWithoutABrainSendsDeadAndNotCaptive) {
+  NetworkMessageUpdateVehicleBrain alive;
+  Send(alive, NMCUpdateGeneric);
+  EXPECT_EQ(alive.lifeState, 0);
+  EXPECT_EQ(alive.captive, 0);
+  EXPECT_EQ(alive.quickBar.Size(), Person::kQuickBarSlots);
+  person_->ReleaseLinks();
+  NetworkMessageUpdateVehicleBrain released;
+  Send(released, NMCUpdateGeneric);
+  EXPECT_EQ(released.lifeState, 1);
+  EXPECT_EQ(released.captive, 0);
+}
+
+TEST_F(PersonTest, CreationCarriesTheIdentityCutAndCleaned) {
+  person_->Info()._name = "Ann";
+  person_->Info()._pitch = 1.2f;
+  NetworkMessageCreateVehicleBrain sent;
+  Send(sent, NMCCreate);
+  EXPECT_STREQ(sent.fullName.CStr(), "Ann");
+  EXPECT_FLOAT_EQ(sent.pitch, 1.2f);
+  NetworkMessageCreateVehicleBrain received;
+  received.fullName = RString(std::string(1000, 'x').c_str());
+  received.face = "a\x01" "b";
+  Receive(received, NMCCreate);
+  EXPECT_EQ(std::strlen(person_->Info()._name.CStr()), Person::kMaxIdentityText);
+  EXPECT_STREQ(person_->Info()._face.CStr(), "a?b");
+}
+
+TEST_F(PersonTest, ResolveVoiceFollowsAlternativesPastUnscopedVoices) {
+  ParamFile config;
+  entities_test::ParseConfig(config,
+                             "class CfgVoiceTypes {\n"
+                             "  class Old { alternative = \"Male\"; };\n"
+                             "  class Male { alternative = \"\"; };\n"
+                             "  class Loop { alternative = \"Loop\"; };\n"
+                             "};\n"
+                             "class CfgVoice {\n"
+                             "  class Hidden { scope = 0; voiceType = \"old\"; identityTypes[] = {\"Head\"}; };\n"
+                             "  class NoTypes { scope = 2; voiceType = \"Male\"; identityTypes[] = {}; };\n"
+                             "  class Male01 { scope = 2; voiceType = \"MALE\"; identityTypes[] = {\"Head\"}; };\n"
+                             "};\n");
+  struct Case {
+    const char* speaker;
+    const char* voice;
+  };
+  for (const Case c : {Case{"Old", "Male01"}, Case{"Male", "Male01"}, Case{"Loop", ""}, Case{"Missing", ""}})
+    EXPECT_STREQ(person_->ResolveVoice(config, c.speaker).CStr(), c.voice) << c.speaker;
+  EXPECT_TRUE(Logged("Speaker Missing not found in CfgVoiceTypes"));
+
+  ParamFile empty;
+  entities_test::ParseConfig(empty,
+                             "class CfgVoiceTypes { class Lone { alternative = \"\"; }; };\n"
+                             "class CfgVoice { class V { scope = 0; voiceType = \"Lone\"; identityTypes[] = {\"a\"}; }; };\n");
+  EXPECT_STREQ(person_->ResolveVoice(empty, "Lone").CStr(), "");
+}
+
+TEST_F(PersonTest, QuickBarAndIdHistoryLimits) {
+  person_->ResizeQuickBar(12);
+  EXPECT_EQ(person_->GetQuickBarSize(), 10);
+  person_->ResizeQuickBar(-3);
+  EXPECT_EQ(person_->GetQuickBarSize(), 0);
+  person_->ResizeQuickBar(4);
+  const Ref<EntityAI> item(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  EXPECT_FALSE(person_->CanAddEntityToQuickBarEx(item.Get(), 1));  // not the person's
+  person_->SetItemInHands(item.Get());
+  EXPECT_TRUE(person_->CanAddEntityToQuickBarEx(item.Get(), 1));
+  EXPECT_FALSE(person_->CanAddEntityToQuickBarEx(item.Get(), 4));
+  person_->SetEntityInQuickBar(1, item.Get());
+  EXPECT_FALSE(person_->CanAddEntityToQuickBarEx(item.Get(), 1));
+  EXPECT_EQ(person_->FindInQuickBar(item.Get()), 1);
+  EXPECT_EQ(person_->FindInQuickBar(nullptr), -1);
+
+  EXPECT_EQ(person_->AddIdToHistory(0), -1);
+  for (int32_t id = 1; id <= 128; ++id) ASSERT_EQ(person_->AddIdToHistory(id), id - 1);
+  EXPECT_EQ(person_->AddIdToHistory(500), 64);
+  EXPECT_EQ(person_->IdHistory().front(), 65);
+  EXPECT_EQ(person_->AddIdToHistory(500), -1);
+}
+
+TEST(PersonValues, StatisticTimeAndCollisionDamage) {
+  EXPECT_EQ(StatisticAsTime(7260), "02:01");
+  EXPECT_EQ(StatisticAsTime(59), "00:00");
+  struct Case {
+    float impact;
+    float coefficient;
+    float damage;
+  };
+  const Case cases[] = {
+      {4, 1, 0.008f * 3},  // d = 0.008
+      {5, 1, 0.01f * 3},   // d = 0.01
+      {100, 1, 5},         // capped
+      {0.1f, 1, 0},        // e = 0.0006, below 0.001
+      {4, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(Person::CollisionDamageAmount(c.impact, c.coefficient), c.damage, 1e-6) << c.impact;
+}
+
+TEST_F(PersonTest, StorageRecordComesBackAndBadLengthsAreRefused) {
+  Matrix4 transform = kIdentityMatrix4;
+  transform.orientation.SetDirectionAndUp(Vector3(1, 0, 0), Vector3(0, 1, 0));
+  transform.position = Vector3(100, 5, 200);
+  person_->Move(transform);
+  person_->Statistics().Add("dist", 12.5f);
+  ValuePackWriter out;
+  person_->WriteStorageHeader(out, 3);
+  person_->WriteStorage(out);
+  ASSERT_FALSE(out.Failed());
+  const std::vector<uint8_t> bytes(out.Data(), out.Data() + out.Size());
+
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader in(bytes.data(), bytes.size());
+  CharacterRecordHeader header;
+  ASSERT_TRUE(Person::ReadStorageHeader(in, header));
+  ASSERT_TRUE(loaded->LoadStorage(in, &header));
+  EXPECT_NEAR(loaded->GetVisualState().Transform().position.x, 100, 0.05);
+  EXPECT_NEAR(loaded->GetVisualState().Transform().orientation.Direction().x, 1, 0.01);
+  ASSERT_NE(loaded->Statistics().Get("dist"), nullptr);
+  EXPECT_FLOAT_EQ(loaded->Statistics().Get("dist")->total, 12.5f);
+  EXPECT_EQ(loaded->StoredChildCount(), 0);
+
+  // The body alone, with an entity block of 4 bytes and one child.
+  ValuePackWriter body;
+  CharacterStatistics none;
+  none.Write(body);
+  body.WriteRawInt32(4);
+  body.WriteRawInt32(0x7fffffff);  // what the entity layer would make of it
+  body.WriteRawInt32(1);
+  body.WriteRawInt32(0);
+  const std::vector<uint8_t> good(body.Data(), body.Data() + body.Size());
+  ValuePackReader skip(good.data(), good.size());
+  ASSERT_TRUE(loaded->LoadStorage(skip, nullptr));
+  EXPECT_EQ(loaded->StoredChildCount(), 1);
+
+  struct Case {
+    const char* what;
+    int32_t length;
+    int32_t children;
+  };
+  for (const Case c : {Case{"length past the end", 1000, 0}, Case{"negative length", -8, 0},
+                       Case{"children past the end", 0, 1000}}) {
+    ValuePackWriter bad;
+    none.Write(bad);
+    bad.WriteRawInt32(c.length);
+    bad.WriteRawInt32(c.children);
+    const std::vector<uint8_t> data(bad.Data(), bad.Data() + bad.Size());
+    ValuePackReader reader(data.data(), data.size());
+    EXPECT_FALSE(loaded->LoadStorage(reader, nullptr)) << c.what;
+  }
+  EXPECT_EQ(LoggedCount("storage record refused"), 3);
+  // A refused record leaves the statistics as they were.
+  EXPECT_NE(loaded->Statistics().Get("dist"), nullptr);
+}
+
+}  // namespace
+}  // namespace person_test

@@ -46,10 +46,8 @@ IPersonPlayers* CurrentPersonPlayers() { return person::players.load(); }
 LSError AIUnitInfo::Serialize(ParamArchive& archive) {
   if (const LSError error = SerializeWithDefault(archive, "name", _name); error != LSOK) return error;
   if (const LSError error = SerializeWithDefault(archive, "face", _face); error != LSOK) return error;
-  const bool absentGlasses = archive.IsLoading() && !_glasses.IsEmpty();
-  if (archive.IsSaving() || !absentGlasses) {
-    if (const LSError error = SerializeWithDefault(archive, "glasses", _glasses); error != LSOK) return error;
-  }
+  if (const LSError error = SerializeWithDefault(archive, "glasses", _glasses); error != LSOK) return error;
+  // An archive without glasses means none.
   if (archive.IsLoading() && _glasses.IsEmpty()) _glasses = "None";
   if (const LSError error = SerializeWithDefault(archive, "speaker", _speaker); error != LSOK) return error;
   return SerializeWithDefault(archive, "pitch", _pitch, 1.0f);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -372,13 +374,17 @@ bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* heade
   int32_t children = 0;
   if (!in.ReadRawInt32(children)) return refuse("truncated");
   if (children < 0 || static_cast<size_t>(children) > in.Remaining()) return refuse("child count past the record");
+  Matrix4 transform = kIdentityMatrix4;
   if (header != nullptr) {
-    Matrix4 transform = kIdentityMatrix4;
     transform.orientation.SetDirectionAndUp(header->direction, header->up);
     transform.position = header->position;
-    Move(transform);
+    const bool finite = transform.position.IsFinite() &&
+                        std::all_of(std::begin(transform.orientation.m), std::end(transform.orientation.m),
+                                    [](float cell) { return std::isfinite(cell); });
+    if (!finite) return refuse("no valid place in the header");
   }
   if (!_stats.Read(statistics)) return refuse("bad statistics");
+  if (header != nullptr) Move(transform);
   storedChildren_ = children;
   return true;
 }

@@ -6,8 +6,11 @@
 // format and received by one model-less entity, or a creation message
 // made into a new entity in a World that files it, a smoothing step
 // towards the received state, or the network side giving the entity its
-// history of received states or its ring of step states. Whatever arrives, every entity keeps a
-// finite transform, speed and angular velocity.
+// history of received states or its ring of step states, or the body of a
+// person's creation (58) or update (59) received by one person, through the
+// server's check of a remote owner's update when this process serves.
+// Whatever arrives, every entity keeps a finite transform, speed and
+// angular velocity, and the person at most ten quick-bar slots.
 
 #include <cmath>
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include "entities/entity_network.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
+#include "entities/person.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
@@ -185,9 +189,19 @@ void GiveHistories(Entity& entity, const uint8_t* data, size_t size) {
   if ((which & 2) != 0) entity.MakeStepStateHistory();
 }
 
-void RunChunk(std::vector<Ref<Entity>>& entities, uint8_t selector, const uint8_t* body, size_t size) {
+void ReceivePerson(Person& person, int32_t type, int32_t updateClass, const uint8_t* data, size_t size) {
+  const NetworkMessageRef record = Decode(type, data, size);
+  if (!record) return;
+  if (side.server && !person.AcceptsRemoteUpdate(*record, type, updateClass)) return;
+  NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+  person.TransferMsg(context);
+  if (person.GetQuickBarSize() > Person::kQuickBarSlots) __builtin_trap();
+}
+
+void RunChunk(std::vector<Ref<Entity>>& entities, Person& person, uint8_t selector, const uint8_t* body,
+              size_t size) {
   Entity& entity = *entities.front();
-  switch (selector % 8) {
+  switch (selector % 10) {
     case 0: Receive(entity, 44, NMCCreate, body, size); break;
     case 1: Receive(entity, 45, NMCUpdateGeneric, body, size); break;
     case 2: Receive(entity, 124, NMCUpdateDamage, body, size); break;
@@ -195,7 +209,9 @@ void RunChunk(std::vector<Ref<Entity>>& entities, uint8_t selector, const uint8_
     case 4: Receive(entity, 47, NMCUpdateBacktracking, body, size); break;
     case 5: Create(entities, body, size); break;
     case 6: Smooth(entity, body, size); break;
-    default: GiveHistories(entity, body, size); break;
+    case 7: GiveHistories(entity, body, size); break;
+    case 8: ReceivePerson(person, 58, NMCCreate, body, size); break;
+    default: ReceivePerson(person, 59, NMCUpdateGeneric, body, size); break;
   }
 }
 
@@ -211,6 +227,10 @@ extern "C" int VORN_FUZZ_ENTRY(entity_message_fuzz, TestOneInput)(const uint8_t*
   entities.push_back(Ref<Entity>(new Entity(nullptr, &Type(), CreationRecord{})));
   entities.front()->SetNetworkId(NetworkId(2, 1));
   entities.front()->SetLocal(false);
+  const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
+  person->SetNetworkId(NetworkId(2, 2));
+  person->SetLocal(false);
+  entities.push_back(person);
   current = &entities;
   networkClock = 0;
   size_t at = 1;
@@ -219,7 +239,7 @@ extern "C" int VORN_FUZZ_ENTRY(entity_message_fuzz, TestOneInput)(const uint8_t*
     const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
     at += 3;
     const size_t body = length < size - at ? length : size - at;
-    RunChunk(entities, selector, data + at, body);
+    RunChunk(entities, *person, selector, data + at, body);
     at += body;
   }
   for (const Ref<Entity>& entity : entities) CheckState(*entity);

@@ -275,7 +275,13 @@ TEST_F(PersonTest, StorageRecordComesBackAndBadLengthsAreRefused) {
     ValuePackReader reader(data.data(), data.size());
     EXPECT_FALSE(loaded->LoadStorage(reader, nullptr)) << c.what;
   }
-  EXPECT_EQ(LoggedCount("storage record refused"), 3);
+  // A header without a valid place is refused before anything moves.
+  CharacterRecordHeader lost = header;
+  lost.position.x = std::nanf("");
+  ValuePackReader again(good.data(), good.size());
+  EXPECT_FALSE(loaded->LoadStorage(again, &lost));
+  EXPECT_NEAR(loaded->GetVisualState().Transform().position.x, 100, 0.05);
+  EXPECT_EQ(LoggedCount("storage record refused"), 4);
   // A refused record leaves the statistics as they were.
   EXPECT_NE(loaded->Statistics().Get("dist"), nullptr);
 }

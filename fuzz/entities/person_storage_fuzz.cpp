@@ -1,0 +1,46 @@
+// A character's storage record as the storage back end hands it over: the
+// first byte says whether the record starts with its header; the rest is
+// read by one person. Whatever arrives, the reads stay inside the bytes and
+// the person keeps a finite transform.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/diagnostics.h"
+#include "core/value_pack.h"
+#include "entities/entity_world.h"
+#include "entities/person.h"
+#include "fuzz/support/fuzz_entry.h"
+
+namespace person_storage_fuzz {
+
+namespace {
+
+constexpr size_t kMaxInput = size_t{1} << 16;
+
+bool Setup() {
+  SetLogsSilenced(true);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(person_storage_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  static const bool ready = Setup();
+  (void)ready;
+  if (size < 1 || size > kMaxInput) return 0;
+  const bool withHeader = (data[0] & 1) != 0;
+  ValuePackReader in(data + 1, size - 1);
+  const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
+  CharacterRecordHeader header;
+  if (withHeader && !Person::ReadStorageHeader(in, header)) return 0;
+  person->LoadStorage(in, withHeader ? &header : nullptr);
+  if (in.Position() > size - 1) __builtin_trap();
+  for (const float cell : person->GetVisualState().Transform().orientation.m) {
+    if (!std::isfinite(cell)) __builtin_trap();
+  }
+  return 0;
+}
+
+}  // namespace person_storage_fuzz

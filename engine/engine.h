@@ -7,8 +7,29 @@
 
 #include <cstdint>
 
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+
 class AbstractTextBank;
 class Texture;
+
+// One level of a model as an object asks it drawn.
+struct EngineLevelDraw {
+  const void* model = nullptr;
+  int32_t level = 0;
+  Matrix4 transform = kIdentityMatrix4;
+  uint32_t specialFlags = 0;
+  bool secondPass = false;
+};
+
+// A vertex of a polygon drawn flat on the screen, in pixels at a depth.
+struct EngineVertex2D {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float u = 0.0f;
+  float v = 0.0f;
+};
 
 class Engine {
  public:
@@ -47,6 +68,18 @@ class Engine {
   virtual void ReleaseWorldData() = 0;
   // The drawing capability level; the server's engine draws nothing: 0.
   virtual int32_t CapabilityLevel() const { return 0; }
+
+  // --- what objects draw through; an engine that draws nothing keeps the
+  // defaults: no level drawn, no damage spot kept ---
+  virtual void DrawLevel(const EngineLevelDraw& draw) {}
+  virtual void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture* texture,
+                             uint32_t flags) {}
+  // Bones for the next level: mode 4 with the matrix count, 0 for none.
+  virtual void SetBones(int32_t mode, int32_t count) {}
+  // How many damage spots an object may keep for a spot at the place.
+  virtual int32_t DamageSpotLimit(const Vector3& position, float radius) const { return 0; }
+  // How many of an object's spots the next draw shows.
+  virtual int32_t DamageSpotsToDraw(int32_t spotCount) const { return 0; }
 
  private:
   uint64_t startTimeMs_ = 0;

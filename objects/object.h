@@ -58,11 +58,20 @@ struct ObjectConstructionRecord {
   CreationRecord record;
 };
 
+// A mark where the object was hit: world position, inverse squared
+// radius and the game time in milliseconds it was made.
+struct DamageSpot {
+  Vector3 position;
+  float inverseRadius2 = 0.0f;
+  uint32_t time = 0;
+};
+
 // The damage value and the entity its destruction made (smoke or
-// effects); made on the first damage.
+// effects); made on the first damage, or for the first damage spot.
 struct ObjectDamage {
   float damage = 0.0f;
   ObjectLink effect;
+  AutoArray<DamageSpot> spots;
 };
 
 class AnimationContext;
@@ -202,6 +211,12 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
 
   // --- model values ---
   virtual Color GetDamageSpotColor() const;
+  // The damage record with the damage spots; null until the first damage.
+  const ObjectDamage* DamageState() const { return damage_.get(); }
+  ObjectDamage& EnsureDamageState() {
+    if (!damage_) damage_ = std::make_unique<ObjectDamage>();
+    return *damage_;
+  }
   virtual const Color& GetColor() const;
   virtual float GetMass() const;
   // 1 without a model; 1e10 for a massless model.

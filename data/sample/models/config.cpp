@@ -47,6 +47,36 @@ class CfgVehicles
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
 	};
+	// The other structures of the world file that are houses to the
+	// landscape: the bridge deck, the pond's bank and the wall. They carry
+	// no loot.
+	class Land_bridge_deck
+	{
+		scope = 1;
+		simulation = "house";
+		model = "structures\bridge_deck";
+		coefInside = 1;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
+	};
+	class Land_pond
+	{
+		scope = 1;
+		simulation = "house";
+		model = "structures\pond";
+		coefInside = 1;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
+	};
+	class Land_wall
+	{
+		scope = 1;
+		simulation = "house";
+		model = "structures\wall";
+		coefInside = 1;
+		coefInsideHeur = 0.25;
+		windSockExist = 0;
+	};
 
 	// The items of the loot places: the base every item class comes from
 	// (the economy counts the classes below it), a tool and a food.

@@ -75,4 +75,25 @@ TEST_F(MarkersTest, TheListRoundTripsAsItemsInOrder) {
   EXPECT_EQ(markers.Find("nowhere"), nullptr);
 }
 
+TEST_F(MarkersTest, FindingInAnyCaseAnswersTheFirstInListOrderAfterEveryChange) {
+  MissionMarkers& markers = TheMissionMarkers();
+  markers.Add(Marker("Camp", 1));
+  markers.Add(Marker("camp", 2));
+  markers.Add(Marker("Well", 3));
+  EXPECT_EQ(markers.FindNoCase("CAMP"), 0);
+  EXPECT_EQ(markers.FindNoCase("well"), 2);
+  EXPECT_EQ(markers.FindNoCase("none"), -1);
+  markers.Delete(0);
+  EXPECT_EQ(markers.FindNoCase("Camp"), 0);
+  EXPECT_EQ(markers.FindNoCase("WELL"), 1);
+  // A name changed in place is found under its new name.
+  markers[1].name = "Spring";
+  EXPECT_EQ(markers.FindNoCase("well"), -1);
+  EXPECT_EQ(markers.FindNoCase("spring"), 1);
+  markers.KeepingName(1).text = "water";
+  EXPECT_EQ(markers.FindNoCase("SPRING"), 1);
+  markers.Clear();
+  EXPECT_EQ(markers.FindNoCase("camp"), -1);
+}
+
 }  // namespace mission_markers_test

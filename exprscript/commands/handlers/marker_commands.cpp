@@ -33,10 +33,8 @@ enum class MarkerScope { kLocal, kShared };
 
 MissionMarker* FindScriptMarker(const char* name) {
   MissionMarkers& markers = TheMissionMarkers();
-  for (int i = 0; i < markers.Size(); ++i) {
-    if (StrICmp(markers[i].name.CStr(), name) == 0) return &markers[i];
-  }
-  return nullptr;
+  const int index = markers.FindNoCase(name);
+  return index >= 0 ? &markers.KeepingName(index) : nullptr;
 }
 
 // Names are kept cut, so the name as a script wrote it is cut the same way
@@ -244,7 +242,7 @@ GameValue CreateMarker(GameState* state, const GameValue& operand) {
   const GameValue created = CreateMarkerHere(*state, operand);
   const RString name = created.IsNilOrEmpty() ? RString("") : created.GetString();
   if (name.IsEmpty()) return GameValue("");
-  MissionMarkers& markers = TheMissionMarkers();
+  const MissionMarkers& markers = TheMissionMarkers();
   for (int i = 0; i < markers.Size(); ++i) {
     if (StrICmp(markers[i].name.CStr(), name.CStr()) == 0) SendScriptMarker(markers[i]);
   }
@@ -253,13 +251,8 @@ GameValue CreateMarker(GameState* state, const GameValue& operand) {
 
 GameValue DeleteMarkerLocal(GameState*, const GameValue& name) {
   MissionMarkers& markers = TheMissionMarkers();
-  const RString wanted = CutBroadcastText(name.GetString());
-  for (int i = 0; i < markers.Size(); ++i) {
-    if (StrICmp(markers[i].name.CStr(), wanted.CStr()) == 0) {
-      markers.Delete(i);
-      return {};
-    }
-  }
+  const int index = markers.FindNoCase(CutBroadcastText(name.GetString()).CStr());
+  if (index >= 0) markers.Delete(index);
   return {};
 }
 

@@ -37,7 +37,7 @@ void OursAddRemoveEventHandler(benchmark::State& state) {
   interpreter.VarSet("benchUnit", GameValueFromWorldObject(unit.Get()), false, false, &DefaultNamespace());
   {
     ExpressionLoop loop(interpreter,
-                        "for \"_i\" from 1 to 100000 do {"
+                        "_id = -1; for \"_i\" from 1 to 100000 do {"
                         "_id = benchUnit addEventHandler [\"Killed\", \"hint 'x'\"];"
                         "benchUnit removeEventHandler [\"Killed\", _id]};"
                         "_id");

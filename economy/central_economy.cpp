@@ -61,7 +61,6 @@ class BandCounter final : public EconomyEntityVisitor {
   float elapsed_;
 };
 
-MissingStepNotice exportTypesNotice("Export the economy's spawnable types");
 
 }  // namespace
 
@@ -293,11 +292,6 @@ void CentralEconomy::CollectLootClasses(const LootClassFilter& filter,
     const int32_t category = separateData ? economyClass->category : item->category;
     if (filter.Accepts(category, economyClass->tags)) out.push_back(economyClass.get());
   }
-}
-
-bool CentralEconomy::ExportSpawnableTypes() {
-  exportTypesNotice.Report();
-  return false;
 }
 
 void CentralEconomy::ListClasses() const {

@@ -1,7 +1,14 @@
 // The loot manager's reports on itself.
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "core/diagnostics.h"
 #include "economy/central_economy_settings.h"
 #include "economy/log_with_flags.h"
+#include "economy/loot_groups.h"
 #include "economy/loot_manager.h"
 
 void WRLoot::OnInit() const {
@@ -26,4 +33,205 @@ void WRLoot::OnInit() const {
   LogWithFlags(1, "linked groups: %d, points: %d", linkedGroups, 0);
   LogWithFlags(1, "abandoned groups: %d, points: %d", abandonedGroups, abandonedPoints);
   LogWithFlags(1, " dynamic groups: %d", static_cast<int32_t>(dynamicGroups_.size()));
+}
+
+namespace loot_diagnostics {
+
+const char* GroupName(const WRLoot& loot, const WRLoot_Group& group) {
+  const std::string* const name = WRLoot::Entry(loot.GroupNames(), group.name);
+  return name != nullptr ? name->c_str() : "";
+}
+
+double X(const WRLoot_Group& group) { return static_cast<double>(group.position.x); }
+double Z(const WRLoot_Group& group) { return static_cast<double>(group.position.z); }
+
+void AppendFormat(std::string& out, const char* format, ...) VORN_PRINTF(2, 3);
+void AppendFormat(std::string& out, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  const int written = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (written > 0) out.append(line, std::min<size_t>(static_cast<size_t>(written), sizeof line - 1));
+  out += "\r\n";
+}
+
+}  // namespace loot_diagnostics
+
+void WRLoot::ListAbandonedGroups() const {
+  using namespace loot_diagnostics;
+  LogWithFlags(4, "  [autotest:ListAbandonedGroups]");
+  int32_t count = 0;
+  for (const auto& group : staticGroups_) {
+    if (!IsAbandoned(*group)) continue;
+    LogWithFlags(4, "[abandoned] %0.0f, %0.0f \"%s\"", X(*group), Z(*group), GroupName(*this, *group));
+    ++count;
+  }
+  LogWithFlags(4, "  abandoned groups count: %d", count);
+}
+
+void WRLoot::ListCloseGroups(float distance) const {
+  using namespace loot_diagnostics;
+  LogWithFlags(4, "  [autotest:ListCloseGroups] closer than: %0.0f...", static_cast<double>(distance));
+  const float limit = distance * distance;
+  int32_t count = 0;
+  for (const auto& group : staticGroups_) {
+    if (IsAbandoned(*group)) continue;
+    bool listed = false;
+    for (const auto& other : staticGroups_) {
+      if (other.get() == group.get() ||
+          LootHorizontalDistanceSquared(group->position, other->position) > limit)
+        continue;
+      if (!listed) {
+        LogWithFlags(4, "[group] %0.0f, %0.0f \"%s\"", X(*group), Z(*group), GroupName(*this, *group));
+        listed = true;
+        ++count;
+      }
+      LogWithFlags(4, "    >> %0.0f, %0.0f \"%s\"", X(*other), Z(*other), GroupName(*this, *other));
+    }
+  }
+  LogWithFlags(4, " close groups count: %d", count);
+}
+
+void WRLoot::ListEmptyGroups() const {
+  using namespace loot_diagnostics;
+  LogWithFlags(4, "  [autotest:ListEmptyGroups]");
+  int32_t count = 0;
+  for (const auto& group : staticGroups_) {
+    if (IsAbandoned(*group) || group->lootCount > 0) continue;
+    LogWithFlags(4, "[empty] %0.0f, %0.0f \"%s\"", X(*group), Z(*group), GroupName(*this, *group));
+    ++count;
+  }
+  LogWithFlags(4, "  empty group count: %d", count);
+}
+
+void WRLoot::ListSuspiciousGroups() const {
+  using namespace loot_diagnostics;
+  LogWithFlags(4, "  [autotest:ListSuspiciousGroups]");
+  int32_t count = 0;
+  for (const auto& group : staticGroups_) {
+    if (group->lootCount - group->slots <= 4) continue;
+    LogWithFlags(4, "  [%d > %d] %s at %0.0f, %0.0f", group->lootCount, group->slots,
+                 GroupName(*this, *group), X(*group), Z(*group));
+    ++count;
+  }
+  LogWithFlags(4, "  count of suspicious groups: %d", count);
+}
+
+void WRLoot::ListGroupStatus(const std::string& name, const Vector3& position) const {
+  using namespace loot_diagnostics;
+  LogWithFlags(4, "  [autotest:ListGroupStatus] %s, at %0.0f, %0.0f...", name.c_str(),
+               static_cast<double>(position.x), static_cast<double>(position.z));
+  const WRLoot_Group* nearest = nullptr;
+  float nearestDistance = 0.0f;
+  for (const auto& group : staticGroups_) {
+    if (name != GroupName(*this, *group)) continue;
+    const float distance = LootHorizontalDistanceSquared(group->position, position);
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = group.get();
+      nearestDistance = distance;
+    }
+  }
+  if (nearest == nullptr) {
+    LogWithFlags(4, "  Not Found !!!");
+    return;
+  }
+  const int32_t memoryPoints = nearest->MemoryPointCount();
+  LogWithFlags(4, "  class match: %s",
+               nearest->definition != nullptr ? nearest->definition->name.c_str() : "Not Found !!!");
+  LogWithFlags(4, "  slots: %d", nearest->slots);
+  LogWithFlags(4, "  loot: %d", nearest->lootCount);
+  LogWithFlags(4, "  containers: %d", static_cast<int32_t>(nearest->containers.size()));
+  for (const auto& container : nearest->containers) {
+    const std::string* const location = Entry(locationNames_, container->name);
+    LogWithFlags(4, "    %s", location != nullptr ? location->c_str() : "");
+  }
+  LogWithFlags(4, "  points: %d", memoryPoints);
+  LogWithFlags(4, "  proxies: %d", nearest->PointCount() - memoryPoints);
+}
+
+void WRLoot::ListLinkedGroups() const {
+  using namespace loot_diagnostics;
+  LstF("[linked_groups]");
+  int32_t withLinks = 0;
+  int32_t links = 0;
+  for (size_t i = 0; i < staticGroups_.size(); ++i) {
+    const WRLoot_Group& group = *staticGroups_[i];
+    if (group.links.empty()) continue;
+    ++withLinks;
+    LstF("  [%04d] %s (%0.2f,%0.2f)", static_cast<int32_t>(i), GroupName(*this, group), X(group), Z(group));
+    int32_t points = group.PointCount();
+    for (size_t l = 0; l < group.links.size(); ++l) {
+      const WRLoot_Group& linked = *group.links[l];
+      LstF("    - %d %s (%0.2f,%0.2f)", static_cast<int32_t>(l), GroupName(*this, linked), X(linked),
+           Z(linked));
+      points += linked.PointCount();
+      ++links;
+    }
+    LstF("  total points to analyze: %d", points);
+  }
+  LstF("  groups with links:%d links total:%d", withLinks, links);
+}
+
+void WRLoot::WriteGroupCsvLines(const WRLoot_Group& group, std::string& out) const {
+  using namespace loot_diagnostics;
+  const bool areaFlags = mode_ == EconomyDataMode::kAreaFlags;
+  const int32_t points = group.PointCount();
+  const int32_t memoryPoints = group.MemoryPointCount();
+  const int32_t instances = group.definition != nullptr ? group.definition->instances : -1;
+  const int32_t containers = static_cast<int32_t>(group.containers.size());
+  const double x = static_cast<double>(group.position.x);
+  const double z = static_cast<double>(group.position.z);
+  const char* const name = GroupName(*this, group);
+  if (areaFlags) {
+    AppendFormat(out, ",%s,%0.1f %0.1f,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.areaFlags,
+                 instances, containers, points, memoryPoints, points - memoryPoints, group.slots,
+                 group.lootCount);
+  } else {
+    AppendFormat(out, ",%s,%0.1f %0.1f,%d,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.usageFlags,
+                 group.valueFlags, instances, containers, points, memoryPoints,
+                 points - memoryPoints, group.slots, group.lootCount);
+  }
+  if (group.definition == nullptr) AppendFormat(out, ",!!! Match Class missing...,,,,,,,,,,");
+  for (const auto& container : group.containers) {
+    const std::string* const location = Entry(locationNames_, container->name);
+    int32_t memory = 0;
+    for (const auto& point : container->points) memory += point->IsMemoryPoint() ? 1 : 0;
+    const int32_t all = container->PointCount();
+    AppendFormat(out, areaFlags ? ",,,,%s,,,%d,%d,%d,," : ",,,,,%s,,,%d,%d,%d,,",
+                 location != nullptr ? location->c_str() : "", all, memory, all - memory);
+  }
+}
+
+void WRLoot::WriteMapGroupReport(std::string& out) const {
+  using namespace loot_diagnostics;
+  AppendFormat(out, "Group,CountInMap,InstanceContainers,InstancePoints,MapContainers,MapPoints");
+  for (const auto& definition : groupDefs_) {
+    AppendFormat(out, "%s,%d,%d,%d,%d,%d", definition->name.c_str(), definition->instances,
+                 definition->lastContainers, definition->lastPoints, definition->sumContainers,
+                 definition->sumPoints);
+  }
+}
+
+void WRLoot::WriteMapCompleteReport(std::string& out) const {
+  using namespace loot_diagnostics;
+  const bool areaFlags = mode_ == EconomyDataMode::kAreaFlags;
+  AppendFormat(out, "%s",
+               areaFlags ? "Type,Group,Pos,AreaFlags,Container,GroupCount,ContainerCount,PointCount,"
+                           "Points,Proxies,Slots,Loot"
+                         : "Type,Group,Pos,UsageFlags,ValueFlags,Container,GroupCount,ContainerCount,"
+                           "PointCount,Points,Proxies,Slots,Loot");
+  const LootTotals totals = Totals();
+  const int32_t groups = static_cast<int32_t>(staticGroups_.size());
+  if (areaFlags) {
+    AppendFormat(out, "Static,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
+                 totals.memoryPoints, totals.proxies);
+  } else {
+    AppendFormat(out, "Static,,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
+                 totals.memoryPoints, totals.proxies);
+  }
+  for (const auto& group : staticGroups_) WriteGroupCsvLines(*group, out);
+  const int32_t dynamic = static_cast<int32_t>(dynamicGroups_.size());
+  AppendFormat(out, areaFlags ? "Dynamic,,,,,%d,,,," : "Dynamic,,,,,,%d,,,,", dynamic);
+  for (const auto& group : dynamicGroups_) WriteGroupCsvLines(*group, out);
 }

@@ -84,6 +84,22 @@ class WRLoot {
   // containers, points, links and abandoned groups), on the report log and
   // the console, written only with the loot statistics log flag.
   void OnInit() const;
+  // The autotests' listings of the static groups, on the report log.
+  void ListAbandonedGroups() const;
+  // Each not abandoned group with every other group within the distance
+  // (horizontally); each pair appears once from each side.
+  void ListCloseGroups(float distance) const;
+  void ListEmptyGroups() const;
+  // Groups holding more than four items above their slots.
+  void ListSuspiciousGroups() const;
+  // Of the groups of exactly that name, the one nearest to the position.
+  void ListGroupStatus(const std::string& name, const Vector3& position) const;
+  void ListLinkedGroups() const;
+  // The CSV lines of a group (and one per container), each ended by CR LF.
+  void WriteGroupCsvLines(const WRLoot_Group& group, std::string& out) const;
+  // The "map_group" and "map_complete" reports, headers included.
+  void WriteMapGroupReport(std::string& out) const;
+  void WriteMapCompleteReport(std::string& out) const;
   WRLoot_GroupDef& AddGroupDef(std::string name, int32_t lootmax);
   void ClearGroupDefs() { groupDefs_.clear(); }
   const std::vector<std::unique_ptr<WRLoot_GroupDef>>& GroupDefs() const { return groupDefs_; }

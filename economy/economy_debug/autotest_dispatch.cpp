@@ -23,9 +23,7 @@ namespace autotest_dispatch {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 MissingStepNotice messageNotice("Post the autotest's message to the storage layer");
-MissingStepNotice listingNotice("List the loot groups for the autotests");
 MissingStepNotice worldListingNotice("List the world's content for the autotests");
-MissingStepNotice statusNotice("Ask the type table for its content statistics");
 
 float RandomAngle() { return RandomFloat() * 360.0f; }
 
@@ -119,8 +117,10 @@ bool EconomyDebug::Dispatch(CentralEconomy& economy, AutoTest& node) {
       LogWithFlags(1, "  SpawnAnalyze: %s", spawnAnalysis ? "Enabled" : "Disabled");
       break;
     case 21:  // close_proxy
+      economy.Loot().ListCloseGroups(node.value);
+      break;
     case 22:  // building_status
-      listingNotice.Report();
+      economy.Loot().ListGroupStatus(node.name, node.position);
       break;
     case 25:  // mark_surface_proxy
       economy.Loot().InvalidateByElevation(node.count < 1 ? 50 : node.count,
@@ -162,10 +162,19 @@ bool EconomyDebug::Output(CentralEconomy& economy, const AutoTest& node) const {
   } else if (listing == "world") {
     worldListingNotice.Report();
   } else if (listing == "status") {
-    statusNotice.Report();
-  } else if (listing == "building" || listing == "links" || listing == "suspicious" ||
-             listing == "abandoned" || listing == "empty" || listing == "close") {
-    listingNotice.Report();
+    economy.ClassHierarchy().RequestReportOnce();
+  } else if (listing == "building") {
+    economy.Loot().ListGroupStatus(node.target, node.position);
+  } else if (listing == "links") {
+    economy.Loot().ListLinkedGroups();
+  } else if (listing == "suspicious") {
+    economy.Loot().ListSuspiciousGroups();
+  } else if (listing == "abandoned") {
+    economy.Loot().ListAbandonedGroups();
+  } else if (listing == "empty") {
+    economy.Loot().ListEmptyGroups();
+  } else if (listing == "close") {
+    economy.Loot().ListCloseGroups(node.value);
   }
   return true;
 }

@@ -23,12 +23,10 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
-#include "world/missing_step.h"
 
 namespace debug_reports {
 
 constexpr int32_t kReportCategory = 16;
-MissingStepNotice mapReportNotice("Write the loot groups' CSV reports");
 constexpr const char* kCrLf = "\r\n";
 
 void AppendFormat(std::string& out, const char* format, ...) VORN_PRINTF(2, 3);
@@ -267,8 +265,13 @@ bool EconomyDebug::WriteLogReport(CentralEconomy& economy, const AutoTest& node)
     file = "setup_crafted";
     CraftedSetup(text, economy);
   } else if (report == "map_group" || report == "map_complete") {
-    mapReportNotice.Report();
-    return true;
+    extension = "csv";
+    file = report.c_str();
+    if (report == "map_group") {
+      economy.Loot().WriteMapGroupReport(text);
+    } else {
+      economy.Loot().WriteMapCompleteReport(text);
+    }
   } else if (report == "infected_zone") {
     file = "infected_zone";
     index = node.executions;

@@ -94,6 +94,10 @@ struct WRClass {
   // Depth first, this record first, then its children in order; null when
   // absent.
   WRClass* FindByName(std::string_view text);
+  // The tree from this record, depth first, to the report log: one line
+  // per record with its index, name, child count and storage category,
+  // indented by indent spaces and two more per level.
+  void PrintTree(int32_t indent) const;
   WRClass* FindByHash(uint32_t hash);
 
   // The record's own list when not empty, else the nearest ancestor's that

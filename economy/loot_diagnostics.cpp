@@ -4,9 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "economy/central_economy_settings.h"
+#include "economy/economy_class.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_groups.h"
 #include "economy/loot_manager.h"
@@ -234,4 +236,37 @@ void WRLoot::WriteMapCompleteReport(std::string& out) const {
   const int32_t dynamic = static_cast<int32_t>(dynamicGroups_.size());
   AppendFormat(out, areaFlags ? "Dynamic,,,,,%d,,,," : "Dynamic,,,,,,%d,,,,", dynamic);
   for (const auto& group : dynamicGroups_) WriteGroupCsvLines(*group, out);
+}
+
+void WRClass::PrintTree(int32_t indent) const {
+  // An explicit stack: a configuration's class tree may be deep.
+  struct Pending {
+    const WRClass* record;
+    int32_t indent;
+  };
+  std::vector<Pending> pending{{this, std::max(indent, 0)}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const WRClass& record = *next.record;
+    const std::string spaces(static_cast<size_t>(std::min(next.indent, 1024)), ' ');
+    const int32_t children = static_cast<int32_t>(record.children.size());
+    if (!record.name.empty()) {
+      if (children > 0) {
+        LstF("%04d %s %s [%d] children - category(%d)", record.index, spaces.c_str(),
+             record.name.c_str(), children, record.storageCategory);
+      } else {
+        LstF("%04d %s %s - category(%d)", record.index, spaces.c_str(), record.name.c_str(),
+             record.storageCategory);
+      }
+    } else if (children > 0) {
+      LstF("%04d %s [%d] children - category(%d)", record.index, spaces.c_str(), children,
+           record.storageCategory);
+    } else {
+      LstF("%04d %s [%d] - category(%d)", record.index, spaces.c_str(), children,
+           record.storageCategory);
+    }
+    for (auto child = record.children.rbegin(); child != record.children.rend(); ++child)
+      pending.push_back({*child, next.indent + 2});
+  }
 }

@@ -90,3 +90,23 @@ TEST_F(LootListingsTest, AnUnboundGroupsCsvLineSaysItsMatchIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LootListingsTest, TheClassTreePrintsDepthFirstWithItsIndentation) {
+  WRClass& root = Economy().CreateRootClass();
+  WRClass& kit = AddPublicClass("Kit", 1);
+  WRClass& knife = AddPublicClass("Knife", 1);
+  knife.parent = &kit;
+  root.children.erase(std::find(root.children.begin(), root.children.end(), &knife));
+  kit.children.push_back(&knife);
+  AddPublicClass("Rag", 2);
+  CapturedReportLog log;
+  root.PrintTree(0);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"0000  [2] children - category(0)",
+                                                  "0001    Kit [1] children - category(1)",
+                                                  "0002      Knife - category(1)",
+                                                  "0003    Rag - category(2)"}));
+}
+
+}  // namespace

@@ -266,6 +266,9 @@ bool EconomyDebug::SpawnAnalyze(CentralEconomy& economy, const std::string& clas
   if (type == nullptr) return false;
   const std::string mapName = "SpawnAnalyze_" + className;
   const bool plainName = IsReportFileName(mapName);
+  if (!plainName)
+    LogWithFlags(1, "[autotest:Error] Map name \"%s\" refused: letters, digits, '_', '.' and '-' only",
+                 mapName.c_str());
   const std::string fileName = plainName ? OpenLootMap(economy, mapName, -1, 512) : std::string();
   const Evaluation result = Evaluate(economy, *type, true);
   const bool mapWritten = !fileName.empty() && WriteMap(economy, fileName);

@@ -18,6 +18,7 @@ MissingStepNotice playersNotice("List the players for the economy");
 MissingStepNotice variableNotice("Set a person's variable for the economy");
 MissingStepNotice missionNotice("Name the mission for the economy");
 MissingStepNotice restoreDateNotice("Set the world clock from the economy's base file");
+MissingStepNotice listContentNotice("List the world's content for the economy");
 MissingStepNotice noticesNotice("Keep the world's entity notices");
 MissingStepNotice creationNotice("Create an entity for the economy");
 MissingStepNotice groundNotice("Give the economy the ground under a position");
@@ -131,6 +132,10 @@ EconomyWorldDate IEconomyWorld::WorldDate() const {
 
 void IEconomyWorld::RestoreWorldDate(const std::string&) {
   restoreDateNotice.Report();
+}
+
+void IEconomyWorld::ListContent() {
+  listContentNotice.Report();
 }
 
 Entity* IEconomyWorld::CreateVehicle(const EconomyCreation&) {

@@ -160,6 +160,8 @@ class IEconomyWorld {
   // Hands the date of the base file ("%d/%d/%d/%d/%d") to the network
   // server, which sets the world clock from it when the time persists.
   virtual void RestoreWorldDate(const std::string& date);
+  // The world's list of its entity lists and their sizes, on the report log.
+  virtual void ListContent();
 };
 
 // The installed world; never null.

@@ -12,6 +12,7 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
+#include "economy/economy_world.h"
 #include "economy/loot_models.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
@@ -23,7 +24,6 @@ namespace autotest_dispatch {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 MissingStepNotice messageNotice("Post the autotest's message to the storage layer");
-MissingStepNotice worldListingNotice("List the world's content for the autotests");
 
 float RandomAngle() { return RandomFloat() * 360.0f; }
 
@@ -160,7 +160,7 @@ bool EconomyDebug::Output(CentralEconomy& economy, const AutoTest& node) const {
   if (listing == "declosepoint") {
     economy.Events().CheckSimilarPositions(node.value);
   } else if (listing == "world") {
-    worldListingNotice.Report();
+    TheEconomyWorld().ListContent();
   } else if (listing == "status") {
     economy.ClassHierarchy().RequestReportOnce();
   } else if (listing == "building") {

@@ -199,6 +199,7 @@ class FakeEconomyWorld final : public IEconomyWorld {
   std::vector<std::string> creations;
   std::deque<FakeEntity> created;
   std::vector<std::string> unknownTypes;
+  int contentListings = 0;
   std::map<std::string, std::vector<EconomyEntityClass>> typeClasses;
   std::map<std::string, EconomyItemType> itemTypes;
   std::function<bool(float, float)> water;
@@ -237,6 +238,7 @@ class FakeEconomyWorld final : public IEconomyWorld {
     return std::find(classes.begin(), classes.end(), kind) != classes.end();
   }
   bool IsServer() const override { return server; }
+  void ListContent() override { ++contentListings; }
   std::vector<EconomyNetworkPlayer> Players() const override {
     std::vector<EconomyNetworkPlayer> players;
     for (FakeEntity* person : playerPersons) {

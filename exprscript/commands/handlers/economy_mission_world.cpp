@@ -155,3 +155,7 @@ void InstallMissionEconomyWorld() {
   static MissionEconomyWorld world;
   InstallEconomyWorld(&world);
 }
+
+void MissionEconomyWorld::ListContent() {
+  if (const World* const world = GetWorld()) world->ListContent();
+}

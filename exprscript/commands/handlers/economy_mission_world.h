@@ -55,6 +55,8 @@ class MissionEconomyWorld : public IEconomyWorld {
   // infected, cars, characters, the light AI) are not told apart yet and
   // answer false.
   bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override;
+  // The running World's listing; nothing without a World.
+  void ListContent() override;
 
  private:
   missions::VehicleCreationWorld& creation_;

@@ -249,7 +249,9 @@ TEST_F(AutoTestTest, ValuesReachTheirPartsWhenExecuted) {
   Command({Text("spawn_analyze"), Text("TunaCan")});
   // "range" takes no element: its radius 0 lifts the range restriction.
   Command({Text("range"), Number(300)});
+  Command({Text("output"), Text("world")});
   Step(0.1f);
+  EXPECT_EQ(world_.contentListings, 1);
   EXPECT_EQ(Economy().Events().lifetimeOverride, 77.0f);
   EXPECT_EQ(Economy().Cleanup().PendingTime(), 12.0f);
   EXPECT_TRUE(Debug().spawnAnalysis);

@@ -12,18 +12,17 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
+#include "economy/economy_hive.h"
 #include "economy/economy_world.h"
 #include "economy/loot_models.h"
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
 #include "economy/quad_grid_sampling.h"
-#include "world/missing_step.h"
 
 namespace autotest_dispatch {
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
-MissingStepNotice messageNotice("Post the autotest's message to the storage layer");
 
 float RandomAngle() { return RandomFloat() * 360.0f; }
 
@@ -80,8 +79,8 @@ bool EconomyDebug::Dispatch(CentralEconomy& economy, AutoTest& node) {
     case 6:  // savetest
       economy.Save(CentralEconomy::kSaveEverythingFlags);
       break;
-    case 7:  // msgtest
-      messageNotice.Report();
+    case 7:  // msgtest: no element sets its time, which stays 0
+      TheEconomyHive().AddEvent(4, "Next Event scheduled in...", node.value);
       break;
     case 8:  // dynevent
       economy.Events().ForceSpawn(node.name, node.position,

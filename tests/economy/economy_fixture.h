@@ -462,6 +462,10 @@ class FakeEconomyHive final : public IEconomyHive {
     return true;
   }
   void TickEvents(float step) override { eventSteps.push_back(step); }
+  bool AddEvent(int32_t type, const std::string& text, float seconds) override {
+    addedEvents.push_back(std::to_string(type) + " " + text + " " + std::to_string(seconds));
+    return true;
+  }
   bool ReadTypes() override {
     calls.push_back("read types");
     return true;
@@ -476,6 +480,7 @@ class FakeEconomyHive final : public IEconomyHive {
   int syncs = 0;
   std::vector<std::string> stored;
   std::vector<float> eventSteps;
+  std::vector<std::string> addedEvents;
   std::vector<std::string> calls;
 };
 

@@ -250,8 +250,11 @@ TEST_F(AutoTestTest, ValuesReachTheirPartsWhenExecuted) {
   // "range" takes no element: its radius 0 lifts the range restriction.
   Command({Text("range"), Number(300)});
   Command({Text("output"), Text("world")});
+  Command({Text("msgtest")});
   Step(0.1f);
   EXPECT_EQ(world_.contentListings, 1);
+  EXPECT_EQ(hive_.addedEvents,
+            (std::vector<std::string>{"4 Next Event scheduled in... 0.000000"}));
   EXPECT_EQ(Economy().Events().lifetimeOverride, 77.0f);
   EXPECT_EQ(Economy().Cleanup().PendingTime(), 12.0f);
   EXPECT_TRUE(Debug().spawnAnalysis);

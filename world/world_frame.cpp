@@ -10,6 +10,7 @@
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
 #include "models/frame_duration_predictor.h"
+#include "src/base_world/particles/particle_system.h"
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_economy.h"
@@ -129,7 +130,10 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   if (landscape.Exists()) landscape.MarkLightingUpdate();
   scene.RecalculateLighting();
   // 29. The drawing entry point runs the sound pass on the server's
-  // engine, which cannot use waiting time.
+  // engine, which cannot use waiting time. The particle updates of the
+  // newer engine's simulation start without a render context.
+  zrn::ParticleSystem* const particles = zrn::CurrentParticleSystem();
+  if (particles != nullptr) particles->SetRenderContext(nullptr);
   if (scene.HasEngine()) {
     const ProfilerScope scope("MarrowinSimulationStart", "StartZrnSimulation");
     scene.StartEngineSimulation(simulating, deltaT);
@@ -150,6 +154,12 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   // 34.
   globals.lastDrawScene = enableSceneDraw;
   RenderAll(enableDraw, enableSceneDraw, deltaT, simulating);
+  // The particle update jobs started this frame are joined before the
+  // next one touches their instances.
+  if (particles != nullptr && particles->UpdatesStarted()) {
+    const ProfilerScope scope("ParticleSimulationEnd", "EndZrnSimulation");
+    particles->FlushUpdates();
+  }
   // 35.
   bankChecks_.Step(network);
   // 36.

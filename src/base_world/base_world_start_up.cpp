@@ -5,9 +5,11 @@
 
 #include "src/base_world/base_world.h"
 #include "src/base_world/entity.h"
+#include "src/base_world/particles/particle_system.h"
 #include "src/script/classes/managed_classes.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/script/host/entity_events.h"
+#include "src/system/engine_start_up.h"
 
 namespace zrn {
 namespace {
@@ -41,6 +43,7 @@ EntityAccess gEntityAccess;
 void InstallBaseWorld() {
   InstallEntityConstruction(&kEntityConstruction);
   SetScriptEntityAccess(&gEntityAccess);
+  SetStandardModuleFactory(StandardModule::kParticleSystem, &CreateParticleSystem);
 }
 
 }  // namespace zrn

@@ -8,6 +8,12 @@
 #include "network/manager/network_manager.h"
 #include "network/manager/storage_lock.h"
 #include "models/frame_duration_predictor.h"
+#include "src/base_world/entity_flags.h"
+#include "src/base_world/particles/particle_effect.h"
+#include "src/base_world/particles/particle_effect_instance.h"
+#include "src/base_world/particles/particle_system.h"
+#include "tests/src/base_world/particles/particle_fixtures.h"
+#include "tests/src/base_world/support/placed_entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
 
@@ -227,6 +233,52 @@ TEST_F(WorldFrameTest, DrawFlagsAreClearedWithoutADrawingEngine) {
   EXPECT_FALSE(draw);
   EXPECT_FALSE(drawScene);
   EXPECT_FALSE(TheWorldFrameGlobals().lastDrawScene);
+}
+
+// A listener that updates an entity's particle effect, as the entities'
+// step does, after giving the particle system a render context.
+class ParticleUpdater final : public FrameListener {
+ public:
+  ParticleUpdater(zrn::ParticleSystem& system, const char* text) : system_(system) {
+    effect_ = std::make_shared<zrn::ParticleEffect>(system, "fx.ptc");
+    effect_->Build(*zrn::particle_test::ReadText(system, text));
+    instance = zrn::CreateParticleEffectInstance(effect_, entity);
+  }
+  void OnFrame() override {
+    system_.SetRenderContext(this);
+    if (update) effect_->UpdateAnim(entity, *instance, 0.05f, 0);
+    queuedInFrame = system_.UpdatesStarted();
+  }
+
+  bool update = true;
+  bool queuedInFrame = false;
+  zrn::test::PlacedEntity entity;
+  std::shared_ptr<zrn::ParticleEffectInstance> instance;
+
+ private:
+  zrn::ParticleSystem& system_;
+  std::shared_ptr<zrn::ParticleEffect> effect_;
+};
+
+TEST_F(WorldFrameTest, ParticleJobsStartedInAFrameAreJoinedAtItsEnd) {
+  zrn::ParticleSystem particles;
+  particles.MakeCurrent();
+  ParticleUpdater updater(particles, "EmitorDef \"a\"\n");
+  world_.AddFrameListener(&updater);
+  updater.entity.ForceFlags(0);
+  Frame(0.05f);
+  EXPECT_TRUE(updater.queuedInFrame);
+  EXPECT_FALSE(particles.UpdatesStarted()) << "flushed";
+  EXPECT_EQ(updater.instance->GetJobState(), zrn::ParticleEffectInstance::kIdle);
+  EXPECT_NE(updater.entity.Flags() & zrn::EntityFlags::kDirty, 0u);
+  EXPECT_EQ(particles.RenderContext(), nullptr);
+
+  // A frame that starts none still begins its simulation without a context.
+  updater.update = false;
+  Frame(0.05f);
+  EXPECT_FALSE(updater.queuedInFrame);
+  EXPECT_EQ(particles.RenderContext(), nullptr);
+  world_.RemoveFrameListener(&updater);
 }
 
 TEST_F(WorldFrameTest, AFrameListenerMayRemoveItselfWhileTheListenersAreCalled) {

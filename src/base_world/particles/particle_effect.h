@@ -17,7 +17,10 @@
 
 namespace zrn {
 
+class BaseWorld;
 class CInputStream;
+class Entity;
+class ParticleEffectInstance;
 class ParticleSystem;
 
 // Emitter flags.
@@ -149,6 +152,20 @@ class ParticleEffect {
   bool GetOriginalParameter(uint32_t emitor, int32_t code, ParticleParameter& value) const;
   // Writes up to capacity names (none for a null array); answers the count.
   uint32_t GetEmitorNames(const char** names, uint32_t capacity) const;
+
+  // The frame's update of an instance: returns its latest result (true:
+  // every emitter finished). Runs at once in the editor, with
+  // ParticleUpdate::kOnCallingThread, for an effect with a colliding
+  // emitter or an instance not shared; otherwise queues one job (none
+  // while one is queued) that the particle system's flush joins.
+  bool UpdateAnim(Entity& entity, ParticleEffectInstance& instance, float dt, uint32_t flags);
+  // Simulates every emitter of the instance and refreshes its box; true
+  // when every emitter finished.
+  bool UpdateInstance(BaseWorld* world, Entity& entity, ParticleEffectInstance& instance, float dt,
+                      uint32_t flags, const Matrix4& transform, const Bounds& entityBounds,
+                      const Vector3& addedVelocity);
+  // Recomputes the emitters' render keys when the stamp changed.
+  void RefreshRenderKeys(uint32_t stamp);
 
   const std::string& ResourceName() const { return name_; }
   uint32_t EmitorCount() const { return emitorCount_; }

@@ -368,6 +368,11 @@ ParticleEffectVisual::~ParticleEffectVisual() {
   instance_->Release();
 }
 
+int32_t ParticleEffectVisual::Animate(float amount, int32_t flags, float (*)[3]) {
+  if (owner_ == nullptr) return instance_->result != 0 ? 1 : 0;
+  return instance_->EffectPtr()->UpdateAnim(*owner_, *instance_, amount, static_cast<uint32_t>(flags)) ? 1 : 0;
+}
+
 bool ParticleEffectVisual::SetParam(int32_t emitter, int32_t param, float value) {
   ParticleParameter parameter;
   parameter.kind = ParticleParameterKind(param);

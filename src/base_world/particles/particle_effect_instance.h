@@ -55,7 +55,7 @@ enum ParticleParameterCode : int32_t {
 // The kind of value a code travels as; kNone for codes that are ignored.
 ParticleParameter::Kind ParticleParameterKind(int32_t code);
 
-class ParticleEffectInstance {
+class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffectInstance> {
  public:
   // Component flags.
   static constexpr uint32_t kWindAffected = 0x100;
@@ -110,7 +110,9 @@ class ParticleEffectInstance {
   Vector3 previousPosition;
   Vector3 extraVelocity;
   float velAffect = 0;
-  uint32_t result = 0;
+  // Non-zero: every emitter finished at the last update. Atomic: a queued
+  // job writes it while the main thread may read the previous value.
+  std::atomic<uint32_t> result{0};
   bool initialized = false;
   Bounds box;
 
@@ -137,7 +139,9 @@ class ParticleEffectVisual final : public VisualObject, public ParticleEffectCon
   const std::shared_ptr<ParticleEffectInstance>& InstancePtr() const { return instance_; }
 
   // VisualObject.
-  int32_t Animate(float, int32_t, float (*)[3]) override { return 0; }
+  // Updates the instance by amount seconds; 1 when every emitter finished.
+  int32_t Animate(float amount, int32_t flags, float (*moves)[3]) override;
+  void SetOwner(Entity* owner) override { owner_ = owner; }
   Bounds LocalBounds() const override { return instance_->box; }
   Bounds WorldBounds(const Matrix4& transform) const override {
     return instance_->GetWorldBounds(transform);
@@ -164,6 +168,7 @@ class ParticleEffectVisual final : public VisualObject, public ParticleEffectCon
 
  private:
   std::shared_ptr<ParticleEffectInstance> instance_;
+  Entity* owner_ = nullptr;
   uint32_t cameraMask_ = 0xFFFFFFFF;
 };
 

@@ -33,4 +33,9 @@ std::shared_ptr<ParamsTexture> ParamsTextureDevice::CreateTexture() {
 
 void ParamsTextureDevice::UploadImage(ParamsTexture&, std::span<const uint8_t>) {}
 
+std::shared_ptr<ParticleInstanceBuffer> ParticleRenderer::CreateBuffer(int32_t, uint32_t, uint32_t,
+                                                                       const char*) {
+  return nullptr;
+}
+
 }  // namespace zrn

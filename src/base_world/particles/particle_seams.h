@@ -53,4 +53,25 @@ class ParamsTextureDevice {
   virtual void UploadImage(ParamsTexture& texture, std::span<const uint8_t> image);
 };
 
+// A renderer buffer of particle instances for one frame.
+class ParticleInstanceBuffer {
+ public:
+  virtual ~ParticleInstanceBuffer() = default;
+  // The next frame writes from the start again.
+  virtual void Rewind() {}
+};
+
+// What the particle system needs of the renderer: its buffers and the
+// material system's frame stamp. The stand-in makes no buffer (there is
+// no device) and its stamp stays 0.
+class ParticleRenderer {
+ public:
+  virtual ~ParticleRenderer() = default;
+  // The renderer's generic buffer creation; null without a device.
+  virtual std::shared_ptr<ParticleInstanceBuffer> CreateBuffer(int32_t kind, uint32_t first,
+                                                                uint32_t second, const char* name);
+  virtual uint32_t MaterialStamp() const { return 0; }
+};
+
+
 }  // namespace zrn

@@ -1,15 +1,156 @@
 #include "src/base_world/particles/particle_system.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "src/base_world/entity.h"
+#include "src/base_world/particles/particle_effect.h"
+#include "src/base_world/particles/particle_effect_instance.h"
+#include "src/system/engine.h"
+#include "src/system/thread_manager.h"
+
 namespace zrn {
 
+namespace particle_system {
+
+ParticleSystem* gCurrent = nullptr;
+
+struct BufferSpec {
+  const char* name;
+  uint32_t first;
+  uint32_t second;
+};
+constexpr BufferSpec kBuffers[3] = {
+    {"PointSpritesInstances", 8193, 20},
+    {"SpritesInstances", 240024, 1},
+    {"StreaksInstances", 256032, 1},
+};
+
+// The farthest depth an emitter of each level of detail is drawn at.
+constexpr int32_t kLodDepths[5] = {0, 256, 128, 64, 32};
+constexpr int32_t kMaxDepth = 2047;
+
+}  // namespace particle_system
+
+const TypeInfo ParticleSystem::kTypeInfo{"ParticleSystem"};
+
+ParticleSystem* CurrentParticleSystem() { return particle_system::gCurrent; }
+
+Module* CreateParticleSystem(Engine& engine) {
+  auto* const system = new ParticleSystem();
+  std::vector<CThreadManager*> managers;
+  for (size_t i = 0; i < Engine::kJobManagerSlots; ++i)
+    if (CThreadManager* manager = engine.JobManager(i); manager != nullptr) managers.push_back(manager);
+  system->Jobs().SetManagers(std::move(managers));
+  system->MakeCurrent();
+  return system;
+}
+
+// ---- ParticleJobQueue -------------------------------------------------------------
+
+void ParticleJobQueue::Enqueue(std::unique_ptr<CThreadJob> job) {
+  if (managers_.empty()) {
+    job->Run(0);
+    return;
+  }
+  CThreadManager* const manager = managers_[next_++ % managers_.size()];
+  manager->Enqueue(std::move(job));
+}
+
+void ParticleJobQueue::WaitIdle() {
+  for (CThreadManager* manager : managers_) manager->WaitForIdle();
+}
+
+// ---- ParticleSystem ------------------------------------------------------------------
+
+ParticleSystem::ParticleSystem() : Module("ParticleSystem") {
+  RegisterClass(effectClass_);
+  RegisterClass(emitorClass_);
+}
+
+ParticleSystem::~ParticleSystem() {
+  // Jobs still queued read the instances: they end before anything goes.
+  if (!pending_.empty()) jobs_.WaitIdle();
+  if (particle_system::gCurrent == this) particle_system::gCurrent = nullptr;
+}
+
+void ParticleSystem::MakeCurrent() { particle_system::gCurrent = this; }
+
 const ReflectedClass* ParticleSystem::FindClass(std::string_view name) const {
-  if (name == effectClass_.Name()) return &effectClass_;
-  if (name == emitorClass_.Name()) return &emitorClass_;
-  return nullptr;
+  return Module::FindClass(name);
 }
 
 void ParticleSystem::SetTextureDevice(ParamsTextureDevice* device) {
   atlas_.SetDevice(device != nullptr ? *device : noDevice_);
+}
+
+void ParticleSystem::CreateBuffers() {
+  for (uint32_t frame = 0; frame < kFrames; ++frame) {
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+      const particle_system::BufferSpec& spec = particle_system::kBuffers[kind];
+      buffers_[frame][kind] = renderer_->CreateBuffer(kBufferKind, spec.first, spec.second, spec.name);
+    }
+  }
+}
+
+void ParticleSystem::BeginFrame() {
+  if (frameStarted_) {
+    frameIndex_ = (frameIndex_ + 1) % kFrames;
+  } else {
+    frameStarted_ = true;
+  }
+  for (const auto& buffer : buffers_[frameIndex_])
+    if (buffer != nullptr) buffer->Rewind();
+}
+
+void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity) {
+  pending_.push_back({std::move(instance), entity});
+}
+
+void ParticleSystem::FlushUpdates() {
+  if (!pending_.empty()) {
+    jobs_.WaitIdle();
+    for (PendingUpdate& update : pending_) {
+      // An instance released while its job ran goes with its entry.
+      if (update.instance->FinishJob() && update.entity != nullptr)
+        update.entity->SetFlags(EntityFlags::kDirty, false);
+    }
+    pending_.clear();
+  }
+  renderContext_ = nullptr;
+}
+
+void ParticleSystem::ClearDrawLists() {
+  for (auto& list : drawLists_) list.clear();
+}
+
+void ParticleSystem::AddToRenderList(uint32_t list, const ParticleView& view, Entity& entity) {
+  if (list >= kDrawLists) return;
+  VisualObject* const visual = entity.GetVisualObject();
+  auto* const effectVisual = dynamic_cast<ParticleEffectVisual*>(visual);
+  if (effectVisual == nullptr) return;
+  ParticleEffectInstance& instance = effectVisual->Instance();
+  ParticleEffect& effect = *instance.EffectPtr();
+  effect.RefreshRenderKeys(renderer_->MaterialStamp());
+
+  const Bounds world = instance.GetWorldBounds(entity.GetTransform());
+  float sum = 0;
+  for (int a = 0; a < 3; ++a) {
+    const float nearest = std::clamp(view.cameraPosition[a], world.mins[a], world.maxs[a]);
+    sum += view.viewDirection[a] * (std::trunc(nearest / 3) - view.cameraCell[a]);
+  }
+  // Behind the eye counts as 0: the depth's 11 bits must not spill into
+  // the rest of the key.
+  const float rounded = std::nearbyint(sum);
+  const int32_t depth = rounded > 0 ? static_cast<int32_t>(std::min(rounded, 2047.0f)) : 0;
+
+  for (uint32_t i = 0; i < effect.EmitorCount() && i < instance.StateCount(); ++i) {
+    const ParticleEmitor& emitor = effect.Emitor(i);
+    if (emitor.material == nullptr || instance.State(i).alive == 0) continue;
+    if (emitor.lod >= 1 && emitor.lod <= 4 && depth > particle_system::kLodDepths[emitor.lod]) continue;
+    drawLists_[list].push_back(
+        {emitor.renderKey | static_cast<uint32_t>(particle_system::kMaxDepth - depth) << 19, i, &entity});
+  }
 }
 
 }  // namespace zrn

@@ -1,21 +1,84 @@
 #pragma once
-// What every particle effect of the process shares: the two reflected
-// classes the .ptc reader builds containers of, the parameter pages, and
-// the seams to the material system and the renderer's textures.
+// The engine module every particle effect of the process shares: the two
+// reflected classes the .ptc reader builds containers of, the parameter
+// pages, the renderer's instance buffers of the last three frames, the
+// instances whose update job is queued, and the draw lists filled while
+// the world is drawn; with the seams to the material system, the
+// renderer's textures and buffers.
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
+#include "core/math/vector3.h"
+#include "core/zrn/module.h"
 #include "src/base_world/particles/emitor_params.h"
 #include "src/base_world/particles/particle_classes.h"
 #include "src/base_world/particles/particle_seams.h"
 
 namespace zrn {
 
-class ParticleSystem {
+class CThreadJob;
+class CThreadManager;
+class Engine;
+class Entity;
+class ParticleEffectInstance;
+
+// Where the update jobs run: the engine's job managers, taken in turn.
+// Without any, a job runs at once on the calling thread.
+class ParticleJobQueue {
  public:
-  ParticleSystem() = default;
+  void SetManagers(std::vector<CThreadManager*> managers) { managers_ = std::move(managers); }
+  size_t ThreadCount() const { return managers_.size(); }
+  void Enqueue(std::unique_ptr<CThreadJob> job);
+  // Returns when no job is queued or running.
+  void WaitIdle();
+
+ private:
+  std::vector<CThreadManager*> managers_;
+  size_t next_ = 0;
+};
+
+// What a draw list needs of the view: the eye, the camera's cell (cells of
+// 3 m) and the view direction.
+struct ParticleView {
+  Vector3 cameraPosition;
+  float cameraCell[3] = {0, 0, 0};
+  Vector3 viewDirection;
+};
+
+class ParticleSystem final : public Module {
+ public:
+  static const TypeInfo kTypeInfo;
+  static constexpr uint32_t kDrawLists = 4;
+  static constexpr uint32_t kFrames = 3;
+  static constexpr int32_t kBufferKind = 10;
+
+  struct DrawEntry {
+    uint32_t key;
+    uint32_t emitor;
+    Entity* entity;
+  };
+  struct PendingUpdate {
+    std::shared_ptr<ParticleEffectInstance> instance;
+    Entity* entity;
+  };
+
+  ParticleSystem();
+  ~ParticleSystem() override;
   ParticleSystem(const ParticleSystem&) = delete;
   ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || Module::IsKindOf(type);
+  }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "ParticleSystem"; }
+
+  // This becomes the process's current particle system.
+  void MakeCurrent();
 
   // The class of that name ("EffectDef", "EmitorDef"), or null.
   const ReflectedClass* FindClass(std::string_view name) const;
@@ -34,6 +97,38 @@ class ParticleSystem {
   }
   ParticleMaterialSource& Materials() const { return *materials_; }
   void SetTextureDevice(ParamsTextureDevice* device);
+  void SetRenderer(ParticleRenderer* renderer) { renderer_ = renderer != nullptr ? renderer : &noRenderer_; }
+  ParticleRenderer& Renderer() const { return *renderer_; }
+
+  // --- frames ---
+  // For each of the three frames: the point-sprite, sprite and streak
+  // instance buffers, the ones they replace released.
+  void CreateBuffers();
+  ParticleInstanceBuffer* Buffer(uint32_t frame, uint32_t kind) const { return buffers_[frame][kind].get(); }
+  // The first keeps frame 0; then 1, 2, 0 and on. The frame's buffers are
+  // written from their start again.
+  void BeginFrame();
+  uint32_t FrameIndex() const { return frameIndex_; }
+  void SetRenderContext(void* context) { renderContext_ = context; }
+  void* RenderContext() const { return renderContext_; }
+
+  // --- updates ---
+  ParticleJobQueue& Jobs() { return jobs_; }
+  // In the editor every update runs on the main thread.
+  void SetEditorMode(bool editor) { editorMode_ = editor; }
+  bool EditorMode() const { return editorMode_; }
+  void AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity);
+  bool UpdatesStarted() const { return !pending_.empty(); }
+  const std::vector<PendingUpdate>& Pending() const { return pending_; }
+  // Waits for the job threads, then marks each updated entity dirty and
+  // lets go of the instances released meanwhile; clears the render context.
+  void FlushUpdates();
+
+  // --- drawing ---
+  // Appends the entity's visible emitters to the list (0 to 3).
+  void AddToRenderList(uint32_t list, const ParticleView& view, Entity& entity);
+  const std::vector<DrawEntry>& DrawList(uint32_t list) const { return drawLists_[list]; }
+  void ClearDrawLists();
 
  private:
   ParticleEffectClass effectClass_;
@@ -42,6 +137,22 @@ class ParticleSystem {
   ParticleMaterialSource* materials_ = &noMaterials_;
   ParamsTextureDevice noDevice_;
   EmitorParamsAtlas atlas_{noDevice_};
+  ParticleRenderer noRenderer_;
+  ParticleRenderer* renderer_ = &noRenderer_;
+  std::array<std::array<std::shared_ptr<ParticleInstanceBuffer>, 3>, kFrames> buffers_{};
+  void* renderContext_ = nullptr;
+  uint32_t frameIndex_ = 0;
+  bool frameStarted_ = false;
+  bool editorMode_ = false;
+  std::array<std::vector<DrawEntry>, kDrawLists> drawLists_{};
+  std::vector<PendingUpdate> pending_;
+  ParticleJobQueue jobs_;
 };
+
+// The current particle system; null when there is none.
+ParticleSystem* CurrentParticleSystem();
+// The engine start-up's factory: a new module holding one reference, the
+// engine's job managers as its job threads.
+Module* CreateParticleSystem(Engine& engine);
 
 }  // namespace zrn

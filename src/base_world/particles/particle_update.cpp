@@ -1,0 +1,175 @@
+// The per-frame update of an effect instance: at once on the calling
+// thread, or as a job on the engine's job threads that the particle
+// system's flush joins.
+
+#include <algorithm>
+#include <cfloat>
+
+#include "core/profiler/profiler.h"
+#include "src/base_world/base_world.h"
+#include "src/base_world/entity.h"
+#include "src/base_world/entity_queries.h"
+#include "src/base_world/particles/particle_effect.h"
+#include "src/base_world/particles/particle_effect_instance.h"
+#include "src/base_world/particles/particle_system.h"
+#include "src/base_world/physics_controller.h"
+#include "src/system/thread_manager.h"
+
+namespace zrn {
+
+namespace particle_update {
+
+// The trace settings of particle collisions.
+constexpr uint32_t kTraceFlags = 2;
+constexpr uint32_t kTraceLayers = 112;
+constexpr float kCollisionMargin = 0.5f;
+constexpr float kEmptyBox = 0.125f;
+
+}  // namespace particle_update
+
+// Simulates one instance with the values taken when it was queued.
+class ParticleEffectUpdateJob final : public CThreadJob {
+ public:
+  ParticleEffectUpdateJob(BaseWorld* world, Entity* entity, ParticleEffectInstance* instance, float dt,
+                          uint32_t flags, const Matrix4& transform, const Vector3& addedVelocity,
+                          const Bounds& entityBounds)
+      : world_(world),
+        entity_(entity),
+        instance_(instance),
+        dt_(dt),
+        flags_(flags),
+        transform_(transform),
+        addedVelocity_(addedVelocity),
+        bounds_(entityBounds) {}
+
+  int32_t Run(int32_t) override {
+    const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
+    ParticleEffect& effect = *instance_->EffectPtr();
+    instance_->result =
+        effect.UpdateInstance(world_, *entity_, *instance_, dt_, flags_, transform_, bounds_, addedVelocity_)
+            ? 1
+            : 0;
+    return 0;
+  }
+
+ private:
+  BaseWorld* world_;
+  // Read by collisions only, which never run as jobs.
+  Entity* entity_;
+  // The particle system's pending list keeps it until the flush.
+  ParticleEffectInstance* instance_;
+  float dt_;
+  uint32_t flags_;
+  Matrix4 transform_;
+  Vector3 addedVelocity_;
+  Bounds bounds_;
+};
+
+bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance, float dt, uint32_t flags) {
+  const ProfilerScope scope("ParticlesUpdate", "zrn::ParticleEffect::UpdateAnim");
+  if (dt == 0 || instance.GetJobState() != ParticleEffectInstance::kIdle) return instance.result != 0;
+
+  BaseWorld* const world = CurrentWorld();
+  Matrix4 transform = entity.GetTransform();
+  if ((entity.Flags() & EntityFlags::kScaledTransform) != 0) {
+    for (int i = 0; i < 3; ++i)
+      transform.orientation.SetColumn(i, transform.orientation.Column(i).Normalized());
+  }
+  if (!instance.initialized) {
+    instance.initialized = true;
+    instance.previousPosition = transform.position;
+  } else if ((flags & ParticleUpdate::kResetPosition) != 0) {
+    instance.previousPosition = transform.position;
+  }
+
+  Vector3 added;
+  if (instance.velAffect > 0) {
+    Vector3 body;
+    if (const PhysicsController* controller = entity.GetPhysicsController(); controller != nullptr)
+      body = controller->GetVelocityAt(transform.position);
+    added = (instance.extraVelocity + body) * instance.velAffect;
+  }
+
+  std::shared_ptr<ParticleEffectInstance> shared = instance.weak_from_this().lock();
+  const bool here = system_->EditorMode() || (flags & ParticleUpdate::kOnCallingThread) != 0 ||
+                    (flags_ & kEmitorCollide) != 0 || shared == nullptr;
+  if (here) {
+    const ProfilerScope update("ParticleEmitorUpdate", "zrn::ParticleEffect::UpdateAnim");
+    instance.result =
+        UpdateInstance(world, entity, instance, dt, flags, transform, entity.GetWorldBounds(), added) ? 1 : 0;
+    entity.SetFlags(EntityFlags::kDirty, false);
+  } else if (instance.TryQueueJob()) {
+    // The stored result, read before the job can write the next one.
+    const bool stored = instance.result != 0;
+    system_->AddPending(std::move(shared), &entity);
+    system_->Jobs().Enqueue(std::make_unique<ParticleEffectUpdateJob>(
+        world, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()));
+    return stored;
+  }
+  return instance.result != 0;
+}
+
+bool ParticleEffect::UpdateInstance(BaseWorld* world, Entity& entity, ParticleEffectInstance& instance,
+                                    float dt, uint32_t flags, const Matrix4& transform,
+                                    const Bounds& entityBounds, const Vector3& addedVelocity) {
+  ParticleWindSource sources[32];
+  uint32_t sourceCount = 0;
+  if (world != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0) {
+    const uint32_t mask = world->WindSourcesInBox(entityBounds);
+    for (uint32_t j = 0; j < 32; ++j) {
+      if ((mask & (1u << j)) == 0 || j >= world->Wind().SourceCount()) continue;
+      const WindSource& source = world->Wind().Source(j);
+      sources[sourceCount++] = {{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
+    }
+  }
+
+  MTrace trace;
+  ParticleStepInput input;
+  input.world = world;
+  input.transform = transform;
+  input.dt = dt;
+  input.updateFlags = flags;
+  input.windSources = {sources, sourceCount};
+  input.addedVelocity = addedVelocity;
+  input.previousPosition = instance.previousPosition;
+  if (world != nullptr && (flags_ & kEmitorCollide) != 0) {
+    trace.ignore = &entity;
+    trace.flags = particle_update::kTraceFlags;
+    trace.layerMask = particle_update::kTraceLayers;
+    Bounds grown = entityBounds;
+    for (int a = 0; a < 3; ++a) {
+      grown.mins[a] -= particle_update::kCollisionMargin;
+      grown.maxs[a] += particle_update::kCollisionMargin;
+    }
+    input.trace = &trace;
+    input.collisionContext = world->GetParticleCollisionContext(grown, false);
+  }
+
+  Bounds bounds{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  bool result = true;
+  for (uint32_t i = 0; i < instance.StateCount() && i < emitorCount_; ++i)
+    result &= instance.State(i).Simulate(emitors_[i], input, bounds);
+
+  const bool filled = bounds.mins[0] <= bounds.maxs[0] && bounds.mins[1] <= bounds.maxs[1] &&
+                      bounds.mins[2] <= bounds.maxs[2];
+  for (int a = 0; a < 3; ++a) {
+    if (filled) {
+      instance.box.mins[a] = std::min(bounds.mins[a] - transform.position[a], -particle_update::kEmptyBox);
+      instance.box.maxs[a] = std::max(bounds.maxs[a] - transform.position[a], particle_update::kEmptyBox);
+    } else {
+      instance.box.mins[a] = -particle_update::kEmptyBox;
+      instance.box.maxs[a] = particle_update::kEmptyBox;
+    }
+  }
+  instance.previousPosition = transform.position;
+  return result;
+}
+
+void ParticleEffect::RefreshRenderKeys(uint32_t stamp) {
+  if (static_cast<uint32_t>(renderFrame_) == stamp) return;
+  renderFrame_ = static_cast<int32_t>(stamp);
+  for (uint32_t i = 0; i < emitorCount_; ++i)
+    emitors_[i].renderKey = emitors_[i].paramsSlot | (15u - i) << 15;
+}
+
+}  // namespace zrn

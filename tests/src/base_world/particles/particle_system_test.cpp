@@ -1,0 +1,304 @@
+#include "src/base_world/particles/particle_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/base_world/entity_flags.h"
+#include "src/base_world/particles/particle_effect.h"
+#include "src/base_world/particles/particle_effect_instance.h"
+#include "src/system/thread_manager.h"
+#include "tests/src/base_world/particles/particle_fixtures.h"
+#include "tests/src/base_world/support/placed_entity.h"
+
+namespace zrn {
+namespace particle_system_test {
+
+using particle_test::ReadText;
+using particle_test::TiledMaterials;
+
+std::shared_ptr<ParticleEffect> Effect(ParticleSystem& system, const std::string& text) {
+  auto effect = std::make_shared<ParticleEffect>(system, "fx.ptc");
+  const ContainerPtr container = ReadText(system, text);
+  EXPECT_NE(container, nullptr);
+  effect->Build(*container);
+  return effect;
+}
+
+// A renderer that makes a buffer for every creation and records it.
+class RecordingRenderer final : public ParticleRenderer {
+ public:
+  class Buffer final : public ParticleInstanceBuffer {
+   public:
+    void Rewind() override { ++rewinds; }
+    int rewinds = 0;
+  };
+  std::shared_ptr<ParticleInstanceBuffer> CreateBuffer(int32_t kind, uint32_t first, uint32_t second,
+                                                       const char* name) override {
+    created.push_back(std::to_string(kind) + " " + name + " " + std::to_string(first) + " " +
+                      std::to_string(second));
+    return std::make_shared<Buffer>();
+  }
+  uint32_t MaterialStamp() const override { return stamp; }
+  std::vector<std::string> created;
+  uint32_t stamp = 1;
+};
+
+// An entity with an effect of its own, updated through the particle system.
+struct EffectEntity {
+  EffectEntity(std::shared_ptr<ParticleEffect> effect, Vector3 at = {}, int64_t id = 0) {
+    entity.SetId(id);
+    Matrix4 place = kIdentityMatrix4;
+    place.position = at;
+    entity.SetWorldTransform(place);
+    auto visual = std::make_unique<ParticleEffectVisual>(CreateParticleEffectInstance(std::move(effect), entity));
+    instance = visual->InstancePtr();
+    resource.next = std::move(visual);
+  }
+  // The entity's visual object, handed over on the first call.
+  class OneVisual final : public VisualResource {
+   public:
+    std::unique_ptr<VisualObject> CreateVisualObject(Entity&, const char*) override { return std::move(next); }
+    std::unique_ptr<VisualObject> next;
+  };
+  void Attach() { entity.SetVisualObject(&resource, nullptr); }
+
+  test::PlacedEntity entity;
+  OneVisual resource;
+  std::shared_ptr<ParticleEffectInstance> instance;
+};
+
+// ---- frames and buffers ---------------------------------------------------------------
+
+TEST(ParticleSystemFrames, TheFirstFrameKeepsIndexZeroAndTheNextOnesCycle) {
+  ParticleSystem system;
+  RecordingRenderer renderer;
+  system.SetRenderer(&renderer);
+  system.CreateBuffers();
+  ASSERT_EQ(renderer.created.size(), 9u);
+  EXPECT_EQ(renderer.created[0], "10 PointSpritesInstances 8193 20");
+  EXPECT_EQ(renderer.created[1], "10 SpritesInstances 240024 1");
+  EXPECT_EQ(renderer.created[2], "10 StreaksInstances 256032 1");
+  const uint32_t expected[] = {0, 1, 2, 0, 1};
+  for (uint32_t index : expected) {
+    system.BeginFrame();
+    EXPECT_EQ(system.FrameIndex(), index);
+  }
+  auto* const buffer = static_cast<RecordingRenderer::Buffer*>(system.Buffer(1, 2));
+  EXPECT_EQ(buffer->rewinds, 2) << "frame 1 began twice";
+  EXPECT_EQ(static_cast<RecordingRenderer::Buffer*>(system.Buffer(2, 0))->rewinds, 1);
+}
+
+TEST(ParticleSystemFrames, TheSystemRegistersItsClassesAndBecomesCurrent) {
+  {
+    ParticleSystem system;
+    EXPECT_EQ(system.FindClass("EffectDef"), &system.EffectClass());
+    EXPECT_EQ(system.FindClass("EmitorDef"), &system.EmitorClass());
+    system.MakeCurrent();
+    EXPECT_EQ(CurrentParticleSystem(), &system);
+    EXPECT_STREQ(system.GetClassName(), "ParticleSystem");
+  }
+  EXPECT_EQ(CurrentParticleSystem(), nullptr);
+}
+
+// ---- updates -------------------------------------------------------------------------
+
+TEST(ParticleSystemUpdates, ADtOfZeroSimulatesNothing) {
+  ParticleSystem system;
+  EffectEntity e(Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n"));
+  ParticleEffect& effect = *e.instance->EffectPtr();
+  EXPECT_FALSE(effect.UpdateAnim(e.entity, *e.instance, 0, 0));
+  EXPECT_EQ(e.instance->State(0).time, 0);
+  EXPECT_FALSE(system.UpdatesStarted());
+}
+
+TEST(ParticleSystemUpdates, OneJobAtATimeUntilTheFlushMarksTheEntityDirty) {
+  ParticleSystem system;
+  EffectEntity e(Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n"));
+  ParticleEffect& effect = *e.instance->EffectPtr();
+  e.entity.ForceFlags(0);
+  effect.UpdateAnim(e.entity, *e.instance, 0.5f, 0);
+  ASSERT_TRUE(system.UpdatesStarted());
+  EXPECT_EQ(e.instance->GetJobState(), ParticleEffectInstance::kJobQueued);
+  // Without job threads the job ran at once; a second update before the
+  // flush neither queues nor simulates.
+  EXPECT_EQ(e.instance->State(0).time, 0.5f);
+  effect.UpdateAnim(e.entity, *e.instance, 0.5f, 0);
+  EXPECT_EQ(system.Pending().size(), 1u);
+  EXPECT_EQ(e.instance->State(0).time, 0.5f);
+  EXPECT_EQ(e.entity.Flags() & EntityFlags::kDirty, 0u);
+
+  system.SetRenderContext(&system);
+  system.FlushUpdates();
+  EXPECT_FALSE(system.UpdatesStarted());
+  EXPECT_EQ(e.instance->GetJobState(), ParticleEffectInstance::kIdle);
+  EXPECT_NE(e.entity.Flags() & EntityFlags::kDirty, 0u);
+  EXPECT_EQ(system.RenderContext(), nullptr);
+  effect.UpdateAnim(e.entity, *e.instance, 0.5f, 0);
+  EXPECT_EQ(e.instance->State(0).time, 1.0f) << "the next frame queues again";
+  system.FlushUpdates();
+}
+
+TEST(ParticleSystemUpdates, AnInstanceReleasedWhileQueuedLivesUntilTheFlush) {
+  ParticleSystem system;
+  EffectEntity e(Effect(system, "EmitorDef \"a\"\n"));
+  e.Attach();
+  const std::weak_ptr<ParticleEffectInstance> watched = e.instance;
+  e.instance.reset();
+  VisualObject* const visual = e.entity.GetVisualObject();
+  ASSERT_NE(visual, nullptr);
+  EXPECT_EQ(visual->Animate(0.25f, 0, nullptr), 0);
+  ASSERT_TRUE(system.UpdatesStarted());
+  e.entity.SetVisualObject(nullptr, nullptr);
+  ASSERT_FALSE(watched.expired()) << "the queued job's instance stays";
+  EXPECT_EQ(watched.lock()->GetJobState(), ParticleEffectInstance::kReleasedWhileQueued);
+  system.FlushUpdates();
+  EXPECT_TRUE(watched.expired());
+}
+
+TEST(ParticleSystemUpdates, CollidingEffectsAndTheCallingThreadFlagUpdateAtOnce) {
+  ParticleSystem system;
+  struct Case {
+    const char* text;
+    uint32_t flags;
+  };
+  const Case cases[] = {{"EmitorDef \"a\"\nRestitution \"0.5\"\n", 0}, {"EmitorDef \"a\"\n", ParticleUpdate::kOnCallingThread}};
+  for (const Case& c : cases) {
+    EffectEntity e(Effect(system, c.text));
+    e.entity.ForceFlags(0);
+    e.instance->EffectPtr()->UpdateAnim(e.entity, *e.instance, 0.5f, c.flags);
+    EXPECT_FALSE(system.UpdatesStarted()) << c.text;
+    EXPECT_EQ(e.instance->State(0).time, 0.5f);
+    EXPECT_NE(e.entity.Flags() & EntityFlags::kDirty, 0u);
+  }
+}
+
+TEST(ParticleSystemUpdates, TheBoxHoldsTheParticlesAroundTheEntityOrStaysAnEighth) {
+  ParticleSystem system;
+  EffectEntity e(Effect(system, "EmitorDef \"a\"\nBirthRate \"0\"\n"), {5, 6, 7});
+  ParticleEffect& effect = *e.instance->EffectPtr();
+  const Matrix4 at = e.entity.GetTransform();
+  effect.UpdateInstance(nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
+  EXPECT_EQ(e.instance->box.mins[0], -0.125f);
+  EXPECT_EQ(e.instance->box.maxs[2], 0.125f);
+
+  e.instance->SetParameter(0, kEpBirthRate, [] {
+    ParticleParameter p;
+    p.number = 4;
+    return p;
+  }());
+  e.instance->SetParameter(0, kEpVelocity, [] {
+    ParticleParameter p;
+    p.number = 10;
+    return p;
+  }());
+  for (int i = 0; i < 3; ++i) effect.UpdateInstance(nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
+  ASSERT_GT(e.instance->GetParticleCount(), 0u);
+  EXPECT_GT(e.instance->box.maxs[1], 1.0f) << "particles rise above the entity";
+  EXPECT_EQ(e.instance->previousPosition.x, 5);
+}
+
+// Steps many entities for 100 frames; the live counts of each.
+std::vector<uint32_t> RunFrames(ParticleSystem& system, std::vector<std::unique_ptr<EffectEntity>>& entities) {
+  for (int frame = 0; frame < 100; ++frame) {
+    for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.05f, 0);
+    system.FlushUpdates();
+  }
+  std::vector<uint32_t> counts;
+  for (auto& e : entities) counts.push_back(e->instance->GetParticleCount());
+  return counts;
+}
+
+TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
+  constexpr char kSample[] =
+      "EmitorDef \"smoke\"\nShapeType \"1\"\nShapeSize \"2 2 2\"\nVelocity \"3\"\nVelocityRND \"2\"\n"
+      "AirResistance \"0.5\"\nRotMultiplier \"20\"\nMaxNum \"40\"\nBirthRate \"8\"\nBirthRateRND \"4\"\n"
+      "LifeTime \"2\"\nLifeTimeRND \"1.5\"\n"
+      "EmitorDef \"sparks\"\nRepeat \"0\"\nEffectTime \"3\"\nVelocity \"6\"\nBirthRate \"20\"\n"
+      "LifeTime \"0.5\"\nLifeTimeRND \"1\"\n";
+  std::vector<uint32_t> results[2];
+  for (int threads : {0, 2}) {
+    ParticleSystem system;
+    std::vector<std::unique_ptr<CThreadManager>> managers;
+    std::vector<CThreadManager*> raw;
+    for (int i = 0; i < threads; ++i) {
+      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
+      ASSERT_TRUE(managers.back()->Create(1, "Particle test jobs", CThreadManager::kEngineStackSize, 2));
+      raw.push_back(managers.back().get());
+    }
+    system.Jobs().SetManagers(raw);
+    const std::shared_ptr<ParticleEffect> effect = Effect(system, kSample);
+    std::vector<std::unique_ptr<EffectEntity>> entities;
+    for (int i = 0; i < 40; ++i) {
+      // Each entity's generators start from its own id.
+      entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{static_cast<float>(i), 0, 0}, i + 1));
+    }
+    results[threads == 0 ? 0 : 1] = RunFrames(system, entities);
+    system.Jobs().SetManagers({});
+    for (auto& manager : managers) manager->Stop();
+  }
+  EXPECT_EQ(results[0], results[1]);
+  uint32_t total = 0;
+  for (uint32_t count : results[0]) total += count;
+  EXPECT_GT(total, 0u);
+}
+
+// ---- draw lists ------------------------------------------------------------------------
+
+TEST(ParticleSystemDrawing, LevelsOfDetailEndAtTheirDepth) {
+  ParticleSystem system;
+  TiledMaterials materials(1, 1);
+  system.SetMaterialSource(&materials);
+  RecordingRenderer renderer;
+  system.SetRenderer(&renderer);
+  const std::shared_ptr<ParticleEffect> effect =
+      Effect(system, "EmitorDef \"near\"\nShader \"m\"\nLOD \"2\"\nEmitorDef \"far\"\nShader \"m\"\n");
+  ASSERT_NE(effect->Emitor(0).material, nullptr);
+  ParticleView view;
+  view.viewDirection = {0, 0, 1};
+  struct Case {
+    float z;
+    int32_t depth;
+    bool nearListed;
+  };
+  // The box reaches 0.05 towards the eye; the depth counts cells of 3 m.
+  const Case cases[] = {{385, 128, true}, {388, 129, false}};
+  for (const Case& c : cases) {
+    EffectEntity e(effect, {0, 0, c.z});
+    e.Attach();
+    for (uint32_t i = 0; i < 2; ++i) {
+      ParticleStepInput input;
+      input.dt = 0.5f;
+      Bounds box{};
+      e.instance->State(i).Simulate(effect->Emitor(i), input, box);
+    }
+    system.ClearDrawLists();
+    system.AddToRenderList(1, view, e.entity);
+    const auto& list = system.DrawList(1);
+    ASSERT_EQ(list.size(), c.nearListed ? 2u : 1u) << c.z;
+    const ParticleSystem::DrawEntry& far = list.back();
+    EXPECT_EQ(far.emitor, 1u);
+    EXPECT_EQ(far.entity, &e.entity);
+    EXPECT_EQ(far.key, (effect->Emitor(1).paramsSlot | 14u << 15) | static_cast<uint32_t>(2047 - c.depth) << 19);
+  }
+  EXPECT_TRUE(system.DrawList(0).empty());
+}
+
+TEST(ParticleSystemDrawing, EmittersWithoutMaterialOrParticlesAreNotListed) {
+  ParticleSystem system;
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\n");
+  EffectEntity e(effect);
+  e.Attach();
+  ParticleStepInput input;
+  input.dt = 1;
+  Bounds box{};
+  e.instance->State(0).Simulate(effect->Emitor(0), input, box);
+  ASSERT_GT(e.instance->GetParticleCount(), 0u);
+  system.AddToRenderList(0, ParticleView{}, e.entity);
+  EXPECT_TRUE(system.DrawList(0).empty());
+}
+
+}  // namespace particle_system_test
+}  // namespace zrn

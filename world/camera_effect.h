@@ -10,11 +10,19 @@
 #include "config/serialize_class.h"
 #include "core/ref_count.h"
 
+class Object;
+
 class CameraEffect : public RefCount, public SerializeClass {
  public:
   ~CameraEffect() override = default;
   // The name the factory is registered under.
   virtual const char* TypeName() const = 0;
+  // The object the effect is attached to (null: none), and whether the
+  // effect looks from its inside.
+  virtual Object* AttachedObject() const { return nullptr; }
+  virtual void AttachTo(Object*) {}
+  virtual bool IsInside() const { return false; }
+  virtual void Simulate(float) {}
   // "typeInfoName"; an effect's own members follow in its override.
   LSError Serialize(ParamArchive& archive) override;
 

@@ -255,6 +255,37 @@ class World : public zrn::Instance {
   WorldCameraType CurrentCameraType() const { return camTypeCur_; }
   WorldCameraType PreviousCameraType() const { return camTypeOld_; }
   bool CameraExternal() const { return cameraExternal_; }
+  // The entity the camera is on, or null; the camera point it asked for.
+  Entity* GetCameraOn() const;
+  const Vector3& CameraLocalPosition() const { return cameraLocalPos_; }
+  // Moves the camera to the entity (null: none) in the type; `cut` jumps
+  // the eye's adaptation. The entity lists are redistributed around it on
+  // the next frame, and a switch of more than 400 m preloads its
+  // surroundings.
+  void SwitchCameraTo(Entity* entity, WorldCameraType type, bool cut);
+  // The effect takes the camera over (null: none); the player is suspended
+  // while one runs.
+  void SetCameraEffect(Ref<CameraEffect> effect);
+  // An effect attached to `from` follows to `to`.
+  void MoveCameraEffect(Object* from, Object* to);
+  // The effect's object when it has one, else the camera entity.
+  Entity* GetCameraEntity() const;
+  // The object seen from the inside, or null.
+  Object* GetInternalCameraObject() const;
+  WorldCameraType GetCamTypeGunnerFirst() const;
+  WorldCameraType GetCamTypeInternalFirst() const;
+  // The person left its optics.
+  void LeaveGunnerView(const Entity* person);
+  // The view key: inside and outside view swapped.
+  void ToggleCameraView();
+  // The view key's statistics kept where this process is not the server.
+  struct ViewToggleStats {
+    int64_t insideMs = 0;
+    int64_t outsideMs = 0;
+    int32_t switches = 0;
+    int64_t lastSwitchMs = 0;
+  };
+  const ViewToggleStats& CameraViewToggleStats() const { return viewToggleStats_; }
 
   // The effective view distance and terrain grid: in the networked mode
   // (0) the scene's defaults, else the user's settings (a quarter of the
@@ -934,6 +965,9 @@ class World : public zrn::Instance {
   float camTypeBlend_ = 1.0f;
   float camTypeProgress_ = 1.0f;
   bool cameraExternal_ = false;
+  ObjectLink cameraOn_;
+  Vector3 cameraLocalPos_{};
+  ViewToggleStats viewToggleStats_;
   float viewDistMin_ = 0.0f;
   float viewDistHard_ = 0.0f;
   float terrainGridHard_ = 0.0f;

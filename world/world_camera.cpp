@@ -5,7 +5,13 @@
 #include "app/difficulty.h"
 #include "core/profiler/profiler.h"
 #include "world/camera_state.h"
+#include "core/clock.h"
+#include "core/time.h"
+#include "entities/entity.h"
 #include "world/world.h"
+#include "world/world_landscape.h"
+#include "world/world_network.h"
+#include "world/world_scene.h"
 
 namespace world_camera {
 namespace {
@@ -40,4 +46,119 @@ void World::SelectCameraType(float deltaT) {
   camTypeBlend_ = state.blend;
   camTypeProgress_ = state.cut;
   cameraExternal_ = state.external;
+}
+
+namespace world_camera {
+namespace {
+
+CameraTypeState StateOf(WorldCameraType type, WorldCameraType cur, WorldCameraType old, float blend, float cut,
+                        bool external) {
+  CameraTypeState state;
+  state.type = type;
+  state.cur = cur;
+  state.old = old;
+  state.blend = blend;
+  state.cut = cut;
+  state.external = external;
+  return state;
+}
+
+}  // namespace
+}  // namespace world_camera
+
+Entity* World::GetCameraOn() const { return dynamic_cast<Entity*>(cameraOn_.Get()); }
+
+void World::SwitchCameraTo(Entity* entity, WorldCameraType type, bool cut) {
+  Entity* const previous = GetCameraOn();
+  // 1.
+  if (entity != nullptr) cameraLocalPos_ = entity->GetCameraPosition(static_cast<int32_t>(type));
+  // 2.
+  float distanceSquared = 1e10f;
+  if (entity != nullptr && previous != nullptr) {
+    distanceSquared =
+        (entity->GetVisualState().Position() - previous->GetVisualState().Position()).SquaredSize();
+  }
+  const bool changed = entity != previous;
+  // 3. No brain forces the optics until the AI entities answer it.
+  // 4. to 7.
+  if (changed || type != camType_) {
+    cameraOn_ = ObjectLink(entity);
+    SetCameraType(type);
+    cameraExternal_ = type != WorldCameraType::kInternal;
+    TheWorldScene().OnCameraSwitched();
+    if (cut) CutEyeAccom();
+  }
+  // 8.
+  const Time redistribute = GlobalGameTime.AddSeconds(-60.0f);
+  lastVisibleRedistribution_ = redistribute;
+  lastInvisibleRedistribution_ = redistribute;
+  // 9.
+  if (entity != nullptr && changed && SwitchPreloadsAround(distanceSquared))
+    TheWorldLandscape().PreloadObjectsAround(entity->GetVisualState().Position());
+}
+
+void World::SetCameraEffect(Ref<CameraEffect> effect) {
+  cameraEffect_ = std::move(effect);
+  const Time redistribute = GlobalGameTime.AddSeconds(-60.0f);
+  lastVisibleRedistribution_ = redistribute;
+  lastInvisibleRedistribution_ = redistribute;
+  playerSuspended_ = !cameraEffect_.IsNull();
+}
+
+void World::MoveCameraEffect(Object* from, Object* to) {
+  if (cameraEffect_.IsNull() || cameraEffect_->AttachedObject() != from) return;
+  cameraEffect_->AttachTo(to);
+  cameraEffect_->Simulate(0.0f);
+}
+
+Entity* World::GetCameraEntity() const {
+  if (!cameraEffect_.IsNull()) {
+    if (Entity* const attached = dynamic_cast<Entity*>(cameraEffect_->AttachedObject())) return attached;
+  }
+  return GetCameraOn();
+}
+
+Object* World::GetInternalCameraObject() const {
+  if (!cameraEffect_.IsNull()) return cameraEffect_->IsInside() ? cameraEffect_->AttachedObject() : nullptr;
+  Entity* const camera = GetCameraOn();
+  if (camera == nullptr) return nullptr;
+  const CameraTypeState state =
+      world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_);
+  return IsInsideCameraType(CameraTypeSeenInside(state)) ? camera : nullptr;
+}
+
+WorldCameraType World::GetCamTypeGunnerFirst() const {
+  return CameraTypeGunnerFirst(
+      world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_));
+}
+
+WorldCameraType World::GetCamTypeInternalFirst() const {
+  return CameraTypeInternalFirst(
+      world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_));
+}
+
+void World::LeaveGunnerView(const Entity* person) {
+  if (person == nullptr || person != playerOn_) return;
+  CameraTypeState state =
+      world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_);
+  // No AI entity answers whether it forces the optics yet.
+  ::LeaveGunnerView(state, nullptr);
+  camType_ = state.type;
+  cameraExternal_ = state.external;
+}
+
+void World::ToggleCameraView() {
+  CameraTypeState state =
+      world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_);
+  const bool wasOutside = cameraExternal_;
+  const CameraViewToggle toggle = ::ToggleCameraView(state);
+  if (!toggle.switched) return;
+  camType_ = state.type;
+  cameraExternal_ = state.external;
+  if (TheWorldNetwork().IsServer()) return;
+  const int64_t now = static_cast<int64_t>(GetPerformanceTime(1000.0));
+  const int64_t spent = now - viewToggleStats_.lastSwitchMs;
+  (wasOutside ? viewToggleStats_.outsideMs : viewToggleStats_.insideMs) += spent;
+  ++viewToggleStats_.switches;
+  viewToggleStats_.lastSwitchMs = now;
 }

@@ -35,6 +35,8 @@ class WorldLandscape {
   // the object grid's cells loaded around the scene camera.
   virtual void RefreshTerrainDetail() {}
   virtual void PreloadObjectsAroundCamera() {}
+  // The object lists around a place the camera jumped to.
+  virtual void PreloadObjectsAround(const Vector3& position) {}
   // The world's sound sources of its "Sounds" class (null: none), handed
   // to the World.
   virtual void CreateWorldSoundSources(const ParamEntry* sounds) {}

@@ -87,6 +87,8 @@ class WorldScene {
   virtual void PrepareSceneFrame(float deltaT) {}
   virtual void PrepareDraw() {}
   virtual void DrawUI() {}
+  // The camera moved to another entity: per-camera lists are dropped.
+  virtual void OnCameraSwitched() {}
   // The frame's draw lists emptied when nothing is drawn.
   virtual void ClearFrameLists() {}
   // The sound scene: whether one exists, and its step by the frame time.

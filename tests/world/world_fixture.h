@@ -132,6 +132,7 @@ class RecordingScene final : public WorldScene {
     log_.push_back(finishParticles ? "EndEngineSimulation(particles)" : "EndEngineSimulation");
   }
   void PrepareSceneFrame(float) override { log_.push_back("PrepareSceneFrame"); }
+  void OnCameraSwitched() override { log_.push_back("OnCameraSwitched"); }
   void PrepareDraw() override { log_.push_back("PrepareDraw"); }
   void DrawUI() override { log_.push_back("DrawUI"); }
   void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
@@ -175,8 +176,10 @@ class RecordingLandscape final : public WorldLandscape {
     return temperatures;
   }
   void FlushShapes(int mask) override { log_.push_back(Event("FlushShapes", mask)); }
+  void PreloadObjectsAround(const Vector3& position) override { preloads.push_back(position); }
 
   // Kept apart from the log, whose order the frame's tests read.
+  std::vector<Vector3> preloads;
   int lightingMarks = 0;
   bool lightingMarked = false;
   int cloudCoverQueries = 0;

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/world/test_entity.h"
+#include "tests/world/world_fixture.h"
+#include "world/world.h"
+
+namespace vorn::test {
+namespace {
+
+using T = WorldCameraType;
+
+Ref<TestEntity> At(float x) {
+  Ref<TestEntity> entity(new TestEntity());
+  Matrix4 transform;
+  transform.SetIdentity();
+  transform.position = {x, 0.0f, 0.0f};
+  entity->Move(transform);
+  return entity;
+}
+
+// An effect attached to an object, looking from its inside or not.
+class AttachedEffect final : public CameraEffect {
+ public:
+  AttachedEffect(Object* object, bool inside) : object_(object), inside_(inside) {}
+  const char* TypeName() const override { return "AttachedEffect"; }
+  Object* AttachedObject() const override { return object_; }
+  void AttachTo(Object* object) override { object_ = object; }
+  bool IsInside() const override { return inside_; }
+  void Simulate(float deltaT) override { steps.push_back(deltaT); }
+
+  std::vector<float> steps;
+
+ private:
+  Object* object_;
+  bool inside_;
+};
+
+class WorldCameraTest : public ::testing::Test {
+ protected:
+  int Switches() const {
+    return static_cast<int>(std::count(seams_.log.begin(), seams_.log.end(), std::string("OnCameraSwitched")));
+  }
+
+  WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+};
+
+TEST_F(WorldCameraTest, SwitchingToTheSameEntityAndTypeOnlyRedistributesAgain) {
+  const Ref<TestEntity> soldier = At(0.0f);
+  world_.SwitchCameraTo(soldier.Get(), T::kExternal, false);
+  EXPECT_EQ(world_.GetCameraOn(), soldier.Get());
+  EXPECT_TRUE(world_.CameraExternal());
+  EXPECT_EQ(world_.CurrentCameraType(), T::kExternal);
+  EXPECT_EQ(world_.CameraLocalPosition(), (Vector3{0.0f, 2.0f, -20.0f}));
+  EXPECT_EQ(Switches(), 1);
+  EXPECT_FALSE(world_.EyeAccommodationCut());
+
+  world_.SwitchCameraTo(soldier.Get(), T::kExternal, true);
+  EXPECT_EQ(Switches(), 1);
+  EXPECT_FALSE(world_.EyeAccommodationCut());  // nothing switched, nothing cut
+  world_.SwitchCameraTo(soldier.Get(), T::kInternal, true);
+  EXPECT_EQ(Switches(), 2);
+  EXPECT_FALSE(world_.CameraExternal());
+  EXPECT_TRUE(world_.EyeAccommodationCut());
+}
+
+TEST_F(WorldCameraTest, OnlyAJumpOfMoreThanFourHundredMetresPreloads) {
+  const Ref<TestEntity> start = At(0.0f);
+  const Ref<TestEntity> exactly = At(400.0f);
+  const Ref<TestEntity> farther = At(801.0f);
+  world_.SwitchCameraTo(start.Get(), T::kInternal, false);
+  ASSERT_EQ(seams_.landscape.preloads.size(), 1u);  // from no camera entity at all
+  world_.SwitchCameraTo(exactly.Get(), T::kInternal, false);
+  EXPECT_EQ(seams_.landscape.preloads.size(), 1u);
+  world_.SwitchCameraTo(farther.Get(), T::kInternal, false);
+  ASSERT_EQ(seams_.landscape.preloads.size(), 2u);
+  EXPECT_FLOAT_EQ(seams_.landscape.preloads.back().x, 801.0f);
+}
+
+TEST_F(WorldCameraTest, AnEffectTakesTheCameraOverAndFollowsItsObject) {
+  const Ref<TestEntity> soldier = At(0.0f);
+  const Ref<TestEntity> car = At(5.0f);
+  const Ref<TestEntity> wreck = At(5.0f);
+  world_.SwitchCameraTo(soldier.Get(), T::kInternal, false);
+  EXPECT_EQ(world_.GetInternalCameraObject(), soldier.Get());
+
+  Ref<AttachedEffect> effect(new AttachedEffect(car.Get(), false));
+  world_.SetCameraEffect(effect);
+  EXPECT_TRUE(world_.PlayerSuspended());
+  EXPECT_EQ(world_.GetCameraEntity(), car.Get());
+  EXPECT_EQ(world_.GetInternalCameraObject(), nullptr);
+
+  world_.MoveCameraEffect(soldier.Get(), wreck.Get());  // not its object
+  EXPECT_EQ(world_.GetCameraEntity(), car.Get());
+  world_.MoveCameraEffect(car.Get(), wreck.Get());
+  EXPECT_EQ(world_.GetCameraEntity(), wreck.Get());
+  EXPECT_EQ(effect->steps, std::vector<float>{0.0f});
+
+  world_.SetCameraEffect({});
+  EXPECT_FALSE(world_.PlayerSuspended());
+  EXPECT_EQ(world_.GetCameraEntity(), soldier.Get());
+  world_.SwitchCameraTo(soldier.Get(), T::kExternal, false);
+  EXPECT_EQ(world_.GetInternalCameraObject(), nullptr);
+}
+
+TEST_F(WorldCameraTest, TheViewKeyCountsTimeOnlyWhereThisIsNoServer) {
+  world_.SwitchCameraTo(nullptr, T::kInternal, false);  // the inside view preferred
+  ASSERT_FALSE(world_.CameraExternal());
+  seams_.network.authority = true;
+  world_.ToggleCameraView();
+  EXPECT_EQ(world_.CameraType(), T::kExternal);
+  EXPECT_EQ(world_.CameraViewToggleStats().switches, 0);
+  seams_.network.authority = false;
+  world_.ToggleCameraView();
+  EXPECT_EQ(world_.CameraType(), T::kInternal);
+  EXPECT_EQ(world_.CameraViewToggleStats().switches, 1);
+}
+
+}  // namespace
+}  // namespace vorn::test

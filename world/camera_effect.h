@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/serialize_class.h"
+#include "core/math/matrix4.h"
 #include "core/ref_count.h"
 
 class Object;
@@ -23,6 +24,14 @@ class CameraEffect : public RefCount, public SerializeClass {
   virtual void AttachTo(Object*) {}
   virtual bool IsInside() const { return false; }
   virtual void Simulate(float) {}
+  // The camera the effect sets, and its field of view (negative: the
+  // attached object's).
+  virtual Matrix4 GetTransform() const {
+    Matrix4 transform;
+    transform.SetIdentity();
+    return transform;
+  }
+  virtual float GetFOV() const { return -1.0f; }
   // "typeInfoName"; an effect's own members follow in its override.
   LSError Serialize(ParamArchive& archive) override;
 

@@ -577,6 +577,13 @@ class World : public zrn::Instance {
   void UseWaitingTimeForAIAndSound(float deltaT, bool simulating);
   void PerformSound(float deltaT);
   void EndZrnSimulation(bool finishParticles);
+  // The scene camera of the frame from the camera effect, the camera
+  // entity or the scene's own camera, kept above the ground; the fog and
+  // the far clip follow the water surface. The underwater factor (1: fully
+  // under water); 0 when there is no camera. A scale of 0 or less takes the
+  // drawing engine's field of view.
+  float SetSceneCamera(float deltaT, float fovScale);
+  float SetSceneCameraNow() { return SetSceneCamera(0.0f, -1.0f); }
   int32_t ModeAtLoad() const { return modeAtLoad_; }
 
   // How much the listener's and the source's vehicles muffle the source's

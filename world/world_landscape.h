@@ -26,6 +26,9 @@ class WorldLandscape {
   // How much of the light the clouds hide along the direction towards the
   // light from the point: 0 (clear) to 1 (overcast).
   virtual float CloudCover(const Vector3& point, const Vector3& towardsLight) { return 0; }
+  // The ground's and the water's surface height under a point.
+  virtual float SurfaceHeight(float x, float z) { return 0.0f; }
+  virtual float WaterSurfaceHeight(float x, float z) { return -1.0e10f; }
   // The weather and sea level advanced by game seconds.
   virtual void SimulateWeather(float seconds) {}
   // The weather's three temperatures `offsetDays` from now (negative: in

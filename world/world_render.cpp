@@ -39,7 +39,10 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const bool somethingSeen =
       !cameraEffect_.IsNull() || titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && TheWorldLandscape().Exists() && IsUIEnabled() && somethingSeen;
-  if (sceneBranch) scene.PrepareSceneFrame(deltaT);
+  if (sceneBranch)
+    scene.PrepareSceneFrame(deltaT);
+  else
+    SetSceneCamera(deltaT, -1.0f);
   // 2.
   {
     const ProfilerScope uiScope("simUI", "World::RenderAll");

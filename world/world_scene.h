@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 
 // The scene's settings the view distance is made of, metres.
@@ -23,6 +24,15 @@ struct SceneViewSettings {
 };
 
 class ParamEntry;
+
+// What the scene camera's projection is made from.
+struct CameraPerspective {
+  float nearClip = 0.07f;
+  float farClip = 1250.0f;
+  float fovHorizontal = 0.7f;
+  float fovVertical = 0.7f;
+  float fogDistance = 0.0f;
+};
 
 class WorldScene {
  public:
@@ -87,6 +97,14 @@ class WorldScene {
   virtual void PrepareSceneFrame(float deltaT) {}
   virtual void PrepareDraw() {}
   virtual void DrawUI() {}
+  // The scene camera: its transform (false: there is none), the transform
+  // and velocity it takes, its perspective, and the draw lists started
+  // again after a jump. The stand-in has no camera.
+  virtual bool CameraTransform(Matrix4& transform) { return false; }
+  virtual void SetCameraTransform(const Matrix4& transform, const Vector3& velocity) {}
+  virtual void SetCameraPerspective(const CameraPerspective& perspective) {}
+  virtual float CameraFovVertical() { return 0.0f; }
+  virtual void ClearDrawLists() {}
   // The camera moved to another entity: per-camera lists are dropped.
   virtual void OnCameraSwitched() {}
   // The frame's draw lists emptied when nothing is drawn.

@@ -133,6 +133,28 @@ class RecordingScene final : public WorldScene {
   }
   void PrepareSceneFrame(float) override { log_.push_back("PrepareSceneFrame"); }
   void OnCameraSwitched() override { log_.push_back("OnCameraSwitched"); }
+  bool CameraTransform(Matrix4& transform) override {
+    transform = camera;
+    return hasCamera;
+  }
+  void SetCameraTransform(const Matrix4& transform, const Vector3&) override {
+    camera = transform;
+    hasCamera = true;
+  }
+  void SetCameraPerspective(const CameraPerspective& set) override { perspective = set; }
+  float CameraFovVertical() override { return perspective.fovVertical; }
+  void ClearDrawLists() override { ++drawListClears; }
+  SceneViewSettings ViewSettings() override {
+    SceneViewSettings settings;
+    settings.fogDistance = fogDistance;
+    return settings;
+  }
+
+  bool hasCamera = false;
+  Matrix4 camera{};
+  CameraPerspective perspective;
+  int drawListClears = 0;
+  float fogDistance = 900.0f;
   void PrepareDraw() override { log_.push_back("PrepareDraw"); }
   void DrawUI() override { log_.push_back("DrawUI"); }
   void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
@@ -177,9 +199,13 @@ class RecordingLandscape final : public WorldLandscape {
   }
   void FlushShapes(int mask) override { log_.push_back(Event("FlushShapes", mask)); }
   void PreloadObjectsAround(const Vector3& position) override { preloads.push_back(position); }
+  float SurfaceHeight(float, float) override { return surfaceHeight; }
+  float WaterSurfaceHeight(float, float) override { return waterHeight; }
 
   // Kept apart from the log, whose order the frame's tests read.
   std::vector<Vector3> preloads;
+  float surfaceHeight = 0.0f;
+  float waterHeight = -1.0e10f;
   int lightingMarks = 0;
   bool lightingMarked = false;
   int cloudCoverQueries = 0;

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "tests/world/world_fixture.h"
+#include "world/world.h"
+
+namespace vorn::test {
+namespace {
+
+Matrix4 CameraAt(const Vector3& position) {
+  Matrix4 transform;
+  transform.SetIdentity();
+  transform.position = position;
+  return transform;
+}
+
+class SceneCameraTest : public ::testing::Test {
+ protected:
+  void PlaceCamera(const Vector3& position) {
+    seams_.scene.hasCamera = true;
+    seams_.scene.camera = CameraAt(position);
+  }
+
+  WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+};
+
+TEST_F(SceneCameraTest, WithoutAnyCameraNothingChanges) {
+  EXPECT_EQ(world_.SetSceneCameraNow(), 0.0f);
+  EXPECT_FALSE(seams_.scene.hasCamera);
+}
+
+TEST_F(SceneCameraTest, TheCameraIsRaisedOutOfTheGround) {
+  seams_.landscape.surfaceHeight = 10.0f;
+  PlaceCamera({5.0f, 10.05f, 5.0f});
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_FLOAT_EQ(seams_.scene.camera.position.y, 10.1f);
+  PlaceCamera({5.0f, 30.0f, 5.0f});
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_FLOAT_EQ(seams_.scene.camera.position.y, 30.0f);
+}
+
+TEST_F(SceneCameraTest, WaterSetsTheFogAndTheUnderwaterFactor) {
+  struct Case {
+    float waterHeight;
+    float factor;
+    float fog;
+  };
+  // The camera stands at 50 m, the scene's fog reaches 900 m.
+  const Case cases[] = {
+      {50.0f, 1.0f, 900.0f + 0.75f * (20.0f - 900.0f)},
+      {49.6f, 0.0f, 900.0f},
+      {50.2f, 1.0f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    seams_.landscape.waterHeight = c.waterHeight;
+    PlaceCamera({0.0f, 50.0f, 0.0f});
+    EXPECT_NEAR(world_.SetSceneCamera(0.05f, -1.0f), c.factor, 1e-4f) << c.waterHeight;
+    EXPECT_NEAR(seams_.scene.perspective.fogDistance, c.fog, 1e-2f) << c.waterHeight;
+  }
+  seams_.scene.fogDistance = 800.0f;
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_FLOAT_EQ(seams_.scene.perspective.farClip, 1250.0f);
+  EXPECT_FLOAT_EQ(seams_.scene.perspective.nearClip, 0.07f);
+}
+
+TEST_F(SceneCameraTest, AJumpOfMoreThanTenMetresStartsTheDrawListsAgain) {
+  PlaceCamera({0.0f, 50.0f, 0.0f});
+  world_.SetSceneCamera(0.05f, -1.0f);  // the first perspective is a jump of its own
+  const int afterFirst = seams_.scene.drawListClears;
+  seams_.scene.camera = CameraAt({9.0f, 50.0f, 0.0f});
+  const Matrix4 nine = seams_.scene.camera;
+  // The camera effect sets the next camera: nine metres on, then eleven.
+  class FixedEffect final : public CameraEffect {
+   public:
+    explicit FixedEffect(const Matrix4& at) : at_(at) {}
+    const char* TypeName() const override { return "FixedEffect"; }
+    Matrix4 GetTransform() const override { return at_; }
+
+   private:
+    Matrix4 at_;
+  };
+  seams_.scene.camera = CameraAt({0.0f, 50.0f, 0.0f});
+  world_.SetCameraEffect(Ref<CameraEffect>(new FixedEffect(nine)));
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_EQ(seams_.scene.drawListClears, afterFirst);
+  world_.SetCameraEffect(Ref<CameraEffect>(new FixedEffect(CameraAt({20.0f, 50.0f, 0.0f}))));
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_EQ(seams_.scene.drawListClears, afterFirst + 1);
+  EXPECT_FLOAT_EQ(seams_.scene.camera.position.x, 20.0f);
+  // An effect without a field of view of its own and without an object.
+  EXPECT_FLOAT_EQ(seams_.scene.perspective.fovVertical, 0.7f);
+}
+
+}  // namespace
+}  // namespace vorn::test

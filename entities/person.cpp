@@ -70,6 +70,22 @@ std::string StatisticAsTime(float totalSeconds) {
   return text;
 }
 
+bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* weight, float* threshold) {
+  constexpr int32_t kInternal = 0;
+  constexpr int32_t kGunner = 1;
+  float blend = camera.progress;
+  if (camera.oldType == kGunner && camera.newType == kGunner) {
+    blend = 1.0f;
+  } else if (camera.oldType == kGunner) {
+    blend = 1.0f - camera.progress;
+  }
+  if (!visualStateValid) blend = 0.0f;
+  const float limit = camera.oldType == kInternal || camera.newType == kInternal ? 0.4f : 0.15f;
+  if (weight != nullptr) *weight = blend;
+  if (threshold != nullptr) *threshold = limit;
+  return blend > 1.0f - limit;
+}
+
 Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
     : EntityAIFull(shape, type, record), _brain(std::make_unique<PersonBrain>()), _timeStamp(GlobalGameTime) {
   _quickBar.Resize(kQuickBarSlots);
@@ -111,7 +127,13 @@ int32_t Person::TransferBrainUpdate(NetworkMessageContext& context) {
         result > 1) {
       return result;
     }
-    if (const int32_t result = TransferRefArray(context, message->quickBar, _quickBar, true); result > 1) return result;
+    message->quickBar.Resize(_quickBar.Size());
+    for (int32_t i = 0; i < _quickBar.Size(); ++i) {
+      const NetworkObject* const entity = _quickBar[i].Get();
+      const NetworkId id = entity != nullptr ? entity->GetNetworkId() : NetworkId{};
+      if (entity != nullptr && id.creator == 0) LstF("Ref to nonnetwork object %s", entity->GetDebugName());
+      message->quickBar[i] = NetworkRef{id.creator, id.id};
+    }
     message->captive = _brain ? _brain->captive : 0;
     message->lifeState = _brain ? _brain->lifeState : static_cast<int32_t>(LifeState::Dead);
     return kNetworkTransferOk;
@@ -124,14 +146,14 @@ int32_t Person::TransferBrainUpdate(NetworkMessageContext& context) {
   const int32_t count = std::min(message->quickBar.Size(), kQuickBarSlots);
   _quickBar.Resize(count);
   for (int32_t i = 0; i < count; ++i) {
-    _quickBar[i] = nullptr;
+    _quickBar[i] = NetworkTrackerRef();
     const NetworkRef& ref = message->quickBar[i];
     if (ref == NetworkRef{}) continue;
     NetworkObject* const target = CastNetworkObject(
         ResolveNetworkObject(context.Component(), NetworkId{ref.creator, ref.id}), NetworkObjectKind::EntityAI);
     if (target == nullptr) continue;
     if (server && !HasOwnedEntity(target)) continue;
-    _quickBar[i] = target;
+    _quickBar[i].Set(target);
   }
   if (server || !_brain) return kNetworkTransferOk;
   _brain->captive = message->captive;
@@ -170,7 +192,8 @@ float Person::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
   const int32_t common = std::min(message->quickBar.Size(), _quickBar.Size());
   int32_t change = std::abs(message->quickBar.Size() - _quickBar.Size());
   for (int32_t i = 0; i < common; ++i) {
-    const NetworkId id = _quickBar[i] ? _quickBar[i]->GetNetworkId() : NetworkId{};
+    const NetworkObject* const entity = _quickBar[i].Get();
+    const NetworkId id = entity != nullptr ? entity->GetNetworkId() : NetworkId{};
     if (!(NetworkRef{id.creator, id.id} == message->quickBar[i])) ++change;
   }
   error += 100.0f * static_cast<float>(change);
@@ -187,7 +210,7 @@ bool Person::AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t 
   update->remotePlayer = _remotePlayer;
   update->captive = _brain ? _brain->captive : 0;
   update->lifeState = _brain ? _brain->lifeState : static_cast<int32_t>(LifeState::Dead);
-  const NetworkId locked = _lockedInHands ? _lockedInHands->GetNetworkId() : NetworkId{};
+  const NetworkId locked = _lockedInHands.Get() != nullptr ? _lockedInHands.Get()->GetNetworkId() : NetworkId{};
   update->lockedInHands = NetworkRef{locked.creator, locked.id};
   if (update->quickBar.Size() > kQuickBarSlots) update->quickBar.Resize(kQuickBarSlots);
   return true;
@@ -277,7 +300,7 @@ NetworkObject* Person::GetEntityInQuickBar(int32_t index) const {
 }
 
 void Person::SetEntityInQuickBar(int32_t index, NetworkObject* entity) {
-  if (index >= 0 && index < _quickBar.Size()) _quickBar[index] = entity;
+  if (index >= 0 && index < _quickBar.Size()) _quickBar[index].Set(entity);
 }
 
 int32_t Person::FindInQuickBar(const NetworkObject* entity) const {
@@ -297,7 +320,7 @@ bool Person::HasOwnedEntity(const NetworkObject* entity) const {
 }
 
 bool Person::CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const {
-  return index >= 0 && index < _quickBar.Size() && HasOwnedEntity(entity) && _quickBar[index] == nullptr;
+  return index >= 0 && index < _quickBar.Size() && HasOwnedEntity(entity) && _quickBar[index].Get() == nullptr;
 }
 
 void Person::SetItemInHands(EntityAI* item) {

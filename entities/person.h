@@ -18,6 +18,7 @@
 #include "core/time.h"
 #include "entities/entity_ai.h"
 #include "entities/person_messages.h"
+#include "network/messages/network_links.h"
 
 class ParamClass;
 class ValuePackReader;
@@ -158,14 +159,27 @@ class Person : public EntityAIFull {
   int32_t _remotePlayer = kNoPlayer;
   Time _timeStamp;
   std::vector<int32_t> _idHistory;
-  AutoArray<Ref<NetworkObject>> _quickBar;
+  // Links, not references: a peer may name the person itself, or two
+  // persons each other, and a held reference would keep both alive.
+  AutoArray<NetworkTrackerRef> _quickBar;
   Ref<EntityAI> _itemInHands;
   Ref<EntityAI> _itemToHands;
-  Ref<NetworkObject> _lockedInHands;
+  NetworkTrackerRef _lockedInHands;
   CharacterStatistics _stats;
   int32_t identityApplications_ = 0;
   int32_t storedChildren_ = 0;
 };
+
+// The camera's switch between view types (0 internal, 1 gunner, 2
+// external, 3 group) as the World keeps it.
+struct CameraSwitch {
+  int32_t oldType = 0;
+  int32_t newType = 0;
+  float progress = 1.0f;  // 0 at the old type, 1 at the new
+};
+// How far the camera is in the gunner view, and whether that is far
+// enough to show the weapon's optics (the weight past 1 - threshold).
+bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* weight, float* threshold);
 
 // "StatGetAsTime": whole minutes of a total in seconds as "hh:mm".
 std::string StatisticAsTime(float totalSeconds);

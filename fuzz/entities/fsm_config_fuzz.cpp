@@ -5,7 +5,11 @@
 // index may leave an array; a loaded machine must be in a state of its
 // type or finished. "CfgObjectActions" and "CfgSurfaceActions" go into the
 // action tables; an object of each model (at most 16) offers its actions,
-// runs each and one past the list. Inputs with loops are skipped: a
+// runs each and one past the list. Every "CfgRecoils" curve (at most 16)
+// is sampled before, inside and past its keys, and every "CfgVoiceTypes"
+// class (at most 16) resolved to a voice for a plain person: a segment
+// stays inside the curve's keys and a voice names a "CfgVoice" class.
+// Inputs with loops are skipped: a
 // script's nested loops may run for hours without being wrong.
 
 #include <algorithm>
@@ -28,6 +32,8 @@
 #include "entities/entity_fsm_functions.h"
 #include "entities/entity_type.h"
 #include "entities/fsm_entity.h"
+#include "entities/person.h"
+#include "entities/recoil_function.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
@@ -105,6 +111,38 @@ void ExerciseActions(const ParamFile& config) {
   }
 }
 
+void ExerciseRecoils(const ParamFile& config) {
+  const ParamEntryPtr recoils = config.FindEntryNoInheritance("CfgRecoils");
+  if (!recoils || !recoils->IsClass()) return;
+  for (int i = 0; i < recoils->GetEntryCount() && i < kMaxMachines; ++i) {
+    const RecoilFunction curve(config, recoils->GetEntryByIndex(i)->GetName().CStr());
+    const int32_t keys = static_cast<int32_t>(curve.GetKeys().size());
+    const float end = keys > 0 ? curve.GetKeys().back()._time : 0.0f;
+    for (const float t : {-1.0f, 0.0f, end * 0.5f, end, end + 0.1f, end + 0.3f}) {
+      const int32_t segment = curve.FindSegment(t);
+      if (segment < -1 || segment >= keys) std::abort();
+      RecoilSegment out;
+      curve.Evaluate(t, out);
+      float a = 0, b = 0, c = 0;
+      curve.Interpolate(segment, t, a, b, c);
+      curve.IsSegmentDone(segment, t);
+      curve.IsFinished(t);
+    }
+  }
+}
+
+void ExerciseVoices(const ParamFile& config) {
+  const ParamEntryPtr types = config.FindEntryNoInheritance("CfgVoiceTypes");
+  if (!types || !types->IsClass()) return;
+  const ParamEntryPtr voices = config.FindEntryNoInheritance("CfgVoice");
+  const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
+  for (int i = 0; i < types->GetEntryCount() && i < kMaxMachines; ++i) {
+    const RString voice = person->ResolveVoice(config, types->GetEntryByIndex(i)->GetName());
+    if (voice.IsEmpty()) continue;
+    if (!voices || !voices->FindEntry(voice.CStr())) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(fsm_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
@@ -163,6 +201,8 @@ extern "C" int VORN_FUZZ_ENTRY(fsm_config_fuzz, TestOneInput)(const uint8_t* dat
     }
   }
   ExerciseActions(config);
+  ExerciseRecoils(config);
+  ExerciseVoices(config);
   // What the scripts stored in the global namespace goes with the input.
   DefaultNamespace().Reset();
   TheObjectActions().Clear();

@@ -12,6 +12,8 @@
 #include "config/param_file.h"
 #include "core/value_pack.h"
 #include "entities/entity_type_classes.h"
+#include "network/messages/network_links.h"
+#include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
@@ -114,6 +116,26 @@ TEST_F(PersonTest, OnTheServerARemoteOwnerCannotSetPlayerOrBrainState) {
   for (int i = 0; i < Person::kQuickBarSlots; ++i) EXPECT_EQ(person_->GetEntityInQuickBar(i), nullptr);
 }
 
+NetworkObject* resolvable = nullptr;
+NetworkObject* ResolveOne(NetworkComponent*, const NetworkId&) { return resolvable; }
+
+TEST_F(PersonTest, AQuickBarNamingThePersonItselfDoesNotKeepItAlive) {
+  FakeServer client(false);
+  InstallObjectNetwork(&client);
+  resolvable = person_.Get();
+  InstallNetworkObjectResolver(&ResolveOne);
+  NetworkMessageUpdateVehicleBrain update;
+  update.quickBar.Add(NetworkRef{2, 9});
+  update.lockedInHands = NetworkRef{2, 9};
+  Receive(update, NMCUpdateGeneric);
+  InstallNetworkObjectResolver(nullptr);
+  resolvable = nullptr;
+  ASSERT_EQ(person_->GetEntityInQuickBar(0), person_.Get());
+  const NetworkTrackerRef watch(person_.Get());
+  person_ = nullptr;
+  EXPECT_EQ(watch.Get(), nullptr);
+}
+
 TEST_F(PersonTest, LifeStateChangesResendTheSubscriptions) {
   FakeServer client(false);
   InstallObjectNetwork(&client);
@@ -203,6 +225,28 @@ TEST_F(PersonTest, QuickBarAndIdHistoryLimits) {
   EXPECT_EQ(person_->AddIdToHistory(500), 64);
   EXPECT_EQ(person_->IdHistory().front(), 65);
   EXPECT_EQ(person_->AddIdToHistory(500), -1);
+}
+
+TEST(PersonValues, GunnerViewBlend) {
+  struct Case {
+    CameraSwitch camera;
+    bool valid;
+    float weight;
+    float threshold;
+    bool optics;
+  };
+  const Case cases[] = {
+      {{1, 1, 0.3f}, true, 1.0f, 0.15f, true},   {{1, 2, 0.3f}, true, 0.7f, 0.15f, false},
+      {{0, 1, 0.7f}, true, 0.7f, 0.4f, true},    {{1, 0, 0.5f}, true, 0.5f, 0.4f, false},
+      {{2, 1, 0.9f}, true, 0.9f, 0.15f, true},   {{1, 1, 1.0f}, false, 0.0f, 0.15f, false},
+  };
+  for (const Case& c : cases) {
+    float weight = -1, threshold = -1;
+    EXPECT_EQ(GunnerViewBlend(c.camera, c.valid, &weight, &threshold), c.optics) << c.camera.oldType << c.camera.newType;
+    EXPECT_FLOAT_EQ(weight, c.weight);
+    EXPECT_FLOAT_EQ(threshold, c.threshold);
+  }
+  EXPECT_TRUE(GunnerViewBlend({1, 1, 0}, true, nullptr, nullptr));
 }
 
 TEST(PersonValues, StatisticTimeAndCollisionDamage) {

@@ -17,6 +17,11 @@ std::string FoldedName(const char* name) {
 }  // namespace
 }  // namespace mission_markers
 
+void MissionMarkers::Add(const MissionMarker& marker) {
+  markers_.Add(marker);
+  if (!namesChanged_) firstByName_.emplace(mission_markers::FoldedName(marker.name.CStr()), markers_.Size() - 1);
+}
+
 MissionMarker* MissionMarkers::Find(const char* name) {
   namesChanged_ = true;
   for (MissionMarker& marker : markers_) {

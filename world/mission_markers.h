@@ -18,10 +18,8 @@ class MissionMarkers {
     markers_.Clear();
     namesChanged_ = true;
   }
-  void Add(const MissionMarker& marker) {
-    markers_.Add(marker);
-    namesChanged_ = true;
-  }
+  // Keeps the index of names: a name already there keeps its first.
+  void Add(const MissionMarker& marker);
   void Delete(int index) {
     markers_.Delete(index);
     namesChanged_ = true;

@@ -239,13 +239,13 @@ GameValue CreateMarkerLocal(GameState* state, const GameValue& operand) {
 }
 
 GameValue CreateMarker(GameState* state, const GameValue& operand) {
+  const int before = TheMissionMarkers().Size();
   const GameValue created = CreateMarkerHere(*state, operand);
   const RString name = created.IsNilOrEmpty() ? RString("") : created.GetString();
-  if (name.IsEmpty()) return GameValue("");
+  // A marker is made only under a name no other has: the new one, last in
+  // the list, is the one of that name.
   const MissionMarkers& markers = TheMissionMarkers();
-  for (int i = 0; i < markers.Size(); ++i) {
-    if (StrICmp(markers[i].name.CStr(), name.CStr()) == 0) SendScriptMarker(markers[i]);
-  }
+  if (markers.Size() > before) SendScriptMarker(markers[markers.Size() - 1]);
   return GameValue(name);
 }
 
@@ -256,12 +256,15 @@ GameValue DeleteMarkerLocal(GameState*, const GameValue& name) {
   return {};
 }
 
-GameValue DeleteMarker(GameState* state, const GameValue& name) {
-  const int before = TheMissionMarkers().Size();
-  DeleteMarkerLocal(state, name);
-  if (TheMissionMarkers().Size() == before) return {};
+GameValue DeleteMarker(GameState*, const GameValue& name) {
+  MissionMarkers& markers = TheMissionMarkers();
+  const int index = markers.FindNoCase(CutBroadcastText(name.GetString()).CStr());
+  if (index < 0) return {};
+  // The other computers are told the name the marker had, as kept.
+  const RString removed = markers[index].name;
+  markers.Delete(index);
   ScriptMarkerNetwork& network = TheScriptMarkerNetwork();
-  if (network.ComponentState() > kMarkerSilentState) network.MarkerDelete(name.GetString().CStr());
+  if (network.ComponentState() > kMarkerSilentState) network.MarkerDelete(removed.CStr());
   return {};
 }
 

@@ -220,7 +220,8 @@ TEST_F(MarkerCommandsTest, OnlyThePlainFormsSendAndOnlyOnceTheMissionIsThere) {
   network_.state = 8;
   Run("\"M\" setMarkerText \"c\"; \"m\" setMarkerShape \"RECTANGLE\"; deleteMarker \"M\"");
   EXPECT_EQ(network_.created, (std::vector<std::string>{"m", "m"}));
-  EXPECT_EQ(network_.deleted, (std::vector<std::string>{"M"}));
+  // The name as the marker keeps it.
+  EXPECT_EQ(network_.deleted, (std::vector<std::string>{"m"}));
   EXPECT_EQ(TheMissionMarkers().Size(), 0);
 }
 
@@ -248,6 +249,12 @@ TEST_F(MarkerCommandsTest, TextsAreCutOnACharacterBoundaryAndTheListIsCapped) {
   ASSERT_EQ(markers.Size(), 1);
   EXPECT_EQ(std::string(markers[0].name.CStr()), std::string(1023, 'n'));
   EXPECT_EQ(std::string(markers[0].text.CStr()), std::string(1023, 'n'));
+
+  // The plain forms send and delete the marker under the name it keeps.
+  Run(("deleteMarkerLocal \"" + longName + "\"; createMarker [\"" + longName + "2\", [0, 0]]; deleteMarker \"" + longName + "2\"").c_str());
+  EXPECT_EQ(network_.created, (std::vector<std::string>{std::string(1023, 'n')}));
+  EXPECT_EQ(network_.deleted, (std::vector<std::string>{std::string(1023, 'n')}));
+  network_.created.clear();
 
   markers.Clear();
   MissionMarker filler;

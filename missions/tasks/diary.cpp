@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "config/global_config.h"
 #include "config/param_array.h"
@@ -10,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "missions/tasks/identity.h"
 #include "missions/tasks/mission_persons.h"
+#include "missions/tasks/tasks_archive.h"
 #include "objects/object.h"
 
 namespace diary {
@@ -251,4 +253,128 @@ DiaryRecord* Diary::AddRecord(const char* subject, RString title, RString text, 
   }
   changed_ = true;
   return page->AddRecord(std::move(title), std::move(text), task, state, unit, target, readOnly);
+}
+
+namespace diary {
+
+ParamEntryPtr FixedPageClass(const RString& name) {
+  const ParamEntryPtr diaryClass = GlobalConfig().FindEntry("CfgDiary");
+  const ParamEntryPtr fixed = diaryClass && diaryClass->IsClass() ? diaryClass->FindEntry("FixedPages") : ParamEntryPtr();
+  if (!fixed || !fixed->IsClass() || name.IsEmpty()) return ParamEntryPtr();
+  const ParamEntryPtr page = fixed->FindEntry(name.CStr());
+  return page && page->IsClass() ? page : ParamEntryPtr();
+}
+
+LSError Int(ParamArchive& archive, const char* name, int& value) {
+  int32_t number = value;
+  const LSError result = archive.SerializeInt(name, number, 0);
+  value = number;
+  return result;
+}
+
+}  // namespace diary
+
+LSError DiaryRecord::Serialize(ParamArchive& archive) {
+  if (const LSError result = archive.SerializeInt("id", id, 0); result != LSOK) return result;
+  if (const LSError result = tasks_archive::StringDef(archive, "title", title, ""); result != LSOK) return result;
+  if (const LSError result = archive.SerializeString("text", text, 0); result != LSOK) return result;
+  if (const LSError result = tasks_archive::TaskLink(archive, "Task", task); result != LSOK) return result;
+  if (const LSError result = archive.SerializeEnum("state", state, 0, TaskStateNames()); result != LSOK) return result;
+  if (const LSError result = tasks_archive::ObjectLinkRef(archive, "Unit", unit); result != LSOK) return result;
+  if (const LSError result = archive.SerializeString("personName", personName, 0); result != LSOK) return result;
+  if (const LSError result = tasks_archive::ObjectLinkRef(archive, "Target", target); result != LSOK) return result;
+  if (const LSError result = archive.SerializeString("targetName", targetName, 0); result != LSOK) return result;
+  for (const auto& [name, field] : {std::pair{"year", &date.tm_year}, std::pair{"mon", &date.tm_mon},
+                                    std::pair{"day", &date.tm_mday}}) {
+    if (const LSError result = diary::Int(archive, name, *field); result != LSOK) return result;
+  }
+  if (archive.IsLoading() && archive.GetPass() == 1) {
+    // Midday keeps the day whatever the local zone; mktime fills the
+    // weekday and the day of the year the date sort uses.
+    date.tm_min = 0;
+    date.tm_sec = 0;
+    date.tm_hour = 12;
+    date.tm_isdst = -1;
+    std::mktime(&date);
+  }
+  for (const auto& [name, field] : {std::pair{"hour", &date.tm_hour}, std::pair{"min", &date.tm_min},
+                                    std::pair{"sec", &date.tm_sec}}) {
+    if (const LSError result = diary::Int(archive, name, *field); result != LSOK) return result;
+  }
+  return tasks_archive::BoolDef(archive, "readOnly", readOnly, false);
+}
+
+LSError DiaryPage::Serialize(ParamArchive& archive) {
+  if (archive.IsSaving()) {
+    RString typeName(GetClassName());
+    if (const LSError result = archive.SerializeString("typeInfoName", typeName, 0); result != LSOK) return result;
+  }
+  if (const LSError result = archive.SerializeString("name", name_, 0); result != LSOK) return result;
+  if (const ParamEntryPtr fixed = diary::FixedPageClass(name_)) {
+    if (archive.IsLoading() && archive.GetPass() == 1) LoadConfig(*fixed);
+  } else {
+    for (const auto& [key, field, fallback] :
+         {std::tuple{"displayName", &displayName_, ""}, std::tuple{"picture", &picture_, ""}}) {
+      if (const LSError result = tasks_archive::StringDef(archive, key, *field, fallback); result != LSOK) return result;
+    }
+    AutoArray<float> keys;
+    if (archive.IsSaving()) {
+      for (const int32_t key : shortcuts_) keys.Add(static_cast<float>(key));
+    }
+    if (!archive.IsSaving() || !shortcuts_.empty()) {
+      const LSError result = archive.SerializeFloatArray("shortcuts", keys, 0);
+      if (result != LSOK && !(archive.IsLoading() && result == LSNoEntry)) return result;
+      if (archive.IsLoading() && archive.GetPass() == 1) {
+        shortcuts_.clear();
+        for (int i = 0; i < keys.Size(); ++i) shortcuts_.push_back(static_cast<int32_t>(keys[i]));
+      }
+    }
+    for (const auto& [key, field, fallback] :
+         {std::tuple{"indexTitle", &indexTitle_, "%TITLE"}, std::tuple{"indexIcon", &indexIcon_, ""},
+          std::tuple{"recordTitle", &recordTitle_, "%DATE, %TIME"}, std::tuple{"recordText", &recordText_, "%TEXT"}}) {
+      if (const LSError result = tasks_archive::StringDef(archive, key, *field, fallback); result != LSOK) return result;
+    }
+    if (const LSError result = tasks_archive::BoolDef(archive, "showEmpty", showEmpty_, true); result != LSOK) {
+      return result;
+    }
+  }
+  if (const LSError result = tasks_archive::Items<DiaryRecord>(
+          archive, "Log", records_, [](ParamArchive&) { return Ref<DiaryRecord>(new DiaryRecord()); },
+          kMaxDiaryRecords);
+      result != LSOK) {
+    return result;
+  }
+  if (const LSError result = ParamArchive::SerializeTemplate(archive, "nextRecordId", nextRecordId_, 0, 0);
+      result != LSOK) {
+    return result;
+  }
+  if (archive.IsLoading()) changed_ = true;
+  return LSOK;
+}
+
+LSError Diary::Serialize(ParamArchive& archive) {
+  if (const LSError result = tasks_archive::Items<DiaryPage>(
+          archive, "Pages", pages_,
+          [](ParamArchive& item) {
+            RString typeName;
+            if (item.Exists("typeInfoName")) item.SerializeString("typeInfoName", typeName, 0);
+            if (typeName.IsEmpty()) {
+              ErrF("Error");
+              return Ref<DiaryPage>();
+            }
+            Ref<DiaryPage> page = CreateDiaryPage(typeName.CStr());
+            if (page.IsNull()) LstF("No diary page class \"%s\"; the saved page is skipped", typeName.CStr());
+            return page;
+          },
+          1024);
+      result != LSOK) {
+    return result;
+  }
+  if (archive.IsLoading() && archive.GetPass() == 2) tasks_archive::DropNulls(pages_);
+  if (const LSError result = archive.SerializeInt("fixedSubjects", fixedSubjects_, 0); result != LSOK) return result;
+  if (const LSError result = archive.SerializeString("currentSubject", currentSubject_, 0); result != LSOK) {
+    return result;
+  }
+  if (archive.IsLoading()) changed_ = true;
+  return LSOK;
 }

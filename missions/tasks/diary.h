@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "config/serialize_class.h"
 #include "core/links/llink.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -16,7 +17,7 @@
 class Object;
 class ParamEntry;
 
-class DiaryRecord final : public RemoveLLinks {
+class DiaryRecord final : public RemoveLLinks, public SerializeClass {
  public:
   int32_t id = -1;
   std::tm date{};
@@ -33,12 +34,16 @@ class DiaryRecord final : public RemoveLLinks {
   // The unit's current name while it lives and has one, else the name kept
   // when the record was made.
   RString GetPersonName() const;
+
+  // The date as year, month and day, then hour, minute and second; a load
+  // recomputes the weekday and the day of the year.
+  LSError Serialize(ParamArchive& archive) override;
 };
 
 // At most this many records in one diary; a further one is refused with a line.
 inline constexpr int kMaxDiaryRecords = 65536;
 
-class DiaryPage : public RefCount {
+class DiaryPage : public RefCount, public SerializeClass {
  public:
   DiaryPage() = default;
   DiaryPage(RString name, RString displayName, RString picture);
@@ -65,6 +70,10 @@ class DiaryPage : public RefCount {
   DiaryRecord* AddRecord(RString title, RString text, Task* task, int32_t state, Object* unit, Object* target,
                          bool readOnly);
   DiaryRecord* FindRecord(int32_t id) const;
+
+  // A fixed page (a class of CfgDiary >> FixedPages by its name) saves none
+  // of its display settings and takes them from the configuration on load.
+  LSError Serialize(ParamArchive& archive) override;
 
  protected:
   // Records, index and numbering emptied, for pages that rebuild theirs.
@@ -130,7 +139,7 @@ Ref<DiaryPage> CreateDiaryPage(const char* className);
 // strict total order ending with the record position.
 void SortDiaryIndex(const std::vector<Ref<DiaryRecord>>& records, int32_t sortKind, std::vector<int32_t>& index);
 
-class Diary {
+class Diary final : public SerializeClass {
  public:
   // Builds the fixed pages.
   Diary();
@@ -150,6 +159,8 @@ class Diary {
   int32_t GetFixedSubjects() const { return fixedSubjects_; }
   const RString& GetCurrentSubject() const { return currentSubject_; }
   void SetCurrentSubject(RString subject) { currentSubject_ = std::move(subject); }
+
+  LSError Serialize(ParamArchive& archive) override;
 
  private:
   std::vector<Ref<DiaryPage>> pages_;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "config/serialize_class.h"
 #include "core/links/llink.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
@@ -33,7 +34,7 @@ struct SaidItem {
   Time time;
 };
 
-class Identity {
+class Identity final : public SerializeClass {
  public:
   Identity() { skills_.fill(1.0f); }
 
@@ -68,7 +69,14 @@ class Identity {
   // Something of that topic and sentence (empty matches any, compared in
   // any case) said to the listener no earlier than maxAge seconds before now.
   bool WasSaid(const Object* listener, const char* topic, const char* sentenceId, float maxAge, Time now) const;
-  void ClearSaid() { said_.clear(); }
+  void ClearSaid() {
+    said_.clear();
+    saidBuckets_ = kSaidStartBuckets;
+  }
+
+  // Archive versions 0x10000 to 0x1FFFF carry the skills only. Each skill's
+  // default is the value of the skill before it (1.0 for the first).
+  LSError Serialize(ParamArchive& archive) override;
 
   bool customMarkSet = false;
   Vector3 customMarkPos{0.0f, 0.0f, 0.0f};
@@ -78,12 +86,19 @@ class Identity {
     int32_t key;
     std::deque<SaidItem> history;
   };
+  static constexpr int32_t kSaidStartBuckets = 15;
   static int32_t ListenerKey(const Object* listener);
+  // The bucket count after growing for that many entries.
+  static int32_t GrownBuckets(int32_t buckets, int32_t entries);
+  LSError SerializeSaid(ParamArchive& archive);
+  static LSError SerializeSaidEntry(ParamArchive& archive, SaidEntry& entry);
 
   std::array<float, kIdentitySkillCount> skills_{};
   Diary diary_;
   std::vector<Ref<Task>> tasks_;
   LLink<Task> currentTask_;
   int32_t nextTaskId_ = 0;
+  // In insertion order; saved bucket by bucket of the hashed layout.
   std::vector<SaidEntry> said_;
+  int32_t saidBuckets_ = kSaidStartBuckets;
 };

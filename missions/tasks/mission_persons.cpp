@@ -1,5 +1,8 @@
 #include "missions/tasks/mission_persons.h"
 
+#include "objects/object_link.h"
+#include "objects/object_world.h"
+
 namespace mission_persons {
 
 MissionPersons& Default() {
@@ -10,6 +13,8 @@ MissionPersons& Default() {
 MissionPersons* installed = nullptr;
 
 }  // namespace mission_persons
+
+Object* MissionPersons::FindObject(int64_t id) const { return CurrentObjectWorld().FindObjectById(id).Get(); }
 
 std::tm MissionPersons::CurrentDate() const {
   std::tm date{};

@@ -4,6 +4,7 @@
 // the game clock's date. The default answers "no person": no identity, no
 // name, no AI unit, and 1 January 1900 at midnight.
 
+#include <cstdint>
 #include <ctime>
 
 #include "core/strings/rstring.h"
@@ -18,6 +19,8 @@ class MissionPersons {
   virtual Identity* IdentityOf(const Object* object) const { return nullptr; }
   virtual RString PersonName(const Object* person) const { return RString(""); }
   virtual bool HasAIUnit(const Object* person) const { return false; }
+  // The world object of that id; by default the World's.
+  virtual Object* FindObject(int64_t id) const;
   // The game clock's current date and time.
   virtual std::tm CurrentDate() const;
 };

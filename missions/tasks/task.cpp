@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "core/diagnostics.h"
+#include "missions/tasks/identity.h"
+#include "missions/tasks/mission_persons.h"
+#include "missions/tasks/tasks_archive.h"
 #include "objects/object.h"
 
 namespace task {
@@ -17,6 +20,16 @@ const EnumName kStateNames[] = {
 };
 
 Task* CreateSimpleTask() { return new SimpleTask(); }
+
+Task* LoadSimpleTaskLink(ParamArchive& archive) {
+  int64_t ownerId = 0;
+  int32_t taskId = -1;
+  if (ParamArchive::SerializeTemplate(archive, "oid", ownerId, 0, 0) != LSOK || ownerId == 0) return nullptr;
+  if (ParamArchive::SerializeTemplate(archive, "taskId", taskId, 0, -1) != LSOK) return nullptr;
+  const MissionPersons& persons = CurrentMissionPersons();
+  const Identity* const identity = persons.IdentityOf(persons.FindObject(ownerId));
+  return identity != nullptr ? identity->FindTask(taskId) : nullptr;
+}
 
 // Ancestors from the root down to the task itself.
 std::vector<const Task*> Chain(const Task& task) {
@@ -55,7 +68,7 @@ void SetTaskStateRecursive(Task& task, int32_t state) {
   }
 }
 
-const TaskClassName SimpleTask::kClassName{"SimpleTask", &task::CreateSimpleTask};
+const TaskClassName SimpleTask::kClassName{"SimpleTask", &task::CreateSimpleTask, &task::LoadSimpleTaskLink};
 
 SimpleTask::SimpleTask(Object* owner, Task* parent, RString name) : Task(parent, std::move(name)), owner_(owner) {}
 
@@ -117,9 +130,13 @@ const TaskClassName* FindTaskClass(const char* name) {
 }
 
 Ref<Task> CreateTaskByClassName(const char* name) {
+  if (name == nullptr || name[0] == '\0') {
+    ErrF("Error");
+    return Ref<Task>();
+  }
   const TaskClassName* const record = FindTaskClass(name);
   if (record == nullptr) {
-    ErrF("Error");
+    LstF("No task class \"%s\"; the saved task is skipped", name);
     return Ref<Task>();
   }
   return Ref<Task>(record->create());
@@ -138,4 +155,93 @@ int CompareTasksInTree(const Task& a, const Task& b) {
   if (chainA.size() != chainB.size()) return chainA.size() < chainB.size() ? -1 : 1;
   ErrF("Unaccessible");
   return 0;
+}
+
+LSError Task::Serialize(ParamArchive& archive) {
+  if (archive.IsSaving()) {
+    if (const TaskClassName* const record = GetClassName()) {
+      RString typeName(record->name);
+      if (const LSError result = archive.SerializeString("typeInfoName", typeName, 0); result != LSOK) return result;
+    }
+  }
+  if (const LSError result = tasks_archive::TaskLink(archive, "parent", parent_); result != LSOK) return result;
+  if (archive.IsSaving() && !subtasks_.empty()) {
+    ParamArchive list;
+    if (!archive.OpenSubclass("subtasks", list)) return archive.OnError(LSStructure, "subtasks");
+    int32_t count = static_cast<int32_t>(subtasks_.size());
+    if (const LSError result = list.SerializeInt("items", count, 0); result != LSOK) return result;
+    for (int32_t i = 0; i < count; ++i) {
+      const RString name = tasks_archive::ItemName(i);
+      if (const LSError result = tasks_archive::TaskLink(list, name.CStr(), subtasks_[static_cast<size_t>(i)]);
+          result != LSOK) {
+        return result;
+      }
+    }
+    archive.CloseSubclass(list);
+  } else if (archive.IsLoading() && archive.GetPass() == 2) {
+    subtasks_.clear();
+    ParamArchive list;
+    if (archive.OpenSubclass("subtasks", list)) {
+      list.SetPass(1);
+      int32_t count = 0;
+      if (const LSError result = list.SerializeInt("items", count, 0); result != LSOK) return result;
+      list.SetPass(2);
+      // Only links present can be resolved; a count beyond them is cut.
+      count = std::clamp(count, 0, list.GetEntryCount());
+      subtasks_.resize(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        const RString name = tasks_archive::ItemName(i);
+        if (const LSError result = tasks_archive::TaskLink(list, name.CStr(), subtasks_[static_cast<size_t>(i)]);
+            result != LSOK) {
+          return result;
+        }
+      }
+    }
+  }
+  if (const LSError result = ParamArchive::SerializeTemplate(archive, "id", id_, 0, -1); result != LSOK) return result;
+  if (const LSError result = archive.SerializeString("name", name_, 0); result != LSOK) return result;
+  return archive.SerializeEnum("state", state_, 0, TaskStateNames());
+}
+
+LSError Task::SerializeTypeName(ParamArchive& archive) {
+  if (const TaskClassName* const record = GetClassName()) {
+    RString typeName(record->name);
+    return archive.SerializeString("typeInfoName", typeName, 0);
+  }
+  return LSOK;
+}
+
+LSError SimpleTask::Serialize(ParamArchive& archive) {
+  if (const LSError result = Task::Serialize(archive); result != LSOK) return result;
+  if (const LSError result = tasks_archive::ObjectLinkRef(archive, "owner", owner_); result != LSOK) return result;
+  if (const LSError result = tasks_archive::VectorDef(archive, "destination", destination_); result != LSOK) {
+    return result;
+  }
+  Object* target = target_.Get();
+  if (const LSError result = tasks_archive::ObjectRef(archive, "target", target); result != LSOK) return result;
+  if (archive.IsLoading() && archive.GetPass() == 2) target_ = target;
+  if (const LSError result = tasks_archive::BoolDef(archive, "exactTarget", exactTarget_, false); result != LSOK) {
+    return result;
+  }
+  for (const auto& [name, text] : {std::pair{"description", &description_},
+                                   std::pair{"descriptionShort", &descriptionShort_},
+                                   std::pair{"descriptionHUD", &descriptionHUD_}}) {
+    if (const LSError result = tasks_archive::StringDef(archive, name, *text, ""); result != LSOK) return result;
+  }
+  if (const LSError result = tasks_archive::BoolDef(archive, "destinationValid", destinationValid_, false);
+      result != LSOK) {
+    return result;
+  }
+  return tasks_archive::BoolDef(archive, "descriptionValid", descriptionValid_, false);
+}
+
+LSError SimpleTask::SerializeTypeName(ParamArchive& archive) {
+  if (const LSError result = Task::SerializeTypeName(archive); result != LSOK) return result;
+  const Object* const owner = owner_.Get();
+  int64_t ownerId = owner != nullptr ? owner->GetObjectIdValue() : 0;
+  if (const LSError result = ParamArchive::SerializeTemplate(archive, "oid", ownerId, 0, 0); result != LSOK) {
+    return result;
+  }
+  int32_t taskId = GetId();
+  return ParamArchive::SerializeTemplate(archive, "taskId", taskId, 0, -1);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/serialize_class.h"
 #include "core/links/llink.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
@@ -41,9 +42,11 @@ class Task;
 struct TaskClassName {
   const char* name;
   Task* (*create)();
+  // Finds the task a saved reference names (read in first-pass mode).
+  Task* (*loadLink)(ParamArchive& archive);
 };
 
-class Task : public RemoveLLinks {
+class Task : public RemoveLLinks, public SerializeClass {
  public:
   // A task for loading: no parent, no name.
   Task() = default;
@@ -74,6 +77,13 @@ class Task : public RemoveLLinks {
   virtual void OnPersonReplaced(Object* oldPerson, Object* newPerson) {}
   // Null for the base class, which is never recreated on load.
   virtual const TaskClassName* GetClassName() const { return nullptr; }
+
+  // The members; the links ("parent", "subtasks") on the second pass. The
+  // result value is not saved.
+  LSError Serialize(ParamArchive& archive) override;
+  // What a saved link to this task holds: "typeInfoName" and what the
+  // class adds to find it again.
+  virtual LSError SerializeTypeName(ParamArchive& archive);
 
  private:
   LLink<Task> parent_;
@@ -115,6 +125,10 @@ class SimpleTask final : public Task {
   void OnPersonReplaced(Object* oldPerson, Object* newPerson) override;
   const TaskClassName* GetClassName() const override { return &kClassName; }
 
+  LSError Serialize(ParamArchive& archive) override;
+  // Adds the owner's id ("oid") and the task id ("taskId").
+  LSError SerializeTypeName(ParamArchive& archive) override;
+
  private:
   ObjectLink owner_;
   Vector3 destination_{0.0f, 0.0f, 0.0f};
@@ -129,8 +143,8 @@ class SimpleTask final : public Task {
 
 // The classes saved tasks are recreated from; names compare in any case.
 const TaskClassName* FindTaskClass(const char* name);
-// A new task of the named class; null (and "Error" through ErrF) for a
-// missing, empty or unknown name.
+// A new task of the named class; null for a missing or empty name ("Error"
+// through ErrF) and for an unknown one (a report line).
 Ref<Task> CreateTaskByClassName(const char* name);
 
 // Task-tree order of the diary's tasks page: below zero when `a` comes

@@ -37,6 +37,12 @@ class TestPersons final : public MissionPersons {
     return found != people_.end() ? found->second.name : RString("");
   }
   bool HasAIUnit(const Object* person) const override { return people_.count(person) != 0; }
+  Object* FindObject(int64_t id) const override {
+    for (const auto& [object, entry] : people_) {
+      if (object->GetObjectIdValue() == id) return entry.object.Get();
+    }
+    return nullptr;
+  }
   std::tm CurrentDate() const override { return date; }
 
   std::tm date = [] {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "config/global_config.h"
@@ -43,34 +44,6 @@ RString UnitName(const DiaryRecord& record) {
   return record.GetPersonName();
 }
 
-int Compare(const DiaryRecord& a, const DiaryRecord& b, int32_t sortKind) {
-  switch (sortKind) {
-    case DiaryPage::kByDateNewestFirst:
-      return -CompareDates(a.date, b.date);
-    case DiaryPage::kTaskTree: {
-      const Task* const taskA = a.task.Get();
-      const Task* const taskB = b.task.Get();
-      if (taskA == taskB) return CompareDates(a.date, b.date);
-      if (taskA == nullptr || taskB == nullptr) return taskA == nullptr ? 1 : -1;
-      if (const int tree = CompareTasksInTree(*taskA, *taskB); tree != 0) return tree;
-      // Different tasks of equal id chains (numbered by different owners):
-      // the older task first keeps the order total.
-      return taskA->GetCreationSequence() < taskB->GetCreationSequence() ? -1 : 1;
-    }
-    case DiaryPage::kByUnit: {
-      const Object* const unitA = a.unit.Get();
-      const Object* const unitB = b.unit.Get();
-      if (unitA == unitB) return CompareDates(a.date, b.date);
-      if (const int names = strcasecmp(UnitName(a).CStr(), UnitName(b).CStr()); names != 0) return names;
-      const int64_t idA = UnitId(unitA);
-      const int64_t idB = UnitId(unitB);
-      return idA == idB ? 0 : (idA < idB ? -1 : 1);
-    }
-    default:
-      return 0;
-  }
-}
-
 }  // namespace diary
 
 RString DiaryRecord::GetPersonName() const {
@@ -81,6 +54,56 @@ RString DiaryRecord::GetPersonName() const {
   if (personName.GetLength() > 0) return personName;
   return RString("Unknown");
 }
+
+namespace diary {
+
+// What one record is compared by, taken out once before the sort.
+struct SortKey {
+  std::tm date;
+  const Task* task;
+  std::vector<int32_t> chain;
+  uint64_t sequence;
+  const Object* unit;
+  std::string unitName;
+  int64_t unitId;
+};
+
+SortKey KeyOf(const DiaryRecord& record, int32_t sortKind) {
+  SortKey key{record.date, record.task.Get(), {}, 0, record.unit.Get(), {}, 0};
+  if (sortKind == DiaryPage::kTaskTree && key.task != nullptr) {
+    key.chain = TaskIdChain(*key.task);
+    key.sequence = key.task->GetCreationSequence();
+  } else if (sortKind == DiaryPage::kByUnit) {
+    key.unitName = UnitName(record).CStr();
+    key.unitId = UnitId(key.unit);
+  }
+  return key;
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b, int32_t sortKind) {
+  switch (sortKind) {
+    case DiaryPage::kByDateNewestFirst:
+      return -CompareDates(a.date, b.date);
+    case DiaryPage::kTaskTree: {
+      if (a.task == b.task) return CompareDates(a.date, b.date);
+      if (a.task == nullptr || b.task == nullptr) return a.task == nullptr ? 1 : -1;
+      if (const int tree = CompareTaskIdChains(a.chain, b.chain); tree != 0) return tree;
+      ErrF("Unaccessible");
+      // Different tasks of equal id chains (numbered by different owners):
+      // the older task first keeps the order total.
+      return a.sequence < b.sequence ? -1 : 1;
+    }
+    case DiaryPage::kByUnit: {
+      if (a.unit == b.unit) return CompareDates(a.date, b.date);
+      if (const int names = strcasecmp(a.unitName.c_str(), b.unitName.c_str()); names != 0) return names;
+      return a.unitId == b.unitId ? 0 : (a.unitId < b.unitId ? -1 : 1);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace diary
 
 DiaryPage::DiaryPage(RString name, RString displayName, RString picture)
     : name_(std::move(name)), displayName_(std::move(displayName)), picture_(std::move(picture)) {}
@@ -190,8 +213,11 @@ Ref<DiaryPage> CreateDiaryPage(const char* className) {
 void SortDiaryIndex(const std::vector<Ref<DiaryRecord>>& records, int32_t sortKind, std::vector<int32_t>& index) {
   if (sortKind == DiaryPage::kInsertion) return;
   const bool newestFirst = sortKind == DiaryPage::kByDateNewestFirst;
+  std::vector<diary::SortKey> keys;
+  keys.reserve(records.size());
+  for (const Ref<DiaryRecord>& record : records) keys.push_back(diary::KeyOf(*record, sortKind));
   std::stable_sort(index.begin(), index.end(), [&](int32_t a, int32_t b) {
-    const int order = diary::Compare(*records[static_cast<size_t>(a)], *records[static_cast<size_t>(b)], sortKind);
+    const int order = diary::CompareKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], sortKind);
     if (order != 0) return order < 0;
     // Equal keys: the record position decides, the later first where the
     // page shows the newest first.

@@ -142,19 +142,26 @@ Ref<Task> CreateTaskByClassName(const char* name) {
   return Ref<Task>(record->create());
 }
 
+std::vector<int32_t> TaskIdChain(const Task& task) {
+  std::vector<int32_t> ids;
+  for (const Task* const at : task::Chain(task)) ids.push_back(at->GetId());
+  return ids;
+}
+
+int CompareTaskIdChains(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t level = 0; level < common; ++level) {
+    if (a[level] != b[level]) return a[level] > b[level] ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
 int CompareTasksInTree(const Task& a, const Task& b) {
   if (&a == &b) return 0;
-  const std::vector<const Task*> chainA = task::Chain(a);
-  const std::vector<const Task*> chainB = task::Chain(b);
-  const size_t common = std::min(chainA.size(), chainB.size());
-  for (size_t level = 0; level < common; ++level) {
-    const int32_t idA = chainA[level]->GetId();
-    const int32_t idB = chainB[level]->GetId();
-    if (idA != idB) return idA > idB ? -1 : 1;
-  }
-  if (chainA.size() != chainB.size()) return chainA.size() < chainB.size() ? -1 : 1;
-  ErrF("Unaccessible");
-  return 0;
+  const int order = CompareTaskIdChains(TaskIdChain(a), TaskIdChain(b));
+  if (order == 0) ErrF("Unaccessible");
+  return order;
 }
 
 LSError Task::Serialize(ParamArchive& archive) {

@@ -147,6 +147,11 @@ const TaskClassName* FindTaskClass(const char* name);
 // through ErrF) and for an unknown one (a report line).
 Ref<Task> CreateTaskByClassName(const char* name);
 
+// The ids of the task's ancestors from the root down, the task's last.
+std::vector<int32_t> TaskIdChain(const Task& task);
+// Tree order of two id chains: below zero when `a` comes first, 0 for equal chains.
+int CompareTaskIdChains(const std::vector<int32_t>& a, const std::vector<int32_t>& b);
+
 // Task-tree order of the diary's tasks page: below zero when `a` comes
 // first. Chains of ancestors compare from the root, the greater id first
 // at the first difference, an ancestor before its descendants. Different

@@ -6,7 +6,9 @@
 #include "exprscript/commands/handlers/game_call_stack_kinds.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/registry/task_command_tables.h"
 #include "exprscript/commands/values/location_value.h"
+#include "exprscript/commands/values/task_values.h"
 #include "exprscript/game_state.h"
 #include "exprscript/simple_expression.h"
 
@@ -30,8 +32,9 @@ void RegisterLocationScriptCommandsStep() {
   RegisterLocationScriptCommands();
 }
 
-void RegisterTaskScriptCommands() {
+void RegisterTaskScriptCommandsStep() {
   NoteStep("task commands");
+  RegisterTaskScriptCommands();
 }
 
 void RegisterGameScriptCommandsStep() {
@@ -58,7 +61,7 @@ InitFunctionRecord& StepRecord(int index) {
   static InitFunctionRecord records[] = {
       {kScriptCommandInitPriority, &EnterParsingNamespace},
       {kScriptCommandInitPriority, &RegisterLocationScriptCommandsStep},
-      {kScriptCommandInitPriority, &RegisterTaskScriptCommands},
+      {kScriptCommandInitPriority, &RegisterTaskScriptCommandsStep},
       {kScriptCommandInitPriority, &RegisterGameScriptCommandsStep},
       {kScriptCommandInitPriority, &RegisterPostProcessScriptCommandsStep},
       {kScriptCommandInitPriority, &RegisterTargetQueryScriptCommandsStep},
@@ -88,6 +91,15 @@ void RegisterLocationScriptCommands() {
   state.NewNularOp(LocationNularRow());
   for (const UnaryOperatorInfo& row : LocationUnaryRows()) state.NewFunction(row);
   for (const BinaryOperatorInfo& row : LocationBinaryRows()) state.NewOperator(row);
+}
+
+void RegisterTaskScriptCommands() {
+  GameState& state = GlobalGameState();
+  state.NewType(TaskTypeInfo());
+  state.NewType(DiaryRecordTypeInfo());
+  state.NewNularOp(TaskNularRow());
+  for (const UnaryOperatorInfo& row : TaskUnaryRows()) state.NewFunction(row);
+  for (const BinaryOperatorInfo& row : TaskBinaryRows()) state.NewOperator(row);
 }
 
 void RegisterPostProcessScriptCommands() {

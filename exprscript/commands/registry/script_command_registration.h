@@ -25,6 +25,8 @@ void RegisterGameScriptCommands();
 
 // The "location" value type and its commands into the global interpreter.
 void RegisterLocationScriptCommands();
+// The task and diary value types and their commands.
+void RegisterTaskScriptCommands();
 
 // The post-process effects (answering nothing) and the target-knowledge
 // queries into the global interpreter.

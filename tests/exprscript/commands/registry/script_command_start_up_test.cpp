@@ -95,7 +95,7 @@ TEST(ScriptCommandStartUp, TheApplicationsInitRegistersTheGameInOrder) {
       "t:INT32", "t:INT64", "t:SCALAR", "t:BOOL", "t:ARRAY", "t:STRING", "t:NOTHING", "t:ANY",
       "t:NAMESPACE", "t:IF", "t:WHILE", "t:FOR", "t:SWITCH", "t:EXCEPTION", "t:WITH", "t:CODE",
       "t:OBJECT", "t:VECTOR", "t:TRANS", "t:ORIENT", "t:SIDE", "t:SCRIPT", "t:TARGET",
-      "t:CONFIG", "t:TEAM_MEMBER", "t:LOCATION",
+      "t:CONFIG", "t:TEAM_MEMBER", "t:TASK", "t:DIARY_RECORD", "t:LOCATION",
       "parsed 0 60 Outpost 40",
   };
   EXPECT_EQ(ReadLines(out), expected);

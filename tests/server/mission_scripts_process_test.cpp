@@ -91,6 +91,11 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   const size_t before = text.find("Demo mission: 0 camps before");
   ASSERT_NE(before, std::string::npos) << text;
   EXPECT_LT(before, text.find("Demo mission: 1 camps after")) << text;
+  // Without a person of the server's own the diary and task commands give
+  // their empty results, and no error.
+  EXPECT_NE(text.find("Demo mission: task "), std::string::npos) << text;
+  EXPECT_NE(text.find(", state \"\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("Error in expression"), std::string::npos) << text;
 }
 
 TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndParameters) {

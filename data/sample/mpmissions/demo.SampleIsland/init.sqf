@@ -11,6 +11,13 @@ diag_log format ["Demo mission: %1 camps before", count nearestLocations [[200, 
 demoCamp = createLocation ["Name", [200, 200], 20, 20];
 demoCamp setText "Camp";
 diag_log format ["Demo mission: %1 camps after", count nearestLocations [[200, 200], ["Name"], 50]];
+// The mission's objective in the diary of the server's own person; a
+// dedicated server has none, and the commands then give their empty results.
+demoSubject = player createDiarySubject ["Demo", "Demo mission"];
+demoRecord = player createDiaryRecord ["Demo", ["Harbour", "Reach the harbour."]];
+demoTask = player createSimpleTask ["Harbour"];
+demoTask setSimpleTaskDescription ["Reach the harbour.", "Harbour", "Go to the quay"];
+diag_log format ["Demo mission: task %1, state ""%2""", taskDescription demoTask, taskState demoTask];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_clothes", "_character"];

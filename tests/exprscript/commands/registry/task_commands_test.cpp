@@ -23,6 +23,8 @@ class Persons final : public MissionPersons {
   Persons() : before_(InstallMissionPersons(this)) {}
   ~Persons() override { InstallMissionPersons(before_); }
   Identity& Make(const Object* person) { return *(identities_[person] = std::make_unique<Identity>()); }
+  // Tasks may hold their targets: they go before the world does.
+  void Clear() { identities_.clear(); }
   Identity* IdentityOf(const Object* object) const override {
     const auto found = identities_.find(object);
     return found != identities_.end() ? found->second.get() : nullptr;
@@ -61,6 +63,8 @@ class TaskCommandsTest : public WorldQueriesTest {
   }
   void TearDown() override {
     Run("t = nil; c = nil; r = nil; p = nil");
+    persons.Clear();
+    adam.Free();
     WorldQueriesTest::TearDown();
   }
   // The text of the last error, empty when none.

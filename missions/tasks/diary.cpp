@@ -379,6 +379,14 @@ LSError DiaryPage::Serialize(ParamArchive& archive) {
 }
 
 LSError Diary::Serialize(ParamArchive& archive) {
+  const LSError result = SerializeMembers(archive);
+  // Pages that could not be made leave null slots until the second pass;
+  // a load that stops early drops them too.
+  if (archive.IsLoading() && (result != LSOK || archive.GetPass() == 2)) tasks_archive::DropNulls(pages_);
+  return result;
+}
+
+LSError Diary::SerializeMembers(ParamArchive& archive) {
   if (const LSError result = tasks_archive::Items<DiaryPage>(
           archive, "Pages", pages_,
           [](ParamArchive& item) {
@@ -396,7 +404,6 @@ LSError Diary::Serialize(ParamArchive& archive) {
       result != LSOK) {
     return result;
   }
-  if (archive.IsLoading() && archive.GetPass() == 2) tasks_archive::DropNulls(pages_);
   if (const LSError result = archive.SerializeInt("fixedSubjects", fixedSubjects_, 0); result != LSOK) return result;
   if (const LSError result = archive.SerializeString("currentSubject", currentSubject_, 0); result != LSOK) {
     return result;

@@ -163,6 +163,8 @@ class Diary final : public SerializeClass {
   LSError Serialize(ParamArchive& archive) override;
 
  private:
+  LSError SerializeMembers(ParamArchive& archive);
+
   std::vector<Ref<DiaryPage>> pages_;
   int32_t fixedSubjects_ = 0;
   RString currentSubject_;

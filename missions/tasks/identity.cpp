@@ -194,6 +194,14 @@ LSError Identity::SerializeSaid(ParamArchive& archive) {
 }
 
 LSError Identity::Serialize(ParamArchive& archive) {
+  const LSError result = SerializeMembers(archive);
+  // Tasks that could not be made leave null slots until the second pass
+  // has matched the saved items; a load that stops early drops them too.
+  if (archive.IsLoading() && (result != LSOK || archive.GetPass() == 2)) tasks_archive::DropNulls(tasks_);
+  return result;
+}
+
+LSError Identity::SerializeMembers(ParamArchive& archive) {
   if ((static_cast<uint32_t>(archive.GetArVersion()) >> 16) != 1) {
     if (const LSError result = tasks_archive::Items<Task>(
             archive, "Tasks", tasks_,
@@ -206,7 +214,6 @@ LSError Identity::Serialize(ParamArchive& archive) {
         result != LSOK) {
       return result;
     }
-    if (archive.IsLoading() && archive.GetPass() == 2) tasks_archive::DropNulls(tasks_);
     if (const LSError result = archive.SerializeInt("nextTaskId", nextTaskId_, 0); result != LSOK) return result;
     if (const LSError result = tasks_archive::TaskLink(archive, "CurrentTask", currentTask_); result != LSOK) {
       return result;

@@ -90,6 +90,7 @@ class Identity final : public SerializeClass {
   static int32_t ListenerKey(const Object* listener);
   // The bucket count after growing for that many entries.
   static int32_t GrownBuckets(int32_t buckets, int32_t entries);
+  LSError SerializeMembers(ParamArchive& archive);
   LSError SerializeSaid(ParamArchive& archive);
   static LSError SerializeSaidEntry(ParamArchive& archive, SaidEntry& entry);
 

@@ -200,6 +200,14 @@ class Said { items = 2; class Item0 { oid = 3; }; };
 )";
   Identity broken;
   EXPECT_NE(Load(broken, missingEntry), LSOK);
+
+  // A load that stops after a task was skipped leaves no empty slot.
+  std::string stopped = unknownTask;
+  stopped.replace(stopped.find("class Said { items = 0; };"), 26, "class Said { items = 1; };");
+  Identity partial;
+  EXPECT_NE(Load(partial, stopped), LSOK);
+  for (const Ref<Task>& task : partial.GetTasks()) EXPECT_FALSE(task.IsNull());
+  EXPECT_EQ(partial.FindTask(0), nullptr);
 }
 
 }  // namespace identity_archive_test

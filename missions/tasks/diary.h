@@ -12,6 +12,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "missions/tasks/task.h"
+#include "missions/tasks/tasks_archive.h"
 #include "objects/object_link.h"
 
 class Object;
@@ -161,6 +162,9 @@ class Diary final : public SerializeClass {
   void SetCurrentSubject(RString subject) { currentSubject_ = std::move(subject); }
 
   LSError Serialize(ParamArchive& archive) override;
+  // Drops the slots of pages a first loading pass could not make; for an
+  // owner whose load stops before the second pass.
+  void DropUnmadePages() { tasks_archive::DropNulls(pages_); }
 
  private:
   LSError SerializeMembers(ParamArchive& archive);

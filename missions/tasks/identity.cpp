@@ -197,7 +197,10 @@ LSError Identity::Serialize(ParamArchive& archive) {
   const LSError result = SerializeMembers(archive);
   // Tasks that could not be made leave null slots until the second pass
   // has matched the saved items; a load that stops early drops them too.
-  if (archive.IsLoading() && (result != LSOK || archive.GetPass() == 2)) tasks_archive::DropNulls(tasks_);
+  if (archive.IsLoading() && (result != LSOK || archive.GetPass() == 2)) {
+    tasks_archive::DropNulls(tasks_);
+    diary_.DropUnmadePages();
+  }
   return result;
 }
 

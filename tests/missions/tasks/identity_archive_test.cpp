@@ -185,7 +185,8 @@ TEST_F(IdentityArchiveTest, UnknownClassesAndShortSaidListsAreHandled) {
 class Tasks { items = 2; class Item0 { typeInfoName = "NoSuchTask"; id = 0; name = "x"; state = "Created"; };
   class Item1 { typeInfoName = "SimpleTask"; id = 1; name = "kept"; state = "Created"; }; };
 nextTaskId = 2;
-class Diary { fixedSubjects = 0; currentSubject = ""; };
+class Diary { class Pages { items = 1; class Item0 { typeInfoName = "NoSuchPage"; }; };
+  fixedSubjects = 0; currentSubject = ""; };
 class Said { items = 0; };
 )";
   Identity identity;
@@ -207,6 +208,7 @@ class Said { items = 2; class Item0 { oid = 3; }; };
   Identity partial;
   EXPECT_NE(Load(partial, stopped), LSOK);
   for (const Ref<Task>& task : partial.GetTasks()) EXPECT_FALSE(task.IsNull());
+  for (const Ref<DiaryPage>& page : partial.GetDiary().GetPages()) EXPECT_FALSE(page.IsNull());
   EXPECT_EQ(partial.FindTask(0), nullptr);
 }
 

@@ -9,7 +9,10 @@
 #include <mutex>
 
 #include "core/diagnostics.h"
+#include "exprscript/commands/handlers/task_commands.h"
 #include "exprscript/commands/registry/script_command_registration.h"
+#include "exprscript/commands/values/game_value_types.h"
+#include "exprscript/commands/values/script_team_members.h"
 #include "missions/tasks/identity.h"
 #include "missions/tasks/mission_persons.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
@@ -191,6 +194,51 @@ TEST_F(TaskCommandsTest, ValuesThatAreNoPersonGiveTheFailureResults) {
     EXPECT_EQ(Text(c.script), c.text) << c.script;
     EXPECT_EQ(Error(), EvalOK) << c.script;
   }
+}
+
+// A team member the AI stand-in accepts, with an agent; no task types.
+class Member final : public ScriptTeamMember {
+ public:
+  RString GetDebugText() const override { return "member"; }
+  LSError Serialize(ParamArchive&) override { return LSOK; }
+};
+
+class Members final : public ScriptTeamMembers, public ScriptAITasks {
+ public:
+  Members() : previousMembers_(InstallScriptTeamMembers(this)), previousTasks_(InstallScriptAITasks(this)) {}
+  ~Members() override {
+    InstallScriptTeamMembers(previousMembers_);
+    InstallScriptAITasks(previousTasks_);
+  }
+  ScriptTeamMember* AsAITeamMember(ScriptTeamMember& member) override { return &member; }
+  bool HasAgent(const ScriptTeamMember&) const override { return true; }
+
+ private:
+  ScriptTeamMembers* previousMembers_;
+  ScriptAITasks* previousTasks_;
+};
+
+TEST_F(TaskCommandsTest, AITaskCommandsCheckTheirOperandsAndMakeNoTaskWithoutTypes) {
+  Members members;
+  Member member;
+  State().VarSet("tm", GameValue(new GameDataTeamMember(&member)), false, false, &DefaultNamespace());
+  const struct {
+    const char* script;
+    const char* reported;
+  } cases[] = {
+      {"tm createTask [[\"Patrol\"], 1, \"a\"]", "DIM: 3, 2"},
+      {"tm sendTask [tm, [\"Patrol\"], 1, \"a\"]", "DIM: 4, 3"},
+      {"tm createTask [[\"Patrol\", taskNull, 1], 1]", "DIM: 3, 2"},
+      {"tm createTask [[\"Patrol\"], 1, 2, 3]", "TYPE"},
+  };
+  for (const auto& c : cases) {
+    const std::string reported = Reported(c.script);
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << c.script << ": " << reported;
+  }
+  EXPECT_EQ(Text("[isNull (tm createTask [[\"Patrol\"], 1]), isNull (tm sendTask [tm, [\"Patrol\"], 1])]"),
+            "[true,true]");
+  EXPECT_EQ(Text("[tm registerTask \"Patrol\", registeredTasks tm, currentTasks tm]"), "[false,[],[]]");
+  Run("tm = nil");
 }
 
 }  // namespace task_commands_test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "config/global_config.h"
 #include "config/param_array.h"
@@ -61,17 +62,31 @@ namespace diary {
 struct SortKey {
   std::tm date;
   const Task* task;
-  std::vector<int32_t> chain;
+  // Shared by the records of one task.
+  const std::vector<int32_t>* chain;
   uint64_t sequence;
   const Object* unit;
   std::string unitName;
   int64_t unitId;
 };
 
-SortKey KeyOf(const DiaryRecord& record, int32_t sortKind) {
-  SortKey key{record.date, record.task.Get(), {}, 0, record.unit.Get(), {}, 0};
+// The id chains of the tasks met, each taken once.
+class TaskChains {
+ public:
+  const std::vector<int32_t>* Of(const Task& task) {
+    auto [at, added] = chains_.try_emplace(&task);
+    if (added) at->second = TaskIdChain(task);
+    return &at->second;
+  }
+
+ private:
+  std::unordered_map<const Task*, std::vector<int32_t>> chains_;
+};
+
+SortKey KeyOf(const DiaryRecord& record, int32_t sortKind, TaskChains& chains) {
+  SortKey key{record.date, record.task.Get(), nullptr, 0, record.unit.Get(), {}, 0};
   if (sortKind == DiaryPage::kTaskTree && key.task != nullptr) {
-    key.chain = TaskIdChain(*key.task);
+    key.chain = chains.Of(*key.task);
     key.sequence = key.task->GetCreationSequence();
   } else if (sortKind == DiaryPage::kByUnit) {
     key.unitName = UnitName(record).CStr();
@@ -87,7 +102,7 @@ int CompareKeys(const SortKey& a, const SortKey& b, int32_t sortKind) {
     case DiaryPage::kTaskTree: {
       if (a.task == b.task) return CompareDates(a.date, b.date);
       if (a.task == nullptr || b.task == nullptr) return a.task == nullptr ? 1 : -1;
-      if (const int tree = CompareTaskIdChains(a.chain, b.chain); tree != 0) return tree;
+      if (const int tree = CompareTaskIdChains(*a.chain, *b.chain); tree != 0) return tree;
       ErrF("Unaccessible");
       // Different tasks of equal id chains (numbered by different owners):
       // the older task first keeps the order total.
@@ -215,7 +230,8 @@ void SortDiaryIndex(const std::vector<Ref<DiaryRecord>>& records, int32_t sortKi
   const bool newestFirst = sortKind == DiaryPage::kByDateNewestFirst;
   std::vector<diary::SortKey> keys;
   keys.reserve(records.size());
-  for (const Ref<DiaryRecord>& record : records) keys.push_back(diary::KeyOf(*record, sortKind));
+  diary::TaskChains chains;
+  for (const Ref<DiaryRecord>& record : records) keys.push_back(diary::KeyOf(*record, sortKind, chains));
   std::stable_sort(index.begin(), index.end(), [&](int32_t a, int32_t b) {
     const int order = diary::CompareKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], sortKind);
     if (order != 0) return order < 0;

@@ -44,6 +44,7 @@
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
 #include "src/system/engine.h"
+#include "missions/world_mission_persons.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
   game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
   InstallLocationObjectFinder();
+  static WorldMissionPersons missionPersons;
+  InstallMissionPersons(&missionPersons);
   // The mission cycle reaches the missions layer and the World through its
   // mission host.
   static MissionsHost missionLoading;

@@ -13,7 +13,8 @@ TEST(WorldMissionPersons, RecordsAreDatedByTheWorldsDateClock) {
   MissionPersons* const before = InstallMissionPersons(&persons);
   const Clock saved = TheGameGlobals().dateClock;
   // 1 July 2008 at noon.
-  TheGameGlobals().dateClock.SetTime(0.5f, (31 + 29 + 31 + 30 + 31 + 30) / 365.0f, 2008);
+  constexpr int64_t kTicksPerSecond = 50;
+  TheGameGlobals().dateClock.SetTicks(((31 + 29 + 31 + 30 + 31 + 30) * 86400 + 12 * 3600) * kTicksPerSecond, 2008);
   DiaryPage page(RString("Notes"), RString(""), RString(""));
   const DiaryRecord& record = *page.AddRecord(RString(""), RString("x"), nullptr, TSNone, nullptr, nullptr, true);
   EXPECT_EQ(record.date.tm_year, 108);

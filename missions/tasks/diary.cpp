@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -368,7 +369,12 @@ LSError DiaryPage::Serialize(ParamArchive& archive) {
       if (result != LSOK && !(archive.IsLoading() && result == LSNoEntry)) return result;
       if (archive.IsLoading() && archive.GetPass() == 1) {
         shortcuts_.clear();
-        for (int i = 0; i < keys.Size(); ++i) shortcuts_.push_back(static_cast<int32_t>(keys[i]));
+        // A saved game is outside input: numbers no key can have read as 0.
+        for (int i = 0; i < keys.Size(); ++i) {
+          const float key = keys[i];
+          const bool fits = std::isfinite(key) && key >= -2147483520.0f && key <= 2147483520.0f;
+          shortcuts_.push_back(fits ? static_cast<int32_t>(key) : 0);
+        }
       }
     }
     for (const auto& [key, field, fallback] :

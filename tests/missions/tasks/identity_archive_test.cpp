@@ -185,7 +185,8 @@ TEST_F(IdentityArchiveTest, UnknownClassesAndShortSaidListsAreHandled) {
 class Tasks { items = 2; class Item0 { typeInfoName = "NoSuchTask"; id = 0; name = "x"; state = "Created"; };
   class Item1 { typeInfoName = "SimpleTask"; id = 1; name = "kept"; state = "Created"; }; };
 nextTaskId = 2;
-class Diary { class Pages { items = 1; class Item0 { typeInfoName = "NoSuchPage"; }; };
+class Diary { class Pages { items = 2; class Item0 { typeInfoName = "NoSuchPage"; };
+  class Item1 { typeInfoName = "DiaryPage"; name = "Keys"; shortcuts[] = {1e32, -1e32, 4}; nextRecordId = 0; }; };
   fixedSubjects = 0; currentSubject = ""; };
 class Said { items = 0; };
 )";
@@ -193,6 +194,8 @@ class Said { items = 0; };
   ASSERT_EQ(Load(identity, unknownTask), LSOK);
   ASSERT_EQ(identity.GetTasks().size(), 1u);
   EXPECT_STREQ(identity.GetTasks()[0]->GetName().CStr(), "kept");
+  ASSERT_EQ(identity.GetDiary().GetPages().size(), 1u);
+  EXPECT_NE(Save(identity).find("shortcuts[]={0,0,4}"), std::string::npos) << Save(identity);
 
   const char* const missingEntry = R"(version = 22;
 nextTaskId = 0;

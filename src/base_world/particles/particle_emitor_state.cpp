@@ -326,6 +326,12 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   px = tx;
   py = ty;
   pz = tz;
+  // The copies follow their first particle's trace too.
+  for (uint32_t lane = count; lane < 4; ++lane) {
+    px[lane] = px[0];
+    py[lane] = py[0];
+    pz[lane] = pz[0];
+  }
 
   if (frame.springK > 0) {
     const Vector3& a2 = frame.axes[2];
@@ -343,13 +349,16 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
     vz *= damping;
   }
 
+  // The empty lanes hold copies of the first particle, so the extremes of
+  // all four are those of the group.
   const float widen = size * 0.5f;
-  for (uint32_t lane = 0; lane < count; ++lane) {
-    const float p[3] = {px[lane], py[lane], pz[lane]};
-    for (int a = 0; a < 3; ++a) {
-      box.mins[a] = std::min(box.mins[a], p[a] - widen);
-      box.maxs[a] = std::max(box.maxs[a], p[a] + widen);
-    }
+  const F4* const axis[3] = {&px, &py, &pz};
+  for (int a = 0; a < 3; ++a) {
+    const F4 v = *axis[a];
+    const float lo = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
+    const float hi = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+    box.mins[a] = std::min(box.mins[a], lo - widen);
+    box.maxs[a] = std::max(box.maxs[a], hi + widen);
   }
 
   if ((flags & kEmitorNoSpin) == 0) {

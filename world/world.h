@@ -584,6 +584,15 @@ class World : public zrn::Instance {
   // drawing engine's field of view.
   float SetSceneCamera(float deltaT, float fovScale);
   float SetSceneCameraNow() { return SetSceneCamera(0.0f, -1.0f); }
+  // The camera effect stepped by the frame; the camera entity's own camera
+  // step comes with the entities' camera queries.
+  void SimulateCamera(float deltaT);
+  // Compares an object with the one seen from the inside; changes nothing.
+  void DebugCheckCamera(const Object* object) const;
+  // The length of the ray, or `blocked` when the camera entity's inside
+  // geometry stops it. No model answers its inside-view level yet, so
+  // nothing blocks.
+  float InsideViewRayTest(const Vector3& origin, const Vector3& direction, float blocked, float length) const;
   int32_t ModeAtLoad() const { return modeAtLoad_; }
 
   // How much the listener's and the source's vehicles muffle the source's
@@ -816,13 +825,12 @@ class World : public zrn::Instance {
   // The passes that later parts of the World fill; empty until then.
   // The title and cut effects stepped, finished ones dropped.
   void SimulateOldUI(float deltaT) { titles_.Simulate(deltaT, IsSimulationEnabled(), IsUIEnabled()); }
-  void EvalCameraPosition() {}
+  void EvalCameraPosition();
   // The shown camera type for this frame; the server holds no camera
   // entity, so no brain commands it and the outside preference decides.
   void SelectCameraType(float deltaT);
   void SimulateAmbientLife(float) {}
   void PauseVideoBuffers(bool) {}
-  void SimulateCamera(float) {}
   void UpdatePostProcessFades();
 
   Engine* engine_;

@@ -162,3 +162,17 @@ void World::ToggleCameraView() {
   ++viewToggleStats_.switches;
   viewToggleStats_.lastSwitchMs = now;
 }
+
+void World::EvalCameraPosition() { const ProfilerScope scope("WorldEvalCameraPosition", "World::EvalCameraPosition"); }
+
+void World::SimulateCamera(float deltaT) {
+  const ProfilerScope scope("SimulateCamera", "World::SimulateCamera");
+  if (!cameraEffect_.IsNull()) cameraEffect_->Simulate(deltaT);
+}
+
+void World::DebugCheckCamera(const Object* object) const {
+  const ProfilerScope scope("DebugCheckCamera", "World::DebugCheckCamera");
+  static_cast<void>(object == GetInternalCameraObject());
+}
+
+float World::InsideViewRayTest(const Vector3&, const Vector3&, float, float length) const { return length; }

@@ -106,6 +106,15 @@ TEST_F(WorldCameraTest, AnEffectTakesTheCameraOverAndFollowsItsObject) {
   EXPECT_EQ(world_.GetInternalCameraObject(), nullptr);
 }
 
+TEST_F(WorldCameraTest, TheFrameStepsTheCameraEffect) {
+  Ref<AttachedEffect> effect(new AttachedEffect(nullptr, false));
+  world_.SetCameraEffect(effect);
+  world_.SimulateCamera(0.25f);
+  EXPECT_EQ(effect->steps, std::vector<float>{0.25f});
+  EXPECT_EQ(world_.GetCameraEntity(), nullptr);
+  EXPECT_FLOAT_EQ(world_.InsideViewRayTest({}, {0.0f, 0.0f, 1.0f}, 0.0f, 40.0f), 40.0f);
+}
+
 TEST_F(WorldCameraTest, TheViewKeyCountsTimeOnlyWhereThisIsNoServer) {
   world_.SwitchCameraTo(nullptr, T::kInternal, false);  // the inside view preferred
   ASSERT_FALSE(world_.CameraExternal());

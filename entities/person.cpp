@@ -328,6 +328,35 @@ void Person::SetItemInHands(EntityAI* item) {
   _itemToHands = item;
 }
 
+bool Person::LockInHands(NetworkObject* entity) {
+  if (entity == nullptr || _lockedInHands.Get() != nullptr) return false;
+  _lockedInHands.Set(entity);
+  lockChangeTime_ = GlobalGameTime;
+  return true;
+}
+
+bool Person::UnlockInHands(const NetworkObject* entity) {
+  if (entity == nullptr || _lockedInHands.Get() != entity) return false;
+  _lockedInHands = NetworkTrackerRef();
+  lockChangeTime_ = GlobalGameTime;
+  return true;
+}
+
+void Person::DropHandsLinks() {
+  if (_itemToHands.Get() == _itemInHands.Get()) _itemToHands = nullptr;
+  _itemInHands = nullptr;
+}
+
+bool Person::IsAliveCharacter() const {
+  return _brain != nullptr && _brain->lifeState == static_cast<int32_t>(LifeState::Alive);
+}
+
+bool IsCharacterAlive(const Entity& entity) {
+  if (const auto* const person = dynamic_cast<const Person*>(&entity)) return person->IsAliveCharacter();
+  if (dynamic_cast<const ScriptedEntity*>(&entity) != nullptr) return !entity.IsMarkedDeleted() && !entity.IsDestroyed();
+  return false;
+}
+
 int32_t Person::AddIdToHistory(int32_t id) {
   if (id == 0) return -1;
   if (_idHistory.size() >= static_cast<size_t>(kHistoryLimit))

@@ -127,7 +127,18 @@ class Person : public EntityAIFull {
 
   // --- hands ---
   EntityAI* GetEntityInHands() const { return _itemInHands.Get(); }
+  EntityAI* GetEntityTakenToHands() const { return _itemToHands.Get(); }
   void SetItemInHands(EntityAI* item);
+  // Only while nothing is locked; the time of the change is kept.
+  bool LockInHands(NetworkObject* entity);
+  // Only for the locked entity.
+  bool UnlockInHands(const NetworkObject* entity);
+  NetworkObject* LockedInHands() const { return _lockedInHands.Get(); }
+  Time LockChangeTime() const { return lockChangeTime_; }
+  // Clears the item being taken (when it is the one in the hands) and the item in the hands.
+  void DropHandsLinks();
+  // Alive while the brain is: life state 0.
+  bool IsAliveCharacter() const;
 
   // --- ids and statistics ---
   // -1 for 0 and for an id already held; else the new entry's index.
@@ -166,6 +177,7 @@ class Person : public EntityAIFull {
   Ref<EntityAI> _itemToHands;
   NetworkTrackerRef _lockedInHands;
   CharacterStatistics _stats;
+  Time lockChangeTime_;
   int32_t identityApplications_ = 0;
   int32_t storedChildren_ = 0;
 };
@@ -180,6 +192,11 @@ struct CameraSwitch {
 // How far the camera is in the gunner view, and whether that is far
 // enough to show the weapon's optics (the weight past 1 - threshold).
 bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* weight, float* threshold);
+
+// What the World's character operations ask of any character entity: a
+// person is alive at life state 0, a scripted entity while neither deleted
+// nor destroyed; other entities are not characters.
+bool IsCharacterAlive(const Entity& entity);
 
 // "StatGetAsTime": whole minutes of a total in seconds as "hh:mm".
 std::string StatisticAsTime(float totalSeconds);

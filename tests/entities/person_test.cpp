@@ -227,6 +227,39 @@ TEST_F(PersonTest, QuickBarAndIdHistoryLimits) {
   EXPECT_EQ(person_->AddIdToHistory(500), -1);
 }
 
+TEST_F(PersonTest, LockingAndDroppingTheHands) {
+  const Ref<EntityAI> item(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  const Ref<EntityAI> other(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  GlobalGameTime = Time(5000);
+  EXPECT_TRUE(person_->LockInHands(item.Get()));
+  EXPECT_EQ(person_->LockChangeTime(), Time(5000));
+  GlobalGameTime = Time(6000);
+  EXPECT_FALSE(person_->LockInHands(other.Get()));  // one at a time
+  EXPECT_FALSE(person_->UnlockInHands(other.Get()));
+  EXPECT_EQ(person_->LockChangeTime(), Time(5000));
+  EXPECT_TRUE(person_->UnlockInHands(item.Get()));
+  EXPECT_EQ(person_->LockedInHands(), nullptr);
+  EXPECT_EQ(person_->LockChangeTime(), Time(6000));
+  GlobalGameTime = Time();
+
+  person_->SetItemInHands(item.Get());
+  person_->DropHandsLinks();
+  EXPECT_EQ(person_->GetEntityInHands(), nullptr);
+  EXPECT_EQ(person_->GetEntityTakenToHands(), nullptr);
+}
+
+TEST_F(PersonTest, WhichCharactersAreAlive) {
+  EXPECT_TRUE(IsCharacterAlive(*person_));
+  person_->Brain()->lifeState = 3;
+  EXPECT_FALSE(IsCharacterAlive(*person_));
+  person_->ReleaseLinks();
+  EXPECT_FALSE(IsCharacterAlive(*person_));
+  const Ref<ScriptedEntity> scripted(new ScriptedEntity(nullptr, type_.Get(), CreationRecord{}));
+  EXPECT_TRUE(IsCharacterAlive(*scripted));
+  const Ref<EntityAI> plain(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  EXPECT_FALSE(IsCharacterAlive(*plain));
+}
+
 TEST(PersonValues, GunnerViewBlend) {
   struct Case {
     CameraSwitch camera;

@@ -5,70 +5,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_class.h"
-#include "config/param_file.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
-#include "models/shape_bank.h"
 #include "game/inventory/inventory_item_type.h"
+#include "models/shape_bank.h"
 
 namespace item_type_fuzz {
 
-namespace {
-
-void Check(const VehicleTypeBank& bank) {
-  if (!bank.CacheConsistent()) std::abort();
-}
-
-std::vector<std::string> ClassNames(const ParamFile& config) {
-  std::vector<std::string> names;
-  for (const char* root : {"CfgVehicles", "CfgNonAIVehicles"}) {
-    const ParamEntryPtr cls = config.FindEntryNoInheritance(root);
-    if (!cls || !cls->IsClass()) continue;
-    for (int i = 0; i < cls->GetEntryCount() && names.size() < 64; ++i) {
-      const ParamEntryPtr member = cls->GetEntryByIndex(i);
-      if (member && member->IsClass()) names.push_back(member->GetName().CStr());
-    }
-  }
-  return names;
-}
-
-}  // namespace
-
 extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
+  using namespace entity_types_fuzz;
   RegisterInventoryItemTypes();
   ParamFile config("fuzz.cpp");
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-  if (config.ParseStream(in) != LSOK) return 0;
+  if (!ParseInput(config, data, size)) return 0;
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();
-  for (const std::string& name : ClassNames(config)) {
-    Ref<EntityType> type(bank.New(name.c_str()));
-    Check(bank);
-    if (!type) continue;
-    // Models of the input are not read: only a type without one binds.
-    if (type->GetModelName().IsEmpty()) {
-      type->AddShapeUse();
-      type->ReleaseShapeUse();
-    }
-    Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
-    made.Free();
-    type.Free();
-    Check(bank);
-    bank.OnFrame();
-    Check(bank);
-  }
+  MakeEachType(
+      bank, ClassNames(config, {"CfgVehicles", "CfgNonAIVehicles"}),
+      [&](const std::string& name) { return Ref<Object>(NewVehicle(name.c_str(), "", false, &bank)); },
+      [](const std::string&) {});
   bank.Clear();
   Check(bank);
   GShapeBank().ClearCaches();

@@ -68,12 +68,7 @@ TEST(MissionDateProcess, TheMissionsDateReadsBackAndReachesAJoiningClient) {
     EXPECT_LT(clock.timeInYear32 % kGameClockTicksPerDay, 13 * kGameClockTicksPerHour);
     client.Disconnect();
   }
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "the server did not stop";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  StopClientsAndServer(server);
 }
 
 }  // namespace

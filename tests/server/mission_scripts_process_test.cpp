@@ -131,12 +131,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
     EXPECT_EQ(client.Client()->MissionParamsArray(), std::vector<float>{3.0f});
     client.Disconnect();
   }
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "the server did not stop";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  StopClientsAndServer(server);
   const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
   const size_t started = text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqf started");
   const size_t inGame = text.find("Player Demo player (");

@@ -2,8 +2,13 @@
 // A test's own headless client against a server process: its transport on a
 // port of the test's own, and the wait until it plays.
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <optional>
 
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
@@ -30,6 +35,18 @@ inline bool PumpUntilPlaying(HeadlessClient& client, std::chrono::milliseconds l
         return client.Client()->ClientState() == client_state::kPlaying;
       },
       limit);
+}
+
+// Ends the test's own client transport, then the server by SIGTERM; a
+// server that does not stop within a minute, or stops with another exit
+// code than 0, fails the test.
+inline void StopClientsAndServer(ServerProcess& server) {
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "the server did not stop";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "exit status " << *status;
 }
 
 }  // namespace server_process_test

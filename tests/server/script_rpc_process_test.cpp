@@ -85,12 +85,7 @@ TEST(ScriptRpcProcess, TheSampleGameAnswersAClientsCallAndKnowsWhoSentIt) {
               expected);
     client.Disconnect();
   }
-  ShutdownSessionTransport();
-  SetSessionTransportOptions({});
-  server.Signal(SIGTERM);
-  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "the server did not stop";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  StopClientsAndServer(server);
   EXPECT_NE(TempDir::Read(report).find("Sample game: call 7 from Caller: hello 41"),
             std::string::npos)
       << TempDir::Read(report);

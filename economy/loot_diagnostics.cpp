@@ -12,6 +12,7 @@
 #include "economy/log_with_flags.h"
 #include "economy/loot_groups.h"
 #include "economy/loot_manager.h"
+#include "economy/report_text.h"
 
 void WRLoot::OnInit() const {
   if (!GetCentralEconomySettings().LogFlag(kLogLootStatistics)) return;
@@ -47,16 +48,6 @@ const char* GroupName(const WRLoot& loot, const WRLoot_Group& group) {
 double X(const WRLoot_Group& group) { return static_cast<double>(group.position.x); }
 double Z(const WRLoot_Group& group) { return static_cast<double>(group.position.z); }
 
-void AppendFormat(std::string& out, const char* format, ...) VORN_PRINTF(2, 3);
-void AppendFormat(std::string& out, const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  const int written = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (written > 0) out.append(line, std::min<size_t>(static_cast<size_t>(written), sizeof line - 1));
-  out += "\r\n";
-}
 
 }  // namespace loot_diagnostics
 
@@ -186,30 +177,30 @@ void WRLoot::WriteGroupCsvLines(const WRLoot_Group& group, std::string& out) con
   const double z = static_cast<double>(group.position.z);
   const char* const name = GroupName(*this, group);
   if (areaFlags) {
-    AppendFormat(out, ",%s,%0.1f %0.1f,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.areaFlags,
+    AppendFormatLine(out, ",%s,%0.1f %0.1f,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.areaFlags,
                  instances, containers, points, memoryPoints, points - memoryPoints, group.slots,
                  group.lootCount);
   } else {
-    AppendFormat(out, ",%s,%0.1f %0.1f,%d,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.usageFlags,
+    AppendFormatLine(out, ",%s,%0.1f %0.1f,%d,%d,,%d,%d,%d,%d,%d,%d,%d", name, x, z, group.usageFlags,
                  group.valueFlags, instances, containers, points, memoryPoints,
                  points - memoryPoints, group.slots, group.lootCount);
   }
-  if (group.definition == nullptr) AppendFormat(out, ",!!! Match Class missing...,,,,,,,,,,");
+  if (group.definition == nullptr) AppendFormatLine(out, ",!!! Match Class missing...,,,,,,,,,,");
   for (const auto& container : group.containers) {
     const std::string* const location = Entry(locationNames_, container->name);
     int32_t memory = 0;
     for (const auto& point : container->points) memory += point->IsMemoryPoint() ? 1 : 0;
     const int32_t all = container->PointCount();
-    AppendFormat(out, areaFlags ? ",,,,%s,,,%d,%d,%d,," : ",,,,,%s,,,%d,%d,%d,,",
+    AppendFormatLine(out, areaFlags ? ",,,,%s,,,%d,%d,%d,," : ",,,,,%s,,,%d,%d,%d,,",
                  location != nullptr ? location->c_str() : "", all, memory, all - memory);
   }
 }
 
 void WRLoot::WriteMapGroupReport(std::string& out) const {
   using namespace loot_diagnostics;
-  AppendFormat(out, "Group,CountInMap,InstanceContainers,InstancePoints,MapContainers,MapPoints");
+  AppendFormatLine(out, "Group,CountInMap,InstanceContainers,InstancePoints,MapContainers,MapPoints");
   for (const auto& definition : groupDefs_) {
-    AppendFormat(out, "%s,%d,%d,%d,%d,%d", definition->name.c_str(), definition->instances,
+    AppendFormatLine(out, "%s,%d,%d,%d,%d,%d", definition->name.c_str(), definition->instances,
                  definition->lastContainers, definition->lastPoints, definition->sumContainers,
                  definition->sumPoints);
   }
@@ -218,7 +209,7 @@ void WRLoot::WriteMapGroupReport(std::string& out) const {
 void WRLoot::WriteMapCompleteReport(std::string& out) const {
   using namespace loot_diagnostics;
   const bool areaFlags = mode_ == EconomyDataMode::kAreaFlags;
-  AppendFormat(out, "%s",
+  AppendFormatLine(out, "%s",
                areaFlags ? "Type,Group,Pos,AreaFlags,Container,GroupCount,ContainerCount,PointCount,"
                            "Points,Proxies,Slots,Loot"
                          : "Type,Group,Pos,UsageFlags,ValueFlags,Container,GroupCount,ContainerCount,"
@@ -226,15 +217,15 @@ void WRLoot::WriteMapCompleteReport(std::string& out) const {
   const LootTotals totals = Totals();
   const int32_t groups = static_cast<int32_t>(staticGroups_.size());
   if (areaFlags) {
-    AppendFormat(out, "Static,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
+    AppendFormatLine(out, "Static,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
                  totals.memoryPoints, totals.proxies);
   } else {
-    AppendFormat(out, "Static,,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
+    AppendFormatLine(out, "Static,,,,,,%d,%d,%d,%d,%d,,", groups, totals.containers, totals.points,
                  totals.memoryPoints, totals.proxies);
   }
   for (const auto& group : staticGroups_) WriteGroupCsvLines(*group, out);
   const int32_t dynamic = static_cast<int32_t>(dynamicGroups_.size());
-  AppendFormat(out, areaFlags ? "Dynamic,,,,,%d,,,," : "Dynamic,,,,,,%d,,,,", dynamic);
+  AppendFormatLine(out, areaFlags ? "Dynamic,,,,,%d,,,," : "Dynamic,,,,,,%d,,,,", dynamic);
   for (const auto& group : dynamicGroups_) WriteGroupCsvLines(*group, out);
 }
 

@@ -18,6 +18,7 @@
 #include "economy/log_with_flags.h"
 #include "economy/loot_manager.h"
 #include "economy/name_table.h"
+#include "economy/report_text.h"
 #include "economy/storage_category.h"
 #include "economy/storage_text_files.h"
 #include "platform/clock.h"
@@ -29,15 +30,6 @@ namespace debug_reports {
 constexpr int32_t kReportCategory = 16;
 constexpr const char* kCrLf = "\r\n";
 
-void AppendFormat(std::string& out, const char* format, ...) VORN_PRINTF(2, 3);
-void AppendFormat(std::string& out, const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  const int written = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (written > 0) out.append(line, std::min<size_t>(static_cast<size_t>(written), sizeof line - 1));
-}
 
 void AppendLine(std::string& out, std::string_view text) {
   out.append(text);

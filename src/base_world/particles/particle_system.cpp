@@ -15,12 +15,12 @@ namespace particle_system {
 
 ParticleSystem* gCurrent = nullptr;
 
-struct BufferSpec {
+struct BufferLayout {
   const char* name;
   uint32_t first;
   uint32_t second;
 };
-constexpr BufferSpec kBuffers[3] = {
+constexpr BufferLayout kBuffers[3] = {
     {"PointSpritesInstances", 8193, 20},
     {"SpritesInstances", 240024, 1},
     {"StreaksInstances", 256032, 1},
@@ -87,8 +87,8 @@ void ParticleSystem::SetTextureDevice(ParamsTextureDevice* device) {
 void ParticleSystem::CreateBuffers() {
   for (uint32_t frame = 0; frame < kFrames; ++frame) {
     for (uint32_t kind = 0; kind < 3; ++kind) {
-      const particle_system::BufferSpec& spec = particle_system::kBuffers[kind];
-      buffers_[frame][kind] = renderer_->CreateBuffer(kBufferKind, spec.first, spec.second, spec.name);
+      const particle_system::BufferLayout& layout = particle_system::kBuffers[kind];
+      buffers_[frame][kind] = renderer_->CreateBuffer(kBufferKind, layout.first, layout.second, layout.name);
     }
   }
 }

@@ -239,6 +239,15 @@ void* NetworkMessageBacktrackingStateVehicle::Field(int32_t index) {
   }
 }
 
+void ScanEntityFormat(NetworkMessageFormat& format, int32_t updateClass) {
+  switch (updateClass) {
+    case NMCCreate: ScanCreation(format); break;
+    case NMCUpdateGeneric: ScanGeneral(format); break;
+    case NMCUpdateDamage: ScanDamage(format); break;
+    default: ScanObjectIdOffsets(format, 0, 1); break;
+  }
+}
+
 void RegisterEntityMessageFormats() {
   RegisterFormatBuilder(44, &BuildFormat, &ScanCreation, &NetworkMessageCreateVehicle::Create);
   RegisterFormatBuilder(45, &BuildFormat, &ScanGeneral, &NetworkMessageUpdateVehicle::Create);

@@ -153,4 +153,9 @@ bool IsFiniteState(const Vector3& v);
 bool IsFiniteState(const Matrix3& m);
 
 // Registers the builders, field bindings and records of 44, 45, 46, 47 and 124.
+// Binds an entity format's own items (after the two id items) to their
+// fields for the creation, general and damage classes; others bind none.
+// Formats that start with the entity's items scan them through it.
+void ScanEntityFormat(NetworkMessageFormat& format, int32_t updateClass);
+
 void RegisterEntityMessageFormats();

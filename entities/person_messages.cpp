@@ -90,24 +90,9 @@ NetworkMessageFormat& BuildPerson(int32_t updateClass, NetworkMessageFormat& for
 }
 
 void ScanPersonEntity(NetworkMessageFormat& format, int32_t updateClass) {
-  // The entity's own scan binds its items; the registry hands the scan the
-  // built format only, so the entity's items are bound again by name here.
-  ScanObjectIdOffsets(format, 0, 1);
-  const auto bind = [&format](std::initializer_list<const char*> names) {
-    int32_t field = 2;
-    for (const char* name : names) format.SetItemOffset(name, field++);
-  };
-  switch (updateClass) {
-    case NMCCreate:
-      bind({"list", "lastList", "simulationIsDisabled", "moveOutState", "type", "shape", "position", "orientation",
-            "varName", "idVehicle", "hierParent"});
-      break;
-    case NMCUpdateGeneric:
-      bind({"simulationIsDisabled", "simulationCanBeDisabled", "targetSide", "animations"});
-      break;
-    case NMCUpdateDamage: bind({"isDestroyed", "damage", "hit"}); break;
-    default: break;
-  }
+  // The registry hands the scan the built format only, so the entity's own
+  // items are bound again by name here.
+  ScanEntityFormat(format, updateClass);
 }
 
 void ScanBrainCreation(NetworkMessageFormat& format) {

@@ -31,6 +31,8 @@ bool LocalTime(std::time_t calendarTime, std::tm& out) {
   return localtime_r(&calendarTime, &out) != nullptr;
 }
 
+std::time_t CalendarTimeNow() { return std::time(nullptr); }
+
 bool UniversalTime(std::time_t calendarTime, std::tm& out) {
   return gmtime_r(&calendarTime, &out) != nullptr;
 }

@@ -16,6 +16,8 @@ int64_t PerformanceCounter();
 // Always kPerformanceFrequency.
 int64_t PerformanceFrequency();
 
+// The calendar time now (seconds since the epoch).
+std::time_t CalendarTimeNow();
 // Converts a calendar time to local broken-down time with the time zone's
 // offset at that moment; false when it cannot.
 [[nodiscard]] bool LocalTime(std::time_t calendarTime, std::tm& out);

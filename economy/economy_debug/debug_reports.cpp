@@ -288,7 +288,7 @@ bool EconomyDebug::WriteObservation(CentralEconomy& economy, const AutoTest& nod
   }
   std::string header;
   std::string line;
-  const std::time_t now = clock ? clock() : std::time(nullptr);
+  const std::time_t now = clock ? clock() : platform::CalendarTimeNow();
   const std::string time = LocalClockTime(now);
   if (type) {
     const WRStatItem* const item = economy.ClassHierarchy().FindType(node.target);

@@ -119,7 +119,7 @@ std::string EconomyDebug::OpenLootMap(CentralEconomy& economy, const std::string
   if (economy.FindStorageCategory(spawn_analysis::kReportCategory) == nullptr) return {};
   projection_.SetResolution(resolution, resolution);
   projection_.Clear();
-  const std::time_t now = clock ? clock() : std::time(nullptr);
+  const std::time_t now = clock ? clock() : platform::CalendarTimeNow();
   std::tm utc{};
   if (!platform::UniversalTime(now, utc)) utc = std::tm{};
   char date[32];

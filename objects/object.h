@@ -313,6 +313,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual Vector3 GetCameraPosition(int32_t cameraType) const { return {0.0f, 2.0f, -20.0f}; }
   virtual void LimitView(int32_t viewKind, ObjectView& view) const;
   virtual ObjectView GetInitialView(int32_t viewKind) const;
+  // A view flag changed while this object is the camera entity.
+  virtual void OnCameraEntityFlag(bool flag) {}
   virtual Vector3 GetViewDirection() const;
   // The landscape moves the object to the position and files it again.
   virtual void SetPositionInGrid(const Vector3& position);

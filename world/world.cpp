@@ -190,6 +190,7 @@ void World::Reset() {
   nextFSMId_ = 1;
   playerSuspended_ = false;
   if (missionNamespace_ != nullptr) missionNamespace_->Reset();
+  ResetMissionHandlers();
   // Dropped without running: they belong to the mission that ends.
   postponedEvents_.Clear();
   TheWorldScene().Reset();

@@ -61,6 +61,11 @@ class ParamArchive;
 class ParamArchiveLoad;
 class CameraObjectList;
 class PlayerEntityCallbacks;
+class AIBrain;
+namespace zrn {
+class PathGraphNavMesh;
+class ScriptModule;
+}  // namespace zrn
 
 // While the World holds one, nothing simulates outside the networked game,
 // the user interface is off and scripts get a larger budget.
@@ -701,6 +706,25 @@ class World : public zrn::Instance {
   // to the extension points when given.
   static void GetEntityNavBox(const Entity& entity, const Vector3* extendMin, const Vector3* extendMax,
                               Vector3& boxMin, Vector3& boxMax);
+  // The brain that commands the object: none unless it is an AI entity;
+  // the player's brain when its person is this object, else the object's
+  // own; none when that brain has no live person (world_brains.h).
+  AIBrain* GetBrain(const Object* object) const;
+  // The module the mission's newer scripts run in, else the game's.
+  static zrn::ScriptModule* GetScriptModule();
+  // The path-graph world's navigation mesh; null when there is none.
+  static zrn::PathGraphNavMesh* GetNavMesh();
+  // An object restored from storage: the box it covers (grown to the
+  // positions given) is handed to the mesh's obstacle update, when there
+  // is a mesh.
+  static void UpdateNavMeshForEntity(const Entity& entity, const Vector3* position, const Vector3* secondPosition);
+  // A view flag of the camera entity changed: a cleared flag first asks
+  // the entity for its initial view in the shown camera type; the entity's
+  // hook then gets the flag. Nothing without a camera entity.
+  void OnCameraEntityFlag(bool flag);
+  // The mission-wide script handlers and briefing texts dropped
+  // (world_frame_handler.h).
+  static void ResetMissionHandlers();
   // Appends links to the vehicles within the radius of the centre.
   void CollectNearVehicles(std::vector<ObjectLink>& links, const Vector3& centre, float radius) const;
   // The transmitters the local listener receives (receiving_transmitters.h).

@@ -4,15 +4,14 @@
 #include "exprscript/game_state.h"
 #include "exprscript/game_type.h"
 
-GameValue& MissionFrameHandler() {
-  static GameValue handler;
-  return handler;
+MissionHandlerSlots& MissionHandlers() {
+  static MissionHandlerSlots slots;
+  return slots;
 }
 
-GameValue& MissionClosingHandler() {
-  static GameValue handler;
-  return handler;
-}
+GameValue& MissionFrameHandler() { return MissionHandlers().frame; }
+
+GameValue& MissionClosingHandler() { return MissionHandlers().closing; }
 
 void RunMissionFrameHandler(GameDataNamespace* space) {
   // A copy: the handler may replace itself while it runs.

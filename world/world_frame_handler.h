@@ -3,9 +3,27 @@
 // scripts set, code or an expression text, run once a frame before the
 // scheduled scripts.
 
+#include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
 
 class GameDataNamespace;
+
+// The mission-wide handlers and texts the mission's scripts set, each
+// replaced by a new registration and all dropped with the mission state.
+struct MissionHandlerSlots {
+  GameValue frame;               // "onEachFrame"
+  GameValue closing;             // run when a timed message closes the display
+  GameValue preloadStarted;      // "onPreloadStarted"
+  GameValue preloadFinished;     // "onPreloadFinished"
+  GameValue commandModeChanged;  // "onCommandModeChanged"
+  GameValue mapSingleClick;      // "onMapSingleClick" and the value it is given
+  GameValue mapSingleClickParameter;
+  // The briefing's voice-over texts; nothing on the server reads them.
+  RString briefingPlan;
+  RString briefingNotes;
+  RString briefingGroup;
+};
+MissionHandlerSlots& MissionHandlers();
 
 // The handler; nil when the mission set none.
 GameValue& MissionFrameHandler();

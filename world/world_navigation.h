@@ -5,7 +5,14 @@
 
 #include <cstdint>
 
+#include "core/math/vector3.h"
+
 class ParamEntry;
+
+namespace zrn {
+// The navigation mesh of the path-graph world; the navigation layer owns it.
+class PathGraphNavMesh;
+}  // namespace zrn
 
 class WorldNavigation {
  public:
@@ -13,6 +20,10 @@ class WorldNavigation {
   // The path-graph world, its filters read from the class (null: none).
   virtual void CreatePathGraphWorld(const ParamEntry* filters);
   virtual bool HasNavMesh() { return false; }
+  // The path-graph world's mesh; null when there is none.
+  virtual zrn::PathGraphNavMesh* NavMesh() { return nullptr; }
+  // The mesh's obstacle update for the horizontal box an object covers.
+  virtual void UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) {}
   // A new mesh made and installed in the path-graph world.
   virtual void InstallNavMesh() {}
   // "filterIsolatedIslandsOnLoad" and "visualiseOffset" of the class.

@@ -5,8 +5,12 @@
 
 #include "entities/entity.h"
 #include "models/lod_shape.h"
+#include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
+#include "world/world_brains.h"
+#include "world/world_frame_handler.h"
+#include "world/world_navigation.h"
 
 namespace world_queries_test {
 namespace {
@@ -76,6 +80,137 @@ TEST_F(WorldQueriesTest, APublicAddressReceiverIsListedOnceAndTheFlagTellsOfACha
     EXPECT_EQ(world.PASReceivers().size(), step.listed) << step.on;
     EXPECT_EQ(world.PASReceiversChanged(), step.changed) << step.on;
   }
+}
+
+// Brains the test hands out: each entity's own brain, and the person each
+// brain commands.
+class TableBrains final : public WorldBrains {
+ public:
+  TableBrains() : previous_(InstallWorldBrains(this)) {}
+  ~TableBrains() override { InstallWorldBrains(previous_); }
+  AIBrain* OwnBrain(const Entity& entity) override {
+    for (const auto& [owner, brain] : own) {
+      if (owner == &entity) return brain;
+    }
+    return nullptr;
+  }
+  Entity* BrainPerson(const AIBrain& brain) override {
+    for (const auto& [commanding, person] : persons) {
+      if (commanding == &brain) return person;
+    }
+    return nullptr;
+  }
+  std::vector<std::pair<const Entity*, AIBrain*>> own;
+  std::vector<std::pair<const AIBrain*, Entity*>> persons;
+
+ private:
+  WorldBrains* previous_;
+};
+
+AIBrain* BrainAt(uintptr_t tag) { return reinterpret_cast<AIBrain*>(tag); }
+
+TEST_F(WorldQueriesTest, TheBrainIsThePlayersWhenItCommandsTheObjectElseTheObjectsOwnWithALivePerson) {
+  World world(nullptr, false, &seams_.clock);
+  TableBrains brains;
+  const Ref<vorn::test::TestEntity> player(new vorn::test::TestEntity(0, true));
+  const Ref<vorn::test::TestEntity> vehicle(new vorn::test::TestEntity(0, true));
+  const Ref<vorn::test::TestEntity> plain(new vorn::test::TestEntity(0, false));
+  const Ref<vorn::test::TestEntity> orphan(new vorn::test::TestEntity(0, true));
+  AIBrain* const playerBrain = BrainAt(0x10);
+  AIBrain* const vehicleBrain = BrainAt(0x20);
+  AIBrain* const orphanBrain = BrainAt(0x30);
+  // The player's brain commands the vehicle; the vehicle's own brain is
+  // another; the orphan's brain has no person left.
+  brains.own = {{player.Get(), playerBrain}, {vehicle.Get(), vehicleBrain}, {plain.Get(), vehicleBrain},
+                {orphan.Get(), orphanBrain}};
+  brains.persons = {{playerBrain, vehicle.Get()}, {vehicleBrain, vehicle.Get()}};
+
+  EXPECT_EQ(world.GetBrain(nullptr), nullptr);
+  EXPECT_EQ(world.GetBrain(plain.Get()), nullptr) << "not an AI entity";
+  EXPECT_EQ(world.GetBrain(vehicle.Get()), vehicleBrain) << "no player: its own";
+  world.SetPlayerOn(player.Get());
+  EXPECT_EQ(world.GetBrain(vehicle.Get()), playerBrain);
+  EXPECT_EQ(world.GetBrain(orphan.Get()), nullptr) << "a brain without a person";
+  EXPECT_EQ(world.GetBrain(player.Get()), playerBrain) << "its own brain, whose person lives";
+  world.SetPlayerOn(nullptr);
+}
+
+class RecordingNavMesh final : public WorldNavigation {
+ public:
+  RecordingNavMesh() : previous_(InstallWorldNavigation(this)) {}
+  ~RecordingNavMesh() override { InstallWorldNavigation(previous_); }
+  zrn::PathGraphNavMesh* NavMesh() override {
+    return hasMesh ? reinterpret_cast<zrn::PathGraphNavMesh*>(this) : nullptr;
+  }
+  void UpdateObstacle(const Vector3& boxMin, const Vector3& boxMax) override { boxes.emplace_back(boxMin, boxMax); }
+  bool hasMesh = false;
+  std::vector<std::pair<Vector3, Vector3>> boxes;
+
+ private:
+  WorldNavigation* previous_;
+};
+
+TEST_F(WorldQueriesTest, ARestoredObjectUpdatesTheMeshWithItsGrownBoxOnlyWhenThereIsAMesh) {
+  RecordingNavMesh navigation;
+  const Ref<Entity> entity = Make(Vector3(10, 3, 20));
+  const Vector3 low(0, 0, 0);
+  const Vector3 high(30, 9, 40);
+  World::UpdateNavMeshForEntity(*entity, &low, &high);
+  EXPECT_TRUE(navigation.boxes.empty());
+  EXPECT_EQ(World::GetNavMesh(), nullptr);
+
+  navigation.hasMesh = true;
+  World::UpdateNavMeshForEntity(*entity, &low, &high);
+  Vector3 expectedMin;
+  Vector3 expectedMax;
+  World::GetEntityNavBox(*entity, &low, &high, expectedMin, expectedMax);
+  ASSERT_EQ(navigation.boxes.size(), 1u);
+  EXPECT_EQ(navigation.boxes[0].first, expectedMin);
+  EXPECT_EQ(navigation.boxes[0].second, expectedMax);
+  EXPECT_EQ(navigation.boxes[0].first, Vector3(0, 0, 0));
+  EXPECT_EQ(navigation.boxes[0].second, Vector3(30, 9, 40));
+}
+
+// A camera entity that records the views asked of it and its flags.
+class CameraSubject final : public vorn::test::TestEntity {
+ public:
+  ObjectView GetInitialView(int32_t viewKind) const override {
+    calls.push_back("view " + std::to_string(viewKind));
+    return {};
+  }
+  void OnCameraEntityFlag(bool flag) override { calls.push_back(flag ? "flag on" : "flag off"); }
+  mutable std::vector<std::string> calls;
+};
+
+TEST_F(WorldQueriesTest, ACameraFlagClearedAsksTheInitialViewOfTheShownTypeBeforeTheHook) {
+  World world(nullptr, false, &seams_.clock);
+  world.OnCameraEntityFlag(false);  // no camera entity: nothing to tell
+
+  const Ref<CameraSubject> camera(new CameraSubject);
+  world.SwitchCameraTo(camera.Get(), WorldCameraType::kExternal, true);
+  world.SetCameraType(WorldCameraType::kExternal);
+  camera->calls.clear();
+  world.OnCameraEntityFlag(true);
+  world.OnCameraEntityFlag(false);
+  const std::vector<std::string> expected = {
+      "flag on", "view " + std::to_string(static_cast<int>(WorldCameraType::kExternal)), "flag off"};
+  EXPECT_EQ(camera->calls, expected);
+}
+
+TEST_F(WorldQueriesTest, AWorldResetDropsTheMissionsHandlersAndBriefingTexts) {
+  World world(nullptr, false, &seams_.clock);
+  MissionHandlerSlots& slots = MissionHandlers();
+  slots.frame = GameValue("hint 1");
+  slots.preloadFinished = GameValue("hint 2");
+  slots.mapSingleClickParameter = GameValue(3.0f);
+  slots.briefingPlan = "plan.ogg";
+  slots.briefingGroup = "group.ogg";
+  world.Reset();
+  EXPECT_TRUE(MissionFrameHandler().IsNilOrEmpty());
+  EXPECT_TRUE(slots.preloadFinished.IsNilOrEmpty());
+  EXPECT_TRUE(slots.mapSingleClickParameter.IsNilOrEmpty());
+  EXPECT_TRUE(slots.briefingPlan.IsEmpty());
+  EXPECT_TRUE(slots.briefingGroup.IsEmpty());
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ const ParamEntry* DefaultWorldClass() {
 }  // namespace
 
 Landscape::Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creationFlag)
-    : _aerialFog(std::make_unique<zrn::AerialFog>()), _scenery(std::make_unique<Scenery>()), _creationFlag(creationFlag) {
+    : _aerialFog(std::make_unique<zrn::AerialFog>()),
+      _segCache(std::make_unique<LandCache>(kInitialLandGrid)),
+      _scenery(std::make_unique<Scenery>()),
+      _creationFlag(creationFlag) {
   SetFog(_aerialFog.get());
   _aerialFog->Init(this);
   _envValues.Dim(kInitialRange, kInitialRange);
@@ -141,8 +144,10 @@ bool Landscape::SetDimensions(int landRangeX, int landRangeZ, int terrainRangeX,
 }
 
 void Landscape::SizeSegmentTable() {
-  const int segments = std::max(1, _scenery->_terrainRange / kSegmentSize);
-  _segMinMax.Dim(segments, segments);
+  const int size = GetSegmentSize();
+  const int rows = (_scenery->_landRange - AlignToGrid(0, size, GetSegmentOffsetZ()) + size - 1) / size;
+  const int columns = (_scenery->_landRange + size - 1) / size;
+  _segMinMax.Dim(std::max(columns, 1), std::max(rows, 1));
 }
 
 void Landscape::ApplyLandGrid(float landGrid) {
@@ -238,7 +243,7 @@ void Landscape::ResetCaches() {
 }
 
 void Landscape::FlushSegmentCache() {
-  if (_segCache != nullptr) _segCache->Flush();
+  if (_segCache != nullptr) _segCache->Clear();
 }
 
 void Landscape::CreateObjectListCaches() {

@@ -114,13 +114,11 @@ class LandscapeEntityIterator final : public zrn::EntityIterator {
   const Landscape& landscape_;
 };
 
-class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLandscape {
+class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLandscape, public LandSegmentGenerator {
  public:
   // Land cells per side of a fresh Landscape, and their size in metres.
   static constexpr int kInitialRange = 32;
   static constexpr float kInitialLandGrid = 50.0f;
-  // Terrain points per terrain segment side.
-  static constexpr int kSegmentSize = 8;
 
   Landscape(Engine* engine, const LandscapeWorld* world, uint8_t creationFlag);
   ~Landscape() override;
@@ -597,12 +595,49 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The scene's view distance: the World's, 2000 m without one.
   float SceneViewDistance() const;
 
-  // The terrain segment lattice.
-  int GetSegmentSize() const { return LandCache::kSegmentSize; }
-  float GetInvSegmentSize() const { return 1.0f / static_cast<float>(LandCache::kSegmentSize); }
-  int GetSegmentOffsetZ() const { return 0; }
-  int GetWaterSegmentSize() const { return LandCache::kWaterSegmentSize; }
-  int GetMaxSegmentLod() const { return LandCache::kLevels - 1; }
+  // The terrain segment lattice, as the segment cache chose it.
+  int GetSegmentSize() const { return _segCache->SegmentSize(); }
+  float GetInvSegmentSize() const { return _segCache->InvSegmentSize(); }
+  int GetSegmentOffsetZ() const { return _segCache->SegmentOffsetZ(); }
+  int GetWaterSegmentSize() const { return _segCache->WaterSegmentSize(); }
+  int GetMaxSegmentLod() const { return _segCache->LodCount() - 1; }
+  // The cache's capacities of land and water segments.
+  std::pair<int, int> GetSegmentCacheLimits() const {
+    return {_segCache->MaxLandSegments(), _segCache->MaxWaterSegments()};
+  }
+
+  // --- terrain segments (terrain_segments.cpp, segment_generation.cpp,
+  // road_segments.cpp) ---
+  // A dedicated server draws nothing, so its preloads make no terrain
+  // meshes; the composition root sets it.
+  void SetDedicatedServer(bool dedicated) { _dedicatedServer = dedicated; }
+  bool IsDedicatedServer() const { return _dedicatedServer; }
+  // The cache's lattice and capacities chosen again, then the under-water
+  // answers forgotten.
+  void ConfigureSegmentCache(bool force);
+  // The size (land cells along z) and z offset of the repeating terrain
+  // texture tile; (1, 0) without a layered terrain material at (0, 0).
+  std::pair<int, int> TextureTileSize() const;
+  // How many land cells along z from (x, z) have materials of the same
+  // first-stage texture as (x, z).
+  int TextureRunLength(int x, int z) const;
+  // Per segment of the lattice, the lowest and highest terrain height.
+  void BuildSegmentMinMax();
+  // Whether every terrain point of the segment lies 20 m or more below
+  // the base water level; answered once until the grid is reset.
+  bool IsSegmentDeepUnderWater(int x0, int z0);
+  void ResetUnderWaterGrid();
+  // The distance within which road meshes are built: the view distance
+  // cut as the World cuts its detail distance.
+  float DetailDistance() const;
+  // The loading progress display's keep-alive (none yet).
+  void RefreshProgress() {}
+  // A segment's level meshed (GenerateSegment) and its roads.
+  Ref<LandSegment> GenerateSegment(const GridRect& rect, LandSegment* segment, int level) override;
+  // Builds the level's road mesh when within the detail distance and not
+  // built yet.
+  void EnsureRoadLevel(LandSegment& segment, int level, float distance);
+  void GenerateRoadSegment(const GridRect& rect, LandSegment& segment, int level);
   // The terrain level bias of the shadows.
   float GetShadowLodBias() const { return _scenery->_terrainLodBias + _shadowLodOffset; }
 
@@ -868,6 +903,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   QuadTree<uint8_t> _envValues;
   Array2D<int8_t> _cellLayer;
   Array2D<std::pair<float, float>> _segMinMax;
+  // Per segment of the lattice: -1 not yet known, 0 no, 1 deep under water.
+  Array2D<int8_t> _underWater;
   Array2D<uint8_t> _terrainCellFlags;
   Array2D<uint8_t> _clutterMask;
   // Per square of (water segment size * 50) m, the lowest terrain height
@@ -1079,6 +1116,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   const LandscapeWorld* _world = nullptr;
   uint8_t _creationFlag = 0;
   int _terrainQuality = 0;
+  bool _dedicatedServer = false;
 };
 
 // Gives up the one reference a Landscape is created with.

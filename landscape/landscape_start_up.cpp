@@ -16,6 +16,8 @@ void StartServerLandscape() {
   LandscapeHandle& landscape = TheServerLandscape();
   if (landscape != nullptr) return;
   landscape = CreateLandscape(nullptr, nullptr);
+  // The server never draws: its preloads make no terrain meshes.
+  landscape->SetDedicatedServer(true);
   zrn::SetCurrentWorld(landscape.get());
 }
 

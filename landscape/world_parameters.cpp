@@ -264,12 +264,13 @@ void Landscape::RebuildLocationIndex() {
 }
 
 void Landscape::RefreshLayout(bool force) {
-  // The segment cache has nothing to reconfigure but its segments.
   FlushSegmentCache();
   Scenery& scenery = *_scenery;
-  if (!scenery._defaultTexture.name.empty() || scenery._defaultTexture.material) return;
-  const size_t index = scenery._texIndex.Get(0, 0);
-  if (index < scenery._textures.size()) scenery._defaultTexture = scenery._textures[index];
+  if (scenery._defaultTexture.name.empty() && !scenery._defaultTexture.material) {
+    const size_t index = scenery._texIndex.Get(0, 0);
+    if (index < scenery._textures.size()) scenery._defaultTexture = scenery._textures[index];
+  }
+  ConfigureSegmentCache(force);
 }
 
 void Landscape::SimulateWeather(float dt) {

@@ -206,12 +206,15 @@ TEST_F(TerrainSurfaceTest, SegmentRangesAroundAPointAreAlignedAndBoundedByTheVie
     float x, z, radius;
     GridRect expected;
   };
+  // A fresh landscape's lattice: 12 land cells a segment (one terrain cell
+  // a land cell, the 2000 m view).
+  ASSERT_EQ(landscape.GetSegmentSize(), 12);
   const Case cases[] = {
-      {100.0f, 100.0f, 25.0f, {0, 0, 16, 16}},
-      {5.0f, 5.0f, 30.0f, {-8, -8, 8, 8}},
-      {-100.0f, 300.0f, 5.0f, {-16, 24, -8, 32}},
+      {100.0f, 100.0f, 25.0f, {0, 0, 24, 24}},
+      {5.0f, 5.0f, 30.0f, {-12, -12, 12, 12}},
+      {-100.0f, 300.0f, 5.0f, {-12, 24, 0, 36}},
       // The radius is cut to the 2000 m view distance.
-      {0.0f, 0.0f, 1e9f, {-200, -200, 200, 200}},
+      {0.0f, 0.0f, 1e9f, {-204, -204, 204, 204}},
   };
   for (const Case& c : cases) {
     const GridRect rect = landscape.SegmentRangeAround(Vector3(c.x, 0.0f, c.z), c.radius);
@@ -380,10 +383,11 @@ TEST_F(TerrainSurfaceTest, GridSamplesBeyondTheGridReadTheOverlayThenTheOutsideD
 
 TEST_F(TerrainSurfaceTest, TheSegmentLatticeAndShadowBias) {
   const Landscape& landscape = NewLandscape();
-  EXPECT_EQ(landscape.GetSegmentSize(), 8);
-  EXPECT_EQ(landscape.GetInvSegmentSize(), 0.125f);
+  EXPECT_EQ(landscape.GetSegmentSize(), 12);
+  EXPECT_EQ(landscape.GetInvSegmentSize(), 1.0f / 12);
   EXPECT_EQ(landscape.GetWaterSegmentSize(), 8);
-  EXPECT_EQ(landscape.GetMaxSegmentLod(), 6);
+  // 12 = 4 x 3: three levels.
+  EXPECT_EQ(landscape.GetMaxSegmentLod(), 2);
   EXPECT_EQ(landscape.GetShadowLodBias(), landscape.GetScenery()._terrainLodBias - 11);
 }
 

@@ -29,6 +29,7 @@
 #include "landscape/visibility.h"
 #include "landscape/hit_info.h"
 #include "core/random/random_generator.h"
+#include "economy/area_flags/area_flag_map.h"
 #include "landscape/layer_mask_cache.h"
 #include "landscape/object_list_cache.h"
 #include "landscape/object_list_ref.h"
@@ -397,8 +398,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // records written.
   int SaveHousesToStorage(SerializeBinStream& stream);
   // The world's area map of the economy's flags; false when the file does
-  // not open or no reader of such maps is present.
+  // not open or holds no valid map (then the map is empty).
   bool LoadAreaMap(const char* fileName);
+  WRLoot_AreaFlagMap& AreaMap() { return _areaMap; }
+  const WRLoot_AreaFlagMap& AreaMap() const { return _areaMap; }
   const std::vector<StaticEntityRecord>& StaticEntityRecords() const { return _staticEntityRecords; }
   const StaticEntityIndex& StaticEntities() const { return _staticEntityIndex; }
   // The world file kept open for the cells read on first use; null before
@@ -1002,6 +1005,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::vector<bool> _refusedModels;
   std::vector<StaticEntityRecord> _staticEntityRecords;
   StaticEntityIndex _staticEntityIndex;
+  WRLoot_AreaFlagMap _areaMap;
 
  private:
   // The steps of InitWorld that read the world class, before and after the

@@ -15,6 +15,7 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
+#include "core/value_pack.h"
 #include "entities/entity_type_classes.h"
 #include "landscape/house_storage.h"
 #include "landscape/landscape.h"
@@ -352,7 +353,20 @@ bool Landscape::LoadAreaMap(const char* fileName) {
   QIFStreamB file;
   file.AutoOpen(name.c_str());
   if (file.IsFail() || file.GetDataSize() == 0) return false;
-  static MissingHookNotice notice("The economy's reader of area maps");
-  notice.Report();
-  return false;
+  // The map holds at most 32 bits a cell; a file far beyond any world's
+  // grid is refused before it is read into memory.
+  constexpr uint64_t kMaxAreaMapBytes = 256ull << 20;
+  const uint64_t size = file.GetDataSize();
+  std::vector<uint8_t> bytes;
+  if (size <= kMaxAreaMapBytes) {
+    bytes.resize(static_cast<size_t>(size));
+    file.Seek(0);
+    if (file.Read(bytes.data(), size) != size) bytes.clear();
+  }
+  ValuePackReader reader(bytes.data(), bytes.size());
+  if (bytes.empty() || !_areaMap.ReadLayer(reader, AreaFlagLayerForm::kAreaFlags)) {
+    LstF("Area map %s: not a readable area flag map", name.c_str());
+    return false;
+  }
+  return true;
 }

@@ -39,6 +39,11 @@ float MissionEconomySurface::RoadSurfaceY(float x, float z) const {
   return landscape != nullptr ? landscape->RoadSurfaceY(x, z, nullptr, nullptr, nullptr, 0, nullptr) : 0.0f;
 }
 
+WRLoot_AreaFlagMap* MissionEconomySurface::LandscapeAreaFlags() const {
+  Landscape* const landscape = economy_mission_surface::ProcessLandscape();
+  return landscape != nullptr ? &landscape->AreaMap() : nullptr;
+}
+
 void InstallMissionEconomySurface() {
   static const MissionEconomySurface surface;
   InstallEconomySurface(&surface);

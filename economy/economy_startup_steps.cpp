@@ -5,13 +5,13 @@
 #include "economy/class_hierarchy.h"
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/loot_manager.h"
 #include "economy/storage_state.h"
 #include "world/missing_step.h"
 
 namespace {
 MissingStepNotice statisticsNotice("Read the class statistics");
-MissingStepNotice autotestNotice("Run the economy's autotests");
 }  // namespace
 
 bool IEconomyStartupSteps::HasLootSpawns(CentralEconomy& economy) {
@@ -85,11 +85,13 @@ bool IEconomyStartupSteps::LoadStorage(CentralEconomy& economy, int32_t category
   counted.skipped += storage.Counts().skipped - before.skipped;
   return loaded;
 }
-int32_t IEconomyStartupSteps::AutotestCount(CentralEconomy&) {
-  return 0;
+int32_t IEconomyStartupSteps::AutotestCount(CentralEconomy& economy) {
+  return static_cast<int32_t>(economy.Debug().Nodes().size());
 }
-void IEconomyStartupSteps::RunAutotests(CentralEconomy&) {
-  autotestNotice.Report();
+void IEconomyStartupSteps::RunAutotests(CentralEconomy& economy) {
+  // Once, with no time passing: nodes queued before start-up run now, the
+  // delayed ones count down from the economy's ticks.
+  economy.Debug().Tick(economy, 0.0f);
 }
 void IEconomyStartupSteps::RemoveOutsideMap(CentralEconomy& economy, int32_t margin) {
   economy.Cleanup().RemoveOutsideMap(static_cast<float>(margin));

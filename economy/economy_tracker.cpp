@@ -175,7 +175,7 @@ void EconomyTracker::ToggleAvoidance() {
 bool EconomyTracker::AddEventObject(const Vector3& position, int32_t eventIndex) {
   if (eventObjects_.size() >= kMaxEventObjects) return false;
   eventObjects_.push_back(EconomyEventObject{position.x, position.z, eventIndex});
-  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->Debug().MarkSpawnMap(position);
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->Debug().AddSpawnMapPoint(position);
   return true;
 }
 

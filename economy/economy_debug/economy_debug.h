@@ -3,7 +3,7 @@
 // test scripts fill through the autotest command, run by the economy tick,
 // and the debug state the economy's parts read (the area, the spawn
 // analysis switch with its class, the loot spawner's two bytes and the
-// count of spawn map marks).
+// spawn map of the objects the tracker tallied this cycle).
 
 #include <cstdint>
 #include <ctime>
@@ -93,11 +93,11 @@ class EconomyDebug {
   float AreaStartZ() const { return areaStartZ_; }
   float AreaEndX() const { return areaEndX_; }
   float AreaEndZ() const { return areaEndZ_; }
-  // A spawn or counted object on the economy's spawn map.
-  void MarkSpawnMap(const Vector3&) { ++spawnMapMarks_; }
-  int32_t SpawnMapMarks() const { return spawnMapMarks_; }
-  // The counting cycle starts the marks again.
-  void ResetCycleCount() { spawnMapMarks_ = 0; }
+  // A counted object's position on the economy's spawn map.
+  void AddSpawnMapPoint(const Vector3& position) { spawnMap_.push_back(position); }
+  const std::vector<Vector3>& SpawnMap() const { return spawnMap_; }
+  // The counting cycle starts the map again.
+  void ResetCycleCount() { spawnMap_.clear(); }
 
   // The loot spawner logs its search for this class (exact name) while on.
   bool spawnAnalysis = false;
@@ -141,7 +141,8 @@ class EconomyDebug {
   float areaStartZ_ = 0.0f;
   float areaEndX_ = 0.0f;
   float areaEndZ_ = 0.0f;
-  int32_t spawnMapMarks_ = 0;
+  // Bounded by the tracker's own record cap; emptied every counting cycle.
+  std::vector<Vector3> spawnMap_;
   // The layout spawn's row offset, taken at its first row change.
   float layoutRowOffset_ = 0.0f;
   bool layoutRowOffsetTaken_ = false;

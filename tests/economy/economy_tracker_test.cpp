@@ -4,6 +4,7 @@
 
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/name_hash.h"
 #include "tests/economy/economy_fixture.h"
 
@@ -81,6 +82,22 @@ TEST_F(EconomyTrackerTest, AnotherEventsRecordRefusesWithin20MetresAndTheSameEve
     EXPECT_EQ(Tracker().IsClearOfEventObjects({c.x, 0.0f, 100.0f}, c.radius, c.event), c.clear)
         << c.x << " " << c.radius << " " << c.event;
   }
+}
+
+TEST_F(EconomyTrackerTest, EachRecordedObjectIsOnTheSpawnMapUntilTheNextCountingCycle) {
+  const std::vector<Vector3>& map = Economy().Debug().SpawnMap();
+  ASSERT_TRUE(Tracker().AddEventObject({100.0f, 0.0f, 100.0f}, 4));
+  ASSERT_TRUE(Tracker().AddEventObject({300.0f, 0.0f, 50.0f}, -1));
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map[1].x, 300.0f);
+  EXPECT_EQ(map[1].z, 50.0f);
+  // A refused record is not marked either.
+  for (size_t i = map.size(); i < EconomyTracker::kMaxEventObjects; ++i)
+    ASSERT_TRUE(Tracker().AddEventObject({float(i), 0.0f, 0.0f}, 1));
+  EXPECT_FALSE(Tracker().AddEventObject({5.0f, 0.0f, 5.0f}, 1));
+  EXPECT_EQ(map.size(), EconomyTracker::kMaxEventObjects);
+  Economy().Events().BeginCount();
+  EXPECT_TRUE(map.empty());
 }
 
 TEST_F(EconomyTrackerTest, ThePlayerInsideTwoZonesIsClaimedByTheFirst) {

@@ -6,6 +6,7 @@
 #include "economy/cleanup_queue.h"
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
+#include "economy/economy_startup_steps.h"
 #include "economy/economy_tracker.h"
 #include "tests/economy/economy_debug/autotest_elements.h"
 #include "tests/economy/economy_fixture.h"
@@ -216,6 +217,20 @@ TEST_F(AutoTestTest, ADelayedNodeRunsAfterItsDelayAndThenEveryDelay) {
   Step(0.5f);
   EXPECT_EQ(repeating.executions, 2);
   EXPECT_EQ(Debug().Nodes().size(), 1u);
+}
+
+TEST_F(AutoTestTest, TheStartUpRunsTheQueuedNodesOnceWithNoTimePassing) {
+  GetCentralEconomySettings().economyActive = true;
+  IEconomyStartupSteps& steps = TheEconomyStartupSteps();
+  EXPECT_EQ(steps.AutotestCount(Economy()), 0);
+  Command({Text("savetest")});
+  Command({Text("output"), Text("suspicious"), Number(60)});
+  EXPECT_EQ(steps.AutotestCount(Economy()), 2);
+  steps.RunAutotests(Economy());
+  EXPECT_FALSE(saves_.empty());
+  ASSERT_EQ(Debug().Nodes().size(), 2u);
+  EXPECT_EQ(Debug().Nodes().back()->executions, 0);
+  EXPECT_EQ(Debug().Nodes().back()->countdown, 60.0f);
 }
 
 TEST_F(AutoTestTest, SwitchesActWhenParsed) {

@@ -220,10 +220,6 @@ int32_t BaseWorld::TraceParticle(void*, MTrace& trace, const Vector3&, const Vec
 // --- not present in the base world ---------------------------------------------------
 
 void BaseWorld::TraceLine(MTrace&, EntityTraceFilter*) {}
-int32_t BaseWorld::VisibleEntities(const float[3], const float[3], float, float, Entity**, int32_t,
-                                   int32_t) {
-  return 0;
-}
 void BaseWorld::SphereQuery(const float[3], float, QueryEntityIterator&) {}
 
 Decal* BaseWorld::CreateDecal(Entity&, const float[3], const float[3], float, float, float,

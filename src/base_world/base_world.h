@@ -338,10 +338,13 @@ class BaseWorld : public BaseItem {
   // Traces the line of the record and fills its results; filter (may be
   // null) is asked for every candidate entity. Nothing is hit here.
   virtual void TraceLine(MTrace& trace, EntityTraceFilter* filter);
-  // Entities within halfAngle (radians) around direction and within range,
-  // at most max of them into output; the number written.
-  virtual int32_t VisibleEntities(const float origin[3], const float direction[3], float halfAngle,
-                                  float range, Entity** output, int32_t max, int32_t flags);
+  // The entities whose box centre lies within distance of origin and, for
+  // an angle of 0 or more, whose box sphere meets the cone of that full
+  // angle (degrees) around direction; only those with a non-zero id, not
+  // deleted and holding every bit of flags. At most maximum of them, in the
+  // order of the world's iteration, each once; the number written.
+  virtual int32_t VisEntities(const Vector3& origin, const Vector3& direction, float angle,
+                              float distance, Entity** output, int32_t maximum, uint32_t flags);
   // Offers the entities in the sphere to the iterator; none here.
   virtual void SphereQuery(const float centre[3], float radius, QueryEntityIterator& iterator);
 

@@ -142,9 +142,12 @@ void VisEntities(void** arguments, Variable* result) {
   const EntityList list = EntityListAt(args, 4, args.Int(5));
   if (world == nullptr || list.capacity == 0) return;
   std::vector<Entity*> found(list.capacity, nullptr);
-  int32_t count = world->VisibleEntities(
-      args.Vector(0), args.Vector(1), args.Float(2) * 0.5f * kDegreesToRadians, args.Float(3),
-      found.data(), static_cast<int32_t>(list.capacity), args.Int(6));
+  const float* const origin = args.Vector(0);
+  const float* const direction = args.Vector(1);
+  int32_t count = world->VisEntities(
+      {origin[0], origin[1], origin[2]}, {direction[0], direction[1], direction[2]}, args.Float(2),
+      args.Float(3), found.data(), static_cast<int32_t>(list.capacity),
+      static_cast<uint32_t>(args.Int(6)));
   if (count < 0) count = 0;
   if (static_cast<uint32_t>(count) > list.capacity) count = static_cast<int32_t>(list.capacity);
   StoreEntities(list, found.data(), static_cast<uint32_t>(count));

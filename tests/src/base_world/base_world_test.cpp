@@ -267,7 +267,7 @@ TEST(BaseWorldServicesTest, TheBaseWorldAnswersNotPresent) {
   EXPECT_EQ(trace.contactEntity, nullptr);
   EXPECT_EQ(trace.fraction, 1.0f);
   Entity* found[2] = {};
-  EXPECT_EQ(world.VisibleEntities(trace.start, trace.end, 1, 10, found, 2, 0), 0);
+  EXPECT_EQ(world.VisEntities({0, 0, 0}, {0, 0, 1}, 1, 10, found, 2, 0), 0) << "no entities";
   EXPECT_EQ(world.Physics(), nullptr);
 }
 

@@ -375,9 +375,9 @@ class FakeWorld final : public BaseWorld {
       return;
     }
   }
-  int32_t VisibleEntities(const float*, const float*, float halfAngle, float, Entity** output,
-                          int32_t max, int32_t) override {
-    lastHalfAngle = halfAngle;
+  int32_t VisEntities(const Vector3&, const Vector3&, float angle, float, Entity** output,
+                      int32_t max, uint32_t) override {
+    lastAngle = angle;
     lastMax = max;
     int32_t count = 0;
     for (Entity* entity : ActiveList()) {
@@ -445,7 +445,7 @@ class FakeWorld final : public BaseWorld {
   float fov[4] = {};
   MTrace lastTrace;
   int traces = 0;
-  float lastHalfAngle = 0;
+  float lastAngle = 0;
   int32_t lastMax = 0;
   int sphereQueries = 0;
 };

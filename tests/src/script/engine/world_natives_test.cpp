@@ -461,6 +461,7 @@ TEST_F(WorldNativesTest, QueriesFillNoMoreThanTheMaximumOrTheArrayHolds) {
     }
   }
   EXPECT_EQ(world_.lastMax, 3) << "the world is asked for what the array holds, not 32";
+  EXPECT_EQ(world_.lastAngle, 90.0f) << "the world takes the full cone angle in degrees";
 }
 
 TEST_F(WorldNativesTest, TracesWriteTheirResultsBackAndTheFilterFunctionPicksTheHit) {

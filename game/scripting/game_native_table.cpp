@@ -18,6 +18,7 @@
 #include "game/scripting/session_natives.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/shared_natives.h"
+#include "game/scripting/surface_natives.h"
 #include "game/scripting/weather_natives.h"
 
 namespace game {
@@ -86,7 +87,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("ConfigGetFullPath", Internal(&ConfigGetFullPath)),
     Method("ConfigGetObjectFullPath", Internal(&ConfigGetObjectFullPath)),
     Method("ConfigIsExisting", Internal(&ConfigIsExisting)),
-    Later("SnapToGround"),
+    Method("SnapToGround", Internal(&NativeSnapToGround)),
     Later("PreloadObject"),
     Method("CreateObject", Internal(&NativeCreateObject)),
     Method("CreateSoundOnObject", Internal(&NativeCreateSoundOnObject)),
@@ -159,15 +160,15 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetPlayer", Internal(&NativeGetPlayer)),
     Later("GetMenuData"),
     Method("GetDayTime", Internal(&NativeGetDayTime)),
-    Later("SurfaceY"),
-    Later("SurfaceRoadY"),
-    Later("SurfaceGetType"),
-    Later("SurfaceGetNormal"),
-    Later("SurfaceGetSeaLevel"),
-    Later("SurfaceIsSea"),
-    Later("SurfaceIsPond"),
-    Later("UpdatePathgraphRegion"),
-    Later("IsBoxColliding"),
+    Method("SurfaceY", Internal(&NativeSurfaceY)),
+    Method("SurfaceRoadY", Internal(&NativeSurfaceRoadY)),
+    Method("SurfaceGetType", Internal(&NativeSurfaceGetType)),
+    Method("SurfaceGetNormal", Internal(&NativeSurfaceGetNormal)),
+    Method("SurfaceGetSeaLevel", Internal(&NativeSurfaceGetSeaLevel)),
+    Method("SurfaceIsSea", Internal(&NativeSurfaceIsSea)),
+    Method("SurfaceIsPond", Internal(&NativeSurfaceIsPond)),
+    Method("UpdatePathgraphRegion", Internal(&NativeUpdatePathgraphRegion)),
+    Method("IsBoxColliding", Internal(&NativeIsBoxColliding)),
     Method("PlayMission", Typed<&CGame::PlayMission>()),
     Method("CreateMission", Typed<&CGame::CreateMission>()),
     Later("GetMission"),
@@ -180,7 +181,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("AddEvent", Internal(&NativeAddEvent)),
     Method("CheckHiveEvents", Internal(&NativeCheckHiveEvents)),
     Method("GetLastHiveEvent", Internal(&NativeGetLastHiveEvent)),
-    Later("Raycast"),
+    Method("Raycast", Internal(&NativeRaycast)),
     Method("IsMultiplayer", Internal(&NativeIsMultiplayer)),
     Method("IsClient", Internal(&NativeIsClient)),
     Method("IsServer", Internal(&AnswerIsServer)),

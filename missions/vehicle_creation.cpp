@@ -156,8 +156,10 @@ bool WorldVehicleCreation::IsAir(Object& entity) {
   return typed != nullptr && TypeDerivesFromName(typed->GetEntityType(), "Air");
 }
 
-void WorldVehicleCreation::PlaceOnSurface(Object&, Matrix4&) {
-  // No entity places itself yet: the transform stays.
+void WorldVehicleCreation::PlaceOnSurface(Object& entity, Matrix4& transform) {
+  // The entity's own placement: upright or on the slope as its model and
+  // type ask, its base on the surface (the sea counts).
+  if (const auto* const typed = dynamic_cast<const Entity*>(&entity)) typed->PlaceOnSurface(transform, false);
 }
 
 void WorldVehicleCreation::SetTransform(Object& entity, const Matrix4& transform) {

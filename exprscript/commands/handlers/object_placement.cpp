@@ -226,6 +226,8 @@ float GetObjectMinHeight(const Object& object) {
 
 Matrix4 ObjectWorldTransform(const Object& object) { return WorldTransformOf(object, object.GetVisualState()); }
 
+Vector3 ScriptPointInsideWorld(Vector3 point) { return InsideWorld(point); }
+
 // --- getters -----------------------------------------------------------------------------------
 
 GameValue ObjectGetPos(GameState*, const GameValue& object) {

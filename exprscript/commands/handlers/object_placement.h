@@ -26,6 +26,10 @@ float GetObjectMinHeight(const Object& object);
 // The world transform of the object's current visual state, through its
 // hierarchy parent when it hangs on one.
 Matrix4 ObjectWorldTransform(const Object& object);
+// A script's engine point held inside the world rectangle widened by
+// 1,000 m (a generous square without a landscape), its height within
+// +-100 km: where every client can still hold an object.
+Vector3 ScriptPointInsideWorld(Vector3 point);
 
 GameValue ObjectGetPos(GameState* state, const GameValue& object);
 GameValue ObjectVisiblePosition(GameState* state, const GameValue& object);

@@ -17,6 +17,7 @@
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/place_search.h"
 #include "exprscript/commands/handlers/vector_operators.h"
+#include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
 #include "exprscript/commands/handlers/world_object_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
@@ -326,7 +327,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setCoolant", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"setBrakeFluid", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kVehicles),
       StandIn<"setFuel", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kVehicles),
-      StandIn<"createVehicle", Neutral::kNullObject>(GameObject, GameString, GameArray, "string", "array", kVehicles),
+      Row(GameObject, "createVehicle", &CreateVehicleAt, GameString, GameArray, "string", "array", kVehicles),
       StandIn<"engineOn", Neutral::kNothing>(GameNothing, GameObject, GameBool, "object", "bool", kVehicles),
       StandIn<"setVehiclePosition", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kVehicles),
       StandIn<"setVehicleVarName", Neutral::kNothing>(GameNothing, GameObject, GameString, "object", "string", kVehicles),

@@ -26,6 +26,7 @@
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/place_search.h"
+#include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/registry/game_command_tables.h"
 #include "exprscript/commands/registry/game_type_sets.h"
 #include "exprscript/commands/registry/inert_commands.h"
@@ -349,7 +350,7 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       StandIn<"locked", Neutral::kZero>(GameScalar, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"deleteVehicle", Neutral::kNothing>(GameNothing, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"isEngineOn", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),
-      ServerStandIn<"createVehicle", Neutral::kNullObject, "createVehicle">(GameObject, GameArray, "array", unary::kVehiclesAndCrew),
+      Row(GameObject, "createVehicle", &CreateVehicleFromRecord, GameArray, "array", unary::kVehiclesAndCrew),
       StandIn<"vehicleVarName", Neutral::kEmptyText>(GameString, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"effectiveCommander", Neutral::kNullObject>(GameObject, GameObject, "object", unary::kVehiclesAndCrew),
       StandIn<"simulationEnabled", Neutral::kFalse>(GameBool, GameObject, "object", unary::kVehiclesAndCrew),

@@ -1,0 +1,168 @@
+#include "exprscript/commands/handlers/vehicle_creation_commands.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/random/random_generator.h"
+#include "entities/entity.h"
+#include "exprscript/commands/handlers/object_placement.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/commands/values/script_surface_heights.h"
+#include "missions/vehicle_creation.h"
+#include "objects/object.h"
+#include "world/mission_markers.h"
+
+namespace vehicle_creation_commands {
+namespace {
+
+missions::VehicleCreationWorld* installed = nullptr;
+
+// What the creation options of a command are.
+struct CreationOptions {
+  bool keepHeight = false;
+  missions::PlacementSpecial special = missions::PlacementSpecial::kNone;
+};
+
+constexpr int kRecordSize = 5;
+
+missions::PlacementSpecial SpecialNamed(const char* name) {
+  struct Named {
+    const char* name;
+    missions::PlacementSpecial special;
+  };
+  static constexpr Named kSpecials[] = {
+      {"NONE", missions::PlacementSpecial::kNone},
+      {"CARGO", missions::PlacementSpecial::kCargo},
+      {"FLY", missions::PlacementSpecial::kFly},
+      {"FORM", missions::PlacementSpecial::kForm},
+      {"CAN_COLLIDE", missions::PlacementSpecial::kCanCollide},
+  };
+  for (const Named& entry : kSpecials) {
+    if (strcasecmp(entry.name, name) == 0) return entry.special;
+  }
+  return missions::PlacementSpecial::kNone;
+}
+
+bool IsFinite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float SurfaceAboveWater(float x, float z) {
+  return TheScriptSurfaceHeights().SurfaceYAboveWater(x, z);
+}
+
+// The point of a marker drawn from the list: r (n + 1) - 0.5 to the nearest
+// index, the last one taking what lies above it. A name the mission does
+// not list keeps the point.
+void PickMarker(const GameArrayType& names, Vector3& point) {
+  const int count = names.Size();
+  const int drawn = RoundToInt(RandomFloat() * static_cast<float>(count + 1) - 0.5f);
+  const int index = std::clamp(drawn, 0, count - 1);
+  MissionMarkers& markers = TheMissionMarkers();
+  const int found = markers.FindNoCase(names[index].GetString().CStr());
+  if (found >= 0) point = markers[found].position;
+}
+
+// A uniform draw inside the disc of the radius.
+void Scatter(float radius, float& ox, float& oz) {
+  const float squared = radius * radius;
+  do {
+    ox = (2.0f * RandomFloat() - 1.0f) * radius;
+    oz = (2.0f * RandomFloat() - 1.0f) * radius;
+  } while (ox * ox + oz * oz > squared);
+}
+
+// Creates the entity of the type at the point with the options shared by
+// both forms: initialised, announced, brains refused, placed on the
+// surface, the navigation updated, oriented by default.
+Object* Create(GameState& state, const char* typeName, const Vector3& at,
+               const CreationOptions& options) {
+  if (!IsFinite(at)) {
+    state.SetError(EvalGen);
+    return nullptr;
+  }
+  const Vector3 point = ScriptPointInsideWorld(at);
+  return missions::CreateVehicle(
+      TheScriptVehicleCreation(), point, typeName, false, true, options.special, true,
+      options.keepHeight, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), false, true, true);
+}
+
+GameValue NullObject() {
+  return GameValueFromWorldObject(nullptr);
+}
+
+}  // namespace
+}  // namespace vehicle_creation_commands
+
+missions::VehicleCreationWorld& TheScriptVehicleCreation() {
+  static missions::WorldVehicleCreation running;
+  missions::VehicleCreationWorld* const installed = vehicle_creation_commands::installed;
+  return installed != nullptr ? *installed : running;
+}
+
+missions::VehicleCreationWorld* InstallScriptVehicleCreation(
+    missions::VehicleCreationWorld* creation) {
+  missions::VehicleCreationWorld* const previous = vehicle_creation_commands::installed;
+  vehicle_creation_commands::installed = creation;
+  return previous;
+}
+
+bool PlacementFromRecord(GameState& state, const GameValue& position, const GameValue& markers,
+                         const GameValue& radius, Vector3& point) {
+  if (!GetWorldPosFromValue(state, point, position)) return false;
+  if (!CheckType(state, markers, GameArray)) return false;
+  const GameArrayType& names = markers.GetArray();
+  for (int i = 0; i < names.Size(); ++i) {
+    if (!CheckType(state, names[i], GameString)) return false;
+  }
+  if (names.Size() > 0) vehicle_creation_commands::PickMarker(names, point);
+  if (!CheckType(state, radius, GameScalar)) return false;
+  const float r = radius.GetScalar();
+  // A radius that is not finite would never let the draw end inside it.
+  if (!std::isfinite(r) || !vehicle_creation_commands::IsFinite(point)) {
+    state.SetError(EvalGen);
+    return false;
+  }
+  float ox = 0.0f;
+  float oz = 0.0f;
+  vehicle_creation_commands::Scatter(r, ox, oz);
+  point.y += vehicle_creation_commands::SurfaceAboveWater(point.x + ox, point.z + oz) -
+             vehicle_creation_commands::SurfaceAboveWater(point.x, point.z);
+  point.x += ox;
+  point.z += oz;
+  return true;
+}
+
+GameValue CreateVehicleAt(GameState* state, const GameValue& type, const GameValue& position) {
+  if (!CheckServerRole(*state, "createVehicle")) return vehicle_creation_commands::NullObject();
+  Vector3 point;
+  if (!GetWorldPosFromValue(*state, point, position))
+    return vehicle_creation_commands::NullObject();
+  Object* const made = vehicle_creation_commands::Create(
+      *state, type.GetString().CStr(), point, vehicle_creation_commands::CreationOptions{});
+  if (made == nullptr) return vehicle_creation_commands::NullObject();
+  // A vehicle made this way rests until something wakes it, where its
+  // type lets its simulation be switched off.
+  if (Entity* const entity = AsWorldEntity(made)) entity->SetSimulationDisabled(true);
+  return GameValueFromWorldObject(made);
+}
+
+GameValue CreateVehicleFromRecord(GameState* state, const GameValue& record) {
+  if (!CheckServerRole(*state, "createVehicle")) return vehicle_creation_commands::NullObject();
+  const GameArrayType& elements = record.GetArray();
+  if (!CheckArraySize(*state, elements, vehicle_creation_commands::kRecordSize))
+    return vehicle_creation_commands::NullObject();
+  if (!CheckType(*state, elements[0], GameString)) return vehicle_creation_commands::NullObject();
+  Vector3 point;
+  if (!PlacementFromRecord(*state, elements[1], elements[2], elements[3], point))
+    return vehicle_creation_commands::NullObject();
+  if (!CheckType(*state, elements[4], GameString)) return vehicle_creation_commands::NullObject();
+  vehicle_creation_commands::CreationOptions options;
+  options.keepHeight = true;
+  options.special = vehicle_creation_commands::SpecialNamed(elements[4].GetString().CStr());
+  return GameValueFromWorldObject(
+      vehicle_creation_commands::Create(*state, elements[0].GetString().CStr(), point, options));
+}

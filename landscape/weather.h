@@ -4,6 +4,7 @@
 // sea at level 0 under a clear sky (no waves, no clouds, no rain, every
 // value 0) and a module that applies nothing.
 
+#include <array>
 #include <cstdint>
 
 #include "core/math/vector3.h"
@@ -113,6 +114,9 @@ class Weather : public RefCount {
   virtual float RainDensity() const { return 0; }
   // Accumulated time times cloud speed.
   virtual float CloudTime() const { return 0; }
+  // The three temperatures (the first the air's) that many days from now
+  // (negative: in the past); the stand-in has none and answers 0.
+  virtual std::array<float, 3> GetTemperature(float offsetDays) const { return {0, 0, 0}; }
 
  protected:
   // The lighting and sky values that follow the overcast, evaluated again

@@ -27,6 +27,11 @@ void ServerWorldLandscape::SimulateWeather(float seconds) {
   if (Landscape* const landscape = current_()) landscape->SimulateWeather(seconds);
 }
 
+std::array<float, 3> ServerWorldLandscape::Temperatures(float offsetDays) {
+  const Landscape* const landscape = current_();
+  return landscape != nullptr ? landscape->GetWeather().GetTemperature(offsetDays) : std::array<float, 3>{0, 0, 0};
+}
+
 void ServerWorldLandscape::CreateWorldSoundSources(const ParamEntry* sounds) {
   if (Landscape* const landscape = current_()) landscape->CreateWorldSoundSources(sounds);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The World's landscape seam over the running server's Landscape: the
-// frame's weather step and cloud-cover mark, the scene's cloud cover and
-// the world's sound sources go to the Landscape that exists at the time
-// of the call. While none exists the seam answers as the stand-in does.
+// frame's weather step and cloud-cover mark, the scene's cloud cover, the
+// temperatures and the world's sound sources go to the Landscape that
+// exists at the time of the call. While none exists the seam answers as
+// the stand-in does.
 
 #include "world/world_landscape.h"
 
@@ -18,6 +19,7 @@ class ServerWorldLandscape final : public WorldLandscape {
   bool TakeLightingUpdate() override;
   float CloudCover(const Vector3& point, const Vector3& towardsLight) override;
   void SimulateWeather(float seconds) override;
+  std::array<float, 3> Temperatures(float offsetDays) override;
   void CreateWorldSoundSources(const ParamEntry* sounds) override;
   std::string WorldFileName() override;
 

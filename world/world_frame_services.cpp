@@ -190,7 +190,7 @@ void World::SetPlayerOn(Entity* entity) {
     entry.callback(entry.user, entity);
   }
   TheWorldChat().RebuildPlayerChannels(entity);
-  // The radio channels' update comes with the radio.
+  UpdateRadioChannels();
   TheWorldNetwork().PlayerChanged();
 }
 

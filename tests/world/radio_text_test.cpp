@@ -9,6 +9,7 @@
 #include "world/custom_radio_channels.h"
 #include "world/radio_text.h"
 #include "world/world.h"
+#include "tests/world/world_fixture.h"
 
 namespace radio_text_test {
 namespace {
@@ -183,6 +184,40 @@ TEST_F(CustomChannelsTest, TheVehicleChannelFollowsTheCameraUnitAndNeverGoesOnIn
   switcher.Update(inputs, intro);
   EXPECT_TRUE(intro.global);
   EXPECT_TRUE(intro.vehicle.empty());
+}
+
+// The World's radio as the channel update reaches it.
+class RecordingWorldRadio final : public IWorldRadio {
+ public:
+  RecordingWorldRadio() : previous_(InstallWorldRadio(this)) {}
+  ~RecordingWorldRadio() override { InstallWorldRadio(previous_); }
+  void SetGlobalActive(bool on) override { switches.SetGlobalActive(on); }
+  void SetVehicleActive(uintptr_t channel, bool on) override { switches.SetVehicleActive(channel, on); }
+  void SetCustomActive(int32_t index, bool on) override { switches.SetCustomActive(index, on); }
+  bool RealPlayerUnit(const Entity*, int32_t& lifeState) const override {
+    lifeState = 0;
+    return true;
+  }
+  uintptr_t CameraUnitVehicleChannel() const override { return 0; }
+  RecordingSwitches switches;
+
+ private:
+  IWorldRadio* previous_;
+};
+
+TEST_F(CustomChannelsTest, ChangingThePlayedEntitySwitchesTheCustomChannelsAtOnce) {
+  vorn::test::WorldSeams seams;
+  RecordingWorldRadio radio;
+  World world(nullptr, false, &seams.clock);
+  CustomChannel& first = CustomChannels()[0];
+  first.active = true;
+  first.units.emplace_back(&player_);
+  world.SetPlayerOn(&player_);
+  EXPECT_TRUE(radio.switches.custom[0]);
+  EXPECT_FALSE(radio.switches.custom[1]);
+  world.SetPlayerOn(&other_);
+  EXPECT_FALSE(radio.switches.custom[0]);
+  world.SetPlayerOn(nullptr);
 }
 
 // The network server routes a custom channel's chat to its members.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class CountingWeather final : public Weather {
   CloudValues Clouds() const override {
     ++cloudReads;
     return {};
+  }
+  // Warmer by a degree a day.
+  std::array<float, 3> GetTemperature(float offsetDays) const override {
+    return {20 + offsetDays, 10 + offsetDays, 5};
   }
   std::vector<float> steps;
   mutable int cloudReads = 0;
@@ -69,6 +74,7 @@ TEST_F(ServerWorldLandscapeTest, WithoutALandscapeTheSeamAnswersAsTheStandIn) {
   seam_.SimulateWeather(3.0f);
   seam_.CreateWorldSoundSources(nullptr);
   EXPECT_EQ(seam_.WorldFileName(), "");
+  EXPECT_EQ(seam_.Temperatures(-1.0f), (std::array<float, 3>{0, 0, 0}));
   // A landscape made later is the one reached.
   Current();
   EXPECT_TRUE(seam_.Exists());
@@ -82,6 +88,12 @@ TEST_F(ServerWorldLandscapeTest, TheWeatherStepsByTheFramesSecondsAndSetsTheSeaL
   EXPECT_FLOAT_EQ(landscape._seaLevel, 3.5f);
   seam_.SimulateWeather(3600.0f);
   EXPECT_EQ(weather_->steps, std::vector<float>{3600.0f});
+}
+
+TEST_F(ServerWorldLandscapeTest, TheTemperaturesAreTheLandscapeWeathersAtTheOffset) {
+  Current();
+  EXPECT_EQ(seam_.Temperatures(0.0f), (std::array<float, 3>{20, 10, 5}));
+  EXPECT_EQ(seam_.Temperatures(-2.5f), (std::array<float, 3>{17.5f, 7.5f, 5}));
 }
 
 TEST_F(ServerWorldLandscapeTest, TheCoverIsComputedOnceAfterEachMark) {

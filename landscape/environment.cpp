@@ -389,7 +389,10 @@ void Landscape::RebuildRoadNetFromObjects() {
         if (!road) continue;
         RoadPart part;
         part.objectId = object->GetObjectIdValue();
-        if (object->GetShape() != nullptr) part.modelName = object->GetShape()->name.CStr();
+        if (object->GetShape() != nullptr) {
+          part.modelName = object->GetShape()->name.CStr();
+          part.model = object->GetShape();
+        }
         part.transform = object->GetVisualState().Transform();
         if (known != nullptr) {
           part.points = known->points;

@@ -19,6 +19,37 @@
 #include "models/shape.h"
 #include "textures/texture.h"
 
+class Landscape;
+class LODShape;
+class RoadPieceTree;
+struct Matrix4;
+struct RoadPart;
+class Scenery;
+
+// The eight extra values of a segment vertex: the clutter value, the
+// heights of the point at levels 1 to 6 and the shadow value.
+struct SegmentVertexExtras {
+  std::array<float, 8> values{};
+};
+static_assert(sizeof(SegmentVertexExtras) == 32);
+
+// The most vertices one level of a segment holds (97 by 97).
+inline constexpr int kMaxSegmentVertices = 97 * 97;
+
+// The heights of a rectangle of terrain points beyond the grid, widened to
+// whole blocks of 16 points with one point of margin.
+struct OutsideHeightPatch {
+  void Fill(const Scenery& scenery, const GridRect& terrainRect);
+  // The height of terrain point (x, z), clamped into the patch.
+  float At(int x, int z) const;
+
+  int x0 = 0;
+  int z0 = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<float> heights;
+};
+
 class LandSegmentBase : public RefCount, public TLinkBidir {
  public:
   LandSegmentBase() = default;
@@ -95,6 +126,16 @@ class LandSegment final : public LandSegmentBase {
   static constexpr int kLevels = 7;
 
   LandSegment() = default;
+
+  // A road-network piece added to the mesh, placed relative to the
+  // segment's centre; whether it added geometry.
+  bool AddRoadPiece(Landscape& landscape, Shape& mesh, const RoadPart& piece, RoadPieceTree& tree) const;
+  // A road object whose transform is already relative to the segment.
+  bool AddRoadObject(Landscape& landscape, Shape& mesh, LODShape* model, const Matrix4& transform,
+                     RoadPieceTree& tree) const;
+  // The textures of the level's sections into the list's cell (clamped to
+  // the segment), with values like areas.
+  void AddRoadTextures(SegmentTextureList& list, int cx, int cz, const Shape& level) const;
 
   GridRect _rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
   bool _new = false;

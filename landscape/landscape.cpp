@@ -250,6 +250,11 @@ void Landscape::CreateObjectListCaches() {
   ReleaseObjectRecords();
   _objectListCache = std::make_unique<ObjectListCache>(*this);
   _mapObjectListCache = std::make_unique<MapObjectListCache>(*this);
+  if (_preloadState == nullptr) {
+    _preloadState = new PreloadDataState;
+  } else {
+    _preloadState->Clear();
+  }
   RegisterFreeOnDemand(_objectListCache.get());
   RegisterFreeOnDemand(_mapObjectListCache.get());
 }
@@ -260,6 +265,7 @@ void Landscape::ReleaseObjectRecords() {
   _staticEntityRecords.clear();
   if (_objectListCache != nullptr) _objectListCache->FreeAll();
   if (_mapObjectListCache != nullptr) _mapObjectListCache->FreeAll();
+  ResetPreloadState();
 }
 
 bool Landscape::SetTerrainQuality(int level) {

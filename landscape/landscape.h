@@ -25,6 +25,7 @@
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
+#include "landscape/preload.h"
 #include "landscape/line_collision.h"
 #include "landscape/visibility.h"
 #include "landscape/hit_info.h"
@@ -66,6 +67,8 @@ class SkyScene;
 class SkyEngine;
 
 class RoadwayLevel;
+class RoadPieceTree;
+struct RoadPart;
 class LODShape;
 class ObjectVisualState;
 struct DoDamageResult;
@@ -635,12 +638,65 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float DetailDistance() const;
   // The loading progress display's keep-alive (none yet).
   void RefreshProgress() {}
-  // A segment's level meshed (GenerateSegment) and its roads.
+  // Meshes the level of the segment (a new one when null): a vertex per
+  // terrain point at the level's step with skirts 2 m down the border,
+  // one face section per land cell, the copies with merged terrain
+  // materials, the shore sections and, with the first level, the
+  // segment's texture list. A level is at most 97 by 97 vertices.
   Ref<LandSegment> GenerateSegment(const GridRect& rect, LandSegment* segment, int level) override;
+  // Points into the ground: central differences over the terrain points.
+  Vector3 TerrainNormalAt(int x, int z) const;
+  // The height of terrain point (x, z) at the level and every coarser one
+  // up to 6 (values[level..6]; finer entries repeat values[level]).
+  void LevelHeights(float values[8], int x, int z, int level) const;
+  static void LevelHeightsFromPatch(float values[8], const OutsideHeightPatch& patch, int x, int z, int level);
+  // Range-0 sections of terrain materials take the model-space variant.
+  void ApplyModelSpaceMaterials(LandSegment& segment, Shape& mesh, int level);
+  void BuildSegmentTextureList(LandSegment& segment);
+  // The clutter bytes of the terrain cell at (x, z) in metres times 0.01,
+  // interpolated over its two triangles.
+  float ClutterValueAt(float x, float z) const;
+  // The terrain at the coarser level's cell corners, interpolated.
+  float LevelHeightAt(float x, float z, int level) const;
   // Builds the level's road mesh when within the detail distance and not
   // built yet.
   void EnsureRoadLevel(LandSegment& segment, int level, float distance);
   void GenerateRoadSegment(const GridRect& rect, LandSegment& segment, int level);
+  // A road model's first level into the road mesh under the transform;
+  // false for a model with collision faces or without a first level
+  // ("Road %s has no LODs").
+  bool AddRoadModel(Shape& mesh, LODShape& model, const Matrix4& transform, RoadPieceTree& tree);
+  void AppendRoadLevel(Shape& mesh, const Shape& level, const Matrix4& transform, RoadPieceTree& tree);
+  // The model of a road-network piece.
+  Ref<LODShape> RoadPieceModel(const RoadPart& piece) const;
+
+  // --- preload around a position (preload.cpp) ---
+  // One step of the preload of what a camera or player at the position
+  // needs within the radius; true once everything is ready (or nothing is
+  // to preload). Each call works within the budget in seconds; a lifetime
+  // of at least the largest float uses the lasting default request.
+  bool PreloadData(const Vector3& position, float radius, float budget, bool flag, float distanceParameter,
+                   bool refreshNow, float lifetimeSeconds, bool clutterFlag, const Vector3* direction, float zoom);
+  // Every caller's entry; the same arguments.
+  bool PreloadDataAt(const Vector3& position, float radius, float budget, bool flag, float distanceParameter,
+                     bool refreshNow, float lifetimeSeconds, bool clutterFlag, const Vector3* direction, float zoom);
+  void PreloadEntity(PreloadContext& context, Object& entity);
+  bool PreloadLandCell(int x, int z, PreloadContext& context);
+  // The terrain segments within the view distance, from a row that turns
+  // with every call; false when the budget ran out.
+  bool PreloadTerrain(PreloadContext& context);
+  // Whether the sea texture and the sea and shore materials are ready for
+  // the squared distance.
+  bool SeaTexturesReady(float distance2, float area);
+  // The ground clutter around the position (ready: no clutter is made).
+  bool PreloadClutter(const Vector3& position, float radius, bool flag);
+  PreloadDataState* PreloadState() const { return _preloadState.Get(); }
+  void ResetPreloadState();
+  // The clock the preload budget is measured on (null: the performance
+  // counter).
+  void SetPreloadClock(const PreloadClock* clock) { _preloadClock = clock != nullptr ? clock : &PerformanceClock(); }
+  int32_t PreloadGameTimeMs() const;
+  float PreloadShadowDistance() const;
   // The terrain level bias of the shadows.
   float GetShadowLodBias() const { return _scenery->_terrainLodBias + _shadowLodOffset; }
 
@@ -1121,6 +1177,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   uint8_t _creationFlag = 0;
   int _terrainQuality = 0;
   bool _dedicatedServer = false;
+  Ref<PreloadDataState> _preloadState;
+  const PreloadClock* _preloadClock = &PerformanceClock();
+  // Turns the terrain preload's first row.
+  uint32_t _preloadFrame = 0;
 };
 
 // Gives up the one reference a Landscape is created with.

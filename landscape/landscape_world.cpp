@@ -4,7 +4,7 @@
 
 #include "core/diagnostics.h"
 
-namespace {
+namespace landscape_world {
 
 LandscapeWorld* installedWorld = nullptr;
 
@@ -19,16 +19,17 @@ class AbsentWorld final : public LandscapeWorld {
   mutable std::atomic<bool> reported_{false};
 };
 
-}  // namespace
+}  // namespace landscape_world
+
 
 const LandscapeWorld& TheLandscapeWorld() {
-  static const AbsentWorld absent;
-  if (installedWorld != nullptr) return *installedWorld;
+  static const landscape_world::AbsentWorld absent;
+  if (landscape_world::installedWorld != nullptr) return *landscape_world::installedWorld;
   return absent;
 }
 
 LandscapeWorld* InstallLandscapeWorld(LandscapeWorld* world) {
-  LandscapeWorld* const previous = installedWorld;
-  installedWorld = world;
+  LandscapeWorld* const previous = landscape_world::installedWorld;
+  landscape_world::installedWorld = world;
   return previous;
 }

@@ -36,6 +36,12 @@ class LandscapeWorld {
   // Every entity of the World's fast list and of its four vehicle lists,
   // which a new world's emptied object grid takes back.
   virtual void ForEachGridEntity(const std::function<void(Object&)>& visit) const {}
+  // Every entity of the World's vehicle container (its four lists), or of
+  // its animal container; the preload asks for their models.
+  virtual void ForEachPreloadEntity(bool animals, const std::function<void(Object&)>& visit) const {}
+  // The camera entity and its camera mode (below 2: the two inner views).
+  virtual const Object* CameraEntity() const { return nullptr; }
+  virtual int CameraMode() const { return 2; }
   // A sound source of the sound type at the position, handed to the
   // World's slow lists.
   virtual void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/math/matrix4.h"
+#include "core/ref_count.h"
+#include "models/lod_shape.h"
 
 class SerializeBinStream;
 
@@ -21,6 +23,9 @@ struct RoadPart {
   // to the road object itself, so they stay empty here.
   std::string modelName;
   Matrix4 transform{};
+  // The model once known (a network built from road objects takes
+  // theirs); otherwise the model bank's of the name.
+  Ref<LODShape> model;
 };
 
 class RoadNet {

@@ -174,3 +174,8 @@ void MergeTerrainMaterial(TexMaterial& target, TexMaterial& source) {
   LstF("%s", "Stage count changing no longer supported");
   target.pixelShaderId = 25 + static_cast<int32_t>(combined);
 }
+
+TexMaterialTypeRoad& RoadMaterialType() {
+  static const Ref<TexMaterialTypeRoad> type(new TexMaterialTypeRoad);
+  return *type;
+}

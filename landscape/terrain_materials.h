@@ -99,6 +99,15 @@ class TexMaterialTypeSimpleTerrain final : public TexMaterialTypeModelSpace {
   bool IsSameAs(const TexMaterialType& other) const override { return other.EqualsSimpleTerrain(*this); }
 };
 
+// The variant of a material that road meshes draw with; one shared
+// instance.
+class TexMaterialTypeRoad final : public TexMaterialType {
+ public:
+  bool IsSameAs(const TexMaterialType& other) const override { return &other == this; }
+  void ApplyTo(TexMaterial&) const override {}
+};
+TexMaterialTypeRoad& RoadMaterialType();
+
 // The derived materials of sources: one entry per source name and type
 // (types compared by IsSameAs), made from a copy of the source on the
 // first request.

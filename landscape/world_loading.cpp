@@ -155,7 +155,10 @@ void Landscape::ResolveRoadObjects() {
       LstF("Road object %" PRIx64 " not found", static_cast<uint64_t>(part.objectId));
       return;
     }
-    if (object->GetShape() != nullptr) part.modelName = object->GetShape()->name.CStr();
+    if (object->GetShape() != nullptr) {
+      part.modelName = object->GetShape()->name.CStr();
+      part.model = object->GetShape();
+    }
     part.transform = object->GetTransform();
   });
 }

@@ -107,6 +107,7 @@ void BaseWorld::ForgetEntity(Entity& entity) {
   const auto pending = std::find(pendingRemoval_.begin(), pendingRemoval_.end(), &entity);
   if (pending != pendingRemoval_.end()) pendingRemoval_.erase(pending);
   --entityCount_;
+  ForgetDecalOwner(entity);
   entity.SetWorld(nullptr);
 }
 
@@ -121,6 +122,7 @@ void BaseWorld::RemoveEntity(Entity& entity) {
                         pendingRemoval_.end());
   --entityCount_;
   entity.SetPhysicsController(nullptr);
+  ForgetDecalOwner(entity);
   entity.SetWorld(nullptr);
 }
 
@@ -193,6 +195,8 @@ double BaseWorld::Step(double step, double engineTime) {
   frameStep_ = step;
   engineTime_ = engineTime;
   worldTime_ += step;
+  // Nothing else releases decals on a server, which draws none.
+  SweepDecals();
   return step;
 }
 
@@ -222,18 +226,6 @@ int32_t BaseWorld::TraceParticle(void*, MTrace& trace, const Vector3&, const Vec
 void BaseWorld::TraceLine(MTrace&, EntityTraceFilter*) {}
 void BaseWorld::SphereQuery(const float[3], float, QueryEntityIterator&) {}
 
-Decal* BaseWorld::CreateDecal(Entity&, const float[3], const float[3], float, float, float,
-                              Material&, int32_t, int32_t) {
-  return nullptr;
-}
-Decal* BaseWorld::CreateLandMarkDecal(Entity&, const float[3], const float[3], float, float,
-                                      Material&, Decal*) {
-  return nullptr;
-}
-bool BaseWorld::OwnsDecal(const Decal*) const { return false; }
-void BaseWorld::RemoveDecal(Decal*) {}
-bool BaseWorld::LandMark(const Decal*, LandMarkState&) const { return false; }
-void BaseWorld::FinalizeLandMark(Decal*, bool) {}
 
 // --- the current world and the landscape ------------------------------------------------
 

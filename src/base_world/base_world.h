@@ -5,7 +5,8 @@
 // world clock and hands entity events to its listener, and owns the world's
 // 32 cameras and its lights (light.h). The older layer's landscape derives
 // from it; a process-wide current world selects the world that script
-// natives address. Decals, traces and entity queries are the derived
+// natives address. Decals and the visibility query are the world's own
+// (decals/, vis_entities.cpp); traces and sphere queries are the derived
 // world's: here each answers "not present".
 
 #include <array>
@@ -29,6 +30,9 @@
 namespace zrn {
 
 struct ComponentLightList;
+class Decal;
+class DecalGroup;
+struct DecalRenderView;
 class DynamicLight;
 class EntityTraceFilter;
 class Fog;
@@ -50,10 +54,6 @@ struct MTrace;
 class Light {
  public:
   virtual ~Light() = default;
-};
-class Decal {
- public:
-  virtual ~Decal() = default;
 };
 
 // What a landmark decal (a track drawn point by point) tells of itself.
@@ -348,23 +348,47 @@ class BaseWorld : public BaseItem {
   // Offers the entities in the sphere to the iterator; none here.
   virtual void SphereQuery(const float centre[3], float radius, QueryEntityIterator& iterator);
 
-  // Decals of the world's decal manager.
+  // --- decals (decals/) ---
+  // The decal the visual objects of entity and its children lay for the
+  // script natives: first holds the creation flags, second the depth in
+  // world units (0 or less: the size). Null when nothing took it.
   virtual Decal* CreateDecal(Entity& entity, const float origin[3], const float direction[3],
                              float size, float angle, float lifetime, Material& material,
                              int32_t first, int32_t second);
+  // The track starts at the entity; origin and normal are the first
+  // point's, which the server does not draw.
   virtual Decal* CreateLandMarkDecal(Entity& entity, const float origin[3], const float normal[3],
                                      float width, float lifetime, Material& material,
                                      Decal* previous);
+  // Whether the decal is in this world's lists: a script's handle is used
+  // only then.
   virtual bool OwnsDecal(const Decal* decal) const;
   virtual void RemoveDecal(Decal* decal);
   // False when the decal is not a landmark.
   virtual bool LandMark(const Decal* decal, LandMarkState& state) const;
-  // With close, ends the track at its last point.
+  // With close, ends the track at its last point; a track without points
+  // is removed.
   virtual void FinalizeLandMark(Decal* decal, bool close);
+  // The decals that stay until removed (kept, no lifetime), and all
+  // others; each sorted by address.
+  const std::vector<Decal*>& Decals() const { return decals_; }
+  const std::vector<Decal*>& PermanentDecals() const { return permanentDecals_; }
+  void AddWorldDecal(Decal& decal);
+  void RemoveWorldDecal(Decal& decal);
+  // Both lists, which end empty.
+  std::vector<Decal*> TakeWorldDecals();
+  // Releases the decals marked deleted and those whose lifetime ran out;
+  // Step runs it once a frame.
+  void SweepDecals();
+  // Draws one decal list kept in the space that transform places.
+  void RenderDecals(DecalRenderView& view, uint32_t pass, const DecalGroup& list,
+                    const Matrix4& transform);
+  // The decals lying on entity lose it and are marked deleted.
+  void ForgetDecalOwner(const Entity& entity);
 
  protected:
-  // The clean-up of Clear that the decal layer fills.
-  virtual void RemoveDecals() {}
+  // The decals' part of Clear.
+  virtual void RemoveDecals();
 
  private:
   struct NamedEntity {
@@ -421,6 +445,8 @@ class BaseWorld : public BaseItem {
   EventHandler* worldEventSink_ = nullptr;
   WorldWind wind_;
   uint32_t visQueryCounter_ = 0;
+  std::vector<Decal*> decals_;
+  std::vector<Decal*> permanentDecals_;
   uint32_t lastRenderedFrame_ = 0;
   uint32_t frameNumber_ = 0;
   double (*loadProgressClock_)();

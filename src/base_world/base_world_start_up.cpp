@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/base_world/base_world.h"
+#include "src/base_world/decals/decal_manager.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/particles/particle_system.h"
 #include "src/script/classes/managed_classes.h"
@@ -44,6 +45,7 @@ void InstallBaseWorld() {
   InstallEntityConstruction(&kEntityConstruction);
   SetScriptEntityAccess(&gEntityAccess);
   SetStandardModuleFactory(StandardModule::kParticleSystem, &CreateParticleSystem);
+  SetStandardModuleFactory(StandardModule::kDecalManager, &CreateDecalManager);
 }
 
 }  // namespace zrn

@@ -15,6 +15,8 @@
 
 namespace zrn {
 
+class Decal;
+struct DecalProjector;
 class Entity;
 class Instance;
 class ParticleEffectControl;
@@ -58,6 +60,13 @@ class VisualObject {
   virtual void SetOwner(Entity* /*owner*/) {}
   // The render-texture widget the object shows as a screen; null clears.
   virtual void SetScreenWidget(Instance* /*widget*/) {}
+
+  // --- decals ---
+  virtual bool TakesDecals() const { return false; }
+  // Lays the decal of the projector (given in the object's own space) on
+  // the object for owner, files it, and returns the first decal made, or
+  // null.
+  virtual Decal* CreateDecal(DecalProjector& /*projector*/, Entity& /*owner*/) { return nullptr; }
 };
 
 // A visual resource that makes an entity's visual object; options is a text

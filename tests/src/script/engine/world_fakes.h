@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/base_world/base_world.h"
+#include "src/base_world/decals/decal.h"
 #include "src/base_world/entity.h"
 #include "src/base_world/physics_controller.h"
 #include "src/base_world/visual_object.h"
@@ -274,7 +275,8 @@ struct FakeLight final : Light {
   float cone = 0;
 };
 
-struct FakeDecal final : Decal {
+struct FakeDecal final : StaticDecal {
+  FakeDecal() : StaticDecal(0, 0) {}
   bool landMark = false;
   LandMarkState state;
 };

@@ -1,8 +1,10 @@
 #include "models/model_engine_link.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "models/model_stand_ins.h"
+#include "textures/tex_material.h"
 
 namespace {
 
@@ -39,6 +41,14 @@ class StandInModelEngineLink final : public ModelEngineLink {
     return ModelEngineLink::CanUseShadowVolume(quality);
   }
   void ReleaseVertexBuffer(EngineVertexBuffer* buffer) override { ReportModelStandIn(kEngineStep); }
+  Ref<Texture> DefaultTexture() override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::DefaultTexture();
+  }
+  uint32_t VertexDeclarationNeeds(TexMaterial& material) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::VertexDeclarationNeeds(material);
+  }
 };
 
 std::atomic<ModelEngineLink*> installedEngineLink{nullptr};
@@ -50,6 +60,19 @@ bool ModelEngineLink::IsVertexShaderSupported(int32_t vertexShaderId) {
     if (vertexShaderId == unsupported) return false;
   }
   return true;
+}
+
+uint32_t ModelEngineLink::VertexDeclarationNeeds(TexMaterial& material) {
+  // Position, normal and the first coordinate set.
+  constexpr uint32_t kPlainDeclaration = 0x7;
+  constexpr uint32_t kSecondCoordinateSet = 0x8;
+  uint32_t needs = kPlainDeclaration;
+  material.Load();
+  const int lastStage = std::min<int>(material.stageCount, TexMaterial::kStageCount - 1);
+  for (int stage = 0; stage <= lastStage; ++stage) {
+    if (material.StageUVSource(stage) == UVSource::Tex1) needs |= kSecondCoordinateSet;
+  }
+  return needs;
 }
 
 ModelEngineLink& GetModelEngineLink() {

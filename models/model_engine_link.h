@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ref_count.h"
+#include "textures/texture.h"
 
 class Shape;
 class TexMaterial;
@@ -37,6 +38,14 @@ class ModelEngineLink {
   virtual bool CanUseShadowBuffer(int32_t quality) { return false; }
   virtual bool CanUseShadowVolume(int32_t quality) { return false; }
   virtual void ReleaseVertexBuffer(EngineVertexBuffer* buffer) {}
+  // The texture of faces that name neither texture nor material; the
+  // server's engine loads no core textures, so none.
+  virtual Ref<Texture> DefaultTexture() { return nullptr; }
+  // The vertex declaration bits the material's shaders need: the vertex
+  // shader's declaration mask, plus 0x8 when a stage reads the second
+  // coordinate set. The server's engine maps every vertex shader to the
+  // plain declaration (position, normal, one coordinate set).
+  virtual uint32_t VertexDeclarationNeeds(TexMaterial& material);
 };
 
 // The installed link, else a stand-in with the base answers that reports its

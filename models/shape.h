@@ -25,6 +25,7 @@
 
 class LODShape;
 class SerializeBinStream;
+class QIStream;
 class AnimationContext;
 class Shape;
 
@@ -280,6 +281,18 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   void UnloadGeometry();
   // Turns the level by 180 degrees about its vertical axis.
   void Mirror();
+
+  // Reads one source level block ("P3DM", "SP3X" or "SP3D", with its tags
+  // and resolution) into this empty level (models/source). The version is
+  // the container's, the kind the 0 to 3 level kind it is read as; the
+  // masses array is the model's, filled by a "#Mass#" tag. Returns the
+  // resolution, or -1 when the level is refused (the level keeps what was
+  // read).
+  float LoadLevelSource(QIStream& in, bool mirror, int32_t version, int32_t kind, AutoArray<float>& masses,
+                        const LODShape* model, int32_t levelIndex);
+  // Orders the vertices by their clip flags' user bits, then by source
+  // point, and renumbers every reference to them.
+  void SortVertices();
 
   // Appends the source's vertices (under the transform; normals turned by
   // its orientation only, equal vertices merged), faces, sections and

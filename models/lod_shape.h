@@ -246,6 +246,9 @@ class LODShape : public RemoveLLinks,
   // from now on; unless kept in the bank, its geometry is read and stays
   // too. A level whose read failed leaves its slot empty.
   void MakeLevelsPermanent(bool keepInBank = false);
+  // The model's, every level's and every section's special flags become the
+  // value (assigned, not added); the levels are made permanent first.
+  void SetSpecialFlags(uint32_t flags);
   // Moves every level by the transform (positions and keyframe points taken
   // from the model's centre), recomputing face planes, texel densities and
   // face areas, then the boxes and, when asked, the mass; the centre

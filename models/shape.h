@@ -26,6 +26,7 @@
 class LODShape;
 class SerializeBinStream;
 class QIStream;
+class SectionBuilder;
 class AnimationContext;
 class Shape;
 
@@ -73,6 +74,9 @@ struct FacePlane {
 // pointing to the inner side, and d = -n . (mean of the vertices); the zero
 // plane for a face of fewer than three vertices.
 FacePlane PlaneOfFace(const FaceData& faces, int32_t offset, const AutoArray<Vector3>& positions);
+// Reverses a face's winding in place: a triangle swaps its first two
+// vertices, a quad its two pairs, any other face reverses its list.
+void ReverseFaceWinding(int32_t count, uint16_t* vertices);
 // Whether every vertex of the face indexes one of vertexCount positions.
 bool FaceInTable(const FaceData& faces, int32_t offset, int32_t vertexCount);
 
@@ -293,6 +297,39 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Orders the vertices by their clip flags' user bits, then by source
   // point, and renumbers every reference to them.
   void SortVertices();
+
+  // Folds back-to-back copies of foliage faces into one double-sided face
+  // and rebuilds the level from the faces kept; nothing for a level with
+  // named selections.
+  void RemoveDuplicateFaces();
+  // Empties the level and builds it from the polygons (with names, runs of
+  // one name become named selections), merging equal vertices unless exact.
+  void BuildFromPolygons(const AutoArray<ExportedPolygon>& list, const AutoArray<RString>* names, bool secondSet,
+                         bool exact);
+  // Regroups the faces into sections (models/source/section_builder.h),
+  // fills in materials from the texture table and notes what the engine
+  // says of the materials; the vertex declaration is to be chosen again.
+  void BuildSections(const LODShape* model, bool keepSelectionSections);
+  static void SplitKindsBySelection(SectionBuilder& builder, const NamedSelection& selection);
+  void BuildSelectionSections(const LODShape* model);
+  // The first of the vertex declarations holding every bit the sections'
+  // materials need (2 when none does).
+  void ChooseVertexDeclaration();
+  void UpdateMaterialEngineFlags();
+  void UpdateShadersSupported();
+  // The whole face store one section of these properties.
+  void SetSingleSection(const PolyProperties& properties);
+  void SetSectionMaterial(const Ref<TexMaterial>& material);
+  void SetSectionMaterialAndTexture(const Ref<TexMaterial>& material, const Ref<Texture>& texture);
+  // Colour 0 to 3 (emissive, ambient, diffuse, forced diffuse) of every
+  // section's material.
+  void SetMaterialColor(int32_t index, const Color& colour);
+  void SetMaterialColor0(const Color& colour) { SetMaterialColor(0, colour); }
+  void SetMaterialColor1(const Color& colour) { SetMaterialColor(1, colour); }
+  void SetMaterialColor2(const Color& colour) { SetMaterialColor(2, colour); }
+  void SetMaterialColor3(const Color& colour) { SetMaterialColor(3, colour); }
+  // The face offsets are rebuilt on their next use.
+  void InvalidateFaceOffsets() { faceOffsets_.Clear(); }
 
   // Appends the source's vertices (under the transform; normals turned by
   // its orientation only, equal vertices merged), faces, sections and

@@ -86,6 +86,17 @@ class LevelReader {
   float Read();
 
  private:
+  // Reads exactly n bytes; when fewer are left the read is marked short.
+  void Take(void* out, size_t n) {
+    if (!ReadBytes(in_, out, n)) short_ = true;
+  }
+  int32_t TakeInt() {
+    int32_t value;
+    Take(&value, sizeof value);
+    return value;
+  }
+  bool StreamFailed() const { return short_ || in_.IsFail(); }
+
   bool ReadHeader(Header& header);
   bool CountsFit(const Header& header);
   void ReadPoints(const Header& header);
@@ -113,16 +124,17 @@ class LevelReader {
   std::map<std::string, Ref<Texture>> texturesByName_;
   uint32_t orSpecial_ = 0;
   uint32_t andSpecial_ = ~0u;
+  bool short_ = false;
 };
 
 bool LevelReader::ReadHeader(Header& header) {
   const uint64_t start = in_.Tell();
   char bytes[28] = {};
-  in_.Read(bytes, 16);
+  Take(bytes, 16);
   const bool p3dm = std::memcmp(bytes, "P3DM", 4) == 0;
-  if (!in_.IsFail() && (p3dm || std::memcmp(bytes, "SP3X", 4) == 0)) {
-    in_.Read(bytes + 16, 12);
-    if (in_.IsFail()) {
+  if (!StreamFailed() && (p3dm || std::memcmp(bytes, "SP3X", 4) == 0)) {
+    Take(bytes + 16, 12);
+    if (StreamFailed()) {
       RefuseBadObject(level_);
       return false;
     }
@@ -145,7 +157,7 @@ bool LevelReader::ReadHeader(Header& header) {
     in_.Seek(start + static_cast<uint64_t>(headerSize));
     return true;
   }
-  if (!in_.IsFail() && std::memcmp(bytes, "SP3D", 4) == 0) {
+  if (!StreamFailed() && std::memcmp(bytes, "SP3D", 4) == 0) {
     header.layout = Layout::SP3D;
     std::memcpy(&header.pointCount, bytes + 4, 4);
     std::memcpy(&header.normalCount, bytes + 8, 4);
@@ -176,9 +188,9 @@ bool LevelReader::CountsFit(const Header& header) {
 
 void LevelReader::ReadPoints(const Header& header) {
   points_.resize(static_cast<size_t>(header.pointCount));
-  for (int32_t i = 0; i < header.pointCount && !in_.IsFail(); ++i) {
+  for (int32_t i = 0; i < header.pointCount && !StreamFailed(); ++i) {
     float xyz[3];
-    in_.Read(xyz, sizeof xyz);
+    Take(xyz, sizeof xyz);
     PointRecord& point = points_[static_cast<size_t>(i)];
     point.position = Vector3(xyz[0], xyz[1], xyz[2]);
     if (context_.mirror) {
@@ -186,7 +198,7 @@ void LevelReader::ReadPoints(const Header& header) {
       point.position.z = -point.position.z;
     }
     if (header.layout == Layout::SP3D) continue;
-    uint32_t flags = static_cast<uint32_t>(in_.ReadInt32());
+    uint32_t flags = static_cast<uint32_t>(TakeInt());
     if (flags & kInvalidPointFlags) {
       if (context_.TakeMessage()) {
         LstF("Point %d: Invalid point flags %x.", i, flags);
@@ -201,9 +213,9 @@ void LevelReader::ReadPoints(const Header& header) {
 
 void LevelReader::ReadNormals(const Header& header) {
   normals_.Resize(header.normalCount);
-  for (int32_t i = 0; i < header.normalCount && !in_.IsFail(); ++i) {
+  for (int32_t i = 0; i < header.normalCount && !StreamFailed(); ++i) {
     float xyz[3];
-    in_.Read(xyz, sizeof xyz);
+    Take(xyz, sizeof xyz);
     Vector3 normal(xyz[0], xyz[1], xyz[2]);
     if (context_.mirror) {
       normal.x = -normal.x;
@@ -214,11 +226,6 @@ void LevelReader::ReadNormals(const Header& header) {
   }
 }
 
-RString FixedName(QIStream& in) {
-  char name[33] = {};
-  in.Read(name, 32);
-  return RString(name);
-}
 
 RString LowerName(RString name) {
   name.Lower();
@@ -226,20 +233,26 @@ RString LowerName(RString name) {
 }
 
 bool LevelReader::ReadFace(const Header& header, FileFace& face) {
-  if (header.layout != Layout::P3DM) face.texture = LowerName(FixedName(in_));
-  face.vertexCount = in_.ReadInt32();
+  if (header.layout != Layout::P3DM) {
+    char name[33] = {};
+    Take(name, 32);
+    face.texture = LowerName(RString(name));
+  }
+  face.vertexCount = TakeInt();
   for (FileVertex& vertex : face.vertices) {
-    vertex.point = in_.ReadInt32();
-    vertex.normal = in_.ReadInt32();
-    in_.Read(&vertex.u, 4);
-    in_.Read(&vertex.v, 4);
+    vertex.point = TakeInt();
+    vertex.normal = TakeInt();
+    Take(&vertex.u, 4);
+    Take(&vertex.v, 4);
   }
-  if (header.layout != Layout::SP3D) face.flags = static_cast<uint32_t>(in_.ReadInt32());
+  if (header.layout != Layout::SP3D) face.flags = static_cast<uint32_t>(TakeInt());
   if (header.layout == Layout::P3DM) {
-    face.texture = LowerName(ReadAsciiz(in_));
-    face.material = LowerName(ReadAsciiz(in_));
+    bool complete = true;
+    face.texture = LowerName(ReadAsciiz(in_, &complete));
+    if (complete) face.material = LowerName(ReadAsciiz(in_, &complete));
+    if (!complete) short_ = true;
   }
-  if (in_.IsFail()) return false;
+  if (StreamFailed()) return false;
   // Indices outside the arrays would be followed blindly by every later
   // step, so such a face refuses the level.
   if (face.vertexCount < 1 || face.vertexCount > 4) return false;
@@ -525,7 +538,7 @@ float LevelReader::Read() {
 
   ReadPoints(header);
   ReadNormals(header);
-  if (in_.IsFail() || !ReadFaces(header)) return RefuseBadObject(level_);
+  if (StreamFailed() || !ReadFaces(header)) return RefuseBadObject(level_);
   SetTextureRange();
   if (!BuildFaces()) return -1.0f;
   ExpandMultiPassMaterials();
@@ -537,8 +550,8 @@ float LevelReader::Read() {
   level_.ComputeColors();
 
   char tagg[4] = {};
-  in_.Read(tagg, sizeof tagg);
-  if (in_.IsFail()) {
+  Take(tagg, sizeof tagg);
+  if (StreamFailed()) {
     WarningMessageF("Error loading tag");
     level_.hasLoadWarnings = true;
     return -1.0f;
@@ -564,8 +577,8 @@ float LevelReader::Read() {
   float resolution = 0.0f;
   const uint64_t position = in_.Tell();
   if (position > in_.GetDataSize() || in_.GetDataSize() - position < sizeof resolution) return 0.0f;
-  in_.Read(&resolution, sizeof resolution);
-  return in_.IsFail() ? 0.0f : resolution;
+  Take(&resolution, sizeof resolution);
+  return StreamFailed() ? 0.0f : resolution;
 }
 
 }  // namespace level_reader

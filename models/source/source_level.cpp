@@ -1,17 +1,32 @@
 #include "models/source/source_level.h"
 
+#include <cstring>
 #include <string>
 
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
 
-RString ReadAsciiz(QIStream& in) {
+bool ReadBytes(QIStream& in, void* out, size_t n) {
+  const uint64_t position = in.Tell();
+  const uint64_t size = in.GetDataSize();
+  if (position > size || size - position < n || in.IsFail()) {
+    std::memset(out, 0xFF, n);
+    in.Seek(size);
+    return false;
+  }
+  in.Read(out, n);
+  return !in.IsFail();
+}
+
+RString ReadAsciiz(QIStream& in, bool* complete) {
+  if (complete != nullptr) *complete = true;
   std::string text;
   bool overflowed = false;
   for (;;) {
     const int c = in.Get();
     if (c < 0) {
       ErrF("File read error");
+      if (complete != nullptr) *complete = false;
       break;
     }
     if (c == 0) break;
@@ -47,13 +62,11 @@ bool ReadTagHeader(QIStream& in, RString& name, int32_t& size) {
   } else {
     char bytes[64];
     bytes[0] = static_cast<char>(first);
-    in.Read(bytes + 1, 63);
-    if (in.IsFail()) return false;
+    if (!ReadBytes(in, bytes + 1, 63)) return false;
     bytes[63] = 0;
     text = bytes;
   }
-  size = in.ReadInt32();
-  if (in.IsFail()) {
+  if (!ReadBytes(in, &size, sizeof size)) {
     size = 0;
     return false;
   }

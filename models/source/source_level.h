@@ -3,6 +3,7 @@
 // tag headers and the translation of a point's flags into clip flags. The
 // level block itself is read by Shape::LoadLevelSource.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strings/rstring.h"
@@ -16,7 +17,12 @@ inline constexpr int32_t kMaxTagNameLength = 1024;
 
 // The bytes up to the next zero; a longer text keeps its first 4,095 and is
 // reported once with the kept part, the end of the data ends the text.
-RString ReadAsciiz(QIStream& in);
+// With complete, whether the text ended at its zero.
+RString ReadAsciiz(QIStream& in, bool* complete = nullptr);
+
+// Reads exactly n bytes; false, with the bytes 0xFF and the stream at its
+// end, when fewer are left.
+bool ReadBytes(QIStream& in, void* out, size_t n);
 
 // A tag's name and data size: a first byte 1 starts a zero-terminated name
 // (its first 1,024 characters kept), any other first byte is the first of a

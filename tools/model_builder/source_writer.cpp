@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/vertex_encodings.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace model_builder {
 
@@ -215,7 +218,7 @@ SourceLevel SourceLevelOf(const LODShape& model, int32_t levelIndex) {
   for (const ShapeProperty& property : level->properties) {
     out.properties.emplace_back(property.name.CStr(), property.value.CStr());
   }
-  if (levelIndex == model.geometryLevel && model.pointMasses.Size() == vertexCount) {
+  if (ResolutionMatches(out.resolution, resolution_codes::kGeometry) && model.pointMasses.Size() == vertexCount) {
     for (int32_t i = 0; i < vertexCount; ++i) out.masses.push_back(model.pointMasses[i]);
   }
   return out;
@@ -232,6 +235,26 @@ bool SaveSourceModel(const LODShape& model, const char* path, std::string& error
     return false;
   }
   return true;
+}
+
+}  // namespace model_builder
+
+namespace model_builder {
+
+bool BuildSourceModelFile(const char* descriptionPath, const char* name, const char* outputPath, std::string& error) {
+  std::ifstream in(descriptionPath, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot read ") + descriptionPath;
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  Ref<LODShape> model = BuildModel(text.str(), name, error);
+  if (!model) {
+    error = std::string(descriptionPath) + ": " + error;
+    return false;
+  }
+  return SaveSourceModel(*model, outputPath, error);
 }
 
 }  // namespace model_builder

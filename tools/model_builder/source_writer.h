@@ -96,5 +96,8 @@ std::string WriteSourceModel(const std::vector<std::string>& levelBlocks);
 SourceLevel SourceLevelOf(const LODShape& model, int32_t levelIndex);
 // The source file of a built model.
 bool SaveSourceModel(const LODShape& model, const char* path, std::string& error);
+// Reads the description file, builds the model named name and writes its
+// source file.
+bool BuildSourceModelFile(const char* descriptionPath, const char* name, const char* outputPath, std::string& error);
 
 }  // namespace model_builder

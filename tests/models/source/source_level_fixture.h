@@ -33,15 +33,12 @@ inline SourceLevel Points(int32_t n) {
   return level;
 }
 
-// A face over the points, each vertex with the point's own normal.
+// A face over the points, each vertex with the point's own normal and
+// coordinates (u a tenth of the point index), so faces share vertices.
 inline SourceFace Face(std::initializer_list<int32_t> points, const char* texture = "data\\wall_co.paa",
                        const char* material = "") {
   SourceFace face;
-  float u = 0.0f;
-  for (const int32_t point : points) {
-    face.vertices.push_back({point, point, u, 0.0f});
-    u += 0.25f;
-  }
+  for (const int32_t point : points) face.vertices.push_back({point, point, 0.1f * static_cast<float>(point), 0.0f});
   face.texture = texture;
   face.material = material;
   return face;

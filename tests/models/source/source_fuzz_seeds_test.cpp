@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/models/source/source_level_fixture.h"
+
+namespace {
+
+using namespace source_test;
+
+// The seeds of the source level fuzz target: a byte choosing the level kind
+// (bits 0 and 1), an unversioned container (bit 2) and mirroring (bit 3),
+// then a level block. Each reads as the target reads it; with
+// VORN_WRITE_FUZZ_SEEDS=<folder> they are written to
+// <folder>/p3d_level_fuzz_seeds/.
+TEST_F(SourceLevelTest, SourceLevelFuzzSeeds) {
+  SourceLevel tagged = Points(5);
+  tagged.pointFlags = {0x1 | 0x100, 0x50000, 0x1000000, 0x20, 0x400};
+  tagged.faces = {Face({0, 1, 2}), Face({1, 2, 3, 4}, "data\\wall.tga", "data\\wall.rvmat")};
+  tagged.faces[1].flags = 0x10 | 0x200;
+  tagged.selections.push_back({"door", {1, 0x80, 0, 0, 1}, {0, 1}});
+  tagged.selections.push_back({std::string(70, 's'), {0, 0, 1, 0, 0}, {1, 0}});
+  tagged.properties = {{"Class", "House"}, {"keyframe", "1"}};
+  tagged.masses = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  tagged.secondUVSet = true;
+  tagged.faces[0].secondUV = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}};
+  tagged.faces[1].secondUV = {{0.5f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+  tagged.phases.push_back({0.5f, {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}}});
+  tagged.rawTags.push_back({"#MaterialIndex#", std::string(16, '\x40')});
+  tagged.resolution = 1e13f;
+
+  struct Seed {
+    uint8_t selector;
+    SourceLevelFormat format;
+  };
+  const Seed seeds[] = {
+      {0, {SourceLayout::P3DM, 28, 0x100}}, {3, {SourceLayout::P3DM, 40, 0x101}}, {2, {SourceLayout::SP3X, 28, 1}},
+      {1 | 8, {SourceLayout::SP3D}},        {4, {SourceLayout::P3DM, 28, 0x100}},
+  };
+  const char* const folder = std::getenv("VORN_WRITE_FUZZ_SEEDS");
+  std::filesystem::path out;
+  if (folder != nullptr) {
+    out = std::filesystem::path(folder) / "p3d_level_fuzz_seeds";
+    std::filesystem::create_directories(out);
+  }
+  int index = 0;
+  for (const Seed& seed : seeds) {
+    const std::string block = model_builder::WriteSourceLevel(tagged, seed.format);
+    const int32_t kind = seed.selector & 3;
+    const int32_t version = (seed.selector & 4) != 0 ? 0 : 0x101;
+    EXPECT_GE(Read(block, kind, version, (seed.selector & 8) != 0), 0.0f) << index;
+    EXPECT_GT(level->FaceCount(), 0) << index;
+    if (folder != nullptr) {
+      std::ofstream file(out / ("seed_" + std::to_string(index)), std::ios::binary);
+      file.put(static_cast<char>(seed.selector));
+      file.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ++index;
+  }
+}
+
+}  // namespace

@@ -380,6 +380,15 @@ bool WRClassHierarchy::SaveTypesFile() {
                    economy->SaveWriter());
 }
 
+bool WRClassHierarchy::LoadTypesFile(bool autoFix) {
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) return false;
+  const WRStorageCategory& types = *economy->FindStorageCategory(kTypesCategory);
+  if (types.root.empty()) economy->UpdateStoragePaths();
+  return LoadTypes(types, std::max(1, GetCentralEconomySettings().lootHistory), autoFix,
+                   [economy](int32_t classId) { return economy->FindClassByHash(static_cast<uint32_t>(classId)); });
+}
+
 void WRClassHierarchy::WriteTypes(ValuePackWriter& out) {
   out.WriteRawInt32(TypeCount());
   ForEachType([&](const WRStatItem& type) {

@@ -183,6 +183,9 @@ class WRClassHierarchy {
   // The types file of the central economy, when there is one; handed to
   // its writer thread during a save.
   bool SaveTypesFile();
+  // The central economy's types file read back, each class found in the
+  // economy's class table; false without an economy or a valid copy.
+  bool LoadTypesFile(bool autoFix);
 
   // The types file's content: int32 N, then per type in map order its class
   // id, map count, min, max, cost, the two stored values, category,

@@ -8,11 +8,6 @@
 #include "economy/economy_debug/economy_debug.h"
 #include "economy/loot_manager.h"
 #include "economy/storage_state.h"
-#include "world/missing_step.h"
-
-namespace {
-MissingStepNotice statisticsNotice("Read the class statistics");
-}  // namespace
 
 bool IEconomyStartupSteps::HasLootSpawns(CentralEconomy& economy) {
   return economy.Loot().SpawnsLoaded();
@@ -35,9 +30,8 @@ bool IEconomyStartupSteps::ExportAreaSpawnableTypes(CentralEconomy& economy) {
 bool IEconomyStartupSteps::ExportProxyFile(CentralEconomy&) {
   return WRLoot::ExportProxies();
 }
-bool IEconomyStartupSteps::LoadStatistics(CentralEconomy&) {
-  statisticsNotice.Report();
-  return false;
+bool IEconomyStartupSteps::LoadStatistics(CentralEconomy& economy) {
+  return economy.ClassHierarchy().LoadTypesFile(GetCentralEconomySettings().storageAutoFix);
 }
 void IEconomyStartupSteps::InitStatistics(CentralEconomy& economy) {
   economy.ClassHierarchy().SyncWithClasses(economy.Loot());

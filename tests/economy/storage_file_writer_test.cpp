@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "economy/class_hierarchy.h"
+#include "economy/economy_startup_steps.h"
 #include "economy/economy_class.h"
 #include "economy/economy_start_up.h"
 #include "economy/storage_category.h"
@@ -163,6 +164,23 @@ TEST_F(StorageFileWriterTest, TypesWrittenByTheWriterThreadLoadBackTheSame) {
   loaded.ForEachType([&](const WRStatItem& type) { read.push_back(fields(type)); });
   EXPECT_EQ(read, saved);
   EXPECT_EQ(loaded.FindType("apple")->economyClass, economy.FindClass("Apple"));
+}
+
+TEST_F(StorageFileWriterTest, TheStartUpReadsTheClassStatisticsFromTheTypesFile) {
+  CentralEconomy& economy = Saving();
+  IEconomyStartupSteps& steps = TheEconomyStartupSteps();
+  EXPECT_FALSE(steps.LoadStatistics(economy)) << "no types file yet";
+  AddPublicClass("Apple");
+  economy.ClassHierarchy().FindType("apple")->count = 7;
+  economy.SetStorageWriter(nullptr);
+  ASSERT_TRUE(economy.SaveAndWait(CentralEconomy::kSaveTypes));
+  economy.ClassHierarchy().FindType("apple")->count = 1;
+  ASSERT_TRUE(steps.LoadStatistics(economy));
+  const WRStatItem* const apple = economy.ClassHierarchy().FindType("apple");
+  ASSERT_NE(apple, nullptr);
+  EXPECT_EQ(apple->count, 7);
+  EXPECT_EQ(apple->economyClass, economy.FindClass("Apple"));
+  EXPECT_EQ(economy.FindClass("Apple")->statItem, apple);
 }
 
 }  // namespace

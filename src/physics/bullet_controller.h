@@ -206,7 +206,7 @@ class BulletDynamicController : public BulletController, public btMotionState {
 };
 
 // A rigid body whose centre of mass is not the entity's origin.
-class BulletDynamicControllerNC final : public BulletDynamicController {
+class BulletDynamicControllerNC : public BulletDynamicController {
  public:
   static const TypeInfo kTypeInfo;
 

@@ -38,6 +38,8 @@ class BulletJoint;
 class BulletManager;
 class BulletMultiBodyController;
 class BulletSkeletonController;
+class BulletVehicleController;
+class VehicleRaycaster;
 class HeightfieldTerrainShapeCommon;
 
 class BulletWorld final : public PhysicsWorld {
@@ -124,6 +126,13 @@ class BulletWorld final : public PhysicsWorld {
   // The skeleton controller of an object with that many bones, made the
   // object's controller; null without an object or with a negative count.
   BulletSkeletonController* CreateSkeletonController(Entity* owner, int32_t boneCount);
+  // A car's chassis body with its raycast vehicle (an action of this
+  // world) and its wheel ray caster, the default one when none is given;
+  // the car adds the wheels. Null for an entity that has a controller, or a
+  // mass or centre that is not finite and positive.
+  BulletVehicleController* CreateVehiclePhysics(Entity* entity, const Vector3& centerOfMass, float mass,
+                                                const GeometryElement* elements, int32_t count,
+                                                std::unique_ptr<VehicleRaycaster> raycaster);
 
   // Adds a controller's object with the static group when it has a shape.
   void AddStaticObject(BulletController& controller);

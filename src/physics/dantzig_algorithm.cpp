@@ -440,7 +440,12 @@ bool DantzigAlgorithm::Drive(DantzigRow& driven, bool first) {
     float limit = -1.0f;
     int32_t blocking = -1;
     RatioTest(limit, blocking);
-    if (own < 0.0f && limit < 0.0f) {
+    if (!std::isfinite(own) || !std::isfinite(X(driven)) || !std::isfinite(W(driven))) {
+      // The problem overflowed: its impulses mean nothing.
+      failed_ = true;
+      return false;
+    }
+    if (own < 0.0f && (limit < 0.0f || blocking < 0)) {
       // Nothing limits the drive: park it until the next drive completes.
       driven.parkedUntil = driveCount_ + 1;
       pending_.push_back(&driven);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "src/base_world/base_world.h"
-#include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/vehicle_wheels.h"
 #include "src/base_world/entity.h"
 #include "src/script/classes/native_arguments.h"
 #include "src/base_world/landscape.h"
@@ -60,12 +60,12 @@ VisualModel* ModelOf(const Entity& entity) {
   return visual != nullptr ? visual->Model() : nullptr;
 }
 
-BulletVehicleController* VehicleOf(const Entity* entity) {
+VehicleWheels* VehicleOf(const Entity* entity) {
   PhysicsController* const controller = ControllerOf(entity);
   if (controller == nullptr || !controller->IsOfType(PhysicsControllerType::kBulletVehicle)) {
     return nullptr;
   }
-  return static_cast<BulletVehicleController*>(controller);
+  return dynamic_cast<VehicleWheels*>(controller);
 }
 
 PhysicsWorld* World() {

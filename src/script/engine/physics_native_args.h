@@ -11,7 +11,7 @@
 
 namespace zrn {
 
-class BulletVehicleController;
+class VehicleWheels;
 class Entity;
 class Instance;
 class PhysicsWorld;
@@ -35,7 +35,7 @@ PhysicsController* ControllerOf(const Entity* entity);
 // The model of the entity's visual object; null without either.
 VisualModel* ModelOf(const Entity& entity);
 // The entity's controller when it is a vehicle controller.
-BulletVehicleController* VehicleOf(const Entity* entity);
+VehicleWheels* VehicleOf(const Entity* entity);
 // The landscape's physics world, or null.
 PhysicsWorld* World();
 

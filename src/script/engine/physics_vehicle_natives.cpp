@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/vehicle_wheels.h"
 #include "src/base_world/entity.h"
 #include "src/script/classes/contact.h"
 #include "src/script/engine/entity_queries.h"
@@ -55,20 +55,20 @@ FixedLayout TuningLayout() {
   return kFields;
 }
 
-WheelTuning TuningOf(const Instance& object) {
-  WheelTuning tuning;
+VehicleTuning TuningOf(const Instance& object) {
+  VehicleTuning tuning;
   tuning.suspensionStiffness = ReadAt<float>(object, kTuningData);
   tuning.suspensionCompression = ReadAt<float>(object, kTuningData + 4);
-  tuning.suspensionDamping = ReadAt<float>(object, kTuningData + 8);
-  tuning.maxSuspensionTravelCm = ReadAt<float>(object, kTuningData + 12);
-  tuning.frictionSlip = ReadAt<float>(object, kTuningData + 16);
+  tuning.suspensionRelaxation = ReadAt<float>(object, kTuningData + 8);
+  tuning.maxSuspensionTravel = ReadAt<float>(object, kTuningData + 12);
+  tuning.rollInfluence = ReadAt<float>(object, kTuningData + 16);
   tuning.maxSuspensionForce = ReadAt<float>(object, kTuningData + 20);
   return tuning;
 }
 
 int32_t AddWheel(void* entity, const float* connection, const float* direction, const float* axle,
                  float radius, void* tuningWord, const char* materialName) {
-  BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
+  VehicleWheels* const vehicle = VehicleOf(EntityAt(entity, 0));
   if (vehicle == nullptr) return 0;
   PhysicsWorld* const world = physics_args::World();
   PhysicsManager* const manager = world != nullptr ? world->GetManager() : nullptr;
@@ -78,46 +78,47 @@ int32_t AddWheel(void* entity, const float* connection, const float* direction, 
   PhysicsMaterial* const material =
       manager->FindMaterial(materialName != nullptr ? materialName : "");
   if (material == nullptr) return 0;
-  const WheelTuning tuning = tuningObject != nullptr ? TuningOf(*tuningObject) : WheelTuning{};
-  vehicle->AddWheel(VectorFrom(connection), VectorFrom(direction), VectorFrom(axle), radius,
-                    tuningObject != nullptr ? &tuning : nullptr, *material);
+  const VehicleTuning tuning = tuningObject != nullptr ? TuningOf(*tuningObject) : VehicleTuning{};
+  const bool added = vehicle->AddWheel(VectorFrom(connection), VectorFrom(direction),
+                                       VectorFrom(axle), radius,
+                                       tuningObject != nullptr ? &tuning : nullptr, *material);
   // The vehicle takes its own reference when it keeps the material.
   material->Release();
-  return 1;
+  return added ? 1 : 0;
 }
 
 void ApplyEngineForce(void* entity, int32_t wheel, float force) {
-  if (BulletVehicleController* vehicle = VehicleOf(EntityAt(entity, 0)))
+  if (VehicleWheels* vehicle = VehicleOf(EntityAt(entity, 0)))
     vehicle->ApplyEngineForce(wheel, force);
 }
 
 void SetBrake(void* entity, int32_t wheel, float brake) {
-  if (BulletVehicleController* vehicle = VehicleOf(EntityAt(entity, 0)))
+  if (VehicleWheels* vehicle = VehicleOf(EntityAt(entity, 0)))
     vehicle->SetBrake(wheel, brake);
 }
 
 void SetSteering(void* entity, int32_t wheel, float angle) {
-  if (BulletVehicleController* vehicle = VehicleOf(EntityAt(entity, 0)))
+  if (VehicleWheels* vehicle = VehicleOf(EntityAt(entity, 0)))
     vehicle->SetSteering(wheel, angle);
 }
 
-using WheelReader = float (BulletVehicleController::*)(int32_t) const;
+using WheelReader = float (VehicleWheels::*)(int32_t) const;
 
 template <WheelReader Read>
 float ReadWheel(void* entity, int32_t wheel) {
-  const BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
+  const VehicleWheels* const vehicle = VehicleOf(EntityAt(entity, 0));
   return vehicle != nullptr ? (vehicle->*Read)(wheel) : 0.0f;
 }
 
 void GetWheelEndPosition(VectorResult result, void* entity, int32_t wheel) {
-  const BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
+  const VehicleWheels* const vehicle = VehicleOf(EntityAt(entity, 0));
   physics_args::StoreVector(result.xyz,
                             vehicle != nullptr ? vehicle->GetWheelEndPosition(wheel) : Vector3{});
 }
 
 int32_t HasWheelContact(void* entity, int32_t wheel) {
-  const BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
-  return vehicle != nullptr && vehicle->HasWheelContact(wheel) ? 1 : 0;
+  const VehicleWheels* const vehicle = VehicleOf(EntityAt(entity, 0));
+  return vehicle != nullptr && vehicle->HasWheelContact(wheel) != nullptr ? 1 : 0;
 }
 
 // ---- The wheel contact record the script passes in.
@@ -161,7 +162,7 @@ void WriteOwner(Instance& record, Entity* owner) {
 }
 
 int32_t GetWheelContact(void* entity, int32_t wheel, void* recordWord) {
-  const BulletVehicleController* const vehicle = VehicleOf(EntityAt(entity, 0));
+  const VehicleWheels* const vehicle = VehicleOf(EntityAt(entity, 0));
   Instance* const record = physics_args::InstanceAt(recordWord, 2);
   if (vehicle == nullptr || record == nullptr) return 0;
   if (!InstanceHasFixedLayout(record, WheelContactLayout())) return 0;
@@ -278,11 +279,11 @@ void RegisterPhysicsVehicleNatives(ScriptModule& module) {
   BindNative<&ApplyEngineForce>(module, "dVehicleApplyEngineForce");
   BindNative<&SetBrake>(module, "dVehicleSetBrake");
   BindNative<&SetSteering>(module, "dVehicleSetSteering");
-  BindNative<&ReadWheel<&BulletVehicleController::GetSteering>>(module, "dVehicleGetSteering");
-  BindNative<&ReadWheel<&BulletVehicleController::GetWheelAngle>>(module, "dVehicleGetWheelAngle");
-  BindNative<&ReadWheel<&BulletVehicleController::GetWheelAngularVelocity>>(
+  BindNative<&ReadWheel<&VehicleWheels::GetSteering>>(module, "dVehicleGetSteering");
+  BindNative<&ReadWheel<&VehicleWheels::GetWheelAngle>>(module, "dVehicleGetWheelAngle");
+  BindNative<&ReadWheel<&VehicleWheels::GetWheelAngularVelocity>>(
       module, "dVehicleGetWheelAngularVelocity");
-  BindNative<&ReadWheel<&BulletVehicleController::GetWheelSuspensionLength>>(
+  BindNative<&ReadWheel<&VehicleWheels::GetWheelSuspensionLength>>(
       module, "dVehicleGetWheelSuspensionLength");
   BindNative<&GetWheelEndPosition>(module, "dVehicleGetWheelEndPosition");
   BindNative<&HasWheelContact>(module, "dVehicleHasWheelContact");

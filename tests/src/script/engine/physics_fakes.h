@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/vehicle_wheels.h"
 #include "src/base_world/landscape.h"
 #include "src/physics/physics_joint.h"
 #include "src/physics/physics_manager.h"
@@ -62,7 +62,7 @@ class FakePhysicsMaterial final : public PhysicsMaterial {
 
 // Answers every controller query with the values the test sets; records
 // every change.
-class FakeController final : public BulletVehicleController {
+class FakeController final : public PhysicsController, public VehicleWheels {
  public:
   explicit FakeController(CallLog& log, bool vehicle = false) : log_(log), vehicle_(vehicle) {}
 
@@ -129,8 +129,8 @@ class FakeController final : public BulletVehicleController {
   }
   Vector3 GetAngularVelocity() const override { return angularVelocity; }
 
-  void AddWheel(const Vector3& c, const Vector3& d, const Vector3& a, float radius,
-                const WheelTuning* tuning, PhysicsMaterial& material) override {
+  bool AddWheel(const Vector3& c, const Vector3& d, const Vector3& a, float radius,
+                const VehicleTuning* tuning, PhysicsMaterial& material) override {
     log_.Add("AddWheel%s%s%s %g tuning %s material %s", Text(c).c_str(), Text(d).c_str(),
              Text(a).c_str(), radius,
              tuning != nullptr ? (std::to_string(tuning->suspensionStiffness) + "/" +
@@ -138,6 +138,7 @@ class FakeController final : public BulletVehicleController {
                                      .c_str()
                                : "none",
              material.Name().c_str());
+    return true;
   }
   void ApplyEngineForce(int32_t w, float f) override { log_.Add("ApplyEngineForce %d %g", w, f); }
   void SetBrake(int32_t w, float b) override { log_.Add("SetBrake %d %g", w, b); }
@@ -147,7 +148,8 @@ class FakeController final : public BulletVehicleController {
   float GetWheelAngularVelocity(int32_t) const override { return 3.5f; }
   float GetWheelSuspensionLength(int32_t) const override { return 4.5f; }
   Vector3 GetWheelEndPosition(int32_t w) const override { return {float(w), 0, 1}; }
-  bool HasWheelContact(int32_t) const override { return answer; }
+  Entity* HasWheelContact(int32_t) const override { return answer ? owner : nullptr; }
+  int32_t GetWheelCount() const override { return 1; }
   bool GetWheelContact(int32_t, WheelContact& contact) const override {
     if (!wheelContact) return false;
     contact = *wheelContact;

@@ -661,7 +661,8 @@ TEST_F(VehicleNativesTest, OnlyAVehicleControllerIsDriven) {
 }
 
 TEST_F(VehicleNativesTest, WheelReadersAndSettersReachTheVehicle) {
-  Body("g_a", true);
+  FakeController& vehicle = Body("g_a", true);
+  vehicle.owner = &NewEntity();
   CompileVehicle();
   ASSERT_EQ(Run("Drive"), "");
   EXPECT_EQ(

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "src/physics/bullet_vehicle_controller.h"
+#include "tests/src/physics/support/test_car.h"
+
+namespace zrn {
+namespace vehicle_test {
+
+using test::TestCarScene;
+
+float Speed(const BulletVehicleController& car) { return car.GetVelocity().Size(); }
+
+class VehicleTest : public testing::Test {
+ protected:
+  TestCarScene scene;
+};
+
+TEST_F(VehicleTest, AWheelStandsOnItsSuspensionVector) {
+  BulletVehicleController* const car = scene.AddCar({0, 2, 0});
+  ASSERT_NE(car, nullptr);
+  ASSERT_TRUE(car->AddWheel({0, 0, 0}, {0, -0.3f, 0}, {1, 0, 0}, 0.35f, nullptr, *scene.tyre));
+  ASSERT_EQ(car->GetWheelCount(), 5);
+  const btWheelInfo& wheel = car->Vehicle().getWheelInfo(4);
+  EXPECT_FLOAT_EQ(wheel.getSuspensionRestLength(), 0.3f);
+  EXPECT_FLOAT_EQ(wheel.m_wheelDirectionCS.y(), -1.0f);
+  EXPECT_FLOAT_EQ(wheel.m_wheelsRadius, 0.3625f);
+  // The default tuning.
+  EXPECT_FLOAT_EQ(wheel.m_suspensionStiffness, 20.0f);
+  EXPECT_FLOAT_EQ(wheel.m_wheelsDampingCompression, 4.4f);
+  EXPECT_FLOAT_EQ(wheel.m_wheelsDampingRelaxation, 2.3f);
+  EXPECT_FLOAT_EQ(wheel.m_rollInfluence, 0.1f);
+  EXPECT_FLOAT_EQ(wheel.m_maxSuspensionForce, 6000.0f);
+  // The rest end: from the chassis body (half a metre below the car's
+  // origin), down by the rest length and the radius.
+  const Vector3 end = car->GetWheelEndPosition(4);
+  EXPECT_NEAR(end.y, 2.0f - 0.5f - 0.3f - 0.3625f, 1e-5f);
+  EXPECT_EQ(car->GetWheelAngularVelocity(4), 0.0f) << "before the first update";
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(car->AddWheel({nan, 0, 0}, {0, -0.3f, 0}, {1, 0, 0}, 0.35f, nullptr, *scene.tyre));
+  EXPECT_EQ(car->GetWheelCount(), 5);
+}
+
+TEST_F(VehicleTest, WheelIndicesAndValuesAreChecked) {
+  BulletVehicleController* const car = scene.AddCar({0, 2, 0});
+  ASSERT_NE(car, nullptr);
+  for (const int32_t wheel : {-1, 4, 1000}) {
+    car->ApplyEngineForce(wheel, 100.0f);
+    car->SetBrake(wheel, 1.0f);
+    car->SetSteering(wheel, 0.3f);
+    car->SetWheelRadius(wheel, 1.0f);
+    WheelContact contact;
+    contact.suspensionLength = 7.0f;
+    EXPECT_FALSE(car->GetWheelContact(wheel, contact));
+    EXPECT_EQ(contact.suspensionLength, 7.0f) << "nothing written";
+    EXPECT_EQ(car->GetSteering(wheel), 0.0f);
+    EXPECT_EQ(car->GetWheelSpin(wheel), 0.0f);
+    EXPECT_EQ(car->HasWheelContact(wheel), nullptr);
+    EXPECT_FALSE(car->SetWheelMaterial(wheel, scene.tyre));
+    EXPECT_EQ(car->GetWheelEndPosition(wheel), Vector3());
+  }
+  EXPECT_FALSE(car->SetWheelMaterial(0, nullptr));
+  EXPECT_TRUE(car->SetWheelMaterial(0, scene.tyre));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  car->SetSteering(0, 0.2f);
+  car->SetSteering(0, nan);
+  car->ApplyEngineForce(0, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(car->GetSteering(0), 0.2f);
+  EXPECT_EQ(car->Vehicle().getWheelInfo(0).m_engineForce, 0.0f);
+}
+
+TEST_F(VehicleTest, SpinComparesTheRimWithTheGround) {
+  struct Case {
+    const char* what;
+    float rimSpeed;
+    float groundSpeed;
+    bool onGround;
+    float spin;
+  };
+  const Case cases[] = {
+      {"slow rim on a chassis at rest", 0.12f, 0.0f, true, 0.0f},
+      {"in the air", 2.0f, 0.0f, false, 2.0f},
+      {"in the air, turning back", -2.0f, 0.0f, false, 2.0f},
+      {"on the ground, faster than it", 5.0f, 4.0f, true, 0.25f},
+      {"on a chassis at rest", 3.0f, 0.0f, true, 3.0f},
+  };
+  for (const Case& c : cases) {
+    TestCarScene local;
+    BulletVehicleController* const car = local.AddCar({0, 2, 0});
+    ASSERT_NE(car, nullptr);
+    car->SetWheelRadius(0, 0.4f);
+    btWheelInfo& wheel = car->Vehicle().getWheelInfo(0);
+    const float step = 0.025f;
+    wheel.m_deltaRotation = c.rimSpeed / 0.4f * step;
+    BulletRaycastVehicle::State(wheel).stepTime = step;
+    BulletRaycastVehicle::State(wheel).contactKind = c.onGround ? 1 : 0;
+    car->SetVelocity({0, 0, c.groundSpeed});
+    EXPECT_NEAR(car->GetWheelSpin(0), c.spin, 1e-4f) << c.what;
+  }
+}
+
+TEST_F(VehicleTest, TerrainWithoutAnEntityIsNoWheelContact) {
+  scene.AddFlatTerrain();
+  BulletVehicleController* const car = scene.AddCar({40, 1.2f, 40});
+  ASSERT_NE(car, nullptr);
+  scene.Run(1.0f);
+  // It stands on its wheels.
+  // Resting on compressed springs: 1.41 m at rest length.
+  const float height = car->GetTransform().position.y;
+  EXPECT_GT(height, 1.2f);
+  EXPECT_LT(height, 1.41f);
+  WheelContact contact;
+  EXPECT_EQ(car->HasWheelContact(0), nullptr);
+  EXPECT_FALSE(car->GetWheelContact(0, contact));
+  EXPECT_EQ(contact.state, 0);
+  EXPECT_EQ(contact.suspensionLength, car->GetWheelSuspensionLength(0));
+  EXPECT_GT(contact.suspensionLength, 0.1f);
+  EXPECT_NEAR(contact.point.y, 0.0f, 0.02f) << "the hit point on the ground";
+  EXPECT_GT(car->GetWheelCompression(0), 0.0f) << "it carries the car";
+  // The chassis is never a candidate of its own wheels; the terrain is.
+  const std::vector<const btCollisionObject*>& candidates = car->Raycaster().Candidates();
+  EXPECT_EQ(std::count(candidates.begin(), candidates.end(), &car->Object()), 0);
+  EXPECT_EQ(std::count(candidates.begin(), candidates.end(), &scene.bullet.Terrain()->Object()), 1);
+}
+
+TEST_F(VehicleTest, GroundWithAnEntityIsTheWheelsContact) {
+  scene.AddFlatTerrain();
+  btCollisionShape* const slab = scene.manager.CreateBoxShape(Vector3(6, 0.2f, 8));
+  test::PlacedEntity& ground = scene.NewEntity({40, 0.1f, 40});
+  GeometryElement element;
+  element.shape = slab;
+  ASSERT_NE(scene.world_->CreateStaticBody(&ground, &element, 1), nullptr);
+  BulletVehicleController* const car = scene.AddCar({40, 1.4f, 40});
+  ASSERT_NE(car, nullptr);
+  scene.Run(1.0f);
+  EXPECT_EQ(car->HasWheelContact(2), &ground);
+  WheelContact contact;
+  ASSERT_TRUE(car->GetWheelContact(2, contact));
+  EXPECT_EQ(contact.state, 1);
+  EXPECT_EQ(contact.groundOwner, &ground);
+  EXPECT_NEAR(contact.normal.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(contact.point.y, 0.2f, 0.02f);
+  EXPECT_GT(contact.rayValue, 0.0f);
+  EXPECT_LT(contact.rayValue, 1.0f);
+  ground.SetPhysicsController(nullptr);
+  scene.manager.DestroyShape(slab);
+}
+
+TEST_F(VehicleTest, ACarAcceleratesBrakesAndSteers) {
+  scene.AddFlatTerrain();
+  BulletVehicleController* const car = scene.AddCar({128, 1.4f, 50});
+  ASSERT_NE(car, nullptr);
+  scene.Run(4.0f);
+  EXPECT_LT(Speed(*car), 0.2f) << "settled";
+  // Rear-wheel drive for 4 s: about 1.5 m/s^2 from 2 x 900 N on 1,200 kg.
+  for (int32_t wheel : {2, 3}) car->ApplyEngineForce(wheel, 900.0f);
+  scene.Run(4.0f);
+  const float driven = Speed(*car);
+  EXPECT_GT(driven, 3.0f);
+  EXPECT_LT(driven, 7.0f);
+  EXPECT_GT(car->GetVelocity().z, 0.0f) << "forward is +z";
+  EXPECT_LT(std::fabs(car->GetVelocity().x), 0.3f) << "straight ahead";
+  EXPECT_GT(std::fabs(car->GetWheelAngularVelocity(2) * 0.3625f), 0.8f * driven) << "the wheels roll";
+
+  // Steering the front wheels turns the car off its line.
+  for (int32_t wheel : {0, 1}) car->SetSteering(wheel, 0.3f);
+  scene.Run(1.5f);
+  EXPECT_GT(std::fabs(car->GetVelocity().x), 0.5f);
+  EXPECT_GT(car->GetAngularVelocity().SquaredSize(), 0.0f);
+
+  // Brakes on every wheel with no engine force stop it.
+  for (int32_t wheel = 0; wheel < 4; ++wheel) {
+    car->ApplyEngineForce(wheel, 0.0f);
+    car->SetSteering(wheel, 0.0f);
+    car->SetBrake(wheel, 300.0f);
+  }
+  scene.Run(4.0f);
+  EXPECT_LT(Speed(*car), 0.3f);
+}
+
+TEST_F(VehicleTest, ASleepingCarWakesOnlyForEngineForce) {
+  scene.AddFlatTerrain();
+  BulletVehicleController* const car = scene.AddCar({60, 1.4f, 60});
+  ASSERT_NE(car, nullptr);
+  car->SetWheelWakeDisabled(true);
+  scene.Run(5.0f);
+  ASSERT_FALSE(car->IsActive()) << "it fell asleep";
+  const Vector3 parked = car->GetTransform().position;
+  car->SetBrake(0, 10.0f);
+  car->SetSteering(0, 0.4f);
+  car->ApplyEngineForce(2, 0.5f);
+  scene.Run(0.5f);
+  EXPECT_FALSE(car->IsActive());
+  EXPECT_EQ(car->GetTransform().position, parked);
+  car->ApplyEngineForce(2, 1.5f);
+  scene.Run(0.5f);
+  EXPECT_TRUE(car->IsActive());
+
+  // With wake-up allowed, any wheel input wakes it.
+  TestCarScene other;
+  other.AddFlatTerrain();
+  BulletVehicleController* const second = other.AddCar({60, 1.4f, 60});
+  other.Run(5.0f);
+  ASSERT_FALSE(second->IsActive());
+  second->SetSteering(0, 0.1f);
+  EXPECT_TRUE(second->IsActive());
+}
+
+TEST_F(VehicleTest, RemovingTheCarTakesItsVehicleOutOfTheWorld) {
+  scene.AddFlatTerrain();
+  BulletVehicleController* const car = scene.AddCar({40, 1.2f, 40});
+  ASSERT_NE(car, nullptr);
+  const int actions = scene.bullet.Dynamics().getNumCollisionObjects();
+  scene.entities.back()->SetPhysicsController(nullptr);
+  EXPECT_EQ(scene.bullet.Dynamics().getNumCollisionObjects(), actions - 1);
+  scene.Run(0.2f);  // no action is left behind on a deleted vehicle
+}
+
+}  // namespace vehicle_test
+}  // namespace zrn

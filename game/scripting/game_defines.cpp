@@ -105,6 +105,10 @@ const InventorySlotEnumeration* InstallInventorySlotEnumeration(
   return previous;
 }
 
+const InventorySlotEnumeration& TheInventorySlots() {
+  return Slots();
+}
+
 int32_t GameTypeIdentity(std::string_view constantName) {
   const auto events = static_cast<int32_t>(EventTypeConstants().size());
   for (int32_t n = 0; n < 5; ++n)

@@ -26,6 +26,8 @@ class InventorySlotEnumeration {
 // Installs the enumeration (null: none present) and returns the previous.
 const InventorySlotEnumeration* InstallInventorySlotEnumeration(
     const InventorySlotEnumeration* enumeration);
+// The installed enumeration, or the one of no slots.
+const InventorySlotEnumeration& TheInventorySlots();
 
 // The identities of the native types the type constants name for types
 // that are not engine events (the events' are their event numbers): the

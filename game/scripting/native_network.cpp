@@ -1,8 +1,10 @@
 #include "game/scripting/native_network.h"
 
+#include "network/manager/client_requests.h"
 #include "network/manager/client_senders.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
+#include "objects/object.h"
 
 namespace game {
 
@@ -27,6 +29,19 @@ void NativeNetwork::SendWeatherStorm(float threshold, float timeout) {
   storm.lightningTimeout = timeout;
   NetworkManagerForwarding::Of(GetNetworkManager()).Send([&storm](ClientSenders& senders) {
     return senders.WeatherStorm(storm);
+  });
+}
+
+void NativeNetwork::SendAnimationPhase(const Object& object, const std::string& animation, float phase) {
+  auto* const target = const_cast<Object*>(&object);
+  NetworkManagerForwarding::Of(GetNetworkManager()).Request([&](ClientRequests& requests) {
+    return requests.AskForAnimationPhase(target, animation, phase);
+  });
+}
+
+void NativeNetwork::SendRecipe(const std::string& recipe, Object* owner, Object* item1, Object* item2) {
+  NetworkManagerForwarding::Of(GetNetworkManager()).Send([&](ClientSenders& senders) {
+    return senders.ProcessRecipe(recipe, owner, item1, item2);
   });
 }
 

@@ -24,6 +24,11 @@ class NativeNetwork {
   virtual bool IsServer();
   // The storm pair to every client at once.
   virtual void SendWeatherStorm(float threshold, float timeout);
+  // Asks the server to set the phase of the object's animation sources of
+  // that name.
+  virtual void SendAnimationPhase(const Object& object, const std::string& animation, float phase);
+  // Asks the server to perform the recipe for the owner and the items.
+  virtual void SendRecipe(const std::string& recipe, Object* owner, Object* item1, Object* item2);
 };
 
 // The installed network (never null); null installs the default again.

@@ -17,8 +17,8 @@ class ScriptNavigationMesh {
   virtual bool Present();
   // The mesh's answer for the box between the two points.
   virtual bool UpdateRegion(const Vector3& regionMin, const Vector3& regionMax) { return false; }
-  // The animation (the model's index) of the object at the position moved.
-  virtual void AnimationChanged(const Object& object, int32_t animation, const Vector3& position) {}
+  // The object's model animation of that name, at the position, moved.
+  virtual void AnimationChanged(const Object& object, const char* animation, const Vector3& position) {}
 };
 
 // The installed mesh (never null); null installs the stand-in again.

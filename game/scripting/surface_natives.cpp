@@ -6,6 +6,7 @@
 
 #include "core/math/matrix4.h"
 #include "core/math/scalar.h"
+#include "game/scripting/native_arguments.h"
 #include "game/scripting/raycast_sort.h"
 #include "game/scripting/script_navigation.h"
 #include "game/scripting/shared_natives.h"
@@ -24,41 +25,6 @@ namespace surface_natives {
 
 // The walkable-surface queries read the cells as they are loaded.
 constexpr int kSurfaceLoadMode = 0;
-
-Vector3 VectorArgument(void** arguments, int n) {
-  const float* const xyz = zrn::native_args::Floats(arguments, n);
-  return xyz != nullptr ? Vector3(xyz[0], xyz[1], xyz[2]) : Vector3(0, 0, 0);
-}
-
-void WriteVector(void** arguments, int n, const Vector3& value) {
-  float* const xyz = zrn::native_args::Floats(arguments, n);
-  if (xyz == nullptr) return;
-  xyz[0] = value.x;
-  xyz[1] = value.y;
-  xyz[2] = value.z;
-}
-
-void ResultVector(zrn::Variable* result, const Vector3& value) {
-  const float xyz[3] = {value.x, value.y, value.z};
-  zrn::native_args::ResultVector(result, xyz);
-}
-
-// A script array or set given as argument n; null for none or another
-// object.
-zrn::BaseScriptedArray* ContainerArgument(void** arguments, int n) {
-  zrn::Instance* const container = zrn::native_args::Object(arguments, n);
-  if (container == nullptr || container->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return nullptr;
-  return static_cast<zrn::BaseScriptedArray*>(container);
-}
-
-const Object* ObjectArgument(void** arguments, int n) {
-  return dynamic_cast<const Object*>(zrn::native_args::Object(arguments, n));
-}
-
-void Append(zrn::BaseScriptedArray& container, Object* object) {
-  zrn::Instance* instance = object;
-  container.Insert(&instance);
-}
 
 // The surface of the highest walkable face at (x, z); null for none.
 const SurfaceInfo* WalkableSurface(Landscape& landscape, float x, float z) {
@@ -209,17 +175,17 @@ void NativeRaycast(zrn::Instance*, void** arguments, zrn::Variable* result) {
   request.level = RaycastLevel(zrn::native_args::Int(arguments, 10));
   request.radius = zrn::native_args::Float(arguments, 11);
   const RaycastAnswer answer = CastRay(*landscape, request);
-  WriteVector(arguments, 1, answer.end);
+  WriteVectorArgument(arguments, 1, answer.end);
   if (!answer.objects.empty()) {
     if (results != nullptr) {
       results->Clear();
       for (const CollisionResult& hit : answer.objects) {
-        if (hit.object != nullptr) Append(*results, hit.object);
+        if (hit.object != nullptr) AppendObject(*results, hit.object);
       }
     }
     const CollisionResult& first = answer.objects.front();
-    WriteVector(arguments, 2, first.position);
-    WriteVector(arguments, 3, first.normal);
+    WriteVectorArgument(arguments, 2, first.position);
+    WriteVectorArgument(arguments, 3, first.normal);
     if (int32_t* const component = zrn::native_args::OutInt(arguments, 4)) *component = first.component;
   }
   ResultBool(result, answer.hit);
@@ -256,7 +222,7 @@ void NativeIsBoxColliding(zrn::Instance*, void** arguments, zrn::Variable* resul
   std::vector<Ref<Object>> found;
   landscape->ObjectsInBox(0, frame, halfExtents, -1.0f, excluded, &found);
   collided->Clear();
-  for (const Ref<Object>& object : found) Append(*collided, object.Get());
+  for (const Ref<Object>& object : found) AppendObject(*collided, object.Get());
   ResultBool(result, !found.empty());
 }
 

@@ -16,7 +16,7 @@
 #include "src/script/vm/weak_ptr.h"
 #include "tests/landscape/landscape_fixture.h"
 
-namespace game {
+namespace game::surface_natives_test {
 namespace {
 
 Matrix4 Placed(const Vector3& position) {
@@ -349,4 +349,4 @@ TEST_F(SurfaceNativesTest, BoxesStopAtTheFirstOverlapWithoutAListAndSkipTheExclu
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::surface_natives_test

@@ -16,7 +16,7 @@
 #include "src/script/vm/script_types.h"
 #include "world/world_script_host.h"
 
-namespace game {
+namespace game::weather_natives_test {
 namespace {
 
 class FakeNetwork final : public NativeNetwork {
@@ -231,4 +231,4 @@ TEST(WindForce, TinyHugeAndOrdinaryLengths) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::weather_natives_test

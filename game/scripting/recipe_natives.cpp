@@ -1,0 +1,64 @@
+#include "game/scripting/recipe_natives.h"
+
+#include <string>
+
+#include "game/scripting/native_arguments.h"
+#include "game/scripting/native_network.h"
+#include "game/scripting/script_recipes.h"
+#include "game/scripting/shared_natives.h"
+#include "objects/object.h"
+#include "src/script/classes/native_args.h"
+#include "src/script/containers/container_instances.h"
+
+namespace game {
+
+// (owner, item1, item2, array<string> names)
+void NativeRecipesGet(zrn::Instance*, void** arguments, zrn::Variable*) {
+  zrn::BaseScriptedArray* const names = ContainerArgument(arguments, 3);
+  if (names == nullptr) return;
+  names->Clear();
+  TheScriptRecipeBank().Collect(ObjectArgument(arguments, 0), ObjectArgument(arguments, 1),
+                                ObjectArgument(arguments, 2), [names](const ScriptRecipe& recipe) {
+                                  const char* const name = recipe.Name().c_str();
+                                  names->Insert(&name);
+                                  return false;
+                                });
+}
+
+// (owner, item1, item2)
+void NativeRecipesHas(zrn::Instance*, void** arguments, zrn::Variable* result) {
+  bool found = false;
+  TheScriptRecipeBank().Collect(ObjectArgument(arguments, 0), ObjectArgument(arguments, 1),
+                                ObjectArgument(arguments, 2), [&found](const ScriptRecipe&) {
+                                  found = true;
+                                  return true;
+                                });
+  ResultBool(result, found);
+}
+
+// (string name, owner, item1, item2)
+void NativeRecipeProcess(zrn::Instance*, void** arguments, zrn::Variable*) {
+  const ScriptRecipeBank& bank = TheScriptRecipeBank();
+  const ScriptRecipe* const recipe = bank.Find(zrn::native_args::Text(arguments, 0));
+  if (recipe == nullptr) return;
+  Object* const owner = ObjectArgument(arguments, 1);
+  Object* const item1 = ObjectArgument(arguments, 2);
+  Object* const item2 = ObjectArgument(arguments, 3);
+  if (TheNativeNetwork().IsServer()) {
+    bank.CheckRecipe(*recipe, owner, item1, item2);
+    return;
+  }
+  TheNativeNetwork().SendRecipe(recipe->Name(), owner, item1, item2);
+}
+
+// (string name, owner, item1, item2, out string description)
+void NativeRecipeGetDescription(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (!IsWritableTextArgument(self, "RecipeGetDescription", 4)) return;
+  const ScriptRecipe* const recipe = TheScriptRecipeBank().Find(zrn::native_args::Text(arguments, 0));
+  if (recipe == nullptr) return;
+  zrn::native_args::AssignText(
+      arguments, 4,
+      recipe->Description(ObjectArgument(arguments, 1), ObjectArgument(arguments, 2), ObjectArgument(arguments, 3)));
+}
+
+}  // namespace game

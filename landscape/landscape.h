@@ -406,6 +406,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   WRLoot_AreaFlagMap& AreaMap() { return _areaMap; }
   const WRLoot_AreaFlagMap& AreaMap() const { return _areaMap; }
   const std::vector<StaticEntityRecord>& StaticEntityRecords() const { return _staticEntityRecords; }
+  // The record of the static entity with that object id; null when none.
+  StaticEntityRecord* FindStaticTarget(int64_t objectId);
   const StaticEntityIndex& StaticEntities() const { return _staticEntityIndex; }
   // The world file kept open for the cells read on first use; null before
   // a load.

@@ -12,6 +12,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "entities/entity_type.h"
+#include "entities/target_minimal.h"
 #include "objects/object_link.h"
 
 struct StaticEntityRecord {
@@ -20,8 +21,15 @@ struct StaticEntityRecord {
   int64_t objectId = 0;
   Ref<EntityType> type;
   Vector3 position;
+  // The object's target, made on first demand (GetStaticTargetMinimal).
+  Ref<TargetMinimal> targetMinimal;
   ObjectLink Link() const { return ObjectLink(objectId); }
 };
+
+// The record's target, made once for an AI entity and kept in the record;
+// null (one report line naming the object's model and grid cell) for an
+// object that is none or cannot be found.
+TargetMinimal* GetStaticTargetMinimal(StaticEntityRecord& record);
 
 // A loose quad tree over rectangles of the x-z plane: a node of side s has
 // four children of side s / 2, each widened by a tenth of that on every

@@ -214,7 +214,7 @@ void Landscape::BuildStaticEntityRecords() {
     }
     // Its object exists for the world's life: the record is not needed.
     if (type->NeedsPermanentInstance()) continue;
-    _staticEntityRecords.push_back(StaticEntityRecord{placement.objectId, Ref<EntityType>(type), placement.position});
+    _staticEntityRecords.push_back(StaticEntityRecord{placement.objectId, Ref<EntityType>(type), placement.position, {}});
   }
   const float grid = _scenery->_landGrid;
   _staticEntityIndex.Reset(static_cast<float>(_scenery->_landRange + 2) * grid);

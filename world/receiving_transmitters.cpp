@@ -34,6 +34,13 @@ bool ReceivingTransmitters::Contains(const Entity& transmitter) const {
                      [&transmitter](const Entry& entry) { return entry.transmitter.Get() == &transmitter; });
 }
 
+std::vector<Ref<Entity>> ReceivingTransmitters::Transmitters() const {
+  std::vector<Ref<Entity>> transmitters;
+  transmitters.reserve(entries_.size());
+  for (const Entry& entry : entries_) transmitters.push_back(entry.transmitter);
+  return transmitters;
+}
+
 bool ReceivingTransmitters::Subscribed(float frequency) const {
   return std::find(subscribed_.begin(), subscribed_.end(), frequency) != subscribed_.end();
 }

@@ -45,6 +45,8 @@ class ReceivingTransmitters {
   void Update(Entity& transmitter, TransmitterView& state, ITransmitterChat& chat);
   size_t Size() const { return entries_.size(); }
   bool Contains(const Entity& transmitter) const;
+  // The receiving transmitters in the order they came into range.
+  std::vector<Ref<Entity>> Transmitters() const;
   bool SubscriptionChanged() const { return subscriptionChanged_; }
   // The client's network step: the distinct frequencies of the receiving
   // transmitters become the subscription; the flag is cleared.

@@ -44,6 +44,7 @@
 #include "world/world_settings.h"
 #include "world/world_setup_services.h"
 #include "world/world_sounds.h"
+#include "world/world_voices.h"
 
 class Engine;
 class Entity;
@@ -738,6 +739,12 @@ class World : public zrn::Instance {
   void SetPASReceiverActive(Entity& receiver, bool on);
   const std::vector<Ref<Entity>>& PASReceivers() const { return pasReceivers_; }
   bool PASReceiversChanged() const { return pasReceiversChanged_; }
+  // The voice walks (world_voices.h): each public-address receiver with a
+  // voice, and each receiving transmitter whose voice plays (switched on,
+  // receiving and near the camera), handed to the predicate until it
+  // answers true; false when none did.
+  bool ForEachPublicAddress(const PublicAddressPredicate& predicate) const;
+  bool ForEachTransmitter(const TransmitterPredicate& predicate) const;
   // A random data file near the position (data_file_sampling.h).
   std::optional<std::string> PickRandomDataFile(const Vector3& position) const;
 

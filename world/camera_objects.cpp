@@ -75,6 +75,8 @@ bool CameraObjectList::GetPlayerCameraPosition(Vector3& position, Vector3& veloc
     if (entry.object->dpnid != playerId) continue;
     const Vector3& at = entry.object->position;
     if (at.x == -FLT_MAX && at.y == -FLT_MAX && at.z == -FLT_MAX) continue;
+    // A client's update can carry any float: no such position is a place.
+    if (!at.IsFinite()) continue;
     position = at;
     velocity = Vector3(0.0f, 0.0f, 0.0f);
     return true;

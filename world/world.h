@@ -686,6 +686,21 @@ class World : public zrn::Instance {
         const_cast<void*>(static_cast<const void*>(&visit)));
   }
 
+  // The economy's walks (world_economy_walks.cpp) over the vehicles, the
+  // slow lists and both sleeping sets; the census and the storage count
+  // add the animals. A strip holds x from its lower bound up to, not
+  // including, its upper one; the lifetime clean-up hands a networked
+  // entity over only on the server. Nothing without the economy.
+  static constexpr int32_t kCensusKind = 1;
+  void ForEachEconomyDebugEntity() const;
+  void ApplyEconomyDebugCommand() const;
+  void CleanupLifetimesInStrip(float lower, float upper) const;
+  void CensusInStrip(int32_t value, float lower, float upper) const;
+  // The entities other than buildings the storage filter accepts, and the
+  // buildings of the landscape's loaded cells it accepts.
+  int32_t CountStorageEntities() const;
+  int32_t CountLandscapeObjects() const;
+
   // The object grid walks of world_object_queries.h over the World's
   // landscape; without one nothing is walked and they answer true.
   bool ForEachObjectInBox(ObjectGridVisitor& visitor, const Vector3& boxMin, const Vector3& boxMax, float radius,

@@ -21,7 +21,31 @@ class WorldEconomy {
   virtual void SetCharacterId(int32_t characterId);
   // The character id the profile variables save; -1 while there is none.
   virtual int32_t CharacterId() const { return -1; }
+
+  // What the World's economy walks hand the economy's modules, each entity
+  // at a time; without the economy (or the module) they hand nothing.
+  virtual bool HasEconomy() const { return false; }
+  virtual bool HasDebugModule() const { return false; }
+  virtual bool HasLifetimeModule() const { return false; }
+  virtual bool HasTypeModule() const { return false; }
+  // The debug module's marking and its current command.
+  virtual void MarkDebugEntity(Entity& entity) {}
+  virtual void ApplyDebugCommand(Entity& entity) {}
+  virtual void CleanupLifetimes(Entity& entity) {}
+  // The type census of one entity, of that kind and census value.
+  virtual void CountType(Entity& entity, int32_t kind, int32_t value) {}
+  // The storage filter: whether the entity belongs in the storage.
+  virtual bool AcceptsForStorage(const Entity& entity) const { return false; }
 };
+
+// The strip of x coordinates the economy's passes walk, [lower, upper),
+// and the census value, set by the passes just before their walk.
+struct EconomyStrip {
+  float lower = 0.0f;
+  float upper = 0.0f;
+  int32_t censusValue = 0;
+};
+EconomyStrip& EconomyStripWindow();
 
 // The installed economy; never null.
 WorldEconomy& TheWorldEconomy();

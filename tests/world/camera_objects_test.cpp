@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST_F(CameraObjectsTest, ThePositionIsReportedOnlyWhenSet) {
   EXPECT_EQ(position, Vector3(-FLT_MAX, 12.0f, -FLT_MAX));
   EXPECT_EQ(velocity, Vector3(0, 0, 0));
   EXPECT_FALSE(list_.GetPlayerCameraPosition(position, velocity, 8));
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    unset->position = Vector3(10.0f, bad, 20.0f);
+    EXPECT_FALSE(list_.GetPlayerCameraPosition(position, velocity, 7)) << bad;
+  }
 }
 
 TEST_F(CameraObjectsTest, CallbacksRunLastToFirstAndMayRemoveThemselvesOrOthers) {

@@ -10,6 +10,7 @@
 #include "world/world.h"
 #include "world/world_brains.h"
 #include "world/world_frame_handler.h"
+#include "world/world_materials.h"
 #include "world/world_navigation.h"
 
 namespace world_queries_test {
@@ -211,6 +212,37 @@ TEST_F(WorldQueriesTest, AWorldResetDropsTheMissionsHandlersAndBriefingTexts) {
   EXPECT_TRUE(slots.mapSingleClickParameter.IsNilOrEmpty());
   EXPECT_TRUE(slots.briefingPlan.IsEmpty());
   EXPECT_TRUE(slots.briefingGroup.IsEmpty());
+}
+
+TEST(WorldMaterialsTest, AMaterialNameWithoutAnExtensionGetsEmatAndIsLookedUpUnderThatName) {
+  struct Case {
+    const char* name;
+    const char* resource;
+  };
+  const Case cases[] = {{"graphics/materials/rock", "graphics/materials/rock.emat"},
+                        {"graphics/materials/rock.emat", "graphics/materials/rock.emat"},
+                        {"graphics/materials/rock.rvmat", "graphics/materials/rock.rvmat"},
+                        // A dot in a folder is no extension of the file.
+                        {"graphics/mat.v2/rock", "graphics/mat.v2/rock.emat"},
+                        {"graphics\\mat.v2\\rock", "graphics\\mat.v2\\rock.emat"},
+                        {"rock", "rock.emat"},
+                        {"", ".emat"}};
+  for (const Case& c : cases) EXPECT_EQ(MaterialResourceName(c.name), c.resource) << c.name;
+
+  class RecordingMaterials final : public WorldMaterials {
+   public:
+    zrn::MaterialResource* GetMaterialResource(const std::string& name) override {
+      asked.push_back(name);
+      return name == "known.emat" ? reinterpret_cast<zrn::MaterialResource*>(this) : nullptr;
+    }
+    std::vector<std::string> asked;
+  } materials;
+  EXPECT_EQ(GetWorldMaterial("known"), nullptr) << "none installed";
+  WorldMaterials* const previous = InstallWorldMaterials(&materials);
+  EXPECT_NE(GetWorldMaterial("known"), nullptr);
+  EXPECT_EQ(GetWorldMaterial("unknown"), nullptr);
+  InstallWorldMaterials(previous);
+  EXPECT_EQ(materials.asked, (std::vector<std::string>{"known.emat", "unknown.emat"}));
 }
 
 }  // namespace

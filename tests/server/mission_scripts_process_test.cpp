@@ -52,8 +52,12 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   constexpr const char* kWaited = "Demo mission: init.c waited one second";
+  constexpr const char* kLineScriptEnd = "Demo mission: init.sqs waited";
   ASSERT_TRUE(WaitForFileText(
-      report, [&](const std::string& text) { return text.find(kWaited) != std::string::npos; },
+      report,
+      [&](const std::string& text) {
+        return text.find(kWaited) != std::string::npos && text.find(kLineScriptEnd) != std::string::npos;
+      },
       std::chrono::seconds(90)))
       << TempDir::Read(report);
   server.Signal(SIGTERM);
@@ -69,6 +73,18 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("Script init.sqs, line"), std::string::npos) << text;
+  // Its lines run in order over the frames: the loop three times, then the
+  // wait; "exit" ends it, and its exit section runs only for a script that
+  // is terminated, which this one is not.
+  size_t lineStep = 0;
+  for (const char* step : {"Demo mission: init.sqs start", "Demo mission: init.sqs rounds 3", kLineScriptEnd}) {
+    const size_t at = text.find(step, lineStep);
+    EXPECT_NE(at, std::string::npos) << step << "\n" << text;
+    if (at != std::string::npos) lineStep = at;
+  }
+  EXPECT_EQ(text.find("Demo mission: init.sqs rounds 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Demo mission: init.sqs never"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Demo mission: init.sqs exit section"), std::string::npos) << text;
   const size_t waited = text.find(kWaited);
   ASSERT_NE(library, std::string::npos) << text;
   ASSERT_NE(sqf, std::string::npos) << text;

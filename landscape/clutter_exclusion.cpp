@@ -61,16 +61,20 @@ void Landscape::RefreshClutterExclusion(int x, int z) {
   const ObjectListFull* const list = _objectGrid.Get(x, z);
   if (list == nullptr || list->RoadwayCount() <= 0) return;
   const float k = scenery._invTerrainGrid;
+  bool cleared = false;
   for (const Ref<Object>& object : list->Objects()) {
     if (IsWorldFileKind(*object) || !IsRoadwayObject(*object)) continue;
     float r = object->GetVisualState().Scale() * object->GetShape()->boundingSphere;
     if (r < kClearingRadius) continue;
     if (object->GetObjectKind() == ObjectKind::Effect) r *= 0.1f;
     const Vector3& position = object->GetVisualState().Position();
-    ClearClutterRect(clamp(NearestCell((position.z - r) * k - 0.5f)), clamp(NearestCell((position.z + r) * k + 0.5f)),
-                     clamp(NearestCell((position.x - r) * k - 0.5f)), clamp(NearestCell((position.x + r) * k + 0.5f)));
+    cleared |= ClearClutterRect(clamp(NearestCell((position.z - r) * k - 0.5f)),
+                                clamp(NearestCell((position.z + r) * k + 0.5f)),
+                                clamp(NearestCell((position.x - r) * k - 0.5f)),
+                                clamp(NearestCell((position.x + r) * k + 0.5f)));
   }
-  // The server meshes no terrain segment, so none is dropped for the change.
+  // The segment over the cell is meshed again with the new clutter values.
+  if (cleared) _segCache->InvalidateSegmentAt(x, z);
 }
 
 void Landscape::RebuildClutterExclusion() {

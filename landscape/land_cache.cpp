@@ -247,6 +247,8 @@ void LandCache::PreloadSegAt(int x0, int z0, Landscape& landscape, const Vector3
 }
 
 void LandCache::PreloadAround(Landscape& landscape, const Vector3& camera) {
+  // The server draws nothing: its ring preload would make meshes nobody reads.
+  if (landscape.IsDedicatedServer()) return;
   const float view = landscape.SceneViewDistance();
   const float landGrid = landscape.GetScenery()._landGrid;
   maxLandSegments_ = CapacityFor(view, static_cast<float>(segSize_) * landGrid);

@@ -39,6 +39,7 @@
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
 #include "landscape/explosion_messages.h"
+#include "landscape/landscape_queue_preload.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
 #include "models/bullet_shape_makers.h"
@@ -205,6 +206,9 @@ int main(int argc, char** argv) {
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());
   InstallClientGame(&landscapeGame);
+  // A client's login-queue wait preloads around its camera from the Landscape.
+  static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
+  InstallQueuePreloader(&queuePreloader);
   InstallEntityNetworkUpdateHook([](Entity& entity) {
     if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(game::EntityNetworkUpdateEvent(&entity));
   });

@@ -16,8 +16,9 @@ constexpr const char* kQueuedScriptRunning = "player_queued_isrunning";
 class NoQueueWait final : public IQueueWaitGame {
  public:
   float ViewDistance() const override { return ClientQueueWait::kViewDistanceLimit; }
-  // Without a landscape there is nothing to preload.
-  bool PreloadAround(const Vector3&, float, const Vector3&) override { return true; }
+  bool PreloadAround(const Vector3& position, float distance, const Vector3& direction) override {
+    return QueuePreloadAround(position, distance, direction);
+  }
   float PreloadSeconds() const override { return 0.0f; }
   void ResetPreloadTimer() override {}
   std::optional<bool> BoolVariable(const char*) const override { return std::nullopt; }
@@ -42,6 +43,23 @@ int32_t RoundChoice(double value) {
 }
 
 }  // namespace
+
+namespace client_queue_wait {
+
+QueuePreloader* installedPreloader = nullptr;
+
+}  // namespace client_queue_wait
+
+QueuePreloader* InstallQueuePreloader(QueuePreloader* preloader) {
+  QueuePreloader* const previous = client_queue_wait::installedPreloader;
+  client_queue_wait::installedPreloader = preloader;
+  return previous;
+}
+
+bool QueuePreloadAround(const Vector3& position, float distance, const Vector3& direction) {
+  QueuePreloader* const preloader = client_queue_wait::installedPreloader;
+  return preloader == nullptr || preloader->PreloadAround(position, distance, direction);
+}
 
 IQueueWaitGame& NoQueueWaitGame() {
   static NoQueueWait game;

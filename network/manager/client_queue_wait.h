@@ -39,6 +39,19 @@ class IQueueWaitGame {
 
 IQueueWaitGame& NoQueueWaitGame();
 
+// The landscape's preload around the queue camera, which a layer above
+// installs; without one there is nothing to preload.
+class QueuePreloader {
+ public:
+  virtual ~QueuePreloader() = default;
+  // One step; true once everything around the position is ready.
+  virtual bool PreloadAround(const Vector3& position, float distance, const Vector3& direction) = 0;
+};
+// Installs the preloader (null: none) and returns the previous one.
+QueuePreloader* InstallQueuePreloader(QueuePreloader* preloader);
+// The installed preloader's step; true without one.
+bool QueuePreloadAround(const Vector3& position, float distance, const Vector3& direction);
+
 // The new character's choices the queued-player script leaves behind.
 struct QueuedCharacterChoices {
   int32_t top = 0;

@@ -185,11 +185,13 @@ class HeadlessClient final : public NetworkClientOwner,
   void Unhandled(int32_t type, NetworkMessage& message) override;
 
  private:
-  // The login queue's wait: no landscape to preload, and the queued-player
-  // script runs until the launcher's preload answer is due; the choices are
-  // the ones set in Preload().
+  // The login queue's wait: the installed landscape preload (none: nothing
+  // to preload), and the queued-player script runs until the launcher's
+  // preload answer is due; the choices are the ones set in Preload().
   float ViewDistance() const override { return ClientQueueWait::kViewDistanceLimit; }
-  bool PreloadAround(const Vector3&, float, const Vector3&) override { return true; }
+  bool PreloadAround(const Vector3& position, float distance, const Vector3& direction) override {
+    return QueuePreloadAround(position, distance, direction);
+  }
   float PreloadSeconds() const override { return 0.0f; }
   void ResetPreloadTimer() override {}
   std::optional<bool> BoolVariable(const char* name) const override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "banks/bank.h"
@@ -9,7 +10,9 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
+#include "landscape/land_cache.h"
 #include "landscape/landscape.h"
+#include "models/frame_duration_predictor.h"
 #include "landscape/line_collision.h"
 #include "objects/collision_buffer.h"
 #include "models/lod_shape.h"
@@ -217,6 +220,47 @@ TEST_F(SampleWorldLoadTest, AWorldThatDoesNotOpenOrIsRefusedCannotBeLoaded) {
     EXPECT_EQ(recorder.Texts(Slot::ErrorMessage), (std::vector<std::string>{std::string("Cannot load world '") +
                                                                              test.name + "'"}));
   }
+}
+
+// The server's preload of 600 m around the plateau: done within a bounded
+// number of 8 ms calls, the cells' object lists read, and no terrain
+// segment meshed; the same preload with the switch off meshes the
+// segments around the position.
+TEST_F(SampleWorldLoadTest, APreloadAroundThePlateauIsDoneInBoundedCallsAndMeshesNoSegmentOnTheServer) {
+  AddStructuresBank();
+  if (HasFatalFailure()) return;
+  GetFrameDurationPredictor().Reset(1.0f);
+  const Vector3 plateau(560.0f, 20.0f, 320.0f);
+  for (const bool server : {true, false}) {
+    Landscape& island = NewLandscape();
+    ASSERT_EQ(island.LoadWorld("sampleisland\\sampleisland.wrp", WorldClass()), 0);
+    island.SetDedicatedServer(server);
+    int calls = 0;
+    bool done = false;
+    while (!done && calls < 400) {
+      done = island.PreloadDataAt(plateau, 600.0f, 0.008f, false, 0.0f, false, FLT_MAX, false, nullptr, -1.0f);
+      ++calls;
+    }
+    EXPECT_TRUE(done) << (server ? "server" : "drawing") << " after " << calls << " calls";
+    RecordProperty(server ? "server_preload_calls" : "drawing_preload_calls", calls);
+    // Every land cell of the 800 m island lies within 600 m of the plateau's
+    // rings, and each cell holding records is read.
+    const auto [x, z] = island.ObjectCellOf(plateau);
+    EXPECT_NE(island._objectGrid.Get(x, z), nullptr);
+    const LandCache& cache = *island.SegmentCache();
+    if (server) {
+      EXPECT_EQ(cache.LandSegments(), 0);
+    } else {
+      EXPECT_GT(cache.LandSegments(), 0);
+      const int size = island.GetSegmentSize();
+      const int x0 = LandCache::AlignDown(x, size, 0);
+      const int z0 = LandCache::AlignDown(z, size, island.GetSegmentOffsetZ());
+      const LandSegment* near = cache.Cached(x0, z0);
+      ASSERT_NE(near, nullptr);
+      EXPECT_TRUE(near->_levels[0].Generated());
+    }
+  }
+  GetFrameDurationPredictor().Reset(0.0f);
 }
 
 }  // namespace sample_world_load_test

@@ -100,13 +100,15 @@ class RenderItemArena {
   std::byte* ReserveOwnBlock(uint32_t n);
 
   const uint32_t blockSize_;
-  // 64 bits, so that a long frame cannot wrap it and hand memory out twice.
-  std::atomic<uint64_t> counter_{0};
   std::atomic<uint32_t> blockCount_{0};
   std::unique_ptr<std::atomic<Page*>[]> pages_;
   std::mutex poolLock_;
   // Blocks of requests larger than a block, freed by Reset.
   std::vector<std::byte*> ownBlocks_;
+  // 64 bits, so that a long frame cannot wrap it and hand memory out twice.
+  // On a cache line of its own: every reservation writes it, while the
+  // fields before it are read by every reservation.
+  alignas(64) std::atomic<uint64_t> counter_{0};
 };
 
 // The items added to one pass and the last one added.

@@ -4,13 +4,16 @@
 // reset; the monotonic resource releases).
 //  - BM_RenderListAllocItem/threads: RenderList::AllocItem;
 //  - BM_MonotonicUnderMutexAllocItem/threads: the same items, 16-byte
-//    aligned, from a std::pmr::monotonic_buffer_resource behind a std::mutex.
+//    aligned, from a std::pmr::monotonic_buffer_resource behind a std::mutex
+//    over a buffer that holds a whole frame, their value word set to 0 as
+//    the arena sets it.
 // Items per second of each pair at the same thread count (1 and 8) is the
 // figure to read.
 
 #include <benchmark/benchmark.h>
 
 #include <barrier>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
@@ -72,14 +75,23 @@ void BM_RenderListAllocItem(benchmark::State& state) {
 BENCHMARK(BM_RenderListAllocItem)->Arg(1)->Arg(8)->UseRealTime();
 
 void BM_MonotonicUnderMutexAllocItem(benchmark::State& state) {
-  std::pmr::monotonic_buffer_resource resource;
+  // A frame's worth of memory up front, so that, like the arena's blocks,
+  // it is reused by every frame after release.
+  std::vector<std::byte> frame(static_cast<size_t>(state.range(0)) * kItemsPerThread * 384);
+  std::pmr::monotonic_buffer_resource resource(frame.data(), frame.size());
   std::mutex lock;
   RunFrames(
       state,
       [&resource, &lock] {
         for (int n = 0; n < kItemsPerThread; ++n) {
-          const std::lock_guard<std::mutex> held(lock);
-          benchmark::DoNotOptimize(resource.allocate(ItemSize(n) + 96, 16));
+          void* item = nullptr;
+          {
+            const std::lock_guard<std::mutex> held(lock);
+            item = resource.allocate(ItemSize(n) + 96, 16);
+          }
+          // The item's value word starts at 0, as the arena's does.
+          static_cast<RenderItem*>(item)->value = 0;
+          benchmark::DoNotOptimize(item);
         }
       },
       [&resource] { resource.release(); });

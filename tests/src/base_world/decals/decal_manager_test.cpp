@@ -42,14 +42,12 @@ TEST_F(DecalManagerTest, APooledRecordServesOnlyRequestsThatFitIt) {
     Decal* const decal = manager_->Acquire(row.kind, TestMaterial(1), nullptr, 0, row.vertices, row.indices);
     ASSERT_NE(decal, nullptr) << row.what;
     EXPECT_EQ(decal == roomy, row.reused) << row.what;
-    if (!row.reused) {
-      if (decal->Kind() == DecalKind::kStatic) {
-        const auto& made = static_cast<const StaticDecal&>(*decal);
-        EXPECT_EQ(made.VertexCapacity(), row.vertices) << "a new record has exactly the room asked";
-        EXPECT_EQ(made.IndexCapacity(), row.indices);
-      }
-      manager_->Release(decal);
+    if (!row.reused && decal->Kind() == DecalKind::kStatic) {
+      const auto& made = static_cast<const StaticDecal&>(*decal);
+      EXPECT_EQ(made.VertexCapacity(), row.vertices) << "a new record has exactly the room asked";
+      EXPECT_EQ(made.IndexCapacity(), row.indices);
     }
+    manager_->Release(decal);
   }
   EXPECT_EQ(manager_->Acquire(3, TestMaterial(0), nullptr, 0, 1, 1), nullptr) << "no kind 3";
   EXPECT_EQ(manager_->Acquire(-1, TestMaterial(0), nullptr, 0, 1, 1), nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/base_world/decals/decal_manager.h"
 #include "src/base_world/landscape.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_world.h"
@@ -21,6 +22,7 @@
 #include "src/script/engine/physics_natives.h"
 #include "src/system/engine_log.h"
 #include "tests/src/base_world/support/placed_entity.h"
+#include "tests/src/base_world/support/test_world.h"
 #include "tests/src/script/engine/world_fakes.h"
 #include "tests/src/script/support/compile_source.h"
 #include "tests/src/script/support/host_fixture.h"
@@ -686,6 +688,36 @@ TEST_F(WorldNativesTest, CanAddToLandMarkDecalAnswersByDistanceStateEntityAndMat
 
   Global("g_decal").value.p = projected;
   EXPECT_EQ(RunVector("LastPoint"), (Vector3{-65535, -65535, -65535}));
+}
+
+TEST_F(WorldNativesTest, DecalNativesActOnTheDecalsOfTheCurrentWorld) {
+  InstallWorld();
+  Compile(kScript);
+  materials_.materials["decals/track.emat"] = std::make_unique<test::FakeMaterial>();
+  const DecalManager decals;
+  test::TestWorld real;
+  SetCurrentWorld(&real);
+  test::PlacedEntity& wheel = NewEntity();
+  wheel.SetWorldOrigin({1, 2, 3});
+  SetGlobal("g_a", &wheel);
+
+  Decal* const mark = static_cast<Decal*>(Run("Mark").value.p);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(real.OwnsDecal(mark));
+  Global("g_decal").value.p = mark;
+  EXPECT_EQ(RunVector("LastPoint"), (Vector3{1, 2, 3})) << "the track starts at its entity";
+  EXPECT_EQ(Run("Projected").value.p, nullptr) << "the entity shows nothing to lay a decal on";
+
+  // The server adds no points, so a finalized track has none and goes.
+  Run("Finalize");
+  EXPECT_FALSE(real.OwnsDecal(mark));
+  EXPECT_EQ(RunVector("LastPoint"), (Vector3{-65535, -65535, -65535}))
+      << "the handle of a released landmark is refused";
+  ScriptStringSet(&Global("g_text").value.text, "decals/track.emat");
+  EXPECT_EQ(RunInt("CanAdd"), -1);
+  Run("Finalize");
+  SetCurrentWorld(&world_);
+  ForgetWorld(&real);
 }
 
 TEST_F(WorldNativesTest, MaterialParametersTakeOnlyValuesOfTheirKind) {

@@ -218,10 +218,7 @@ bool LODShape::LoadSource(QIStream& in, const QFBankPointer& file, const char* s
     return true;
   }
   in.Seek(start);
-  // Source models are read by their own reader, which is not here yet.
-  WarningMessageF("Error loading %s (Magic)", name.CStr());
-  MakeFailed();
-  return false;
+  return LoadSourceForm(in, mirror, maxBones, autoCenterMode);
 }
 
 void LODShape::ClearSpecialLevels() {

@@ -35,6 +35,7 @@ class QIStream;
 class QOStream;
 class SerializeBinStream;
 class ParamEntry;
+class ModelConfig;
 class ProxyObject;
 
 // What the drawing side asks a model: two values of its own and three
@@ -125,6 +126,17 @@ class LODShape : public RemoveLLinks,
 
   // Every field back to its default.
   void Reset();
+
+  // The source form (models/source): the container after the binarized
+  // reader refused the file, its levels read, finished and added, then the
+  // model-wide settings. False, the model failed, when it does not read.
+  bool LoadSourceForm(QIStream& in, bool mirror, int32_t maxBones, int32_t autoCenterMode);
+  // What a level read from the source form needs once it is in the model.
+  void FinishSourceLevel(Shape& level, int32_t index, float resolution, const ModelConfig& config,
+                         int32_t maxBones, int32_t kind);
+  // Drops the levels that are never drawn and chooses the level that
+  // casts shadows (the dropping only for models read whole).
+  void SelectShadowLevel();
 
   // The binarized form (models/binarized). Files of versions 28 to 53 are
   // read; 53 is written (older versions only for tests).
@@ -453,6 +465,8 @@ class LODShape : public RemoveLLinks,
     return identity;
   }
   void MakeLevelPermanent(int32_t index, bool keepInBank);
+  bool FailSourceRead();
+  void FinishSourceModel(int32_t autoCenterMode, const ModelConfig& config);
   // Releases every level reference; no levels afterwards.
   void ReleaseLevels();
   // Every special-level index, -1 when absent, and firstSpecialLevel.

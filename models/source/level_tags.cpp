@@ -172,6 +172,7 @@ bool TagReader::ReadSecondUVSet(TagData& data) {
     LstF("Warning: special LOD contains 2nd UV set.");
     level_.hasLoadWarnings = true;
   }
+  if (level_.Faces() == nullptr || level_.Data() == nullptr) return true;
   FaceData& faces = *level_.Faces();
   const int32_t vertexCount = level_.VertexCount();
   std::vector<UVPair> perVertex(static_cast<size_t>(vertexCount));

@@ -506,14 +506,15 @@ TEST(LODShapeLoadFile, AFileOnDiskReadsTurnedWhenAskedAndItsLevelsComeFromTheFil
 
 TEST(LODShapeLoadFile, FilesThatAreNotModelsOrNamesTooLongFailThatModel) {
   const vorn::test::TempDir folder;
-  WriteFile(folder.Path() / "source.p3d", "MLOD" + std::string(12, '\0'));
+  // A source container of a version this reader does not know.
+  WriteFile(folder.Path() / "source.p3d", "MLOD" + std::string("\0\2\0\0", 4) + std::string(8, '\0'));
   const vorn::test::ScopedCurrentFolder dataRoot(folder.Path());
   RecordingFrameFunctions log;
   const ReportLinesWhileSilenced reported;
   Ref<LODShape> model = new LODShape();
   // The name is lower-cased as the banks compare names.
   EXPECT_FALSE(model->LoadFile("Source.p3d", false, 55, 0, 0));
-  EXPECT_TRUE(log.Contains(Slot::Warning, "Error loading source.p3d (Magic)"));
+  EXPECT_TRUE(log.Contains(Slot::Warning, "source.p3d: Unsupported version 2.00"));
   EXPECT_EQ(model->levelCount, 1);
 
   WriteFile(folder.Path() / "bad.p3d", "ODOL" + std::string(4, '\x7f'));

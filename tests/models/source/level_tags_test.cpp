@@ -222,3 +222,18 @@ TEST_F(SourceLevelTest, AMissingOrWrongTagMarkRefusesTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace source_test;
+
+TEST_F(SourceLevelTest, ASecondCoordinateSetOnALevelWithoutFacesIsIgnored) {
+  SourceLevel source = Points(2);
+  source.secondUVSet = true;
+  source.resolution = 4.0f;
+  EXPECT_EQ(Read(source), 4.0f);
+  EXPECT_EQ(level->FaceCount(), 0);
+  EXPECT_EQ(level->VertexCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "models/binarized/model_file_range.h"
+#include "models/resolutions.h"
+#include "tests/models/source/source_level_fixture.h"
+
+namespace {
+
+using namespace source_test;
+using model_builder::WriteSourceLevel;
+using model_builder::WriteSourceModel;
+
+// A level of n triangles over three points, with properties.
+SourceLevel Level(float resolution, int32_t faces = 1,
+                  std::vector<std::pair<std::string, std::string>> properties = {}) {
+  SourceLevel level = Points(3);
+  level.points[2] = {0.0f, 0.0f, 1.0f};
+  for (int32_t i = 0; i < faces; ++i) level.faces.push_back(Face({0, 1, 2}));
+  level.properties = std::move(properties);
+  level.resolution = resolution;
+  return level;
+}
+
+class SourceModelTest : public ::testing::Test {
+ protected:
+  // Mode 1 keeps the model where its file has it.
+  bool Load(const std::string& bytes, int32_t autoCenterMode = 0) {
+    loaded = new LODShape;
+    const Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString("test.p3d"));
+    QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return loaded->LoadSource(in, *file, "test.p3d", false, 55, autoCenterMode);
+  }
+  bool Load(const std::vector<SourceLevel>& levels, int32_t autoCenterMode = 0) {
+    std::vector<std::string> blocks;
+    for (const SourceLevel& level : levels) blocks.push_back(WriteSourceLevel(level));
+    return Load(WriteSourceModel(blocks), autoCenterMode);
+  }
+  std::vector<float> Resolutions() const {
+    std::vector<float> out;
+    for (int32_t i = 0; i < loaded->LevelCount(); ++i) out.push_back(loaded->resolutions[static_cast<size_t>(i)]);
+    return out;
+  }
+
+  const ReportLinesWhileSilenced reported;
+  RecordingFrameFunctions log;
+  Ref<LODShape> loaded;
+};
+
+TEST_F(SourceModelTest, ContainersOfVersionOneLoadAndLaterMajorVersionsFail) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(2.0f)}));
+  EXPECT_EQ(Resolutions(), (std::vector<float>{1.0f, 2.0f}));
+
+  std::string later = WriteSourceModel({WriteSourceLevel(Level(1.0f))});
+  const int32_t version = 0x200;
+  std::memcpy(later.data() + 4, &version, 4);
+  EXPECT_FALSE(Load(later));
+  EXPECT_EQ(log.Texts(Slot::Warning), std::vector<std::string>{"test.p3d: Unsupported version 2.00"});
+  ASSERT_EQ(loaded->LevelCount(), 1);
+  EXPECT_EQ(loaded->resolutions[0], 0.0f);
+}
+
+TEST_F(SourceModelTest, UnversionedContainersTakeNoMasses) {
+  SourceLevel geometry = Level(resolution_codes::kGeometry);
+  geometry.masses = {1.0f, 2.0f, 3.0f};
+  std::string nlod = "NLOD";
+  const int32_t count = 1;
+  nlod.append(reinterpret_cast<const char*>(&count), 4);
+  nlod += WriteSourceLevel(geometry);
+  ASSERT_TRUE(Load(nlod));
+  EXPECT_EQ(loaded->mass, 0.0f);
+  ASSERT_TRUE(Load({geometry}));
+  EXPECT_NEAR(loaded->mass, 6.0f, 1e-4f);
+}
+
+TEST_F(SourceModelTest, ALoneLevelBlockIsReadAsTheOldestFormWithAReport) {
+  SourceLevelFormat format;
+  format.layout = SourceLayout::SP3X;
+  ASSERT_TRUE(Load(WriteSourceLevel(Level(3.0f), format)));
+  EXPECT_EQ(Resolutions(), std::vector<float>{3.0f});
+  EXPECT_TRUE(log.Contains(Slot::LstF, "Warning: preNLOD format in object test.p3d"));
+  EXPECT_TRUE(log.Texts(Slot::ErrorMessage).empty());
+}
+
+TEST_F(SourceModelTest, GeometryLevelsAreReadAgainAsTheirKind) {
+  SourceLevel geometry = Level(resolution_codes::kGeometry);
+  geometry.normals[1] = {1.0f, 0.0f, 0.0f};
+  geometry.faces[0].vertices[1].u = 0.7f;
+  ASSERT_TRUE(Load({Level(1.0f), geometry}));
+  const Shape* const level = loaded->LevelShape(1);
+  ASSERT_NE(level, nullptr);
+  for (int32_t v = 0; v < level->VertexCount(); ++v) {
+    EXPECT_EQ(UnpackNormal101010(level->Data()->normals[v]), Vector3(0.0f, 1.0f, 0.0f)) << v;
+    EXPECT_NEAR(level->Data()->uv0.GetU(v), 0.0f, 1e-5f) << v;
+  }
+}
+
+TEST_F(SourceModelTest, SourceShadowVolumeLevelsAreDropped) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(10000.0f), Level(10005.0f), Level(resolution_codes::kGeometry)}));
+  EXPECT_EQ(Resolutions(), (std::vector<float>{1.0f, resolution_codes::kGeometry}));
+}
+
+TEST_F(SourceModelTest, MapTypesAreNamedWithoutRegardToCase) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry, 1, {{"map", "house"}})}));
+  EXPECT_EQ(loaded->mapType, 4);
+  ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry, 1, {{"map", "castle"}})}));
+  EXPECT_EQ(loaded->mapType, 22);
+  EXPECT_TRUE(log.Contains(Slot::LstF, "test.p3d: Unknown map type castle"));
+}
+
+TEST_F(SourceModelTest, ExplicitShadowBuffersNeedTheirLevels) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry, 1, {{"sbsource", "explicit"}})}));
+  EXPECT_EQ(loaded->shadowBufferSource, 3);
+  EXPECT_TRUE(log.Contains(Slot::LstF, "Error: test.p3d: Explicit shadow buffer levels are required"));
+}
+
+TEST_F(SourceModelTest, TheShadowLevelIsTheFirstVisualLevelThatIsNotTooDetailed) {
+  ASSERT_TRUE(Load({Level(1.0f, 5000), Level(2.0f, 3000), Level(3.0f, 800), Level(resolution_codes::kGeometry)}));
+  EXPECT_EQ(loaded->shadowLevel, 2);
+  ASSERT_TRUE(Load({Level(1.0f, 5000), Level(2.0f, 2500), Level(resolution_codes::kGeometry)}));
+  EXPECT_EQ(loaded->shadowLevel, loaded->LevelCount());
+  EXPECT_TRUE(log.Contains(Slot::LstF, "Too detailed shadow lod in test.p3d (1:2.000000 : 2500) - shadows disabled"));
+  ASSERT_TRUE(Load({Level(1.0f, 1, {{"lodnoshadow", "1"}}), Level(2.0f), Level(resolution_codes::kGeometry)}));
+  EXPECT_EQ(loaded->shadowLevel, 1);
+}
+
+TEST_F(SourceModelTest, UnlitAndShadowOnlyLevelsAreRemoved) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(2.0f, 1, {{"notl", "1"}}), Level(20500.0f), Level(3.0f)}));
+  EXPECT_EQ(Resolutions(), (std::vector<float>{1.0f, 3.0f}));
+}
+
+TEST_F(SourceModelTest, OcclusionPropertiesOverrideTheDefaults) {
+  ASSERT_TRUE(Load({Level(1.0f, 6), Level(resolution_codes::kGeometry, 1, {{"canbeoccluded", "0"}})}));
+  EXPECT_FALSE(loaded->canBeOccluded);
+  ASSERT_TRUE(Load({Level(1.0f, 6), Level(resolution_codes::kGeometry)}));
+  EXPECT_TRUE(loaded->canBeOccluded);
+  ASSERT_TRUE(Load({Level(1.0f, 5), Level(resolution_codes::kGeometry)}));
+  EXPECT_FALSE(loaded->canBeOccluded);
+}
+
+// A level with one proxy triangle per name (points 3k to 3k + 2 at
+// (0,0,0), (0,0,1), (0,2,0) shifted by k along x).
+SourceLevel ProxyLevel(const std::vector<std::string>& names) {
+  SourceLevel level;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const float x = static_cast<float>(k);
+    level.points.push_back({x, 0.0f, 0.0f});
+    level.points.push_back({x, 0.0f, 1.0f});
+    level.points.push_back({x, 2.0f, 0.0f});
+  }
+  for (size_t p = 0; p < level.points.size(); ++p) level.normals.push_back({0.0f, 1.0f, 0.0f});
+  for (size_t k = 0; k < names.size(); ++k) {
+    const auto p = static_cast<int32_t>(3 * k);
+    level.faces.push_back(Face({p, p + 1, p + 2}));
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    model_builder::SourceSelection selection{names[k], std::vector<uint8_t>(level.points.size(), 0),
+                                             std::vector<uint8_t>(names.size(), 0)};
+    for (size_t p = 3 * k; p < 3 * k + 3; ++p) selection.points[p] = 1;
+    selection.faces[k] = 1;
+    level.selections.push_back(selection);
+  }
+  level.resolution = 1.0f;
+  return level;
+}
+
+TEST_F(SourceModelTest, ProxyTrianglesBecomeProxiesWithTheirNameNumberAndFrame) {
+  ASSERT_TRUE(Load({ProxyLevel({"proxy:data\\chair.p3d.01", "proxy:table"})}, 1));
+  const Shape* const level = loaded->LevelShape(0);
+  ASSERT_EQ(level->proxies.Size(), 2);
+  const ProxyObject& chair = *level->proxies[0];
+  EXPECT_STREQ(chair.name.CStr(), "data\\chair.p3d");
+  EXPECT_EQ(chair.id, 1);
+  EXPECT_EQ(chair.selection, 0);
+  EXPECT_GE(chair.section, 0);
+  EXPECT_EQ(chair.transform.position, Vector3(0.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(chair.transform.TransformDirection({0.0f, 0.0f, 1.0f}).z, 1.0f, 1e-5f);
+  EXPECT_NEAR(chair.transform.TransformDirection({0.0f, 1.0f, 0.0f}).y, 1.0f, 1e-5f);
+  EXPECT_STREQ(level->proxies[1]->name.CStr(), "table");
+  EXPECT_EQ(level->proxies[1]->id, -1);
+  EXPECT_NE(level->Sections()[static_cast<size_t>(chair.section)].special & 0x10000000u, 0u);
+}
+
+TEST_F(SourceModelTest, BadProxiesAreReportedByBothPasses) {
+  SourceLevel four = ProxyLevel({"proxy:a.1"});
+  four.points.push_back({5.0f, 0.0f, 0.0f});
+  four.normals.push_back({0.0f, 1.0f, 0.0f});
+  four.selections[0].points.push_back(1);
+  ASSERT_TRUE(Load({four}));
+  int bad = 0;
+  for (const std::string& line : log.Texts(Slot::LstF)) {
+    bad += line.find(": Bad proxy object definition proxy:a.1") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(bad, 2);
+  EXPECT_EQ(loaded->LevelShape(0)->proxies.Size(), 0);
+
+  log.Clear();
+  SourceLevel twoFaces = ProxyLevel({"proxy:b.2", "other"});
+  twoFaces.selections[0].faces = {1, 1};
+  ASSERT_TRUE(Load({twoFaces}));
+  int single = 0;
+  for (const std::string& line : log.Texts(Slot::LstF)) {
+    single += line == "test.p3d: Proxy object should be single face proxy:b.2" ? 1 : 0;
+  }
+  EXPECT_EQ(single, 2);
+  EXPECT_EQ(loaded->LevelShape(0)->proxies.Size(), 1);
+}
+
+TEST_F(SourceModelTest, ALevelWithWarningsIsReportedOnce) {
+  SourceLevel flagged = Level(1.0f);
+  flagged.pointFlags = {0x400, 0, 0};
+  ASSERT_TRUE(Load({flagged, Level(2.0f)}));
+  int warnings = 0;
+  for (const std::string& line : log.Texts(Slot::LstF)) warnings += line.rfind("Warnings in test.p3d:", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace

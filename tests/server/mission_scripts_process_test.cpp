@@ -92,6 +92,14 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   ASSERT_NE(waited, std::string::npos) << text;
   EXPECT_LT(library, sqf);
   EXPECT_LT(sqf, c);
+  // The Game module's mission is told before the mission's own scripts.
+  const size_t missionInit = text.find("Sample mission: init");
+  const size_t missionStart = text.find("Sample mission: start");
+  ASSERT_NE(missionInit, std::string::npos) << text;
+  ASSERT_NE(missionStart, std::string::npos) << text;
+  EXPECT_LT(missionInit, missionStart);
+  EXPECT_LT(missionStart, sqf);
+  EXPECT_NE(text.find("Demo mission: missionValue 42, param1 6, paramsArray [3]"), std::string::npos) << text;
   EXPECT_LT(c, waited);
   const size_t offline = text.find("[mission][db] info :: offline enabled");
   ASSERT_NE(offline, std::string::npos) << text;

@@ -20,7 +20,11 @@ void WorldMissionHost::SwitchWorld(const std::string& worldName) {
 
 void WorldMissionHost::SetScriptParameters(float param1, float param2,
                                            const std::vector<float>& paramsArray) {
-  GameDataNamespace& global = DefaultNamespace();
+  // The mission's scripts resolve their global names in the World's
+  // mission namespace; the process's default one serves without a World.
+  World* const world = GetWorld();
+  GameDataNamespace* const missionNamespace = world != nullptr ? world->MissionNamespace() : nullptr;
+  GameDataNamespace& global = missionNamespace != nullptr ? *missionNamespace : DefaultNamespace();
   global.VarSet("param1", GameValue(param1), false);
   global.VarSet("param2", GameValue(param2), false);
   GameArrayType values;

@@ -24,7 +24,8 @@ class WorldMissionHost final : public IMissionHost {
   bool LoadMainMission() override { return inner_.LoadMainMission(); }
   bool WorldLoadingDone() override;
   void SwitchWorld(const std::string& world) override;
-  // "param1", "param2" and "paramsArray" in the global namespace.
+  // "param1", "param2" and "paramsArray" where the mission's scripts find
+  // their global names: the World's mission namespace.
   void SetScriptParameters(float param1, float param2,
                            const std::vector<float>& paramsArray) override;
   // The current mission in the networked mode, then the World's start.

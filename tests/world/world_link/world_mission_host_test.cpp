@@ -60,9 +60,9 @@ class RecordingInnerHost final : public IMissionHost {
   std::vector<MissionDifficulty> difficulties_;
 };
 
-float GlobalNumber(const char* name) {
+float NumberIn(GameDataNamespace& space, const char* name) {
   GameValue value;
-  EXPECT_TRUE(DefaultNamespace().VarGet(name, value)) << name;
+  EXPECT_TRUE(space.VarGet(name, value)) << name;
   return value.GetScalar();
 }
 
@@ -122,25 +122,32 @@ TEST_F(WorldMissionHostTest, ASwitchCleansTheMissionStateUpAndNeedsALandscapeFor
   EXPECT_TRUE(host_.WorldLoadingDone());
 }
 
-TEST_F(WorldMissionHostTest, TheScriptParametersAreReadableInTheGlobalNamespace) {
+TEST_F(WorldMissionHostTest, TheScriptParametersAreReadableWhereTheMissionsScriptsLookThemUp) {
   World world(nullptr, false);
+  ASSERT_NE(world.MissionNamespace(), nullptr);
+  GameDataNamespace& mission = *world.MissionNamespace();
   host_.SetScriptParameters(2.0f, -1.0f, {4.0f, 8.0f});
-  EXPECT_EQ(GlobalNumber("param1"), 2.0f);
-  EXPECT_EQ(GlobalNumber("param2"), -1.0f);
+  EXPECT_EQ(NumberIn(mission, "param1"), 2.0f);
+  EXPECT_EQ(NumberIn(mission, "param2"), -1.0f);
   GameValue values;
-  ASSERT_TRUE(DefaultNamespace().VarGet("paramsarray", values));
+  ASSERT_TRUE(mission.VarGet("paramsarray", values));
   const GameArrayType& array = values.GetArray();
   ASSERT_EQ(array.Size(), 2);
   EXPECT_EQ(array[0].GetScalar(), 4.0f);
   EXPECT_EQ(array[1].GetScalar(), 8.0f);
-  // A script reads them by name, as the scripts of the mission do.
+  // A script of the mission reads them by name.
   const GameValue sum =
-      GlobalGameState().EvaluateExpression("param1 + (paramsArray select 1)", nullptr, nullptr, "", "");
+      GlobalGameState().EvaluateExpression("param1 + (paramsArray select 1)", nullptr, &mission, "", "");
   EXPECT_EQ(sum.GetScalar(), 10.0f);
   // A later mission with fewer parameters leaves none of the earlier ones.
   host_.SetScriptParameters(0.0f, 0.0f, {});
-  ASSERT_TRUE(DefaultNamespace().VarGet("paramsarray", values));
+  ASSERT_TRUE(mission.VarGet("paramsarray", values));
   EXPECT_EQ(values.GetArray().Size(), 0);
+}
+
+TEST_F(WorldMissionHostTest, WithoutAWorldTheScriptParametersGoToTheDefaultNamespace) {
+  host_.SetScriptParameters(3.0f, 1.0f, {});
+  EXPECT_EQ(NumberIn(DefaultNamespace(), "param1"), 3.0f);
 }
 
 }  // namespace world_mission_host_test

@@ -116,10 +116,11 @@ TEST_F(WorldMissionLoopbackTest, TheWorldSimulatesFromTheMissionsStartUntilTheNe
     EXPECT_EQ(world.Mode(), World::kModeNetware);
     EXPECT_TRUE(world.IsSimulationEnabled());
     EXPECT_EQ(recorder_.simulatingAfterSwitch, std::vector<bool>{false});
+    ASSERT_NE(world.MissionNamespace(), nullptr);
     GameValue param1;
-    EXPECT_TRUE(DefaultNamespace().VarGet("param1", param1));
+    EXPECT_TRUE(world.MissionNamespace()->VarGet("param1", param1));
     GameValue values;
-    EXPECT_TRUE(DefaultNamespace().VarGet("paramsarray", values));
+    EXPECT_TRUE(world.MissionNamespace()->VarGet("paramsarray", values));
 
     // The World ends the mission: the cycle sees it and starts over.
     world.SetEndMode(1);

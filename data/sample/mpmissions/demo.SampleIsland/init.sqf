@@ -29,3 +29,5 @@ onClientNew {
 // The mission's date: every joining client takes it with the server's clock.
 setDate [2008, 7, 1, 12, 0];
 diag_log format ["Demo mission date %1", date];
+// What the mission's own script and its parameters left in the mission.
+diag_log format ["Demo mission: missionValue %1, param1 %2, paramsArray %3", missionValue, param1, paramsArray];

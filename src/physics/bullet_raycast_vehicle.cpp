@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_triangle_mesh_shape.h"
 #include "src/physics/collision_record.h"
+#include "src/physics/heightfield_terrain_shape.h"
 
 namespace zrn {
 namespace bullet_raycast_vehicle {
@@ -64,16 +66,48 @@ float RollingFriction(const btRigidBody& chassis, const btRigidBody* ground, con
   return std::clamp(impulse, -maxImpulse, maxImpulse);
 }
 
-const ContactMaterial* MaterialOf(const BulletManager* manager, const btCollisionObject& object) {
-  if (manager == nullptr) return nullptr;
-  const CollisionRecord* const record = RecordOf(&object);
-  const int32_t slot =
-      record != nullptr && !record->childMaterialSlots.empty() ? record->childMaterialSlots[0] : -1;
-  const int32_t shapeSlot = object.getCollisionShape() != nullptr ? object.getCollisionShape()->getUserIndex() : -1;
-  PhysicsMaterial* const material = manager->MaterialOfSlot(slot >= 0 ? slot : shapeSlot);
+// The material a ray met on a body: a mesh triangle's run, a compound
+// child's slot, else the body's own slot or the one its shape carries.
+const ContactMaterial* ContactOfSlot(const BulletManager& manager, int32_t slot) {
+  PhysicsMaterial* const material = manager.MaterialOfSlot(slot);
   if (material == nullptr || !material->IsKindOf(&BulletPhysicsMaterial::kTypeInfo)) return nullptr;
   return &static_cast<BulletPhysicsMaterial*>(material)->Contact();
 }
+
+const ContactMaterial* MaterialOf(const BulletManager* manager, const btCollisionObject& object, int32_t part,
+                                  int32_t triangle) {
+  if (manager == nullptr) return nullptr;
+  const btCollisionShape* const shape = object.getCollisionShape();
+  if (const auto* const mesh = dynamic_cast<const BulletTriangleMeshShape*>(shape)) {
+    if (const ContactMaterial* const run = mesh->MaterialOfTriangle(triangle)) return run;
+  }
+  const CollisionRecord* const record = RecordOf(&object);
+  // A compound's ray names the child it met.
+  const int32_t child = shape != nullptr && shape->isCompound() && part == -1 ? triangle : 0;
+  if (record != nullptr && child >= 0 && static_cast<size_t>(child) < record->childMaterialSlots.size()) {
+    if (const ContactMaterial* const own = ContactOfSlot(*manager, record->childMaterialSlots[static_cast<size_t>(child)])) {
+      return own;
+    }
+  }
+  return shape != nullptr ? ContactOfSlot(*manager, shape->getUserIndex()) : nullptr;
+}
+
+// The closest hit and where on the body it lies.
+struct ClosestWheelHit final : btCollisionWorld::ClosestRayResultCallback {
+  ClosestWheelHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    const btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_shapePart : 0;
+    triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+    resolved = false;
+    return fraction;
+  }
+  int32_t part = 0;
+  int32_t triangle = 0;
+  // Set when the hit came with its material.
+  bool resolved = false;
+  const ContactMaterial* material = nullptr;
+};
 
 }  // namespace bullet_raycast_vehicle
 
@@ -104,9 +138,10 @@ void VehicleRaycaster::CollectCandidates(const btCollisionObject& chassis, const
 
 void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t filterGroup,
                                 int32_t filterMask, WheelRay* rays, int32_t count) {
+  namespace local = bullet_raycast_vehicle;
   for (int32_t r = 0; r < count; ++r) {
     WheelRay& ray = rays[r];
-    btCollisionWorld::ClosestRayResultCallback closest(ray.from, ray.to);
+    local::ClosestWheelHit closest(ray.from, ray.to);
     closest.m_collisionFilterGroup = filterGroup;
     closest.m_collisionFilterMask = filterMask;
     btTransform from = btTransform::getIdentity();
@@ -115,6 +150,25 @@ void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t fi
     to.setOrigin(ray.to);
     for (const btCollisionObject* candidate : callback_.candidates) {
       if (closest.m_closestHitFraction <= 0.0f) break;
+      // The terrain answers through its own cell walk, with the cell's
+      // material.
+      if (const auto* const terrain = dynamic_cast<const HeightfieldTerrainShapeCommon*>(candidate->getCollisionShape())) {
+        const btTransform& place = candidate->getWorldTransform();
+        btVector3 normal(0, 1, 0);
+        const ContactMaterial* material = nullptr;
+        const float fraction = terrain->RayTest(candidate, place.invXform(ray.from), place.invXform(ray.to), normal, material);
+        if (fraction != HeightfieldTerrainShapeCommon::kRayNoTerrain) {
+          if (fraction >= 0.0f && fraction < closest.m_closestHitFraction) {
+            closest.m_closestHitFraction = fraction;
+            closest.m_collisionObject = candidate;
+            closest.m_hitNormalWorld = place.getBasis() * normal;
+            closest.m_hitPointWorld = ray.from.lerp(ray.to, fraction);
+            closest.material = material;
+            closest.resolved = true;
+          }
+          continue;
+        }
+      }
       btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(candidate),
                                       candidate->getCollisionShape(), candidate->getWorldTransform(),
                                       closest);
@@ -129,7 +183,9 @@ void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t fi
       ray.hitNormal = closest.m_hitNormalWorld;
       if (ray.hitNormal.length2() > 0.0f) ray.hitNormal.normalize();
       ray.object = closest.m_collisionObject;
-      ray.material = bullet_raycast_vehicle::MaterialOf(materials_, *closest.m_collisionObject);
+      ray.material = closest.resolved ? closest.material
+                                      : local::MaterialOf(materials_, *closest.m_collisionObject,
+                                                          closest.part, closest.triangle);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zrn {
 namespace dantzig_algorithm {
@@ -32,6 +33,19 @@ float SmallerStep(float a, float b) {
   return std::min(a, b);
 }
 
+// A float whose exponent bits are all set is an infinity or NaN; the
+// largest exponent field of the values tells, in a loop that vectorises.
+bool AllFinite(const std::vector<float>& values) {
+  constexpr uint32_t kExponent = 0x7F800000u;
+  uint32_t largest = 0;
+  for (float value : values) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    largest = std::max(largest, bits & kExponent);
+  }
+  return largest != kExponent;
+}
+
 }  // namespace dantzig_algorithm
 
 void DantzigAlgorithm::Allocate(int32_t variables, int32_t bodies) {
@@ -39,7 +53,6 @@ void DantzigAlgorithm::Allocate(int32_t variables, int32_t bodies) {
   bodyCount_ = bodies;
   const auto n = static_cast<size_t>(n_);
   m_.assign(n * n, 0.0f);
-  a_.assign(n * n, 0.0f);
   b_.assign(n, 0.0f);
   x_.assign(n, 0.0f);
   w_.assign(n, 0.0f);
@@ -112,12 +125,8 @@ int32_t DantzigAlgorithm::Solve() {
 bool DantzigAlgorithm::PrepareProblem() {
   const auto n = static_cast<size_t>(n_);
   if (rowStorage_.size() != n || m_.size() != n * n || b_.size() != n) return false;
-  for (float value : m_) {
-    if (!std::isfinite(value)) return false;
-  }
-  for (float value : b_) {
-    if (!std::isfinite(value)) return false;
-  }
+  if (!dantzig_algorithm::AllFinite(m_) || !dantzig_algorithm::AllFinite(b_)) return false;
+  a_.assign(m_.begin(), m_.end());
   const DantzigRow* const first = rowStorage_.data();
   const DantzigRow* const end = first + n;
   const auto inside = [&](const DantzigRow* row) { return row >= first && row < end; };
@@ -153,9 +162,8 @@ bool DantzigAlgorithm::PrepareProblem() {
     row.slidingTangent = 0;
     row.redriving = false;
   }
-  a_ = m_;
-  x_.assign(n, 0.0f);
-  w_.assign(n, 0.0f);
+  std::fill(x_.begin(), x_.end(), 0.0f);
+  std::fill(w_.begin(), w_.end(), 0.0f);
   dx_.assign(n, 0.0f);
   dw_.assign(n, 0.0f);
   rows_.resize(n);
@@ -197,9 +205,9 @@ bool DantzigAlgorithm::PivotStep() {
   for (int32_t i = SetStart(kFree); i < setEnd_[kFree]; ++i) {
     DantzigRow& row = *rows_[static_cast<size_t>(i)];
     if (row.parkedUntil >= driveCount_) continue;
-    const float speed = ActiveSpeed(i);
-    W(row) = speed;
     if (row.kind == DantzigRow::kNormal) {
+      const float speed = ActiveSpeed(i);
+      W(row) = speed;
       if (speed < mostNegative) {
         mostNegative = speed;
         violated = &row;
@@ -208,7 +216,9 @@ bool DantzigAlgorithm::PivotStep() {
     }
     DantzigRow& normal = Normal(row);
     // Friction only acts on a loaded contact with a friction coefficient.
-    if (SetOf(normal) != kActive || !(X(normal) > 0.0f) || !(row.mu > 0.0f)) continue;
+    if (!(row.mu > 0.0f) || SetOf(normal) != kActive || !(X(normal) > 0.0f)) continue;
+    const float speed = ActiveSpeed(i);
+    W(row) = speed;
     DantzigRow& partner = Partner(row);
     const bool partnerFree = SetOf(partner) == kFree;
     if (partnerFree && partner.position < i && partner.parkedUntil < driveCount_) continue;
@@ -615,6 +625,9 @@ void DantzigAlgorithm::SwapPositions(int32_t i, int32_t j) {
 void DantzigAlgorithm::MoveToSet(DantzigRow& row, int32_t target) {
   const int32_t from = SetOf(row);
   if (from == target) return;
+  // A variable joining the active set lands after its last member, so a
+  // factorization of the block before it grows by one row and column.
+  const bool extend = target == kActive && luValid_ && luSize_ == ActiveCount();
   if (from == kActive || target == kActive) luValid_ = false;
   if (target < from) {
     for (int32_t set = from; set > target; --set) {
@@ -629,6 +642,7 @@ void DantzigAlgorithm::MoveToSet(DantzigRow& row, int32_t target) {
   }
   row.movedAt = pivotCount_;
   largestActive_ = std::max(largestActive_, ActiveCount());
+  if (extend) ExtendFactorization();
   if (row.kind != DantzigRow::kNormal) return;
 
   DantzigRow* tangents[2] = {row.link0, row.link1};
@@ -739,6 +753,38 @@ bool DantzigAlgorithm::SolveActive(const std::vector<float>& rhs, std::vector<fl
     out[i] /= lu_[i * size + i];
   }
   return true;
+}
+
+void DantzigAlgorithm::ExtendFactorization() {
+  const int32_t k = luSize_;
+  if (k + 1 != ActiveCount() || k < 2) return;
+  const auto size = static_cast<size_t>(k);
+  const size_t grown = size + 1;
+  // Spread the rows out to the wider stride, last row first.
+  lu_.resize(grown * grown);
+  for (size_t i = size; i-- > 0;) {
+    for (size_t j = size; j-- > 0;) lu_[i * grown + j] = lu_[i * size + j];
+  }
+  // The new column of U: L y = P c.
+  for (size_t i = 0; i < size; ++i) {
+    float y = M(luPivot_[i], k);
+    for (size_t j = 0; j < i; ++j) y -= lu_[i * grown + j] * lu_[j * grown + size];
+    lu_[i * grown + size] = y;
+  }
+  // The new row of L: z U = r.
+  for (size_t j = 0; j < size; ++j) {
+    float z = M(k, static_cast<int32_t>(j));
+    for (size_t i = 0; i < j; ++i) z -= lu_[size * grown + i] * lu_[i * grown + j];
+    lu_[size * grown + j] = z / lu_[j * grown + j];
+  }
+  float pivot = M(k, k);
+  for (size_t j = 0; j < size; ++j) pivot -= lu_[size * grown + j] * lu_[j * grown + size];
+  lu_[size * grown + size] = pivot;
+  luPivot_.push_back(k);
+  luSize_ = k + 1;
+  // Without a row exchange a small pivot loses precision: factorize anew
+  // with partial pivoting instead.
+  luValid_ = std::fabs(pivot) > 1e-6f * std::fabs(M(k, k)) && std::isfinite(pivot);
 }
 
 bool DantzigAlgorithm::Factorize(int32_t k) {

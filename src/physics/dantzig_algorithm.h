@@ -152,6 +152,8 @@ class DantzigAlgorithm {
   // Solves the active block for rhs into out; false on a zero pivot.
   bool SolveActive(const std::vector<float>& rhs, std::vector<float>& out);
   bool Factorize(int32_t size);
+  // Grows the factorization by the variable just appended to the active set.
+  void ExtendFactorization();
   bool OutOfSteps();
 
   int32_t n_ = 0;

@@ -11,10 +11,11 @@
 #include <BulletDynamics/MLCPSolvers/btDantzigLCP.h>
 
 #include <random>
+#include <span>
 #include <vector>
 
+#include "src/physics/dantzig_algorithm.h"
 #include "tests/src/physics/support/contact_problems.h"
-#include "tests/src/physics/support/matrix_problem.h"
 
 namespace zrn {
 namespace dantzig_bench {
@@ -31,14 +32,53 @@ std::vector<test::ContactProblem> Problems() {
   return problems;
 }
 
+// A resolver that fills the solver from a problem made beforehand and
+// keeps the impulses, as a vehicle's resolver does from its contacts.
+class PreparedProblem final : public DantzigAlgorithm {
+ public:
+  const test::ContactProblem* problem = nullptr;
+  std::vector<float> impulses;
+
+ protected:
+  bool BuildProblem(bool& none) override {
+    none = false;
+    const auto n = static_cast<int32_t>(problem->speeds.size());
+    Allocate(n, 2);
+    std::vector<DantzigRow>& rows = RowStorage();
+    for (int32_t c = 0; 3 * c < n; ++c) {
+      DantzigRow* const normal = &rows[static_cast<size_t>(3 * c)];
+      normal->kind = DantzigRow::kNormal;
+      normal->link0 = normal + 1;
+      normal->link1 = normal + 2;
+      for (int32_t k = 1; k <= 2; ++k) {
+        normal[k].kind = DantzigRow::kTangent;
+        normal[k].tangentNo = k;
+        normal[k].link0 = normal;
+        normal[k].link1 = k == 1 ? normal + 2 : normal + 1;
+      }
+      for (int32_t k = 0; k < 3; ++k) {
+        normal[k].contact = c;
+        normal[k].mu = problem->mu[static_cast<size_t>(c)];
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      RhsAt(i) = problem->speeds[static_cast<size_t>(i)];
+      for (int32_t j = 0; j < n; ++j) MatrixAt(i, j) = problem->matrix[static_cast<size_t>(i * n + j)];
+    }
+    return true;
+  }
+  void ApplySolution(std::span<float> x) override { impulses.assign(x.begin(), x.end()); }
+  Vector3* GetContactAxis(int32_t, int32_t) override { return nullptr; }
+};
+
 void BM_DantzigOurs(benchmark::State& state) {
   const std::vector<test::ContactProblem> problems = Problems();
   size_t next = 0;
   for (auto _ : state) {
-    const test::ContactProblem& made = problems[next++ % problems.size()];
-    test::MatrixProblem problem(made.matrix, made.speeds, made.mu);
-    benchmark::DoNotOptimize(problem.Solve());
-    benchmark::DoNotOptimize(problem.x.data());
+    PreparedProblem solver;
+    solver.problem = &problems[next++ % problems.size()];
+    benchmark::DoNotOptimize(solver.Solve());
+    benchmark::DoNotOptimize(solver.impulses.data());
   }
 }
 BENCHMARK(BM_DantzigOurs);

@@ -222,5 +222,41 @@ TEST_F(VehicleTest, RemovingTheCarTakesItsVehicleOutOfTheWorld) {
   scene.Run(0.2f);  // no action is left behind on a deleted vehicle
 }
 
+TEST_F(VehicleTest, WheelsOnTheTerrainKnowItsSurface) {
+  PhysicsMaterial* const ice = scene.manager.FindMaterial("material/ICE");
+  ASSERT_NE(ice, nullptr);
+  scene.AddFlatTerrain([ice](int32_t, int32_t) { return ice; });
+  BulletVehicleController* const car = scene.AddCar({40, 1.4f, 40});
+  ASSERT_NE(car, nullptr);
+  scene.Run(0.5f);
+  const BulletRaycastVehicle::WheelState& state = BulletRaycastVehicle::State(car->Vehicle().getWheelInfo(1));
+  EXPECT_EQ(state.contactKind, 1);
+  EXPECT_EQ(state.hitMaterial, &static_cast<BulletPhysicsMaterial*>(ice)->Contact());
+  ice->Release();
+}
+
+TEST_F(VehicleTest, AWaterSurfaceCarriesTheWheelsAboveTheGround) {
+  scene.AddFlatTerrain();
+  btCollisionShape* const marker = scene.manager.CreateBoxShape(Vector3(1, 1, 1));
+  test::PlacedEntity& water = scene.NewEntity({0, -50, 0});
+  GeometryElement element;
+  element.shape = marker;
+  PhysicsController* const waterBody = scene.world_->CreateStaticBody(&water, &element, 1);
+  ASSERT_NE(waterBody, nullptr);
+  BulletVehicleController* const car = scene.AddCar({40, 1.7f, 40});
+  ASSERT_NE(car, nullptr);
+  car->Vehicle().SetWater(0.3f, &static_cast<BulletController*>(waterBody)->Object(), nullptr);
+  scene.Run(2.0f);
+  WheelContact contact;
+  ASSERT_TRUE(car->GetWheelContact(0, contact));
+  EXPECT_EQ(contact.state, 2);
+  EXPECT_EQ(contact.groundOwner, &water);
+  EXPECT_NEAR(contact.point.y, 0.3f, 1e-3f);
+  EXPECT_NEAR(contact.normal.y, 1.0f, 1e-6f);
+  EXPECT_GT(car->GetTransform().position.y, 1.45f) << "above where it stands on the ground";
+  water.SetPhysicsController(nullptr);
+  scene.manager.DestroyShape(marker);
+}
+
 }  // namespace vehicle_test
 }  // namespace zrn

@@ -4,6 +4,7 @@
 // its corners on springs stiff enough to carry it. Positive engine force
 // drives it toward +z (the axles point along +x).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,9 +46,11 @@ class TestCarScene {
   TestCarScene(const TestCarScene&) = delete;
   TestCarScene& operator=(const TestCarScene&) = delete;
 
-  // Flat ground at height 0, 256 m square.
-  void AddFlatTerrain() {
+  // Flat ground at height 0, 256 m square, of the cells' surfaces (the
+  // default material without).
+  void AddFlatTerrain(std::function<PhysicsMaterial*(int32_t, int32_t)> surfaces = nullptr) {
     grid = std::make_unique<TestHeightGrid>(65, 65, 4.0f, [](int32_t, int32_t) { return 0.0f; });
+    grid->cellMaterial = std::move(surfaces);
     world_->AddLandscape(*grid, nullptr);
   }
 

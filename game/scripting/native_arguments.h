@@ -11,17 +11,17 @@
 namespace game {
 
 // The world object argument n is, else null.
-inline Object* ObjectArgument(void** arguments, int n) {
+inline Object* ArgObject(void** arguments, int n) {
   return dynamic_cast<Object*>(zrn::native_args::Object(arguments, n));
 }
 
-inline Vector3 VectorArgument(void** arguments, int n) {
+inline Vector3 ArgVector(void** arguments, int n) {
   const float* const xyz = zrn::native_args::Floats(arguments, n);
   return xyz != nullptr ? Vector3(xyz[0], xyz[1], xyz[2]) : Vector3(0, 0, 0);
 }
 
 // Into the caller's vector variable of argument n.
-inline void WriteVectorArgument(void** arguments, int n, const Vector3& value) {
+inline void WriteArgVector(void** arguments, int n, const Vector3& value) {
   float* const xyz = zrn::native_args::Floats(arguments, n);
   if (xyz == nullptr) return;
   xyz[0] = value.x;
@@ -29,13 +29,13 @@ inline void WriteVectorArgument(void** arguments, int n, const Vector3& value) {
   xyz[2] = value.z;
 }
 
-inline void ResultVector(zrn::Variable* result, const Vector3& value) {
+inline void ResultVector3(zrn::Variable* result, const Vector3& value) {
   const float xyz[3] = {value.x, value.y, value.z};
   zrn::native_args::ResultVector(result, xyz);
 }
 
 // The script array or set argument n is; null for none or another object.
-inline zrn::BaseScriptedArray* ContainerArgument(void** arguments, int n) {
+inline zrn::BaseScriptedArray* ArgContainer(void** arguments, int n) {
   zrn::Instance* const container = zrn::native_args::Object(arguments, n);
   if (container == nullptr || container->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return nullptr;
   return static_cast<zrn::BaseScriptedArray*>(container);

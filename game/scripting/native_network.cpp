@@ -5,6 +5,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "objects/object.h"
+#include "world/missing_step.h"
 
 namespace game {
 
@@ -43,6 +44,21 @@ void NativeNetwork::SendRecipe(const std::string& recipe, Object* owner, Object*
   NetworkManagerForwarding::Of(GetNetworkManager()).Send([&](ClientSenders& senders) {
     return senders.ProcessRecipe(recipe, owner, item1, item2);
   });
+}
+
+PlayerCursor NativeNetwork::PlayerCursorOf(int32_t player) {
+  NetworkManager& manager = GetNetworkManager();
+  const NetworkManagerForwarding forwarding = NetworkManagerForwarding::Of(manager);
+  PlayerCursor cursor;
+  const NetworkId id = forwarding.GetPlayerCursorObject(player);
+  if (!id.IsNull()) cursor.object = dynamic_cast<Object*>(manager.GetObject(id));
+  cursor.component = forwarding.GetPlayerCursorComponent(player);
+  return cursor;
+}
+
+void NativeNetwork::SendAction(Object*, zrn::Instance*) {
+  static MissingStepNotice notice("Game script actions sent to the server (not yet)");
+  notice.Report();
 }
 
 NativeNetwork& TheNativeNetwork() {

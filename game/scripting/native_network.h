@@ -6,9 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "core/math/vector3.h"
+
 class Object;
 
+namespace zrn {
+class Instance;
+}
+
 namespace game {
+
+// A remote player's cursor as the server keeps it.
+struct PlayerCursor {
+  Object* object = nullptr;
+  int32_t component = -1;
+  Vector3 position;
+};
 
 enum class NetworkRole : uint8_t {
   kNone,    // a game without network
@@ -27,6 +40,12 @@ class NativeNetwork {
   // Asks the server to set the phase of the object's animation sources of
   // that name.
   virtual void SendAnimationPhase(const Object& object, const std::string& animation, float phase);
+  // The server's cursor state of the player; the position is not kept
+  // yet (the zero vector).
+  virtual PlayerCursor PlayerCursorOf(int32_t player);
+  // The action to the server; actions travel once the user actions do
+  // (said once in the report log until then).
+  virtual void SendAction(Object* person, zrn::Instance* action);
   // Asks the server to perform the recipe for the owner and the items.
   virtual void SendRecipe(const std::string& recipe, Object* owner, Object* item1, Object* item2);
 };

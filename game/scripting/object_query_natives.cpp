@@ -102,7 +102,7 @@ bool IsInventoryTreeLocked(const Object& item, const Object* person) {
 }
 
 void NativeObjectDelete(zrn::Instance*, void** arguments, zrn::Variable*) {
-  Object* const object = ObjectArgument(arguments, 0);
+  Object* const object = ArgObject(arguments, 0);
   if (object == nullptr) return;
   // A client cannot delete what the network shares.
   if (object->GetNetworkId().creator != 0 && !TheNativeNetwork().IsServer()) return;
@@ -115,32 +115,32 @@ void NativeObjectDelete(zrn::Instance*, void** arguments, zrn::Variable*) {
 }
 
 void NativeObjectRelease(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  Object* const object = ObjectArgument(arguments, 0);
+  Object* const object = ArgObject(arguments, 0);
   zrn::native_args::ResultInt(result, object != nullptr ? object->Release() : 0);
 }
 
 void NativeObjectGetType(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "ObjectGetType", 1)) return;
-  const Object* const object = ObjectArgument(arguments, 0);
+  const Object* const object = ArgObject(arguments, 0);
   const ObjectType* const type = object != nullptr ? object->GetType() : nullptr;
   zrn::native_args::AssignText(arguments, 1, type != nullptr ? type->GetClassName().CStr() : "");
 }
 
 void NativeObjectGetDisplayName(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "ObjectGetDisplayName", 1)) return;
-  const Object* const object = ObjectArgument(arguments, 0);
+  const Object* const object = ArgObject(arguments, 0);
   zrn::native_args::AssignText(arguments, 1, object != nullptr ? object->GetDisplayName().CStr() : "");
 }
 
 void NativeObjectGetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const auto* const entity = dynamic_cast<const Entity*>(ObjectArgument(arguments, 0));
+  const auto* const entity = dynamic_cast<const Entity*>(ArgObject(arguments, 0));
   zrn::native_args::ResultFloat(
       result, entity != nullptr ? entity->GetAnimationSourcePhase(zrn::native_args::Text(arguments, 1)) : 0.0f);
 }
 
 // (obj, animName, phase)
 void NativeObjectSetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variable*) {
-  Object* const object = ObjectArgument(arguments, 0);
+  Object* const object = ArgObject(arguments, 0);
   if (object == nullptr) return;
   const char* const name = zrn::native_args::Text(arguments, 1);
   const float phase = zrn::native_args::Float(arguments, 2);
@@ -157,27 +157,27 @@ void NativeObjectSetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variab
 }
 
 void NativeObjectGetSelectionPosition(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const Object* const object = ObjectArgument(arguments, 0);
-  ResultVector(result,
+  const Object* const object = ArgObject(arguments, 0);
+  ResultVector3(result,
                object != nullptr ? SelectionPosition(*object, zrn::native_args::Text(arguments, 1)) : Vector3(0, 0, 0));
 }
 
 void NativeObjectModelToWorld(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const Object* const object = ObjectArgument(arguments, 0);
-  ResultVector(result, object != nullptr ? object->GetVisualState().Transform().TransformPoint(VectorArgument(arguments, 1))
+  const Object* const object = ArgObject(arguments, 0);
+  ResultVector3(result, object != nullptr ? object->GetVisualState().Transform().TransformPoint(ArgVector(arguments, 1))
                                          : Vector3(0, 0, 0));
 }
 
 void NativeObjectWorldToModel(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const Object* const object = ObjectArgument(arguments, 0);
-  ResultVector(result, object != nullptr
-                           ? object->GetVisualState().GetInvTransform().TransformPoint(VectorArgument(arguments, 1))
+  const Object* const object = ArgObject(arguments, 0);
+  ResultVector3(result, object != nullptr
+                           ? object->GetVisualState().GetInvTransform().TransformPoint(ArgVector(arguments, 1))
                            : Vector3(0, 0, 0));
 }
 
 void NativeIsObjectAccesible(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const Object* const object = ObjectArgument(arguments, 0);
-  const Object* const person = ObjectArgument(arguments, 1);
+  const Object* const object = ArgObject(arguments, 0);
+  const Object* const person = ArgObject(arguments, 1);
   ResultBool(result, object != nullptr && person != nullptr && IsObjectAccessible(*object, *person));
 }
 
@@ -199,7 +199,7 @@ void NativeGetInventorySlot(zrn::Instance*, void** arguments, zrn::Variable* res
 
 // (item, out int width, out int height)
 void NativeGetInventoryItemSize(zrn::Instance*, void** arguments, zrn::Variable*) {
-  const Object* const item = ObjectArgument(arguments, 0);
+  const Object* const item = ArgObject(arguments, 0);
   if (item == nullptr) return;
   int32_t width = 0;
   int32_t height = 0;
@@ -209,8 +209,8 @@ void NativeGetInventoryItemSize(zrn::Instance*, void** arguments, zrn::Variable*
 }
 
 void NativeIsInventoryTreeLocked(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  const Object* const item = ObjectArgument(arguments, 0);
-  ResultBool(result, item != nullptr && IsInventoryTreeLocked(*item, ObjectArgument(arguments, 1)));
+  const Object* const item = ArgObject(arguments, 0);
+  ResultBool(result, item != nullptr && IsInventoryTreeLocked(*item, ArgObject(arguments, 1)));
 }
 
 }  // namespace game

@@ -14,11 +14,11 @@ namespace game {
 
 // (owner, item1, item2, array<string> names)
 void NativeRecipesGet(zrn::Instance*, void** arguments, zrn::Variable*) {
-  zrn::BaseScriptedArray* const names = ContainerArgument(arguments, 3);
+  zrn::BaseScriptedArray* const names = ArgContainer(arguments, 3);
   if (names == nullptr) return;
   names->Clear();
-  TheScriptRecipeBank().Collect(ObjectArgument(arguments, 0), ObjectArgument(arguments, 1),
-                                ObjectArgument(arguments, 2), [names](const ScriptRecipe& recipe) {
+  TheScriptRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
+                                ArgObject(arguments, 2), [names](const ScriptRecipe& recipe) {
                                   const char* const name = recipe.Name().c_str();
                                   names->Insert(&name);
                                   return false;
@@ -28,8 +28,8 @@ void NativeRecipesGet(zrn::Instance*, void** arguments, zrn::Variable*) {
 // (owner, item1, item2)
 void NativeRecipesHas(zrn::Instance*, void** arguments, zrn::Variable* result) {
   bool found = false;
-  TheScriptRecipeBank().Collect(ObjectArgument(arguments, 0), ObjectArgument(arguments, 1),
-                                ObjectArgument(arguments, 2), [&found](const ScriptRecipe&) {
+  TheScriptRecipeBank().Collect(ArgObject(arguments, 0), ArgObject(arguments, 1),
+                                ArgObject(arguments, 2), [&found](const ScriptRecipe&) {
                                   found = true;
                                   return true;
                                 });
@@ -41,9 +41,9 @@ void NativeRecipeProcess(zrn::Instance*, void** arguments, zrn::Variable*) {
   const ScriptRecipeBank& bank = TheScriptRecipeBank();
   const ScriptRecipe* const recipe = bank.Find(zrn::native_args::Text(arguments, 0));
   if (recipe == nullptr) return;
-  Object* const owner = ObjectArgument(arguments, 1);
-  Object* const item1 = ObjectArgument(arguments, 2);
-  Object* const item2 = ObjectArgument(arguments, 3);
+  Object* const owner = ArgObject(arguments, 1);
+  Object* const item1 = ArgObject(arguments, 2);
+  Object* const item2 = ArgObject(arguments, 3);
   if (TheNativeNetwork().IsServer()) {
     bank.CheckRecipe(*recipe, owner, item1, item2);
     return;
@@ -58,7 +58,7 @@ void NativeRecipeGetDescription(zrn::Instance* self, void** arguments, zrn::Vari
   if (recipe == nullptr) return;
   zrn::native_args::AssignText(
       arguments, 4,
-      recipe->Description(ObjectArgument(arguments, 1), ObjectArgument(arguments, 2), ObjectArgument(arguments, 3)));
+      recipe->Description(ArgObject(arguments, 1), ArgObject(arguments, 2), ArgObject(arguments, 3)));
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@ ScriptObjectServices* installed = nullptr;
 
 void ReportNothingBehind() {
   static MissingStepNotice notice(
-      "Game script object services (no cars, inventory locks, AI units, item cargo sizes or economy ids)");
+      "Game script object services (no cars, proxy cargos, inventory locks, AI units, item cargo sizes or economy ids)");
   notice.Report();
 }
 
@@ -36,6 +36,11 @@ bool ScriptObjectServices::GuardsItsItems(const Object&) {
 bool ScriptObjectServices::ItemCargoSize(const Object&, int32_t&, int32_t&) {
   ReportNothingBehind();
   return false;
+}
+
+std::vector<ProxyCargoPlace> ScriptObjectServices::ProxyCargos(const Object&) {
+  ReportNothingBehind();
+  return {};
 }
 
 Object* ScriptObjectServices::EntityByPersistentId(uint64_t) {

@@ -48,6 +48,24 @@ struct RaycastAnswer {
 // segment that is left.
 RaycastAnswer CastRay(const Landscape& landscape, const RaycastRequest& request);
 
+// The largest radius GetObjectsAtPosition searches within, in metres.
+inline constexpr float kObjectsAtPositionRadiusLimit = 1000.0f;
+
+struct NearObjects {
+  std::vector<Object*> objects;
+  std::vector<zrn::Instance*> proxyCargos;
+};
+
+// The objects of the grid cells around the point (the radius and the
+// grid's margin), x outer and z inner: a building with proxy cargos only
+// through the first of them within the radius (three-dimensional), a car
+// when its world box meets the cube of the radius, anything else within
+// the radius horizontally; with a viewer, only what the viewer's eye sees
+// first on the line to it, and never the viewer. Radii above the limit
+// are searched as the limit (one report line every ten seconds at most);
+// one that is not a number finds nothing.
+NearObjects ObjectsAtPosition(Landscape& landscape, const Vector3& position, float radius, const Object* viewer);
+
 // The script's kind number: 0 fire, 1 view, 2 geometry, 3 fire as the
 // scripts' "IFire"; any other number tests nothing.
 IntersectionLevel RaycastLevel(int32_t kind);
@@ -68,5 +86,6 @@ void NativeSnapToGround(zrn::Instance* self, void** arguments, zrn::Variable* re
 void NativeUpdatePathgraphRegion(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeRaycast(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeIsBoxColliding(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeGetObjectsAtPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "game/scripting/script_object_services.h"
 #include "game/scripting/surface_natives.h"
 #include "landscape/landscape.h"
 #include "objects/object_variants.h"
@@ -30,7 +32,8 @@ Matrix4 Placed(const Vector3& position) {
 // every box with an overlap; counts the line tests.
 class Probe final : public ObjectPlain {
  public:
-  Probe(const Vector3& position, std::vector<float> entries) : ObjectPlain(nullptr, {}), entries_(std::move(entries)) {
+  Probe(const Vector3& position, std::vector<float> entries, NetworkObjectKind kind = NetworkObjectKind::Object)
+      : ObjectPlain(nullptr, {}), entries_(std::move(entries)), kind_(kind) {
     SetKind(ObjectKind::Vehicle);
     SetTransform(Placed(position));
     ObjectFlagsRef() &= static_cast<uint8_t>(~Object::kRefreshesGridCell);
@@ -52,12 +55,14 @@ class Probe final : public ObjectPlain {
     return true;
   }
   float CollisionRadius(const ObjectVisualState&) const override { return 500.0f; }
+  bool IsKindOf(NetworkObjectKind kind) const override { return kind == kind_ || ObjectPlain::IsKindOf(kind); }
 
   mutable int lineTests = 0;
   mutable int boxTests = 0;
 
  private:
   std::vector<float> entries_;
+  NetworkObjectKind kind_;
 };
 
 using ObjectSet = zrn::ArrayT<zrn::Set<zrn::ManagedInstanceTrait>, zrn::WeakInstancePtr, zrn::ManagedInstanceTrait, 11>;
@@ -111,8 +116,9 @@ class SurfaceNativesTest : public vorn::test::LandscapeFixture {
     zrn::SetLandscape(nullptr);
     LandscapeFixture::TearDown();
   }
-  Probe& AddProbe(const Vector3& position, std::vector<float> entries) {
-    Ref<Probe> probe(new Probe(position, std::move(entries)));
+  Probe& AddProbe(const Vector3& position, std::vector<float> entries,
+                  NetworkObjectKind kind = NetworkObjectKind::Object) {
+    Ref<Probe> probe(new Probe(position, std::move(entries), kind));
     landscape_->AddObject(*probe, nullptr, nullptr, false);
     probes_.push_back(probe);
     return *probe;
@@ -346,6 +352,90 @@ TEST_F(SurfaceNativesTest, BoxesStopAtTheFirstOverlapWithoutAListAndSkipTheExclu
   EXPECT_EQ(element.value.p, static_cast<zrn::Instance*>(&second));
   excluded.Clear();
   collided.Clear();
+}
+
+
+class BuildingServices final : public ScriptObjectServices {
+ public:
+  std::vector<ProxyCargoPlace> ProxyCargos(const Object& building) override {
+    return &building == house ? cargos : std::vector<ProxyCargoPlace>{};
+  }
+  const Object* house = nullptr;
+  std::vector<ProxyCargoPlace> cargos;
+};
+
+class ObjectsAtPositionTest : public SurfaceNativesTest {
+ protected:
+  void SetUp() override {
+    SurfaceNativesTest::SetUp();
+    previous_ = InstallScriptObjectServices(&services_);
+  }
+  void TearDown() override {
+    InstallScriptObjectServices(previous_);
+    SurfaceNativesTest::TearDown();
+  }
+  BuildingServices services_;
+  ScriptObjectServices* previous_ = nullptr;
+};
+
+TEST_F(ObjectsAtPositionTest, TheViewerIsNeverListedAndBuildingsOnlyThroughTheirProxyCargos) {
+  const Vector3 centre(400, 10, 400);
+  Probe& viewer = AddProbe(centre, {});
+  Probe& near = AddProbe(centre + Vector3(5, 30, 0), {});  // far above: only the horizontal distance counts
+  AddProbe(centre + Vector3(0, 0, 15), {});
+  Probe& house = AddProbe(centre + Vector3(-4, 0, 0), {}, NetworkObjectKind::Building);
+  Ref<Probe> farCargo(new Probe(centre, {}));
+  Ref<Probe> nearCargo(new Probe(centre, {}));
+  services_.house = &house;
+  services_.cargos = {{farCargo.Get(), centre + Vector3(0, 0, 20)}, {nearCargo.Get(), centre + Vector3(-4, 1, 0)}};
+
+  NearObjects found = ObjectsAtPosition(*landscape_, centre, 10, nullptr);
+  ASSERT_EQ(found.objects.size(), 2u) << "the viewer's probe and the near one, not the house";
+  ASSERT_EQ(found.proxyCargos.size(), 1u);
+  EXPECT_EQ(found.proxyCargos[0], nearCargo.Get());
+
+  found = ObjectsAtPosition(*landscape_, centre, 10, &viewer);
+  ASSERT_EQ(found.objects.size(), 1u);
+  EXPECT_EQ(found.objects[0], &near);
+  EXPECT_EQ(found.proxyCargos.size(), 1u) << "nothing stands between";
+
+  // Through the native: both arrays emptied first.
+  ObjectArray objects(nullptr);
+  ObjectArray cargos(nullptr);
+  zrn::Instance* stale = farCargo.Get();
+  objects.Insert(&stale);
+  cargos.Insert(&stale);
+  Counted objectsCell(&objects);
+  Counted cargosCell(&cargos);
+  Counted viewerCell(&viewer);
+  Vector at(centre);
+  float radius = 10;
+  void* arguments[] = {&at.storage, &radius, viewerCell.Cell(), objectsCell.Cell(), cargosCell.Cell()};
+  NativeGetObjectsAtPosition(nullptr, arguments, nullptr);
+  EXPECT_EQ(objects.Count(), 1);
+  EXPECT_EQ(cargos.Count(), 1);
+  objects.Clear();
+  cargos.Clear();
+}
+
+TEST_F(ObjectsAtPositionTest, AViewerSeesOnlyWhatNothingElseHides) {
+  const Vector3 centre(400, 10, 400);
+  Probe& viewer = AddProbe(centre, {});
+  // Every line test meets the blocker first, at a tenth of the line.
+  Probe& blocker = AddProbe(centre + Vector3(2, 0, 0), {0.1f});
+  AddProbe(centre + Vector3(6, 0, 0), {});
+  const NearObjects found = ObjectsAtPosition(*landscape_, centre, 10, &viewer);
+  ASSERT_EQ(found.objects.size(), 1u);
+  EXPECT_EQ(found.objects[0], &blocker);
+}
+
+TEST_F(ObjectsAtPositionTest, ALargeRadiusIsSearchedAsTheLimit) {
+  const Vector3 centre(100, 10, 100);
+  AddProbe(centre + Vector3(0, 0, 900), {});
+  AddProbe(centre + Vector3(0, 0, 1100), {});
+  EXPECT_EQ(ObjectsAtPosition(*landscape_, centre, 1e30f, nullptr).objects.size(), 1u);
+  EXPECT_EQ(ObjectsAtPosition(*landscape_, centre, std::numeric_limits<float>::quiet_NaN(), nullptr).objects.size(),
+            0u);
 }
 
 }  // namespace

@@ -15,6 +15,13 @@ class CGame
 	// The call goes to the recipient's machine (every client for none) and
 	// reaches "OnRPC" there with the parameters written one after another.
 	proto native void RPC(Class target, int rpcType, array<Param> params, Class recipient);
+	// The weather, the ground and rays against both.
+	proto native void SetFog(float forecast, float time, float minDuration);
+	proto native float GetFogForecast();
+	proto native float SurfaceY(float x, float z);
+	proto native bool Raycast(vector begPos, inout vector endPos, out vector contactPos, out vector contactDir,
+		out int contactComponent, set<Class> results, Class with, Class ignore, bool sorted, bool groundOnly,
+		int iType, float radius);
 
 	void OnAfterCreate() {}
 	void OnUpdate(bool doSim, float timeslice) {}

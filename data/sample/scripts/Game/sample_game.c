@@ -7,6 +7,7 @@ class SampleGame extends CGame
 {
 	float m_SinceHeartbeat;
 	bool m_ProfileRead;
+	bool m_GroundRead;
 
 	override void OnAfterCreate()
 	{
@@ -46,6 +47,30 @@ class SampleGame extends CGame
 				Print("Sample game: the profile remembers nothing yet");
 			GetGame().SetProfileString("Demo", "x");
 			GetGame().SaveProfile();
+		}
+		// Once the island's ground is there (its centre rises above the
+		// sea): the weather's forecast and the ground at the centre, read
+		// directly and by a ray straight down.
+		if (!m_GroundRead)
+		{
+			if (GetGame().SurfaceY(400, 400) > 0)
+			{
+				m_GroundRead = true;
+				GetGame().SetFog(0.5, 60, 30);
+				if (GetGame().GetFogForecast() == 0.5)
+					Print("Sample game: the fog forecast reads 0.5");
+				float ground = GetGame().SurfaceY(400, 400);
+				Print("Sample game: the ground at the island's centre lies at " + string.ToString(ground) + " m");
+				vector end = Vector(400, -100, 400);
+				vector contact;
+				vector direction;
+				int component;
+				if (GetGame().Raycast(Vector(400, 100, 400), end, contact, direction, component, NULL, NULL, NULL, false, true, 0, 0))
+				{
+					if (vector.Distance(end, Vector(400, ground, 400)) < 0.01)
+						Print("Sample game: a ray down from 100 m meets the ground there");
+				}
+			}
 		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;
 		if (m_SinceHeartbeat >= 10)

@@ -116,3 +116,5 @@ void WorldNetwork::CollectPlayerPersons(std::vector<NetworkObject*>& persons) {
     if (NetworkObject* const person = server->GetObject(player->person)) persons.push_back(person);
   }
 }
+
+NetworkObject* WorldNetwork::FindObject(const NetworkId& id) { return Manager().GetObject(id); }

@@ -10,6 +10,7 @@
 
 class NetworkManager;
 class NetworkObject;
+struct NetworkId;
 
 // The settings of the network component the World reads: the server's
 // from its configuration.
@@ -66,6 +67,9 @@ class WorldNetwork {
   // The objects of the running server's players' persons, in player order
   // (players without one add nothing); nothing without a server.
   virtual void CollectPlayerPersons(std::vector<NetworkObject*>& persons);
+  // The object of that network id the process's client knows; null
+  // without one.
+  virtual NetworkObject* FindObject(const NetworkId& id);
 
  private:
   NetworkManager& Manager();

@@ -14,7 +14,10 @@ class WorldPlayers final : public IWorldPlayers {
 };
 
 // The position of the person linked to the player's camera object; none
-// without one, or when its position is not finite. Reach is not told yet.
+// without one, or when its position is not finite. The person reaches an
+// object when their boxes (collision boxes as placed, else the spheres of
+// their radii), each widened by the margin, meet; none without the person
+// or the object.
 class WorldPersonPositions final : public IPersonPositions {
  public:
   std::optional<Vector3> PersonPosition(int32_t player) override;

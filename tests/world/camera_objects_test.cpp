@@ -3,10 +3,12 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "entities/entity.h"
+#include "models/lod_shape.h"
 #include "tests/world/world_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
@@ -189,6 +191,33 @@ TEST_F(WorldPlayersTest, APlayersPersonPositionIsKnownOnlyOnceAPersonIsLinked) {
   EXPECT_FALSE(positions.PersonPosition(8).has_value()) << "another player's";
   soldier_->SetTransform(At(Vector3(std::nanf(""), 0, 0)));
   EXPECT_FALSE(positions.PersonPosition(7).has_value()) << "a position that is not finite is not told";
+}
+
+TEST_F(WorldPlayersTest, APersonReachesAnObjectWhenTheirBoxesWidenedByTheMarginMeet) {
+  WorldPersonPositions positions;
+  Ref<LODShape> ball(new LODShape);
+  ball->boundingSphere = 1.0f;
+  const Ref<Entity> crate(new Entity(ball.Get(), nullptr, CreationRecord{}));
+  crate->SetTransform(At(Vector3(13, 2, 20)));
+  const NetworkId crateId(3, 41);
+  seams_.network.objects.emplace_back(crateId, crate.Get());
+  EXPECT_EQ(positions.CanReach(7, crateId, 5.0f), std::nullopt) << "no person";
+  soldier_->SetTransform(At(Vector3(10, 2, 20)));
+  world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+  ASSERT_EQ(crate->GetRadius(), 1.0f);
+  ASSERT_EQ(soldier_->GetRadius(), 0.0f);
+  // 3 m apart, the crate 1 m round: both widened, they meet from a margin
+  // of 1 m on.
+  struct Case {
+    float margin;
+    std::optional<bool> reach;
+  };
+  const Case cases[] = {{0.9f, false}, {1.0f, true}, {4.0f, true}, {std::nanf(""), std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(positions.CanReach(7, crateId, c.margin), c.reach) << c.margin;
+  EXPECT_EQ(positions.CanReach(7, NetworkId(3, 42), 5.0f), std::nullopt) << "an object nobody knows";
+  crate->SetTransform(At(Vector3(10, 2, 23)));
+  EXPECT_EQ(positions.CanReach(7, crateId, 0.9f), std::optional(false)) << "along z as well";
+  seams_.network.objects.clear();
 }
 
 TEST_F(WorldPlayersTest, APlayerLeavingTakesItsCameraObjectOutOfTheWorld) {

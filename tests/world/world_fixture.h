@@ -12,6 +12,7 @@
 
 #include "app/app_flags.h"
 #include "core/time.h"
+#include "network/messages/network_id.h"
 #include "exprscript/script_scheduler.h"
 #include "world/world.h"
 #include "world/world_ai.h"
@@ -54,6 +55,12 @@ class RecordingWorldNetwork final : public WorldNetwork {
   void CollectPlayerPersons(std::vector<NetworkObject*>& found) override {
     found.insert(found.end(), persons.begin(), persons.end());
   }
+  NetworkObject* FindObject(const NetworkId& id) override {
+    for (const auto& [known, object] : objects) {
+      if (known == id) return object;
+    }
+    return nullptr;
+  }
 
   // A running server with its local client in game.
   bool authority = true;
@@ -65,6 +72,8 @@ class RecordingWorldNetwork final : public WorldNetwork {
   int dirtyMarks = 0;
   // The persons of the server's players.
   std::vector<NetworkObject*> persons;
+  // The objects the client knows by network id.
+  std::vector<std::pair<NetworkId, NetworkObject*>> objects;
   // The running server's settings; none: no server.
   std::optional<NetworkComponentSettings> settings;
 

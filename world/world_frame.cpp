@@ -207,6 +207,7 @@ void World::ApplyExitCode() {
 void World::AdvanceClocks(float frameTime, float clampedStep, bool clientPresent, bool simulating) {
   WorldFrameGlobals& globals = TheWorldFrameGlobals();
   globals.realTime.AddRounded(frameTime);
+  globals.frameDurations.Add(frameTime * 1000.0f);
   ++globals.frameCounter;
   GlobalGameTime += clientPresent ? frameTime : clampedStep;
   WorldLandscape& landscape = TheWorldLandscape();

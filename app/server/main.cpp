@@ -20,6 +20,7 @@
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/location_commands.h"
 #include "exprscript/commands/handlers/mission_fsm.h"
+#include "exprscript/commands/handlers/player_handler_slots.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_economy_debug.h"
@@ -184,6 +185,10 @@ int main(int argc, char** argv) {
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;
+  // The player statements the network server runs come from the mission's
+  // handler slots.
+  static ScriptPlayerStatements playerStatements;
+  players.scripts = &playerStatements;
   InstallWorldCameraObjects();
   ServerServices services;
   services.scripts = &serverScripts;

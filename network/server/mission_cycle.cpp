@@ -149,6 +149,7 @@ void MissionCycle::SimulateDS() {
       SendMissionFile(0);
       server_.Print("STR_DS_ROLES_ASSIGNED");
       missionStartTime_ = server_.NowMs();
+      missionStartLocal_ = server_.LocalTime();
       SetServerState(kLoadingGame);
       loadingPending_ = true;
       break;

@@ -119,6 +119,9 @@ class MissionCycle {
   // or later (the mission's estimated end changed).
   void SendHeaderUpdate();
   const std::string& CurrentMission() const { return mission_; }
+  // The local calendar time the running mission started at (its players
+  // assigned); all zeros before the first start.
+  const std::tm& MissionStartLocalTime() const { return missionStartLocal_; }
   void SetCurrentMission(std::string name) { mission_ = std::move(name); }
   int32_t Difficulty() const { return difficulty_; }
   bool RestartPending() const { return restart_; }
@@ -169,6 +172,7 @@ class MissionCycle {
   bool destroyDisconnected_ = true;
   uint64_t stateTime_ = 0;
   uint64_t missionStartTime_ = 0;
+  std::tm missionStartLocal_{};
   int32_t lastCountdown_ = 0x7FFFFFFF;
   std::unique_ptr<MissionHeaderMessage> header_;
   VoteStore votes_;

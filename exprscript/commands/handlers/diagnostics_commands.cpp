@@ -28,6 +28,7 @@
 #include "network/server/network_server.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "world/world.h"
 #include "world/world_frame_globals.h"
 #include "world/world_network.h"
 
@@ -192,6 +193,23 @@ GameValue ServerMaxPlayers(GameState*) {
 
 GameValue FrameNumber(GameState*) {
   return GameValue(static_cast<float>(TheWorldFrameGlobals().frameCounter));
+}
+
+GameValue FramesPerSecond(GameState*) {
+  const float average = TheWorldFrameGlobals().frameDurations.Average();
+  return GameValue(average > 0.0f ? 1000.0f / average : 0.0f);
+}
+
+GameValue FramesPerSecondMin(GameState*) {
+  const float longest = TheWorldFrameGlobals().frameDurations.Longest();
+  return GameValue(longest > 0.0f ? 1000.0f / longest : 0.0f);
+}
+
+GameValue IsSceneReady(GameState*) {
+  const World* const world = GetWorld();
+  if (world == nullptr) return GameValue(false);
+  return GameValue(world->GetCameraOn() != nullptr || world->GetCameraEntity() != nullptr ||
+                   world->CameraScript() != nullptr || world->GetInternalCameraObject() != nullptr);
 }
 
 GameValue TickTime(GameState*) {

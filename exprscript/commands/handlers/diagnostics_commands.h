@@ -31,6 +31,14 @@ GameValue EstimatedEndServerTime(GameState* state);
 GameValue ServerMaxPlayers(GameState* state);
 GameValue FrameNumber(GameState* state);
 GameValue TickTime(GameState* state);
+// 1000 over the mean and over the longest of the last 16 frame durations
+// (milliseconds); 0 before the first frame.
+GameValue FramesPerSecond(GameState* state);
+GameValue FramesPerSecondMin(GameState* state);
+// Whether the World has something to view the scene from: the camera's
+// entity, a camera effect's object, a camera script or an object seen
+// from the inside. False without a World.
+GameValue IsSceneReady(GameState* state);
 // [year, month, day, hour, minute] of the machine's local and UTC time.
 GameValue LocalTimeNow(GameState* state);
 GameValue SystemTimeNow(GameState* state);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <array>
+#include <ctime>
 
 #include "app/app_links.h"
 #include "config/global_config.h"
@@ -10,7 +11,15 @@
 #include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "exprscript/commands/values/game_types.h"
+#include "entities/entity.h"
+#include "exprscript/commands/handlers/near_queries.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/handler_conventions.h"
+#include "landscape/landscape.h"
+#include "network/server/mission_cycle.h"
+#include "network/server/server_mission_cycle.h"
+#include "objects/object.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
 #include "network/server/server_requests.h"
@@ -154,6 +163,52 @@ GameValue ListWorlds(GameState*) {
     worlds.Add(GameValue(pair));
   }
   return GameValue(worlds);
+}
+
+GameValue MissionStart(GameState*) {
+  std::tm start{};
+  const World* const world = GetWorld();
+  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  const bool network = world != nullptr && world->Mode() == World::kModeNetware;
+  if (network && server != nullptr && server->MissionCycle() != nullptr)
+    start = server->MissionCycle()->Cycle().MissionStartLocalTime();
+  const bool known = start.tm_mday != 0;
+  GameArrayType numbers;
+  for (const int field : {known ? start.tm_year + 1900 : 0, known ? start.tm_mon + 1 : 0, start.tm_mday,
+                          start.tm_hour, start.tm_min, start.tm_sec}) {
+    numbers.Add(GameValue(static_cast<float>(field)));
+  }
+  return GameValue(std::move(numbers));
+}
+
+GameValue AllMissionObjects(GameState* state, const GameValue& type) {
+  if (!CheckServerRole(*state, "allMissionObjects")) return {};
+  GameArrayType found;
+  Landscape* const landscape = ScriptLandscape();
+  if (landscape == nullptr) return GameValue(std::move(found));
+  const RString name = type.GetString();
+  const int range = landscape->GetScenery()._landRange;
+  for (int z = 0; z < range; ++z) {
+    for (int x = 0; x < range; ++x) {
+      ForEachObjectInCells(*landscape, GridRect{x, z, x + 1, z + 1}, [&found, &name](Object& object) {
+        const ObjectKind kind = object.GetObjectKind();
+        if (kind == ObjectKind::Primary || kind == ObjectKind::Road) return true;
+        if (!name.IsEmpty() && !TypeDerivesFromName(object.GetType(), name.CStr())) return true;
+        found.Add(GameValueFromWorldObject(&object));
+        return true;
+      });
+    }
+  }
+  return GameValue(std::move(found));
+}
+
+GameValue EnableCopilot(GameState* state, const GameValue& vehicle, const GameValue& enable) {
+  if (!CheckServerRole(*state, "enableCopilot")) return {};
+  Object* const found = GameValueToWorldObject(vehicle);
+  if (found == nullptr || !found->IsKindOf(NetworkObjectKind::Transport)) return {};
+  TheScriptCrewSeats().EnableCopilot(*found, enable.GetBool());
+  found->MarkNetworkDirty(NMCUpdateGeneric);
+  return {};
 }
 
 GameValue EnableSaving(GameState* state, const GameValue& operand) {

@@ -20,6 +20,17 @@ GameValue WorldName(GameState* state);
 // "listWorlds": [description, class] of every class of "CfgWorlds" with a
 // non-empty "worldName" and "description".
 GameValue ListWorlds(GameState* state);
+// "missionStart": [year, month, day, hour, minute, second] of the local
+// time the running network mission started at; six zeros in any other
+// mode and without a network server.
+GameValue MissionStart(GameState* state);
+// "allMissionObjects" type (server only): every object of the landscape's
+// grid, cells in rows, except map objects with a named model and roads,
+// whose type derives from the class of that name (any case); "" for all.
+GameValue AllMissionObjects(GameState* state, const GameValue& type);
+// vehicle "enableCopilot" on (server only): a crewed vehicle's copilot
+// switch through its seats, and the vehicle marked for an update.
+GameValue EnableCopilot(GameState* state, const GameValue& vehicle, const GameValue& enable);
 // "enableSaving" enable or [enable, save now]; "savingEnabled".
 GameValue EnableSaving(GameState* state, const GameValue& operand);
 GameValue SavingEnabled(GameState* state);

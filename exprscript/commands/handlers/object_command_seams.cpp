@@ -18,6 +18,10 @@ Object* ScriptCrewSeats::VehicleOf(Object&) {
   return nullptr;
 }
 
+void ScriptCrewSeats::EnableCopilot(Object&, bool) {
+  ReportMissingStep("Switch a vehicle's copilot from a script");
+}
+
 void ScriptAnimationSources::SetPhase(Entity&, const RString&, float) {
   ReportMissingStep("Set an entity's animation sources from a script");
 }

@@ -22,6 +22,9 @@ class ScriptCrewSeats {
   // Takes the person out of its seat (driver, commander, gunner or cargo,
   // whichever it holds) to the transform.
   virtual void GetOut(Object& vehicle, Object& person, const Matrix4& transform) {}
+  // Switches the vehicle's copilot on or off; off also takes the control
+  // back from the copilot.
+  virtual void EnableCopilot(Object& vehicle, bool enable);
 };
 
 class ScriptAnimationSources {

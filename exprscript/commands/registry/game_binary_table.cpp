@@ -4,6 +4,7 @@
 #include "exprscript/commands/handlers/fsm_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
+#include "exprscript/commands/handlers/mission_commands.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
@@ -275,7 +276,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       WithElementPair(Row(GameString, "substr", &TextPart, GameString, GameArray, "string", "array", kScripts), &TextPartOfPair),
       Row(GameScalar, "strstr", &TextFind, GameString, GameString, "string", "string", kScripts),
       // Missions and mission events
-      ServerStandIn<"enableCopilot", Neutral::kNothing, "enableCopilot">(GameNothing, GameObject, GameBool, "object", "bool", kMissions),
+      Row(GameNothing, "enableCopilot", &EnableCopilot, GameObject, GameBool, "object", "bool", kMissions),
       // Storage and economy
       Row(GameNothing, "hideObject", &HideObjectSwitch, GameObject, GameBool, "object", "bool", kStorage),
       Row(GameNothing, "initDBIDs", &InitStorageIds, GameObject, GameArray, "object", "array", kStorage),

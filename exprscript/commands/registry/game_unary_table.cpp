@@ -7,6 +7,7 @@
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
+#include "exprscript/commands/handlers/player_handler_slots.h"
 #include "exprscript/commands/handlers/namespace_commands.h"
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_commands.h"
@@ -259,29 +260,29 @@ std::span<const UnaryOperatorInfo> GameUnaryRows() {
       Row(GameBool, "isLocalized", &IsLocalizedText, GameString, "string", unary::kScriptsNamespacesAndStrings),
       Row(GameScalar, "strlen", &TextLength, GameString, "string", unary::kScriptsNamespacesAndStrings),
       // Missions and mission events
-      StandIn<"allMissionObjects", Neutral::kEmptyArray>(GameArray, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameArray, "allMissionObjects", &AllMissionObjects, GameString, "string", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "saveVar", &SaveVar, GameString, "string", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "endMission", &EndMission, GameString, "string", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "failMission", &FailMission, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"onCommandModeChanged", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onPreloadStarted", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onPreloadFinished", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onCommandModeChanged", &OnCommandModeChanged, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onPreloadStarted", &OnPreloadStarted, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onPreloadFinished", &OnPreloadFinished, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "enableSaving", &EnableSaving, GameArrayOrBool(), "array or bool", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "enableEngineArtillery", &EnableEngineArtillery, GameBool, "bool", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "playMission", &PlayMission, GameArray, "array", unary::kMissionsAndMissionEvents),
       Row(GameNothingOrScalar(), "addMissionEventHandler", &AddMissionEventHandler, GameArray, "array", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "removeMissionEventHandler", &RemoveMissionEventHandler, GameArray, "array", unary::kMissionsAndMissionEvents),
       Row(GameNothing, "removeAllMissionEventHandlers", &RemoveAllMissionEventHandlers, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"onBriefingPlan", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"onBriefingNotes", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"onBriefingGroup", Neutral::kNothing>(GameNothing, GameString, "string", unary::kMissionsAndMissionEvents),
-      StandIn<"onEachFrame", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onPlayerConnected", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onPlayerConnecting", Neutral::kNothing>(GameNothing, GameCode, "code", unary::kMissionsAndMissionEvents),
-      StandIn<"onPlayerDisconnected", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onClientNew", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onClientReady", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
-      StandIn<"onClientRespawn", Neutral::kNothing>(GameNothing, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onBriefingPlan", &OnBriefingPlan, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onBriefingNotes", &OnBriefingNotes, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onBriefingGroup", &OnBriefingGroup, GameString, "string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onEachFrame", &OnEachFrame, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onPlayerConnected", &OnPlayerConnected, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onPlayerConnecting", &OnPlayerConnecting, GameCode, "code", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onPlayerDisconnected", &OnPlayerDisconnected, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onClientNew", &OnClientNew, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onClientReady", &OnClientReady, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
+      Row(GameNothing, "onClientRespawn", &OnClientRespawn, GameCodeOrStringCommand(), "code or string", unary::kMissionsAndMissionEvents),
       // Diagnostics and system
       Row(GameBool, "requiredVersion", &RequiredVersion, GameString, "string", unary::kDiagnosticsAndSystem),
       Row(GameNothing, "estimatedTimeLeft", &EstimatedTimeLeft, GameScalar, "number", unary::kDiagnosticsAndSystem),

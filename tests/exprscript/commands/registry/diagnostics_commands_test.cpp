@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,25 @@ TEST_F(DiagnosticsCommandsTest, VerifySignatureChecksOnlyRelativePathsInsideTheD
   RecordingFrameFunctions report;
   EXPECT_EQ(Text("verifySignature \"addons\\missing..name.pbo\""), "false");
   EXPECT_FALSE(report.Contains(Slot::LstF, "refused"));
+}
+
+TEST_F(DiagnosticsCommandsTest, FrameRatesComeFromTheLast16FrameDurations) {
+  FrameDurations& durations = TheWorldFrameGlobals().frameDurations;
+  const FrameDurations kept = durations;
+  durations = FrameDurations{};
+  EXPECT_EQ(Text("diag_fps"), "0");
+  EXPECT_EQ(Text("diag_fpsmin"), "0");
+  for (const float milliseconds : {10.0f, 20.0f, 30.0f}) durations.Add(milliseconds);
+  EXPECT_FLOAT_EQ(Run("diag_fps").GetScalar(), 50.0f);
+  EXPECT_FLOAT_EQ(Run("diag_fpsmin").GetScalar(), 1000.0f / 30.0f);
+  // Sixteen more frames of 5 ms push the three out; a clock step that is
+  // not finite is left out.
+  for (int i = 0; i < FrameDurations::kFrames; ++i) durations.Add(5.0f);
+  durations.Add(std::numeric_limits<float>::infinity());
+  durations.Add(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(Run("diag_fps").GetScalar(), 200.0f);
+  EXPECT_FLOAT_EQ(Run("diag_fpsmin").GetScalar(), 200.0f);
+  durations = kept;
 }
 
 TEST_F(DiagnosticsCommandsTest, LibraryCreditsPairNamesWithTextsAndDisclaimersComeOnce) {

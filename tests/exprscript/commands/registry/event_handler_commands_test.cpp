@@ -193,12 +193,12 @@ class RecordingActionTypes final : public ScriptActionTypes {
   ScriptActionTypes* previous_;
 };
 
-class NotTheServer final : public WorldNetwork {
+class ClientRoleWhileAlive final : public WorldNetwork {
  public:
-  NotTheServer() : previous_(InstallWorldNetwork(this)) {}
-  ~NotTheServer() override { InstallWorldNetwork(previous_); }
-  NotTheServer(const NotTheServer&) = delete;
-  NotTheServer& operator=(const NotTheServer&) = delete;
+  ClientRoleWhileAlive() : previous_(InstallWorldNetwork(this)) {}
+  ~ClientRoleWhileAlive() override { InstallWorldNetwork(previous_); }
+  ClientRoleWhileAlive(const ClientRoleWhileAlive&) = delete;
+  ClientRoleWhileAlive& operator=(const ClientRoleWhileAlive&) = delete;
   bool IsServer() override { return false; }
 
  private:
@@ -233,7 +233,7 @@ TEST_F(EventHandlerCommandsTest, ActionChecksItsOperandAndPerformsOnlyKnownTypes
   EXPECT_EQ(types.performed[0].items, 3);
   EXPECT_EQ(types.performed[1].target, nullptr);
 
-  NotTheServer client;
+  ClientRoleWhileAlive client;
   Run("unit action [\"GetOut\", other]");
   EXPECT_EQ(Error(), EvalAccess);
   EXPECT_EQ(types.performed.size(), 2u);
@@ -246,7 +246,7 @@ TEST_F(EventHandlerCommandsTest, VehicleInitRecordsAreAddedOnTheServerAndCleared
   Run("clearVehicleInit unit");
   ASSERT_EQ(world_->VehicleInits().Size(), 1);
   EXPECT_EQ(std::string(world_->VehicleInits()[0].statement.CStr()), "c");
-  NotTheServer client;
+  ClientRoleWhileAlive client;
   Run("unit setVehicleInit \"e\"");
   EXPECT_EQ(Error(), EvalAccess);
   EXPECT_EQ(world_->VehicleInits().Size(), 1);

@@ -1,0 +1,112 @@
+// The handlers scripts register with the "on..." commands: the network
+// server's player statements run from them with the variables it passes,
+// the connecting list in order, and the mission's own slots in the World.
+
+#include "exprscript/commands/handlers/player_handler_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exprscript/game_namespace.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+#include "world/world_frame_handler.h"
+
+namespace vorn::test {
+namespace player_handler_slots_test {
+namespace {
+
+class PlayerHandlerSlotsTest : public GameCommandsTest {
+ protected:
+  void SetUp() override { Forget(); }
+  void TearDown() override {
+    Forget();
+    GameCommandsTest::TearDown();
+  }
+  void Forget() {
+    ThePlayerHandlerSlots().Clear();
+    MissionHandlers() = MissionHandlerSlots{};
+    for (const char* name : {"seen", "order", "frames"})
+      State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
+  }
+  std::string Global(const char* name) {
+    return State().VarGet(name, false, &DefaultNamespace()).GetText().CStr();
+  }
+
+  ScriptPlayerStatements statements_;
+};
+
+TEST_F(PlayerHandlerSlotsTest, APlayerStatementRunsItsSlotWithTheServersVariables) {
+  const std::vector<PlayerScriptVariable> player = {
+      {"_id", 3.0}, {"_uid", std::string("76561")}, {"_name", std::string("Ann")}};
+  EXPECT_FALSE(statements_.Run("onClientReady", player));
+
+  Run("onClientReady {seen = [_id, _uid, _name]}");
+  ASSERT_EQ(Error(), EvalOK) << ErrorText();
+  EXPECT_TRUE(statements_.Run("onClientReady", player));
+  EXPECT_EQ(Global("seen"), "[3,\"76561\",\"Ann\"]");
+
+  // A text runs as statements, and a new registration replaces the old one.
+  Run("onClientReady \"seen = _name + '!'\"");
+  EXPECT_TRUE(statements_.Run("onClientReady", player));
+  EXPECT_EQ(Global("seen"), "\"Ann!\"");
+
+  // Each command fills its own slot; arrays arrive as arrays.
+  auto items = std::make_shared<PlayerScriptArray>();
+  items->items = {1.0, std::string("x")};
+  Run("onClientNew {seen = _this}");
+  EXPECT_TRUE(statements_.Run("onClientNew", {{"_this", std::shared_ptr<const PlayerScriptArray>(items)}}));
+  EXPECT_EQ(Global("seen"), "[1,\"x\"]");
+  EXPECT_FALSE(statements_.Run("onPlayerDisconnected", player));
+  EXPECT_FALSE(statements_.Run("onSomethingElse", player));
+}
+
+TEST_F(PlayerHandlerSlotsTest, ConnectingHandlersRunInOrderAndAtOnceOutsideTheNetworkGame) {
+  Run("order = []");
+  // Without a network game each new handler runs at once with id 0.
+  Run("onPlayerConnecting {order = order + [[1, _id, _uid, _name]]}");
+  Run("onPlayerConnecting {order = order + [[2, _id]]}");
+  EXPECT_EQ(Global("order"), "[[1,0,\"\",\"\"],[2,0]]");
+  EXPECT_EQ(ThePlayerHandlerSlots().Connecting().size(), 2u);
+
+  Run("order = []");
+  EXPECT_TRUE(statements_.Run("onPlayerConnecting",
+                              {{"_id", 7.0}, {"_uid", std::string("u7")}, {"_name", std::string("Bo")}}));
+  EXPECT_EQ(Global("order"), "[[1,7,\"u7\",\"Bo\"],[2,7]]");
+}
+
+TEST_F(PlayerHandlerSlotsTest, TheConnectingListIsCapped) {
+  Run("order = 0");
+  for (size_t i = 0; i < PlayerHandlerSlots::kMaxConnectingHandlers; ++i)
+    ThePlayerHandlerSlots().AddConnecting(Run("{order = order + 1}"));
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  Run("onPlayerConnecting {order = -1000}");
+  EXPECT_EQ(report.Texts(Slot::LstF).size(), 1u);
+  EXPECT_EQ(Global("order"), "0");
+  EXPECT_EQ(ThePlayerHandlerSlots().Connecting().size(), PlayerHandlerSlots::kMaxConnectingHandlers);
+}
+
+TEST_F(PlayerHandlerSlotsTest, CodeFromTheServerRunsWithItsVariables) {
+  EXPECT_TRUE(statements_.RunCode("seen = _id * 2", {{"_id", 21.0}}));
+  EXPECT_EQ(Global("seen"), "42");
+  EXPECT_FALSE(statements_.RunCode("", {}));
+}
+
+TEST_F(PlayerHandlerSlotsTest, TheMissionsOwnHandlersGoToTheWorldsSlots) {
+  Run("frames = 0; onEachFrame {frames = frames + 1}");
+  RunMissionFrameHandler(&DefaultNamespace());
+  RunMissionFrameHandler(&DefaultNamespace());
+  EXPECT_EQ(Global("frames"), "2");
+  Run("onPreloadFinished \"frames = 10\"; onBriefingPlan \"plan.ogg\"; onCommandModeChanged {}");
+  EXPECT_EQ(std::string(MissionHandlers().preloadFinished.GetText().CStr()), "\"frames = 10\"");
+  EXPECT_EQ(std::string(MissionHandlers().briefingPlan.CStr()), "plan.ogg");
+  EXPECT_EQ(MissionHandlers().commandModeChanged.GetType(), GameCode);
+}
+
+}  // namespace
+}  // namespace player_handler_slots_test
+}  // namespace vorn::test

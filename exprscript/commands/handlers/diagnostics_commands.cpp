@@ -13,7 +13,10 @@
 #include "app/data_signatures.h"
 #include "app/app_flags.h"
 #include "app/difficulty.h"
+#include "banks/bank.h"
+#include "banks/bank_registry.h"
 #include "banks/bank_signature.h"
+#include "banks/bank_signature_check.h"
 #include "banks/hash_calculator.h"
 #include "banks/stringtable/string_ids.h"
 #include "banks/stringtable/stringtable_set.h"
@@ -127,6 +130,40 @@ RString LineOf(const GameValue& value) {
 }
 
 }  // namespace
+
+namespace diagnostics_commands {
+namespace {
+
+// A bank path as the bank list names it: backslashes, lower case.
+std::string BankListName(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return path;
+}
+
+// The index of the mounted bank the path names; -1 for none.
+int ListedBankIndex(const std::string& path) {
+  const std::string wanted = BankListName(path);
+  for (int i = 0; i < GetBankCount(); ++i) {
+    const QFBank* const bank = GetBank(i);
+    if (bank != nullptr && BankListName(bank->GetOpenName().CStr()) == wanted) return i;
+  }
+  return -1;
+}
+
+// The signature passes over the hash it covers for its version, and the
+// bank's bytes hash to the hash it stores.
+bool BankSignatureHolds(int index, const SignatureRecord& signature) {
+  QFBank* const bank = GetBank(index);
+  AutoArray<uint8_t> signedHash;
+  if (bank == nullptr || !bank->GetSignatureHash(signedHash, signature.version, 0)) return false;
+  BankSignatureCheck check(index, signature, signedHash, 0, BankHashJob::Mode::kOneBlockPerStep);
+  while (!check.Advance()) {
+  }
+  return check.Verified();
+}
+
+}  // namespace
+}  // namespace diagnostics_commands
 
 GameValue WriteDiagLog(GameState*, const GameValue& value) {
   const RString text = LineOf(value);
@@ -357,6 +394,11 @@ GameValue VerifySignature(GameState*, const GameValue& file) {
                               signatures) ||
       signatures.Size() == 0)
     return GameValue(false);
+  // A mounted bank is signed over the hashes it stores about itself, which
+  // only count when its bytes still hash to them; a loose file over the
+  // hash of the whole file.
+  const int bank = diagnostics_commands::ListedBankIndex(path);
+  if (bank >= 0) return GameValue(diagnostics_commands::BankSignatureHolds(bank, signatures[0]));
   AutoArray<uint8_t> hash;
   if (!HashFileSha1(hash, path.c_str())) return GameValue(false);
   return GameValue(VerifySignatureHash(hash, signatures[0], 0));

@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/storage_commands.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -273,7 +274,13 @@ GameValue ArmoryPoints(GameState*) {
   return GameValue(entry ? entry->GetFloat() : 0.0f);
 }
 
-GameValue SetArmoryPoints(GameState*, const GameValue& points) {
+GameValue SetArmoryPoints(GameState* state, const GameValue& points) {
+  // A count that is not finite would be written as a word the profile
+  // cannot be read back with.
+  if (!std::isfinite(points.GetScalar())) {
+    state->SetError(EvalGen);
+    return {};
+  }
   const std::string path = UserProfilePath();
   ParamFile profile;
   if (ParseUserProfile(path, profile) != ProfileState::Loaded) return {};

@@ -14,6 +14,12 @@
 #include "exprscript/commands/handlers/diagnostics_commands.h"
 #include "exprscript/game_namespace.h"
 #include "platform/clipboard.h"
+#include "banks/bank.h"
+#include "banks/bank_registry.h"
+#include "tests/banks/bank_fixture.h"
+#include "tests/support/source_tree.h"
+#include "tests/support/temp_dir.h"
+#include "tools/bank_signer/bank_signer.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -195,6 +201,36 @@ TEST_F(DiagnosticsCommandsTest, FrameRatesComeFromTheLast16FrameDurations) {
   EXPECT_FLOAT_EQ(Run("diag_fps").GetScalar(), 200.0f);
   EXPECT_FLOAT_EQ(Run("diag_fpsmin").GetScalar(), 200.0f);
   durations = kept;
+}
+
+TEST_F(DiagnosticsCommandsTest, VerifySignatureAcceptsABankSignedByTheSigningToolWithAKnownKey) {
+  BankDataFolder folder;
+  std::string error;
+  const auto key = bank_signer::SigningKey::FromFile(
+      (SourceTree() / "tools/bank_signer/sample_data_test_key.private.sexp").string(), &error);
+  ASSERT_TRUE(key) << error;
+  bank_writer::Bank bank = ExtendedBank({{"prefix", "core"}}, {BankEntry("config.cpp", std::string(300, 'c')),
+                                                               BankEntry("scripts\\init.sqf", "hint 1;")});
+  bank.trailer = true;
+  folder.WriteBank("addons/core", bank);
+  folder.WriteBank("addons/unsigned", bank);
+  ASSERT_TRUE(bank_signer::SignBank(folder.DiskPath("addons/core.pbo"), *key, "vorn_sample", &error)) << error;
+  // Mounted, the bank is checked over the hashes it stores about itself.
+  const Ref<QFBank> mounted = folder.Open("addons/core");
+  ASSERT_TRUE(mounted->LoadHeaders());
+  AddBank(mounted.Get());
+
+  // Without the key in a key folder nothing is verified.
+  EXPECT_EQ(Text("verifySignature \"addons\\core.pbo\""), "false");
+  folder.WriteFile("Keys/vorn_sample.kvkey", bank_signer::KeyFileBytes("vorn_sample", key->PublicBlob()));
+  EXPECT_EQ(Text("verifySignature \"addons\\core.pbo\""), "true");
+  EXPECT_EQ(Text("verifySignature \"addons/core.pbo\""), "true");
+  EXPECT_EQ(Text("verifySignature \"addons\\unsigned.pbo\""), "false");
+  // One byte changed in the bank: its signature no longer holds.
+  std::string bytes = TempDir::Read(folder.DiskPath("addons/core.pbo"));
+  bytes[bytes.size() / 2] ^= 0x01;
+  folder.WriteFile("addons/core.pbo", bytes);
+  EXPECT_EQ(Text("verifySignature \"addons\\core.pbo\""), "false");
 }
 
 TEST_F(DiagnosticsCommandsTest, LibraryCreditsPairNamesWithTextsAndDisclaimersComeOnce) {

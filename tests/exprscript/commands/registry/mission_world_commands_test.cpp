@@ -90,6 +90,22 @@ TEST_F(MissionWorldCommandsTest, MissionStartIsZerosOutsideARunningNetworkMissio
   EXPECT_EQ(Text("missionStart"), "[0,0,0,0,0,0]");
 }
 
+TEST_F(MissionWorldCommandsTest, SavingIsSwitchedInTheWorldAtOnceOrAfterTheSaveItAsksFor) {
+  EXPECT_EQ(Text("savingEnabled"), "true");
+  // Off with a save first: saving stays on until that save was made.
+  Run("enableSaving false");
+  EXPECT_EQ(Text("savingEnabled"), "true");
+  Run("enableSaving [false, false]");
+  EXPECT_EQ(Text("savingEnabled"), "false");
+  Run("enableSaving true");
+  EXPECT_EQ(Text("savingEnabled"), "true");
+  for (const char* script : {"enableSaving [true]", "enableSaving [1, true]"}) {
+    Run(script);
+    EXPECT_NE(Error(), EvalOK) << script;
+    EXPECT_EQ(Text("savingEnabled"), "true") << script;
+  }
+}
+
 TEST_F(MissionWorldCommandsTest, EnableCopilotSwitchesOnlyCrewedVehiclesAndOnlyOnTheServer) {
   RecordingSeats seats;
   const Ref<QueryEntity> car = PlaceEntity("car", "Car", OnGround(200, 100));

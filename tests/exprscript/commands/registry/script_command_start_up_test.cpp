@@ -60,6 +60,12 @@ void StartAndWriteWhatWasSeen(const SharedFolder& dir, const std::filesystem::pa
   const GameValue types = state.EvaluateExpression("supportInfo \"t:*\"", nullptr,
                                                    &DefaultNamespace(), "test", "test");
   for (const GameValue& type : types.GetArray()) lines << type.GetString().CStr() << '\n';
+  // One key, three handlers: the object's, the task's and the location's;
+  // an operand of none of their types gives a nil.
+  const GameValue nulls = state.EvaluateExpression(
+      "[isNull objNull, isNull taskNull, isNull locationNull, isNil {isNull nil}]",
+      nullptr, &DefaultNamespace(), "test", "test");
+  lines << "isNull " << nulls.GetText().CStr() << '\n';
 
   // Configuration read from now on still evaluates its expressions.
   ParamFile file;
@@ -96,6 +102,7 @@ TEST(ScriptCommandStartUp, TheApplicationsInitRegistersTheGameInOrder) {
       "t:NAMESPACE", "t:IF", "t:WHILE", "t:FOR", "t:SWITCH", "t:EXCEPTION", "t:WITH", "t:CODE",
       "t:OBJECT", "t:VECTOR", "t:TRANS", "t:ORIENT", "t:SIDE", "t:SCRIPT", "t:TARGET",
       "t:CONFIG", "t:TEAM_MEMBER", "t:TASK", "t:DIARY_RECORD", "t:LOCATION",
+      "isNull [true,true,true,true]",
       "parsed 0 60 Outpost 40",
   };
   EXPECT_EQ(ReadLines(out), expected);

@@ -1,0 +1,71 @@
+// The armory points scripts read and write in the user profile: the
+// profile is read each time, written back with its other entries kept, and
+// left alone when it cannot be read.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/startup_data.h"
+#include "app/startup_options.h"
+#include "app/user_folders.h"
+#include "tests/exprscript/commands/registry/game_commands_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorn::test {
+namespace armory_points_test {
+namespace {
+
+class ArmoryPointsTest : public GameCommandsTest {
+ protected:
+  ArmoryPointsTest() : previousFolder_(UserDataFolder()), previousLaunch_(TheLaunchSettings()) {
+    SetUserDataFolder(dir_.Path().string());
+  }
+  ~ArmoryPointsTest() override {
+    TheLaunchSettings() = previousLaunch_;
+    SetUserDataFolder(previousFolder_);
+  }
+
+  // Each test names its own profile: the file layer keeps what it read.
+  void UseProfile(const std::string& name) {
+    TheLaunchSettings().playerName = name;
+    TheLaunchSettings().playerNameFromCommandLine = true;
+  }
+  void WriteProfile(const std::string& text) {
+    const std::filesystem::path path = UserProfilePath();
+    std::filesystem::create_directories(path.parent_path());
+    dir_.Write(std::filesystem::relative(path, dir_.Path()).string(), text);
+  }
+
+  TempDir dir_;
+  std::string previousFolder_;
+  LaunchSettings previousLaunch_;
+};
+
+TEST_F(ArmoryPointsTest, PointsAreReadFromAndWrittenToTheProfileKeepingItsOtherEntries) {
+  UseProfile("Armory Keeper");
+  WriteProfile("armoryPoints = 12.5;\nblood = 0;\n");
+  EXPECT_EQ(Text("armoryPoints"), "12.5");
+  Run("setArmoryPoints 30");
+  ASSERT_EQ(Error(), EvalOK) << ErrorText();
+  EXPECT_EQ(Text("armoryPoints"), "30");
+  const std::string saved = TempDir::Read(UserProfilePath());
+  EXPECT_NE(saved.find("blood"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("armoryPoints"), std::string::npos) << saved;
+}
+
+TEST_F(ArmoryPointsTest, WithoutAnEntryThePointsAreZeroAndAPointCountThatIsNotFiniteIsNotWritten) {
+  UseProfile("Armory Newcomer");
+  WriteProfile("blood = 0;\n");
+  EXPECT_EQ(Text("armoryPoints"), "0");
+  const std::string before = TempDir::Read(UserProfilePath());
+  Run("setArmoryPoints (1e30 * 1e30)");
+  EXPECT_EQ(Error(), EvalGen);
+  EXPECT_EQ(TempDir::Read(UserProfilePath()), before);
+  EXPECT_EQ(Text("armoryPoints"), "0");
+}
+
+}  // namespace
+}  // namespace armory_points_test
+}  // namespace vorn::test

@@ -125,6 +125,14 @@ void WorldObjectServices::ForEachGridEntity(const std::function<void(Object&)>& 
   world_.ForEachEntity(World::kFastVehicles | World::kVehicles, [&visit](Entity& entity) { visit(entity); });
 }
 
+void WorldObjectServices::ForEachPreloadEntity(bool animals, const std::function<void(Object&)>& visit) const {
+  world_.ForEachEntity(animals ? World::kAnimals : World::kVehicles, [&visit](Entity& entity) { visit(entity); });
+}
+
+const Object* WorldObjectServices::CameraEntity() const { return world_.GetCameraOn(); }
+
+int WorldObjectServices::CameraMode() const { return static_cast<int>(world_.CurrentCameraType()); }
+
 void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
   const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);
   if (source) world_.AddSlowVehicle(*source);

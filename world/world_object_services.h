@@ -59,6 +59,10 @@ class WorldObjectServices final : public ObjectWorld,
   double GameTime() const override;
   // The fast list and the four vehicle lists.
   void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
+  // The vehicle or the animal container, for the preload.
+  void ForEachPreloadEntity(bool animals, const std::function<void(Object&)>& visit) const override;
+  const Object* CameraEntity() const override;
+  int CameraMode() const override;
   // The sound engine's source (none: nothing is added) to the slow lists.
   void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const override;
 

@@ -311,4 +311,56 @@ TEST_F(SegmentGenerationTest, ALevelOfMoreThan97By97VerticesIsRefusedBeforeAnyWo
   EXPECT_EQ(largest->_levels[0].mesh->VertexCount(), 97 * 97 + 4 * 2 * 96);
 }
 
+TEST_F(SegmentGenerationTest, ATextureTileGivesTheLatticeItsSizeAndEachSegmentOneMergedMaterial) {
+  Landscape& landscape = NewLandscape();
+  ASSERT_TRUE(landscape.SetDimensions(32, 32, 256, 256, 50.0f));
+  Scenery& scenery = landscape.GetScenery();
+  // Two layered materials over their own satellite textures, in bands of
+  // 8 land cells along z: a tile of 8.
+  scenery._textures.resize(1);
+  std::vector<TexMaterial*> sources;
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "tiled" + std::to_string(i);
+    TerrainTextureEntry entry(name);
+    entry.material = new TexMaterial(name.c_str(), MaterialType::Default);
+    entry.material->pixelShaderId = TerrainShaders::kTerrainX;
+    entry.material->vertexShaderId = TerrainShaders::kTerrainVertex;
+    entry.material->stages[0].texture = new Texture((name + ".paa").c_str());
+    sources.push_back(entry.material.Get());
+    scenery._textures.push_back(entry);
+  }
+  for (int z = 0; z < 32; ++z) {
+    for (int x = 0; x < 32; ++x) scenery._texIndex.Set(x, z, static_cast<uint16_t>(1 + (z / 8) % 2));
+  }
+  EXPECT_EQ(landscape.TextureTileSize(), std::make_pair(8, 0));
+  landscape.ConfigureSegmentCache(true);
+  const LandCache& cache = *landscape.SegmentCache();
+  EXPECT_EQ(cache.SegmentSize(), 8);
+  EXPECT_EQ(cache.LodCount(), 4);
+  ASSERT_TRUE(cache.SegmentMaterialsOn());
+  TexMaterial* first = cache.SegmentMaterial(0, 0);
+  TexMaterial* second = cache.SegmentMaterial(0, 8);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, sources[0]);
+  EXPECT_EQ(first->stages[0].texture, sources[0]->stages[0].texture);
+
+  // A coarse level (a quad of 2 by 2 land cells) stays coarse under the
+  // segment's material: 5 by 5 grid vertices, every section its material.
+  const Ref<LandSegment> segment = landscape.GenerateSegment(GridRect{0, 0, 8, 8}, nullptr, 4);
+  const SegmentLevel& coarse = segment->_levels[4];
+  EXPECT_EQ(coarse.mesh->VertexCount(), 25 + 2 * 16);
+  const std::pair<int32_t, int32_t> terrain = coarse.Range(SegmentRange::kTerrain);
+  ASSERT_GE(terrain.second - terrain.first, 1);
+  for (int s = terrain.first; s < terrain.second; ++s) EXPECT_EQ(coarse.mesh->Sections()[s].material.Get(), first);
+  EXPECT_EQ(coarse.Range(SegmentRange::kTerrainMaterials), std::make_pair(-1, -1));
+  // At the finest level the layered sections get copies with it.
+  landscape.GenerateSegment(segment->_rect, segment.Get(), 0);
+  const SegmentLevel& fine = segment->_levels[0];
+  const std::pair<int32_t, int32_t> copies = fine.Range(SegmentRange::kTerrainMaterials);
+  ASSERT_GE(copies.second - copies.first, 1);
+  for (int s = copies.first; s < copies.second; ++s) EXPECT_EQ(fine.mesh->Sections()[s].material.Get(), first);
+}
+
 }  // namespace segment_generation_test

@@ -8,6 +8,14 @@
 #include "src/base_world/base_world.h"
 
 namespace zrn {
+namespace vis_entities {
+
+// Crossed corners (the empty box) or a NaN fail the comparisons.
+bool HasExtent(const Vector3& mins, const Vector3& maxs) {
+  return mins.x <= maxs.x && mins.y <= maxs.y && mins.z <= maxs.z;
+}
+
+}  // namespace vis_entities
 
 int32_t BaseWorld::VisEntities(const Vector3& origin, const Vector3& direction, float angle,
                                float distance, Entity** output, int32_t maximum, uint32_t flags) {
@@ -33,6 +41,10 @@ int32_t BaseWorld::VisEntities(const Vector3& origin, const Vector3& direction, 
     const Bounds box = entity->GetWorldBounds();
     const Vector3 mins{box.mins[0], box.mins[1], box.mins[2]};
     const Vector3 maxs{box.maxs[0], box.maxs[1], box.maxs[2]};
+    // An entity without a box (the empty box's corners are the largest
+    // floats, crossed) would be a sphere of infinite radius at the origin
+    // that every query meets.
+    if (!vis_entities::HasExtent(mins, maxs)) continue;
     const Vector3 toCentre = (mins + maxs) * 0.5f - origin;
     const float centreSquared = toCentre.SquaredSize();
     if (centreSquared > distanceSquared) continue;

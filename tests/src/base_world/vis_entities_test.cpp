@@ -57,6 +57,8 @@ TEST_F(VisibilityFixture, WithoutAConeOnlyTheCentreDistanceAndTheEntityTestsDeci
   noId.SetId(0);
   PlacedEntity& deleted = Box({1, 1, 0}, 0.5f);
   deleted.MarkDeleted();
+  PlacedEntity& boxless = Box({0, 0, 1}, 0.5f);
+  boxless.hasBounds = false;  // the empty box, corners crossed
   PlacedEntity& flagged = Box({0, 1, 1}, 0.5f);
   flagged.ForceFlags(EntityFlags::kActive | EntityFlags::kVisible);
   near.ForceFlags(EntityFlags::kActive);

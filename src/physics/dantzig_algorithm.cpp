@@ -33,17 +33,26 @@ float SmallerStep(float a, float b) {
   return std::min(a, b);
 }
 
-// A float whose exponent bits are all set is an infinity or NaN; the
-// largest exponent field of the values tells, in a loop that vectorises.
+// A float whose exponent bits are all set is an infinity or NaN; four
+// values are tested at a time.
 bool AllFinite(const std::vector<float>& values) {
+  using Lanes = uint32_t __attribute__((vector_size(16)));
   constexpr uint32_t kExponent = 0x7F800000u;
-  uint32_t largest = 0;
-  for (float value : values) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    largest = std::max(largest, bits & kExponent);
+  const Lanes exponent = {kExponent, kExponent, kExponent, kExponent};
+  Lanes found = {0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    Lanes bits;
+    std::memcpy(&bits, values.data() + i, sizeof bits);
+    found |= reinterpret_cast<Lanes>((bits & exponent) == exponent);
   }
-  return largest != kExponent;
+  uint32_t any = found[0] | found[1] | found[2] | found[3];
+  for (; i < values.size(); ++i) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    any |= (bits & kExponent) == kExponent ? 1u : 0u;
+  }
+  return any == 0;
 }
 
 }  // namespace dantzig_algorithm

@@ -10,6 +10,7 @@
 
 #include <BulletDynamics/MLCPSolvers/btDantzigLCP.h>
 
+#include <cstring>
 #include <random>
 #include <span>
 #include <vector>
@@ -61,9 +62,10 @@ class PreparedProblem final : public DantzigAlgorithm {
         normal[k].mu = problem->mu[static_cast<size_t>(c)];
       }
     }
+    // Rows are contiguous: each is copied whole.
     for (int32_t i = 0; i < n; ++i) {
       RhsAt(i) = problem->speeds[static_cast<size_t>(i)];
-      for (int32_t j = 0; j < n; ++j) MatrixAt(i, j) = problem->matrix[static_cast<size_t>(i * n + j)];
+      std::memcpy(&MatrixAt(i, 0), &problem->matrix[static_cast<size_t>(i * n)], static_cast<size_t>(n) * sizeof(float));
     }
     return true;
   }

@@ -5,12 +5,16 @@
 //    collision object, tyre materials);
 //  - BM_VehiclesPlainBullet: the same chassis bodies, wheels and tunings as
 //    plain btRaycastVehicle actions with btDefaultVehicleRaycaster, in the
-//    same world.
+//    same kind of world, on the same flat grid as a static rigid body of
+//    Bullet's own height field (Bullet's ray caster drives only on rigid
+//    bodies, and its world rays do not walk the program's terrain shape).
+// Each reports the cars' mean speed, to show that both drive alike.
 // The ratio of the first to the second is the figure to read.
 
 #include <benchmark/benchmark.h>
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <LinearMath/btDefaultMotionState.h>
@@ -42,6 +46,10 @@ void BM_VehiclesOurs(benchmark::State& state) {
   }
   scene.Run(2.0f);
   for (auto _ : state) scene.world_->Advance(test::TestCarScene::kFrame);
+  // Both kinds of car should be driving alike.
+  float speed = 0.0f;
+  for (BulletVehicleController* car : cars) speed += car->GetVelocity().Size();
+  state.counters["mean_speed"] = speed / kCars;
 }
 BENCHMARK(BM_VehiclesOurs)->Unit(benchmark::kMicrosecond);
 
@@ -54,8 +62,18 @@ struct PlainCar {
 
 void BM_VehiclesPlainBullet(benchmark::State& state) {
   test::TestCarScene scene;
-  scene.AddFlatTerrain();
   btDiscreteDynamicsWorld& dynamics = scene.bullet.Dynamics();
+  // The same flat grid as Bullet's own height field, which Bullet's rays
+  // know (they do not walk the program's terrain shape).
+  const std::vector<float> heights(65 * 65, 0.0f);
+  btHeightfieldTerrainShape field(65, 65, heights.data(), 1.0f, -1.0f, 1.0f, 1, PHY_FLOAT, false);
+  field.setLocalScaling(btVector3(4.0f, 1.0f, 4.0f));
+  // Bullet's own ray caster drives only on rigid bodies.
+  btRigidBody ground(0.0f, nullptr, &field);
+  btTransform centre = btTransform::getIdentity();
+  centre.setOrigin(btVector3(128.0f, 0.0f, 128.0f));
+  ground.setWorldTransform(centre);
+  dynamics.addRigidBody(&ground);
   const VehicleTuning values = test::TestCarTuning();
   btRaycastVehicle::btVehicleTuning tuning;
   tuning.m_suspensionStiffness = values.suspensionStiffness;
@@ -97,10 +115,14 @@ void BM_VehiclesPlainBullet(benchmark::State& state) {
   }
   scene.Run(2.0f);
   for (auto _ : state) scene.world_->Advance(test::TestCarScene::kFrame);
+  float speed = 0.0f;
+  for (PlainCar& car : cars) speed += car.chassis->getLinearVelocity().length();
+  state.counters["mean_speed"] = speed / kCars;
   for (PlainCar& car : cars) {
     dynamics.removeAction(car.vehicle.get());
     dynamics.removeRigidBody(car.chassis.get());
   }
+  dynamics.removeRigidBody(&ground);
 }
 BENCHMARK(BM_VehiclesPlainBullet)->Unit(benchmark::kMicrosecond);
 

@@ -75,6 +75,39 @@ Matrix4 ProxyTransform(Vector3 p0, Vector3 p1, Vector3 p2) {
   return transform;
 }
 
+// The declarations' bits, as the vertex declaration indexes them.
+constexpr uint32_t kVertexDeclarations[] = {0x4,  0x105, 0x7,  0x27, 0xF,  0x2F,  0x827, 0x17,
+                                            0x37, 0x1F,  0x3F, 0x40, 0x80, 0x200, 0x400};
+
+// Levels without texture coordinates have nothing to measure: every
+// section's density is 1.
+void SetFlatTexelDensity(Shape& level) {
+  for (ShapeSection& section : level.Sections()) {
+    section.areaOverTex[0] = 1.0f;
+    section.areaOverTex[1] = 1.0f;
+  }
+}
+
+// Sections whose pixel shaders need their textures sharp (usage 100) or
+// sharper still (200) say so to their textures and their stages' textures.
+void MarkTextureUsage(Shape& level) {
+  static constexpr int32_t kSharp[] = {3, 58, 60, 61, 107, 108, 109, 112, 114, 115, 116, 117, 118, 119, 120};
+  static constexpr int32_t kSharper[] = {59, 113};
+  for (ShapeSection& section : level.Sections()) {
+    TexMaterial* const material = section.material.Get();
+    if (material == nullptr) continue;
+    const int32_t shader = material->PixelShaderId();
+    int32_t usage = 0;
+    for (const int32_t id : kSharp) usage = shader == id ? 100 : usage;
+    for (const int32_t id : kSharper) usage = shader == id ? 200 : usage;
+    if (usage == 0) continue;
+    if (section.texture) section.texture->SetUsageClass(usage);
+    for (const TexStage& stage : material->stages) {
+      if (stage.texture) stage.texture->SetUsageClass(usage);
+    }
+  }
+}
+
 void MarkConfigSections(Shape& level, const ModelConfig& config) {
   ParamEntryPtr current = config.GetModelClass();
   std::set<const ParamEntry*> seen;
@@ -133,7 +166,6 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
                                  int32_t maxBones, int32_t kind) {
   (void)index;
   (void)maxBones;
-  (void)kind;
   level.RemoveDuplicateFaces();
   if (config.GetModelClass()) level_finish::MarkConfigSections(level, config);
   for (const NamedSelection& selection : level.namedSelections) {
@@ -175,11 +207,23 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
     level.vertexDeclarationChosen = false;
   }
   if (!level.vertexDeclarationChosen) level.ChooseVertexDeclaration();
+  const uint32_t declared = level_finish::kVertexDeclarations[level.vertexDeclaration];
+  const VertexTableData* const data = level.Data();
+  const bool secondSetEverywhere = data != nullptr && data->uv1.Size() == level.VertexCount();
+  if ((declared & 0x8u) != 0 && !secondSetEverywhere) {
+    LstF("Warning: %s:%s: 2nd UV set needed, but not defined", name.CStr(), ResolutionName(resolution));
+  }
   level.DropIdentityPointMaps(KeepsVertexPointMaps(resolution));
   if (level.namedSelections.Empty()) {
     level.SortSections(SectionOrderDraw);
   } else {
     level_finish::CreateProxies(*this, level, resolution);
   }
+  if (kind & 2) {
+    level_finish::SetFlatTexelDensity(level);
+  } else {
+    level.ComputeTexelDensity();
+  }
   if (level.hasLoadWarnings) LstF("Warnings in %s:%s", name.CStr(), ResolutionName(resolution));
+  level_finish::MarkTextureUsage(level);
 }

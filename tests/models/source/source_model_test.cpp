@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "models/binarized/model_file_range.h"
+#include "models/convex_components.h"
+#include "models/model_engine_link.h"
+#include "tests/models/binarized/model_bytes.h"
 #include "models/resolutions.h"
 #include "tests/models/source/source_level_fixture.h"
 
@@ -214,6 +217,80 @@ TEST_F(SourceModelTest, ALevelWithWarningsIsReportedOnce) {
   int warnings = 0;
   for (const std::string& line : log.Texts(Slot::LstF)) warnings += line.rfind("Warnings in test.p3d:", 0) == 0 ? 1 : 0;
   EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(SourceModelTest, TheSameDescriptionLoadsAlikeFromItsSourceAndBinarizedForms) {
+  for (const char* sample : {"house_small", "crate", "tree", "pump"}) {
+    const Ref<LODShape> built = models_test::BuildSampleModel(sample);
+    ASSERT_TRUE(built) << sample;
+    const std::string name = std::string("structures\\") + sample + ".p3d";
+    const Ref<LODShape> binarized = models_test::LoadModelBytes(models_test::SaveModelBytes(*built), name.c_str());
+    std::vector<std::string> blocks;
+    for (int32_t i = 0; i < built->LevelCount(); ++i) {
+      blocks.push_back(WriteSourceLevel(model_builder::SourceLevelOf(*built, i)));
+    }
+    ASSERT_TRUE(Load(WriteSourceModel(blocks))) << sample;
+    LODShape& source = *loaded;
+    binarized->MakeLevelsPermanent();
+    ASSERT_EQ(source.LevelCount(), binarized->LevelCount()) << sample;
+    for (int32_t i = 0; i < source.LevelCount(); ++i) {
+      EXPECT_EQ(source.resolutions[static_cast<size_t>(i)], binarized->resolutions[static_cast<size_t>(i)]) << sample;
+      EXPECT_EQ(source.LevelShape(i)->proxies.Size(), binarized->LevelShape(i)->proxies.Size()) << sample << i;
+      for (int32_t p = 0; p < source.LevelShape(i)->proxies.Size(); ++p) {
+        const ProxyObject& a = *source.LevelShape(i)->proxies[p];
+        const ProxyObject& b = *binarized->LevelShape(i)->proxies[p];
+        EXPECT_STREQ(a.name.CStr(), b.name.CStr()) << sample;
+        EXPECT_EQ(a.id, b.id) << sample;
+        EXPECT_NEAR((a.transform.position - b.transform.position).Size(), 0.0f, 1e-3f) << sample;
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(source.minMax[0][axis], binarized->minMax[0][axis], 1e-3f) << sample << axis;
+      EXPECT_NEAR(source.minMax[1][axis], binarized->minMax[1][axis], 1e-3f) << sample << axis;
+    }
+    EXPECT_EQ(source.geometryLevel, binarized->geometryLevel) << sample;
+    EXPECT_EQ(source.memoryLevel, binarized->memoryLevel) << sample;
+    EXPECT_EQ(source.roadwayLevel, binarized->roadwayLevel) << sample;
+    EXPECT_EQ(source.fireGeometryLevel, binarized->fireGeometryLevel) << sample;
+    const ConvexComponents* const a = source.GetConvexComponents(source.geometryLevel);
+    const ConvexComponents* const b = binarized->GetConvexComponents(binarized->geometryLevel);
+    EXPECT_EQ(a != nullptr ? a->Size() : -1, b != nullptr ? b->Size() : -1) << sample;
+    EXPECT_STREQ(source.className.CStr(), binarized->GeometryProperty("class").CStr()) << sample;
+    for (const char* point : {"door_axis_begin", "loot_floor"}) {
+      EXPECT_EQ(source.HasMemoryPoint(point), binarized->HasMemoryPoint(point)) << sample << point;
+      if (!source.HasMemoryPoint(point)) continue;
+      EXPECT_NEAR((source.MemoryPoint(point, nullptr) - binarized->MemoryPoint(point, nullptr)).Size(), 0.0f, 1e-3f)
+          << sample << point;
+    }
+  }
+}
+
+TEST_F(SourceModelTest, LevelsWithoutCoordinatesHaveFlatTexelDensities) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry)}));
+  const Shape* const geometry = loaded->LevelShape(loaded->geometryLevel);
+  ASSERT_NE(geometry, nullptr);
+  ASSERT_FALSE(geometry->Sections().Empty());
+  for (const ShapeSection& section : geometry->Sections()) EXPECT_EQ(section.areaOverTex[0], 1.0f);
+}
+
+class SecondSetLink : public ModelEngineLink {
+ public:
+  uint32_t VertexDeclarationNeeds(TexMaterial& material) override { return 0x7 | 0x8; }
+};
+
+TEST_F(SourceModelTest, AMaterialNeedingASecondSetWarnsWhenTheLevelLacksOne) {
+  SecondSetLink link;
+  ModelEngineLink* const previous = InstallModelEngineLink(&link);
+  SourceLevel level = Level(1.0f);
+  level.faces[0].material = "test\\dual.rvmat";
+  ASSERT_TRUE(Load({level}));
+  EXPECT_TRUE(log.Contains(Slot::LstF, "2nd UV set needed, but not defined"));
+  log.Clear();
+  level.secondUVSet = true;
+  level.faces[0].secondUV = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+  ASSERT_TRUE(Load({level}));
+  EXPECT_FALSE(log.Contains(Slot::LstF, "2nd UV set needed"));
+  InstallModelEngineLink(previous);
 }
 
 }  // namespace

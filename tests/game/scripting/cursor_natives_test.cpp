@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "entities/person.h"
 #include "game/scripting/cursor_natives.h"
 #include "game/scripting/native_network.h"
 #include "game/scripting/native_objects.h"
+#include "models/lod_shape.h"
+#include "objects/object_variants.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/weak_ptr.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace game::cursor_natives_test {
 namespace {
@@ -175,6 +179,26 @@ TEST(ActionRouting, TypesDecideWhereAnActionIsPerformed) {
     EXPECT_EQ(route.send, c.send) << c.type << " " << c.client;
     EXPECT_EQ(route.local, c.local) << c.type << " " << c.client;
   }
+}
+
+
+TEST(CursorComponents, TheQueryFindsTheComponentInTheNamedSelectionInAnyCase) {
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [
+        {"resolution": 1, "boxes": [{"min": [-1, 0, -1], "max": [1, 2, 1]}]},
+        {"resolution": "geometry", "boxes": [
+          {"min": [-1, 0, -1], "max": [0, 2, 1], "selection": ["component01", "door"]},
+          {"min": [0, 0, -1], "max": [1, 2, 1], "selection": "component02"}]}
+      ]})",
+      "structures\\two_parts.p3d", error);
+  ASSERT_TRUE(model) << error;
+  Ref<Object> object(new ObjectPlain(model.Get(), {}));
+  EXPECT_STREQ(ComponentName(*object, 0), "component01");
+  EXPECT_STREQ(ComponentName(*object, 5), "");
+  EXPECT_TRUE(ComponentInSelection(*object, 0, "DOOR"));
+  EXPECT_FALSE(ComponentInSelection(*object, 1, "door"));
+  EXPECT_FALSE(ComponentInSelection(*object, 0, "window"));
 }
 
 }  // namespace

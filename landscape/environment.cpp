@@ -320,6 +320,18 @@ void Landscape::SpreadEnvValue(int x, int z, int radius, EnvType type, float int
   }
 }
 
+uint16_t Landscape::GetCellFlagsSample(int x, int z) const {
+  const Scenery& scenery = *_scenery;
+  const int range = scenery._landRange;
+  if (x >= 0 && z >= 0 && x < range && z < range) return scenery._cellFlags.Get(x, z);
+  if (range <= 0) return 0;
+  // Beyond the map only the two water classes go on: no forest, roads or
+  // buildings.
+  constexpr uint16_t kOutsideMask = cell_flags::kWaterHighMask | cell_flags::kWaterLowMask;
+  return static_cast<uint16_t>(scenery._cellFlags.Get(std::clamp(x, 0, range - 1), std::clamp(z, 0, range - 1)) &
+                               kOutsideMask);
+}
+
 uint8_t Landscape::GetEnvSample(int x, int z) const {
   const int range = _scenery->_landRange;
   if (x >= 0 && z >= 0 && x < range && z < range) return _envValues.Get(x, z);

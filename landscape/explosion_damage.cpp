@@ -30,7 +30,7 @@ namespace {
 // The fastest a push sends an entity away from an explosion.
 constexpr float kMaxPushSpeed = 15.0f;
 constexpr int32_t kHitSoundTables = 16;
-constexpr uint16_t kForestCellFlag = 0x08;
+constexpr uint16_t kForestCellFlag = cell_flags::kForest;
 
 bool IsEntity(const Object& object) { return object.IsKindOf(NetworkObjectKind::Entity); }
 bool IsEntityAI(const Object* object) { return object != nullptr && object->IsKindOf(NetworkObjectKind::EntityAI); }
@@ -60,7 +60,7 @@ const SurfaceInfo* SurfaceOf(const Texture* texture) { return texture != nullptr
 float Landscape::InterpolateGridValue(const Vector3& position) const {
   const Scenery& scenery = *_scenery;
   return InterpolateBetweenLandCells(scenery, position.x, position.z, [&](int x, int z) {
-    return (scenery._cellFlags.Get(x, z) & kForestCellFlag) != 0 ? 1.0f : 0.0f;
+    return (GetCellFlagsSample(x, z) & kForestCellFlag) != 0 ? 1.0f : 0.0f;
   });
 }
 

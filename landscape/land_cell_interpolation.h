@@ -1,19 +1,21 @@
 #pragma once
 // A value per land cell, blended between the centres of the four cells
-// nearest a point. Cells past the edges read the edge cell; a coordinate
-// that is no number reads the first cell.
+// nearest a point. Near and past the edges the cells asked for lie up to
+// one cell outside the grid; a coordinate that is no number reads the
+// first cell.
 
 #include <algorithm>
 #include <cmath>
 
 #include "landscape/scenery.h"
 
-// `cellValue(x, z)` answers the value of a cell inside the land grid.
+// `cellValue(x, z)` answers the value of a cell, also of one outside the
+// grid (-1 or one past the last), which it reads by its own outside rule.
 template <class CellValue>
 float InterpolateBetweenLandCells(const Scenery& scenery, float x, float z, CellValue&& cellValue) {
   const int last = scenery._landRangeMask;
   if (last < 0) return 0.0f;
-  const auto value = [&](int cx, int cz) { return cellValue(std::clamp(cx, 0, last), std::clamp(cz, 0, last)); };
+  const auto value = [&](int cx, int cz) { return cellValue(cx, cz); };
   const auto split = [&](float v, int& cell, float& t) {
     float u = v * scenery._invLandGrid - 0.5f;
     if (!std::isfinite(u)) u = 0.0f;

@@ -230,6 +230,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The byte of land cell (x, z); beyond the map the nearest edge cell's
   // sea and meadow levels only.
   uint8_t GetEnvSample(int x, int z) const;
+  // The cell's flags; outside the map those of the nearest edge cell with
+  // only its water classes.
+  uint16_t GetCellFlagsSample(int x, int z) const;
   // The road network made again from the road objects of the grid; the
   // connection points of pieces the old network knew are kept.
   void RebuildRoadNetFromObjects();

@@ -10,6 +10,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
+#include "landscape/environment.h"
 #include "landscape/explosion_messages.h"
 #include "network/formats/network_message.h"
 #include "landscape/explosion_world.h"
@@ -343,6 +344,23 @@ TEST_F(ExplosionDamageTest, InterpolateGridValueBlendsTheForestFlagBetweenCellCe
                         {{175, 0, 250}, 0.5f},  {{200, 0, 250}, 0.25f},  {{-1e9f, 0, 225}, 0.0f},
                         {{std::nanf(""), 0, 225}, 0.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(landscape_->InterpolateGridValue(c.at), c.value) << c.at.x << "," << c.at.z;
+}
+
+TEST_F(ExplosionDamageTest, OutsideTheMapThereIsNoForestButTheWaterGoesOn) {
+  Scenery& scenery = landscape_->GetScenery();
+  const uint16_t edge = cell_flags::kForest | cell_flags::kRoad | 0x2 | (0x1 << cell_flags::kWaterLowShift);
+  scenery._cellFlags.Set(0, 4, edge);
+  EXPECT_EQ(landscape_->GetCellFlagsSample(0, 4), edge);
+  EXPECT_EQ(landscape_->GetCellFlagsSample(-1, 4), 0x2 | (0x1 << cell_flags::kWaterLowShift));
+  EXPECT_EQ(landscape_->GetCellFlagsSample(-7, 4), landscape_->GetCellFlagsSample(-1, 4));
+  struct Case {
+    Vector3 at;
+    float value;
+  };
+  // The edge cell's centre is at 25 m; its outer half blends with the
+  // forestless cell beyond.
+  const Case cases[] = {{{25, 0, 225}, 1.0f}, {{0, 0, 225}, 0.5f}, {{-100, 0, 225}, 0.0f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(landscape_->InterpolateGridValue(c.at), c.value) << c.at.x;
 }
 
 TEST_F(ExplosionDamageTest, AReceivedExplosionWithANumberThatIsNotFiniteIsDropped) {

@@ -33,3 +33,9 @@ void WorldResScheduler::EntityMovedOut(Entity& entity) {
 
 void WorldResScheduler::SetCharacterId(int32_t characterId) { GetCentralEconomySettings().characterId = characterId; }
 int32_t WorldResScheduler::CharacterId() const { return GetCentralEconomySettings().characterId; }
+
+bool WorldResScheduler::HasEconomy() const { return CentralEconomy::Get() != nullptr; }
+
+void WorldResScheduler::CleanupLifetimes(Entity& entity) {
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->CleanupLifetimes(entity);
+}

@@ -4,8 +4,8 @@
 // then the hive's, each exactly 0.1 s. A frame longer than that still gives
 // one tick, so the economy runs slower than game time then; a clock set
 // back by more than 10 s starts the ticks again from the current time
-// instead of pausing them. It also hands the World's entity notices to the
-// economy. Installed as the World's economy.
+// instead of pausing them. It also hands the World's entity notices and
+// its lifetime walk to the economy. Installed as the World's economy.
 
 #include "core/time.h"
 #include "world/world_economy.h"
@@ -26,6 +26,12 @@ class WorldResScheduler final : public WorldEconomy {
   // The profile's "charid" becomes the economy settings' character id.
   void SetCharacterId(int32_t characterId) override;
   int32_t CharacterId() const override;
+  // The World's lifetime walk hands each entity to the economy's clean-up;
+  // the economy has no per-entity debug, census or storage operations the
+  // World's other walks could hand to, so those stay unanswered.
+  bool HasEconomy() const override;
+  bool HasLifetimeModule() const override { return HasEconomy(); }
+  void CleanupLifetimes(Entity& entity) override;
 
  private:
   Time nextEconomyTime_;

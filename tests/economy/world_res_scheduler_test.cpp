@@ -49,6 +49,11 @@ TEST_F(WorldResSchedulerTest, WithoutAnEconomyOnlyTheHiveTicks) {
   FakeEntity item;
   scheduler_.EntityAdded(AsEntity(item));
   scheduler_.EntityMovedOut(AsEntity(item));
+  // The World's walks hand nothing over.
+  EXPECT_FALSE(scheduler_.HasEconomy());
+  EXPECT_FALSE(scheduler_.HasLifetimeModule());
+  scheduler_.CleanupLifetimes(AsEntity(item));
+  EXPECT_FALSE(scheduler_.HasDebugModule());
 }
 
 TEST_F(WorldResSchedulerTest, TheWorldsNoticesReachTheEconomy) {
@@ -57,6 +62,10 @@ TEST_F(WorldResSchedulerTest, TheWorldsNoticesReachTheEconomy) {
   FakeEntity item;
   scheduler_.EntityAdded(AsEntity(item));
   EXPECT_TRUE(economy.Storage().IsChanged());
+  // The World's lifetime walk reaches the clean-up.
+  EXPECT_TRUE(scheduler_.HasEconomy());
+  EXPECT_TRUE(scheduler_.HasLifetimeModule());
+  scheduler_.CleanupLifetimes(AsEntity(item));
 }
 
 }  // namespace

@@ -242,6 +242,7 @@ void Landscape::ComputeEnvironment() {
   const int range = scenery._landRange;
   for (int z = 0; z < range; ++z) {
     GlobalAlive();
+    RefreshProgress();
     for (int x = 0; x < range; ++x) scenery._cellFlags.Set(x, z, ComputeCellFlags(x, z));
   }
   if (!worldName.empty()) ReplaceObjects(worldName);

@@ -25,6 +25,7 @@
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
 #include "landscape/land_cache.h"
+#include "landscape/landscape_world.h"
 #include "landscape/preload.h"
 #include "landscape/line_collision.h"
 #include "landscape/visibility.h"
@@ -641,8 +642,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The distance within which road meshes are built: the view distance
   // cut as the World cuts its detail distance.
   float DetailDistance() const;
-  // The loading progress display's keep-alive (none yet).
-  void RefreshProgress() {}
+  // The World's loading progress display kept alive.
+  void RefreshProgress() const { TheLandscapeWorld().RefreshProgress(); }
   // Meshes the level of the segment (a new one when null): a vertex per
   // terrain point at the level's step with skirts 2 m down the border,
   // one face section per land cell, the copies with merged terrain

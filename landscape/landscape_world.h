@@ -45,6 +45,8 @@ class LandscapeWorld {
   // A sound source of the sound type at the position, handed to the
   // World's slow lists.
   virtual void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {}
+  // The World's loading progress display kept alive during long loads.
+  virtual void RefreshProgress() const {}
 };
 
 // The installed World; never null.

@@ -82,6 +82,7 @@ void Landscape::ReplaceObjects(const std::string& worldName) {
   const float grid = _scenery->_landGrid;
   for (int z = 0; z < range; ++z) {
     GlobalAlive();
+    RefreshProgress();
     for (int x = 0; x < range; ++x) {
       const ObjectListRef list = UseObjects(x, z, 0);
       if (list.IsNull()) continue;

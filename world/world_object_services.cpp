@@ -8,6 +8,7 @@
 #include "landscape/scenery.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_progress.h"
 #include "world/world_sounds.h"
 
 namespace {
@@ -132,6 +133,8 @@ void WorldObjectServices::ForEachPreloadEntity(bool animals, const std::function
 const Object* WorldObjectServices::CameraEntity() const { return world_.GetCameraOn(); }
 
 int WorldObjectServices::CameraMode() const { return static_cast<int>(world_.CurrentCameraType()); }
+
+void WorldObjectServices::RefreshProgress() const { TheWorldProgress().Refresh(); }
 
 void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
   const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);

@@ -65,6 +65,7 @@ class WorldObjectServices final : public ObjectWorld,
   int CameraMode() const override;
   // The sound engine's source (none: nothing is added) to the slow lists.
   void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const override;
+  void RefreshProgress() const override;
 
   // IWorldEntityLists: the listed entities and the out list; none carries
   // turrets yet.

@@ -6,6 +6,7 @@
 
 #include "landscape/environment.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
 #include "landscape/static_object_factory.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
@@ -90,6 +91,25 @@ TEST(EnvironmentClasses, WaterAndSlopeClassesFollowTheirThresholds) {
       EXPECT_EQ(SlopeClass(c.value), c.slope) << c.value;
     }
   }
+}
+
+// Counts the World's progress refreshes.
+class ProgressCountingWorld final : public LandscapeWorld {
+ public:
+  ProgressCountingWorld() : previous_(InstallLandscapeWorld(this)) {}
+  ~ProgressCountingWorld() override { InstallLandscapeWorld(previous_); }
+  void RefreshProgress() const override { ++refreshes; }
+  mutable int refreshes = 0;
+
+ private:
+  LandscapeWorld* previous_;
+};
+
+TEST_F(EnvironmentTest, TheProgressDisplayIsKeptAliveOnceARowOfLandCells) {
+  Landscape& landscape = Terrain([](int, int) { return 10.0f; });
+  const ProgressCountingWorld world;
+  landscape.ComputeEnvironment();
+  EXPECT_EQ(world.refreshes, 8) << "one refresh per row of the 8 by 8 land grid";
 }
 
 TEST_F(EnvironmentTest, ACellUnderWaterHasWaterClassesAndNoSlope) {

@@ -33,6 +33,9 @@ struct SegmentVertexExtras {
 };
 static_assert(sizeof(SegmentVertexExtras) == 32);
 
+// The mesh's own list of the textures its sections draw with, each once.
+void CollectSectionTextures(Shape& mesh);
+
 // The most vertices one level of a segment holds (97 by 97).
 inline constexpr int kMaxSegmentVertices = 97 * 97;
 

@@ -220,4 +220,5 @@ void Landscape::GenerateRoadSegment(const GridRect& rect, LandSegment& segment, 
   }
   mesh.Compact();
   mesh.CopyBounds(*target.mesh);
+  CollectSectionTextures(mesh);
 }

@@ -65,6 +65,17 @@ void AddTriangle(FaceData& faces, int a, int b, int c) {
 
 }  // namespace segment_generation
 
+void CollectSectionTextures(Shape& mesh) {
+  mesh.textures.Clear();
+  for (const ShapeSection& section : mesh.Sections()) {
+    Texture* texture = section.texture.Get();
+    if (texture == nullptr) continue;
+    bool known = false;
+    for (const Ref<Texture>& listed : mesh.textures) known |= listed.Get() == texture;
+    if (!known) mesh.textures.Add(Ref<Texture>(texture));
+  }
+}
+
 // --- heights at coarser levels ---
 
 void OutsideHeightPatch::Fill(const Scenery& scenery, const GridRect& terrainRect) {
@@ -451,6 +462,7 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
     segment->_texUsage.Reset(cellsX, cellsZ);
     BuildSegmentTextureList(*segment);
   }
+  CollectSectionTextures(mesh);
   {
     // The drawing engine of a server makes no vertex buffer.
     const ProfilerScope finishScope("lGenC", "Landscape::GenerateSegment finish");

@@ -78,8 +78,11 @@ TEST_F(RoadSegmentsTest, APieceInTheCellPastASegmentsBorderIsAddedToBothSegments
     std::memcpy(extras, level.roadMesh->Data()->extraRecords[0].bytes, sizeof extras);
     EXPECT_FLOAT_EQ(extras[0], -0.1f);
     EXPECT_FLOAT_EQ(extras[7], -10.0f);
-    // The texture is filed for the cell of the piece, clamped into the segment.
+    // The texture is filed for the cell of the piece, clamped into the
+    // segment, and in the mesh's own list.
     EXPECT_EQ(segment->_roadTexUsage.Entries().size(), 1u);
+    ASSERT_EQ(level.roadMesh->textures.Size(), 1);
+    EXPECT_STREQ(level.roadMesh->textures[0]->GetName().CStr(), "asphalt.paa");
   }
   EXPECT_EQ(east->_roadTexUsage.Cell(0, 2).Size(), 1);
   EXPECT_EQ(west->_roadTexUsage.Cell(7, 2).Size(), 1);

@@ -155,6 +155,7 @@ TEST_F(SegmentGenerationTest, OnlyQuadsReachingTheBandFromMinus225To275AreShore)
   for (const Case& c : cases) {
     Landscape& landscape = Terrain(c.heights);
     landscape._shoreMaterial = new TexMaterial("shore", MaterialType::Default);
+    landscape._seaTexture = new Texture("sea.paa");
     const Ref<LandSegment> segment = landscape.GenerateSegment(GridRect{0, 0, 1, 1}, nullptr, 0);
     const SegmentLevel& level = segment->_levels[0];
     const std::pair<int32_t, int32_t> shore = level.Range(SegmentRange::kShore);
@@ -165,6 +166,7 @@ TEST_F(SegmentGenerationTest, OnlyQuadsReachingTheBandFromMinus225To275AreShore)
     ASSERT_EQ(shore.second - shore.first, 1) << c.name;
     const ShapeSection& section = level.mesh->Sections()[shore.first];
     EXPECT_EQ(section.material, landscape._shoreMaterial) << c.name;
+    EXPECT_EQ(section.texture, landscape._seaTexture) << c.name;
     EXPECT_EQ(section.special, 0x2190u) << c.name;
     EXPECT_EQ(static_cast<int>(SectionTriangles(*level.mesh, shore.first).size()), c.shoreTriangles) << c.name;
     // The foam and wet copies cover the same faces.
@@ -174,6 +176,8 @@ TEST_F(SegmentGenerationTest, OnlyQuadsReachingTheBandFromMinus225To275AreShore)
     ASSERT_EQ(wet.second - wet.first, 1) << c.name;
     EXPECT_EQ(level.mesh->Sections()[foam.first].begin, section.begin) << c.name;
     EXPECT_EQ(level.mesh->Sections()[wet.first].end, section.end) << c.name;
+    ASSERT_EQ(level.mesh->textures.Size(), 1) << c.name;
+    EXPECT_EQ(level.mesh->textures[0], landscape._seaTexture) << c.name;
   }
 }
 

@@ -97,24 +97,28 @@ float OutsideHeightPatch::At(int x, int z) const {
 
 namespace segment_generation {
 
+// The point's height inside the coarse cell of step s whose corners are
+// given, split along the diagonal from (1, 0) to (0, 1).
+inline float CoarseCellHeight(int x, int z, int cx, int cz, int s, float h00, float h01, float h10, float h11) {
+  const float fx = static_cast<float>(x - cx) / static_cast<float>(s);
+  const float fz = static_cast<float>(z - cz) / static_cast<float>(s);
+  return fx + fz > 1 ? h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz
+                     : h00 + (h01 - h00) * fz + (h10 - h00) * fx;
+}
+
 // The height of (x, z) at levels L..6 from the corners of the coarse cells
-// around it, split along the diagonal from (1, 0) to (0, 1).
-template <typename Height>
-void LevelHeightsOf(float values[8], int x, int z, int level, const Height& h) {
-  values[0] = h(x, z);
-  if (level == 0) values[0] = h(x, z);
+// around it; the corner reader fills h00, h01, h10, h11 of the cell at
+// (cx, cz) of step s.
+template <typename Corners>
+void LevelHeightsOf(float values[8], int x, int z, int level, float own, const Corners& corners) {
+  values[0] = own;
   for (int i = std::max(level, 1); i <= 6; ++i) {
     const int s = 1 << i;
     const int cx = x & -s;
     const int cz = z & -s;
-    const float h00 = h(cx, cz);
-    const float h01 = h(cx, cz + s);
-    const float h10 = h(cx + s, cz);
-    const float h11 = h(cx + s, cz + s);
-    const float fx = static_cast<float>(x - cx) / static_cast<float>(s);
-    const float fz = static_cast<float>(z - cz) / static_cast<float>(s);
-    values[i] = fx + fz > 1 ? h01 + h10 - h11 + (h11 - h01) * fx + (h11 - h10) * fz
-                            : h00 + (h01 - h00) * fz + (h10 - h00) * fx;
+    float h00 = 0, h01 = 0, h10 = 0, h11 = 0;
+    corners(cx, cz, s, h00, h01, h10, h11);
+    values[i] = CoarseCellHeight(x, z, cx, cz, s, h00, h01, h10, h11);
   }
   for (int j = 0; j < level && j < 7; ++j) values[j] = values[level];
 }
@@ -123,11 +127,22 @@ void LevelHeightsOf(float values[8], int x, int z, int level, const Height& h) {
 
 void Landscape::LevelHeights(float values[8], int x, int z, int level) const {
   const Scenery& scenery = *_scenery;
-  segment_generation::LevelHeightsOf(values, x, z, level, [&](int px, int pz) { return scenery.GridSample(px, pz); });
+  segment_generation::LevelHeightsOf(
+      values, x, z, level, scenery.GridSample(x, z),
+      [&scenery](int cx, int cz, int s, float& h00, float& h01, float& h10, float& h11) {
+        scenery.CellCornerHeightsStep(cx, cz, s, s, h00, h01, h10, h11);
+      });
 }
 
 void Landscape::LevelHeightsFromPatch(float values[8], const OutsideHeightPatch& patch, int x, int z, int level) {
-  segment_generation::LevelHeightsOf(values, x, z, level, [&](int px, int pz) { return patch.At(px, pz); });
+  segment_generation::LevelHeightsOf(
+      values, x, z, level, patch.At(x, z),
+      [&patch](int cx, int cz, int s, float& h00, float& h01, float& h10, float& h11) {
+        h00 = patch.At(cx, cz);
+        h01 = patch.At(cx, cz + s);
+        h10 = patch.At(cx + s, cz);
+        h11 = patch.At(cx + s, cz + s);
+      });
 }
 
 Vector3 Landscape::TerrainNormalAt(int x, int z) const {

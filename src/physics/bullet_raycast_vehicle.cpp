@@ -150,6 +150,12 @@ void VehicleRaycaster::CastRays(const btCollisionObject& /*chassis*/, int32_t fi
     to.setOrigin(ray.to);
     for (const btCollisionObject* candidate : callback_.candidates) {
       if (closest.m_closestHitFraction <= 0.0f) break;
+      // The ray's own filter; bodies that take no contacts (triggers,
+      // ghosts) carry no wheel.
+      const btBroadphaseProxy* const proxy = candidate->getBroadphaseHandle();
+      if (!candidate->hasContactResponse() || (proxy != nullptr && !closest.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))) {
+        continue;
+      }
       // The terrain answers through its own cell walk, with the cell's
       // material.
       if (const auto* const terrain = dynamic_cast<const HeightfieldTerrainShapeCommon*>(candidate->getCollisionShape())) {

@@ -258,5 +258,25 @@ TEST_F(VehicleTest, AWaterSurfaceCarriesTheWheelsAboveTheGround) {
   scene.manager.DestroyShape(marker);
 }
 
+TEST_F(VehicleTest, BodiesThatTakeNoContactsCarryNoWheel) {
+  scene.AddFlatTerrain();
+  btCollisionShape* const slab = scene.manager.CreateBoxShape(Vector3(6, 0.2f, 8));
+  test::PlacedEntity& ground = scene.NewEntity({40, 0.1f, 40});
+  GeometryElement element;
+  element.shape = slab;
+  PhysicsController* const body = scene.world_->CreateStaticBody(&ground, &element, 1);
+  ASSERT_NE(body, nullptr);
+  body->EnableContacts(false);
+  BulletVehicleController* const car = scene.AddCar({40, 1.4f, 40});
+  ASSERT_NE(car, nullptr);
+  scene.Run(1.0f);
+  EXPECT_EQ(car->HasWheelContact(2), nullptr);
+  WheelContact contact;
+  EXPECT_FALSE(car->GetWheelContact(2, contact));
+  EXPECT_NEAR(contact.point.y, 0.0f, 0.02f) << "on the terrain below";
+  ground.SetPhysicsController(nullptr);
+  scene.manager.DestroyShape(slab);
+}
+
 }  // namespace vehicle_test
 }  // namespace zrn

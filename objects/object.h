@@ -366,6 +366,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool GetCollisionBox(ObjectBox& box) const;
   // Whether the object changes the path graph of the navigation.
   virtual bool CanAffectPathgraph() const;
+  // Items take the flag from their type (fromConfig) or from affect; a
+  // plain object has nothing to change.
+  virtual void SetAffectPathgraph(bool fromConfig, bool affect) {}
   // The hit position in the frame of the component hit hardest; the
   // position unchanged without a positive hit, not valid for a collapsed
   // component transform.
@@ -448,6 +451,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // --- damage ---
   // May exceed 1.
   virtual float GetDamage() const;
+  // The level the scripts read of the object's damage.
+  int32_t DamageLevel() const { return damageLevel_; }
+  void SetDamageLevel(int32_t level) { damageLevel_ = level; }
   float GetDamageClamped() const { return std::min(GetDamage(), 1.0f); }
   // Stores the value (at most 1000; 0 and below free the record) and marks
   // the damage class when it changed; a value that is not a finite number
@@ -557,6 +563,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   Ref<ObjectVisualState> visualState_;
   Ref<LODShape> shape_;
   int32_t creationId_ = 0;
+  int32_t damageLevel_ = 0;
   uint8_t destroyPhase_ = 0;
   uint8_t kind_ = 0;
   uint8_t destructType_ = static_cast<uint8_t>(DestructType::Building);

@@ -1,0 +1,223 @@
+#include "game/scripting/object_class_natives.h"
+
+#include <algorithm>
+
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "entities/entity_type.h"
+#include "game/scripting/native_objects.h"
+#include "game/scripting/shared_natives.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "objects/object.h"
+#include "objects/object_visual_state.h"
+#include "src/script/classes/native_args.h"
+#include "src/script/containers/container_instances.h"
+
+namespace game {
+
+namespace object_class_natives {
+
+using zrn::native_args::Floats;
+using zrn::native_args::Int;
+using zrn::native_args::ResultFloat;
+using zrn::native_args::ResultInt;
+using zrn::native_args::ResultText;
+using zrn::native_args::ResultVector;
+using zrn::native_args::Text;
+
+// The element kinds of the script arrays the array getters fill, as their
+// instantiations number them.
+enum class ArrayElements : int32_t { kFloat = 0, kInt = 1, kText = 2 };
+
+::Object* ObjectOf(zrn::Instance* self) {
+  return dynamic_cast<::Object*>(self);
+}
+
+Vector3 VectorArgument(void** arguments, int n) {
+  const float* const xyz = Floats(arguments, n);
+  return xyz != nullptr ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
+}
+
+void StoreVector(zrn::Variable* result, const Vector3& value) {
+  const float xyz[3] = {value.x, value.y, value.z};
+  ResultVector(result, xyz);
+}
+
+// The entry the receiver's type names by argument 0; a value, not a class.
+ParamEntryPtr ValueEntry(zrn::Instance* self, void** arguments) {
+  const ::Object* const object = ObjectOf(self);
+  if (object == nullptr) return {};
+  ParamEntryPtr entry = ObjectConfigEntry(*object, Text(arguments, 0));
+  if (entry && entry->IsClass()) return {};
+  return entry;
+}
+
+bool IsScalar(const ParamEntry& entry) {
+  return entry.IsIntValue() || entry.IsFloatValue() || entry.IsInt64Value() || entry.IsTextValue() ||
+         entry.IsExpression();
+}
+
+// The script array of argument 1 when its elements are of that kind.
+zrn::BaseScriptedArray* ArrayArgument(void** arguments, ArrayElements elements) {
+  zrn::Instance* const array = zrn::native_args::Object(arguments, 1);
+  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return nullptr;
+  auto* const scripted = static_cast<zrn::BaseScriptedArray*>(array);
+  return scripted->InstantiationId() == static_cast<int32_t>(elements) ? scripted : nullptr;
+}
+
+template <ArrayElements Elements>
+void FillArray(zrn::Instance* self, void** arguments) {
+  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, Elements);
+  if (array == nullptr) return;
+  // Emptied first: a missing entry or a scalar leaves it empty.
+  array->Clear();
+  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  if (!entry || !entry->IsArray()) return;
+  const int size = entry->GetSize();
+  for (int n = 0; n < size; ++n) {
+    const IParamArrayValue& item = entry->GetItem(n);
+    if constexpr (Elements == ArrayElements::kInt) {
+      const int32_t value = item.GetInt();
+      array->Insert(&value);
+    } else if constexpr (Elements == ArrayElements::kFloat) {
+      const float value = item.GetFloat();
+      array->Insert(&value);
+    } else {
+      const RString text = item.GetValue();
+      const char* const cell = text.CStr();
+      array->Insert(&cell);
+    }
+  }
+}
+
+}  // namespace object_class_natives
+
+using namespace object_class_natives;
+
+ParamEntryPtr ObjectConfigEntry(const Object& object, const char* name) {
+  const auto* const type = dynamic_cast<const EntityType*>(object.GetType());
+  if (type == nullptr) return {};
+  const ParamEntryPtr& cls = type->GetConfigClass();
+  if (!cls || name == nullptr) return {};
+  return cls->FindEntry(name);
+}
+
+const char* ModelLevelName(const LODShape* model, const Shape* level) {
+  return model != nullptr ? model->GetLevelName(level) : "Error";
+}
+
+void ObjectGetPosition(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  StoreVector(result, object != nullptr ? object->GetVisualState().Position() : Vector3{});
+}
+
+void ObjectSetPosition(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (::Object* const object = ObjectOf(self)) object->ScriptSetPosition(VectorArgument(arguments, 0));
+}
+
+void ObjectSetOrientation(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (::Object* const object = ObjectOf(self)) object->ScriptSetOrientation(VectorArgument(arguments, 0));
+}
+
+void ObjectGetDirection(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  StoreVector(result, object != nullptr ? object->ScriptGetDirection() : Vector3{});
+}
+
+void ObjectSetDirection(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (::Object* const object = ObjectOf(self)) object->ScriptSetDirection(VectorArgument(arguments, 0));
+}
+
+void ObjectGetSpeed(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  StoreVector(result, object != nullptr ? object->ScriptGetSpeed() : Vector3{});
+}
+
+void ObjectGetModelSpeed(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  StoreVector(result, object != nullptr ? object->ScriptGetModelSpeed() : Vector3{});
+}
+
+void ObjectGetCollisionBox(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  ObjectBox box{};
+  const bool has = object != nullptr && object->GetCollisionBox(box);
+  // The out argument is the caller's two vectors, minimum then maximum.
+  if (has) {
+    if (float* const corners = Floats(arguments, 0)) {
+      const float values[6] = {box[0].x, box[0].y, box[0].z, box[1].x, box[1].y, box[1].z};
+      std::copy(values, values + 6, corners);
+    }
+  }
+  ResultBool(result, has);
+}
+
+void ObjectCanAffectPathgraph(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  ResultBool(result, object != nullptr && object->CanAffectPathgraph());
+}
+
+void ObjectSetAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (::Object* const object = ObjectOf(self))
+    object->SetAffectPathgraph(Int(arguments, 0) != 0, Int(arguments, 1) != 0);
+}
+
+void ObjectGetDamageLevel(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  ResultInt(result, object != nullptr ? object->DamageLevel() : 0);
+}
+
+void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  const auto* const level = dynamic_cast<const Shape*>(zrn::native_args::Object(arguments, 0));
+  ResultText(result, ModelLevelName(object != nullptr ? object->GetShape() : nullptr, level));
+}
+
+void ObjectConfigIsExisting(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = ObjectOf(self);
+  ResultBool(result, object != nullptr && static_cast<bool>(ObjectConfigEntry(*object, Text(arguments, 0))));
+}
+
+void ObjectConfigGetFloat(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  ResultFloat(result, entry && IsScalar(*entry) ? entry->GetFloat() : 0.0f);
+}
+
+void ObjectConfigGetInt(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  ResultInt(result, entry && IsScalar(*entry) ? entry->GetInt() : 0);
+}
+
+void ObjectConfigGetString(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  if (entry && IsScalar(*entry)) {
+    ResultText(result, entry->GetValueText().CStr());
+  } else {
+    ResultText(result, "");
+  }
+}
+
+void ObjectConfigGetVector(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  float xyz[3] = {0.0f, 0.0f, 0.0f};
+  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  if (entry && entry->IsArray()) {
+    const int count = std::min(entry->GetSize(), 3);
+    for (int n = 0; n < count; ++n) xyz[n] = entry->GetItem(n).GetFloat();
+  }
+  ResultVector(result, xyz);
+}
+
+void ObjectConfigGetFloatArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  FillArray<ArrayElements::kFloat>(self, arguments);
+}
+
+void ObjectConfigGetIntArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  FillArray<ArrayElements::kInt>(self, arguments);
+}
+
+void ObjectConfigGetTextArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  FillArray<ArrayElements::kText>(self, arguments);
+}
+
+}  // namespace game

@@ -16,8 +16,6 @@
 
 namespace game {
 
-namespace object_class_natives {
-
 using zrn::native_args::Floats;
 using zrn::native_args::Int;
 using zrn::native_args::ResultFloat;
@@ -25,6 +23,8 @@ using zrn::native_args::ResultInt;
 using zrn::native_args::ResultText;
 using zrn::native_args::ResultVector;
 using zrn::native_args::Text;
+
+namespace object_class_natives {
 
 // The element kinds of the script arrays the array getters fill, as their
 // instantiations number them.
@@ -54,14 +54,15 @@ ParamEntryPtr ValueEntry(zrn::Instance* self, void** arguments) {
 }
 
 bool IsScalar(const ParamEntry& entry) {
-  return entry.IsIntValue() || entry.IsFloatValue() || entry.IsInt64Value() || entry.IsTextValue() ||
-         entry.IsExpression();
+  return entry.IsIntValue() || entry.IsFloatValue() || entry.IsInt64Value() ||
+         entry.IsTextValue() || entry.IsExpression();
 }
 
 // The script array of argument 1 when its elements are of that kind.
 zrn::BaseScriptedArray* ArrayArgument(void** arguments, ArrayElements elements) {
   zrn::Instance* const array = zrn::native_args::Object(arguments, 1);
-  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return nullptr;
+  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag)
+    return nullptr;
   auto* const scripted = static_cast<zrn::BaseScriptedArray*>(array);
   return scripted->InstantiationId() == static_cast<int32_t>(elements) ? scripted : nullptr;
 }
@@ -93,8 +94,6 @@ void FillArray(zrn::Instance* self, void** arguments) {
 
 }  // namespace object_class_natives
 
-using namespace object_class_natives;
-
 ParamEntryPtr ObjectConfigEntry(const Object& object, const char* name) {
   const auto* const type = dynamic_cast<const EntityType*>(object.GetType());
   if (type == nullptr) return {};
@@ -108,39 +107,46 @@ const char* ModelLevelName(const LODShape* model, const Shape* level) {
 }
 
 void ObjectGetPosition(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
-  StoreVector(result, object != nullptr ? object->GetVisualState().Position() : Vector3{});
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  object_class_natives::StoreVector(
+      result, object != nullptr ? object->GetVisualState().Position() : Vector3{});
 }
 
 void ObjectSetPosition(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (::Object* const object = ObjectOf(self)) object->ScriptSetPosition(VectorArgument(arguments, 0));
+  if (::Object* const object = object_class_natives::ObjectOf(self))
+    object->ScriptSetPosition(object_class_natives::VectorArgument(arguments, 0));
 }
 
 void ObjectSetOrientation(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (::Object* const object = ObjectOf(self)) object->ScriptSetOrientation(VectorArgument(arguments, 0));
+  if (::Object* const object = object_class_natives::ObjectOf(self))
+    object->ScriptSetOrientation(object_class_natives::VectorArgument(arguments, 0));
 }
 
 void ObjectGetDirection(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
-  StoreVector(result, object != nullptr ? object->ScriptGetDirection() : Vector3{});
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  object_class_natives::StoreVector(result,
+                                    object != nullptr ? object->ScriptGetDirection() : Vector3{});
 }
 
 void ObjectSetDirection(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (::Object* const object = ObjectOf(self)) object->ScriptSetDirection(VectorArgument(arguments, 0));
+  if (::Object* const object = object_class_natives::ObjectOf(self))
+    object->ScriptSetDirection(object_class_natives::VectorArgument(arguments, 0));
 }
 
 void ObjectGetSpeed(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
-  StoreVector(result, object != nullptr ? object->ScriptGetSpeed() : Vector3{});
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  object_class_natives::StoreVector(result,
+                                    object != nullptr ? object->ScriptGetSpeed() : Vector3{});
 }
 
 void ObjectGetModelSpeed(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
-  StoreVector(result, object != nullptr ? object->ScriptGetModelSpeed() : Vector3{});
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  object_class_natives::StoreVector(result,
+                                    object != nullptr ? object->ScriptGetModelSpeed() : Vector3{});
 }
 
 void ObjectGetCollisionBox(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
+  const ::Object* const object = object_class_natives::ObjectOf(self);
   ObjectBox box{};
   const bool has = object != nullptr && object->GetCollisionBox(box);
   // The out argument is the caller's two vectors, minimum then maximum.
@@ -154,44 +160,45 @@ void ObjectGetCollisionBox(zrn::Instance* self, void** arguments, zrn::Variable*
 }
 
 void ObjectCanAffectPathgraph(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
+  const ::Object* const object = object_class_natives::ObjectOf(self);
   ResultBool(result, object != nullptr && object->CanAffectPathgraph());
 }
 
 void ObjectSetAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (::Object* const object = ObjectOf(self))
+  if (::Object* const object = object_class_natives::ObjectOf(self))
     object->SetAffectPathgraph(Int(arguments, 0) != 0, Int(arguments, 1) != 0);
 }
 
 void ObjectGetDamageLevel(zrn::Instance* self, void**, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
+  const ::Object* const object = object_class_natives::ObjectOf(self);
   ResultInt(result, object != nullptr ? object->DamageLevel() : 0);
 }
 
 void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
+  const ::Object* const object = object_class_natives::ObjectOf(self);
   const auto* const level = dynamic_cast<const Shape*>(zrn::native_args::Object(arguments, 0));
   ResultText(result, ModelLevelName(object != nullptr ? object->GetShape() : nullptr, level));
 }
 
 void ObjectConfigIsExisting(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ::Object* const object = ObjectOf(self);
-  ResultBool(result, object != nullptr && static_cast<bool>(ObjectConfigEntry(*object, Text(arguments, 0))));
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  ResultBool(result, object != nullptr &&
+                         static_cast<bool>(ObjectConfigEntry(*object, Text(arguments, 0))));
 }
 
 void ObjectConfigGetFloat(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ParamEntryPtr entry = ValueEntry(self, arguments);
-  ResultFloat(result, entry && IsScalar(*entry) ? entry->GetFloat() : 0.0f);
+  const ParamEntryPtr entry = object_class_natives::ValueEntry(self, arguments);
+  ResultFloat(result, entry && object_class_natives::IsScalar(*entry) ? entry->GetFloat() : 0.0f);
 }
 
 void ObjectConfigGetInt(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ParamEntryPtr entry = ValueEntry(self, arguments);
-  ResultInt(result, entry && IsScalar(*entry) ? entry->GetInt() : 0);
+  const ParamEntryPtr entry = object_class_natives::ValueEntry(self, arguments);
+  ResultInt(result, entry && object_class_natives::IsScalar(*entry) ? entry->GetInt() : 0);
 }
 
 void ObjectConfigGetString(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  const ParamEntryPtr entry = ValueEntry(self, arguments);
-  if (entry && IsScalar(*entry)) {
+  const ParamEntryPtr entry = object_class_natives::ValueEntry(self, arguments);
+  if (entry && object_class_natives::IsScalar(*entry)) {
     ResultText(result, entry->GetValueText().CStr());
   } else {
     ResultText(result, "");
@@ -200,7 +207,7 @@ void ObjectConfigGetString(zrn::Instance* self, void** arguments, zrn::Variable*
 
 void ObjectConfigGetVector(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   float xyz[3] = {0.0f, 0.0f, 0.0f};
-  const ParamEntryPtr entry = ValueEntry(self, arguments);
+  const ParamEntryPtr entry = object_class_natives::ValueEntry(self, arguments);
   if (entry && entry->IsArray()) {
     const int count = std::min(entry->GetSize(), 3);
     for (int n = 0; n < count; ++n) xyz[n] = entry->GetItem(n).GetFloat();
@@ -209,15 +216,15 @@ void ObjectConfigGetVector(zrn::Instance* self, void** arguments, zrn::Variable*
 }
 
 void ObjectConfigGetFloatArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  FillArray<ArrayElements::kFloat>(self, arguments);
+  object_class_natives::FillArray<object_class_natives::ArrayElements::kFloat>(self, arguments);
 }
 
 void ObjectConfigGetIntArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  FillArray<ArrayElements::kInt>(self, arguments);
+  object_class_natives::FillArray<object_class_natives::ArrayElements::kInt>(self, arguments);
 }
 
 void ObjectConfigGetTextArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  FillArray<ArrayElements::kText>(self, arguments);
+  object_class_natives::FillArray<object_class_natives::ArrayElements::kText>(self, arguments);
 }
 
 }  // namespace game

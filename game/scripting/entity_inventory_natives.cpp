@@ -1,16 +1,33 @@
 #include "game/scripting/entity_inventory_natives.h"
 
+#include <cinttypes>
+
+#include "core/strings/rstring.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
-#include "game/scripting/object_casts.h"
+#include "game/scripting/native_errors.h"
 #include "src/script/classes/native_args.h"
 
 namespace game {
+
+using zrn::native_args::Int;
+using zrn::native_args::ResultInt;
+using zrn::native_args::ResultObject;
+using zrn::native_args::Text;
 
 namespace entity_inventory_natives {
 
 // A chain of parents longer than the hierarchy allows is taken as a loop.
 constexpr int kMaxOwnerChain = 2 * Entity::kMaxHierarchyDepth;
+
+// Creates through the operation with the type name as the engine's shared
+// string, which lives for the call.
+template <typename Create>
+void CreateByName(zrn::Instance* self, void** arguments, zrn::Variable* result, Create create) {
+  EntityAI* const entity = CastToEntityAI(self);
+  const RString typeName(Text(arguments, 0));
+  ResultObject(result, entity != nullptr ? create(*entity, typeName) : nullptr);
+}
 
 }  // namespace entity_inventory_natives
 
@@ -27,14 +44,149 @@ Person* OwnerPlayerOf(EntityAI& entity) {
   return nullptr;
 }
 
+bool CanSwapEntities(EntityAI* item1, EntityAI* item2) {
+  if (item1 == nullptr || item2 == nullptr || item1 == item2) return false;
+  EntityAI* const owner1 = OwnerOf(*item1);
+  EntityAI* const owner2 = OwnerOf(*item2);
+  if (owner1 == nullptr && owner2 == nullptr) return false;
+  if (item2 == owner1 || item1 == owner2) return false;
+  InventoryOperations& inventory = Inventory();
+  if (!inventory.CanRemoveEntity(inventory.CurrentLocation(*item1))) return false;
+  if (!inventory.CanRemoveEntity(inventory.CurrentLocation(*item2))) return false;
+  if (owner1 != nullptr && !inventory.CanSwapEntities(*owner1, *item1, *item2)) return false;
+  if (owner2 != nullptr && !inventory.CanSwapEntities(*owner2, *item2, *item1)) return false;
+  if (!inventory.ConditionIntoInventory(*item2, owner1)) return false;
+  return inventory.ConditionIntoInventory(*item1, owner2);
+}
+
+EntityAI* FindEntityInCargoOn(std::span<const CargoItemPlace> items, int32_t row, int32_t col) {
+  for (const CargoItemPlace& place : items) {
+    // 64-bit ends, so that no size overflows.
+    const int64_t lastCol = static_cast<int64_t>(place.col) + place.width;
+    const int64_t lastRow = static_cast<int64_t>(place.row) + place.height;
+    if (col >= place.col && col < lastCol && row >= place.row && row < lastRow) return place.item;
+  }
+  return nullptr;
+}
+
 void EntityGetOwner(zrn::Instance* self, void**, zrn::Variable* result) {
   const EntityAI* const entity = CastToEntityAI(self);
-  zrn::native_args::ResultObject(result, entity != nullptr ? OwnerOf(*entity) : nullptr);
+  ResultObject(result, entity != nullptr ? OwnerOf(*entity) : nullptr);
 }
 
 void EntityGetOwnerPlayer(zrn::Instance* self, void**, zrn::Variable* result) {
   EntityAI* const entity = CastToEntityAI(self);
-  zrn::native_args::ResultObject(result, entity != nullptr ? OwnerPlayerOf(*entity) : nullptr);
+  ResultObject(result, entity != nullptr ? OwnerPlayerOf(*entity) : nullptr);
+}
+
+void EntityIsWaterContact(zrn::Instance* self, void**, zrn::Variable* result) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result, entity != nullptr && entity->IsInWater());
+}
+
+void EntityIsPilotLight(zrn::Instance* self, void**, zrn::Variable* result) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result, entity != nullptr && entity->IsLightOn());
+}
+
+void EntitySetPilotLight(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (EntityAI* const entity = CastToEntityAI(self)) entity->SetLightOn(Int(arguments, 0) != 0);
+}
+
+void EntityCreateEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  entity_inventory_natives::CreateByName(self, arguments, result,
+                                         [](EntityAI& entity, const RString& name) {
+                                           return Inventory().CreateEntityInCargo(entity, name);
+                                         });
+}
+
+void EntityCreateEntityInCargoEx(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const int32_t row = Int(arguments, 1);
+  const int32_t col = Int(arguments, 2);
+  entity_inventory_natives::CreateByName(
+      self, arguments, result, [row, col](EntityAI& entity, const RString& name) {
+        return Inventory().CreateEntityInCargoEx(entity, name, row, col);
+      });
+}
+
+void EntityCreateAttachment(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  entity_inventory_natives::CreateByName(self, arguments, result,
+                                         [](EntityAI& entity, const RString& name) {
+                                           return Inventory().CreateAttachment(entity, name);
+                                         });
+}
+
+void EntityCreateOwnedEntity(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  entity_inventory_natives::CreateByName(self, arguments, result,
+                                         [](EntityAI& entity, const RString& name) {
+                                           return Inventory().CreateOwnedEntity(entity, name);
+                                         });
+}
+
+void EntityFindAttachment(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultObject(
+      result, entity != nullptr ? Inventory().FindAttachment(*entity, Int(arguments, 0)) : nullptr);
+}
+
+void EntityAttachmentsCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultInt(result, entity != nullptr ? Inventory().AttachmentsCount(*entity) : 0);
+}
+
+void EntityFindPlaceholderForSlot(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultObject(result, entity != nullptr
+                           ? Inventory().FindPlaceholderForSlot(*entity, Int(arguments, 0))
+                           : nullptr);
+}
+
+void EntityGetCargo(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultObject(result, entity != nullptr ? Inventory().GetCargo(*entity) : nullptr);
+}
+
+void EntityGetProxyCargoCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultInt(result, entity != nullptr ? Inventory().GetProxyCargoCount(*entity) : 0);
+}
+
+void EntityGetProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  const int32_t index = Int(arguments, 0);
+  zrn::Instance* cargo = nullptr;
+  if (entity != nullptr) {
+    const int32_t count = Inventory().GetProxyCargoCount(*entity);
+    if (index >= 0 && index < count) {
+      cargo = Inventory().GetProxyCargo(*entity, index);
+    } else {
+      NativeIndexError("EntityAI::GetProxyCargo", index, count);
+    }
+  }
+  ResultObject(result, cargo);
+}
+
+void EntityIsInventoryUnlocked(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result, entity != nullptr && Inventory().InventoryLockWord(*entity) == 0);
+}
+
+void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* found = nullptr;
+  if (self != nullptr) {
+    const std::vector<CargoItemPlace> items = Inventory().CargoItems(*self);
+    found = FindEntityInCargoOn(items, Int(arguments, 0), Int(arguments, 1));
+  }
+  ResultObject(result, found);
+}
+
+void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (EntityAI* const item = CastToEntityAI(self))
+    Inventory().SwitchOn(*item, Int(arguments, 0) != 0);
+}
+
+void NativeCanSwapEntities(void** arguments, zrn::Variable* result) {
+  ResultBool(result, CanSwapEntities(EntityArgument(arguments, 0), EntityArgument(arguments, 1)));
 }
 
 }  // namespace game

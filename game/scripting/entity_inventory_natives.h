@@ -1,10 +1,19 @@
 #pragma once
 // The natives of the script class "EntityAI" that inspect and change
-// inventories, the on switch of inventory items and the global test
-// "CanSwapEntities". Who owns an entity is read from the hierarchy of
-// parents; the inventory itself answers through the entity's inventory
-// operations (game/inventory/inventory_operations.h).
+// inventories, the two natives of "Cargo" with a body, the on switch of
+// inventory items and the global test "CanSwapEntities". The bound natives
+// are nothing but the call of the inventory operation (inventory_operations.h)
+// with the script's arguments, so whatever the inventory layer does for the
+// entity's class is what the script reaches. Who owns an entity is read
+// from the hierarchy of parents.
 
+#include <cstdint>
+#include <span>
+
+#include "game/scripting/inventory_operations.h"
+#include "game/scripting/object_casts.h"
+#include "game/scripting/shared_natives.h"
+#include "src/script/classes/native_args.h"
 #include "src/script/vm/script_types.h"
 
 class EntityAI;
@@ -17,9 +26,59 @@ EntityAI* OwnerOf(const EntityAI& entity);
 // The first person on the way up from the entity itself; null when the
 // chain of parents ends without one.
 Person* OwnerPlayerOf(EntityAI& entity);
+// Whether two items may trade places, the tests in order and stopping at
+// the first refusal.
+bool CanSwapEntities(EntityAI* item1, EntityAI* item2);
+// The first item whose rectangle covers the cell; null when none does.
+EntityAI* FindEntityInCargoOn(std::span<const CargoItemPlace> items, int32_t row, int32_t col);
 
-// The handlers, in the internal form.
+// The EntityAI argument n of a native (null for anything else).
+inline EntityAI* EntityArgument(void** arguments, int n) {
+  return CastToEntityAI(zrn::native_args::Object(arguments, n));
+}
+
+// The natives bound straight to an inventory operation of the receiver.
+template <bool (InventoryOperations::*Operation)(EntityAI&, EntityAI*)>
+void EntityItemNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result,
+             entity != nullptr && (Inventory().*Operation)(*entity, EntityArgument(arguments, 0)));
+}
+template <bool (InventoryOperations::*Operation)(EntityAI&, EntityAI*, int32_t)>
+void EntityItemSlotNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result,
+             entity != nullptr && (Inventory().*Operation)(*entity, EntityArgument(arguments, 0),
+                                                           zrn::native_args::Int(arguments, 1)));
+}
+template <bool (InventoryOperations::*Operation)(EntityAI&, EntityAI*, int32_t, int32_t)>
+void EntityItemCellNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result,
+             entity != nullptr && (Inventory().*Operation)(*entity, EntityArgument(arguments, 0),
+                                                           zrn::native_args::Int(arguments, 1),
+                                                           zrn::native_args::Int(arguments, 2)));
+}
+
+// The handlers with a body, in the internal form.
 void EntityGetOwner(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityGetOwnerPlayer(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityIsWaterContact(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityIsPilotLight(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntitySetPilotLight(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityCreateEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityCreateEntityInCargoEx(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityCreateAttachment(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityCreateOwnedEntity(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityFindAttachment(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityAttachmentsCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityFindPlaceholderForSlot(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityGetCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityGetProxyCargoCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityGetProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityIsInventoryUnlocked(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void NativeCanSwapEntities(void** arguments, zrn::Variable* result);
 
 }  // namespace game

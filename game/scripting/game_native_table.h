@@ -20,8 +20,12 @@ struct NativeHandler {
   zrn::NativeTrampoline typed = nullptr;
   const zrn::NativeSignature* signature = nullptr;
   void (*internal)(zrn::Instance*, void**, zrn::Variable*) = nullptr;
+  // A global native in the internal form.
+  void (*global)(void**, zrn::Variable*) = nullptr;
 
-  constexpr bool Present() const { return typed != nullptr || internal != nullptr; }
+  constexpr bool Present() const {
+    return typed != nullptr || internal != nullptr || global != nullptr;
+  }
 };
 
 template <auto Handler>
@@ -32,6 +36,10 @@ constexpr NativeHandler Typed() {
 
 constexpr NativeHandler Internal(void (*handler)(zrn::Instance*, void**, zrn::Variable*)) {
   return NativeHandler{nullptr, nullptr, handler};
+}
+
+constexpr NativeHandler GlobalInternal(void (*handler)(void**, zrn::Variable*)) {
+  return NativeHandler{nullptr, nullptr, nullptr, handler};
 }
 
 enum class RowKind : uint8_t { kCreateDescriptor, kEngineClass, kClassNative, kGlobalNative };

@@ -91,6 +91,7 @@ class CfgVehicles
 	{
 		scope = 2;
 		model = "structures\hammer";
+		displayName = "Claw hammer";
 		lootCategory = "tools";
 	};
 	class CannedBeans : InventoryBase

@@ -3,6 +3,8 @@
 // included), the position, direction and orientation operations, level
 // names, and the owner natives of EntityAI over a small hierarchy.
 
+#include "game/scripting/object_class_natives.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,22 +15,16 @@
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "game/scripting/entity_inventory_natives.h"
-#include "game/scripting/object_class_natives.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
+#include "tests/game/scripting/inventory_fixture.h"
 
 namespace game::test {
 namespace {
 
-using NativeHandlerFn = void (*)(zrn::Instance*, void**, zrn::Variable*);
-
-zrn::Variable Result(zrn::ScriptKind kind) {
-  zrn::Variable result;
-  result.type = zrn::MakeTypeWord(kind, 0);
-  return result;
-}
+using ObjectNativeFn = void (*)(zrn::Instance*, void**, zrn::Variable*);
 
 class ObjectClassNatives : public GameScriptsTest {
  protected:
@@ -47,16 +43,16 @@ class ObjectClassNatives : public GameScriptsTest {
     type_.Free();
   }
 
-  std::string Text(NativeHandlerFn native, zrn::Instance* self, const char* name) {
-    zrn::Variable result = Result(zrn::kKindString);
+  std::string Text(ObjectNativeFn native, zrn::Instance* self, const char* name) {
+    zrn::Variable result = NativeResult(zrn::kKindString);
     const char* argument = name;
     void* arguments[] = {&argument};
     native(self, arguments, &result);
     return result.value.text != nullptr ? result.value.text : "<null>";
   }
   template <typename T>
-  T Number(NativeHandlerFn native, zrn::Instance* self, const char* name) {
-    zrn::Variable result = Result(std::is_same_v<T, float> ? zrn::kKindFloat : zrn::kKindInt);
+  T Number(ObjectNativeFn native, zrn::Instance* self, const char* name) {
+    zrn::Variable result = NativeResult(std::is_same_v<T, float> ? zrn::kKindFloat : zrn::kKindInt);
     const char* argument = name;
     void* arguments[] = {&argument};
     native(self, arguments, &result);
@@ -66,9 +62,9 @@ class ObjectClassNatives : public GameScriptsTest {
       return result.value.i;
     }
   }
-  Vector3 VectorOf(NativeHandlerFn native, zrn::Instance* self, void** arguments = nullptr) {
+  Vector3 VectorOf(ObjectNativeFn native, zrn::Instance* self, void** arguments = nullptr) {
     float xyz[3] = {-7.0f, -7.0f, -7.0f};
-    zrn::Variable result = Result(zrn::kKindVector);
+    zrn::Variable result = NativeResult(zrn::kKindVector);
     result.value.p = xyz;
     native(self, arguments, &result);
     return Vector3{xyz[0], xyz[1], xyz[2]};
@@ -85,7 +81,8 @@ TEST_F(ObjectClassNatives, EntriesAreReadFromTheTypesClassWithItsBases) {
   EXPECT_EQ(Text(&ObjectConfigGetString, crate_.Get(), "missing"), "");
   EXPECT_EQ(Text(&ObjectConfigGetString, crate_.Get(), "Inner"), "") << "a class is no value";
   EXPECT_EQ(Number<int32_t>(&ObjectConfigGetInt, crate_.Get(), "count"), 3);
-  EXPECT_EQ(Number<int32_t>(&ObjectConfigGetInt, crate_.Get(), "corners"), 0) << "an array is no number";
+  EXPECT_EQ(Number<int32_t>(&ObjectConfigGetInt, crate_.Get(), "corners"), 0)
+      << "an array is no number";
   EXPECT_FLOAT_EQ(Number<float>(&ObjectConfigGetFloat, crate_.Get(), "mass"), 12.5f);
   EXPECT_FLOAT_EQ(Number<float>(&ObjectConfigGetFloat, crate_.Get(), "missing"), 0.0f);
   EXPECT_EQ(Number<int32_t>(&ObjectConfigIsExisting, crate_.Get(), "displayName"), 1);
@@ -116,7 +113,8 @@ TEST_F(ObjectClassNatives, AnObjectWithoutTypeOrClassHasNoEntries) {
   const Ref<EntityAIType> classless(new EntityAIType(ParamEntryPtr()));
   const Ref<EntityAI> bare(new EntityAI(nullptr, classless.Get(), CreationRecord{}));
   const Ref<Object> untyped(new Object(nullptr, CreationRecord{}, true));
-  for (zrn::Instance* const self : {static_cast<zrn::Instance*>(bare.Get()), static_cast<zrn::Instance*>(untyped.Get())}) {
+  for (zrn::Instance* const self :
+       {static_cast<zrn::Instance*>(bare.Get()), static_cast<zrn::Instance*>(untyped.Get())}) {
     EXPECT_EQ(Text(&ObjectConfigGetString, self, "displayName"), "");
     EXPECT_EQ(Number<int32_t>(&ObjectConfigIsExisting, self, "displayName"), 0);
     EXPECT_EQ(Number<int32_t>(&ObjectConfigGetInt, self, "count"), 0);
@@ -176,7 +174,6 @@ TEST_F(ObjectClassNatives, ALevelOfAnotherModelIsNamedError) {
   EXPECT_STREQ(ModelLevelName(model.Get(), foreign.Get()), "Error");
   EXPECT_STREQ(ModelLevelName(model.Get(), nullptr), "Error");
   EXPECT_STREQ(ModelLevelName(nullptr, level.Get()), "Error");
-
 }
 
 TEST_F(ObjectClassNatives, TheOwnerIsTheEntityParentAndTheOwnerPlayerThePersonAbove) {

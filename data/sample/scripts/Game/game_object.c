@@ -22,6 +22,9 @@ class CGame
 	proto native bool Raycast(vector begPos, inout vector endPos, out vector contactPos, out vector contactDir,
 		out int contactComponent, set<Class> results, Class with, Class ignore, bool sorted, bool groundOnly,
 		int iType, float radius);
+	// A new world object of a configuration class, placed on the surface
+	// (the sample makes items only, so the result is an EntityAI).
+	proto native EntityAI CreateObject(string type, vector position, bool localOnly, bool createAI);
 
 	void OnAfterCreate() {}
 	void OnUpdate(bool doSim, float timeslice) {}

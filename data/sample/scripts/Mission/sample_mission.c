@@ -12,6 +12,18 @@ class SampleMission extends Mission
 	override void OnMissionStart()
 	{
 		Print("Sample mission: start");
+		// A hammer laid on the quay: where it lies, which way it faces, the
+		// name its configuration gives, and that nobody holds it.
+		EntityAI hammer = GetGame().CreateObject("Hammer", "410 0 160", false, false);
+		if (!hammer)
+		{
+			Print("Sample mission: no hammer made");
+			return;
+		}
+		string owner = "nobody";
+		if (hammer.GetOwner())
+			owner = "somebody";
+		Print("Sample mission: " + hammer.ConfigGetString("displayName") + " at " + hammer.GetPosition().ToString() + " facing " + hammer.GetDirection().ToString() + ", held by " + owner);
 	}
 
 	override void OnMissionFinish()

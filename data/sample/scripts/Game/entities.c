@@ -1,0 +1,42 @@
+// The world's objects as the game's scripts read them: where an object
+// is, which way it faces, its type's configuration by entry name, and who
+// holds an item. Compiled before the game object, whose natives name them;
+// managed, as the engine's entities are, so references to them are tracked.
+
+class Object : Managed
+{
+	proto native vector GetPosition();
+	proto native vector GetDirection();
+	proto native string ConfigGetString(string entry);
+};
+
+class EntityAI extends Object
+{
+	// The entity holding this one; null for one on the ground.
+	proto native EntityAI GetOwner();
+};
+
+class Man extends EntityAI
+{
+};
+
+class Weapon extends EntityAI
+{
+};
+
+class Magazine extends EntityAI
+{
+};
+
+// The inventory actions; on the server each is done at once.
+proto native bool TryDropEntity(EntityAI dropper, EntityAI item);
+proto native bool TryMoveItemFromHandsToInventory(EntityAI person, EntityAI item);
+proto native bool TryReloadWeapon(Man person, Weapon weapon, Magazine magazine);
+proto native bool TryRemoveItemFromHands(EntityAI person, EntityAI item);
+proto native bool TrySetEntityToQuickBar(Man person, EntityAI item, int index);
+proto native bool TrySwapEntities(EntityAI actor, EntityAI item1, EntityAI item2);
+proto native bool TryTakeEntityAsAttachment(EntityAI parent, EntityAI item, int slot);
+proto native bool TryTakeEntityToCargo(EntityAI parent, EntityAI item);
+proto native bool TryTakeEntityToProxyCargoEx(EntityAI parent, EntityAI item, int proxyIndex, int row, int col);
+// Whether two items may trade places.
+proto native bool CanSwapEntities(EntityAI item1, EntityAI item2);

@@ -1,0 +1,156 @@
+#include "game/scripting/item_vehicle_world_natives.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "entities/entity.h"
+#include "entities/entity_visual_state.h"
+#include "game/scripting/inventory_operations.h"
+#include "game/scripting/native_errors.h"
+#include "models/named_selection.h"
+#include "models/shape.h"
+#include "src/script/classes/native_args.h"
+#include "world/world.h"
+#include "world/world_scene.h"
+
+namespace game {
+
+using zrn::native_args::Int;
+using zrn::native_args::OutInt;
+using zrn::native_args::ResultFloat;
+using zrn::native_args::ResultInt;
+using zrn::native_args::ResultVector;
+
+namespace item_vehicle_world_natives {
+
+constexpr float kKilometresPerHourPerMetrePerSecond = 3.6f;
+// The moon's light fades out as it rises from just below the horizon.
+constexpr float kMoonFadeLow = -0.07f;
+constexpr float kMoonFadeHigh = 0.006f;
+constexpr float kMoonFadeScale = 13.157895f;
+
+Entity* VehicleOf(zrn::Instance* self) {
+  return dynamic_cast<Entity*>(self);
+}
+
+void StoreOut(void** arguments, int n, int32_t value) {
+  if (int32_t* const out = OutInt(arguments, n)) *out = value;
+}
+
+}  // namespace item_vehicle_world_natives
+
+float SpeedometerValue(Entity& vehicle) {
+  float speed = 0.0f;
+  if (Vehicles().CarSpeed(vehicle, speed))
+    return speed * item_vehicle_world_natives::kKilometresPerHourPerMetrePerSecond;
+  return std::fabs(vehicle.CurrentState().ModelSpeed().z) *
+         item_vehicle_world_natives::kKilometresPerHourPerMetrePerSecond;
+}
+
+int32_t SelectionVertexIndex(const NamedSelection& selection, int32_t index) {
+  const int32_t count = selection.Points().Size();
+  if (index < 0 || index >= count) {
+    NativeIndexError("Selection::GetLODVertexIndex", index, count);
+    return 0;
+  }
+  return selection.Points().Indices()[index];
+}
+
+Vector3 LevelVertexPosition(const Shape& level, int32_t index) {
+  const VertexTableData* const data = level.Data();
+  const int32_t count = data != nullptr ? data->positions.Size() : 0;
+  if (index < 0 || index >= count) {
+    NativeIndexError("LOD::GetVertexPosition", index, count);
+    return Vector3{};
+  }
+  return data->positions[index];
+}
+
+void TransportAudible(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  const float audible = vehicle != nullptr ? std::max(Vehicles().MovementNoise(*vehicle),
+                                                      Vehicles().Audibility(*vehicle))
+                                           : 0.0f;
+  ResultFloat(result, audible);
+}
+
+void TransportGetRPM(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  float rpm = 0.0f;
+  const bool engine = vehicle != nullptr && Vehicles().EngineRpm(*vehicle, rpm);
+  ResultFloat(result, engine ? rpm * 0.001f : 0.0f);
+}
+
+void TransportGetSpeedometerValue(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  ResultFloat(result, vehicle != nullptr ? SpeedometerValue(*vehicle) : 0.0f);
+}
+
+void TankOrCarGetMinRPM(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  ResultFloat(result, vehicle != nullptr ? Vehicles().MinRpm(*vehicle) : 0.0f);
+}
+
+void TankOrCarGetMaxRPM(zrn::Instance* self, void**, zrn::Variable* result) {
+  Entity* const vehicle = item_vehicle_world_natives::VehicleOf(self);
+  ResultFloat(result, vehicle != nullptr ? Vehicles().MaxRpm(*vehicle) : 0.0f);
+}
+
+void WorldGetDate(zrn::Instance*, void** arguments, zrn::Variable*) {
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  int32_t hour = 0;
+  int32_t minute = 0;
+  GetGameDateTime(year, month, day, hour, minute);
+  item_vehicle_world_natives::StoreOut(arguments, 0, year);
+  item_vehicle_world_natives::StoreOut(arguments, 1, month);
+  item_vehicle_world_natives::StoreOut(arguments, 2, day);
+  item_vehicle_world_natives::StoreOut(arguments, 3, hour);
+  item_vehicle_world_natives::StoreOut(arguments, 4, minute);
+}
+
+void WorldGetLongitude(zrn::Instance*, void**, zrn::Variable* result) {
+  const World* const world = GetWorld();
+  ResultFloat(result, world != nullptr ? world->Longitude() : 0.0f);
+}
+
+void WorldGetMoonIntensity(zrn::Instance*, void**, zrn::Variable* result) {
+  Vector3 sun;
+  Vector3 moon;
+  float sunOrMoon = 0.0f;
+  float intensity = 0.0f;
+  if (TheWorldScene().SunMoonState(sun, moon, sunOrMoon)) {
+    float fade = 1.0f;
+    if (moon.y > item_vehicle_world_natives::kMoonFadeHigh) {
+      fade = 0.0f;
+    } else if (moon.y >= item_vehicle_world_natives::kMoonFadeLow) {
+      fade = 1.0f - (moon.y - item_vehicle_world_natives::kMoonFadeLow) *
+                        item_vehicle_world_natives::kMoonFadeScale;
+    }
+    intensity = (1.0f - sun.Dot(moon)) * 0.5f * fade;
+  }
+  ResultFloat(result, intensity);
+}
+
+void WorldGetSunOrMoon(zrn::Instance*, void**, zrn::Variable* result) {
+  Vector3 sun;
+  Vector3 moon;
+  float sunOrMoon = 0.0f;
+  ResultFloat(result, TheWorldScene().SunMoonState(sun, moon, sunOrMoon) ? sunOrMoon : 0.0f);
+}
+
+void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const selection = dynamic_cast<const NamedSelection*>(self);
+  ResultInt(result, selection != nullptr ? SelectionVertexIndex(*selection, Int(arguments, 0)) : 0);
+}
+
+void LevelGetVertexPosition(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const level = dynamic_cast<const Shape*>(self);
+  const Vector3 position =
+      level != nullptr ? LevelVertexPosition(*level, Int(arguments, 0)) : Vector3{};
+  const float xyz[3] = {position.x, position.y, position.z};
+  ResultVector(result, xyz);
+}
+
+}  // namespace game

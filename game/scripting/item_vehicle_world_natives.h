@@ -1,0 +1,42 @@
+#pragma once
+// The remaining natives whose handlers are bindings: the vehicle gauges of
+// "Transport" and "TankOrCar", the date, longitude and sky values of the
+// script "World" object, and the vertices of model levels ("LOD") and
+// their selections ("Selection"). An index outside a level's or a
+// selection's range answers zero with a script machine error naming the
+// native.
+
+#include <cstdint>
+
+#include "core/math/vector3.h"
+#include "src/script/vm/script_types.h"
+
+class Entity;
+class NamedSelection;
+class Shape;
+
+namespace game {
+
+// Kilometres per hour: a car's own signed speed, else the absolute forward
+// speed of the vehicle's current visual state.
+float SpeedometerValue(Entity& vehicle);
+// The vertex index at that position of the selection; 0 (with the error)
+// outside it.
+int32_t SelectionVertexIndex(const NamedSelection& selection, int32_t index);
+// The position of that vertex of the level; zero (with the error) outside
+// its vertices.
+Vector3 LevelVertexPosition(const Shape& level, int32_t index);
+
+void TransportAudible(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TransportGetRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TransportGetSpeedometerValue(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetMinRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void TankOrCarGetMaxRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void WorldGetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void WorldGetLongitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void WorldGetMoonIntensity(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void WorldGetSunOrMoon(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void LevelGetVertexPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
+}  // namespace game

@@ -1,0 +1,158 @@
+#include "game/scripting/man_natives.h"
+
+#include "entities/person.h"
+#include "game/scripting/entity_inventory_natives.h"
+#include "game/scripting/inventory_operations.h"
+#include "game/scripting/inventory_try_natives.h"
+#include "game/scripting/native_errors.h"
+#include "game/scripting/shared_natives.h"
+#include "src/script/classes/native_args.h"
+
+namespace game {
+
+using zrn::native_args::Int;
+using zrn::native_args::ResultFloat;
+using zrn::native_args::ResultInt;
+using zrn::native_args::ResultObject;
+using zrn::native_args::ResultVector;
+using zrn::native_args::Text;
+
+namespace man_natives {
+
+Person* PersonOf(zrn::Instance* self) {
+  return dynamic_cast<Person*>(self);
+}
+
+void StoreVector(zrn::Variable* result, const Vector3& value) {
+  const float xyz[3] = {value.x, value.y, value.z};
+  ResultVector(result, xyz);
+}
+
+template <bool Action, bool Now>
+void Play(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  Person* const person = PersonOf(self);
+  // The name as the engine's shared string for the call (an absent one is
+  // the empty string).
+  const RString name(Text(arguments, 0));
+  bool played = false;
+  if (person != nullptr)
+    played =
+        Action ? Persons().PlayAction(*person, name, Now) : Persons().PlayMove(*person, name, Now);
+  ResultBool(result, played);
+}
+
+}  // namespace man_natives
+
+int32_t CharacterLifeState(const Person& person) {
+  if (const PersonBrain* const brain = person.Brain()) return brain->lifeState;
+  NativeError("Man::GetLifeState", "the character has no AI brain");
+  return static_cast<int32_t>(LifeState::Alive);
+}
+
+void ManGetEntityInHands(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  ResultObject(result, person != nullptr ? person->GetEntityInHands() : nullptr);
+}
+
+void ManHasEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  // A null item asks whether the hands are empty.
+  ResultBool(result,
+             person != nullptr && person->GetEntityInHands() == EntityArgument(arguments, 0));
+}
+
+void ManCanAddEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  ResultBool(result, person != nullptr &&
+                         Persons().CanAddEntityInHands(*person, EntityArgument(arguments, 0)));
+}
+
+void ManCanRemoveEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  ResultBool(result, person != nullptr && Persons().CanRemoveEntityInHands(
+                                              *person, EntityArgument(arguments, 0), false));
+}
+
+void ManReloadWeapon(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  ResultBool(result, TryReloadWeapon(man_natives::PersonOf(self), EntityArgument(arguments, 0),
+                                     EntityArgument(arguments, 1)));
+}
+
+void ManReloadWeaponEx(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  ResultBool(result, RequestReloadWeapon(man_natives::PersonOf(self), EntityArgument(arguments, 0),
+                                         Int(arguments, 1), EntityArgument(arguments, 2)));
+}
+
+void ManDisableSimulation(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Person* const person = man_natives::PersonOf(self))
+    person->SetSimulationDisabled(Int(arguments, 0) != 0);
+}
+
+void ManGetCameraPosition(zrn::Instance* self, void**, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  man_natives::StoreVector(result,
+                           person != nullptr ? Persons().CameraPosition(*person) : Vector3{});
+}
+
+void ManGetCameraDirection(zrn::Instance* self, void**, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  man_natives::StoreVector(result,
+                           person != nullptr ? Persons().CameraDirection(*person) : Vector3{});
+}
+
+void ManGetEntityInQuickBar(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  // The person answers null outside its quick bar.
+  NetworkObject* const held =
+      person != nullptr ? person->GetEntityInQuickBar(Int(arguments, 0)) : nullptr;
+  ResultObject(result, dynamic_cast<EntityAI*>(held));
+}
+
+void ManGetQuickBarSize(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  ResultInt(result, person != nullptr ? person->GetQuickBarSize() : 0);
+}
+
+void ManCanAddEntityToQuickBarEx(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  EntityAI* const item = EntityArgument(arguments, 0);
+  const int32_t index = Int(arguments, 1);
+  const bool owned = person != nullptr && item != nullptr &&
+                     (person->HasOwnedEntity(item) || Inventory().HasOwnedEntity(*person, item));
+  ResultBool(result, owned && index >= 0 && index < person->GetQuickBarSize() &&
+                         person->GetEntityInQuickBar(index) == nullptr);
+}
+
+void ManGetLifeState(zrn::Instance* self, void**, zrn::Variable* result) {
+  const Person* const person = man_natives::PersonOf(self);
+  ResultInt(result, person != nullptr ? CharacterLifeState(*person)
+                                      : static_cast<int32_t>(LifeState::Alive));
+}
+
+void ManGetPresenceInAI(zrn::Instance* self, void**, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  ResultFloat(result, person != nullptr ? Persons().PresenceInAI(*person) : 0.0f);
+}
+
+void ManIsSpeechRestricted(zrn::Instance* self, void**, zrn::Variable* result) {
+  Person* const person = man_natives::PersonOf(self);
+  ResultBool(result, person != nullptr && Persons().IsSpeechRestricted(*person));
+}
+
+void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  man_natives::Play<false, false>(self, arguments, result);
+}
+
+void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  man_natives::Play<false, true>(self, arguments, result);
+}
+
+void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  man_natives::Play<true, false>(self, arguments, result);
+}
+
+void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  man_natives::Play<true, true>(self, arguments, result);
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The natives of the script class "Man": the character's hands and quick
+// bar, weapon reloading, camera point, life state, presence for the AI,
+// speech restriction and the playing of moves and actions. The hands and
+// quick bar are the person's own; the rest is the character behaviour of
+// PersonOperations (inventory_operations.h).
+
+#include <cstdint>
+
+#include "src/script/vm/script_types.h"
+
+class Person;
+
+namespace game {
+
+// The life state of the character's brain; LifeStateAlive (0), with a
+// script machine error naming the native, for a character without one.
+int32_t CharacterLifeState(const Person& person);
+
+// The handlers, in the internal form.
+void ManGetEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManHasEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManCanAddEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManCanRemoveEntityInHands(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManReloadWeapon(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManReloadWeaponEx(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManDisableSimulation(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetCameraPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetCameraDirection(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetEntityInQuickBar(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetQuickBarSize(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManCanAddEntityToQuickBarEx(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetLifeState(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManGetPresenceInAI(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManIsSpeechRestricted(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
+}  // namespace game

@@ -1,0 +1,191 @@
+// The natives of cameras, vehicles, the script World object and model
+// levels over recording holders: the field of view a commit applies, the
+// bank in radians, the preload time, the orbit target as a tracked link,
+// the speedometer's sign, the game clock's date, and indices outside a
+// level or a selection.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
+#include "entities/entity_visual_state.h"
+#include "game/scripting/camera_natives.h"
+#include "game/scripting/inventory_operations.h"
+#include "game/scripting/item_vehicle_world_natives.h"
+#include "models/named_selection.h"
+#include "models/shape.h"
+#include "objects/object.h"
+#include "tests/game/scripting/inventory_fixture.h"
+#include "world/game_globals.h"
+
+namespace game::test {
+namespace {
+
+// A committing camera: set values wait for the commit, prepared ones for
+// CommitPrepared.
+class RecordingCamera final : public CameraOperations {
+ public:
+  struct Values {
+    float fov = 0.7f;
+    float fovMin = 0.7f;
+    float fovMax = 0.7f;
+  };
+  void SetFOV(Object&, float fov) override { pending.fov = fov; }
+  void SetFOVRange(Object&, float minimum, float maximum) override {
+    pending.fovMin = minimum;
+    pending.fovMax = maximum;
+  }
+  void PrepareFOV(Object&, float fov) override { prepared.fov = fov; }
+  void Commit(Object&, float seconds) override {
+    applied = pending;
+    commitTime = seconds;
+  }
+  void PreloadPrepared(Object&, float seconds) override { preloadTime = seconds; }
+  void SetBank(Object&, float bank) override { this->bank = bank; }
+  void SetOrbitTarget(Object&, const ObjectLink& target) override { orbit = target; }
+  Values pending;
+  Values prepared;
+  Values applied;
+  float commitTime = -1.0f;
+  float preloadTime = -1.0f;
+  float bank = 0.0f;
+  ObjectLink orbit;
+};
+
+class FakeVehicles final : public VehicleOperations {
+ public:
+  bool CarSpeed(Entity&, float& speed) override {
+    speed = carSpeed;
+    return car;
+  }
+  bool car = false;
+  float carSpeed = 0.0f;
+};
+
+class CameraVehicleNatives : public ::testing::Test {
+ protected:
+  CameraVehicleNatives() {
+    InstallCameraOperations(&camera_);
+    InstallVehicleOperations(&vehicles_);
+  }
+  ~CameraVehicleNatives() override {
+    InstallCameraOperations(nullptr);
+    InstallVehicleOperations(nullptr);
+  }
+  void CallWithFloat(void (*native)(zrn::Instance*, void**, zrn::Variable*), float value) {
+    void* arguments[] = {&value};
+    native(cameraObject_.Get(), arguments, nullptr);
+  }
+
+  RecordingCamera camera_;
+  FakeVehicles vehicles_;
+  Ref<Object> cameraObject_{new Object(nullptr, CreationRecord{}, true)};
+};
+
+TEST_F(CameraVehicleNatives, TheFieldOfViewReachesTheRangeThatACommitApplies) {
+  CallWithFloat(&CameraSetFOV, 0.4f);
+  CallWithFloat(&CameraCommit, 0.0f);
+  EXPECT_FLOAT_EQ(camera_.applied.fov, 0.4f);
+  EXPECT_FLOAT_EQ(camera_.applied.fovMin, 0.4f);
+  EXPECT_FLOAT_EQ(camera_.applied.fovMax, 0.4f);
+
+  // A prepared field of view sets the pending range at once: a plain
+  // commit applies it although the prepared value itself waits.
+  CallWithFloat(&CameraPrepareFOV, 0.9f);
+  EXPECT_FLOAT_EQ(camera_.pending.fovMin, 0.9f);
+  EXPECT_FLOAT_EQ(camera_.pending.fovMax, 0.9f);
+  EXPECT_FLOAT_EQ(camera_.prepared.fov, 0.9f);
+  CallWithFloat(&CameraCommit, 2.0f);
+  EXPECT_FLOAT_EQ(camera_.applied.fovMax, 0.9f);
+  EXPECT_FLOAT_EQ(camera_.applied.fov, 0.4f);
+  EXPECT_FLOAT_EQ(camera_.commitTime, 2.0f);
+}
+
+TEST_F(CameraVehicleNatives, TheBankIsStoredInRadiansAndPreloadsLastAtMostThirtySeconds) {
+  CallWithFloat(&CameraSetBank, 180.0f);
+  EXPECT_NEAR(camera_.bank, std::numbers::pi_v<float>, 1e-6f);
+  struct Case {
+    float given;
+    float seconds;
+  };
+  for (const Case c : {Case{0.0f, 30.0f}, Case{45.0f, 30.0f}, Case{-1.0f, 30.0f},
+                       Case{12.5f, 12.5f}, Case{30.0f, 30.0f}}) {
+    CallWithFloat(&CameraPreloadPrepared, c.given);
+    EXPECT_FLOAT_EQ(camera_.preloadTime, c.seconds) << c.given;
+  }
+}
+
+TEST_F(CameraVehicleNatives, TheOrbitTargetReadsNullOnceTheObjectIsGone) {
+  Ref<Object> target(new Object(nullptr, CreationRecord{}, true));
+  {
+    TrackedArgument argument(target.Get());
+    void* arguments[] = {argument.Cell()};
+    CameraSetOrbitTarget(cameraObject_.Get(), arguments, nullptr);
+  }
+  EXPECT_EQ(camera_.orbit.Get(), target.Get());
+  target.Free();
+  EXPECT_EQ(camera_.orbit.Get(), nullptr);
+}
+
+TEST_F(CameraVehicleNatives, ACameraWithoutAHolderAnswersCommittedAndPreloaded) {
+  InstallCameraOperations(nullptr);
+  zrn::Variable result = NativeResult(zrn::kKindInt);
+  CameraGetCommitted(cameraObject_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 1);
+  CameraGetPreloaded(cameraObject_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 1);
+  CameraGetManual(cameraObject_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 0);
+}
+
+TEST_F(CameraVehicleNatives, TheSpeedometerOfANonCarIsTheForwardSpeedWithoutSign) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> vehicle(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  vehicle->CurrentState().SetModelSpeed(Vector3{0.0f, 0.0f, -5.0f});
+  EXPECT_FLOAT_EQ(SpeedometerValue(*vehicle), 18.0f) << "backwards, positive";
+  vehicles_.car = true;
+  vehicles_.carSpeed = -5.0f;
+  EXPECT_FLOAT_EQ(SpeedometerValue(*vehicle), -18.0f) << "a car keeps its sign";
+}
+
+TEST_F(CameraVehicleNatives, IndicesOutsideALevelOrASelectionAnswerZero) {
+  Shape level;
+  EXPECT_EQ(LevelVertexPosition(level, 0).x, 0.0f) << "no vertices yet";
+  level.EnsureData();
+  level.Data()->positions.Add(Vector3{1.0f, 2.0f, 3.0f});
+  level.Data()->positions.Add(Vector3{4.0f, 5.0f, 6.0f});
+  EXPECT_FLOAT_EQ(LevelVertexPosition(level, 1).y, 5.0f);
+  for (const int32_t index : {-1, 2, 1 << 30}) {
+    const Vector3 outside = LevelVertexPosition(level, index);
+    EXPECT_EQ(outside.x, 0.0f) << index;
+    EXPECT_EQ(outside.z, 0.0f) << index;
+  }
+
+  const int16_t indices[] = {7, -3, 12};
+  NamedSelection selection("corner", nullptr, 0, nullptr, 0);
+  selection.Points() = Selection(indices, 3);
+  EXPECT_EQ(SelectionVertexIndex(selection, 1), -3) << "a signed 16-bit entry, widened";
+  EXPECT_EQ(SelectionVertexIndex(selection, 2), 12);
+  EXPECT_EQ(SelectionVertexIndex(selection, 3), 0);
+  EXPECT_EQ(SelectionVertexIndex(selection, -1), 0);
+}
+
+TEST_F(CameraVehicleNatives, TheDateIsTheGameClocksWithTheFullYearAndTheMonthFromOne) {
+  const Clock saved = TheGameGlobals().dateClock;
+  TheGameGlobals().dateClock.SetTicks(0, 2010);
+  int32_t values[5] = {-1, -1, -1, -1, -1};
+  void* arguments[] = {&values[0], &values[1], &values[2], &values[3], &values[4]};
+  WorldGetDate(nullptr, arguments, nullptr);
+  TheGameGlobals().dateClock = saved;
+  EXPECT_EQ(values[0], 2010);
+  EXPECT_EQ(values[1], 1);
+  EXPECT_EQ(values[2], 1);
+  EXPECT_EQ(values[3], 0);
+  EXPECT_EQ(values[4], 0);
+}
+
+}  // namespace
+}  // namespace game::test

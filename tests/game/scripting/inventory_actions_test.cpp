@@ -1,0 +1,351 @@
+// The inventory natives and the authoritative inventory actions over a
+// small inventory (a person with a backpack, items on the ground and in
+// hands): the swap test and the swap in their orders, cargo cells, moving
+// out of the hands, drops ahead of the dropper, the quick bar, reloading,
+// and the global "Try..." natives, which on the server perform at once.
+
+#include "game/scripting/inventory_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/scripting/entity_inventory_natives.h"
+#include "game/scripting/inventory_try_natives.h"
+#include "game/scripting/man_natives.h"
+#include "tests/game/scripting/inventory_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+
+namespace game::test {
+namespace {
+
+Matrix4 StandingAt(const Vector3& position, const Vector3& direction) {
+  Matrix4 transform;
+  transform.orientation.SetUpAndDirection(Vector3{0.0f, 1.0f, 0.0f}, direction);
+  transform.position = position;
+  return transform;
+}
+
+class InventoryActions : public InventoryFixture {};
+
+TEST_F(InventoryActions, CanSwapEntitiesRefusesInItsOrder) {
+  const Ref<EntityAI> inHands = NewEntity();
+  InHands(*person_, *inHands, Ground());
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+  const Ref<EntityAI> groundA = NewEntity();
+  const Ref<EntityAI> groundB = NewEntity();
+  inventory_.Place(*groundA, Ground());
+  inventory_.Place(*groundB, Ground());
+
+  struct Case {
+    const char* what;
+    EntityAI* first;
+    EntityAI* second;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"an item with itself", item_.Get(), item_.Get(), false},
+      {"two items on the ground", groundA.Get(), groundB.Get(), false},
+      {"an item and its container", item_.Get(), backpack_.Get(), false},
+      {"a container and an item in it", backpack_.Get(), item_.Get(), false},
+      {"a null item", item_.Get(), nullptr, false},
+      {"the backpack's item and the one in hands", item_.Get(), inHands.Get(), true},
+      {"a ground item and one in the backpack", groundA.Get(), item_.Get(), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CanSwapEntities(c.first, c.second), c.allowed) << c.what;
+
+  // A refusing owner stops the test before the item conditions are asked.
+  inventory_.refusingSwaps.push_back(backpack_.Get());
+  inventory_.conditionTests = 0;
+  EXPECT_FALSE(CanSwapEntities(item_.Get(), inHands.Get()));
+  EXPECT_EQ(inventory_.conditionTests, 0);
+  // A location that does not let its item go is asked first.
+  inventory_.refusingSwaps.clear();
+  inventory_.Refuse(Cargo(backpack_.Get(), 0, 0));
+  inventory_.swapTests = 0;
+  EXPECT_FALSE(CanSwapEntities(item_.Get(), inHands.Get()));
+  EXPECT_EQ(inventory_.swapTests, 0);
+}
+
+TEST_F(InventoryActions, DoSwapEntitiesRefusesAContainerAndAnythingInsideItAtAnyDepth) {
+  const Ref<EntityAI> pouch = NewEntity();
+  inventory_.Place(*pouch, Cargo(backpack_.Get(), 0, 1));
+  inventory_.Place(*item_, Cargo(pouch.Get(), 0, 0));
+  EXPECT_FALSE(DoSwapEntities(person_.Get(), backpack_.Get(), item_.Get())) << "two levels down";
+  EXPECT_FALSE(DoSwapEntities(person_.Get(), item_.Get(), backpack_.Get()));
+  EXPECT_FALSE(DoSwapEntities(person_.Get(), pouch.Get(), item_.Get()));
+  EXPECT_TRUE(inventory_.swaps.empty());
+
+  // Two items that do not hold each other trade places; the one going to
+  // the ground lies ahead of the actor.
+  const Ref<EntityAI> onGround = NewEntity();
+  inventory_.Place(*onGround, Ground());
+  person_->SetTransform(StandingAt({10.0f, 0.0f, 10.0f}, {1.0f, 0.0f, 0.0f}));
+  ASSERT_TRUE(DoSwapEntities(person_.Get(), item_.Get(), onGround.Get()));
+  ASSERT_EQ(inventory_.swaps.size(), 1u);
+  const std::vector<InventoryLocation>& swap = inventory_.swaps[0];
+  EXPECT_EQ(swap[2].type, InventoryPlace::kGround);
+  EXPECT_EQ(swap[2].item, item_.Get());
+  EXPECT_NEAR(swap[2].pos.x, 10.75f, 1e-5f);
+  EXPECT_EQ(swap[3].type, InventoryPlace::kCargo);
+  EXPECT_EQ(swap[3].item, onGround.Get());
+  EXPECT_EQ(swap[3].parent, pouch.Get());
+}
+
+TEST_F(InventoryActions, AMoveOutOfTheHandsGoesBackWhereItCameFromElseToTheFirstPlaceElseDown) {
+  person_->SetTransform(StandingAt({4.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 1.0f}));
+  const Ref<Person> other = NewPerson();
+  const Ref<EntityAI> otherBackpack = NewEntity();
+  InventoryLocation otherBack;
+  otherBack.SetAttachment(other.Get(), otherBackpack.Get(), 3);
+  inventory_.Place(*otherBackpack, otherBack);
+
+  struct Case {
+    const char* what;
+    InventoryLocation cameFrom;
+    bool refuseFirstFree;
+    bool refuseAll;
+    int32_t type;
+    int32_t col;
+  };
+  const Case cases[] = {
+      // Back into its own cell even though (0,0) is free.
+      {"from its own backpack", Cargo(backpack_.Get(), 0, 1), false, false, InventoryPlace::kCargo,
+       1},
+      {"from the ground", Ground(), false, false, InventoryPlace::kCargo, 0},
+      {"from another person's backpack", Cargo(otherBackpack.Get(), 0, 0), false, false,
+       InventoryPlace::kCargo, 0},
+      {"with the first free place refused", Ground(), true, false, InventoryPlace::kCargo, 1},
+      {"with no place taking it", Ground(), false, true, InventoryPlace::kGround, -1},
+  };
+  for (const Case& c : cases) {
+    inventory_.refused.clear();
+    inventory_.moves.clear();
+    if (c.refuseFirstFree || c.refuseAll) inventory_.Refuse(Cargo(backpack_.Get(), 0, 0));
+    if (c.refuseAll) inventory_.Refuse(Cargo(backpack_.Get(), 0, 1));
+    InHands(*person_, *item_, c.cameFrom);
+    ASSERT_TRUE(DoMoveItemFromHandsToInventory(person_.Get(), item_.Get(), false)) << c.what;
+    ASSERT_EQ(inventory_.moves.size(), 1u) << c.what;
+    const InventoryLocation& to = inventory_.moves[0].destination;
+    EXPECT_EQ(to.type, c.type) << c.what;
+    EXPECT_EQ(to.col, c.col) << c.what;
+    EXPECT_EQ(person_->GetEntityInHands(), nullptr) << c.what;
+    if (c.type == InventoryPlace::kGround) {
+      // 0.75 m ahead of the person, facing the person's way.
+      EXPECT_NEAR(to.pos.x, 4.0f, 1e-5f);
+      EXPECT_NEAR(to.pos.z, 2.75f, 1e-5f);
+      EXPECT_NEAR(item_->GetVisualState().Position().z, 2.75f, 1e-5f) << "placed at once";
+    }
+  }
+
+  // A person that may not release the item moves nothing.
+  persons_.releases = false;
+  inventory_.moves.clear();
+  InHands(*person_, *item_, Ground());
+  EXPECT_FALSE(DoMoveItemFromHandsToInventory(person_.Get(), item_.Get(), false));
+  EXPECT_TRUE(inventory_.moves.empty());
+}
+
+TEST_F(InventoryActions, AnAnimatedMoveOutOfTheHandsStartsTheReleaseAndEmptyHandsOnlyReset) {
+  InHands(*person_, *item_, Cargo(backpack_.Get(), 0, 1));
+  ASSERT_TRUE(DoMoveItemFromHandsToInventory(person_.Get(), item_.Get(), true));
+  EXPECT_TRUE(inventory_.moves.empty()) << "the item leaves when the release completes";
+  EXPECT_EQ(persons_.handsReleases, 1);
+
+  // With empty hands the move answers true and only resets the hands.
+  person_->SetItemInHands(nullptr);
+  InventoryLocation destination = Cargo(backpack_.Get(), 0, 0);
+  destination.item = item_;
+  InventoryLocation source = Hands(person_.Get());
+  source.item = item_;
+  EXPECT_TRUE(MoveOutOfHands(*person_, source, destination));
+  EXPECT_EQ(persons_.handsResets, 1);
+  EXPECT_EQ(persons_.handsReleases, 1);
+  // A source other than the hands is refused; another entity moves at once.
+  EXPECT_FALSE(MoveOutOfHands(*person_, destination, source));
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+  InventoryLocation toGround = Ground();
+  toGround.item = item_;
+  EXPECT_TRUE(MoveOutOfHands(*backpack_, destination, toGround));
+  EXPECT_EQ(inventory_.moves.size(), 1u);
+}
+
+TEST_F(InventoryActions, TheQuickBarMovesAnItemAndAnswersFalse) {
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+  EXPECT_FALSE(DoSetEntityToQuickBar(person_.Get(), item_.Get(), 2));
+  ASSERT_EQ(person_->GetEntityInQuickBar(2), item_.Get());
+  EXPECT_FALSE(DoSetEntityToQuickBar(person_.Get(), item_.Get(), 5));
+  EXPECT_EQ(person_->GetEntityInQuickBar(2), nullptr);
+  EXPECT_EQ(person_->GetEntityInQuickBar(5), item_.Get());
+  // Outside the quick bar nothing happens but the old place is cleared.
+  EXPECT_FALSE(DoSetEntityToQuickBar(person_.Get(), item_.Get(), 10));
+  EXPECT_EQ(person_->FindInQuickBar(item_.Get()), -1);
+  // An item the person does not own takes no place; null clears.
+  const Ref<EntityAI> stranger = NewEntity();
+  EXPECT_FALSE(DoSetEntityToQuickBar(person_.Get(), stranger.Get(), 1));
+  EXPECT_EQ(person_->GetEntityInQuickBar(1), nullptr);
+  DoSetEntityToQuickBar(person_.Get(), item_.Get(), 4);
+  DoSetEntityToQuickBar(person_.Get(), nullptr, 4);
+  EXPECT_EQ(person_->GetEntityInQuickBar(4), nullptr);
+  EXPECT_FALSE(DoSetEntityToQuickBar(nullptr, item_.Get(), 4));
+
+  // The Man native: -1 and past the end are null.
+  for (const int32_t index : {-1, person_->GetQuickBarSize(), 3}) {
+    DoSetEntityToQuickBar(person_.Get(), item_.Get(), 3);
+    int32_t argument = index;
+    void* arguments[] = {&argument};
+    zrn::Variable result = NativeResult(zrn::kKindInt);
+    result.value.p = reinterpret_cast<void*>(0x1);
+    ManGetEntityInQuickBar(person_.Get(), arguments, &result);
+    EXPECT_EQ(result.value.p,
+              index == 3 ? static_cast<void*>(static_cast<zrn::Instance*>(item_.Get())) : nullptr)
+        << index;
+  }
+}
+
+TEST_F(InventoryActions, AWeaponOnTheGroundLoadsItsChamberAndOneInHandsOnlyTakesTheMagazine) {
+  const Ref<EntityAI> weapon = NewEntity();
+  const Ref<EntityAI> magazine = NewEntity();
+  inventory_.Place(*weapon, Ground());
+  EXPECT_FALSE(DoReloadWeapon(person_.Get(), weapon.Get(), 0, magazine.Get()));
+  EXPECT_EQ(weapons_.magazine, magazine.Get());
+  EXPECT_EQ(weapons_.refreshes, 1);
+  EXPECT_EQ(weapons_.chamberLoads, 1);
+  EXPECT_EQ(weapons_.chamberSends, 1);
+
+  weapons_ = FakeWeapons{};
+  InHands(*person_, *weapon, Ground());
+  EXPECT_TRUE(DoReloadWeapon(person_.Get(), weapon.Get(), 0, magazine.Get()));
+  EXPECT_EQ(weapons_.magazine, magazine.Get());
+  EXPECT_EQ(weapons_.chamberLoads, 0);
+  EXPECT_FALSE(DoReloadWeapon(person_.Get(), weapon.Get(), 1, magazine.Get()))
+      << "no second muzzle";
+  EXPECT_FALSE(DoReloadWeapon(nullptr, weapon.Get(), 0, magazine.Get()));
+  EXPECT_FALSE(DoReloadWeapon(person_.Get(), weapon.Get(), 0, nullptr))
+      << "the weapon refuses nothing";
+  EXPECT_TRUE(TryReloadWeapon(person_.Get(), weapon.Get(), magazine.Get()));
+}
+
+TEST_F(InventoryActions, TheTryNativesPerformAtOnceOnTheServer) {
+  // The cargo is taken at once, into the first free place.
+  inventory_.Place(*item_, Ground());
+  inventory_.freePlaces[backpack_.Get()] = {Cargo(backpack_.Get(), 0, 1)};
+  EXPECT_TRUE(TryTakeEntityToCargo(backpack_.Get(), item_.Get()));
+  ASSERT_EQ(inventory_.moves.size(), 1u);
+  EXPECT_TRUE(inventory_.moves[0].sourceMustMatch);
+  EXPECT_EQ(item_->HierParent(), backpack_.Get());
+  // Dropped ahead, taken as an attachment, into a proxy cargo (refused by
+  // the stand-in's room test).
+  person_->SetTransform(StandingAt({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}));
+  EXPECT_TRUE(TryDropEntity(person_.Get(), item_.Get()));
+  EXPECT_EQ(inventory_.moves.back().destination.type, InventoryPlace::kGround);
+  EXPECT_TRUE(TryTakeEntityAsAttachment(backpack_.Get(), item_.Get(), 7));
+  EXPECT_EQ(inventory_.moves.back().destination.slot, 7);
+  EXPECT_FALSE(TryTakeEntityToProxyCargoEx(backpack_.Get(), item_.Get(), 0, 0, 0));
+  EXPECT_EQ(inventory_.moves.size(), 3u);
+
+  // A null item is refused before anything is read.
+  inventory_.locationReads = 0;
+  EXPECT_FALSE(TrySwapEntities(person_.Get(), item_.Get(), nullptr));
+  EXPECT_FALSE(TrySwapEntities(nullptr, item_.Get(), backpack_.Get()));
+  EXPECT_EQ(inventory_.locationReads, 0);
+
+  // The hands: removed only by the person that holds the item.
+  InHands(*person_, *item_, Ground());
+  EXPECT_FALSE(TryRemoveItemFromHands(person_.Get(), backpack_.Get()));
+  EXPECT_TRUE(TryRemoveItemFromHands(person_.Get(), item_.Get()));
+  EXPECT_EQ(person_->GetEntityInHands(), nullptr);
+}
+
+TEST_F(InventoryActions, AttachmentsDetachWhateverSlotIsNamedAndCellsCoverTheirRectangle) {
+  inventory_.attachments[backpack_.Get()] = {item_.Get()};
+  item_->SetHierarchyParent(backpack_.Get());
+  TrackedArgument item(item_.Get());
+  int32_t otherSlot = 12;
+  void* arguments[] = {item.Cell(), &otherSlot};
+  zrn::Variable result = NativeResult(zrn::kKindInt);
+  EntityItemSlotNative<&InventoryOperations::RemoveAttachmentEx>(backpack_.Get(), arguments,
+                                                                 &result);
+  EXPECT_EQ(result.value.i, 1);
+  EXPECT_FALSE(inventory_.HasAttachment(*backpack_, item_.Get()));
+  EXPECT_EQ(item_->HierParent(), nullptr);
+  // Nothing attached any more: the same call answers false.
+  EntityItemSlotNative<&InventoryOperations::RemoveAttachmentEx>(backpack_.Get(), arguments,
+                                                                 &result);
+  EXPECT_EQ(result.value.i, 0);
+
+  // An item two cells wide at row 1, column 2.
+  const std::vector<CargoItemPlace> items = {{item_.Get(), 1, 2, 2, 1}};
+  struct Case {
+    int32_t row;
+    int32_t col;
+    bool found;
+  };
+  for (const Case c : {Case{1, 2, true}, Case{1, 3, true}, Case{1, 4, false}, Case{1, 1, false},
+                       Case{2, 2, false}, Case{0, 2, false}})
+    EXPECT_EQ(FindEntityInCargoOn(items, c.row, c.col), c.found ? item_.Get() : nullptr)
+        << c.row << "," << c.col;
+}
+
+TEST_F(InventoryActions, CandidateLocationsStopAtTheirCapWithOneLine) {
+  const bool silenced = LogsSilenced();
+  SetLogsSilenced(false);
+  vorn::test::RecordingFrameFunctions recorder;
+  InventoryLocationArray candidates;
+  InventoryLocation place = Cargo(backpack_.Get(), 0, 0);
+  size_t added = 0;
+  for (int32_t n = 0; n < 5000; ++n) {
+    place.col = n;
+    if (candidates.Add(place)) ++added;
+  }
+  EXPECT_EQ(added, InventoryLocationArray::kCap);
+  EXPECT_EQ(candidates.Size(), InventoryLocationArray::kCap);
+  EXPECT_EQ(candidates[0].col, 0);
+  EXPECT_EQ(candidates[InventoryLocationArray::kInline].col,
+            static_cast<int32_t>(InventoryLocationArray::kInline));
+  EXPECT_EQ(candidates[InventoryLocationArray::kCap - 1].col,
+            static_cast<int32_t>(InventoryLocationArray::kCap - 1));
+  size_t lines = 0;
+  for (const std::string& text : recorder.Texts(vorn::test::Slot::LstF))
+    if (text.find("candidate inventory locations") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1u);
+  SetLogsSilenced(silenced);
+}
+
+TEST_F(InventoryActions, HandsAndLifeStateOfTheManNatives) {
+  TrackedArgument none(nullptr);
+  TrackedArgument item(item_.Get());
+  void* nullItem[] = {none.Cell()};
+  void* theItem[] = {item.Cell()};
+  struct Case {
+    const char* what;
+    EntityAI* held;
+    void** asked;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"null with empty hands", nullptr, nullItem, 1},
+      {"null with the item held", item_.Get(), nullItem, 0},
+      {"the item held", item_.Get(), theItem, 1},
+      {"the item with empty hands", nullptr, theItem, 0},
+  };
+  for (const Case& c : cases) {
+    person_->SetItemInHands(c.held);
+    zrn::Variable result = NativeResult(zrn::kKindInt);
+    ManHasEntityInHands(person_.Get(), c.asked, &result);
+    EXPECT_EQ(result.value.i, c.answer) << c.what;
+  }
+
+  EXPECT_EQ(CharacterLifeState(*person_), 0);
+  person_->Brain()->lifeState = 3;
+  EXPECT_EQ(CharacterLifeState(*person_), 3);
+  // Without a brain the character counts as alive rather than being read
+  // through nothing.
+  person_->ReleaseLinks();
+  ASSERT_EQ(person_->Brain(), nullptr);
+  EXPECT_EQ(CharacterLifeState(*person_), 0);
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,6 +1,8 @@
 #include "game/scripting/inventory_operations.h"
 
 #include "core/diagnostics.h"
+#include "entities/entity_ai.h"
+#include "game/scripting/world_natives.h"
 #include "world/missing_step.h"
 
 namespace game {
@@ -397,7 +399,11 @@ bool PersonOperations::PlayAction(Person&, const RString&, bool) {
   return false;
 }
 
-int32_t WeaponOperations::MuzzlesCount(EntityAI&) {
+// A weapon class that already answers its muzzle count for the World's
+// natives answers it here too.
+int32_t WeaponOperations::MuzzlesCount(EntityAI& weapon) {
+  if (const auto* const muzzles = dynamic_cast<const WeaponObject*>(&weapon))
+    return muzzles->MuzzlesCount();
   ReportMissing();
   return 0;
 }

@@ -1,0 +1,178 @@
+// The inventory and object natives as game scripts call them: items made
+// by the script under a construction record, passed to the natives as the
+// script machine passes them; the configuration arrays filled and emptied,
+// the bound inventory operations, the swap test and the Try natives, which
+// on the server perform at once.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/param_file.h"
+#include "entities/entity_type_classes.h"
+#include "game/scripting/class_descriptors.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/game/scripting/game_scripts_fixture.h"
+#include "tests/game/scripting/inventory_fixture.h"
+
+namespace game::test {
+namespace {
+
+using ::testing::PrintToString;
+
+constexpr const char* kClasses =
+    "class Object : Managed\n"
+    "{\n"
+    "\tproto native void ConfigGetTextArray(string entry, out array<string> values);\n"
+    "\tproto native void ConfigGetIntArray(string entry, out array<int> values);\n"
+    "\tproto native vector ConfigGetVector(string entry);\n"
+    "}\n"
+    "class EntityAI extends Object\n"
+    "{\n"
+    "\tproto native bool HasAttachment(EntityAI item);\n"
+    "\tproto native bool RemoveAttachmentEx(EntityAI item, int slot);\n"
+    "\tproto native EntityAI GetOwner();\n"
+    "}\n"
+    "class InventoryItem extends EntityAI {}\n"
+    "proto native bool CanSwapEntities(EntityAI item1, EntityAI item2);\n"
+    "proto native bool TryTakeEntityToCargo(EntityAI parent, EntityAI item);\n"
+    "proto native bool TrySwapEntities(EntityAI actor, EntityAI item1, EntityAI item2);\n"
+    "InventoryItem g_Box;\n"
+    "InventoryItem g_Item;\n"
+    "array<string> g_Texts;\n"
+    "void Make() { g_Box = new InventoryItem(); g_Item = new InventoryItem(); }\n"
+    "void Forget() { delete g_Box; delete g_Item; if (g_Texts) delete g_Texts; }\n"
+    "int Texts(string entry)\n"
+    "{\n"
+    "\tif (g_Texts) delete g_Texts;\n"
+    "\tg_Texts = new array<string>(); g_Texts.Insert(\"old\"); g_Texts.Insert(\"older\");\n"
+    "\tg_Box.ConfigGetTextArray(entry, g_Texts);\n"
+    "\treturn g_Texts.Count();\n"
+    "}\n"
+    "string TextAt(int n) { return g_Texts.Get(n); }\n"
+    "int SumOfInts(string entry)\n"
+    "{\n"
+    "\tarray<int> values = new array<int>(); values.Insert(100);\n"
+    "\tg_Box.ConfigGetIntArray(entry, values);\n"
+    "\tint sum = 0;\n"
+    "\tfor (int i = 0; i < values.Count(); i++) sum = sum + values.Get(i);\n"
+    "\tdelete values;\n"
+    "\treturn sum;\n"
+    "}\n"
+    "bool Attached() { return g_Box.HasAttachment(g_Item); }\n"
+    "bool Detach(int slot) { return g_Box.RemoveAttachmentEx(g_Item, slot); }\n"
+    "bool Swappable() { return CanSwapEntities(g_Item, g_Box); }\n"
+    "bool SwapWithNothing() { return TrySwapEntities(g_Box, g_Item, NULL); }\n"
+    "bool TakeToCargo() { return TryTakeEntityToCargo(g_Box, g_Item); }\n"
+    "bool OwnedByTheBox() { return g_Item.GetOwner() == g_Box; }\n";
+
+class InventoryNativesScript : public GameScriptsTest {
+ protected:
+  InventoryNativesScript() {
+    entities_test::ParseConfig(
+        config_,
+        "class Box { tags[] = {\"wood\", \"nailed\", \"heavy\"}; sizes[] = {1, 2, 3}; "
+        "mass = 4; };\n");
+    type_ = new EntityAIType(config_.FindEntry("Box"));
+    InstallInventoryOperations(&inventory_);
+  }
+  ~InventoryNativesScript() override {
+    if (GetGameScriptModule() != nullptr) Game().CallFunction("Forget");
+    InstallInventoryOperations(nullptr);
+  }
+  void Load() {
+    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kClasses, kWorldSource,
+                 kMissionSource);
+    SetupProjects();
+    ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+    ScriptConstructParams params;
+    params.type = type_.Get();
+    params.createFlag = true;
+    const ScriptConstructScope scope(params);
+    Game().CallFunction("Make");
+    box_ = Native("g_Box");
+    item_ = Native("g_Item");
+    ASSERT_NE(box_, nullptr) << PrintToString(Errors());
+    ASSERT_NE(item_, nullptr);
+  }
+  static zrn::ScriptModule& Game() { return *GetGameScriptModule(); }
+  static int32_t Call(const char* function, zrn::ScriptArgs args = {}) {
+    const zrn::Variable* const result = Game().CallFunction(function, args);
+    return result != nullptr ? result->value.i : -12345;
+  }
+  static std::string TextAt(int32_t n) {
+    const zrn::Variable* const result = Game().CallFunction("TextAt", {zrn::ScriptArg(n)});
+    return result != nullptr && result->value.text != nullptr ? result->value.text : "<none>";
+  }
+  // The errors of running the scripts (the fixture's sources declare no
+  // natives for the rows they lack, which the link reports).
+  static std::vector<std::string> RunErrors() {
+    std::vector<std::string> errors;
+    for (const std::string& error : Errors())
+      if (error.find("Linking non-existing") == std::string::npos) errors.push_back(error);
+    return errors;
+  }
+  // The entity behind a script global holding a tracked reference.
+  EntityAI* Native(const char* global) const {
+    const zrn::Variable* const variable = GameGlobal(global);
+    if (variable == nullptr || variable->value.p == nullptr) return nullptr;
+    zrn::WeakPtrBase* const target = static_cast<zrn::WeakPtrTracker*>(variable->value.p)->Target();
+    return dynamic_cast<EntityAI*>(target);
+  }
+
+  ParamFile config_;
+  Ref<EntityAIType> type_;
+  FakeInventory inventory_;
+  EntityAI* box_ = nullptr;
+  EntityAI* item_ = nullptr;
+};
+
+TEST_F(InventoryNativesScript, ArraysAreEmptiedThenFilledFromTheTypesEntry) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Call("Texts", {"tags"}), 3);
+  EXPECT_EQ(TextAt(0), "wood");
+  EXPECT_EQ(TextAt(2), "heavy");
+  EXPECT_EQ(Call("Texts", {"missing"}), 0) << "the strings held before are gone";
+  EXPECT_EQ(Call("Texts", {"mass"}), 0) << "a scalar fills nothing";
+  EXPECT_EQ(Call("SumOfInts", {"sizes"}), 6) << "the 100 held before is gone";
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+}
+
+TEST_F(InventoryNativesScript, TheBoundOperationsReachTheInventoryWithTheScriptsObjects) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Call("Attached"), 0);
+  inventory_.attachments[box_] = {item_};
+  item_->SetHierarchyParent(box_);
+  EXPECT_EQ(Call("Attached"), 1);
+  EXPECT_EQ(Call("OwnedByTheBox"), 1);
+  EXPECT_EQ(Call("Detach", {zrn::ScriptArg(99)}), 1) << "another slot still detaches";
+  EXPECT_EQ(Call("Attached"), 0);
+  EXPECT_EQ(Call("OwnedByTheBox"), 0);
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+}
+
+TEST_F(InventoryNativesScript, TheGlobalNativesTestAndPerformOnTheServer) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  InventoryLocation ground;
+  ground.type = InventoryPlace::kGround;
+  inventory_.Place(*box_, ground);
+  inventory_.Place(*item_, ground);
+  EXPECT_EQ(Call("Swappable"), 0) << "both on the ground";
+  EXPECT_EQ(Call("SwapWithNothing"), 0);
+  InventoryLocation cell;
+  cell.type = InventoryPlace::kCargo;
+  cell.parent = box_;
+  cell.row = 0;
+  cell.col = 0;
+  inventory_.freePlaces[box_] = {cell};
+  EXPECT_EQ(Call("TakeToCargo"), 1);
+  ASSERT_EQ(inventory_.moves.size(), 1u) << "performed at once";
+  EXPECT_EQ(item_->HierParent(), box_);
+  EXPECT_EQ(Call("Swappable"), 0) << "an item and its container";
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+  item_->SetHierarchyParent(nullptr);
+}
+
+}  // namespace
+}  // namespace game::test

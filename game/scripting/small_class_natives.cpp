@@ -1,7 +1,6 @@
 #include "game/scripting/small_class_natives.h"
 
 #include "entities/entity_ai.h"
-#include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/shared_natives.h"
@@ -13,6 +12,7 @@ namespace game {
 namespace {
 
 using zrn::native_args::Float;
+using zrn::native_args::Floats;
 using zrn::native_args::Int;
 
 // Degrees to radians as the widgets have always turned them.
@@ -25,6 +25,11 @@ PreviewWidgetObject* PreviewOf(zrn::Instance* self, zrn::Variable* result) {
     StoreNeutral(result);
   }
   return widget;
+}
+
+Vector3 VectorArgument(void** arguments, int n) {
+  const float* const xyz = Floats(arguments, n);
+  return xyz != nullptr ? Vector3{xyz[0], xyz[1], xyz[2]} : Vector3{};
 }
 
 }  // namespace

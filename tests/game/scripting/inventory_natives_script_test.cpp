@@ -12,6 +12,8 @@
 #include "config/param_file.h"
 #include "entities/entity_type_classes.h"
 #include "game/scripting/class_descriptors.h"
+#include "game/scripting/native_objects.h"
+#include "game/scripting/player_identity_scripts.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/game/scripting/inventory_fixture.h"
@@ -172,6 +174,19 @@ TEST_F(InventoryNativesScript, TheGlobalNativesTestAndPerformOnTheServer) {
   EXPECT_EQ(Call("Swappable"), 0) << "an item and its container";
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
   item_->SetHierarchyParent(nullptr);
+}
+
+TEST_F(InventoryNativesScript, AnIdentityWithoutAPlayerRecordHasEmptyTexts) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  PlayerIdentityNative unnamed(nullptr);
+  for (const auto native :
+       {&IdentityFieldNative<IdentityField::kName>, &IdentityFieldNative<IdentityField::kFullName>,
+        &IdentityFieldNative<IdentityField::kId>}) {
+    zrn::Variable result = NativeResult(zrn::kKindString);
+    native(&unnamed, nullptr, &result);
+    ASSERT_NE(result.value.text, nullptr) << "the empty string, not null";
+    EXPECT_STREQ(result.value.text, "");
+  }
 }
 
 }  // namespace

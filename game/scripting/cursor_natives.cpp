@@ -76,22 +76,21 @@ int32_t ActionTypeOf(zrn::Instance* action) {
 
 }  // namespace cursor_natives
 
-using namespace cursor_natives;
-
 Object* ScriptActionManager::CursorTarget() {
-  static MissingStepNotice notice("Game script action manager, camera and screen (no cursor target, no actions)");
+  static MissingStepNotice notice(
+      "Game script action manager, camera and screen (no cursor target, no actions)");
   notice.Report();
   return nullptr;
 }
 
 ScriptActionManager& TheScriptActionManager() {
   static ScriptActionManager none;
-  return installed != nullptr ? *installed : none;
+  return cursor_natives::installed != nullptr ? *cursor_natives::installed : none;
 }
 
 ScriptActionManager* InstallScriptActionManager(ScriptActionManager* manager) {
-  ScriptActionManager* const previous = installed;
-  installed = manager;
+  ScriptActionManager* const previous = cursor_natives::installed;
+  cursor_natives::installed = manager;
   return previous;
 }
 
@@ -107,10 +106,15 @@ Vector3 ScreenPosRelative(const ScriptCamera& camera, const Vector3& point) {
 
 Vector3 PointerDirection(const ScriptCamera& camera, float cursorX, float cursorY) {
   // Without a screen the cursor sits in its middle.
-  const float a = camera.screenWidth > 0 ? (cursorX / static_cast<float>(camera.screenWidth) - 0.5f) * 2.0f : 0.0f;
-  const float b = camera.screenHeight > 0 ? (0.5f - cursorY / static_cast<float>(camera.screenHeight)) * 2.0f : 0.0f;
+  const float a = camera.screenWidth > 0
+                      ? (cursorX / static_cast<float>(camera.screenWidth) - 0.5f) * 2.0f
+                      : 0.0f;
+  const float b = camera.screenHeight > 0
+                      ? (0.5f - cursorY / static_cast<float>(camera.screenHeight)) * 2.0f
+                      : 0.0f;
   Vector3 direction = camera.orientation.Direction();
-  if (camera.verticalFactor != 0.0f) direction = direction + camera.orientation.Up() * (b / camera.verticalFactor);
+  if (camera.verticalFactor != 0.0f)
+    direction = direction + camera.orientation.Up() * (b / camera.verticalFactor);
   if (camera.horizontalFactor != 0.0f)
     direction = direction + camera.orientation.Aside() * (a / camera.horizontalFactor);
   direction.Normalize();
@@ -131,7 +135,7 @@ bool ComponentInSelection(const Object& object, int32_t component, const char* n
   const Shape* const level = shape->LevelShape(shape->geometryLevel);
   const char* const componentName = ComponentName(object, component);
   if (level == nullptr || componentName[0] == 0) return false;
-  const int32_t named = level->FindNamedSel(LowerCased(name).c_str());
+  const int32_t named = level->FindNamedSel(cursor_natives::LowerCased(name).c_str());
   const int32_t own = level->FindNamedSel(componentName);
   if (named < 0 || own < 0) return false;
   const IndexSelection& a = level->namedSelections[named].Points().Indices();
@@ -164,22 +168,26 @@ void NativeGetCursorPos(zrn::Instance*, void**, zrn::Variable* result) {
 
 void NativeGetCursorObjectComponentName(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "GetCursorObjectComponentName", 0)) return;
-  const Target target = LocalTarget();
-  zrn::native_args::AssignText(arguments, 0,
-                               target.object != nullptr ? ComponentName(*target.object, target.component) : "");
+  const cursor_natives::Target target = cursor_natives::LocalTarget();
+  zrn::native_args::AssignText(
+      arguments, 0,
+      target.object != nullptr ? ComponentName(*target.object, target.component) : "");
 }
 
 void NativeGetPlayerCursorObject(zrn::Instance*, void** arguments, zrn::Variable* result) {
   switch (TheNativeNetwork().Role()) {
     case NetworkRole::kServer:
-      zrn::native_args::ResultObject(result, PlayerTarget(zrn::native_args::Object(arguments, 0)).object);
+      zrn::native_args::ResultObject(
+          result, cursor_natives::PlayerTarget(zrn::native_args::Object(arguments, 0)).object);
       return;
     case NetworkRole::kClient:
-      ScriptError("Game::GetPlayerCursorObject cannot be called on client. Use Game::GetCursorObject instead.");
+      cursor_natives::ScriptError(
+          "Game::GetPlayerCursorObject cannot be called on client. Use Game::GetCursorObject "
+          "instead.");
       zrn::native_args::ResultObject(result, nullptr);
       return;
     case NetworkRole::kNone:
-      zrn::native_args::ResultObject(result, LocalTarget().object);
+      zrn::native_args::ResultObject(result, cursor_natives::LocalTarget().object);
       return;
   }
 }
@@ -187,70 +195,77 @@ void NativeGetPlayerCursorObject(zrn::Instance*, void** arguments, zrn::Variable
 void NativeGetPlayerCursorPos(zrn::Instance*, void** arguments, zrn::Variable* result) {
   switch (TheNativeNetwork().Role()) {
     case NetworkRole::kServer:
-      ResultVector3(result, PlayerTarget(zrn::native_args::Object(arguments, 0)).position);
+      ResultVector3(result,
+                    cursor_natives::PlayerTarget(zrn::native_args::Object(arguments, 0)).position);
       return;
     case NetworkRole::kClient:
-      ScriptError("Game::GetPlayerCursorPos cannot be called on client. Use Game::GetCursorPos instead.");
+      cursor_natives::ScriptError(
+          "Game::GetPlayerCursorPos cannot be called on client. Use Game::GetCursorPos instead.");
       ResultVector3(result, Vector3(0, 0, 0));
       return;
     case NetworkRole::kNone:
-      ResultVector3(result, LocalTarget().position);
+      ResultVector3(result, cursor_natives::LocalTarget().position);
       return;
   }
 }
 
-void NativeGetPlayerCursorObjectComponentName(zrn::Instance* self, void** arguments, zrn::Variable*) {
+void NativeGetPlayerCursorObjectComponentName(zrn::Instance* self, void** arguments,
+                                              zrn::Variable*) {
   if (!IsWritableTextArgument(self, "GetPlayerCursorObjectComponentName", 1)) {
-    ScriptError("Game::GetPlayerCursorObjectComponentName - componentName must be \"out string\"");
+    cursor_natives::ScriptError(
+        "Game::GetPlayerCursorObjectComponentName - componentName must be \"out string\"");
     return;
   }
-  Target target;
+  cursor_natives::Target target;
   switch (TheNativeNetwork().Role()) {
     case NetworkRole::kServer:
-      target = PlayerTarget(zrn::native_args::Object(arguments, 0));
+      target = cursor_natives::PlayerTarget(zrn::native_args::Object(arguments, 0));
       break;
     case NetworkRole::kClient:
-      ScriptError(
+      cursor_natives::ScriptError(
           "Game::GetPlayerCursorObjectComponentName cannot be called on client. Use "
           "Game::GetCursorObjectComponentName instead.");
       return;
     case NetworkRole::kNone:
-      target = LocalTarget();
+      target = cursor_natives::LocalTarget();
       break;
   }
-  zrn::native_args::AssignText(arguments, 1,
-                               target.object != nullptr ? ComponentName(*target.object, target.component) : "");
+  zrn::native_args::AssignText(
+      arguments, 1,
+      target.object != nullptr ? ComponentName(*target.object, target.component) : "");
 }
 
-void NativeGetPlayerCursorObjectComponentNameQuery(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  Target target;
+void NativeGetPlayerCursorObjectComponentNameQuery(zrn::Instance*, void** arguments,
+                                                   zrn::Variable* result) {
+  cursor_natives::Target target;
   switch (TheNativeNetwork().Role()) {
     case NetworkRole::kServer:
-      target = PlayerTarget(zrn::native_args::Object(arguments, 0));
+      target = cursor_natives::PlayerTarget(zrn::native_args::Object(arguments, 0));
       break;
     case NetworkRole::kClient:
-      ScriptError(
+      cursor_natives::ScriptError(
           "Game::GetPlayerCursorObjectComponentName cannot be called on client. Use "
           "Game::GetCursorObjectComponentName instead.");
       ResultBool(result, false);
       return;
     case NetworkRole::kNone:
-      target = LocalTarget();
+      target = cursor_natives::LocalTarget();
       break;
   }
   ResultBool(result, target.object != nullptr &&
-                         ComponentInSelection(*target.object, target.component, zrn::native_args::Text(arguments, 1)));
+                         ComponentInSelection(*target.object, target.component,
+                                              zrn::native_args::Text(arguments, 1)));
 }
 
 // (out float x, out float y): the in-game interface keeps the crosshair; the
 // server has none, so both read 0.
 void NativeGetCrosshairScreenPos(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (!WritableFloat(self, 0)) {
-    ScriptError("Game::GetCrosshairScreenPos - 'x' must be \"out float\"");
+  if (!cursor_natives::WritableFloat(self, 0)) {
+    cursor_natives::ScriptError("Game::GetCrosshairScreenPos - 'x' must be \"out float\"");
     return;
   }
-  if (!WritableFloat(self, 1)) {
-    ScriptError("Game::GetCrosshairScreenPos - 'y' must be \"out float\"");
+  if (!cursor_natives::WritableFloat(self, 1)) {
+    cursor_natives::ScriptError("Game::GetCrosshairScreenPos - 'y' must be \"out float\"");
     return;
   }
   if (float* const x = zrn::native_args::OutFloat(arguments, 0)) *x = 0.0f;
@@ -264,7 +279,8 @@ void NativeGetPointerDirection(zrn::Instance*, void**, zrn::Variable* result) {
 }
 
 void NativeGetScreenPosRelative(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  ResultVector3(result, ScreenPosRelative(TheScriptActionManager().Camera(), ArgVector(arguments, 0)));
+  ResultVector3(result,
+                ScreenPosRelative(TheScriptActionManager().Camera(), ArgVector(arguments, 0)));
 }
 
 void NativeGetScreenPos(zrn::Instance*, void** arguments, zrn::Variable* result) {
@@ -285,7 +301,8 @@ void NativeGetActionMenuActions(zrn::Instance*, void** arguments, zrn::Variable*
   actions->Clear();
   for (const ScriptActionManager::MenuEntry& entry : TheScriptActionManager().MenuEntries()) {
     if (!entry.shown || entry.action == nullptr) continue;
-    if (auto* const counted = dynamic_cast<CountedScriptObject*>(entry.action)) counted->AddReference();
+    if (auto* const counted = dynamic_cast<CountedScriptObject*>(entry.action))
+      counted->AddReference();
     zrn::Instance* action = entry.action;
     actions->Insert(&action);
   }
@@ -295,7 +312,8 @@ void NativeUpdateActionMenuActions(zrn::Instance*, void**, zrn::Variable*) {
   ScriptActionManager& manager = TheScriptActionManager();
   World* const world = GetWorld();
   if (!manager.ProcessActions(world != nullptr ? world->GetCameraOn() : nullptr)) return;
-  if (zrn::Engine* const engine = zrn::GetEngine()) engine->BroadcastEvent(ActionMenuChangedEvent());
+  if (zrn::Engine* const engine = zrn::GetEngine())
+    engine->BroadcastEvent(ActionMenuChangedEvent());
 }
 
 // (person, action)
@@ -303,8 +321,8 @@ void NativePerformAction(zrn::Instance*, void** arguments, zrn::Variable*) {
   Object* const person = ArgObject(arguments, 0);
   zrn::Instance* const action = zrn::native_args::Object(arguments, 1);
   if (action == nullptr) return;
-  const ActionRouting route =
-      RouteAction(ActionTypeOf(action), TheNativeNetwork().Role() == NetworkRole::kClient);
+  const ActionRouting route = RouteAction(cursor_natives::ActionTypeOf(action),
+                                          TheNativeNetwork().Role() == NetworkRole::kClient);
   if (route.send) TheNativeNetwork().SendAction(person, action);
   if (route.local) TheScriptActionManager().PerformLocally(person, action);
 }

@@ -33,14 +33,16 @@ void NativeNetwork::SendWeatherStorm(float threshold, float timeout) {
   });
 }
 
-void NativeNetwork::SendAnimationPhase(const Object& object, const std::string& animation, float phase) {
+void NativeNetwork::SendAnimationPhase(const Object& object, const std::string& animation,
+                                       float phase) {
   auto* const target = const_cast<Object*>(&object);
   NetworkManagerForwarding::Of(GetNetworkManager()).Request([&](ClientRequests& requests) {
     return requests.AskForAnimationPhase(target, animation, phase);
   });
 }
 
-void NativeNetwork::SendRecipe(const std::string& recipe, Object* owner, Object* item1, Object* item2) {
+void NativeNetwork::SendRecipe(const std::string& recipe, Object* owner, Object* item1,
+                               Object* item2) {
   NetworkManagerForwarding::Of(GetNetworkManager()).Send([&](ClientSenders& senders) {
     return senders.ProcessRecipe(recipe, owner, item1, item2);
   });

@@ -58,8 +58,6 @@ bool BoundsOverlap(const zrn::Bounds& a, const zrn::Bounds& b) {
 
 }  // namespace object_query_natives
 
-using namespace object_query_natives;
-
 Vector3 SelectionPosition(const Object& object, const char* name) {
   const LODShape* const shape = object.GetShape();
   if (shape == nullptr) return Vector3(0, 0, 0);
@@ -81,8 +79,9 @@ Vector3 SelectionPosition(const Object& object, const char* name) {
 bool IsObjectAccessible(const Object& object, const Object& person) {
   const ObjectVisualState& personState = person.GetVisualState();
   const Vector3 ahead = personState.Position() + personState.Orientation().Direction() * 0.5f;
-  const Object& top = *TopmostParent(object);
-  if (TheScriptObjectServices().IsCar(top)) return BoundsOverlap(top.GetWorldBounds(), person.GetWorldBounds());
+  const Object& top = *object_query_natives::TopmostParent(object);
+  if (TheScriptObjectServices().IsCar(top))
+    return object_query_natives::BoundsOverlap(top.GetWorldBounds(), person.GetWorldBounds());
   const Vector3 offset = top.GetVisualState().Position() - ahead;
   return offset.x * offset.x + offset.z * offset.z < 1.0f && offset.SquaredSize() < 6.25f;
 }
@@ -94,7 +93,8 @@ bool IsInventoryTreeLocked(const Object& item, const Object* person) {
     if (services.IsInventoryLocked(*at)) return true;
     if (at->IsKindOf(NetworkObjectKind::Transport))
       return !(at->GetDamage() >= 1.0f || at->IsDestroyedFlag());
-    if (at != person && at->IsKindOf(NetworkObjectKind::Person) && services.GuardsItsItems(*at)) return true;
+    if (at != person && at->IsKindOf(NetworkObjectKind::Person) && services.GuardsItsItems(*at))
+      return true;
     const auto* const entity = dynamic_cast<const Entity*>(at);
     at = entity != nullptr ? entity->HierParent() : nullptr;
   }
@@ -129,13 +129,16 @@ void NativeObjectGetType(zrn::Instance* self, void** arguments, zrn::Variable*) 
 void NativeObjectGetDisplayName(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "ObjectGetDisplayName", 1)) return;
   const Object* const object = ArgObject(arguments, 0);
-  zrn::native_args::AssignText(arguments, 1, object != nullptr ? object->GetDisplayName().CStr() : "");
+  zrn::native_args::AssignText(arguments, 1,
+                               object != nullptr ? object->GetDisplayName().CStr() : "");
 }
 
 void NativeObjectGetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const auto* const entity = dynamic_cast<const Entity*>(ArgObject(arguments, 0));
   zrn::native_args::ResultFloat(
-      result, entity != nullptr ? entity->GetAnimationSourcePhase(zrn::native_args::Text(arguments, 1)) : 0.0f);
+      result, entity != nullptr
+                  ? entity->GetAnimationSourcePhase(zrn::native_args::Text(arguments, 1))
+                  : 0.0f);
 }
 
 // (obj, animName, phase)
@@ -145,11 +148,12 @@ void NativeObjectSetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variab
   const char* const name = zrn::native_args::Text(arguments, 1);
   const float phase = zrn::native_args::Float(arguments, 2);
   ScriptNavigationMesh& mesh = TheScriptNavigationMesh();
-  if (mesh.Present() && NamesADoor(LowerCased(name)))
+  if (mesh.Present() && object_query_natives::NamesADoor(object_query_natives::LowerCased(name)))
     mesh.AnimationChanged(*object, name, object->GetVisualState().Position());
   NativeNetwork& network = TheNativeNetwork();
   if (network.IsServer()) {
-    if (auto* const entity = dynamic_cast<Entity*>(object)) entity->SetAnimationSourcePhase(name, phase);
+    if (auto* const entity = dynamic_cast<Entity*>(object))
+      entity->SetAnimationSourcePhase(name, phase);
     if (object->GetNetworkId().creator == 1) network.SendAnimationPhase(*object, name, phase);
     return;
   }
@@ -158,27 +162,31 @@ void NativeObjectSetAnimationPhase(zrn::Instance*, void** arguments, zrn::Variab
 
 void NativeObjectGetSelectionPosition(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const Object* const object = ArgObject(arguments, 0);
-  ResultVector3(result,
-               object != nullptr ? SelectionPosition(*object, zrn::native_args::Text(arguments, 1)) : Vector3(0, 0, 0));
+  ResultVector3(result, object != nullptr
+                            ? SelectionPosition(*object, zrn::native_args::Text(arguments, 1))
+                            : Vector3(0, 0, 0));
 }
 
 void NativeObjectModelToWorld(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const Object* const object = ArgObject(arguments, 0);
-  ResultVector3(result, object != nullptr ? object->GetVisualState().Transform().TransformPoint(ArgVector(arguments, 1))
-                                         : Vector3(0, 0, 0));
+  ResultVector3(result, object != nullptr ? object->GetVisualState().Transform().TransformPoint(
+                                                ArgVector(arguments, 1))
+                                          : Vector3(0, 0, 0));
 }
 
 void NativeObjectWorldToModel(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const Object* const object = ArgObject(arguments, 0);
   ResultVector3(result, object != nullptr
-                           ? object->GetVisualState().GetInvTransform().TransformPoint(ArgVector(arguments, 1))
-                           : Vector3(0, 0, 0));
+                            ? object->GetVisualState().GetInvTransform().TransformPoint(
+                                  ArgVector(arguments, 1))
+                            : Vector3(0, 0, 0));
 }
 
 void NativeIsObjectAccesible(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const Object* const object = ArgObject(arguments, 0);
   const Object* const person = ArgObject(arguments, 1);
-  ResultBool(result, object != nullptr && person != nullptr && IsObjectAccessible(*object, *person));
+  ResultBool(result,
+             object != nullptr && person != nullptr && IsObjectAccessible(*object, *person));
 }
 
 void NativePreloadObject(zrn::Instance*, void**, zrn::Variable* result) {
@@ -190,11 +198,13 @@ void NativeSay3D(zrn::Instance*, void**, zrn::Variable*) {}
 void NativeGetEntityByPersitentID(zrn::Instance*, void** arguments, zrn::Variable* result) {
   const uint64_t low = static_cast<uint32_t>(zrn::native_args::Int(arguments, 0));
   const uint64_t high = static_cast<uint32_t>(zrn::native_args::Int(arguments, 1));
-  zrn::native_args::ResultObject(result, TheScriptObjectServices().EntityByPersistentId(low | high << 32));
+  zrn::native_args::ResultObject(result,
+                                 TheScriptObjectServices().EntityByPersistentId(low | high << 32));
 }
 
 void NativeGetInventorySlot(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  zrn::native_args::ResultInt(result, TheInventorySlots().SlotId(LowerCased(zrn::native_args::Text(arguments, 0))));
+  zrn::native_args::ResultInt(result, TheInventorySlots().SlotId(object_query_natives::LowerCased(
+                                          zrn::native_args::Text(arguments, 0))));
 }
 
 // (item, out int width, out int height)

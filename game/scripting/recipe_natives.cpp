@@ -54,11 +54,12 @@ void NativeRecipeProcess(zrn::Instance*, void** arguments, zrn::Variable*) {
 // (string name, owner, item1, item2, out string description)
 void NativeRecipeGetDescription(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (!IsWritableTextArgument(self, "RecipeGetDescription", 4)) return;
-  const ScriptRecipe* const recipe = TheScriptRecipeBank().Find(zrn::native_args::Text(arguments, 0));
+  const ScriptRecipe* const recipe =
+      TheScriptRecipeBank().Find(zrn::native_args::Text(arguments, 0));
   if (recipe == nullptr) return;
-  zrn::native_args::AssignText(
-      arguments, 4,
-      recipe->Description(ArgObject(arguments, 1), ArgObject(arguments, 2), ArgObject(arguments, 3)));
+  zrn::native_args::AssignText(arguments, 4,
+                               recipe->Description(ArgObject(arguments, 1), ArgObject(arguments, 2),
+                                                   ArgObject(arguments, 3)));
 }
 
 }  // namespace game

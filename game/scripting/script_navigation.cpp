@@ -9,7 +9,8 @@ ScriptNavigationMesh* installed = nullptr;
 }  // namespace script_navigation
 
 bool ScriptNavigationMesh::Present() {
-  static MissingStepNotice notice("Game script navigation mesh (none: regions and doors not updated)");
+  static MissingStepNotice notice(
+      "Game script navigation mesh (none: regions and doors not updated)");
   notice.Report();
   return false;
 }

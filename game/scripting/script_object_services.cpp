@@ -10,7 +10,8 @@ ScriptObjectServices* installed = nullptr;
 
 void ReportNothingBehind() {
   static MissingStepNotice notice(
-      "Game script object services (no cars, proxy cargos, inventory locks, AI units, item cargo sizes or economy ids)");
+      "Game script object services (no cars, proxy cargos, inventory locks, AI units, item cargo "
+      "sizes or economy ids)");
   notice.Report();
 }
 

@@ -13,7 +13,8 @@ ScriptRecipeBank* installed = nullptr;
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t n = 0; n < a.size(); ++n) {
-    if (std::tolower(static_cast<unsigned char>(a[n])) != std::tolower(static_cast<unsigned char>(b[n])))
+    if (std::tolower(static_cast<unsigned char>(a[n])) !=
+        std::tolower(static_cast<unsigned char>(b[n])))
       return false;
   }
   return true;
@@ -21,7 +22,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace script_recipes
 
-bool ScriptRecipeBank::Collect(Object* owner, Object* item1, Object* item2, const Visitor& visit) const {
+bool ScriptRecipeBank::Collect(Object* owner, Object* item1, Object* item2,
+                               const Visitor& visit) const {
   for (const std::unique_ptr<ScriptRecipe>& recipe : recipes_) {
     if (recipe->Applies(owner, item1, item2) && visit(*recipe)) return true;
   }
@@ -35,7 +37,8 @@ const ScriptRecipe* ScriptRecipeBank::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool ScriptRecipeBank::CheckRecipe(const ScriptRecipe& recipe, Object* owner, Object* item1, Object* item2) const {
+bool ScriptRecipeBank::CheckRecipe(const ScriptRecipe& recipe, Object* owner, Object* item1,
+                                   Object* item2) const {
   if (!recipe.Applies(owner, item1, item2)) return false;
   recipe.Apply(owner, item1, item2);
   return true;

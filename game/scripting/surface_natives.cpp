@@ -4,8 +4,8 @@
 #include <span>
 #include <typeinfo>
 
-#include "core/math/matrix4.h"
 #include "core/diagnostics.h"
+#include "core/math/matrix4.h"
 #include "core/math/scalar.h"
 #include "game/scripting/native_arguments.h"
 #include "game/scripting/raycast_sort.h"
@@ -38,8 +38,6 @@ const SurfaceInfo* WalkableSurface(Landscape& landscape, float x, float z) {
 }
 
 }  // namespace surface_natives
-
-using namespace surface_natives;
 
 Landscape* NativeLandscape() {
   zrn::BaseWorld* const world = zrn::GetLandscape();
@@ -82,8 +80,8 @@ RaycastAnswer CastRay(const Landscape& landscape, const RaycastRequest& request)
 
   CollisionBuffer hits;
   const Landscape::FilterIgnoreTwo filter(request.with, request.ignore);
-  landscape.ObjectCollisionLine(0.0f, hits, filter, request.begin, answer.end, request.radius, request.level,
-                                IntersectionLevel::None,
+  landscape.ObjectCollisionLine(0.0f, hits, filter, request.begin, answer.end, request.radius,
+                                request.level, IntersectionLevel::None,
                                 request.allHits ? 0u : line_collision_flags::kFirstHit);
   if (hits.Empty()) return answer;
   answer.objects.assign(hits.begin(), hits.end());
@@ -106,8 +104,10 @@ void NativeSurfaceRoadY(zrn::Instance*, void** arguments, zrn::Variable* result)
   Landscape* const landscape = NativeLandscape();
   const float x = zrn::native_args::Float(arguments, 0);
   const float z = zrn::native_args::Float(arguments, 1);
-  const float y =
-      landscape != nullptr ? landscape->RoadSurfaceY(x, z, nullptr, nullptr, nullptr, kSurfaceLoadMode, nullptr) : 0.0f;
+  const float y = landscape != nullptr
+                      ? landscape->RoadSurfaceY(x, z, nullptr, nullptr, nullptr,
+                                                surface_natives::kSurfaceLoadMode, nullptr)
+                      : 0.0f;
   zrn::native_args::ResultFloat(result, y);
 }
 
@@ -134,7 +134,8 @@ void NativeSurfaceIsPond(zrn::Instance*, void** arguments, zrn::Variable* result
   Landscape* const landscape = NativeLandscape();
   const SurfaceInfo* const surface =
       landscape != nullptr
-          ? WalkableSurface(*landscape, zrn::native_args::Float(arguments, 0), zrn::native_args::Float(arguments, 1))
+          ? surface_natives::WalkableSurface(*landscape, zrn::native_args::Float(arguments, 0),
+                                             zrn::native_args::Float(arguments, 1))
           : nullptr;
   ResultBool(result, surface != nullptr && surface->isWater);
 }
@@ -143,8 +144,8 @@ void NativeSurfaceGetType(zrn::Instance* self, void** arguments, zrn::Variable*)
   if (!IsWritableTextArgument(self, "SurfaceGetType", 2)) return;
   Landscape* const landscape = NativeLandscape();
   if (landscape == nullptr) return;
-  const SurfaceInfo* const surface =
-      WalkableSurface(*landscape, zrn::native_args::Float(arguments, 0), zrn::native_args::Float(arguments, 1));
+  const SurfaceInfo* const surface = surface_natives::WalkableSurface(
+      *landscape, zrn::native_args::Float(arguments, 0), zrn::native_args::Float(arguments, 1));
   if (surface != nullptr) zrn::native_args::AssignText(arguments, 2, surface->name.CStr());
 }
 
@@ -157,7 +158,8 @@ void NativeSnapToGround(zrn::Instance*, void** arguments, zrn::Variable* result)
 
 void NativeUpdatePathgraphRegion(zrn::Instance*, void** arguments, zrn::Variable* result) {
   ScriptNavigationMesh& mesh = TheScriptNavigationMesh();
-  ResultBool(result, mesh.Present() && mesh.UpdateRegion(ArgVector(arguments, 0), ArgVector(arguments, 1)));
+  ResultBool(result,
+             mesh.Present() && mesh.UpdateRegion(ArgVector(arguments, 0), ArgVector(arguments, 1)));
 }
 
 // (begPos, inout endPos, out contactPos, out contactDir, out int
@@ -190,7 +192,8 @@ void NativeRaycast(zrn::Instance*, void** arguments, zrn::Variable* result) {
     const CollisionResult& first = answer.objects.front();
     WriteArgVector(arguments, 2, first.position);
     WriteArgVector(arguments, 3, first.normal);
-    if (int32_t* const component = zrn::native_args::OutInt(arguments, 4)) *component = first.component;
+    if (int32_t* const component = zrn::native_args::OutInt(arguments, 4))
+      *component = first.component;
   }
   ResultBool(result, answer.hit);
 }
@@ -212,7 +215,8 @@ void NativeIsBoxColliding(zrn::Instance*, void** arguments, zrn::Variable* resul
       zrn::Variable element;
       element.type = zrn::MakeTypeWord(zrn::kKindClass, 0);
       list->Get(element, i);
-      if (const auto* const object = dynamic_cast<const Object*>(static_cast<zrn::Instance*>(element.value.p)))
+      if (const auto* const object =
+              dynamic_cast<const Object*>(static_cast<zrn::Instance*>(element.value.p)))
         excluded.push_back(object);
     }
   }
@@ -230,16 +234,16 @@ void NativeIsBoxColliding(zrn::Instance*, void** arguments, zrn::Variable* resul
   ResultBool(result, !found.empty());
 }
 
-
 namespace surface_natives {
 
 // Whether the nearest thing on the line from the viewer's eye to the point
 // (the viewer left out) is nothing or the owner.
-bool SeenFrom(const Landscape& landscape, const Object& viewer, const Vector3& point, const Object& owner) {
+bool SeenFrom(const Landscape& landscape, const Object& viewer, const Vector3& point,
+              const Object& owner) {
   CollisionBuffer hits;
   const Landscape::FilterIgnoreOne filter(&viewer);
-  landscape.ObjectCollisionLine(0.0f, hits, filter, viewer.GetViewPosition(), point, 0.0f, IntersectionLevel::View,
-                                IntersectionLevel::None, 0u);
+  landscape.ObjectCollisionLine(0.0f, hits, filter, viewer.GetViewPosition(), point, 0.0f,
+                                IntersectionLevel::View, IntersectionLevel::None, 0u);
   const CollisionResult* nearest = nullptr;
   for (const CollisionResult& hit : hits) {
     if (nearest == nullptr || hit.entry < nearest->entry) nearest = &hit;
@@ -257,12 +261,13 @@ bool OverlapsCube(const zrn::Bounds& box, const Vector3& centre, float radius) {
 
 }  // namespace surface_natives
 
-NearObjects ObjectsAtPosition(Landscape& landscape, const Vector3& position, float radius, const Object* viewer) {
+NearObjects ObjectsAtPosition(Landscape& landscape, const Vector3& position, float radius,
+                              const Object* viewer) {
   NearObjects near;
   if (!(radius >= 0.0f)) return near;
   if (radius > kObjectsAtPositionRadiusLimit) {
-    LstFThrottled(10.0f, "GetObjectsAtPosition: a radius of %g m is searched as %g m", static_cast<double>(radius),
-                  static_cast<double>(kObjectsAtPositionRadiusLimit));
+    LstFThrottled(10.0f, "GetObjectsAtPosition: a radius of %g m is searched as %g m",
+                  static_cast<double>(radius), static_cast<double>(kObjectsAtPositionRadiusLimit));
     radius = kObjectsAtPositionRadiusLimit;
   }
   ScriptObjectServices& services = TheScriptObjectServices();
@@ -279,7 +284,8 @@ NearObjects ObjectsAtPosition(Landscape& landscape, const Vector3& position, flo
           if (!cargos.empty()) {
             for (const ProxyCargoPlace& cargo : cargos) {
               if (!((cargo.position - position).SquaredSize() <= radius * radius)) continue;
-              if (viewer == nullptr || SeenFrom(landscape, *viewer, cargo.position, object))
+              if (viewer == nullptr ||
+                  surface_natives::SeenFrom(landscape, *viewer, cargo.position, object))
                 near.proxyCargos.push_back(cargo.cargo);
               break;
             }
@@ -290,11 +296,14 @@ NearObjects ObjectsAtPosition(Landscape& landscape, const Vector3& position, flo
         const Vector3 at = object.GetVisualState().Position();
         const bool qualifies =
             services.IsCar(object)
-                ? OverlapsCube(object.GetWorldBounds(), position, radius)
-                : (at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) <=
+                ? surface_natives::OverlapsCube(object.GetWorldBounds(), position, radius)
+                : (at.x - position.x) * (at.x - position.x) +
+                          (at.z - position.z) * (at.z - position.z) <=
                       radius * radius;
         if (!qualifies) continue;
-        if (viewer != nullptr && !SeenFrom(landscape, *viewer, object.GetViewPosition(), object)) continue;
+        if (viewer != nullptr &&
+            !surface_natives::SeenFrom(landscape, *viewer, object.GetViewPosition(), object))
+          continue;
         near.objects.push_back(&object);
       }
     }
@@ -310,8 +319,9 @@ void NativeGetObjectsAtPosition(zrn::Instance*, void** arguments, zrn::Variable*
   if (proxyCargos != nullptr) proxyCargos->Clear();
   Landscape* const landscape = NativeLandscape();
   if (landscape == nullptr) return;
-  const NearObjects near = ObjectsAtPosition(*landscape, ArgVector(arguments, 0), zrn::native_args::Float(arguments, 1),
-                                             ArgObject(arguments, 2));
+  const NearObjects near =
+      ObjectsAtPosition(*landscape, ArgVector(arguments, 0), zrn::native_args::Float(arguments, 1),
+                        ArgObject(arguments, 2));
   if (objects != nullptr) {
     for (Object* const object : near.objects) AppendObject(*objects, object);
   }

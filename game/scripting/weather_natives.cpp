@@ -28,7 +28,7 @@ class ClearDayWeather final : public Weather {
 };
 
 Ref<Weather>& StandIn() {
-  static Ref<Weather> weather(new ClearDayWeather);
+  static Ref<Weather> weather(new weather_natives::ClearDayWeather);
   return weather;
 }
 
@@ -42,7 +42,8 @@ Landscape* CurrentLandscape() {
 // Whether a setter may act; on a client the warning names it.
 bool MaySet(const char* name) {
   if (TheNativeNetwork().IsServer()) return true;
-  TheWorldScriptHost().ShowDialog("#menu_warning", std::string(name) + " cannot be called on client!");
+  TheWorldScriptHost().ShowDialog("#menu_warning",
+                                  std::string(name) + " cannot be called on client!");
   return false;
 }
 
@@ -62,15 +63,33 @@ void Getter(zrn::Instance*, void**, zrn::Variable* result) {
   zrn::native_args::ResultFloat(result, Read(weather->Controls()));
 }
 
-float Overcast(const WeatherControls& c) { return c.overcast.current; }
-float OvercastForecast(const WeatherControls& c) { return c.overcast.target; }
-float Fog(const WeatherControls& c) { return c.fog.current; }
-float FogForecast(const WeatherControls& c) { return c.fog.target; }
-float Rain(const WeatherControls& c) { return c.rain.current; }
-float RainForecast(const WeatherControls& c) { return c.rain.target; }
-float RainNextChange(const WeatherControls& c) { return c.nextRainChange - c.weatherTime; }
-float NextWeatherChange(const WeatherControls& c) { return c.nextWeatherChange - c.weatherTime; }
-float WeatherTime(const WeatherControls& c) { return c.weatherTime; }
+float Overcast(const WeatherControls& c) {
+  return c.overcast.current;
+}
+float OvercastForecast(const WeatherControls& c) {
+  return c.overcast.target;
+}
+float Fog(const WeatherControls& c) {
+  return c.fog.current;
+}
+float FogForecast(const WeatherControls& c) {
+  return c.fog.target;
+}
+float Rain(const WeatherControls& c) {
+  return c.rain.current;
+}
+float RainForecast(const WeatherControls& c) {
+  return c.rain.target;
+}
+float RainNextChange(const WeatherControls& c) {
+  return c.nextRainChange - c.weatherTime;
+}
+float NextWeatherChange(const WeatherControls& c) {
+  return c.nextWeatherChange - c.weatherTime;
+}
+float WeatherTime(const WeatherControls& c) {
+  return c.weatherTime;
+}
 
 using ComponentSetter = void (Weather::*)(float, float, float);
 
@@ -100,20 +119,18 @@ void SetChangeTime(const char* name, TimeSetter set, void** arguments) {
 
 }  // namespace weather_natives
 
-using namespace weather_natives;
-
 Ref<Weather> NativeWeather() {
-  if (Landscape* const landscape = CurrentLandscape()) {
+  if (Landscape* const landscape = weather_natives::CurrentLandscape()) {
     Weather& own = landscape->GetWeather();
     if (own.IsPresent()) return Ref<Weather>(&own);
   }
   static MissingStepNotice notice("Game script weather (a clear day keeping what scripts set)");
   notice.Report();
-  return StandIn();
+  return weather_natives::StandIn();
 }
 
 void ResetStandInWeather() {
-  StandIn() = Ref<Weather>(new ClearDayWeather);
+  weather_natives::StandIn() = Ref<Weather>(new weather_natives::ClearDayWeather);
 }
 
 float WindForceOf(float squaredLength) {
@@ -123,31 +140,31 @@ float WindForceOf(float squaredLength) {
 }
 
 void NativeGetOvercast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&Overcast>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::Overcast>(self, arguments, result);
 }
 void NativeGetOvercastForecast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&OvercastForecast>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::OvercastForecast>(self, arguments, result);
 }
 void NativeGetFog(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&Fog>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::Fog>(self, arguments, result);
 }
 void NativeGetFogForecast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&FogForecast>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::FogForecast>(self, arguments, result);
 }
 void NativeGetRain(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&Rain>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::Rain>(self, arguments, result);
 }
 void NativeGetRainForecast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&RainForecast>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::RainForecast>(self, arguments, result);
 }
 void NativeGetRainNextChange(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&RainNextChange>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::RainNextChange>(self, arguments, result);
 }
 void NativeGetNextWeatherChange(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&NextWeatherChange>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::NextWeatherChange>(self, arguments, result);
 }
 void NativeGetWeatherTime(zrn::Instance* self, void** arguments, zrn::Variable* result) {
-  Getter<&WeatherTime>(self, arguments, result);
+  weather_natives::Getter<&weather_natives::WeatherTime>(self, arguments, result);
 }
 
 void NativeGetWind(zrn::Instance*, void**, zrn::Variable* result) {
@@ -167,26 +184,26 @@ void NativeGetAirTemperature(zrn::Instance*, void**, zrn::Variable* result) {
 }
 
 void NativeSetOvercast(zrn::Instance*, void** arguments, zrn::Variable*) {
-  SetComponent("SetOvercast", &Weather::SetOvercast, arguments);
+  weather_natives::SetComponent("SetOvercast", &Weather::SetOvercast, arguments);
 }
 void NativeSetFog(zrn::Instance*, void** arguments, zrn::Variable*) {
-  SetComponent("SetFog", &Weather::SetFog, arguments);
+  weather_natives::SetComponent("SetFog", &Weather::SetFog, arguments);
 }
 void NativeSetRain(zrn::Instance*, void** arguments, zrn::Variable*) {
-  SetComponent("SetRain", &Weather::SetRain, arguments);
+  weather_natives::SetComponent("SetRain", &Weather::SetRain, arguments);
 }
 void NativeSetNextWeatherChange(zrn::Instance*, void** arguments, zrn::Variable*) {
-  SetChangeTime("SetNextWeatherChange", &Weather::SetNextWeatherChange, arguments);
+  weather_natives::SetChangeTime("SetNextWeatherChange", &Weather::SetNextWeatherChange, arguments);
 }
 void NativeSetRainNextChange(zrn::Instance*, void** arguments, zrn::Variable*) {
-  SetChangeTime("SetNextRainChange", &Weather::SetNextRainChange, arguments);
+  weather_natives::SetChangeTime("SetNextRainChange", &Weather::SetNextRainChange, arguments);
 }
 
 void NativeSetStorm(zrn::Instance*, void** arguments, zrn::Variable*) {
-  if (!MaySet("SetStorm")) return;
+  if (!weather_natives::MaySet("SetStorm")) return;
   const float threshold = zrn::native_args::Float(arguments, 0);
   const float timeout = zrn::native_args::Float(arguments, 1);
-  if (!AllFinite("SetStorm", {threshold, timeout})) return;
+  if (!weather_natives::AllFinite("SetStorm", {threshold, timeout})) return;
   const Ref<Weather> weather = NativeWeather();
   weather->SetStorm(threshold, timeout);
   const WeatherControls& controls = weather->Controls();
@@ -194,14 +211,14 @@ void NativeSetStorm(zrn::Instance*, void** arguments, zrn::Variable*) {
 }
 
 void NativeSetWind(zrn::Instance*, void**, zrn::Variable*) {
-  MaySet("SetWind");
+  weather_natives::MaySet("SetWind");
 }
 void NativeSetWindForce(zrn::Instance*, void**, zrn::Variable*) {
-  MaySet("SetWindForce");
+  weather_natives::MaySet("SetWindForce");
 }
 
 void NativeResetWeather(zrn::Instance*, void**, zrn::Variable*) {
-  if (!MaySet("ResetWeather")) return;
+  if (!weather_natives::MaySet("ResetWeather")) return;
   NativeWeather()->ResetRainAndWind();
 }
 

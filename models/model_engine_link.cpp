@@ -49,6 +49,14 @@ class StandInModelEngineLink final : public ModelEngineLink {
     ReportModelStandIn(kEngineStep);
     return ModelEngineLink::VertexDeclarationNeeds(material);
   }
+  Texture* NormalMapTexture(TexMaterial& material) override {
+    ReportModelStandIn(kEngineStep);
+    return ModelEngineLink::NormalMapTexture(material);
+  }
+  void ComputeTangentCorner(uint32_t packedNormal, const Vector3 positions[3], const UVPair uvs[3],
+                            VertexTangentPair& out, int32_t firstDepth, int32_t secondDepth) override {
+    ReportModelStandIn(kEngineStep);
+  }
 };
 
 std::atomic<ModelEngineLink*> installedEngineLink{nullptr};

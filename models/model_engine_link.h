@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "core/ref_count.h"
+#include "core/math/vector3.h"
+#include "models/vertex_table.h"
 #include "textures/texture.h"
 
 class Shape;
@@ -46,6 +48,14 @@ class ModelEngineLink {
   // coordinate set. The server's engine maps every vertex shader to the
   // plain declaration (position, normal, one coordinate set).
   virtual uint32_t VertexDeclarationNeeds(TexMaterial& material);
+  // The texture at the material's normal-map stage; the server's engine
+  // keeps none.
+  virtual Texture* NormalMapTexture(TexMaterial& material) { return nullptr; }
+  // One triangle corner's tangent pair: the directions in which u and v
+  // grow at positions[0], adjusted for a normal map of those bit depths.
+  // The server's engine computes none and leaves the pair as it is.
+  virtual void ComputeTangentCorner(uint32_t packedNormal, const Vector3 positions[3], const UVPair uvs[3],
+                                    VertexTangentPair& out, int32_t firstDepth, int32_t secondDepth) {}
 };
 
 // The installed link, else a stand-in with the base answers that reports its

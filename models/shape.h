@@ -316,6 +316,11 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // materials need (2 when none does).
   void ChooseVertexDeclaration();
   void UpdateMaterialEngineFlags();
+  // Every vertex's tangent pair from the fan corners of the faces outside
+  // proxy sections (the engine computes each corner, the last one of a
+  // vertex wins); vertices no corner reaches keep the default pair and get
+  // a zero normal.
+  void ComputeTangentFrames();
   void UpdateShadersSupported();
   // The whole face store one section of these properties.
   void SetSingleSection(const PolyProperties& properties);

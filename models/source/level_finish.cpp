@@ -207,7 +207,10 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
     level.vertexDeclarationChosen = false;
   }
   if (!level.vertexDeclarationChosen) level.ChooseVertexDeclaration();
-  const uint32_t declared = level_finish::kVertexDeclarations[level.vertexDeclaration];
+  const uint32_t declared = level.vertexDeclaration < std::size(level_finish::kVertexDeclarations)
+                                ? level_finish::kVertexDeclarations[level.vertexDeclaration]
+                                : 0;
+  if (declared & 0x20u) level.ComputeTangentFrames();
   const VertexTableData* const data = level.Data();
   const bool secondSetEverywhere = data != nullptr && data->uv1.Size() == level.VertexCount();
   if ((declared & 0x8u) != 0 && !secondSetEverywhere) {

@@ -293,4 +293,27 @@ TEST_F(SourceModelTest, AMaterialNeedingASecondSetWarnsWhenTheLevelLacksOne) {
   InstallModelEngineLink(previous);
 }
 
+class TangentNeedingLink : public ModelEngineLink {
+ public:
+  uint32_t VertexDeclarationNeeds(TexMaterial& material) override { return 0x27; }
+  void ComputeTangentCorner(uint32_t, const Vector3*, const UVPair*, VertexTangentPair& out, int32_t,
+                            int32_t) override {
+    ++corners;
+  }
+  int32_t corners = 0;
+};
+
+TEST_F(SourceModelTest, LevelsWhoseDeclarationTakesTangentsGetTangentFrames) {
+  TangentNeedingLink link;
+  ModelEngineLink* const previous = InstallModelEngineLink(&link);
+  SourceLevel level = Level(1.0f);
+  level.faces[0].material = "test\\bumpy.rvmat";
+  ASSERT_TRUE(Load({level}));
+  InstallModelEngineLink(previous);
+  const Shape* const loadedLevel = loaded->LevelShape(0);
+  EXPECT_EQ(loadedLevel->vertexDeclaration, 3u);
+  EXPECT_EQ(loadedLevel->Data()->tangentPairs.Size(), loadedLevel->VertexCount());
+  EXPECT_EQ(link.corners, 3);
+}
+
 }  // namespace

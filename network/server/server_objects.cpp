@@ -160,16 +160,13 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
 
   // A client-made object reaches the server's world through its own client.
   const NetworkPlayerInfo* const local = server_.FindPlayerInfo(kLocalPlayerId);
-  const auto localSlot = std::find(slots.begin(), slots.end(), kLocalPlayerId);
-  if (local != nullptr && player != kLocalPlayerId &&
-      local->clientState >= kClientStateMissionReceived && localSlot != slots.end() &&
-      local->person != id && server_.Kept().updateStrategyVersion <= 3) {
-    NetworkPlayerObjectInfo& localRecord =
-        *record->players[static_cast<size_t>(localSlot - slots.begin())];
-    if (!localRecord.createdForPlayer) {
+  if (local != nullptr && player != kLocalPlayerId && local->person != id &&
+      server_.Kept().updateStrategyVersion <= 3) {
+    NetworkPlayerObjectInfo* const localRecord = OwnClientRecord(*record);
+    if (localRecord != nullptr && !localRecord->createdForPlayer) {
       server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed,
-                          &localRecord);
-      localRecord.createdForPlayer = true;
+                          localRecord);
+      localRecord->createdForPlayer = true;
     }
   }
 
@@ -182,6 +179,25 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
   registry.Add(record);
   OnOwnerChanged(*record, kLocalPlayerId, id, OwnerConfirmation::kRegistration);
   return *record;
+}
+
+NetworkPlayerObjectInfo* ServerObjects::OwnClientRecord(NetworkObjectInfo& record) {
+  const NetworkPlayerInfo* const local = server_.FindPlayerInfo(kLocalPlayerId);
+  if (local == nullptr || local->clientState < kClientStateMissionReceived) return nullptr;
+  const std::vector<int32_t>& slots = server_.PlayerSlots();
+  const auto localSlot = std::find(slots.begin(), slots.end(), kLocalPlayerId);
+  if (localSlot == slots.end()) return nullptr;
+  const auto index = static_cast<size_t>(localSlot - slots.begin());
+  return index < record.players.size() ? record.players[index].Get() : nullptr;
+}
+
+void ServerObjects::ForwardUpdateToOwnClient(NetworkObjectInfo& record, int32_t sender,
+                                             NetworkMessage& message, int32_t type) {
+  if (sender == kLocalPlayerId) return;
+  NetworkPlayerObjectInfo* const localRecord = OwnClientRecord(record);
+  // Without the copy the update would name an object the client lacks.
+  if (localRecord == nullptr || !localRecord->createdForPlayer) return;
+  server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed, localRecord);
 }
 
 void ServerObjects::OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming,
@@ -367,6 +383,7 @@ void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32
   }
   NetworkObjectInfo* const record = UpdateObjectFromClient(*id, from, message, type, updateClass);
   if (record == nullptr) return;
+  ForwardUpdateToOwnClient(*record, from, message, type);
   if (server_.Replication() != nullptr) {
     server_.Replication()->OnObjectUpdated(*record, from, message, type);
   }

@@ -85,6 +85,14 @@ class ServerObjects {
 
  private:
   NetworkObjectInfo* RefuseCreation(int32_t sender, const NetworkId& id);
+  // The slot's record of the server's own client, when that client is
+  // in a state to hold copies of the players' objects; null otherwise.
+  NetworkPlayerObjectInfo* OwnClientRecord(NetworkObjectInfo& record);
+  // A player's accepted update of an object the server's own client holds
+  // a copy of goes to that copy: the frame's replication serves remote
+  // players only.
+  void ForwardUpdateToOwnClient(NetworkObjectInfo& record, int32_t sender,
+                                NetworkMessage& message, int32_t type);
   bool AntiCheatDrops(int32_t from, const NetworkObjectInfo& record, NetworkMessage& message,
                       int32_t type, int32_t updateClass);
   int32_t GameTimeMs() const;

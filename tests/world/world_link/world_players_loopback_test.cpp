@@ -1,7 +1,7 @@
 // A real server on the loopback interface with a World: the camera object
 // a playing client announces joins the World's list under the client's
-// player id and leaves when the client goes;
-// the person positions answer from the person linked to it.
+// player id, follows the client's camera updates and leaves when the
+// client goes; the person positions answer from the person linked to it.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,16 @@ using vorn::test::LoopbackServerOptions;
 class AcceptingScripts final : public IPlayerScripts {
  public:
   bool Run(std::string_view, const std::vector<PlayerScriptVariable>&) override { return true; }
+};
+
+class FixedCamera final : public ICameraSource {
+ public:
+  explicit FixedCamera(const Vector3& at) : position(at) {}
+  bool CameraPosition(Vector3& out) const override {
+    out = position;
+    return true;
+  }
+  Vector3 position;
 };
 
 class WorldPlayersLoopbackTest : public ::testing::Test {
@@ -84,6 +94,24 @@ TEST_F(WorldPlayersLoopbackTest, APlayingClientsCameraObjectJoinsTheWorldUnderIt
   Vector3 velocity;
   EXPECT_FALSE(world_.CameraObjects().GetPlayerCameraPosition(position, velocity, player));
   EXPECT_EQ(positions_.PersonPosition(player), std::nullopt) << "no person yet";
+
+  // The client's camera moves: its updates reach the World's copy, which
+  // then answers the camera position, and again after a second move.
+  const auto cameraReaches = [&](const Vector3& expected) {
+    return loop_.PumpUntil([&] {
+      Vector3 at;
+      Vector3 speed;
+      return world_.CameraObjects().GetPlayerCameraPosition(at, speed, player) && at == expected;
+    });
+  };
+  FixedCamera camera(Vector3(120.0f, 8.0f, 340.0f));
+  client->Client()->CameraObjects().SetCameraSource(&camera);
+  EXPECT_TRUE(cameraReaches(camera.position)) << "the first camera update";
+  camera.position = Vector3(900.0f, 12.0f, 75.0f);
+  EXPECT_TRUE(cameraReaches(camera.position)) << "a later camera update";
+  client->Client()->CameraObjects().SetCameraSource(nullptr);
+  ASSERT_TRUE(world_.CameraObjects().GetPlayerCameraPosition(position, velocity, player));
+  EXPECT_EQ(velocity, Vector3(0.0f, 0.0f, 0.0f));
 
   // A test person linked to the object answers the person's position.
   const Ref<Entity> person(new Entity(nullptr, nullptr, CreationRecord{}));

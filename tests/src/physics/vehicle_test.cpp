@@ -278,5 +278,41 @@ TEST_F(VehicleTest, BodiesThatTakeNoContactsCarryNoWheel) {
   scene.manager.DestroyShape(slab);
 }
 
+TEST_F(VehicleTest, ACarOutlivingItsWorldLetsGoOfIt) {
+  scene.AddFlatTerrain();
+  BulletVehicleController* const car = scene.AddCar({40, 1.4f, 40});
+  ASSERT_NE(car, nullptr);
+  scene.Run(0.2f);
+  scene.world_.reset();
+  EXPECT_EQ(car->World(), nullptr);
+  EXPECT_EQ(car->GetWheelCount(), 4);
+  scene.entities.back()->SetPhysicsController(nullptr);
+}
+
+TEST_F(VehicleTest, BrakesHoldACarOnASlope) {
+  struct Case {
+    const char* what;
+    float brake;
+    float leastDrop;
+    float mostDrop;
+  };
+  // A 1 in 4 slope: about 2,850 N pull down it.
+  const Case cases[] = {{"braked", 400.0f, -0.05f, 0.3f}, {"free", 0.0f, 1.5f, 1000.0f}};
+  for (const Case& c : cases) {
+    TestCarScene local;
+    local.AddRamp(0.25f);
+    BulletVehicleController* const car = local.AddCar({128, 25.0f + 1.5f, 100});
+    ASSERT_NE(car, nullptr);
+    for (int32_t wheel = 0; wheel < 4; ++wheel) car->SetBrake(wheel, 400.0f);
+    local.Run(1.5f);  // settles onto the slope, held
+    const float settled = car->GetTransform().position.y;
+    for (int32_t wheel = 0; wheel < 4; ++wheel) car->SetBrake(wheel, c.brake);
+    local.Run(3.0f);
+    const float drop = settled - car->GetTransform().position.y;
+    EXPECT_GT(drop, c.leastDrop) << c.what;
+    EXPECT_LT(drop, c.mostDrop) << c.what;
+  }
+}
+
 }  // namespace vehicle_test
 }  // namespace zrn

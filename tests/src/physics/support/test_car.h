@@ -53,6 +53,12 @@ class TestCarScene {
     grid->cellMaterial = std::move(surfaces);
     world_->AddLandscape(*grid, nullptr);
   }
+  // The same square climbing `rise` metres a metre toward +z.
+  void AddRamp(float rise) {
+    grid = std::make_unique<TestHeightGrid>(65, 65, 4.0f,
+                                            [rise](int32_t, int32_t z) { return rise * 4.0f * static_cast<float>(z); });
+    world_->AddLandscape(*grid, nullptr);
+  }
 
   PlacedEntity& NewEntity(const Vector3& at) {
     entities.push_back(std::make_unique<PlacedEntity>());

@@ -5,6 +5,7 @@
 
 #include "landscape/land_cache.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
 #include "tests/landscape/landscape_fixture.h"
 
 namespace land_cache_test {
@@ -230,6 +231,48 @@ TEST_F(LandscapeSegmentsTest, DeepWaterIsAnsweredOnceUntilTheGridIsReset) {
   // Beyond the table: not deep.
   EXPECT_FALSE(landscape.IsSegmentDeepUnderWater(-22, 0));
   EXPECT_FALSE(landscape.IsSegmentDeepUnderWater(0, 1100));
+}
+
+// A World whose short view keeps the ring preload small.
+class ShortViewWorld final : public LandscapeWorld {
+ public:
+  bool Exists() const override { return true; }
+  float ViewDistance() const override { return 200; }
+  float TerrainViewDistance() const override { return 200; }
+};
+
+TEST_F(LandscapeSegmentsTest, TheRingPreloadSkipsDeepWaterUntilTheGridIsResetAndRunsNowhereOnTheServer) {
+  ShortViewWorld world;
+  LandscapeWorld* const previous = InstallLandscapeWorld(&world);
+  Landscape& landscape = NewLandscape();
+  ASSERT_TRUE(landscape.SetDimensions(16, 16, 16, 16, 50.0f));
+  // One terrain point a land cell: segments of 12 cells, two rings of them
+  // around the camera at the origin.
+  for (int z = 0; z < 16; ++z) {
+    for (int x = 0; x < 16; ++x) landscape.GetScenery().SetHeight(x, z, x < 12 && z < 12 ? -30.0f : 5.0f);
+  }
+  landscape.ConfigureSegmentCache(true);
+  ASSERT_EQ(landscape.GetSegmentSize(), 12);
+  LandCache& cache = *landscape.SegmentCache();
+  landscape.SetDedicatedServer(true);
+  cache.PreloadAround(landscape, Vector3(10, 0, 10));
+  EXPECT_EQ(cache.LandSegments(), 0);
+  landscape.SetDedicatedServer(false);
+  cache.PreloadAround(landscape, Vector3(10, 0, 10));
+  EXPECT_EQ(cache.LandSegments(), 5 * 5 - 1);
+  EXPECT_EQ(cache.Cached(0, 0), nullptr);
+  ASSERT_NE(cache.Cached(12, 0), nullptr);
+  EXPECT_TRUE(cache.Cached(-24, -24)->_levels[0].Generated());
+  // The deep answer is kept after the ground rises, until the grid is reset.
+  for (int z = 0; z < 12; ++z) {
+    for (int x = 0; x < 12; ++x) landscape.GetScenery().SetHeight(x, z, 1.0f);
+  }
+  cache.PreloadAround(landscape, Vector3(10, 0, 10));
+  EXPECT_EQ(cache.Cached(0, 0), nullptr);
+  landscape.ResetUnderWaterGrid();
+  cache.PreloadAround(landscape, Vector3(10, 0, 10));
+  EXPECT_NE(cache.Cached(0, 0), nullptr);
+  InstallLandscapeWorld(previous);
 }
 
 }  // namespace land_cache_test

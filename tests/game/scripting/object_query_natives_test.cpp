@@ -13,6 +13,7 @@
 #include "game/scripting/game_defines.h"
 #include "game/scripting/native_network.h"
 #include "game/scripting/object_query_natives.h"
+#include "game/scripting/script_navigation.h"
 #include "game/scripting/script_object_services.h"
 #include "models/lod_shape.h"
 #include "objects/object_variants.h"
@@ -293,6 +294,29 @@ TEST_F(ObjectQueryTest, SlotNamesAreLookedUpInLowerCase) {
   NativeGetInventorySlot(nullptr, arguments, &result);
   EXPECT_EQ(result.value.i, -1);
   InstallInventorySlotEnumeration(previous);
+}
+
+
+class RecordingMesh final : public ScriptNavigationMesh {
+ public:
+  bool Present() override { return true; }
+  bool UpdateRegion(const Vector3&, const Vector3&) override { return true; }
+  void AnimationChanged(const Object&, const char* animation, const Vector3&) override { doors.push_back(animation); }
+  std::vector<std::string> doors;
+};
+
+TEST_F(ObjectQueryTest, DoorAnimationsTellTheNavigationMesh) {
+  RecordingMesh mesh;
+  ScriptNavigationMesh* const previous = InstallScriptNavigationMesh(&mesh);
+  Ref<KindEntity> house(new KindEntity(NetworkObjectKind::EntityAI));
+  Counted cell(house.Get());
+  float phase = 1;
+  for (const char* name : {"DoorsMain", "hatch", "Dvere_1", "VRATA", "window_door"}) {
+    void* arguments[] = {cell.Cell(), &name, &phase};
+    NativeObjectSetAnimationPhase(nullptr, arguments, nullptr);
+  }
+  EXPECT_EQ(mesh.doors, (std::vector<std::string>{"DoorsMain", "Dvere_1", "VRATA", "window_door"}));
+  InstallScriptNavigationMesh(previous);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
         // spawn process test checks the place).
         "LOGINQUEUE: " + player + " preloading at: ",
         "LOGINQUEUE: " + player + " WAITFORPRELOADCAM -> FINISHED",
+        // The mission's statement for a new character ran for the player.
+        std::string("Demo mission: new character for Sample tester at ["),
         "LOGINQUEUE: " + player + " is in the game"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }

@@ -23,6 +23,7 @@ onClientNew {
 	private ["_position", "_clothes", "_character"];
 	_position = _this select 0;
 	_clothes = _this select 1;
+	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
 	_character = createVehicle [_clothes select 3, _position, [], 0, "NONE"];
 	selectPlayer _character;
 };

@@ -313,7 +313,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("CreateCharacterPerson", Internal(&MenuDataCreateCharacterPerson)),
     Create("Selection", &SelectionClass_new),
     Later("GetName"),
-    Method("GetVertexCount", Internal(&StoredMember<&SelectionNative::vertexCount>)),
+    Method("GetVertexCount", Internal(&SelectionGetVertexCount)),
     Method("GetLODVertexIndex", Internal(&SelectionGetLODVertexIndex)),
     Create("LOD", &LODClass_new),
     Later("GetSelectionCount"),

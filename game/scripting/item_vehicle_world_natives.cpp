@@ -6,6 +6,7 @@
 #include "entities/entity.h"
 #include "entities/entity_visual_state.h"
 #include "game/scripting/inventory_operations.h"
+#include "game/scripting/native_objects.h"
 #include "game/scripting/native_errors.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
@@ -138,6 +139,16 @@ void WorldGetSunOrMoon(zrn::Instance*, void**, zrn::Variable* result) {
   Vector3 moon;
   float sunOrMoon = 0.0f;
   ResultFloat(result, TheWorldScene().SunMoonState(sun, moon, sunOrMoon) ? sunOrMoon : 0.0f);
+}
+
+void SelectionGetVertexCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  int32_t count = 0;
+  if (const auto* const selection = dynamic_cast<const NamedSelection*>(self)) {
+    count = selection->Points().Size();
+  } else if (const auto* const made = dynamic_cast<const SelectionNative*>(self)) {
+    count = made->vertexCount;
+  }
+  ResultInt(result, count);
 }
 
 void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result) {

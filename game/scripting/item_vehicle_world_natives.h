@@ -36,6 +36,9 @@ void WorldGetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetLongitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetMoonIntensity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetSunOrMoon(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// A model's selection answers its own point count; one a script made, the
+// count it was given.
+void SelectionGetVertexCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void LevelGetVertexPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
 

@@ -57,12 +57,18 @@ struct MemberOf<T C::*> {
 };
 }  // namespace shared_detail
 
-// One member of the receiver's native object as the result.
+// One member of the receiver's native object as the result; 0 (null) for
+// a receiver whose native object is of another class.
 template <auto Member>
 void StoredMember(zrn::Instance* self, void**, zrn::Variable* result) {
   using Traits = shared_detail::MemberOf<decltype(Member)>;
-  if (self == nullptr || result == nullptr) return;
-  const auto value = static_cast<typename Traits::Owner*>(self)->*Member;
+  if (result == nullptr) return;
+  const auto* const owner = dynamic_cast<const typename Traits::Owner*>(self);
+  if (owner == nullptr) {
+    result->value.raw = 0;
+    return;
+  }
+  const auto value = owner->*Member;
   if constexpr (std::is_same_v<typename Traits::Type, int32_t>) {
     result->value.i = value;
   } else if constexpr (std::is_same_v<typename Traits::Type, float>) {

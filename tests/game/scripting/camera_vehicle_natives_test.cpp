@@ -15,6 +15,8 @@
 #include "game/scripting/camera_natives.h"
 #include "game/scripting/inventory_operations.h"
 #include "game/scripting/item_vehicle_world_natives.h"
+#include "game/scripting/native_objects.h"
+#include "game/scripting/shared_natives.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
 #include "objects/object.h"
@@ -171,6 +173,25 @@ TEST_F(CameraVehicleNatives, IndicesOutsideALevelOrASelectionAnswerZero) {
   EXPECT_EQ(SelectionVertexIndex(selection, 2), 12);
   EXPECT_EQ(SelectionVertexIndex(selection, 3), 0);
   EXPECT_EQ(SelectionVertexIndex(selection, -1), 0);
+
+  // The count of a model's selection is its own, not read as another
+  // object's member; one a script made answers the count it holds.
+  zrn::Variable count = NativeResult(zrn::kKindInt);
+  SelectionGetVertexCount(&selection, nullptr, &count);
+  EXPECT_EQ(count.value.i, 3);
+  SelectionNative made(nullptr);
+  made.vertexCount = 5;
+  SelectionGetVertexCount(&made, nullptr, &count);
+  EXPECT_EQ(count.value.i, 5);
+  // The same for the members the shared natives read: a receiver of
+  // another class answers 0.
+  CargoNative cargo(nullptr);
+  cargo.height = 4;
+  StoredMember<&CargoNative::height>(&cargo, nullptr, &count);
+  EXPECT_EQ(count.value.i, 4);
+  count.value.i = 77;
+  StoredMember<&CargoNative::height>(&selection, nullptr, &count);
+  EXPECT_EQ(count.value.i, 0);
 }
 
 TEST_F(CameraVehicleNatives, TheDateIsTheGameClocksWithTheFullYearAndTheMonthFromOne) {

@@ -218,8 +218,14 @@ SourceLevel SourceLevelOf(const LODShape& model, int32_t levelIndex) {
   for (const ShapeProperty& property : level->properties) {
     out.properties.emplace_back(property.name.CStr(), property.value.CStr());
   }
-  if (ResolutionMatches(out.resolution, resolution_codes::kGeometry) && model.pointMasses.Size() == vertexCount) {
-    for (int32_t i = 0; i < vertexCount; ++i) out.masses.push_back(model.pointMasses[i]);
+  if (ResolutionMatches(out.resolution, resolution_codes::kGeometry) && vertexCount > 0) {
+    if (model.pointMasses.Size() == vertexCount) {
+      for (int32_t i = 0; i < vertexCount; ++i) out.masses.push_back(model.pointMasses[i]);
+    } else if (model.mass > 0.0f) {
+      // The point masses went into the model's mass when it was built; the
+      // builder spreads a level's mass evenly, and so does the file.
+      out.masses.assign(static_cast<size_t>(vertexCount), model.mass / static_cast<float>(vertexCount));
+    }
   }
   return out;
 }

@@ -249,6 +249,7 @@ TEST_F(SourceModelTest, TheSameDescriptionLoadsAlikeFromItsSourceAndBinarizedFor
       EXPECT_NEAR(source.minMax[1][axis], binarized->minMax[1][axis], 1e-3f) << sample << axis;
     }
     EXPECT_EQ(source.geometryLevel, binarized->geometryLevel) << sample;
+    EXPECT_NEAR(source.mass, binarized->mass, 1e-3f * binarized->mass) << sample;
     EXPECT_EQ(source.memoryLevel, binarized->memoryLevel) << sample;
     EXPECT_EQ(source.roadwayLevel, binarized->roadwayLevel) << sample;
     EXPECT_EQ(source.fireGeometryLevel, binarized->fireGeometryLevel) << sample;

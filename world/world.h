@@ -634,6 +634,12 @@ class World : public zrn::Instance {
   // Periods up to 10 s go to the slow lists (a sleeping entity to its
   // sleeping set), longer ones to the very slow list.
   void AddSlowVehicle(Entity& entity);
+  // A simulated map object of the Landscape's grid at the start of a world
+  // or mission: placed again where it stands, initialised (an AI entity
+  // raises its "Init") and listed by its period as AddSlowVehicle does, but
+  // left in the grid cell it already occupies. A listed entity is not
+  // listed again.
+  void AddStaticEntity(Entity& entity);
   void AddStaticObject(Entity& entity);
   void RemoveStaticObject(Entity& entity);
   void AddOutVehicle(Entity& entity);

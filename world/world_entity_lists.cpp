@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/diagnostics.h"
+#include "entities/entity_ai.h"
 #include "landscape/landscape.h"
 #include "world/world.h"
 #include "world/world_economy.h"
@@ -20,6 +21,8 @@ constexpr float kInvisibleRedistributionPeriod = 1.5f;
 constexpr float kVisibleRedistributionPeriod = 1.0f;
 // Entities with a longer simulation period go to the very slow list.
 constexpr float kSlowPeriodLimit = 10.0f;
+// The entity event raised when an entity is ready in the world.
+constexpr int32_t kInitEvent = 13;
 
 void MarkDirty(Entity& entity) { TheWorldNetwork().MarkObjectDirty(entity, 0); }
 
@@ -49,6 +52,17 @@ void World::AddSlowVehicle(Entity& entity) {
     _slowVehicles.Add(entity, landscape_);
   }
   TheWorldEconomy().EntityAdded(entity);
+}
+
+void World::AddStaticEntity(Entity& entity) {
+  if (entity.List() != nullptr) return;
+  entity.Move(entity.GetVisualState().Transform());
+  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->RaiseEvent(kInitEvent);
+  if (entity.SimulationPrecision() > kSlowPeriodLimit) {
+    _verySlowVehicles.AddEntity(entity);
+  } else {
+    _slowVehicles[EntitiesDistributed::kVisibleNear].AddEntity(entity);
+  }
 }
 
 void World::AddStaticObject(Entity& entity) {

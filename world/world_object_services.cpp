@@ -145,7 +145,12 @@ void WorldObjectServices::VisitEntities(const std::function<void(NetworkObject& 
   world_.ForEachEntity(World::kListedEntities | World::kOutVehicles, [&visit](Entity& entity) { visit(entity); });
 }
 
+void WorldObjectServices::AddSlowVehicle(Object& object) {
+  if (auto* const entity = dynamic_cast<Entity*>(&object)) world_.AddStaticEntity(*entity);
+}
+
 void WorldObjectServices::Install() {
+  InstallStaticEntityLists(this);
   InstallObjectWorld(this);
   InstallEntityWorld(this);
   previousLandscapeWorld_ = InstallLandscapeWorld(this);
@@ -157,6 +162,7 @@ void WorldObjectServices::Uninstall() {
   if (&CurrentEntityWorld() == this) InstallEntityWorld(nullptr);
   if (&TheLandscapeWorld() == this) InstallLandscapeWorld(previousLandscapeWorld_);
   if (&CurrentWorldEntityLists() == this) InstallWorldEntityLists(nullptr);
+  if (&CurrentStaticEntityLists() == this) InstallStaticEntityLists(nullptr);
 }
 
 std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObjectServices(World& world) {

@@ -3,13 +3,15 @@
 // World: objects their postponed events and the search by id, entities the
 // lists' codes and queues, the frame listeners, the game time and the
 // mission namespace, the Landscape its view distances, world name and game
-// time, and the client its entity lists.
+// time and the slow lists for its simulated map objects, and the client its
+// entity lists.
 
 #include <memory>
 #include <vector>
 
 #include "entities/entity_world.h"
 #include "landscape/landscape_world.h"
+#include "landscape/static_entity_lists.h"
 #include "network/manager/world_entity_lists.h"
 #include "objects/object_world.h"
 
@@ -18,7 +20,8 @@ class World;
 class WorldObjectServices final : public ObjectWorld,
                                   public EntityWorld,
                                   public LandscapeWorld,
-                                  public IWorldEntityLists {
+                                  public IWorldEntityLists,
+                                  public StaticEntityLists {
  public:
   explicit WorldObjectServices(World& world);
   ~WorldObjectServices() override;
@@ -71,6 +74,10 @@ class WorldObjectServices final : public ObjectWorld,
   // turrets yet.
   void VisitEntities(const std::function<void(NetworkObject& entity)>& visit) override;
   void VisitTurrets(NetworkObject& entity, const std::function<void(NetworkObject& turret)>& visit) override {}
+
+  // StaticEntityLists: an entity goes to the World's lists; any other
+  // object of the grid is not simulated by the World.
+  void AddSlowVehicle(Object& object) override;
 
   // Installs these in place of the stand-ins, and puts the stand-ins back.
   void Install();

@@ -11,6 +11,7 @@ MissingStepNotice readyNotice("Open the storage back end");
 MissingStepNotice syncNotice("Sync with the storage back end");
 MissingStepNotice typesNotice("Read and export the economy's types");
 MissingStepNotice storeNotice("Store a character");
+MissingStepNotice loadNotice("Load a character");
 MissingStepNotice eventsNotice("Tick the storage's events");
 
 }  // namespace
@@ -42,6 +43,16 @@ bool IEconomyHive::ExportTypes() {
 
 bool IEconomyHive::StoreCharacterAlive(Entity&) {
   storeNotice.Report();
+  return false;
+}
+
+bool IEconomyHive::StoreCharacterDead(Entity&) {
+  storeNotice.Report();
+  return false;
+}
+
+bool IEconomyHive::RequestCharacter(const std::string&) {
+  loadNotice.Report();
   return false;
 }
 

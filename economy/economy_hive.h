@@ -23,6 +23,12 @@ class IEconomyHive {
   virtual bool ExportTypes();
   // Queues the person's character for saving; false when it was not taken.
   virtual bool StoreCharacterAlive(Entity& person);
+  // Queues the person's death record, sent at once; false when it was not
+  // taken or the person was already stored dead.
+  virtual bool StoreCharacterDead(Entity& person);
+  // Starts loading the uid's character for its player; false when no load
+  // was asked for.
+  virtual bool RequestCharacter(const std::string& uid);
   // The hive's timed events, stepped by the economy's tick.
   virtual void TickEvents(float step);
   virtual bool AddEvent(int32_t type, const std::string& text, float seconds);

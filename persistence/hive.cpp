@@ -12,6 +12,9 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_startup_steps.h"
 #include "economy/log_with_flags.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "network/server/server_login_queue.h"
 #include "persistence/character_save_thread.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive_character_storage.h"
@@ -41,6 +44,17 @@ class ServerHiveCharacters final : public IHiveCharacters {
   }
   bool StoreAlive(const Entity& person) override {
     return TheCharacterStorage().StoreAliveCharacter(person);
+  }
+  bool StoreDead(const Entity& person) override {
+    return TheCharacterStorage().StoreDeadCharacter(person);
+  }
+  void RequestCharacter(const std::string& uid) override {
+    TheCharacterStorage().RequestCharacter(uid, [](const std::string& path,
+                                                   const std::string& requested) {
+      auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+      if (server == nullptr || server->LoginQueue() == nullptr) return;
+      server->LoginQueue()->RequestCharacterLoad(path, requested);
+    });
   }
   void ExportTypes(std::vector<uint8_t> payload) override {
     TheCharacterStorage().ExportTypes(std::move(payload));
@@ -120,6 +134,15 @@ bool Hive::Reset() {
 
 bool Hive::StoreCharacterAlive(Entity& person) {
   return characters_.StoreAlive(person);
+}
+
+bool Hive::StoreCharacterDead(Entity& person) {
+  return characters_.StoreDead(person);
+}
+
+bool Hive::RequestCharacter(const std::string& uid) {
+  if (!GetCentralEconomySettings().offline) characters_.RequestCharacter(uid);
+  return true;
 }
 
 bool Hive::ExportTypes() {

@@ -32,6 +32,11 @@ class IHiveCharacters {
   // now on.
   virtual void UseBackEnd(const HiveRestClient& client, const HiveRequestSettings& settings) = 0;
   virtual bool StoreAlive(const Entity& person) = 0;
+  // The death record goes out at once; false for a second one of the same
+  // person or one that is no player's character.
+  virtual bool StoreDead(const Entity& person) = 0;
+  // Asks the network server to start the load of the uid's character.
+  virtual void RequestCharacter(const std::string& uid) = 0;
   virtual void ExportTypes(std::vector<uint8_t> payload) = 0;
   // What is queued goes out; true once the store has acknowledged all of it
   // within limit.
@@ -83,6 +88,10 @@ class Hive final : public IEconomyHive {
   bool AddEvent(int32_t type, const std::string& text, float seconds) override;
   // Queues the person's character for the character storage.
   bool StoreCharacterAlive(Entity& person) override;
+  bool StoreCharacterDead(Entity& person) override;
+  // Online only: offline a character is loaded when its player logs in and
+  // nothing more is asked; true in both cases.
+  bool RequestCharacter(const std::string& uid) override;
   // Online: queues the economy's type statistics for the back end; false
   // offline or without an economy.
   bool ExportTypes() override;

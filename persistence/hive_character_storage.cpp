@@ -165,6 +165,12 @@ bool HiveCharacterStorage::StoreAliveCharacter(const Entity& person) {
   return World().Identify(person, id, uid) && StoreAliveCharacter(id, uid);
 }
 
+bool HiveCharacterStorage::StoreDeadCharacter(const Entity& person) {
+  NetworkId id;
+  std::string uid;
+  return World().Identify(person, id, uid) && StoreDeadCharacter(id, uid);
+}
+
 float HiveCharacterStorage::QueueTimeSameServer() {
   return static_cast<float>(settings_.queueTimeSameServer ? settings_.queueTimeSameServer() : 0);
 }

@@ -65,8 +65,9 @@ class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
                         NetworkId& character) override;
   bool StoreDeadCharacter(const NetworkId& person, const std::string& uid) override;
   bool StoreAliveCharacter(const NetworkId& person, const std::string& uid) override;
-  // The economy's "save_player" hands over entities.
+  // The economy's "save_player" and the hive hand over entities.
   bool StoreAliveCharacter(const Entity& person);
+  bool StoreDeadCharacter(const Entity& person);
   float QueueTimeSameServer() override;
 
   CharacterSaveQueue& Queue() { return queue_; }

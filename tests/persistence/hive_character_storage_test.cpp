@@ -12,6 +12,7 @@
 #include "persistence/sqlite_character_store.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
+#include "tests/world/test_entity.h"
 
 namespace {
 
@@ -30,7 +31,13 @@ struct Person {
 // the characters made from loaded answers.
 class FakeCharacterWorld final : public ICharacterWorld {
  public:
-  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
+  bool Identify(const Entity& person, NetworkId& id, std::string& uid) override {
+    const auto found = players.find(&person);
+    if (found == players.end()) return false;
+    id = found->second.first;
+    uid = found->second.second;
+    return true;
+  }
   bool WriteAlive(const NetworkId& person, ValuePackWriter& out) override {
     const auto found = persons.find(person.id);
     if (found == persons.end()) return false;
@@ -61,6 +68,8 @@ class FakeCharacterWorld final : public ICharacterWorld {
     return character_poll::kReady;
   }
   std::map<int64_t, Person> persons;
+  // The entities that are players' characters.
+  std::map<const Entity*, std::pair<NetworkId, std::string>> players;
   CharacterAnswer created;
   std::string createdState;
 };
@@ -146,6 +155,38 @@ TEST_F(HiveCharacterStorageTest, DeadStoreCommitsAtOnceAndOnlyOnce) {
     EXPECT_EQ(storage->Queue().OpenBytes(), 0u);
     storage->Queue().Lock().unlock();
   }
+  std::unique_ptr<CharacterLoadRequest> request = Load(*storage, "uid-5");
+  CharacterAnswer answer;
+  ASSERT_EQ(storage->PollCharacterInfo(*request, "uid-5", answer), character_poll::kReady);
+  EXPECT_TRUE(answer.newCharacter);
+}
+
+TEST_F(HiveCharacterStorageTest, EntitiesHandedOverAreStoredAsTheirPlayersCharacters) {
+  vorn::test::TestEntity person;
+  vorn::test::TestEntity stranger;
+  world_.players[&person] = {NetworkId(2, 5), "uid-5"};
+  SqliteCharacterStore store(Path());
+  std::unique_ptr<HiveCharacterStorage> storage = MakeStorage(store);
+  EXPECT_FALSE(storage->StoreAliveCharacter(stranger));
+  EXPECT_FALSE(storage->StoreDeadCharacter(stranger));
+  EXPECT_EQ(storage->Queue().OpenBytes(), 0u);
+
+  ASSERT_TRUE(storage->StoreAliveCharacter(person));
+  ASSERT_TRUE(storage->FlushAndWait(kSaveThreadJoinLimit));
+  {
+    std::unique_ptr<CharacterLoadRequest> request = Load(*storage, "uid-5");
+    CharacterAnswer answer;
+    ASSERT_EQ(storage->PollCharacterInfo(*request, "uid-5", answer), character_poll::kReady);
+    EXPECT_FALSE(answer.newCharacter);
+    EXPECT_EQ(answer.startPosition.x, 100.5f);
+  }
+  // The death record goes out without a flush frame, once per person,
+  // also when the same person comes by network id.
+  ASSERT_TRUE(storage->StoreDeadCharacter(person));
+  EXPECT_EQ(storage->Queue().OpenBytes(), 0u);
+  EXPECT_FALSE(storage->StoreDeadCharacter(person));
+  EXPECT_FALSE(storage->StoreDeadCharacter(NetworkId(2, 5), "uid-5"));
+  ASSERT_TRUE(storage->FlushAndWait(kSaveThreadJoinLimit));
   std::unique_ptr<CharacterLoadRequest> request = Load(*storage, "uid-5");
   CharacterAnswer answer;
   ASSERT_EQ(storage->PollCharacterInfo(*request, "uid-5", answer), character_poll::kReady);

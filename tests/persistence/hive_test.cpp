@@ -132,6 +132,11 @@ class FakeCharacters final : public IHiveCharacters {
     stored.push_back(&person);
     return storeAnswer;
   }
+  bool StoreDead(const Entity& person) override {
+    storedDead.push_back(&person);
+    return storeAnswer;
+  }
+  void RequestCharacter(const std::string& uid) override { requested.push_back(uid); }
   void ExportTypes(std::vector<uint8_t> payload) override { exports.push_back(std::move(payload)); }
   bool FlushAndWait(std::chrono::milliseconds limit) override {
     drainLimits.push_back(limit);
@@ -142,6 +147,8 @@ class FakeCharacters final : public IHiveCharacters {
   std::vector<std::string> backEndHosts;
   std::vector<std::string> shardIds;
   std::vector<const Entity*> stored;
+  std::vector<const Entity*> storedDead;
+  std::vector<std::string> requested;
   std::vector<std::vector<uint8_t>> exports;
   std::vector<std::chrono::milliseconds> drainLimits;
   std::vector<bool> economyAliveAtDrain;
@@ -232,6 +239,26 @@ TEST_F(HiveTest, CharacterStoresAndTheTypesExportGoToTheCharacterStorage) {
   ASSERT_TRUE(hive.StartUp(params));
   EXPECT_FALSE(hive.ExportTypes());
   EXPECT_EQ(characters.exports.size(), 1u);
+}
+
+TEST_F(HiveTest, DeadStoresAndLoadRequestsGoToTheCharacterStorage) {
+  FakeCharacters characters;
+  Hive hive(&characters);
+  IEconomyHive& seam = hive;
+  vorn::test::TestEntity person;
+  for (const bool taken : {true, false}) {
+    characters.storeAnswer = taken;
+    EXPECT_EQ(seam.StoreCharacterDead(person), taken);
+  }
+  EXPECT_EQ(characters.storedDead, (std::vector<const Entity*>{&person, &person}));
+  EXPECT_TRUE(characters.stored.empty());
+
+  // Offline a character is loaded at its player's login only.
+  for (const bool offline : {false, true}) {
+    GetCentralEconomySettings().offline = offline;
+    EXPECT_TRUE(seam.RequestCharacter(offline ? "uid-offline" : "uid-7"));
+  }
+  EXPECT_EQ(characters.requested, std::vector<std::string>{"uid-7"});
 }
 
 TEST_F(HiveTest, ASyncIsSentOnAWorkerAndUsedAtTheNextTick) {

@@ -32,6 +32,11 @@ bool WorldNetwork::HasServer() {
   return Manager().Server() != nullptr;
 }
 
+bool WorldNetwork::RestartRunningMission() {
+  NetworkServerHalf* const server = Manager().Server();
+  return server != nullptr && server->RestartRunningMission();
+}
+
 int32_t WorldNetwork::GameState() {
   return NetworkManagerForwarding::Of(Manager()).GetClientGameState();
 }

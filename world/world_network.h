@@ -39,6 +39,9 @@ class WorldNetwork {
   virtual bool IsServer();
   virtual bool HasClient();
   virtual bool HasServer();
+  // The running network server plays its mission again; false without a
+  // server or a mission being played.
+  virtual bool RestartRunningMission();
   // The game state the client reads (0 without a client).
   virtual int32_t GameState();
   // The client's connection state (0 without a client).

@@ -14,6 +14,7 @@
 #include "world/world_ai.h"
 #include "world/world_chat.h"
 #include "world/world_mission.h"
+#include "world/world_network.h"
 #include "world/world_script_host.h"
 
 namespace game {
@@ -23,6 +24,8 @@ namespace {
 constexpr const char* kMissionChatLayout = "RscChatListMission";
 constexpr const char* kPendingInvitationResource = "RscPendingInvitationInGame";
 constexpr const char* kSavesPrefix = "$saves:";
+// The call-queue key of a pending mission reload.
+constexpr uint64_t kMissionReloadKey = 0x52454c4f4144;
 
 GameSessionInterface* gSession = nullptr;
 
@@ -158,9 +161,29 @@ void CGame::StartQueuedMission(std::string path) {
 }
 
 void CGame::RestartMission() {
+  // A running server plays its mission again through its mission cycle:
+  // the players' objects go and every client loads the mission anew, which
+  // a reset of the World under their feet would never tell them.
+  if (TheWorldNetwork().RestartRunningMission()) {
+    TheWorldAI().OnRestartMission();
+    InitMissionChat();
+    return;
+  }
   if (World* const world = GetWorld()) world->ResetMissionState();
+  // The World's clean-up must not run under the script that asked for it:
+  // the reload waits for the game's queue, once however often it is asked.
+  calls_.Add(std::make_unique<zrn::FuncAction1<CGame, std::string>>(
+                 this, &CGame::ReloadMission, std::string(TheGameGlobals().worldName.CStr())),
+             kMissionReloadKey, true);
   TheWorldAI().OnRestartMission();
   InitMissionChat();
+}
+
+void CGame::ReloadMission(std::string worldName) {
+  World* const world = GetWorld();
+  if (world == nullptr || worldName.empty()) return;
+  world->SwitchLandscape(worldName.c_str());
+  world->StartMission(CurrentMission());
 }
 
 int32_t CGame::RetryMission() {

@@ -140,8 +140,9 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
 
   // The natives "PlayMission", "RestartMission" and "RetryMission", and the
   // connect flow's operations (game_mission_session.cpp). A path is played
-  // only by a game client; the retry always answers true (1: natives
-  // answer integers).
+  // only by a game client; a restart on a running server goes through its
+  // mission cycle, elsewhere the mission is reloaded from the game's call
+  // queue; the retry always answers true (1: natives answer integers).
   void PlayMission(const char* path);
   void QueueMissionStart(std::string path);
   void RestartMission();
@@ -153,6 +154,9 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
 
  private:
   void StartQueuedMission(std::string path);
+  // The world switched to the named world again and the current mission
+  // started on it.
+  void ReloadMission(std::string worldName);
 
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<MultiplayerManager> multiplayer_;

@@ -42,6 +42,9 @@ class NetworkServerHalf {
   // (none: they are dropped), and the entry of player 2's messages.
   virtual void SetLocalClientInbox(LocalClientInbox* inbox) {}
   virtual void OnLocalClientMessage(NetworkMessage& message, int32_t type) {}
+  // Plays the running mission again through the server's mission cycle;
+  // false when no mission plays.
+  virtual bool RestartRunningMission() { return false; }
   // What the server answers about its players; null while it cannot.
   virtual IServerPlayerQueries* PlayerQueries() { return nullptr; }
   // The local client's object updates sent for at once (send flag 0x10).

@@ -642,6 +642,14 @@ void MissionCycle::ApplyVote(const std::string& key, const std::string& value) {
   }
 }
 
+bool MissionCycle::RestartRunning() {
+  if (server_.State() != kPlaying || missionName_.empty()) return false;
+  votedDifficulty_ = difficulty_;
+  mission_ = world_.empty() ? missionName_ : missionName_ + "." + world_;
+  restart_ = true;
+  return true;
+}
+
 void MissionCycle::SendVoteProgress() {
   VotingMissionProgressMessage progress;
   const std::vector<MPMissionEntry> list = missions_.EnumerateMPMissions();

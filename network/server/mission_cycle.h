@@ -101,6 +101,10 @@ class MissionCycle {
   // Mission votes; ignored while an administrator is logged in.
   void OnVoteMission(int32_t from, const std::string& name, const std::string& difficulty);
   void ApplyVote(const std::string& key, const std::string& value);
+  // Restarts the mission being played, as a passed vote for it would: its
+  // objects go, the mission ends and the same mission is loaded again with
+  // the same difficulty. False (nothing changes) unless a mission plays.
+  bool RestartRunning();
   void SendVoteProgress();
   // The player asked for the mission file.
   void OnAskMissionFile(int32_t from, bool valid);

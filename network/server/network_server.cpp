@@ -21,6 +21,7 @@
 #include "network/server/server_chat.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_login_queue.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
@@ -210,6 +211,10 @@ std::unique_ptr<NetServer> CDPInitServer(const std::string& hostName, const std:
 
 bool NetworkServer::GetAddressText(std::string& text) const {
   return session_ && session_->GetServerAddressText(text);
+}
+
+bool NetworkServer::RestartRunningMission() {
+  return missionCycle_ != nullptr && missionCycle_->Cycle().RestartRunning();
 }
 
 int32_t NetworkServer::SessionPort() const {

@@ -328,6 +328,7 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The server's other parts, made with the connections; null before.
   ServerLoginQueue* LoginQueue() const { return loginQueue_.get(); }
   ServerMissionCycle* MissionCycle() const { return missionCycle_.get(); }
+  bool RestartRunningMission() override;
   ServerChat* Chat() const { return chat_.get(); }
   ServerAdministration* Administration() const { return administration_.get(); }
   ServerObjects* Objects() const { return objectParts_.get(); }

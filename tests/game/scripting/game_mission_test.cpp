@@ -13,6 +13,7 @@
 #include "game/scripting/script_projects.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/src/script/support/compile_source.h"
+#include "world/world_network.h"
 
 namespace game::test {
 namespace {
@@ -71,6 +72,40 @@ TEST_F(GameMissions, OnTheServerPlayMissionChangesNothingAndARetryAnswersTrue) {
   EXPECT_EQ(host_.ScriptModule(), game.MissionModule()) << "scripts run in the mission's module";
   host_.DestroyMission();
   EXPECT_EQ(host_.ScriptModule(), GetGameScriptModule()) << "else in the game's";
+}
+
+// A network whose server plays a mission and counts the restarts asked of
+// it.
+class PlayingServerNetwork final : public WorldNetwork {
+ public:
+  bool RestartRunningMission() override {
+    ++restarts;
+    return true;
+  }
+  int restarts = 0;
+};
+
+// Off a server the reload waits on the game's queue, once however often it
+// was asked, so that nothing the World runs is cleaned up under the script
+// asking; a running server's cycle takes the restart instead and nothing is
+// queued.
+TEST_F(GameMissions, ARestartWaitsOnceOnTheQueueOrGoesToTheServersCycle) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  const size_t pending = game.Calls().PendingCount();
+  game.RestartMission();
+  game.RestartMission();
+  EXPECT_EQ(game.Calls().PendingCount(), pending + 1);
+  game.Calls().RunAll();
+  EXPECT_EQ(game.Calls().PendingCount(), 0u);
+
+  PlayingServerNetwork network;
+  WorldNetwork* const previous = InstallWorldNetwork(&network);
+  game.RestartMission();
+  InstallWorldNetwork(previous);
+  EXPECT_EQ(network.restarts, 1);
+  EXPECT_EQ(game.Calls().PendingCount(), 0u) << "the cycle reloads, not the queue";
 }
 
 TEST_F(GameMissions, SettingTheCurrentModuleAgainKeepsItsCount) {

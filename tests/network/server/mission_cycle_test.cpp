@@ -682,6 +682,25 @@ TEST(MissionCycle, AnAbortedMissionWaitsForThePlayersToFinish) {
   EXPECT_EQ(rig.server.state, kSelecting);
 }
 
+// A restart asked while the mission plays ends it as a passed vote would
+// and loads the same mission again, not the next configured one; asked at
+// any other time it changes nothing.
+TEST(MissionCycle, ARestartPlaysTheRunningMissionAgainAndIsRefusedOutsidePlay) {
+  MissionCycleRig rig;
+  ASSERT_TRUE(rig.RunUntil(kLoading));
+  EXPECT_FALSE(rig.cycle.RestartRunning());
+  EXPECT_FALSE(rig.cycle.RestartPending());
+  ASSERT_TRUE(rig.RunUntil(kPlaying));
+  ASSERT_TRUE(rig.cycle.RestartRunning());
+  ASSERT_TRUE(rig.RunUntil(kAborted));
+  EXPECT_NE(std::find(rig.server.printed.begin(), rig.server.printed.end(), "Game restarted"),
+            rig.server.printed.end());
+  ASSERT_TRUE(rig.RunUntil(kSelecting));
+  ASSERT_TRUE(rig.RunUntil(kPlaying));
+  EXPECT_EQ(rig.host.loads, (std::vector<std::string>{"Alpha.Isle", "Alpha.Isle"}));
+  EXPECT_FALSE(rig.cycle.RestartPending());
+}
+
 // The interim host plays the built-in empty mission on the game's own
 // difficulty levels: Recruit (armor and the extended info on), Regular (the
 // map on), Veteran (nothing on).

@@ -11,6 +11,7 @@
 
 #include "config/param_file.h"
 #include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
 #include "game/scripting/class_descriptors.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/player_identity_scripts.h"
@@ -82,6 +83,10 @@ class InventoryNativesScript : public GameScriptsTest {
   ~InventoryNativesScript() override {
     if (GetGameScriptModule() != nullptr) Game().CallFunction("Forget");
     InstallInventoryOperations(nullptr);
+    // A named type released goes to the process's type cache; it must not
+    // outlive the configuration it reads.
+    type_.Free();
+    GVehicleTypeBank().ReleaseCache();
   }
   void Load() {
     WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kClasses, kWorldSource,

@@ -12,6 +12,7 @@
 
 #include "config/param_file.h"
 #include "entities/entity_ai.h"
+#include "entities/vehicle_type_bank.h"
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "game/scripting/entity_inventory_natives.h"
@@ -41,6 +42,9 @@ class ObjectClassNatives : public GameScriptsTest {
   ~ObjectClassNatives() override {
     crate_.Free();
     type_.Free();
+    // A named type released goes to the process's type cache; it must not
+    // outlive the configuration it reads.
+    GVehicleTypeBank().ReleaseCache();
   }
 
   std::string Text(ObjectNativeFn native, zrn::Instance* self, const char* name) {

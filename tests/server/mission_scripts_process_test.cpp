@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -180,6 +182,41 @@ TEST(MissionScriptsProcess, ExitGameEndsTheServerWithExitCodeZero) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << server.Output();
   EXPECT_NE(TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("Demo mission: exitGame"),
             std::string::npos);
+}
+
+// A mission script makes an item by its type name, moves it and reads back
+// where it stands, in the running server's World.
+TEST(MissionScriptsProcess, AScriptCreatesAnItemByTypeAndMovesIt) {
+  TempDir dir;
+  CopySample(dir);
+  AppendToDemoInit(dir,
+                   "demoItem = \"Hammer\" createVehicle [300, 200];\n"
+                   "diag_log format [\"Demo mission: made %1 at %2\", typeOf demoItem, getPos demoItem];\n"
+                   "demoItem setPos [310, 205];\n"
+                   "diag_log format [\"Demo mission: moved %1 to %2\", typeOf demoItem, getPos demoItem];\n"
+                   "exitGame;\n");
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(90));
+  ASSERT_TRUE(status.has_value()) << server.Output();
+  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  // Each line's position over the surface: x, north and the height.
+  const auto position = [&text](const std::string& prefix) {
+    std::array<float, 3> at{-1.0f, -1.0f, -1.0f};
+    const size_t found = text.find(prefix);
+    if (found != std::string::npos)
+      std::sscanf(text.c_str() + found + prefix.size(), "[%f,%f,%f]", &at[0], &at[1], &at[2]);
+    return at;
+  };
+  // Made on the surface, moved there again: within a few centimetres.
+  const std::array<float, 3> made = position("Demo mission: made Hammer at ");
+  const std::array<float, 3> moved = position("Demo mission: moved Hammer to ");
+  const std::array<float, 3> madeAt{300.0f, 200.0f, 0.0f};
+  const std::array<float, 3> movedTo{310.0f, 205.0f, 0.0f};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(made[i], madeAt[i], 0.05f) << text;
+    EXPECT_NEAR(moved[i], movedTo[i], 0.05f) << text;
+  }
 }
 
 }  // namespace

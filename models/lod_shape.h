@@ -223,6 +223,9 @@ class LODShape : public RemoveLLinks,
   void UpdateLodDensityRatio();
   // The value of a named property of the geometry level; empty without one.
   RString GeometryProperty(const char* name) const;
+  // The same through the level's reference, which reads the geometry level
+  // when it is not in memory.
+  RString GeometryPropertyLoaded(const RString& name) const;
   Ref<zrn::BulletObjectGeometry> GetPhysicsGeometry(float value, bool option);
 
   // Collision shapes (collision_shapes.cpp). The shapes of the geometry

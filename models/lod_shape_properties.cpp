@@ -26,6 +26,13 @@ RString LODShape::GeometryProperty(const char* propertyName) const {
   return level->GetPropertyValue(propertyName);
 }
 
+RString LODShape::GeometryPropertyLoaded(const RString& propertyName) const {
+  const ShapeRefLock lock(LevelRef(geometryLevel));
+  const Shape* const level = lock.GetShape();
+  if (level == nullptr) return RString();
+  return level->GetPropertyValue(propertyName);
+}
+
 void LODShape::ApplyGeometryProperties() {
   // A.
   FindSpecialLevels();

@@ -317,4 +317,13 @@ TEST_F(SourceModelTest, LevelsWhoseDeclarationTakesTangentsGetTangentFrames) {
   EXPECT_EQ(link.corners, 3);
 }
 
+TEST_F(SourceModelTest, GeometryPropertiesAreReadWithOrWithoutTheLevelLoaded) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry, 1, {{"Class", "House"}})}));
+  EXPECT_STREQ(loaded->GeometryProperty("class").CStr(), "house");
+  EXPECT_STREQ(loaded->GeometryPropertyLoaded(RString("CLASS")).CStr(), "house");
+  EXPECT_TRUE(loaded->GeometryPropertyLoaded(RString("map")).IsEmpty());
+  ASSERT_TRUE(Load({Level(1.0f)}));
+  EXPECT_TRUE(loaded->GeometryPropertyLoaded(RString("class")).IsEmpty());
+}
+
 }  // namespace

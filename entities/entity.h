@@ -611,7 +611,12 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   int32_t WoundStateOf(int32_t hitPoint) const;
 
   // --- what other layers ask, with their defaults ---
-  virtual void OnPhysicsBodyRemoved() {}
+  // The landscape's physics step took the entity's body out of the world:
+  // with true for a body of the world's ragdoll set, else with the flag the
+  // entity keeps for it (BodyRemovalFlag).
+  virtual void OnPhysicsBodyRemoved(bool /*flag*/) {}
+  bool BodyRemovalFlag() const { return bodyRemovalFlag_; }
+  void SetBodyRemovalFlag(bool flag) { bodyRemovalFlag_ = flag; }
   virtual float GetClutterInfluence() const { return 0.0f; }
   virtual float PredictRadius() const { return GetRadius(); }
   virtual float GetBendingAmount() const { return 0.0f; }
@@ -733,6 +738,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool waterContact_ = true;
   bool disablePending_ = false;
   bool enablePending_ = false;
+  bool bodyRemovalFlag_ = false;
   uint8_t hierState_ = kNoParent;
   ObjectLink hierParent_;
   Time impactQuietUntil_;

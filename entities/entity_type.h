@@ -148,7 +148,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   virtual bool IsGenericType() const { return true; }
   // The listing value of the type (0: not listed).
   virtual int32_t GetListingValue() const { return 0; }
-  // Whether the body of a dead object of the type is kept.
+  // Whether the landscape's physics step keeps the type's bodies once they
+  // come to rest (cars and helicopters keep theirs by their simulation).
   virtual bool KeepsBody() const { return false; }
   virtual bool NeedsPermanentInstance() const { return true; }
   // Prepares what the type needs; true when ready.

@@ -134,9 +134,21 @@ void Landscape::RemoveObjectBody(zrn::Entity& entity) {
 void Landscape::SimulatePhysics(float dt) {
   ProfilerScope scope("bulletSim", "Landscape::SimulatePhysics");
   if (_physicsWorld == nullptr) return;
+  // The ragdoll set first, from the last entry: a removal takes the entity
+  // out of the set, so the walk only ever meets entries not yet asked.
+  for (int32_t i = _physicsWorld->GetNumRagdolls() - 1; i >= 0; --i) {
+    auto* const entity = dynamic_cast<Entity*>(_physicsWorld->GetRagdoll(i));
+    if (entity == nullptr || entity->GetEntityType() == nullptr) continue;
+    zrn::PhysicsController* const controller = entity->GetPhysicsController();
+    if (controller == nullptr || controller->ConsumeRestTime(dt) >= 0.0f) continue;
+    RemoveObjectBody(*entity);
+    entity->OnPhysicsBodyRemoved(true);
+  }
   const int32_t count = _physicsWorld->GetNumDynamicBodies();
   ProfilerCounter(TheProfiler(), "dynamic phx objects", static_cast<float>(count), "count", false);
   for (int32_t i = count - 1; i >= 0; --i) {
+    // A removal in the ragdoll walk or above may have shortened the list.
+    if (i >= _physicsWorld->GetNumDynamicBodies()) continue;
     zrn::PhysicsController* const controller = _physicsWorld->GetDynamicController(i);
     if (controller == nullptr) continue;
     // A body still moving stays whatever its entity; the rest time is only
@@ -145,9 +157,9 @@ void Landscape::SimulatePhysics(float dt) {
     auto* const entity = dynamic_cast<Entity*>(controller->Owner());
     if (entity == nullptr) continue;
     const EntityType* const type = entity->GetEntityType();
-    if (type == nullptr || KeepsBodyByClass(*type)) continue;
+    if (type == nullptr || type->KeepsBody() || KeepsBodyByClass(*type)) continue;
     RemoveObjectBody(*entity);
-    entity->OnPhysicsBodyRemoved();
+    entity->OnPhysicsBodyRemoved(entity->BodyRemovalFlag());
     TheRestingEntityListener().EntityCameToRest(*entity);
   }
   _physicsWorld->Advance(dt);

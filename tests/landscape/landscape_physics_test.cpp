@@ -60,6 +60,7 @@ class RecordingWorld final : public zrn::PhysicsWorld {
   void RemoveBody(zrn::Entity* entity) override {
     removed.push_back(entity);
     bodies.erase(std::remove(bodies.begin(), bodies.end(), entity), bodies.end());
+    ragdolls.erase(std::remove(ragdolls.begin(), ragdolls.end(), entity), ragdolls.end());
   }
   zrn::PhysicsCollisionBlock* BlockCollisionChild(zrn::Entity*, int32_t, zrn::Entity*) override { return nullptr; }
   zrn::PhysicsCollisionBlock* BlockCollision(zrn::Entity*, zrn::Entity*) override { return nullptr; }
@@ -88,9 +89,14 @@ class RecordingWorld final : public zrn::PhysicsWorld {
     boundsLow = minimum;
     boundsHigh = maximum;
   }
+  int32_t GetNumRagdolls() const override { return static_cast<int32_t>(ragdolls.size()); }
+  zrn::Entity* GetRagdoll(int32_t index) const override {
+    return index >= 0 && index < GetNumRagdolls() ? ragdolls[static_cast<size_t>(index)] : nullptr;
+  }
 
   std::array<uint32_t, 32> matrix{};
   std::vector<zrn::Entity*> bodies;
+  std::vector<zrn::Entity*> ragdolls;
   std::vector<zrn::Entity*> removed;
   std::vector<float> advanced;
   zrn::BaseWorld* owner = nullptr;
@@ -103,8 +109,22 @@ class RecordingWorld final : public zrn::PhysicsWorld {
 class RestingItem final : public Entity {
  public:
   explicit RestingItem(EntityType* type) : Entity(nullptr, type, CreationRecord{}) {}
-  void OnPhysicsBodyRemoved() override { ++bodyRemovals; }
+  void OnPhysicsBodyRemoved(bool flag) override { removalFlags.push_back(flag); ++bodyRemovals; }
   int bodyRemovals = 0;
+  std::vector<bool> removalFlags;
+};
+
+// A type that answers a simulation word of its own and may keep its bodies.
+class SimulationType final : public EntityType {
+ public:
+  SimulationType(const char* simulation, bool keepsBody)
+      : EntityType(ParamEntryPtr(), 0), simulation_(simulation), keepsBody_(keepsBody) {}
+  const RString& GetSimulationName() const override { return simulation_; }
+  bool KeepsBody() const override { return keepsBody_; }
+
+ private:
+  RString simulation_;
+  bool keepsBody_;
 };
 
 class CountingListener final : public RestingEntityListener {
@@ -228,6 +248,63 @@ TEST_F(LandscapePhysicsTest, AnEntityWhoseBodyCameToRestLeavesTheWorldInTheSameF
   EXPECT_EQ(economy.rested.size(), 1u);
   EXPECT_EQ(rolling.bodyRemovals + untyped.bodyRemovals, 0);
   EXPECT_EQ(world.advanced.size(), 2u);
+  world.bodies.clear();
+}
+
+TEST_F(LandscapePhysicsTest, CarsHelicoptersAndTypesThatKeepBodiesStayWhateverTheirRestTime) {
+  Landscape& landscape = Flat(0.0f);
+  RecordingWorld& world = Install(landscape);
+  struct Case {
+    const char* simulation;
+    bool keepsBody;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"car", false, false},        {"Car", false, false},   {"helicopter", false, false},
+      {"HELICOPTER", false, false}, {"thing", true, false},  {"thing", false, true},
+      {"cart", false, true},        {"", false, true},       {"helicopters", false, true},
+  };
+  CountingListener economy;
+  for (const Case& row : cases) {
+    const Ref<EntityType> type(new SimulationType(row.simulation, row.keepsBody));
+    RestingItem item(type.Get());
+    item.SetBodyRemovalFlag(true);
+    item.SetPhysicsController(std::make_unique<RestingBody>(item, -1.0f));
+    world.bodies = {&item};
+    economy.rested.clear();
+    landscape.SimulatePhysics(0.1f);
+    SCOPED_TRACE(row.simulation);
+    EXPECT_EQ(world.bodies.empty(), row.removed);
+    EXPECT_EQ(economy.rested.size(), row.removed ? 1u : 0u);
+    // A collision object's entity is told with the flag it keeps.
+    EXPECT_EQ(item.removalFlags, row.removed ? std::vector<bool>{true} : std::vector<bool>{});
+    world.bodies.clear();
+  }
+}
+
+TEST_F(LandscapePhysicsTest, TheRagdollSetIsAskedFirstAndItsRemovalsTellTheEntityWithTrueButNotTheEconomy) {
+  Landscape& landscape = Flat(0.0f);
+  RecordingWorld& world = Install(landscape);
+  const Ref<EntityType> type(new SimulationType("soldier", false));
+  RestingItem fallen(type.Get());
+  RestingItem moving(type.Get());
+  RestingItem untyped(nullptr);
+  fallen.SetPhysicsController(std::make_unique<RestingBody>(fallen, 0.05f));
+  moving.SetPhysicsController(std::make_unique<RestingBody>(moving, 5.0f));
+  untyped.SetPhysicsController(std::make_unique<RestingBody>(untyped, -1.0f));
+  // The fallen one also owns a collision object: taken out by the ragdoll
+  // walk, it is not met again by the walk of the collision objects.
+  world.ragdolls = {&untyped, &fallen, &moving};
+  world.bodies = {&fallen};
+  CountingListener economy;
+  landscape.SimulatePhysics(0.1f);
+  EXPECT_EQ(world.removed, std::vector<zrn::Entity*>{&fallen});
+  EXPECT_EQ(fallen.removalFlags, std::vector<bool>{true});
+  EXPECT_TRUE(economy.rested.empty());
+  EXPECT_EQ(world.ragdolls, (std::vector<zrn::Entity*>{&untyped, &moving}));
+  EXPECT_EQ(moving.bodyRemovals + untyped.bodyRemovals, 0);
+  EXPECT_EQ(world.advanced, std::vector<float>{0.1f});
+  world.ragdolls.clear();
   world.bodies.clear();
 }
 

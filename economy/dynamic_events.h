@@ -231,6 +231,9 @@ class DynamicEvents {
   void Tick(float dt);
   int32_t Cursor() const { return cursor_; }
   void InitSpawners();
+  // Hands the economy's global variables to every event's primary spawner
+  // and, when asked, to its secondary spawner too.
+  void ReadSpawnerGlobals(const EconomyVariables& globals, bool secondaryToo);
   // The counting cycle: counts cleared, every live object of an event
   // counted (the infected its zone claims not), the counts kept.
   void BeginCount();

@@ -346,6 +346,14 @@ void DynamicEvents::InitSpawners() {
   }
 }
 
+void DynamicEvents::ReadSpawnerGlobals(const EconomyVariables& globals, bool secondaryToo) {
+  for (const auto& type : types_) {
+    if (type->primarySpawner != nullptr) type->primarySpawner->ReadGlobals(globals);
+    if (secondaryToo && type->secondarySpawner != nullptr)
+      type->secondarySpawner->ReadGlobals(globals);
+  }
+}
+
 void DynamicEvents::BeginCount() {
   for (const auto& type : types_) {
     type->currentCount = 0;

@@ -197,6 +197,7 @@ bool ReadInitAnswer(const uint8_t* data, size_t size, bool customHost, CentralEc
   if (!globals.Read(reader)) return false;
   economy.ReadCleanupGlobals(globals);
   CentralEconomy::ReadQueueTimeSameServer(settings, globals);
+  events.ReadSpawnerGlobals(globals, true);
   globals.Destroy();
 
   WRClassHierarchy& types = economy.ClassHierarchy();

@@ -75,6 +75,9 @@ bool HiveOfflineLoader::LoadGlobals() {
   ReadGlobalsXml(*root, globals);
   CentralEconomy::Get()->ReadCleanupGlobals(globals);
   CentralEconomy::ReadQueueTimeSameServer(GetCentralEconomySettings(), globals);
+  // The offline files reach only the primary spawners; the back end's
+  // initial data also reaches the secondary ones.
+  CentralEconomy::Get()->Events().ReadSpawnerGlobals(globals, false);
   return true;
 }
 

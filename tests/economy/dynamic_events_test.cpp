@@ -341,4 +341,28 @@ TEST_F(EventsTest, GlobalsReplaceTheDefaultsTheyName) {
   EXPECT_EQ(animals.respawnLimit, 7);
 }
 
+TEST_F(EventsTest, TheRegistryHandsGlobalsToPrimaryAndOnRequestSecondarySpawners) {
+  constexpr int32_t kChainArmy = 0x40000000;
+  EconomyVariables globals;
+  auto limit = std::make_unique<EconomyVariable>();
+  limit->intValue = 9;
+  limit->name = "ZombieMaxCount";
+  ASSERT_TRUE(globals.Insert("ZombieMaxCount", std::move(limit)));
+  struct Case {
+    bool secondaryToo;
+    int32_t expectedSecondary;
+  };
+  for (const Case& c : {Case{false, 500}, Case{true, 9}}) {
+    DynamicEvents events(&settings_);
+    DynamicEventType& wreck = events.FindOrAddType("StaticHeli");
+    wreck.flags = kChainArmy;
+    DynamicEventType& army = events.FindOrAddType("InfectedArmy");
+    ASSERT_TRUE(events.ChainEvents());
+    events.ReadSpawnerGlobals(globals, c.secondaryToo);
+    EXPECT_EQ(static_cast<WRSpawnerZombies&>(*army.primarySpawner).zombieMaxCount, 9);
+    EXPECT_EQ(static_cast<WRSpawnerZombies&>(*wreck.secondarySpawner).zombieMaxCount,
+              c.expectedSecondary);
+  }
+}
+
 }  // namespace

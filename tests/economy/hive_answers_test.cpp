@@ -10,6 +10,7 @@
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
+#include "economy/event_spawner.h"
 #include "economy/economy_job.h"
 #include "economy/name_hash.h"
 #include "tests/economy/storage_folder_fixture.h"
@@ -224,9 +225,11 @@ AnswerBytes InitAnswer(bool customHost, int32_t typeId) {
     head.WriteInt(static_cast<int32_t>(EconomyNameHash(child)));
     for (const int32_t value : {-1, 4, 2, 1, 0}) head.WriteInt(value);
   }
-  head.WriteRawInt32(1);
+  head.WriteRawInt32(2);
   head.WriteString("QueueTimeSameServer");
   head.WriteInt(75);
+  head.WriteString("RespawnTypes");
+  head.WriteInt(4);
   head.WriteRawInt32(2);
   AnswerBytes bytes;
   Append(bytes, head);
@@ -266,6 +269,8 @@ TEST_F(HiveAnswersTest, TheInitialDataFillsEventsGlobalsAndTypes) {
   EXPECT_EQ(crate.children[0].lootMaximum, 2);
   EXPECT_TRUE(Logged("  Loaded properly: 1 dynamic events 2 total types 0 total positions"));
   EXPECT_EQ(settings.queueTimeSameServerSeconds, 75);
+  ASSERT_NE(crate.primarySpawner, nullptr);
+  EXPECT_EQ(static_cast<const WRSpawnerLoot&>(*crate.primarySpawner).respawnTypes, 4);
   const WRStatItem& type = *economy.ClassHierarchy().FindType("Apple");
   EXPECT_EQ(type.nominal, 8);
   // The event's class hands its objects to the events and takes its lifetime

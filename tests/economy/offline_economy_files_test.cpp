@@ -12,6 +12,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
+#include "economy/event_spawner.h"
 #include "economy/economy_variables.h"
 #include "economy/hive_offline_loader.h"
 #include "economy/name_hash.h"
@@ -195,7 +196,8 @@ class HiveOfflineLoaderTest : public StorageFolderFixture {
         "events.xml",
         R"(<events><event name="Loot"><children><child type="Apple"/></children></event></events>)");
     WriteDb("globals.xml", R"(<variables><var name="QueueTimeSameServer" type="0" value="75"/>
-                               <var name="CleanupLifetimeLimit" type="0" value="12"/></variables>)");
+                               <var name="CleanupLifetimeLimit" type="0" value="12"/>
+                               <var name="RespawnTypes" type="0" value="4"/></variables>)");
     WriteDb("types.xml", R"(<types><type name="Apple"><nominal>7</nominal></type></types>)");
   }
   bool Reported(const std::string& text) const {
@@ -221,6 +223,8 @@ TEST_F(HiveOfflineLoaderTest, ConnectAndLoadInitApplyTheFourFiles) {
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 75);
   EXPECT_EQ(economy.Cleanup().LifetimeLimit(), 12);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 50);
+  ASSERT_NE(economy.Events().Type(0).primarySpawner, nullptr);
+  EXPECT_EQ(static_cast<WRSpawnerLoot&>(*economy.Events().Type(0).primarySpawner).respawnTypes, 4);
   EXPECT_EQ(economy.ClassHierarchy().FindType("Apple")->nominal, 7);
 }
 

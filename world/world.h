@@ -48,6 +48,7 @@
 
 class Engine;
 class Entity;
+struct InventoryActionsRequest;
 class Landscape;
 class EntityType;
 class NetworkGameClock;
@@ -234,6 +235,9 @@ class World : public zrn::Instance {
   void RaiseChatChannelEvent();
   // Switches to a usable chat channel when the current one is not.
   void EnsureChatChannel();
+  // The inventory actions the server offers this game client's character:
+  // made into script actions and posted to the game; nothing on a server.
+  void RaiseInventoryActionsEvent(const InventoryActionsRequest& request);
   // The loading progress of a mission (kind 2: an intro); the texts it
   // would show are built as the mission's description (null: none) asks.
   void StartLoadingProgress(const std::string& worldName, IMission& mission, int32_t kind,

@@ -19,6 +19,7 @@
 #include "world/world.h"
 #include "world/world_chat.h"
 #include "world/world_input.h"
+#include "world/world_inventory_actions.h"
 #include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_progress.h"
@@ -153,6 +154,14 @@ void World::EnsureChatChannel() {
   if (chat.IsChannelUsable(chat.CurrentChannel())) return;
   chat.SelectUsableChannel();
   RaiseChatChannelEvent();
+}
+
+void World::RaiseInventoryActionsEvent(const InventoryActionsRequest& request) {
+  if (!TheWorldScriptHost().IsGameClient()) return;
+  WorldInventoryActions& layer = TheWorldInventoryActions();
+  zrn::Instance* const actions = layer.BuildActions(request);
+  TheWorldScene().PostInventoryActionsEvent(request, actions);
+  layer.ReleaseActions(actions);
 }
 
 void World::StartLoadingProgress(const std::string& worldName, IMission& mission, int32_t kind,

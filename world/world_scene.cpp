@@ -6,7 +6,9 @@
 #include "config/param_file.h"
 #include "game/scripting/events/game_events.h"
 #include "src/system/engine.h"
+#include "entities/entity.h"
 #include "world/game_globals.h"
+#include "world/world_inventory_actions.h"
 #include "world/world_landscape.h"
 
 namespace {
@@ -41,6 +43,12 @@ void WorldScene::PostWorldCleanUp() {
 void WorldScene::PostChatChannelEvent(int32_t channel) {
   if (zrn::Engine* const engine = zrn::GetEngine()) {
     engine->BroadcastEvent(game::ChatChannelEvent(channel));
+  }
+}
+
+void WorldScene::PostInventoryActionsEvent(const InventoryActionsRequest& request, zrn::Instance* actions) {
+  if (zrn::Engine* const engine = zrn::GetEngine()) {
+    engine->BroadcastEvent(game::InventoryActionsEvent(request.character, request.entity, request.second, actions));
   }
 }
 

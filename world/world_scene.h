@@ -24,6 +24,11 @@ struct SceneViewSettings {
 };
 
 class ParamEntry;
+struct InventoryActionsRequest;
+
+namespace zrn {
+class Instance;
+}  // namespace zrn
 
 // What the scene camera's projection is made from.
 struct CameraPerspective {
@@ -119,6 +124,9 @@ class WorldScene {
   virtual void PostWorldCleanUp();
   // The chat channel changed (the channel's number).
   virtual void PostChatChannelEvent(int32_t channel);
+  // The inventory actions offered to the request's character, with the
+  // script array of actions (null: none).
+  virtual void PostInventoryActionsEvent(const InventoryActionsRequest& request, zrn::Instance* actions);
   // The cloud cover the last lighting recalculation took.
   float CloudCover() const { return cloudCover_; }
 

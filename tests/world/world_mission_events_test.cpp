@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "config/param_file.h"
+#include "entities/entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
 #include "world/world_input.h"
+#include "world/world_inventory_actions.h"
 #include "world/world_mission.h"
 #include "world/world_progress.h"
 #include "world/world_scene.h"
@@ -37,7 +39,24 @@ class RecordingChat final : public WorldChat {
 class EventScene final : public WorldScene {
  public:
   void PostChatChannelEvent(int32_t channel) override { channels.push_back(channel); }
+  void PostInventoryActionsEvent(const InventoryActionsRequest& request, zrn::Instance* actions) override {
+    offered.emplace_back(request.character, actions);
+  }
   std::vector<int32_t> channels;
+  std::vector<std::pair<const Entity*, const zrn::Instance*>> offered;
+};
+
+// Hands out one marker array per request and counts what comes back.
+class MarkingActions final : public WorldInventoryActions {
+ public:
+  zrn::Instance* BuildActions(const InventoryActionsRequest& request) override {
+    built.push_back(request.actions.size() + request.recipes.size());
+    return marker;
+  }
+  void ReleaseActions(zrn::Instance* actions) override { released.push_back(actions); }
+  zrn::Instance* marker = reinterpret_cast<zrn::Instance*>(&built);
+  std::vector<size_t> built;
+  std::vector<zrn::Instance*> released;
 };
 
 class KeyInput final : public WorldInput {
@@ -111,6 +130,28 @@ TEST_F(WorldEventsTest, AnUnusableChatChannelIsReplacedAndTheChangeAnnounced) {
   EXPECT_EQ(chat_.selections, 1);
   EXPECT_EQ(scene_.channels, std::vector<int32_t>{5});
   EXPECT_EQ(world.LastChatChannelChangeMs(), 123'456);
+}
+
+TEST_F(WorldEventsTest, InventoryActionsAreOfferedOnlyOnAGameClientAndGivenBackAfterTheEvent) {
+  World world(nullptr, false, &seams_.clock);
+  MarkingActions actions;
+  WorldInventoryActions* const previous = InstallWorldInventoryActions(&actions);
+  Entity character(nullptr, nullptr, CreationRecord{});
+  InventoryActionsRequest request;
+  request.character = &character;
+  request.actions.push_back({7, &character, "payload"});
+  request.recipes = {"Splint", "Rag"};
+  world.RaiseInventoryActionsEvent(request);
+  EXPECT_TRUE(actions.built.empty()) << "nothing on the server";
+  EXPECT_TRUE(scene_.offered.empty());
+  host_.gameClient = true;
+  world.RaiseInventoryActionsEvent(request);
+  EXPECT_EQ(actions.built, std::vector<size_t>{3});
+  ASSERT_EQ(scene_.offered.size(), 1u);
+  EXPECT_EQ(scene_.offered[0].first, &character);
+  EXPECT_EQ(scene_.offered[0].second, actions.marker);
+  EXPECT_EQ(actions.released, std::vector<zrn::Instance*>{actions.marker});
+  InstallWorldInventoryActions(previous);
 }
 
 TEST_F(WorldEventsTest, AWarningReachesOnlyAGameClientsPlayer) {

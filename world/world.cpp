@@ -197,6 +197,10 @@ void World::Reset() {
   entityCategories_.Reset();
   artilleryEnabled_ = true;
   enableItemsDropping_ = true;
+  moveMinBorders_ = Vector3();
+  moveMaxBorders_ = Vector3();
+  movePositionHUD_ = Vector3();
+  targetHUD_ = ObjectLink();
   vehicleInits_.Clear();
   ClearMissionMarkers();
   // The old window lets go of its cells before the new one starts empty.

@@ -353,7 +353,7 @@ class World : public zrn::Instance {
   bool UsesNavMesh() const { return useNavMesh_; }
   // The World's start-up (InitWorldData) and the set-up on the landscape
   // made at start-up (InitLandscape).
-  void SetupOnLandscape();
+  void SetupOnLandscape(bool aiGameplay = false);
   // The flags, the path graph, the AI's game play and parameters, the
   // vehicle categories (and the preload list) and the marked targets.
   void InitWorldData(bool preloadVehicles, bool useNavMesh, bool aiGameplayFlag);
@@ -475,10 +475,18 @@ class World : public zrn::Instance {
   float EyeAccommodation() const { return eyeAccom_; }
   bool EyeAccommodationCut() const { return eyeAccomCut_; }
   const Vector3& MoveMinBorders() const { return moveMinBorders_; }
+  const Vector3& MoveMaxBorders() const { return moveMaxBorders_; }
   void SetMoveBorders(const Vector3& low, const Vector3& high) {
     moveMinBorders_ = low;
     moveMaxBorders_ = high;
   }
+  const Vector3& MovePositionHUD() const { return movePositionHUD_; }
+  void SetMovePositionHUD(const Vector3& position) { movePositionHUD_ = position; }
+  // The object the HUD marks; null when none is or it is gone.
+  Object* TargetHUD() const { return targetHUD_.Get(); }
+  void SetTargetHUD(Object* object) { targetHUD_ = ObjectLink(object); }
+  float CameraValue() const { return cameraValue_; }
+  void SetCameraValue(float value) { cameraValue_ = value; }
   // The eye's adaptation cut to its target, the drawing engine told.
   void CutEyeAccom();
   // Whether the world's loading has finished, and whether the running

@@ -128,9 +128,9 @@ void Refresh() { TheWorldProgress().Refresh(); }
 
 }  // namespace
 
-void World::SetupOnLandscape() {
+void World::SetupOnLandscape(bool aiGameplay) {
   if (landscape_ == nullptr) landscape_ = ServerLandscape();
-  InitWorldData(preloadVehicles_, useNavMesh_, false);
+  InitWorldData(preloadVehicles_, useNavMesh_, aiGameplay);
   InitLandscape(landscape_);
 }
 
@@ -328,6 +328,7 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
   lastInvisibleRedistribution_ = Time(0);
   cameraFlag0_ = false;
   cameraFlag1_ = false;
+  cameraValue_ = 0.0f;
   eyeAccom_ = 1.0f;
   customEyeAccom_ = -1.0f;
   WorldSetupServices& services = TheWorldSetupServices();
@@ -359,10 +360,15 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
 void World::InitDefaultDate() {
   cameraFlag0_ = false;
   cameraFlag1_ = false;
+  cameraValue_ = 0.0f;
   eyeAccom_ = 1.0f;
   customEyeAccom_ = -1.0f;
   WorldSetupServices& services = TheWorldSetupServices();
   services.CutEyeAccommodation();
+  moveMinBorders_ = Vector3();
+  moveMaxBorders_ = Vector3();
+  movePositionHUD_ = Vector3();
+  targetHUD_ = ObjectLink();
   const WorldStartDate start = DefaultStartDate();
   GameGlobals& globals = TheGameGlobals();
   globals.clock.SetTime(start.timeOfDay, start.date, start.year);

@@ -28,6 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
 #include "tests/world/report_lines.h"
+#include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -295,6 +296,44 @@ TEST_F(WorldSetupTest, WithoutAWorldNameTheSetUpMakesNoWorldSoundsButTheRest) {
   EXPECT_EQ(day, 11);
   EXPECT_EQ(hour, 8);
 }
+
+TEST_F(WorldSetupTest, BothDateSetUpsClearTheCameraValue) {
+  const GlobalConfigText config(kWorlds);
+  world_.SetCameraValue(3.5f);
+  world_.InitDefaultDate();
+  EXPECT_EQ(world_.CameraValue(), 0.0f);
+  world_.SetCameraValue(3.5f);
+  const ParamEntryPtr island = GlobalConfig().FindEntry("CfgWorlds")->FindEntry("Island");
+  ASSERT_TRUE(island);
+  world_.InitDateFromWorldClass(*island);
+  EXPECT_EQ(world_.CameraValue(), 0.0f);
+}
+
+struct BorderResetCase {
+  const char* name;
+  void (*run)(World& world);
+};
+
+class WorldBorderReset : public WorldSetupTest, public ::testing::WithParamInterface<BorderResetCase> {};
+
+TEST_P(WorldBorderReset, PutsTheMoveBordersAndTheHudBackAndDropsItsTarget) {
+  const Ref<TestEntity> target(new TestEntity(77));
+  world_.SetMoveBorders(Vector3(1.0f, 2.0f, 3.0f), Vector3(40.0f, 50.0f, 60.0f));
+  world_.SetMovePositionHUD(Vector3(0.5f, 0.25f, 0.0f));
+  world_.SetTargetHUD(target.Get());
+  ASSERT_EQ(world_.TargetHUD(), target.Get());
+  GetParam().run(world_);
+  EXPECT_EQ(world_.MoveMinBorders(), Vector3());
+  EXPECT_EQ(world_.MoveMaxBorders(), Vector3());
+  EXPECT_EQ(world_.MovePositionHUD(), Vector3());
+  EXPECT_EQ(world_.TargetHUD(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorldSetupTest, WorldBorderReset,
+    ::testing::Values(BorderResetCase{"CleanUp", [](World& world) { world.CleanUp(); }},
+                      BorderResetCase{"DefaultDate", [](World& world) { world.InitDefaultDate(); }}),
+    [](const ::testing::TestParamInfo<BorderResetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldSetupTest, AWorldsSetUpReplacesItsSoundManagersKeepingOneOfEach) {
   const GlobalConfigText config(kWorlds);

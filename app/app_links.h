@@ -95,7 +95,9 @@ class WorldLink {
   // Runs the "init" text in the World's script namespace.
   virtual void RunInitText(const std::string& text) {}
   virtual void OpenMission(const std::string& name) {}
-  virtual void SetupOnLandscape() {}
+  // The World's start-up data (`aiGameplay` from the start-up options)
+  // and its set-up on the Landscape.
+  virtual void SetupOnLandscape(bool aiGameplay) {}
   // A loading progress titled by the string-table text; one held before is
   // released.
   virtual void CreateProgress(const std::string& titleId) {}

@@ -39,6 +39,9 @@ struct StartupOptions {
   // Switches that no option sets; they stay false.
   bool floatingPointMode = false;
   bool missionStateFlag = false;
+  // Handed to the World's start-up: set, it clears the one flag of the
+  // game's AI gameplay module.
+  bool aiGameplay = false;
 };
 
 // The published start-up options; null before publishing and after shutdown.

@@ -465,7 +465,7 @@ void VornApp::StartWorld() {
   const CommandLineParams parameters(record_.arguments);
   if (const std::string* mission = parameters.Find("mission")) world.OpenMission(*mission);
   GlobalAlive();
-  world.SetupOnLandscape();
+  world.SetupOnLandscape(options_.aiGameplay);
   GlobalAlive();
   world.IndexVehicleClasses();
   // What the start-up left queued is read and the cache trimmed to its

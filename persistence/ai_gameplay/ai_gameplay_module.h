@@ -23,7 +23,12 @@ class VXAIGameplay {
   void OnMissionRestart(bool networkServer);
 
   VXSpawner::AISpawner& Spawner() { return spawner_; }
+  // The module's one start-up flag: on until the start-up options ask
+  // for it to be cleared.
+  bool GameplayFlag() const { return gameplayFlag_; }
+  void ClearGameplayFlag() { gameplayFlag_ = false; }
 
  private:
+  bool gameplayFlag_ = true;
   VXSpawner::AISpawner spawner_;
 };

@@ -19,12 +19,14 @@ void AiGameplayWorldAI::SimulateAIWorld(float deltaT) {
   if (module_ != nullptr) module_->Simulate(deltaT);
 }
 
-void AiGameplayWorldAI::CreateGameplay(bool) {
-  if (module_ != nullptr) return;
-  module_ = std::make_unique<VXAIGameplay>();
-  module_->Init(TheAiWorld());
-  economyLink_ = std::make_unique<EconomyAiSpawnerLink>(module_->Spawner());
-  InstallEconomyAiSpawner(economyLink_.get());
+void AiGameplayWorldAI::CreateGameplay(bool clearFlag) {
+  if (module_ == nullptr) {
+    module_ = std::make_unique<VXAIGameplay>();
+    module_->Init(TheAiWorld());
+    economyLink_ = std::make_unique<EconomyAiSpawnerLink>(module_->Spawner());
+    InstallEconomyAiSpawner(economyLink_.get());
+  }
+  if (clearFlag) module_->ClearGameplayFlag();
 }
 
 void AiGameplayWorldAI::SetSpawnerConfig(const ParamEntry& worldClass) {

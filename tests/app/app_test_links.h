@@ -87,7 +87,9 @@ class RecordingWorld : public WorldLink {
   void InitMissionState(bool preloadVehicles, bool useNavMesh) override;
   void RunInitText(const std::string& text) override { trace_.push_back("world.RunInitText " + text); }
   void OpenMission(const std::string& name) override { trace_.push_back("world.OpenMission " + name); }
-  void SetupOnLandscape() override { trace_.push_back("world.SetupOnLandscape"); }
+  void SetupOnLandscape(bool aiGameplay) override {
+    trace_.push_back(aiGameplay ? "world.SetupOnLandscape(aiGameplay)" : "world.SetupOnLandscape");
+  }
   void CreateProgress(const std::string& titleId) override {
     trace_.push_back("world.CreateProgress " + titleId);
   }

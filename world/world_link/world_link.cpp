@@ -43,8 +43,8 @@ void ServerWorldLink::OpenMission(const std::string& name) {
   if (world_ != nullptr) world_->OpenMission(RString(name.c_str()), RString());
 }
 
-void ServerWorldLink::SetupOnLandscape() {
-  if (world_ != nullptr) world_->SetupOnLandscape();
+void ServerWorldLink::SetupOnLandscape(bool aiGameplay) {
+  if (world_ != nullptr) world_->SetupOnLandscape(aiGameplay);
 }
 
 void ServerWorldLink::CreateProgress(const std::string& titleId) {

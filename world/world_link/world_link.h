@@ -24,7 +24,7 @@ class ServerWorldLink final : public WorldLink {
   void InitMissionState(bool preloadVehicles, bool useNavMesh) override;
   void RunInitText(const std::string& text) override;
   void OpenMission(const std::string& name) override;
-  void SetupOnLandscape() override;
+  void SetupOnLandscape(bool aiGameplay) override;
   void CreateProgress(const std::string& titleId) override;
   // The drawing engine's read-backs of the last frame: none on the server.
   void PreSimulate() override {}

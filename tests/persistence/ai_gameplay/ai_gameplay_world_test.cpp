@@ -51,8 +51,11 @@ class SampleIslandSpawner
     worldAI.CreateGameplay(false);
     VXAIGameplay* const module = worldAI.Module();
     ASSERT_NE(module, nullptr);
-    worldAI.CreateGameplay(false);
+    EXPECT_TRUE(module->GameplayFlag());
+    // The start-up options' flag clears the module's, on the one module.
+    worldAI.CreateGameplay(true);
     EXPECT_EQ(worldAI.Module(), module);
+    EXPECT_FALSE(module->GameplayFlag());
     EXPECT_TRUE(worldAI.HasAIWorld());
     EXPECT_FALSE(ai_.registered.empty());
     IEconomyAiSpawner& economySide = TheEconomyAiSpawner();

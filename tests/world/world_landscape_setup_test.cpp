@@ -475,8 +475,6 @@ TEST_F(WorldSetupTest, ProfileVariablesFillTheNamespaceAndGiveTheEconomyTheChara
   const int32_t id = 4711;
   WriteProfileVariables(withId, 12.0f, &id);
   WriteProfileVariables(withoutId, 3.0f, nullptr);
-  WriteFuzzSeeds(withId, "profile_vars_with_charid");
-  WriteFuzzSeeds(withoutId, "profile_vars");
   world_.LoadProfileVariablesFrom(withId);
   EXPECT_EQ(Score(world_), 12.0f);
   EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{4711});
@@ -491,6 +489,7 @@ TEST_F(WorldSetupTest, SavedProfileVariablesAndCharacterIdReadBack) {
   const std::string path = dir.File("profile.vars.cfg").string();
   world_.ProfileNamespace()->VarSet("score", GameValue(8.0f), false);
   ASSERT_TRUE(world_.SaveProfileVariablesTo(path));
+  WriteFuzzSeeds(path, "profile_vars");
   // No character id yet: none is written.
   world_.ProfileNamespace()->VarSet("score", GameValue(1.0f), false);
   world_.LoadProfileVariablesFrom(path);
@@ -498,7 +497,9 @@ TEST_F(WorldSetupTest, SavedProfileVariablesAndCharacterIdReadBack) {
   EXPECT_TRUE(seams_.economy.characterIds.empty());
 
   seams_.economy.SetCharacterId(31);
+  world_.ProfileNamespace()->VarSet("name", GameValue("Survivor"), false);
   ASSERT_TRUE(world_.SaveProfileVariablesTo(path));
+  WriteFuzzSeeds(path, "profile_vars_with_charid");
   seams_.economy.characterIds.clear();
   world_.LoadProfileVariablesFrom(path);
   EXPECT_EQ(seams_.economy.characterIds, std::vector<int32_t>{31});

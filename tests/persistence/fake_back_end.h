@@ -5,13 +5,15 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 // A back end on 127.0.0.1 that records each request and answers with the
-// status and bytes set for it.
+// status and bytes set for it. With a thread per connection, the answers
+// to one path can be held back while other requests are served.
 class FakeBackEnd {
  public:
   struct Request {
@@ -22,12 +24,17 @@ class FakeBackEnd {
     std::string body;
   };
 
-  FakeBackEnd() {
+  enum class Threads { kOne, kPerConnection };
+
+  explicit FakeBackEnd(Threads threads = Threads::kOne) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &Handle, this,
-                               MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_END);
+    const unsigned flags = threads == Threads::kPerConnection
+                               ? MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION
+                               : MHD_USE_INTERNAL_POLLING_THREAD;
+    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Handle, this, MHD_OPTION_SOCK_ADDR,
+                               &address, MHD_OPTION_END);
     if (daemon_ != nullptr) port_ = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT)->port;
   }
   ~FakeBackEnd() { Stop(); }
@@ -35,6 +42,7 @@ class FakeBackEnd {
   FakeBackEnd& operator=(const FakeBackEnd&) = delete;
 
   void Stop() {
+    Release();
     if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
   }
@@ -48,6 +56,34 @@ class FakeBackEnd {
   std::vector<Request> Requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
+  }
+  // Requests to the path wait for Release before they are answered (only
+  // with a thread per connection).
+  void Hold(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    held_ = path;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      held_.clear();
+    }
+    changed_.notify_all();
+  }
+  // "arrived METHOD path" when a request's headers came, "answered METHOD
+  // path" when its answer was queued, in the order they happened.
+  std::vector<std::string> Events() const {
+    const std::lock_guard lock(mutex_);
+    return events_;
+  }
+  void WaitForEvent(const std::string& event) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+      for (const std::string& seen : events_) {
+        if (seen == event) return true;
+      }
+      return false;
+    });
   }
 
  private:
@@ -67,6 +103,7 @@ class FakeBackEnd {
       const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
       request->contentType = type != nullptr ? type : "";
       MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, request);
+      backEnd->Note("arrived " + request->method + " " + request->path);
       *state = request;
       return MHD_YES;
     }
@@ -78,11 +115,14 @@ class FakeBackEnd {
     std::string answer;
     unsigned status;
     {
-      const std::lock_guard lock(backEnd->mutex_);
+      std::unique_lock lock(backEnd->mutex_);
+      backEnd->changed_.wait(lock, [&] { return backEnd->held_ != request->path; });
       backEnd->requests_.push_back(*request);
+      backEnd->events_.push_back("answered " + request->method + " " + request->path);
       answer = backEnd->answer_;
       status = backEnd->status_;
     }
+    backEnd->changed_.notify_all();
     delete request;
     *state = nullptr;
     MHD_Response* response = MHD_create_response_from_buffer(answer.size(), answer.data(),
@@ -92,11 +132,22 @@ class FakeBackEnd {
     return queued;
   }
 
+  void Note(std::string event) {
+    {
+      const std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+  }
+
   MHD_Daemon* daemon_ = nullptr;
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
   unsigned status_ = 200;
   std::string answer_;
   std::vector<Request> requests_;
+  std::condition_variable changed_;
+  std::string held_;
+  std::vector<std::string> events_;
 };
 

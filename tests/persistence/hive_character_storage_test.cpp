@@ -6,10 +6,13 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "persistence/character_answer.h"
 #include "persistence/character_load_thread.h"
+#include "persistence/rest_character_store.h"
 #include "persistence/sqlite_character_store.h"
+#include "tests/persistence/fake_back_end.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/test_entity.h"
@@ -80,7 +83,7 @@ class HiveCharacterStorageTest : public ::testing::Test {
     world_.persons[5] = {{100.5f, 2.0f, -30.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f},
                          "SurvivorM_Test", "own state"};
   }
-  std::unique_ptr<HiveCharacterStorage> MakeStorage(SqliteCharacterStore& store) {
+  std::unique_ptr<HiveCharacterStorage> MakeStorage(ICharacterStore& store) {
     HiveCharacterSettings settings;
     settings.queueTimeSameServer = [] { return 15; };
     settings.savePlayers = [this] { ++savePlayerRuns_; };
@@ -205,6 +208,37 @@ TEST_F(HiveCharacterStorageTest, LoadedTypeTheWorldRefusesFailsTheLoad) {
   NetworkId character;
   EXPECT_EQ(storage->LoadCharacter(request.get(), "uid-5", character), character_poll::kFailed);
   EXPECT_TRUE(report_.Contains(Slot::LstF, "cannot create character of type Land_Wreck for player 7"));
+}
+
+TEST_F(HiveCharacterStorageTest, BackEndLoadAsksOnlyOnceTheBatchInFlightIsAnswered) {
+  FakeBackEnd backEnd(FakeBackEnd::Threads::kPerConnection);
+  ASSERT_TRUE(backEnd.Running());
+  HiveRestClient client;
+  client.SetHost(backEnd.BaseUrl() + "/", true);
+  RestCharacterStore store(client, [] { return HiveRequestSettings{"", 0}; });
+  std::unique_ptr<HiveCharacterStorage> storage = MakeStorage(store);
+  backEnd.Hold("/players/process/");
+  ASSERT_TRUE(storage->StoreAliveCharacter(NetworkId(2, 5), "uid-5"));
+  storage->FlushNow();
+  backEnd.WaitForEvent("arrived POST /players/process/");
+
+  std::unique_ptr<CharacterLoadRequest> request;
+  storage->RequestCharacter("uid-5", [&](const std::string& path, const std::string& uid) {
+    request = storage->StartLoad(path, uid, "Player 5");
+  });
+  ASSERT_NE(request, nullptr);
+  auto& load = static_cast<CharacterLoadThread&>(*request);
+  // A load that did not wait would reach the back end in this time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(load.Done());
+  backEnd.Release();
+  load.Join();
+  ASSERT_TRUE(load.Done());
+  EXPECT_EQ(backEnd.Events(),
+            (std::vector<std::string>{"arrived POST /players/process/",
+                                      "answered POST /players/process/",
+                                      "arrived GET /players/get/", "answered GET /players/get/"}));
+  storage->Finish();
 }
 
 class FailingStore final : public ICharacterStore {

@@ -1,5 +1,7 @@
 #include "persistence/world_character_records.h"
 
+#include <string>
+
 #include "app/app_links.h"
 #include "entities/entity_ai.h"
 #include "network/manager/network_manager.h"
@@ -16,10 +18,25 @@ void WriteIdentity(const NetworkId& person, ValuePackWriter& out) {
   out.WriteRawInt32(0);
 }
 
+// The stored facing; a degenerate one (no up, or facing along it) stands
+// upright facing north rather than spreading NaNs through the body.
+Matrix4 StoredTransform(const CharacterAnswer& answer) {
+  Matrix4 transform;
+  transform.SetIdentity();
+  constexpr float kMinimumSize = 1e-4f;
+  if (answer.thirdVector.Size() > kMinimumSize &&
+      answer.thirdVector.Normalized().Cross(answer.startDirection).Size() > kMinimumSize) {
+    transform.orientation.SetUpAndDirection(answer.thirdVector, answer.startDirection);
+  }
+  transform.position = answer.startPosition;
+  return transform;
+}
+
 }  // namespace
 
-WorldCharacterRecords::WorldCharacterRecords(PersonLookup persons, UidLookup uids)
-    : persons_(std::move(persons)), uids_(std::move(uids)) {}
+WorldCharacterRecords::WorldCharacterRecords(PersonLookup persons, UidLookup uids,
+                                             ILoadedCharacterBodies* bodies)
+    : persons_(std::move(persons)), uids_(std::move(uids)), bodies_(bodies) {}
 
 const Entity* WorldCharacterRecords::Find(const NetworkId& person) const {
   if (person.IsNull()) return nullptr;
@@ -60,9 +77,19 @@ bool WorldCharacterRecords::WriteDead(const NetworkId& person, ValuePackWriter& 
   return !out.Failed();
 }
 
-int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer&, std::span<const uint8_t>,
-                                               int32_t, NetworkId&, std::string&) {
-  // The player enters at the stored position; the mission makes the person.
-  ReportMissingStep("Create loaded characters");
+int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer& answer,
+                                               std::span<const uint8_t>, int32_t player,
+                                               NetworkId& character, std::string& failureLine) {
+  ILoadedCharacterBodies& bodies = bodies_ != nullptr ? *bodies_ : TheLoadedCharacterBodies();
+  Entity* const body = answer.text.empty() ? nullptr : bodies.Create(answer.text);
+  if (body == nullptr || !bodies.IsSurvivor(*body)) {
+    if (body != nullptr) bodies.Discard(*body);
+    failureLine = "dbServerLoadCharacter: cannot create character of type " + answer.text +
+                  " for player " + std::to_string(player);
+    return character_poll::kFailed;
+  }
+  // The rest of the record (the identity, the store data and the items)
+  // waits for the person's inventory; the body enters as stored.
+  character = bodies.Enter(*body, StoredTransform(answer));
   return character_poll::kReady;
 }

@@ -329,4 +329,40 @@ TEST(WorldMissionRestartLoopbackTest, ARestartEmptiesTheWorldAndSetsTheConfigure
   InstallWorldNetwork(previousNetwork);
 }
 
+// A script's restart reaches the running server's cycle through the World's
+// network: refused while no mission plays, then the same mission is loaded
+// and started again on a cleaned World.
+TEST(WorldMissionRestartLoopbackTest, AScriptsRestartPlaysTheRunningMissionAgain) {
+  WorldMissionHost worldHost(TheBuiltInMissionHost());
+  DateRecordingHost recorder(worldHost);
+  LoopbackServerOptions options;
+  options.config =
+      "persistent = 1;\n"
+      "class Missions { class Empty { template = \"Empty.SampleIsland\"; "
+      "difficulty = \"Regular\"; }; };\n";
+  options.adjust = [&recorder](ServerEnvironment& environment) { environment.game.missions = &recorder; };
+  LoopbackServer loop(options);
+  ASSERT_TRUE(loop.Create());
+  WorldNetwork network(&loop.Manager());
+  WorldNetwork* const previousNetwork = InstallWorldNetwork(&network);
+  {
+    World world(nullptr, false);
+    EXPECT_FALSE(network.RestartRunningMission()) << "nothing plays yet";
+    const auto playing = [&] {
+      return loop.Server().State() == static_cast<int32_t>(NetworkServerState::Playing) &&
+             network.ClientState() == WorldNetwork::kClientInGame;
+    };
+    ASSERT_TRUE(loop.PumpUntil(playing));
+    ASSERT_EQ(recorder.starts, 1);
+    world.MissionNamespace()->VarSet("cheat3", GameValue(true), false);
+    ASSERT_TRUE(network.RestartRunningMission());
+    ASSERT_TRUE(loop.PumpUntil([&] { return recorder.starts == 2 && playing(); }));
+    EXPECT_EQ(loop.Server().MissionCycle()->Cycle().CurrentMission(), "");
+    GameValue cheat;
+    ASSERT_TRUE(world.MissionNamespace()->VarGet("cheat3", cheat));
+    EXPECT_FALSE(cheat.GetBool()) << "the World was cleaned up between the two starts";
+  }
+  InstallWorldNetwork(previousNetwork);
+}
+
 }  // namespace world_mission_loopback_test

@@ -47,6 +47,7 @@
 #include "models/shape_bank.h"
 #include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
+#include "missions/launcher_network_link.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
 #include "missions/menu_data.h"
@@ -193,6 +194,9 @@ int main(int argc, char** argv) {
   ServerServices services;
   services.scripts = &serverScripts;
   InstallServerNetworkLink(players, game, services);
+  // The game object's launcher reads the process's network; on the server
+  // it never moves the server's own client or ends its session.
+  InstallLauncherNetworkLink();
   InstallServerWorldLink();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.

@@ -1,0 +1,81 @@
+#include "missions/launcher_network_link.h"
+
+#include <cmath>
+
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
+#include "world/world_script_host.h"
+
+namespace launcher_network_link {
+
+constexpr int32_t kProgressScale = 1000000;
+
+}  // namespace launcher_network_link
+
+NetworkManager& ManagerLauncherNetwork::Manager() const {
+  return manager_ != nullptr ? *manager_ : GetNetworkManager();
+}
+
+bool ManagerLauncherNetwork::HasServer() {
+  return Manager().Server() != nullptr;
+}
+
+int32_t ManagerLauncherNetwork::ClientState() {
+  return NetworkManagerForwarding::Of(Manager()).GetClientState();
+}
+
+int32_t ManagerLauncherNetwork::ServerState() {
+  // The server state as the client last heard it, also in a hosting one.
+  return NetworkManagerForwarding::Of(Manager()).GetClientGameState();
+}
+
+// The launcher follows a game client's own session. On the dedicated server
+// the client is the server's own and the session the server's: a launcher
+// leaving there (the abort native's path) must neither move that client
+// nor close the session under the frame that asked.
+void ManagerLauncherNetwork::SetClientState(int32_t state) {
+  if (!IsGameClient()) return;
+  NetworkManagerForwarding::Of(Manager()).SetClientState(state);
+}
+
+bool ManagerLauncherNetwork::PrepareProgress(int32_t& remaining, int32_t& total) {
+  float done = 0.0f;
+  if (!NetworkManagerForwarding::Of(Manager()).GetTransferProgress(done) || !std::isfinite(done)) {
+    return false;
+  }
+  const float clamped = done < 0.0f ? 0.0f : (done > 1.0f ? 1.0f : done);
+  total = launcher_network_link::kProgressScale;
+  remaining = static_cast<int32_t>(std::lround((1.0f - clamped) * static_cast<float>(total)));
+  return true;
+}
+
+void ManagerLauncherNetwork::Close() {
+  if (IsGameClient()) Manager().Close();
+}
+
+void ManagerLauncherNetwork::SendClientState() {
+  if (IsGameClient()) NetworkManagerForwarding::Of(Manager()).SendClientState();
+}
+
+float ManagerLauncherNetwork::Param1() {
+  float param1 = 0.0f;
+  float param2 = 0.0f;
+  NetworkManagerForwarding::Of(Manager()).GetMissionParams(param1, param2);
+  return param1;
+}
+
+float ManagerLauncherNetwork::Param2() {
+  float param1 = 0.0f;
+  float param2 = 0.0f;
+  NetworkManagerForwarding::Of(Manager()).GetMissionParams(param1, param2);
+  return param2;
+}
+
+bool ManagerLauncherNetwork::IsGameClient() {
+  return TheWorldScriptHost().IsGameClient();
+}
+
+void InstallLauncherNetworkLink() {
+  static ManagerLauncherNetwork network;
+  InstallLauncherNetwork(&network);
+}

@@ -9,6 +9,7 @@
 #include "config/param_class.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
+#include "game/scripting/config_arrays.h"
 #include "game/scripting/config_paths.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/shared_natives.h"
@@ -28,23 +29,11 @@ using zrn::native_args::ResultInt;
 using zrn::native_args::ResultVector;
 using zrn::native_args::Text;
 
-// The element kinds of the script arrays these natives fill, as their
-// instantiations number them.
-enum class ArrayElements : int32_t { kFloat = 0, kInt = 1, kText = 2 };
-
 // A base chain longer than this is taken as a loop in the tree.
 constexpr int kMaxBaseChain = 1024;
 
 ConfigPathResult Resolve(void** arguments, int n) {
   return ResolveConfigPath(Text(arguments, n));
-}
-
-// The script array of argument n when its elements are of that kind.
-zrn::BaseScriptedArray* ArrayArgument(void** arguments, int n, ArrayElements elements) {
-  zrn::Instance* const array = zrn::native_args::Object(arguments, n);
-  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag) return nullptr;
-  auto* const scripted = static_cast<zrn::BaseScriptedArray*>(array);
-  return scripted->InstantiationId() == static_cast<int32_t>(elements) ? scripted : nullptr;
 }
 
 void AppendText(zrn::BaseScriptedArray& array, const RString& text) {
@@ -73,27 +62,11 @@ int32_t RoundHalfToEven(float value) {
   return static_cast<int32_t>(rounded);
 }
 
-template <ArrayElements Elements>
-void FillArray(void** arguments, zrn::Variable*) {
-  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, 1, Elements);
+void FillArray(void** arguments, ArrayElements elements) {
+  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, 1, elements);
   if (array == nullptr) return;
-  array->Clear();
   const ConfigPathResult found = Resolve(arguments, 0);
-  const ParamEntry* const entry = found.entry.GetPointer();
-  if (entry == nullptr || !entry->IsArray()) return;
-  const int size = entry->GetSize();
-  for (int n = 0; n < size; ++n) {
-    const IParamArrayValue& item = entry->GetItem(n);
-    if constexpr (Elements == ArrayElements::kInt) {
-      const int32_t value = item.GetInt();
-      array->Insert(&value);
-    } else if constexpr (Elements == ArrayElements::kFloat) {
-      const float value = item.GetFloat();
-      array->Insert(&value);
-    } else {
-      AppendText(*array, item.GetValue());
-    }
-  }
+  FillArrayFromEntry(*array, found.entry.GetPointer(), elements);
 }
 
 }  // namespace
@@ -159,16 +132,16 @@ void ConfigGetVector(zrn::Instance*, void** arguments, zrn::Variable* result) {
   ResultVector(result, xyz);
 }
 
-void ConfigGetIntArray(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  FillArray<ArrayElements::kInt>(arguments, result);
+void ConfigGetIntArray(zrn::Instance*, void** arguments, zrn::Variable*) {
+  FillArray(arguments, ArrayElements::kInt);
 }
 
-void ConfigGetFloatArray(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  FillArray<ArrayElements::kFloat>(arguments, result);
+void ConfigGetFloatArray(zrn::Instance*, void** arguments, zrn::Variable*) {
+  FillArray(arguments, ArrayElements::kFloat);
 }
 
-void ConfigGetTextArray(zrn::Instance*, void** arguments, zrn::Variable* result) {
-  FillArray<ArrayElements::kText>(arguments, result);
+void ConfigGetTextArray(zrn::Instance*, void** arguments, zrn::Variable*) {
+  FillArray(arguments, ArrayElements::kText);
 }
 
 void ConfigGetChildrenCount(zrn::Instance*, void** arguments, zrn::Variable* result) {

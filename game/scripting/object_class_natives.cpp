@@ -5,6 +5,7 @@
 #include "config/param_array.h"
 #include "config/param_entry.h"
 #include "entities/entity_type.h"
+#include "game/scripting/config_arrays.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/shared_natives.h"
 #include "models/lod_shape.h"
@@ -25,10 +26,6 @@ using zrn::native_args::ResultVector;
 using zrn::native_args::Text;
 
 namespace object_class_natives {
-
-// The element kinds of the script arrays the array getters fill, as their
-// instantiations number them.
-enum class ArrayElements : int32_t { kFloat = 0, kInt = 1, kText = 2 };
 
 ::Object* ObjectOf(zrn::Instance* self) {
   return dynamic_cast<::Object*>(self);
@@ -58,38 +55,11 @@ bool IsScalar(const ParamEntry& entry) {
          entry.IsTextValue() || entry.IsExpression();
 }
 
-// The script array of argument 1 when its elements are of that kind.
-zrn::BaseScriptedArray* ArrayArgument(void** arguments, ArrayElements elements) {
-  zrn::Instance* const array = zrn::native_args::Object(arguments, 1);
-  if (array == nullptr || array->NativeKindTag() != zrn::BaseScriptedArray::kKindTag)
-    return nullptr;
-  auto* const scripted = static_cast<zrn::BaseScriptedArray*>(array);
-  return scripted->InstantiationId() == static_cast<int32_t>(elements) ? scripted : nullptr;
-}
-
-template <ArrayElements Elements>
-void FillArray(zrn::Instance* self, void** arguments) {
-  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, Elements);
+void FillArray(zrn::Instance* self, void** arguments, ArrayElements elements) {
+  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, 1, elements);
   if (array == nullptr) return;
-  // Emptied first: a missing entry or a scalar leaves it empty.
-  array->Clear();
   const ParamEntryPtr entry = ValueEntry(self, arguments);
-  if (!entry || !entry->IsArray()) return;
-  const int size = entry->GetSize();
-  for (int n = 0; n < size; ++n) {
-    const IParamArrayValue& item = entry->GetItem(n);
-    if constexpr (Elements == ArrayElements::kInt) {
-      const int32_t value = item.GetInt();
-      array->Insert(&value);
-    } else if constexpr (Elements == ArrayElements::kFloat) {
-      const float value = item.GetFloat();
-      array->Insert(&value);
-    } else {
-      const RString text = item.GetValue();
-      const char* const cell = text.CStr();
-      array->Insert(&cell);
-    }
-  }
+  FillArrayFromEntry(*array, entry.GetPointer(), elements);
 }
 
 }  // namespace object_class_natives
@@ -216,15 +186,15 @@ void ObjectConfigGetVector(zrn::Instance* self, void** arguments, zrn::Variable*
 }
 
 void ObjectConfigGetFloatArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  object_class_natives::FillArray<object_class_natives::ArrayElements::kFloat>(self, arguments);
+  object_class_natives::FillArray(self, arguments, ArrayElements::kFloat);
 }
 
 void ObjectConfigGetIntArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  object_class_natives::FillArray<object_class_natives::ArrayElements::kInt>(self, arguments);
+  object_class_natives::FillArray(self, arguments, ArrayElements::kInt);
 }
 
 void ObjectConfigGetTextArray(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  object_class_natives::FillArray<object_class_natives::ArrayElements::kText>(self, arguments);
+  object_class_natives::FillArray(self, arguments, ArrayElements::kText);
 }
 
 }  // namespace game

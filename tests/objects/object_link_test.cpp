@@ -1,7 +1,6 @@
 #include "objects/object_link.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -16,51 +15,21 @@
 #include "objects/object_references.h"
 #include "objects/object_variants.h"
 #include "objects/object_world.h"
+#include "tests/objects/cell_object_landscape.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
-int64_t StaticId(uint32_t x, uint32_t z, uint32_t index) {
-  return static_cast<int64_t>(ObjectId::MapObject(x, z, index).Value());
-}
+using vorn::test::CellObjectLandscape;
 
-// A landscape whose cells hold static objects by id and count their uses;
-// a cell can be unloaded and loaded again with new objects of the same ids.
-class CellLandscape final : public ObjectLandscape {
- public:
-  Object& Load(int64_t id) {
-    objects[id] = Ref<Object>(new ObjectPlain(nullptr, CreationRecord{0, id}));
-    return *objects[id];
-  }
-  void Unload(int64_t id) { objects.erase(id); }
-
-  void MoveObject(Object&, const Matrix4&) override {}
-  void MoveObjectTo(Object&, const Vector3&) override {}
-  float ObjectRandom(const Object&, int32_t) const override { return 0.0f; }
-  Object* GetObject(int64_t id) override {
-    ++lookups;
-    const auto found = objects.find(id);
-    if (found == objects.end()) return nullptr;
-    ++uses;
-    return found->second.Get();
-  }
-  void LinkStaticObject(Object&) override {}
-  void AddCellRef(int32_t, int32_t) override { ++uses; }
-  void ReleaseCellRef(int32_t, int32_t) override { --uses; }
-  bool IsCellInUse(int32_t, int32_t) const override { return uses > 0; }
-  bool IsCellReady(int32_t, int32_t, int32_t) override { return true; }
-
-  std::map<int64_t, Ref<Object>> objects;
-  int uses = 0;
-  int lookups = 0;
-};
+int64_t StaticId(uint32_t x, uint32_t z, uint32_t index) { return vorn::test::MapObjectIdValue(x, z, index); }
 
 class ObjectLinks : public testing::Test {
  protected:
   ObjectLinks() { InstallObjectLandscape(&landscape); }
   ~ObjectLinks() override { InstallObjectLandscape(nullptr); }
   static Ref<Object> Dynamic() { return Ref<Object>(new ObjectPlain(nullptr, CreationRecord{4, 5})); }
-  CellLandscape landscape;
+  CellObjectLandscape landscape;
 };
 
 TEST_F(ObjectLinks, ALinkToADynamicObjectReadsNullAfterItDiesAndThenFreesTheTracker) {
@@ -217,7 +186,7 @@ TEST(ObjectReferences, TheIdIsSavedAsOidAndAnIdTheWorldCannotFindLoadsAsNull) {
 }
 
 TEST(ObjectReferences, AStaticReferenceIsFoundInTheLandscapeOrIsNull) {
-  CellLandscape landscape;
+  CellObjectLandscape landscape;
   InstallObjectLandscape(&landscape);
   const int64_t id = StaticId(2, 4, 6);
   Object* const object = &landscape.Load(id);

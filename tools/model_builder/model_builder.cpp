@@ -435,21 +435,23 @@ bool SaveModel(LODShape& model, const char* path, int32_t version, std::string& 
   return true;
 }
 
-bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
-                    std::string& error) {
+Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error) {
   std::ifstream in(descriptionPath, std::ios::binary);
   if (!in) {
     error = std::string("cannot read ") + descriptionPath;
-    return false;
+    return {};
   }
   std::ostringstream text;
   text << in.rdbuf();
   Ref<LODShape> model = BuildModel(text.str(), name, error);
-  if (!model) {
-    error = std::string(descriptionPath) + ": " + error;
-    return false;
-  }
-  return SaveModel(*model, outputPath, version, error);
+  if (!model) error = std::string(descriptionPath) + ": " + error;
+  return model;
+}
+
+bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
+                    std::string& error) {
+  const Ref<LODShape> model = BuildModelFromFile(descriptionPath, name, error);
+  return model && SaveModel(*model, outputPath, version, error);
 }
 
 }  // namespace model_builder

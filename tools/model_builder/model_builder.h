@@ -19,6 +19,9 @@ namespace model_builder {
 Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error);
 // The binarized file of the model in the version (production writes 53).
 bool SaveModel(LODShape& model, const char* path, int32_t version, std::string& error);
+// The model the description file makes; null with the error (naming the
+// file) when it cannot be read or is refused.
+Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error);
 // Reads the description file, builds and writes the model named name.
 bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
                     std::string& error);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "models/resolutions.h"
 #include "models/shape.h"
@@ -248,19 +247,8 @@ bool SaveSourceModel(const LODShape& model, const char* path, std::string& error
 namespace model_builder {
 
 bool BuildSourceModelFile(const char* descriptionPath, const char* name, const char* outputPath, std::string& error) {
-  std::ifstream in(descriptionPath, std::ios::binary);
-  if (!in) {
-    error = std::string("cannot read ") + descriptionPath;
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  Ref<LODShape> model = BuildModel(text.str(), name, error);
-  if (!model) {
-    error = std::string(descriptionPath) + ": " + error;
-    return false;
-  }
-  return SaveSourceModel(*model, outputPath, error);
+  const Ref<LODShape> model = BuildModelFromFile(descriptionPath, name, error);
+  return model && SaveSourceModel(*model, outputPath, error);
 }
 
 }  // namespace model_builder

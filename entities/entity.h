@@ -663,6 +663,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // One damage value and one effect link per hit point of the type.
   void FitHitPointsToType();
   LSError SerializeHitEffects(ParamArchive& archive);
+  LSError SerializeAmbient(ParamArchive& archive);
   int32_t TransferHits(NetworkMessageContext& context);
   void TransferGeneral(NetworkMessageContext& context);
   void ApplyReceivedPhases(const AutoArray<float>& received);

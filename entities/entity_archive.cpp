@@ -160,6 +160,26 @@ LSError Entity::SerializeHitEffects(ParamArchive& archive) {
   return LSOK;
 }
 
+// "ambient": the controller's own class, written only when there is one;
+// pass 2 of a load has the ambient-life layer give the controller back.
+LSError Entity::SerializeAmbient(ParamArchive& archive) {
+  constexpr const char* kName = "ambient";
+  if (archive.IsSaving()) {
+    if (ambient_ == nullptr) return LSOK;
+    ParamArchiveMember member(archive, kName);
+    if (!member.IsOpen()) return LSStructure;
+    return ambient_->Serialize(member.Child());
+  }
+  if (archive.GetPass() != 2) return LSOK;
+  if (!archive.Exists(kName)) {
+    SetAmbient(nullptr);
+    return LSOK;
+  }
+  ParamArchiveMember member(archive, kName);
+  SetAmbient(member.IsOpen() ? CurrentEntityWorld().RestoreAmbientController(member.Child()) : nullptr);
+  return LSOK;
+}
+
 void Entity::FitHitPointsToType() {
   const EntityType* const type = GetEntityType();
   const int32_t count = type != nullptr ? std::max(type->GetHitPointCount(), 0) : 0;
@@ -262,6 +282,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
       impulseTorque_ = Vector3{};
     }
     if (const LSError error = SerializeLink(archive, "hierParent", hierParent_); error != LSOK) return error;
+    if (const LSError error = SerializeAmbient(archive); error != LSOK) return error;
   }
 
   if (state) {

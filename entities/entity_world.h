@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "banks/streams/load_save_error.h"
 #include "core/math/grid_rect.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
@@ -19,6 +20,8 @@ class EntityType;
 class EntityList;
 class GameDataNamespace;
 class Object;
+class ParamArchive;
+class AmbientController;
 
 // A rectangle of cells kept in use as they become ready: the cells known to
 // be in use (done, always inside the window), the cells that should be, and
@@ -107,6 +110,9 @@ class EntityWorld {
   virtual EntityType* GetAnimatorType() const { return nullptr; }
   // The landscape's extent in metres from the origin; false without one.
   virtual bool GetLandscapeSize(float& sizeX, float& sizeZ) const { return false; }
+  // The ambient-life controller a saved entity's "ambient" class names,
+  // kept by the ambient-life layer; null without one.
+  virtual AmbientController* RestoreAmbientController(ParamArchive& stored) { return nullptr; }
 };
 
 // The installed World, or the stand-in; never null.
@@ -121,4 +127,6 @@ class AmbientController {
   virtual ~AmbientController() = default;
   virtual bool MayLive(Entity& entity, Object* camera) { return true; }
   virtual void OnDelete(Entity& entity, Object* camera) {}
+  // Writes what names the controller again on load.
+  virtual LSError Serialize(ParamArchive& archive) { return LSOK; }
 };

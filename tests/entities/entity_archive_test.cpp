@@ -21,6 +21,16 @@
 namespace entities_test {
 namespace {
 
+// An ambient-life area as the controller of the creatures it spawned.
+class NamedArea final : public AmbientController {
+ public:
+  explicit NamedArea(const char* name) : name_(name) {}
+  LSError Serialize(ParamArchive& archive) override { return archive.SerializeString("name", name_, 1); }
+
+ private:
+  RString name_;
+};
+
 class EntityArchiveTest : public EntityTest {
  protected:
   Ref<CountedType> type_{new CountedType(3, 0, 0.0f, 2)};
@@ -33,7 +43,7 @@ TEST_F(EntityArchiveTest, AnUntouchedEntityWritesNoEmptyEntries) {
   ASSERT_EQ(entity->Serialize(archive), LSOK);
   ParamClass& root = SavedRoot(archive);
   for (const char* absent : {"hit", "hitEffects", "activities", "varName", "speed", "angMomentum", "hierParent",
-                             "animationStates"}) {
+                             "ambient", "animationStates"}) {
     EXPECT_FALSE(root.FindEntry(absent)) << absent;
   }
   for (const char* present : {"Transform", "type", "shape", "targetSide", "invisible", "editorSimulationDisabled"}) {
@@ -179,13 +189,52 @@ TEST_F(EntityArchiveTest, AMapObjectWritesNoMotion) {
   const Ref<Entity> placed(new Entity(model.Get(), type_.Get(), CreationRecord{}));
   placed->SetKind(ObjectKind::Primary);
   placed->CurrentState().SetSpeed({1, 0, 0});
+  NamedArea area("birds");
+  placed->SetAmbient(&area);
   ParamArchiveSave archive(1);
   ASSERT_EQ(placed->Serialize(archive), LSOK);
   ParamClass& root = SavedRoot(archive);
-  for (const char* absent : {"Transform", "speed", "angMomentum", "hierParent"}) {
+  for (const char* absent : {"Transform", "speed", "angMomentum", "hierParent", "ambient"}) {
     EXPECT_FALSE(root.FindEntry(absent)) << absent;
   }
   EXPECT_TRUE(root.FindEntry("targetSide"));
+}
+
+TEST_F(EntityArchiveTest, TheAmbientControllerIsSavedByItsOwnClassAndComesBackOnTheSecondPass) {
+  NamedArea birds("birds");
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->SetAmbient(&birds);
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  const ParamEntryPtr ambient = root.FindEntry("ambient");
+  ASSERT_TRUE(ambient && ambient->IsClass());
+  const ParamEntryPtr name = ambient->GetClassInterface()->FindEntry("name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(std::string(name->GetValueString().CStr()), "birds");
+
+  world_.ambientName = "birds";
+  world_.ambientArea = &birds;
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  EXPECT_FALSE(loaded->HasNoAmbient());
+
+  // An area the ambient-life layer no longer has, or none saved at all,
+  // leaves the entity without a controller, also one it had before.
+  world_.ambientName = "fish";
+  NamedArea earlier("earlier");
+  const Ref<ProbeEntity> unknown(new ProbeEntity(type_.Get()));
+  unknown->SetAmbient(&earlier);
+  ASSERT_EQ(LoadBack(root, *unknown), LSOK);
+  EXPECT_TRUE(unknown->HasNoAmbient());
+
+  const Ref<ProbeEntity> plain(new ProbeEntity(type_.Get()));
+  ParamArchiveSave none(1);
+  ASSERT_EQ(plain->Serialize(none), LSOK);
+  const Ref<ProbeEntity> reloaded(new ProbeEntity(type_.Get()));
+  reloaded->SetAmbient(&earlier);
+  ASSERT_EQ(LoadBack(SavedRoot(none), *reloaded), LSOK);
+  EXPECT_TRUE(reloaded->HasNoAmbient());
 }
 
 TEST_F(EntityArchiveTest, TheCarryingParentComesBackByItsIdOnTheSecondPass) {

@@ -81,8 +81,16 @@ class RecordingEntityWorld final : public EntityWorld {
     sizeX = sizeZ = landscapeSize;
     return landscapeSize > 0.0f;
   }
+  // The area saved under "name", when its name is the known one.
+  AmbientController* RestoreAmbientController(ParamArchive& stored) override {
+    const ClassEntry* const saved = stored.GetCurrentClass();
+    const std::unique_ptr<ClassEntry> name = saved != nullptr ? saved->FindEntry("name") : nullptr;
+    return name != nullptr && std::string(name->GetValueString().CStr()) == ambientName ? ambientArea : nullptr;
+  }
 
   float landscapeSize = 0.0f;
+  std::string ambientName;
+  AmbientController* ambientArea = nullptr;
   bool bindable = false;
   std::vector<EntityWorldList> added;
   std::vector<std::string> bound;

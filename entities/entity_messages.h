@@ -92,6 +92,9 @@ class NetworkMessageUpdatePositionVehicle : public NetworkMessageObjectUpdate {
  public:
   static constexpr int32_t kInWorld = 0x20;
   static constexpr int32_t kMoved = 0x40;
+  // The time stamp a record carries when it marks no time; a received
+  // state with it starts the remote-states history afresh under that key.
+  static constexpr int32_t kNoTime = INT32_MIN;
 
   const char* GetClassName() const override { return "NetworkMessageUpdatePositionVehicle"; }
   int32_t GetNMType() const override { return -1; }

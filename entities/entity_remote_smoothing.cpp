@@ -32,6 +32,11 @@ Vector3 ClampEach(const Vector3& v, float limit) {
   return {std::clamp(v.x, -limit, limit), std::clamp(v.y, -limit, limit), std::clamp(v.z, -limit, limit)};
 }
 
+// A state that came with no time stamp is filed under no time too.
+int32_t HistoryKey(const NetworkMessageUpdatePositionVehicle& message) {
+  return message.time == NetworkMessageUpdatePositionVehicle::kNoTime ? NetworkMessageUpdatePositionVehicle::kNoTime
+                                                                      : message.simulationLength;
+}
 
 }  // namespace
 
@@ -85,8 +90,7 @@ void Entity::ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& messa
     pendingRemote_.reset();
     if (remoteStatesHistory_ != nullptr) {
       remoteStatesHistory_->KeepNewestOnly();
-      remoteStatesHistory_->AddPosition(message.position, message.orientation, message.speed,
-                                        message.simulationLength);
+      remoteStatesHistory_->AddPosition(message.position, message.orientation, message.speed, HistoryKey(message));
     }
     Move(ComposeRemoteTransform(message.orientation, message.position, CurrentState()));
     return;
@@ -96,8 +100,8 @@ void Entity::ReadRemotePosition(const NetworkMessageUpdatePositionVehicle& messa
     return;
   }
   if (remoteStatesHistory_ != nullptr) {
-    remoteStatesHistory_->AddPosition(message.position, message.orientation, message.speed,
-                                      message.simulationLength);
+    if (message.time == NetworkMessageUpdatePositionVehicle::kNoTime) remoteStatesHistory_->Clear();
+    remoteStatesHistory_->AddPosition(message.position, message.orientation, message.speed, HistoryKey(message));
   } else {
     if (pendingRemote_ == nullptr) pendingRemote_ = std::make_unique<PendingRemoteState>();
     PendingRemoteState& pending = *pendingRemote_;

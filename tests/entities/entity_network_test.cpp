@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
 #include "network/formats/network_simple_object.h"
+#include "network/manager/remote_states_history.h"
 #include "network/messages/replication_view.h"
 #include "network/messages/network_object.h"
 #include "objects/object_network.h"
@@ -306,6 +308,37 @@ class SmoothingTest : public EntityNetworkTest {
   }
   const Ref<NetProbe> entity_ = Make();
 };
+
+TEST_F(SmoothingTest, AStateWithoutTimeStartsTheHistoryAfreshUnderNoTime) {
+  entity_->SetRemoteStatesHistory(std::make_unique<RemoteStatesHistory>([] { return 0; }));
+  RemoteStatesHistory& history = *entity_->GetRemoteStatesHistory();
+  auto receive = [&](int32_t time, int32_t simulationLength, const Vector3& position) {
+    NetworkMessageUpdatePositionVehicle update;
+    update.position = position;
+    update.speed = {1, 0, 0};
+    update.posFlags = 0x20;
+    update.time = time;
+    update.simulationLength = simulationLength;
+    Receive(*entity_, update, NMCUpdatePosition);
+  };
+  receive(1000, 100, {1, 0, 0});
+  receive(1100, 200, {2, 0, 0});
+  ASSERT_EQ(history.NewestTime(), 200);
+  // Queued: the history is reset and the state is not filed under its
+  // counter, so the timed states before it no longer count.
+  receive(NetworkMessageUpdatePositionVehicle::kNoTime, 300, {3, 0, 0});
+  EXPECT_NE(history.NewestTime(), 300);
+  EXPECT_NE(history.NewestTime(), 200);
+
+  // Taken at once: the newest state stays, and the one without time is
+  // not filed under its counter either.
+  network_.inGame = false;
+  receive(1200, 400, {4, 0, 0});
+  ASSERT_EQ(history.NewestTime(), 400);
+  receive(NetworkMessageUpdatePositionVehicle::kNoTime, 500, {5, 0, 0});
+  EXPECT_EQ(history.NewestTime(), 400);
+  EXPECT_EQ(entity_->CurrentState().Position(), Vector3(5, 0, 0));
+}
 
 TEST_F(SmoothingTest, AnOlderOrEqualPendingTimeIsIgnored) {
   Queue({5, 0, 0}, 100);

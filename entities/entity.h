@@ -25,6 +25,7 @@
 #include "network/messages/network_id.h"
 #include "objects/object_link.h"
 #include "objects/object_variants.h"
+#include "src/base_world/entity_flags.h"
 
 class EntityType;
 class FSMEntity;
@@ -258,6 +259,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t updateClass) override;
   // 0x40 when moved since the last position sent, 0x20 in the world.
   int32_t CurrentPosFlags() const;
+  // Whether the transform may carry a scale (a flag derived classes set);
+  // such an object may send and receive the all-zero "no orientation".
+  bool HasScalableTransform() const { return (Flags() & zrn::EntityFlags::kScaledTransform) != 0; }
   bool MovedFlag() const { return movedFlag_ != 0; }
   void ClearMovedFlag() { movedFlag_ = 0; }
 
@@ -345,8 +349,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // One step towards the received state, then the current speed is the target's.
   void ApplyRemoteState(float deltaT, EntityVisualState& target);
   void SmoothRemoteState(float deltaT, EntityVisualState& target);
-  // The received orientation and position as the entity's transform; an
-  // all-zero orientation keeps the target's.
+  // The received orientation and position as the entity's transform; a
+  // scalable object's all-zero orientation keeps the target's.
   Matrix4 ComposeRemoteTransform(const Matrix3& orientation, const Vector3& position,
                                  const EntityVisualState& target) const;
   // --- the rigid body (entity_rigid_body.cpp) ---

@@ -52,14 +52,15 @@ bool InsideWorld(const Vector3& position) {
 }
 
 bool AcceptsRemoteState(const Vector3& position, Matrix3& orientation, const Vector3& speed,
-                        const Vector3& angularVelocity) {
+                        const Vector3& angularVelocity, bool scalable) {
   constexpr float kMaxSpeed = 10000.0f;
   constexpr float kMaxAngularVelocity = 1000.0f;
   if (!IsFiniteState(position) || !IsFiniteState(orientation) || !IsFiniteState(speed) || !IsFiniteState(angularVelocity)) return false;
   if (!InsideWorld(position)) return false;
   if (speed.Size() > kMaxSpeed || angularVelocity.Size() > kMaxAngularVelocity) return false;
-  // The all-zero orientation of a scaled object means "no orientation".
-  return IsAllZero(orientation) || Orthonormalize(orientation);
+  // The all-zero orientation of a scaled object means "no orientation";
+  // from any other object it is as degenerate as any flat matrix.
+  return (scalable && IsAllZero(orientation)) || Orthonormalize(orientation);
 }
 
 }  // namespace
@@ -190,6 +191,11 @@ void Entity::TransferPosition(NetworkMessageContext& context) {
     message->posFlags = CurrentPosFlags();
     movedFlag_ = 0;
     message->orientation = state.Orientation();
+    // A scaled orientation would reach the receiver as a rotation; it is
+    // sent as none (all zero), and the receiver keeps its own.
+    if (HasScalableTransform() && std::fabs(state.Scale() - 1.0f) >= 0.001f && state.MaxScale() >= 0.0f) {
+      message->orientation = Matrix3{};
+    }
     message->position = state.Position() - GetReferencePointOffset(message->orientation);
     message->speed = state.Speed();
     message->angVelocity = angVelocity_;
@@ -258,7 +264,7 @@ float Entity::CalculateKindError(const NetworkMessage& lastSent, int32_t updateC
       if (message == nullptr) return objectError;
       float error = objectError;
       if (CurrentPosFlags() != message->posFlags) error += 10.0f;
-      if (!IsHierarchyRoot()) return error;
+      if (!IsHierarchyRoot() || HasScalableTransform()) return error;
       const EntityVisualState& state = CurrentState();
       const Matrix3& orientation = state.Orientation();
       error += message->position.Distance(state.Position() - GetReferencePointOffset(orientation));
@@ -284,12 +290,14 @@ bool Entity::AcceptsRemoteUpdate(NetworkMessage& message, int32_t, int32_t updat
     case NMCUpdatePosition: {
       auto* const position = AsRecord<NetworkMessageUpdatePositionVehicle>(&message);
       return position == nullptr ||
-             AcceptsRemoteState(position->position, position->orientation, position->speed, position->angVelocity);
+             AcceptsRemoteState(position->position, position->orientation, position->speed, position->angVelocity,
+                                HasScalableTransform());
     }
     case NMCUpdateBacktracking: {
       auto* const state = AsRecord<NetworkMessageBacktrackingStateVehicle>(&message);
       return state == nullptr ||
-             AcceptsRemoteState(state->position, state->orientation, state->linearVelocity, state->angularVelocity);
+             AcceptsRemoteState(state->position, state->orientation, state->linearVelocity, state->angularVelocity,
+                                HasScalableTransform());
     }
     // Damage is the server's to decide.
     case NMCUpdateDamage: return false;

@@ -54,8 +54,9 @@ Matrix4 Entity::ComposeRemoteTransform(const Matrix3& orientation, const Vector3
                                        const EntityVisualState& target) const {
   Matrix4 transform;
   transform.position = position + GetReferencePointOffset(orientation);
-  // The all-zero orientation means the sender sent none: keep ours.
-  transform.orientation = SquaredSum(orientation) < kNoOrientationSquared ? target.Orientation() : orientation;
+  // A scaled object's all-zero orientation means the sender sent none: keep ours.
+  const bool none = HasScalableTransform() && SquaredSum(orientation) < kNoOrientationSquared;
+  transform.orientation = none ? target.Orientation() : orientation;
   return transform;
 }
 

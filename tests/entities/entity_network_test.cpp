@@ -12,6 +12,7 @@
 #include "network/messages/replication_view.h"
 #include "network/messages/network_object.h"
 #include "objects/object_network.h"
+#include "src/base_world/entity_flags.h"
 #include "tests/entities/entity_support.h"
 
 namespace {
@@ -424,7 +425,7 @@ TEST_F(EntityNetworkTest, ARemoteOwnersPositionMustBeFiniteInsideTheWorldAndSane
   flat(0, 1) = 1.0f;
   const Case cases[] = {
       {"ordinary", {100, 10, 100}, {5, 0, 0}, {0, 1, 0}, kIdentityMatrix3, 0.0f, true},
-      {"no orientation", {100, 10, 100}, {}, {}, Matrix3{}, 0.0f, true},
+      {"no orientation from an object that cannot scale", {100, 10, 100}, {}, {}, Matrix3{}, 0.0f, false},
       {"scaled axes", {100, 10, 100}, {}, {}, scaled, 0.0f, true},
       {"parallel axes", {100, 10, 100}, {}, {}, flat, 0.0f, false},
       {"not a number", {kNaN, 0, 0}, {}, {}, kIdentityMatrix3, 0.0f, false},
@@ -453,6 +454,87 @@ TEST_F(EntityNetworkTest, ARemoteOwnersPositionMustBeFiniteInsideTheWorldAndSane
     if (c.accepted && c.orientation == scaled) {
       EXPECT_NEAR(update.orientation.Direction().Size(), 1.0f, 1e-5);
     }
+  }
+}
+
+// --- the all-zero "no orientation" of objects whose transform may scale -------------------------
+
+TEST_F(EntityNetworkTest, OnlyAScalableObjectSendsTheAllZeroOrientationAndOnlyWhenScaled) {
+  struct Case {
+    const char* what;
+    bool scalable;
+    bool general;
+    float scale;
+    bool none;
+  };
+  const Case cases[] = {
+      {"scaled by 2", true, true, 2.0f, true},
+      {"scale off by just under the tolerance", true, true, 1.0005f, false},
+      {"scale 1", true, true, 1.0f, false},
+      {"uniform mode", true, false, 2.0f, false},
+      {"cannot scale", false, true, 2.0f, false},
+  };
+  for (const Case& c : cases) {
+    const Ref<NetProbe> entity = Make();
+    if (c.scalable) entity->SetFlags(zrn::EntityFlags::kScaledTransform, false);
+    Matrix4 transform;
+    transform.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+    for (float& cell : transform.orientation.m) cell *= c.scale;
+    transform.position = {4, 5, 6};
+    if (c.general) {
+      entity->CurrentState().SetTransformGeneral(transform);
+    } else {
+      entity->CurrentState().SetTransform(transform);
+    }
+    NetworkMessageUpdatePositionVehicle sent;
+    ASSERT_EQ(Send(*entity, sent, NMCUpdatePosition), kNetworkTransferOk) << c.what;
+    EXPECT_EQ(sent.orientation == Matrix3{}, c.none) << c.what;
+    EXPECT_EQ(sent.position, Vector3(4, 5, 6)) << c.what;
+  }
+}
+
+TEST_F(EntityNetworkTest, AScalableObjectKeepsItsOwnOrientationForNoneAndIsAcceptedWithIt) {
+  const Ref<NetProbe> plain = Make();
+  const Ref<NetProbe> scalable = Make();
+  scalable->SetFlags(zrn::EntityFlags::kScaledTransform, false);
+  Matrix3 own;
+  own.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  Matrix4 placed;
+  placed.orientation = own;
+  scalable->CurrentState().SetTransform(placed);
+
+  NetworkMessageUpdatePositionVehicle none;
+  none.orientation = Matrix3{};
+  none.position = {7, 8, 9};
+  none.posFlags = 0x20;
+  EXPECT_FALSE(plain->AcceptsRemoteUpdate(none, 46, NMCUpdatePosition));
+  EXPECT_TRUE(scalable->AcceptsRemoteUpdate(none, 46, NMCUpdatePosition));
+  NetworkMessageBacktrackingStateVehicle state;
+  state.orientation = Matrix3{};
+  EXPECT_FALSE(plain->AcceptsRemoteUpdate(state, 47, NMCUpdateBacktracking));
+  EXPECT_TRUE(scalable->AcceptsRemoteUpdate(state, 47, NMCUpdateBacktracking));
+
+  Receive(*scalable, none, NMCUpdatePosition);
+  EXPECT_EQ(scalable->CurrentState().Position(), Vector3(7, 8, 9));
+  EXPECT_EQ(scalable->CurrentState().Orientation(), own);
+  // A plain entity takes a near-zero orientation as it came.
+  Matrix3 tiny{};
+  tiny(0, 0) = 0.01f;
+  EXPECT_EQ(plain->ComposeRemoteTransform(tiny, {}, plain->CurrentState()).orientation, tiny);
+  EXPECT_EQ(scalable->ComposeRemoteTransform(tiny, {}, scalable->CurrentState()).orientation, own);
+}
+
+TEST_F(EntityNetworkTest, AScalableObjectsPositionErrorWeighsOnlyItsFlags) {
+  for (const bool scalable : {false, true}) {
+    const Ref<NetProbe> entity = Make();
+    if (scalable) entity->SetFlags(zrn::EntityFlags::kScaledTransform, false);
+    entity->ClearMovedFlag();
+    NetworkMessageUpdatePositionVehicle sent;
+    ASSERT_EQ(Send(*entity, sent, NMCUpdatePosition), kNetworkTransferOk);
+    sent.position = sent.position + Vector3(3, 0, 4);
+    EXPECT_FLOAT_EQ(entity->CalculateKindError(sent, NMCUpdatePosition), scalable ? 0.0f : 5.0f);
+    sent.posFlags = 0;
+    EXPECT_FLOAT_EQ(entity->CalculateKindError(sent, NMCUpdatePosition), scalable ? 10.0f : 15.0f);
   }
 }
 

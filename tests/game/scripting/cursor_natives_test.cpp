@@ -18,6 +18,7 @@
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/weak_ptr.h"
 #include "tools/model_builder/model_builder.h"
+#include "tests/game/scripting/counted_reference.h"
 
 namespace game::cursor_natives_test {
 namespace {
@@ -50,17 +51,7 @@ class FakeManager final : public ScriptActionManager {
   int performed = 0;
 };
 
-class Counted {
- public:
-  explicit Counted(zrn::WeakPtrBase* target) { zrn::WeakPtrTracker::Acquire(tracker_, target); }
-  ~Counted() {
-    if (tracker_ != nullptr) tracker_->Release();
-  }
-  void* Cell() { return &tracker_; }
-
- private:
-  zrn::WeakPtrTracker* tracker_ = nullptr;
-};
+using game::test::Counted;
 
 class CursorTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "objects/object_variants.h"
 #include "src/script/vm/weak_ptr.h"
 #include "tools/model_builder/model_builder.h"
+#include "tests/game/scripting/counted_reference.h"
 
 namespace game::object_query_natives_test {
 namespace {
@@ -75,17 +76,7 @@ class FakeNetwork final : public NativeNetwork {
   std::vector<std::string> sent;
 };
 
-class Counted {
- public:
-  explicit Counted(zrn::WeakPtrBase* target) { zrn::WeakPtrTracker::Acquire(tracker_, target); }
-  ~Counted() {
-    if (tracker_ != nullptr) tracker_->Release();
-  }
-  void* Cell() { return &tracker_; }
-
- private:
-  zrn::WeakPtrTracker* tracker_ = nullptr;
-};
+using game::test::Counted;
 
 class ObjectQueryTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "src/base_world/landscape.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/vm/weak_ptr.h"
+#include "tests/game/scripting/counted_reference.h"
 #include "tests/landscape/landscape_fixture.h"
 
 namespace game::surface_natives_test {
@@ -68,18 +69,7 @@ class Probe final : public ObjectPlain {
 using ObjectSet = zrn::ArrayT<zrn::Set<zrn::ManagedInstanceTrait>, zrn::WeakInstancePtr, zrn::ManagedInstanceTrait, 11>;
 using ObjectArray = zrn::ScriptArrayOfManaged;
 
-// A counted reference as a script passes one, for as long as it lives.
-class Counted {
- public:
-  explicit Counted(zrn::WeakPtrBase* target) { zrn::WeakPtrTracker::Acquire(tracker_, target); }
-  ~Counted() {
-    if (tracker_ != nullptr) tracker_->Release();
-  }
-  void* Cell() { return &tracker_; }
-
- private:
-  zrn::WeakPtrTracker* tracker_ = nullptr;
-};
+using game::test::Counted;
 
 // A script vector variable: its cell holds the address of its three floats.
 struct Vector {

@@ -24,9 +24,30 @@
 #include "economy/storage_category.h"
 #include "economy/storage_file_writer.h"
 #include "economy/storage_state.h"
+#include "landscape/resting_entities.h"
 #include "world/missing_step.h"
 
 namespace {
+
+// An item whose body came to rest in the landscape's physics world is
+// counted where it lies, as any item the world adds.
+class RestingItemCounter final : public RestingEntityListener {
+ public:
+  void EntityCameToRest(Entity& entity) override {
+    if (CentralEconomy* const economy = CentralEconomy::Get()) economy->OnObjectAdded(entity);
+  }
+};
+
+RestingItemCounter& RestingItems() {
+  static RestingItemCounter counter;
+  return counter;
+}
+
+// The listener the economy replaced, given back when it goes.
+RestingEntityListener*& ListenerBefore() {
+  static RestingEntityListener* before = nullptr;
+  return before;
+}
 
 std::unique_ptr<CentralEconomy>& Instance() {
   static std::unique_ptr<CentralEconomy> instance;
@@ -84,6 +105,7 @@ CentralEconomy& CentralEconomy::Create() {
     GetCentralEconomySettings().ApplyServerConfiguration(TheEconomySettings());
     instance.reset(new CentralEconomy());
     SetCentralEconomy(instance.get());
+    ListenerBefore() = InstallRestingEntityListener(&RestingItems());
   }
   return *instance;
 }
@@ -92,6 +114,8 @@ void CentralEconomy::Destroy() {
   std::unique_ptr<CentralEconomy>& instance = Instance();
   if (instance == nullptr) return;
   SetCentralEconomy(nullptr);
+  if (&TheRestingEntityListener() == &RestingItems()) InstallRestingEntityListener(ListenerBefore());
+  ListenerBefore() = nullptr;
   instance.reset();
 }
 

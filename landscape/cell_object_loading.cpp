@@ -141,6 +141,12 @@ bool Landscape::DoPreloadObjects(int priority, int x, int z, int32_t start, int3
   bool ready = true;
   for (const auto& [name, flags] : models) {
     if (types.IsModelLoaded(name.c_str(), flags)) continue;
+    // Until its class is readable a model's type is unknown: taking it for
+    // a plain model would load the cell without the type's objects.
+    if (!types.RequestTypeOf(name.c_str())) {
+      ready = false;
+      continue;
+    }
     if (EntityType* const type = types.FindShapeDirect(name.c_str())) {
       if (!type->Prepare(priority)) ready = false;
     } else if (!types.PreloadModel(priority, name.c_str(), flags)) {

@@ -117,6 +117,9 @@ void Landscape::AddTerrainBody() {
 }
 
 void Landscape::GiveObjectBody(Object& object) {
+  // A tracker that names another object would let links reach the wrong
+  // body; the check reports it.
+  if (!object.CheckLinkTracker()) return;
   if (_physicsWorld == nullptr || object.GetPhysicsController() != nullptr) return;
   const LODShape* const model = object.GetShape();
   if (model == nullptr) return;

@@ -17,6 +17,7 @@ class ProgramBanks final : public WorldObjectTypes {
     return GShapeBank().FindLoadedByText(lower.CStr(), shapeFlags) != nullptr;
   }
   EntityType* FindShapeDirect(const char* modelName) override { return GVehicleTypeBank().FindShapeDirect(modelName); }
+  bool RequestTypeOf(const char* modelName) override { return GVehicleTypeBank().RequestLandShape(modelName); }
   EntityType* TypeOfClass(const char* className) override { return GVehicleTypeBank().New(className); }
   bool PreloadModel(int32_t priority, const char* modelName, int32_t shapeFlags) override {
     Ref<LODShape> model;

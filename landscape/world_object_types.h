@@ -20,6 +20,9 @@ class WorldObjectTypes {
   virtual EntityType* TypeOfClass(const char* className) = 0;
   // Starts loading the model; whether it is in memory now.
   virtual bool PreloadModel(int32_t priority, const char* modelName, int32_t shapeFlags) = 0;
+  // Whether the type bank can answer for the model now: the configuration
+  // of its own class is loaded (asked for when it is not).
+  virtual bool RequestTypeOf(const char* modelName) { return true; }
 };
 
 // The installed answers, or the program's banks; never null.

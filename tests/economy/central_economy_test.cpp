@@ -14,6 +14,7 @@
 #include "economy/name_hash.h"
 #include "economy/storage_category.h"
 #include "economy/storage_state.h"
+#include "landscape/resting_entities.h"
 #include "tests/economy/economy_fixture.h"
 
 namespace {
@@ -210,6 +211,20 @@ TEST_F(EconomyWorldNoticeTest, AnAddedItemMarksTheStorageChangedOnlyWhileTrackin
   economy.OnObjectAdded(AsEntity(item));
   EXPECT_TRUE(economy.Storage().IsChanged());
   EXPECT_EQ(economy.OnObjectRemoved(AsEntity(item)), nullptr);
+}
+
+TEST_F(EconomyWorldNoticeTest, AnItemThatCameToRestIsCountedByTheEconomyWhileItExists) {
+  RestingEntityListener& standIn = TheRestingEntityListener();
+  GetCentralEconomySettings().storageTracking = true;
+  GetCentralEconomySettings().economySpawning = true;
+  CentralEconomy& economy = Economy();
+  FakeEntity item;
+  ASSERT_NE(&TheRestingEntityListener(), &standIn);
+  TheRestingEntityListener().EntityCameToRest(AsEntity(item));
+  EXPECT_TRUE(economy.Storage().IsChanged());
+  // Gone, it leaves the listener it found.
+  CentralEconomy::Destroy();
+  EXPECT_EQ(&TheRestingEntityListener(), &standIn);
 }
 
 TEST_F(CentralEconomyTest, KindNamesAndTheQueueTime) {

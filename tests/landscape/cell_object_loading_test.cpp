@@ -99,6 +99,24 @@ TEST_F(CellObjectLoadingTest, ModesThatMayNotReadLeaveTheCellAsItWas) {
   EXPECT_EQ(FileIds(world.UseObjects(0, 0, 1).Get()), (std::vector<int32_t>{3, 7, 12}));
 }
 
+TEST_F(CellObjectLoadingTest, AModelWhoseClassTheTypeBankCannotReadYetKeepsTheCellWaiting) {
+  Landscape& world = ReadWorld(WriteWorld());
+  GetFrameDurationPredictor().Reset(0.1f);
+  types_.loaded.erase("tree.p3d");
+  types_.typesPending = {"tree.p3d"};
+  // Neither taken for a plain model (no preload of it) nor loaded.
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 0);
+  EXPECT_TRUE(world.UseObjects(0, 0, 1).IsNull());
+  EXPECT_TRUE(types_.preloaded.empty());
+  EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+  // Models already in the bank are not asked about.
+  for (const std::string& asked : types_.typeRequests) EXPECT_EQ(asked, "tree.p3d");
+  types_.typesPending.clear();
+  EXPECT_EQ(world.CellReadiness(1, 0, 0), 2);
+  EXPECT_EQ(types_.preloaded, (std::vector<std::string>{"tree.p3d"}));
+  EXPECT_EQ(FileIds(world._objectGrid.Get(0, 0)), (std::vector<int32_t>{3, 7, 12}));
+}
+
 TEST_F(CellObjectLoadingTest, ReadinessFollowsTheRecordsTheDataAndTheFrameBudget) {
   Landscape& world = ReadWorld(WriteWorld());
   GetFrameDurationPredictor().Reset(0.1f);

@@ -80,12 +80,20 @@ class FakeWorldObjectTypes final : public WorldObjectTypes {
     preloaded.push_back(model);
     return modelsReady;
   }
+  bool RequestTypeOf(const char* model) override {
+    typeRequests.push_back(model);
+    return typesPending.count(model) == 0;
+  }
 
   std::set<std::string> loaded;
   std::map<std::string, Ref<EntityType>> byModel;
   std::map<std::string, Ref<EntityType>> byClass;
   std::vector<std::string> preloaded;
   bool modelsReady = true;
+  // Models whose class the type bank cannot read yet, and every model it
+  // was asked about.
+  std::set<std::string> typesPending;
+  std::vector<std::string> typeRequests;
 };
 
 // An AI type that does or does not need an instance for the world's life.

@@ -644,6 +644,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float DetailDistance() const;
   // The World's loading progress display kept alive.
   void RefreshProgress() const { TheLandscapeWorld().RefreshProgress(); }
+  // The load display over the world file being read: the position of the
+  // open file.
+  void AdvanceLoadProgress(uint64_t position) const { TheLandscapeWorld().SetLoadProgress(position); }
   // Meshes the level of the segment (a new one when null): a vertex per
   // terrain point at the level's step with skirts 2 m down the border,
   // one face section per land cell, the copies with merged terrain

@@ -3,6 +3,7 @@
 // name and game time. The World installs its own; until then the stand-in
 // answers that no World exists, and says so once in the report log.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,12 @@ class LandscapeWorld {
   virtual void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {}
   // The World's loading progress display kept alive during long loads.
   virtual void RefreshProgress() const {}
+  // A world file's load on that display: begun with the file's size, moved
+  // to each position read up to, ended once with the load (also a failed
+  // one).
+  virtual void StartLoadProgress(uint64_t totalBytes) const {}
+  virtual void SetLoadProgress(uint64_t position) const {}
+  virtual void EndLoadProgress() const {}
 };
 
 // The installed World; never null.

@@ -19,6 +19,7 @@
 #include "entities/entity_type_classes.h"
 #include "landscape/house_storage.h"
 #include "landscape/landscape.h"
+#include "landscape/load_progress.h"
 #include "landscape/terrain_materials.h"
 #include "landscape/world_file/quad_tree_grid_codec.h"
 #include "landscape/world_file/world_file.h"
@@ -109,6 +110,7 @@ int Landscape::LoadWorld(const char* fileName, const ParamEntry* worldClass) {
 bool Landscape::ReadWorldFile(std::unique_ptr<QIStream> stream, const ParamEntry* worldClass) {
   _worldFile = std::move(stream);
   _worldFile->Seek(0);
+  const LoadProgressScope progress(_worldFile->GetDataSize());
   SerializeBinStream reader(*_worldFile);
   SerializeWorldFile(reader, worldClass);
   const LSError error = reader.GetError();
@@ -233,6 +235,7 @@ bool Landscape::CellHasPermanentObjects(int x, int z) {
                                   static_cast<uint64_t>(end - start))) {
       break;
     }
+    RefreshProgress();
     GFileServerUpdate();
     GFileServerWaitCurrent(kWaitPerAttemptMs);
   }
@@ -255,8 +258,18 @@ void Landscape::CreatePermanentObjects() {
   const int range = _scenery->_landRange;
   ForEachCellInQuadTreeOrder(range, range, [&](int x, int z) {
     if (!_objectCellFlags.Inside(x, z) || (_objectCellFlags(x, z) & 3) == 0) return;
+    // Each examined cell moves the display to its records' end, the file
+    // being read in the order of the cells.
+    struct Advance {
+      const Landscape& landscape;
+      int64_t end;
+      ~Advance() {
+        if (end > 0) landscape.AdvanceLoadProgress(static_cast<uint64_t>(end));
+      }
+    } const advance{*this, CellObjectDataRange(x, z).second};
     if (!CellHasPermanentObjects(x, z)) return;
     for (int attempt = 0; attempt < kReadyAttempts; ++attempt) {
+      RefreshProgress();
       GFileServerUpdate();
       GetFrameDurationPredictor().Reset(0.1f);
       if (CellReadiness(1, x, z) != 0) break;

@@ -136,6 +136,10 @@ int WorldObjectServices::CameraMode() const { return static_cast<int>(world_.Cur
 
 void WorldObjectServices::RefreshProgress() const { TheWorldProgress().Refresh(); }
 
+void WorldObjectServices::StartLoadProgress(uint64_t totalBytes) const { TheWorldProgress().AddToTotal(totalBytes); }
+
+void WorldObjectServices::SetLoadProgress(uint64_t /*position*/) const { TheWorldProgress().Refresh(); }
+
 void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
   const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);
   if (source) world_.AddSlowVehicle(*source);

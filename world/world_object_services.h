@@ -69,6 +69,10 @@ class WorldObjectServices final : public ObjectWorld,
   // The sound engine's source (none: nothing is added) to the slow lists.
   void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const override;
   void RefreshProgress() const override;
+  // A world file's size joins the progress's total; each position read
+  // keeps it alive. The World releases its progress itself.
+  void StartLoadProgress(uint64_t totalBytes) const override;
+  void SetLoadProgress(uint64_t position) const override;
 
   // IWorldEntityLists: the listed entities and the out list; none carries
   // turrets yet.

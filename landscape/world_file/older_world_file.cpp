@@ -17,6 +17,7 @@
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "landscape/landscape.h"
+#include "landscape/load_progress.h"
 #include "landscape/world_file/world_file.h"
 #include "platform/file_system.h"
 
@@ -91,6 +92,7 @@ int OlderWorldVersion(const char magic[4]) {
 
 int Landscape::LoadWorldObjects(QIStream& in, const ParamEntry* worldClass, const char* binarizedPath) {
   using namespace older_world_file;
+  const LoadProgressScope progress(in.GetDataSize());
   InitWorld(worldClass);
   FlushSegmentCache();
   _worldVersion = 0;

@@ -215,6 +215,9 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   landscape_.FlushCaches();
   Scenery& scenery = landscape_.GetScenery();
   std::string error;
+  const auto advance = [&] {
+    if (const QIStream* const in = stream.GetLoadStream()) landscape_.AdvanceLoadProgress(in->Tell());
+  };
 
   CellGrid cellFlags(land, land, 2);
   if (source) {
@@ -245,6 +248,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     return;
   }
   GridToTree(env, landscape_._envValues);
+  advance();
 
   int32_t mountCount = 0;
   stream.Transfer(mountCount);
@@ -264,6 +268,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   // The stored tops are locations like the world's own.
   if (mountCount > 0) landscape_.ComputeLocationIsolation();
   landscape_.RebuildLocationIndex();
+  advance();
 
   CellGrid texIndex(land, land, 2);
   if (source) {
@@ -274,6 +279,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
     Refuse(stream, "texture indexes: " + error);
     return;
   }
+  advance();
 
   const int32_t landCells = land * land;
   const int32_t terrainPoints = terrain * terrain;
@@ -282,14 +288,17 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   } else if (version <= 20) {
     stream.SkipCompressed(2 * landCells, true);
   }
+  advance();
   if (version >= 18) {
     stream.TransferBuffer(landscape_._terrainCellFlags.Data(), terrainPoints, true);
   }
+  advance();
   if (version >= 22) {
     stream.TransferBuffer(landscape_._cellLayer.Data(), terrainPoints, true);
   } else {
     landscape_._cellLayer.Fill(0);
   }
+  advance();
   // The heights go straight into the terrain, checked in one pass after.
   float* const heights = scenery._heights.Data();
   if (stream.GetError() == LSOK) stream.TransferBuffer(heights, 4 * terrainPoints, true);
@@ -313,6 +322,7 @@ void WorldFileSerializer::Read(SerializeBinStream& stream) {
   }
   scenery._minHeight = lowest;
   scenery._maxHeight = highest;
+  advance();
 
   int32_t textureCount = 0;
   stream.Transfer(textureCount);

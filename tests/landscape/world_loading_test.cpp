@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "entities/entity_type_classes.h"
 #include "landscape/landscape.h"
+#include "landscape/landscape_world.h"
 #include "tests/landscape/world_loading_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -16,6 +19,22 @@ using vorn::test::Slot;
 using vorn::test::TestAIType;
 
 class WorldLoadingTest : public vorn::test::WorldLoadingFixture {};
+
+// What the load display was told, in order: 'S' size, 'P' position,
+// 'R' refresh, 'E' end.
+class ProgressRecordingWorld final : public LandscapeWorld {
+ public:
+  ProgressRecordingWorld() : previous_(InstallLandscapeWorld(this)) {}
+  ~ProgressRecordingWorld() override { InstallLandscapeWorld(previous_); }
+  void RefreshProgress() const override { steps.emplace_back('R', 0); }
+  void StartLoadProgress(uint64_t total) const override { steps.emplace_back('S', total); }
+  void SetLoadProgress(uint64_t position) const override { steps.emplace_back('P', position); }
+  void EndLoadProgress() const override { steps.emplace_back('E', 0); }
+  mutable std::vector<std::pair<char, uint64_t>> steps;
+
+ private:
+  LandscapeWorld* previous_;
+};
 
 TEST_F(WorldLoadingTest, ACellWhoseTypeMustExistStaysLoadedForTheWorldsLife) {
   // The crate's cell asks for the pass; its model is not in the bank yet
@@ -35,6 +54,46 @@ TEST_F(WorldLoadingTest, ACellWhoseTypeMustExistStaysLoadedForTheWorldsLife) {
   EXPECT_FALSE(world.ObjectListsCached()->Contains(*kept));
   // Cell (0, 0) asks for no pass: nothing of it is there.
   EXPECT_EQ(world._objectGrid.Get(0, 0), nullptr);
+}
+
+TEST_F(WorldLoadingTest, TheLoadDisplayRunsFromTheFilesSizeThroughRisingPositionsToOneEnd) {
+  types_.loaded.erase("crate.p3d");
+  types_.byModel["crate.p3d"] = Ref<EntityType>(new TestAIType(true));
+  const std::vector<char> bytes = WriteWorld();
+  ProgressRecordingWorld display;
+  ReadWorld(bytes);
+  const auto& steps = display.steps;
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps.front(), std::make_pair('S', static_cast<uint64_t>(bytes.size())));
+  EXPECT_EQ(steps.back().first, 'E');
+  uint64_t last = 0;
+  int positions = 0;
+  for (size_t i = 1; i + 1 < steps.size(); ++i) {
+    EXPECT_NE(steps[i].first, 'S') << i;
+    EXPECT_NE(steps[i].first, 'E') << i;
+    if (steps[i].first != 'P') continue;
+    ++positions;
+    EXPECT_GE(steps[i].second, last) << i;
+    EXPECT_LE(steps[i].second, bytes.size()) << i;
+    last = steps[i].second;
+  }
+  // The grids, the heights and the crate's examined cell each moved it.
+  EXPECT_GE(positions, 8);
+  EXPECT_GT(last, 0u);
+}
+
+TEST_F(WorldLoadingTest, AFileRefusedInsideItsGridsStillEndsTheLoadDisplay) {
+  std::vector<char> bytes = WriteWorld();
+  bytes.resize(bytes.size() / 3);
+  ProgressRecordingWorld display;
+  Landscape& world = NewLandscape();
+  world._worldName = "cut.wrp";
+  world.ReadWorldFile(std::make_unique<QIStrStream>(bytes.data(), static_cast<int32_t>(bytes.size())), nullptr);
+  ASSERT_FALSE(display.steps.empty());
+  EXPECT_EQ(display.steps.front().first, 'S');
+  EXPECT_EQ(display.steps.back().first, 'E');
+  EXPECT_EQ(std::count_if(display.steps.begin(), display.steps.end(), [](const auto& step) { return step.first == 'E'; }),
+            1);
 }
 
 TEST_F(WorldLoadingTest, ACellWhoseTypesNeedNoInstanceIsLeftInTheFile) {

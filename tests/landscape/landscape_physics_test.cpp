@@ -19,6 +19,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/geometry_element.h"
 #include "src/physics/bullet_world.h"
 #include "src/physics/physics_world.h"
 #include "tests/landscape/roadway_fixture.h"
@@ -306,6 +308,48 @@ TEST_F(LandscapePhysicsTest, TheRagdollSetIsAskedFirstAndItsRemovalsTellTheEntit
   EXPECT_EQ(world.advanced, std::vector<float>{0.1f});
   world.ragdolls.clear();
   world.bodies.clear();
+}
+
+TEST_F(LandscapePhysicsTest, OnBulletACarKeepsItsBodyWhileACrateThatCameToRestLosesItOnce) {
+  zrn::test::TestMaterialTypes types;
+  zrn::BulletManager manager;
+  zrn::test::LoadTestMaterials(manager);
+  Landscape& landscape = Flat(3.0f);
+  landscape.InstallPhysicsWorld(manager.CreateWorld(""));
+  auto& bullet = static_cast<zrn::BulletWorld&>(*landscape.GetPhysicsWorld());
+  btCollisionShape* const box = manager.CreateBoxShape(Vector3(1, 1, 1));
+  zrn::PhysicsMaterial* const wood = manager.FindMaterial("material/WOOD");
+  const Ref<EntityType> carType(new SimulationType("car", false));
+  const Ref<EntityType> crateType(new SimulationType("thing", false));
+  RestingItem car(carType.Get());
+  RestingItem crate(crateType.Get());
+  const auto drop = [&](RestingItem& item, float x) {
+    Matrix4 at = kIdentityMatrix4;
+    at.position = Vector3(x, 6, 50);
+    item.SetWorldTransform(at);
+    zrn::GeometryElement element;
+    element.shape = box;
+    element.material = wood;
+    ASSERT_NE(bullet.CreateDynamicBody(&item, &element, 1, Vector3(), 1.0f), nullptr);
+  };
+  drop(car, 40);
+  drop(crate, 60);
+  ASSERT_EQ(bullet.GetNumDynamicBodies(), 2);
+  CountingListener economy;
+  // Well past the time a body is given to come to rest.
+  for (int frame = 0; frame < 40; ++frame) landscape.SimulatePhysics(0.5f);
+  EXPECT_EQ(economy.rested, std::vector<Entity*>{&crate});
+  EXPECT_EQ(crate.bodyRemovals, 1);
+  EXPECT_EQ(crate.GetPhysicsController(), nullptr);
+  EXPECT_EQ(car.bodyRemovals, 0);
+  ASSERT_NE(car.GetPhysicsController(), nullptr);
+  EXPECT_EQ(bullet.GetNumDynamicBodies(), 1);
+  // The car, a 1 m box, came down onto the terrain at 3 m and lies there.
+  EXPECT_NEAR(car.GetTransform().position.y, 3.5f, 0.1f);
+  car.SetPhysicsController(nullptr);
+  landscape.ReleasePhysicsWorld();
+  manager.DestroyShape(box);
+  wood->Release();
 }
 
 TEST_F(LandscapePhysicsTest, OnBulletTwoGridsInTurnLeaveOneTerrainBodyOfTheSecond) {

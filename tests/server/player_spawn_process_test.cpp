@@ -128,4 +128,36 @@ TEST(PlayerSpawnProcess, ANewCharacterStartsInAGeneratedAreaAndTheCacheServesThe
   EXPECT_EQ(platform::DiskFileIdentity(cache.string()), written);
 }
 
+// The sample's spawn area made a 10 m square on the plateau (20 m high
+// within 45 m of (560, 320)), west of the house and clear of its objects
+// and of the plateau's edge.
+void SpawnOnThePlateau(const TempDir& dir) {
+  const fs::path file = dir.File("mpmissions") / "demo.SampleIsland" / "cfgPlayerSpawnPoints.xml";
+  std::string text = TempDir::Read(file);
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("<grid_width>30</grid_width>", "<grid_width>10</grid_width>");
+  replace("<grid_height>30</grid_height>", "<grid_height>10</grid_height>");
+  replace("<pos x=\"450\" z=\"380\"/>", "<pos x=\"527\" z=\"315\"/>");
+  replace("<pos x=\"330\" z=\"250\"/>", "");
+  std::ofstream(file, std::ios::trunc) << text;
+}
+
+TEST(PlayerSpawnProcess, ACharacterStartingOnThePlateauStandsAtThePlateausHeight) {
+  TempDir dir;
+  CopySample(dir);
+  SpawnOnThePlateau(dir);
+  const std::string report = SpawnOnce(dir, SpawnRunPort(), "Plateau tester", "76561190000000172");
+  const std::optional<Preload> placed = PreloadOf(report, "Plateau tester");
+  ASSERT_TRUE(placed) << report;
+  EXPECT_EQ(placed->newCharacter, 1);
+  EXPECT_TRUE(placed->x >= 527.0f && placed->x <= 537.0f && placed->z >= 315.0f && placed->z <= 325.0f)
+      << placed->x << " " << placed->z;
+  // The ground's height there, not the sea's or the origin's.
+  EXPECT_NEAR(placed->y, 20.0f, 0.05f) << placed->x << " " << placed->z;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "network/formats/system/script_and_action_messages.h"
 #include "network/messages/network_bodies.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -246,6 +247,9 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
       }
       break;
     }
+    case NetworkMessagePublicVariableTo::kType:
+      KeepPublicVariable(message);
+      break;
     case DataSignatureAskMessage::kType:
     case FileSignatureAskMessage::kType:
       // A client given a fake set answers from it alone, not also from
@@ -259,6 +263,26 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
       break;
   }
   return true;
+}
+
+void HeadlessClient::KeepPublicVariable(NetworkMessage& message) {
+  const auto* const variable = dynamic_cast<const NetworkPublicVariableToRecord*>(&message);
+  if (variable == nullptr) return;
+  const std::string name(variable->name.CStr());
+  ScriptValueReadOptions options;
+  if (scriptValueTypes_ != nullptr) options.types = scriptValueTypes_;
+  ScriptValue value;
+  if (!ReadScriptValueFromBuffer(value, variable->value.Data(),
+                                 static_cast<size_t>(variable->value.Size()), options)) {
+    unreadableVariables_.push_back(name);
+    return;
+  }
+  publicVariables_[name] = std::move(value);
+}
+
+const ScriptValue* HeadlessClient::PublicVariable(const std::string& name) const {
+  const auto found = publicVariables_.find(name);
+  return found != publicVariables_.end() ? &found->second : nullptr;
 }
 
 void HeadlessClient::Unhandled(int32_t type, NetworkMessage& message) {

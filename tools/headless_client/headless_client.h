@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@
 #include "network/manager/client_requests.h"
 #include "network/manager/client_session.h"
 #include "network/manager/network_client.h"
+#include "network/messages/script_value.h"
 #include "tools/headless_client/headless_signatures.h"
 
 struct HeadlessClientOptions {
@@ -162,6 +164,17 @@ class HeadlessClient final : public NetworkClientOwner,
   // class (completed from differences) the client holds for it.
   RemoteObjects::Entry* RemoteObject(const NetworkId& id);
 
+  // Public variables: the last value of each name the server sent this
+  // client (PublicVariableTo), read as a game client reads them (archived
+  // values through the process's installed loader); null when none came.
+  const ScriptValue* PublicVariable(const std::string& name) const;
+  // The value types public variables are read with; null: the process's
+  // installed table. A test names the archive-backed types it expects
+  // (SIDE, ...) here when the process has no interpreter's table.
+  void SetScriptValueTypes(const ScriptValueTypeTable* types) { scriptValueTypes_ = types; }
+  // Public variables whose value could not be read, by name.
+  const std::vector<std::string>& UnreadablePublicVariables() const { return unreadableVariables_; }
+
   NetworkClient* Client() const { return client_.get(); }
   // The address and port the client's session sends from; false without
   // a session or when the transport cannot tell.
@@ -209,6 +222,7 @@ class HeadlessClient final : public NetworkClientOwner,
   static size_t Index(LauncherStep step) { return static_cast<size_t>(step); }
   void RunLauncherSteps();
   void Take(LauncherStep step);
+  void KeepPublicVariable(NetworkMessage& message);
 
   HeadlessClientOptions options_;
   // The folder made for the client when the options name none.
@@ -225,6 +239,9 @@ class HeadlessClient final : public NetworkClientOwner,
   std::vector<RecordedMessage> received_;
   std::vector<RecordedMessage> unhandled_;
   std::optional<SessionEnd> ended_;
+  const ScriptValueTypeTable* scriptValueTypes_ = nullptr;
+  std::map<std::string, ScriptValue> publicVariables_;
+  std::vector<std::string> unreadableVariables_;
   HeadlessSignatureSet signatureSet_;
   std::unique_ptr<HeadlessSignatureAnswers> signatures_;
 };

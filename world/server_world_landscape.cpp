@@ -7,6 +7,19 @@ ServerWorldLandscape::ServerWorldLandscape(Landscape* (*current)()) : current_(c
 
 bool ServerWorldLandscape::Exists() { return current_() != nullptr; }
 
+void ServerWorldLandscape::SimulatePhysics(float deltaT) {
+  if (Landscape* const landscape = current_()) landscape->SimulatePhysics(deltaT);
+}
+
+float ServerWorldLandscape::SurfaceHeight(float x, float z) {
+  const Landscape* const landscape = current_();
+  return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
+}
+
+void ServerWorldLandscape::PreloadObjectsAround(const Vector3& position) {
+  if (Landscape* const landscape = current_()) landscape->PreloadObjectsAround(position);
+}
+
 void ServerWorldLandscape::MarkLightingUpdate() {
   lightingMarked_ = true;
   if (Landscape* const landscape = current_()) landscape->MarkCloudCoverStale();

@@ -1,6 +1,7 @@
 #pragma once
 // The World's landscape seam over the running server's Landscape: the
-// frame's weather step and cloud-cover mark, the scene's cloud cover, the
+// frame's physics and weather steps and cloud-cover mark, the scene's cloud
+// cover and ground height, the preload around a camera's jump, the
 // temperatures and the world's sound sources go to the Landscape that
 // exists at the time of the call. While none exists the seam answers as
 // the stand-in does.
@@ -15,6 +16,9 @@ class ServerWorldLandscape final : public WorldLandscape {
   explicit ServerWorldLandscape(Landscape* (*current)());
 
   bool Exists() override;
+  void SimulatePhysics(float deltaT) override;
+  float SurfaceHeight(float x, float z) override;
+  void PreloadObjectsAround(const Vector3& position) override;
   void MarkLightingUpdate() override;
   bool TakeLightingUpdate() override;
   float CloudCover(const Vector3& point, const Vector3& towardsLight) override;

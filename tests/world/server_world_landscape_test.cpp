@@ -96,6 +96,16 @@ TEST_F(ServerWorldLandscapeTest, TheTemperaturesAreTheLandscapeWeathersAtTheOffs
   EXPECT_EQ(seam_.Temperatures(-2.5f), (std::array<float, 3>{17.5f, 7.5f, 5}));
 }
 
+TEST_F(ServerWorldLandscapeTest, TheGroundHeightIsTheLandscapesTerrain) {
+  EXPECT_EQ(seam_.SurfaceHeight(100, 100), 0.0f) << "no landscape yet";
+  Landscape& landscape = Current();
+  ASSERT_TRUE(landscape.SetDimensions(8, 8, 16, 16, 50));
+  for (int z = 0; z < 16; ++z) {
+    for (int x = 0; x < 16; ++x) landscape.GetScenery().SetHeight(x, z, 7.5f);
+  }
+  EXPECT_FLOAT_EQ(seam_.SurfaceHeight(100, 100), 7.5f);
+}
+
 TEST_F(ServerWorldLandscapeTest, TheCoverIsComputedOnceAfterEachMark) {
   Current();
   const Vector3 up(0, 1, 0);

@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "entities/entity_type.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "landscape/weather.h"
 #include "tests/landscape/landscape_fixture.h"
+#include "tests/landscape/recording_physics_world.h"
 #include "tests/world/global_config_text.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
@@ -104,6 +107,32 @@ TEST_F(ServerWorldLandscapeTest, TheGroundHeightIsTheLandscapesTerrain) {
     for (int x = 0; x < 16; ++x) landscape.GetScenery().SetHeight(x, z, 7.5f);
   }
   EXPECT_FLOAT_EQ(seam_.SurfaceHeight(100, 100), 7.5f);
+}
+
+// A body whose rest has run out: the landscape's step takes it away.
+class RestedBody final : public zrn::PhysicsController {
+ public:
+  explicit RestedBody(zrn::Entity& owner) : owner_(owner) {}
+  zrn::Entity* Owner() const override { return &owner_; }
+  float ConsumeRestTime(float) override { return -1.0f; }
+
+ private:
+  zrn::Entity& owner_;
+};
+
+TEST_F(ServerWorldLandscapeTest, TheFramesPhysicsStepIsTheLandscapes) {
+  seam_.SimulatePhysics(0.1f);  // no landscape: nothing to step
+  Landscape& landscape = Current();
+  auto physics = std::make_unique<vorn::test::RecordingWorld>();
+  vorn::test::RecordingWorld& world = *physics;
+  landscape.InstallPhysicsWorld(std::move(physics));
+  const Ref<EntityType> type(new EntityType(ParamEntryPtr(), 0));
+  Entity crate(nullptr, type.Get(), CreationRecord{});
+  crate.SetPhysicsController(std::make_unique<RestedBody>(crate));
+  world.bodies = {&crate};
+  seam_.SimulatePhysics(0.25f);
+  EXPECT_EQ(world.advanced, std::vector<float>{0.25f});
+  EXPECT_EQ(world.removed, std::vector<zrn::Entity*>{&crate});
 }
 
 TEST_F(ServerWorldLandscapeTest, TheCoverIsComputedOnceAfterEachMark) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 #include "core/diagnostics.h"
@@ -389,22 +390,40 @@ bool WRClassHierarchy::LoadTypesFile(bool autoFix) {
                    [economy](int32_t classId) { return economy->FindClassByHash(static_cast<uint32_t>(classId)); });
 }
 
+namespace class_hierarchy {
+
+void WriteTypeRecord(ValuePackWriter& out, const WRStatItem& type) {
+  out.WriteRawInt32(type.classId);
+  out.WriteRawInt32(type.count);
+  out.WriteRawInt32(type.minimum);
+  out.WriteRawInt32(type.maximum);
+  out.WriteRawInt32(type.cost);
+  out.WriteRawInt32(type.storedFirst);
+  out.WriteRawInt32(type.storedSecond);
+  out.WriteRawInt32(type.category);
+  out.WriteRawFloat(type.lifetime);
+  out.WriteRawFloat(type.restock);
+  out.WriteRawFloat(type.restockTimer);
+}
+
+}  // namespace class_hierarchy
+
 void WRClassHierarchy::WriteTypes(ValuePackWriter& out) {
   out.WriteRawInt32(TypeCount());
-  ForEachType([&](const WRStatItem& type) {
-    out.WriteRawInt32(type.classId);
-    out.WriteRawInt32(type.count);
-    out.WriteRawInt32(type.minimum);
-    out.WriteRawInt32(type.maximum);
-    out.WriteRawInt32(type.cost);
-    out.WriteRawInt32(type.storedFirst);
-    out.WriteRawInt32(type.storedSecond);
-    out.WriteRawInt32(type.category);
-    out.WriteRawFloat(type.lifetime);
-    out.WriteRawFloat(type.restock);
-    out.WriteRawFloat(type.restockTimer);
-  });
+  ForEachType([&](const WRStatItem& type) { class_hierarchy::WriteTypeRecord(out, type); });
   dirty_ = false;
+}
+
+void WRClassHierarchy::WriteNewTypes(ValuePackWriter& out) const {
+  std::vector<const WRStatItem*> types;
+  for (const int32_t id : newTypeIds_) {
+    if (const WRStatItem* type = FindTypeById(id)) types.push_back(type);
+  }
+  out.WriteRawInt32(static_cast<int32_t>(types.size()));
+  for (const WRStatItem* type : types) {
+    out.WriteString(type->economyClass != nullptr ? type->economyClass->name : std::string());
+    class_hierarchy::WriteTypeRecord(out, *type);
+  }
 }
 
 bool WRClassHierarchy::ReadTypes(ValuePackReader& in,
@@ -485,6 +504,7 @@ bool WRClassHierarchy::LoadBackEndTypes(const uint8_t* data, size_t size) {
     return false;
   }
   int32_t found = 0;
+  std::unordered_set<int32_t> named;
   bool whole = true;
   for (int32_t i = 0; i < count && whole; ++i) {
     const int32_t id = in.ReadInt();
@@ -499,6 +519,7 @@ bool WRClassHierarchy::LoadBackEndTypes(const uint8_t* data, size_t size) {
     WRStatItem* const type = FindTypeById(id);
     if (type == nullptr) continue;
     ++found;
+    named.insert(id);
     if ((flags & 0x80) == 0) {
       const int32_t nominal = rest.ReadInt();
       const int32_t restock = rest.ReadInt();
@@ -523,5 +544,11 @@ bool WRClassHierarchy::LoadBackEndTypes(const uint8_t* data, size_t size) {
   }
   backEndNotFound_ = count - found;
   localNotSent_ = TypeCount() - found;
+  newTypeIds_.clear();
+  if (whole) {
+    ForEachType([&](const WRStatItem& type) {
+      if (!named.contains(type.classId)) newTypeIds_.push_back(type.classId);
+    });
+  }
   return whole;
 }

@@ -215,6 +215,14 @@ class WRClassHierarchy {
   float lifetimeOverride = 0.0f;
   int32_t BackEndTypesNotFound() const { return backEndNotFound_; }
   int32_t LocalTypesNotSent() const { return localNotSent_; }
+  // The class ids of the types the last type settings did not name, in map
+  // order: the types the back end does not hold yet. Empty after settings
+  // that were cut, so that no type the back end may hold is offered again.
+  const std::vector<int32_t>& NewTypeIds() const { return newTypeIds_; }
+  // The new types for the back end's import: a raw int32 count, then per
+  // type its class name (a value-pack string, empty without a class) and
+  // the eleven raw values of its types-file record.
+  void WriteNewTypes(ValuePackWriter& out) const;
 
   // Objects counted since the cycle report last reset it.
   int32_t CountedInCycle() const { return countedInCycle_; }
@@ -233,6 +241,7 @@ class WRClassHierarchy {
   bool dirty_ = false;
   int32_t backEndNotFound_ = 0;
   int32_t localNotSent_ = 0;
+  std::vector<int32_t> newTypeIds_;
   int32_t countedInCycle_ = 0;
 
   struct KindTotal {

@@ -211,7 +211,21 @@ void Hive::UseArrivedAnswers() {
   if (Arrived(typesInFlight_)) {
     const HiveAnswer types = typesInFlight_.get();
     if (HiveDBLoader* const loader = BackEndLoader()) {
-      if (!loader->ApplyTypes(types)) LogWithFlags(1, "  Load [0] failed...");
+      if (!loader->ApplyTypes(types)) {
+        LogWithFlags(1, "  Load [0] failed...");
+      } else if (!importInFlight_.valid()) {
+        if (std::optional<HivePreparedRequest> import = loader->PrepareImport(importCount_)) {
+          importInFlight_ = std::async(std::launch::async, [request = std::move(*import)] {
+            return SendPreparedRequest(request);
+          });
+        }
+      }
+    }
+  }
+  if (Arrived(importInFlight_)) {
+    const HiveAnswer import = importInFlight_.get();
+    if (HiveDBLoader* const loader = BackEndLoader()) {
+      if (!loader->ApplyImport(import, importCount_)) LogWithFlags(1, "  Load [0] failed...");
     }
   }
 }
@@ -219,6 +233,7 @@ void Hive::UseArrivedAnswers() {
 void Hive::WaitForRequests() {
   if (syncInFlight_.valid()) syncInFlight_.wait();
   if (typesInFlight_.valid()) typesInFlight_.wait();
+  if (importInFlight_.valid()) importInFlight_.wait();
 }
 
 void Hive::TickEvents(float step) {

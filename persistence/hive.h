@@ -119,6 +119,9 @@ class Hive final : public IEconomyHive {
   // The sync's answer with the status query's after it; the types'.
   std::future<std::pair<HiveAnswer, HiveAnswer>> syncInFlight_;
   std::future<HiveAnswer> typesInFlight_;
+  // The import of the types the last settings did not name, and how many.
+  std::future<HiveAnswer> importInFlight_;
+  int32_t importCount_ = 0;
 };
 
 // The process's hive.

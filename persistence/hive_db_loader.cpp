@@ -1,6 +1,7 @@
 #include "persistence/hive_db_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -9,7 +10,9 @@
 #include "economy/central_economy_settings.h"
 #include "economy/class_hierarchy.h"
 #include "economy/log_with_flags.h"
+#include "network/manager/manager_forwarding.h"
 #include "network/server/economy_settings.h"
+#include "core/value_pack.h"
 #include "persistence/lz4_frame.h"
 
 namespace {
@@ -24,6 +27,10 @@ int32_t Attempts() {
 }
 
 }  // namespace
+
+void BroadcastHiveStatus(const NetworkManagerForwarding& network, const HiveStatus& status) {
+  network.SendServerState(-1, kHiveStatusMessageKind, std::trunc(status.seconds), status.text);
+}
 
 HiveDBLoader::HiveDBLoader(HiveRestClient& client, HiveDBLoaderHost host)
     : client_(client), host_(std::move(host)) {}
@@ -141,7 +148,7 @@ HiveAnswer SendPreparedRequest(const HivePreparedRequest& request) {
   HiveAnswer answer;
   std::string error;
   answer.status = SendHiveRequest(HiveMethod::kPost, request.url, request.query, request.settings,
-                                  error, answer.bytes);
+                                  error, answer.bytes, request.body);
   return answer;
 }
 
@@ -257,9 +264,50 @@ bool HiveDBLoader::ApplyTypes(const HiveAnswer& answer) {
   return true;
 }
 
+namespace hive_db_loader {
+
+constexpr const char* kAddedLine = "  Added %d new types to DB...";
+
+// The body of the types the back end does not hold yet; empty without any.
+std::vector<uint8_t> NewTypesBody(int32_t& count) {
+  count = 0;
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (economy == nullptr) return {};
+  const WRClassHierarchy& types = economy->ClassHierarchy();
+  count = static_cast<int32_t>(types.NewTypeIds().size());
+  if (count == 0) return {};
+  ValuePackWriter out;
+  types.WriteNewTypes(out);
+  return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+}
+
+}  // namespace hive_db_loader
+
+bool HiveDBLoader::Import(std::span<const uint8_t> body) {
+  std::vector<uint8_t> answer;
+  return Request(HiveUrlKind::kInit, "import", answer, body);
+}
+
+std::optional<HivePreparedRequest> HiveDBLoader::PrepareImport(int32_t& count) const {
+  std::vector<uint8_t> body = hive_db_loader::NewTypesBody(count);
+  if (count == 0) return std::nullopt;
+  return HivePreparedRequest{client_.BuildUrl(HiveUrlKind::kInit, "import"), {}, RequestSettings(),
+                             std::move(body)};
+}
+
+bool HiveDBLoader::ApplyImport(const HiveAnswer& answer, int32_t count) {
+  if (answer.status >= 400) return false;
+  LogWithFlags(1, hive_db_loader::kAddedLine, count);
+  return true;
+}
+
 bool HiveDBLoader::LoadTypes() {
   HiveAnswer answer;
   if (!Request(HiveUrlKind::kIntern, "types/get", answer.bytes)) return false;
   answer.status = 200;
-  return ApplyTypes(answer);
+  if (!ApplyTypes(answer)) return false;
+  int32_t count = 0;
+  const std::vector<uint8_t> body = hive_db_loader::NewTypesBody(count);
+  if (count > 0 && Import(body)) LogWithFlags(1, hive_db_loader::kAddedLine, count);
+  return true;
 }

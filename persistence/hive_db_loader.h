@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,12 +28,22 @@ struct HiveDBLoaderHost {
   std::function<void()> terminate;
 };
 
+class NetworkManagerForwarding;
+
+// The server-state message kind that carries the back end's status.
+inline constexpr int32_t kHiveStatusMessageKind = 4;
+
+// Tells every player of the back end's status: the server-state message of
+// kind 4 with the whole seconds until the change and the status text.
+void BroadcastHiveStatus(const NetworkManagerForwarding& network, const HiveStatus& status);
+
 // A request built on the main thread from the settings of the moment, so
 // that another thread can send it without reading them.
 struct HivePreparedRequest {
   std::string url;
   std::string query;
   HiveRequestSettings settings;
+  std::vector<uint8_t> body = {};
 };
 
 struct HiveAnswer {
@@ -40,7 +51,7 @@ struct HiveAnswer {
   std::vector<uint8_t> bytes;
 };
 
-// Posts the prepared request (without a body); any thread.
+// Posts the prepared request with its body (often none); any thread.
 HiveAnswer SendPreparedRequest(const HivePreparedRequest& request);
 
 class HiveDBLoader final : public HiveLoader {
@@ -54,7 +65,12 @@ class HiveDBLoader final : public HiveLoader {
   bool LoadHost(int32_t attempts);
   bool Connect(bool customHost) override;
   bool LoadInit(bool customHost) override;
+  // The type settings again; the types the back end does not hold yet are
+  // then imported. True when the settings were received.
   bool LoadTypes() override;
+  // Posts the new types (the class hierarchy's body) to the back end,
+  // retried as every request; false when every attempt failed.
+  bool Import(std::span<const uint8_t> body);
 
   // Asks the back end's status; false for a failed request or an empty or
   // malformed answer.
@@ -77,6 +93,11 @@ class HiveDBLoader final : public HiveLoader {
   bool ApplyStatus(const HiveAnswer& answer);
   HivePreparedRequest PrepareTypes() const;
   bool ApplyTypes(const HiveAnswer& answer);
+  // The import of the types the last settings did not name; none when
+  // there are none (or no economy). count is how many it carries.
+  std::optional<HivePreparedRequest> PrepareImport(int32_t& count) const;
+  // The line of a successful import; false when it failed.
+  bool ApplyImport(const HiveAnswer& answer, int32_t count);
   // The server announced by name; false, with persistence failed, when the
   // back end refused it.
   bool Process();

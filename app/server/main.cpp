@@ -54,12 +54,15 @@
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "missions/world_mission_persons.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
 #include "objects/object_actions.h"
 #include "objects/object_scripts.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
+#include "persistence/hive_db_loader.h"
 #include "persistence/player_spawn_choice.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
@@ -259,6 +262,10 @@ int main(int argc, char** argv) {
   InstallMissionEconomySurface();
   // The economy asks the hive (its start-up, data mode, sync and events).
   InstallEconomyHive(&GetHive());
+  // The back end's status changes reach every player.
+  GetHive().SetStatusBroadcast([](const HiveStatus& status) {
+    BroadcastHiveStatus(NetworkManagerForwarding::Of(GetNetworkManager()), status);
+  });
   // Saved script values name their script by its place among the World's.
   InstallWorldScheduledScripts();
   // Line scripts and the missions' state machines: the game's script

@@ -216,4 +216,61 @@ TEST(ClassHierarchyTest, BackEndTypesSetTheNumbersOrOnlyTheFlags) {
   EXPECT_FALSE(hierarchy.LoadBackEndTypes(huge, sizeof huge));
 }
 
+TEST(ClassHierarchyTest, TypesTheBackEndDidNotNameAreTheNewTypesOfItsImport) {
+  WRClassHierarchy hierarchy;
+  std::vector<std::unique_ptr<WRClass>> classes;
+  for (const char* name : {"Apple", "Rope", "Pear"}) {
+    classes.push_back(PublicClass(name));
+    hierarchy.Register(*classes.back());
+  }
+  WRStatItem& apple = *hierarchy.FindType("Apple");
+  WRStatItem& pear = *hierarchy.FindType("Pear");
+  pear.nominal = 4;
+  pear.minimum = 2;
+  pear.lifetime = 900.0f;
+  // The back end names Apple twice and a class this table lacks.
+  ValuePackWriter out;
+  out.WriteRawInt32(3);
+  for (const int32_t id : {apple.classId, 777, apple.classId}) {
+    out.WriteInt(id);
+    out.WriteInt(0x80);
+    out.WriteInt(10);
+    const uint8_t none = 0;
+    ASSERT_TRUE(out.Buffer().Put(&none, 1));
+  }
+  ASSERT_TRUE(hierarchy.LoadBackEndTypes(out.Data(), out.Size()));
+  std::vector<int32_t> expected;
+  hierarchy.ForEachType([&](const WRStatItem& type) {
+    if (type.classId != apple.classId) expected.push_back(type.classId);
+  });
+  EXPECT_EQ(hierarchy.NewTypeIds(), expected);
+
+  ValuePackWriter body;
+  hierarchy.WriteNewTypes(body);
+  ValuePackReader in(body.Data(), body.Size());
+  int32_t count = 0;
+  ASSERT_TRUE(in.ReadRawInt32(count));
+  ASSERT_EQ(count, 2);
+  bool pearSeen = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = in.ReadString();
+    int32_t values[8] = {};
+    for (int32_t& value : values) ASSERT_TRUE(in.ReadRawInt32(value));
+    float times[3] = {};
+    for (float& time : times) ASSERT_TRUE(in.ReadRawFloat(time));
+    EXPECT_EQ(values[0], hierarchy.ClassIdOf(name)) << name;
+    if (name == "Pear") {
+      pearSeen = true;
+      EXPECT_EQ(values[2], 2);
+      EXPECT_EQ(times[0], 900.0f);
+    }
+  }
+  EXPECT_TRUE(pearSeen);
+  EXPECT_EQ(in.Remaining(), 0u);
+
+  // Settings that were cut offer nothing: the missing part may name them.
+  EXPECT_FALSE(hierarchy.LoadBackEndTypes(out.Data(), out.Size() - 1));
+  EXPECT_TRUE(hierarchy.NewTypeIds().empty());
+}
+
 }  // namespace

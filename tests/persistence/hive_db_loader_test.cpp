@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "core/value_pack.h"
+#include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "network/manager/client_input.h"
+#include "network/manager/manager_forwarding.h"
 #include "network/server/economy_settings.h"
 #include "persistence/hive_rest_client.h"
 #include "tests/economy/economy_fixture.h"
@@ -170,6 +174,91 @@ TEST_F(HiveDBLoaderTest, ConnectAsksTheStatusAndAnnouncesTheServerByItsEscapedNa
   EXPECT_FALSE(refused.Connect(false));
   EXPECT_TRUE(Logged("!!! Server host init failed (NO REASON TO CONTINUE)"));
   EXPECT_TRUE(GetCentralEconomySettings().persistenceFailed);
+}
+
+// Type settings naming the listed classes (flags 0x80: no numbers).
+std::string TypeSettings(const std::vector<int32_t>& ids) {
+  ValuePackWriter out;
+  out.WriteRawInt32(static_cast<int32_t>(ids.size()));
+  for (const int32_t id : ids) {
+    out.WriteInt(id);
+    out.WriteInt(0x80);
+    out.WriteInt(60);
+    const uint8_t none = 0;
+    if (!out.Buffer().Put(&none, 1)) return {};
+  }
+  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+}
+
+TEST_F(HiveDBLoaderTest, TypesTheBackEndLacksAreImportedAfterTheTypeSettings) {
+  client_.SetHost(Live(), false);
+  AddPublicClass("Apple");
+  AddPublicClass("Rope");
+  WRClassHierarchy& types = Economy().ClassHierarchy();
+  const int32_t apple = types.ClassIdOf("Apple");
+  const int32_t rope = types.ClassIdOf("Rope");
+
+  backEnd_.Answer(200, TypeSettings({apple}));
+  HiveDBLoader loader = MakeLoader();
+  ASSERT_TRUE(loader.LoadTypes());
+  std::vector<FakeBackEnd::Request> requests = backEnd_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/0062/rest/intern/types/get/");
+  EXPECT_EQ(requests[1].path, "/0062/rest/init/import/");
+  ValuePackWriter expected;
+  types.WriteNewTypes(expected);
+  EXPECT_EQ(requests[1].body,
+            std::string(reinterpret_cast<const char*>(expected.Data()), expected.Size()));
+  EXPECT_TRUE(Logged("  Types Local: 2 DB: 1 Obsolete: 0 New: 1"));
+  EXPECT_TRUE(Logged("  Added 1 new types to DB..."));
+
+  // Nothing new: nothing imported.
+  backEnd_.Answer(200, TypeSettings({apple, rope}));
+  ASSERT_TRUE(loader.LoadTypes());
+  EXPECT_EQ(backEnd_.Requests().size(), 3u);
+}
+
+// The server half of the network: records the server-state lines it is
+// asked to send.
+class ServerStateRecorder final : public IServerPlayerQueries {
+ public:
+  struct Sent {
+    int32_t player;
+    int32_t kind;
+    float seconds;
+    std::string text;
+  };
+  Vector3 PlayerPosition(int32_t) override { return {}; }
+  NetworkId PlayerPersonId(int32_t) override { return {}; }
+  NetworkId PlayerCursorObject(int32_t) override { return {}; }
+  int32_t PlayerCursorComponent(int32_t) override { return -1; }
+  std::vector<PlayerEntry> PlayerList(bool) override { return {}; }
+  int32_t ObjectOwner(const NetworkId&) override { return 0; }
+  int32_t MaxPlayers() override { return 0; }
+  bool IsPlayerPlaying(const NetworkId&) override { return false; }
+  void FlagPlayerForResend(int32_t) override {}
+  void SetPlayerPosition(int32_t, const Vector3&) override {}
+  InputInterface& PlayerInput(int32_t) override { return NoInputSystem(); }
+  bool ForceSameBuild() override { return false; }
+  void SendServerState(int32_t player, int32_t kind, float seconds,
+                       const std::string& text) override {
+    sent.push_back({player, kind, seconds, text});
+  }
+  bool SendStatusChat(int32_t, const std::string&, const std::string&) override { return false; }
+
+  std::vector<Sent> sent;
+};
+
+TEST(HiveStatusBroadcast, EveryPlayerGetsKindFourWithTheWholeSecondsAndTheText) {
+  ServerStateRecorder server;
+  BroadcastHiveStatus(NetworkManagerForwarding(nullptr, &server), HiveStatus{"Restart", 90.75f});
+  ASSERT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(server.sent[0].player, -1);
+  EXPECT_EQ(server.sent[0].kind, 4);
+  EXPECT_EQ(server.sent[0].seconds, 90.0f);
+  EXPECT_EQ(server.sent[0].text, "Restart");
+  // Without a server half nothing is sent and nothing fails.
+  BroadcastHiveStatus(NetworkManagerForwarding(nullptr, nullptr), HiveStatus{"x", 5.0f});
 }
 
 TEST_F(HiveDBLoaderTest, WithoutAnActiveHostConnectFails) {

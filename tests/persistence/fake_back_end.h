@@ -53,6 +53,12 @@ class FakeBackEnd {
     status_ = status;
     answer_ = std::move(body);
   }
+  // Requests whose path contains `part` get this answer instead (the first
+  // such part set wins).
+  void AnswerPath(std::string part, unsigned status, std::string body) {
+    const std::lock_guard lock(mutex_);
+    routes_.push_back({std::move(part), status, std::move(body)});
+  }
   std::vector<Request> Requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
@@ -121,6 +127,12 @@ class FakeBackEnd {
       backEnd->events_.push_back("answered " + request->method + " " + request->path);
       answer = backEnd->answer_;
       status = backEnd->status_;
+      for (const Route& route : backEnd->routes_) {
+        if (request->path.find(route.part) == std::string::npos) continue;
+        answer = route.answer;
+        status = route.status;
+        break;
+      }
     }
     backEnd->changed_.notify_all();
     delete request;
@@ -149,5 +161,11 @@ class FakeBackEnd {
   std::condition_variable changed_;
   std::string held_;
   std::vector<std::string> events_;
+  struct Route {
+    std::string part;
+    unsigned status;
+    std::string answer;
+  };
+  std::vector<Route> routes_;
 };
 

@@ -17,6 +17,7 @@
 #include "config/param_archive.h"
 #include "config/param_file.h"
 #include "missions/multiplayer_launcher.h"
+#include "tests/missions/user_profile_folder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/world/global_config_text.h"
@@ -28,36 +29,14 @@ using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 using vorn::test::TempDir;
 
-class UserProfileTest : public ::testing::Test {
+class UserProfileTest : public ::testing::Test, public vorn::test::UserProfileFolder {
  protected:
-  UserProfileTest()
-      : previousFolder_(UserDataFolder()),
-        previousLaunch_(TheLaunchSettings()),
-        previousLanguage_(CurrentLanguage()),
-        previousState_(TheAddonWorldState().options) {
-    SetUserDataFolder(dir_.Path().string());
-  }
+  UserProfileTest() : previousLanguage_(CurrentLanguage()), previousState_(TheAddonWorldState().options) {}
   ~UserProfileTest() override {
     TheAddonWorldState().options = previousState_;
     SetCurrentLanguage(previousLanguage_);
-    TheLaunchSettings() = previousLaunch_;
-    SetUserDataFolder(previousFolder_);
   }
 
-  // Each test names its own profile: the file server keeps what it read.
-  void UseProfile(const std::string& name) {
-    TheLaunchSettings().playerName = name;
-    TheLaunchSettings().playerNameFromCommandLine = true;
-  }
-  void WriteProfile(const std::string& text) {
-    const std::filesystem::path path = UserProfilePath();
-    std::filesystem::create_directories(path.parent_path());
-    dir_.Write(std::filesystem::relative(path, dir_.Path()).string(), text);
-  }
-
-  TempDir dir_;
-  std::string previousFolder_;
-  LaunchSettings previousLaunch_;
   RString previousLanguage_;
   ProfileOptions previousState_;
 };

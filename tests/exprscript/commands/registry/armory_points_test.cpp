@@ -11,36 +11,13 @@
 #include "app/startup_options.h"
 #include "app/user_folders.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/missions/user_profile_folder.h"
 
 namespace vorn::test {
 namespace armory_points_test {
 namespace {
 
-class ArmoryPointsTest : public GameCommandsTest {
- protected:
-  ArmoryPointsTest() : previousFolder_(UserDataFolder()), previousLaunch_(TheLaunchSettings()) {
-    SetUserDataFolder(dir_.Path().string());
-  }
-  ~ArmoryPointsTest() override {
-    TheLaunchSettings() = previousLaunch_;
-    SetUserDataFolder(previousFolder_);
-  }
-
-  // Each test names its own profile: the file layer keeps what it read.
-  void UseProfile(const std::string& name) {
-    TheLaunchSettings().playerName = name;
-    TheLaunchSettings().playerNameFromCommandLine = true;
-  }
-  void WriteProfile(const std::string& text) {
-    const std::filesystem::path path = UserProfilePath();
-    std::filesystem::create_directories(path.parent_path());
-    dir_.Write(std::filesystem::relative(path, dir_.Path()).string(), text);
-  }
-
-  TempDir dir_;
-  std::string previousFolder_;
-  LaunchSettings previousLaunch_;
+class ArmoryPointsTest : public GameCommandsTest, public UserProfileFolder {
 };
 
 TEST_F(ArmoryPointsTest, PointsAreReadFromAndWrittenToTheProfileKeepingItsOtherEntries) {

@@ -18,6 +18,7 @@
 #include "game/scripting/entity_inventory_natives.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "src/script/vm/script_context.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/game/scripting/inventory_fixture.h"
@@ -52,7 +53,10 @@ class ObjectClassNatives : public GameScriptsTest {
     const char* argument = name;
     void* arguments[] = {&argument};
     native(self, arguments, &result);
-    return result.value.text != nullptr ? result.value.text : "<null>";
+    const std::string text = result.value.text != nullptr ? result.value.text : "<null>";
+    // The script's string goes back as the script's own result would.
+    zrn::ScriptStringSet(&result.value.text, nullptr);
+    return text;
   }
   template <typename T>
   T Number(ObjectNativeFn native, zrn::Instance* self, const char* name) {

@@ -44,12 +44,20 @@ bool CharacterSaveThread::IsPendingRequest() const {
 
 void CharacterSaveThread::WaitForIdle(const std::atomic<bool>* cancelled) {
   std::unique_lock hold(stateMutex_);
+  ++idleWaiters_;
+  stateChanged_.notify_all();
   stateChanged_.wait(hold, [this, cancelled] {
     // A batch closed but not yet taken leaves the thread idle for a moment:
     // a load must wait for it too, or it could read the record it replaces.
     return (idle_ && queue_.UnacknowledgedBatches() == 0) || ended_ ||
            (cancelled != nullptr && cancelled->load(std::memory_order_acquire));
   });
+  --idleWaiters_;
+}
+
+bool CharacterSaveThread::WaitForIdleWaiters(int32_t count, std::chrono::milliseconds limit) {
+  std::unique_lock hold(stateMutex_);
+  return stateChanged_.wait_for(hold, limit, [this, count] { return idleWaiters_ >= count; });
 }
 
 bool CharacterSaveThread::WaitForAcknowledged(std::chrono::milliseconds limit) {

@@ -53,6 +53,9 @@ class CharacterSaveThread final : public zrn::CThread {
   // called.
   void WaitForIdle(const std::atomic<bool>* cancelled = nullptr);
   void WakeWaiters();
+  // Waits at most the limit until that many loads wait on the save-idle
+  // event; false when the limit passed.
+  bool WaitForIdleWaiters(int32_t count, std::chrono::milliseconds limit);
   // Waits at most the limit until every batch closed so far is
   // acknowledged (or kept in the outbox); false when the limit passed.
   bool WaitForAcknowledged(std::chrono::milliseconds limit);
@@ -80,6 +83,8 @@ class CharacterSaveThread final : public zrn::CThread {
   std::atomic<int64_t> outboxBatches_{0};
 
   mutable std::mutex stateMutex_;
+  // The loads waiting on the save-idle event now.
+  int32_t idleWaiters_ = 0;
   std::condition_variable stateChanged_;
   bool idle_ = true;
   bool ended_ = false;

@@ -50,6 +50,11 @@ class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
   // bounded; the thread keeps running.
   bool FlushAndWait(std::chrono::milliseconds limit);
   void FlushNow() { queue_.Flush(); }
+  // Waits at most the limit until that many loads wait for the batch in
+  // flight; false without a save thread or when the limit passed.
+  bool WaitForLoadsBehindSaves(int32_t count, std::chrono::milliseconds limit) {
+    return saveThread_ != nullptr && saveThread_->WaitForIdleWaiters(count, limit);
+  }
   // The class statistics' spawnable types for the back end.
   void ExportTypes(std::vector<uint8_t> payload);
 

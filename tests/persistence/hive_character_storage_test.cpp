@@ -6,7 +6,6 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "persistence/character_answer.h"
 #include "persistence/character_load_thread.h"
@@ -228,8 +227,8 @@ TEST_F(HiveCharacterStorageTest, BackEndLoadAsksOnlyOnceTheBatchInFlightIsAnswer
   });
   ASSERT_NE(request, nullptr);
   auto& load = static_cast<CharacterLoadThread&>(*request);
-  // A load that did not wait would reach the back end in this time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The load waits for the held batch; one that did not would never wait.
+  ASSERT_TRUE(storage->WaitForLoadsBehindSaves(1, kSaveThreadJoinLimit));
   EXPECT_FALSE(load.Done());
   backEnd.Release();
   load.Join();

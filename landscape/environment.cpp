@@ -232,7 +232,7 @@ void Landscape::ComputeEnvironment() {
     if (strcasecmp(location.typeName.c_str(), "Mount") == 0) return;
   }
   RebuildRoadNetFromObjects();
-  std::string worldName = TheLandscapeWorld().WorldName();
+  std::string worldName = WorldOrStandIn().WorldName();
   if (worldName.empty()) {
     const size_t slash = _worldName.find_last_of("\\/");
     worldName = _worldName.substr(slash == std::string::npos ? 0 : slash + 1);

@@ -643,10 +643,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // cut as the World cuts its detail distance.
   float DetailDistance() const;
   // The World's loading progress display kept alive.
-  void RefreshProgress() const { TheLandscapeWorld().RefreshProgress(); }
+  void RefreshProgress() const { WorldOrStandIn().RefreshProgress(); }
   // The load display over the world file being read: the position of the
   // open file.
-  void AdvanceLoadProgress(uint64_t position) const { TheLandscapeWorld().SetLoadProgress(position); }
+  void AdvanceLoadProgress(uint64_t position) const { WorldOrStandIn().SetLoadProgress(position); }
   // Meshes the level of the segment (a new one when null): a vertex per
   // terrain point at the level's step with skirts 2 m down the border,
   // one face section per land cell, the copies with merged terrain
@@ -960,6 +960,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   const Scenery& GetScenery() const { return *_scenery; }
   Weather& GetWeather() const { return *_weather; }
   const LandscapeWorld* World() const { return _world; }
+  // The World this Landscape reads (null: the installed one); the World
+  // lets go of it before it is destroyed.
+  void SetWorld(const LandscapeWorld* world) { _world = world; }
   Engine* GetEngine() const { return _engine; }
   // The drawing engine asked whether the sea is animated (null: none).
   void SetEngine(Engine* engine) { _engine = engine; }

@@ -12,10 +12,10 @@ LandscapeHandle& TheServerLandscape() {
 
 }  // namespace
 
-void StartServerLandscape() {
+void StartServerLandscape(Engine* engine, const LandscapeWorld* world) {
   LandscapeHandle& landscape = TheServerLandscape();
   if (landscape != nullptr) return;
-  landscape = CreateLandscape(nullptr, nullptr);
+  landscape = CreateLandscape(engine, world);
   // The server never draws: its preloads make no terrain meshes.
   landscape->SetDedicatedServer(true);
   zrn::SetCurrentWorld(landscape.get());

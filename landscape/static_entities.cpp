@@ -100,7 +100,7 @@ GridRect Landscape::ObjectGridRange(const Vector3& p, const Vector3& q, float ra
 }
 
 void Landscape::PreloadObjectsAround(const Vector3& position) {
-  const GridRect rect = ObjectGridRange(position, position, TheLandscapeWorld().ObjectPreloadDistance());
+  const GridRect rect = ObjectGridRange(position, position, WorldOrStandIn().ObjectPreloadDistance());
   FreeOnDemandGarbageCollectMain();
   int visited = 0;
   for (int z = rect.zBeg; z < rect.zEnd; ++z) {

@@ -50,6 +50,7 @@ class Engine;
 class Entity;
 struct InventoryActionsRequest;
 class Landscape;
+class LandscapeWorld;
 class EntityType;
 class NetworkGameClock;
 class ParamEntry;
@@ -563,6 +564,9 @@ class World : public zrn::Instance {
   // gives the ids of new entities (null: none, as in tests).
   Landscape* ObjectLandscape() const { return landscape_; }
   void SetObjectLandscape(Landscape* landscape) { landscape_ = landscape; }
+  // What a Landscape made on this World reads of it (view distances, world
+  // name, its lists); null for a World that is not the process's.
+  const LandscapeWorld* LandscapeView() const;
 
   // --- save and load (world_save.cpp) ---
   // One walk over the World in both directions (a load runs it twice:

@@ -177,6 +177,8 @@ std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> InstallWorldObj
 
 void DropRemovedEntityListeners(WorldObjectServices& services) { services.DropRemovedListeners(); }
 
+const LandscapeWorld* World::LandscapeView() const { return objectServices_.get(); }
+
 void WorldObjectServicesRelease::operator()(WorldObjectServices* services) const {
   services->Uninstall();
   delete services;

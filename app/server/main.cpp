@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);
-  InstallLandscapeLifetime(&StartServerLandscape, &StopServerWorldLandscape);
+  InstallLandscapeLifetime(&StartServerWorldLandscape, &StopServerWorldLandscape);
   // The World's frame, scene and world set-up reach the Landscape of the moment.
   InstallServerWorldLandscape();
   // World objects: no object grid yet; the script class "Object" and the

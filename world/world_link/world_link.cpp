@@ -6,6 +6,7 @@
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
 #include "exprscript/game_state.h"
+#include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
 #include "network/server/server_config.h"
@@ -71,6 +72,9 @@ void ServerWorldLink::Destroy() {
   if (world_ == nullptr) return;
   world_->SaveProfileVariables();
   world_->PrepareShutdown();
+  // The Landscape outlives the World: from here it reads the stand-in.
+  Landscape* const landscape = ServerLandscape();
+  if (landscape != nullptr && landscape->World() == world_->LandscapeView()) landscape->SetWorld(nullptr);
   world_.reset();
   // The World's models went with it; what the model bank kept idle goes now.
   GShapeBank().ClearCaches();
@@ -87,6 +91,12 @@ ServerWorldLink& InstallServerWorldLink() {
   links.world = &link;
   InstallLinks(links);
   return link;
+}
+
+void StartServerWorldLandscape() {
+  World* const world = GetWorld();
+  StartServerLandscape(GetDrawingEngine(), world != nullptr ? world->LandscapeView() : nullptr);
+  if (world != nullptr) world->SetObjectLandscape(ServerLandscape());
 }
 
 void StopServerWorldLandscape() {

@@ -48,6 +48,9 @@ class ServerWorldLink final : public WorldLink {
 
 // Installs one process-wide ServerWorldLink as the application's world link.
 ServerWorldLink& InstallServerWorldLink();
+// The server's Landscape at start-up, made on the drawing engine and the
+// process's World (the one the link created), which takes it as its own.
+void StartServerWorldLandscape();
 // The server's Landscape at shutdown: forgotten as the current world,
 // destroyed, and the models its objects held dropped from the model bank.
 void StopServerWorldLandscape();

@@ -5,7 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/null_engine/engine_dummy.h"
 #include "exprscript/game_namespace.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "src/base_world/base_world.h"
 #include "exprscript/game_value.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/world/counted_mission.h"
@@ -70,6 +75,31 @@ TEST(ServerWorldLink, ReleasingTheGameTablesPutsAnEmptyMissionInPlace) {
   link.ReleaseGameTables();
   EXPECT_EQ(deleted, 1);
   EXPECT_TRUE(CurrentMission().IsEmpty());
+}
+
+TEST(ServerWorldLink, TheStartUpsLandscapeIsMadeOnTheDrawingEngineAndTheWorldAndOutlivesIt) {
+  EngineDummy engine;
+  Engine* const previousEngine = InstallDrawingEngine(&engine);
+  ServerWorldLink link;
+  link.Create();
+  World* const world = link.Get();
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(world->LandscapeView(), nullptr);
+  StartServerWorldLandscape();
+  Landscape* const landscape = ServerLandscape();
+  ASSERT_NE(landscape, nullptr);
+  EXPECT_EQ(landscape->GetEngine(), &engine);
+  EXPECT_EQ(landscape->World(), world->LandscapeView());
+  EXPECT_EQ(world->ObjectLandscape(), landscape);
+  EXPECT_EQ(zrn::CurrentWorld(), landscape);
+  // The World goes first; the Landscape no longer reads it.
+  link.Destroy();
+  EXPECT_EQ(ServerLandscape(), landscape);
+  EXPECT_EQ(landscape->World(), nullptr);
+  StopServerWorldLandscape();
+  EXPECT_EQ(ServerLandscape(), nullptr);
+  EXPECT_EQ(zrn::CurrentWorld(), nullptr);
+  InstallDrawingEngine(previousEngine);
 }
 
 }  // namespace world_link_test

@@ -15,6 +15,7 @@
 
 #include "network/manager/format_registry.h"
 #include "network/manager/network_client.h"
+#include "network/messages/script_value.h"
 #include "network/transport/session_transport.h"
 #include "platform/file.h"
 #include "tests/server/process_client_support.h"
@@ -60,9 +61,11 @@ bool InBubble(const Preload& p, float x, float z) {
 
 // Each run takes 12 ports from its base.
 // Starts the server on the copied sample with the storage offline, logs one
-// new character in and stops the server; the report log's text.
+// new character in and stops the server; the report log's text. The
+// mission greets each new character's client alone by a public variable:
+// `welcome` is what the client received (empty when nothing came).
 std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& name,
-                      const std::string& id) {
+                      const std::string& id, std::string* welcome = nullptr) {
   // Each server makes its own temporary folder in the run's.
   fs::remove_all(dir.File("tmp"));
   std::vector<std::string> arguments = SampleArguments();
@@ -88,6 +91,16 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
     EXPECT_EQ(client.Connect("127.0.0.1", *port), 0);
     EXPECT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
         << "client state " << client.Client()->ClientState();
+    if (welcome != nullptr) {
+      WaitFor(
+          [&] {
+            client.PumpFrame();
+            return client.PublicVariable("demoWelcome") != nullptr;
+          },
+          std::chrono::seconds(20));
+      const ScriptValue* const value = client.PublicVariable("demoWelcome");
+      *welcome = value != nullptr ? value->text : "";
+    }
     client.Disconnect();
     ShutdownSessionTransport();
     SetSessionTransportOptions({});
@@ -103,8 +116,12 @@ TEST(PlayerSpawnProcess, ANewCharacterStartsInAGeneratedAreaAndTheCacheServesThe
   CopySample(dir);
   const fs::path cache = dir.File("mpmissions") / "demo.SampleIsland" / "spawnpoints_players.bin";
 
-  const std::string first = SpawnOnce(dir, SpawnRunPort(), "Spawn tester", "76561190000000170");
+  std::string welcome;
+  const std::string first =
+      SpawnOnce(dir, SpawnRunPort(), "Spawn tester", "76561190000000170", &welcome);
   EXPECT_NE(first.find("Player spawn areas generated from "), std::string::npos) << first;
+  // The client id the mission's handler was given names this player.
+  EXPECT_EQ(welcome, "Welcome, Spawn tester") << first;
   const std::optional<Preload> placed = PreloadOf(first, "Spawn tester");
   ASSERT_TRUE(placed) << first;
   EXPECT_EQ(placed->newCharacter, 1);

@@ -7,6 +7,7 @@
 
 #include "entities/entity_ai.h"
 #include "exprscript/commands/handlers/broadcast_text.h"
+#include "exprscript/commands/handlers/client_script_sender.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
@@ -250,7 +251,9 @@ void ScriptChatNetwork::SendRadioChannel(int32_t channel, int32_t kind) {
     return senders.RadioChannel(channel, kind, records);
   });
 }
-bool ScriptChatNetwork::SendStatusChat(int32_t player, const RString& text, const RString& colorClass) {
+bool ScriptChatNetwork::SendStatusChat(int32_t client, const RString& text, const RString& colorClass) {
+  const int32_t player = PlayerOfClientId(client);
+  if (player == 0) return false;
   return NetworkManagerForwarding::Of(GetNetworkManager()).SendStatusChat(player, text.CStr(), colorClass.CStr());
 }
 ScriptChatNetwork& TheScriptChatNetwork() {

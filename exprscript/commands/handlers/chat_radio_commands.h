@@ -97,8 +97,9 @@ class ScriptChatNetwork {
   virtual ~ScriptChatNetwork() = default;
   // Kind 0 creation, 1 label, 2 call sign, 3 members.
   virtual void SendRadioChannel(int32_t channel, int32_t kind);
-  // False where there is no server component or no such player.
-  virtual bool SendStatusChat(int32_t player, const RString& text, const RString& colorClass);
+  // To the player with the client id; false where there is no server
+  // component or no player has the id.
+  virtual bool SendStatusChat(int32_t client, const RString& text, const RString& colorClass);
 };
 ScriptChatNetwork& TheScriptChatNetwork();
 ScriptChatNetwork* InstallScriptChatNetwork(ScriptChatNetwork* network);

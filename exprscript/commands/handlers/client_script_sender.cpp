@@ -8,6 +8,7 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
 #include "network/messages/script_value.h"
+#include "network/server/network_server.h"
 #include "world/world_network.h"
 
 namespace {
@@ -68,14 +69,36 @@ bool ClientScriptSender::HasServer() {
 }
 
 int32_t ClientScriptSender::ObjectOwner(const ScriptNetworkId& object) {
-  return NetworkManagerForwarding::Of(GetNetworkManager())
-      .GetObjectOwner(NetworkId(object.creator, object.id));
+  const int32_t owner = NetworkManagerForwarding::Of(GetNetworkManager())
+                            .GetObjectOwner(NetworkId(object.creator, object.id));
+  return owner != 0 ? ClientIdOfPlayer(owner) : 0;
 }
 
-int32_t ClientScriptSender::Send(int32_t player, const std::string& code,
+int32_t ClientScriptSender::Send(int32_t client, const std::string& code,
                                  std::span<const uint8_t> argument) {
+  const int32_t player = PlayerOfClientId(client);
+  if (player == 0) return -1;
   return NetworkManagerForwarding::Of(GetNetworkManager())
       .SendSpawnForPlayer(player, code, argument);
+}
+
+int32_t PlayerOfClientId(int32_t client) {
+  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  if (server == nullptr) return 0;
+  int32_t player = 0;
+  if (client == kLocalPlayerId) {
+    player = kLocalPlayerId;
+  } else if (const PlayerIdentity* const identity = server->FindIdentityByClientId(client)) {
+    player = identity->dpnid;
+  }
+  return player != 0 && server->FindPlayerInfo(player) != nullptr ? player : 0;
+}
+
+int32_t ClientIdOfPlayer(int32_t player) {
+  if (player == kLocalPlayerId) return kLocalPlayerId;
+  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  const PlayerIdentity* const identity = server != nullptr ? server->FindIdentity(player) : nullptr;
+  return identity != nullptr ? identity->playerid : 1;
 }
 
 ClientScriptSender& TheClientScriptSender() {

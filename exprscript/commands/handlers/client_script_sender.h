@@ -15,13 +15,23 @@ class ClientScriptSender {
   virtual ~ClientScriptSender() = default;
   // Whether this process runs a network server (else the game is local).
   virtual bool HasServer();
-  // The client that owns the object; 0 for an object the server does not
-  // know.
+  // The client id of the player that owns the object; 0 for an object the
+  // server does not know, 1 for an owner without an identity.
   virtual int32_t ObjectOwner(const ScriptNetworkId& object);
-  // Sends the code with the argument's bytes to the player's client; -1
-  // when nothing was sent (no such player).
-  virtual int32_t Send(int32_t player, const std::string& code, std::span<const uint8_t> argument);
+  // Sends the code with the argument's bytes to the client's player; -1
+  // when nothing was sent (no player has the client id).
+  virtual int32_t Send(int32_t client, const std::string& code, std::span<const uint8_t> argument);
 };
+
+// Scripts name a player by its client id, the identity's player number
+// (the "_id" of the player events), never by its session id: session ids
+// are drawn up to 2^31, beyond what a script number holds exactly.
+// The session id of the connected player with the client id; 0 when no
+// player has it (or this process runs no server).
+int32_t PlayerOfClientId(int32_t client);
+// The client id of the player with the session id; 1 when it has no
+// identity. The server's own player is 2 under both names.
+int32_t ClientIdOfPlayer(int32_t player);
 
 // The installed sender; never null.
 ClientScriptSender& TheClientScriptSender();

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "app/app_links.h"
+#include "exprscript/commands/handlers/client_script_sender.h"
 #include "exprscript/commands/handlers/value_transfer.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_var_space.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
-#include "network/server/network_server.h"
 #include "world/world.h"
 
 namespace {
@@ -83,9 +83,8 @@ GameValue PublicVariableServer(GameState*, const GameValue& name) {
 
 GameValue PublicVariableClient(GameState* state, const GameValue& id, const GameValue& name) {
   if (!CheckServerRole(*state, "publicVariableClient")) return {};
-  const int32_t player = RoundToInt(id.GetScalar());
-  const auto* const server = dynamic_cast<const NetworkServer*>(GetNetworkManager().Server());
-  if (server == nullptr || server->FindPlayerInfo(player) == nullptr) return {};
+  const int32_t player = PlayerOfClientId(RoundToInt(id.GetScalar()));
+  if (player == 0) return {};
   Network().PublicVariableTo(name.GetString().CStr(), player);
   return {};
 }

@@ -24,6 +24,9 @@ onClientNew {
 	_position = _this select 0;
 	_clothes = _this select 1;
 	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
+	// A greeting for this player's client alone, named by its client id.
+	demoWelcome = format ["Welcome, %1", _name];
+	_id publicVariableClient "demoWelcome";
 	_character = createVehicle [_clothes select 3, _position, [], 0, "NONE"];
 	selectPlayer _character;
 };

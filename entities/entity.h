@@ -19,6 +19,7 @@
 #include "core/math/vector3.h"
 #include "core/time.h"
 #include "entities/base_plane.h"
+#include "entities/entity_activity.h"
 #include "entities/entity_visual_state.h"
 #include "entities/entity_world.h"
 #include "network/manager/input_steppable.h"
@@ -40,15 +41,6 @@ class RemoteStatesHistory;
 class Animated {
  public:
   virtual ~Animated() = default;
-};
-
-// A long-running behaviour stepped by the entity's AI step; false ends it.
-// Links to it read null once it is gone.
-class EntityActivity : public RemoveLLinks {
- public:
-  virtual bool Simulate(Entity& entity, float deltaT, int32_t listIndex) = 0;
-  // Whether it steers the entity, so that its own movement input is ignored.
-  virtual bool ControlsEntity() const { return false; }
 };
 
 // What the World's lists keep on an entity besides its list link: whether
@@ -228,6 +220,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool ActivityControlsEntity() const;
   void AddActivity(Ref<EntityActivity> activity) { activities_.Add(std::move(activity)); }
   int32_t ActivityCount() const { return activities_.Size(); }
+  EntityActivity* GetActivity(int32_t index) const { return activities_[index].Get(); }
 
   // --- network identity ---
   void SetNetworkId(const NetworkId& id) override { networkId_ = id; }
@@ -668,6 +661,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void FitHitPointsToType();
   LSError SerializeHitEffects(ParamArchive& archive);
   LSError SerializeAmbient(ParamArchive& archive);
+  LSError SerializeActivities(ParamArchive& archive);
   int32_t TransferHits(NetworkMessageContext& context);
   void TransferGeneral(NetworkMessageContext& context);
   void ApplyReceivedPhases(const AutoArray<float>& received);

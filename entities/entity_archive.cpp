@@ -180,6 +180,54 @@ LSError Entity::SerializeAmbient(ParamArchive& archive) {
   return LSOK;
 }
 
+// "activities": each activity in its own "Item%d" class under its class
+// name. A load makes each again through the registry of activity classes
+// on the first pass and lets it read itself on both; an activity whose
+// class is not registered stays null until the second pass drops it.
+LSError Entity::SerializeActivities(ParamArchive& archive) {
+  constexpr const char* kName = "activities";
+  constexpr const char* kWhat = "An entity's activities";
+  if (archive.IsSaving()) {
+    AutoArray<Ref<EntityActivity>> present;
+    for (const Ref<EntityActivity>& activity : activities_) {
+      if (activity != nullptr) present.Add(activity);
+    }
+    if (present.Size() == 0) return LSOK;
+    return SerializeRecordArray(archive, kName, present.Size(), kWhat, [](int32_t) {},
+                                [&](ParamArchive& item, int32_t index) { return present[index]->Serialize(item); });
+  }
+  const bool firstPass = archive.GetPass() == 1;
+  if (!archive.Exists(kName)) {
+    if (firstPass) activities_.Clear();
+    return LSOK;
+  }
+  const LSError error = SerializeRecordArray(
+      archive, kName, activities_.Size(), kWhat, [this](int32_t count) { activities_.Resize(count); },
+      [this, firstPass](ParamArchive& item, int32_t index) {
+        Ref<EntityActivity>& activity = activities_[index];
+        if (firstPass) {
+          RString className;
+          if (item.Exists(kActivityTypeKey)) {
+            if (const LSError read = item.SerializeString(kActivityTypeKey, className, 1); read != LSOK) return read;
+          }
+          activity = ActivityClasses().Create(className.CStr());
+          if (activity == nullptr)
+            LstF("%s: activity class \"%s\" unknown, the activity is dropped", GetDebugName(),
+                 className.CStr());
+        }
+        return activity != nullptr ? activity->Serialize(item) : LSOK;
+      });
+  if (error != LSOK) return error;
+  if (!firstPass) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < activities_.Size(); ++i) {
+      if (activities_[i] != nullptr) activities_[kept++] = activities_[i];
+    }
+    activities_.Resize(kept);
+  }
+  return LSOK;
+}
+
 void Entity::FitHitPointsToType() {
   const EntityType* const type = GetEntityType();
   const int32_t count = type != nullptr ? std::max(type->GetHitPointCount(), 0) : 0;
@@ -299,13 +347,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
     }
   }
 
-  if (!loading && activities_.Size() > 0) {
-    // The activity classes belong to a later layer: their records are not
-    // written yet, only that there were some.
-    LstF("%s: %d activities not saved", GetDebugName(), activities_.Size());
-  } else if (firstPass) {
-    activities_.Clear();
-  }
+  if (const LSError error = SerializeActivities(archive); error != LSOK) return error;
 
   AutoArray<AnimationPhaseState>& phases = CurrentState().AnimationStates();
   if (!loading) {

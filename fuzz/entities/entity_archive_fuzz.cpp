@@ -1,7 +1,8 @@
 // Arbitrary save-archive text loaded into an entity in both passes (an
 // entity with three hit points and two animation phases), the entity an
 // archive class names made from it, and the loaded entity saved again.
-// Hit values and damage must stay finite.
+// Hit values and damage must stay finite. One activity class ("Wait", with
+// a time left) is registered, so that saved activities are made again.
 
 #include <cmath>
 #include <cstddef>
@@ -29,7 +30,25 @@ class ArchiveType final : public EntityType {
   int32_t GetAnimationStateCount() const override { return 2; }
 };
 
-void Check(const Entity& entity) {
+class WaitActivity final : public EntityActivity {
+ public:
+  static Ref<EntityActivity> Make() { return Ref<EntityActivity>(new WaitActivity()); }
+  bool Simulate(Entity&, float deltaT, int32_t) override { return (left_ -= deltaT) > 0.0f; }
+  const char* ActivityClassName() const override { return "Wait"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError error = EntityActivity::Serialize(archive); error != LSOK) return error;
+    return archive.SerializeFloat("left", left_, 1);
+  }
+
+ private:
+  float left_ = 0.0f;
+};
+
+// After a whole load no activity is left null.
+void Check(const Entity& entity, bool loaded) {
+  for (int32_t i = 0; loaded && i < entity.ActivityCount(); ++i) {
+    if (entity.GetActivity(i) == nullptr) std::abort();
+  }
   if (!std::isfinite(entity.GetDamage())) std::abort();
   for (const float value : entity.HitPoints()) {
     if (!std::isfinite(value)) std::abort();
@@ -41,6 +60,8 @@ void Check(const Entity& entity) {
 extern "C" int VORN_FUZZ_ENTRY(entity_archive_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
   static const Ref<EntityType> type(new ArchiveType());
+  static const bool registered = (ActivityClasses().Register("Wait", &WaitActivity::Make), true);
+  (void)registered;
   QIStrStream in(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
   ParamArchiveLoad load;
   if (!load.LoadStream(in, false)) return 0;
@@ -52,11 +73,11 @@ extern "C" int VORN_FUZZ_ENTRY(entity_archive_fuzz, TestOneInput)(const uint8_t*
   }
   const Ref<Entity> entity(new Entity(nullptr, type.Get(), CreationRecord{}));
   (void)entity->Serialize(load);
-  Check(*entity);
+  if (!std::isfinite(entity->GetDamage())) std::abort();
   load.SetPass(2);
-  (void)entity->Serialize(load);
-  Check(*entity);
+  Check(*entity, entity->Serialize(load) == LSOK);
   if (entity->HitPoints().Size() != 3) std::abort();
+  entity->SimulateAI(0.5f, 0);
   ParamArchive::ClearErrorContext();
   ParamArchiveSave save(1);
   (void)entity->Serialize(save);

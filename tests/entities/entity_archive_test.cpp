@@ -263,6 +263,106 @@ TEST_F(EntityArchiveTest, TheCarryingParentComesBackByItsIdOnTheSecondPass) {
   EXPECT_EQ(orphan->HierParent(), nullptr);
 }
 
+// An activity with state of its own: the time left, read on the first pass,
+// and the archive class it was handed on the second.
+class PatrolActivity final : public EntityActivity {
+ public:
+  static Ref<EntityActivity> Make() { return Ref<EntityActivity>(new PatrolActivity()); }
+  bool Simulate(Entity&, float deltaT, int32_t) override { return (remaining -= deltaT) > 0.0f; }
+  const char* ActivityClassName() const override { return "Patrol"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError error = EntityActivity::Serialize(archive); error != LSOK) return error;
+    if (archive.IsLoading() && archive.GetPass() == 2) {
+      secondPassClass = archive.GetCurrentClass()->GetName().CStr();
+      return LSOK;
+    }
+    return archive.SerializeFloat("remaining", remaining, 1);
+  }
+  float remaining = 0.0f;
+  std::string secondPassClass;
+};
+
+// A class the loading game never registered.
+class ForgottenActivity final : public EntityActivity {
+ public:
+  bool Simulate(Entity&, float, int32_t) override { return true; }
+  const char* ActivityClassName() const override { return "Forgotten"; }
+};
+
+class ActivityArchiveTest : public EntityArchiveTest {
+ protected:
+  ActivityArchiveTest() { ActivityClasses().Register("Patrol", &PatrolActivity::Make); }
+  ~ActivityArchiveTest() override { ActivityClasses().Unregister("Patrol"); }
+
+  static PatrolActivity* Patrol(const Entity& entity, int32_t index) {
+    return dynamic_cast<PatrolActivity*>(entity.GetActivity(index));
+  }
+};
+
+TEST_F(ActivityArchiveTest, ActivitiesComeBackThroughTheirClassesAndUnknownOnesAreDropped) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  for (const float remaining : {4.0f, 0.0f, 9.5f}) {
+    if (remaining == 0.0f) {
+      saved->AddActivity(Ref<EntityActivity>(new ForgottenActivity()));
+      continue;
+    }
+    Ref<PatrolActivity> patrol(new PatrolActivity());
+    patrol->remaining = remaining;
+    saved->AddActivity(patrol);
+  }
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  const ParamEntryPtr list = root.FindEntry("activities");
+  ASSERT_TRUE(list && list->IsClass());
+  EXPECT_EQ(list->FindEntry("items")->GetInt(), 3);
+  const ParamEntryPtr second = list->FindEntry("Item1");
+  ASSERT_TRUE(second && second->FindEntry("activityType"));
+  EXPECT_EQ(std::string(second->FindEntry("activityType")->GetValueString().CStr()), "Forgotten");
+
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  ASSERT_EQ(loaded->ActivityCount(), 2);
+  ASSERT_NE(Patrol(*loaded, 0), nullptr);
+  ASSERT_NE(Patrol(*loaded, 1), nullptr);
+  EXPECT_FLOAT_EQ(Patrol(*loaded, 0)->remaining, 4.0f);
+  EXPECT_FLOAT_EQ(Patrol(*loaded, 1)->remaining, 9.5f);
+  // The second pass reads each activity from its own item, past the gap.
+  EXPECT_EQ(Patrol(*loaded, 0)->secondPassClass, "Item0");
+  EXPECT_EQ(Patrol(*loaded, 1)->secondPassClass, "Item2");
+  // And the restored activities run again.
+  loaded->SimulateAI(5.0f, 0);
+  ASSERT_EQ(loaded->ActivityCount(), 1);
+  EXPECT_FLOAT_EQ(Patrol(*loaded, 0)->remaining, 4.5f);
+}
+
+TEST_F(ActivityArchiveTest, ASaveWithoutActivitiesEmptiesTheLoadedEntitys) {
+  const Ref<ProbeEntity> plain(new ProbeEntity(type_.Get()));
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(plain->Serialize(archive), LSOK);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  loaded->AddActivity(PatrolActivity::Make());
+  ASSERT_EQ(LoadBack(SavedRoot(archive), *loaded), LSOK);
+  EXPECT_EQ(loaded->ActivityCount(), 0);
+}
+
+TEST_F(ActivityArchiveTest, ACountBeyondTheStoredItemsFailsWithoutSizingTheListByIt) {
+  const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
+  saved->AddActivity(PatrolActivity::Make());
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  const ParamEntryPtr list = root.FindEntry("activities");
+  ASSERT_TRUE(list);
+  list->DeleteMember("items");
+  list->AddInt("items", 2147483647);
+  const Ref<ProbeEntity> loaded(new ProbeEntity(type_.Get()));
+  EXPECT_EQ(LoadBack(root, *loaded), LSNoEntry);
+  // Sized by the reader's cap, never by the stored count.
+  EXPECT_LE(loaded->ActivityCount(), kMaxEntityScriptRecords);
+  EXPECT_NE(Patrol(*loaded, 0), nullptr);
+}
+
 class ArchiveCreationTest : public BankTest {
  protected:
   // The models the types loaded wait in the shape bank's cache.

@@ -452,6 +452,10 @@ class World : public zrn::Instance {
   // kind.
   int32_t AddMissionEventHandler(int32_t kind, RString statement);
   const AutoArray<RString>& MissionEventHandlers(int32_t kind) const;
+  // Removes the kind's handler at the index, later ones moving down;
+  // nothing for an unknown kind or index.
+  void RemoveMissionEventHandler(int32_t kind, int32_t index);
+  void ClearMissionEventHandlers(int32_t kind);
   void ClearMissionEventHandlers();
   // Each handler of the kind, in order, with `_this` the value in its own
   // variable space; one that fails reports and the next still runs.

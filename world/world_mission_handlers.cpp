@@ -30,6 +30,16 @@ const AutoArray<RString>& World::MissionEventHandlers(int32_t kind) const {
   return KnownKind(kind) ? missionEventHandlers_[static_cast<size_t>(kind)] : NoHandlers();
 }
 
+void World::RemoveMissionEventHandler(int32_t kind, int32_t index) {
+  if (!KnownKind(kind)) return;
+  AutoArray<RString>& handlers = missionEventHandlers_[static_cast<size_t>(kind)];
+  if (index >= 0 && index < handlers.Size()) handlers.Delete(index);
+}
+
+void World::ClearMissionEventHandlers(int32_t kind) {
+  if (KnownKind(kind)) missionEventHandlers_[static_cast<size_t>(kind)].Clear();
+}
+
 void World::ClearMissionEventHandlers() {
   for (AutoArray<RString>& handlers : missionEventHandlers_) handlers.Clear();
 }

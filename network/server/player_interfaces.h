@@ -41,6 +41,9 @@ class IPlayerScripts {
   virtual bool RunCode(std::string_view code, const std::vector<PlayerScriptVariable>& variables) {
     return false;
   }
+  // The mission's objects are gone: the statements it set are dropped too,
+  // so the next mission starts without them.
+  virtual void Reset() {}
 };
 
 class IWorldPlayers {

@@ -17,6 +17,7 @@
 #include "network/server/player_status.h"
 #include "network/server/server_chat.h"
 #include "network/server/server_connection_host.h"
+#include "network/server/server_login_queue.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_statistics.h"
 
@@ -203,6 +204,10 @@ void AddMissionCycleServerMessageRows(ServerMessageTable& table) {
 
 void NetworkServer::DestroyAllObjects() {
   ::DestroyAllObjects(objects_, playerSlots_, players_);
+  // The mission's player statements go with it; the next mission sets its
+  // own, and without connecting statements players load the usual way.
+  environment_.playerServices.Scripts().Reset();
+  if (loginQueue_) loginQueue_->SetConnectingStatements(false);
   // The join-in-progress state belonged to the objects just destroyed; its
   // make-up goes to the statistics file first.
   if (chat_) {

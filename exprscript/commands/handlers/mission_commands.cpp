@@ -44,6 +44,9 @@ constexpr std::array<NamedNumber, 10> kEndTypes = {{{"CONTINUE", 0},
                                                     {"END5", 8},
                                                     {"END6", 9}}};
 
+static_assert(kInvalidMissionEvent == World::kMissionEventKinds,
+              "the command's event types are the World's kinds");
+
 constexpr std::array<const char*, kInvalidMissionEvent> kEventTypes = {
     "Ended",
     "SelectedActionPerformed",
@@ -89,39 +92,6 @@ MissionEventType MissionEventTypeOf(const std::string& name) {
   for (size_t i = 0; i < kEventTypes.size(); ++i)
     if (strcasecmp(kEventTypes[i], name.c_str()) == 0) return static_cast<MissionEventType>(i);
   return kInvalidMissionEvent;
-}
-
-int32_t MissionEventHandlers::Add(MissionEventType type, const std::string& text) {
-  std::vector<std::string>& list = lists_[type];
-  if (list.size() >= kMaxHandlers) {
-    LstF("addMissionEventHandler: the %s handlers are full (%zu), the handler is refused",
-         kEventTypes[type], kMaxHandlers);
-    return -1;
-  }
-  list.push_back(text);
-  return static_cast<int32_t>(list.size() - 1);
-}
-
-void MissionEventHandlers::Remove(MissionEventType type, int32_t index) {
-  std::vector<std::string>& list = lists_[type];
-  if (index >= 0 && static_cast<size_t>(index) < list.size()) list.erase(list.begin() + index);
-}
-
-void MissionEventHandlers::Clear(MissionEventType type) {
-  lists_[type].clear();
-}
-
-void MissionEventHandlers::ClearAll() {
-  for (std::vector<std::string>& list : lists_) list.clear();
-}
-
-const std::vector<std::string>& MissionEventHandlers::Handlers(MissionEventType type) const {
-  return lists_[type];
-}
-
-MissionEventHandlers& TheMissionEventHandlers() {
-  static MissionEventHandlers handlers;
-  return handlers;
 }
 
 GameValue EndMission(GameState*, const GameValue& type) {
@@ -282,9 +252,14 @@ GameValue AddMissionEventHandler(GameState* state, const GameValue& arguments) {
     return GameValue(-1.0f);
   }
   const MissionEventType type = MissionEventTypeOf(array[0].GetString().CStr());
-  if (type == kInvalidMissionEvent) return GameValue(-1.0f);
-  return GameValue(static_cast<float>(
-      TheMissionEventHandlers().Add(type, array[1].GetString().CStr())));
+  World* const world = GetWorld();
+  if (type == kInvalidMissionEvent || world == nullptr) return GameValue(-1.0f);
+  if (world->MissionEventHandlers(type).Size() >= kMaxMissionEventHandlers) {
+    LstF("addMissionEventHandler: the %s handlers are full (%d), the handler is refused",
+         kEventTypes[type], kMaxMissionEventHandlers);
+    return GameValue(-1.0f);
+  }
+  return GameValue(static_cast<float>(world->AddMissionEventHandler(type, array[1].GetString())));
 }
 
 GameValue RemoveMissionEventHandler(GameState* state, const GameValue& arguments) {
@@ -293,14 +268,16 @@ GameValue RemoveMissionEventHandler(GameState* state, const GameValue& arguments
       !CheckType(*state, array[1], GameScalar))
     return {};
   const MissionEventType type = MissionEventTypeOf(array[0].GetString().CStr());
-  if (type != kInvalidMissionEvent)
-    TheMissionEventHandlers().Remove(type, RoundToInt(array[1].GetScalar()));
+  World* const world = GetWorld();
+  if (type != kInvalidMissionEvent && world != nullptr)
+    world->RemoveMissionEventHandler(type, RoundToInt(array[1].GetScalar()));
   return {};
 }
 
 GameValue RemoveAllMissionEventHandlers(GameState*, const GameValue& type) {
   const MissionEventType event = MissionEventTypeOf(type.GetString().CStr());
-  if (event != kInvalidMissionEvent) TheMissionEventHandlers().Clear(event);
+  World* const world = GetWorld();
+  if (event != kInvalidMissionEvent && world != nullptr) world->ClearMissionEventHandlers(event);
   return {};
 }
 

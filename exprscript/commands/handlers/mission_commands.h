@@ -85,19 +85,8 @@ enum MissionEventType : int32_t {
 };
 MissionEventType MissionEventTypeOf(const std::string& name);
 
-// The handler texts of each mission event type, in registration order.
-// Scripts fill them: each list holds at most kMaxHandlers.
-class MissionEventHandlers {
- public:
-  static constexpr size_t kMaxHandlers = 1024;
-  // The index; -1 when the list is full (one report line).
-  int32_t Add(MissionEventType type, const std::string& text);
-  void Remove(MissionEventType type, int32_t index);
-  void Clear(MissionEventType type);
-  void ClearAll();
-  const std::vector<std::string>& Handlers(MissionEventType type) const;
-
- private:
-  std::vector<std::string> lists_[kInvalidMissionEvent];
-};
-MissionEventHandlers& TheMissionEventHandlers();
+// The handlers of each type live in the World's lists (saved with it,
+// emptied when a mission starts, run when the World raises the event);
+// scripts fill each with at most kMaxMissionEventHandlers. Without a World
+// nothing is stored and the index is -1.
+inline constexpr int32_t kMaxMissionEventHandlers = 1024;

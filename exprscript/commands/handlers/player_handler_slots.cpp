@@ -160,6 +160,10 @@ bool ScriptPlayerStatements::RunCode(std::string_view code,
   });
 }
 
+void ScriptPlayerStatements::Reset() {
+  ThePlayerHandlerSlots().Clear();
+}
+
 GameValue OnEachFrame(GameState*, const GameValue& handler) {
   MissionHandlers().frame = handler;
   return {};

@@ -56,6 +56,8 @@ class ScriptPlayerStatements final : public IPlayerScripts {
   bool Run(std::string_view statement, const std::vector<PlayerScriptVariable>& variables) override;
   // The text as statements; false for an empty text.
   bool RunCode(std::string_view code, const std::vector<PlayerScriptVariable>& variables) override;
+  // Every player-connection slot and the connecting list are emptied.
+  void Reset() override;
 };
 
 // The "on..." commands: each stores its operand in its slot.

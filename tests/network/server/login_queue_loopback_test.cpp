@@ -33,6 +33,7 @@ class LoopbackScripts final : public IPlayerScripts {
     runs.push_back({std::string(statement), variables});
     return true;
   }
+  void Reset() override { ++resets; }
   const std::vector<PlayerScriptVariable>* Find(const std::string& statement) const {
     for (const auto& run : runs) {
       if (run.first == statement) return &run.second;
@@ -40,6 +41,7 @@ class LoopbackScripts final : public IPlayerScripts {
     return nullptr;
   }
   std::vector<std::pair<std::string, std::vector<PlayerScriptVariable>>> runs;
+  int resets = 0;
 };
 
 class LoginQueueLoopbackTest : public ::testing::Test {
@@ -117,6 +119,27 @@ TEST_F(LoginQueueLoopbackTest, AClientWalksTheQueueToPlayingAndIsInTheGame) {
   EXPECT_EQ(StateLines(prefix), expected);
   // The preload carried the back end's start point, dropped onto the surface.
   EXPECT_TRUE(loop_.ReportHas(prefix + "preloading at: 10.000000 0.500000 20.000000"));
+}
+
+// A mission's player statements end with it: a connecting statement of the
+// last mission no longer sends the next mission's players down the
+// custom-mission path, where they would never get a character.
+TEST_F(LoginQueueLoopbackTest, ARestartedMissionDropsThePlayerStatementsOfTheLastOne) {
+  ASSERT_TRUE(created_);
+  Server().LoginQueue()->SetConnectingStatements(true);
+  const int resetsBefore = scripts_.resets;
+  ASSERT_TRUE(Server().MissionCycle()->Cycle().RestartRunning());
+  ASSERT_TRUE(PumpUntil([&] { return scripts_.resets > resetsBefore; }));
+  EXPECT_FALSE(Server().LoginQueue()->HasConnectingStatements());
+  ASSERT_TRUE(PumpUntil([this] {
+    return Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
+  }));
+
+  HeadlessClient& client = Join("Next", "76561190000000011");
+  const int32_t id = client.Client()->OwnPlayerId();
+  ASSERT_TRUE(PumpUntil([&] { return InGame(id); })) << "never in the game";
+  EXPECT_EQ(Server().FindPlayerInfo(id)->person, (NetworkId{3, 77}));
+  EXPECT_NE(scripts_.Find("onClientReady"), nullptr);
 }
 
 // The process's game clock with a world date of its own.

@@ -9,25 +9,30 @@
 #include "config/global_config.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/commands/handlers/mission_commands.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
+#include "world/world.h"
 
 namespace vorn::test {
 namespace {
 
 class MissionCommandsTest : public GameCommandsTest {
  protected:
-  void SetUp() override {
-    TheMissionEndRequest() = {};
-    TheMissionEventHandlers().ClearAll();
-  }
+  void SetUp() override { TheMissionEndRequest() = {}; }
   void TearDown() override {
     TheMissionEndRequest() = {};
-    TheMissionEventHandlers().ClearAll();
     GameCommandsTest::TearDown();
   }
+  std::vector<std::string> Handlers(MissionEventType type) const {
+    std::vector<std::string> texts;
+    for (const RString& text : world_.MissionEventHandlers(type)) texts.emplace_back(text.CStr());
+    return texts;
+  }
+
+  World world_{nullptr, false};
 };
 
 TEST_F(MissionCommandsTest, EndTypesEndTheMissionExceptContinueAndNothing) {
@@ -69,14 +74,15 @@ TEST_F(MissionCommandsTest, EventHandlersAreIndexedPerTypeAndMoveDownOnRemoval) 
   EXPECT_EQ(Text("addMissionEventHandler [\"ended\", \"b = 2\"]"), "1");
   EXPECT_EQ(Text("addMissionEventHandler [\"ControlsShifted\", \"c\"]"), "0");
   EXPECT_EQ(Text("addMissionEventHandler [\"Exploded\", \"c\"]"), "-1");
+  EXPECT_EQ(Handlers(kMissionEventEnded), (std::vector<std::string>{"a = 1", "b = 2"}));
   Run("removeMissionEventHandler [\"Ended\", 0]");
-  EXPECT_EQ(TheMissionEventHandlers().Handlers(kMissionEventEnded),
-            std::vector<std::string>{"b = 2"});
+  EXPECT_EQ(Handlers(kMissionEventEnded), std::vector<std::string>{"b = 2"});
   Run("removeMissionEventHandler [\"Ended\", 5]");
-  EXPECT_EQ(TheMissionEventHandlers().Handlers(kMissionEventEnded).size(), 1u);
+  Run("removeMissionEventHandler [\"Ended\", -1]");
+  EXPECT_EQ(Handlers(kMissionEventEnded).size(), 1u);
   Run("removeAllMissionEventHandlers \"ENDED\"");
-  EXPECT_TRUE(TheMissionEventHandlers().Handlers(kMissionEventEnded).empty());
-  EXPECT_EQ(TheMissionEventHandlers().Handlers(kMissionEventControlsShifted).size(), 1u);
+  EXPECT_TRUE(Handlers(kMissionEventEnded).empty());
+  EXPECT_EQ(Handlers(kMissionEventControlsShifted).size(), 1u);
 
   struct Case {
     const char* script;
@@ -92,15 +98,42 @@ TEST_F(MissionCommandsTest, EventHandlersAreIndexedPerTypeAndMoveDownOnRemoval) 
   }
 }
 
+// The command fills the very lists the World raises its events from and
+// empties when the next mission starts.
+TEST_F(MissionCommandsTest, AHandlerAddedByTheCommandRunsWhenTheWorldRaisesItsEvent) {
+  Run("addMissionEventHandler [\"Ended\", {ended = _this}]");
+  Run("addMissionEventHandler [\"ControlsShifted\", \"shifted = _this + 1\"]");
+  world_.RunEventHandlers(kMissionEventEnded, GameValue(4.0f));
+  world_.RunEventHandlers(kMissionEventControlsShifted, GameValue(6.0f));
+  // They run in the mission's namespace.
+  ASSERT_NE(world_.MissionNamespace(), nullptr);
+  EXPECT_EQ(State().VarGet("ended", false, world_.MissionNamespace()).GetText(), "4");
+  EXPECT_EQ(State().VarGet("shifted", false, world_.MissionNamespace()).GetText(), "7");
+
+  world_.ClearMissionEventHandlers();
+  EXPECT_EQ(Text("addMissionEventHandler [\"Ended\", \"x\"]"), "0");
+}
+
+using MissionCommandsWithoutWorldTest = GameCommandsTest;
+
+TEST_F(MissionCommandsWithoutWorldTest, EventHandlersAreNotStoredWithoutAWorld) {
+  ASSERT_EQ(GetWorld(), nullptr);
+  EXPECT_EQ(Text("addMissionEventHandler [\"Ended\", \"x\"]"), "-1");
+  Run("removeMissionEventHandler [\"Ended\", 0]");
+  Run("removeAllMissionEventHandlers \"Ended\"");
+  EXPECT_EQ(Error(), EvalOK);
+}
+
 TEST_F(MissionCommandsTest, AFullEventListRefusesWithOneLine) {
-  for (size_t i = 0; i < MissionEventHandlers::kMaxHandlers; ++i)
-    ASSERT_EQ(TheMissionEventHandlers().Add(kMissionEventEnded, "x"), static_cast<int32_t>(i));
+  for (int32_t i = 0; i < kMaxMissionEventHandlers; ++i)
+    ASSERT_EQ(world_.AddMissionEventHandler(kMissionEventEnded, "x"), i);
   ReportLogOpen open;
   RecordingFrameFunctions report;
   EXPECT_EQ(Text("addMissionEventHandler [\"Ended\", \"y\"]"), "-1");
   EXPECT_EQ(report.Texts(Slot::LstF).size(), 1u);
-  EXPECT_EQ(TheMissionEventHandlers().Handlers(kMissionEventEnded).size(),
-            MissionEventHandlers::kMaxHandlers);
+  EXPECT_EQ(Handlers(kMissionEventEnded).size(), static_cast<size_t>(kMaxMissionEventHandlers));
+  // The other types still take handlers.
+  EXPECT_EQ(Text("addMissionEventHandler [\"ControlsShifted\", \"y\"]"), "0");
 }
 
 TEST_F(MissionCommandsTest, ListWorldsSkipsWorldsWithoutADescription) {

@@ -90,6 +90,16 @@ TEST_F(PlayerHandlerSlotsTest, TheConnectingListIsCapped) {
   EXPECT_EQ(ThePlayerHandlerSlots().Connecting().size(), PlayerHandlerSlots::kMaxConnectingHandlers);
 }
 
+TEST_F(PlayerHandlerSlotsTest, TheServersResetDropsEveryPlayerStatement) {
+  Run("onClientReady {seen = 1}; onPlayerDisconnected {seen = 2}; onEachFrame {seen = 3}");
+  Run("onPlayerConnecting {seen = 4}");
+  statements_.Reset();
+  for (const char* statement : {"onClientReady", "onPlayerDisconnected", "onPlayerConnecting"})
+    EXPECT_FALSE(statements_.Run(statement, {})) << statement;
+  // The mission's own slots are the World's to clear.
+  EXPECT_EQ(MissionHandlers().frame.GetType(), GameCode);
+}
+
 TEST_F(PlayerHandlerSlotsTest, CodeFromTheServerRunsWithItsVariables) {
   EXPECT_TRUE(statements_.RunCode("seen = _id * 2", {{"_id", 21.0}}));
   EXPECT_EQ(Global("seen"), "42");

@@ -134,6 +134,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // runs the instance's script destructors and goes back to the context,
   // which releases its script members; a natively made one is deleted.
   void OnUsedZero() const override;
+  // Made outside the script context (and attached to the "Object" class),
+  // not built by the context in its own memory.
+  bool AttachedNatively() const { return attachedNatively_; }
 
   // --- identity ---
   ObjectKind GetObjectKind() const { return static_cast<ObjectKind>(kind_); }

@@ -6,7 +6,7 @@ namespace game {
 
 namespace {
 
-thread_local const ScriptConstructParams* tCurrentParams = nullptr;
+thread_local ScriptConstructScope* tCurrentScope = nullptr;
 thread_local bool tBuildingInPlace = false;
 
 uint32_t EntityNativeSizeOf(const NativeEntityFactory* factory) {
@@ -19,16 +19,22 @@ uint32_t EntityNativeSizeOf(const NativeEntityFactory* factory) {
 }  // namespace
 
 ScriptConstructScope::ScriptConstructScope(const ScriptConstructParams& params)
-    : previous_(tCurrentParams) {
-  tCurrentParams = &params;
+    : params_(params), previous_(tCurrentScope) {
+  tCurrentScope = this;
 }
 
 ScriptConstructScope::~ScriptConstructScope() {
-  tCurrentParams = previous_;
+  tCurrentScope = previous_;
 }
 
 const ScriptConstructParams* ScriptConstructScope::Current() {
-  return tCurrentParams;
+  return tCurrentScope != nullptr ? &tCurrentScope->params_ : nullptr;
+}
+
+bool ScriptConstructScope::IsBeingMade(const zrn::Instance* instance) {
+  for (const ScriptConstructScope* scope = tCurrentScope; scope != nullptr; scope = scope->previous_)
+    if (scope->made_ == instance) return true;
+  return false;
 }
 
 bool ScriptConstructScope::BuildingInPlace() {
@@ -61,7 +67,21 @@ zrn::Instance* EntityDescriptor::ConstructInstance(void* memory) {
     object = factory_->construct(memory, *ScriptConstructScope::Current());
   }
   object->SetClass(this);
+  if (tCurrentScope->made_ == nullptr) tCurrentScope->made_ = object;
   return object;
+}
+
+void EntityDescriptor::DestroyInstance(zrn::Instance* instance) {
+  auto* const object = dynamic_cast<::Object*>(instance);
+  if (object == nullptr || object->AttachedNatively() || object->RefCounter() != 0 ||
+      ScriptConstructScope::IsBeingMade(object))
+    return;
+  zrn::ScriptContext* const context = Module() != nullptr ? Module()->Context() : nullptr;
+  if (context == nullptr || !context->IsLiveInstance(object)) return;
+  // The count's last release runs the script destructors and gives the
+  // memory back to the context.
+  object->AddRef();
+  object->Release();
 }
 
 zrn::Class* EntityDescriptor::CreateDerivedClass(zrn::ScriptContext&, const char* name,

@@ -48,9 +48,16 @@ class ScriptConstructScope {
   // Whether an entity descriptor builds its native object in place on this
   // thread: the object then belongs to the instance's class alone.
   static bool BuildingInPlace();
+  // Whether instance is the object a scope of this thread was opened for
+  // (the first one built under it): its maker takes its first reference
+  // only once the scope's work is done.
+  static bool IsBeingMade(const zrn::Instance* instance);
 
  private:
-  const ScriptConstructParams* const previous_;
+  friend class EntityDescriptor;
+  const ScriptConstructParams& params_;
+  ScriptConstructScope* const previous_;
+  const zrn::Instance* made_ = nullptr;
 };
 
 // How the layer of one native entity kind builds its object in memory the
@@ -154,6 +161,12 @@ class EntityDescriptor final : public zrn::EntityClass {
   // "new" of an entity class makes nothing.
   zrn::Instance* NewInstance(zrn::ScriptContext& context) override;
   zrn::Instance* ConstructInstance(void* memory) override;
+  // A script's "delete" leaves a world object to the counted references
+  // that hold it. An object the context built that no reference counts
+  // (a script "new" under a construction record, never placed anywhere)
+  // belongs to nobody else: it goes as its last release would, else it
+  // would hold its module for ever.
+  void DestroyInstance(zrn::Instance* instance) override;
   zrn::Class* CreateDerivedClass(zrn::ScriptContext& context, const char* name,
                                  uint32_t flags) override;
 

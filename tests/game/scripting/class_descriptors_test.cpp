@@ -39,7 +39,13 @@ constexpr const char* kNativeClasses =
     "Object g_Object;\n"
     "void MakeIdentity() { g_Identity = new MyIdentity(); }\n"
     "void MakeObject() { g_Object = new Object(); }\n"
-    "void Forget() { delete g_Identity; g_Object = NULL; }\n";
+    "void Forget() { delete g_Identity; g_Object = NULL; }\n"
+    "int g_Destroyed;\n"
+    "class Counted extends EntityAI { void ~Counted() { g_Destroyed = g_Destroyed + 1; } }\n"
+    "class SelfDeleting extends EntityAI { void SelfDeleting() { delete this; } }\n"
+    "Counted g_Counted;\n"
+    "void MakeCounted() { g_Counted = new Counted(); }\n"
+    "void DeleteCounted() { delete g_Counted; }\n";
 
 // A native entity object of the test: what its factory was given.
 struct TestEntity : zrn::ManagedInstance {
@@ -266,6 +272,55 @@ TEST_F(ClassDescriptors, DerivedClassesOfTheBuiltInKindsBuildTheirObjects) {
     Context().DeleteInstance(made, false);
     delete derived;
   }
+}
+
+// A script's delete never takes a world object from the references that
+// hold it, but an object the script made that nothing counts is its alone:
+// left alive it would hold the module for ever.
+TEST_F(ClassDescriptors, AScriptsDeleteFreesOnlyAnEntityNobodyCounts) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NE(dynamic_cast<EntityDescriptor*>(ScriptClass("Counted")), nullptr);
+  zrn::Class* const counted = ScriptClass("Counted");
+  const auto made = [this]() -> ::Object* {
+    const ScriptConstructParams params;
+    const ScriptConstructScope scope(params);
+    GetGameScriptModule()->CallFunction("MakeCounted");
+    // The fixture's Object is not managed: the global holds the instance.
+    const zrn::Variable* const global = GameGlobal("g_Counted");
+    return global != nullptr ? dynamic_cast<::Object*>(static_cast<zrn::Instance*>(global->value.p))
+                             : nullptr;
+  };
+  const auto destroyed = [this] { return GameGlobal("g_Destroyed")->value.i; };
+
+  ASSERT_NE(made(), nullptr) << PrintToString(Errors());
+  EXPECT_EQ(counted->LiveCount(), 1u);
+  GetGameScriptModule()->CallFunction("DeleteCounted");
+  EXPECT_EQ(destroyed(), 1) << "its script destructor ran";
+  EXPECT_EQ(counted->LiveCount(), 0u) << "and it went back to the context";
+
+  Ref<::Object> held(made());
+  ASSERT_NE(held, nullptr);
+  GetGameScriptModule()->CallFunction("DeleteCounted");
+  EXPECT_EQ(destroyed(), 1) << "a counted object stays with its holders";
+  EXPECT_TRUE(Context().IsLiveInstance(held.Get()));
+  held.Free();
+  EXPECT_EQ(destroyed(), 2) << "the last counted release frees it";
+  EXPECT_EQ(counted->LiveCount(), 0u);
+
+  // The object a type is making is not yet counted: its own constructor's
+  // delete must not free what the type is about to take.
+  zrn::Class* const selfDeleting = ScriptClass("SelfDeleting");
+  ASSERT_NE(selfDeleting, nullptr);
+  zrn::Instance* instance = nullptr;
+  {
+    const ScriptConstructParams params;
+    const ScriptConstructScope scope(params);
+    instance = Context().CreateClassInstance(*selfDeleting, true);
+  }
+  ASSERT_NE(instance, nullptr) << PrintToString(Errors());
+  EXPECT_TRUE(Context().IsLiveInstance(instance));
+  const Ref<::Object> taken(dynamic_cast<::Object*>(instance));
+  EXPECT_NE(taken, nullptr);
 }
 
 }  // namespace

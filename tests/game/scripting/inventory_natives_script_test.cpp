@@ -141,9 +141,7 @@ class InventoryNativesScript : private BoxConfiguration, public GameScriptsTest 
   EntityAI* item_ = nullptr;
 };
 
-// Off until its script objects no longer keep the game module alive: the
-// leak checker of the sanitizer build reports the module at exit.
-TEST_F(InventoryNativesScript, DISABLED_ArraysAreEmptiedThenFilledFromTheTypesEntry) {
+TEST_F(InventoryNativesScript, ArraysAreEmptiedThenFilledFromTheTypesEntry) {
   ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_EQ(Call("Texts", {"tags"}), 3);
   EXPECT_EQ(TextAt(0), "wood");
@@ -154,9 +152,7 @@ TEST_F(InventoryNativesScript, DISABLED_ArraysAreEmptiedThenFilledFromTheTypesEn
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 
-// Off until its script objects no longer keep the game module alive: the
-// leak checker of the sanitizer build reports the module at exit.
-TEST_F(InventoryNativesScript, DISABLED_TheBoundOperationsReachTheInventoryWithTheScriptsObjects) {
+TEST_F(InventoryNativesScript, TheBoundOperationsReachTheInventoryWithTheScriptsObjects) {
   ASSERT_NO_FATAL_FAILURE(Load());
   EXPECT_EQ(Call("Attached"), 0);
   inventory_.attachments[box_] = {item_};
@@ -191,9 +187,7 @@ TEST_F(InventoryNativesScript, TheGlobalNativesTestAndPerformOnTheServer) {
   item_->SetHierarchyParent(nullptr);
 }
 
-// Off until its script objects no longer keep the game module alive: the
-// leak checker of the sanitizer build reports the module at exit.
-TEST_F(InventoryNativesScript, DISABLED_AnIdentityWithoutAPlayerRecordHasEmptyTexts) {
+TEST_F(InventoryNativesScript, AnIdentityWithoutAPlayerRecordHasEmptyTexts) {
   ASSERT_NO_FATAL_FAILURE(Load());
   PlayerIdentityNative unnamed(nullptr);
   for (const auto native :

@@ -3,9 +3,6 @@
 #include "economy/central_economy_settings.h"
 #include "exprscript/commands/values/script_object_classes.h"
 #include "exprscript/commands/values/seam_slot.h"
-#include "network/manager/network_manager.h"
-#include "network/server/network_server.h"
-#include "network/server/server_login_queue.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
 #include "persistence/hive_character_storage.h"
@@ -33,13 +30,7 @@ bool ScriptStorageHive::StartUp(const HiveStartParams& params) {
 }
 
 void ScriptStorageHive::RequestCharacter(const std::string& uid) {
-  if (Offline()) return;
-  TheCharacterStorage().RequestCharacter(uid, [](const std::string& path,
-                                                 const std::string& requested) {
-    auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
-    if (server == nullptr || server->LoginQueue() == nullptr) return;
-    server->LoginQueue()->RequestCharacterLoad(path, requested);
-  });
+  GetHive().RequestCharacter(uid);
 }
 
 bool ScriptStorageHive::SaveCharacter(const std::string& uid, ScriptPerson&, ScriptNetworkId id) {

@@ -1,6 +1,9 @@
 #include "entities/entity_ai.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
@@ -158,12 +161,43 @@ ScriptedEntity::ScriptedEntity(LODShape* shape, EntityAIType* type, const Creati
 
 bool ScriptedEntity::IsVisibleModel() const { return (Flags() & zrn::EntityFlags::kVisible) != 0; }
 
-CharacterRecordHeader MakeCharacterRecordHeader(const Entity& entity) {
-  const Matrix4& transform = entity.GetVisualState().Transform();
-  CharacterRecordHeader header;
-  header.position = transform.position;
-  header.direction = transform.orientation.Direction();
-  header.up = transform.orientation.Up();
-  if (const ObjectType* const type = entity.GetType()) header.typeName = type->GetClassName();
-  return header;
+void ScriptedEntity::WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const {
+  WriteCharacterRecordHeader(out, economyValue, MakeCharacterRecordHeader(*this));
+}
+
+void ScriptedEntity::WriteStorage(ValuePackWriter& out) const {
+  const NetworkId id = GetNetworkId();
+  out.WriteRawInt32(id.creator);
+  out.WriteRawInt32(static_cast<int32_t>(id.id));
+  // The identity's name and value pairs (none) and its closing field.
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(0);
+  // No store data and no items.
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(0);
+}
+
+bool ScriptedEntity::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) {
+  // The stored network id is the old body's; this one keeps its own.
+  int32_t fields[4] = {};
+  for (int32_t& field : fields) {
+    if (!in.ReadRawInt32(field)) return false;
+  }
+  int32_t storeData = 0;
+  if (!in.ReadRawInt32(storeData) || storeData < 0 || !in.Skip(static_cast<size_t>(storeData))) return false;
+  // Items it cannot hold would be lost at its next save: the record stays
+  // as it is stored instead.
+  int32_t items = 0;
+  if (!in.ReadRawInt32(items) || items != 0) return false;
+  if (header == nullptr) return true;
+  Matrix4 transform = kIdentityMatrix4;
+  transform.orientation.SetDirectionAndUp(header->direction, header->up);
+  transform.position = header->position;
+  if (!transform.position.IsFinite() ||
+      !std::all_of(std::begin(transform.orientation.m), std::end(transform.orientation.m),
+                   [](float cell) { return std::isfinite(cell); })) {
+    return false;
+  }
+  Move(transform);
+  return true;
 }

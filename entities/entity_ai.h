@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "entities/character_record.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "exprscript/game_instruction.h"
@@ -136,8 +137,10 @@ class EntityAIFull : public EntityAI {
 };
 
 // Steps nothing of its own, counts as always in an active area and is
-// never saved.
-class ScriptedEntity : public EntityAI {
+// never saved. As a player's character its stored record is the header, its
+// identity (its network id, no name and value pairs), no store data of its
+// own and no items.
+class ScriptedEntity : public EntityAI, public ICharacterRecord {
  public:
   ScriptedEntity(LODShape* shape, EntityAIType* type, const CreationRecord& record);
   bool IsKindOf(NetworkObjectKind kind) const override {
@@ -149,14 +152,9 @@ class ScriptedEntity : public EntityAI {
   LSError Serialize(ParamArchive& archive) override { return LSOK; }
   void Simulate(float deltaT, int32_t listIndex) override {}
   bool IsInActiveArea(int32_t listIndex) override { return true; }
+
+  void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const override;
+  void WriteStorage(ValuePackWriter& out) const override;
+  bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
 };
 
-// The header of a player character's stored record while characters have
-// no body of their own: where it is, how it faces and its type.
-struct CharacterRecordHeader {
-  Vector3 position;
-  Vector3 direction;
-  Vector3 up;
-  RString typeName;
-};
-CharacterRecordHeader MakeCharacterRecordHeader(const Entity& entity);

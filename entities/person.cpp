@@ -381,22 +381,11 @@ void Person::Simulate(float deltaT, int32_t listIndex) {
 // --- storage record ------------------------------------------------------------------------------
 
 void Person::WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const {
-  const CharacterRecordHeader header = MakeCharacterRecordHeader(*this);
-  out.WriteRawInt32(economyValue);
-  out.WritePackedVector(header.position);
-  out.WritePackedVector(header.direction);
-  out.WritePackedVector(header.up);
-  out.WriteRawString(header.typeName.CStr());
+  WriteCharacterRecordHeader(out, economyValue, MakeCharacterRecordHeader(*this));
 }
 
 bool Person::ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header) {
-  int32_t economyValue = 0;
-  if (!in.ReadRawInt32(economyValue)) return false;
-  header.position = in.ReadPackedVector();
-  header.direction = in.ReadPackedVector();
-  header.up = in.ReadPackedVector();
-  header.typeName = in.ReadRawString().c_str();
-  return !in.Failed();
+  return ReadCharacterRecordHeader(in, header);
 }
 
 void Person::WriteStorage(ValuePackWriter& out) const {

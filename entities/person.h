@@ -70,7 +70,7 @@ class IPersonPlayers {
 void SetPersonPlayers(IPersonPlayers* players);
 IPersonPlayers* CurrentPersonPlayers();
 
-class Person : public EntityAIFull {
+class Person : public EntityAIFull, public ICharacterRecord {
  public:
   static constexpr int32_t kNoPlayer = 1;
   static constexpr int32_t kQuickBarSlots = 10;
@@ -151,12 +151,12 @@ class Person : public EntityAIFull {
   static float CollisionDamageAmount(float impact, float damageCoefficient);
 
   // --- storage record ---
-  void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const;
+  void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const override;
   static bool ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header);
-  void WriteStorage(ValuePackWriter& out) const;
+  void WriteStorage(ValuePackWriter& out) const override;
   // False (one report line naming the character) for a record whose
   // lengths run past its bytes; the person is left as it was then.
-  bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header);
+  bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
   int32_t StoredChildCount() const { return storedChildren_; }
 
   void Simulate(float deltaT, int32_t listIndex) override;

@@ -10,7 +10,7 @@ class StandInCharacterWorld final : public ICharacterWorld {
     ReportMissingStep("Write characters' stored records");
     return false;
   }
-  bool WriteAlive(const NetworkId&, ValuePackWriter&) override {
+  bool WriteAlive(const NetworkId&, int32_t, ValuePackWriter&) override {
     ReportMissingStep("Write characters' stored records");
     return false;
   }

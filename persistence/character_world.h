@@ -21,11 +21,11 @@ class ICharacterWorld {
   // The network id and the player's uid of a person; false for an entity
   // that is no player's character.
   virtual bool Identify(const Entity& person, NetworkId& id, std::string& uid) = 0;
-  // The alive payload after the queue time: position, direction and up as
-  // packed vectors, the type name (int32 length and bytes), the identity
-  // record, the character's own store data and its items. False when there
-  // is no such person.
-  virtual bool WriteAlive(const NetworkId& person, ValuePackWriter& out) = 0;
+  // The alive payload as the character writes it: the queue time (int32),
+  // position, direction and up as packed vectors, the type name (int32
+  // length and bytes), then the rest of its record (its identity, its own
+  // store data and its items). False when there is no such character.
+  virtual bool WriteAlive(const NetworkId& person, int32_t queueTime, ValuePackWriter& out) = 0;
   // The dead payload: the identity record's first two int32 fields, then
   // the position as three float32.
   virtual bool WriteDead(const NetworkId& person, ValuePackWriter& out) = 0;

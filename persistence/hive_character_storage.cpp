@@ -152,8 +152,8 @@ bool HiveCharacterStorage::StoreDeadCharacter(const NetworkId& person, const std
 bool HiveCharacterStorage::StoreAliveCharacter(const NetworkId& person, const std::string& uid) {
   const std::lock_guard hold(queue_.Lock());
   ValuePackWriter writer(Scratch());
-  writer.WriteRawInt32(settings_.queueTimeSameServer ? settings_.queueTimeSameServer() : 0);
-  if (!World().WriteAlive(person, writer) || writer.Failed()) return false;
+  const int32_t queueTime = settings_.queueTimeSameServer ? settings_.queueTimeSameServer() : 0;
+  if (!World().WriteAlive(person, queueTime, writer) || writer.Failed()) return false;
   queue_.Append(CharacterRecord{character_kind::kAlive, uid,
                                 {writer.Data(), writer.Data() + writer.Size()}});
   return true;

@@ -9,15 +9,6 @@
 
 namespace {
 
-// The identity record: the network id's two fields, an empty block of
-// name and value pairs, and its closing field.
-void WriteIdentity(const NetworkId& person, ValuePackWriter& out) {
-  out.WriteRawInt32(person.creator);
-  out.WriteRawInt32(static_cast<int32_t>(person.id));
-  out.WriteRawInt32(0);
-  out.WriteRawInt32(0);
-}
-
 // The stored facing; a degenerate one (no up, or facing along it) stands
 // upright facing north rather than spreading NaNs through the body.
 Matrix4 StoredTransform(const CharacterAnswer& answer) {
@@ -49,21 +40,16 @@ bool WorldCharacterRecords::Identify(const Entity& person, NetworkId& id, std::s
   return !id.IsNull() && uids_ && uids_(id, uid);
 }
 
-bool WorldCharacterRecords::WriteAlive(const NetworkId& person, ValuePackWriter& out) {
+bool WorldCharacterRecords::WriteAlive(const NetworkId& person, int32_t queueTime,
+                                       ValuePackWriter& out) {
   const Entity* const entity = Find(person);
-  if (entity == nullptr) return false;
-  const CharacterRecordHeader header = MakeCharacterRecordHeader(*entity);
-  const size_t nameLength = header.typeName.GetLength();
+  const auto* const record = dynamic_cast<const ICharacterRecord*>(entity);
+  if (record == nullptr) return false;
+  const size_t nameLength = MakeCharacterRecordHeader(*entity).typeName.GetLength();
   // A record without a type could never be loaded again.
   if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxCharacterTypeNameBytes)) return false;
-  out.WritePackedVector(header.position);
-  out.WritePackedVector(header.direction);
-  out.WritePackedVector(header.up);
-  out.WriteRawString(std::string_view(header.typeName.CStr(), nameLength));
-  WriteIdentity(person, out);
-  // The character's own store data and its items.
-  out.WriteRawInt32(0);
-  out.WriteRawInt32(0);
+  record->WriteStorageHeader(out, queueTime);
+  record->WriteStorage(out);
   return !out.Failed();
 }
 
@@ -78,7 +64,7 @@ bool WorldCharacterRecords::WriteDead(const NetworkId& person, ValuePackWriter& 
 }
 
 int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer& answer,
-                                               std::span<const uint8_t>, int32_t player,
+                                               std::span<const uint8_t> state, int32_t player,
                                                NetworkId& character, std::string& failureLine) {
   ILoadedCharacterBodies& bodies = bodies_ != nullptr ? *bodies_ : TheLoadedCharacterBodies();
   Entity* const body = answer.text.empty() ? nullptr : bodies.Create(answer.text);
@@ -88,8 +74,20 @@ int32_t WorldCharacterRecords::CreateCharacter(const CharacterAnswer& answer,
                   " for player " + std::to_string(player);
     return character_poll::kFailed;
   }
-  // The rest of the record (the identity, the store data and the items)
-  // waits for the person's inventory; the body enters as stored.
-  character = bodies.Enter(*body, StoredTransform(answer));
+  const Matrix4 transform = StoredTransform(answer);
+  CharacterRecordHeader header;
+  header.position = transform.position;
+  header.direction = transform.orientation.Direction();
+  header.up = transform.orientation.Up();
+  header.typeName = answer.text.c_str();
+  auto* const record = dynamic_cast<ICharacterRecord*>(body);
+  ValuePackReader in(state.data(), state.size());
+  if (record == nullptr || !record->LoadStorage(in, &header)) {
+    bodies.Discard(*body);
+    failureLine = "dbServerLoadCharacter: cannot load state of character for player " +
+                  std::to_string(player);
+    return character_poll::kFailed;
+  }
+  character = bodies.Enter(*body, transform);
   return character_poll::kReady;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// The stored record of a person while characters have no body of their
-// own: its position, direction and up, its type name, an identity record
-// of its network id, no store data and no items. The persons come from the
+// The stored records of player characters: the alive record is the one the
+// character writes of itself (its header and the rest of its record), the
+// dead record its network id and position. The persons come from the
 // network manager's objects. A loaded character's body is made from its
-// stored type and placed as stored; its store data and items are not read
-// back yet.
+// stored type, reads the rest of its record and is placed as stored.
 
 #include <functional>
 
@@ -21,7 +20,7 @@ class WorldCharacterRecords final : public ICharacterWorld {
                                  ILoadedCharacterBodies* bodies = nullptr);
 
   bool Identify(const Entity& person, NetworkId& id, std::string& uid) override;
-  bool WriteAlive(const NetworkId& person, ValuePackWriter& out) override;
+  bool WriteAlive(const NetworkId& person, int32_t queueTime, ValuePackWriter& out) override;
   bool WriteDead(const NetworkId& person, ValuePackWriter& out) override;
   int32_t CreateCharacter(const CharacterAnswer& answer, std::span<const uint8_t> state,
                           int32_t player, NetworkId& character, std::string& failureLine) override;

@@ -91,7 +91,7 @@ class BlockWorld final : public ICharacterWorld {
  public:
   explicit BlockWorld(size_t bytes) : record(Payload(1)) { record.resize(bytes); }
   bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
-  bool WriteAlive(const NetworkId&, ValuePackWriter& out) override {
+  bool WriteAlive(const NetworkId&, int32_t, ValuePackWriter& out) override {
     return out.Buffer().Put(record.data(), record.size());
   }
   bool WriteDead(const NetworkId&, ValuePackWriter&) override { return false; }

@@ -1,17 +1,20 @@
 // Feeds arbitrary answers of the back end through a character load: the
 // poll that reads the answer and, for an existing character, the creation
-// that hands the rest of the answer to the character. The answer is outside
-// input; nothing may be read past it.
+// that hands the rest of the answer to a scripted character's own reader.
+// The answer is outside input; nothing may be read past it.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "persistence/character_answer.h"
 #include "persistence/character_load_thread.h"
 #include "persistence/hive_character_storage.h"
+#include "persistence/world_character_records.h"
 
 namespace character_answer_fuzz {
 
@@ -24,21 +27,33 @@ class AnswerStore final : public ICharacterStore {
   CharacterLoadAnswer answer;
 };
 
-// Reads every byte of the state it is given, so a span past the answer
-// shows.
-class ReadingWorld final : public ICharacterWorld {
+// A survivor's scripted body for any stored type, so that the rest of the
+// answer goes through the body's own reader.
+class SurvivorType final : public EntityAIType {
  public:
-  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
-  bool WriteAlive(const NetworkId&, ValuePackWriter&) override { return false; }
-  bool WriteDead(const NetworkId&, ValuePackWriter&) override { return false; }
-  int32_t CreateCharacter(const CharacterAnswer& answer, std::span<const uint8_t> state, int32_t,
-                          NetworkId& character, std::string&) override {
-    uint32_t sum = 0;
-    for (const uint8_t byte : state) sum += byte;
-    if (answer.text.empty() || answer.text.size() > static_cast<size_t>(kMaxCharacterTypeNameBytes)) __builtin_trap();
-    character = NetworkId(2, sum);
-    return character_poll::kReady;
+  SurvivorType() : EntityAIType(ParamEntryPtr()) {}
+  const RString& GetClassName() const override { return name_; }
+
+ private:
+  RString name_{"SurvivorM_Fuzz"};
+};
+
+class ScriptedBodies final : public ILoadedCharacterBodies {
+ public:
+  Entity* Create(const std::string& typeName) override {
+    if (typeName.empty() || typeName.size() > static_cast<size_t>(kMaxCharacterTypeNameBytes)) __builtin_trap();
+    body = new ScriptedEntity(nullptr, type.Get(), CreationRecord{});
+    return body.Get();
   }
+  bool IsSurvivor(const Entity&) override { return true; }
+  void Discard(Entity&) override { body = nullptr; }
+  NetworkId Enter(Entity& entity, const Matrix4& transform) override {
+    entity.SetTransform(transform);
+    return NetworkId(2, 1);
+  }
+
+  Ref<SurvivorType> type{new SurvivorType};
+  Ref<ScriptedEntity> body;
 };
 
 }  // namespace
@@ -48,7 +63,8 @@ extern "C" int VORN_FUZZ_ENTRY(character_answer_fuzz, TestOneInput)(const uint8_
   AnswerStore store;
   store.answer.status = 200;
   store.answer.bytes.assign(data, data + size);
-  ReadingWorld world;
+  static ScriptedBodies bodies;
+  WorldCharacterRecords world({}, {}, &bodies);
   HiveCharacterStorage storage(store, {}, &world);
   std::unique_ptr<CharacterLoadRequest> request = storage.StartLoad("get", "uid", "key");
   static_cast<CharacterLoadThread&>(*request).Join();
@@ -56,9 +72,13 @@ extern "C" int VORN_FUZZ_ENTRY(character_answer_fuzz, TestOneInput)(const uint8_
   const int32_t result = storage.PollCharacterInfo(*request, "uid", answer);
   if (result == character_poll::kReady && !answer.newCharacter) {
     NetworkId character;
-    if (storage.LoadCharacter(request.get(), "uid", character) != character_poll::kReady) {
+    const int32_t loaded = storage.LoadCharacter(request.get(), "uid", character);
+    if (loaded != character_poll::kReady && loaded != character_poll::kFailed) __builtin_trap();
+    // A body that entered stands where a number says.
+    if (loaded == character_poll::kReady && !bodies.body->GetVisualState().Transform().position.IsFinite()) {
       __builtin_trap();
     }
+    bodies.body = nullptr;
   }
   return 0;
 }

@@ -40,9 +40,10 @@ class FakeCharacterWorld final : public ICharacterWorld {
     uid = found->second.second;
     return true;
   }
-  bool WriteAlive(const NetworkId& person, ValuePackWriter& out) override {
+  bool WriteAlive(const NetworkId& person, int32_t queueTime, ValuePackWriter& out) override {
     const auto found = persons.find(person.id);
     if (found == persons.end()) return false;
+    out.WriteRawInt32(queueTime);
     out.WritePackedVector(found->second.position);
     out.WritePackedVector(found->second.direction);
     out.WritePackedVector(found->second.up);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/param_file.h"
 #include "entities/entity_ai.h"
@@ -96,7 +97,10 @@ TEST_F(LoadedCharacterBodiesTest, TheWorldMakesASurvivorOfTheStoredTypeWhereItWa
   WorldCharacterRecords records({}, {}, &TheLoadedCharacterBodies());
   NetworkId character;
   std::string failure;
-  ASSERT_EQ(records.CreateCharacter(Stored("SurvivorM_Fixture"), {}, 3, character, failure),
+  // The rest of a scripted character's record: its identity, no store
+  // data, no items.
+  const std::vector<uint8_t> state(6 * sizeof(int32_t), 0);
+  ASSERT_EQ(records.CreateCharacter(Stored("SurvivorM_Fixture"), state, 3, character, failure),
             character_poll::kReady)
       << failure;
   EXPECT_EQ(module_.made, 1);

@@ -74,17 +74,7 @@ VehicleTypeBank::VehicleTypeBank(bool registerFreeOnDemand) : cacheFrame_(FreeOn
 }
 
 VehicleTypeBank::~VehicleTypeBank() {
-  // Cached types are owned by the cache alone: they go with it, and so do
-  // types made but never referenced.
-  ReleaseCache();
-  AutoArray<EntityType*> unreferenced;
-  map_.ForEach([&](const LLink<EntityType>& link) {
-    if (EntityType* const type = link.Get(); type != nullptr && type->RefCounter() == 0) unreferenced.Add(type);
-  });
-  map_.Clear();
-  for (EntityType* const type : unreferenced) delete type;
-  // The parent types those held went to the cache as they were let go.
-  ReleaseCache();
+  DropAllTypes();
   for (TListBidirHead& list : lists_) list.Forget();
   for (ParamEntryPtr& root : roots_) root.Free();
   map_.Clear();
@@ -237,10 +227,24 @@ void VehicleTypeBank::ReleaseCache() {
   while (!lists_[0].Empty() || !lists_[1].Empty() || !lists_[2].Empty()) FreeOneItem();
 }
 
-void VehicleTypeBank::Clear() {
+void VehicleTypeBank::DropAllTypes() {
+  // Cached types are owned by the cache alone: they go with it. So do types
+  // made, or revived from the cache, by a lookup that kept no reference:
+  // they sit outside the cache, and once out of the map nothing would free
+  // them.
   ReleaseCache();
+  AutoArray<EntityType*> unreferenced;
+  map_.ForEach([&](const LLink<EntityType>& link) {
+    if (EntityType* const type = link.Get(); type != nullptr && type->RefCounter() == 0) unreferenced.Add(type);
+  });
   map_.Clear(true);
+  for (EntityType* const type : unreferenced) delete type;
+  // The parent types those held went to the cache as they were let go.
   ReleaseCache();
+}
+
+void VehicleTypeBank::Clear() {
+  DropAllTypes();
   for (ParamEntryPtr& root : roots_) root.Free();
 }
 

@@ -74,6 +74,7 @@ class VehicleTypeBank : public MemoryFreeOnDemandHelper {
   // Shrinks the bucket table to the item count.
   void Optimize();
   void ReleaseCache();
+  // Frees every type no one holds (cached or not) and forgets the rest.
   void Clear();
 
   // The cache of unused types.
@@ -100,6 +101,7 @@ class VehicleTypeBank : public MemoryFreeOnDemandHelper {
 
  private:
   EntityType* Find(const char* key, uint32_t hash);
+  void DropAllTypes();
   template <class Match>
   EntityType* FindByModel(const char* modelPath, Match&& match);
 

@@ -199,4 +199,33 @@ TEST_F(BankTest, FindShapeFallsBackToTheModelOfAnyCreatableType) {
   EXPECT_EQ(bank_.FindShapeAndSimulation("w\\hut2.p3d", "house"), nullptr);
 }
 
+// A lookup that keeps no reference leaves its type outside the cache; the
+// bank's end must still free it (and the parent it held), keeping only what
+// is held.
+TEST_F(BankTest, ClearFreesTypesThatLookupsLeftUnreferenced) {
+  UseConfig(
+      "class CfgNonAIVehicles { class Base { simulation = \"alwayshide\"; model = \"\"; scope = 0; };"
+      " class Child : Base { scope = 2; };"
+      " class Box { simulation = \"alwayshide\"; model = \"\"; };"
+      " class Crate { simulation = \"alwayshide\"; model = \"\"; }; };");
+  const LLink<EntityType> made(bank_.New("Child"));
+  ASSERT_TRUE(made);
+  const LLink<EntityType> parent(made->GetParentEntityType());
+  ASSERT_TRUE(parent);
+  { const Ref<EntityType> released(bank_.New("Box")); }
+  const LLink<EntityType> revived(bank_.New("Box"));
+  ASSERT_TRUE(revived);
+  ASSERT_FALSE(revived->InCache());
+  const Ref<EntityType> held(bank_.New("Crate"));
+
+  bank_.Clear();
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(parent);
+  EXPECT_FALSE(revived);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->RefCounter(), 1);
+  EXPECT_EQ(bank_.Map().NItems(), 0);
+  EXPECT_EQ(bank_.CacheCount(2), 0);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "network/server/economy_settings.h"
 #include "persistence/hive_rest_client.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/persistence/back_end_type_settings.h"
 #include "tests/persistence/fake_back_end.h"
 
 namespace {
@@ -174,20 +175,6 @@ TEST_F(HiveDBLoaderTest, ConnectAsksTheStatusAndAnnouncesTheServerByItsEscapedNa
   EXPECT_FALSE(refused.Connect(false));
   EXPECT_TRUE(Logged("!!! Server host init failed (NO REASON TO CONTINUE)"));
   EXPECT_TRUE(GetCentralEconomySettings().persistenceFailed);
-}
-
-// Type settings naming the listed classes (flags 0x80: no numbers).
-std::string TypeSettings(const std::vector<int32_t>& ids) {
-  ValuePackWriter out;
-  out.WriteRawInt32(static_cast<int32_t>(ids.size()));
-  for (const int32_t id : ids) {
-    out.WriteInt(id);
-    out.WriteInt(0x80);
-    out.WriteInt(60);
-    const uint8_t none = 0;
-    if (!out.Buffer().Put(&none, 1)) return {};
-  }
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
 }
 
 TEST_F(HiveDBLoaderTest, TypesTheBackEndLacksAreImportedAfterTheTypeSettings) {

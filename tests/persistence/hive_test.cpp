@@ -14,6 +14,7 @@
 #include "persistence/hive_db_loader.h"
 #include "persistence/lz4_frame.h"
 #include "tests/economy/storage_folder_fixture.h"
+#include "tests/persistence/back_end_type_settings.h"
 #include "tests/persistence/fake_back_end.h"
 #include "tests/world/test_entity.h"
 
@@ -290,6 +291,54 @@ TEST_F(HiveTest, ASyncIsSentOnAWorkerAndUsedAtTheNextTick) {
   EXPECT_FALSE(Logged("  Types Local: 0 DB: 0 Obsolete: 0 New: 0"));
   hive.TickEvents(0.1f);
   EXPECT_TRUE(Logged("  Types Local: 0 DB: 0 Obsolete: 0 New: 0"));
+}
+
+TEST_F(HiveTest, TypesTheBackEndLacksAreImportedOnAWorkerAndCountedAtALaterTick) {
+  FakeBackEnd backEnd(FakeBackEnd::Threads::kPerConnection);
+  Hive hive;
+  StartWithScriptHost(backEnd, hive);
+  AddPublicClass("Apple");
+  AddPublicClass("Rope");
+  WRClassHierarchy& types = Economy().ClassHierarchy();
+  const int32_t apple = types.ClassIdOf("Apple");
+  backEnd.AnswerPath("/types/get/", 200, TypeSettings({apple}));
+  const std::string importPath = "/init/import/";
+  backEnd.Hold(importPath);
+
+  ASSERT_TRUE(hive.ReadTypes());
+  hive.WaitForRequests();
+  // The settings' tick starts the import; the back end holds it, and the
+  // main thread goes on ticking meanwhile.
+  hive.TickEvents(0.1f);
+  EXPECT_TRUE(Logged("  Types Local: 2 DB: 1 Obsolete: 0 New: 1"));
+  backEnd.WaitForEvent("arrived POST " + importPath);
+  hive.TickEvents(0.1f);
+  EXPECT_FALSE(Logged("  Added 1 new types to DB..."));
+  backEnd.Release();
+  hive.WaitForRequests();
+  EXPECT_FALSE(Logged("  Added 1 new types to DB..."));
+  hive.TickEvents(0.1f);
+  EXPECT_TRUE(Logged("  Added 1 new types to DB..."));
+  std::vector<FakeBackEnd::Request> imports;
+  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
+    if (request.path == importPath) imports.push_back(request);
+  }
+  ASSERT_EQ(imports.size(), 1u);
+  ValuePackWriter expected;
+  types.WriteNewTypes(expected);
+  EXPECT_EQ(imports[0].body,
+            std::string(reinterpret_cast<const char*>(expected.Data()), expected.Size()));
+
+  // A refused import is a failed load, said at its tick.
+  backEnd.AnswerPath(importPath, 500, "");
+  report_.lines.clear();
+  ASSERT_TRUE(hive.ReadTypes());
+  hive.WaitForRequests();
+  hive.TickEvents(0.1f);
+  hive.WaitForRequests();
+  hive.TickEvents(0.1f);
+  EXPECT_TRUE(Logged("  Load [0] failed..."));
+  EXPECT_FALSE(Logged("  Added 1 new types to DB..."));
 }
 
 }  // namespace

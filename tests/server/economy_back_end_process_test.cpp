@@ -68,9 +68,7 @@ bool ReplaceInFile(const std::filesystem::path& file, const std::string& from,
   return true;
 }
 
-// Off until the countdown's exit releases what the server holds: in the
-// sanitizer build the leak checker turns its exit status into 1.
-TEST(EconomyBackEndProcess, DISABLED_AStrictVersionMismatchCountsDownAndTheServerExitsWithZero) {
+TEST(EconomyBackEndProcess, AStrictVersionMismatchCountsDownAndTheServerExitsWithZero) {
   FakeBackEnd backEnd;
   ASSERT_TRUE(backEnd.Running());
   const std::string host = backEnd.BaseUrl() + "/";

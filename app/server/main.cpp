@@ -57,6 +57,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
+#include "objects/manager_object_network.h"
 #include "objects/object_actions.h"
 #include "objects/object_scripts.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
@@ -210,6 +211,10 @@ int main(int argc, char** argv) {
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
+  // Map objects that are damaged or set moving register with the server's
+  // own client, so that the players near them receive them.
+  static ManagerObjectNetwork objectNetwork;
+  InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;

@@ -376,7 +376,9 @@ bool NetworkManagerForwarding::CreateObjectClass(NetworkObject* object) const {
 }
 
 bool NetworkManagerForwarding::CreateLocalObject(NetworkObject* object) const {
-  return client_ != nullptr && client_->Objects().CreateLocalObject(object, false);
+  // Filed in the client's tables under its own id, so that its updates go
+  // out; a map object's id is fixed by the map.
+  return client_ != nullptr && object != nullptr && client_->Objects().RegisterLocalObject(*object);
 }
 
 bool NetworkManagerForwarding::CreateTurret(NetworkObject* turret) const {

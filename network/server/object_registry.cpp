@@ -25,7 +25,10 @@ Filing NetworkObjectRegistry::FilingFor(const NetworkObjectInfo& record) {
     case ReplicationKind::InventoryEntity:
       return record.flag ? Filing::EntityTree : Filing::Unplaced;
     case ReplicationKind::Object:
-      return record.flag ? Filing::ObjectTree : Filing::Unplaced;
+      // Map objects that clients hold from the world file are filed by
+      // position too, so that a player coming near one that changed is
+      // sent its state; leaving it, they are never deleted.
+      return Filing::ObjectTree;
   }
   return Filing::Global;
 }

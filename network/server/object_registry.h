@@ -2,9 +2,10 @@
 // The server's registry of object records: every record by network id, and
 // filed by where its object is so that a player's bubble finds what is
 // near. Inventory items, other world objects and entities that are filed
-// by position each have a tree of points (x, z); records of objects that
-// are not filed by position, and records without a world object, each have
-// a list.
+// by position each have a tree of points (x, z); records of items and
+// entities that are not filed by position, and records without a world
+// object, each have a list. World objects are always filed by position:
+// an untracked one (a map object) stays on a client that leaves it.
 
 #include <cstdint>
 #include <vector>

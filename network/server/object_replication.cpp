@@ -223,8 +223,14 @@ void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize
     // The owner has its object already.
     if (object.owner == pass.id || !Contains(object, centre)) continue;
     NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
-    if (record->createdForPlayer) continue;
-    EnterBubble(pass, {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)});
+    const BubbleEntry entry{Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)};
+    if (!record->createdForPlayer) {
+      EnterBubble(pass, entry);
+      continue;
+    }
+    // An untracked object the client kept while the player was away comes
+    // back into the bubble, so that what changed meanwhile is queued.
+    if (!object.flag && record->bubbleLink == Link::None) LinkInto(pass.bubble, entry, Link::Next);
   }
 }
 

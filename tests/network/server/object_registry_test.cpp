@@ -152,7 +152,9 @@ TEST_F(ObjectRegistryTest, AddFilesByKindAndPlacementFlag) {
       {ReplicationKind::InventoryEntity, true, Filing::EntityTree},
       {ReplicationKind::Entity, false, Filing::Unplaced},
       {ReplicationKind::Object, true, Filing::ObjectTree},
-      {ReplicationKind::Object, false, Filing::Unplaced},
+      // A map object: clients keep it, but a player coming near must
+      // find it to be sent what changed.
+      {ReplicationKind::Object, false, Filing::ObjectTree},
       {ReplicationKind::None, true, Filing::Global},
   };
   std::vector<Ref<ReplicatedTestObject>> objects;
@@ -170,8 +172,8 @@ TEST_F(ObjectRegistryTest, AddFilesByKindAndPlacementFlag) {
   EXPECT_EQ(bare->filing, Filing::Global);
   EXPECT_EQ(registry_.Items().Size(), 1u);
   EXPECT_EQ(registry_.Entities().Size(), 2u);
-  EXPECT_EQ(registry_.Objects().Size(), 1u);
-  EXPECT_EQ(registry_.Unplaced().size(), 3u);
+  EXPECT_EQ(registry_.Objects().Size(), 2u);
+  EXPECT_EQ(registry_.Unplaced().size(), 2u);
   EXPECT_EQ(registry_.Global().size(), 2u);
   EXPECT_EQ(registry_.Size(), 9u);
 }

@@ -238,6 +238,36 @@ TEST_F(ObjectReplicationTest, AnUntrackedObjectThatLeavesStaysCreatedWithoutADel
   EXPECT_FALSE(Bubbles().InBubble(kNear, Record(*object)));
 }
 
+// A map object (untracked) that changed before the player came, and again
+// while the player was away: it comes by the bubble, stays on the client,
+// and what changed meanwhile follows when the player is back.
+TEST_F(ObjectReplicationTest, AnUntrackedWorldObjectComesByTheBubbleAndCatchesUpOnReturn) {
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Object, {0.0f, 0.0f, 0.0f}, 50.0f, false);
+  Update(*object, {0.0f, 0.0f, 0.0f});
+  Server().Replication()->EndFrame();
+  AddRemote(kNear, {10.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kCreateType});
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kPositionType});
+
+  Player(kNear).cameraPosition = {500.0f, 0.0f, 0.0f};
+  Frame();
+  EXPECT_TRUE(Take(kNear).empty()) << "no deletion";
+  Update(*object, {1.0f, 0.0f, 0.0f});
+  Frame();
+  EXPECT_TRUE(Take(kNear).empty()) << "out of reach";
+
+  Player(kNear).cameraPosition = {10.0f, 0.0f, 0.0f};
+  Frame();
+  Frame();
+  const std::vector<Sent> back = Take(kNear);
+  ASSERT_EQ(Types(back), std::vector<int32_t>{kPositionType}) << "kept, so not created again";
+  EXPECT_TRUE(CreatedFor(*object, kNear));
+  EXPECT_TRUE(Bubbles().InBubble(kNear, Record(*object)));
+}
+
 TEST_F(ObjectReplicationTest, ItemAndObjectTreesAreAskedAgainOnlyAfterThreeMetresOrOneSecond) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
   Frame();  // the first pass asks every tree

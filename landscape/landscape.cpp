@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <typeinfo>
 
 #include "banks/streams/input_stream.h"
 #include "config/global_config.h"
@@ -272,6 +273,14 @@ bool Landscape::SetTerrainQuality(int level) {
   if (_engine == nullptr || level == _terrainQuality) return false;
   _terrainQuality = level;
   return true;
+}
+
+Landscape* CurrentLandscape() {
+  zrn::BaseWorld* const world = zrn::GetLandscape();
+  if (world == nullptr) return nullptr;
+  // Asked on hot paths: the exact type first, the cast only for another.
+  if (typeid(*world) == typeid(Landscape)) return static_cast<Landscape*>(world);
+  return dynamic_cast<Landscape*>(world);
 }
 
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world) {

@@ -1206,6 +1206,8 @@ using LandscapeHandle = std::unique_ptr<Landscape, LandscapeRelease>;
 // (zrn::ForgetWorld) before the handle goes. The Landscape is what objects
 // ask to file them and what static ids resolve through until it goes.
 LandscapeHandle CreateLandscape(Engine* engine, const LandscapeWorld* world);
+// The landscape global when it is a Landscape (null: none yet, or gone).
+Landscape* CurrentLandscape();
 
 // Whether a file name (which the configuration or a world file gives) stays
 // below the data root or inside a bank: no absolute path, no drive letter,

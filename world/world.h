@@ -151,8 +151,6 @@ class World : public zrn::Instance {
   static constexpr float kMinExpectedFrame = 0.003f;
   // The economy's and storage's tick period, game seconds.
   static constexpr float kResourceTickPeriod = 0.1f;
-  // The mask of the landscape's one-frame debug shapes.
-  static constexpr int kOneFrameShapes = 32;
 
   // With a null engine (until the drawing engine exists) the frame skips
   // every engine call. The clock measures the script budget (null: the

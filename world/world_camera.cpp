@@ -8,8 +8,8 @@
 #include "core/clock.h"
 #include "core/time.h"
 #include "entities/entity.h"
+#include "landscape/landscape.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 
@@ -94,7 +94,7 @@ void World::SwitchCameraTo(Entity* entity, WorldCameraType type, bool cut) {
   lastInvisibleRedistribution_ = redistribute;
   // 9.
   if (entity != nullptr && changed && SwitchPreloadsAround(distanceSquared))
-    TheWorldLandscape().PreloadObjectsAround(entity->GetVisualState().Position());
+    if (landscape_ != nullptr) landscape_->PreloadObjectsAround(entity->GetVisualState().Position());
 }
 
 void World::SetCameraEffect(Ref<CameraEffect> effect) {

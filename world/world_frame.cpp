@@ -10,13 +10,13 @@
 #include "core/memory/free_on_demand.h"
 #include "core/profiler/profiler.h"
 #include "models/frame_duration_predictor.h"
+#include "landscape/landscape.h"
 #include "src/base_world/particles/particle_system.h"
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
 #include "world/world_frame_handler.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
@@ -35,7 +35,6 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   const ProfilerScope frameScope("wSimu", kFrameName);
   WorldNetwork& network = TheWorldNetwork();
   WorldScene& scene = TheWorldScene();
-  WorldLandscape& landscape = TheWorldLandscape();
   WorldAI& ai = TheWorldAI();
   WorldFrameGlobals& globals = TheWorldFrameGlobals();
 
@@ -127,7 +126,7 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   // 27. The camera entity's lighting and weather step serves a player's
   // own view: never where a server runs.
   // 28.
-  if (landscape.Exists()) landscape.MarkLightingUpdate();
+  if (landscape_ != nullptr) landscape_->MarkCloudCoverStale();
   scene.RecalculateLighting();
   // 29. The drawing entry point runs the sound pass on the server's
   // engine, which cannot use waiting time. The particle updates of the
@@ -145,7 +144,8 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
     enableDraw = false;
     enableSceneDraw = false;
   }
-  if (!enableSceneDraw && landscape.Exists()) landscape.FlushShapes(kOneFrameShapes);
+  // The one-frame debug shapes are only made where something is drawn:
+  // the server has none to remove.
   // 32.
   PauseVideoBuffers(!simulating);
   // 33.
@@ -210,10 +210,8 @@ void World::AdvanceClocks(float frameTime, float clampedStep, bool clientPresent
   globals.frameDurations.Add(frameTime * 1000.0f);
   ++globals.frameCounter;
   GlobalGameTime += clientPresent ? frameTime : clampedStep;
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (simulating && landscape.Exists()) {
-    landscape.Advance(std::min(frameTime, kMaxInputStep),
-                      static_cast<double>(globals.realTime.Milliseconds()) * 0.001);
+  if (simulating && landscape_ != nullptr) {
+    landscape_->Step(std::min(frameTime, kMaxInputStep), static_cast<double>(globals.realTime.Milliseconds()) * 0.001);
   }
 }
 

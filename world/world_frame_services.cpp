@@ -11,12 +11,13 @@
 #include "core/profiler/profiler.h"
 #include "core/time.h"
 #include "engine/engine.h"
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
 #include "world/world_frame_handler.h"
 #include "world/world_input.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 
@@ -94,9 +95,8 @@ void World::SimulateLandscape(float deltaT) {
   // 3.
   {
     const ProfilerScope scope("sLand", "World::SimulateLandscape");
-    WorldLandscape& landscape = TheWorldLandscape();
-    if (landscape.Exists()) {
-      landscape.SimulateWeather(static_cast<float>(static_cast<double>(step) * kSecondsPerYear));
+    if (landscape_ != nullptr) {
+      landscape_->SimulateWeather(static_cast<float>(static_cast<double>(step) * kSecondsPerYear));
     }
   }
   if (sunMoved) scene.UpdateSunMoon();
@@ -110,7 +110,11 @@ void World::UpdateTemperatureTable(float first, float second, float third, float
 
 void World::SimulateTemperature(float deltaT, bool pass) {
   const ProfilerScope scope("oTemp", "World::SimulateTemperature");
-  WorldLandscape& landscape = TheWorldLandscape();
+  // Without a landscape there is no weather: every temperature is 0.
+  const Landscape* const landscape = landscape_;
+  const auto temperatures = [landscape](float offsetDays) {
+    return landscape != nullptr ? landscape->GetWeather().GetTemperature(offsetDays) : std::array<float, 3>{0, 0, 0};
+  };
   const float now = TheGameGlobals().dateClock.TimeInYear();
   if (std::fabs(deltaT * kTemperatureSecond + temperatureTimeInYear_ - now) >= kTemperatureJump) {
     // The clock jumped (a date change, a load, the first pass): the table
@@ -120,12 +124,12 @@ void World::SimulateTemperature(float deltaT, bool pass) {
     Rows rows(temperatureTable_);
     for (int k = 1; k <= kRebuildSteps; ++k) {
       const auto offsetDays = static_cast<float>(-10.0 + k * kRebuildStepDays);
-      const std::array<float, 3> t = landscape.Temperatures(offsetDays);
+      const std::array<float, 3> t = temperatures(offsetDays);
       rows.Smooth(factors, t[0], t[1], t[2]);
     }
     rows.CopyTo(temperatureTable_);
   } else {
-    const std::array<float, 3> t = landscape.Temperatures(0.0f);
+    const std::array<float, 3> t = temperatures(0.0f);
     UpdateTemperatureTable(t[0], t[1], t[2], deltaT);
   }
   temperatureTimeInYear_ = now;

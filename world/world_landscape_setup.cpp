@@ -21,7 +21,6 @@
 #include "world/world.h"
 #include "world/world_ai.h"
 #include "world/world_file_names.h"
-#include "world/world_landscape.h"
 #include "world/world_navigation.h"
 #include "world/world_network.h"
 #include "world/world_progress.h"
@@ -226,7 +225,7 @@ void World::SwitchLandscape(const char* worldName) {
   // 12.
   globals.visibility.ResetForWorldSwitch();
   // 13.
-  TheWorldLandscape().SimulateWeather(0.0f);
+  landscape_->SimulateWeather(0.0f);
   // 14.
   CallFrameListeners();
   // 15.
@@ -240,7 +239,7 @@ void World::ReloadWorldSounds() {
   CleanUp();
   if (landscape_ != nullptr) landscape_->RegisterStaticEntities();
   const ParamEntryPtr worldClass = WorldClass(TheGameGlobals().worldName.CStr());
-  if (worldClass) TheWorldSounds().LoadWorldSounds(ClassMember(worldClass, "Sounds"));
+  if (worldClass) TheWorldSounds().LoadWorldSounds(landscape_, ClassMember(worldClass, "Sounds"));
   TheWorldScene().ResetSoundScene();
   WorldSetupServices& services = TheWorldSetupServices();
   services.ResetAmbientLife();
@@ -290,7 +289,7 @@ void World::InitLandscape(Landscape* landscape) {
   // 6.
   if (worldClass) {
     WorldSounds& sounds = TheWorldSounds();
-    sounds.LoadWorldSounds(ClassMember(worldClass, "Sounds"));
+    sounds.LoadWorldSounds(landscape_, ClassMember(worldClass, "Sounds"));
     Refresh();
     envSoundManager_ = sounds.MakeEnvSoundManager(ClassMember(worldClass, "EnvSounds"));
     Refresh();

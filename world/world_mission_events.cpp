@@ -15,12 +15,12 @@
 #include "config/readers/world_files.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "landscape/landscape.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_chat.h"
 #include "world/world_input.h"
 #include "world/world_inventory_actions.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_progress.h"
 #include "world/world_scene.h"
@@ -187,10 +187,9 @@ void World::StartLoadingProgress(const std::string& worldName, IMission& mission
   WorldProgress& progress = TheWorldProgress();
   progress.CreateUntitled();
   // 4. Loading another world file counts its bytes.
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (landscape.Exists()) {
+  if (landscape_ != nullptr) {
     const RString target = GetWorldFileName(RString(worldName.c_str()));
-    const std::string current = landscape.WorldFileName();
+    const std::string& current = landscape_->WorldFileName();
     if (!target.IsEmpty() && strcasecmp(current.c_str(), target.CStr()) != 0) {
       progress.AddToTotal(GetFileSizeInBanks(target.CStr()));
     }

@@ -13,12 +13,12 @@
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "landscape/landscape.h"
 #include "src/system/engine_log.h"
 #include "src/system/log_print.h"
 #include "world/clock.h"
 #include "world/game_globals.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_mission.h"
 #include "world/world_mission_entities.h"
 #include "world/world_mission_scripts.h"
@@ -120,7 +120,7 @@ bool World::StartMission(IMission& mission) {
   CleanUpAllLists();
   CallFrameListeners();
   ApplyViewDistance(mode_);
-  TheWorldLandscape().RefreshTerrainDetail();
+  if (landscape_ != nullptr) landscape_->UpdateTerrainLod();
   // 21.
   RefreshProgress();
   services.ClearHumanMovesTypes();
@@ -175,7 +175,7 @@ void World::InitFromIntel(const ArcadeIntel& intel) {
   // 3.
   WorldSetupServices& services = TheWorldSetupServices();
   WorldScene& scene = TheWorldScene();
-  if (landscape_ != nullptr || TheWorldLandscape().Exists()) {
+  if (landscape_ != nullptr) {
     services.InitWeatherFromIntel(intel);
     scene.ResetShadowCache(0);
   }
@@ -210,7 +210,7 @@ void World::PrepareClientGame() {
   cameraFlag1_ = false;
   cameraValue_ = 0.0f;
   TheWorldSetupServices().ClearEnvironmentSoundOverride();
-  TheWorldLandscape().RefreshTerrainDetail();
+  if (landscape_ != nullptr) landscape_->UpdateTerrainLod();
   LoadEntitiesScript((TheWorldMissionScripts().MissionDirectory() + "mission.c").c_str());
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/profiler/profiler.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 
@@ -38,7 +37,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   // 1. The scene branch needs something to be seen through.
   const bool somethingSeen =
       !cameraEffect_.IsNull() || titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
-  const bool sceneBranch = draw && TheWorldLandscape().Exists() && IsUIEnabled() && somethingSeen;
+  const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
   if (sceneBranch)
     scene.PrepareSceneFrame(deltaT);
   else
@@ -66,7 +65,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
 void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating) {
   const ProfilerScope scope("wDraw", "World::DrawScene");
   WorldScene& scene = TheWorldScene();
-  if (!TheWorldLandscape().Exists()) {
+  if (landscape_ == nullptr) {
     if (draw)
       scene.PrepareDraw();
     else

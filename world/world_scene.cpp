@@ -7,9 +7,9 @@
 #include "game/scripting/events/game_events.h"
 #include "src/system/engine.h"
 #include "entities/entity.h"
+#include "landscape/landscape.h"
 #include "world/game_globals.h"
 #include "world/world_inventory_actions.h"
-#include "world/world_landscape.h"
 
 namespace {
 
@@ -27,13 +27,15 @@ void ReadFloat(const ParamEntryPtr& owner, const char* key, float& value) {
 }  // namespace
 
 void WorldScene::RecalculateLighting() {
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (!landscape.Exists() || !landscape.TakeLightingUpdate()) return;
+  // The landscape computes its cover once after each mark of the frame
+  // and answers what it has until the next.
+  Landscape* const landscape = CurrentLandscape();
+  if (landscape == nullptr) return;
   // Without a main light nothing shines from above, so no cloud hides it.
   Vector3 fromLight;
   float intensity = 0.0f;
   const Vector3 towardsLight = MainLight(fromLight, intensity) ? -fromLight : Vector3();
-  cloudCover_ = landscape.CloudCover(CameraPosition(), towardsLight);
+  cloudCover_ = landscape->CloudCover(CameraPosition(), towardsLight);
 }
 
 void WorldScene::PostWorldCleanUp() {

@@ -2,9 +2,9 @@
 
 #include "core/profiler/profiler.h"
 #include "entities/entity.h"
+#include "landscape/landscape.h"
 #include "world/frame_camera.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_scene.h"
 
 namespace world_scene_camera {
@@ -23,7 +23,6 @@ bool ValidPosition(const Vector3& position) {
 float World::SetSceneCamera(float deltaT, float fovScale) {
   using namespace world_scene_camera;
   WorldScene& scene = TheWorldScene();
-  WorldLandscape& landscape = TheWorldLandscape();
   Matrix4 previous;
   const bool hadCamera = scene.CameraTransform(previous) && ValidPosition(previous.position);
   Matrix4 transform;
@@ -43,9 +42,9 @@ float World::SetSceneCamera(float deltaT, float fovScale) {
     return 0.0f;
   }
   // Kept out of the ground, with a usable orientation.
-  if (landscape.Exists()) {
-    transform.position.y = CameraHeightAboveGround(
-        transform.position.y, landscape.SurfaceHeight(transform.position.x, transform.position.z));
+  if (landscape_ != nullptr) {
+    transform.position.y = CameraHeightAboveGround(transform.position.y,
+                                                   landscape_->SurfaceY(transform.position.x, transform.position.z));
   }
   transform.orientation = SaneCameraOrientation(transform.orientation);
   if (hadCamera && CameraJumped(previous, transform)) scene.ClearDrawLists();
@@ -57,8 +56,7 @@ float World::SetSceneCamera(float deltaT, float fovScale) {
   perspective.fovHorizontal = fovScale > 0.0f ? fovScale * fov : fov;
   perspective.fovVertical = fov;
   const float sceneFog = scene.ViewSettings().fogDistance;
-  const float waterHeight =
-      landscape.Exists() ? landscape.WaterSurfaceHeight(transform.position.x, transform.position.z) : -1.0e10f;
+  const float waterHeight = landscape_ != nullptr ? landscape_->WaterSurfaceY(transform.position) : -1.0e10f;
   const UnderwaterView water = UnderwaterViewAt(waterHeight - transform.position.y, sceneFog);
   perspective.farClip = CameraFarClip(sceneFog);
   perspective.fogDistance = water.fogDistance;

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "core/profiler/profiler.h"
+#include "landscape/landscape.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ void World::SimulateAllVehicles(float deltaT) {
     const ProfilerScope slow("wSimB", "World::SimulateSlowVehicles");
     SimulateSlowVehicles(deltaT, &Entity::SimulateOptimized);
   }
-  TheWorldLandscape().SimulatePhysics(deltaT);
+  if (landscape_ != nullptr) landscape_->SimulatePhysics(deltaT);
 }
 
 void World::SimulateVehiclesAndAnimals(float deltaT, EntityStep first,

@@ -1,7 +1,7 @@
 #include "world/world_sounds.h"
 
 #include "entities/entity.h"
-#include "world/world_landscape.h"
+#include "landscape/landscape.h"
 
 namespace {
 
@@ -9,7 +9,9 @@ WorldSounds* installedSounds = nullptr;
 
 }  // namespace
 
-void WorldSounds::LoadWorldSounds(const ParamEntry* sounds) { TheWorldLandscape().CreateWorldSoundSources(sounds); }
+void WorldSounds::LoadWorldSounds(Landscape* landscape, const ParamEntry* sounds) {
+  if (landscape != nullptr) landscape->CreateWorldSoundSources(sounds);
+}
 
 Ref<Entity> WorldSounds::MakeSoundSource(const std::string&, const Vector3&) { return nullptr; }
 

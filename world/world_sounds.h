@@ -11,6 +11,7 @@
 #include "core/ref_count.h"
 
 class Entity;
+class Landscape;
 class ParamEntry;
 
 // The ambient sounds of the world's environment.
@@ -29,8 +30,8 @@ class WorldSounds {
  public:
   virtual ~WorldSounds() = default;
   // The class (null: a world without one) becomes the world's sounds: the
-  // landscape makes a sound source of each of its entries.
-  virtual void LoadWorldSounds(const ParamEntry* sounds);
+  // landscape (null: none) makes a sound source of each of its entries.
+  virtual void LoadWorldSounds(Landscape* landscape, const ParamEntry* sounds);
   // A sound source entity of the sound type at the position, or null where
   // the sound engine makes none (the stand-in).
   virtual Ref<Entity> MakeSoundSource(const std::string& simulation, const Vector3& position);

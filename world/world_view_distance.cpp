@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "landscape/landscape.h"
 #include "world/game_globals.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_scene.h"
 
 namespace {
@@ -90,10 +90,9 @@ void World::ApplyViewDistance(int32_t mode) {
   visibility.wantedViewDistance = viewDistance;
   visibility.currentViewDistance = viewDistance;
   UpdateVisibilityDistances();
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (landscape.Exists()) {
-    landscape.MarkLightingUpdate();
-    landscape.SimulateWeather(0.0f);
+  if (landscape_ != nullptr) {
+    landscape_->MarkCloudCoverStale();
+    landscape_->SimulateWeather(0.0f);
   }
 }
 
@@ -121,10 +120,9 @@ void World::UpdateVisibilityDistances() {
 void World::SetTerrainGrid(float grid, bool preload) {
   terrainGridHard_ = grid;
   ApplyViewDistance(mode_);
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (!landscape.Exists()) return;
-  landscape.RefreshTerrainDetail();
-  if (preload) landscape.PreloadObjectsAroundCamera();
+  if (landscape_ == nullptr) return;
+  landscape_->UpdateTerrainLod();
+  if (preload) landscape_->PreloadObjectsAround(TheWorldScene().CameraPosition());
 }
 
 void World::SetViewDistance(float distance) {
@@ -135,6 +133,5 @@ void World::SetViewDistance(float distance) {
   ApplyViewDistance(mode_);
   float after = 0.0f;
   GetViewDistance(after, grid, mode_, false);
-  WorldLandscape& landscape = TheWorldLandscape();
-  if (after > before && landscape.Exists()) landscape.PreloadObjectsAroundCamera();
+  if (after > before && landscape_ != nullptr) landscape_->PreloadObjectsAround(TheWorldScene().CameraPosition());
 }

@@ -75,7 +75,6 @@
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
-#include "world/server_world_landscape.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
@@ -206,8 +205,6 @@ int main(int argc, char** argv) {
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);
   InstallLandscapeLifetime(&StartServerWorldLandscape, &StopServerWorldLandscape);
-  // The World's frame, scene and world set-up reach the Landscape of the moment.
-  InstallServerWorldLandscape();
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();

@@ -14,7 +14,6 @@
 #include "src/script/classes/native_args.h"
 #include "src/script/vm/script_context.h"
 #include "world/missing_step.h"
-#include "world/world_landscape.h"
 #include "world/world_script_host.h"
 
 namespace game {
@@ -180,7 +179,7 @@ void NativeGetWindForce(zrn::Instance*, void**, zrn::Variable* result) {
 }
 
 void NativeGetAirTemperature(zrn::Instance*, void**, zrn::Variable* result) {
-  zrn::native_args::ResultFloat(result, TheWorldLandscape().Temperatures(0.0f)[0]);
+  zrn::native_args::ResultFloat(result, NativeWeather()->GetTemperature(0.0f)[0]);
 }
 
 void NativeSetOvercast(zrn::Instance*, void** arguments, zrn::Variable*) {

@@ -5,6 +5,7 @@
 
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/world.h"
 
 namespace vorn::test {
@@ -46,6 +47,7 @@ class WorldCameraTest : public ::testing::Test {
 
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
+  WorldOnLandscape landscape_{world_};
 };
 
 TEST_F(WorldCameraTest, SwitchingToTheSameEntityAndTypeOnlyRedistributesAgain) {
@@ -72,12 +74,12 @@ TEST_F(WorldCameraTest, OnlyAJumpOfMoreThanFourHundredMetresPreloads) {
   const Ref<TestEntity> exactly = At(400.0f);
   const Ref<TestEntity> farther = At(801.0f);
   world_.SwitchCameraTo(start.Get(), T::kInternal, false);
-  ASSERT_EQ(seams_.landscape.preloads.size(), 1u);  // from no camera entity at all
+  const int& preloads = landscape_.view.preloads;
+  EXPECT_EQ(preloads, 1);  // from no camera entity at all
   world_.SwitchCameraTo(exactly.Get(), T::kInternal, false);
-  EXPECT_EQ(seams_.landscape.preloads.size(), 1u);
+  EXPECT_EQ(preloads, 1);
   world_.SwitchCameraTo(farther.Get(), T::kInternal, false);
-  ASSERT_EQ(seams_.landscape.preloads.size(), 2u);
-  EXPECT_FLOAT_EQ(seams_.landscape.preloads.back().x, 801.0f);
+  EXPECT_EQ(preloads, 2);
 }
 
 TEST_F(WorldCameraTest, AnEffectTakesTheCameraOverAndFollowsItsObject) {

@@ -12,6 +12,7 @@
 #include "exprscript/game_value.h"
 #include "network/messages/network_object.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_input.h"
@@ -178,6 +179,7 @@ class WorldFrameClocksTest : public WorldClocksTest {
 
 TEST_F(WorldFrameClocksTest, ASimulatedFrameAdvancesTheClocksAndTheWeatherByItsLength) {
   World world(nullptr, false, &seams_.clock);
+  vorn::test::WorldOnLandscape landscape(world);
   Simulating(world);
   ASSERT_TRUE(world.IsSimulationEnabled());
   const GameClockRecord before = TheGameGlobals().dateClock.ToRecord();
@@ -185,26 +187,32 @@ TEST_F(WorldFrameClocksTest, ASimulatedFrameAdvancesTheClocksAndTheWeatherByItsL
   const GameClockRecord after = TheGameGlobals().dateClock.ToRecord();
   EXPECT_EQ(after.timeInYear32, before.timeInYear32);
   EXPECT_NEAR(after.changeTime - before.changeTime, 0.05 / 31'536'000.0, 1e-13);
-  ASSERT_EQ(seams_.landscape.weatherSteps.size(), 1u);
-  EXPECT_NEAR(seams_.landscape.weatherSteps[0], 0.05f, 1e-5f);
+  const std::vector<float>& steps = landscape.RecordedWeather().steps;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_NEAR(steps[0], 0.05f, 1e-5f);
 }
 
 TEST_F(WorldFrameClocksTest, AFrameNotSimulatedHandsOnOnlyAPendingSkip) {
   World world(nullptr, false, &seams_.clock);
+  vorn::test::WorldOnLandscape landscape(world);
+  landscape.Get()._seaLevelBase = 2.0f;
+  landscape.RecordedWeather().seaLevelOffset = 1.5f;
+  const std::vector<float>& steps = landscape.RecordedWeather().steps;
   ASSERT_FALSE(world.IsSimulationEnabled());
   const int32_t ticks = TheGameGlobals().dateClock.TimeInYear32();
   world.SimulateLandscape(0.05f);
   EXPECT_EQ(TheGameGlobals().dateClock.TimeInYear32(), ticks);
-  EXPECT_EQ(seams_.landscape.weatherSteps, std::vector<float>{0.0f});
+  // A step of 0: the weather stands, the sea level is taken from it.
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FLOAT_EQ(landscape.Get()._seaLevel, 3.5f);
   // One hour skipped: the clocks and the weather take it once.
   world.SkipTime(kClockOneHour);
   world.SimulateLandscape(0.05f);
   world.SimulateLandscape(0.05f);
   EXPECT_EQ(TheGameGlobals().dateClock.TimeInYear32(), ticks + kGameClockTicksPerHour);
   EXPECT_EQ(TheGameGlobals().clock.TimeInYear32(), ticks + kGameClockTicksPerHour);
-  ASSERT_EQ(seams_.landscape.weatherSteps.size(), 3u);
-  EXPECT_NEAR(seams_.landscape.weatherSteps[1], 3600.0f, 0.01f);
-  EXPECT_EQ(seams_.landscape.weatherSteps[2], 0.0f);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_NEAR(steps[0], 3600.0f, 0.01f);
 }
 
 // The lighting passes of a frame: the landscape is marked once and the
@@ -212,14 +220,20 @@ TEST_F(WorldFrameClocksTest, AFrameNotSimulatedHandsOnOnlyAPendingSkip) {
 TEST_F(WorldFrameClocksTest, AFrameMarksTheLandscapeForLightingAndTakesItsCloudCoverOnce) {
   InstallWorldScene(nullptr);
   World world(nullptr, false, &seams_.clock);
+  vorn::test::WorldOnLandscape landscape(world);
+  // What the last frame computed.
+  landscape.Get()._cloudCoverStale = false;
+  landscape.Get()._cloudCover = 0.5f;
   vorn::test::RunFrame(world, 0.05f);
-  EXPECT_EQ(seams_.landscape.lightingMarks, 1);
-  EXPECT_EQ(seams_.landscape.cloudCoverQueries, 1);
+  // Marked by the frame and computed again by the scene: no light, no cover.
+  EXPECT_FALSE(landscape.Get()._cloudCoverStale);
+  EXPECT_EQ(landscape.Get()._cloudCover, 0.0f);
 }
 
 TEST_F(WorldFrameClocksTest, TheTemperatureTableIsRebuiltOnlyAfterAJump) {
   World world(nullptr, false, &seams_.clock);
-  std::vector<float>& offsets = seams_.landscape.temperatureOffsets;
+  vorn::test::WorldOnLandscape landscape(world);
+  std::vector<float>& offsets = landscape.RecordedWeather().temperatureOffsets;
   // The first pass rebuilds: ten days in 2,400 steps ending now.
   world.SimulateTemperature(0.05f, false);
   ASSERT_EQ(offsets.size(), 2400u);

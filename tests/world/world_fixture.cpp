@@ -15,7 +15,6 @@ WorldSeams::WorldSeams()
       previousHost_(InstallWorldScriptHost(&host)),
       previousAI_(InstallWorldAI(&ai)),
       previousScene_(InstallWorldScene(&scene)),
-      previousLandscape_(InstallWorldLandscape(&landscape)),
       previousEconomy_(InstallWorldEconomy(&economy)),
       previousGameTime_(GlobalGameTime),
       previousGlobals_(TheWorldFrameGlobals()) {
@@ -27,7 +26,6 @@ WorldSeams::~WorldSeams() {
   InstallWorldScriptHost(previousHost_);
   InstallWorldAI(previousAI_);
   InstallWorldScene(previousScene_);
-  InstallWorldLandscape(previousLandscape_);
   InstallWorldEconomy(previousEconomy_);
   GlobalGameTime = previousGameTime_;
   TheWorldFrameGlobals() = previousGlobals_;

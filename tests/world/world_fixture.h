@@ -18,7 +18,6 @@
 #include "world/world_ai.h"
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
-#include "world/world_landscape.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
@@ -179,56 +178,6 @@ class RecordingScene final : public WorldScene {
   WorldLog& log_;
 };
 
-class RecordingLandscape final : public WorldLandscape {
- public:
-  explicit RecordingLandscape(WorldLog& log) : log_(log) {}
-  bool Exists() override { return true; }
-  void Advance(float deltaT, double) override { log_.push_back(Event("LandscapeAdvance", deltaT)); }
-  void MarkLightingUpdate() override {
-    log_.push_back("MarkLightingUpdate");
-    ++lightingMarks;
-    lightingMarked = true;
-  }
-  bool TakeLightingUpdate() override {
-    const bool marked = lightingMarked;
-    lightingMarked = false;
-    return marked;
-  }
-  float CloudCover(const Vector3& point, const Vector3& towardsLight) override {
-    ++cloudCoverQueries;
-    cloudCoverPoint = point;
-    cloudCoverTowardsLight = towardsLight;
-    return 0.75f;
-  }
-  void CreateWorldSoundSources(const ParamEntry* sounds) override { soundClasses.push_back(sounds); }
-  void SimulateWeather(float seconds) override { weatherSteps.push_back(seconds); }
-  std::array<float, 3> Temperatures(float offsetDays) override {
-    temperatureOffsets.push_back(offsetDays);
-    return temperatures;
-  }
-  void FlushShapes(int mask) override { log_.push_back(Event("FlushShapes", mask)); }
-  void PreloadObjectsAround(const Vector3& position) override { preloads.push_back(position); }
-  float SurfaceHeight(float, float) override { return surfaceHeight; }
-  float WaterSurfaceHeight(float, float) override { return waterHeight; }
-
-  // Kept apart from the log, whose order the frame's tests read.
-  std::vector<Vector3> preloads;
-  float surfaceHeight = 0.0f;
-  float waterHeight = -1.0e10f;
-  int lightingMarks = 0;
-  bool lightingMarked = false;
-  int cloudCoverQueries = 0;
-  Vector3 cloudCoverPoint;
-  Vector3 cloudCoverTowardsLight;
-  std::vector<const ParamEntry*> soundClasses;
-  std::vector<float> weatherSteps;
-  std::vector<float> temperatureOffsets;
-  std::array<float, 3> temperatures{10.0f, 20.0f, 30.0f};
-
- private:
-  WorldLog& log_;
-};
-
 class RecordingEconomy final : public WorldEconomy {
  public:
   explicit RecordingEconomy(WorldLog& log) : log_(log) {}
@@ -271,7 +220,6 @@ class WorldSeams {
   RecordingScriptHost host{log};
   RecordingAI ai{log};
   RecordingScene scene{log};
-  RecordingLandscape landscape{log};
   RecordingEconomy economy{log};
   ManualScriptClock clock;
 
@@ -280,7 +228,6 @@ class WorldSeams {
   WorldScriptHost* previousHost_;
   WorldAI* previousAI_;
   WorldScene* previousScene_;
-  WorldLandscape* previousLandscape_;
   WorldEconomy* previousEconomy_;
   Time previousGameTime_;
   WorldFrameGlobals previousGlobals_;

@@ -15,6 +15,7 @@
 #include "tests/src/base_world/particles/particle_fixtures.h"
 #include "tests/src/base_world/support/placed_entity.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/world.h"
 
 namespace vorn::test {
@@ -42,11 +43,14 @@ class WorldFrameTest : public ::testing::Test {
 
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
+  WorldOnLandscape landscape_{world_};
   LoggingListener listener_{seams_.log, "FrameListener"};
 };
 
 TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
   world_.SetMode(World::kModeNetware);
+  landscape_.Get().CloudCover(Vector3(), Vector3(0, 1, 0));
+  ASSERT_FALSE(landscape_.Get()._cloudCoverStale);
   const WorldLog expected = {
       "FastUpdate",                 // 5
       "OnSimulate",                 // 6
@@ -60,17 +64,14 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
       "EndAnimationFrame",          // 13
       "OnSimulateDone:0.05",        // 14
       "FastUpdate",                 // 15
-      "LandscapeAdvance:0.05",      // 16
       "BeginStorageFrame",          // 18
       "ProcessThreads:50",          // 19
       "EconomyTick",                // 20
       "EndStorageFrame",            // 23
       "FrameListener",              // 25
-      "MarkLightingUpdate",         // 28
       "RecalculateLighting",        // 28
       "StartEngineSimulation:0.05", // 29
       "PerformAnimationLoading",    // 30
-      "FlushShapes:32",             // 31
       "RecalculateLighting",        // 33
       // 34: the drawing entry point of a process that does not draw.
       "FastUpdate",
@@ -83,6 +84,10 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
   };
   EXPECT_EQ(Frame(0.05f), expected);
   EXPECT_TRUE(world_.SimulatesThisFrame());
+  // 16: the landscape took the frame's step; 28: its cloud cover is to be
+  // computed again.
+  EXPECT_NEAR(landscape_.Get().WorldTime(), 0.05, 1e-6);
+  EXPECT_TRUE(landscape_.Get()._cloudCoverStale);
   // 2: the frame budget was reset for a whole frame of 0.05 s, three fifths
   // of it in the common pool.
   EXPECT_NEAR(GetFrameDurationPredictor().Pool(), 0.03f, 1e-6f);
@@ -105,9 +110,10 @@ TEST_F(WorldFrameTest, StepsThatNeedSimulationWaitForTheLocalClientInGame) {
     seams_.network.clientState = c.clientState;
     const WorldLog log = Frame(0.05f);
     EXPECT_FALSE(world_.SimulatesThisFrame());
-    for (const char* skipped : {"AIWorld:0.05", "Tracking:0.05", "PollRemoteLink", "LandscapeAdvance:0.05"}) {
+    for (const char* skipped : {"AIWorld:0.05", "Tracking:0.05", "PollRemoteLink"}) {
       EXPECT_EQ(std::count(log.begin(), log.end(), skipped), 0) << skipped;
     }
+    EXPECT_EQ(landscape_.Get().WorldTime(), 0.0) << "the landscape's time waits too";
     for (const char* kept : {"PathGraph:0.05", c.uiUpdate, "FrameListener"}) {
       EXPECT_EQ(std::count(log.begin(), log.end(), kept), 1) << kept;
     }
@@ -138,11 +144,12 @@ TEST_F(WorldFrameTest, ALongFrameStepsAtMostATenthButTheClocksFollowTheFrameTime
     const Time gameTime = GlobalGameTime;
     const Time realTime = TheWorldFrameGlobals().realTime;
     const int64_t frames = TheWorldFrameGlobals().frameCounter;
+    const double landscapeTime = landscape_.Get().WorldTime();
     const WorldLog log = Frame(0.3f);
-    for (const char* clamped : {"AIWorld:0.1", "PathGraph:0.1", "UpdateGame(sim):0.1", "ProcessThreads:100",
-                                "LandscapeAdvance:0.1"}) {
+    for (const char* clamped : {"AIWorld:0.1", "PathGraph:0.1", "UpdateGame(sim):0.1", "ProcessThreads:100"}) {
       EXPECT_EQ(std::count(log.begin(), log.end(), clamped), 1) << clamped;
     }
+    EXPECT_NEAR(landscape_.Get().WorldTime() - landscapeTime, 0.1, 1e-6);
     EXPECT_EQ(GlobalGameTime.Milliseconds() - gameTime.Milliseconds(), c.gameTimeStep);
     EXPECT_EQ(TheWorldFrameGlobals().realTime.Milliseconds() - realTime.Milliseconds(), 300);
     EXPECT_EQ(TheWorldFrameGlobals().frameCounter, frames + 1);

@@ -30,6 +30,7 @@
 #include "tests/world/report_lines.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_navigation.h"
@@ -80,7 +81,7 @@ struct CountedBullets final : BulletSoundManager {
 
 class CountingSounds final : public WorldSounds {
  public:
-  void LoadWorldSounds(const ParamEntry* sounds) override { ++worldSoundLoads; }
+  void LoadWorldSounds(Landscape*, const ParamEntry*) override { ++worldSoundLoads; }
   std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry*) override {
     return std::make_unique<CountedEnv>(envLive);
   }
@@ -628,6 +629,9 @@ TEST_F(WorldSetupTest, ASwitchEndsWithTheWorldsVisibilityWeatherListenersAndAIMa
   const GlobalConfigText config(kWorlds);
   const ReportLines report;
   UseLandscape();
+  const Ref<CountingWeather> weather(new CountingWeather);
+  weather->seaLevelOffset = 1.5f;
+  landscape_->InstallWeather(weather);
   CountingListener listener;
   world_.AddFrameListener(&listener);
   VisibilitySettings& visibility = TheGameGlobals().visibility;
@@ -639,7 +643,9 @@ TEST_F(WorldSetupTest, ASwitchEndsWithTheWorldsVisibilityWeatherListenersAndAIMa
   // The wanted distance is put back; those derived from it follow.
   EXPECT_EQ(visibility.wantedViewDistance, 900.0f);
   EXPECT_NE(visibility.nearDistance, 10.0f);
-  EXPECT_EQ(seams_.landscape.weatherSteps, std::vector<float>{0.0f});
+  // The weather's step of 0: the sea level taken from the weather.
+  EXPECT_TRUE(weather->steps.empty());
+  EXPECT_FLOAT_EQ(landscape_->_seaLevel, landscape_->_seaLevelBase + 1.5f);
   EXPECT_EQ(listener.calls, 1);
   const auto at = [this](const std::string& entry) {
     return std::find(seams_.log.begin(), seams_.log.end(), entry) - seams_.log.begin();

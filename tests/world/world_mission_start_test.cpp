@@ -15,6 +15,7 @@
 #include "tests/world/global_config_text.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/clock.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -315,6 +316,7 @@ TEST_F(MissionStartTest, TheIntelSetsTheWeatherOfTheLandscapeAndTheWorldClassGiv
   WorldScene* const previous = InstallWorldScene(&scene);
   const RString previousWorld = TheGameGlobals().worldName;
   TheGameGlobals().worldName = "SampleIsland";
+  const vorn::test::WorldOnLandscape landscape(world);
   world.InitFromIntel(ArcadeIntel());
   EXPECT_EQ(Only(seams.log, {"IntelWeather", "ShadowCache", "Ambient"}),
             (std::vector<std::string>{"IntelWeather", "ShadowCache", "Ambient Ambient"}));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/title_effect_layers.h"
 #include "world/world.h"
 
@@ -22,6 +23,7 @@ class WorldRenderTest : public ::testing::Test {
 
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
+  WorldOnLandscape landscape_{world_};
 };
 
 int StepCount(const WorldLog& log, const char* entry) {

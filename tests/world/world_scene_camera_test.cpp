@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/world_fixture.h"
+#include "tests/world/world_on_landscape.h"
 #include "world/world.h"
 
 namespace vorn::test {
@@ -22,6 +23,7 @@ class SceneCameraTest : public ::testing::Test {
 
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
+  WorldOnLandscape landscape_{world_};
 };
 
 TEST_F(SceneCameraTest, WithoutAnyCameraNothingChanges) {
@@ -30,7 +32,7 @@ TEST_F(SceneCameraTest, WithoutAnyCameraNothingChanges) {
 }
 
 TEST_F(SceneCameraTest, TheCameraIsRaisedOutOfTheGround) {
-  seams_.landscape.surfaceHeight = 10.0f;
+  landscape_.SetGround(10.0f);
   PlaceCamera({5.0f, 10.05f, 5.0f});
   world_.SetSceneCamera(0.05f, -1.0f);
   EXPECT_FLOAT_EQ(seams_.scene.camera.position.y, 10.1f);
@@ -52,7 +54,7 @@ TEST_F(SceneCameraTest, WaterSetsTheFogAndTheUnderwaterFactor) {
       {50.2f, 1.0f, 20.0f},
   };
   for (const Case& c : cases) {
-    seams_.landscape.waterHeight = c.waterHeight;
+    landscape_.Get()._seaLevel = c.waterHeight;
     PlaceCamera({0.0f, 50.0f, 0.0f});
     EXPECT_NEAR(world_.SetSceneCamera(0.05f, -1.0f), c.factor, 1e-4f) << c.waterHeight;
     EXPECT_NEAR(seams_.scene.perspective.fogDistance, c.fog, 1e-2f) << c.waterHeight;

@@ -9,12 +9,12 @@
 #include "exprscript/commands/handlers/world_object_classes.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
+#include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "landscape/weather.h"
 #include "world/clock.h"
 #include "world/game_globals.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 #include "world/world_scene.h"
 
 namespace time_commands {
@@ -123,7 +123,7 @@ GameValue SkipTime(GameState* state, const GameValue& hours) {
   }
   if (globals.clock.AdvanceTime(change)) {
     const float seconds = skipped * kSecondsPerHour;
-    TheWorldLandscape().SimulateWeather(seconds);
+    if (Landscape* const landscape = CurrentLandscape()) landscape->SimulateWeather(seconds);
     TellEntitiesOfSkip();
     if (World* const world = GetWorld()) world->OnTimeSkipped(seconds);
   }

@@ -12,12 +12,13 @@
 #include "core/time.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
 #include "exprscript/game_namespace.h"
+#include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
+#include "landscape/weather.h"
 #include "objects/object.h"
 #include "tests/exprscript/commands/registry/weather_fixture.h"
 #include "world/game_globals.h"
 #include "world/world.h"
-#include "world/world_landscape.h"
 
 namespace vorn::test {
 namespace {
@@ -90,19 +91,28 @@ TEST_F(DateConversionsTest, TimeIsTheGameTimeInSecondsSaturatedTo32Bits) {
   GlobalGameTime = kept;
 }
 
-// Records the landscape's weather steps.
-class SteppedLandscape final : public WorldLandscape {
+// Records the weather's steps.
+class SteppedWeather final : public Weather {
  public:
-  SteppedLandscape() : previous_(InstallWorldLandscape(this)) {}
-  ~SteppedLandscape() override { InstallWorldLandscape(previous_); }
+  void Simulate(float dt) override { steps.push_back(dt); }
+  std::vector<float> steps;
+};
+
+// The fixture's Landscape with its weather's steps recorded for one test.
+class SteppedLandscape {
+ public:
+  explicit SteppedLandscape(Landscape& landscape) : landscape_(landscape), previous_(&landscape.GetWeather()) {
+    landscape_.InstallWeather(weather_);
+  }
+  ~SteppedLandscape() { landscape_.InstallWeather(previous_); }
   SteppedLandscape(const SteppedLandscape&) = delete;
   SteppedLandscape& operator=(const SteppedLandscape&) = delete;
-  bool Exists() override { return true; }
-  void SimulateWeather(float seconds) override { steps.push_back(seconds); }
-  std::vector<float> steps;
+  const std::vector<float>& Steps() const { return weather_->steps; }
 
  private:
-  WorldLandscape* previous_;
+  Landscape& landscape_;
+  Ref<Weather> previous_;
+  Ref<SteppedWeather> weather_{new SteppedWeather};
 };
 
 // One grid entity that is a street lamp, one that is not.
@@ -200,7 +210,7 @@ TEST_F(ClockCommandsTest, AWrongDateChangesNothing) {
 }
 
 TEST_F(ClockCommandsTest, SkipTimeMovesBothClocksAndEverythingThatFollowsThem) {
-  SteppedLandscape landscape;
+  SteppedLandscape landscape(*landscape_);
   LampGrid grid;
   Run("setDate [2008, 7, 1, 12, 0]");
   const int updatesBefore = scene_.sunMoonUpdates;
@@ -210,7 +220,7 @@ TEST_F(ClockCommandsTest, SkipTimeMovesBothClocksAndEverythingThatFollowsThem) {
   EXPECT_EQ(TheGameGlobals().clock.TimeInYear32(), TheGameGlobals().dateClock.TimeInYear32());
   EXPECT_EQ(scene_.sunMoonUpdates - updatesBefore, 2);
   EXPECT_EQ(scene_.lightingPasses, 1);
-  EXPECT_EQ(landscape.steps, (std::vector<float>{-3600.0f}));
+  EXPECT_EQ(landscape.Steps(), (std::vector<float>{-3600.0f}));
   EXPECT_EQ(grid.skips, 1);
   // The World, told of an hour, drops the shadow cache.
   ASSERT_FALSE(scene_.shadowCacheResets.empty());
@@ -221,7 +231,7 @@ TEST_F(ClockCommandsTest, SkipTimeMovesBothClocksAndEverythingThatFollowsThem) {
 }
 
 TEST_F(ClockCommandsTest, SkipTimeIsRefusedOffTheServerAndForNumbersThatAreNotFinite) {
-  SteppedLandscape landscape;
+  SteppedLandscape landscape(*landscape_);
   Run("setDate [2008, 7, 1, 12, 0]");
   {
     ClientOnly client;
@@ -236,7 +246,7 @@ TEST_F(ClockCommandsTest, SkipTimeIsRefusedOffTheServerAndForNumbersThatAreNotFi
   Run("skipTime notFinite");
   EXPECT_EQ(Error(), EvalGen);
   EXPECT_EQ(Text("date"), "[2008,7,1,12,0]");
-  EXPECT_TRUE(landscape.steps.empty());
+  EXPECT_TRUE(landscape.Steps().empty());
 }
 
 }  // namespace

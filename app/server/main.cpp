@@ -10,6 +10,7 @@
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "entities/entity_messages.h"
+#include "entities/entity_network_link.h"
 #include "entities/entity_object_values.h"
 #include "entities/entity_world.h"
 #include "entities/vehicle_type_bank.h"
@@ -216,6 +217,9 @@ int main(int argc, char** argv) {
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);
+  // A deleted entity is deleted on every client at once.
+  static ManagerEntityNetwork entityNetwork(GetNetworkManager());
+  InstallEntityNetwork(&entityNetwork);
   // The server's own client applies the explosions the server's requests
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());

@@ -1,0 +1,349 @@
+// Entities replicated over the loopback interface: the server's own client
+// makes a thousand model-less entities, and a playing headless client
+// receives their creations, their positions as differences at most once
+// per position step, their damage and their deletion, and ends holding the
+// server's transforms; a position a client sends for its own entity that
+// is not a number or lies far outside the world reaches no other client
+// and is counted.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/param_class.h"
+#include "config/param_file.h"
+#include "entities/entity.h"
+#include "entities/entity_messages.h"
+#include "entities/entity_network_link.h"
+#include "entities/entity_type.h"
+#include "network/manager/client_game.h"
+#include "network/manager/client_objects.h"
+#include "network/manager/network_client.h"
+#include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/object_message_items.h"
+#include "network/server/network_server.h"
+#include "network/server/server_objects.h"
+#include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/loopback_storage.h"
+#include "tools/headless_client/headless_client.h"
+
+namespace entity_replication_loopback_test {
+
+using vorn::test::LoopbackServer;
+
+constexpr int32_t kCreateVehicle = 44;
+constexpr int32_t kDamageVehicle = 124;
+constexpr int32_t kPositionVehicle = 46;
+constexpr int kEntityCount = 1000;
+
+class AcceptingScripts final : public IPlayerScripts {
+ public:
+  bool Run(std::string_view, const std::vector<PlayerScriptVariable>&) override { return true; }
+};
+
+// A model-less type with two hit points, named by its configuration class.
+class CrateType final : public EntityType {
+ public:
+  explicit CrateType(const ParamEntryPtr& entry) : EntityType(entry, 0) {}
+  int32_t GetHitPointCount() const override { return 2; }
+};
+
+// An entity whose changes go to the loopback manager's own client, as the
+// running server's go to the process's manager.
+class LoopbackEntity final : public Entity {
+ public:
+  LoopbackEntity(EntityType* type, NetworkManager* manager)
+      : Entity(nullptr, type, CreationRecord{}), manager_(manager) {}
+  void MarkNetworkDirty(int32_t updateClass) override {
+    if (manager_ != nullptr) manager_->MarkObjectDirty(*this, updateClass);
+  }
+  void PlaceAt(const Vector3& position) {
+    Matrix4 transform;
+    transform.SetIdentity();
+    transform.SetTranslation(position);
+    CurrentState().SetTransform(transform);
+  }
+
+ private:
+  NetworkManager* manager_;
+};
+
+// What the server's own client makes of a client's entity: an entity of
+// the crate type, kept for the test.
+class CrateFactory final : public IRemoteObjectFactory {
+ public:
+  explicit CrateFactory(EntityType& type) : type_(type) {}
+  Ref<NetworkObject> Create(int32_t type, NetworkMessage& message) override {
+    auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(&message);
+    if (type != kCreateVehicle || creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    Ref<Entity> made = creation->CreateEntityWith(
+        context, [this](const RString&, const RString&) { return Ref<Entity>(new LoopbackEntity(&type_, nullptr)); });
+    if (made != nullptr) copies.push_back(made);
+    return Ref<NetworkObject>(made.Get());
+  }
+  std::vector<Ref<Entity>> copies;
+
+ private:
+  EntityType& type_;
+};
+
+class EntityReplicationLoopbackTest : public ::testing::Test {
+ protected:
+  EntityReplicationLoopbackTest() {
+    RegisterEntityMessageFormats();
+    storage_.nextCharacter = NetworkId{};
+    InstallRemoteObjectFactory(&factory_);
+    created_ = loop_.Create() && loop_.PumpUntil([this] {
+      return loop_.Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
+    });
+    if (created_) {
+      network_ = std::make_unique<ManagerEntityNetwork>(loop_.Manager());
+      InstallEntityNetwork(network_.get());
+    }
+  }
+  ~EntityReplicationLoopbackTest() override {
+    InstallEntityNetwork(nullptr);
+    InstallRemoteObjectFactory(nullptr);
+  }
+
+  static ParamEntryPtr CrateClass(ParamFile& file) {
+    ParamClass* const crate = file.AddClass("LoopbackCrate");
+    return ParamEntryPtr(crate, crate);
+  }
+
+  HeadlessClient* Play(const std::string& name, const std::string& uid) {
+    HeadlessClient& client = loop_.Connect(name, uid);
+    const int32_t id = LoopbackServer::Id(client);
+    const bool playing = loop_.PumpUntil([&] {
+      const NetworkPlayerInfo* record = loop_.Server().FindPlayerInfo(id);
+      return record != nullptr && record->inGame && client.Client()->IsInGame();
+    });
+    return playing ? &client : nullptr;
+  }
+  // The server's frame as the World runs it: its own client's end-of-frame
+  // sends first (the loopback's frame steps the server half alone).
+  void Frame() {
+    loop_.LocalClient().OnSimulateDone(loop_.Options().frameSeconds);
+    loop_.Frame();
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    return loop_.PumpUntil([&] {
+      loop_.LocalClient().OnSimulateDone(loop_.Options().frameSeconds);
+      return done();
+    });
+  }
+  Vector3 CameraOf(const HeadlessClient& client) {
+    return loop_.Server().FindPlayerInfo(LoopbackServer::Id(client))->cameraPosition;
+  }
+
+  // The client's messages of a type, by the object they name.
+  using Key = std::pair<int32_t, int64_t>;
+  static Key KeyOf(const NetworkId& id) { return {id.creator, id.id}; }
+  static std::map<Key, std::vector<const RecordedMessage*>> ByObject(const HeadlessClient& client, int32_t type) {
+    std::map<Key, std::vector<const RecordedMessage*>> found;
+    for (const RecordedMessage& message : client.Received()) {
+      if (message.type != type) continue;
+      if (const std::optional<NetworkId> id = ObjectMessageId(*message.record)) found[KeyOf(*id)].push_back(&message);
+    }
+    return found;
+  }
+  // The position the client's copy holds: its last position message,
+  // completed from the differences.
+  static std::optional<Vector3> HeldPosition(HeadlessClient& client, const NetworkId& id) {
+    const RemoteObjects::Entry* const entry = client.RemoteObject(id);
+    const NetworkMessage* const held = entry != nullptr ? RemoteObjects::LastMessage(*entry, NMCUpdatePosition) : nullptr;
+    return held != nullptr ? MessageVectorItem(*held, kPositionVehicle, "position") : std::nullopt;
+  }
+
+  // The World's vehicle list, known to entities only by its address.
+  struct VehicleList {
+    EntityList* Get() { return reinterpret_cast<EntityList*>(this); }
+  } vehicles_;
+  ParamFile config_;
+  Ref<EntityType> type_{new CrateType(CrateClass(config_))};
+  CrateFactory factory_{*type_};
+  vorn::test::LoopbackStorage storage_;
+  AcceptingScripts scripts_;
+  LoopbackServer loop_{vorn::test::PersistentMissionOptions(storage_, &scripts_)};
+  std::unique_ptr<ManagerEntityNetwork> network_;
+  bool created_ = false;
+};
+
+TEST_F(EntityReplicationLoopbackTest, AThousandEntitiesReachAPlayingClientAndEndAtTheServersTransforms) {
+  ASSERT_TRUE(created_);
+  HeadlessClient* const client = Play("Watcher", "76561190000000001");
+  ASSERT_NE(client, nullptr) << "never in the game";
+  const Vector3 centre = CameraOf(*client);
+  // The own client's position step follows a clock the test moves.
+  uint64_t now = 1'000'000;
+  ClientObjects& own = loop_.LocalClient().Objects();
+  own.SetClock([&now] { return now; });
+
+  std::vector<Ref<LoopbackEntity>> entities;
+  for (int i = 0; i < kEntityCount; ++i) {
+    Ref<LoopbackEntity> entity(new LoopbackEntity(type_.Get(), &loop_.Manager()));
+    entity->SetList(vehicles_.Get());
+    entity->PlaceAt({centre.x + static_cast<float>(i % 40) * 4.0f - 80.0f, centre.y,
+                     centre.z + static_cast<float>(i / 40) * 4.0f - 50.0f});
+    ASSERT_TRUE(own.CreateVehicle(entity.Get(), 0, "", -1)) << i;
+    entities.push_back(entity);
+  }
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const Ref<LoopbackEntity>& entity : entities) {
+      if (client->RemoteObject(entity->GetNetworkId()) == nullptr) return false;
+    }
+    return true;
+  })) << "not every creation arrived";
+  const auto creations = ByObject(*client, kCreateVehicle);
+  for (const Ref<LoopbackEntity>& entity : entities) {
+    const auto found = creations.find(KeyOf(entity->GetNetworkId()));
+    ASSERT_NE(found, creations.end());
+    ASSERT_EQ(found->second.size(), 1u);
+    const auto* const created = dynamic_cast<const NetworkMessageCreateVehicle*>(found->second[0]->record.Get());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(std::string(created->type.CStr()), "LoopbackCrate");
+    EXPECT_TRUE(created->shape.IsEmpty());
+    EXPECT_EQ(created->position, entity->CurrentState().Position());
+    EXPECT_EQ(created->list, 0);
+  }
+
+  // Every entity moves every 25 ms for half a second: the positions go at
+  // most once per 100 ms step, each after the first as a difference, each
+  // with the in-world flag.
+  constexpr int kFrames = 20;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    for (const Ref<LoopbackEntity>& entity : entities) {
+      Vector3 position = entity->CurrentState().Position();
+      position.y += 0.5f;
+      entity->PlaceAt(position);
+      entity->MarkNetworkDirty(NMCUpdatePosition);
+    }
+    now += 25;
+    Frame();
+  }
+  now += 100;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const Ref<LoopbackEntity>& entity : entities) {
+      if (HeldPosition(*client, entity->GetNetworkId()) != entity->CurrentState().Position()) return false;
+    }
+    return true;
+  })) << "the copies did not reach the server's transforms";
+  const auto positions = ByObject(*client, kPositionVehicle);
+  for (const Ref<LoopbackEntity>& entity : entities) {
+    const auto found = positions.find(KeyOf(entity->GetNetworkId()));
+    ASSERT_NE(found, positions.end());
+    EXPECT_LE(found->second.size(), static_cast<size_t>(kFrames * 25 / 100 + 1));
+    for (size_t i = 0; i < found->second.size(); ++i) {
+      const auto* const record =
+          dynamic_cast<const NetworkMessageUpdatePositionVehicle*>(found->second[i]->record.Get());
+      ASSERT_NE(record, nullptr);
+      EXPECT_NE(record->posFlags & NetworkMessageUpdatePositionVehicle::kInWorld, 0);
+      if (i > 0) {
+        EXPECT_TRUE(found->second[i]->difference);
+      }
+    }
+  }
+
+  // A hit change brings the damage update with the new value.
+  LoopbackEntity& hurt = *entities[7];
+  const auto damageValue = [&]() -> std::optional<float> {
+    const auto found = ByObject(*client, kDamageVehicle);
+    const auto about = found.find(KeyOf(hurt.GetNetworkId()));
+    if (about == found.end()) return std::nullopt;
+    const auto* const hits = dynamic_cast<const NetworkMessageUpdateDamageVehicle*>(about->second.back()->record.Get());
+    if (hits == nullptr || hits->hit.Size() != 2) return std::nullopt;
+    return hits->hit[1];
+  };
+  const auto shows = [&](float expected) {
+    const std::optional<float> value = damageValue();
+    // Hit values travel compressed.
+    return value.has_value() && std::abs(*value - expected) < 0.01f;
+  };
+  EXPECT_FALSE(shows(0.25f));
+  hurt.ChangeHit(nullptr, 1, 0.25f, false);
+  EXPECT_TRUE(PumpUntil([&] { return shows(0.25f); })) << "no damage update";
+
+  // A deleted entity is deleted on the client at once, although the test
+  // still holds it.
+  LoopbackEntity& gone = *entities[11];
+  gone.SetDelete();
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const RecordedMessage& message : client->Received()) {
+      DeleteObjectMessage body;
+      if (message.type == DeleteObjectMessage::kType && ReadNetworkBody(*message.record, nullptr, body) &&
+          NetworkId(body.creator, body.id) == gone.GetNetworkId())
+        return true;
+    }
+    return false;
+  })) << "no deletion";
+  EXPECT_TRUE(PumpUntil([&] { return client->RemoteObject(gone.GetNetworkId()) == nullptr; }));
+}
+
+TEST_F(EntityReplicationLoopbackTest, AClientsPositionOutsideTheWorldReachesNoOtherClientAndIsCounted) {
+  ASSERT_TRUE(created_);
+  HeadlessClient* const owner = Play("Owner", "76561190000000001");
+  ASSERT_NE(owner, nullptr) << "never in the game";
+  HeadlessClient* const watcher = Play("Watcher", "76561190000000002");
+  ASSERT_NE(watcher, nullptr) << "never in the game";
+  const Vector3 centre = CameraOf(*watcher);
+
+  // The server's cart, handed to the owner (as a driven vehicle is).
+  const Ref<LoopbackEntity> cart(new LoopbackEntity(type_.Get(), &loop_.Manager()));
+  cart->SetList(vehicles_.Get());
+  cart->PlaceAt({centre.x + 10.0f, centre.y, centre.z});
+  ASSERT_TRUE(loop_.LocalClient().Objects().CreateVehicle(cart.Get(), 0, "", -1));
+  const NetworkId id = cart->GetNetworkId();
+  ASSERT_TRUE(PumpUntil([&] { return watcher->RemoteObject(id) != nullptr; }));
+  const int32_t player = LoopbackServer::Id(*owner);
+  NetworkObjectInfo* const record = loop_.Server().FindObjectInfo(id);
+  ASSERT_NE(record, nullptr);
+  record->owner = player;
+
+  // The owner's position update of the cart, as its client writes it.
+  uint32_t time = 1000;
+  const auto send = [&](const Vector3& position) {
+    NetworkMessageRef message = CreateNetworkMessage(kPositionVehicle);
+    message->time = ++time;
+    NetworkMessageContext context(message.Get(), owner->Client(), NMCUpdatePosition,
+                                  NetworkTransferDirection::ObjectToRecord);
+    if (cart->TransferMsg(context) != kNetworkTransferOk) return false;
+    SetMessageVectorItem(*message, kPositionVehicle, "position", position);
+    return owner->Client()->SendMessage(kServerPlayerId, *message, kPositionVehicle, network_send_flag::kGuaranteed,
+                                        nullptr) >= 0;
+  };
+  const auto watcherHolds = [&](const Vector3& position) {
+    return PumpUntil([&] { return HeldPosition(*watcher, id) == position; });
+  };
+  const Vector3 sound{centre.x + 12.0f, centre.y, centre.z};
+  ASSERT_TRUE(send(sound));
+  ASSERT_TRUE(watcherHolds(sound)) << "a sound position is relayed";
+
+  const uint64_t before = loop_.Dropped(player, object_drop::kOutOfBounds);
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  for (const Vector3& bad : {Vector3(kNaN, centre.y, centre.z), Vector3(centre.x, centre.y, 5.0e6f)}) {
+    ASSERT_TRUE(send(bad));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return loop_.Dropped(player, object_drop::kOutOfBounds) == before + 2; }));
+  // A later sound position arrives; neither refused one came before it,
+  // nor did the server keep one.
+  const Vector3 later{centre.x + 14.0f, centre.y, centre.z};
+  ASSERT_TRUE(send(later));
+  ASSERT_TRUE(watcherHolds(later));
+  for (const auto& [object, messages] : ByObject(*watcher, kPositionVehicle)) {
+    if (object != KeyOf(id)) continue;
+    for (const RecordedMessage* message : messages) {
+      const std::optional<Vector3> at = MessageVectorItem(*message->record, kPositionVehicle, "position");
+      ASSERT_TRUE(at.has_value());
+      EXPECT_TRUE(std::isfinite(at->x) && std::abs(at->z) < 1.0e6f) << at->x << " " << at->z;
+    }
+  }
+  EXPECT_EQ(MessageVectorItem(*record->updates[NMCUpdatePosition].message, kPositionVehicle, "position"), later);
+}
+
+}  // namespace entity_replication_loopback_test

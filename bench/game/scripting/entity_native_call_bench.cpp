@@ -6,13 +6,11 @@
 // loop.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/game/scripting/game_script_folder.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "game/scripting/class_descriptors.h"
@@ -20,25 +18,11 @@
 #include "game/scripting/game_object.h"
 #include "game/scripting/inventory_operations.h"
 #include "game/scripting/quillon_api.h"
-#include "game/scripting/script_projects.h"
-#include "src/script/host/engine_script_host.h"
 #include "src/script/vm/script_context.h"
-#include "src/system/engine.h"
-#include "src/system/engine_log.h"
-#include "src/system/file_system.h"
-#include "src/system/file_system_posix.h"
-#include "src/system/static_buffer.h"
 
 namespace entity_native_call_bench {
 
 constexpr int32_t kCallsPerIteration = 1000;
-
-void Quiet(uint32_t, uint32_t, const char*) {}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Every entity has every item attached.
 class AttachedEverything final : public game::InventoryOperations {
@@ -58,46 +42,8 @@ void HasAttachmentOf(void** arguments, zrn::Variable* result) {
 class EntityCallBench {
  public:
   EntityCallBench() {
-    char pattern[] = "/tmp/vorn-bench-XXXXXX";
-    root_ = mkdtemp(pattern);
-    WriteFile(root_ + "/scripts/Core/core.c", "int g_Core;\n");
-    WriteFile(root_ + "/scripts/Game/game.c",
-              "class CGame {}\n"
-              "class Mission {}\n"
-              "class Object : Managed {}\n"
-              "class EntityAI extends Object { proto native bool HasAttachment(EntityAI item); }\n"
-              "class InventoryItem extends EntityAI {}\n"
-              "proto native bool HasAttachmentOf(EntityAI entity, EntityAI item);\n"
-              "EntityAI g_Entity;\n"
-              "EntityAI g_Item;\n"
-              "void Make() { g_Entity = new InventoryItem(); g_Item = new InventoryItem(); }\n"
-              "void Forget() { delete g_Entity; delete g_Item; }\n"
-              "int Bound(int n)\n"
-              "{\n"
-              "\tint found = 0;\n"
-              "\tfor (int i = 0; i < n; i++) { if (g_Entity.HasAttachment(g_Item)) found++; }\n"
-              "\treturn found;\n"
-              "}\n"
-              "int Global(int n)\n"
-              "{\n"
-              "\tint found = 0;\n"
-              "\tfor (int i = 0; i < n; i++) { if (HasAttachmentOf(g_Entity, g_Item)) found++; }\n"
-              "\treturn found;\n"
-              "}\n"
-              "class BenchGame extends CGame {}\n"
-              "CGame CreateGame() { return new BenchGame(); }\n");
-    std::filesystem::create_directories(root_ + "/profile");
-    fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);
-    fileSystem_.AddPath((root_ + "/profile").c_str(), 1, "profile", 1900, 0);
-    zrn::SetEngineFileSystem(&fileSystem_);
-    zrn::SetFileSystem(&fileSystem_);
-    zrn::SetEngineLogSink(&Quiet);
-    strings_ = zrn::CreateStaticBuffer(1024, false);
-    host_ = zrn::CreateEngineScriptContext(*strings_);
-    manager_.SetupProjects({{true, "game", "scripts/Game", "CreateGame"}}, nullptr);
-    game::CQuillonAPI& api = game::CQuillonAPI::Create();
     game::InstallInventoryOperations(&inventory_);
-    if (!api.CompileEngineScripts() || !api.LoadGameScripts()) return;
+    if (!folder_.Ready()) return;
     module_ = game::GetGameScriptModule();
     if (module_ == nullptr ||
         module_->RegisterInternal("HasAttachmentOf", &HasAttachmentOf) == nullptr)
@@ -114,12 +60,6 @@ class EntityCallBench {
   ~EntityCallBench() {
     if (module_ != nullptr) module_->CallFunction("Forget");
     game::InstallInventoryOperations(nullptr);
-    game::CQuillonAPI::Destroy();
-    host_.reset();
-    zrn::SetEngineLogSink(nullptr);
-    zrn::SetFileSystem(nullptr);
-    zrn::ClearEngineFileSystem(&fileSystem_);
-    std::filesystem::remove_all(root_);
   }
   bool Ready() const { return ready_; }
   int32_t Calls(const char* loop) {
@@ -129,13 +69,33 @@ class EntityCallBench {
   }
 
  private:
-  std::string root_;
-  zrn::IFileSystemPosix fileSystem_{false};
-  zrn::Engine engine_{nullptr, "", 1 << 16};
-  std::unique_ptr<zrn::IStaticBuffer> strings_;
-  std::unique_ptr<zrn::EngineScriptContext> host_;
-  game::ScriptProjectManagerGame manager_;
   AttachedEverything inventory_;
+  game_script_folder::GameScriptFolder folder_{
+      {{"scripts/Game/game.c",
+        "class CGame {}\n"
+        "class Mission {}\n"
+        "class Object : Managed {}\n"
+        "class EntityAI extends Object { proto native bool HasAttachment(EntityAI item); }\n"
+        "class InventoryItem extends EntityAI {}\n"
+        "proto native bool HasAttachmentOf(EntityAI entity, EntityAI item);\n"
+        "EntityAI g_Entity;\n"
+        "EntityAI g_Item;\n"
+        "void Make() { g_Entity = new InventoryItem(); g_Item = new InventoryItem(); }\n"
+        "void Forget() { delete g_Entity; delete g_Item; }\n"
+        "int Bound(int n)\n"
+        "{\n"
+        "\tint found = 0;\n"
+        "\tfor (int i = 0; i < n; i++) { if (g_Entity.HasAttachment(g_Item)) found++; }\n"
+        "\treturn found;\n"
+        "}\n"
+        "int Global(int n)\n"
+        "{\n"
+        "\tint found = 0;\n"
+        "\tfor (int i = 0; i < n; i++) { if (HasAttachmentOf(g_Entity, g_Item)) found++; }\n"
+        "\treturn found;\n"
+        "}\n"
+        "class BenchGame extends CGame {}\n"
+        "CGame CreateGame() { return new BenchGame(); }\n"}}};
   Ref<EntityAIType> type_{new EntityAIType(ParamEntryPtr())};
   zrn::ScriptModule* module_ = nullptr;
   bool ready_ = false;

@@ -8,10 +8,7 @@
 // registration table beside ReplaceClass and RegisterNativeMethod alone.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,86 +19,37 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench/game/scripting/game_script_folder.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_native_table.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
-#include "game/scripting/script_projects.h"
-#include "src/script/host/engine_script_host.h"
 #include "src/script/projects/script_project.h"
 #include "src/script/vm/script_context.h"
-#include "src/system/engine.h"
-#include "src/system/engine_log.h"
 #include "src/system/file_access.h"
-#include "src/system/file_system.h"
-#include "src/system/file_system_posix.h"
-#include "src/system/static_buffer.h"
 
 namespace {
 
-void Quiet(uint32_t, uint32_t, const char*) {}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The game scripts of a data folder mounted as the engine file system: an
-// engine, its script context, the five projects and a game object whose
-// "OnUpdate" and "OnEvent" do nothing.
-class BenchGame {
+// The game scripts with a game object whose "OnUpdate" and "OnEvent" do
+// nothing.
+class BenchGame : public game_script_folder::GameScriptFolder {
  public:
-  BenchGame() {
-    char pattern[] = "/tmp/vorn-bench-XXXXXX";
-    root_ = mkdtemp(pattern);
-    WriteFile(root_ + "/scripts/Core/core.c", "int g_Core;\n");
-    WriteFile(root_ + "/scripts/GameLib/params.c",
-              "class Param {}\n"
-              "class Param3<Class T1, Class T2, Class T3> extends Param\n"
-              "{ T1 param1; T2 param2; T3 param3; }\n"
-              "typedef Param3<int, float, string> ProgressParams;\n");
-    WriteFile(root_ + "/scripts/Game/game.c",
-              "class CGame\n"
-              "{\n"
-              "\tvoid OnUpdate(bool doSim, float timeslice) {}\n"
-              "\tvoid OnEvent(int eventTypeId, Param params) {}\n"
-              "}\n"
-              "class Mission {}\n"
-              "class UIMenuPanel { int m_State; }\n"
-              "class BenchGame extends CGame {}\n"
-              "CGame CreateGame() { return new BenchGame(); }\n");
-    std::filesystem::create_directories(root_ + "/profile");
-    fileSystem_.AddPath(root_.c_str(), 0, "data", 1, 0);
-    fileSystem_.AddPath((root_ + "/profile").c_str(), 1, "profile", 1900, 0);
-    zrn::SetEngineFileSystem(&fileSystem_);
-    zrn::SetFileSystem(&fileSystem_);
-    zrn::SetEngineLogSink(&Quiet);
-    strings_ = zrn::CreateStaticBuffer(1024, false);
-    host_ = zrn::CreateEngineScriptContext(*strings_);
-    manager_.SetupProjects({{true, "game", "scripts/Game", "CreateGame"}}, nullptr);
-    game::CQuillonAPI& api = game::CQuillonAPI::Create();
-    ready_ = api.CompileEngineScripts() && api.LoadGameScripts();
-  }
-  ~BenchGame() {
-    game::CQuillonAPI::Destroy();
-    host_.reset();
-    zrn::SetEngineLogSink(nullptr);
-    zrn::SetFileSystem(nullptr);
-    zrn::ClearEngineFileSystem(&fileSystem_);
-    std::filesystem::remove_all(root_);
-  }
-  bool Ready() const { return ready_; }
-  const std::string& Root() const { return root_; }
-  zrn::Engine& Engine() { return engine_; }
-
- private:
-  std::string root_;
-  zrn::IFileSystemPosix fileSystem_{false};
-  zrn::Engine engine_{nullptr, "", 1 << 16};
-  std::unique_ptr<zrn::IStaticBuffer> strings_;
-  std::unique_ptr<zrn::EngineScriptContext> host_;
-  game::ScriptProjectManagerGame manager_;
-  bool ready_ = false;
+  BenchGame()
+      : GameScriptFolder({{"scripts/GameLib/params.c",
+                           "class Param {}\n"
+                           "class Param3<Class T1, Class T2, Class T3> extends Param\n"
+                           "{ T1 param1; T2 param2; T3 param3; }\n"
+                           "typedef Param3<int, float, string> ProgressParams;\n"},
+                          {"scripts/Game/game.c",
+                           "class CGame\n"
+                           "{\n"
+                           "\tvoid OnUpdate(bool doSim, float timeslice) {}\n"
+                           "\tvoid OnEvent(int eventTypeId, Param params) {}\n"
+                           "}\n"
+                           "class Mission {}\n"
+                           "class UIMenuPanel { int m_State; }\n"
+                           "class BenchGame extends CGame {}\n"
+                           "CGame CreateGame() { return new BenchGame(); }\n"}}) {}
 };
 
 void BM_QuillonUpdateGame(benchmark::State& state) {
@@ -241,7 +189,7 @@ template <bool kWholeTable>
 void BM_RegisterTable(benchmark::State& state) {
   BenchGame bench;
   if (!bench.Ready()) return state.SkipWithError("the game scripts did not load");
-  WriteFile(bench.Root() + "/scripts/Table/classes.c", TableClassesSource());
+  bench.Write("scripts/Table/classes.c", TableClassesSource());
   BareProject project("scripts/Table");
   project.AddFile("scripts/Table");
   zrn::ScriptModule* const parent = game::GetGameLibScriptModule();

@@ -137,7 +137,8 @@ MissionLocation MissionsHost::Locate(const std::string& name, const std::string&
       break;
     case Found::Bank:
       location.source = MissionSource::Bank;
-      location.bankName = std::string(kMultiplayerMissionsDirectory) + name + "." + world + ".pbo";
+      // The bank's own name, which the header lists among the addons.
+      location.bankName = name + "." + world;
       break;
     case Found::Configured:
     case Found::Folder:
@@ -154,6 +155,8 @@ bool MissionsHost::LoadDescription(const std::string& world, const std::string& 
   bankFile_.clear();
   description_ = MissionDescription{};
   SetCurrentMission(false, std::string(), true);
+  // Nothing reads the previous mission's folder once it is forgotten.
+  bankMount_.Unmount();
   const Found found = Find(name, world);
   bool selected = false;
   switch (found) {
@@ -168,16 +171,27 @@ bool MissionsHost::LoadDescription(const std::string& world, const std::string& 
     case Found::Configured:
       selected = SelectConfigMission(*ConfiguredMissionClass(name));
       break;
-    case Found::Bank:
-      bankFile_ = std::string(kMultiplayerMissionsDirectory) + name + "." + world + ".pbo";
+    case Found::Bank: {
+      const std::string bank = std::string(kMultiplayerMissionsDirectory) + name + "." + world;
+      // The temporary copy: the folder the selection reads is the bank.
+      if (!bankMount_.Mount(bank, std::string(kMultiplayerMissionsDirectory) + currentName + "." +
+                                      world + "\\")) {
+        return false;
+      }
+      bankFile_ = bank + ".pbo";
       selected = SelectMission(world, currentName, kMultiplayerMissionsDirectory, true);
       if (selected) SetMissionShownName(name);
       break;
+    }
     case Found::Folder:
       selected = SelectMission(world, name, kMultiplayerMissionsDirectory, true);
       break;
   }
-  if (!selected) return false;
+  if (!selected) {
+    bankMount_.Unmount();
+    bankFile_.clear();
+    return false;
+  }
   ReadDescription();
   description_.serverName = name;
   loaded_ = true;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "missions/mission_bank_mount.h"
 #include "network/server/mission_host.h"
 
 class DifficultySettings;
@@ -56,6 +57,9 @@ class MissionsHost final : public IMissionHost {
   BuiltInEmptyMissionHost builtIn_;
   MissionDescription description_;
   std::string bankFile_;
+  // The bank of the mission played from one, mounted as its temporary copy
+  // until the next selection.
+  MissionBankMount bankMount_;
   bool loaded_ = false;
   bool builtInLoaded_ = false;
 };

@@ -18,6 +18,7 @@
 #include "config/param_entry.h"
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "core/strings/c_string.h"
 #include "network/formats/network_format_description.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/login_and_server_state_messages.h"
@@ -276,11 +277,18 @@ void NetworkClient::OnLoginQueuePreloadCam(NetworkMessage& message) {
 namespace {
 
 // The addons a mission needs that this client's configuration lacks.
+// A mission played from its bank names that bank among its addons; the
+// client is about to receive it, so no configuration of its own has it yet.
+bool IsTheMissionsOwnBank(const MissionHeaderMessage& header, const char* name) {
+  return header.noCopy && !header.fileName.IsEmpty() && StrICmp(name, header.fileName.CStr()) == 0;
+}
+
 std::vector<std::string> MissingAddons(const MissionHeaderMessage& header) {
   std::vector<std::string> missing;
   const ParamEntryPtr patches = GlobalConfig().FindEntry("CfgPatches");
   for (int i = 0; i < header.addOns.Size(); ++i) {
     const char* const name = header.addOns[i].CStr();
+    if (IsTheMissionsOwnBank(header, name)) continue;
     const bool present = patches && patches->IsClass() && patches->FindEntryNoInheritance(name);
     if (!present) missing.emplace_back(name);
   }

@@ -31,7 +31,8 @@ struct MissionLocation {
   MissionSource source = MissionSource::None;
   // The name the mission bank shows; empty for the other sources.
   std::string displayName;
-  // The bank that holds the mission, for the header's addon list.
+  // The bank that holds the mission, by its own name (without folder or
+  // extension), for the header's addon list.
   std::string bankName;
 };
 

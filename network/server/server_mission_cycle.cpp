@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/app_links.h"
 #include "core/diagnostics.h"
@@ -20,6 +21,7 @@
 #include "network/server/server_login_queue.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_statistics.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -136,8 +138,12 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
   void DisableChatChannel(int32_t) override {
     ReportMissingStep("Disable the chat channels a mission names");
   }
+  // The path is the engine's ("mpmissions\\x.w.pbo"): read where the data
+  // folders put it on disk.
   bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) override {
-    std::ifstream file(path, std::ios::binary);
+    const std::optional<std::string> disk = platform::DiskPaths().Resolve(path);
+    if (!disk) return false;
+    std::ifstream file(*disk, std::ios::binary);
     if (!file) return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;

@@ -7,6 +7,7 @@
 
 #include "app/difficulty.h"
 #include "app/frame_functions.h"
+#include "banks/bank_registry.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/global_config.h"
@@ -18,6 +19,7 @@
 #include "exprscript/game_value.h"
 #include "world/world.h"
 #include "world/world_mission_scripts.h"
+#include "tests/banks/bank_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "world/world_mission.h"
 
@@ -101,13 +103,60 @@ TEST_F(MissionsHostTest, TheBuiltInEmptyMissionStandsInWhenNoFolderHasItsName) {
   EXPECT_FALSE(host_.LoadMainMission() && host_.LoadDescription("Island", "missing", "missing"));
 }
 
-TEST_F(MissionsHostTest, AMissionBankIsReportedWithItsFile) {
-  dir_.Write("mpmissions/pack.Island.pbo", "not read here");
-  const MissionLocation location = host_.Locate("pack", "Island");
+// A mission bank is played from its temporary copy: the bank mounted under
+// the folder "__cur_mp" names, read there for as long as it is current.
+TEST(MissionsHostBank, AMissionBankIsReadThroughItsTemporaryCopyUntilTheNextSelection) {
+  using namespace vorn::test;
+  const BankDataFolder folder;
+  // The packer's prefix names where the bank was made, not where it plays.
+  folder.WriteBank("mpmissions/pack.Island",
+                   ExtendedBank({{"prefix", "elsewhere\\pack"}},
+                                {BankEntry("description.ext",
+                                           "class Header { gameType = \"Coop\"; maxPlayers = 4; };\n"),
+                                 BankEntry("mission.sqf", "x = 1;\n", true)}));
+  MissionsHost host;
+  UnloadMission();
+  const int banksBefore = GetBankCount();
+  const MissionLocation location = host.Locate("pack", "Island");
   EXPECT_EQ(location.source, MissionSource::Bank);
-  host_.LoadDescription("Island", "pack", kCurrentMultiplayerMission);
-  EXPECT_EQ(host_.CurrentBankFile(), "mpmissions\\pack.Island.pbo");
+  EXPECT_EQ(location.bankName, "pack.Island");
+  ASSERT_TRUE(host.LoadDescription("Island", "pack", kCurrentMultiplayerMission));
+  EXPECT_EQ(host.Description().gameType, "Coop");
+  EXPECT_EQ(host.Description().maxPlayers, 4);
+  EXPECT_EQ(host.CurrentBankFile(), "mpmissions\\pack.Island.pbo");
   EXPECT_EQ(GetMissionDirectory(), "mpmissions\\__cur_mp.Island\\");
+  EXPECT_TRUE(FileExists("mpmissions\\__cur_mp.Island\\mission.sqf"));
+  ASSERT_TRUE(host.LoadMainMission());
+  EXPECT_NE(dynamic_cast<const ScriptedMission*>(&CurrentMission()), nullptr);
+
+  // Selecting the same bank again mounts it once.
+  ASSERT_TRUE(host.LoadDescription("Island", "pack", kCurrentMultiplayerMission));
+  EXPECT_EQ(GetBankCount(), banksBefore + 1);
+
+  // The next selection forgets the copy.
+  ASSERT_TRUE(host.LoadDescription("Island", kBuiltInEmptyMission, kBuiltInEmptyMission));
+  EXPECT_EQ(GetBankCount(), banksBefore);
+  EXPECT_FALSE(FileExists("mpmissions\\__cur_mp.Island\\mission.sqf"));
+  EXPECT_EQ(host.CurrentBankFile(), "");
+  UnloadMission();
+}
+
+TEST(MissionsHostBank, ABankThatCannotBeReadSelectsNothingAndMountsNothing) {
+  using namespace vorn::test;
+  const BankDataFolder folder;
+  // A bank cut short: its table promises more data than the file holds.
+  const std::string image = bank_writer::BuildBank(
+      ExtendedBank({}, {BankEntry("mission.sqf", std::string(200, 'x'))}));
+  folder.WriteFile("mpmissions/broken.Island.pbo", image.substr(0, image.size() - 50));
+  MissionsHost host;
+  UnloadMission();
+  const int banksBefore = GetBankCount();
+  EXPECT_EQ(host.Locate("broken", "Island").source, MissionSource::Bank);
+  EXPECT_FALSE(host.LoadDescription("Island", "broken", kCurrentMultiplayerMission));
+  EXPECT_EQ(host.CurrentBankFile(), "");
+  EXPECT_EQ(GetBankCount(), banksBefore);
+  EXPECT_FALSE(host.LoadMainMission());
+  UnloadMission();
 }
 
 TEST_F(MissionsHostTest, TheMissionsOnOfferAreTheListsEntries) {

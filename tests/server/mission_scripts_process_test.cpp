@@ -4,7 +4,8 @@
 // mission's "init.sqf" and "init.c", whose line comes a second later.
 // An "init.sqf" that starts the economy offline opens the server to players
 // and does not wake the freeze watchdog. A headless client then plays the
-// demo mission, with its header and parameters as the mission set them.
+// demo mission, with its header and parameters as the mission set them;
+// packed into its bank, the same mission plays from there.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tools/bank_writer/bank_writer.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace {
@@ -167,6 +169,85 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   // The demo mission was the one played: it never ended for another.
   EXPECT_EQ(text.find("The game is over."), std::string::npos) << text;
   EXPECT_EQ(text.find("Game restarted"), std::string::npos) << text;
+}
+
+// The copied demo mission packed into its bank "demo.SampleIsland.pbo". Its
+// folder becomes the one the server plays the bank as, "__cur_mp", keeping
+// only the economy's and the spawn points' files, which the server keeps on
+// disk; the scripts can only come from the bank.
+void PackDemoIntoItsBank(const TempDir& dir) {
+  const fs::path folder = dir.File("mpmissions") / "demo.SampleIsland";
+  bank_writer::Bank bank;
+  bank.headerExtension = true;
+  std::string error;
+  ASSERT_TRUE(bank_writer::EntriesFromFolder(folder.string(), true, bank.entries, &error)) << error;
+  ASSERT_TRUE(bank_writer::WriteBank((dir.File("mpmissions") / "demo.SampleIsland.pbo").string(),
+                                     bank, &error))
+      << error;
+  const fs::path played = dir.File("mpmissions") / "__cur_mp.SampleIsland";
+  fs::rename(folder, played);
+  for (const char* file : {"description.ext", "stringtable.csv", "mission.sqf", "mission.c",
+                           "init.sqf", "init.sqs", "init.c", "overview.html"}) {
+    ASSERT_TRUE(fs::remove(played / file)) << file;
+  }
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Played from its bank, the demo mission is read once from the temporary
+// copy "__cur_mp": its scripts run from there with the same results, and a
+// client receives the bank and plays.
+TEST(MissionScriptsProcess, TheDemoMissionPlaysFromItsBank) {
+  TempDir dir;
+  CopySample(dir);
+  PackDemoIntoItsBank(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(DemoRunPort() + 12));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60)))
+      << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  UseOwnClientPort(static_cast<uint16_t>(DemoRunPort() + 18));
+  {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Bank player";
+    clientOptions.idText = "76561190000000137";
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    const bool playing = PumpUntilPlaying(client, std::chrono::seconds(60));
+    ASSERT_TRUE(playing) << "client state " << client.Client()->ClientState() << ", ended "
+                         << (client.Ended() ? client.Ended()->text : std::string("no")) << "\n"
+                         << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    const MissionHeaderMessage* const header = client.Client()->MissionHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->gameType.CStr(), "Survive");
+    // The client plays only once the whole bank came: its copy is the bank
+    // itself, byte for byte.
+    const std::optional<fs::path> copy = FindFile(client.DataFolder(), "__cur_mp.SampleIsland");
+    ASSERT_TRUE(copy) << client.DataFolder();
+    EXPECT_EQ(TempDir::Read(*copy), TempDir::Read(dir.File("mpmissions") / "demo.SampleIsland.pbo"));
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+  const std::string output = server.Output();
+  EXPECT_EQ(CountOf(output, "Reading the mission from its bank."), 1u) << output;
+  const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const size_t sqf = text.find("Mission script mpmissions\\__cur_mp.SampleIsland\\init.sqf started");
+  const size_t c = text.find("Mission script mpmissions\\__cur_mp.SampleIsland\\init.c started");
+  ASSERT_NE(sqf, std::string::npos) << text;
+  ASSERT_NE(c, std::string::npos) << text;
+  EXPECT_LT(sqf, c);
+  EXPECT_NE(text.find("Demo mission: missionValue 42, param1 6, paramsArray [3]"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("preprocessor error"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Error in expression"), std::string::npos) << text;
 }
 
 // A mission script that asks the game to end stops the server, which ends

@@ -316,10 +316,22 @@ void HeadlessClient::RunLauncherSteps() {
       }
       due += step.settings.delayMs;
       if (Now() < due) continue;
+      if (static_cast<LauncherStep>(i) == LauncherStep::MissionReceived && AwaitsMissionBank()) {
+        continue;
+      }
       Take(static_cast<LauncherStep>(i));
       progressed = true;
     }
   }
+}
+
+bool HeadlessClient::AwaitsMissionBank() const {
+  // A header with mission parameters means the server sends the mission's
+  // bank; as a game client, the mission is there once all of it came.
+  const MissionHeaderMessage* const header = client_->MissionHeader();
+  if (header == nullptr || !header->hasMissionParams) return false;
+  const NetworkClient::IncomingFileSizes& file = client_->LastIncomingFile();
+  return file.total <= 0 || file.received < file.total;
 }
 
 void HeadlessClient::Take(LauncherStep step) {

@@ -221,6 +221,8 @@ class HeadlessClient final : public NetworkClientOwner,
   };
   static size_t Index(LauncherStep step) { return static_cast<size_t>(step); }
   void RunLauncherSteps();
+  // The mission's bank is being sent and has not all come yet.
+  bool AwaitsMissionBank() const;
   void Take(LauncherStep step);
   void KeepPublicVariable(NetworkMessage& message);
 

@@ -398,6 +398,28 @@ TEST_F(ClientDispatchTest, AMissionNeedingAddonsThisClientLacksEndsTheSession) {
             std::vector<std::string>{"17||Missing addons: vorn_absent, vorn_other"});
 }
 
+// A mission played from its bank lists that bank (the header's file name)
+// among its addons; it is the file the client is about to receive, never an
+// addon of the client's own. Without the bank flag the name counts.
+TEST_F(ClientDispatchTest, TheMissionsOwnBankIsNoMissingAddon) {
+  GlobalConfig().Clear();
+  GlobalConfig().AddClass("CfgPatches");
+  EnterState(client_state::kLoggedIn);
+  MissionHeaderMessage header;
+  header.noCopy = true;
+  header.fileName = RString("demo.Island");
+  header.addOns.Add(RString("DEMO.island"));
+  FromServer(header);
+  EXPECT_EQ(client_->ClientState(), client_state::kMissionSelected);
+  EXPECT_TRUE(client_->MissionReceived());
+
+  header.noCopy = false;
+  FromServer(header);
+  GlobalConfig().Clear();
+  EXPECT_EQ(client_->ClientState(), client_state::kNone);
+  EXPECT_EQ(display_.lines, std::vector<std::string>{"17||Missing addons: DEMO.island"});
+}
+
 TEST_F(ClientDispatchTest, AnUnknownDifficultyKeepsTheDefaultAndSaysSo) {
   EnterState(client_state::kLoggedIn);
   MissionHeaderMessage header;

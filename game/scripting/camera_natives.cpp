@@ -194,9 +194,16 @@ void CameraGetPreloaded(zrn::Instance* self, void**, zrn::Variable* result) {
   ResultBool(result, preloaded);
 }
 
+// Tracked links, never the bare object: the target may be deleted while
+// the camera follows or orbits it.
+void CameraSetTarget(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  const ObjectLink target(dynamic_cast<::Object*>(zrn::native_args::Object(arguments, 0)));
+  camera_natives::OnCamera(self, [&](CameraOperations& cameras, Object& camera) {
+    cameras.SetTarget(camera, target);
+  });
+}
+
 void CameraSetOrbitTarget(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  // A tracked link, never the bare object: the target may be deleted while
-  // the camera orbits it.
   const ObjectLink target(dynamic_cast<::Object*>(zrn::native_args::Object(arguments, 0)));
   camera_natives::OnCamera(self, [&](CameraOperations& cameras, Object& camera) {
     cameras.SetOrbitTarget(camera, target);

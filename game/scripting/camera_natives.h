@@ -39,6 +39,7 @@ void CameraSetIsMouseMoveDisabled(zrn::Instance* self, void** arguments, zrn::Va
 void CameraGetIsMouseMoveDisabled(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CameraGetCommitted(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CameraGetPreloaded(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CameraSetTarget(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CameraSetOrbitTarget(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

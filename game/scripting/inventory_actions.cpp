@@ -155,6 +155,18 @@ bool DoSwapEntities(EntityAI* actor, EntityAI* item1, EntityAI* item2) {
   return SwapEntityLocations(*actor, first, second);
 }
 
+bool DoTakeEntityAsOwned(EntityAI* owner, EntityAI* item) {
+  if (owner == nullptr || item == nullptr) return false;
+  InventoryOperations& inventory = Inventory();
+  InventoryLocationArray candidates;
+  inventory.GatherInventoryLocations(*owner, *item, kLocationMaskHeld, candidates);
+  for (size_t n = 0; n < candidates.Size(); ++n) {
+    if (inventory.InventoryLocationMove(inventory.CurrentLocation(*item), candidates[n], true))
+      return true;
+  }
+  return false;
+}
+
 bool DoTakeEntityAsAttachment(EntityAI* parent, EntityAI* item, int32_t slot) {
   if (parent == nullptr || item == nullptr) return false;
   const InventoryLocation source = Inventory().CurrentLocation(*item);
@@ -173,6 +185,22 @@ bool DoTakeEntityToCargo(EntityAI* parent, EntityAI* item) {
       return true;
   }
   return false;
+}
+
+bool DoTakeEntityToCargoEx(EntityAI* parent, EntityAI* item, int32_t row, int32_t col) {
+  if (parent == nullptr || item == nullptr) return false;
+  const InventoryLocation source = Inventory().CurrentLocation(*item);
+  InventoryLocation destination;
+  destination.SetCargo(parent, item, row, col);
+  return Inventory().InventoryLocationMove(source, destination, true);
+}
+
+bool DoTakeEntityToHands(EntityAI* person, EntityAI* item) {
+  if (dynamic_cast<Person*>(person) == nullptr || item == nullptr) return false;
+  const InventoryLocation source = Inventory().CurrentLocation(*item);
+  InventoryLocation destination;
+  destination.SetHands(person, item);
+  return Inventory().InventoryLocationMove(source, destination, true);
 }
 
 bool DoTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy, int32_t row,

@@ -36,8 +36,15 @@ bool DoRemoveItemFromHands(EntityAI* person, EntityAI* item);
 // Always false; indices outside the quick bar are ignored.
 bool DoSetEntityToQuickBar(Person* person, EntityAI* item, int32_t index);
 bool DoSwapEntities(EntityAI* actor, EntityAI* item1, EntityAI* item2);
+// The first free place of the owner's inventory tree (attachments,
+// cargo, proxy cargo, then the hands) that the move takes.
+bool DoTakeEntityAsOwned(EntityAI* owner, EntityAI* item);
 bool DoTakeEntityAsAttachment(EntityAI* parent, EntityAI* item, int32_t slot);
 bool DoTakeEntityToCargo(EntityAI* parent, EntityAI* item);
+// Into the parent's own cargo at that cell.
+bool DoTakeEntityToCargoEx(EntityAI* parent, EntityAI* item, int32_t row, int32_t col);
+// Into the hands of a person; anything else has none.
+bool DoTakeEntityToHands(EntityAI* person, EntityAI* item);
 bool DoTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy, int32_t row,
                                 int32_t col);
 

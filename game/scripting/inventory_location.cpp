@@ -32,6 +32,15 @@ void InventoryLocation::SetAttachment(EntityAI* owner, EntityAI* what, int32_t s
   slot = slotId;
 }
 
+void InventoryLocation::SetCargo(EntityAI* owner, EntityAI* what, int32_t atRow, int32_t atCol) {
+  type = kCargo;
+  parent = owner;
+  item = what;
+  inventory_location::ClearIndices(*this);
+  row = atRow;
+  col = atCol;
+}
+
 void InventoryLocation::SetHands(EntityAI* person, EntityAI* what) {
   type = kHands;
   parent = person;

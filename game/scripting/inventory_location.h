@@ -25,6 +25,7 @@ struct InventoryLocation : InventoryPlace {
   // The place of each kind.
   void SetGround(EntityAI* what, const Matrix4& transform);
   void SetAttachment(EntityAI* owner, EntityAI* what, int32_t slotId);
+  void SetCargo(EntityAI* owner, EntityAI* what, int32_t atRow, int32_t atCol);
   void SetHands(EntityAI* person, EntityAI* what);
   void SetProxyCargo(EntityAI* owner, EntityAI* what, int32_t proxy, int32_t atRow, int32_t atCol);
 

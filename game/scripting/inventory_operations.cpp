@@ -567,6 +567,10 @@ bool CameraOperations::GetPreloaded(Object&) {
   return true;
 }
 
+void CameraOperations::SetTarget(Object&, const ObjectLink&) {
+  ReportMissing();
+}
+
 void CameraOperations::SetOrbitTarget(Object&, const ObjectLink&) {
   ReportMissing();
 }

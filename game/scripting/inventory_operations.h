@@ -248,7 +248,8 @@ class CameraOperations {
   // True for a camera that does not commit or preload.
   virtual bool GetCommitted(Object& camera);
   virtual bool GetPreloaded(Object& camera);
-  // A tracked link: it reads null once the target is deleted.
+  // Tracked links: they read null once the target is deleted.
+  virtual void SetTarget(Object& camera, const ObjectLink& target);
   virtual void SetOrbitTarget(Object& camera, const ObjectLink& target);
 
  protected:

@@ -127,6 +127,14 @@ bool TrySwapEntities(EntityAI* actor, EntityAI* item1, EntityAI* item2) {
   return true;
 }
 
+bool TryTakeEntityAsOwned(EntityAI* owner, EntityAI* item) {
+  if (owner == nullptr || !Inventory().CanAddOwnedEntity(*owner, item)) return false;
+  if (inventory_try_natives::Authoritative()) return DoTakeEntityAsOwned(owner, item);
+  inventory_try_natives::Ask(
+      [&](ClientRequests& requests) { return requests.AskForTakeItemAsOwned(owner, item); });
+  return true;
+}
+
 bool TryTakeEntityAsAttachment(EntityAI* parent, EntityAI* item, int32_t slot) {
   if (parent == nullptr || !Inventory().CanAddAttachment(*parent, item)) return false;
   if (inventory_try_natives::Authoritative()) return DoTakeEntityAsAttachment(parent, item, slot);
@@ -142,6 +150,25 @@ bool TryTakeEntityToCargo(EntityAI* parent, EntityAI* item) {
   if (Inventory().HasEntityInCargo(*parent, item)) return false;
   inventory_try_natives::Ask(
       [&](ClientRequests& requests) { return requests.AskForTakeItemToCargo(parent, item); });
+  return true;
+}
+
+bool TryTakeEntityToCargoEx(EntityAI* parent, EntityAI* item, int32_t row, int32_t col) {
+  if (parent == nullptr || !Inventory().CanAddEntityInCargoEx(*parent, item, row, col)) return false;
+  if (inventory_try_natives::Authoritative()) return DoTakeEntityToCargoEx(parent, item, row, col);
+  if (Inventory().HasEntityInCargoEx(*parent, item, row, col)) return false;
+  inventory_try_natives::Ask([&](ClientRequests& requests) {
+    return requests.AskForTakeItemToCargoEx(parent, item, row, col);
+  });
+  return true;
+}
+
+bool TryTakeEntityToHands(EntityAI* person, EntityAI* item) {
+  auto* const character = dynamic_cast<Person*>(person);
+  if (character == nullptr || !Persons().CanAddEntityInHands(*character, item)) return false;
+  if (inventory_try_natives::Authoritative()) return DoTakeEntityToHands(person, item);
+  inventory_try_natives::Ask(
+      [&](ClientRequests& requests) { return requests.AskForTakeItemToHands(person, item); });
   return true;
 }
 
@@ -185,6 +212,21 @@ void NativeTrySetEntityToQuickBar(void** arguments, zrn::Variable* result) {
 void NativeTrySwapEntities(void** arguments, zrn::Variable* result) {
   ResultBool(result, TrySwapEntities(EntityArgument(arguments, 0), EntityArgument(arguments, 1),
                                      EntityArgument(arguments, 2)));
+}
+
+void NativeTryTakeEntityAsOwned(void** arguments, zrn::Variable* result) {
+  ResultBool(result,
+             TryTakeEntityAsOwned(EntityArgument(arguments, 0), EntityArgument(arguments, 1)));
+}
+
+void NativeTryTakeEntityToCargoEx(void** arguments, zrn::Variable* result) {
+  ResultBool(result, TryTakeEntityToCargoEx(EntityArgument(arguments, 0), EntityArgument(arguments, 1),
+                                            Int(arguments, 2), Int(arguments, 3)));
+}
+
+void NativeTryTakeEntityToHands(void** arguments, zrn::Variable* result) {
+  ResultBool(result,
+             TryTakeEntityToHands(EntityArgument(arguments, 0), EntityArgument(arguments, 1)));
 }
 
 void NativeTryTakeEntityAsAttachment(void** arguments, zrn::Variable* result) {

@@ -21,8 +21,11 @@ bool TryReloadWeapon(Person* person, EntityAI* weapon, EntityAI* magazine);
 bool TryRemoveItemFromHands(EntityAI* person, EntityAI* item);
 bool TrySetEntityToQuickBar(Person* person, EntityAI* item, int32_t index);
 bool TrySwapEntities(EntityAI* actor, EntityAI* item1, EntityAI* item2);
+bool TryTakeEntityAsOwned(EntityAI* owner, EntityAI* item);
 bool TryTakeEntityAsAttachment(EntityAI* parent, EntityAI* item, int32_t slot);
 bool TryTakeEntityToCargo(EntityAI* parent, EntityAI* item);
+bool TryTakeEntityToCargoEx(EntityAI* parent, EntityAI* item, int32_t row, int32_t col);
+bool TryTakeEntityToHands(EntityAI* person, EntityAI* item);
 bool TryTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy, int32_t row,
                                  int32_t col);
 // The reload request of a person with a given muzzle (the Man natives'
@@ -36,8 +39,11 @@ void NativeTryReloadWeapon(void** arguments, zrn::Variable* result);
 void NativeTryRemoveItemFromHands(void** arguments, zrn::Variable* result);
 void NativeTrySetEntityToQuickBar(void** arguments, zrn::Variable* result);
 void NativeTrySwapEntities(void** arguments, zrn::Variable* result);
+void NativeTryTakeEntityAsOwned(void** arguments, zrn::Variable* result);
 void NativeTryTakeEntityAsAttachment(void** arguments, zrn::Variable* result);
 void NativeTryTakeEntityToCargo(void** arguments, zrn::Variable* result);
+void NativeTryTakeEntityToCargoEx(void** arguments, zrn::Variable* result);
+void NativeTryTakeEntityToHands(void** arguments, zrn::Variable* result);
 void NativeTryTakeEntityToProxyCargoEx(void** arguments, zrn::Variable* result);
 
 }  // namespace game

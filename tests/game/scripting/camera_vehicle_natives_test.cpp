@@ -47,6 +47,7 @@ class RecordingCamera final : public CameraOperations {
   }
   void PreloadPrepared(Object&, float seconds) override { preloadTime = seconds; }
   void SetBank(Object&, float bank) override { this->bank = bank; }
+  void SetTarget(Object&, const ObjectLink& target) override { this->target = target; }
   void SetOrbitTarget(Object&, const ObjectLink& target) override { orbit = target; }
   Values pending;
   Values prepared;
@@ -54,6 +55,7 @@ class RecordingCamera final : public CameraOperations {
   float commitTime = -1.0f;
   float preloadTime = -1.0f;
   float bank = 0.0f;
+  ObjectLink target;
   ObjectLink orbit;
 };
 
@@ -120,16 +122,25 @@ TEST_F(CameraVehicleNatives, TheBankIsStoredInRadiansAndPreloadsLastAtMostThirty
   }
 }
 
-TEST_F(CameraVehicleNatives, TheOrbitTargetReadsNullOnceTheObjectIsGone) {
-  Ref<Object> target(new Object(nullptr, CreationRecord{}, true));
-  {
-    TrackedArgument argument(target.Get());
-    void* arguments[] = {argument.Cell()};
-    CameraSetOrbitTarget(cameraObject_.Get(), arguments, nullptr);
+TEST_F(CameraVehicleNatives, TheTargetsReadNullOnceTheObjectIsGone) {
+  struct Case {
+    const char* name;
+    void (*native)(zrn::Instance*, void**, zrn::Variable*);
+    ObjectLink RecordingCamera::*held;
+  };
+  for (const Case& c : {Case{"target", &CameraSetTarget, &RecordingCamera::target},
+                        Case{"orbit target", &CameraSetOrbitTarget, &RecordingCamera::orbit}}) {
+    SCOPED_TRACE(c.name);
+    Ref<Object> target(new Object(nullptr, CreationRecord{}, true));
+    {
+      TrackedArgument argument(target.Get());
+      void* arguments[] = {argument.Cell()};
+      c.native(cameraObject_.Get(), arguments, nullptr);
+    }
+    EXPECT_EQ((camera_.*c.held).Get(), target.Get());
+    target.Free();
+    EXPECT_EQ((camera_.*c.held).Get(), nullptr);
   }
-  EXPECT_EQ(camera_.orbit.Get(), target.Get());
-  target.Free();
-  EXPECT_EQ(camera_.orbit.Get(), nullptr);
 }
 
 TEST_F(CameraVehicleNatives, ACameraWithoutAHolderAnswersCommittedAndPreloaded) {

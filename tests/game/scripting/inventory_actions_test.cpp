@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "game/scripting/entity_inventory_natives.h"
@@ -256,6 +257,86 @@ TEST_F(InventoryActions, TheTryNativesPerformAtOnceOnTheServer) {
   EXPECT_FALSE(TryRemoveItemFromHands(person_.Get(), backpack_.Get()));
   EXPECT_TRUE(TryRemoveItemFromHands(person_.Get(), item_.Get()));
   EXPECT_EQ(person_->GetEntityInHands(), nullptr);
+}
+
+// Taking as owned, into a cargo cell and into the hands: admitted first,
+// then moved at once from where the item is, the source required to match.
+TEST_F(InventoryActions, TheTakeNativesAdmitFirstThenMoveAtOnceFromWhereTheItemIs) {
+  struct Case {
+    const char* name;
+    std::function<bool()> take;
+    bool taken;
+    InventoryPlace::Type type;  // of the destination when taken
+    int32_t row;
+    int32_t col;
+  };
+  // Each case starts from the item on the ground, the backpack's first
+  // cell refused.
+  const Case cases[] = {
+      {"as owned: the first place whose move succeeds",
+       [this] { return TryTakeEntityAsOwned(person_.Get(), item_.Get()); }, true,
+       InventoryPlace::kCargo, 0, 1},
+      {"as owned with no place to take it",
+       [this] {
+         inventory_.freePlaces[person_.Get()].clear();
+         return TryTakeEntityAsOwned(person_.Get(), item_.Get());
+       },
+       false, InventoryPlace::kGround, -1, -1},
+      {"as owned by nobody",
+       [this] { return TryTakeEntityAsOwned(nullptr, item_.Get()); }, false,
+       InventoryPlace::kGround, -1, -1},
+      {"to the free cell",
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 1); },
+       true, InventoryPlace::kCargo, 0, 1},
+      {"to the refused cell",
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 0); },
+       false, InventoryPlace::kGround, -1, -1},
+      {"no item to a cell",
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), nullptr, 0, 1); },
+       false, InventoryPlace::kGround, -1, -1},
+      {"to the hands",
+       [this] { return TryTakeEntityToHands(person_.Get(), item_.Get()); }, true,
+       InventoryPlace::kHands, -1, -1},
+      {"to hands that refuse it",
+       [this] {
+         persons_.takes = false;
+         return TryTakeEntityToHands(person_.Get(), item_.Get());
+       },
+       false, InventoryPlace::kGround, -1, -1},
+      {"to the hands of a backpack",
+       [this] { return TryTakeEntityToHands(backpack_.Get(), item_.Get()); }, false,
+       InventoryPlace::kGround, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inventory_.moves.clear();
+    persons_.takes = true;
+    person_->SetItemInHands(nullptr);
+    inventory_.refused = {Cargo(backpack_.Get(), 0, 0)};
+    inventory_.freePlaces[person_.Get()] = {Cargo(backpack_.Get(), 0, 0),
+                                            Cargo(backpack_.Get(), 0, 1)};
+    inventory_.Place(*item_, Ground());
+    EXPECT_EQ(c.take(), c.taken);
+    if (!c.taken) {
+      EXPECT_TRUE(inventory_.moves.empty());
+      EXPECT_EQ(item_->HierParent(), nullptr);
+      continue;
+    }
+    ASSERT_EQ(inventory_.moves.size(), 1u) << "performed at once, once";
+    const FakeInventory::Move& move = inventory_.moves[0];
+    EXPECT_TRUE(move.sourceMustMatch);
+    EXPECT_EQ(move.source.type, InventoryPlace::kGround);
+    EXPECT_EQ(move.destination.type, c.type);
+    EXPECT_EQ(move.destination.item.Get(), item_.Get());
+    EXPECT_EQ(move.destination.row, c.row);
+    EXPECT_EQ(move.destination.col, c.col);
+    EXPECT_EQ(item_->HierParent(),
+              c.type == InventoryPlace::kHands ? static_cast<EntityAI*>(person_.Get()) : backpack_.Get());
+    if (c.type == InventoryPlace::kHands) {
+      EXPECT_EQ(person_->GetEntityInHands(), item_.Get());
+    }
+  }
+  person_->SetItemInHands(nullptr);
 }
 
 TEST_F(InventoryActions, AttachmentsDetachWhateverSlotIsNamedAndCellsCoverTheirRectangle) {

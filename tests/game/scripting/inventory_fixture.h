@@ -131,6 +131,17 @@ class FakeInventory final : public InventoryOperations {
     return item != nullptr && !freePlaces[&entity].empty();
   }
   bool CanAddAttachment(EntityAI&, EntityAI* item) override { return item != nullptr; }
+  bool CanAddEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override {
+    InventoryLocation cell;
+    cell.SetCargo(&entity, item, row, col);
+    return item != nullptr && !IsRefused(cell);
+  }
+  bool HasEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override {
+    if (item == nullptr) return false;
+    const InventoryLocation& current = Record(*item).current;
+    return current.type == InventoryPlace::kCargo && current.parent == &entity &&
+           current.row == row && current.col == col;
+  }
   bool HasAttachment(EntityAI& entity, EntityAI* item) override {
     for (EntityAI* const attached : attachments[&entity])
       if (attached == item) return true;
@@ -183,11 +194,13 @@ class FakeInventory final : public InventoryOperations {
 
 class FakePersons final : public PersonOperations {
  public:
+  bool CanAddEntityInHands(Person&, EntityAI* item) override { return takes && item != nullptr; }
   bool CanRemoveEntityInHands(Person&, EntityAI*, bool) override { return releases; }
   void RemoveEntityInHands(Person& person, EntityAI*) override { person.SetItemInHands(nullptr); }
   void ResetHandsState(Person&) override { ++handsResets; }
   void StartHandsRelease(Person&) override { ++handsReleases; }
   bool releases = true;
+  bool takes = true;
   int handsResets = 0;
   int handsReleases = 0;
 };

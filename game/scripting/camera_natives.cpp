@@ -198,9 +198,8 @@ void CameraGetPreloaded(zrn::Instance* self, void**, zrn::Variable* result) {
 // the camera follows or orbits it.
 void CameraSetTarget(zrn::Instance* self, void** arguments, zrn::Variable*) {
   const ObjectLink target(dynamic_cast<::Object*>(zrn::native_args::Object(arguments, 0)));
-  camera_natives::OnCamera(self, [&](CameraOperations& cameras, Object& camera) {
-    cameras.SetTarget(camera, target);
-  });
+  camera_natives::OnCamera(
+      self, [&](CameraOperations& cameras, Object& camera) { cameras.SetTarget(camera, target); });
 }
 
 void CameraSetOrbitTarget(zrn::Instance* self, void** arguments, zrn::Variable*) {

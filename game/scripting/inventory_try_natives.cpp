@@ -154,7 +154,8 @@ bool TryTakeEntityToCargo(EntityAI* parent, EntityAI* item) {
 }
 
 bool TryTakeEntityToCargoEx(EntityAI* parent, EntityAI* item, int32_t row, int32_t col) {
-  if (parent == nullptr || !Inventory().CanAddEntityInCargoEx(*parent, item, row, col)) return false;
+  if (parent == nullptr || !Inventory().CanAddEntityInCargoEx(*parent, item, row, col))
+    return false;
   if (inventory_try_natives::Authoritative()) return DoTakeEntityToCargoEx(parent, item, row, col);
   if (Inventory().HasEntityInCargoEx(*parent, item, row, col)) return false;
   inventory_try_natives::Ask([&](ClientRequests& requests) {
@@ -220,8 +221,9 @@ void NativeTryTakeEntityAsOwned(void** arguments, zrn::Variable* result) {
 }
 
 void NativeTryTakeEntityToCargoEx(void** arguments, zrn::Variable* result) {
-  ResultBool(result, TryTakeEntityToCargoEx(EntityArgument(arguments, 0), EntityArgument(arguments, 1),
-                                            Int(arguments, 2), Int(arguments, 3)));
+  ResultBool(result,
+             TryTakeEntityToCargoEx(EntityArgument(arguments, 0), EntityArgument(arguments, 1),
+                                    Int(arguments, 2), Int(arguments, 3)));
 }
 
 void NativeTryTakeEntityToHands(void** arguments, zrn::Variable* result) {

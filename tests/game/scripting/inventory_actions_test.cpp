@@ -10,11 +10,14 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/inventory_try_natives.h"
 #include "game/scripting/man_natives.h"
+#include "network/manager/network_halves.h"
+#include "network/manager/network_manager.h"
 #include "tests/game/scripting/inventory_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -29,6 +32,30 @@ Matrix4 StandingAt(const Vector3& position, const Vector3& direction) {
 }
 
 class InventoryActions : public InventoryFixture {};
+
+// This process as a game client: a client half and no server, so the Try
+// natives check what they can here and leave the action to the server.
+class OnAGameClient {
+ public:
+  OnAGameClient() {
+    NetworkManagerHooks hooks;
+    hooks.makeRemoteClient = [](NetworkManager&, const std::string&, const std::string&) {
+      return std::make_unique<NetworkClientHalf>();
+    };
+    GetNetworkManager().InstallHooks(std::move(hooks));
+    joined_ = GetNetworkManager().CreateClient("10.0.0.5:2302", "") == 0;
+  }
+  ~OnAGameClient() {
+    GetNetworkManager().Done();
+    GetNetworkManager().InstallHooks(NetworkManagerHooks{});
+  }
+  OnAGameClient(const OnAGameClient&) = delete;
+  OnAGameClient& operator=(const OnAGameClient&) = delete;
+  bool Joined() const { return joined_; }
+
+ private:
+  bool joined_ = false;
+};
 
 TEST_F(InventoryActions, CanSwapEntitiesRefusesInItsOrder) {
   const Ref<EntityAI> inHands = NewEntity();
@@ -282,20 +309,18 @@ TEST_F(InventoryActions, TheTakeNativesAdmitFirstThenMoveAtOnceFromWhereTheItemI
          return TryTakeEntityAsOwned(person_.Get(), item_.Get());
        },
        false, InventoryPlace::kGround, -1, -1},
-      {"as owned by nobody",
-       [this] { return TryTakeEntityAsOwned(nullptr, item_.Get()); }, false,
+      {"as owned by nobody", [this] { return TryTakeEntityAsOwned(nullptr, item_.Get()); }, false,
        InventoryPlace::kGround, -1, -1},
       {"to the free cell",
-       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 1); },
-       true, InventoryPlace::kCargo, 0, 1},
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 1); }, true,
+       InventoryPlace::kCargo, 0, 1},
       {"to the refused cell",
-       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 0); },
-       false, InventoryPlace::kGround, -1, -1},
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 0); }, false,
+       InventoryPlace::kGround, -1, -1},
       {"no item to a cell",
-       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), nullptr, 0, 1); },
-       false, InventoryPlace::kGround, -1, -1},
-      {"to the hands",
-       [this] { return TryTakeEntityToHands(person_.Get(), item_.Get()); }, true,
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), nullptr, 0, 1); }, false,
+       InventoryPlace::kGround, -1, -1},
+      {"to the hands", [this] { return TryTakeEntityToHands(person_.Get(), item_.Get()); }, true,
        InventoryPlace::kHands, -1, -1},
       {"to hands that refuse it",
        [this] {
@@ -330,13 +355,55 @@ TEST_F(InventoryActions, TheTakeNativesAdmitFirstThenMoveAtOnceFromWhereTheItemI
     EXPECT_EQ(move.destination.item.Get(), item_.Get());
     EXPECT_EQ(move.destination.row, c.row);
     EXPECT_EQ(move.destination.col, c.col);
-    EXPECT_EQ(item_->HierParent(),
-              c.type == InventoryPlace::kHands ? static_cast<EntityAI*>(person_.Get()) : backpack_.Get());
+    EXPECT_EQ(item_->HierParent(), c.type == InventoryPlace::kHands
+                                       ? static_cast<EntityAI*>(person_.Get())
+                                       : backpack_.Get());
     if (c.type == InventoryPlace::kHands) {
       EXPECT_EQ(person_->GetEntityInHands(), item_.Get());
     }
   }
   person_->SetItemInHands(nullptr);
+}
+
+// A client moves nothing itself: each native answers its local check and
+// the server performs what it asks for.
+TEST_F(InventoryActions, OnAGameClientTheTryNativesOnlyCheckAndMoveNothing) {
+  const OnAGameClient client;
+  ASSERT_TRUE(client.Joined());
+  ASSERT_FALSE(GetNetworkManager().IsServer());
+  inventory_.Place(*item_, Ground());
+  inventory_.freePlaces[backpack_.Get()] = {Cargo(backpack_.Get(), 0, 1)};
+  inventory_.refused = {Cargo(backpack_.Get(), 0, 0)};
+  struct Case {
+    const char* name;
+    std::function<bool()> ask;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"into the cargo", [this] { return TryTakeEntityToCargo(backpack_.Get(), item_.Get()); },
+       true},
+      {"into a free cell",
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 1); }, true},
+      {"into a refused cell",
+       [this] { return TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 0); }, false},
+      {"as owned", [this] { return TryTakeEntityAsOwned(person_.Get(), item_.Get()); }, true},
+      {"into the hands", [this] { return TryTakeEntityToHands(person_.Get(), item_.Get()); }, true},
+      {"into a backpack's hands",
+       [this] { return TryTakeEntityToHands(backpack_.Get(), item_.Get()); }, false},
+      {"a swap with nothing",
+       [this] { return TrySwapEntities(person_.Get(), item_.Get(), nullptr); }, false},
+      {"a drop", [this] { return TryDropEntity(person_.Get(), item_.Get()); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.ask(), c.answer);
+  }
+  // Where the cargo already holds the item there is nothing to ask for.
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 1));
+  EXPECT_FALSE(TryTakeEntityToCargo(backpack_.Get(), item_.Get()));
+  EXPECT_FALSE(TryTakeEntityToCargoEx(backpack_.Get(), item_.Get(), 0, 1));
+  EXPECT_TRUE(inventory_.moves.empty()) << "nothing moved on the client";
+  EXPECT_TRUE(inventory_.swaps.empty());
 }
 
 TEST_F(InventoryActions, AttachmentsDetachWhateverSlotIsNamedAndCellsCoverTheirRectangle) {

@@ -136,6 +136,11 @@ class FakeInventory final : public InventoryOperations {
     cell.SetCargo(&entity, item, row, col);
     return item != nullptr && !IsRefused(cell);
   }
+  bool HasEntityInCargo(EntityAI& entity, EntityAI* item) override {
+    if (item == nullptr) return false;
+    const InventoryLocation& current = Record(*item).current;
+    return current.type == InventoryPlace::kCargo && current.parent == &entity;
+  }
   bool HasEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override {
     if (item == nullptr) return false;
     const InventoryLocation& current = Record(*item).current;

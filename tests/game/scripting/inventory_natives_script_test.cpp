@@ -25,13 +25,15 @@ namespace {
 
 using ::testing::PrintToString;
 
-constexpr const char* kClasses =
+// Ahead of the game class, whose natives take objects.
+constexpr const char* kObjectClass =
     "class Object : Managed\n"
     "{\n"
     "\tproto native void ConfigGetTextArray(string entry, out array<string> values);\n"
     "\tproto native void ConfigGetIntArray(string entry, out array<int> values);\n"
     "\tproto native vector ConfigGetVector(string entry);\n"
-    "}\n"
+    "}\n";
+constexpr const char* kClasses =
     "class EntityAI extends Object\n"
     "{\n"
     "\tproto native bool HasAttachment(EntityAI item);\n"
@@ -42,11 +44,27 @@ constexpr const char* kClasses =
     "proto native bool CanSwapEntities(EntityAI item1, EntityAI item2);\n"
     "proto native bool TryTakeEntityToCargo(EntityAI parent, EntityAI item);\n"
     "proto native bool TrySwapEntities(EntityAI actor, EntityAI item1, EntityAI item2);\n"
+    "array<string> g_Path;\n"
     "InventoryItem g_Box;\n"
     "InventoryItem g_Item;\n"
     "array<string> g_Texts;\n"
     "void Make() { g_Box = new InventoryItem(); g_Item = new InventoryItem(); }\n"
-    "void Forget() { delete g_Box; delete g_Item; if (g_Texts) delete g_Texts; }\n"
+    "void Forget()\n"
+    "{\n"
+    "\tdelete g_Box; delete g_Item;\n"
+    "\tif (g_Texts) delete g_Texts;\n"
+    "\tif (g_Path) delete g_Path;\n"
+    "}\n"
+    "int PathOf(bool ofTheBox)\n"
+    "{\n"
+    "\tif (g_Path) delete g_Path;\n"
+    "\tg_Path = new array<string>(); g_Path.Insert(\"old\");\n"
+    "\tObject target = NULL;\n"
+    "\tif (ofTheBox) target = g_Box;\n"
+    "\tGetGame().ConfigGetObjectFullPath(target, g_Path);\n"
+    "\treturn g_Path.Count();\n"
+    "}\n"
+    "string PathAt(int n) { return g_Path.Get(n); }\n"
     "int Texts(string entry)\n"
     "{\n"
     "\tif (g_Texts) delete g_Texts;\n"
@@ -86,7 +104,8 @@ class InventoryNativesScript : private BoxConfiguration, public GameScriptsTest 
   InventoryNativesScript() {
     entities_test::ParseConfig(
         config_,
-        "class Box { tags[] = {\"wood\", \"nailed\", \"heavy\"}; sizes[] = {1, 2, 3}; "
+        "class Crate {};\n"
+        "class Box : Crate { tags[] = {\"wood\", \"nailed\", \"heavy\"}; sizes[] = {1, 2, 3}; "
         "mass = 4; };\n");
     type_ = new EntityAIType(config_.FindEntry("Box"));
     InstallInventoryOperations(&inventory_);
@@ -96,8 +115,12 @@ class InventoryNativesScript : private BoxConfiguration, public GameScriptsTest 
     InstallInventoryOperations(nullptr);
   }
   void Load() {
-    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kClasses, kWorldSource,
-                 kMissionSource);
+    WriteSources(
+        kCoreSource, kGameLibSource,
+        kObjectClass + GameWith("\tproto native void ConfigGetObjectFullPath(Object target, out "
+                                "array<string> names);\n",
+                                kClasses),
+        kWorldSource, kMissionSource);
     SetupProjects();
     ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
     ScriptConstructParams params;
@@ -115,8 +138,8 @@ class InventoryNativesScript : private BoxConfiguration, public GameScriptsTest 
     const zrn::Variable* const result = Game().CallFunction(function, args);
     return result != nullptr ? result->value.i : -12345;
   }
-  static std::string TextAt(int32_t n) {
-    const zrn::Variable* const result = Game().CallFunction("TextAt", {zrn::ScriptArg(n)});
+  static std::string TextAt(int32_t n, const char* reader = "TextAt") {
+    const zrn::Variable* const result = Game().CallFunction(reader, {zrn::ScriptArg(n)});
     return result != nullptr && result->value.text != nullptr ? result->value.text : "<none>";
   }
   // The errors of running the scripts (the fixture's sources declare no
@@ -149,6 +172,17 @@ TEST_F(InventoryNativesScript, ArraysAreEmptiedThenFilledFromTheTypesEntry) {
   EXPECT_EQ(Call("Texts", {"missing"}), 0) << "the strings held before are gone";
   EXPECT_EQ(Call("Texts", {"mass"}), 0) << "a scalar fills nothing";
   EXPECT_EQ(Call("SumOfInts", {"sizes"}), 6) << "the 100 held before is gone";
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+}
+
+// The object's path is its type's configuration class and that class's
+// bases, nearest first; what was in the array before is gone.
+TEST_F(InventoryNativesScript, AnObjectsConfigurationPathIsItsTypesClassAndItsBases) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_EQ(Call("PathOf", {zrn::ScriptArg(true)}), 2) << PrintToString(RunErrors());
+  EXPECT_EQ(TextAt(0, "PathAt"), "Box");
+  EXPECT_EQ(TextAt(1, "PathAt"), "Crate");
+  EXPECT_EQ(Call("PathOf", {zrn::ScriptArg(false)}), 0) << "no object: the array is emptied";
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 

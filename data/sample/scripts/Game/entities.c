@@ -35,8 +35,11 @@ proto native bool TryReloadWeapon(Man person, Weapon weapon, Magazine magazine);
 proto native bool TryRemoveItemFromHands(EntityAI person, EntityAI item);
 proto native bool TrySetEntityToQuickBar(Man person, EntityAI item, int index);
 proto native bool TrySwapEntities(EntityAI actor, EntityAI item1, EntityAI item2);
+proto native bool TryTakeEntityAsOwned(EntityAI owner, EntityAI item);
 proto native bool TryTakeEntityAsAttachment(EntityAI parent, EntityAI item, int slot);
 proto native bool TryTakeEntityToCargo(EntityAI parent, EntityAI item);
+proto native bool TryTakeEntityToCargoEx(EntityAI parent, EntityAI item, int row, int col);
+proto native bool TryTakeEntityToHands(EntityAI person, EntityAI item);
 proto native bool TryTakeEntityToProxyCargoEx(EntityAI parent, EntityAI item, int proxyIndex, int row, int col);
 // Whether two items may trade places.
 proto native bool CanSwapEntities(EntityAI item1, EntityAI item2);

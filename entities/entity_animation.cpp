@@ -218,6 +218,12 @@ bool Entity::IsAnimated(int32_t level, bool shadowPass) const {
 void Entity::Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) {
   const EntityType* const type = GetEntityType();
   const LODShape* const model = GetShape();
+  if (model != nullptr && type != nullptr) {
+    const AutoArray<AnimatedTextureRecord>& textures = type->AnimatedTextures();
+    for (int32_t k = 0; k < textures.Size() && k < animatedTexturePhases_.Size(); ++k) {
+      CurrentAnimatedSections().ApplyLevel(textures[k], context, *model, level, animatedTexturePhases_[k]);
+    }
+  }
   if (model != nullptr && !shadowPass && HasSkeletonBones(model)) {
     const Object& owner = parent != nullptr ? *parent : *this;
     const Entity* const ownerEntity = dynamic_cast<const Entity*>(&owner);

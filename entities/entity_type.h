@@ -58,6 +58,9 @@ class AnimatedSectionLevels {
   virtual ~AnimatedSectionLevels() = default;
   virtual void InitLevel(AnimatedTextureRecord& record, LODShape& model, int32_t level) = 0;
   virtual void DeinitLevel(AnimatedTextureRecord& record, LODShape& model, int32_t level) = 0;
+  // Shows the record's section on the level as at the phase (0 to 1).
+  virtual void ApplyLevel(const AnimatedTextureRecord& record, AnimationContext& context, const LODShape& model,
+                          int32_t level, float phase) = 0;
 };
 AnimatedSectionLevels& CurrentAnimatedSections();
 // Installing null goes back to the stand-in.

@@ -21,6 +21,8 @@ class NoAnimatedSections final : public AnimatedSectionLevels {
  public:
   void InitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override { notice_.Report(); }
   void DeinitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override {}
+  // Without resolved sections there is nothing to show.
+  void ApplyLevel(const AnimatedTextureRecord&, AnimationContext&, const LODShape&, int32_t, float) override {}
 
  private:
   MissingHookNotice notice_{"The animated textures' sections"};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
+#include "models/animation_context.h"
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_source.h"
@@ -48,6 +50,7 @@ constexpr const char* kAnimatedTypesConfig = R"(class CfgNonAIVehicles {
     };
   };
   class Arm { simulation = "alwayshide"; model = "test\arm"; };
+  class Flag { simulation = "alwayshide"; model = "test\flag"; animateTextures[] = {"body", 0.5, "cloth", 4}; };
 };)";
 
 class EntityAnimationTest : public TypeModelTest {
@@ -160,6 +163,50 @@ TEST_F(EntityAnimationTest, HitPointsShowTheirDamageTextureState) {
     EXPECT_EQ(entity->WoundStateOf(1), c.wheelState);
     EXPECT_EQ(entity->IsAnimated(0, false), c.engineState > 0 || c.wheelState > 0);
   }
+}
+
+// Records what the entity shows of each animated section.
+class RecordingSections final : public AnimatedSectionLevels {
+ public:
+  struct Shown {
+    std::string selection;
+    int32_t level;
+    float phase;
+  };
+  void InitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override {}
+  void DeinitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override {}
+  void ApplyLevel(const AnimatedTextureRecord& record, AnimationContext&, const LODShape&, int32_t level,
+                  float phase) override {
+    shown.push_back({record.selection.CStr(), level, phase});
+  }
+  std::vector<Shown> shown;
+};
+
+TEST_F(EntityAnimationTest, AnimatedTexturesAreShownAtTheEntitysOwnPhases) {
+  RecordingSections sections;
+  InstallAnimatedSections(&sections);
+  EnterModel("test\\flag", kBoundedModel);
+  ProbeEntity* const entity = MakeEntity(BoundType("Flag"));
+  ProbeEntity* const other = MakeEntity(BoundType("Flag"));
+  // Periods 0.5 s and 4 s: after 0.3 s the phases are 0.6 and 0.075; after
+  // 0.9 s the first has wrapped to 0.8.
+  entity->Simulate(0.3f, 0);
+  AnimationContext context;
+  entity->Animate(context, 0, false, nullptr);
+  entity->Simulate(0.6f, 0);
+  entity->Animate(context, 0, false, nullptr);
+  other->Animate(context, 0, false, nullptr);
+  InstallAnimatedSections(nullptr);
+  ASSERT_EQ(sections.shown.size(), 6u);
+  const RecordingSections::Shown expected[] = {{"body", 0, 0.6f}, {"cloth", 0, 0.075f}, {"body", 0, 0.8f},
+                                               {"cloth", 0, 0.225f}, {"body", 0, 0.0f}, {"cloth", 0, 0.0f}};
+  for (size_t i = 0; i < sections.shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sections.shown[i].selection, expected[i].selection);
+    EXPECT_EQ(sections.shown[i].level, expected[i].level);
+    EXPECT_NEAR(sections.shown[i].phase, expected[i].phase, 1e-5f);
+  }
+  EXPECT_TRUE(entity->IsAnimated(0, false));
 }
 
 // --- bones -------------------------------------------------------------------------------------

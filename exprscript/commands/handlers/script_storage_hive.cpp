@@ -25,6 +25,10 @@ NetworkId ToNetworkId(ScriptNetworkId id) {
 
 }  // namespace
 
+HiveCharacterStorage& ScriptStorageHive::Storage() {
+  return storage_ != nullptr ? *storage_ : TheCharacterStorage();
+}
+
 bool ScriptStorageHive::StartUp(const HiveStartParams& params) {
   return GetHive().StartUp(params);
 }
@@ -35,7 +39,7 @@ void ScriptStorageHive::RequestCharacter(const std::string& uid) {
 
 bool ScriptStorageHive::SaveCharacter(const std::string& uid, ScriptPerson&, ScriptNetworkId id) {
   if (Offline()) return true;
-  TheCharacterStorage().StoreAliveCharacter(ToNetworkId(id), uid);
+  Storage().StoreAliveCharacter(ToNetworkId(id), uid);
   return true;
 }
 
@@ -43,7 +47,7 @@ bool ScriptStorageHive::SaveCharacterDead(const std::string& uid, ScriptPerson& 
                                           ScriptNetworkId id) {
   if (Offline()) return true;
   if (!TheWorldNetwork().IsServer() && !person.IsLocalPlayersPerson()) return false;
-  return TheCharacterStorage().StoreDeadCharacter(ToNetworkId(id), uid);
+  return Storage().StoreDeadCharacter(ToNetworkId(id), uid);
 }
 
 ScriptStorageHive& TheScriptStorageHive() {

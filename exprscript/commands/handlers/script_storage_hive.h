@@ -10,11 +10,16 @@
 #include "economy/hive_start_up.h"
 #include "exprscript/commands/values/game_value_links.h"
 
+class HiveCharacterStorage;
 class ScriptPerson;
 
 class ScriptStorageHive {
  public:
+  // storage null: the process's character storage.
+  explicit ScriptStorageHive(HiveCharacterStorage* storage = nullptr) : storage_(storage) {}
   virtual ~ScriptStorageHive() = default;
+  ScriptStorageHive(const ScriptStorageHive&) = delete;
+  ScriptStorageHive& operator=(const ScriptStorageHive&) = delete;
   // Runs the economy's start-up sequence; its answer.
   virtual bool StartUp(const HiveStartParams& params);
   // Starts the asynchronous load of the uid's character for its player.
@@ -24,6 +29,11 @@ class ScriptStorageHive {
   // Writes the death record once per person; false for a second one, and
   // away from the server for a person that is not the local player's.
   virtual bool SaveCharacterDead(const std::string& uid, ScriptPerson& person, ScriptNetworkId id);
+
+ private:
+  HiveCharacterStorage& Storage();
+
+  HiveCharacterStorage* const storage_;
 };
 
 // The installed hive; never null. Installing null puts the default back;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +18,14 @@
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/game_namespace.h"
 #include "network/server/economy_settings.h"
+#include "persistence/character_batch.h"
+#include "persistence/character_save_thread.h"
+#include "persistence/character_world.h"
+#include "persistence/hive_character_storage.h"
+#include "persistence/rest_character_store.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tests/exprscript/commands/values/script_fixture_objects.h"
+#include "tests/persistence/fake_back_end.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "world/world_network.h"
@@ -258,6 +265,113 @@ TEST_F(StorageCommandsTest, OfflineTheHiveSucceedsWithoutDoingAnything) {
   EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "true");
   EXPECT_EQ(Text("dbServerGetCharacter \"uid7\""), "<null>");
   settings.offline = wasOffline;
+}
+
+// The world's records of the fixture person (2, 17): the queue time and
+// its type name alive, its ids and position dead.
+class BackEndCharacterWorld final : public ICharacterWorld {
+ public:
+  bool Identify(const Entity&, NetworkId&, std::string&) override { return false; }
+  bool WriteAlive(const NetworkId& person, int32_t queueTime, ValuePackWriter& out) override {
+    if (person != kPerson) return false;
+    out.WriteRawInt32(queueTime);
+    out.WriteRawString("SurvivorM_Test");
+    return true;
+  }
+  bool WriteDead(const NetworkId& person, ValuePackWriter& out) override {
+    if (person != kPerson) return false;
+    out.WriteRawInt32(person.creator);
+    out.WriteRawInt32(static_cast<int32_t>(person.id));
+    for (const float coordinate : {10.0f, 0.0f, 20.0f}) out.WriteRawFloat(coordinate);
+    return true;
+  }
+  int32_t CreateCharacter(const CharacterAnswer&, std::span<const uint8_t>, int32_t, NetworkId&,
+                          std::string&) override {
+    return character_poll::kFailed;
+  }
+
+  static inline const NetworkId kPerson{2, 17};
+};
+
+// The economy online, its character storage posting to a back end on
+// loopback that acknowledges every batch, reached by the script hive.
+class OnlineStorageCommandsTest : public StorageCommandsTest {
+ protected:
+  static constexpr int32_t kQueueTime = 15;
+
+  void SetUp() override {
+    StorageCommandsTest::SetUp();
+    ASSERT_TRUE(backEnd_.Running());
+    wasOffline_ = std::exchange(GetCentralEconomySettings().offline, false);
+    HiveRestClient client;
+    client.SetHost(backEnd_.BaseUrl() + "/", true);
+    store_ = std::make_unique<RestCharacterStore>(client, [] { return HiveRequestSettings{"", 0}; });
+    HiveCharacterSettings settings;
+    settings.queueTimeSameServer = [] { return kQueueTime; };
+    storage_ = std::make_unique<HiveCharacterStorage>(*store_, settings, &world_);
+    storage_->StartSaveThread();
+    hive_ = std::make_unique<ScriptStorageHive>(storage_.get());
+    previous_ = InstallScriptStorageHive(hive_.get());
+  }
+  void TearDown() override {
+    InstallScriptStorageHive(previous_);
+    if (storage_) storage_->Finish();
+    GetCentralEconomySettings().offline = wasOffline_;
+    StorageCommandsTest::TearDown();
+  }
+
+  // The bodies of the batches posted, in order.
+  std::vector<std::string> Posted() const {
+    std::vector<std::string> bodies;
+    for (const FakeBackEnd::Request& request : backEnd_.Requests()) {
+      if (request.method == "POST" && request.path == "/players/process/")
+        bodies.push_back(request.body);
+    }
+    return bodies;
+  }
+  // The stream of a batch of one record of the fixture person's, its
+  // payload written by the world as the storage writes it.
+  std::string BatchOf(int32_t kind) {
+    ValuePackWriter payload;
+    if (kind == character_kind::kAlive) {
+      EXPECT_TRUE(world_.WriteAlive(BackEndCharacterWorld::kPerson, kQueueTime, payload));
+    } else {
+      EXPECT_TRUE(world_.WriteDead(BackEndCharacterWorld::kPerson, payload));
+    }
+    CharacterBatch batch;
+    batch.records.push_back(
+        {kind, "uid7", {payload.Data(), payload.Data() + payload.Size()}});
+    ValuePackBuffer stream;
+    stream.Init(static_cast<int32_t>(batch.StreamBytes()));
+    EXPECT_TRUE(WriteCharacterBatchStream(batch, stream));
+    return {reinterpret_cast<const char*>(stream.Data()), static_cast<size_t>(stream.Size())};
+  }
+
+  FakeBackEnd backEnd_;
+  BackEndCharacterWorld world_;
+  std::unique_ptr<RestCharacterStore> store_;
+  std::unique_ptr<HiveCharacterStorage> storage_;
+  std::unique_ptr<ScriptStorageHive> hive_;
+  ScriptStorageHive* previous_ = nullptr;
+  bool wasOffline_ = true;
+};
+
+TEST_F(OnlineStorageCommandsTest, ADeathIsPostedAtOnceAndOnlyOnce) {
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "true");
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbPerson]"), "false");
+  ASSERT_TRUE(storage_->FlushAndWait(kSaveThreadJoinLimit));
+  EXPECT_EQ(Posted(), std::vector<std::string>{BatchOf(character_kind::kDead)});
+}
+
+TEST_F(OnlineStorageCommandsTest, ALivingCharacterGoesOutWithTheNextBatch) {
+  EXPECT_EQ(Text("dbServerSaveCharacter [\"uid7\", dbPerson]"), "true");
+  ASSERT_TRUE(storage_->FlushAndWait(kSaveThreadJoinLimit));
+  EXPECT_EQ(Posted(), std::vector<std::string>{BatchOf(character_kind::kAlive)});
+  // Refused operands reach no batch.
+  EXPECT_EQ(Text("dbServerSaveCharacter [\"\", dbPerson]"), "false");
+  EXPECT_EQ(Text("dbDestroyCharacter [\"uid7\", dbTree]"), "false");
+  ASSERT_TRUE(storage_->FlushAndWait(kSaveThreadJoinLimit));
+  EXPECT_EQ(Posted().size(), 1u);
 }
 
 TEST_F(StorageCommandsTest, StorageIdsAreTheNearestIntegersInSwappedOrder) {

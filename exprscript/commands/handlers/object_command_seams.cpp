@@ -1,6 +1,7 @@
 #include "exprscript/commands/handlers/object_command_seams.h"
 
 #include "app/app_links.h"
+#include "objects/object.h"
 #include "exprscript/commands/values/seam_slot.h"
 
 namespace {
@@ -40,6 +41,11 @@ void ScriptPersonInventory::RemoveAllItems(Object&) {
   ReportMissingStep("Remove a person's items from a script");
 }
 
+Ref<Object> ScriptShots::CreateForAmmo(const RString&) {
+  ReportMissingStep("Create the shot of an ammunition type for a mine");
+  return nullptr;
+}
+
 ScriptCrewSeats& TheScriptCrewSeats() { return Slot<ScriptCrewSeats>().Get(); }
 ScriptCrewSeats* InstallScriptCrewSeats(ScriptCrewSeats* seats) { return Slot<ScriptCrewSeats>().Install(seats); }
 ScriptAnimationSources& TheScriptAnimationSources() { return Slot<ScriptAnimationSources>().Get(); }
@@ -56,3 +62,5 @@ ScriptPersonInventory& TheScriptPersonInventory() { return Slot<ScriptPersonInve
 ScriptPersonInventory* InstallScriptPersonInventory(ScriptPersonInventory* inventory) {
   return Slot<ScriptPersonInventory>().Install(inventory);
 }
+ScriptShots& TheScriptShots() { return Slot<ScriptShots>().Get(); }
+ScriptShots* InstallScriptShots(ScriptShots* shots) { return Slot<ScriptShots>().Install(shots); }

@@ -1,13 +1,15 @@
 #pragma once
 // What the object commands ask of layers that are not there yet: the crew
 // seats of vehicles, the entities' animation sources, the navigation mesh,
-// an AI entity's replaceable textures and materials, and a person's
-// inventory. Each stand-in answers "not present" (no seat, no source, no
-// mesh, no slot, nothing to remove) and says so once in the report log.
+// an AI entity's replaceable textures and materials, a person's inventory
+// and the shots of ammunition types. Each stand-in answers "not present"
+// (no seat, no source, no mesh, no slot, nothing to remove, no shot) and
+// says so once in the report log.
 
 #include <cstdint>
 
 #include "core/math/matrix4.h"
+#include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
 class Entity;
@@ -69,6 +71,15 @@ class ScriptPersonInventory {
   virtual void RemoveAllItems(Object& person);
 };
 
+class ScriptShots {
+ public:
+  virtual ~ScriptShots() = default;
+  // The shot of the ammunition type of the name, made by its simulation
+  // kind and not yet in the World; null when the name is no ammunition
+  // type or its simulation makes no shot.
+  virtual Ref<Object> CreateForAmmo(const RString& ammoName);
+};
+
 // The installed seams; never null. Installing null puts the stand-in back;
 // each returns the previous one.
 ScriptCrewSeats& TheScriptCrewSeats();
@@ -81,3 +92,5 @@ ScriptObjectSlots& TheScriptObjectSlots();
 ScriptObjectSlots* InstallScriptObjectSlots(ScriptObjectSlots* slots);
 ScriptPersonInventory& TheScriptPersonInventory();
 ScriptPersonInventory* InstallScriptPersonInventory(ScriptPersonInventory* inventory);
+ScriptShots& TheScriptShots();
+ScriptShots* InstallScriptShots(ScriptShots* shots);

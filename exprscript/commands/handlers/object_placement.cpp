@@ -9,10 +9,12 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/commands/values/script_surface_heights.h"
+#include "missions/vehicle_creation.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object.h"
 #include "src/base_world/entity_flags.h"
+#include "world/world_network.h"
 
 namespace {
 
@@ -72,10 +74,6 @@ bool IsImmovableKind(const Object& object) {
   const ObjectKind kind = object.GetObjectKind();
   return kind == ObjectKind::Primary || kind == ObjectKind::Road || kind == ObjectKind::Decal;
 }
-
-// Whether a script may move the entity; every entity may until the
-// vehicles and persons have rules of their own.
-bool MayReposition(const Object&) { return true; }
 
 // The world object a setter moves or turns; null when there is none or the
 // script may not move it (reported as ACCESS with "").
@@ -206,6 +204,12 @@ GameValue ReadObject(const GameValue& value, GameValue fallback, Read read) {
 }
 
 }  // namespace
+
+bool MayReposition(const Object& object) {
+  const bool serverOnly = object.IsKindOf(NetworkObjectKind::Person) ||
+                          missions::CastToInventoryItem(const_cast<Object*>(&object)) != nullptr;
+  return !serverOnly || TheWorldNetwork().IsServer();
+}
 
 void PlaceEntityOnSurface(const Entity& entity, Matrix4& transform, bool terrainOnly) {
   entity.PlaceOnSurface(transform, terrainOnly);

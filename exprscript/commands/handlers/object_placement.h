@@ -30,6 +30,10 @@ Matrix4 ObjectWorldTransform(const Object& object);
 // 1,000 m (a generous square without a landscape), its height within
 // +-100 km: where every client can still hold an object.
 Vector3 ScriptPointInsideWorld(Vector3 point);
+// Whether a script on this machine may move the object: a person or an
+// inventory item only on the server (its position is the server's to
+// give), anything else anywhere.
+bool MayReposition(const Object& object);
 
 GameValue ObjectGetPos(GameState* state, const GameValue& object);
 GameValue ObjectVisiblePosition(GameState* state, const GameValue& object);

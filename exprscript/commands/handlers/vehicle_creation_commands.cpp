@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
 #include "core/random/random_generator.h"
 #include "entities/entity.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/handler_conventions.h"
@@ -22,11 +26,15 @@ missions::VehicleCreationWorld* installed = nullptr;
 
 // What the creation options of a command are.
 struct CreationOptions {
+  bool localOnly = false;
+  bool finish = true;
+  bool refuseBrains = true;
   bool keepHeight = false;
   missions::PlacementSpecial special = missions::PlacementSpecial::kNone;
 };
 
 constexpr int kRecordSize = 5;
+constexpr int kMineRecordSize = 4;
 
 missions::PlacementSpecial SpecialNamed(const char* name) {
   struct Named {
@@ -75,9 +83,9 @@ void Scatter(float radius, float& ox, float& oz) {
   } while (ox * ox + oz * oz > squared);
 }
 
-// Creates the entity of the type at the point with the options shared by
-// both forms: initialised, announced, brains refused, placed on the
-// surface, the navigation updated, oriented by default.
+// Creates the entity of the type at the point with the options every
+// command shares: placed on the surface, the navigation updated, oriented
+// by default; the rest as the command asks.
 Object* Create(GameState& state, const char* typeName, const Vector3& at,
                const CreationOptions& options) {
   if (!IsFinite(at)) {
@@ -85,13 +93,45 @@ Object* Create(GameState& state, const char* typeName, const Vector3& at,
     return nullptr;
   }
   const Vector3 point = ScriptPointInsideWorld(at);
-  return missions::CreateVehicle(
-      TheScriptVehicleCreation(), point, typeName, false, true, options.special, true,
-      options.keepHeight, Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f), false, true, true);
+  return missions::CreateVehicle(TheScriptVehicleCreation(), point, typeName, options.localOnly,
+                                 options.finish, options.special, options.refuseBrains,
+                                 options.keepHeight, Vector3(0.0f, 0.0f, 1.0f),
+                                 Vector3(0.0f, 1.0f, 0.0f), false, true, true);
 }
 
 GameValue NullObject() {
   return GameValueFromWorldObject(nullptr);
+}
+
+// What deleteVehicle does: the entity's network object is destroyed and it
+// leaves the World's lists and the grid.
+void Remove(Object& object) {
+  if (Entity* const entity = AsWorldEntity(&object)) entity->SetDelete();
+}
+
+// The type, point and special of a record [type, position, markers, radius,
+// special]; false with the error reported.
+bool ReadRecord(GameState& state, const GameValue& record, RString& type, Vector3& point,
+                missions::PlacementSpecial& special) {
+  const GameArrayType& elements = record.GetArray();
+  if (!CheckArraySize(state, elements, kRecordSize)) return false;
+  if (!CheckType(state, elements[0], GameString)) return false;
+  if (!PlacementFromRecord(state, elements[1], elements[2], elements[3], point)) return false;
+  if (!CheckType(state, elements[4], GameString)) return false;
+  type = elements[0].GetString();
+  special = SpecialNamed(elements[4].GetString().CStr());
+  return true;
+}
+
+// The "ammo" text of the vehicle class; "" when it has none.
+RString AmmoOf(const char* typeName) {
+  const ParamEntryPtr vehicles = GlobalConfig().FindEntry("CfgVehicles");
+  const ParamClass* const classes = vehicles.IsValid() ? vehicles->GetClassInterface() : nullptr;
+  const ParamEntryPtr type = classes != nullptr ? classes->FindEntry(typeName) : ParamEntryPtr();
+  const ParamClass* const entries = type.IsValid() ? type->GetClassInterface() : nullptr;
+  const ParamEntryPtr ammo = entries != nullptr ? entries->FindEntry("ammo") : ParamEntryPtr();
+  if (!ammo.IsValid() || ammo->IsClass()) return {};
+  return ammo->GetValueString();
 }
 
 }  // namespace
@@ -151,18 +191,108 @@ GameValue CreateVehicleAt(GameState* state, const GameValue& type, const GameVal
 }
 
 GameValue CreateVehicleFromRecord(GameState* state, const GameValue& record) {
-  if (!CheckServerRole(*state, "createVehicle")) return vehicle_creation_commands::NullObject();
+  namespace here = vehicle_creation_commands;
+  if (!CheckServerRole(*state, "createVehicle")) return here::NullObject();
+  RString type;
+  Vector3 point;
+  here::CreationOptions options;
+  if (!here::ReadRecord(*state, record, type, point, options.special)) return here::NullObject();
+  options.keepHeight = true;
+  return GameValueFromWorldObject(here::Create(*state, type.CStr(), point, options));
+}
+
+GameValue CreateVehicleLocal(GameState* state, const GameValue& type, const GameValue& position) {
+  namespace here = vehicle_creation_commands;
+  Vector3 point;
+  if (!GetWorldPosFromValue(*state, point, position)) return here::NullObject();
+  here::CreationOptions options;
+  options.localOnly = true;
+  options.refuseBrains = false;
+  Object* const made = here::Create(*state, type.GetString().CStr(), point, options);
+  if (made == nullptr) return here::NullObject();
+  // A shot made here would fly on this machine alone.
+  if (TheScriptVehicleCreation().KindOf(*made) == missions::VehicleCreationWorld::Kind::kShot) {
+    here::Remove(*made);
+    return here::NullObject();
+  }
+  return GameValueFromWorldObject(made);
+}
+
+GameValue CreateAgent(GameState* state, const GameValue& record) {
+  namespace here = vehicle_creation_commands;
+  if (!CheckServerRole(*state, "createAgent")) return here::NullObject();
+  RString type;
+  Vector3 point;
+  here::CreationOptions options;
+  if (!here::ReadRecord(*state, record, type, point, options.special)) return here::NullObject();
+  options.finish = false;
+  options.refuseBrains = false;
+  Object* const made = here::Create(*state, type.CStr(), point, options);
+  if (made == nullptr) return here::NullObject();
+  if (!made->IsKindOf(NetworkObjectKind::Person)) {
+    here::Remove(*made);
+    return here::NullObject();
+  }
+  // A person is finished here, its agent first.
+  missions::VehicleCreationWorld& world = TheScriptVehicleCreation();
+  if (world.IsLightAI(*made)) world.CreateAIAgent(*made);
+  world.SendEngineEvent2(*made);
+  world.InitPlacement(*made, ObjectWorldTransform(*made));
+  world.RaiseInit(*made);
+  return GameValueFromWorldObject(made);
+}
+
+GameValue CreateMine(GameState* state, const GameValue& record) {
+  namespace here = vehicle_creation_commands;
   const GameArrayType& elements = record.GetArray();
-  if (!CheckArraySize(*state, elements, vehicle_creation_commands::kRecordSize))
-    return vehicle_creation_commands::NullObject();
-  if (!CheckType(*state, elements[0], GameString)) return vehicle_creation_commands::NullObject();
+  if (!CheckArraySize(*state, elements, here::kMineRecordSize)) return here::NullObject();
+  if (!CheckType(*state, elements[0], GameString)) return here::NullObject();
   Vector3 point;
   if (!PlacementFromRecord(*state, elements[1], elements[2], elements[3], point))
-    return vehicle_creation_commands::NullObject();
-  if (!CheckType(*state, elements[4], GameString)) return vehicle_creation_commands::NullObject();
-  vehicle_creation_commands::CreationOptions options;
-  options.keepHeight = true;
-  options.special = vehicle_creation_commands::SpecialNamed(elements[4].GetString().CStr());
-  return GameValueFromWorldObject(
-      vehicle_creation_commands::Create(*state, elements[0].GetString().CStr(), point, options));
+    return here::NullObject();
+  const RString ammo = here::AmmoOf(elements[0].GetString().CStr());
+  if (ammo.IsEmpty()) return here::NullObject();
+  const Ref<Object> shot = TheScriptShots().CreateForAmmo(ammo);
+  if (shot == nullptr) return here::NullObject();
+  missions::VehicleCreationWorld& world = TheScriptVehicleCreation();
+  Matrix4 transform = shot->GetVisualState().Transform();
+  transform.position = ScriptPointInsideWorld(point);
+  world.SetTransform(*shot, transform);
+  world.AddFastVehicle(*shot);
+  if (world.Multiplayer()) world.AnnounceByClass(*shot, missions::kShotClassNumber);
+  return GameValueFromWorldObject(shot.Get());
+}
+
+GameValue SetVehiclePosition(GameState* state, const GameValue& object, const GameValue& record) {
+  namespace here = vehicle_creation_commands;
+  Entity* const entity = AsWorldEntity(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  if (!MayReposition(*entity)) {
+    state->AccessError("setVehiclePosition");
+    return {};
+  }
+  const GameArrayType& elements = record.GetArray();
+  if (elements.Size() != 3 && elements.Size() != 4) {
+    CheckArraySize(*state, elements, 4);
+    return {};
+  }
+  // Only "FLY" would change the move, by the height an aircraft flies at by
+  // itself; no entity flies by itself yet.
+  if (elements.Size() == 4 && !CheckType(*state, elements[3], GameString)) return {};
+  Vector3 point;
+  if (!PlacementFromRecord(*state, elements[0], elements[1], elements[2], point)) return {};
+  Matrix4 transform = entity->GetVisualState().Transform();
+  transform.position = ScriptPointInsideWorld(point);
+  entity->ResetStateHistory();
+  entity->Move(transform);
+  return {};
+}
+
+GameValue DeleteVehicle(GameState* state, const GameValue& object) {
+  Entity* const entity = AsWorldEntity(GameValueToWorldObject(object));
+  if (entity == nullptr) return {};
+  // What the network shares only the server takes away.
+  if (entity->GetNetworkId().creator != 0 && !CheckServerRole(*state, "deleteVehicle")) return {};
+  entity->SetDelete();
+  return {};
 }

@@ -4,7 +4,12 @@
 // special] that may pick one of the mission's markers and scatter the
 // point inside a disc. Both run only on the server, refuse types with an
 // AI brain (one report line, the null object, no error) and go through the
-// shared creation by type name.
+// shared creation by type name. `createVehicleLocal` makes an entity the
+// network never hears of, on any machine; `createAgent` (server only) a
+// person, finished by the command; `createMine` the shot of a vehicle
+// class's "ammo"; `setVehiclePosition` moves an entity by a placement
+// record; `deleteVehicle` removes one (a network object only on the
+// server).
 //
 // A point that is not finite, or a scatter radius that is not, makes no
 // entity (GEN); a point is held inside the world as every script position
@@ -35,3 +40,8 @@ bool PlacementFromRecord(GameState& state, const GameValue& position, const Game
 
 GameValue CreateVehicleAt(GameState* state, const GameValue& type, const GameValue& position);
 GameValue CreateVehicleFromRecord(GameState* state, const GameValue& record);
+GameValue CreateVehicleLocal(GameState* state, const GameValue& type, const GameValue& position);
+GameValue CreateAgent(GameState* state, const GameValue& record);
+GameValue CreateMine(GameState* state, const GameValue& record);
+GameValue SetVehiclePosition(GameState* state, const GameValue& object, const GameValue& record);
+GameValue DeleteVehicle(GameState* state, const GameValue& object);

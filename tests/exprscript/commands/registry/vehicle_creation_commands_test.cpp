@@ -3,7 +3,8 @@
 // at its height above it), the special "FLY", the refusal of types with a
 // brain, and the marker draw and scatter of the placement record, over a
 // creation that makes box entities on a surface whose height at
-// (x, north) is x / 2.
+// (x, north) is x / 2; the local creation, agents, mines, moving by a
+// placement record and deleting.
 
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 
@@ -14,9 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "config/global_config.h"
+#include "config/param_class.h"
+#include "config/param_file.h"
 #include "core/random/random_generator.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
+#include "entities/person.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/script_surface_heights.h"
 #include "exprscript/game_namespace.h"
@@ -72,8 +78,12 @@ class BoxCreation final : public missions::VehicleCreationWorld {
 
   Object* Create(const char* typeName) override {
     const std::string name(typeName);
-    if (name != "Crate" && name != "Heli" && name != "Soldier") return nullptr;
-    Ref<EntityAI> made(new EntityAI(model_.Get(), type_.Get(), CreationRecord{}));
+    if (name != "Crate" && name != "Heli" && name != "Soldier" && name != "Survivor" &&
+        name != "Bullet")
+      return nullptr;
+    Ref<EntityAI> made(name == "Survivor"
+                           ? new Person(model_.Get(), type_.Get(), CreationRecord{})
+                           : new EntityAI(model_.Get(), type_.Get(), CreationRecord{}));
     made->SetSimulationSwitchable(true);
     names_[made.Get()] = name;
     made_.push_back(made);
@@ -88,7 +98,9 @@ class BoxCreation final : public missions::VehicleCreationWorld {
     }
   }
   float SurfaceHeight(float x, float z) override { return Surface(x, z); }
-  Kind KindOf(Object&) override { return Kind::kEntityAI; }
+  Kind KindOf(Object& entity) override {
+    return names_[&entity] == "Bullet" ? Kind::kShot : Kind::kEntityAI;
+  }
   bool IsInventoryItem(Object&) override { return false; }
   bool IsLightAI(Object&) override { return false; }
   bool IsTransportWithoutModel(Object&) override { return false; }
@@ -100,20 +112,22 @@ class BoxCreation final : public missions::VehicleCreationWorld {
   }
   void SetTransform(Object& entity, const Matrix4& transform) override { entity.SetTransform(transform); }
   float StartFlight(Object&) override { return 40.0f; }
-  void CreateAIAgent(Object&) override {}
-  void InitPlacement(Object&, const Matrix4&) override {}
-  void SendEngineEvent2(Object&) override {}
-  void RaiseInit(Object&) override {}
+  void CreateAIAgent(Object& entity) override { steps.push_back("agent " + names_[&entity]); }
+  void InitPlacement(Object& entity, const Matrix4&) override {
+    steps.push_back("placement " + names_[&entity]);
+  }
+  void SendEngineEvent2(Object& entity) override { steps.push_back("event2 " + names_[&entity]); }
+  void RaiseInit(Object& entity) override { steps.push_back("init " + names_[&entity]); }
   void SetGroundLocation(Object&, const Matrix4&) override {}
   void AddSlowVehicle(Object&) override {}
   void SetStatic(Object&, bool) override {}
   void AddVehicle(Object&) override { ++listed; }
-  void AddFastVehicle(Object&) override {}
+  void AddFastVehicle(Object&) override { ++fast; }
   void AddParticleSource(Object&) override {}
   void AddAnimal(Object&) override {}
-  bool Multiplayer() override { return false; }
-  void AnnounceInList(Object&, int32_t) override {}
-  void AnnounceByClass(Object&, int32_t) override {}
+  bool Multiplayer() override { return multiplayer; }
+  void AnnounceInList(Object&, int32_t) override { ++announced; }
+  void AnnounceByClass(Object&, int32_t classNumber) override { announcedClasses.push_back(classNumber); }
   bool AffectsNavMesh(Object&) override { return false; }
   void UpdateNavMeshAround(Object&) override {}
 
@@ -121,6 +135,11 @@ class BoxCreation final : public missions::VehicleCreationWorld {
   EntityAI* Last() const { return made_.empty() ? nullptr : made_.back().Get(); }
 
   int listed = 0;
+  int fast = 0;
+  int announced = 0;
+  bool multiplayer = false;
+  std::vector<int32_t> announcedClasses;
+  std::vector<std::string> steps;
 
  private:
   missions::VehicleCreationWorld* previous_;
@@ -296,6 +315,189 @@ TEST_F(VehicleCreationCommandsTest, TheScatterStaysInsideTheRadiusAndFollowsTheS
     moved = moved || dx != 0.0f;
   }
   EXPECT_TRUE(moved);
+}
+
+// --- local entities, agents and mines --------------------------------------------------------------
+
+class Client final {
+ public:
+  Client() : previous_(InstallWorldNetwork(&network_)) {}
+  ~Client() { InstallWorldNetwork(previous_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+ private:
+  NotTheServer network_;
+  WorldNetwork* previous_;
+};
+
+TEST_F(VehicleCreationCommandsTest, ALocalEntityIsMadeAnywhereNeverAnnouncedAndNeverAShot) {
+  creation_.multiplayer = true;
+  EntityAI* const crate = Made("\"Crate\" createVehicle [10, 20]");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(creation_.announced, 1);
+
+  const Client client;
+  EntityAI* const local = Made("\"Crate\" createVehicleLocal [10, 20, 5]");
+  ASSERT_NE(local, nullptr);
+  ExpectNear(PositionOf(local), {10, Surface(10, 20), 20}, "local crate");
+  EXPECT_EQ(creation_.announced, 1);
+  // Brains are not refused here.
+  EXPECT_NE(Made("\"Soldier\" createVehicleLocal [1, 2]"), nullptr);
+  EXPECT_EQ(Made("\"Bullet\" createVehicleLocal [1, 2]"), nullptr);
+  ASSERT_NE(creation_.Last(), nullptr);
+  EXPECT_TRUE(creation_.Last()->IsMarkedDeleted());
+  Run("\"Crate\" createVehicleLocal [1]");
+  EXPECT_EQ(Error(), EvalDim);
+}
+
+TEST_F(VehicleCreationCommandsTest, AnAgentIsAPersonFinishedByTheCommandAndAnythingElseIsDeleted) {
+  {
+    const Client client;
+    EXPECT_EQ(Text("createAgent [\"Survivor\", [10, 20], [], 0, \"NONE\"]"), "error " + std::to_string(EvalAccess));
+    EXPECT_NE(ErrorText().find("createAgent"), std::string::npos) << ErrorText();
+  }
+  Run("createAgent [\"Survivor\", [10, 20], [], 0]");
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_EQ(creation_.Count(), 0u);
+
+  EntityAI* const person = Made("createAgent [\"Survivor\", [10, 20, 3], [], 0, \"NONE\"]");
+  ASSERT_NE(person, nullptr);
+  EXPECT_TRUE(person->IsKindOf(NetworkObjectKind::Person));
+  ExpectNear(PositionOf(person), {10, Surface(10, 20), 20}, "agent");
+  // Finished once, by the command, in this order.
+  EXPECT_EQ(creation_.steps,
+            (std::vector<std::string>{"event2 Survivor", "placement Survivor", "init Survivor"}));
+
+  creation_.steps.clear();
+  EXPECT_EQ(Made("createAgent [\"Crate\", [10, 20], [], 0, \"NONE\"]"), nullptr);
+  ASSERT_NE(creation_.Last(), nullptr);
+  EXPECT_TRUE(creation_.Last()->IsMarkedDeleted());
+  EXPECT_TRUE(creation_.steps.empty());
+}
+
+// Shots of one ammunition type, boxes as the creation makes them.
+class MineShots final : public ScriptShots {
+ public:
+  explicit MineShots(BoxCreation& creation) : creation_(creation), previous_(InstallScriptShots(this)) {}
+  ~MineShots() override { InstallScriptShots(previous_); }
+  MineShots(const MineShots&) = delete;
+  MineShots& operator=(const MineShots&) = delete;
+
+  Ref<Object> CreateForAmmo(const RString& ammoName) override {
+    asked.emplace_back(ammoName.CStr());
+    if (std::string(ammoName.CStr()) != "MineAmmo") return nullptr;
+    return creation_.Create("Crate");
+  }
+
+  std::vector<std::string> asked;
+
+ private:
+  BoxCreation& creation_;
+  ScriptShots* previous_;
+};
+
+TEST_F(VehicleCreationCommandsTest, AMineIsTheShotOfItsClassesAmmoPlacedAndFiledAsFast) {
+  ParamClass* const vehicles = GlobalConfig().AddClass("CfgVehicles");
+  vehicles->AddClass("MineBox")->Add("ammo", "MineAmmo");
+  vehicles->AddClass("DudBox")->Add("ammo", "NoSuchAmmo");
+  vehicles->AddClass("Plain");
+  creation_.multiplayer = true;
+  // Without shots nothing is made.
+  EXPECT_EQ(Made("createMine [\"MineBox\", [10, 20], [], 0]"), nullptr);
+  MineShots shots(creation_);
+  const Client client;
+  EntityAI* const mine = Made("createMine [\"MineBox\", [10, 20, 1], [], 0]");
+  ASSERT_NE(mine, nullptr);
+  ExpectNear(PositionOf(mine), {10, Surface(10, 20) + 1, 20}, "mine");
+  EXPECT_EQ(creation_.fast, 1);
+  EXPECT_EQ(creation_.announcedClasses, std::vector<int32_t>{missions::kShotClassNumber});
+
+  for (const char* script : {"createMine [\"DudBox\", [10, 20], [], 0]", "createMine [\"Plain\", [10, 20], [], 0]",
+                             "createMine [\"Nothing\", [10, 20], [], 0]"})
+    EXPECT_EQ(Made(script), nullptr) << script;
+  EXPECT_EQ(shots.asked, (std::vector<std::string>{"MineAmmo", "NoSuchAmmo"}));
+  Run("createMine [\"MineBox\", [10, 20], [], 0, \"NONE\"]");
+  EXPECT_EQ(Error(), EvalDim);
+  EXPECT_NE(ErrorText().find("4"), std::string::npos) << ErrorText();
+  EXPECT_EQ(creation_.fast, 1);
+  GlobalConfig().DeleteMember("CfgVehicles");
+}
+
+// --- moving and deleting ----------------------------------------------------------------------------
+
+TEST_F(VehicleCreationCommandsTest, SetVehiclePositionMovesByThePlacementRecordKeepingTheTurn) {
+  AddMarker("b", {200, Surface(200, 0) + 3, 0});
+  EntityAI* const crate = Made("\"Crate\" createVehicle [10, 20]");
+  ASSERT_NE(crate, nullptr);
+  Matrix3 turned;
+  turned.SetDirectionAndUp(Vector3(1, 0, 0), Vector3(0, 1, 0));
+  crate->SetFrameOrientation(turned);
+  Run("made setVehiclePosition [[30, 40, 2], [], 0]");
+  ExpectNear(PositionOf(crate), {30, Surface(30, 40) + 2, 40}, "moved");
+  ExpectNear(crate->GetVisualState().Orientation().Direction(), {1, 0, 0}, "turn kept");
+  Run("made setVehiclePosition [[30, 40], [\"B\"], 0, \"NONE\"]");
+  ExpectNear(PositionOf(crate), {200, Surface(200, 0) + 3, 0}, "at the marker");
+
+  struct Case {
+    const char* script;
+    EvalError error;
+    const char* inText;
+  };
+  const Case refused[] = {
+      {"made setVehiclePosition [[1, 2], [], 0, \"NONE\", 1]", EvalDim, "4"},
+      {"made setVehiclePosition [[1, 2], []]", EvalDim, "4"},
+      {"made setVehiclePosition [[1, 2], [], 0, 5]", EvalType, ""},
+      {"made setVehiclePosition [[1, 2], [], \"far\"]", EvalType, ""},
+      {"made setVehiclePosition [[1e30 * 1e30, 2], [], 0]", EvalGen, ""},
+  };
+  for (const Case& c : refused) {
+    Run(c.script);
+    EXPECT_EQ(Error(), c.error) << c.script;
+    EXPECT_NE(ErrorText().find(c.inText), std::string::npos) << c.script << ": " << ErrorText();
+    ExpectNear(PositionOf(crate), {200, Surface(200, 0) + 3, 0}, c.script);
+  }
+}
+
+TEST_F(VehicleCreationCommandsTest, OnAClientOnlyPersonsStayWhereTheServerPutThem) {
+  EntityAI* const person = Made("createAgent [\"Survivor\", [10, 20], [], 0, \"NONE\"]");
+  ASSERT_NE(person, nullptr);
+  Run("held = made");
+  EntityAI* const crate = Made("\"Crate\" createVehicle [10, 20]");
+  ASSERT_NE(crate, nullptr);
+  const Client client;
+  for (const char* script : {"held setVehiclePosition [[30, 40], [], 0]", "held setPos [30, 40]"}) {
+    Run(script);
+    EXPECT_EQ(Error(), EvalAccess) << script;
+    ExpectNear(PositionOf(person), {10, Surface(10, 20), 20}, script);
+  }
+  Run("made setVehiclePosition [[30, 40], [], 0]");
+  EXPECT_EQ(Error(), EvalOK) << ErrorText();
+  ExpectNear(PositionOf(crate), {30, Surface(30, 40), 40}, "crate on a client");
+  State().VarSet("held", GameValue(), false, false, &DefaultNamespace());
+}
+
+TEST_F(VehicleCreationCommandsTest, DeleteVehicleRemovesANetworkObjectOnlyOnTheServer) {
+  EntityAI* const shared = Made("\"Crate\" createVehicle [10, 20]");
+  ASSERT_NE(shared, nullptr);
+  shared->SetNetworkId(NetworkId(2, 41));
+  Run("shared = made");
+  EntityAI* const local = Made("\"Crate\" createVehicleLocal [10, 20]");
+  ASSERT_NE(local, nullptr);
+  {
+    const Client client;
+    Run("deleteVehicle shared");
+    EXPECT_EQ(Error(), EvalAccess);
+    EXPECT_NE(ErrorText().find("deleteVehicle"), std::string::npos) << ErrorText();
+    EXPECT_FALSE(shared->IsMarkedDeleted());
+    Run("deleteVehicle made");
+    EXPECT_EQ(Error(), EvalOK);
+    EXPECT_TRUE(local->IsMarkedDeleted());
+  }
+  Run("deleteVehicle shared; deleteVehicle objNull");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_TRUE(shared->IsMarkedDeleted());
+  State().VarSet("shared", GameValue(), false, false, &DefaultNamespace());
 }
 
 }  // namespace

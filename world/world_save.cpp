@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/difficulty.h"
+#include "app/freeze_watchdog.h"
 #include "app/product_file.h"
 #include "config/fsm.h"
 #include "config/param_archive.h"
@@ -34,6 +35,8 @@
 #include "world/world_scene.h"
 
 namespace world_save {
+
+constexpr int32_t kLoadWatchdogMs = 900000;
 
 WorldSaveServices* installedServices = nullptr;
 const AmbLifeAreaLookup* installedAreas = nullptr;
@@ -736,6 +739,10 @@ void World::PrepareGameLoad() {
   ResetCustomChannels();
   for (AutoArray<RString>& handlers : missionEventHandlers_) handlers.Clear();
   FreeOnDemandGarbageCollectMain();
+  // A load may switch to another world and read a whole terrain: the
+  // watchdog waits a quarter of an hour before it counts the main thread
+  // as frozen.
+  TheFreezeCheck().SetTimeout(world_save::kLoadWatchdogMs);
 }
 
 LSError World::LoadGame(const char* path, bool silent) {

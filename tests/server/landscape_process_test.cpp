@@ -1,12 +1,15 @@
 // The sample world in the running server: the mission cycle's switch to the
 // demo mission's world loads the sample island's world file onto the
-// Landscape made at start-up, once, with the island's settings.
+// Landscape made at start-up, once, with the island's settings; a second
+// mission on the same island loads nothing again.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/server/server_process_support.h"
@@ -15,6 +18,8 @@
 namespace {
 
 using namespace server_process_test;
+
+constexpr const char* kLoaded = "World SampleIsland loaded from sampleisland\\sampleisland.wrp";
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -30,7 +35,6 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60)))
       << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  constexpr const char* kLoaded = "World SampleIsland loaded from sampleisland\\sampleisland.wrp";
   ASSERT_TRUE(WaitForFileText(
       report, [&](const std::string& text) { return text.find(kLoaded) != std::string::npos; },
       std::chrono::seconds(60)))
@@ -52,6 +56,51 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   EXPECT_EQ(text.find("alpha blending"), std::string::npos) << text;
   EXPECT_EQ(text.find("cloud models"), std::string::npos) << text;
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;
+}
+
+// The copied configuration plays a mission of its own twice on the sample
+// island: each time it logs the date it starts with and ends itself, so
+// that the cycle goes on to the next.
+void PlayADatedMissionTwice(const TempDir& dir) {
+  std::string config = TempDir::Read(dir.File("server.cfg"));
+  config = config.substr(0, config.find("class Missions"));
+  config +=
+      "class Missions\n{\n"
+      "\tclass First\n\t{\n\t\ttemplate = \"dated.SampleIsland\";\n\t\tdifficulty = \"Regular\";\n\t};\n"
+      "\tclass Second\n\t{\n\t\ttemplate = \"dated.SampleIsland\";\n\t\tdifficulty = \"Regular\";\n\t};\n"
+      "};\n";
+  std::ofstream(dir.File("server.cfg"), std::ios::trunc) << config;
+  const fs::path mission = dir.File("mpmissions") / "dated.SampleIsland";
+  fs::create_directories(mission);
+  std::ofstream(mission / "mission.sqf") << "// Nothing but the start scripts.\n";
+  std::ofstream(mission / "init.sqf") << "diag_log format [\"Dated mission starts at %1\", date];\n"
+                                         "endMission \"END1\";\n";
+}
+
+TEST(LandscapeProcess, TheFirstMissionStartsAtTheIslandsDateAndASecondOnItLoadsNoWorldFile) {
+  TempDir dir;
+  CopySample(dir);
+  PlayADatedMissionTwice(dir);
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  // The island's date: the default world's "startDate" and its own
+  // "startTime" (the mission has no date of its own).
+  constexpr const char* kIslandsDate = "Dated mission starts at [2026,6,10,14,30]";
+  ASSERT_TRUE(WaitForFileText(
+      report, [&](const std::string& text) { return Occurrences(text, "Dated mission starts at") >= 2; },
+      std::chrono::seconds(90)))
+      << TempDir::Read(report);
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  const std::string text = TempDir::Read(report);
+  EXPECT_EQ(Occurrences(text, kLoaded), 1u) << text;
+  // The first start follows the island's date set up with its world; the
+  // next start on the same world sets up nothing again.
+  EXPECT_EQ(text.find("Dated mission starts at"), text.find(kIslandsDate)) << text;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/freeze_watchdog.h"
 #include "banks/streams/output_stream.h"
 #include "config/factory_list.h"
 #include "config/fsm.h"
@@ -459,6 +460,17 @@ TEST_F(WorldSaveTest, AFileThatDoesNotOpenIsRecordedOncePerFolderAndFile) {
   EXPECT_STREQ(world_.FailedSaveFiles()[0].folder.CStr(), "saves\\Campaign");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].file.CStr(), "missing.fps");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].displayName.CStr(), "saves\\Campaignmissing.fps");
+}
+
+// A load may read a whole other world: the watchdog is given a quarter of
+// an hour before anything is read.
+TEST_F(WorldSaveTest, ALoadGivesTheFreezeWatchdogAQuarterOfAnHour) {
+  FreezeCheck& watchdog = TheFreezeCheck();
+  const int32_t before = watchdog.Timeout();
+  watchdog.SetTimeout(10000);
+  EXPECT_EQ(world_.LoadGame("saves\\missing.fps", true), LSBadFile);
+  EXPECT_EQ(watchdog.Timeout(), 900000);
+  watchdog.SetTimeout(before);
 }
 
 TEST_F(WorldSaveTest, SaveKindsOutsideTheEightAreRefusedBeforeAnyPath) {

@@ -5,6 +5,7 @@
 
 #include "core/strings/rstring.h"
 #include "exprscript/game_value.h"
+#include "exprscript/reported_run.h"
 
 class GameDataNamespace;
 
@@ -28,11 +29,13 @@ MissionHandlerSlots& MissionHandlers();
 // The handler; nil when the mission set none.
 GameValue& MissionFrameHandler();
 // Runs the handler, when it is not empty, in the namespace inside an
-// evaluation context of its own.
+// evaluation context of its own, whose error is reported under the
+// handler's name (throttled: it runs every frame).
 void RunMissionFrameHandler(GameDataNamespace* space);
 // The mission's closing handler, run when a timed message that asks for it
 // closes the display; nil when the mission set none.
 GameValue& MissionClosingHandler();
 // A handler value run as above: code through the compiled form (named so
 // in the script's reports), a non-empty text as an expression.
-void RunMissionHandler(const GameValue& handler, GameDataNamespace* space, const char* name);
+void RunMissionHandler(const GameValue& handler, GameDataNamespace* space, const char* name,
+                       ReportedRun::Repeats repeats = ReportedRun::Repeats::kOnce);

@@ -1,9 +1,12 @@
 // The mission event handlers and the statements entities were given for
 // their creation (setVehicleInit).
 
+#include <string>
+
 #include "entities/entity.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/reported_run.h"
 #include "world/mission_markers.h"
 #include "world/world.h"
 #include "world/world_mission_entities.h"
@@ -53,11 +56,10 @@ void World::RunEventHandlers(int32_t kind, const GameValue& value) {
     GameVarSpace variables(state.GetLocalVariables());
     // Each handler in a context of its own, so that an error it leaves is
     // reported with it and does not stop the next one.
-    const uint32_t context = state.BeginContext(&variables);
+    const ReportedRun run(state, "mission event handler " + std::to_string(kind), &variables);
     variables.VarLocal("_this");
     variables.VarSet("_this", value, false);
     state.Execute(handler.CStr(), nullptr, missionNamespace_.Get());
-    state.EndContext(context);
   }
 }
 

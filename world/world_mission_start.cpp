@@ -13,6 +13,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/reported_run.h"
 #include "landscape/landscape.h"
 #include "src/system/engine_log.h"
 #include "src/system/log_print.h"
@@ -145,11 +146,11 @@ void World::CleanUpAllLists() {
 void World::RunInitStatement(Entity& entity, const RString& statement) {
   GameState& state = GlobalGameState();
   GameVarSpace variables(state.GetLocalVariables());
-  const uint32_t context = state.BeginContext(&variables);
+  const ReportedRun run(state, std::string("the init statement of ") + entity.GetDebugName(),
+                        &variables);
   variables.VarLocal("this");
   variables.VarSet("this", TheWorldMissionEntities().ObjectValue(&entity), true);
   state.Execute(statement.CStr(), nullptr, missionNamespace_.Get());
-  state.EndContext(context);
 }
 
 void World::InitFromIntel(const ArcadeIntel& intel) {

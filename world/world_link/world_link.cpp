@@ -6,6 +6,7 @@
 #include "core/strings/rstring.h"
 #include "engine/engine.h"
 #include "exprscript/game_state.h"
+#include "exprscript/reported_run.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "models/shape_bank.h"
@@ -37,7 +38,9 @@ void ServerWorldLink::InitMissionState(bool preloadVehicles, bool useNavMesh) {
 
 void ServerWorldLink::RunInitText(const std::string& text) {
   if (world_ == nullptr) return;
-  GlobalGameState().Execute(text.c_str(), nullptr, world_->MissionNamespace());
+  GameState& state = GlobalGameState();
+  const ReportedRun run(state, "the mission's init text");
+  state.Execute(text.c_str(), nullptr, world_->MissionNamespace());
 }
 
 void ServerWorldLink::OpenMission(const std::string& name) {

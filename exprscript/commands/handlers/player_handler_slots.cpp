@@ -9,6 +9,7 @@
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_type.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/reported_run.h"
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
 #include "network/server/server_requests.h"
@@ -87,16 +88,15 @@ bool RunHandler(GameState& state, const GameValue& handler, const char* name, bo
   return true;
 }
 
-// Runs the body in a fresh local scope holding the variables.
+// Runs the body in a fresh local scope holding the variables; an error it
+// leaves is reported under the handler's name.
 template <typename Body>
-bool InFreshScope(const std::vector<PlayerScriptVariable>& variables, Body body) {
+bool InFreshScope(const char* name, const std::vector<PlayerScriptVariable>& variables, Body body) {
   GameState& state = GlobalGameState();
   GameVarSpace scope(state.GetLocalVariables());
-  const uint32_t context = state.BeginContext(&scope);
+  const ReportedRun run(state, name, &scope);
   Bind(scope, variables);
-  const bool ran = body(state);
-  state.EndContext(context);
-  return ran;
+  return body(state);
 }
 
 GameValue Store(PlayerHandler slot, const GameValue& handler) {
@@ -133,7 +133,7 @@ bool ScriptPlayerStatements::Run(std::string_view statement,
     // A copy: a handler may register another while the list runs.
     const std::vector<GameValue> handlers = ThePlayerHandlerSlots().Connecting();
     if (handlers.empty()) return false;
-    return here::InFreshScope(variables, [&handlers](GameState& state) {
+    return here::InFreshScope("onPlayerConnecting", variables, [&handlers](GameState& state) {
       bool ran = false;
       for (const GameValue& handler : handlers)
         ran = here::RunHandler(state, handler, "onPlayerConnecting", true) || ran;
@@ -144,7 +144,7 @@ bool ScriptPlayerStatements::Run(std::string_view statement,
     if (named.name != statement) continue;
     const GameValue handler = ThePlayerHandlerSlots().Get(named.slot);
     const std::string name(statement);
-    return here::InFreshScope(variables, [&handler, &name](GameState& state) {
+    return here::InFreshScope(name.c_str(), variables, [&handler, &name](GameState& state) {
       return here::RunHandler(state, handler, name.c_str(), false);
     });
   }
@@ -155,7 +155,7 @@ bool ScriptPlayerStatements::RunCode(std::string_view code,
                                      const std::vector<PlayerScriptVariable>& variables) {
   if (code.empty()) return false;
   const GameValue text(std::string(code).c_str());
-  return player_handler_slots::InFreshScope(variables, [&text](GameState& state) {
+  return player_handler_slots::InFreshScope("a player's script", variables, [&text](GameState& state) {
     return player_handler_slots::RunHandler(state, text, "", false);
   });
 }
@@ -216,7 +216,7 @@ GameValue OnPlayerConnecting(GameState*, const GameValue& code) {
       world != nullptr ? world->Mode() == World::kModeNetware : server != nullptr;
   if (!networkGame) {
     player_handler_slots::InFreshScope(
-        {{"_id", 0.0}, {"_uid", std::string()}, {"_name", std::string()}},
+        "onPlayerConnecting", {{"_id", 0.0}, {"_uid", std::string()}, {"_name", std::string()}},
         [&code](GameState& state) {
           return player_handler_slots::RunHandler(state, code, "onPlayerConnecting", true);
         });

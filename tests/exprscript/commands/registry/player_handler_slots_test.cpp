@@ -117,6 +117,40 @@ TEST_F(PlayerHandlerSlotsTest, TheMissionsOwnHandlersGoToTheWorldsSlots) {
   EXPECT_EQ(MissionHandlers().commandModeChanged.GetType(), GameCode);
 }
 
+// The report lines that name a handler's error (the message texts the
+// test process lacks are reported too).
+std::vector<std::string> ErrorLines(const RecordingFrameFunctions& report) {
+  std::vector<std::string> lines;
+  for (const std::string& line : report.Texts(Slot::LstF)) {
+    if (line.starts_with("Error in ")) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A handler's error is written with the handler's name and line, and the
+// next run starts afresh; one run every frame reports once per period.
+TEST_F(PlayerHandlerSlotsTest, AHandlersErrorIsReportedUnderItsNameAndDoesNotStopTheNextRun) {
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  Run("onClientReady {seen = 1;\nseen = 1 + \"text\"}");
+  ASSERT_EQ(Error(), EvalOK) << ErrorText();
+  EXPECT_TRUE(statements_.Run("onClientReady", {}));
+  EXPECT_TRUE(statements_.Run("onClientReady", {}));
+  std::vector<std::string> lines = ErrorLines(report);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Error in onClientReady, line 2:"), std::string::npos) << lines[0];
+  EXPECT_EQ(Error(), EvalOK) << "the error outlived the handler's run";
+
+  report.Clear();
+  ResetLstFThrottle();
+  Run("onEachFrame {frames = frames + nil + \"x\"}");
+  for (int i = 0; i < 5; ++i) RunMissionFrameHandler(&DefaultNamespace());
+  lines = ErrorLines(report);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Error in onEachFrame"), std::string::npos) << lines[0];
+  ResetLstFThrottle();
+}
+
 }  // namespace
 }  // namespace player_handler_slots_test
 }  // namespace vorn::test

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "network/manager/manager_forwarding.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
+#include "network/messages/network_bodies.h"
 #include "world/world_script_host.h"
 
 namespace launcher_network_link {
@@ -38,6 +40,21 @@ void ManagerLauncherNetwork::SetClientState(int32_t state) {
   NetworkManagerForwarding::Of(Manager()).SetClientState(state);
 }
 
+void ManagerLauncherNetwork::SetServerState(int32_t state) {
+  if (!IsGameClient()) return;
+  NetworkManagerForwarding::Of(Manager()).SetServerState(state);
+}
+
+bool ManagerLauncherNetwork::MissionFileProgress(int32_t& received, int32_t& total) {
+  int32_t receivedBytes = 0;
+  int32_t totalBytes = 0;
+  NetworkManagerForwarding::Of(Manager()).GetIncomingFileSizes(receivedBytes, totalBytes);
+  if (totalBytes <= 0) return false;
+  received = receivedBytes;
+  total = totalBytes;
+  return true;
+}
+
 bool ManagerLauncherNetwork::PrepareProgress(int32_t& remaining, int32_t& total) {
   float done = 0.0f;
   if (!NetworkManagerForwarding::Of(Manager()).GetTransferProgress(done) || !std::isfinite(done)) {
@@ -51,6 +68,16 @@ bool ManagerLauncherNetwork::PrepareProgress(int32_t& remaining, int32_t& total)
 
 void ManagerLauncherNetwork::Close() {
   if (IsGameClient()) Manager().Close();
+}
+
+void ManagerLauncherNetwork::DestroyAllObjects() {
+  if (IsGameClient()) NetworkManagerForwarding::Of(Manager()).DestroyAllObjects();
+}
+
+std::string ManagerLauncherNetwork::ClientMissionName() {
+  const auto* const client = dynamic_cast<const NetworkClient*>(Manager().Client());
+  const MissionHeaderMessage* const header = client != nullptr ? client->MissionHeader() : nullptr;
+  return header != nullptr ? std::string(header->name.text.CStr()) : std::string();
 }
 
 void ManagerLauncherNetwork::SendClientState() {

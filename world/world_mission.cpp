@@ -1,5 +1,6 @@
 #include "world/world_mission.h"
 
+#include "world/game_globals.h"
 #include "world/world.h"
 
 namespace {
@@ -10,6 +11,10 @@ std::unique_ptr<IMission>& CurrentMissionSlot() {
 }
 
 }  // namespace
+
+ArcadeIntel DummyMission::GetIntel() const {
+  return ArcadeIntel::FromWorld(TheGameGlobals().worldName.CStr());
+}
 
 void DummyMission::SetMode(int32_t mode) {
   if (World* const world = GetWorld()) world->SetMode(mode);

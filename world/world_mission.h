@@ -39,11 +39,12 @@ class IMission {
 };
 
 // The mission of a server that has loaded none: no data, and every
-// operation answers nothing.
+// operation answers nothing but its intel.
 class DummyMission final : public IMission {
  public:
   int32_t GetId() const override { return 0; }
-  ArcadeIntel GetIntel() const override { return ArcadeIntel(); }
+  // The defaults of the world being played (TheGameGlobals' world name).
+  ArcadeIntel GetIntel() const override;
   void CreateVehicles(AutoArray<VehicleInit>&, int32_t) override {}
   void PreloadAddons(RString) override {}
   // Stores the mode in the World; the intel is not applied, so the date the

@@ -26,7 +26,13 @@ TEST(ManagerLauncherNetwork, WithoutHalvesEveryAnswerIsNeutral) {
   EXPECT_FALSE(network.PrepareProgress(remaining, total));
   EXPECT_EQ(network.Param1(), 0.0f);
   EXPECT_FALSE(network.IsGameClient());
+  int32_t received = -1;
+  EXPECT_FALSE(network.MissionFileProgress(received, total));
+  EXPECT_EQ(received, -1);
+  EXPECT_EQ(network.ClientMissionName(), "");
   network.SetClientState(6);
+  network.SetServerState(5);
+  network.DestroyAllObjects();
   network.Close();
 }
 
@@ -39,11 +45,16 @@ TEST(ManagerLauncherNetwork, OnTheServerItAnswersTheServersClientAndLeavesTheSes
   EXPECT_FALSE(network.IsGameClient());
   const int32_t clientState = network.ClientState();
   EXPECT_NE(clientState, 0);
-  // What LeaveSession asks of the network on a game client.
+  const int32_t serverState = loop.Server().State();
+  // What LeaveSession and the hosting branch ask of the network on a game
+  // client.
   network.SetClientState(kLauncherMissionAsked);
+  network.SetServerState(kLauncherLoadingGame);
+  network.DestroyAllObjects();
   network.Close();
   loop.Frame();
   EXPECT_EQ(network.ClientState(), clientState);
+  EXPECT_EQ(loop.Server().State(), serverState) << "the mission cycle keeps the server's state";
   EXPECT_TRUE(network.HasServer());
   EXPECT_TRUE(loop.Server().HasSession()) << "the server's session outlived the launcher";
 }

@@ -1,22 +1,39 @@
 // The sample's template mission in the running server: the mission cycle
 // reads "demo2.SampleIsland"'s "mission.sqm" (its addons present, its unit
-// and two markers read, its own 2010 date) and plays it.
+// and two markers read, its own 2010 date) and plays it; played from its
+// bank, a client receives the markers with the bank.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "banks/bank.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
+#include "network/messages/network_bodies.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tools/bank_writer/bank_writer.h"
+#include "tools/headless_client/headless_client.h"
 
 namespace {
 
 using namespace server_process_test;
+
+// A port range of this run's own, clear of the other process tests'.
+uint16_t TemplateRunPort() {
+  return static_cast<uint16_t>(38000 + (::getpid() % 1500) * 12);
+}
 
 // The copied configuration plays the template mission only.
 void PlayOnlyTheTemplateMission(const TempDir& dir) {
@@ -54,6 +71,74 @@ TEST(TemplateMissionProcess, TheMissionCycleReadsTheTemplateWithItsUnitMarkersAn
   // The marker and vehicle classes the mission names are all configured.
   EXPECT_EQ(text.find("CfgMarker"), std::string::npos) << text;
   EXPECT_EQ(text.find("CfgVehicles/OutpostGenerator"), std::string::npos) << text;
+}
+
+// The template mission packed into its bank: a headless client plays it and
+// holds the bank, whose "mission.sqm" carries the mission's two markers as
+// the server read them.
+TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
+  TempDir dir;
+  CopySample(dir);
+  PlayOnlyTheTemplateMission(dir);
+  const fs::path folder = dir.File("mpmissions") / "demo2.SampleIsland";
+  bank_writer::Bank packed;
+  packed.headerExtension = true;
+  std::string error;
+  ASSERT_TRUE(bank_writer::EntriesFromFolder(folder.string(), true, packed.entries, &error)) << error;
+  const fs::path bankFile = dir.File("mpmissions") / "demo2.SampleIsland.pbo";
+  ASSERT_TRUE(bank_writer::WriteBank(bankFile.string(), packed, &error)) << error;
+  fs::remove_all(folder);
+
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(TemplateRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  constexpr const char* kRead =
+      "Mission mpmissions\\__cur_mp.SampleIsland\\mission.sqm: 1 units, 2 markers, starting 21/6/2010 5:45";
+  ASSERT_TRUE(WaitForFileText(
+      report, [&](const std::string& text) { return text.find(kRead) != std::string::npos; },
+      std::chrono::seconds(60)))
+      << TempDir::Read(report);
+
+  UseOwnClientPort(static_cast<uint16_t>(TemplateRunPort() + 6));
+  std::vector<std::pair<std::string, std::string>> markers;
+  {
+    HeadlessClientOptions options;
+    options.name = "Template player";
+    options.idText = "76561190000000160";
+    HeadlessClient client(options);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+        << "client state " << client.Client()->ClientState() << "\n"
+        << TempDir::Read(report);
+    const std::optional<fs::path> copy = FindFile(client.DataFolder(), "__cur_mp.SampleIsland");
+    ASSERT_TRUE(copy) << client.DataFolder();
+    // A bank file is opened by its name without ".pbo".
+    const fs::path opened = dir.File("received");
+    fs::copy_file(*copy, opened.string() + ".pbo");
+    const Ref<QFBank> bank = new QFBank();
+    ASSERT_TRUE(bank->OpenBankFile(opened.string().c_str(), nullptr, nullptr) && bank->LoadHeaders());
+    ParamFile mission;
+    ASSERT_EQ(mission.ParseBank(*bank, "mission.sqm"), LSOK);
+    const ParamEntryPtr found = mission.FindEntry("Mission");
+    const ParamEntryPtr list = found ? found->FindEntry("Markers") : ParamEntryPtr();
+    ASSERT_TRUE(list && list->IsClass());
+    for (int i = 0; i < list->GetEntryCount(); ++i) {
+      const ParamEntryPtr item = list->GetEntryByIndex(i);
+      if (!item->IsClass()) continue;
+      const ParamEntryPtr shape = item->FindEntry("markerType");
+      markers.emplace_back(item->FindEntry("name")->GetValueText().CStr(),
+                           shape ? shape->GetValueText().CStr() : "");
+    }
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+  EXPECT_EQ(markers, (std::vector<std::pair<std::string, std::string>>{
+                         {"respawn_west", ""}, {"outpost_area", "RECTANGLE"}}));
 }
 
 }  // namespace

@@ -407,4 +407,26 @@ TEST_F(MissionStartTest, GameSettingsGoBackToFullAIFeatures) {
   EXPECT_EQ(Only(seams.log, {"CutEye", "CameraShakes"}), (std::vector<std::string>{"CutEye", "CameraShakes"}));
 }
 
+// The placeholder mission's intel is that of the world being played, so a
+// server without a mission describes the world's own start date and
+// weather; an unknown world gives the fixed defaults.
+TEST(DummyMissionIntel, IsTheCurrentWorldsDefaults) {
+  const vorn::test::GlobalConfigText config(
+      "class CfgWorlds { class Isle { startWeather = 0.75; startDate = \"21/6/2010\"; "
+      "startTime = \"5:45\"; }; };\n");
+  const RString previous = TheGameGlobals().worldName;
+  TheGameGlobals().worldName = RString("Isle");
+  const ArcadeIntel intel = DummyMission().GetIntel();
+  TheGameGlobals().worldName = RString("Nowhere");
+  const ArcadeIntel unknown = DummyMission().GetIntel();
+  TheGameGlobals().worldName = previous;
+  EXPECT_EQ(intel.year, 2010);
+  EXPECT_EQ(intel.month, 6);
+  EXPECT_EQ(intel.day, 21);
+  EXPECT_EQ(intel.hour, 5);
+  EXPECT_EQ(intel.minute, 45);
+  EXPECT_EQ(intel.startWeather, 0.75f);
+  EXPECT_EQ(unknown.year, 1985);
+}
+
 }  // namespace world_mission_start_test

@@ -103,7 +103,9 @@ void NetworkClient::OnCreateObject(NetworkMessage& message, int32_t type) {
     NoReaction(type, message);
     return;
   }
-  object->SetNetworkId(id);
+  // A map object the factory found has its id from the map already, and
+  // refuses to be given one.
+  if (object->GetNetworkId() != id) object->SetNetworkId(id);
   objects_.Add(id, std::move(object), false);
 }
 

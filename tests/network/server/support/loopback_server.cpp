@@ -64,7 +64,12 @@ LoopbackServer::LoopbackServer(LoopbackServerOptions options)
 
 LoopbackServer::~LoopbackServer() {
   clients_.clear();
-  manager_.reset();
+  if (manager_ != nullptr && manager_ != ownManager_.get()) {
+    manager_->Close();
+    manager_->SetServerFactory({});
+  }
+  ownManager_.reset();
+  manager_ = nullptr;
   SetConsoleMirror(nullptr);
   gLoopbackConsole = nullptr;
   SetSessionTransportOptions({});
@@ -85,7 +90,12 @@ bool LoopbackServer::Create() {
   environment.banFile = dir_.File("ban.txt").string();
   if (options_.tickets != LoopbackTickets::ServerStandIn) environment.tickets = &tickets_;
   if (options_.adjust) options_.adjust(environment);
-  manager_ = std::make_unique<NetworkManager>();
+  if (options_.processManager) {
+    manager_ = &GetNetworkManager();
+  } else {
+    ownManager_ = std::make_unique<NetworkManager>();
+    manager_ = ownManager_.get();
+  }
   InstallNetworkServerFactory(*manager_, environment);
 
   std::shared_ptr<const ParamFile> config = std::make_shared<const ParamFile>();

@@ -58,6 +58,10 @@ struct LoopbackServerOptions {
   // Changes the environment (the game's services) before the server is
   // made.
   std::function<void(ServerEnvironment&)> adjust;
+  // The server is made in the process's network manager, so that what
+  // world objects mark changed and register reaches its own client; the
+  // manager is closed again when the fixture goes.
+  bool processManager = false;
 };
 
 // A platform that approves every ticket at once; `vouching` also vouches
@@ -192,7 +196,8 @@ class LoopbackServer {
   LoopbackApprovingTickets tickets_;
   std::unique_ptr<EconomySettings> economy_;
   std::vector<std::string> console_;
-  std::unique_ptr<NetworkManager> manager_;
+  std::unique_ptr<NetworkManager> ownManager_;
+  NetworkManager* manager_ = nullptr;
   std::vector<std::unique_ptr<HeadlessClient>> clients_;
   bool created_ = false;
 };

@@ -4,13 +4,15 @@
 
 #include "app/app_flags.h"
 #include "game/scripting/event_params.h"
-#include "game/scripting/game_access_natives.h"
 #include "game/scripting/events/game_events.h"
+#include "game/scripting/game_access_natives.h"
+#include "game/scripting/options_menu_natives.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
+#include "src/script/classes/native_arguments.h"
 #include "src/system/engine.h"
-#include "src/system/input_events.h"
 #include "src/system/engine_log.h"
+#include "src/system/input_events.h"
 #include "world/missing_step.h"
 #include "world/world.h"
 
@@ -117,6 +119,19 @@ bool CGame::CallOnRPC(zrn::Instance* target, int32_t type, zrn::Instance& contex
     CallByIndex(index, {target, type, &context});
   }
   return true;
+}
+
+zrn::Instance* CGame::CallCreateActivity(zrn::Class*, zrn::Instance*, int32_t) {
+  return nullptr;
+}
+
+UIMenuPanelObject* CGame::CallCreateScriptedMenu(int32_t id) {
+  const int32_t index = createScriptedMenu_.Find(*this);
+  if (index < 0) return nullptr;
+  const zrn::Variable* const result = CallByIndex(index, {id});
+  if (result == nullptr) return nullptr;
+  zrn::Instance* const menu = zrn::LoadInstance(*result, &result->value.p);
+  return dynamic_cast<UIMenuPanelObject*>(menu);
 }
 
 void CGame::CallOnAfterCreate() {

@@ -21,6 +21,8 @@
 
 namespace game {
 
+class UIMenuPanelObject;
+
 // The engine-event and input-event slots of the game object have the same
 // signature in their two bases; these give each its own name.
 class InputEventPart : public zrn::EventHandler {
@@ -104,6 +106,15 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // own calls). False when the class has no "OnRPC".
   bool CallOnRPC(zrn::Instance* target, int32_t type, zrn::Instance& context,
                  zrn::Instance* sender = nullptr);
+  // "CreateActivity" with the activity's type, the character and the
+  // value: only a game client asks its scripts for an activity, so null
+  // here and the method is not called.
+  zrn::Instance* CallCreateActivity(zrn::Class* activityType, zrn::Instance* character,
+                                    int32_t value);
+  // "CreateScriptedMenu" with the id: the native panel of the menu the
+  // script made; null when the class has no such method, or the script
+  // made no menu.
+  UIMenuPanelObject* CallCreateScriptedMenu(int32_t id);
 
   // Makes mission current (the one before destroyed first), takes one
   // reference to its module and releases the caller's (module is emptied),
@@ -174,6 +185,7 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   ScriptMethodIndex onUpdate_{"OnUpdate"};
   ScriptMethodIndex onEvent_{"OnEvent"};
   ScriptMethodIndex onRpc_{"OnRPC"};
+  ScriptMethodIndex createScriptedMenu_{"CreateScriptedMenu"};
   ScriptMethodIndex onKeyPress_{"OnKeyPress"};
   ScriptMethodIndex onKeyRelease_{"OnKeyRelease"};
   ScriptMethodIndex onMousePress_{"OnMouseButtonPress"};

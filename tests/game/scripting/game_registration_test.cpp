@@ -12,6 +12,7 @@
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/game_native_table.h"
 #include "game/scripting/native_objects.h"
+#include "game/scripting/options_menu_natives.h"
 #include "game/scripting/quillon_api.h"
 #include "src/system/engine.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
@@ -315,6 +316,41 @@ TEST_F(GameRegistration, AnInstalledFactoryBuildsTheScriptOwnedObject) {
   EXPECT_EQ(options->marker, 0x0971);
   EXPECT_EQ(options->GetClass(), Entry("GameOptions")) << "the class link is the descriptor's";
   options->Release();
+}
+
+// The menu a layer above the scripts asks the game for by id: the native
+// panel of the menu the game's script made.
+TEST_F(GameRegistration, AScriptedMenuIsTheNativePanelOfTheMenuTheGamesScriptMade) {
+  struct Menu final : zrn::ManagedInstance, UIMenuPanelObject {
+    Menu() : zrn::ManagedInstance(nullptr) {}
+    bool IsVisible() const override { return false; }
+    zrn::Instance* ParentMenu() const override { return nullptr; }
+    zrn::Instance* SubMenu() const override { return nullptr; }
+    void QueueRemoval() override {}
+    int32_t marker = 0x3E9;
+  };
+  static const NativeInstanceFactory factory{
+      sizeof(Menu), [](void* memory) -> zrn::Instance* { return new (memory) Menu(); }};
+  InstallNativeInstanceFactory("UIScriptedMenuClass", &factory);
+  Load(std::string("class UIMenuPanel : Managed {}\n"
+                   "class UIScriptedMenu extends UIMenuPanel {}\n"
+                   "UIScriptedMenu g_Menu;\n") +
+       GameWith("\tUIScriptedMenu CreateScriptedMenu(int id)\n"
+                "\t{\n"
+                "\t\tif (id != 3) return NULL;\n"
+                "\t\tg_Menu = new UIScriptedMenu();\n"
+                "\t\treturn g_Menu;\n"
+                "\t}\n",
+                "void ForgetMenu() { if (g_Menu) delete g_Menu; }\n"));
+  InstallNativeInstanceFactory("UIScriptedMenuClass", nullptr);
+  CGame* const game = GetGame();
+  ASSERT_NE(game, nullptr);
+  UIMenuPanelObject* const panel = game->CallCreateScriptedMenu(3);
+  ASSERT_NE(panel, nullptr) << PrintToString(NewErrors());
+  EXPECT_EQ(static_cast<Menu*>(panel)->marker, 0x3E9);
+  EXPECT_EQ(game->CallCreateScriptedMenu(4), nullptr) << "the script made no menu";
+  EXPECT_EQ(game->CallCreateActivity(nullptr, nullptr, 0), nullptr) << "only a game client asks";
+  Call("ForgetMenu");
 }
 
 TEST_F(GameRegistration, AGlobalNativeTheScriptsLackIsReported) {

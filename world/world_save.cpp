@@ -379,6 +379,11 @@ LSError World::SerializeEntityLists(ParamArchive& archive) {
       const Matrix4 transform = entity.GetVisualState().Transform();
       entity.Move(transform);
     });
+    // The map's simulated objects are not saved: they go back into the
+    // lists the load replaced.
+    if (landscape_ != nullptr) landscape_->RegisterStaticEntities();
+    // What is kept out of the world is sent to the players again.
+    ForEachEntity(kOutVehicles, [](Entity& entity) { entity.MarkNetworkDirty(2); });
   }
   if (const LSError result = archive.SerializeTime("NearImportance", lastVisibleRedistribution_, 1); result != LSOK)
     return result;

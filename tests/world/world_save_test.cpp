@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,8 @@ class SavedCar final : public Entity {
     transform.SetTranslation(position);
     SetTransform(transform);
   }
+  void MarkNetworkDirty(int32_t updateClass) override { networkMarks.push_back(updateClass); }
+  std::vector<int32_t> networkMarks;
 };
 
 // Makes the test type only.
@@ -282,7 +285,12 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   world_.ForEachEntity(World::kSlowVehicles, [&](Entity& entity) { slow += entity.GetObjectIdValue() == 8; });
   EXPECT_EQ(slow, 1);
   int out = 0;
-  world_.ForEachEntity(World::kOutVehicles, [&](Entity& entity) { out += entity.GetObjectIdValue() == 9; });
+  world_.ForEachEntity(World::kOutVehicles, [&](Entity& entity) {
+    out += entity.GetObjectIdValue() == 9;
+    // Sent to the players again in full.
+    const auto& marks = dynamic_cast<SavedCar&>(entity).networkMarks;
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 2), 1);
+  });
   EXPECT_EQ(out, 1);
   // Places come back with the entities.
   const Entity* const sixth = world_.Vehicles()[EntitiesDistributed::kInvisibleFar][1];

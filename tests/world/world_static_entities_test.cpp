@@ -7,6 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
@@ -17,6 +20,7 @@
 #include "tests/objects/object_fixtures.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
+#include "world/world_save.h"
 
 namespace world_static_entities_test {
 
@@ -127,6 +131,32 @@ TEST_F(WorldStaticEntitiesTest, TheWorldsSetUpListsThemAgainAfterItsCleanUp) {
   EXPECT_TRUE(InSlowNear(entity)) << "the second set-up's clean-up emptied the lists first";
   EXPECT_EQ(world_.SlowVehicles()[EntitiesDistributed::kVisibleNear].Size(), 1u);
   EXPECT_EQ(InCell(0, 5), 1u);
+}
+
+// A saved game holds no map object: after its load emptied the lists and
+// read them, its second pass lists the simulated ones again.
+TEST_F(WorldStaticEntitiesTest, ASavedGamesSecondPassListsThemAgain) {
+  CountingEntity& entity = Place(new CountingEntity(model_.Get(), type_.Get()), 2, 6, 4.0f);
+  landscape_->RegisterStaticEntities();
+  ASSERT_TRUE(InSlowNear(entity));
+  ParamArchiveSave save(kWorldSaveVersion);
+  ASSERT_EQ(world_.SerializeEntityLists(save), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out, false));
+  QIStrStream in;
+  in.Init(out);
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  // The load's clean-up empties the lists before they are read.
+  world_.CleanUp();
+  load.SetPass(1);
+  ASSERT_EQ(world_.SerializeEntityLists(load), LSOK);
+  EXPECT_FALSE(InSlowNear(entity));
+  load.SetPass(2);
+  ASSERT_EQ(world_.SerializeEntityLists(load), LSOK);
+  EXPECT_TRUE(InSlowNear(entity));
+  EXPECT_EQ(world_.SlowVehicles()[EntitiesDistributed::kVisibleNear].Size(), 1u);
+  EXPECT_EQ(InCell(2, 6), 1u);
 }
 
 }  // namespace world_static_entities_test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "core/diagnostics.h"
@@ -53,7 +54,11 @@ bool HeaderPasses(CentralEconomy& economy, int32_t category) {
 
 HiveStartParams HiveStartParamsFromArguments(const std::vector<HiveStartArgument>& arguments) {
   HiveStartParams params;
-  params.retryCount = std::max(1, GetCentralEconomySettings().shardInitRetryCount);
+  // The configured count holds before the first economy has taken the
+  // server configuration into the settings.
+  const std::optional<int32_t>& configuredRetries = TheEconomySettings().shardInitRetryCount;
+  params.retryCount =
+      std::max(1, configuredRetries.value_or(GetCentralEconomySettings().shardInitRetryCount));
   if (arguments.size() == 1 && arguments[0].kind == HiveStartArgument::kBool) {
     params.offline = arguments[0].flag;
   } else if (arguments.size() == 1 && arguments[0].kind == HiveStartArgument::kString) {
@@ -166,8 +171,11 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
   ready_ = false;
   settings.playerConnectEnabled = false;
   separateData_ = hasOption_("sepdata");
-  if (!CreateLoader(params)) settings.persistenceFailed = true;
+  // Made first: making the economy takes the server configuration into the
+  // settings, and the back end's loader reads them (the environment type,
+  // the shard) as it is made.
   CentralEconomy& economy = CentralEconomy::Create();
+  if (!CreateLoader(params)) settings.persistenceFailed = true;
   if (loader_ == nullptr || !loader_->Connect(params.customHost)) {
     LogWithFlags(1, "Error: hive data loader failed");
     return false;

@@ -272,6 +272,30 @@ TEST_F(HiveStartUpTest, NoBackEndLoaderMarksPersistenceFailed) {
   EXPECT_TRUE(Logged("Error: hive data loader failed"));
 }
 
+TEST_F(HiveStartUpTest, TheBackEndLoaderIsMadeWithTheServerConfigurationInTheSettings) {
+  TheEconomySettings().shard = ValidateShardId("abc123");
+  TheEconomySettings().environmentType = "stable";
+  TheEconomySettings().instanceId = 7;
+  ASSERT_EQ(CentralEconomy::Get(), nullptr);
+  int32_t environment = kEnvironmentNotSet;
+  std::string shard;
+  int32_t instance = -1;
+  HiveStartUp startUp(
+      steps_,
+      [&](const HiveStartParams&) {
+        const CentralEconomySettings& settings = GetCentralEconomySettings();
+        environment = settings.environmentType;
+        shard = settings.shard.Text();
+        instance = settings.instanceId;
+        return std::make_unique<FakeLoader>(loaderLog_, true);
+      },
+      nullptr, [](std::string_view) { return false; });
+  ASSERT_TRUE(startUp.StartUp(Online()));
+  EXPECT_EQ(environment, kEnvironmentStable);
+  EXPECT_EQ(shard, "ABC123");
+  EXPECT_EQ(instance, 7);
+}
+
 TEST_F(HiveStartUpTest, TheEnvironmentBannerNamesTheType) {
   const std::pair<int32_t, const char*> cases[] = {
       {kEnvironmentInternal, "  Enviroment is: \"internal\""},
@@ -385,6 +409,14 @@ TEST_F(HiveStartArgumentsTest, ARefusedHostOrNoConfiguredHostRunsOfflineWithALin
   ASSERT_EQ(report_.lines.size(), 1u);
   EXPECT_NE(report_.lines[0].find("\"http://***@10.0.0.1/\""), std::string::npos);
   EXPECT_EQ(report_.lines[0].find("pw"), std::string::npos);
+
+  // The configured count holds before any economy has taken it into the
+  // settings, and it is at least 1.
+  for (const auto& [configured, used] : {std::pair{3, 3}, std::pair{0, 1}}) {
+    TheEconomySettings().shardInitRetryCount = configured;
+    EXPECT_EQ(HiveStartParamsFromArguments({}).retryCount, used) << configured;
+  }
+  TheEconomySettings().shardInitRetryCount.reset();
 
   report_.lines.clear();
   TheEconomySettings().storageHostPrimary.clear();

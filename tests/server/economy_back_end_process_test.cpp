@@ -1,26 +1,36 @@
 // The sample server with its economy started online against a storage back
-// end on loopback: a back end that no longer supports this build ends the
-// server through the termination countdown, and the process exits with 0.
+// end on loopback: the configured hosts and their retries, a client admitted
+// with its character from the back end and told of the back end's status,
+// and the two ways the back end ends the server (a build it no longer
+// supports, a shutdown request in the sync), after which the process exits
+// with 0.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/value_pack.h"
+#include "network/formats/system/login_and_server_state_messages.h"
+#include "persistence/lz4_frame.h"
+#include "platform/thread.h"
 #include "tests/persistence/fake_back_end.h"
+#include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
+#include "tools/headless_client/headless_client.h"
 
-namespace {
+namespace economy_back_end_process {
 
 using namespace server_process_test;
 
 constexpr auto kTerminationLimit = std::chrono::seconds(120);
+constexpr auto kStartLimit = std::chrono::seconds(120);
+constexpr auto kClientLimit = std::chrono::seconds(60);
 
 // A port range of this run's own, clear of the other process tests'.
 uint16_t BackEndRunPort() {
@@ -39,22 +49,80 @@ std::string EnvironmentAnswer(const std::string& host) {
   return Bytes(out);
 }
 
-// A sync answer that requires a later build than this one, strictly.
-std::string StrictlyNewerRequiredAnswer() {
+// A "process" or "sync" answer: the required and allowed major versions,
+// whether a mismatch ends the server, and the custom setup (its flags word
+// and the database sync period in seconds).
+struct SyncAnswerFields {
+  int32_t requiredMajor = 0;
+  int32_t allowedMajor = 9;
+  bool strict = true;
+  int32_t customFlags = 0;
+  int32_t syncPeriod = 1;
+};
+
+std::string SyncAnswer(const SyncAnswerFields& fields) {
   ValuePackWriter out;
   out.WriteBool(true);
   out.WriteInt(0);
   out.WriteString("");
-  for (int i = 0; i < 2; ++i) {
+  for (const int32_t major : {fields.requiredMajor, fields.allowedMajor}) {
     out.WriteContainerHeader(3);
-    out.WriteRawInt32(9);
+    out.WriteRawInt32(major);
     out.WriteRawInt32(0);
     out.WriteRawInt32(0);
   }
+  out.WriteBool(fields.strict);
   out.WriteBool(true);
-  out.WriteBool(false);
+  out.WriteRawInt32(fields.customFlags);
+  out.WriteRawInt32(fields.syncPeriod);
+  out.WriteRawInt32(0);
   out.WriteRawInt32(0);
   return Bytes(out);
+}
+
+// Initial data without kinds, events, variables or types, in its LZ4 frame.
+std::string EmptyInitFrame() {
+  ValuePackBuffer record;
+  {
+    ValuePackWriter out(record);
+    for (int i = 0; i < 4; ++i) out.WriteRawInt32(0);
+  }
+  ValuePackBuffer frame;
+  EXPECT_TRUE(lz4_frame::CompressTo(record, frame));
+  return std::string(reinterpret_cast<const char*>(frame.Data()),
+                     static_cast<size_t>(frame.Size()));
+}
+
+// The status the back end announces: a change in the seconds, its text.
+std::string StatusAnswer(int32_t seconds, const std::string& text) {
+  ValuePackWriter out;
+  out.WriteRawInt32(seconds);
+  out.WriteString(text);
+  return Bytes(out);
+}
+
+// A character load's answer: no character yet, a new one with these ids.
+std::string NewCharacterAnswer() {
+  ValuePackWriter out;
+  out.WriteBool(false);
+  out.WriteRawInt32(0);
+  out.WriteRawInt32(501);
+  out.WriteRawInt32(0);
+  return Bytes(out);
+}
+
+// A back end that serves a whole online start: the environment naming
+// itself, the server's "process" with the answer given, empty initial data
+// and type settings, the status, new characters; anything else 200.
+void ServeOnlineStart(FakeBackEnd& backEnd, const std::string& processAnswer) {
+  const std::string host = backEnd.BaseUrl() + "/";
+  backEnd.Answer(200, "");
+  backEnd.AnswerPath("/enviroment", 200, EnvironmentAnswer(host));
+  backEnd.AnswerPath("/rest/init/process/", 200, processAnswer);
+  backEnd.AnswerPath("/rest/init/init/", 200, EmptyInitFrame());
+  backEnd.AnswerPath("/rest/intern/types/get/", 200, std::string(4, '\0'));
+  backEnd.AnswerPath("/rest/intern/status/", 200, StatusAnswer(90, "Restart"));
+  backEnd.AnswerPath("/rest/players/get/", 200, NewCharacterAnswer());
 }
 
 // Replaces the first occurrence of `from` in the file by `to`.
@@ -68,45 +136,181 @@ bool ReplaceInFile(const std::filesystem::path& file, const std::string& from,
   return true;
 }
 
-TEST(EconomyBackEndProcess, AStrictVersionMismatchCountsDownAndTheServerExitsWithZero) {
-  FakeBackEnd backEnd;
-  ASSERT_TRUE(backEnd.Running());
-  const std::string host = backEnd.BaseUrl() + "/";
-  backEnd.Answer(404, "");
-  backEnd.AnswerPath("/enviroment", 200, EnvironmentAnswer(host));
-  backEnd.AnswerPath("/process", 200, StrictlyNewerRequiredAnswer());
-
-  TempDir dir;
+// The sample with its mission asking for the economy on the configured
+// hosts, given in the server's configuration with the other lines.
+void CopyOnlineSample(const TempDir& dir, const std::string& configLines) {
   CopySample(dir);
-  // The mission asks for the economy on the configured hosts.
   ASSERT_TRUE(ReplaceInFile(dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf",
                             "dbInitEconomy [true];", "dbInitEconomy [];"));
-  std::ofstream(dir.File("server.cfg"), std::ios::app)
-      << "\nstorageHostPrimary = \"" << host << "\";\n";
+  std::ofstream(dir.File("server.cfg"), std::ios::app) << "\n" << configLines;
+}
+
+std::string HostLine(const char* key, const std::string& host) {
+  return std::string(key) + " = \"" + host + "\";\n";
+}
+
+std::vector<std::string> RunArguments() {
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(BackEndRunPort()));
-  ServerProcess server(dir.Path(), arguments);
-  ASSERT_TRUE(server.Started());
+  return arguments;
+}
 
+bool Requested(const FakeBackEnd& backEnd, const std::string& path) {
+  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
+    if (request.path == path) return true;
+  }
+  return false;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The countdown's five lines in order after the cause's line, and exit 0.
+void ExpectCountdownAndExitZero(ServerProcess& server, const std::string& cause) {
   const std::optional<int> status = server.WaitForExit(kTerminationLimit);
   ASSERT_TRUE(status) << server.Output();
   EXPECT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << server.Output();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << server.Output() << server.Errors();
   const std::string output = server.Output();
-  EXPECT_NE(output.find("is not supported anymore on current hive."), std::string::npos)
-      << output;
-  size_t from = 0;
+  size_t from = output.find(cause);
+  ASSERT_NE(from, std::string::npos) << cause << "\n" << output;
   for (int left = 5; left >= 1; --left) {
     const std::string line = "Server termination in:" + std::to_string(left);
     const size_t at = output.find(line, from);
     ASSERT_NE(at, std::string::npos) << line << "\n" << output;
     from = at + line.size();
   }
-  bool processed = false;
-  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
-    processed |= request.path == "/0062/rest/init/process/";
-  }
-  EXPECT_TRUE(processed);
 }
 
-}  // namespace
+TEST(EconomyBackEndProcess, AStrictVersionMismatchCountsDownAndTheServerExitsWithZero) {
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  ServeOnlineStart(backEnd, SyncAnswer({.requiredMajor = 9, .allowedMajor = 9, .strict = true,
+                                        .customFlags = 0, .syncPeriod = 3600}));
+  TempDir dir;
+  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ServerProcess server(dir.Path(), RunArguments());
+  ASSERT_TRUE(server.Started());
+  ExpectCountdownAndExitZero(server, "is not supported anymore on current hive.");
+  EXPECT_TRUE(Requested(backEnd, "/0062/rest/init/process/"));
+}
+
+TEST(EconomyBackEndProcess, AShutdownRequestInTheSyncCountsDownAndTheServerExitsWithZero) {
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  ServeOnlineStart(backEnd, SyncAnswer({}));
+  // Bit 1 of the custom setup flags: the environment asks for a shutdown.
+  backEnd.AnswerPath("/rest/init/sync/", 200, SyncAnswer({.customFlags = 2}));
+  TempDir dir;
+  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ServerProcess server(dir.Path(), RunArguments());
+  ASSERT_TRUE(server.Started());
+  ExpectCountdownAndExitZero(server, "!!! Enviroment requested shutdown, GoodBye");
+  const std::string output = server.Output();
+  // The sync of the running economy asked it, not the start-up.
+  EXPECT_LT(output.find("Mission read: the game is on."),
+            output.find("!!! Enviroment requested shutdown, GoodBye"))
+      << output;
+  EXPECT_TRUE(Requested(backEnd, "/0062/rest/init/sync/"));
+}
+
+TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsRetriedThenTheSecondaryServesUnderTheWatchdog) {
+  FakeBackEnd closed;
+  closed.Stop();
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  ServeOnlineStart(backEnd, SyncAnswer({.syncPeriod = 3600}));
+  TempDir dir;
+  // Two tries of the primary, ten seconds apart each: twice the freeze
+  // watchdog's limit spent in the mission's start.
+  CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/") +
+                            HostLine("storageHostSecondary", backEnd.BaseUrl() + "/") +
+                            "shardInitRetryCount = 2;\n");
+  ServerProcess server(dir.Path(), RunArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForBannerPort(server, kStartLimit)) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
+      << server.Output() << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  const std::string output = server.Output();
+  const size_t primary = output.find("Trying to initialize environment from primary host ...");
+  const size_t secondary = output.find("Trying to initialize environment from secondary host ...");
+  ASSERT_NE(primary, std::string::npos) << output;
+  ASSERT_NE(secondary, std::string::npos) << output;
+  EXPECT_EQ(Count(output.substr(primary, secondary - primary), "Enviroment init failed..."), 2u)
+      << output;
+  EXPECT_NE(output.find(" Connected to: " + backEnd.BaseUrl() + "/", secondary),
+            std::string::npos)
+      << output;
+  StopClientsAndServer(server);
+}
+
+// Whether the client was sent the server-state line of the back end's
+// status: kind 4, the whole seconds and the text.
+bool ToldOfTheStatus(const HeadlessClient& client) {
+  for (const RecordedMessage& message : client.Received()) {
+    if (message.type != NetworkMessageSendServerState::kType) continue;
+    const auto* const state =
+        dynamic_cast<const NetworkSendServerStateRecord*>(message.record.Get());
+    if (state != nullptr && state->priority == 4 && state->timeout == 90.0f &&
+        std::string(state->message.CStr()) == "Restart") {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatus) {
+  FakeBackEnd backEnd;
+  ASSERT_TRUE(backEnd.Running());
+  ServeOnlineStart(backEnd, SyncAnswer({}));
+  backEnd.AnswerPath("/rest/init/sync/", 200, SyncAnswer({}));
+  TempDir dir;
+  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ServerProcess server(dir.Path(), RunArguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
+      << server.Output() << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+
+  UseOwnClientPort(static_cast<uint16_t>(BackEndRunPort() + 6));
+  {
+    HeadlessClientOptions options;
+    options.name = "Online tester";
+    options.idText = "76561190000000077";
+    HeadlessClient client(options);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    EXPECT_TRUE(PumpUntilPlaying(client, kClientLimit))
+        << "client state " << client.Client()->ClientState() << "\n"
+        << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    // The status goes out after each sync, a second apart.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          client.PumpFrame();
+          platform::SleepMs(5);
+          return ToldOfTheStatus(client);
+        },
+        kClientLimit))
+        << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+  // The server announced itself by its configured instance and name, and
+  // the character came from the back end.
+  bool announced = false;
+  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
+    if (request.path != "/0062/rest/init/process/") continue;
+    announced = true;
+    EXPECT_EQ(request.arguments.at("instance"), "1");
+    EXPECT_EQ(request.arguments.at("name"), "Vorn sample server");
+  }
+  EXPECT_TRUE(announced);
+  EXPECT_TRUE(Requested(backEnd, "/0062/rest/players/get/"));
+  EXPECT_NE(TempDir::Read(dir.File("profile") / "vorn_server.RPT").find("is in the game"),
+            std::string::npos);
+}
+
+}  // namespace economy_back_end_process

@@ -20,6 +20,8 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "network/messages/network_object.h"
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/ragdoll_def.h"
 
 namespace {
@@ -39,6 +41,29 @@ bool HasSkeletonBones(const LODShape* model) {
 }
 
 bool HasDamageTextures(const EntityType* type) { return type != nullptr && type->GetWoundInfo() != nullptr; }
+
+// Doors simulated as physics objects: a bone whose body moves on its own is
+// posed by how far its body moved from where the bone stood when the bodies
+// entered the world (the skeleton controller's bone matrix); the other bones
+// stay at rest. False when the physics is no skeleton controller.
+bool PoseBonesFromBodies(const zrn::PhysicsController* physics, const Shape& level, AutoArray<Matrix4>& matrices) {
+  if (physics == nullptr || !physics->IsKindOf(&zrn::BulletSkeletonController::kTypeInfo)) return false;
+  const auto& skeleton = static_cast<const zrn::BulletSkeletonController&>(*physics);
+  // The last slot holds the geometry bound to no bone.
+  const int32_t bones = skeleton.SlotCount() - 1;
+  matrices.Resize(level.subSkeletonToSkeleton.Size());
+  for (int32_t i = 0; i < matrices.Size(); ++i) {
+    matrices[i] = kIdentityMatrix4;
+    const int32_t bone = level.subSkeletonToSkeleton[i];
+    if (bone < 0 || bone >= bones) continue;
+    const zrn::BulletController* const body = skeleton.Child(bone);
+    if (body == nullptr || !body->IsKindOf(&zrn::BulletDynamicController::kTypeInfo)) continue;
+    Matrix4 fromRest;
+    fromRest.SetInvertScaled(skeleton.BoneMatrix(bone));
+    matrices[i] = body->GetTransform() * fromRest;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -177,12 +202,8 @@ bool Entity::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, i
     LstF("No skeleton for this shape");
     return false;
   }
-  // Doors as physics objects pose their bones from the physics bodies of
-  // a skeleton controller, which the physics layer does not have yet: the
-  // animations pose them meanwhile.
-  if (GetPhysicsController() != nullptr && CurrentAnimationEngineSwitches().UsePhysDoors()) {
-    static MissingHookNotice physicsDoors("Doors posed by their physics bodies");
-    physicsDoors.Report();
+  if (CurrentAnimationEngineSwitches().UsePhysDoors() && PoseBonesFromBodies(GetPhysicsController(), *shape, matrices)) {
+    return true;
   }
   matrices.Resize(shape->subSkeletonToSkeleton.Size());
   for (Matrix4& matrix : matrices) matrix = kIdentityMatrix4;

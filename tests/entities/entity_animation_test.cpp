@@ -19,6 +19,10 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_source.h"
+#include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_skeleton_controller.h"
+#include "src/physics/bullet_world.h"
 #include "src/physics/ragdoll_def.h"
 #include "tests/entities/type_model_fixtures.h"
 
@@ -306,6 +310,58 @@ TEST_F(BoneTest, AChildBoneMovesInItsParentsFrame) {
   EXPECT_TRUE(entity_->IsPointAnimated(0, 0));
   EXPECT_FALSE(entity_->IsPointAnimated(0, 1));
   EXPECT_EQ(entity_->AnimatePoint(0, 1), model_->LevelShape(0)->Data()->positions[1]);
+}
+
+class PhysicsDoors final : public AnimationEngineSwitches {
+ public:
+  bool UsePhysDoors() const override { return on; }
+  bool on = true;
+};
+
+TEST_F(BoneTest, WithPhysicsDoorsAMovingBoneIsPosedByItsBody) {
+  ASSERT_NE(entity_, nullptr);
+  PhysicsDoors doors;
+  InstallAnimationEngineSwitches(&doors);
+  zrn::BulletManager manager;
+  std::unique_ptr<zrn::PhysicsWorld> world = manager.CreateWorld("");
+  auto& bullet = static_cast<zrn::BulletWorld&>(*world);
+  btCollisionShape* const box = manager.CreateBoxShape(Vector3(0.5f, 1.0f, 0.1f));
+  zrn::BulletSkeletonController* const skeleton = bullet.CreateSkeletonController(entity_, 2);
+  ASSERT_NE(skeleton, nullptr);
+  zrn::GeometryElement element;
+  element.shape = box;
+  element.layerMask = 0x3;
+  // The root is a static object, the arm a body of its own.
+  EXPECT_TRUE(skeleton->CreateBoneObject(&element, 1, 0));
+  EXPECT_TRUE(skeleton->CreateBoneBody(&element, 1, 1));
+  skeleton->UpdateTransforms(*world);
+  entity_->SetAnimationSourcePhase("slide", 2.0f);
+
+  // The arm's body swung a quarter turn and moved 1 m up from where it
+  // entered the world.
+  zrn::BulletController* const arm = skeleton->Child(1);
+  ASSERT_NE(arm, nullptr);
+  const Matrix4 entered = arm->GetTransform();
+  Matrix4 swing = kIdentityMatrix4;
+  swing.SetRotationY(1.5707964f);
+  swing.position = Vector3{0.0f, 1.0f, 0.0f};
+  arm->SetTransform(swing * entered);
+  AutoArray<Matrix4> skinning;
+  ASSERT_TRUE(entity_->AnimateBones(skinning, *model_, 0));
+  ASSERT_EQ(skinning.Size(), 2);
+  EXPECT_EQ(skinning[0], kIdentityMatrix4) << "a static bone stays at rest";
+  const Vector3 moved = skinning[1].TransformPoint(entered.TransformPoint(Vector3{1.0f, 0.0f, 0.0f}));
+  const Vector3 expected = (swing * entered).TransformPoint(Vector3{1.0f, 0.0f, 0.0f});
+  EXPECT_NEAR((moved - expected).Size(), 0.0f, 1e-4f);
+
+  // Without the switch the animations pose the bones.
+  doors.on = false;
+  ASSERT_TRUE(entity_->AnimateBones(skinning, *model_, 0));
+  EXPECT_EQ(skinning[1], entity_->GetBoneTransform(0, 1));
+
+  InstallAnimationEngineSwitches(nullptr);
+  entity_->SetPhysicsController(nullptr);
+  manager.DestroyShape(box);
 }
 
 TEST_F(BoneTest, ALevelWithoutASkeletonIsReported) {

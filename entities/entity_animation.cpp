@@ -83,6 +83,9 @@ bool Entity::AnimateControllers(float deltaT, int32_t) {
       if (source->Animate(*this, deltaT)) moved = true;
     }
   }
+  // The general update carries the phases: without a mark for each step
+  // the clients would keep the phase of the first one sent.
+  if (moved) MarkNetworkDirty(NMCUpdateGeneric);
   UpdateAnimatedBounds();
   return moved;
 }

@@ -236,7 +236,9 @@ class DoneRecorder final : public EntityAI {
   void OnUserAnimDone(const RString& source, float phase) override { done.emplace_back(source.CStr(), phase); }
   void OnAnimationPhasesChanged() override { ++changes; }
   void OnAnimationFinished() override { ++finished; }
+  void MarkNetworkDirty(int32_t updateClass) override { dirty.push_back(updateClass); }
   std::vector<std::pair<std::string, float>> done;
+  std::vector<int32_t> dirty;
   int changes = 0;
   int finished = 0;
 };
@@ -282,6 +284,16 @@ TEST_F(UserSourceTest, AUserSourceMovesAtItsSpeedAndSaysWhenItArrives) {
   EXPECT_EQ(entity_->done[0].first, "Lid");
   EXPECT_FLOAT_EQ(entity_->done[0].second, 1.0f);
   EXPECT_FLOAT_EQ(entity_->GetAnimationSourcePhase("no such source"), 0.0f);
+}
+
+TEST_F(UserSourceTest, EveryStepThatMovesASourceAsksForTheGeneralUpdate) {
+  ASSERT_NE(entity_, nullptr);
+  entity_->SetAnimationSourcePhase("lid", 1.0f);
+  ASSERT_EQ(entity_->dirty, std::vector<int32_t>{0});
+  // Four half-second steps move it, the arriving one included; at rest
+  // nothing more is sent.
+  for (int step = 0; step < 5; ++step) entity_->AnimateControllers(0.5f, 0);
+  EXPECT_EQ(entity_->dirty, std::vector<int32_t>(5, 0));
 }
 
 TEST_F(UserSourceTest, APhaseThatIsNoNumberIsRefused) {

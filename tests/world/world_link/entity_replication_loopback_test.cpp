@@ -2,9 +2,10 @@
 // makes a thousand model-less entities, and a playing headless client
 // receives their creations, their positions as differences at most once
 // per position step, their damage and their deletion, and ends holding the
-// server's transforms; a position a client sends for its own entity that
-// is not a number or lies far outside the world reaches no other client
-// and is counted.
+// server's transforms; the animation phases of a moving user source reach
+// the client step by step to their end; a position a client sends for its
+// own entity that is not a number or lies far outside the world reaches no
+// other client and is counted.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "entities/entity.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_network_link.h"
 #include "entities/entity_type.h"
+#include "entities/vehicle_type_bank.h"
+#include "modelanim/animation_holder.h"
+#include "models/shape_bank.h"
 #include "network/manager/client_game.h"
 #include "network/manager/client_objects.h"
 #include "network/manager/network_client.h"
@@ -31,6 +37,7 @@
 #include "tests/network/server/support/loopback_server.h"
 #include "tests/network/server/support/loopback_storage.h"
 #include "tools/headless_client/headless_client.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace entity_replication_loopback_test {
 
@@ -344,6 +351,93 @@ TEST_F(EntityReplicationLoopbackTest, AClientsPositionOutsideTheWorldReachesNoOt
     }
   }
   EXPECT_EQ(MessageVectorItem(*record->updates[NMCUpdatePosition].message, kPositionVehicle, "position"), later);
+}
+
+// A type whose model has one animation on the user source "Lid" (a
+// 2 s period), loaded through the type bank.
+class LidBoxTypes {
+ public:
+  LidBoxTypes() {
+    constexpr const char* kConfig = R"(class CfgNonAIVehicles {
+  class LidBox {
+    simulation = "alwayshide"; model = "test\lidbox";
+    class AnimationSources { class Lid { source = "user"; animPeriod = 2; }; };
+  };
+};)";
+    const std::string text(kConfig);
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    parsed = config_.ParseStream(in) == LSOK;
+    bank_.SetConfig(&config_);
+    std::string error;
+    model_ = model_builder::BuildModel(
+        R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1], "selection": "lid"}]}]})",
+        "test\\lidbox.p3d", error);
+    if (model_ == nullptr) return;
+    model_->bankName = InternedString("test\\lidbox.p3d");
+    model_->bankFlags = 2;
+    auto holder = std::make_unique<AnimationHolder>();
+    AnimationRecord lid;
+    InternString(lid.name, "Lid");
+    holder->animations.Add(lid);
+    model_->animationHolder = std::move(holder);
+    GShapeBank().Names().Add(model_.Get());
+    type_ = bank_.New("LidBox");
+    if (type_ != nullptr) type_->AddShapeUse();
+  }
+  ~LidBoxTypes() {
+    type_.Free();
+    bank_.ReleaseCache();
+    bank_.Clear();
+    if (model_ != nullptr) GShapeBank().Names().Remove(model_->bankName, model_->bankFlags, model_.Get());
+    model_.Free();
+    GShapeBank().ClearCaches();
+  }
+  EntityType* Type() const { return type_.Get(); }
+  bool parsed = false;
+
+ private:
+  ParamFile config_;
+  VehicleTypeBank bank_;
+  Ref<LODShape> model_;
+  Ref<EntityType> type_;
+};
+
+TEST_F(EntityReplicationLoopbackTest, AMovingUserSourceMovesTheClientsAnimationPhasesToTheirEnd) {
+  ASSERT_TRUE(created_);
+  LidBoxTypes types;
+  ASSERT_TRUE(types.parsed);
+  ASSERT_NE(types.Type(), nullptr);
+  ASSERT_EQ(types.Type()->GetAnimationStateCount(), 1);
+  HeadlessClient* const client = Play("Watcher", "76561190000000001");
+  ASSERT_NE(client, nullptr) << "never in the game";
+  const Ref<LoopbackEntity> box(new LoopbackEntity(types.Type(), &loop_.Manager()));
+  box->SetList(vehicles_.Get());
+  box->PlaceAt(CameraOf(*client) + Vector3(5.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(loop_.LocalClient().Objects().CreateVehicle(box.Get(), 0, "", -1));
+  const NetworkId id = box->GetNetworkId();
+  const auto heldPhases = [&]() -> std::vector<float> {
+    const RemoteObjects::Entry* const entry = client->RemoteObject(id);
+    const NetworkMessage* const held = entry != nullptr ? RemoteObjects::LastMessage(*entry, NMCUpdateGeneric) : nullptr;
+    const auto* const general = dynamic_cast<const NetworkMessageUpdateVehicle*>(held);
+    if (general == nullptr) return {};
+    return std::vector<float>(general->animations.begin(), general->animations.end());
+  };
+  ASSERT_TRUE(PumpUntil([&] { return heldPhases() == std::vector<float>{0.0f}; })) << "no general update";
+
+  // The lid opens over 2 s in steps of half a second: the client sees it
+  // move and ends where the server's entity is.
+  box->SetAnimationSourcePhase("Lid", 1.0f);
+  std::vector<float> seen;
+  for (int step = 0; step < 5; ++step) {
+    box->AnimateControllers(0.5f, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::vector<float> phases = heldPhases();
+      return phases.size() == 1 && phases[0] == box->GetAnimationSourcePhase("Lid");
+    })) << "step " << step;
+    seen.push_back(heldPhases()[0]);
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f}));
 }
 
 }  // namespace entity_replication_loopback_test

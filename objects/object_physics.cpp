@@ -3,18 +3,22 @@
 // and how the body answers the engine's post-simulation and contacts.
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "models/collision_shape.h"
 #include "models/lod_shape.h"
+#include "modelanim/skeleton_source.h"
 #include "models/shape.h"
 #include "network/messages/network_object.h"
 #include "objects/object.h"
 #include "objects/object_landscape.h"
 #include "objects/object_network.h"
+#include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_trigger_controller.h"
+#include "src/physics/bullet_world.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/geometry_element.h"
 #include "src/physics/physics_manager.h"
@@ -26,7 +30,6 @@ namespace {
 // The collision layer of a trigger body's bottom components.
 constexpr int32_t kBottomComponentLayer = 0x400000;
 
-MissingHookNotice gSkeletonBodies{"Bone-by-bone static bodies of skinned models"};
 
 bool IsBush(const LODShape& model) {
   const char* const simulation = ModelSimulation(model).CStr();
@@ -91,6 +94,67 @@ class ElementList {
 
 }  // namespace
 
+namespace object_physics {
+
+// The skeleton bone of the component's first weighted point (a weight, a
+// bone byte and the level's map of that bone to the skeleton); -1 when no
+// point is weighted.
+int32_t ComponentBone(const Shape& level, const ConvexComponent& component) {
+  const VertexTableData* const data = level.Data();
+  if (data == nullptr) return -1;
+  for (int32_t i = 0; i < component.vertices.Size(); ++i) {
+    const int32_t vertex = component.vertices[i];
+    if (vertex < 0 || vertex >= data->boneRecords.Size()) continue;
+    const VertexBoneRecord& record = data->boneRecords[vertex];
+    if (record.count == 0 || record.boneMapIndex == 255 || record.boneMapIndex >= level.subSkeletonToSkeleton.Size()) {
+      continue;
+    }
+    const int32_t bone = level.subSkeletonToSkeleton[record.boneMapIndex];
+    if (bone >= 0) return bone;
+  }
+  return -1;
+}
+
+// The component a collision part was made of: the parts carry their
+// component's name.
+const ConvexComponent* PartComponent(const ConvexComponents* components, const PhysicsGeometryPart& part) {
+  if (components == nullptr || part.name == nullptr) return nullptr;
+  for (int32_t i = 0; i < components->Size(); ++i) {
+    const ConvexComponent* const component = (*components)[i];
+    if (component != nullptr && (component->name.CStr() == part.name || component->name == part.name)) return component;
+  }
+  return nullptr;
+}
+
+// One collision object of a skeleton controller per bone that components
+// are weighted to, and one for the parts bound to no bone (the roadway and
+// components without weighted points); then into the world.
+void CreateSkeletonBodies(Object& object, zrn::BulletWorld& world, const LODShape& model, int32_t levelIndex,
+                          const PhysicsGeometryPart* parts, int32_t count) {
+  const int32_t bones = model.skeletonSource->BoneCount();
+  zrn::BulletSkeletonController* const skeleton = world.CreateSkeletonController(&object, bones);
+  if (skeleton == nullptr) return;
+  const Shape* const level = model.LevelShape(levelIndex);
+  const ConvexComponents* const components = model.GetConvexComponents(levelIndex);
+  // Each part's element (with its material) lives until the objects are made.
+  std::vector<std::unique_ptr<ElementList>> made;
+  std::vector<std::vector<zrn::GeometryElement>> slots(static_cast<size_t>(bones) + 1);
+  for (int32_t i = 0; i < count; ++i) {
+    const ConvexComponent* const component = PartComponent(components, parts[i]);
+    const int32_t bone = level != nullptr && component != nullptr ? ComponentBone(*level, *component) : -1;
+    made.push_back(std::make_unique<ElementList>(parts + i, 1));
+    if (made.back()->Size() < 1) continue;
+    slots[static_cast<size_t>(bone >= 0 && bone < bones ? bone : bones)].push_back(made.back()->Data()[0]);
+  }
+  for (size_t slot = 0; slot < slots.size(); ++slot) {
+    if (slots[slot].empty()) continue;
+    skeleton->CreateBoneObject(slots[slot].data(), static_cast<int32_t>(slots[slot].size()), static_cast<int32_t>(slot));
+  }
+  skeleton->UpdateTransforms(world);
+}
+
+}  // namespace object_physics
+
 zrn::PhysicsWorld* Object::GetPhysicsWorld() const {
   if (zrn::BaseWorld* const world = World()) {
     if (zrn::PhysicsWorld* const physics = world->Physics()) return physics;
@@ -148,9 +212,13 @@ void Object::CreateStaticPhysics() {
   const PhysicsGeometryPart* const parts = shape_->GetCollisionShapes(count, -1, true, true, level);
   if (parts == nullptr || count < 1) return;
   // A skinned model's bodies follow its bones through a skeleton
-  // controller of the physics world; until that exists the whole model is
-  // one static body.
-  if (shape_->skeletonSource != nullptr && shape_->skeletonSource->BoneCount() > 0) gSkeletonBodies.Report();
+  // controller of the physics world.
+  if (shape_->skeletonSource != nullptr && shape_->skeletonSource->BoneCount() > 0) {
+    if (auto* const bullet = dynamic_cast<zrn::BulletWorld*>(world)) {
+      object_physics::CreateSkeletonBodies(*this, *bullet, *shape_, level, parts, count);
+      return;
+    }
+  }
   const ElementList elements(parts, count);
   if (elements.Size() < 1) return;
   world->CreateStaticBody(this, elements.Data(), elements.Size());

@@ -4,21 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "modelanim/skeleton_source.h"
 #include "models/bullet_shape_makers.h"
+#include "models/shape.h"
+#include "models/vertex_table.h"
 #include "network/messages/network_object.h"
 #include "objects/object.h"
 #include "objects/object_network.h"
 #include "objects/object_variants.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_skeleton_controller.h"
+#include "src/physics/bullet_world.h"
 #include "src/physics/bullet_trigger_controller.h"
 #include "src/physics/physics_world.h"
 #include "src/system/engine.h"
 #include "tests/objects/object_fixtures.h"
 #include "tests/src/physics/support/physics_materials.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace objects_test {
 namespace {
@@ -121,6 +130,79 @@ TEST_F(ObjectPhysicsTest, BushesGetNoFixedBody) {
   none->CreateStaticPhysics();
   none->CreateDynamicPhysics();
   EXPECT_EQ(none->GetPhysicsController(), nullptr);
+}
+
+// A skinned model of three geometry components and three bones; `bones`
+// gives the bone each component's points are weighted to (-1: none).
+Ref<LODShape> SkinnedModel(const std::vector<int32_t>& bones) {
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[3,1,3]}]},
+          {"resolution":"geometry","mass":10,"boxes":[
+            {"min":[-1,0,-1],"max":[0,1,0],"selection":"component01"},
+            {"min":[0,0,0],"max":[1,1,1],"selection":"component02"},
+            {"min":[2,0,2],"max":[3,1,3],"selection":"component03"}]}]})",
+      "structures\\skinned.p3d", error);
+  EXPECT_NE(model, nullptr) << error;
+  if (model == nullptr || model->geometryComponents == nullptr) return Ref<LODShape>();
+  Ref<SkeletonSource> skeleton(new SkeletonSource(RString("skinned_skeleton")));
+  for (const char* name : {"lid", "flap", "spare"}) {
+    SkeletonBone bone;
+    InternString(bone.name, name);
+    skeleton->bones.Add(bone);
+  }
+  model->skeletonSource = skeleton;
+  // The level maps its bone indices 0 to 2 onto the skeleton's.
+  Shape& geometry = *model->LevelShape(model->geometryLevel);
+  for (int32_t bone = 0; bone < 3; ++bone) geometry.subSkeletonToSkeleton.Add(bone);
+  VertexTableData& data = *geometry.Data();
+  data.boneRecords.Resize(data.positions.Size());
+  for (VertexBoneRecord& record : data.boneRecords) record = VertexBoneRecord{};
+  const ConvexComponents& components = *model->geometryComponents;
+  for (int32_t i = 0; i < components.Size(); ++i) {
+    const ConvexComponent& component = *components[i];
+    const int32_t index = component.name == "component01" ? 0 : component.name == "component02" ? 1 : 2;
+    if (bones[static_cast<size_t>(index)] < 0) continue;
+    for (int32_t v = 0; v < component.vertices.Size(); ++v) {
+      VertexBoneRecord& record = data.boneRecords[component.vertices[v]];
+      record.count = 1;
+      record.boneMapIndex = static_cast<uint8_t>(bones[static_cast<size_t>(index)]);
+    }
+  }
+  return model;
+}
+
+TEST_F(ObjectPhysicsTest, ASkinnedModelGetsOneObjectPerWeightedBone) {
+  auto& bullet = static_cast<zrn::BulletWorld&>(*world_);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> bones;
+    std::vector<bool> slots;  // lid, flap, spare, no bone
+  };
+  const Case cases[] = {
+      {"two bones and a free component", {0, 1, -1}, {true, true, false, true}},
+      {"two components on one bone", {0, 0, 1}, {true, true, false, false}},
+      {"nothing weighted", {-1, -1, -1}, {false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = bullet.Dynamics().getNumCollisionObjects();
+    models_.push_back(SkinnedModel(c.bones));
+    ASSERT_NE(models_.back(), nullptr);
+    objects_.push_back(Ref<Object>(new ObjectPlain(models_.back().Get(), CreationRecord{})));
+    Object& crate = *objects_.back();
+    crate.SetWorld(owner_.get());
+    crate.CreateStaticPhysics();
+    auto* const skeleton = dynamic_cast<zrn::BulletSkeletonController*>(crate.GetPhysicsController());
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_EQ(skeleton->SlotCount(), 4);
+    int made = 0;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(skeleton->Child(slot) != nullptr, c.slots[static_cast<size_t>(slot)]) << slot;
+      made += skeleton->Child(slot) != nullptr;
+    }
+    EXPECT_EQ(bullet.Dynamics().getNumCollisionObjects() - before, made) << "each object is in the world";
+  }
 }
 
 TEST_F(ObjectPhysicsTest, ATriggerBodySwitchesOnPostSimulateAndAMovedMapObjectIsReplicated) {

@@ -245,16 +245,20 @@ ScriptSpeech& TheScriptSpeech() {
 }
 ScriptSpeech* InstallScriptSpeech(ScriptSpeech* speech) { return std::exchange(installedScriptSpeech, speech); }
 
+NetworkManager& ScriptChatNetwork::Manager() {
+  return manager_ != nullptr ? *manager_ : GetNetworkManager();
+}
+
 void ScriptChatNetwork::SendRadioChannel(int32_t channel, int32_t kind) {
-  NetworkManagerForwarding::Of(GetNetworkManager()).Send([channel, kind](ClientSenders& senders) {
+  NetworkManagerForwarding::Of(Manager()).Send([channel, kind](ClientSenders& senders) {
     WorldCustomChannelRecords records;
     return senders.RadioChannel(channel, kind, records);
   });
 }
 bool ScriptChatNetwork::SendStatusChat(int32_t client, const RString& text, const RString& colorClass) {
-  const int32_t player = PlayerOfClientId(client);
+  const int32_t player = PlayerOfClientId(client, Manager());
   if (player == 0) return false;
-  return NetworkManagerForwarding::Of(GetNetworkManager()).SendStatusChat(player, text.CStr(), colorClass.CStr());
+  return NetworkManagerForwarding::Of(Manager()).SendStatusChat(player, text.CStr(), colorClass.CStr());
 }
 ScriptChatNetwork& TheScriptChatNetwork() {
   static ScriptChatNetwork process;

@@ -18,6 +18,7 @@
 #include "exprscript/game_state.h"
 
 class EntityAI;
+class NetworkManager;
 
 namespace chat_channel {
 inline constexpr int32_t kNone = -1;
@@ -94,12 +95,21 @@ ScriptSpeech* InstallScriptSpeech(ScriptSpeech* speech);
 // client, a status line from the server component to one player.
 class ScriptChatNetwork {
  public:
+  // manager null: the process's network manager.
+  explicit ScriptChatNetwork(NetworkManager* manager = nullptr) : manager_(manager) {}
   virtual ~ScriptChatNetwork() = default;
+  ScriptChatNetwork(const ScriptChatNetwork&) = delete;
+  ScriptChatNetwork& operator=(const ScriptChatNetwork&) = delete;
   // Kind 0 creation, 1 label, 2 call sign, 3 members.
   virtual void SendRadioChannel(int32_t channel, int32_t kind);
   // To the player with the client id; false where there is no server
   // component or no player has the id.
   virtual bool SendStatusChat(int32_t client, const RString& text, const RString& colorClass);
+
+ private:
+  NetworkManager& Manager();
+
+  NetworkManager* const manager_;
 };
 ScriptChatNetwork& TheScriptChatNetwork();
 ScriptChatNetwork* InstallScriptChatNetwork(ScriptChatNetwork* network);

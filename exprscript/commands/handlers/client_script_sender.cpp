@@ -83,7 +83,11 @@ int32_t ClientScriptSender::Send(int32_t client, const std::string& code,
 }
 
 int32_t PlayerOfClientId(int32_t client) {
-  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  return PlayerOfClientId(client, GetNetworkManager());
+}
+
+int32_t PlayerOfClientId(int32_t client, NetworkManager& manager) {
+  auto* const server = dynamic_cast<NetworkServer*>(manager.Server());
   if (server == nullptr) return 0;
   int32_t player = 0;
   if (client == kLocalPlayerId) {

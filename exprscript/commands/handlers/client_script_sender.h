@@ -10,6 +10,8 @@
 #include "exprscript/commands/values/game_value_links.h"
 #include "exprscript/game_value.h"
 
+class NetworkManager;
+
 class ClientScriptSender {
  public:
   virtual ~ClientScriptSender() = default;
@@ -29,6 +31,7 @@ class ClientScriptSender {
 // The session id of the connected player with the client id; 0 when no
 // player has it (or this process runs no server).
 int32_t PlayerOfClientId(int32_t client);
+int32_t PlayerOfClientId(int32_t client, NetworkManager& manager);
 // The client id of the player with the session id; 1 when it has no
 // identity. The server's own player is 2 under both names.
 int32_t ClientIdOfPlayer(int32_t player);

@@ -200,21 +200,25 @@ GameValue MarkerPair(float first, float second) {
 
 using namespace marker_commands;
 
+NetworkManager& ScriptMarkerNetwork::Manager() {
+  return manager_ != nullptr ? *manager_ : GetNetworkManager();
+}
+
 int32_t ScriptMarkerNetwork::ComponentState() {
-  return NetworkManagerForwarding::Of(GetNetworkManager()).GetClientState();
+  return NetworkManagerForwarding::Of(Manager()).GetClientState();
 }
 
 void ScriptMarkerNetwork::MarkerCreate(const MissionMarker& marker) {
   const Ref<NetworkMessageMarker> record(new NetworkMessageMarker);
   MissionMarker sent = marker;
   sent.TransferMsg(*record, true);
-  NetworkManagerForwarding::Of(GetNetworkManager()).Send([&record](ClientSenders& senders) {
+  NetworkManagerForwarding::Of(Manager()).Send([&record](ClientSenders& senders) {
     return senders.CreateMarker(kMarkerChannel, nullptr, {}, NetworkMessageRef(record.Get()));
   });
 }
 
 void ScriptMarkerNetwork::MarkerDelete(const char* name) {
-  NetworkManagerForwarding::Of(GetNetworkManager()).Send(
+  NetworkManagerForwarding::Of(Manager()).Send(
       [name](ClientSenders& senders) { return senders.DeleteMarker(name); });
 }
 

@@ -15,6 +15,7 @@
 
 #include "exprscript/game_state.h"
 
+class NetworkManager;
 struct MissionMarker;
 
 inline constexpr int kMaxScriptMarkers = 10000;
@@ -24,13 +25,22 @@ inline constexpr int kMaxScriptMarkers = 10000;
 // server passes channel 0 on to every other player.
 class ScriptMarkerNetwork {
  public:
+  // manager null: the process's network manager.
+  explicit ScriptMarkerNetwork(NetworkManager* manager = nullptr) : manager_(manager) {}
   virtual ~ScriptMarkerNetwork() = default;
+  ScriptMarkerNetwork(const ScriptMarkerNetwork&) = delete;
+  ScriptMarkerNetwork& operator=(const ScriptMarkerNetwork&) = delete;
   // The client component's connection state; 0 without a component.
   virtual int32_t ComponentState();
   // The whole marker on channel 0 (message type 36).
   virtual void MarkerCreate(const MissionMarker& marker);
   // The name of a removed marker (message type 37).
   virtual void MarkerDelete(const char* name);
+
+ private:
+  NetworkManager& Manager();
+
+  NetworkManager* const manager_;
 };
 
 // The installed network (never null); null installs the default again.

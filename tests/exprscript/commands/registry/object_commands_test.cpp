@@ -784,6 +784,49 @@ TEST_F(ObjectCommandsTest, SelectionPositionsComeFromTheFirstLevelThatHasThePoin
   EXPECT_EQ(Text("marked selectionProxy \"nowhere\""), "[]");
 }
 
+// A proxy is listed for a selection's point only when the proxy's own
+// selection is that one point: the model's proxy triangle (three points)
+// never is; linked to a named point it is, placed by the object's turn.
+TEST_F(ObjectCommandsTest, SelectionProxiesAreTheOnePointProxiesOfTheSelectionInWorldSpace) {
+  const std::string json =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[1,2,1]}]},)"
+      R"({"resolution":"memory","points":{"seat":[0.5,1,0.25],"spare":[0,0,0]},)"
+      R"("proxies":[{"name":"structures\\crate.p3d","id":3,"position":[0.5,1,0.25],"direction":[0,0,1],"up":[0,1,0]}]}]})";
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(json, "structures\\seated.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  Shape& memory = *model->LevelShape(model->memoryLevel);
+  ASSERT_EQ(memory.proxies.Size(), 1);
+  const Ref<Object> seated(new Object(model.Get(), CreationRecord{}, true));
+  // Turned to face east, at (100, 5, 200).
+  Matrix4 transform = kIdentityMatrix4;
+  transform.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  transform.position = {100, 5, 200};
+  seated->SetTransform(transform);
+  Hold("seated", seated.Get());
+
+  EXPECT_EQ(Text("seated selectionProxy \"seat\""), "[]");
+  EXPECT_EQ(Text("seated selectionProxy \"proxy:structures\\crate.p3d.03\""), "[]");
+
+  memory.proxies[0]->selection = memory.FindNamedSel("seat");
+  const GameValue found = Run("seated selectionProxy \"SEAT\"");
+  ASSERT_EQ(found.GetArray().Size(), 1) << found.GetText().CStr();
+  const GameArrayType& entry = found.GetArray()[0].GetArray();
+  ASSERT_EQ(entry.Size(), 5);
+  EXPECT_STREQ(entry[0].GetString().CStr(), "structures\\crate.p3d");
+  EXPECT_EQ(entry[1].GetScalar(), 3.0f);
+  // The proxy's point (0.5, 1, 0.25) of the model turned east: x gains the
+  // model's forward 0.25, north loses its side 0.5; [x, north, height].
+  const Vector3 expectedAt = transform.TransformPoint(memory.proxies[0]->transform.position);
+  ExpectNearPoint({ArrayNumber(entry[2], 0), ArrayNumber(entry[2], 1), ArrayNumber(entry[2], 2)},
+                  {expectedAt.x, expectedAt.z, expectedAt.y}, "position");
+  ExpectNearPoint({ArrayNumber(entry[3], 0), ArrayNumber(entry[3], 1), ArrayNumber(entry[3], 2)}, {1, 0, 0},
+                  "direction");
+  ExpectNearPoint({ArrayNumber(entry[4], 0), ArrayNumber(entry[4], 1), ArrayNumber(entry[4], 2)}, {0, 0, 1},
+                  "up");
+  EXPECT_EQ(Text("seated selectionProxy \"spare\""), "[]");
+}
+
 TEST_F(ObjectClassesTest, ABrokenEngineDestroysTheVehicleOnceAsItsOwnKiller) {
   const Ref<EntityAIType> type(new EntityAIType(GlobalConfig().FindEntry("CfgVehicles")->GetClassInterface()->FindEntry("Car")));
   const Ref<CountingEntity> car(new CountingEntity(model_.Get(), type.Get(), CreationRecord{}));

@@ -17,7 +17,7 @@
 
 class NetworkManager;
 
-class ManagerLauncherNetwork final : public LauncherNetwork {
+class ManagerLauncherNetwork : public LauncherNetwork {
  public:
   // Without a manager: the process's own.
   explicit ManagerLauncherNetwork(NetworkManager* manager = nullptr) : manager_(manager) {}

@@ -34,6 +34,7 @@
 #include "game/inventory/inventory_item_type.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_engine_link.h"
+#include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/game_script_host.h"
@@ -48,7 +49,6 @@
 #include "models/shape_bank.h"
 #include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
-#include "missions/launcher_network_link.h"
 #include "missions/mission_world_progress.h"
 #include "missions/missions_host.h"
 #include "missions/menu_data.h"
@@ -198,9 +198,10 @@ int main(int argc, char** argv) {
   ServerServices services;
   services.scripts = &serverScripts;
   InstallServerNetworkLink(players, game, services);
-  // The game object's launcher reads the process's network; on the server
-  // it never moves the server's own client or ends its session.
-  InstallLauncherNetworkLink();
+  // The game object's launcher reads the process's network and the game
+  // object's chat and call queue; on the server it never moves the server's
+  // own client or ends its session.
+  InstallGameLauncherNetwork();
   InstallServerWorldLink();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/app_flags.h"
+#include "game/scripting/game_launcher_network.h"
+#include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/quillon_api.h"
@@ -178,6 +181,43 @@ TEST_F(GameScriptsTest, RequestExitKeepsTheCodeForTheWorldAndAsksToQuit) {
   EXPECT_EQ(host.ExitCode(), 106);
   EXPECT_TRUE(AppQuit.load());
   ResetAppFlags();
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+struct CountedCall final : LauncherDeferredCall {
+  explicit CountedCall(int& runs) : runs_(runs) {}
+  void Run() override { ++runs_; }
+  int& runs_;
+};
+
+// The launcher's deferred leaving waits on the game object's call queue,
+// and runs at once without a game object; a session's end empties the
+// game's chat list.
+TEST_F(GameScriptsTest, TheLaunchersDeferredCallsWaitOnTheGamesQueue) {
+  GameLauncherNetwork network;
+  int runs = 0;
+  network.Defer(std::make_unique<CountedCall>(runs));
+  EXPECT_EQ(runs, 1) << "no game object: at once";
+
+  WriteDefaultSources();
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  CGame& game = *GetGame();
+  const size_t pending = game.Calls().PendingCount();
+  network.Defer(std::make_unique<CountedCall>(runs));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(game.Calls().PendingCount(), pending + 1);
+  game.Calls().RunAll();
+  EXPECT_EQ(runs, 2);
+
+  TheChatList().Add("a line");
+  network.ClearChat();
+  EXPECT_TRUE(TheChatList().Lines().empty());
 }
 
 }  // namespace

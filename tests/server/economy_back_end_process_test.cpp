@@ -217,23 +217,25 @@ TEST(EconomyBackEndProcess, AShutdownRequestInTheSyncCountsDownAndTheServerExits
   EXPECT_TRUE(Requested(backEnd, "/0062/rest/init/sync/"));
 }
 
-TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsRetriedThenTheSecondaryServesUnderTheWatchdog) {
+TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecondaryServes) {
   FakeBackEnd closed;
   closed.Stop();
   FakeBackEnd backEnd;
   ASSERT_TRUE(backEnd.Running());
   ServeOnlineStart(backEnd, SyncAnswer({.syncPeriod = 3600}));
   TempDir dir;
-  // Two tries of the primary, ten seconds apart each: twice the freeze
-  // watchdog's limit spent in the mission's start.
+  // The configured count holds from the first mission on: two tries of the
+  // primary, each followed by the ten seconds' retry delay.
   CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/") +
                             HostLine("storageHostSecondary", backEnd.BaseUrl() + "/") +
                             "shardInitRetryCount = 2;\n");
+  const auto started = std::chrono::steady_clock::now();
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForBannerPort(server, kStartLimit)) << server.Output();
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit))
       << server.Output() << TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   const std::string output = server.Output();
   const size_t primary = output.find("Trying to initialize environment from primary host ...");
   const size_t secondary = output.find("Trying to initialize environment from secondary host ...");

@@ -891,6 +891,9 @@ class World : public zrn::Instance {
   // A load's first step, and its two passes over the archive.
   void PrepareGameLoad();
   LSError RunGameLoad(ParamArchiveLoad& archive, const char* path);
+  // The load's work on the progress display, from the archive on pass 1:
+  // another world's file and a share for each saved entity.
+  void AddGameLoadWork(ParamArchive& archive) const;
 
   // The passes that later parts of the World fill; empty until then.
   // The title and cut effects stepped, finished ones dropped.

@@ -6,6 +6,8 @@
 #include "world/world_save.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <strings.h>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "app/difficulty.h"
 #include "app/freeze_watchdog.h"
 #include "app/product_file.h"
+#include "banks/bank_registry.h"
 #include "config/fsm.h"
 #include "config/param_archive.h"
 #include "core/diagnostics.h"
@@ -30,13 +33,17 @@
 #include "world/mission_markers.h"
 #include "world/world.h"
 #include "world/world_enums.h"
+#include "world/world_file_names.h"
 #include "world/world_item_array.h"
 #include "world/world_mission.h"
+#include "world/world_progress.h"
 #include "world/world_scene.h"
 
 namespace world_save {
 
 constexpr int32_t kLoadWatchdogMs = 900000;
+// The load's progress counts this much work for each saved entity.
+constexpr uint64_t kLoadWorkPerEntity = 200000;
 
 WorldSaveServices* installedServices = nullptr;
 const AmbLifeAreaLookup* installedAreas = nullptr;
@@ -258,11 +265,13 @@ int32_t CountSavedListItems(ParamArchive& archive, const char* name) {
 int32_t CountSavedDistributedItems(ParamArchive& archive, const char* name) {
   ParamArchive lists;
   if (!archive.OpenSubclass(name, lists)) return 0;
-  int32_t count = 0;
+  // A saved game is outside input: four huge counts add up to no more than
+  // the largest count.
+  int64_t count = 0;
   for (const char* list : {"VisibleNear", "VisibleFar", "InvisibleNear", "InvisibleFar"}) {
     count += CountSavedListItems(lists, list);
   }
-  return count;
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
 int32_t CountSavedArrayItems(ParamArchive& archive, const char* name) { return CountSavedItems(archive, name); }
@@ -765,6 +774,29 @@ LSError World::LoadGameFromArchive(ParamArchiveLoad& archive, const char* name) 
   return RunGameLoad(archive, name);
 }
 
+void World::AddGameLoadWork(ParamArchive& archive) const {
+  using namespace world_save;
+  WorldProgress& progress = TheWorldProgress();
+  // Another world than the one loaded: its file is read as well.
+  RString worldName;
+  if (archive.Exists("worldName") && archive.SerializeString("worldName", worldName, 1) == LSOK) {
+    const std::string file = GetWorldFileName(WorldClassName(worldName).c_str());
+    const std::string current = landscape_ != nullptr ? landscape_->WorldFileName() : std::string();
+    if (!file.empty() && strcasecmp(file.c_str(), current.c_str()) != 0) {
+      progress.AddToTotal(GetFileSizeInBanks(file.c_str()));
+    }
+  }
+  uint64_t entities = 0;
+  entities += static_cast<uint64_t>(CountSavedListItems(archive, "FastVehicles"));
+  for (const char* lists : {"Vehicles", "Animals", "SlowVehicles"}) {
+    entities += static_cast<uint64_t>(CountSavedDistributedItems(archive, lists));
+  }
+  entities += static_cast<uint64_t>(CountSavedListItems(archive, "VerySlowVehicles"));
+  entities += static_cast<uint64_t>(CountSavedArrayItems(archive, "OutVehicles"));
+  entities += static_cast<uint64_t>(CountSavedLandscapeObjects(archive));
+  progress.AddToTotal(entities * kLoadWorkPerEntity);
+}
+
 LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   ResetGameSettings(false);
   loadedEntityArrays_.clear();
@@ -772,6 +804,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   loadedMachines_.clear();
   loadedLineScripts_.clear();
   archive.SetPass(1);
+  AddGameLoadWork(archive);
   LSError result = Serialize(archive);
   if (result == LSOK) {
     archive.SetPass(2);

@@ -35,6 +35,7 @@
 #include "world/camera_effect.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_progress.h"
 #include "world/world_save.h"
 
 namespace world_save_test {
@@ -468,6 +469,34 @@ TEST_F(WorldSaveTest, AFileThatDoesNotOpenIsRecordedOncePerFolderAndFile) {
   EXPECT_STREQ(world_.FailedSaveFiles()[0].folder.CStr(), "saves\\Campaign");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].file.CStr(), "missing.fps");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].displayName.CStr(), "saves\\Campaignmissing.fps");
+}
+
+// Records the work a load adds to its progress display.
+class CountingProgress final : public WorldProgress {
+ public:
+  CountingProgress() : previous_(InstallWorldProgress(this)) {}
+  ~CountingProgress() override { InstallWorldProgress(previous_); }
+  CountingProgress(const CountingProgress&) = delete;
+  CountingProgress& operator=(const CountingProgress&) = delete;
+  void AddToTotal(uint64_t bytes) override { total += bytes; }
+  uint64_t total = 0;
+
+ private:
+  WorldProgress* previous_;
+};
+
+TEST_F(WorldSaveTest, ALoadCountsItsWorkForEachSavedEntityOfEveryList) {
+  std::vector<Ref<SavedCar>> cars;
+  for (int64_t id = 1; id <= 4; ++id) cars.push_back(Car(id));
+  world_.AddFastVehicle(*cars[0]);
+  world_.AddVehicle(*cars[1]);
+  world_.AddAnimal(*cars[2]);
+  world_.AddOutVehicle(*cars[3]);
+  const std::string path = Save("counted.sav");
+  world_.CleanUp();
+  CountingProgress progress;
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(progress.total, 4u * 200000u);
 }
 
 // A load may read a whole other world: the watchdog is given a quarter of

@@ -1,10 +1,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_inventory_location.h"
+#include "entities/entity_type_classes.h"
 #include "entities/entity_messages.h"
 #include "network/formats/network_simple_object.h"
 #include "tests/entities/entity_support.h"
@@ -106,6 +110,56 @@ TEST_F(NetworkCreationTest, ABadNameOrAnAIIndexIsNotTaken) {
   const Ref<Entity> second = Create(taken);
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(world_.bound.empty());
+}
+
+// The ground locations given, by entity.
+class RecordingLocations final : public EntityInventoryLocations {
+ public:
+  struct Ground {
+    EntityAI* entity;
+    Vector3 position;
+    Quaternion orientation;
+  };
+  void SetGroundLocation(EntityAI& entity, const Vector3& position, const Quaternion& orientation) override {
+    grounds.push_back({&entity, position, orientation});
+  }
+  std::vector<Ground> grounds;
+};
+
+TEST_F(NetworkCreationTest, AnAIEntityInTheWorldLiesOnTheGroundWhereItWasSent) {
+  RecordingLocations locations;
+  InstallEntityInventoryLocations(&locations);
+  const Ref<EntityAIType> aiType(new EntityAIType(ParamEntryPtr()));
+  const auto createAI = [&](NetworkMessageCreateVehicle& message) {
+    NetworkMessageContext context(&message, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return message.CreateEntityWith(context, [&](const RString&, const RString&) {
+      return Ref<Entity>(new EntityAI(nullptr, aiType.Get(), CreationRecord{}));
+    });
+  };
+  NetworkMessageCreateVehicle dropped;
+  dropped.position = {4, 1, 9};
+  dropped.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  const Ref<Entity> item = createAI(dropped);
+  // Carried (no list) it lies nowhere; a plain entity has no location.
+  NetworkMessageCreateVehicle carried;
+  carried.list = 5;
+  const Ref<Entity> held = createAI(carried);
+  NetworkMessageCreateVehicle plain;
+  const Ref<Entity> box = Create(plain);
+  InstallEntityInventoryLocations(nullptr);
+
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(locations.grounds.size(), 1u);
+  EXPECT_EQ(locations.grounds[0].entity, item.Get());
+  EXPECT_EQ(locations.grounds[0].position, Vector3(4, 1, 9));
+  // A quarter turn about the vertical axis.
+  const Quaternion turn = locations.grounds[0].orientation;
+  EXPECT_NEAR(std::fabs(turn.y), std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(std::fabs(turn.w), std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(turn.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(turn.z, 0.0f, 1e-6f);
 }
 
 TEST_F(NetworkCreationTest, ANonFiniteTransformCreatesNothing) {

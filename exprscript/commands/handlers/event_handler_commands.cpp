@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/event_handler_commands.h"
 
+#include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
 #include "exprscript/commands/handlers/input_commands.h"
@@ -173,7 +174,12 @@ GameValue SetVehicleInit(GameState* state, const GameValue& object, const GameVa
   if (!CheckServerRole(*state, "setVehicleInit")) return {};
   EntityAI* const entity = HandlerEntityOf(object);
   World* const world = GetWorld();
-  if (entity != nullptr && world != nullptr) world->SetVehicleInit(*entity, statement.GetString());
+  if (entity == nullptr || world == nullptr) return {};
+  if (world->VehicleInits().Size() >= kMaxVehicleInits) {
+    LstF("setVehicleInit: at most %d statements are kept, this one is refused", kMaxVehicleInits);
+    return {};
+  }
+  world->SetVehicleInit(*entity, statement.GetString());
   return {};
 }
 

@@ -48,6 +48,10 @@ GameValue RemoveAction(GameState* state, const GameValue& object, const GameValu
 GameValue SetUserActionText(GameState* state, const GameValue& object, const GameValue& operand);
 // [action type, target, parameters ...]; only on the server.
 GameValue PerformAction(GameState* state, const GameValue& object, const GameValue& operand);
-// Only on the server; every call appends a record.
+// Only on the server; every call appends a record. The World keeps each
+// until its entity's are cleared, and saves them: at most kMaxVehicleInits
+// in all (beyond: one line, nothing kept), so a script cannot grow the list
+// without bound.
+inline constexpr int kMaxVehicleInits = 10000;
 GameValue SetVehicleInit(GameState* state, const GameValue& object, const GameValue& statement);
 GameValue ClearVehicleInit(GameState* state, const GameValue& object);

@@ -282,9 +282,12 @@ GameValue RemoveAllMissionEventHandlers(GameState*, const GameValue& type) {
 }
 
 GameValue ActivateAddons(GameState* state, const GameValue& names) {
-  for (const GameValue& name : names.GetArray())
+  AutoArray<RString> listed;
+  for (const GameValue& name : names.GetArray()) {
     if (!CheckType(*state, name, GameString)) return {};
-  ReportMissingStep("Preload the addons a mission names for the loaded world");
+    listed.Add(name.GetString());
+  }
+  if (World* const world = GetWorld()) world->PreloadAddons(listed, TheGameGlobals().worldName);
   return {};
 }
 

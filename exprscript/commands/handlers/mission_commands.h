@@ -42,7 +42,8 @@ GameValue SaveVar(GameState* state, const GameValue& name);
 GameValue SaveJoysticks(GameState* state);
 GameValue EnableEngineArtillery(GameState* state, const GameValue& enabled);
 // "activateAddons" names: every element must be a text; the World then
-// preloads the addons.
+// makes them, with those its configuration preloads, the loaded world's
+// owner and what they require, the active addons.
 GameValue ActivateAddons(GameState* state, const GameValue& names);
 // "playMission" [campaign, mission(, skip briefing)]: its checks only, as
 // the server has no game client to start a mission in.

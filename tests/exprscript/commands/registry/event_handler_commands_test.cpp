@@ -11,6 +11,10 @@
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/input_commands.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
+#include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/game_namespace.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
@@ -249,6 +253,23 @@ TEST_F(EventHandlerCommandsTest, VehicleInitRecordsAreAddedOnTheServerAndCleared
   ClientRoleWhileAlive client;
   Run("unit setVehicleInit \"e\"");
   EXPECT_EQ(Error(), EvalAccess);
+  EXPECT_EQ(world_->VehicleInits().Size(), 1);
+}
+
+TEST_F(EventHandlerCommandsTest, AFullVehicleInitListRefusesWithOneLine) {
+  Run("unit setVehicleInit \"a\"");
+  ASSERT_EQ(world_->VehicleInits().Size(), 1);
+  Entity* const unit = AsWorldEntity(GameValueToWorldObject(State().VarGet("unit", false, &DefaultNamespace())));
+  ASSERT_NE(unit, nullptr);
+  while (world_->VehicleInits().Size() < kMaxVehicleInits) world_->SetVehicleInit(*unit, "x");
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  Run("other setVehicleInit \"late\"");
+  EXPECT_EQ(Error(), EvalOK);
+  EXPECT_EQ(world_->VehicleInits().Size(), kMaxVehicleInits);
+  EXPECT_EQ(report.Texts(Slot::LstF).size(), 1u);
+  // Clearing makes room again.
+  Run("clearVehicleInit unit; other setVehicleInit \"late\"");
   EXPECT_EQ(world_->VehicleInits().Size(), 1);
 }
 

@@ -164,7 +164,11 @@ TEST_F(MissionCommandsTest, PlayMissionOnlyChecksItsOperand) {
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.script), c.answer) << c.script;
   EXPECT_EQ(Text("activateAddons [\"a\", 2, \"b\"]"), "error " + std::to_string(EvalType));
-  EXPECT_EQ(Text("activateAddons [\"a\", \"b\"]"), "<null>");
+  EXPECT_EQ(world_.Addons().Count(), 0);
+  EXPECT_EQ(Text("activateAddons [\"Alpha\", \"b\", \"ALPHA\"]"), "<null>");
+  ASSERT_EQ(world_.Addons().Count(), 2);
+  EXPECT_STREQ(world_.Addons().Name(0), "alpha");
+  EXPECT_STREQ(world_.Addons().Name(1), "b");
   // Without a network server there is no disconnection to finish.
   EXPECT_EQ(Text("endDisconnectPlayer [objNull, \"uid7\"]"), "<null>");
   EXPECT_EQ(Text("endDisconnectPlayer [objNull]"), "<null>");

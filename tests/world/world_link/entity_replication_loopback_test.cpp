@@ -123,6 +123,11 @@ class EntityReplicationLoopbackTest : public ::testing::Test {
     ParamClass* const crate = file.AddClass("LoopbackCrate");
     return ParamEntryPtr(crate, crate);
   }
+  static Ref<EntityType> CrateTypeIn(VehicleTypeBank& bank, ParamFile& file) {
+    Ref<EntityType> type(new CrateType(CrateClass(file)));
+    type->SetCacheOwner(&bank);
+    return type;
+  }
 
   HeadlessClient* Play(const std::string& name, const std::string& uid) {
     HeadlessClient& client = loop_.Connect(name, uid);
@@ -173,7 +178,11 @@ class EntityReplicationLoopbackTest : public ::testing::Test {
     EntityList* Get() { return reinterpret_cast<EntityList*>(this); }
   } vehicles_;
   ParamFile config_;
-  Ref<EntityType> type_{new CrateType(CrateClass(config_))};
+  // The crate type goes to this bank's cache once let go, and is freed with
+  // it while its configuration still lives (the process's bank would free
+  // it in a later test, after the configuration).
+  VehicleTypeBank crateTypes_;
+  Ref<EntityType> type_{CrateTypeIn(crateTypes_, config_)};
   CrateFactory factory_{*type_};
   vorn::test::LoopbackStorage storage_;
   AcceptingScripts scripts_;

@@ -181,6 +181,7 @@ bool NetworkManager::CreateServer(const std::string& sessionName, const std::str
   const bool hasAddress = client_->GetAddress(clientAddress);
   server_->CreateLocalPlayer(client_->PlayerName(), hasAddress ? clientAddress : "127.0.0.1",
                              hasAddress ? server_->SessionPort() : 0);
+  storageFinished_ = false;
   storageLock_->StartSaveThread();
   return true;
 }
@@ -303,8 +304,14 @@ int32_t NetworkManager::CreateClient(const std::string& address, const std::stri
   return result;
 }
 
+void NetworkManager::FinishStorage() {
+  if (storageFinished_ || !HasRunningServer()) return;
+  storageFinished_ = true;
+  storageLock_->Finish();
+}
+
 void NetworkManager::Close() {
-  if (HasRunningServer()) storageLock_->Finish();
+  FinishStorage();
   // The frame's hold, if any, ends here; a lock not held is not released.
   storageHold_.reset();
   Done();

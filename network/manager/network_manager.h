@@ -132,7 +132,12 @@ class NetworkManager final : public NetworkClientOwner {
   std::vector<SessionEnumerator::Session> GetSessions(const std::string& ownContent) const;
   // 0, or the failed client's connection result code.
   int32_t CreateClient(const std::string& address, const std::string& password);
-  // Ends the session; harmless when repeated.
+  // The running server's storage finishes (once): the economy's closing
+  // task stores the characters of the players still in, then the save
+  // thread stops. Called before the players' sessions end at shutdown,
+  // since a player who has left has no character to store.
+  void FinishStorage();
+  // Ends the session, finishing the storage first; harmless when repeated.
   void Close();
   // Stops both halves.
   void Done();
@@ -204,6 +209,7 @@ class NetworkManager final : public NetworkClientOwner {
   int32_t voiceTransmission_ = 0;
   uint64_t voiceTransmissionTime_ = 0;
   IStorageLock* storageLock_;
+  bool storageFinished_ = false;
   std::unique_ptr<StorageLockHold> storageHold_;
   std::recursive_mutex poolLock_;
   NetworkManagerHooks hooks_;

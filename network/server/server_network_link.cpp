@@ -53,6 +53,8 @@ class ServerNetworkLink final : public NetworkLink {
   void Close() override {
     NetworkManager& manager = GetNetworkManager();
     if (NetworkServer* server = RunningServer()) {
+      // The players' characters are stored while they are still in.
+      manager.FinishStorage();
       StopSessions();
       server->ReportSessionPlayers();
     }

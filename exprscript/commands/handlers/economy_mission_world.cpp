@@ -11,6 +11,9 @@
 #include "landscape/object_list.h"
 #include "missions/mission_location.h"
 #include "missions/vehicle_creation.h"
+#include "network/manager/network_manager.h"
+#include "network/server/network_server.h"
+#include "network/server/server_records.h"
 #include "src/base_world/landscape.h"
 #include "world/world.h"
 
@@ -154,6 +157,27 @@ bool MissionEconomyWorld::IsKindOf(const Entity& entity, EconomyEntityClass kind
 void InstallMissionEconomyWorld() {
   static MissionEconomyWorld world;
   InstallEconomyWorld(&world);
+}
+
+bool MissionEconomyWorld::IsServer() const {
+  return GetNetworkManager().IsServer();
+}
+
+std::vector<EconomyNetworkPlayer> MissionEconomyWorld::Players() const {
+  const NetworkManager& manager = GetNetworkManager();
+  auto* const server = dynamic_cast<const NetworkServer*>(manager.Server());
+  if (server == nullptr) return {};
+  std::vector<EconomyNetworkPlayer> players;
+  players.reserve(server->Players().size());
+  for (const Ref<NetworkPlayerInfo>& record : server->Players()) {
+    EconomyNetworkPlayer player;
+    if (!record->person.IsNull()) {
+      player.person = dynamic_cast<Entity*>(manager.GetObject(record->person));
+      player.dead = player.person != nullptr && player.person->IsDestroyed();
+    }
+    players.push_back(player);
+  }
+  return players;
 }
 
 void MissionEconomyWorld::ListContent() {

@@ -6,8 +6,8 @@
 // grid, the census's walk of the landscape's object grid, the type bank's
 // entity types, the classes of objects the network kinds tell apart, and
 // the World's vehicle creation, through which the economy's spawns make
-// their entities. The other questions keep the stand-in's answers until
-// the World answers them.
+// their entities, and the network server's players with their persons. The
+// other questions keep the stand-in's answers until the World answers them.
 
 #include <vector>
 
@@ -57,6 +57,12 @@ class MissionEconomyWorld : public IEconomyWorld {
   bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override;
   // The running World's listing; nothing without a World.
   void ListContent() override;
+  // Whether the process's network manager runs the server.
+  bool IsServer() const override;
+  // The network server's players, each with its person when the network
+  // manager knows it as an entity (dead once destroyed); their brains are
+  // not there yet, so none is unconscious. None away from the server.
+  std::vector<EconomyNetworkPlayer> Players() const override;
 
  private:
   missions::VehicleCreationWorld& creation_;

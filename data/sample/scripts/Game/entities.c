@@ -20,6 +20,12 @@ class Man extends EntityAI
 {
 };
 
+// The entity of the configuration's "scripted" classes: the sample's
+// survivor is one.
+class ScriptedEntity extends EntityAI
+{
+};
+
 class Weapon extends EntityAI
 {
 };

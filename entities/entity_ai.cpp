@@ -183,12 +183,11 @@ bool ScriptedEntity::LoadStorage(ValuePackReader& in, const CharacterRecordHeade
   for (int32_t& field : fields) {
     if (!in.ReadRawInt32(field)) return false;
   }
+  // Store data and items it cannot hold would be lost at its next save:
+  // the record stays as it is stored instead.
   int32_t storeData = 0;
-  if (!in.ReadRawInt32(storeData) || storeData < 0 || !in.Skip(static_cast<size_t>(storeData))) return false;
-  // Items it cannot hold would be lost at its next save: the record stays
-  // as it is stored instead.
   int32_t items = 0;
-  if (!in.ReadRawInt32(items) || items != 0) return false;
+  if (!in.ReadRawInt32(storeData) || storeData != 0 || !in.ReadRawInt32(items) || items != 0) return false;
   if (header == nullptr) return true;
   Matrix4 transform = kIdentityMatrix4;
   transform.orientation.SetDirectionAndUp(header->direction, header->up);

@@ -233,17 +233,19 @@ TEST_F(WorldCharacterRecordsTest, StoredCharacterLoadsIntoANewBodyAtItsPlace) {
 }
 
 // The rest of a record is outside input: one that is not whole, or holds
-// items the body cannot keep, fails the load and the body is given back.
+// store data or items the body cannot keep, fails the load and the body is
+// given back.
 TEST_F(WorldCharacterRecordsTest, StateTheBodyCannotReadFailsTheLoad) {
   const std::vector<uint8_t> whole = ScriptedState();
-  std::vector<uint8_t> longStoreData = whole;
-  longStoreData[16] = 9;  // store data of 9 bytes, none there
+  std::vector<uint8_t> storeData = whole;
+  storeData[16] = 4;  // four bytes of store data the body cannot keep
+  storeData.insert(storeData.begin() + 20, {1, 2, 3, 4});
   const struct {
     const char* name;
     std::vector<uint8_t> state;
   } cases[] = {{"empty", {}},
                {"cut_in_the_identity", std::vector<uint8_t>(whole.begin(), whole.begin() + 10)},
-               {"store_data_past_the_end", longStoreData},
+               {"store_data", storeData},
                {"items", ScriptedState(3)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -137,10 +137,15 @@ int32_t ServerLoginQueue::IsPlayerDisconnecting(int32_t player) {
     LstF("LOGINQUEUE: player %d IsPlayerDisconnecting networkinfo empty", player);
     return player_disconnecting::kMissing;
   }
+  // Each wait is told once: the queue asks every frame, and an outage of
+  // the storage back end may last minutes.
   if (server_.Environment().game.Storage().IsPendingRequest()) {
-    LstF("LOGINQUEUE: player %d waiting on IsPendingRequest", player);
+    if (waitingOnStorage_.insert(player).second) {
+      LstF("LOGINQUEUE: player %d waiting on IsPendingRequest", player);
+    }
     return player_disconnecting::kWait;
   }
+  waitingOnStorage_.erase(player);
   const PlayerIdentity* identity = server_.FindIdentity(player);
   if (identity == nullptr) {
     LstF("LOGINQUEUE: player %d IsPlayerDisconnecting identity empty", player);
@@ -149,9 +154,12 @@ int32_t ServerLoginQueue::IsPlayerDisconnecting(int32_t player) {
   ServerConnectionHost* connections = server_.Connections();
   if (connections != nullptr &&
       connections->Connections().Disconnecting().count(identity->id.CStr()) != 0) {
-    LstF("LOGINQUEUE: player %d waiting on disconnectPlayers", player);
+    if (waitingOnLogout_.insert(player).second) {
+      LstF("LOGINQUEUE: player %d waiting on disconnectPlayers", player);
+    }
     return player_disconnecting::kWait;
   }
+  waitingOnLogout_.erase(player);
   return player_disconnecting::kReady;
 }
 
@@ -341,6 +349,8 @@ void ServerLoginQueue::Kick(int32_t player) {
 
 void ServerLoginQueue::DropStorageRequest(int32_t player) {
   requests_.erase(player);
+  waitingOnStorage_.erase(player);
+  waitingOnLogout_.erase(player);
 }
 
 float ServerLoginQueue::LogoutWaitSeconds(int32_t) {

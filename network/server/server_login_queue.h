@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "network/server/login_queue.h"
@@ -94,6 +95,10 @@ class ServerLoginQueue final : public ILoginQueueHost {
   std::function<void(int32_t)> initialStateSender_;
   bool connectingStatements_ = false;
   std::map<int32_t, std::unique_ptr<CharacterLoadRequest>> requests_;
+  // The players told to wait on the storage or on an earlier session's
+  // logout, until that wait ends.
+  std::set<int32_t> waitingOnStorage_;
+  std::set<int32_t> waitingOnLogout_;
 };
 
 // This part's rows in the server's dispatcher table.

@@ -101,4 +101,18 @@ class CfgVehicles
 		lootCategory = "food";
 		stackedMax = 1;
 	};
+	// The player character of the sample: a scripted survivor, the kind of
+	// class a stored character is loaded as.
+	class SurvivorBase
+	{
+		scope = 0;
+		simulation = "scripted";
+		model = "";
+		vehicleClass = "Men";
+		icon = "";
+	};
+	class SurvivorM_Sample: SurvivorBase
+	{
+		scope = 2;
+	};
 };

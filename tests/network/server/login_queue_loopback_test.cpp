@@ -339,13 +339,13 @@ TEST_F(LoginQueueLoopbackTest, AUidThatStillLogsOutWaitsInGetCharacter) {
   const std::string line =
       "LOGINQUEUE: player " + std::to_string(secondId) + " waiting on disconnectPlayers";
   ASSERT_TRUE(PumpUntil([&] { return loop_.ReportHas(line); }));
-  // Still waiting in later passes.
+  // Still waiting in later passes, said once.
   loop_.RunFrames(5);
   EXPECT_EQ(Server().LoginQueue()->Queue().FindActive(secondId)->state,
             LoginQueueState::GetCharacter);
   size_t count = 0;
   for (const std::string& text : loop_.Log().Texts(Slot::LstF)) count += text == line ? 1 : 0;
-  EXPECT_GT(count, 1u);
+  EXPECT_EQ(count, 1u);
 }
 
 }  // namespace login_queue_loopback_test

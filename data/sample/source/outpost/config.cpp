@@ -93,20 +93,6 @@ class CfgVehicles
 			};
 		};
 	};
-	// The sample's player character: a scripted survivor, the kind of class
-	// a stored character is loaded as.
-	class SurvivorBase
-	{
-		scope = 0;
-		simulation = "scripted";
-		model = "";
-		vehicleClass = "Men";
-		icon = "";
-	};
-	class SurvivorM_Sample: SurvivorBase
-	{
-		scope = 2;
-	};
 };
 class CfgNonAIVehicles
 {

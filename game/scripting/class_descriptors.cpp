@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "src/system/engine_log.h"
+
 namespace game {
 
 namespace {
@@ -39,6 +41,14 @@ bool ScriptConstructScope::IsBeingMade(const zrn::Instance* instance) {
 
 bool ScriptConstructScope::BuildingInPlace() {
   return tBuildingInPlace;
+}
+
+bool MayBindManagedKind(const zrn::Class& scriptClass) {
+  if (scriptClass.IsManaged()) return true;
+  zrn::EngineLog(zrn::kLogError, zrn::kLogChannelScript,
+                 "Class '%s' must be declared Managed: its native class is not bound",
+                 scriptClass.Name());
+  return false;
 }
 
 EntityDescriptor::EntityDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index,

@@ -27,8 +27,8 @@ using ::testing::PrintToString;
 constexpr const char* kNativeClasses =
     "class PlayerIdentity { int m_Script; }\n"
     "class MyIdentity extends PlayerIdentity { int m_More; }\n"
-    "class UIMenuPanel {}\n"
-    "class Object {}\n"
+    "class UIMenuPanel : Managed {}\n"
+    "class Object : Managed {}\n"
     "class ObjectTyped extends Object {}\n"
     "class ProxyInventory extends ObjectTyped {}\n"
     "class Transport extends Object {}\n"
@@ -44,7 +44,8 @@ constexpr const char* kNativeClasses =
     "class Counted extends EntityAI { void ~Counted() { g_Destroyed = g_Destroyed + 1; } }\n"
     "class SelfDeleting extends EntityAI { void SelfDeleting() { delete this; } }\n"
     "Counted g_Counted;\n"
-    "void MakeCounted() { g_Counted = new Counted(); }\n"
+    "Counted g_Other;\n"
+    "void MakeCounted() { g_Counted = new Counted(); g_Other = g_Counted; }\n"
     "void DeleteCounted() { delete g_Counted; }\n";
 
 // A native entity object of the test: what its factory was given.
@@ -187,7 +188,7 @@ constexpr const char* kWorldClasses =
     "class TreeHard extends ObjectTyped {}\n"
     "class BushSoft extends ObjectTyped {}\n"
     "class MyTree extends TreeHard { int m_Age; }\n"
-    "class InventoryItem {}\n"
+    "class InventoryItem : Managed {}\n"
     "class ItemBook extends InventoryItem {}\n";
 
 TEST_F(ClassDescriptors, TheWorldProjectBindsItsClassesAndLeavesMissingOnesEmpty) {
@@ -285,24 +286,31 @@ TEST_F(ClassDescriptors, AScriptsDeleteFreesOnlyAnEntityNobodyCounts) {
     const ScriptConstructParams params;
     const ScriptConstructScope scope(params);
     GetGameScriptModule()->CallFunction("MakeCounted");
-    // The fixture's Object is not managed: the global holds the instance.
     const zrn::Variable* const global = GameGlobal("g_Counted");
-    return global != nullptr ? dynamic_cast<::Object*>(static_cast<zrn::Instance*>(global->value.p))
-                             : nullptr;
+    if (global == nullptr || global->value.p == nullptr) return nullptr;
+    return dynamic_cast<::Object*>(static_cast<zrn::WeakPtrTracker*>(global->value.p)->Target());
   };
   const auto destroyed = [this] { return GameGlobal("g_Destroyed")->value.i; };
+  // The script's other reference to it.
+  const auto tracked = [this] {
+    const zrn::Variable* const global = GameGlobal("g_Other");
+    return global->value.p != nullptr &&
+           static_cast<zrn::WeakPtrTracker*>(global->value.p)->Target() != nullptr;
+  };
 
   ASSERT_NE(made(), nullptr) << PrintToString(Errors());
   EXPECT_EQ(counted->LiveCount(), 1u);
   GetGameScriptModule()->CallFunction("DeleteCounted");
   EXPECT_EQ(destroyed(), 1) << "its script destructor ran";
   EXPECT_EQ(counted->LiveCount(), 0u) << "and it went back to the context";
+  EXPECT_FALSE(tracked()) << "the script's reference reads null";
 
   Ref<::Object> held(made());
   ASSERT_NE(held, nullptr);
   GetGameScriptModule()->CallFunction("DeleteCounted");
   EXPECT_EQ(destroyed(), 1) << "a counted object stays with its holders";
   EXPECT_TRUE(Context().IsLiveInstance(held.Get()));
+  EXPECT_TRUE(tracked());
   held.Free();
   EXPECT_EQ(destroyed(), 2) << "the last counted release frees it";
   EXPECT_EQ(counted->LiveCount(), 0u);
@@ -321,6 +329,33 @@ TEST_F(ClassDescriptors, AScriptsDeleteFreesOnlyAnEntityNobodyCounts) {
   EXPECT_TRUE(Context().IsLiveInstance(instance));
   const Ref<::Object> taken(dynamic_cast<::Object*>(instance));
   EXPECT_NE(taken, nullptr);
+}
+
+// The scripts must declare the classes of counted kinds managed: a plain
+// class's variables hold bare pointers that the bound kind would read as
+// trackers. Such a class keeps its compiled form and its natives stay
+// unbound; the plain kinds bind as before.
+TEST_F(ClassDescriptors, ACountedKindDeclaredAsAPlainClassIsNotBound) {
+  WriteSources(kCoreSource, kGameLibSource,
+               std::string(kGameSource) +
+                   "class PlayerIdentity {}\n"
+                   "class Object {}\n"
+                   "class EntityAI extends Object {}\n"
+                   "class UIMenuPanel {}\n",
+               kWorldSource, kMissionSource);
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  for (const char* plain : {"Object", "EntityAI", "UIMenuPanel"}) {
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(Entry(plain), nullptr);
+    EXPECT_EQ(dynamic_cast<zrn::ManagedClass*>(ScriptClass(plain)), nullptr);
+    size_t lines = 0;
+    for (const std::string& error : Errors())
+      lines += error.find(std::string("Class '") + plain + "' must be declared Managed") !=
+               std::string::npos;
+    EXPECT_EQ(lines, 1u) << PrintToString(Errors());
+  }
+  EXPECT_NE(Entry("PlayerIdentity"), nullptr) << "a plain kind binds";
 }
 
 }  // namespace

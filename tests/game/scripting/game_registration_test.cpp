@@ -114,7 +114,7 @@ constexpr const char* kRegisteredClasses =
     "\tproto native string GetActionGroupName(int group);\n"
     "\tproto native bool IsDeviceXInput(int device);\n"
     "}\n"
-    "class UIMenuPanel { proto native void EnterScriptedMenu(int id); }\n"
+    "class UIMenuPanel : Managed { proto native void EnterScriptedMenu(int id); }\n"
     "class UIScriptedMenu extends UIMenuPanel {}\n"
     "class GameOptions {}\n"
     "class OptionsAccess {}\n"

@@ -26,7 +26,7 @@ namespace {
 using ::testing::PrintToString;
 
 constexpr const char* kObjectClasses =
-    "class Object {}\n"
+    "class Object : Managed {}\n"
     "class ObjectTyped extends Object {}\n"
     "class Crate extends ObjectTyped { int m_Opened; }\n";
 
@@ -80,7 +80,7 @@ TEST_F(ObjectScriptLinks, ANativeObjectBelongsToTheObjectClassWhileItLives) {
 
 TEST_F(ObjectScriptLinks, AnObjectClassWithMembersOfItsOwnTakesNoNativeObjects) {
   // A natively made object has no room for the members behind its native part.
-  Load("class Object { int m_Mark; }\nclass ObjectTyped extends Object {}\n");
+  Load("class Object : Managed { int m_Mark; }\nclass ObjectTyped extends Object {}\n");
   ASSERT_NE(Entry("Object"), nullptr);
   const Ref<Object> object(new ObjectTyped(nullptr, nullptr, CreationRecord{}));
   EXPECT_EQ(object->GetClass(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(ObjectScriptLinks, EntityTypesCreateThroughTheirScriptClassOrOneDerivedFo
 }
 
 TEST_F(ObjectScriptLinks, AScriptMadeObjectReleasesItsMembersWithItsLastReference) {
-  Load("class Object {}\nclass ObjectTyped extends Object {}\nclass Crate extends ObjectTyped { string m_Label; }\n");
+  Load("class Object : Managed {}\nclass ObjectTyped extends Object {}\nclass Crate extends ObjectTyped { string m_Label; }\n");
   UseTypes();
   const Ref<EntityType> crateType(bank_.New("Crate"));
   ASSERT_TRUE(crateType);
@@ -154,7 +154,7 @@ TEST_F(ObjectScriptLinks, AScriptMadeObjectReleasesItsMembersWithItsLastReferenc
 }
 
 TEST_F(ObjectScriptLinks, AScriptMadeObjectRunsItsDestructorAndFreesWhatItOwnsWithItsLastReference) {
-  Load("class Object {}\nclass ObjectTyped extends Object {}\n"
+  Load("class Object : Managed {}\nclass ObjectTyped extends Object {}\n"
        "int g_CratesGone;\n"
        "class Crate extends ObjectTyped {\n"
        "  autoptr array<int> m_Contents;\n"

@@ -55,7 +55,7 @@ constexpr const char* kRpcDeclarations =
     "\tproto native Object CreateObject(string type, vector pos, bool localOnly, bool ai);\n";
 
 constexpr const char* kRpcLibClasses =
-    "class Object {}\n"
+    "class Object : Managed {}\n"
     "class Man extends Object {}\n"
     "class PlayerIdentity { proto native string GetName(); }\n";
 

@@ -44,7 +44,7 @@ constexpr const char* kCoreWithSerializer =
     "};\n";
 
 constexpr const char* kRecordClasses =
-    "class Object {}\n"
+    "class Object : Managed {}\n"
     "class Building extends Object {}\n"
     "class Tree extends Object {}\n"
     "class Three { int a; int skipped; string s; }\n"

@@ -23,6 +23,7 @@
 #include "entities/entity.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_state.h"
+#include "exprscript/game_value_archive.h"
 #include "exprscript/script_vm.h"
 #include "landscape/landscape.h"
 #include "missions/locations/world_locations.h"
@@ -34,6 +35,7 @@
 #include "world/world.h"
 #include "world/world_enums.h"
 #include "world/world_file_names.h"
+#include "world/world_frame_handler.h"
 #include "world/world_item_array.h"
 #include "world/world_mission.h"
 #include "world/world_progress.h"
@@ -126,6 +128,13 @@ LSError StringDef(ParamArchive& archive, const char* name, RString& value, const
     return LSOK;
   }
   return archive.SerializeString(name, value, minVersion);
+}
+
+// A script value whose default is nil: nil is not written, and a load that
+// finds nothing leaves nil.
+LSError ScriptValueDef(ParamArchive& archive, const char* name, GameValue& value) {
+  if (archive.IsSaving() && value.IsNilOrEmpty()) return LSOK;
+  return SerializeValueMember(archive, name, value);
 }
 
 LSError VectorDef(ParamArchive& archive, const char* name, Vector3& value) {
@@ -598,6 +607,20 @@ LSError World::Serialize(ParamArchive& archive) {
     if (const LSError result = SerializeFSMs(archive); result != LSOK) return result;
   }
   if (const LSError result = IntDef(archive, "nextFSMId", nextFSMId_, 1); result != LSOK) return result;
+  // The mission's process-wide script handlers.
+  {
+    const ArchiveParam interpreter(archive, &GlobalGameState());
+    MissionHandlerSlots& handlers = MissionHandlers();
+    const std::pair<const char*, GameValue*> scriptHandlers[] = {
+        {"OnMapSingleClick", &handlers.mapSingleClick},
+        {"OnMapSingleClickParams", &handlers.mapSingleClickParameter},
+        {"OnCommandModeChanged", &handlers.commandModeChanged},
+        {"OnFrameEventHandler", &handlers.frame},
+    };
+    for (const auto& [name, value] : scriptHandlers) {
+      if (const LSError result = ScriptValueDef(archive, name, *value); result != LSOK) return result;
+    }
+  }
   // 17.
   if (const LSError result = archive.SerializeObjectRef("CameraEffect", cameraEffect_, 1); result != LSOK)
     return result;

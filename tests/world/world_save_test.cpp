@@ -35,6 +35,7 @@
 #include "world/camera_effect.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_frame_handler.h"
 #include "world/world_progress.h"
 #include "world/world_save.h"
 
@@ -469,6 +470,28 @@ TEST_F(WorldSaveTest, AFileThatDoesNotOpenIsRecordedOncePerFolderAndFile) {
   EXPECT_STREQ(world_.FailedSaveFiles()[0].folder.CStr(), "saves\\Campaign");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].file.CStr(), "missing.fps");
   EXPECT_STREQ(world_.FailedSaveFiles()[0].displayName.CStr(), "saves\\Campaignmissing.fps");
+}
+
+TEST_F(WorldSaveTest, TheMissionsScriptHandlersComeBackAndNilOnesAreNotWritten) {
+  MissionHandlerSlots& handlers = MissionHandlers();
+  handlers.mapSingleClick = GameValue("clicked = true");
+  handlers.frame = GameValue("frames = frames + 1");
+  const std::string path = Save("handlers.sav");
+  const std::string text = vorn::test::TempDir::Read(path);
+  EXPECT_NE(text.find("OnMapSingleClick"), std::string::npos) << text;
+  EXPECT_NE(text.find("OnFrameEventHandler"), std::string::npos) << text;
+  for (const char* nil : {"OnMapSingleClickParams", "OnCommandModeChanged"}) {
+    EXPECT_EQ(text.find(nil), std::string::npos) << nil;
+  }
+  handlers = MissionHandlerSlots{};
+  // A handler the save did not hold does not outlive the load.
+  handlers.commandModeChanged = GameValue("stale = true");
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_STREQ(handlers.mapSingleClick.GetString().CStr(), "clicked = true");
+  EXPECT_STREQ(handlers.frame.GetString().CStr(), "frames = frames + 1");
+  EXPECT_TRUE(handlers.commandModeChanged.IsNilOrEmpty());
+  EXPECT_TRUE(handlers.mapSingleClickParameter.IsNilOrEmpty());
+  handlers = MissionHandlerSlots{};
 }
 
 // Records the work a load adds to its progress display.

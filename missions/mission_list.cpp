@@ -1,6 +1,9 @@
 #include "missions/mission_list.h"
 
+#include <array>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "banks/bank.h"
 #include "banks/bank_registry.h"
@@ -84,6 +87,54 @@ void ReadDescription(const std::string& path, MissionListEntry& entry) {
   if (header && header->IsClass()) ReadHeader(*header, entry);
 }
 
+// The names a mission folder on disk holds, as the lookup batch's listing
+// of it tells them: a name it lacks needs no probe through the file layers.
+// A folder inside a bank, or one the listings do not hold, may hold any.
+class MissionFolderNames {
+ public:
+  enum Name { kTableBinarized, kTableXml, kTableText, kOverviewInLanguage, kOverview, kNameCount };
+
+  // Any name.
+  MissionFolderNames() { mayHold_.fill(true); }
+  MissionFolderNames(const std::string& directory, const std::string& language) {
+    mayHold_.fill(true);
+    if (FindBankByPrefix((directory + "\\").c_str()) != nullptr) return;
+    // The description is read anyway; looking it up first has the batch
+    // find the folder.
+    if (!platform::DiskPaths().Lookup(directory + kLongestHeaderFile)) return;
+    const std::string inLanguage = "overview." + language + ".html";
+    const std::array<std::string_view, kNameCount> names = {
+        "stringtable.bin", "stringtable.xml", "stringtable.csv", inLanguage, "overview.html"};
+    std::array<platform::DiskPresence, kNameCount> presence;
+    platform::DiskPaths().PresenceInRecentFolder(directory, names, presence);
+    for (size_t i = 0; i < kNameCount; ++i) {
+      mayHold_[i] = presence[i] != platform::DiskPresence::Absent;
+    }
+  }
+  bool MayHold(Name name) const { return mayHold_[name]; }
+  // In any of its three forms.
+  bool MayHoldTable() const {
+    return MayHold(kTableBinarized) || MayHold(kTableXml) || MayHold(kTableText);
+  }
+
+ private:
+  std::array<bool, kNameCount> mayHold_;
+};
+
+// The overview page in the current language first, then the plain one.
+std::string FindOverviewFileIn(const std::string& directory, const std::string& language,
+                               const MissionFolderNames& names) {
+  if (!language.empty() && names.MayHold(MissionFolderNames::kOverviewInLanguage)) {
+    const std::string localized = directory + "overview." + language + ".html";
+    if (FileExists(localized.c_str())) return localized;
+  }
+  if (names.MayHold(MissionFolderNames::kOverview)) {
+    const std::string plain = directory + "overview.html";
+    if (FileExists(plain.c_str())) return plain;
+  }
+  return std::string();
+}
+
 // Opens a mission's file for reading; false when it does not exist. A file
 // on disk is probed by the open itself, which the reading needs anyway; a
 // bank's entry is looked up in the bank's table first, as its reading would
@@ -112,7 +163,8 @@ const ParamEntry* BinarizedIntel(const ParamFile& mission) {
 // it, and the binarized reader (from the start again) gets only a file that
 // begins with the binarized signature, which it refuses any other. True
 // when the file loaded as binarized.
-bool ReadMissionFileWindow(QIFStreamB& in, MissionFileWindow& window, ParamFile& mission) {
+bool ReadMissionFileWindow(QIFStreamB& in, MissionFileWindow& window,
+                           std::optional<ParamFile>& mission) {
   window.size = static_cast<size_t>(in.Read(window.bytes, sizeof window.bytes));
   constexpr char kBinarizedSignature[4] = {'\0', 'r', 'a', 'P'};
   if (window.size < sizeof kBinarizedSignature ||
@@ -120,7 +172,9 @@ bool ReadMissionFileWindow(QIFStreamB& in, MissionFileWindow& window, ParamFile&
     return false;
   }
   in.Seek(0);
-  return mission.LoadBinStream(in) == LSOK;
+  // Made only for a binarized file: most are text.
+  mission.emplace();
+  return mission->LoadBinStream(in) == LSOK;
 }
 
 void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
@@ -129,9 +183,9 @@ void ReadMissionFile(const std::string& directory, MissionListEntry& entry) {
   QIFStreamB in;
   if (!OpenMissionFile(path, in)) return;
   MissionFileWindow window;
-  ParamFile mission;
+  std::optional<ParamFile> mission;
   if (ReadMissionFileWindow(in, window, mission)) {
-    if (const ParamEntry* intel = BinarizedIntel(mission)) {
+    if (const ParamEntry* intel = BinarizedIntel(*mission)) {
       const RString name = EntryText(*intel, "briefingName");
       if (!name.IsEmpty()) entry.displayName = LocalizeMissionText(name.CStr(), directory);
       const RString description = EntryText(*intel, "briefingDescription");
@@ -176,9 +230,9 @@ void ReadFolderBriefingName(const std::string& path, LocalizedString& result) {
   QIFStreamB in;
   if (!OpenMissionFile(path + "\\mission.sqm", in)) return;
   MissionFileWindow window;
-  ParamFile mission;
+  std::optional<ParamFile> mission;
   if (ReadMissionFileWindow(in, window, mission)) {
-    BinarizedBriefingName(mission, path, result);
+    BinarizedBriefingName(*mission, path, result);
     return;
   }
   const std::string name = ReadQuotedValueIn(window.bytes, window.size, "briefingName", 12);
@@ -254,14 +308,17 @@ void AddMissionEntry(const std::string& name, const std::string& directory, int3
   // once however many layers probe and open it.
   const platform::DiskLookupBatch lookups(platform::DiskPaths());
   const UnchangedFilesScope unchanged;
+  const std::string language = CurrentLanguage().CStr();
+  const MissionFolderNames names(directory, language);
   // A mission without a readable table is never localized by the previous
   // one's.
-  if (!LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
+  if (!names.MayHoldTable() ||
+      !LoadStringtable(kHeaderStringTable, (directory + "\\stringtable.csv").c_str(),
                        kHeaderStringTablePriority, true)) {
     UnloadStringtable(kHeaderStringTable);
   }
   ReadDescription(directory + "\\description.ext", entry);
-  entry.overviewFile = FindOverviewFile(directory + "\\");
+  entry.overviewFile = FindOverviewFileIn(directory + "\\", language, names);
   ReadMissionFile(directory, entry);
   if (missionClass != nullptr) {
     if (const ParamEntryPtr briefing = missionClass->FindEntry("briefingName")) {
@@ -298,10 +355,6 @@ LocalizedString ReadMissionBriefingName(bool isFolder, const std::string& path) 
 }
 
 std::string FindOverviewFile(const std::string& directory) {
-  const std::string language = CurrentLanguage().CStr();
-  const std::string localized = directory + "overview." + language + ".html";
-  if (!language.empty() && FileExists(localized.c_str())) return localized;
-  const std::string plain = directory + "overview.html";
-  if (FileExists(plain.c_str())) return plain;
-  return std::string();
+  // Without a folder of a lookup batch every name is probed.
+  return FindOverviewFileIn(directory, CurrentLanguage().CStr(), MissionFolderNames());
 }

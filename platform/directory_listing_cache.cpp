@@ -308,6 +308,31 @@ DirectoryListingCache::Entries::value_type* DirectoryListingCache::EntryOf(Folde
   return &*entry;
 }
 
+void DirectoryListingCache::FindNames(const std::string& folder,
+                                      std::span<const std::string_view> names,
+                                      std::span<Walk> walks) {
+  for (Walk& walk : walks) walk = Walk();
+  if (folder.empty() || folder[0] != '/') return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!OpenNotices()) return;
+  Folder* const listed = FolderFor(folder);
+  if (listed == nullptr) return;
+  for (size_t i = 0; i < names.size() && i < walks.size(); ++i) {
+    const std::string_view name = names[i];
+    if (name.empty() || name == "." || name == "..") continue;
+    const Entries::value_type* const entry = EntryOf(*listed, folder, name);
+    Walk& walk = walks[i];
+    if (entry == nullptr) {
+      walk.stop = Presence::Absent;
+      continue;
+    }
+    walk.found = 1;
+    const EntryType type = entry->second.type;
+    if (type != EntryType::Directory && type != EntryType::Other) walk.passedLink = true;
+    walk.stop = Presence::Present;
+  }
+}
+
 DirectoryListingCache::Walk DirectoryListingCache::WalkDown(
     std::string& path, const std::vector<std::string_view>& names) {
   Walk walk;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +48,10 @@ class DirectoryListingCache {
   // folder `path`, appending each one's disk form to `path`, as long as the
   // listings answer. One lock for the whole walk.
   Walk WalkDown(std::string& path, const std::vector<std::string_view>& names);
+  // Names of one absolute disk folder, each as WalkDown would find it alone,
+  // without building their paths; one lock for all of them.
+  void FindNames(const std::string& folder, std::span<const std::string_view> names,
+                 std::span<Walk> walks);
 
   // Forgets every listing and stops watching.
   void Clear();

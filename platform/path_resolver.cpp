@@ -281,6 +281,43 @@ std::optional<ResolvedDiskPath> PathResolver::Lookup(std::string_view enginePath
   return found;
 }
 
+DiskPresence PathResolver::PresenceInRecentFolder(std::string_view folderEnginePath,
+                                                  std::string_view name) const {
+  DiskPresence presence = DiskPresence::Unknown;
+  PresenceInRecentFolder(folderEnginePath, std::span<const std::string_view>(&name, 1),
+                         std::span<DiskPresence>(&presence, 1));
+  return presence;
+}
+
+void PathResolver::PresenceInRecentFolder(std::string_view folderEnginePath,
+                                          std::span<const std::string_view> names,
+                                          std::span<DiskPresence> presence) const {
+  for (DiskPresence& each : presence) each = DiskPresence::Unknown;
+  if (tBatchResolver != this || tBatchFolders.roots != RootsSnapshot()) return;
+  for (const BatchFolders::Folder& folder : tBatchFolders.recent) {
+    if (folder.enginePath.empty() ||
+        (folder.enginePath != folderEnginePath && folder.diskPath != folderEnginePath)) {
+      continue;
+    }
+    constexpr size_t kMostNames = 16;
+    std::array<DirectoryListingCache::Walk, kMostNames> walks;
+    const size_t count = std::min({names.size(), presence.size(), kMostNames});
+    listings_.FindNames(folder.diskPath, names.first(count), std::span(walks).first(count));
+    for (size_t i = 0; i < count; ++i) {
+      // Only a plain name of the folder is answered.
+      bool plain = true;
+      for (const char c : names[i]) plain = plain && c != '\\' && c != '/' && c != '\0';
+      if (!plain) continue;
+      if (walks[i].stop == DirectoryListingCache::Presence::Absent) {
+        presence[i] = DiskPresence::Absent;
+      } else if (walks[i].stop == DirectoryListingCache::Presence::Present && !walks[i].passedLink) {
+        presence[i] = DiskPresence::Present;
+      }
+    }
+    return;
+  }
+}
+
 std::optional<ResolvedDiskPath> PathResolver::LookUpFresh(std::string_view enginePath,
                                                           bool* folderListed) const {
   if (enginePath.empty()) return std::nullopt;

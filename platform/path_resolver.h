@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,6 +72,17 @@ class PathResolver {
   // last folders the listings found is looked up in that folder's listing
   // alone.
   std::optional<ResolvedDiskPath> Lookup(std::string_view enginePath) const;
+  // Inside a batch, whether a name lies in a folder the listings found a
+  // moment ago (the folder as asked, without its last separator): a caller
+  // about to probe several names of one folder learns which exist for one
+  // listing look-up each. Unknown outside a batch, for any other folder and
+  // for a name the listings do not answer (a symbolic link among them).
+  DiskPresence PresenceInRecentFolder(std::string_view folderEnginePath,
+                                      std::string_view name) const;
+  // The same for several names of the folder at once.
+  void PresenceInRecentFolder(std::string_view folderEnginePath,
+                              std::span<const std::string_view> names,
+                              std::span<DiskPresence> presence) const;
 
   // Drops the remembered letter cases and folder listings. Changes on disk
   // are seen without it; this only frees the memory.

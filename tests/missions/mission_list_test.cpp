@@ -318,6 +318,17 @@ TEST_F(MissionListTest, WithinTheDataFolderTheListSeesEveryChangeToAMissionFolde
   ASSERT_EQ(list.size(), 1u);
   EXPECT_STREQ(list[0].displayName.text.CStr(), "Raid.Island");
   EXPECT_EQ(list[0].gameType, "Unknown");
+
+  // The folder's listing answers which names it holds, in any case.
+  std::filesystem::remove(dir_.File("mpmissions/raid.Island/stringtable.csv"));
+  std::filesystem::remove(dir_.File("mpmissions/raid.Island/OVERVIEW.html"));
+  dir_.Write("mpmissions/raid.Island/StringTable.CSV", "LANGUAGE,English\nSTR_RAID,Raid again\n");
+  dir_.Write("mpmissions/raid.Island/Overview.English.HTML", "<html/>");
+  dir_.Write("mpmissions/raid.Island/mission.sqm", "briefingName = \"@STR_RAID\";\n");
+  list = List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_STREQ(list[0].displayName.text.CStr(), "Raid again");
+  EXPECT_EQ(list[0].overviewFile, "mpmissions\\raid.Island\\overview.English.html");
 }
 
 }  // namespace

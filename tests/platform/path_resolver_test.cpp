@@ -358,6 +358,47 @@ TEST(PathResolverTest, ABatchAsksTheDiskAgainBeyondALink) {
   EXPECT_EQ(resolver.Resolve(root + "/link/NEW.TXT"), root + "/link/new.txt");
 }
 
+// A caller about to probe several names of one folder asks the batch's
+// listing of it instead; only a folder the batch found, and only names the
+// listing answers, are told.
+TEST(PathResolverTest, ABatchTellsWhichNamesAFolderItFoundHolds) {
+  TempDir dir;
+  TempDir outside;
+  dir.Write("data/sub/First.TXT", "x");
+  dir.Write("data/other/x.txt", "x");
+  std::filesystem::create_directory_symlink(outside.Path(), dir.File("data/sub/out"));
+  const std::string data = dir.File("data").string();
+  PathResolver resolver;
+  resolver.SetRoots({data});
+  using platform::DiskPresence;
+  EXPECT_EQ(resolver.PresenceInRecentFolder("sub", "first.txt"), DiskPresence::Unknown)
+      << "outside a batch";
+  const platform::DiskLookupBatch batch(resolver);
+  EXPECT_EQ(resolver.PresenceInRecentFolder("sub", "first.txt"), DiskPresence::Unknown)
+      << "a folder the batch has not found";
+  ASSERT_TRUE(resolver.Lookup("sub\\missing.txt").has_value());
+  struct Case {
+    const char* folder;
+    const char* name;
+    DiskPresence presence;
+  };
+  const Case cases[] = {
+      {"sub", "first.txt", DiskPresence::Present},
+      {"sub", "missing.csv", DiskPresence::Absent},
+      {"sub", "out", DiskPresence::Unknown},  // a link: the disk is asked
+      {"sub", "..", DiskPresence::Unknown},
+      {"sub", "out\\secret.txt", DiskPresence::Unknown},
+      {"other", "x.txt", DiskPresence::Unknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolver.PresenceInRecentFolder(c.folder, c.name), c.presence)
+        << c.folder << " " << c.name;
+  }
+  dir.Write("data/sub/later.txt", "x");
+  EXPECT_EQ(resolver.PresenceInRecentFolder("sub", "later.txt"), DiskPresence::Absent)
+      << "a batch answers as the disk was when it began";
+}
+
 TEST(ListDirectorySortedTest, OrdersWithoutRegardToCase) {
   TempDir dir;
   for (const char* name : {"b", "A", "a", "C", "_x", "B2"}) dir.Write(name, "");

@@ -249,6 +249,21 @@ TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecond
   StopClientsAndServer(server);
 }
 
+TEST(EconomyBackEndProcess, WithNoHostAnsweringTheStartUpFailsAndTheServerStillStopsCleanly) {
+  FakeBackEnd closed;
+  closed.Stop();
+  TempDir dir;
+  CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/"));
+  ServerProcess server(dir.Path(), RunArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForMissionRead(server, kStartLimit)) << server.Output();
+  const std::string output = server.Output();
+  EXPECT_NE(output.find("Error: hive data loader failed"), std::string::npos) << output;
+  // No economy to play in: players are not let in.
+  EXPECT_EQ(output.find("[initseq][player connect enabled...]"), std::string::npos) << output;
+  StopClientsAndServer(server);
+}
+
 // Whether the client was sent the server-state line of the back end's
 // status: kind 4, the whole seconds and the text.
 bool ToldOfTheStatus(const HeadlessClient& client) {

@@ -78,6 +78,19 @@ TEST_F(PlayerHandlerSlotsTest, ConnectingHandlersRunInOrderAndAtOnceOutsideTheNe
   EXPECT_EQ(Global("order"), "[[1,7,\"u7\",\"Bo\"],[2,7]]");
 }
 
+// A connecting handler that fails is reported and the next still runs for
+// the player: one broken handler must not keep the others from every join.
+TEST_F(PlayerHandlerSlotsTest, AFailingConnectingHandlerLeavesTheNextToRun) {
+  ThePlayerHandlerSlots().AddConnecting(Run("{order = order + [1 + \"a\"]}"));
+  ThePlayerHandlerSlots().AddConnecting(Run("{order = order + [_id]}"));
+  Run("order = []");
+  const ReportLogOpen open;
+  RecordingFrameFunctions report;
+  EXPECT_TRUE(statements_.Run("onPlayerConnecting", {{"_id", 7.0}}));
+  EXPECT_EQ(Global("order"), "[7]");
+  EXPECT_EQ(report.Texts(Slot::LstF).size(), 1u);
+}
+
 TEST_F(PlayerHandlerSlotsTest, TheConnectingListIsCapped) {
   Run("order = 0");
   for (size_t i = 0; i < PlayerHandlerSlots::kMaxConnectingHandlers; ++i)

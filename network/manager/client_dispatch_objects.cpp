@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kCreationTypes[] = {42, 44, 49, 51,  52,  53,  54,  55, 58,
                                       85, 98, 99, 100, 103, 137, 222, 225};
 constexpr int32_t kCreateShotType = 49;
+constexpr int32_t kMapObjectCreator = 1;
 constexpr int32_t kBacktrackingTypes[] = {47, 63, 228};
 
 bool Contains(std::span<const int32_t> types, int32_t type) {
@@ -168,7 +169,8 @@ void NetworkClient::OnDeleteObject(NetworkMessage& message) {
   if (!ReadNetworkBody(message, this, body) || !IsInGame()) return;
   RemoteObjects::Entry removed;
   if (!objects_.Remove(NetworkId(body.creator, body.id), &removed)) return;
-  if (removed.object) removed.object->DestroyObject();
+  // A map object stays: the client holds it from its own world file.
+  if (removed.object && body.creator != kMapObjectCreator) removed.object->DestroyObject();
   if (!removed.local) return;
   DeletedObjectMessage answer;
   answer.creator = body.creator;

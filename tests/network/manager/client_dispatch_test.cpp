@@ -61,7 +61,10 @@ class DispatchVehicle final : public NetworkObject {
     }
     return 0;
   }
-  void SetNetworkId(const NetworkId& newId) override { id = newId; }
+  void SetNetworkId(const NetworkId& newId) override {
+    id = newId;
+    ++idsGiven;
+  }
   NetworkId GetNetworkId() const override { return id; }
   Vector3 GetNetworkPosition() const override { return {1.0f, 2.0f, 3.0f}; }
   const char* GetDebugName() const override { return "truck"; }
@@ -72,6 +75,7 @@ class DispatchVehicle final : public NetworkObject {
   NetworkId id;
   bool local = false;
   int destroyed = 0;
+  int idsGiven = 0;
   std::vector<Vector3> positions;
   std::vector<Vector3> speeds;
 };
@@ -206,6 +210,35 @@ TEST_F(ClientDispatchTest, ObjectsAreCreatedUpdatedAndDeletedOnlyInGame) {
   // A remote object's deletion is not answered.
   client_->OnSimulateDone(0.0f);
   EXPECT_TRUE(server_.BodiesOf<DeletedObjectMessage>().empty());
+}
+
+// The map objects a client's factory finds in its own landscape: they carry
+// the map's id, which the client leaves alone, and a deletion from the
+// server takes them out of the table without destroying them.
+class MapObjectFactory final : public IRemoteObjectFactory {
+ public:
+  Ref<NetworkObject> Create(int32_t, NetworkMessage&) override { return Ref<NetworkObject>(object.Get()); }
+  Ref<DispatchVehicle> object{new DispatchVehicle};
+};
+
+TEST_F(ClientDispatchTest, AMapObjectKeepsItsIdAndOutlivesItsDeletion) {
+  constexpr int32_t kCreateObjectType = 42;
+  const NetworkId id(1, -77);
+  MapObjectFactory map;
+  map.object->id = id;
+  client_->SetObjectFactory(&map);
+  EnterState(client_state::kPlaying);
+  FromServer(*Record(kCreateObjectType, id), kCreateObjectType);
+  EXPECT_EQ(client_->GetObject(id), map.object.Get());
+  EXPECT_EQ(map.object->idsGiven, 0);
+
+  DeleteObjectMessage deletion;
+  deletion.creator = id.creator;
+  deletion.id = id.id;
+  FromServer(deletion);
+  EXPECT_EQ(client_->GetObject(id), nullptr);
+  EXPECT_EQ(map.object->destroyed, 0);
+  client_->SetObjectFactory(&factory_);
 }
 
 TEST_F(ClientDispatchTest, AClientMadeAfterAFactoryIsInstalledCreatesThroughIt) {

@@ -210,6 +210,16 @@ bool ScriptContext::ReplaceClass(Class* scriptClass, Class* descriptor, uint32_t
               scriptClass->Name());
     return false;
   }
+  // The scripts were compiled for the class as declared: a managed class's
+  // references are tracked cells, any other's plain pointers. A descriptor
+  // of the other kind would read every reference wrongly.
+  if (descriptor->IsManaged() != scriptClass->IsManaged()) {
+    EngineLog(kLogError, kLogChannelScript,
+              "Native class '%s' is %s, but the scripts declare it %s: not bound",
+              scriptClass->Name(), descriptor->IsManaged() ? "managed" : "not managed",
+              scriptClass->IsManaged() ? "managed" : "without a managed base");
+    return false;
+  }
   ScriptModule& module = *scriptClass->Module();
   descriptor->TakeCompiledTables(*scriptClass);
   descriptor->AddFlags(flags | scriptClass->Flags() | kTypeNativeBound);

@@ -8,10 +8,12 @@
 
 #include <string>
 
+#include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/game_descriptors.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/script_projects.h"
+#include "game/scripting/shared_natives.h"
 #include "entities/entity_ai.h"
 #include "game/inventory/inventory_item.h"
 #include "objects/object_link.h"
@@ -63,9 +65,10 @@ zrn::Instance* ConstructTestEntity(void* memory, const ScriptConstructParams& pa
 
 class ClassDescriptors : public GameScriptsTest {
  protected:
-  void Load() {
-    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + kNativeClasses,
-                 kWorldSource, kMissionSource);
+  void Load() { LoadWith(kNativeClasses); }
+  void LoadWith(const char* classes) {
+    WriteSources(kCoreSource, kGameLibSource, std::string(kGameSource) + classes, kWorldSource,
+                 kMissionSource);
     SetupProjects();
     ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
   }
@@ -356,6 +359,45 @@ TEST_F(ClassDescriptors, ACountedKindDeclaredAsAPlainClassIsNotBound) {
     EXPECT_EQ(lines, 1u) << PrintToString(Errors());
   }
   EXPECT_NE(Entry("PlayerIdentity"), nullptr) << "a plain kind binds";
+}
+
+// The other way round: a plain kind's natives read bare pointers where a
+// class declared managed holds trackers. The script context refuses any
+// binding of the other kind, whoever binds it.
+TEST_F(ClassDescriptors, APlainKindDeclaredManagedIsNotBound) {
+  ASSERT_NO_FATAL_FAILURE(LoadWith("class PlayerIdentity : Managed {}\n"
+                                   "class Object : Managed {}\n"));
+  EXPECT_EQ(Entry("PlayerIdentity"), nullptr);
+  EXPECT_EQ(CountLines("Native class 'PlayerIdentity' is not managed, but the scripts declare it "
+                       "managed: not bound"),
+            1u)
+      << PrintToString(Errors());
+  EXPECT_NE(Entry("Object"), nullptr) << "a managed kind declared managed binds";
+}
+
+void IsEntityNative(void** arguments, zrn::Variable* result) {
+  ResultBool(result, EntityArgument(arguments, 0) != nullptr);
+}
+
+TEST_F(ClassDescriptors, AnEntityOfAClassDeclaredWithoutAManagedBaseReachesANativeAsNoEntity) {
+  // Bound, the scripts would hand the native a bare pointer where it reads
+  // a tracker (the native crashed on it).
+  ASSERT_NO_FATAL_FAILURE(LoadWith(
+      "class Object {}\n"
+      "class EntityAI extends Object {}\n"
+      "class InventoryItem extends EntityAI {}\n"
+      "proto native bool IsEntity(EntityAI entity);\n"
+      "EntityAI g_Item;\n"
+      "bool PassItem() { g_Item = new InventoryItem(); return IsEntity(g_Item); }\n"
+      "void Forget() { delete g_Item; }\n"));
+  ASSERT_NE(GetGameScriptModule()->RegisterInternal("IsEntity", &IsEntityNative), nullptr);
+  EXPECT_EQ(Entry("InventoryItem"), nullptr);
+  const ScriptConstructParams params;
+  const ScriptConstructScope scope(params);
+  const zrn::Variable* const passed = GetGameScriptModule()->CallFunction("PassItem");
+  ASSERT_NE(passed, nullptr) << PrintToString(Errors());
+  EXPECT_EQ(passed->value.i, 0) << "a plain script object is no entity";
+  GetGameScriptModule()->CallFunction("Forget");
 }
 
 }  // namespace

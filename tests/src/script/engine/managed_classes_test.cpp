@@ -122,7 +122,8 @@ TEST_F(EngineClassTest, ComparisonsSeeThroughTheTrackerOfADeletedManagedInstance
 
 TEST_F(EngineClassTest, BindPutsAnEntityDescriptorInTheScriptClassPlaceAndBelowIt) {
   // Classes as a root compile into the context leaves them.
-  Class* thing = context.DeclareClass("Thing", context.RootClass(), 0, 16);
+  // Declared managed, as script classes below "Managed" are.
+  Class* thing = context.DeclareClass("Thing", context.RootClass(), kTypeManaged, 16);
   auto* door =
       new Class(context.CanonicalName("Door"), &context, context.NextTypeIndex(), thing, 16);
   context.AddType(door);

@@ -40,6 +40,31 @@ RString Text(const ParamEntry& owner, const char* key) {
   return entry ? entry->GetValueString() : RString();
 }
 
+// The brain stand-in's saved state; the brain of the AI layer brings its own.
+class BrainRecord final : public SerializeClass {
+ public:
+  explicit BrainRecord(PersonBrain& brain) : brain_(brain) {}
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError e = SerializeWithDefault(archive, "lifeState", brain_.lifeState, 0); e != LSOK) return e;
+    if (const LSError e = SerializeWithDefault(archive, "captive", brain_.captive, 0); e != LSOK) return e;
+    if (const LSError e = SerializeWithDefault(archive, "skill", brain_.skill, 1.0f); e != LSOK) return e;
+    if (const LSError e = SerializeWithDefault(archive, "speaker", brain_.speaker); e != LSOK) return e;
+    if (const LSError e = SerializeWithDefault(archive, "pitch", brain_.pitch, 1.0f); e != LSOK) return e;
+    if (archive.IsLoading()) {
+      // A saved game is outside input.
+      if (brain_.lifeState < 0 || brain_.lifeState > static_cast<int32_t>(LifeState::Unconscious))
+        brain_.lifeState = static_cast<int32_t>(LifeState::Alive);
+      if (!std::isfinite(brain_.skill)) brain_.skill = 1.0f;
+      if (!std::isfinite(brain_.pitch)) brain_.pitch = 1.0f;
+      brain_.speaker = CleanIdentityText(brain_.speaker);
+    }
+    return LSOK;
+  }
+
+ private:
+  PersonBrain& brain_;
+};
+
 }  // namespace person
 
 void SetPersonPlayers(IPersonPlayers* players) { person::players.store(players); }
@@ -376,6 +401,83 @@ float Person::CollisionDamageAmount(float impact, float damageCoefficient) {
 void Person::Simulate(float deltaT, int32_t listIndex) {
   if (EntityAI* const item = _itemInHands.Get()) item->Simulate(deltaT, listIndex);
   EntityAIFull::Simulate(deltaT, listIndex);
+}
+
+// --- saved game ---------------------------------------------------------------------------------
+
+LSError Person::Serialize(ParamArchive& archive) {
+  if (const LSError error = EntityAIFull::Serialize(archive); error != LSOK) return error;
+  if (archive.GetArVersion() >= kBrainArchiveVersion) {
+    if (archive.IsSaving()) {
+      if (_brain) {
+        person::BrainRecord record(*_brain);
+        if (const LSError error = archive.SerializeObject("Brain", record, 1); error != LSOK) return error;
+      }
+    } else if (archive.Exists("Brain")) {
+      if (!_brain) _brain = std::make_unique<PersonBrain>();
+      person::BrainRecord record(*_brain);
+      if (const LSError error = archive.SerializeObject("Brain", record, 1); error != LSOK) return error;
+    } else if (archive.GetPass() == 1) {
+      // Saved without a brain: its links were released.
+      _brain.reset();
+    }
+  } else if (const LSError error = SerializeInfo(archive); error != LSOK) {
+    return error;
+  }
+  if (_identity) {
+    const LSError error = archive.SerializeObject("Identity", *_identity, 1);
+    // Saves made before identities were kept load without one.
+    if (error == LSNoEntry) {
+      ParamArchive::ClearErrorContext();
+    } else if (error != LSOK) {
+      return error;
+    }
+  }
+  return SerializeItemInHands(archive);
+}
+
+LSError Person::SerializeInfo(ParamArchive& archive) {
+  if (const LSError error = archive.SerializeObject("Info", _info, 1); error != LSOK) return error;
+  float skill = _brain ? _brain->skill : 1.0f;
+  if (const LSError error = SerializeWithDefault(archive, "skill", skill, 1.0f); error != LSOK) return error;
+  if (archive.IsSaving() || archive.GetPass() != 1) return LSOK;
+  _info._name = CleanIdentityText(_info._name);
+  _info._face = CleanIdentityText(_info._face);
+  _info._glasses = CleanIdentityText(_info._glasses);
+  _info._speaker = CleanIdentityText(_info._speaker);
+  if (!std::isfinite(_info._pitch)) _info._pitch = 1.0f;
+  if (_brain) _brain->skill = std::isfinite(skill) ? skill : 1.0f;
+  if (!_info._face.IsEmpty()) SetFace(_info._face, _info._name);
+  if (!_info._glasses.IsEmpty()) SetGlasses(_info._glasses);
+  if (_brain) {
+    _brain->speaker = _info._speaker;
+    _brain->pitch = _info._pitch;
+  }
+  return LSOK;
+}
+
+LSError Person::SerializeItemInHands(ParamArchive& archive) {
+  constexpr const char* kName = "ItemInHands";
+  if (archive.IsSaving()) {
+    ObjectLink link(_itemInHands.Get());
+    return SerializeLink(archive, kName, link);
+  }
+  if (archive.GetPass() != 2) return LSOK;
+  ObjectLink link;
+  if (const LSError error = SerializeLink(archive, kName, link); error != LSOK) return error;
+  auto* const item = dynamic_cast<EntityAI*>(link.Get());
+  // A person in the hands (itself, or two persons holding each other) would
+  // step itself without end and keep itself alive: a saved game is outside
+  // input, so such a link is dropped.
+  if (item != nullptr && dynamic_cast<Person*>(item) != nullptr) {
+    const NetworkId id = GetNetworkId();
+    LstF("Person %d:%lld (%s): a person saved in its hands is dropped", id.creator, static_cast<long long>(id.id),
+         GetDebugName());
+    _itemInHands = nullptr;
+    return LSOK;
+  }
+  _itemInHands = item;
+  return LSOK;
 }
 
 // --- storage record ------------------------------------------------------------------------------

@@ -112,6 +112,10 @@ class Person : public EntityAIFull, public ICharacterRecord {
 
   // --- brain ---
   PersonBrain* Brain() const { return _brain.get(); }
+  // The task layer's identity of this person (tasks, diary, skills); the
+  // person only saves and loads it. None until that layer gives one.
+  void SetIdentity(std::unique_ptr<SerializeClass> identity) { _identity = std::move(identity); }
+  SerializeClass* GetIdentity() const { return _identity.get(); }
   void ReleaseLinks() override;
 
   // --- quick bar ---
@@ -161,11 +165,20 @@ class Person : public EntityAIFull, public ICharacterRecord {
 
   void Simulate(float deltaT, int32_t listIndex) override;
 
+  // The entity's state; then the brain ("Brain") from archive version
+  // 0x20000 on, else the unit part ("Info", "skill"); then "Identity" (a
+  // save without it loads), "ItemInHands" and the weapons state (none yet).
+  LSError Serialize(ParamArchive& archive) override;
+  static constexpr int32_t kBrainArchiveVersion = 0x20000;
+
  private:
+  LSError SerializeInfo(ParamArchive& archive);
+  LSError SerializeItemInHands(ParamArchive& archive);
   int32_t TransferBrainUpdate(NetworkMessageContext& context);
   void TransferIdentity(NetworkMessageContext& context);
 
   std::unique_ptr<PersonBrain> _brain;
+  std::unique_ptr<SerializeClass> _identity;
   AIUnitInfo _info;
   int32_t _remotePlayer = kNoPlayer;
   Time _timeStamp;

@@ -5,16 +5,20 @@
 #include "entities/person.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "config/param_archive.h"
 #include "config/param_file.h"
 #include "core/value_pack.h"
 #include "entities/entity_type_classes.h"
 #include "network/messages/network_links.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
+#include "objects/object_world.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
@@ -361,6 +365,139 @@ TEST_F(PersonTest, StorageRecordComesBackAndBadLengthsAreRefused) {
   EXPECT_EQ(LoggedCount("storage record refused"), 4);
   // A refused record leaves the statistics as they were.
   EXPECT_NE(loaded->Statistics().Get("dist"), nullptr);
+}
+
+// --- saved game ---
+
+// A person whose face and glasses are recorded as the unit part applies them.
+class FacedPerson final : public Person {
+ public:
+  using Person::Person;
+  void SetFace(const RString& face, const RString& name) override {
+    faces.push_back(std::string(face.CStr()) + "/" + name.CStr());
+  }
+  void SetGlasses(const RString& glasses) override { glasses_.push_back(glasses.CStr()); }
+  std::vector<std::string> faces;
+  std::vector<std::string> glasses_;
+};
+
+// The identity the task layer gives a person.
+class CountingIdentity final : public SerializeClass {
+ public:
+  LSError Serialize(ParamArchive& archive) override { return archive.SerializeInt("tasks", tasks, 1); }
+  int32_t tasks = 0;
+};
+
+TEST_F(PersonTest, TheBrainAndTheItemInHandsComeBackFromANewSave) {
+  const Ref<EntityAI> hammer(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  hammer->SetId(77);
+  person_->SetItemInHands(hammer.Get());
+  person_->Brain()->lifeState = static_cast<int32_t>(LifeState::Unconscious);
+  person_->Brain()->captive = 1;
+  person_->Brain()->skill = 0.4f;
+  person_->Brain()->speaker = "Male03";
+  ParamArchiveSave archive(Person::kBrainArchiveVersion);
+  ASSERT_EQ(person_->Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+  EXPECT_TRUE(root.FindEntry("Brain"));
+  EXPECT_FALSE(root.FindEntry("Info"));
+  EXPECT_FALSE(root.FindEntry("skill"));
+
+  entities_test::OneObjectWorld objects;
+  objects.known = hammer.Get();
+  InstallObjectWorld(&objects);
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  const LSError error = entities_test::LoadBack(root, *loaded);
+  InstallObjectWorld(nullptr);
+  ASSERT_EQ(error, LSOK);
+  ASSERT_NE(loaded->Brain(), nullptr);
+  EXPECT_EQ(loaded->Brain()->lifeState, static_cast<int32_t>(LifeState::Unconscious));
+  EXPECT_EQ(loaded->Brain()->captive, 1);
+  EXPECT_FLOAT_EQ(loaded->Brain()->skill, 0.4f);
+  EXPECT_EQ(loaded->Brain()->speaker, RString("Male03"));
+  EXPECT_EQ(loaded->GetEntityInHands(), hammer.Get());
+  loaded->DropHandsLinks();
+  person_->DropHandsLinks();
+
+  // Saved after its links were released, a person loads without a brain.
+  person_->ReleaseLinks();
+  ParamArchiveSave released(Person::kBrainArchiveVersion);
+  ASSERT_EQ(person_->Serialize(released), LSOK);
+  const Ref<Person> empty(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ASSERT_EQ(entities_test::LoadBack(entities_test::SavedRoot(released), *empty), LSOK);
+  EXPECT_EQ(empty->Brain(), nullptr);
+  EXPECT_FALSE(empty->IsAliveCharacter());
+}
+
+TEST_F(PersonTest, AnOlderSaveCarriesTheUnitPartAndAppliesIt) {
+  person_->Info()._name = "Adam";
+  person_->Info()._face = "Face12";
+  person_->Info()._glasses = "Shades";
+  person_->Info()._speaker = "Male01";
+  person_->Info()._pitch = 1.1f;
+  person_->Brain()->skill = 0.25f;
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(person_->Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+  EXPECT_FALSE(root.FindEntry("Brain"));
+  ASSERT_TRUE(root.FindEntry("Info"));
+
+  const Ref<FacedPerson> loaded(new FacedPerson(nullptr, type_.Get(), CreationRecord{}));
+  ASSERT_EQ(entities_test::LoadBack(root, *loaded), LSOK);
+  EXPECT_EQ(loaded->Info()._name, RString("Adam"));
+  EXPECT_FLOAT_EQ(loaded->Brain()->skill, 0.25f);
+  EXPECT_EQ(loaded->Brain()->speaker, RString("Male01"));
+  EXPECT_FLOAT_EQ(loaded->Brain()->pitch, 1.1f);
+  // Applied once, on the first pass.
+  EXPECT_EQ(loaded->faces, std::vector<std::string>{"Face12/Adam"});
+  EXPECT_EQ(loaded->glasses_, std::vector<std::string>{"Shades"});
+
+  // Without "skill" the brain gets 1, and an empty face is not applied.
+  root.DeleteMember("skill");
+  root.FindEntry("Info")->GetClassInterface()->DeleteMember("face");
+  const Ref<FacedPerson> plain(new FacedPerson(nullptr, type_.Get(), CreationRecord{}));
+  plain->Brain()->skill = 0.5f;
+  ASSERT_EQ(entities_test::LoadBack(root, *plain), LSOK);
+  EXPECT_FLOAT_EQ(plain->Brain()->skill, 1.0f);
+  EXPECT_TRUE(plain->faces.empty());
+}
+
+TEST_F(PersonTest, TheIdentityIsSavedAndASaveWithoutItStillLoads) {
+  auto identity = std::make_unique<CountingIdentity>();
+  identity->tasks = 5;
+  person_->SetIdentity(std::move(identity));
+  ParamArchiveSave archive(Person::kBrainArchiveVersion);
+  ASSERT_EQ(person_->Serialize(archive), LSOK);
+  ParamClass& root = entities_test::SavedRoot(archive);
+  ASSERT_TRUE(root.FindEntry("Identity"));
+
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  loaded->SetIdentity(std::make_unique<CountingIdentity>());
+  ASSERT_EQ(entities_test::LoadBack(root, *loaded), LSOK);
+  EXPECT_EQ(dynamic_cast<CountingIdentity*>(loaded->GetIdentity())->tasks, 5);
+
+  root.DeleteMember("Identity");
+  const Ref<Person> older(new Person(nullptr, type_.Get(), CreationRecord{}));
+  older->SetIdentity(std::make_unique<CountingIdentity>());
+  EXPECT_EQ(entities_test::LoadBack(root, *older), LSOK);
+  EXPECT_EQ(dynamic_cast<CountingIdentity*>(older->GetIdentity())->tasks, 0);
+}
+
+TEST_F(PersonTest, APersonSavedInTheHandsIsDropped) {
+  // Held, it would step itself without end and keep itself alive.
+  person_->SetId(90);
+  person_->SetItemInHands(person_.Get());
+  ParamArchiveSave archive(Person::kBrainArchiveVersion);
+  ASSERT_EQ(person_->Serialize(archive), LSOK);
+  person_->DropHandsLinks();
+  entities_test::OneObjectWorld objects;
+  objects.known = person_.Get();
+  InstallObjectWorld(&objects);
+  const LSError error = entities_test::LoadBack(entities_test::SavedRoot(archive), *person_);
+  InstallObjectWorld(nullptr);
+  EXPECT_EQ(error, LSOK);
+  EXPECT_EQ(person_->GetEntityInHands(), nullptr);
+  EXPECT_TRUE(Logged("a person saved in its hands is dropped"));
 }
 
 }  // namespace

@@ -80,6 +80,7 @@
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
+#include "world/world_object_actions.h"
 #include "world/world_players.h"
 #include "world/world_script_host.h"
 
@@ -235,6 +236,10 @@ int main(int argc, char** argv) {
   InstallEntityObjectValueHook(&GameValueFromWorldObject);
   static const ServerObjectActionScripts objectActionScripts;
   InstallObjectActionScripts(&objectActionScripts);
+  // A player's object action finds its target among the World's network
+  // objects and needs the player's person within reach of it.
+  static const WorldObjectActionRequests objectActionRequests;
+  InstallObjectActionRequestWorld(&objectActionRequests);
   static GameClockForAnimations animationClock;
   InstallAnimationClock(&animationClock);
   static EngineAnimationSwitches animationSwitches;

@@ -1,0 +1,131 @@
+#include "world/world_object_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "core/diagnostics.h"
+#include "entities/entity.h"
+#include "exprscript/game_state.h"
+#include "models/lod_shape.h"
+#include "tests/world/world_fixture.h"
+#include "world/camera_objects.h"
+#include "world/world.h"
+
+namespace world_object_actions_test {
+namespace {
+
+Matrix4 At(const Vector3& position) {
+  Matrix4 transform;
+  transform.SetIdentity();
+  transform.SetTranslation(position);
+  return transform;
+}
+
+// A running World with player 7's soldier and a crate, 1 m round, whose
+// model offers "Open" (always) and "Locked" (never), each counting its runs.
+class WorldObjectActionsTest : public testing::Test {
+ protected:
+  WorldObjectActionsTest() : silenced_(LogsSilenced()) {
+    SetLogsSilenced(true);
+    const std::string text =
+        "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
+        " class Open { displayName = \"Open\"; condition = \"\";"
+        " statement = \"crateOpened = crateOpened + 1\"; };"
+        " class Locked { displayName = \"Locked\"; condition = \"false\";"
+        " statement = \"crateOpened = crateOpened + 100\"; }; }; };"
+        " class CfgSurfaceActions {};";
+    QIPreprocessedStream in(
+        std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+    EXPECT_EQ(config_.ParseStream(in), LSOK);
+    LoadObjectActionTables(config_, nullptr);
+    model_->boundingSphere = 1.0f;
+    model_->name = "props\\crate.p3d";
+    crate_ = new Entity(model_.Get(), nullptr, CreationRecord{});
+    crate_->SetTransform(At(Vector3(12, 2, 20)));
+    seams_.network.objects.emplace_back(crateId_, crate_.Get());
+    soldier_->SetTransform(At(Vector3(10, 2, 20)));
+    world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+    previous_ = InstallObjectActionRequestWorld(&requestWorld_);
+    GlobalGameState().VarSet("crateOpened", GameValue(0.0f), false, false, nullptr);
+  }
+  ~WorldObjectActionsTest() override {
+    GlobalGameState().VarSet("crateOpened", GameValue(), false, false, nullptr);
+    InstallObjectActionRequestWorld(previous_);
+    seams_.network.objects.clear();
+    TheObjectActions().Clear();
+    TheSurfaceActions().Clear();
+    SetLogsSilenced(silenced_);
+  }
+  float Opened() const {
+    return GlobalGameState().VarGet("crateOpened", false, nullptr).GetScalar();
+  }
+  InputAction Action(int32_t index, const NetworkId& target) const {
+    InputAction action = MakeObjectAction(*crate_, index);
+    action.target = target;
+    return action;
+  }
+
+  bool silenced_;
+  vorn::test::WorldSeams seams_;
+  World world_{nullptr, false, &seams_.clock};
+  ParamFile config_;
+  Ref<LODShape> model_{new LODShape};
+  Ref<Entity> crate_;
+  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
+  const NetworkId crateId_{3, 41};
+  WorldObjectActionRequests requestWorld_;
+  const ObjectActionRequestWorld* previous_ = nullptr;
+};
+
+TEST_F(WorldObjectActionsTest, TheTargetIsTheWorldsNetworkObjectOfTheId) {
+  EXPECT_EQ(requestWorld_.Target(crateId_), crate_.Get());
+  EXPECT_EQ(requestWorld_.Target(NetworkId(3, 42)), nullptr) << "an id nobody knows";
+  EXPECT_EQ(requestWorld_.Target(NetworkId()), nullptr) << "the null id";
+  EXPECT_EQ(requestWorld_.CanReach(8, crateId_), std::nullopt) << "a player without a person";
+  EXPECT_EQ(requestWorld_.CanReach(7, NetworkId(3, 42)), std::nullopt) << "no such target";
+}
+
+TEST_F(WorldObjectActionsTest, APlayersRequestRunsWithinReachAndIsRefusedAndCountedOtherwise) {
+  // 2 m apart, the crate 1 m round, the soldier a point: with the 2 m
+  // margin on both boxes they meet up to 5 m apart.
+  struct Case {
+    const char* what;
+    Vector3 soldierAt;
+    int32_t index;
+    NetworkId target;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"beside the crate", Vector3(10, 2, 20), 0, crateId_, true},
+      {"at the edge of reach", Vector3(7.1f, 2, 20), 0, crateId_, true},
+      {"beyond reach", Vector3(6.9f, 2, 20), 0, crateId_, false},
+      {"beyond reach along z", Vector3(12, 2, 25.5f), 0, crateId_, false},
+      {"condition false", Vector3(10, 2, 20), 1, crateId_, false},
+      {"index beyond the list", Vector3(10, 2, 20), 2, crateId_, false},
+      {"unknown target", Vector3(10, 2, 20), 0, NetworkId(3, 42), false},
+  };
+  ObjectActionRequests requests;
+  int64_t refused = 0;
+  float opened = 0.0f;
+  for (const Case& c : cases) {
+    soldier_->SetTransform(At(c.soldierAt));
+    EXPECT_EQ(requests.Start(7, Action(c.index, c.target), soldier_.Get()), c.runs) << c.what;
+    refused += c.runs ? 0 : 1;
+    opened += c.runs ? 1.0f : 0.0f;
+    EXPECT_EQ(requests.Refused(), refused) << c.what;
+    EXPECT_EQ(Opened(), opened) << c.what;
+  }
+  // Another player's request, whose person the World does not know, is
+  // refused however close the soldier stands.
+  soldier_->SetTransform(At(Vector3(10, 2, 20)));
+  EXPECT_FALSE(requests.Start(8, Action(0, crateId_), soldier_.Get()));
+  EXPECT_EQ(requests.Refused(), refused + 1);
+}
+
+}  // namespace
+}  // namespace world_object_actions_test

@@ -123,10 +123,19 @@ bool WorldWind::AddSource(const WindSource& source) {
   return true;
 }
 
-uint32_t WorldWind::SourcesInBox(const Bounds& box) const {
+uint32_t WorldWind::SourcesInBox(const Bounds& box) const { return WindSourcesInBox(Sources(), box); }
+
+void WorldWind::At(float strengths[4], uint32_t mask, const Float4x3& points,
+                   const WindRecord& wind, float time, Float4x3& directions,
+                   uint32_t queryFlags) const {
+  WindAtPoints(Sources(), strengths, mask, points, wind, time, directions, queryFlags);
+}
+
+uint32_t WindSourcesInBox(std::span<const WindSource> sources, const Bounds& box) {
   uint32_t mask = 0;
-  for (uint32_t i = 0; i < sourceCount_; ++i) {
-    const WindSource& source = sources_[i];
+  const size_t count = std::min<size_t>(sources.size(), WorldWind::kMaxSources);
+  for (uint32_t i = 0; i < count; ++i) {
+    const WindSource& source = sources[i];
     float distanceSq = 0;
     for (int axis = 0; axis < 3; ++axis) {
       const float c = source.position[axis];
@@ -140,16 +149,16 @@ uint32_t WorldWind::SourcesInBox(const Bounds& box) const {
   return mask;
 }
 
-void WorldWind::At(float strengths[4], uint32_t mask, const Float4x3& points,
-                   const WindRecord& wind, float time, Float4x3& directions,
-                   uint32_t queryFlags) const {
+void WindAtPoints(std::span<const WindSource> sources, float strengths[4], uint32_t mask,
+                  const Float4x3& points, const WindRecord& wind, float time, Float4x3& directions,
+                  uint32_t queryFlags) {
   const F4 px = Load(points.x), py = Load(points.y), pz = Load(points.z);
   const F4 zero = Splat(0), one = Splat(1);
   F4 sx = zero, sy = zero, sz = zero;
   F4 keepVertical = zero;
-  if (sourceCount_ < 32) mask &= (1u << sourceCount_) - 1;
+  if (sources.size() < 32) mask &= (1u << sources.size()) - 1;
   for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
-    const WindSource& source = sources_[static_cast<uint32_t>(__builtin_ctz(bits))];
+    const WindSource& source = sources[static_cast<uint32_t>(__builtin_ctz(bits))];
     const uint32_t combined = source.sourceFlags | queryFlags;
     const float strength = (combined & WindFlags::kUse3D) != 0 ? source.strength3D : source.strengthFlat;
     const F4 dx = px - Splat(source.position[0]);

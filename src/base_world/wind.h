@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/math/vector3.h"
@@ -92,6 +93,7 @@ class WorldWind {
   void ClearSources() { sourceCount_ = 0; }
   uint32_t SourceCount() const { return sourceCount_; }
   const WindSource& Source(uint32_t index) const { return sources_[index]; }
+  std::span<const WindSource> Sources() const { return {sources_.data(), sourceCount_}; }
   // Bit i for each source i whose sphere touches the box.
   uint32_t SourcesInBox(const Bounds& box) const;
   // The wind at four points from the sources of mask and the global wind
@@ -109,6 +111,13 @@ class WorldWind {
   uint32_t sourceCount_ = 0;
   std::array<WindSource, kMaxSources> sources_{};
 };
+
+// The same two queries over any table of sources, such as a copy taken for
+// readers on other threads.
+uint32_t WindSourcesInBox(std::span<const WindSource> sources, const Bounds& box);
+void WindAtPoints(std::span<const WindSource> sources, float strengths[4], uint32_t mask,
+                  const Float4x3& points, const WindRecord& wind, float time, Float4x3& directions,
+                  uint32_t queryFlags);
 
 // The sine and cosine by their Taylor series (to the 23rd and the 22nd
 // power) after reducing the angle to one period.

@@ -22,6 +22,7 @@ class CInputStream;
 class Entity;
 class ParticleEffectInstance;
 class ParticleSystem;
+struct ParticleWind;
 
 // Emitter flags.
 enum ParticleEmitorFlag : uint32_t {
@@ -160,8 +161,10 @@ class ParticleEffect {
   // while one is queued) that the particle system's flush joins.
   bool UpdateAnim(Entity& entity, ParticleEffectInstance& instance, float dt, uint32_t flags);
   // Simulates every emitter of the instance and refreshes its box; true
-  // when every emitter finished.
-  bool UpdateInstance(BaseWorld* world, Entity& entity, ParticleEffectInstance& instance, float dt,
+  // when every emitter finished. The world traces collisions; without a
+  // wind the particles feel none.
+  bool UpdateInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity,
+                      ParticleEffectInstance& instance, float dt,
                       uint32_t flags, const Matrix4& transform, const Bounds& entityBounds,
                       const Vector3& addedVelocity);
   // Recomputes the emitters' render keys when the stamp changed.

@@ -57,6 +57,20 @@ void ParticleRandom::NextLanes(float out[4]) {
   }
 }
 
+// ---- ParticleWind ---------------------------------------------------------------
+
+ParticleWind ParticleWind::Of(const BaseWorld& world) {
+  return {world.GetWind(), world.Time(), world.Wind().Sources()};
+}
+
+const ParticleWind& ParticleWindCopy::Take(const BaseWorld& world) {
+  const ParticleWind live = ParticleWind::Of(world);
+  const size_t count = std::min(live.sources.size(), sources_.size());
+  std::copy_n(live.sources.begin(), count, sources_.begin());
+  wind_ = {live.global, live.time, {sources_.data(), count}};
+  return wind_;
+}
+
 // ---- ParticleEmitorState ------------------------------------------------------
 
 // What the step derives once from the transform and the state.
@@ -141,12 +155,12 @@ bool ParticleEmitorState::Simulate(const ParticleEmitor& emitor, const ParticleS
   }
 
   // Wind near the origin, and the global wind scaled.
-  if ((flags & kEmitorWind) != 0 && input.world != nullptr) {
+  if ((flags & kEmitorWind) != 0 && input.wind != nullptr) {
     for (const ParticleWindSource& source : input.windSources) {
       const Vector3 d = frame.origin - Vector3{source.position[0], source.position[1], source.position[2]};
       if (source.radiusSq > d.SquaredSize() && source.index < 32) frame.windMask |= 1u << source.index;
     }
-    frame.wind = input.world->GetWind();
+    frame.wind = input.wind->global;
     frame.wind.strength *= 0.1f;
     // The wind's plane is (x, z) of the particles' frame.
     frame.windDirection = {frame.wind.cos, 0, frame.wind.sin};
@@ -268,7 +282,7 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
     angle[lane] = p.angle;
   }
 
-  if ((flags & kEmitorWind) != 0 && input.world != nullptr) {
+  if ((flags & kEmitorWind) != 0 && input.wind != nullptr) {
     F4 dx, dy, dz, strength;
     if (frame.windMask != 0) {
       // The wind's frame has its vertical axis third.
@@ -280,8 +294,8 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
         points.y[lane] = pz[lane];
         points.z[lane] = py[lane];
       }
-      input.world->WindAt(strengths, frame.windMask, points, frame.wind, input.world->Time(),
-                          directions, pes::kWindQueryFlags);
+      WindAtPoints(input.wind->sources, strengths, frame.windMask, points, frame.wind, input.wind->time,
+                   directions, pes::kWindQueryFlags);
       for (uint32_t lane = 0; lane < 4; ++lane) {
         dx[lane] = directions.x[lane];
         dy[lane] = directions.z[lane];

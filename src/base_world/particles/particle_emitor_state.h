@@ -4,6 +4,7 @@
 // parameters, and the step that ages, moves and retires the particles and
 // gives birth to new ones.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "src/base_world/bounds.h"
+#include "src/base_world/wind.h"
 
 namespace zrn {
 
@@ -60,10 +62,40 @@ struct ParticleWindSource {
   uint32_t index = 0;
 };
 
+// The wind a step reads: the global record, the world time its sources
+// swing by, and the sources themselves.
+struct ParticleWind {
+  // The world's own wind. Only the main thread may read it so: the main
+  // thread changes it while job threads run.
+  static ParticleWind Of(const BaseWorld& world);
+
+  WindRecord global;
+  float time = 0;
+  std::span<const WindSource> sources;
+};
+
+// A copy of the world's wind that keeps what it took while the world's own
+// changes, for the job threads of one frame.
+class ParticleWindCopy {
+ public:
+  ParticleWindCopy() = default;
+  ParticleWindCopy(const ParticleWindCopy&) = delete;
+  ParticleWindCopy& operator=(const ParticleWindCopy&) = delete;
+
+  const ParticleWind& Take(const BaseWorld& world);
+  const ParticleWind& Wind() const { return wind_; }
+
+ private:
+  std::array<WindSource, WorldWind::kMaxSources> sources_{};
+  ParticleWind wind_;
+};
+
 // What one step of an emitter reads besides its emitter.
 struct ParticleStepInput {
-  // Null: no global wind, no wind sources and no collisions.
+  // Null: no collisions.
   BaseWorld* world = nullptr;
+  // Null: no global wind and no wind sources.
+  const ParticleWind* wind = nullptr;
   // The entity's world transform.
   Matrix4 transform = kIdentityMatrix4;
   float dt = 0;

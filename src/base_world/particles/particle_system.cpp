@@ -107,6 +107,11 @@ void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance
   pending_.push_back({std::move(instance), entity});
 }
 
+const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
+  // No job runs while nothing is pending: the copy is free to change.
+  return pending_.empty() ? jobWind_.Take(world) : jobWind_.Wind();
+}
+
 void ParticleSystem::FlushUpdates() {
   if (!pending_.empty()) {
     jobs_.WaitIdle();

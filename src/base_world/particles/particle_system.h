@@ -16,10 +16,12 @@
 #include "core/zrn/module.h"
 #include "src/base_world/particles/emitor_params.h"
 #include "src/base_world/particles/particle_classes.h"
+#include "src/base_world/particles/particle_emitor_state.h"
 #include "src/base_world/particles/particle_seams.h"
 
 namespace zrn {
 
+class BaseWorld;
 class CThreadJob;
 class CThreadManager;
 class Engine;
@@ -119,6 +121,10 @@ class ParticleSystem final : public Module {
   bool EditorMode() const { return editorMode_; }
   void AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity);
   bool UpdatesStarted() const { return !pending_.empty(); }
+  // The wind the queued jobs read: copied from the world when a frame's
+  // first job is queued and kept until the flush, so the main thread may
+  // change the world's wind meanwhile.
+  const ParticleWind& JobWind(const BaseWorld& world);
   const std::vector<PendingUpdate>& Pending() const { return pending_; }
   // Waits for the job threads, then marks each updated entity dirty and
   // lets go of the instances released meanwhile; clears the render context.
@@ -146,6 +152,7 @@ class ParticleSystem final : public Module {
   bool editorMode_ = false;
   std::array<std::vector<DrawEntry>, kDrawLists> drawLists_{};
   std::vector<PendingUpdate> pending_;
+  ParticleWindCopy jobWind_;
   ParticleJobQueue jobs_;
 };
 

@@ -30,10 +30,11 @@ constexpr float kEmptyBox = 0.125f;
 // Simulates one instance with the values taken when it was queued.
 class ParticleEffectUpdateJob final : public CThreadJob {
  public:
-  ParticleEffectUpdateJob(BaseWorld* world, Entity* entity, ParticleEffectInstance* instance, float dt,
-                          uint32_t flags, const Matrix4& transform, const Vector3& addedVelocity,
-                          const Bounds& entityBounds)
+  ParticleEffectUpdateJob(BaseWorld* world, const ParticleWind* wind, Entity* entity,
+                          ParticleEffectInstance* instance, float dt, uint32_t flags, const Matrix4& transform,
+                          const Vector3& addedVelocity, const Bounds& entityBounds)
       : world_(world),
+        wind_(wind),
         entity_(entity),
         instance_(instance),
         dt_(dt),
@@ -46,7 +47,8 @@ class ParticleEffectUpdateJob final : public CThreadJob {
     const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
     ParticleEffect& effect = *instance_->EffectPtr();
     instance_->result =
-        effect.UpdateInstance(world_, *entity_, *instance_, dt_, flags_, transform_, bounds_, addedVelocity_)
+        effect.UpdateInstance(world_, wind_, *entity_, *instance_, dt_, flags_, transform_, bounds_,
+                              addedVelocity_)
             ? 1
             : 0;
     return 0;
@@ -54,6 +56,8 @@ class ParticleEffectUpdateJob final : public CThreadJob {
 
  private:
   BaseWorld* world_;
+  // The particle system's copy for this frame, never the world's own.
+  const ParticleWind* wind_;
   // Read by collisions only, which never run as jobs.
   Entity* entity_;
   // The particle system's pending list keeps it until the flush.
@@ -95,30 +99,35 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
                     (flags_ & kEmitorCollide) != 0 || shared == nullptr;
   if (here) {
     const ProfilerScope update("ParticleEmitorUpdate", "zrn::ParticleEffect::UpdateAnim");
-    instance.result =
-        UpdateInstance(world, entity, instance, dt, flags, transform, entity.GetWorldBounds(), added) ? 1 : 0;
+    ParticleWind live;
+    if (world != nullptr) live = ParticleWind::Of(*world);
+    instance.result = UpdateInstance(world, world != nullptr ? &live : nullptr, entity, instance, dt, flags,
+                                     transform, entity.GetWorldBounds(), added)
+                          ? 1
+                          : 0;
     entity.SetFlags(EntityFlags::kDirty, false);
   } else if (instance.TryQueueJob()) {
     // The stored result, read before the job can write the next one.
     const bool stored = instance.result != 0;
+    const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
     system_->AddPending(std::move(shared), &entity);
     system_->Jobs().Enqueue(std::make_unique<ParticleEffectUpdateJob>(
-        world, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()));
+        world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()));
     return stored;
   }
   return instance.result != 0;
 }
 
-bool ParticleEffect::UpdateInstance(BaseWorld* world, Entity& entity, ParticleEffectInstance& instance,
-                                    float dt, uint32_t flags, const Matrix4& transform,
+bool ParticleEffect::UpdateInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity,
+                                    ParticleEffectInstance& instance, float dt, uint32_t flags, const Matrix4& transform,
                                     const Bounds& entityBounds, const Vector3& addedVelocity) {
   ParticleWindSource sources[32];
   uint32_t sourceCount = 0;
-  if (world != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0) {
-    const uint32_t mask = world->WindSourcesInBox(entityBounds);
+  if (wind != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0) {
+    const uint32_t mask = WindSourcesInBox(wind->sources, entityBounds);
     for (uint32_t j = 0; j < 32; ++j) {
-      if ((mask & (1u << j)) == 0 || j >= world->Wind().SourceCount()) continue;
-      const WindSource& source = world->Wind().Source(j);
+      if ((mask & (1u << j)) == 0 || j >= wind->sources.size()) continue;
+      const WindSource& source = wind->sources[j];
       sources[sourceCount++] = {{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
     }
   }
@@ -126,6 +135,7 @@ bool ParticleEffect::UpdateInstance(BaseWorld* world, Entity& entity, ParticleEf
   MTrace trace;
   ParticleStepInput input;
   input.world = world;
+  input.wind = wind;
   input.transform = transform;
   input.dt = dt;
   input.updateFlags = flags;

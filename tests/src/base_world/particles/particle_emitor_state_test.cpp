@@ -342,7 +342,10 @@ TEST(ParticleEmitorMotion, GravityWindAndAirChangeTheVelocity) {
     s->Particles()[0].gravity = c.gravity;
     s->Particles()[0].airResistance = c.air;
     Bounds box = EmptyBox();
-    s->Simulate(*e, Step(0.5f, &world), box);
+    ParticleStepInput input = Step(0.5f, &world);
+    const ParticleWind wind = ParticleWind::Of(world);
+    input.wind = &wind;
+    s->Simulate(*e, input, box);
     const Particle& p = s->Particles()[0];
     const Vector3 start{0, 0, 4};
     const Vector3 expected = c.flags & kEmitorNoAir ? start + c.expected : c.expected;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/base_world/base_world.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/particles/particle_effect.h"
 #include "src/base_world/particles/particle_effect_instance.h"
@@ -180,7 +181,7 @@ TEST(ParticleSystemUpdates, TheBoxHoldsTheParticlesAroundTheEntityOrStaysAnEight
   EffectEntity e(Effect(system, "EmitorDef \"a\"\nBirthRate \"0\"\n"), {5, 6, 7});
   ParticleEffect& effect = *e.instance->EffectPtr();
   const Matrix4 at = e.entity.GetTransform();
-  effect.UpdateInstance(nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
+  effect.UpdateInstance(nullptr, nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
   EXPECT_EQ(e.instance->box.mins[0], -0.125f);
   EXPECT_EQ(e.instance->box.maxs[2], 0.125f);
 
@@ -194,7 +195,7 @@ TEST(ParticleSystemUpdates, TheBoxHoldsTheParticlesAroundTheEntityOrStaysAnEight
     p.number = 10;
     return p;
   }());
-  for (int i = 0; i < 3; ++i) effect.UpdateInstance(nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
+  for (int i = 0; i < 3; ++i) effect.UpdateInstance(nullptr, nullptr, e.entity, *e.instance, 0.5f, 0, at, {}, {});
   ASSERT_GT(e.instance->GetParticleCount(), 0u);
   EXPECT_GT(e.instance->box.maxs[1], 1.0f) << "particles rise above the entity";
   EXPECT_EQ(e.instance->previousPosition.x, 5);
@@ -243,6 +244,97 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   uint32_t total = 0;
   for (uint32_t count : results[0]) total += count;
   EXPECT_GT(total, 0u);
+}
+
+// A world whose wind the main thread turns while the frame's jobs run.
+class WindyWorld final : public BaseWorld {
+ public:
+  WindyWorld() { previous_ = SetCurrentWorld(this); }
+  ~WindyWorld() override {
+    SetCurrentWorld(previous_);
+    ForgetWorld(this);
+  }
+  WindyWorld(const WindyWorld&) = delete;
+  WindyWorld& operator=(const WindyWorld&) = delete;
+  std::unique_ptr<EntityIterator> CreateEntityIterator() override { return nullptr; }
+
+  // A new strength, direction and radial source, as weather and scripts
+  // may set them in the middle of a frame.
+  void Turn(int step) {
+    SetWind(static_cast<float>(20 + step % 7 * 15), 0, static_cast<float>(step % 5));
+    Wind().ClearSources();
+    WindSource source;
+    source.position[0] = static_cast<float>(step % 9);
+    source.radiusSq = 400;
+    source.invRadiusSq = 1.0f / 400;
+    source.invRadius = 1.0f / 20;
+    source.strength3D = static_cast<float>(step % 3 * 40);
+    Wind().AddSource(source);
+  }
+
+ private:
+  BaseWorld* previous_ = nullptr;
+};
+
+TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued) {
+  constexpr char kWindy[] =
+      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
+  // The particle positions of every entity after frames in which the wind
+  // turns after each update.
+  auto run = [&](int threads) {
+    WindyWorld world;
+    world.Turn(0);
+    ParticleSystem system;
+    std::vector<std::unique_ptr<CThreadManager>> managers;
+    std::vector<CThreadManager*> raw;
+    for (int i = 0; i < threads; ++i) {
+      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
+      EXPECT_TRUE(managers.back()->Create(1, "Particle wind jobs", CThreadManager::kEngineStackSize, 2));
+      raw.push_back(managers.back().get());
+    }
+    system.Jobs().SetManagers(raw);
+    const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
+    std::vector<std::unique_ptr<EffectEntity>> entities;
+    for (int i = 0; i < 16; ++i)
+      entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{static_cast<float>(i), 0, 0}, i + 1));
+    int step = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      for (auto& e : entities) {
+        e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.05f, 0);
+        world.Turn(++step);
+      }
+      system.FlushUpdates();
+    }
+    // After the flush the next frame copies the wind again.
+    world.SetWind(3, 0, 0);
+    EXPECT_EQ(system.JobWind(world).global.strength, 3);
+    system.Jobs().SetManagers({});
+    for (auto& manager : managers) manager->Stop();
+    std::vector<float> positions;
+    for (auto& e : entities)
+      for (const Particle& p : e->instance->State(0).Particles())
+        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
+    return positions;
+  };
+  const std::vector<float> atOnce = run(0);
+  ASSERT_FALSE(atOnce.empty());
+  EXPECT_EQ(atOnce, run(2));
+}
+
+TEST(ParticleSystemWind, ACopyKeepsTheWindItTookWhileTheWorldsChanges) {
+  WindyWorld world;
+  world.Turn(4);
+  ParticleWindCopy copy;
+  const ParticleWind& taken = copy.Take(world);
+  const WindSource first = world.Wind().Source(0);
+  world.Turn(5);
+  world.Wind().AddSource(WindSource{});
+  EXPECT_EQ(taken.global.strength, 20 + 4 * 15);
+  EXPECT_EQ(taken.time, world.Time());
+  ASSERT_EQ(taken.sources.size(), 1u);
+  EXPECT_EQ(taken.sources[0].position[0], first.position[0]);
+  EXPECT_EQ(taken.sources[0].strength3D, first.strength3D);
+  EXPECT_NE(taken.sources.data(), world.Wind().Sources().data());
 }
 
 // ---- draw lists ------------------------------------------------------------------------

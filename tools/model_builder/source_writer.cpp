@@ -153,10 +153,15 @@ std::string WriteSourceLevel(const SourceLevel& level, const SourceLevelFormat& 
   return out;
 }
 
-std::string WriteSourceModel(const std::vector<std::string>& levelBlocks) {
-  std::string out = "MLOD";
-  source_writer::Put(out, int32_t{0x101});
-  source_writer::Put(out, static_cast<int32_t>(levelBlocks.size()));
+std::string WriteSourceModel(const std::vector<std::string>& levelBlocks, SourceContainer container) {
+  std::string out;
+  if (container == SourceContainer::MLOD) {
+    out = "MLOD";
+    source_writer::Put(out, int32_t{0x101});
+  } else if (container == SourceContainer::NLOD) {
+    out = "NLOD";
+  }
+  if (container != SourceContainer::Oldest) source_writer::Put(out, static_cast<int32_t>(levelBlocks.size()));
   for (const std::string& block : levelBlocks) out += block;
   return out;
 }

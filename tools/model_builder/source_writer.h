@@ -4,8 +4,8 @@
 // by its tagged section ("TAGG": named selections, properties, point masses,
 // the second coordinate set, keyframe phases, "#EndOfFile#") and its
 // resolution, inside an "MLOD" container. Production writes "P3DM"
-// version 0x100 with its 28-byte header; the other layouts, header sizes and
-// versions are for tests of the reader.
+// version 0x100 with its 28-byte header; the other layouts, header sizes,
+// versions and containers are for tests of the reader.
 
 #include <cstdint>
 #include <string>
@@ -87,8 +87,14 @@ std::string WriteSourceLevel(const SourceLevel& level, const SourceLevelFormat& 
 // form (a byte 1, the name, a zero) for longer ones; then the size.
 std::string SourceTagHeader(const std::string& name, int32_t size);
 std::string SourceTag(const std::string& name, const std::string& data);
-// The "MLOD" container (version 0x101) around the level blocks.
-std::string WriteSourceModel(const std::vector<std::string>& levelBlocks);
+// "MLOD": magic, version 0x101, level count, blocks. "NLOD": magic, level
+// count, blocks (no version: the reader takes their masses as absent).
+// Oldest: no container at all, the blocks as they are (the reader takes
+// the first as the model's only level).
+enum class SourceContainer { MLOD, NLOD, Oldest };
+
+std::string WriteSourceModel(const std::vector<std::string>& levelBlocks,
+                             SourceContainer container = SourceContainer::MLOD);
 
 // The source level of a built model's level: one point a vertex, faces in
 // file winding with their textures, the selections, properties and, for the

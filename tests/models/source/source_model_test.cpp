@@ -12,6 +12,7 @@
 namespace {
 
 using namespace source_test;
+using model_builder::SourceContainer;
 using model_builder::WriteSourceLevel;
 using model_builder::WriteSourceModel;
 
@@ -67,21 +68,24 @@ TEST_F(SourceModelTest, ContainersOfVersionOneLoadAndLaterMajorVersionsFail) {
 TEST_F(SourceModelTest, UnversionedContainersTakeNoMasses) {
   SourceLevel geometry = Level(resolution_codes::kGeometry);
   geometry.masses = {1.0f, 2.0f, 3.0f};
-  std::string nlod = "NLOD";
-  const int32_t count = 1;
-  nlod.append(reinterpret_cast<const char*>(&count), 4);
-  nlod += WriteSourceLevel(geometry);
-  ASSERT_TRUE(Load(nlod));
+  const std::vector<std::string> blocks = {WriteSourceLevel(Level(1.0f)), WriteSourceLevel(geometry)};
+  ASSERT_TRUE(Load(WriteSourceModel(blocks, SourceContainer::NLOD)));
+  EXPECT_EQ(Resolutions(), (std::vector<float>{1.0f, resolution_codes::kGeometry}));
   EXPECT_EQ(loaded->mass, 0.0f);
-  ASSERT_TRUE(Load({geometry}));
+  ASSERT_TRUE(Load(WriteSourceModel(blocks)));
   EXPECT_NEAR(loaded->mass, 6.0f, 1e-4f);
 }
 
 TEST_F(SourceModelTest, ALoneLevelBlockIsReadAsTheOldestFormWithAReport) {
   SourceLevelFormat format;
   format.layout = SourceLayout::SP3X;
-  ASSERT_TRUE(Load(WriteSourceLevel(Level(3.0f), format)));
-  EXPECT_EQ(Resolutions(), std::vector<float>{3.0f});
+  SourceLevel geometry = Level(resolution_codes::kGeometry);
+  geometry.masses = {1.0f, 2.0f, 3.0f};
+  // Only the first block is the model; what follows it is not read.
+  ASSERT_TRUE(Load(WriteSourceModel({WriteSourceLevel(geometry, format), WriteSourceLevel(Level(3.0f), format)},
+                                    SourceContainer::Oldest)));
+  EXPECT_EQ(Resolutions(), std::vector<float>{resolution_codes::kGeometry});
+  EXPECT_EQ(loaded->mass, 0.0f);
   EXPECT_TRUE(log.Contains(Slot::LstF, "Warning: preNLOD format in object test.p3d"));
   EXPECT_TRUE(log.Texts(Slot::ErrorMessage).empty());
 }

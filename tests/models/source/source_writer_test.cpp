@@ -53,9 +53,21 @@ TEST(SourceWriterTest, TagNamesBelow64CharactersUseTheShortHeader) {
   const std::string longHeader = model_builder::SourceTagHeader(std::string(64, 'a'), 5);
   ASSERT_EQ(longHeader.size(), 1u + 64u + 1u + 4u);
   EXPECT_EQ(longHeader[0], '\1');
-  const std::string model = model_builder::WriteSourceModel({"x", "yz"});
-  EXPECT_EQ(model.substr(0, 4), "MLOD");
-  EXPECT_EQ(model.size(), 12u + 3u);
+}
+
+TEST(SourceWriterTest, ContainersPutTheirHeadersBeforeTheBlocks) {
+  using model_builder::SourceContainer;
+  const struct {
+    SourceContainer container;
+    std::string header;
+  } cases[] = {
+      {SourceContainer::MLOD, std::string("MLOD\x01\x01\0\0\x02\0\0\0", 12)},
+      {SourceContainer::NLOD, std::string("NLOD\x02\0\0\0", 8)},
+      {SourceContainer::Oldest, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model_builder::WriteSourceModel({"x", "yz"}, c.container), c.header + "xyz") << c.header;
+  }
 }
 
 }  // namespace

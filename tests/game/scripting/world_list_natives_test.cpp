@@ -11,6 +11,7 @@
 #include "game/scripting/item_vehicle_world_natives.h"
 #include "src/script/containers/container_instances.h"
 #include "tests/game/scripting/counted_reference.h"
+#include "tests/game/scripting/game_scripts_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_materials.h"
@@ -95,6 +96,45 @@ TEST_F(WorldListNatives, AMaterialIsLookedUpByItsResourceName) {
   EXPECT_EQ(lookUp("graphics/sand.emat"), nullptr) << "none loads: null, not what the result held";
   InstallWorldMaterials(previous);
   EXPECT_EQ(materials.asked, (std::vector<std::string>{"graphics/rock.emat", "graphics/sand.emat"}));
+}
+
+// Through the game's native table: a script's array of its Man class (an
+// array of managed objects) receives the persons.
+class WorldListScripts : public game::test::GameScriptsTest {
+ protected:
+  std::unique_ptr<World> world_ = std::make_unique<World>(nullptr, false);
+  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
+  Ref<Entity> pilot_{new Entity(nullptr, nullptr, CreationRecord{})};
+};
+
+TEST_F(WorldListScripts, AScriptsPlayerListHoldsThePersons) {
+  WriteSources(game::test::kCoreSource, game::test::kGameLibSource,
+               std::string(game::test::kGameSource) +
+                   "class Object : Managed {}\n"
+                   "class Man extends Object {}\n"
+                   "class World\n"
+                   "{\n"
+                   "\tproto native void GetPlayerList(out array<Man> players);\n"
+                   "}\n"
+                   "int CountPlayers()\n"
+                   "{\n"
+                   "\tWorld world = new World();\n"
+                   "\tarray<Man> players = new array<Man>();\n"
+                   "\tworld.GetPlayerList(players);\n"
+                   "\tint count = players.Count();\n"
+                   "\tif (count > 0 && players[0] == NULL) count = -1;\n"
+                   "\tdelete world;\n"
+                   "\treturn count;\n"
+                   "}\n",
+               game::test::kWorldSource, game::test::kMissionSource);
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << ::testing::PrintToString(Errors());
+  world_->CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
+  world_->CameraObjects().SetPlayerCameraObject(9, pilot_.Get());
+  const zrn::Variable* const count =
+      GetGameScriptModule()->CallFunction("CountPlayers");
+  ASSERT_NE(count, nullptr) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(count->value.i, 2) << ::testing::PrintToString(Errors());
 }
 
 }  // namespace

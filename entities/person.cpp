@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,14 @@ bool SameText(const char* a, const char* b) {
     if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
   }
   return *a == *b;
+}
+
+// A total from outside as a whole number: NaN is 0, the rest saturates.
+int32_t WholeNumber(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 RString Text(const ParamEntry& owner, const char* key) {
@@ -89,7 +98,7 @@ RString CleanIdentityText(const RString& text) {
 }
 
 std::string StatisticAsTime(float totalSeconds) {
-  const int minutes = static_cast<int>(totalSeconds / 60.0f);
+  const int32_t minutes = person::WholeNumber(totalSeconds / 60.0f);
   char text[32];
   std::snprintf(text, sizeof(text), "%02d:%02d", minutes / 60, minutes % 60);
   return text;
@@ -401,6 +410,56 @@ float Person::CollisionDamageAmount(float impact, float damageCoefficient) {
 void Person::Simulate(float deltaT, int32_t listIndex) {
   if (EntityAI* const item = _itemInHands.Get()) item->Simulate(deltaT, listIndex);
   EntityAIFull::Simulate(deltaT, listIndex);
+}
+
+// --- statistics for scripts ----------------------------------------------------------------------
+
+void Person::StatUpdate(std::string_view name, float value) {
+  if (CharacterStatistic* const statistic = _stats.Get(name)) statistic->total += value;
+}
+
+void Person::StatUpdateByPosition(std::string_view name) { StatUpdateByGivenPos(name, GetWorldPosition(CurrentState())); }
+
+void Person::StatUpdateByGivenPos(std::string_view name, const Vector3& position) {
+  if (CharacterStatistic* const statistic = _stats.Get(name)) statistic->UpdateByPosition(position);
+}
+
+void Person::StatUpdateByTime(std::string_view name) {
+  if (CharacterStatistic* const statistic = _stats.Get(name)) statistic->UpdateByTime();
+}
+
+bool Person::StatGetCounter(std::string_view name, std::string& text) const {
+  const CharacterStatistic* const statistic = _stats.Get(name);
+  if (statistic == nullptr) return false;
+  char counter[32];
+  std::snprintf(counter, sizeof(counter), "%d", person::WholeNumber(statistic->total));
+  text = counter;
+  return true;
+}
+
+bool Person::StatGetAsTime(std::string_view name, std::string& text) const {
+  const CharacterStatistic* const statistic = _stats.Get(name);
+  if (statistic == nullptr) return false;
+  text = StatisticAsTime(statistic->total);
+  return true;
+}
+
+// --- precise get-out -----------------------------------------------------------------------------
+
+RString Person::GetPreciseGetOutAction(const IGetOutTransport& transport) const {
+  const TransportGetOutKeys& keys = transport.TypeKeys();
+  if (transport.Driver() == this) return keys.preciseGetInOut != 0 ? keys.getOutAction : RString();
+  if (const TurretGetOutKeys* const turret = transport.TurretOf(*this))
+    return turret->preciseGetInOut != 0 ? turret->gunnerGetOutAction : RString();
+  for (int32_t seat = 0; seat < transport.CargoSeatCount(); ++seat) {
+    if (transport.CargoSeat(seat) != this) continue;
+    // A seat past a list's end reads its last entry; an empty list has none.
+    const AutoArray<int32_t>& precise = keys.cargoPreciseGetInOut;
+    if (precise.Size() == 0 || precise[std::min(seat, precise.Size() - 1)] == 0) return RString();
+    const AutoArray<RString>& actions = keys.cargoGetOutAction;
+    return actions.Size() == 0 ? RString() : actions[std::min(seat, actions.Size() - 1)];
+  }
+  return RString();
 }
 
 // --- saved game ---------------------------------------------------------------------------------

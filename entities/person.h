@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/serialize_class.h"
@@ -17,6 +18,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "entities/entity_ai.h"
+#include "entities/person_get_out.h"
 #include "entities/person_messages.h"
 #include "network/messages/network_links.h"
 
@@ -149,6 +151,23 @@ class Person : public EntityAIFull, public ICharacterRecord {
   int32_t AddIdToHistory(int32_t id);
   const std::vector<int32_t>& IdHistory() const { return _idHistory; }
   CharacterStatistics& Statistics() { return _stats; }
+
+  // --- statistics for scripts; a statistic the person lacks is left alone ---
+  void StatUpdate(std::string_view name, float value);
+  // Adds the horizontal distance from the statistic's last position to the
+  // person's (or the given) position, which becomes the last one.
+  void StatUpdateByPosition(std::string_view name);
+  void StatUpdateByGivenPos(std::string_view name, const Vector3& position);
+  void StatUpdateByTime(std::string_view name);
+  // The total as a whole number, and as "hh:mm"; false for a statistic the
+  // person lacks (the text is left alone).
+  bool StatGetCounter(std::string_view name, std::string& text) const;
+  bool StatGetAsTime(std::string_view name, std::string& text) const;
+
+  // --- seats ---
+  // The action played on leaving the seat in the transport by the precise
+  // get-out; empty for none.
+  RString GetPreciseGetOutAction(const IGetOutTransport& transport) const;
 
   // --- damage ---
   // The damage an impact of factor c gives (0 below the threshold).

@@ -4,6 +4,7 @@
 
 #include "entities/person.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -498,6 +499,100 @@ TEST_F(PersonTest, APersonSavedInTheHandsIsDropped) {
   EXPECT_EQ(error, LSOK);
   EXPECT_EQ(person_->GetEntityInHands(), nullptr);
   EXPECT_TRUE(Logged("a person saved in its hands is dropped"));
+}
+
+// --- precise get-out ---
+
+class SeatsTransport final : public IGetOutTransport {
+ public:
+  const Object* Driver() const override { return driver; }
+  int32_t CargoSeatCount() const override { return static_cast<int32_t>(cargo.size()); }
+  const Object* CargoSeat(int32_t index) const override { return cargo[static_cast<size_t>(index)]; }
+  const TurretGetOutKeys* TurretOf(const Object& person) const override {
+    return &person == gunner ? &turret : nullptr;
+  }
+  const TransportGetOutKeys& TypeKeys() const override { return keys; }
+
+  const Object* driver = nullptr;
+  const Object* gunner = nullptr;
+  std::vector<const Object*> cargo;
+  TurretGetOutKeys turret;
+  TransportGetOutKeys keys;
+};
+
+TEST_F(PersonTest, PreciseGetOutActionBySeat) {
+  enum class Seat { None, Driver, Gunner, Cargo };
+  struct Case {
+    const char* name;
+    Seat seat;
+    int32_t cargoIndex;
+    int32_t driverPrecise;
+    int32_t turretPrecise;
+    std::vector<int32_t> cargoPrecise;
+    std::vector<const char*> cargoActions;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"driver", Seat::Driver, 0, 1, 0, {}, {}, "GetOutDriver"},
+      {"driver without precise", Seat::Driver, 0, 0, 1, {1}, {"GetOutCargo0"}, ""},
+      {"gunner", Seat::Gunner, 0, 0, 1, {}, {}, "GetOutGunner"},
+      {"gunner without precise", Seat::Gunner, 0, 1, 0, {1}, {"GetOutCargo0"}, ""},
+      {"cargo seat", Seat::Cargo, 1, 0, 0, {0, 1}, {"GetOutCargo0", "GetOutCargo1"}, "GetOutCargo1"},
+      {"cargo seat without precise", Seat::Cargo, 0, 1, 1, {0, 1}, {"GetOutCargo0", "GetOutCargo1"}, ""},
+      {"seat past both lists reads the last", Seat::Cargo, 3, 0, 0, {0, 1}, {"GetOutCargo0", "GetOutCargoLast"},
+       "GetOutCargoLast"},
+      {"empty precise list counts as 0", Seat::Cargo, 0, 1, 1, {}, {"GetOutCargo0"}, ""},
+      {"empty action list gives none", Seat::Cargo, 0, 0, 0, {1}, {}, ""},
+      {"not seated", Seat::None, 0, 1, 1, {1}, {"GetOutCargo0"}, ""},
+  };
+  const Ref<Person> other(new Person(nullptr, type_.Get(), CreationRecord{}));
+  for (const Case& c : cases) {
+    SeatsTransport transport;
+    transport.keys.getOutAction = "GetOutDriver";
+    transport.keys.preciseGetInOut = c.driverPrecise;
+    transport.turret.gunnerGetOutAction = "GetOutGunner";
+    transport.turret.preciseGetInOut = c.turretPrecise;
+    for (const int32_t precise : c.cargoPrecise) transport.keys.cargoPreciseGetInOut.Add(precise);
+    for (const char* action : c.cargoActions) transport.keys.cargoGetOutAction.Add(RString(action));
+    // Someone else fills the other seats, so a seat is matched by its person.
+    transport.driver = c.seat == Seat::Driver ? person_.Get() : other.Get();
+    transport.gunner = c.seat == Seat::Gunner ? person_.Get() : other.Get();
+    transport.cargo.assign(static_cast<size_t>(std::max(c.cargoIndex + 1, 2)), other.Get());
+    if (c.seat == Seat::Cargo) transport.cargo[static_cast<size_t>(c.cargoIndex)] = person_.Get();
+    EXPECT_EQ(person_->GetPreciseGetOutAction(transport), RString(c.expected)) << c.name;
+  }
+}
+
+TEST_F(PersonTest, ScriptStatisticsUpdateAndReadOnlyWhatThePersonHas) {
+  person_->Statistics().Add("dist", 0.0f);
+  person_->Statistics().Add("kills", 2.0f);
+  person_->StatUpdate("kills", 3.0f);
+  person_->StatUpdate("absent", 3.0f);
+  EXPECT_EQ(person_->Statistics().Get("absent"), nullptr);
+  std::string text = "kept";
+  EXPECT_TRUE(person_->StatGetCounter("kills", text));
+  EXPECT_EQ(text, "5");
+  EXPECT_FALSE(person_->StatGetCounter("absent", text));
+  EXPECT_EQ(text, "5");
+
+  // Only the horizontal distance counts, from the last position on.
+  person_->StatUpdateByGivenPos("dist", Vector3(3.0f, 100.0f, 4.0f));
+  person_->StatUpdateByGivenPos("dist", Vector3(6.0f, -50.0f, 8.0f));
+  EXPECT_FLOAT_EQ(person_->Statistics().Get("dist")->total, 10.0f);
+  person_->StatUpdateByPosition("dist");  // the person stands at the origin
+  EXPECT_FLOAT_EQ(person_->Statistics().Get("dist")->total, 20.0f);
+
+  person_->Statistics().Add("played", 7260.0f);
+  EXPECT_TRUE(person_->StatGetAsTime("played", text));
+  EXPECT_EQ(text, "02:01");
+}
+
+TEST(PersonValues, StatisticTextsOfTotalsNoWholeNumberHolds) {
+  // Totals come back from the storage back end: no value may overflow the
+  // conversion to a whole number.
+  EXPECT_EQ(StatisticAsTime(std::nanf("")), "00:00");
+  EXPECT_EQ(StatisticAsTime(-1e30f), StatisticAsTime(-2147483648.0f * 60.0f));
+  EXPECT_EQ(StatisticAsTime(1e30f), "35791394:07");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "config/param_archive.h"
+#include "entities/entity.h"
 
 namespace camera_effect {
 
@@ -13,10 +14,18 @@ std::map<std::string, CameraEffectFactory>& Factories() {
 
 }  // namespace camera_effect
 
+CameraEffect::CameraEffect(Object* object) : object_(object) { transform_.SetIdentity(); }
+
 LSError CameraEffect::Serialize(ParamArchive& archive) {
-  if (!archive.IsSaving()) return LSOK;
-  RString name(TypeName());
-  return archive.SerializeString("typeInfoName", name, 1);
+  if (archive.IsSaving()) {
+    RString name(TypeName());
+    if (const LSError result = archive.SerializeString("typeInfoName", name, 1); result != LSOK) return result;
+  }
+  // The object is found by its id once every entity of the save exists.
+  if (const LSError result = SerializeLink(archive, "obj", object_); result != LSOK) return result;
+  // A save made before effects kept their transform loads with the identity.
+  if (!archive.IsSaving() && !archive.Exists("transform")) return LSOK;
+  return archive.SerializeMatrix4("transform", transform_, 1);
 }
 
 Ref<CameraEffect> CameraEffect::CreateObject(const char* typeName) {

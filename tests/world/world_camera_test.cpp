@@ -25,17 +25,14 @@ Ref<TestEntity> At(float x) {
 // An effect attached to an object, looking from its inside or not.
 class AttachedEffect final : public CameraEffect {
  public:
-  AttachedEffect(Object* object, bool inside) : object_(object), inside_(inside) {}
+  AttachedEffect(Object* object, bool inside) : CameraEffect(object), inside_(inside) {}
   const char* TypeName() const override { return "AttachedEffect"; }
-  Object* AttachedObject() const override { return object_; }
-  void AttachTo(Object* object) override { object_ = object; }
   bool IsInside() const override { return inside_; }
   void Simulate(float deltaT) override { steps.push_back(deltaT); }
 
   std::vector<float> steps;
 
  private:
-  Object* object_;
   bool inside_;
 };
 

@@ -93,6 +93,7 @@ class TestSaveServices final : public WorldSaveServices {
 
 class FadeEffect final : public CameraEffect {
  public:
+  using CameraEffect::SetTransform;
   const char* TypeName() const override { return "TestFade"; }
   LSError Serialize(ParamArchive& archive) override {
     if (const LSError result = CameraEffect::Serialize(archive); result != LSOK) return result;
@@ -317,6 +318,49 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   EXPECT_EQ(world_.EndMode(), 3);
   EXPECT_FALSE(world_.SavingEnabled());
   EXPECT_FALSE(world_.IsSerializing());
+}
+
+// The effect's object is found again among the loaded entities (not the
+// entity that was saved, which is gone) and its camera comes back in place.
+TEST_F(WorldSaveTest, ACameraEffectComesBackOnItsObjectWithItsTransform) {
+  Ref<SavedCar> car = Car(4, {5.0f, 0.0f, 7.0f});
+  world_.AddFastVehicle(*car);
+  Ref<FadeEffect> fade(new FadeEffect);
+  fade->AttachTo(car.Get());
+  Matrix4 camera;
+  camera.SetIdentity();
+  camera.orientation.SetColumn(0, {0.0f, 0.0f, -1.0f});
+  camera.orientation.SetColumn(2, {1.0f, 0.0f, 0.0f});
+  camera.position = {12.0f, 3.5f, -40.0f};
+  fade->SetTransform(camera);
+  world_.CurrentCameraEffect() = fade;
+  const std::string path = Save("effect.sav");
+  world_.CleanUp();
+  world_.CurrentCameraEffect() = nullptr;
+  fade = nullptr;
+  car = nullptr;
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  const CameraEffect* const effect = world_.CurrentCameraEffect().Get();
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(world_.FastVehicles().Size(), 1);
+  Entity* const loaded = world_.FastVehicles()[0];
+  EXPECT_EQ(loaded->GetObjectIdValue(), 4);
+  EXPECT_EQ(effect->AttachedObject(), loaded);
+  EXPECT_EQ(effect->GetTransform(), camera);
+  EXPECT_EQ(world_.GetCameraEntity(), loaded);
+
+  // A save from before effects kept their object and transform: none and
+  // the identity, and the load goes on.
+  Replace(path, "class obj", "class unknownObj");
+  Replace(path, "class transform", "class unknownTransform");
+  world_.CleanUp();
+  world_.CurrentCameraEffect() = nullptr;
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  const CameraEffect* const old = world_.CurrentCameraEffect().Get();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->AttachedObject(), nullptr);
+  EXPECT_TRUE(old->GetTransform().IsIdentity());
 }
 
 TEST_F(WorldSaveTest, ScriptLocationsComeBackNumberedInTheirOrder) {

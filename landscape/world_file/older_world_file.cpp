@@ -20,6 +20,7 @@
 #include "landscape/load_progress.h"
 #include "landscape/world_file/world_file.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 namespace older_world_file {
 
@@ -81,6 +82,15 @@ Matrix4 ReadTransform(SerializeBinStream& stream) {
   }
   transform.position = Vector3(values[9], values[10], values[11]);
   return transform;
+}
+
+// The modification time of the file an engine path names: its separators and
+// letter case resolved as the file layer opens it; nothing when the path is
+// refused or the file is missing.
+std::optional<int64_t> ModificationTimeOf(const std::string& enginePath) {
+  const std::optional<std::string> disk = platform::DiskPaths().Resolve(enginePath);
+  if (!disk) return std::nullopt;
+  return platform::FileModificationTime(*disk);
 }
 
 }  // namespace older_world_file
@@ -299,8 +309,8 @@ void Landscape::ReadOlderWorldObjects(SerializeBinStream& stream, int version, c
     // A binarized copy of the model below the prefix is used when it is at
     // least as new as the model.
     const std::string binarized = prefix + name;
-    const std::optional<int64_t> binarizedTime = platform::FileModificationTime(binarized);
-    const std::optional<int64_t> modelTime = platform::FileModificationTime(name);
+    const std::optional<int64_t> binarizedTime = ModificationTimeOf(binarized);
+    const std::optional<int64_t> modelTime = ModificationTimeOf(name);
     const bool useBinarized = binarizedTime.has_value() && (!modelTime.has_value() || *binarizedTime >= *modelTime);
     LstF("id: %d, processing object \"%s\", %s", id, name.c_str(), useBinarized ? "" : "(using non-binarized object)");
     if (useBinarized && CreateWorldObject(id, binarized.c_str(), transform, true) != nullptr) continue;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +13,12 @@
 #include "landscape/landscape.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "platform/path_resolver.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/landscape/source_world_writer.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/temp_dir.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace source_world_test {
 
@@ -252,5 +258,69 @@ TEST_F(SourceWorldTest, Version3FlagsDropBit3AndTakeTheOldGroundLayout) {
     EXPECT_EQ(landscape.GetScenery()._cellFlags.Get(1, 1), c.read) << std::hex << c.stored;
   }
 }
+
+
+// Models on disk below a configured data root, with binarized copies below
+// "bin\"; each case names its own model so that no case finds another's in
+// the shape bank.
+struct BinarizedCase {
+  const char* model;
+  std::optional<int> binarizedAgeHours;  // none: no binarized copy
+  std::optional<int> modelAgeHours;      // none: no model file
+  bool usesBinarized;
+};
+
+class BinarizedModels : public SourceWorldTest, public ::testing::WithParamInterface<BinarizedCase> {
+ protected:
+  void SetUp() override {
+    SourceWorldTest::SetUp();
+    roots_ = platform::DiskPaths().Roots();
+    platform::DiskPaths().SetRoots({data_.Path().string()});
+  }
+  void TearDown() override {
+    platform::DiskPaths().SetRoots(roots_);
+    SourceWorldTest::TearDown();
+  }
+  // A real model file at the path below the data root, as old as given.
+  void WriteModel(const std::string& path, int ageHours) {
+    std::string error;
+    Ref<LODShape> model = model_builder::BuildModel(
+        R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-1, 0, -1], "max": [1, 2, 1]}]}]})", path.c_str(), error);
+    ASSERT_TRUE(model) << error;
+    const std::filesystem::path file = data_.File(path);
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(model_builder::SaveModel(*model, file.string().c_str(), 53, error)) << error;
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(ageHours));
+  }
+
+  vorn::test::TempDir data_;
+  std::vector<std::string> roots_;
+};
+
+TEST_P(BinarizedModels, AreUsedWhenAtLeastAsNewAsTheModel) {
+  const BinarizedCase& c = GetParam();
+  const std::string model = std::string("data\\") + c.model + ".p3d";
+  if (c.binarizedAgeHours) WriteModel(std::string("bin/data/") + c.model + ".p3d", *c.binarizedAgeHours);
+  if (c.modelAgeHours) WriteModel(std::string("data/") + c.model + ".p3d", *c.modelAgeHours);
+  SourceWorld world = Describe(4, 16);
+  world.objects = {SourceWorldObject{7, model, At(30, 1, 30)}};
+
+  Landscape& landscape = NewLandscape();
+  RecordingFrameFunctions recorder;
+  ASSERT_EQ(Load(landscape, vorn::test::WriteOlderWorld(world, 8), "bin\\"), 0);
+  const std::string line = "id: 7, processing object \"" + model + "\", " +
+                           (c.usesBinarized ? "" : "(using non-binarized object)");
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, line.c_str())) << line;
+  const std::vector<ObjectSeen> objects = Objects(landscape);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].model, c.usesBinarized ? "bin\\" + model : model);
+  EXPECT_EQ(objects[0].fileId, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinarizedModels,
+    ::testing::Values(BinarizedCase{"only_binarized", 1, std::nullopt, true}, BinarizedCase{"newer", 1, 5, true},
+                      BinarizedCase{"older", 5, 1, false}, BinarizedCase{"only_model", std::nullopt, 1, false}));
 
 }  // namespace source_world_test

@@ -81,10 +81,11 @@ bool FSMEntity::Holds(const FSMEntityCondition& condition, Entity& owner) const 
   } else if (!condition.script.IsEmpty()) {
     value = owner.OnScriptEventValue(condition.script.CStr());
   }
-  return Threshold(condition.threshold) <= value;
+  return HeldThreshold(condition.threshold) <= value;
 }
 
 void FSMEntity::RunIn(const FSMEntityAction& action, Entity& owner) {
+  if (action.idle) return;
   for (const FSMThresholdSetting& setting : action.thresholds) {
     SetThreshold(setting.index,
                  setting.minimum + RandomFloat() * (setting.maximum - setting.minimum));
@@ -104,25 +105,26 @@ void FSMEntity::RunOut(const FSMEntityAction& action, Entity& owner) {
 }
 
 void FSMEntity::RunLink(const FSMEntityLink& link, Entity& owner) {
+  if (link.action.idle) return;
   RunIn(link.action, owner);
   RunOut(link.action, owner);
 }
 
-bool FSMEntity::SwitchTo(int32_t target, Entity& owner) {
-  if (HasState()) RunOut(type_->State(CurrentState()).entry, owner);
-  if (target < 0 || type_ == nullptr || target >= type_->StateCount()) {
+bool FSMEntity::SwitchFrom(const FSMEntityType& type, const FSMEntityState& from, int32_t target,
+                           Entity& owner) {
+  RunOut(from.entry, owner);
+  if (target < 0 || target >= type.StateCount()) {
     SetCurrentState(kNoState);
     return true;
   }
   SetCurrentState(target);
-  RunIn(type_->State(target).entry, owner);
+  RunIn(type.State(target).entry, owner);
   return false;
 }
 
-const FSMEntityLink* FSMEntity::PassThroughLink() const {
-  if (!HasState()) return nullptr;
-  const FSMEntityLink* const link = type_->State(CurrentState()).passThrough;
-  return link != nullptr && Threshold(link->condition.threshold) <= 1.0f ? link : nullptr;
+const FSMEntityLink* FSMEntity::PassThroughLink(const FSMEntityState& state) const {
+  const FSMEntityLink* const link = state.passThrough;
+  return link != nullptr && HeldThreshold(link->condition.threshold) <= 1.0f ? link : nullptr;
 }
 
 void FSMEntity::Init(Entity& owner) {
@@ -138,12 +140,14 @@ bool FSMEntity::Update(Entity& owner) {
   if (!HasState()) return true;
   // An action may replace the owner's machines, this one included: the
   // owner keeps a replaced machine, and with it its type, to the step's end.
-  const FSMEntityType* const type = type_.Get();
+  // Actions never change the machine's type or state: a state found valid
+  // stays so until the machine switches.
+  const FSMEntityType& type = *type_;
   if (initNeeded_) Init(owner);
-  if (!HasState()) return true;
 
+  const FSMEntityState& state = type.State(CurrentState());
   const FSMEntityLink* taken = nullptr;
-  for (const FSMEntityLink& link : type->State(CurrentState()).links) {
+  for (const FSMEntityLink& link : state.links) {
     if (Holds(link.condition, owner)) {
       taken = &link;
       break;
@@ -151,17 +155,23 @@ bool FSMEntity::Update(Entity& owner) {
   }
   if (taken == nullptr) return false;
   RunLink(*taken, owner);
-  if (SwitchTo(taken->to, owner)) return true;
+  if (SwitchFrom(type, state, taken->to, owner)) return true;
 
   const int32_t entered = CurrentState();
-  for (int32_t step = 0; step <= type->StateCount(); ++step) {
-    const FSMEntityLink* const through = PassThroughLink();
+  for (int32_t step = 0; step <= type.StateCount(); ++step) {
+    const FSMEntityState& now = type.State(CurrentState());
+    const FSMEntityLink* const through = PassThroughLink(now);
     if (through == nullptr) break;
     RunLink(*through, owner);
-    if (SwitchTo(through->to, owner)) return true;
+    if (SwitchFrom(type, now, through->to, owner)) return true;
     if (CurrentState() == entered) break;
   }
   return false;
+}
+
+void FSMEntity::SetType(FSMEntityType* type) {
+  type_ = type;
+  FitThresholds();
 }
 
 LSError FSMEntity::Serialize(ParamArchive& archive) {
@@ -195,13 +205,14 @@ LSError FSMEntity::Serialize(ParamArchive& archive) {
     return archive.SerializeFloatArray("thresholds", values, 1);
   }
   if (!firstLoadPass) return LSOK;
-  thresholds_.clear();
+  // A failed read keeps the values, which cover the type's indices.
+  AutoArray<float> values;
   if (archive.Exists("thresholds")) {
-    AutoArray<float> values;
     if (const LSError error = archive.SerializeFloatArray("thresholds", values, 1); error != LSOK)
       return error;
-    for (int i = 0; i < values.Size(); ++i) thresholds_.push_back(values[i]);
   }
+  thresholds_.clear();
+  for (int i = 0; i < values.Size(); ++i) thresholds_.push_back(values[i]);
   // A save of another version of the type may hold more or fewer values
   // than its conditions use.
   if (type_ != nullptr) FitThresholds();

@@ -28,7 +28,8 @@ class FSMEntity final : public FSM {
   // "thresholds". A loading machine resolves the state against its type,
   // which the owner gives it first (SetType).
   LSError Serialize(ParamArchive& archive) override;
-  void SetType(FSMEntityType* type) { type_ = type; }
+  // The type and as many threshold values as its conditions and actions use.
+  void SetType(FSMEntityType* type);
   FSMEntityType* GetType() const { return type_.Get(); }
 
   const char* GetName() const override;
@@ -64,10 +65,18 @@ class FSMEntity final : public FSM {
   [[gnu::always_inline]] inline void RunIn(const FSMEntityAction& action, Entity& owner);
   [[gnu::always_inline]] inline static void RunOut(const FSMEntityAction& action, Entity& owner);
   [[gnu::always_inline]] inline void RunLink(const FSMEntityLink& link, Entity& owner);
-  // True when the switch finished the machine.
-  [[gnu::always_inline]] inline bool SwitchTo(int32_t target, Entity& owner);
-  // The link an immediate transition passes through; null for none.
-  [[gnu::always_inline]] inline const FSMEntityLink* PassThroughLink() const;
+  // Leaves the state for the target; true when the switch finished the
+  // machine.
+  [[gnu::always_inline]] inline bool SwitchFrom(const FSMEntityType& type,
+                                                const FSMEntityState& from, int32_t target,
+                                                Entity& owner);
+  // The link an immediate transition from the state passes through; null
+  // for none.
+  [[gnu::always_inline]] inline const FSMEntityLink* PassThroughLink(
+      const FSMEntityState& state) const;
+  // A value of an index the type uses: the values always cover those
+  // (FitThresholds on every change of type), so no bounds test.
+  float HeldThreshold(int32_t index) const { return thresholds_.data()[index]; }
   bool HasState() const;
   // The type's count of values, the ones kept and 0.5 for the others.
   void FitThresholds();

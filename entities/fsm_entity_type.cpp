@@ -235,6 +235,12 @@ void FSMEntityType::LoadAction(const ParamEntry& action, FSMEntityAction& into) 
     if (into.out == &EntityNoAction()) into.out = nullptr;
   }
   into.parameters = fsm_entity_type::Floats(action, "parameters");
+  LoadThresholdSettings(action, into);
+  into.idle = into.in == nullptr && into.out == nullptr && into.script.IsEmpty() &&
+              into.thresholds.empty();
+}
+
+void FSMEntityType::LoadThresholdSettings(const ParamEntry& action, FSMEntityAction& into) const {
   const ParamEntryPtr thresholds = action.FindEntry("thresholds");
   if (!thresholds || !thresholds->IsArray()) return;
   for (int i = 0; i < thresholds->GetSize(); ++i) {

@@ -137,6 +137,10 @@ struct FSMEntityAction {
   RString script;
   std::vector<float> parameters;
   std::vector<FSMThresholdSetting> thresholds;
+  // Nothing to run or set: no function part, no script and no threshold
+  // settings. Found when the action is loaded (machines step often); an
+  // action made otherwise is run part by part.
+  bool idle = false;
 };
 
 struct FSMEntityLink {
@@ -188,6 +192,7 @@ class FSMEntityType final : public RefCount {
   void LoadLinks(const ParamEntry& links, FSMEntityState& into) const;
   void LoadCondition(const ParamEntry& condition, FSMEntityCondition& into) const;
   void LoadAction(const ParamEntry& action, FSMEntityAction& into) const;
+  void LoadThresholdSettings(const ParamEntry& action, FSMEntityAction& into) const;
   void CountThresholds();
 
   RString name_;

@@ -275,6 +275,23 @@ TEST_F(FSMTest, ActionThresholdsAreDrawnBetweenTheirBounds) {
   EXPECT_LT(machine.Threshold(2), 0.2f);
 }
 
+// A machine steps reading the values its type's indices name without a
+// bounds test, so whatever gives it a type must give it all of them.
+TEST_F(FSMTest, AMachineGivenAnotherTypeHoldsEveryValueThatTypeUses) {
+  Use({Machine("M", "A", {},
+               {State("A", {Link{"L", 1, "B", Function("condition", "const", {0.6f},
+                                                       "threshold = 2;")}}),
+                State("B", {})}),
+       Machine("Idle", "A", {}, {State("A", {})})},
+      "\"M\", \"Idle\"");
+  FSMEntity later(&TypeOf("Idle"));
+  ASSERT_TRUE(later.Thresholds().empty());
+  later.SetType(&TypeOf("M"));
+  ASSERT_EQ(later.Thresholds().size(), 3u) << "a type given after construction";
+  later.Update(*entity_);
+  EXPECT_STREQ(StateOf(later), "B");
+}
+
 // --- slots
 // -----------------------------------------------------------------------------------------------
 

@@ -62,13 +62,7 @@ TEST(MapObjectsProcess, AJoiningClientReceivesAMapObjectDamagedBeforeItCame) {
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   ASSERT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  ASSERT_TRUE(WaitForFileText(
-      report,
-      [](const std::string& text) {
-        return text.find(kDamagedLine) != std::string::npos &&
-               text.find("[initseq][player connect enabled...]") != std::string::npos;
-      },
-      std::chrono::seconds(90)))
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90), kDamagedLine))
       << TempDir::Read(report);
 
   UseOwnClientPort(static_cast<uint16_t>(basePort + 6));

@@ -75,13 +75,7 @@ std::string SpawnOnce(const TempDir& dir, uint16_t basePort, const std::string& 
   const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
   EXPECT_TRUE(port) << server.Output();
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
-  EXPECT_TRUE(WaitForFileText(
-      report,
-      [](const std::string& text) {
-        return text.find("[initseq][player connect enabled...]") != std::string::npos;
-      },
-      std::chrono::seconds(90)))
-      << TempDir::Read(report);
+  EXPECT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(report);
   if (port) {
     UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
     HeadlessClientOptions clientOptions;

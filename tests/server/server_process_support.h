@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -181,14 +182,16 @@ inline bool WaitForMissionRead(ServerProcess& server, std::chrono::milliseconds 
 }
 
 // Whether the report log of a server on the copied sample said, within the
-// limit, that players may connect. The mission's init script starts the
-// economy first, and that start cancels the sessions of players who join
-// while it runs.
-inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::milliseconds limit) {
+// limit, that players may connect (and holds `line` as well, when one is
+// given). The mission's init script starts the economy first, and that
+// start cancels the sessions of players who join while it runs.
+inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::milliseconds limit,
+                                        std::string_view line = {}) {
   return WaitForFileText(
       dir.File("profile") / "vorn_server.RPT",
-      [](const std::string& text) {
-        return text.find("[initseq][player connect enabled...]") != std::string::npos;
+      [line](const std::string& text) {
+        return text.find("[initseq][player connect enabled...]") != std::string::npos &&
+               (line.empty() || text.find(line) != std::string::npos);
       },
       limit);
 }

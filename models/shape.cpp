@@ -213,6 +213,16 @@ void Shape::SortSections(SectionOrder order) {
   faceOffsets_.Clear();
 }
 
+int32_t Shape::VertexSkeletonBone(int32_t vertex) const {
+  const VertexTableData* const data = Data();
+  if (data == nullptr || vertex < 0 || vertex >= data->boneRecords.Size()) return -1;
+  const VertexBoneRecord& record = data->boneRecords[vertex];
+  if (record.count == 0 || record.boneMapIndex == 255 || record.boneMapIndex >= subSkeletonToSkeleton.Size()) {
+    return -1;
+  }
+  return subSkeletonToSkeleton[record.boneMapIndex];
+}
+
 int32_t Shape::FindNamedSel(const char* name) const {
   if (name == nullptr || name[0] == 0) return -1;
   for (int32_t i = 0; i < namedSelections.Size(); ++i) {

@@ -349,6 +349,11 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }
   PhysicsGeometryPart* PhysicsGeometries() const { return physicsGeometries_.get(); }
 
+  // The skeleton bone of the vertex's first weight: its sub-skeleton index
+  // mapped through subSkeletonToSkeleton; -1 for a vertex without a
+  // weight, a stored 255 or an index the map does not hold.
+  int32_t VertexSkeletonBone(int32_t vertex) const;
+
   AutoArray<int32_t> subSkeletonToSkeleton;
   AutoArray<AutoArray<int32_t>> skeletonToSubSkeleton;
   AutoArray<int32_t> boneTable;

@@ -14,6 +14,7 @@
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "config/param_array.h"
+#include "models/source/level_finish.h"
 #include "models/source/model_config.h"
 
 namespace level_finish {
@@ -144,6 +145,11 @@ void CreateProxies(LODShape& model, Shape& level, float resolution) {
     }
     proxy->transform = ProxyTransform(corners[0], corners[1], corners[2]);
     proxy->invTransform.SetInvertScaled(proxy->transform);
+    // Only a skinned model's proxies follow a bone: that of their first
+    // point's first weight.
+    proxy->bone = model.skeletonSource && selection.Points().Size() > 0
+                      ? level.VertexSkeletonBone(selection.Points().Indices()[0])
+                      : -1;
     proxy->selection = i;
     proxy->section = -1;
     if (selection.Faces().Size() == 1 && faces != nullptr) {

@@ -7,6 +7,8 @@
 #include "models/model_engine_link.h"
 #include "tests/models/binarized/model_bytes.h"
 #include "models/resolutions.h"
+#include "models/source/level_finish.h"
+#include "modelanim/skeleton_source.h"
 #include "tests/models/source/source_level_fixture.h"
 
 namespace {
@@ -187,6 +189,63 @@ TEST_F(SourceModelTest, ProxyTrianglesBecomeProxiesWithTheirNameNumberAndFrame) 
   EXPECT_STREQ(level->proxies[1]->name.CStr(), "table");
   EXPECT_EQ(level->proxies[1]->id, -1);
   EXPECT_NE(level->Sections()[static_cast<size_t>(chair.section)].special & 0x10000000u, 0u);
+}
+
+// The vertex's first weight names a sub-skeleton bone; the level's map
+// gives the skeleton's.
+TEST(VertexSkeletonBoneTest, TheFirstWeightIsMappedThroughTheSubSkeletonTable) {
+  Shape level;
+  EXPECT_EQ(level.VertexSkeletonBone(0), -1) << "a level without vertex data";
+  level.EnsureData();
+  level.Resize(6);
+  level.subSkeletonToSkeleton.Add(7);
+  level.subSkeletonToSkeleton.Add(9);
+  const struct {
+    uint32_t count;
+    uint8_t index;
+    int32_t bone;
+  } cases[] = {{1, 0, 7}, {2, 1, 9}, {0, 1, -1}, {1, 255, -1}, {1, 2, -1}};
+  for (const auto& c : cases) {
+    VertexBoneRecord record;
+    record.count = c.count;
+    record.boneMapIndex = c.index;
+    level.Data()->boneRecords.Add(record);
+  }
+  for (int32_t vertex = 0; vertex < 5; ++vertex) {
+    EXPECT_EQ(level.VertexSkeletonBone(vertex), cases[vertex].bone) << vertex;
+  }
+  // Vertices past the records and negative indices have no weight.
+  EXPECT_EQ(level.VertexSkeletonBone(5), -1);
+  EXPECT_EQ(level.VertexSkeletonBone(-1), -1);
+}
+
+TEST_F(SourceModelTest, ProxiesOfASkinnedModelFollowTheBoneOfTheirFirstPoint) {
+  ASSERT_TRUE(Load({ProxyLevel({"proxy:a.1", "proxy:b.2"})}, 1));
+  Shape& level = *loaded->LevelShape(0);
+  for (const Ref<ProxyObject>& proxy : level.proxies) EXPECT_EQ(proxy->bone, -1);
+  // Point 0 (proxy a's first) weighted to sub-skeleton bone 1, points 3 to 5
+  // (proxy b's) without weights.
+  ASSERT_EQ(level.VertexCount(), 6);
+  level.Data()->boneRecords.Resize(6);
+  for (VertexBoneRecord& record : level.Data()->boneRecords) record = VertexBoneRecord{};
+  const int32_t first = level.namedSelections[0].Points().Indices()[0];
+  level.Data()->boneRecords[first].count = 1;
+  level.Data()->boneRecords[first].boneMapIndex = 1;
+  level.subSkeletonToSkeleton.Add(4);
+  level.subSkeletonToSkeleton.Add(6);
+
+  level.proxies.Clear();
+  level_finish::CreateProxies(*loaded, level, 1.0f);
+  ASSERT_EQ(level.proxies.Size(), 2);
+  EXPECT_EQ(level.proxies[0]->bone, -1) << "a model without a skeleton";
+
+  loaded->skeletonSource = new SkeletonSource("man");
+  level.proxies.Clear();
+  level_finish::CreateProxies(*loaded, level, 1.0f);
+  ASSERT_EQ(level.proxies.Size(), 2);
+  EXPECT_EQ(level.proxies[0]->bone, 6);
+  EXPECT_EQ(level.proxies[1]->bone, -1);
+  loaded->skeletonSource = nullptr;
 }
 
 TEST_F(SourceModelTest, BadProxiesAreReportedByBothPasses) {

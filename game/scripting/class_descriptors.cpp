@@ -43,14 +43,6 @@ bool ScriptConstructScope::BuildingInPlace() {
   return tBuildingInPlace;
 }
 
-bool MayBindManagedKind(const zrn::Class& scriptClass) {
-  if (scriptClass.IsManaged()) return true;
-  zrn::EngineLog(zrn::kLogError, zrn::kLogChannelScript,
-                 "Class '%s' must be declared Managed: its native class is not bound",
-                 scriptClass.Name());
-  return false;
-}
-
 EntityDescriptor::EntityDescriptor(const char* name, zrn::ScriptModule* module, uint16_t index,
                                    zrn::Class* base, const NativeEntityFactory* factory)
     : zrn::EntityClass(name, module, index, base, EntityNativeSizeOf(factory)), factory_(factory) {}

@@ -184,13 +184,6 @@ class EntityDescriptor final : public zrn::EntityClass {
 template <typename Descriptor, typename... Arguments>
 Descriptor* BindDescriptor(const char* name, zrn::ScriptModule& module, Arguments... arguments);
 
-// Whether a descriptor of a managed kind (managed instances, entities) may
-// take the place of the script class: only when the scripts declared it
-// managed. A plain class's variables hold bare pointers, which a counted
-// kind would read as the trackers of counted references. Refused with one
-// error line naming the class.
-bool MayBindManagedKind(const zrn::Class& scriptClass);
-
 // The native part of an instance descriptor's objects whose native class
 // is not built here: the instance header alone.
 inline constexpr uint32_t kHeaderOnlyNativeSize = sizeof(zrn::Instance);
@@ -204,9 +197,6 @@ Descriptor* BindDescriptor(const char* name, zrn::ScriptModule& module, Argument
   // base's kind; only one bound under this name counts as bound.
   auto* const bound = dynamic_cast<Descriptor*>(scriptClass);
   if (bound != nullptr && (bound->Flags() & zrn::kTypeNativeBound) != 0) return bound;
-  if constexpr (std::is_base_of_v<zrn::ManagedClass, Descriptor>) {
-    if (!MayBindManagedKind(*scriptClass)) return nullptr;
-  }
   auto* const descriptor = new Descriptor(scriptClass->Name(), scriptClass->Module(), 0,
                                           scriptClass->BaseClass(), arguments...);
   // A class of another context keeps its compiled form: natives bound on a

@@ -354,8 +354,7 @@ TEST_F(ClassDescriptors, ACountedKindDeclaredAsAPlainClassIsNotBound) {
     EXPECT_EQ(dynamic_cast<zrn::ManagedClass*>(ScriptClass(plain)), nullptr);
     size_t lines = 0;
     for (const std::string& error : Errors())
-      lines += error.find(std::string("Class '") + plain + "' must be declared Managed") !=
-               std::string::npos;
+      lines += error.find(std::string("Native class '") + plain + "' is managed") != std::string::npos;
     EXPECT_EQ(lines, 1u) << PrintToString(Errors());
   }
   EXPECT_NE(Entry("PlayerIdentity"), nullptr) << "a plain kind binds";

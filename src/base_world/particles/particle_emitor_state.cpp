@@ -29,8 +29,34 @@ constexpr uint32_t kWindQueryFlags =
 constexpr uint32_t kLaneSeeds[4] = {0x2F6B8A31u, 0x7C1D5E93u, 0x4A93C2D7u, 0x1B57F06Du};
 
 using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
 
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
+
+// A particle record is three rows of four floats: position and age rate,
+// velocity and angle, gravity, air, spin and birth time.
+static_assert(sizeof(Particle) == 3 * sizeof(F4) && alignof(Particle) >= alignof(F4));
+inline F4 LoadRow(const Particle& p, int row) {
+  F4 v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&p) + row * sizeof(F4), sizeof v);
+  return v;
+}
+inline void StoreRow(Particle& p, int row, const F4& v) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&p) + row * sizeof(F4), &v, sizeof v);
+}
+
+// Rows of four records become one register per field and back: whole
+// registers move instead of one lane at a time through memory.
+inline void Transpose(F4& a, F4& b, F4& c, F4& d) {
+  const F4 t0 = __builtin_shuffle(a, b, I4{0, 4, 1, 5});
+  const F4 t1 = __builtin_shuffle(c, d, I4{0, 4, 1, 5});
+  const F4 t2 = __builtin_shuffle(a, b, I4{2, 6, 3, 7});
+  const F4 t3 = __builtin_shuffle(c, d, I4{2, 6, 3, 7});
+  a = __builtin_shuffle(t0, t1, I4{0, 1, 4, 5});
+  b = __builtin_shuffle(t0, t1, I4{2, 3, 6, 7});
+  c = __builtin_shuffle(t2, t3, I4{0, 1, 4, 5});
+  d = __builtin_shuffle(t2, t3, I4{2, 3, 6, 7});
+}
 
 inline Vector3 Axis(const Matrix4& transform, int i) { return transform.orientation.Column(i); }
 
@@ -265,22 +291,22 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   using pes::Splat;
   const float dt = input.dt;
   // Structure of arrays; empty lanes repeat the first particle.
-  F4 px, py, pz, vx, vy, vz, age, gravityScale, air, spin, angle;
+  const Particle* lanes[4];
   for (uint32_t lane = 0; lane < 4; ++lane) {
-    const uint32_t k = lane < count ? lane : 0;
-    const Particle& p = particles_[slots[k]];
-    px[lane] = p.position[0];
-    py[lane] = p.position[1];
-    pz[lane] = p.position[2];
-    vx[lane] = p.velocity[0];
-    vy[lane] = p.velocity[1];
-    vz[lane] = p.velocity[2];
-    age[lane] = ages[k];
-    gravityScale[lane] = p.gravity;
-    air[lane] = p.airResistance;
-    spin[lane] = p.spin;
-    angle[lane] = p.angle;
+    lanes[lane] = &particles_[slots[lane < count ? lane : 0]];
+    if (lane >= count) ages[lane] = ages[0];
   }
+  F4 px = pes::LoadRow(*lanes[0], 0), py = pes::LoadRow(*lanes[1], 0), pz = pes::LoadRow(*lanes[2], 0),
+     ageRate = pes::LoadRow(*lanes[3], 0);
+  pes::Transpose(px, py, pz, ageRate);
+  F4 vx = pes::LoadRow(*lanes[0], 1), vy = pes::LoadRow(*lanes[1], 1), vz = pes::LoadRow(*lanes[2], 1),
+     angle = pes::LoadRow(*lanes[3], 1);
+  pes::Transpose(vx, vy, vz, angle);
+  F4 gravityScale = pes::LoadRow(*lanes[0], 2), air = pes::LoadRow(*lanes[1], 2), spin = pes::LoadRow(*lanes[2], 2),
+     birthTime = pes::LoadRow(*lanes[3], 2);
+  pes::Transpose(gravityScale, air, spin, birthTime);
+  F4 age;
+  std::memcpy(&age, ages, sizeof age);
 
   if ((flags & kEmitorWind) != 0 && input.wind != nullptr) {
     F4 dx, dy, dz, strength;
@@ -385,16 +411,16 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
     angle += turn;
   }
 
+  // The third rows did not change.
+  pes::Transpose(px, py, pz, ageRate);
+  pes::Transpose(vx, vy, vz, angle);
+  const F4 positions[4] = {px, py, pz, ageRate};
+  const F4 velocities[4] = {vx, vy, vz, angle};
   for (uint32_t lane = 0; lane < count; ++lane) {
     Particle& p = particles_[slots[lane]];
     ages_[slots[lane]] = age[lane];
-    p.position[0] = px[lane];
-    p.position[1] = py[lane];
-    p.position[2] = pz[lane];
-    p.velocity[0] = vx[lane];
-    p.velocity[1] = vy[lane];
-    p.velocity[2] = vz[lane];
-    p.angle = angle[lane];
+    pes::StoreRow(p, 0, positions[lane]);
+    pes::StoreRow(p, 1, velocities[lane]);
   }
 }
 

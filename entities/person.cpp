@@ -18,6 +18,7 @@
 #include "core/value_pack.h"
 #include "entities/entity_events.h"
 #include "network/messages/network_transfer.h"
+#include "objects/object_damage.h"
 #include "objects/object_network.h"
 
 namespace person {
@@ -405,6 +406,17 @@ float Person::CollisionDamageAmount(float impact, float damageCoefficient) {
   if (!(d > 0)) return 0.0f;
   const float e = std::min(d * damageCoefficient * 3.0f, person::kMaxCollisionDamage);
   return e > 0.001f ? e : 0.0f;
+}
+
+void Person::CollisionDamage(Object* source, float speed) {
+  const float damage = CollisionDamageAmount(CollisionImpactFactor() * speed, CollisionDamageCoefficient());
+  if (!(damage > 0.0f)) return;
+  if (!CurrentObjectNetwork().IsServer() || !AllowsDamage()) return;
+  DoDamageResult result;
+  DoDamage(result, Vector3(0.0f, 0.0f, 0.0f), damage, 1.0f, nullptr, false);
+  // Straight to the postponed hit: the general damage path's destruction
+  // test refuses every entity, and a person must still be hurt.
+  if (result.HasDamage()) ApplyDoDamageDelayed(*this, result, source, nullptr, HitContext{});
 }
 
 void Person::Simulate(float deltaT, int32_t listIndex) {

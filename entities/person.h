@@ -172,6 +172,14 @@ class Person : public EntityAIFull, public ICharacterRecord {
   // --- damage ---
   // The damage an impact of factor c gives (0 below the threshold).
   static float CollisionDamageAmount(float impact, float damageCoefficient);
+  // An impact at the speed from the entity met: the person takes the
+  // damage CollisionDamageAmount gives at its origin with radius 1 (on the
+  // server; clients learn of it from the server).
+  void CollisionDamage(Object* source, float speed);
+  // How strongly an impact reaches the person, and how much of it it takes;
+  // the human character refines both.
+  virtual float CollisionImpactFactor() const { return GetInvArmor(); }
+  virtual float CollisionDamageCoefficient() const { return 1.0f; }
 
   // --- storage record ---
   void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const override;

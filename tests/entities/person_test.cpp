@@ -595,5 +595,42 @@ TEST(PersonValues, StatisticTextsOfTotalsNoWholeNumberHolds) {
   EXPECT_EQ(StatisticAsTime(1e30f), "35791394:07");
 }
 
+// Takes an impact at its full speed.
+class PlainImpactPerson final : public Person {
+ public:
+  using Person::Person;
+  float CollisionImpactFactor() const override { return 1.0f; }
+};
+
+TEST_F(PersonTest, AnImpactDamagesThePersonOnTheServerOnly) {
+  entities_test::OneObjectWorld objects;
+  InstallObjectWorld(&objects);
+  struct Case {
+    const char* name;
+    bool server;
+    float speed;
+    float damage;  // the impact's damage spread over the radius of 1 from the origin: x 0.99
+  };
+  const Case cases[] = {
+      {"c = 5 on the server", true, 5.0f, 0.03f * 0.99f},
+      {"c = 4", true, 4.0f, 0.024f * 0.99f},
+      {"too soft to count", true, 0.1f, 0.0f},
+      {"not a number", true, std::nanf(""), 0.0f},
+      {"on a client", false, 5.0f, 0.0f},
+      {"damage not allowed", true, -5.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    FakeServer network(c.server);
+    InstallObjectNetwork(&network);
+    const Ref<Person> person(new PlainImpactPerson(nullptr, type_.Get(), CreationRecord{}));
+    objects.known = person.Get();
+    if (c.speed < 0) person->SetAllowDamage(false);
+    person->CollisionDamage(nullptr, std::fabs(c.speed));
+    EXPECT_NEAR(person->GetDamage(), c.damage, 1e-5f) << c.name;
+    InstallObjectNetwork(nullptr);
+  }
+  InstallObjectWorld(nullptr);
+}
+
 }  // namespace
 }  // namespace person_test

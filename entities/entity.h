@@ -544,6 +544,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // Where the sent position lies from the origin.
   virtual Vector3 GetReferencePointOffset(const Matrix3& orientation) const { return {}; }
   virtual void Sound(bool cameraEntity, float deltaT) {}
+  // Whether a drawn frame keeps the entity among those near the camera
+  // position; only aircraft, seen from afar, answer for themselves.
+  virtual bool IsInRange(const Vector3& position, float distance) const { return false; }
   // "htMin", "htMax", "afMax", "mfMax", "mFact", "tBody": the type's when
   // it has all six, else the model's.
   std::array<float, 6> GetThermalParameters() const;

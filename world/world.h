@@ -35,6 +35,7 @@
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
+#include "world/frame_links.h"
 #include "world/marked_targets.h"
 #include "world/receiving_transmitters.h"
 #include "world/vehicle_categories.h"
@@ -765,6 +766,12 @@ class World : public zrn::Instance {
   // The mission-wide script handlers and briefing texts dropped
   // (world_frame_handler.h).
   static void ResetMissionHandlers();
+  // The drawn frame's links to the vehicles whose range test holds for
+  // the camera position and distance, in list order, and the wind's
+  // strength; a collection starts afresh. The clear frees the storage.
+  void CollectFrameLinks(const Vector3& cameraPosition, float distance);
+  void ClearFrameLinks();
+  const FrameLinks& GetFrameLinks() const { return frameLinks_; }
   // Appends links to the vehicles within the radius of the centre.
   void CollectNearVehicles(std::vector<ObjectLink>& links, const Vector3& centre, float radius) const;
   // The transmitters the local listener receives (receiving_transmitters.h).
@@ -947,6 +954,7 @@ class World : public zrn::Instance {
   std::vector<Ref<Entity>> disabledQueue_;
   std::vector<Ref<Entity>> reenableQueue_;
   std::vector<Ref<Entity>> cloudlets_;
+  FrameLinks frameLinks_;
   std::vector<Ref<Entity>> particleSources_;
   Time lastVisibleRedistribution_;
   Time lastInvisibleRedistribution_;

@@ -5,7 +5,13 @@
 // which runs inside the scene step because the server's engine offers no
 // waiting time of its own.
 
+#include <cfloat>
+#include <cmath>
+
 #include "core/profiler/profiler.h"
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
+#include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
@@ -38,10 +44,12 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const bool somethingSeen =
       !cameraEffect_.IsNull() || titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
-  if (sceneBranch)
+  if (sceneBranch) {
     scene.PrepareSceneFrame(deltaT);
-  else
+    CollectFrameLinks(scene.CameraPosition(), TheGameGlobals().visibility.currentViewDistance);
+  } else {
     SetSceneCamera(deltaT, -1.0f);
+  }
   // 2.
   {
     const ProfilerScope uiScope("simUI", "World::RenderAll");
@@ -54,6 +62,8 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   EndZrnSimulation(simulating);
   // 6. and 8.
   DrawScene(draw, false, deltaT, simulating);
+  // 9.
+  if (sceneBranch) ClearFrameLinks();
   // 10.
   network.FastUpdate();
   // 11.
@@ -113,6 +123,20 @@ void World::PerformSound(float deltaT) {
   world_render::SoundSteps(_verySlowVehicles, deltaT);
   world_render::SoundSteps(_fastVehicles, deltaT);
 }
+
+void World::CollectFrameLinks(const Vector3& cameraPosition, float distance) {
+  frameLinks_.entities.clear();
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
+    for (const Ref<Entity>& entity : _vehicles[precision]) {
+      if (entity->IsInRange(cameraPosition, distance)) frameLinks_.entities.emplace_back(entity.Get());
+    }
+  }
+  const Vector3 wind = landscape_ != nullptr ? landscape_->GetWeather().Controls().wind : Vector3{};
+  const float squared = wind.SquaredSize();
+  frameLinks_.windSpeed = squared > FLT_MIN ? std::sqrt(squared) : 0.0f;
+}
+
+void World::ClearFrameLinks() { std::vector<ObjectLink>().swap(frameLinks_.entities); }
 
 void World::EndZrnSimulation(bool finishParticles) {
   WorldScene& scene = TheWorldScene();

@@ -163,7 +163,11 @@ class RecordingScene final : public WorldScene {
   CameraPerspective perspective;
   int drawListClears = 0;
   float fogDistance = 900.0f;
-  void PrepareDraw() override { log_.push_back("PrepareDraw"); }
+  void PrepareDraw() override {
+    log_.push_back("PrepareDraw");
+    if (onPrepareDraw) onPrepareDraw();
+  }
+  std::function<void()> onPrepareDraw;
   void DrawUI() override { log_.push_back("DrawUI"); }
   void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
   bool HasSoundScene() override { return soundScene; }

@@ -157,6 +157,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // Every surface of the texture bank unresolved again, so that the next
   // world load resolves the names anew.
   void ResetClutterResolution();
+  // The height of the clutter a point stands in (0: none), which lowers a
+  // character standing in it; no clutter grows on the roadway surfaces of
+  // the objects given.
+  float ClutterHeightAt(float x, float z, std::span<Object* const> roadwayObjects);
   // Whether the type has no model or one lower than 10 cm.
   bool IsSmallClutter(int index) const;
   // --- sky objects (sky_objects.cpp) ---

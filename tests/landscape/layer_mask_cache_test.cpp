@@ -4,17 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "landscape/ground_clutter.h"
 #include "landscape/landscape.h"
 #include "landscape/world_file/world_file.h"
 #include "tests/landscape/landscape_fixture.h"
 #include "textures/pixel_format.h"
 #include "textures/surface_info.h"
 #include "textures/tex_material.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace layer_mask_cache_test {
 
@@ -49,6 +52,7 @@ class PixelTexture final : public Texture {
     return true;
   }
   const SurfaceInfo* Surface() const override { return &surface_; }
+  SurfaceInfo& OwnSurface() { return surface_; }
 
   bool readable = true;
   mutable int reads = 0;
@@ -361,6 +365,80 @@ TEST_F(CellLayersTest, OlderWorldFilesComputeTheirCellLayersOnlyFromMaskPixels) 
     EXPECT_EQ(read._cellLayer(0, 0), c.layer);
     EXPECT_EQ(read._cellLayer(3, 3), c.layer);
   }
+}
+
+// The clutter a point stands in: grass of layer 1, on land cell (0, 0).
+class ClutterHeightTest : public CellLayersTest {
+ protected:
+  // Grass 0.5 m high that layer 1 grows everywhere, at scales 1 to 2, on a
+  // 1 m clutter grid.
+  Landscape& GrassWorld(uint32_t modelColor, int32_t typeIndex = 0) {
+    Landscape& landscape = LayeredWorld([](int, int) { return kLayer1; });
+    std::string error;
+    Ref<LODShape> grass = model_builder::BuildModel(
+        R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[-0.2, 0, 0], [0.2, 0, 0], [0.2, 0.5, 0], [-0.2, 0.5, 0]], "texture": "grass_ca.paa"}]}]})",
+        "grass.p3d", error);
+    EXPECT_TRUE(grass) << error;
+    grass->color = modelColor;
+    GroundClutterType type;
+    type.name = InternedString("Grass");
+    type.shape = grass;
+    type.scaleMin = 1.0f;
+    type.scaleMax = 2.0f;
+    landscape._clutterTypes.push_back(type);
+    landscape._clutterGrid = 1.0f;
+    SurfaceInfo& surface = static_cast<PixelTexture*>(material_->LayerTexture(1))->OwnSurface();
+    surface.clutter[0] = SurfaceClutter{1.0f, InternedString("Grass"), typeIndex};
+    surface.clutterCount = 1;
+    return landscape;
+  }
+};
+
+TEST_F(ClutterHeightTest, TheModelsHeightCountsByTheAlphaOfItsColour) {
+  struct Case {
+    uint32_t color;
+    float share;
+  };
+  const Case cases[] = {{0x00FFFFFFu, 0.6f}, {0x10FFFFFFu, 0.6f}, {0x80FFFFFFu, 0.6f + (128.0f / 255 - 0.1f) * 0.428571f},
+                        {0xCCFFFFFFu, 0.9f}, {0xFFFFFFFFu, 0.9f}};
+  for (const Case& c : cases) {
+    Landscape& landscape = GrassWorld(c.color);
+    landscape._clutterTypes[0].scaleMax = 1.0f;
+    EXPECT_NEAR(landscape.ClutterHeightAt(12.3f, 7.6f, {}), c.share * 0.5f, 1e-4f) << std::hex << c.color;
+  }
+}
+
+TEST_F(ClutterHeightTest, PointsSnappedToOneGridPointStandInOneInstance) {
+  Landscape& landscape = GrassWorld(0xFFFFFFFFu);
+  const float height = landscape.ClutterHeightAt(12.3f, 7.6f, {});
+  EXPECT_GE(height, 0.45f);
+  EXPECT_LE(height, 0.9f);
+  EXPECT_FLOAT_EQ(landscape.ClutterHeightAt(11.8f, 8.4f, {}), height);
+  // The next grid point's instance has a scale of its own.
+  EXPECT_NE(landscape.ClutterHeightAt(13.0f, 7.6f, {}), height);
+}
+
+TEST_F(ClutterHeightTest, NothingGrowsWithoutAMaskedMaterialAResolvedTypeOrATable) {
+  Landscape& grass = GrassWorld(0xFFFFFFFFu);
+  EXPECT_GT(grass.ClutterHeightAt(20.0f, 20.0f, {}), 0.0f);
+  // Land cell (1, 0) has no material.
+  EXPECT_EQ(grass.ClutterHeightAt(60.0f, 20.0f, {}), 0.0f);
+
+  EXPECT_EQ(GrassWorld(0xFFFFFFFFu, -1).ClutterHeightAt(20.0f, 20.0f, {}), 0.0f);
+
+  Landscape& noTable = GrassWorld(0xFFFFFFFFu);
+  noTable._clutterTypes.clear();
+  EXPECT_EQ(noTable.ClutterHeightAt(20.0f, 20.0f, {}), 0.0f);
+
+  // The server's textures: the mask has no pixels.
+  Landscape& server = GrassWorld(0xFFFFFFFFu);
+  TerrainTextureEntry field("field");
+  field.material = TerrainMaterial("server", LoadTexture("data\\field_mask.paa"));
+  SurfaceInfo& serverGrass = static_cast<PixelTexture*>(field.material->LayerTexture(1))->OwnSurface();
+  serverGrass.clutter[0] = SurfaceClutter{1.0f, InternedString("Grass"), 0};
+  serverGrass.clutterCount = 1;
+  server.GetScenery()._textures.back() = field;
+  EXPECT_EQ(server.ClutterHeightAt(20.0f, 20.0f, {}), 0.0f);
 }
 
 }  // namespace layer_mask_cache_test

@@ -29,6 +29,8 @@ uint32_t DebugColour(const btVector3& rgb, uint32_t alphaByte) {
   return (alphaByte & 0xFFu) << 24 | ChannelByte(rgb.x()) << 16 | ChannelByte(rgb.y()) << 8 | ChannelByte(rgb.z());
 }
 
+bool BulletDebugDraw::HasSink() const { return sink_.IsPresent(); }
+
 void BulletDebugDraw::drawLine(const btVector3& from, const btVector3& to, const btVector3& color) {
   using bullet_debug_draw::ToVector;
   sink_.Line(ToVector(from), ToVector(to), DebugColour(color), kDebugLineFlags);

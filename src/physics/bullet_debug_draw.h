@@ -35,6 +35,8 @@ class BulletDebugDraw final : public btIDebugDraw {
   void draw3dText(const btVector3& location, const char* textString) override;
   void setDebugMode(int debugMode) override { debugMode_ = debugMode; }
   int getDebugMode() const override { return debugMode_; }
+  // False while the sink stands for no drawing layer.
+  bool HasSink() const;
   void drawAabb(const btVector3& from, const btVector3& to, const btVector3& color) override;
   void drawTransform(const btTransform& transform, btScalar orthoLen) override;
   void drawBox(const btVector3& bbMin, const btVector3& bbMax, const btTransform& trans,

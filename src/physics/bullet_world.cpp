@@ -22,6 +22,8 @@
 #include "src/physics/bullet_character_ctrl.h"
 #include "src/physics/bullet_character_ctrl_simple.h"
 #include "src/physics/bullet_controller.h"
+#include "src/physics/bullet_debug_draw.h"
+#include "src/physics/debug_shape_sink.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_multi_body_controller.h"
@@ -83,6 +85,8 @@ BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTic
   solver_ = std::make_unique<FixedContactSolver>(filter_);
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         &configuration);
+  debugDraw_ = std::make_unique<BulletDebugDraw>(InstalledDebugShapeSink());
+  dynamics_->setDebugDrawer(debugDraw_.get());
   dynamics_->setGravity(btVector3(0.0f, -9.8f, 0.0f));
   dynamics_->setInternalTickCallback(&BulletWorld::PreTickCallback, this, true);
   dynamics_->setInternalTickCallback(&BulletWorld::PostTickCallback, this, false);
@@ -608,6 +612,7 @@ void BulletWorld::NotifySteady() {
 }
 
 void BulletWorld::Advance(float seconds) {
+  debugDraw_->setDebugMode(0);
   if (owner_ == nullptr || dynamics_->getNumCollisionObjects() == 0) return;
   if (!std::isfinite(seconds)) return;
   const float step = std::min(seconds, kLongestStep);
@@ -636,6 +641,8 @@ void BulletWorld::Advance(float seconds) {
 
 void BulletWorld::Settle(float seconds) {
   if (!std::isfinite(seconds)) return;
+  const int debugMode = debugDraw_->getDebugMode();
+  debugDraw_->setDebugMode(0);
   eventsSuppressed_ = true;
   if (dynamics_->getNumCollisionObjects() > 0) {
     ++nesting_;
@@ -644,8 +651,19 @@ void BulletWorld::Settle(float seconds) {
     --nesting_;
   }
   eventsSuppressed_ = false;
+  debugDraw_->setDebugMode(debugMode);
   RunDeferred();
 }
+
+void BulletWorld::DrawDebug() {
+  const ProfilerScope scope("DrawDebug", "zrn::BulletWorld::DrawDebug");
+  if (debugDraw_->getDebugMode() == 0) return;
+  dynamics_->debugDrawWorld();
+}
+
+void BulletWorld::SetDebugMode(int32_t mode) { debugDraw_->setDebugMode(debugDraw_->HasSink() ? mode : 0); }
+
+int32_t BulletWorld::DebugMode() const { return debugDraw_->getDebugMode(); }
 
 }  // namespace zrn
 

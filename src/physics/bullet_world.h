@@ -17,6 +17,7 @@
 #include "src/physics/physics_world.h"
 
 class btActionInterface;
+class btIDebugDraw;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionObject;
@@ -33,6 +34,7 @@ class btTypedConstraint;
 namespace zrn {
 
 class BulletController;
+class BulletDebugDraw;
 class BulletDynamicController;
 class BulletJoint;
 class BulletManager;
@@ -94,6 +96,15 @@ class BulletWorld final : public PhysicsWorld {
   bool AddLandscape(const LandscapeHeightGrid& grid, Entity* entity) override;
   bool AddTerrain(Entity* terrain, int32_t layerMask) override;
   void RemoveTerrain() override;
+
+  // Bullet draws the world through the debug drawer by its debug mode,
+  // leaving out the bodies marked not to be shown (static, trigger and
+  // landscape bodies). Each Advance starts at mode 0 and Settle runs at 0;
+  // a mode set while no drawing layer has installed its shape sink stays 0,
+  // as nothing could be drawn.
+  void DrawDebug();
+  void SetDebugMode(int32_t mode);
+  int32_t DebugMode() const;
 
   // A joint's first controller must be dynamic (else null); a second that
   // is not ties the first body to the world.
@@ -210,6 +221,8 @@ class BulletWorld final : public PhysicsWorld {
   BulletManager& manager_;
   BaseWorld* owner_ = nullptr;
   CollisionFilter filter_;
+  // Declared before the dynamics world, which holds it.
+  std::unique_ptr<BulletDebugDraw> debugDraw_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

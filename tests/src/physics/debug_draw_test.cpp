@@ -1,6 +1,7 @@
 // Bullet's debug drawer over a sink that records every shape: the colour
 // and flag rules of each operation, the shapes Bullet's own forms end in,
-// and a collision world drawing itself through it.
+// a collision world drawing itself through it, and the physics world's
+// debug mode.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,15 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/physics/bullet_debug_draw.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/bullet_world.h"
 #include "src/physics/debug_shape_sink.h"
+#include "tests/src/base_world/support/test_world.h"
 
 namespace zrn {
 namespace debug_draw_test {
@@ -277,6 +282,90 @@ TEST(DebugShapeSinkSeam, WithoutADrawingLayerNothingIsPresent) {
   EXPECT_EQ(&InstalledDebugShapeSink(), &sink);
   InstallDebugShapeSink(nullptr);
   EXPECT_FALSE(InstalledDebugShapeSink().IsPresent());
+}
+
+
+// --- the world's drawing ----------------------------------------------------------
+
+class WorldDebugDrawTest : public testing::Test {
+ protected:
+  explicit WorldDebugDrawTest(bool withSink = true) {
+    InstallDebugShapeSink(withSink ? &sink : nullptr);
+    world = manager.CreateWorld("");
+    InstallDebugShapeSink(nullptr);
+    world->SetOwner(&owner);
+    box = manager.CreateBoxShape(Vector3(1.0f, 1.0f, 1.0f));
+    plane = manager.CreatePlaneShape(Vector3(0.0f, 1.0f, 0.0f), 0.0f);
+  }
+  ~WorldDebugDrawTest() override {
+    for (auto& entity : entities) entity->SetPhysicsController(nullptr);
+    manager.DestroyShape(box);
+    manager.DestroyShape(plane);
+  }
+
+  BulletWorld& Bullet() { return static_cast<BulletWorld&>(*world); }
+
+  test::PlacedEntity& NewEntity(float y) {
+    entities.push_back(std::make_unique<test::PlacedEntity>());
+    Matrix4 at = kIdentityMatrix4;
+    at.position = Vector3(0.0f, y, 0.0f);
+    entities.back()->SetWorldTransform(at);
+    return *entities.back();
+  }
+
+  void AddGroundAndBox() {
+    GeometryElement ground;
+    ground.shape = plane;
+    ASSERT_NE(world->CreateStaticBody(&NewEntity(0.0f), &ground, 1), nullptr);
+    GeometryElement body;
+    body.shape = box;
+    ASSERT_NE(world->CreateDynamicBody(&NewEntity(5.0f), &body, 1, Vector3(), 1.0f), nullptr);
+  }
+
+  RecordingSink sink;
+  BulletManager manager;
+  test::TestWorld owner;
+  std::unique_ptr<PhysicsWorld> world;
+  btCollisionShape* box = nullptr;
+  btCollisionShape* plane = nullptr;
+  std::vector<std::unique_ptr<test::PlacedEntity>> entities;
+};
+
+TEST_F(WorldDebugDrawTest, MovingBodiesAreDrawnAndTheGroundIsLeftOut) {
+  AddGroundAndBox();
+  Bullet().DrawDebug();
+  EXPECT_TRUE(sink.drawn.empty()) << "mode 0 draws nothing";
+
+  Bullet().SetDebugMode(btIDebugDraw::DBG_DrawWireframe);
+  Bullet().DrawDebug();
+  ASSERT_EQ(sink.drawn.size(), 1u) << "the static plane is not shown";
+  EXPECT_EQ(sink.drawn[0].kind, Kind::kPlacedBox);
+  ExpectNear(sink.drawn[0].placement.position, {0, 5, 0});
+  EXPECT_EQ(sink.drawn[0].flags, 36u);
+}
+
+TEST_F(WorldDebugDrawTest, AdvanceStartsAtModeZeroAndSettleKeepsTheMode) {
+  AddGroundAndBox();
+  Bullet().SetDebugMode(btIDebugDraw::DBG_DrawWireframe);
+  world->Settle(0.1f);
+  EXPECT_EQ(Bullet().DebugMode(), btIDebugDraw::DBG_DrawWireframe);
+  world->Advance(0.02f);
+  EXPECT_EQ(Bullet().DebugMode(), 0);
+  Bullet().DrawDebug();
+  EXPECT_TRUE(sink.drawn.empty());
+}
+
+class WorldWithoutDrawingTest : public WorldDebugDrawTest {
+ protected:
+  WorldWithoutDrawingTest() : WorldDebugDrawTest(false) {}
+};
+
+TEST_F(WorldWithoutDrawingTest, TheModeStaysZeroAndNothingIsDrawn) {
+  AddGroundAndBox();
+  Bullet().SetDebugMode(btIDebugDraw::DBG_DrawWireframe);
+  EXPECT_EQ(Bullet().DebugMode(), 0);
+  Bullet().DrawDebug();
+  EXPECT_TRUE(sink.drawn.empty());
 }
 
 }  // namespace debug_draw_test

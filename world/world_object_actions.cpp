@@ -1,6 +1,10 @@
 #include "world/world_object_actions.h"
 
+#include <utility>
+
+#include "entities/entity.h"
 #include "objects/object_link.h"
+#include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_network.h"
 
@@ -12,4 +16,19 @@ Object* WorldObjectActionRequests::Target(const NetworkId& target) const {
 std::optional<bool> WorldObjectActionRequests::CanReach(int32_t player,
                                                         const NetworkId& target) const {
   return positions_.CanReach(player, target, kReachMargin);
+}
+
+void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<OfferedAction>& out) {
+  World* const world = GetWorld();
+  if (world == nullptr || of.IsNull()) return;
+  Object* const object = NetworkObjectToObject(TheWorldNetwork().FindObject(of));
+  Entity* const person = world->CameraObjects().EntityOf(player);
+  if (object == nullptr || person == nullptr) return;
+  std::vector<ObjectActionOffer> offers;
+  GetObjectActions(*object, person, offers);
+  ObjectOnGetActions(*object, person, offers);
+  for (ObjectActionOffer& offer : offers) {
+    offer.offered.action.target = of;
+    out.push_back(std::move(offer.offered));
+  }
 }

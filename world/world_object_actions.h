@@ -1,8 +1,11 @@
 #pragma once
-// The running World's answers to a player's request for an object action:
-// the target is the network object of that id as an Object, and the
+// The running World's part in players' object actions: what an object
+// offers a player's person, and the answers to a player's request for one
+// (the target is the network object of that id as an Object, and the
 // player's person reaches it when their boxes, each widened by the reach
-// margin, meet (as for the inventory's and chat's reach checks).
+// margin, meet, as for the inventory's and chat's reach checks).
+
+#include <vector>
 
 #include "objects/object_actions.h"
 #include "world/world_players.h"
@@ -21,3 +24,10 @@ class WorldObjectActionRequests final : public ObjectActionRequestWorld {
   // Stateless: its answers read the running World each time.
   mutable WorldPersonPositions positions_;
 };
+
+// The actions the object of the id offers the player's person, appended to
+// out: its model's object actions whose conditions hold for the person now,
+// in the model's order, then what its script class offers. Each names the
+// id asked for as its target, the one the player's request will carry.
+// Nothing without a World, the object or the player's person.
+void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<OfferedAction>& out);

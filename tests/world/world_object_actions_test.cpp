@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
@@ -125,6 +126,38 @@ TEST_F(WorldObjectActionsTest, APlayersRequestRunsWithinReachAndIsRefusedAndCoun
   soldier_->SetTransform(At(Vector3(10, 2, 20)));
   EXPECT_FALSE(requests.Start(8, Action(0, crateId_), soldier_.Get()));
   EXPECT_EQ(requests.Refused(), refused + 1);
+}
+
+// Offers one action of its own type for any object.
+class OneScriptOffer final : public ObjectActionMenus {
+ public:
+  void OnGetActions(Object&, Object*, std::vector<ObjectActionOffer>& out) const override {
+    out.emplace_back().offered.action.type = 5;
+  }
+};
+
+TEST_F(WorldObjectActionsTest, TheWorldListsWhatTheObjectOffersThePlayersPersonNow) {
+  OneScriptOffer scriptOffer;
+  const ObjectActionMenus* const previousMenus = InstallObjectActionMenus(&scriptOffer);
+  std::vector<OfferedAction> offered;
+  ListWorldObjectActions(7, crateId_, offered);
+  ASSERT_EQ(offered.size(), 2u) << "Open and the script's; Locked's condition is false";
+  EXPECT_EQ(offered[0].action.type, kObjectActionType);
+  EXPECT_EQ(ObjectActionIndex(offered[0].action), 0);
+  EXPECT_EQ(offered[1].action.type, 5) << "the script class's offers come after the model's";
+  for (const OfferedAction& offer : offered) EXPECT_EQ(offer.action.target, crateId_);
+  // The offer, requested as listed, runs.
+  ObjectActionRequests requests;
+  EXPECT_TRUE(requests.Start(7, offered[0].action, soldier_.Get()));
+  EXPECT_EQ(Opened(), 1.0f);
+
+  ListWorldObjectActions(8, crateId_, offered);
+  ListWorldObjectActions(7, NetworkId(3, 42), offered);
+  ListWorldObjectActions(7, NetworkId(), offered);
+  EXPECT_EQ(offered.size(), 2u) << "no person, no such object, the null id";
+  ListWorldObjectActions(7, crateId_, offered);
+  EXPECT_EQ(offered.size(), 4u) << "appended to what the list held";
+  InstallObjectActionMenus(previousMenus);
 }
 
 }  // namespace

@@ -350,6 +350,14 @@ class LODShape : public RemoveLLinks,
   // One identity transform a bone of the level's sub-skeleton.
   void InitBoneTransforms(int32_t level, AutoArray<Matrix4>& transforms) const;
 
+  // The animations (lod_shape_animations.cpp). A holder for the
+  // configuration's "Animations" class, replacing any previous one; it
+  // stays empty until the model animation reads those classes (reported).
+  void CreateAnimations(const ParamEntry& animations);
+  // Drops every animation that has a selection in no level of the model;
+  // the bones' lists of animations are renumbered to match.
+  void RemoveUnusedAnimations();
+
   // Load handlers, in registration order; the model does not own them.
 
   void AddLoadHandler(LODShapeLoadHandler* handler);

@@ -236,6 +236,16 @@ void LODShape::FinishSourceModel(int32_t autoCenterMode, const ModelConfig& conf
   damageType = GeometryProperty("damage");
   if (damageType.IsEmpty()) damageType = GeometryProperty("dammage");
   frequent = source_model::NonZero(GeometryProperty("frequent"));
+  if (skeletonSource) {
+    animationType = 2;
+    AddRefSkeleton();
+    const ParamEntryPtr animations =
+        config.GetModelClass() ? config.GetModelClass()->FindEntry("Animations") : ParamEntryPtr();
+    if (animations && animations->IsClass()) {
+      CreateAnimations(*animations);
+      RemoveUnusedAnimations();
+    }
+  }
 }
 
 void LODShape::SelectShadowLevel() {

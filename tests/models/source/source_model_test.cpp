@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "config/param_file.h"
 #include "models/binarized/model_file_range.h"
 #include "models/convex_components.h"
 #include "models/model_engine_link.h"
@@ -246,6 +248,46 @@ TEST_F(SourceModelTest, ProxiesOfASkinnedModelFollowTheBoneOfTheirFirstPoint) {
   EXPECT_EQ(level.proxies[0]->bone, 6);
   EXPECT_EQ(level.proxies[1]->bone, -1);
   loaded->skeletonSource = nullptr;
+}
+
+TEST_F(SourceModelTest, AnimationsThatMoveNoLevelAreDroppedAndTheBonesListsRenumbered) {
+  ASSERT_TRUE(Load({Level(1.0f), Level(2.0f)}));
+  loaded->animationHolder = std::make_unique<AnimationHolder>();
+  AnimationHolder& holder = *loaded->animationHolder;
+  const int32_t selections[][3] = {{-1, 0, -1}, {-1, -1, 4}, {2, -1, -1}};
+  for (const auto& perLevel : selections) {
+    AnimationRecord animation;
+    for (int32_t level = 0; level < 3; ++level) animation.levels[level].selection = perLevel[level];
+    holder.animations.Add(animation);
+  }
+  // Level 0: bone 0 follows all three, bone 1 the second alone.
+  AutoArray<int32_t> all;
+  for (const int32_t index : {0, 1, 2}) all.Add(index);
+  AutoArray<int32_t> second;
+  second.Add(1);
+  AutoArray<AutoArray<int32_t>> bones;
+  bones.Add(all);
+  bones.Add(second);
+  holder.lists.Add(bones);
+
+  // The second moves only a level past the model's two.
+  loaded->RemoveUnusedAnimations();
+  ASSERT_EQ(holder.animations.Size(), 2);
+  EXPECT_EQ(holder.animations[0].levels[1].selection, 0);
+  EXPECT_EQ(holder.animations[1].levels[0].selection, 2);
+  ASSERT_EQ(holder.lists[0].Size(), 2);
+  ASSERT_EQ(holder.lists[0][0].Size(), 2);
+  EXPECT_EQ(holder.lists[0][0][0], 0);
+  EXPECT_EQ(holder.lists[0][0][1], 1);
+  EXPECT_TRUE(holder.lists[0][1].Empty());
+
+  ParamFile configuration;
+  loaded->CreateAnimations(configuration);
+  ASSERT_NE(loaded->animationHolder, nullptr);
+  EXPECT_TRUE(loaded->animationHolder->animations.Empty());
+  const std::vector<std::string> lines = log.Texts(Slot::LstF);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "test.p3d: animations from the model configuration are not read yet"),
+            1);
 }
 
 TEST_F(SourceModelTest, BadProxiesAreReportedByBothPasses) {

@@ -576,7 +576,7 @@ LSError World::Serialize(ParamArchive& archive) {
   {
     const bool read = mode_ != kModeNetware;
     Entity* player = playerOn_;
-    Entity* camera = playerOn_;
+    Entity* camera = GetCameraOn();
     Entity* real = realPlayer_;
     if (const LSError result = EntityLink(archive, "playerOn", player, read); result != LSOK) return result;
     if (const LSError result = EntityLink(archive, "cameraOn", camera, read); result != LSOK) return result;
@@ -584,6 +584,7 @@ LSError World::Serialize(ParamArchive& archive) {
     if (pass2 && read) {
       SetPlayerOn(player);
       SetRealPlayer(real);
+      cameraOn_ = ObjectLink(camera);
     }
   }
   {

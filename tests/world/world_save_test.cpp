@@ -363,6 +363,31 @@ TEST_F(WorldSaveTest, ACameraEffectComesBackOnItsObjectWithItsTransform) {
   EXPECT_TRUE(old->GetTransform().IsIdentity());
 }
 
+// The camera may follow another entity than the one played: both links
+// come back to their own loaded entities, and the camera keeps its type.
+TEST_F(WorldSaveTest, ThePlayerAndTheCameraComeBackOnTheirOwnEntities) {
+  world_.SetMode(World::kModeArcade);
+  Ref<SavedCar> played = Car(1, {1.0f, 0.0f, 1.0f});
+  Ref<SavedCar> watched = Car(2, {30.0f, 0.0f, 4.0f});
+  world_.AddFastVehicle(*played);
+  world_.AddFastVehicle(*watched);
+  world_.SetPlayerOn(played.Get());
+  world_.SwitchCameraTo(watched.Get(), WorldCameraType::kExternal, true);
+  ASSERT_EQ(world_.GetCameraOn(), watched.Get());
+  const std::string path = Save("camera.sav");
+  world_.CleanUp();
+  played = nullptr;
+  watched = nullptr;
+  ASSERT_EQ(world_.GetCameraOn(), nullptr);
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_NE(world_.GetPlayerOn(), nullptr);
+  ASSERT_NE(world_.GetCameraOn(), nullptr);
+  EXPECT_EQ(world_.GetPlayerOn()->GetObjectIdValue(), 1);
+  EXPECT_EQ(world_.GetCameraOn()->GetObjectIdValue(), 2);
+  EXPECT_EQ(world_.CameraType(), WorldCameraType::kExternal);
+}
+
 TEST_F(WorldSaveTest, ScriptLocationsComeBackNumberedInTheirOrder) {
   const Ref<Location> camp(new DynamicLocation("Camp", Vector3(10, 0, 20), 5, 5));
   camp->text = "Camp";

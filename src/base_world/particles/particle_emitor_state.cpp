@@ -29,7 +29,6 @@ constexpr uint32_t kWindQueryFlags =
 constexpr uint32_t kLaneSeeds[4] = {0x2F6B8A31u, 0x7C1D5E93u, 0x4A93C2D7u, 0x1B57F06Du};
 
 using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
 
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
 
@@ -48,14 +47,14 @@ inline void StoreRow(Particle& p, int row, const F4& v) {
 // Rows of four records become one register per field and back: whole
 // registers move instead of one lane at a time through memory.
 inline void Transpose(F4& a, F4& b, F4& c, F4& d) {
-  const F4 t0 = __builtin_shuffle(a, b, I4{0, 4, 1, 5});
-  const F4 t1 = __builtin_shuffle(c, d, I4{0, 4, 1, 5});
-  const F4 t2 = __builtin_shuffle(a, b, I4{2, 6, 3, 7});
-  const F4 t3 = __builtin_shuffle(c, d, I4{2, 6, 3, 7});
-  a = __builtin_shuffle(t0, t1, I4{0, 1, 4, 5});
-  b = __builtin_shuffle(t0, t1, I4{2, 3, 6, 7});
-  c = __builtin_shuffle(t2, t3, I4{0, 1, 4, 5});
-  d = __builtin_shuffle(t2, t3, I4{2, 3, 6, 7});
+  const F4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const F4 t1 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const F4 t2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const F4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+  b = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+  c = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+  d = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
 }
 
 inline Vector3 Axis(const Matrix4& transform, int i) { return transform.orientation.Column(i); }

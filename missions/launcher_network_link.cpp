@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "entities/entity.h"
+#include "missions/mission_location.h"
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/player_identity.h"
+#include "world/world.h"
+#include "world/world_mission.h"
 #include "world/world_script_host.h"
 
 namespace launcher_network_link {
@@ -82,6 +87,61 @@ std::string ManagerLauncherNetwork::ClientMissionName() {
 
 void ManagerLauncherNetwork::SendClientState() {
   if (IsGameClient()) NetworkManagerForwarding::Of(Manager()).SendClientState();
+}
+
+void ManagerLauncherNetwork::SetClientLoadingStage(int32_t stage) {
+  if (IsGameClient()) NetworkManagerForwarding::Of(Manager()).SetClientLoadingStage(stage);
+}
+
+void ManagerLauncherNetwork::NotifyClientMissionStart() {
+  if (IsGameClient()) NetworkManagerForwarding::Of(Manager()).ClearPublicVariableQueue();
+}
+
+void ManagerLauncherNetwork::PublicVariable(const char* name) {
+  if (!IsGameClient() || name == nullptr) return;
+  const NetworkManagerForwarding forwarding = NetworkManagerForwarding::Of(Manager());
+  const std::vector<PlayerIdentity>* const identities = forwarding.GetIdentities();
+  if (identities == nullptr) return;
+  const int32_t own = forwarding.GetLocalPlayerId();
+  // A copy of the ids: a send may reach the dispatch that edits the list.
+  std::vector<int32_t> players;
+  for (const PlayerIdentity& identity : *identities) {
+    if (identity.dpnid != own) players.push_back(identity.dpnid);
+  }
+  for (const int32_t player : players) forwarding.PublicVariableTo(name, player);
+}
+
+std::vector<std::pair<float, float>> ManagerLauncherNetwork::ParamValuesWithFlags() {
+  std::vector<std::pair<float, float>> values;
+  for (const float value : NetworkManagerForwarding::Of(Manager()).GetMissionParamsArray()) {
+    values.emplace_back(value, value);
+  }
+  return values;
+}
+
+bool ManagerLauncherNetwork::LocalPlayerPresent() {
+  const World* const world = GetWorld();
+  Entity* const player = world != nullptr ? world->GetPlayerOn() : nullptr;
+  if (player == nullptr) return false;
+  const NetworkId id = player->GetNetworkId();
+  return id.creator != 0 && NetworkManagerForwarding::Of(Manager()).GetObject(id) != nullptr;
+}
+
+void ManagerLauncherNetwork::SwitchToMissionWorld() {
+  if (!IsGameClient()) return;
+  World* const world = GetWorld();
+  const std::string& worldName = CurrentMissionLocation().worldName;
+  if (world != nullptr && !worldName.empty()) world->SwitchLandscape(worldName.c_str());
+}
+
+void ManagerLauncherNetwork::StartHostedMission() {
+  if (!IsGameClient()) return;
+  World* const world = GetWorld();
+  if (world == nullptr) return;
+  IMission& mission = CurrentMission();
+  mission.PreloadAddons(RString(CurrentMissionLocation().worldName.c_str()));
+  mission.SetMode(World::kModeNetware);
+  world->StartMission(mission);
 }
 
 float ManagerLauncherNetwork::Param1() {

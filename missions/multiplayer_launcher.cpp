@@ -170,6 +170,7 @@ void MultiplayerLauncher::HostingState(LauncherNetwork& network, int32_t serverS
     case kLauncherLoadingGame:
       if (hostedMissionStarted_) return;
       hostedMissionStarted_ = true;
+      network.SwitchToMissionWorld();
       PublishParameters(network);
       network.NotifyClientMissionStart();
       network.StartHostedMission();
@@ -177,7 +178,7 @@ void MultiplayerLauncher::HostingState(LauncherNetwork& network, int32_t serverS
       network.SendClientState();
       network.NotifyClientMissionStart();
       SaveLastMPMission(network.ClientMissionName());
-  DeleteWeaponsFile();
+      DeleteWeaponsFile();
       network.SetClientLoadingStage(kClientLoadingStageDone);
       RunMissionInitScripts();
       RaiseChatChannelEvent();

@@ -42,8 +42,10 @@ class LauncherNetwork {
   virtual std::vector<std::pair<float, float>> ParamValuesWithFlags() { return {}; }
   // The local player's network entity and the World's player unit exist.
   virtual bool LocalPlayerPresent() { return false; }
-  // The World's mission brought up for a hosting client: world switch,
-  // addons, intel in mode 0 and the mission start.
+  // A hosting client's World switched to the mission's world.
+  virtual void SwitchToMissionWorld() {}
+  // The World's mission brought up for a hosting client: addons, intel in
+  // mode 0 and the mission start.
   virtual void StartHostedMission() {}
   // The game front end told whether loading started (game client only).
   virtual void SetFrontEndLoading(bool notStarted, bool started) {}

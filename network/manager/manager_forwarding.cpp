@@ -150,6 +150,14 @@ void NetworkManagerForwarding::SetClientState(int32_t state) const {
   if (client_ != nullptr) client_->SetClientState(state);
 }
 
+void NetworkManagerForwarding::SetClientLoadingStage(int32_t stage) const {
+  if (client_ != nullptr) client_->SetLoadingStage(stage);
+}
+
+int32_t NetworkManagerForwarding::GetClientLoadingStage() const {
+  return client_ != nullptr ? client_->LoadingStage() : 0;
+}
+
 int32_t NetworkManagerForwarding::SendLocalInput(int32_t step) const {
   return client_ != nullptr ? client_->Input().SendLocalInput(step) : -1;
 }

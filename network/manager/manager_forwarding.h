@@ -165,6 +165,9 @@ class NetworkManagerForwarding {
   // The client's state, as the game's launcher moves it on; nothing
   // without a client.
   void SetClientState(int32_t state) const;
+  // The client's loading stage; nothing (0) without a client.
+  void SetClientLoadingStage(int32_t stage) const;
+  int32_t GetClientLoadingStage() const;
   // The client's networked input; nothing without a client.
   int32_t SendLocalInput(int32_t step) const;
   void ResetLocalInput() const;

@@ -203,6 +203,10 @@ class NetworkClient final : private NetworkClientComponentParts,
   int32_t ClientState() const { return clientState_; }
   int32_t ServerState() const { return serverState_; }
   void SetClientState(int32_t state);
+  // How far the game's loading of the mission went, as its launcher sets
+  // it (5 once the game was entered).
+  int32_t LoadingStage() const { return loadingStage_; }
+  void SetLoadingStage(int32_t stage) { loadingStage_ = stage; }
   void OnClientStateChanged(int32_t state);
   void OnServerStateChanged(int32_t state);
   // The game is loaded: the mission statistics, the states of the world's
@@ -375,6 +379,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   int32_t connectionResult_ = 0;
   int32_t clientState_ = client_state::kCreated;
   int32_t serverState_ = 1;
+  int32_t loadingStage_ = 0;
   int32_t serverTimeout_ = 0;
   std::vector<int32_t> missionStats_;
   int32_t commandValues_[2] = {0, 0};

@@ -70,7 +70,11 @@ LSError UserActionDescription::Serialize(ParamArchive& archive) {
 
 // --- EntityAI ------------------------------------------------------------------------------------
 
-EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record) : Entity(shape, type, record) {}
+EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record) : Entity(shape, type, record) {
+  // A plain entity destroys as nothing; an AI entity as its type says, so
+  // that hits and explosions reach the types that take damage.
+  if (type != nullptr) SetDestructType(type->GetDestructType());
+}
 
 int32_t EntityAI::AddEventHandler(int32_t event, const RString& text) {
   if (event < 0 || event >= kEntityEventCount) return -1;

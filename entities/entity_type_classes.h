@@ -8,6 +8,7 @@
 
 #include "core/containers/auto_array.h"
 #include "entities/entity_type.h"
+#include "objects/object_keys.h"
 
 // Plain world objects and effects, creatable as soon as they are made.
 class EntityPlainType : public EntityType {
@@ -42,14 +43,23 @@ class EntityInternalType : public EntityType {
   size_t GetMemorySize() const override { return sizeof(EntityInternalType); }
 };
 
-// The base of every vehicle type. It loads as an EntityType until the
-// vehicle layer adds its own loading, and creates nothing yet.
+// The base of every vehicle type. It loads as an EntityType plus the
+// destruction type its entities take until the vehicle layer adds its own
+// loading, and creates nothing yet.
 class EntityAIType : public EntityType {
  public:
   EntityAIType(const ParamEntryPtr& entry, int32_t variantCode = 0) : EntityType(entry, variantCode) {}
+  // Also reads "destrType": a class without one destroys as nothing, and a
+  // number outside the destruction types is reported and read as none.
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   Object* CreateEntity(bool flag) override;
   bool IsAIType() const override { return true; }
   size_t GetMemorySize() const override { return sizeof(EntityAIType); }
+  // How the type's entities are destroyed ("destrType").
+  DestructType GetDestructType() const { return destructType_; }
+
+ private:
+  DestructType destructType_ = DestructType::NoDestruct;
 };
 
 // A vehicle type whose objects are instances of the script class of its

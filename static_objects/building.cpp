@@ -2,7 +2,10 @@
 
 #include "static_objects/building_type.h"
 
-Building::Building(BuildingType* type, const CreationRecord& record, bool) : EntityAI(nullptr, type, record) {}
+Building::Building(BuildingType* type, const CreationRecord& record, bool) : EntityAI(nullptr, type, record) {
+  // A house given the default destruction collapses as a building.
+  if (GetDestructType() == DestructType::Default) SetDestructType(DestructType::Building);
+}
 
 void Building::SetHouseNumber(int32_t index) {
   const auto* const type = dynamic_cast<const BuildingType*>(GetEntityType());

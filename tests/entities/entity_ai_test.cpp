@@ -6,7 +6,13 @@
 #include "config/param_class.h"
 #include "config/class_db.h"
 #include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
+#include "config/param_file.h"
+#include "objects/object_damage.h"
+#include "objects/object_network.h"
+#include "objects/object_world.h"
 #include "src/base_world/entity_flags.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
 namespace {
@@ -16,6 +22,83 @@ using entities_test::LoadBack;
 using entities_test::SavedRoot;
 
 Ref<EntityAIType> MakeAIType() { return Ref<EntityAIType>(new EntityAIType(ParamEntryPtr())); }
+
+class ServerNetwork final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return true; }
+  void CreateLocalObject(NetworkObject&) override {}
+};
+
+// Each class names its destruction type the way a configuration does.
+constexpr const char* kDestructionConfig = R"(class CfgVehicles {
+  class Unnamed { scope = 2; simulation = "scripted"; model = ""; };
+  class NoDestruct { scope = 2; simulation = "scripted"; model = ""; destrType = 0; };
+  class House { scope = 2; simulation = "scripted"; model = ""; destrType = 1; };
+  class Man { scope = 2; simulation = "scripted"; model = ""; destrType = 5; };
+  class Default { scope = 2; simulation = "scripted"; model = ""; destrType = 6; };
+  class Wreck { scope = 2; simulation = "scripted"; model = ""; destrType = 7; };
+  class Beyond { scope = 2; simulation = "scripted"; model = ""; destrType = 9; };
+  class Below { scope = 2; simulation = "scripted"; model = ""; destrType = -1; };
+};)";
+
+// A hit and an explosion reach an AI entity exactly when its type's
+// destruction type is not none; a plain entity is never destroyable.
+TEST_F(EntityTest, HitsAndExplosionsDamageAnAIEntityWhoseTypeDestroysAsSomething) {
+  ServerNetwork network;
+  entities_test::OneObjectWorld objects;
+  InstallObjectNetwork(&network);
+  InstallObjectWorld(&objects);
+  ParamFile config;
+  entities_test::ParseConfig(config, kDestructionConfig);
+  struct Case {
+    const char* className;
+    DestructType expected;
+    bool refusedLine;
+  };
+  const Case cases[] = {
+      {"Unnamed", DestructType::NoDestruct, false}, {"NoDestruct", DestructType::NoDestruct, false},
+      {"House", DestructType::Building, false},     {"Man", DestructType::Man, false},
+      {"Default", DestructType::Default, false},    {"Wreck", DestructType::Wreck, false},
+      {"Beyond", DestructType::NoDestruct, true},   {"Below", DestructType::NoDestruct, true},
+  };
+  for (const Case& c : cases) {
+    recorder_.Clear();
+    const ParamEntryPtr entry = config.FindEntry("CfgVehicles")->FindEntry(c.className);
+    ASSERT_TRUE(entry) << c.className;
+    const Ref<EntityAIType> type(new EntityAIType(entry));
+    type->Load(entry, nullptr);
+    EXPECT_EQ(type->GetDestructType(), c.expected) << c.className;
+    EXPECT_EQ(Logged("is no destruction type"), c.refusedLine) << c.className;
+
+    const Ref<EntityAI> hit(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+    EXPECT_EQ(hit->GetDestructType(), c.expected) << c.className;
+    DoDamageResult direct;
+    hit->DoDamage(direct, Vector3(0.0f, 0.0f, 0.0f), 0.2f, 1.0f, nullptr, false);
+    ASSERT_TRUE(direct.HasDamage()) << c.className;
+    hit->ApplyDamageResult(direct, nullptr, nullptr, HitContext{});
+    const bool damaged = c.expected != DestructType::NoDestruct;
+    EXPECT_EQ(hit->GetDamage() > 0.0f, damaged) << c.className;
+
+    const Ref<EntityAI> blasted(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+    DoDamageResult explosion;
+    blasted->ExplosionDamage(explosion, HitContext{}, 100.0f, 1.0f);
+    blasted->ApplyDamageResult(explosion, nullptr, nullptr, HitContext{});
+    EXPECT_EQ(blasted->GetDamage() > 0.0f, damaged) << c.className;
+  }
+  {
+    // The same type's destruction does not make a plain entity destroyable.
+    const ParamEntryPtr house = config.FindEntry("CfgVehicles")->FindEntry("House");
+    const Ref<EntityAIType> houseType(new EntityAIType(house));
+    houseType->Load(house, nullptr);
+    const Ref<entities_test::ProbeEntity> plain(new entities_test::ProbeEntity(houseType.Get()));
+    EXPECT_EQ(plain->GetDestructType(), DestructType::NoDestruct);
+  }
+  // Named types wait in the process's cache when released: they go before
+  // the configuration they read.
+  GVehicleTypeBank().ReleaseCache();
+  InstallObjectWorld(nullptr);
+  InstallObjectNetwork(nullptr);
+}
 
 TEST_F(EntityTest, EventAndActionIdsCountOnAndAreNeverReused) {
   const Ref<EntityAIType> type = MakeAIType();

@@ -41,12 +41,13 @@ const char* const kConfig =
     "class CfgVehicles {"
     " class HouseBase { scope = 0; simulation = \"house\"; model = \"\"; coefInside = 2; coefInsideHeur = 0.25;"
     "   windSockExist = 0; };"
-    " class Land_house_a : HouseBase { scope = 1; model = \"w\\house_a\";"
+    " class Land_house_a : HouseBase { scope = 1; model = \"w\\house_a\"; destrType = 6;"
     "   ladders[] = {{\"ladder_bottom\", \"ladder_top\"}, {\"ladder_bottom\", \"no_such_point\"},"
     "                {\"no_such_start\", \"ladder_top\"}};"
     "   class HouseNumbers { name = \"plate\"; }; };"
     " class Land_house_b : HouseBase { model = \"w\\house_b\"; };"
-    " class Land_shed : HouseBase { scope = 1; model = \"w\\shed\"; simulation = \"breakablehouseanimated\"; };"
+    " class Land_shed : HouseBase { scope = 1; model = \"w\\shed\"; simulation = \"breakablehouseanimated\";"
+    "   destrType = 3; };"
     " class Land_camp : HouseBase { scope = 1; model = \"w\\camp\"; simulation = \"fire\"; };"
     " class Land_lit : HouseBase { scope = 1; model = \"w\\lit\";"
     "   class MarkerLights { colour = 1; }; class Reflectors { class Lamp {}; };"
@@ -103,6 +104,25 @@ TEST_F(StaticObjectCreationTest, AHouseModelBecomesABuildingOfItsLandClass) {
   EXPECT_STREQ(house->GetEntityType()->GetClassName().CStr(), "Land_house_a");
   // The type the census asks for by name exists now.
   EXPECT_NE(GVehicleTypeBank().New("Land_house_a"), nullptr);
+}
+
+// A house destroys as its type says, the default destruction as a building
+// and no destruction type as none.
+TEST_F(StaticObjectCreationTest, AHouseTakesItsTypesDestructionTheDefaultAsABuilding) {
+  struct Case {
+    const char* model;
+    DestructType expected;
+  };
+  const Case cases[] = {
+      {"w\\house_a", DestructType::Building},
+      {"w\\shed", DestructType::Tree},
+      {"w\\sock", DestructType::NoDestruct},
+  };
+  for (const Case& c : cases) {
+    Object* const made = Create(EnterModel(c.model, kHouseModel));
+    ASSERT_NE(dynamic_cast<Building*>(made), nullptr) << c.model;
+    EXPECT_EQ(made->GetDestructType(), c.expected) << c.model;
+  }
 }
 
 // Every refusal of the house path still gives the map its object, plainly.

@@ -28,6 +28,6 @@ std::string MaterialResourceName(std::string_view name) {
   return resource;
 }
 
-zrn::MaterialResource* GetWorldMaterial(std::string_view name) {
+zrn::Material* GetWorldMaterial(std::string_view name) {
   return TheWorldMaterials().GetMaterialResource(MaterialResourceName(name));
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace zrn {
-class MaterialResource;
+class Material;
 }  // namespace zrn
 
 class WorldMaterials {
@@ -16,7 +16,7 @@ class WorldMaterials {
   // The material resource of that name, loaded when needed; null when there
   // is none. The lookup's own reference is dropped: the material system
   // keeps the resource.
-  virtual zrn::MaterialResource* GetMaterialResource(const std::string& name) { return nullptr; }
+  virtual zrn::Material* GetMaterialResource(const std::string& name) { return nullptr; }
 };
 
 // The installed materials; never null.
@@ -29,4 +29,4 @@ WorldMaterials* InstallWorldMaterials(WorldMaterials* materials);
 std::string MaterialResourceName(std::string_view name);
 // The material of that name (MaterialResourceName) from the material
 // system; null when it has none.
-zrn::MaterialResource* GetWorldMaterial(std::string_view name);
+zrn::Material* GetWorldMaterial(std::string_view name);

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "entities/entity.h"
 #include "entities/entity_visual_state.h"
 #include "game/scripting/inventory_operations.h"
+#include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/native_errors.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
 #include "src/script/classes/native_args.h"
 #include "world/world.h"
+#include "world/world_materials.h"
 #include "world/world_scene.h"
 
 namespace game {
@@ -139,6 +142,33 @@ void WorldGetSunOrMoon(zrn::Instance*, void**, zrn::Variable* result) {
   Vector3 moon;
   float sunOrMoon = 0.0f;
   ResultFloat(result, TheWorldScene().SunMoonState(sun, moon, sunOrMoon) ? sunOrMoon : 0.0f);
+}
+
+void WorldGetPlayerList(zrn::Instance*, void** arguments, zrn::Variable*) {
+  zrn::BaseScriptedArray* const players = ArgContainer(arguments, 0);
+  // Only an array of managed objects takes tracked references.
+  if (players == nullptr ||
+      players->InstantiationId() != zrn::ScriptArrayOfManaged::kId)
+    return;
+  players->Clear();
+  const World* const world = GetWorld();
+  if (world == nullptr) return;
+  std::vector<Ref<Entity>> persons;
+  world->GetPlayerPersons(persons);
+  for (const Ref<Entity>& person : persons) {
+    // The array takes the instance and keeps a reference to its tracker.
+    zrn::Instance* instance = person.Get();
+    players->Insert(&instance);
+  }
+}
+
+void WorldGetMaterial(zrn::Instance*, void** arguments, zrn::Variable* result) {
+  if (result == nullptr) return;
+  // The scripts hold a material as a plain reference; a result declared
+  // counted gets nothing rather than a pointer read as a tracker.
+  result->value.p = nullptr;
+  if (zrn::VarType::IsStrongClassRef(*result)) return;
+  result->value.p = GetWorldMaterial(zrn::native_args::Text(arguments, 0));
 }
 
 void SelectionGetVertexCount(zrn::Instance* self, void**, zrn::Variable* result) {

@@ -36,6 +36,12 @@ void WorldGetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetLongitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetMoonIntensity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetSunOrMoon(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (out array of persons): emptied, then the World's player persons in its
+// order, each a tracked reference; an array of other elements is left alone.
+void WorldGetPlayerList(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (name): the World's material of that name (".emat" added without an
+// extension), a plain reference; null when none loads.
+void WorldGetMaterial(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // A model's selection answers its own point count; one a script made, the
 // count it was given.
 void SelectionGetVertexCount(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -231,9 +231,9 @@ TEST(WorldMaterialsTest, AMaterialNameWithoutAnExtensionGetsEmatAndIsLookedUpUnd
 
   class RecordingMaterials final : public WorldMaterials {
    public:
-    zrn::MaterialResource* GetMaterialResource(const std::string& name) override {
+    zrn::Material* GetMaterialResource(const std::string& name) override {
       asked.push_back(name);
-      return name == "known.emat" ? reinterpret_cast<zrn::MaterialResource*>(this) : nullptr;
+      return name == "known.emat" ? reinterpret_cast<zrn::Material*>(this) : nullptr;
     }
     std::vector<std::string> asked;
   } materials;

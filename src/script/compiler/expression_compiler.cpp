@@ -153,6 +153,9 @@ uint8_t ScriptCompiler::CompareOpcode(const Variable& first, const Variable& sec
     if (firstStrong && secondStrong) return kOpCmpm;
     if (firstStrong) return kOpCmpmc;
     if (secondStrong) return kOpCmpcm;
+    // Neither side holds a tracker (NULL, a temporary, this): both are the
+    // instances themselves, whatever their class.
+    if (second.Kind() == kKindClass) return kOpCmpc;
   }
   if (first.Kind() == kKindInt && (IsPlainArray(first) || IsPlainArray(second))) return kOpCmpc;
   switch (second.Kind()) {

@@ -384,6 +384,45 @@ TEST_F(RunFixture, StrongReferencesAreReleasedAtScopeEndAndOnReturn) {
   context.DeleteInstance(static_cast<ManagedInstance*>(tracker->Target()), false);
 }
 
+// An element read out of an array of managed objects, or a returned one,
+// is the instance itself, not a tracker: comparing it with NULL, with a
+// strong reference or testing it alone reads it as an instance (reading it
+// as a tracker took the object's own bytes for a tracker).
+TEST_F(RunFixture, ManagedElementsAndResultsCompareAsInstances) {
+  context.AddType(
+      new CrateClass(context.Pool().Intern("Crate"), &context, context.NextTypeIndex()));
+  const char* const prelude =
+      "Crate First(array<Crate> crates) { return crates[0]; }\n"
+      "int main()\n{\n autoptr array<Crate> a = new array<Crate>();\n"
+      " Crate c = new Crate();\n Crate other = new Crate();\n a.Insert(c);\n"
+      " a.Insert(NULL);\n int r = 0;\n";
+  const struct {
+    const char* test;
+    int32_t expected;
+  } cases[] = {
+      {"if (a[0] == NULL) r = 1;", 0},
+      {"if (a[0] != NULL) r = 1;", 1},
+      {"if (NULL == a[0]) r = 1;", 0},
+      {"if (a[0]) r = 1;", 1},
+      {"if (!a[1]) r = 1;", 1},
+      {"if (a[1] == NULL) r = 1;", 1},
+      {"if (a[0] == c) r = 1;", 1},
+      {"if (c == a[0]) r = 1;", 1},
+      {"if (a[0] == other) r = 1;", 0},
+      {"if (a[0] == a[1]) r = 1;", 0},
+      {"if (First(a) == c) r = 1;", 1},
+      {"if (First(a) == NULL) r = 1;", 0},
+      {"delete c;\n if (a[0] == NULL) r = 1;", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.test);
+    module = nullptr;
+    const std::string source = std::string(prelude) + " " + c.test +
+                               "\n delete other;\n if (c) delete c;\n return r;\n}\n";
+    EXPECT_EQ(RunMain(source), c.expected) << listing;
+  }
+}
+
 // A "!" keeps the jump's target and turns its test round, also through
 // "&&" and "||" below it.
 TEST_F(RunFixture, NegatedConditionsJumpToTheRightPlace) {

@@ -9,17 +9,14 @@ namespace {
 MissingHookNotice gMatricesNotice{"The model animations' matrices"};
 MissingHookNotice gClockNotice{"The game clock's time of day for animations"};
 MissingHookNotice gGraphNotice{"The animation graph of persons"};
-MissingHookNotice gSwitchesNotice{"The engine switches newchar and physDoors"};
 
 AnimationMatrices gNoMatrices;
 AnimationClock gNoClock;
 PersonAnimationGraph gNoGraph;
-AnimationEngineSwitches gNoSwitches;
 
 std::atomic<AnimationMatrices*> gMatrices{nullptr};
 std::atomic<AnimationClock*> gClock{nullptr};
 std::atomic<PersonAnimationGraph*> gGraph{nullptr};
-std::atomic<AnimationEngineSwitches*> gSwitches{nullptr};
 
 template <class Link>
 Link& Current(const std::atomic<Link*>& installed, Link& standIn) {
@@ -52,16 +49,3 @@ bool PersonAnimationGraph::GetBonePoses(const Entity&, AutoArray<Matrix4>&, Auto
 }
 PersonAnimationGraph& CurrentPersonAnimationGraph() { return Current(gGraph, gNoGraph); }
 void InstallPersonAnimationGraph(PersonAnimationGraph* graph) { gGraph.store(graph, std::memory_order_release); }
-
-bool AnimationEngineSwitches::UseNewChar() const {
-  gSwitchesNotice.Report();
-  return false;
-}
-bool AnimationEngineSwitches::UsePhysDoors() const {
-  gSwitchesNotice.Report();
-  return false;
-}
-AnimationEngineSwitches& CurrentAnimationEngineSwitches() { return Current(gSwitches, gNoSwitches); }
-void InstallAnimationEngineSwitches(AnimationEngineSwitches* switches) {
-  gSwitches.store(switches, std::memory_order_release);
-}

@@ -1,11 +1,11 @@
 #pragma once
 // What the animation of entities asks of the layers above it: the matrix
-// of a model animation at a phase, the game clock's time of day, a
-// person's animation graph and the engine switches for the newer
-// character and physics doors. Each has a stand-in until its layer
-// installs its own: the matrix is the identity, the clock stands at noon,
-// no person has a graph and both switches are off; each stand-in says
-// once in the report log that nothing is behind it.
+// of a model animation at a phase, the game clock's time of day and a
+// person's animation graph (the engine switches are objects/
+// engine_switches.h). Each has a stand-in until its layer installs its
+// own: the matrix is the identity, the clock stands at noon and no person
+// has a graph; each stand-in says once in the report log that nothing is
+// behind it.
 
 #include <cstdint>
 
@@ -50,13 +50,3 @@ class PersonAnimationGraph {
 };
 PersonAnimationGraph& CurrentPersonAnimationGraph();
 void InstallPersonAnimationGraph(PersonAnimationGraph* graph);
-
-// The engine parameters "newchar" and "physDoors".
-class AnimationEngineSwitches {
- public:
-  virtual ~AnimationEngineSwitches() = default;
-  virtual bool UseNewChar() const;
-  virtual bool UsePhysDoors() const;
-};
-AnimationEngineSwitches& CurrentAnimationEngineSwitches();
-void InstallAnimationEngineSwitches(AnimationEngineSwitches* switches);

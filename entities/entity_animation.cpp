@@ -20,6 +20,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "network/messages/network_object.h"
+#include "objects/engine_switches.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/ragdoll_def.h"
@@ -205,7 +206,7 @@ bool Entity::AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, i
     LstF("No skeleton for this shape");
     return false;
   }
-  if (CurrentAnimationEngineSwitches().UsePhysDoors() && PoseBonesFromBodies(GetPhysicsController(), *shape, matrices)) {
+  if (CurrentEngineSwitches().UsePhysDoors() && PoseBonesFromBodies(GetPhysicsController(), *shape, matrices)) {
     return true;
   }
   matrices.Resize(shape->subSkeletonToSkeleton.Size());

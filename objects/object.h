@@ -31,6 +31,7 @@
 #include "src/base_world/entity.h"
 
 namespace zrn {
+class BulletObjectGeometry;
 class PhysicsWorld;
 class TransformComponent;
 }
@@ -185,8 +186,12 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // collide or have a body, or a massless model.
   virtual void CreateTriggerPhysics();
   // A static body of the collision shapes; none for bushes and objects
-  // that do not collide or have a body.
+  // that do not collide or have a body. With "newchar" the object first
+  // keeps the model's physics geometry.
   virtual void CreateStaticPhysics();
+  // The model's physics geometry kept by CreateStaticPhysics (the model
+  // owns it); null without "newchar".
+  const zrn::BulletObjectGeometry* PhysicsGeometry() const { return physicsGeometry_; }
   // The physics world of the object's engine world, else the landscape's.
   zrn::PhysicsWorld* GetPhysicsWorld() const;
   // Entities reset their visual-state history here.
@@ -562,7 +567,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   float CollapseDuration() const;
 
   Ref<ObjectType> type_;
-  const void* physicsGeometry_ = nullptr;
+  const zrn::BulletObjectGeometry* physicsGeometry_ = nullptr;
   Ref<ObjectVisualState> visualState_;
   Ref<LODShape> shape_;
   int32_t creationId_ = 0;

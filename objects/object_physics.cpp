@@ -13,6 +13,7 @@
 #include "modelanim/skeleton_source.h"
 #include "models/shape.h"
 #include "network/messages/network_object.h"
+#include "objects/engine_switches.h"
 #include "objects/object.h"
 #include "objects/object_landscape.h"
 #include "objects/object_network.h"
@@ -29,6 +30,8 @@ namespace {
 
 // The collision layer of a trigger body's bottom components.
 constexpr int32_t kBottomComponentLayer = 0x400000;
+// The collision mask the kept physics geometry is made for.
+constexpr float kPhysicsGeometryMask = 16.0f;
 
 
 bool IsBush(const LODShape& model) {
@@ -205,6 +208,11 @@ void Object::CreateTriggerPhysics() {
 
 void Object::CreateStaticPhysics() {
   if (!MayHaveFixedBody()) return;
+  // The newer character reads a model's physics geometry from the objects
+  // it stands on; the model keeps the geometry cached.
+  if (CurrentEngineSwitches().UseNewChar()) {
+    physicsGeometry_ = shape_->GetPhysicsGeometry(kPhysicsGeometryMask, false).Get();
+  }
   zrn::PhysicsWorld* const world = GetPhysicsWorld();
   if (world == nullptr) return;
   int32_t count = 0;

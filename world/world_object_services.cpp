@@ -9,6 +9,7 @@
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_progress.h"
+#include "world/world_save.h"
 #include "world/world_sounds.h"
 
 namespace {
@@ -106,6 +107,10 @@ bool WorldObjectServices::RequestArea(AreaRequest& request) { return world_.Requ
 Time WorldObjectServices::GetGameTime() const { return GlobalGameTime; }
 
 GameDataNamespace* WorldObjectServices::GetMissionNamespace() const { return world_.MissionNamespace(); }
+
+AmbientController* WorldObjectServices::RestoreAmbientController(ParamArchive& stored) {
+  return LoadAmbLifeAreaRef(stored);
+}
 
 void WorldObjectServices::PostponeEvent(Ref<PostponedObjectEvent> event) {
   if (event == nullptr) return;

@@ -50,6 +50,8 @@ class WorldObjectServices final : public ObjectWorld,
   Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override;
   GameDataNamespace* GetMissionNamespace() const override;
+  // The ambient-life manager's area of the stored "name".
+  AmbientController* RestoreAmbientController(ParamArchive& stored) override;
   // The bridges of removed entity listeners, dropped where no listener runs.
   void DropRemovedListeners();
 

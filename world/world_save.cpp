@@ -257,7 +257,7 @@ const AmbLifeAreaLookup* InstallAmbLifeAreaLookup(const AmbLifeAreaLookup* looku
   return std::exchange(world_save::installedAreas, lookup);
 }
 
-AmbLifeArea* LoadAmbLifeAreaRef(ParamArchive& archive) {
+AmbientController* LoadAmbLifeAreaRef(ParamArchive& archive) {
   const ClassEntry* const current = archive.GetCurrentClass();
   const std::unique_ptr<ClassEntry> entry = current != nullptr ? current->FindEntry("name") : nullptr;
   if (entry == nullptr) return nullptr;

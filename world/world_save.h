@@ -12,6 +12,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class AmbientController;
 class Entity;
 class ParamArchive;
 class World;
@@ -61,21 +62,20 @@ struct FailedSaveFile {
   bool flag = false;
 };
 
-// An ambient-life area of the World's manager, as a save names it.
-class AmbLifeArea;
-// What finds an area by its name; the stand-in has no manager (the server
-// runs with none) and finds nothing.
+// What finds an ambient-life area of the World's manager by its name, as
+// the controller of the creatures it spawned (an area is one); the stand-in
+// has no manager (the server runs with none) and finds nothing.
 class AmbLifeAreaLookup {
  public:
   virtual ~AmbLifeAreaLookup() = default;
-  virtual AmbLifeArea* Find(const char* name) const { return nullptr; }
+  virtual AmbientController* Find(const char* name) const { return nullptr; }
 };
 const AmbLifeAreaLookup& TheAmbLifeAreaLookup();
 // Installing null puts the stand-in back; returns the previous one.
 const AmbLifeAreaLookup* InstallAmbLifeAreaLookup(const AmbLifeAreaLookup* lookup);
 // The area named by the class's "name"; null when the entry, the manager
 // or the area is missing.
-AmbLifeArea* LoadAmbLifeAreaRef(ParamArchive& archive);
+AmbientController* LoadAmbLifeAreaRef(ParamArchive& archive);
 
 // Counting for the progress estimate; a loading archive is read only, a
 // missing class counts 0. "Vehicles" of the named list, the sum over the

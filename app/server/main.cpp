@@ -58,6 +58,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
+#include "objects/engine_switches.h"
 #include "objects/manager_object_network.h"
 #include "objects/object_actions.h"
 #include "objects/object_scripts.h"
@@ -117,7 +118,7 @@ class GameClockForAnimations final : public AnimationClock {
 
 // Whether the engine parameters ask for the newer character and for doors
 // simulated as physics objects.
-class EngineAnimationSwitches final : public AnimationEngineSwitches {
+class EngineParameterSwitches final : public EngineSwitches {
  public:
   bool UseNewChar() const override { return Set("newchar"); }
   bool UsePhysDoors() const override { return Set("physDoors"); }
@@ -242,8 +243,8 @@ int main(int argc, char** argv) {
   InstallObjectActionRequestWorld(&objectActionRequests);
   static GameClockForAnimations animationClock;
   InstallAnimationClock(&animationClock);
-  static EngineAnimationSwitches animationSwitches;
-  InstallAnimationEngineSwitches(&animationSwitches);
+  static EngineParameterSwitches engineSwitches;
+  InstallEngineSwitches(&engineSwitches);
   // The clients' script calls reach the game object's "OnRPC" with their sender.
   static game::GameScriptRpcReceiver scriptCalls;
   InstallScriptRpcReceiver(&scriptCalls);

@@ -37,6 +37,10 @@ class EntityScriptedActivity final : public zrn::Instance,
   int32_t References() const override { return EntityActivity::RefCounter(); }
 
   const ActivityClassTypeInfo& ClassTypeInfo() const { return ScriptedActivityClassTypeInfo; }
+  // A save names the activity "Scripted" like every activity; no class of
+  // that name is registered for loading (a script instance cannot be made
+  // again from the save), so a load reports and drops it.
+  const char* ActivityClassName() const override { return ClassTypeInfo().Name(); }
   // The script method "OnSimulate" with the step; still running while it
   // answers non-zero. A class without the method finishes at once.
   bool Simulate(float deltaT);

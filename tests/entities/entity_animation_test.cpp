@@ -19,6 +19,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_source.h"
+#include "objects/engine_switches.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_skeleton_controller.h"
@@ -312,7 +313,7 @@ TEST_F(BoneTest, AChildBoneMovesInItsParentsFrame) {
   EXPECT_EQ(entity_->AnimatePoint(0, 1), model_->LevelShape(0)->Data()->positions[1]);
 }
 
-class PhysicsDoors final : public AnimationEngineSwitches {
+class PhysicsDoors final : public EngineSwitches {
  public:
   bool UsePhysDoors() const override { return on; }
   bool on = true;
@@ -321,7 +322,7 @@ class PhysicsDoors final : public AnimationEngineSwitches {
 TEST_F(BoneTest, WithPhysicsDoorsAMovingBoneIsPosedByItsBody) {
   ASSERT_NE(entity_, nullptr);
   PhysicsDoors doors;
-  InstallAnimationEngineSwitches(&doors);
+  InstallEngineSwitches(&doors);
   zrn::BulletManager manager;
   std::unique_ptr<zrn::PhysicsWorld> world = manager.CreateWorld("");
   auto& bullet = static_cast<zrn::BulletWorld&>(*world);
@@ -359,7 +360,7 @@ TEST_F(BoneTest, WithPhysicsDoorsAMovingBoneIsPosedByItsBody) {
   ASSERT_TRUE(entity_->AnimateBones(skinning, *model_, 0));
   EXPECT_EQ(skinning[1], entity_->GetBoneTransform(0, 1));
 
-  InstallAnimationEngineSwitches(nullptr);
+  InstallEngineSwitches(nullptr);
   entity_->SetPhysicsController(nullptr);
   manager.DestroyShape(box);
 }

@@ -15,6 +15,7 @@
 #include "models/shape.h"
 #include "models/vertex_table.h"
 #include "network/messages/network_object.h"
+#include "objects/engine_switches.h"
 #include "objects/object.h"
 #include "objects/object_network.h"
 #include "objects/object_variants.h"
@@ -22,6 +23,7 @@
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_world.h"
+#include "src/physics/model_geometry_loader.h"
 #include "src/physics/bullet_trigger_controller.h"
 #include "src/physics/physics_world.h"
 #include "src/system/engine.h"
@@ -130,6 +132,43 @@ TEST_F(ObjectPhysicsTest, BushesGetNoFixedBody) {
   none->CreateStaticPhysics();
   none->CreateDynamicPhysics();
   EXPECT_EQ(none->GetPhysicsController(), nullptr);
+}
+
+class NewCharSwitch final : public EngineSwitches {
+ public:
+  bool UseNewChar() const override { return on; }
+  bool UsePhysDoors() const override { return false; }
+  bool on = true;
+};
+
+// With "newchar" a static body's object keeps its model's physics geometry;
+// without it, or for a model that gets no static body, it keeps none.
+TEST_F(ObjectPhysicsTest, WithNewCharTheStaticBodyKeepsTheModelsPhysicsGeometry) {
+  NewCharSwitch newChar;
+  InstallEngineSwitches(&newChar);
+  Object& wall = Placed(WithMass(20.0f));
+  LODShape& model = *models_.back();
+  const Ref<zrn::BulletObjectGeometry> geometry = zrn::LoadModelGeometry(manager_, model, true, 1, Vector3());
+  ASSERT_TRUE(geometry);
+  model.SetCachedPhysicsGeometry(geometry);
+  wall.CreateStaticPhysics();
+  EXPECT_NE(wall.GetPhysicsController(), nullptr);
+  EXPECT_EQ(wall.PhysicsGeometry(), geometry.Get());
+
+  ModelRecipe recipe = WithSimulation("bushsoft");
+  recipe.mass = 20.0f;
+  Object& bush = Placed(recipe);
+  models_.back()->SetCachedPhysicsGeometry(geometry);
+  bush.CreateStaticPhysics();
+  EXPECT_EQ(bush.PhysicsGeometry(), nullptr);
+
+  newChar.on = false;
+  Object& plain = Placed(WithMass(20.0f));
+  models_.back()->SetCachedPhysicsGeometry(geometry);
+  plain.CreateStaticPhysics();
+  EXPECT_NE(plain.GetPhysicsController(), nullptr);
+  EXPECT_EQ(plain.PhysicsGeometry(), nullptr);
+  InstallEngineSwitches(nullptr);
 }
 
 // A skinned model of three geometry components and three bones; `bones`

@@ -640,14 +640,26 @@ TEST_F(WorldSaveTest, ASavedDifficultyIsTakenByNameAndAnUnknownOneLoadsTheDefaul
   difficulties.SetSelectedIndex(0);
 }
 
+// An ambient-life area as the World's manager keeps it: it writes its name
+// and counts the deletions of the creatures it drives.
+class BirdArea final : public AmbientController {
+ public:
+  void OnDelete(Entity& entity, Object*) override { deleted.push_back(entity.GetObjectIdValue()); }
+  LSError Serialize(ParamArchive& archive) override {
+    RString name("birds");
+    return archive.SerializeString("name", name, 1);
+  }
+  std::vector<int64_t> deleted;
+};
+
 class NamedAreas final : public AmbLifeAreaLookup {
  public:
-  AmbLifeArea* Find(const char* name) const override {
+  AmbientController* Find(const char* name) const override {
     asked.emplace_back(name);
-    return std::string(name) == "birds" ? reinterpret_cast<AmbLifeArea*>(&marker) : nullptr;
+    return std::string(name) == "birds" ? &area : nullptr;
   }
   mutable std::vector<std::string> asked;
-  mutable int marker = 0;
+  mutable BirdArea area;
 };
 
 TEST_F(WorldSaveTest, AnAmbientLifeAreaIsFoundByItsSavedName) {
@@ -662,9 +674,37 @@ TEST_F(WorldSaveTest, AnAmbientLifeAreaIsFoundByItsSavedName) {
   EXPECT_EQ(LoadAmbLifeAreaRef(named), nullptr);
   NamedAreas areas;
   const AmbLifeAreaLookup* const previous = InstallAmbLifeAreaLookup(&areas);
-  EXPECT_EQ(LoadAmbLifeAreaRef(named), reinterpret_cast<AmbLifeArea*>(&areas.marker));
+  EXPECT_EQ(LoadAmbLifeAreaRef(named), &areas.area);
   EXPECT_EQ(LoadAmbLifeAreaRef(unnamed), nullptr);
   EXPECT_EQ(areas.asked, std::vector<std::string>{"birds"});
+  InstallAmbLifeAreaLookup(previous);
+}
+
+// A saved creature of an ambient-life area is driven by the area of its
+// saved name again after a load; without the area it is nobody's.
+TEST_F(WorldSaveTest, ALoadedAmbientCreatureIsDrivenByItsAreaAgain) {
+  NamedAreas areas;
+  const AmbLifeAreaLookup* const previous = InstallAmbLifeAreaLookup(&areas);
+  BirdArea spawner;
+  Ref<SavedCar> bird = Car(6, {1.0f, 0.0f, 2.0f});
+  bird->SetAmbient(&spawner);
+  world_.AddFastVehicle(*bird);
+  const std::string path = Save("ambient.sav");
+  world_.CleanUp();
+  bird = nullptr;
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_EQ(world_.FastVehicles().Size(), 1);
+  Entity* const loaded = world_.FastVehicles()[0];
+  EXPECT_EQ(areas.asked, std::vector<std::string>{"birds"});
+  loaded->SetDelete();
+  EXPECT_EQ(areas.area.deleted, std::vector<int64_t>{6});
+
+  Replace(path, "name=\"birds\";", "name=\"fish\";");
+  world_.CleanUp();
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_EQ(world_.FastVehicles().Size(), 1);
+  EXPECT_TRUE(world_.FastVehicles()[0]->HasNoAmbient());
   InstallAmbLifeAreaLookup(previous);
 }
 

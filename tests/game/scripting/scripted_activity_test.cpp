@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "config/param_archive.h"
 #include "core/links/llink.h"
+#include "entities/entity_activity.h"
 #include "game/scripting/scripted_activity.h"
 #include "game/scripting/small_class_natives.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
@@ -86,6 +89,23 @@ TEST_F(ScriptedActivities, OnSimulateRunsTheActivityUntilItAnswersFalse) {
   Call("DeleteActivity");
   Call("MakeWalking");
   EXPECT_TRUE(Activity()->Simulate(0.1f));
+  Call("DeleteActivity");
+}
+
+TEST_F(ScriptedActivities, ASaveNamesTheActivityScriptedAndNoLoadCanMakeItAgain) {
+  Load();
+  Call("MakeWalking");
+  EntityScriptedActivity* const walking = Activity();
+  ASSERT_NE(walking, nullptr);
+  ParamArchiveSave archive(1);
+  ParamArchive item;
+  ASSERT_TRUE(archive.OpenSubclass("Item0", item));
+  ASSERT_EQ(static_cast<EntityActivity*>(walking)->Serialize(item), LSOK);
+  const std::unique_ptr<ClassEntry> type = item.GetCurrentClass()->FindEntry(kActivityTypeKey);
+  ASSERT_NE(type, nullptr);
+  const RString written = type->GetValueString();
+  EXPECT_STREQ(written.CStr(), "Scripted");
+  EXPECT_EQ(ActivityClasses().Create(written.CStr()), nullptr);
   Call("DeleteActivity");
 }
 

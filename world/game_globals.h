@@ -35,6 +35,8 @@ struct GameGlobals {
   RString worldName;
   // The name of the mission in play.
   RString missionName;
+  // The mission's file as it was opened, which a saved game keeps.
+  RString filenameReal;
   // The clock saved with the World.
   Clock clock;
   // The clock that answers the date, drives the sky and the sun and moon,

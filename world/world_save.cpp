@@ -515,7 +515,8 @@ LSError World::Serialize(ParamArchive& archive) {
       return result;
     if (const LSError result = StringDef(archive, "missionDisplayName", files.missionDisplayName); result != LSOK)
       return result;
-    if (const LSError result = StringDef(archive, "filenameReal", files.filenameReal); result != LSOK) return result;
+    if (const LSError result = StringDef(archive, "filenameReal", TheGameGlobals().filenameReal); result != LSOK)
+      return result;
     if (pass1) {
       TheWorldSaveServices().LoadMission(files, WorldShortName(TheGameGlobals().worldName),
                                          modeAtLoad_ == kModeNetware);

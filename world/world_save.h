@@ -24,7 +24,6 @@ struct SavedMissionFiles {
   RString mission;
   RString missionParameters;
   RString missionDisplayName;
-  RString filenameReal;
 };
 
 class WorldSaveServices {

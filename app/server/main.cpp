@@ -50,6 +50,7 @@
 #include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_world_progress.h"
+#include "missions/mission_world_save.h"
 #include "missions/missions_host.h"
 #include "missions/menu_data.h"
 #include "missions/start_scripts.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
   InstallServerGlobalAlive();
   // The World's clean-up forgets the warnings of the mission that ended.
   InstallMissionWorldProgress();
+  InstallMissionWorldSave();
   // The engine with the game's script layer: its content and the game
   // scripts start with the init script.
   game::InstallGameEngineLink();

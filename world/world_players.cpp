@@ -16,10 +16,6 @@ void WorldPlayers::OnPlayerLeft(int32_t player, std::string_view) {
   if (World* const world = GetWorld()) world->CameraObjects().RemoveCameraObjectOfPlayer(player);
 }
 
-bool WorldPlayers::SaveCharacter(const NetworkId& character, std::string_view uid) {
-  return NoWorldPlayers().SaveCharacter(character, uid);
-}
-
 std::optional<Vector3> WorldPersonPositions::PersonPosition(int32_t player) {
   const World* const world = GetWorld();
   if (world == nullptr) return std::nullopt;

@@ -1,8 +1,6 @@
 #pragma once
 // The World's part in a player's departure: its camera object leaves the
-// World's list (the player entity callbacks are told). Saving the
-// character stays the storage's: it is forwarded to the stand-in until the
-// character save is installed here.
+// World's list (the player entity callbacks are told).
 
 #include "network/server/person_positions.h"
 #include "network/server/player_interfaces.h"
@@ -10,7 +8,6 @@
 class WorldPlayers final : public IWorldPlayers {
  public:
   void OnPlayerLeft(int32_t player, std::string_view uid) override;
-  bool SaveCharacter(const NetworkId& character, std::string_view uid) override;
 };
 
 // The position of the person linked to the player's camera object; none

@@ -68,6 +68,7 @@
 #include "persistence/hive.h"
 #include "persistence/hive_db_loader.h"
 #include "persistence/player_spawn_choice.h"
+#include "persistence/world_player_characters.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
   // Characters are saved and loaded through the storage layer, which also
   // takes the world frame's storage lock.
   game.storage = &InstallCharacterStorage();
+  // A departing player's character is stored through it as alive or dead.
+  static WorldPlayerCharacters playerCharacters(*game.storage);
+  game.playerCharacters = &playerCharacters;
   // The economy's tracker keeps spawns away from the players that join.
   game.economyPlayers = &TheEconomyPlayerList();
   // New characters start at a point of the mission's spawn areas.

@@ -63,6 +63,10 @@ class IConnectionHost {
   // character cleaned up when it owned it) and the server's own client
   // told to clean up.
   virtual void RemovePlayerSlot(int32_t player, const NetworkId& character) = 0;
+  // Stores a departing player's character under the uid: true exactly when
+  // it was stored as dead. The first phase of a disconnect passes
+  // `aliveOnly` (a living character is stored as it is), its end does not.
+  virtual bool SaveCharacter(const NetworkId& character, const std::string& uid, bool aliveOnly) = 0;
   // The session forgets the player: its queued messages and its entry.
   virtual void SessionDropPlayer(int32_t player) = 0;
   // A line on the server console.

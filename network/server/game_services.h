@@ -3,7 +3,8 @@
 // storage back end, spawn points, surface heights, missions, character
 // variables, radio channels, persons' positions, inventories, input
 // stepping, recipes, the file a check picks, the platform's statistics,
-// the weather and the economy's table of players.
+// the weather, the economy's table of players and the players'
+// characters as their status and save read them.
 // Each interface lives in the header of the part that calls it; a null
 // member takes that interface's stand-in, which gives the neutral answer
 // and writes one report-log line the first time it is used.
@@ -22,6 +23,7 @@ class ICheckFilePicker;
 class IGamePlatformStats;
 class IWorldWeather;
 class IEconomyPlayers;
+class IPlayerCharacters;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -38,6 +40,7 @@ struct ServerGameServices {
   IGamePlatformStats* platformStats = nullptr;
   IWorldWeather* weather = nullptr;
   IEconomyPlayers* economyPlayers = nullptr;
+  IPlayerCharacters* playerCharacters = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -54,4 +57,5 @@ struct ServerGameServices {
   IGamePlatformStats& PlatformStats() const;
   IWorldWeather& Weather() const;
   IEconomyPlayers& EconomyPlayers() const;
+  IPlayerCharacters& PlayerCharacters() const;
 };

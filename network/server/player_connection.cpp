@@ -283,7 +283,7 @@ bool PlayerConnections::OnPlayerDisconnected(int32_t player) {
     return false;
   }
   services_.Characters().MoveOutOfVehicle(character);
-  const bool savedDead = services_.World().SaveCharacter(character, uid);
+  const bool savedDead = host_.SaveCharacter(character, uid, true);
   LstF("DISCONNECT: Player %s (uid: %s)", name.c_str(), ClientText(uid).c_str());
   services_.World().OnPlayerLeft(player, uid);
   const bool timedOut = record->kicked && record->kickReason == kick_reason::kAuthTimeout;
@@ -300,7 +300,7 @@ bool PlayerConnections::OnDisconnectFinished(const NetworkId& character, const s
   if (character.creator != 0) {
     const auto found = disconnecting_.find(uid);
     if (found != disconnecting_.end() && found->second) {
-      services_.World().SaveCharacter(character, uid);
+      host_.SaveCharacter(character, uid, false);
     }
     if (services_.Characters().IsAlive(character)) {
       services_.Characters().Delete(character);

@@ -21,10 +21,6 @@ class StandInWorldPlayers final : public IWorldPlayers {
   void OnPlayerLeft(int32_t, std::string_view) override {
     ReportMissingStep("Drop the world's records of a departed player");
   }
-  bool SaveCharacter(const NetworkId&, std::string_view) override {
-    ReportMissingStep("Save a player's character");
-    return false;
-  }
 };
 
 class StandInCharacterOps final : public ICharacterOps {

@@ -51,8 +51,6 @@ class IWorldPlayers {
   virtual ~IWorldPlayers() = default;
   // A player left: the world drops what it keeps for it.
   virtual void OnPlayerLeft(int32_t player, std::string_view uid) = 0;
-  // Saves the character of the uid; false when there is nothing to save.
-  virtual bool SaveCharacter(const NetworkId& character, std::string_view uid) = 0;
 };
 
 class ICharacterOps {

@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
+#include "network/server/game_services.h"
 #include "network/server/player_names.h"
 #include "network/server/server_records.h"
 
@@ -45,6 +46,10 @@ bool Changed(float now, float last) {
 IPlayerCharacters& NoPlayerCharacters() {
   static NoCharacters characters;
   return characters;
+}
+
+IPlayerCharacters& ServerGameServices::PlayerCharacters() const {
+  return playerCharacters ? *playerCharacters : NoPlayerCharacters();
 }
 
 void PlayerStatus::SendPlayerStatus(const std::vector<Ref<NetworkPlayerInfo>>& players,

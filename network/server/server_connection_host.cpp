@@ -17,6 +17,7 @@
 #include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/player_slots.h"
+#include "network/server/player_status.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/transport/session/net_server.h"
@@ -219,6 +220,12 @@ void ServerConnectionHost::StartKeyExchange(int32_t player) {
 
 void ServerConnectionHost::HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) {
   server_.NetworkComponent::HandleKeyMessage(player, message, type);
+}
+
+bool ServerConnectionHost::SaveCharacter(const NetworkId& character, const std::string& uid,
+                                         bool aliveOnly) {
+  ServerMissionCycle* const missions = server_.MissionCycle();
+  return missions != nullptr && missions->Status().SaveCharacter(character, uid, aliveOnly);
 }
 
 void ServerConnectionHost::RemovePlayerSlot(int32_t player, const NetworkId& character) {

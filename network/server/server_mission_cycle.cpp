@@ -163,7 +163,7 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
 ServerMissionCycle::ServerMissionCycle(NetworkServer& server)
     : server_(server),
       side_(std::make_unique<ServerSide>(server)),
-      status_(std::make_unique<PlayerStatus>(NoPlayerCharacters())) {}
+      status_(std::make_unique<PlayerStatus>(server.Environment().game.PlayerCharacters())) {}
 
 void ServerMissionCycle::SetPlayerCharacters(IPlayerCharacters& characters) {
   status_ = std::make_unique<PlayerStatus>(characters);

@@ -21,7 +21,7 @@ namespace {
 using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
-struct Person {
+struct FakePerson {
   Vector3 position;
   Vector3 direction;
   Vector3 up;
@@ -70,7 +70,7 @@ class FakeCharacterWorld final : public ICharacterWorld {
     character = NetworkId(2, 99);
     return character_poll::kReady;
   }
-  std::map<int64_t, Person> persons;
+  std::map<int64_t, FakePerson> persons;
   // The entities that are players' characters.
   std::map<const Entity*, std::pair<NetworkId, std::string>> players;
   CharacterAnswer created;

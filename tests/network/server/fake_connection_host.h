@@ -37,6 +37,13 @@ struct SessionKick {
   std::string text;
 };
 
+struct CharacterSave {
+  NetworkId character;
+  std::string uid;
+  bool aliveOnly = false;
+  bool operator==(const CharacterSave&) const = default;
+};
+
 class FakeConnectionHost : public IConnectionHost {
  public:
   int32_t SendBody(int32_t player, NetworkSimpleObject& body, int32_t flags) override {
@@ -115,6 +122,11 @@ class FakeConnectionHost : public IConnectionHost {
   void HandleKeyMessage(int32_t player, NetworkMessage&, int32_t type) override {
     keyMessages.push_back({player, type});
   }
+  // Every save answers as `charactersDead` says.
+  bool SaveCharacter(const NetworkId& character, const std::string& uid, bool aliveOnly) override {
+    characterSaves.push_back({character, uid, aliveOnly});
+    return charactersDead;
+  }
   void RemovePlayerSlot(int32_t player, const NetworkId& character) override {
     slotRemovals.push_back({player, character});
   }
@@ -156,6 +168,8 @@ class FakeConnectionHost : public IConnectionHost {
   std::vector<std::pair<int32_t, int32_t>> keyMessages;
   std::vector<int32_t> sessionDrops;
   std::vector<std::pair<int32_t, NetworkId>> slotRemovals;
+  std::vector<CharacterSave> characterSaves;
+  bool charactersDead = false;
   std::vector<std::pair<int32_t, int32_t>> events;
   int32_t serverState = 1;
   std::vector<Ref<NetworkPlayerInfo>> records;

@@ -45,13 +45,7 @@ class RecordingPlayerScripts final : public IPlayerScripts {
 class FakeWorldPlayers final : public IWorldPlayers {
  public:
   void OnPlayerLeft(int32_t player, std::string_view) override { left.push_back(player); }
-  bool SaveCharacter(const NetworkId&, std::string_view uid) override {
-    saves.emplace_back(uid);
-    return dead;
-  }
-  bool dead = false;
   std::vector<int32_t> left;
-  std::vector<std::string> saves;
 };
 
 class FakeCharacterOps final : public ICharacterOps {
@@ -307,7 +301,9 @@ TEST(PlayerConnection, TwoPhaseDisconnect) {
   ASSERT_EQ(c.scripts.runs.size(), 1u);
   EXPECT_EQ(c.scripts.runs[0].statement, "onPlayerDisconnected");
   EXPECT_EQ(NumberOf(c.scripts.runs[0].variables, "_queueTime"), 30.0);
-  EXPECT_EQ(c.world.saves, std::vector<std::string>{"765"});
+  // The first save stores a living character as it is.
+  EXPECT_EQ(c.host.characterSaves,
+            (std::vector<vorn::test::CharacterSave>{{NetworkId{2, 40}, "765", true}}));
   EXPECT_TRUE(c.connections.Disconnecting().contains("765"));
   // The record and the identity are gone; the others hear of it.
   EXPECT_EQ(c.host.records.size(), 1u);
@@ -321,7 +317,9 @@ TEST(PlayerConnection, TwoPhaseDisconnect) {
 
   // The scripts end the wait.
   EXPECT_TRUE(c.connections.OnDisconnectFinished(NetworkId{2, 40}, "765"));
-  EXPECT_EQ(c.world.saves.size(), 2u);
+  // The end saves again, with the character's state recorded first.
+  ASSERT_EQ(c.host.characterSaves.size(), 2u);
+  EXPECT_FALSE(c.host.characterSaves[1].aliveOnly);
   EXPECT_EQ(c.characters.deleted, 1);
   EXPECT_FALSE(c.connections.Disconnecting().contains("765"));
   EXPECT_TRUE(log.Contains(Slot::LstF, "LOGINQUEUE: Player 765 disconnect finished"));
@@ -332,13 +330,13 @@ TEST(PlayerConnection, NoLogoutWaitForDeadOrTimedOutPlayers) {
     Connections c;
     c.Join(5, "Bob", "765");
     c.host.records[0]->person = NetworkId{2, 40};
-    c.world.dead = !timedOut;
+    c.host.charactersDead = !timedOut;
     if (timedOut) c.kicks.KickOff(5, kick_reason::kAuthTimeout);
     EXPECT_TRUE(c.connections.OnPlayerDisconnected(5));
     EXPECT_EQ(NumberOf(c.scripts.runs.back().variables, "_queueTime"), 0.0);
     c.connections.OnDisconnectFinished(NetworkId{2, 40}, "765");
     // No second save at the end.
-    EXPECT_EQ(c.world.saves.size(), 1u);
+    EXPECT_EQ(c.host.characterSaves.size(), 1u);
   }
 }
 

@@ -3,6 +3,7 @@
 // left, and the scripts' end of the wait finishes the disconnect.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/server/network_server.h"
 #include "network/server/player_connection.h"
+#include "network/server/player_status.h"
 #include "network/server/server_connection_host.h"
 #include "tests/network/server/support/loopback_server.h"
 #include "tests/network/server/support/loopback_storage.h"
@@ -38,12 +40,36 @@ class RecordingScripts final : public IPlayerScripts {
 class RecordingWorld final : public IWorldPlayers {
  public:
   void OnPlayerLeft(int32_t player, std::string_view) override { left.push_back(player); }
-  bool SaveCharacter(const NetworkId& character, std::string_view uid) override {
-    saves.emplace_back(character, std::string(uid));
-    return false;  // alive
-  }
   std::vector<int32_t> left;
-  std::vector<std::pair<NetworkId, std::string>> saves;
+};
+
+// Every character is a living person with a unit; the stores and the
+// state recorded before a full save are kept.
+class RecordingPlayerCharacters final : public IPlayerCharacters {
+ public:
+  bool IsPerson(const NetworkId&) override { return true; }
+  bool HasUnit(const NetworkId&) override { return true; }
+  bool IsDead(const NetworkId&) override { return false; }
+  float Scalar(const NetworkId&, const char*) override { return 0.0f; }
+  bool Bool(const NetworkId&, const char*) override { return false; }
+  void SetBool(const NetworkId&, const char* name, bool) override { set.emplace_back(name); }
+  std::vector<std::string> Strings(const NetworkId&, const char*) override { return {}; }
+  void SetDamageArray(const NetworkId&, const std::vector<std::pair<std::string, float>>&) override {
+    set.emplace_back("damageArray");
+  }
+  std::array<std::string, 2> TakeLastDamage(const NetworkId&) override { return {}; }
+  std::vector<std::string> HitPointNames() override { return {}; }
+  float HitPointDamage(const NetworkId&, const std::string&) override { return 0.0f; }
+  void Store(const std::string& uid, const NetworkId& character, bool dead) override {
+    stores.push_back({uid, character, dead});
+  }
+  struct Stored {
+    std::string uid;
+    NetworkId character;
+    bool dead = false;
+  };
+  std::vector<Stored> stores;
+  std::vector<std::string> set;
 };
 
 class RecordingCharacters final : public ICharacterOps {
@@ -73,6 +99,7 @@ class PlayerDisconnectLoopbackTest : public ::testing::Test {
       persistent(environment);
       environment.playerServices.world = &world_;
       environment.playerServices.characters = &characters_;
+      environment.game.playerCharacters = &personStates_;
     };
     return options;
   }
@@ -86,6 +113,7 @@ class PlayerDisconnectLoopbackTest : public ::testing::Test {
   RecordingScripts scripts_;
   RecordingWorld world_;
   RecordingCharacters characters_;
+  RecordingPlayerCharacters personStates_;
   LoopbackServer loop_{Options()};
 };
 
@@ -107,7 +135,12 @@ TEST_F(PlayerDisconnectLoopbackTest, TheScriptsWaitThenEndTheDisconnectAndEveryo
   EXPECT_EQ(std::get<std::string>(*Variable(*run, "_uid")), uid);
   EXPECT_EQ(std::get<NetworkId>(*Variable(*run, "_agent")), agent);
   EXPECT_EQ(world_.left, std::vector<int32_t>{leaving});
-  ASSERT_EQ(world_.saves.size(), 1u);
+  // Stored alive as it is, under the leaver's uid.
+  ASSERT_EQ(personStates_.stores.size(), 1u);
+  EXPECT_EQ(personStates_.stores[0].uid, uid);
+  EXPECT_EQ(personStates_.stores[0].character, agent);
+  EXPECT_FALSE(personStates_.stores[0].dead);
+  EXPECT_TRUE(personStates_.set.empty());
   EXPECT_TRUE(loop_.ReportHas("DISCONNECT: Player Leaver (uid: " + uid + ")"));
   // The record is gone while the wait runs; the uid waits for the end.
   EXPECT_EQ(loop_.Server().FindPlayerInfo(leaving), nullptr);
@@ -126,7 +159,8 @@ TEST_F(PlayerDisconnectLoopbackTest, TheScriptsWaitThenEndTheDisconnectAndEveryo
   // Second phase, as the scripts' `endDisconnectPlayer` calls it once the
   // wait is over: saved again, the living character leaves the world.
   EXPECT_TRUE(connections.OnDisconnectFinished(agent, uid));
-  EXPECT_EQ(world_.saves.size(), 2u);
+  ASSERT_EQ(personStates_.stores.size(), 2u);
+  EXPECT_EQ(personStates_.set, (std::vector<std::string>{"unconscious", "damageArray"}));
   EXPECT_EQ(characters_.deleted, std::vector<NetworkId>{agent});
   EXPECT_FALSE(connections.Disconnecting().contains(uid));
   EXPECT_TRUE(loop_.ReportHas("LOGINQUEUE: Player " + uid + " disconnect finished"));

@@ -1,9 +1,15 @@
 #include "missions/mission_vehicle_creation.h"
 
 #include "core/diagnostics.h"
+#include "world/camera_state.h"
 #include "world/mission_vehicles.h"
+#include "world/world.h"
+#include "world/world_brains.h"
 
 namespace {
+
+// An intro's camera only watches the player's unit.
+constexpr int32_t kIntroMode = 2;
 
 MissionVehicleCreation*& Installed() {
   static MissionVehicleCreation* creation = nullptr;
@@ -23,6 +29,22 @@ AIBrain* MissionVehicleCreation::PlayerBrain(Entity&, int32_t) {
     LstF("The player's unit of a mission gets no brain: vehicles have no crew brains yet");
   }
   return nullptr;
+}
+
+void MissionVehicleCreation::MakePlayer(AIBrain& brain, int32_t mode) {
+  World* const world = GetWorld();
+  Entity* const person = TheWorldBrains().BrainPerson(brain);
+  if (world == nullptr || person == nullptr) return;
+  if (mode == kIntroMode) {
+    world->SwitchCameraTo(person, WorldCameraType::kExternal, true);
+    return;
+  }
+  // The outside view is an input-profile choice of a game's user; the
+  // server has no user, so the person's own view it is.
+  world->SwitchCameraTo(person, WorldCameraType::kInternal, true);
+  world->SetPlayerManual(true);
+  world->SetPlayerOn(person);
+  world->SetRealPlayer(person);
 }
 
 MissionVehicleCreation& TheMissionVehicleCreation() {

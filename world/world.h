@@ -258,6 +258,8 @@ class World : public zrn::Instance {
   void SetForceMap(bool force) { forceMap_ = force; }
   float AccelerationFactor() const { return accFactor_; }
   bool PlayerManual() const { return playerManual_; }
+  // The player steers its unit itself (a mission's player unit).
+  void SetPlayerManual(bool manual) { playerManual_ = manual; }
 
   // The camera type with no transition running.
   void SetCameraType(WorldCameraType type);

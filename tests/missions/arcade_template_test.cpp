@@ -10,7 +10,11 @@
 #include "config/param_file.h"
 #include "missions/mission_addons.h"
 #include "missions/mission_vehicle_creation.h"
+#include "tests/world/test_entity.h"
+#include "world/camera_state.h"
 #include "world/mission_markers.h"
+#include "world/world.h"
+#include "world/world_brains.h"
 #include "tests/missions/records/archive_text_support.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -372,6 +376,76 @@ TEST_F(ArcadeTemplateTest, AMissingVehicleClassEndsTheCreationWithALine) {
   ASSERT_EQ(LoadClass(MissionText(11, Vehicles("", 0)), "Mission", markersOnly), LSOK);
   EXPECT_EQ(markersOnly.Markers().Size(), 2);
   EXPECT_TRUE(markersOnly.IsEmpty());
+}
+
+// A player unit whose crew brain the vehicle answers: the brain's person
+// becomes the World's player, in the camera's own view, or in an intro only
+// the camera's, from outside.
+class PlayerUnitCreation final : public MissionVehicleCreation {
+ public:
+  PlayerUnitCreation() : previous_(InstallMissionVehicleCreation(this)) {}
+  ~PlayerUnitCreation() override { InstallMissionVehicleCreation(previous_); }
+  Entity* CreateVehicle(const MissionUnit&, int32_t, bool) override { return vehicle.Get(); }
+  AIBrain* PlayerBrain(Entity& made, int32_t role) override {
+    roles.push_back(role);
+    return &made == vehicle.Get() ? brain : nullptr;
+  }
+
+  const Ref<vorn::test::TestEntity> vehicle{new vorn::test::TestEntity(0, true)};
+  AIBrain* brain = reinterpret_cast<AIBrain*>(0x40);
+  std::vector<int32_t> roles;
+
+ private:
+  MissionVehicleCreation* previous_;
+};
+
+class OnePersonBrains final : public WorldBrains {
+ public:
+  OnePersonBrains(AIBrain* brain, Entity* person)
+      : brain_(brain), person_(person), previous_(InstallWorldBrains(this)) {}
+  ~OnePersonBrains() override { InstallWorldBrains(previous_); }
+  Entity* BrainPerson(const AIBrain& brain) override { return &brain == brain_ ? person_ : nullptr; }
+
+ private:
+  AIBrain* brain_;
+  Entity* person_;
+  WorldBrains* previous_;
+};
+
+TEST_F(ArcadeTemplateTest, ThePlayerUnitsBrainMakesItsPersonTheWorldsPlayer) {
+  const std::string items = Unit(0, 1, "") + Unit(1, 2, "player = \"PLAYER DRIVER\";");
+  ArcadeTemplate mission(0.5f);
+  ASSERT_EQ(LoadClass(MissionText(11, Vehicles(items, 2)), "Mission", mission), LSOK);
+  const Ref<vorn::test::TestEntity> person(new vorn::test::TestEntity(0, true));
+  struct Case {
+    int32_t mode;
+    bool withPerson;
+    bool playerMade;
+    WorldCameraType camera;
+  };
+  for (const Case& test : {Case{0, true, true, WorldCameraType::kInternal},
+                           Case{1, true, true, WorldCameraType::kInternal},
+                           Case{2, true, false, WorldCameraType::kExternal},
+                           Case{0, false, false, WorldCameraType::kInternal}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << test.mode << (test.withPerson ? "" : ", no person"));
+    World world(nullptr, false);
+    PlayerUnitCreation creation;
+    const OnePersonBrains brains(creation.brain, test.withPerson ? person.Get() : nullptr);
+    AutoArray<VehicleInit> inits;
+    mission.CreateVehicles(inits, test.mode);
+    EXPECT_EQ(creation.roles, std::vector<int32_t>{2}) << "asked for the player unit alone";
+    EXPECT_EQ(world.GetPlayerOn(), test.playerMade ? person.Get() : nullptr);
+    EXPECT_EQ(world.GetRealPlayer(), test.playerMade ? person.Get() : nullptr);
+    EXPECT_EQ(world.PlayerManual(), test.playerMade);
+    EXPECT_EQ(world.GetCameraOn(), test.withPerson ? person.Get() : nullptr);
+    if (test.withPerson) {
+      EXPECT_EQ(world.CameraType(), test.camera);
+    }
+    world.SetPlayerOn(nullptr);
+    world.SetRealPlayer(nullptr);
+    world.SwitchCameraTo(nullptr, WorldCameraType::kInternal, true);
+    TheMissionMarkers().Clear();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
 #include "exprscript/source_doc.h"
@@ -115,8 +116,8 @@ class GameInstructionVariable final : public GameInstruction {
  private:
   // The nular of a global name, found once per interpreter.
   const NularOperatorInfo* FindNular(const GameState& state) const;
-  // The namespace's variable of a global name. A name the namespace did
-  // not hold is not looked for again until the namespace adds a variable.
+  // The namespace's variable of a global name, looked for again only when
+  // the namespace added or removed a variable.
   bool ReadGlobal(const GameDataNamespace& space, GameValue& value) const;
 
   RString name_;
@@ -124,8 +125,7 @@ class GameInstructionVariable final : public GameInstruction {
   mutable VariableLookupCache lookup_;
   mutable uint64_t nularInterpreter_ = 0;
   mutable const NularOperatorInfo* nular_ = nullptr;
-  // The namespace's add stamp when it last did not hold the global name.
-  mutable uint64_t absentAtStamp_ = 0;
+  mutable NamespaceLookupCache global_;
 };
 
 class GameInstructionOperator final : public GameInstruction {

@@ -3,11 +3,11 @@
 #include "core/diagnostics.h"
 #include "exprscript/game_state.h"
 
-std::atomic<uint64_t> GameDataNamespace::nextAddStamp_{0};
+std::atomic<uint64_t> GameDataNamespace::nextLayoutStamp_{0};
 
 GameDataNamespace::GameDataNamespace(GameState* state, RString name, bool serialize, bool keepAlive)
     : name_(std::move(name)), serialize_(serialize) {
-  NewAddStamp();
+  NewLayoutStamp();
   if (state != nullptr && !name_.IsEmpty()) {
     state_ = state;
     state->AddNamespace(this);
@@ -41,21 +41,24 @@ bool GameDataNamespace::VarSet(const char* name, const GameValue& value, bool re
     return false;
   }
   variables_.Add(GameVariable(name, value, readOnly));
-  NewAddStamp();
+  NewLayoutStamp();
   return true;
 }
 
 bool GameDataNamespace::VarRemove(const char* name) {
-  return variables_.Remove(name);
+  if (!variables_.Remove(name)) return false;
+  NewLayoutStamp();
+  return true;
 }
 
 void GameDataNamespace::Reset() {
   variables_.Clear();
+  NewLayoutStamp();
 }
 
 LSError GameDataNamespace::SerializeVariables(ParamArchive& archive, const char* key) {
   const LSError result = ::SerializeVariables(archive, key, variables_);
-  // Loading adds variables.
-  NewAddStamp();
+  // Loading adds and replaces variables.
+  NewLayoutStamp();
   return result;
 }

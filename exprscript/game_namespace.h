@@ -14,6 +14,13 @@
 
 class GameState;
 
+// Where code that reads one name found it in a namespace the last time: the
+// namespace's layout stamp then, and the variable (null: absent).
+struct NamespaceLookupCache {
+  uint64_t stamp = 0;
+  const GameVariable* found = nullptr;
+};
+
 // Never copied and never equal, not even to itself.
 class GameDataNamespace : public GameData {
  public:
@@ -37,10 +44,20 @@ class GameDataNamespace : public GameData {
 
   // This namespace's table only; a miss gives the empty value.
   bool VarGet(const char* name, GameValue& value) const;
+  // The variable of the name, or null. Scripts read the same globals on
+  // every step: while no variable was added or removed since the cache was
+  // filled, it answers without hashing the name (the variables stay where
+  // they are until then).
+  const GameVariable* Find(const char* name, NamespaceLookupCache& cache) const {
+    if (cache.stamp != layoutStamp_) {
+      cache.found = variables_.Find(name);
+      cache.stamp = layoutStamp_;
+    }
+    return cache.found;
+  }
   // A number no namespace had before, taken anew whenever a variable is
-  // added: a name absent under this number is still absent (removals only
-  // make more names absent).
-  uint64_t AddStamp() const { return addStamp_; }
+  // added or removed (never 0).
+  uint64_t LayoutStamp() const { return layoutStamp_; }
   // Replaces an existing variable's value and mark (false) or adds one
   // (true). A value that cannot be saved stored into a saved namespace is
   // reported and stored anyway.
@@ -58,12 +75,12 @@ class GameDataNamespace : public GameData {
   // The interpreter is going away before this namespace.
   void DetachFromInterpreter() { state_ = nullptr; }
 
-  void NewAddStamp() { addStamp_ = nextAddStamp_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  void NewLayoutStamp() { layoutStamp_ = nextLayoutStamp_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   GameVarTable variables_;
-  uint64_t addStamp_ = 0;
+  uint64_t layoutStamp_ = 0;
   // Shared by the namespaces of every interpreter and thread.
-  static std::atomic<uint64_t> nextAddStamp_;
+  static std::atomic<uint64_t> nextLayoutStamp_;
   RString name_;
   bool serialize_;
   GameState* state_ = nullptr;

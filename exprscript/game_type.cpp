@@ -115,10 +115,8 @@ GameType& GameType::operator=(const GameType& other) {
 
 GameType::~GameType() = default;
 
-bool GameType::operator==(const GameType& other) const {
-  if (compound_ == nullptr || other.compound_ == nullptr) {
-    return compound_ == nullptr && other.compound_ == nullptr && single_ == other.single_;
-  }
+bool GameType::CompoundEquals(const GameType& other) const {
+  if (compound_ == nullptr || other.compound_ == nullptr) return false;
   const MemberList& a = compound_->members;
   const MemberList& b = other.compound_->members;
   if (a.Size() != b.Size()) return false;

@@ -53,7 +53,11 @@ class GameType final : public SerializeClass {
   GameType& operator=(GameType&& other) noexcept = default;
   ~GameType() override;
 
-  bool operator==(const GameType& other) const;
+  // Simple types compare by record, which nearly every type check is.
+  bool operator==(const GameType& other) const {
+    if (compound_ == nullptr && other.compound_ == nullptr) return single_ == other.single_;
+    return CompoundEquals(other);
+  }
   GameType operator|(const GameType& other) const;
   GameType& operator|=(const GameType& other);
   GameType operator&(const GameType& other) const;
@@ -78,6 +82,7 @@ class GameType final : public SerializeClass {
   LSError Serialize(ParamArchive& archive) override;
 
  private:
+  bool CompoundEquals(const GameType& other) const;
   void MergeUnion(const AutoArray<const GameTypeInfo*>& other);
   void MergeIntersection(const AutoArray<const GameTypeInfo*>& other);
   void SetMembers(AutoArray<const GameTypeInfo*> members);

@@ -91,11 +91,10 @@ const NularOperatorInfo* GameInstructionVariable::FindNular(const GameState& sta
 }
 
 bool GameInstructionVariable::ReadGlobal(const GameDataNamespace& space, GameValue& value) const {
-  const uint64_t stamp = space.AddStamp();
-  if (stamp == absentAtStamp_) return false;
-  if (space.VarGet(name_.CStr(), value)) return true;
-  absentAtStamp_ = stamp;
-  return false;
+  const GameVariable* const found = space.Find(name_.CStr(), global_);
+  if (found == nullptr) return false;
+  value = found->value;
+  return true;
 }
 
 bool GameInstructionVariable::Execute(GameState& state, VMContext& vm) const {

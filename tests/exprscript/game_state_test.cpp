@@ -175,6 +175,48 @@ TEST(GameStateRegistrationTest, AVariableAddedAfterARunHidesTheNularFromTheSameC
   EXPECT_EQ(run(other.Get()), "7");
 }
 
+// Code reads a global from where it found it before: it still sees the
+// variable's new value, the variable again after the table grew and moved
+// its entries, nothing once it is removed or the namespace is reset, and
+// the variable of another namespace made where a destroyed one was.
+TEST(GameStateRegistrationTest, CodeReadingAGlobalFollowsTheNamespaceChanges) {
+  GameState state;
+  const char* const text = "someGlobal";
+  const SourceDoc doc(text);
+  SourceDocPos position(doc);
+  GameInstructionList code;
+  Ref<GameDataNamespace> space(new GameDataNamespace(&state, "space"));
+  state.CompileStatements(doc, position, code, false, space.Get());
+  ASSERT_EQ(state.GetLastErrorCode(), EvalOK);
+  const auto run = [&](GameDataNamespace* in) {
+    GameVarSpace locals;
+    const uint32_t handle = state.BeginContext(&locals);
+    const GameValue value = state.Evaluate(text, code, false, true, in, "", "");
+    const std::string result = value.GetText().CStr();
+    state.EndContext(handle);
+    return result;
+  };
+  space->VarSet("someGlobal", GameValue(1.0f), false);
+  EXPECT_EQ(run(space.Get()), "1");
+  space->VarSet("SOMEGLOBAL", GameValue(2.0f), false);
+  EXPECT_EQ(run(space.Get()), "2");
+  for (int i = 0; i < 2000; ++i) space->VarSet(("filler" + std::to_string(i)).c_str(), GameValue(0.0f), false);
+  space->VarSet("someGlobal", GameValue(3.0f), false);
+  EXPECT_EQ(run(space.Get()), "3");
+  ASSERT_TRUE(space->VarRemove("someGlobal"));
+  EXPECT_EQ(run(space.Get()), "any");
+  space->VarSet("someGlobal", GameValue(4.0f), false);
+  EXPECT_EQ(run(space.Get()), "4");
+  space->Reset();
+  EXPECT_EQ(run(space.Get()), "any");
+  space->VarSet("someGlobal", GameValue(5.0f), false);
+  EXPECT_EQ(run(space.Get()), "5");
+  space = nullptr;
+  const Ref<GameDataNamespace> next(new GameDataNamespace(&state, "next"));
+  next->VarSet("someGlobal", GameValue(6.0f), false);
+  EXPECT_EQ(run(next.Get()), "6");
+}
+
 TEST(GameStateRegistrationTest, CallStackItemKindsAreFoundByName) {
   GameState state;
   const CallStackItemFactory factory = [](CallStackItem*, GameVarSpace*) -> CallStackItem* {

@@ -20,7 +20,8 @@ EntityAI* HandlerEntityOf(const GameValue& object) { return AsWorldEntityAI(Game
 
 // The event's number; -1 for a name the table does not have.
 int32_t HandlerEventOf(const GameValue& name) {
-  const auto event = static_cast<uint32_t>(EntityEventTypeFromName(name.GetString().CStr()));
+  const RString* const text = name.GetStringText();
+  const auto event = static_cast<uint32_t>(EntityEventTypeFromName(text != nullptr ? text->CStr() : ""));
   return event >= static_cast<uint32_t>(kEntityEventCount) ? -1 : static_cast<int32_t>(event);
 }
 

@@ -94,8 +94,8 @@ GameValue ZeroPosition() { return ScriptPosition(Vector3{}); }
 // The height of the object's origin over the surface, with the map
 // objects' bounding-centre correction of x and north.
 GameValue PositionOverSurface(const Object& object, const ObjectVisualState& state) {
-  Vector3 p = WorldTransformOf(object, state).position;
   const Matrix4 world = WorldTransformOf(object, state);
+  Vector3 p = world.position;
   float height = 0.0f;
   const Entity* const entity = AsEntity(&object);
   if (AsWorldEntityAI(&object) != nullptr) {

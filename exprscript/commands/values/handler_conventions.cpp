@@ -25,7 +25,7 @@ float SurfaceUnder(const Vector3& point) {
 // Elements from first on must be numbers; TYPE for the first that is not.
 bool ElementsAreNumbers(GameState* state, const GameArrayType& elements, int count) {
   for (int i = 0; i < count; ++i) {
-    if (elements[i].GetType() == GameScalar) continue;
+    if (elements[i].IsInlineScalar() || elements[i].GetType() == GameScalar) continue;
     if (state != nullptr) state->TypeError(GameScalar, elements[i].GetType());
     return false;
   }
@@ -56,16 +56,11 @@ GameValue GameValueFromObject(ScriptObject* object) {
   return GameValueExt(object);
 }
 
-bool GetPosFromValue(GameState* state, Vector3& point, const GameValue& value) {
-  if (const ScriptGameObject* const object = GameValueToEntityAI(value)) {
-    point = object->VisualPosition();
-    point.y -= SurfaceUnder(point);
-    return true;
-  }
-  if (value.GetType() != GameArray) {
-    if (state != nullptr) state->TypeError(GameArray, value.GetType());
-    return false;
-  }
+namespace handler_conventions {
+
+// An array of two or three numbers [x, north, height]; the height 0 when
+// left out.
+bool ArrayPosition(GameState* state, const GameValue& value, Vector3& point) {
   const GameArrayType& elements = value.GetArray();
   const int count = elements.Size();
   if (count != 2 && count != 3) {
@@ -78,14 +73,39 @@ bool GetPosFromValue(GameState* state, Vector3& point, const GameValue& value) {
   return true;
 }
 
+// Where an object stands, above sea level; false for anything but an object
+// with an entity behind it, and TYPE (array expected) for a value that is
+// no object.
+bool ObjectPosition(GameState* state, const GameValue& value, Vector3& point) {
+  if (const ScriptGameObject* const object = GameValueToEntityAI(value)) {
+    point = object->VisualPosition();
+    return true;
+  }
+  if (state != nullptr) state->TypeError(GameArray, value.GetType());
+  return false;
+}
+
+}  // namespace handler_conventions
+
+// Positions are read on nearly every script step that touches the world:
+// the type is asked once, and an array is never an object.
+bool GetPosFromValue(GameState* state, Vector3& point, const GameValue& value) {
+  if (value.GetType() == GameArray) return handler_conventions::ArrayPosition(state, value, point);
+  if (!handler_conventions::ObjectPosition(state, value, point)) return false;
+  point.y -= SurfaceUnder(point);
+  return true;
+}
+
 bool GetWorldPosFromValue(GameState& state, Vector3& point, const GameValue& value) {
-  if (!GetPosFromValue(&state, point, value)) return false;
+  if (value.GetType() != GameArray) return handler_conventions::ObjectPosition(&state, value, point);
+  if (!handler_conventions::ArrayPosition(&state, value, point)) return false;
   point.y += SurfaceUnder(point);
   return true;
 }
 
 bool GetWorldPosFromValue(Vector3& point, const GameValue& value) {
-  if (!GetPosFromValue(nullptr, point, value)) return false;
+  if (value.GetType() != GameArray) return handler_conventions::ObjectPosition(nullptr, value, point);
+  if (!handler_conventions::ArrayPosition(nullptr, value, point)) return false;
   point.y += SurfaceUnder(point);
   return true;
 }
@@ -130,9 +150,9 @@ int32_t RoundToInt(float value) {
 
 GameValue ScriptPosition(const Vector3& point) {
   GameArrayType elements;
-  elements.Resize(3);
-  elements[0] = GameValue(point.x);
-  elements[1] = GameValue(point.z);
-  elements[2] = GameValue(point.y);
+  elements.Realloc(3);
+  elements.Add(GameValue(point.x));
+  elements.Add(GameValue(point.z));
+  elements.Add(GameValue(point.y));
   return GameValue(std::move(elements));
 }

@@ -398,6 +398,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // the sea unless ignoreWater): upright for models that ask for it, else
   // tilted to the terrain's normal, the model's base plane on the surface.
   virtual void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const;
+  virtual void PlaceOnSurfaceIgnoringWater(Matrix4& transform) const { PlaceOnSurface(transform, true); }
+  void PlaceOnSurfaceAboveWater(Matrix4& transform) const { PlaceOnSurface(transform, false); }
   bool HasObjectContact() const { return objectContact_; }
   int32_t AccelerationRingIndex() const { return accelerationRingIndex_; }
   // With a model, the inverse inertia and the momentum follow the orientation.

@@ -415,7 +415,8 @@ void Person::CollisionDamage(Object* source, float speed) {
   DoDamageResult result;
   DoDamage(result, Vector3(0.0f, 0.0f, 0.0f), damage, 1.0f, nullptr, false);
   // Straight to the postponed hit: the general damage path's destruction
-  // test refuses every entity, and a person must still be hurt.
+  // test refuses a person whose type names no destruction type, and a
+  // person must still be hurt.
   if (result.HasDamage()) ApplyDoDamageDelayed(*this, result, source, nullptr, HitContext{});
 }
 

@@ -48,9 +48,9 @@ float Landscape::ClutterHeightAt(float x, float z, std::span<Object* const> road
   const int32_t seed = InterleaveBits(i, j);
   const float draw = RandomFromSeed(seed);
   const SurfaceClutter* chosen = nullptr;
-  for (int k = 0; k < surface.clutterCount && k < SurfaceInfo::kMaxClutter; ++k) {
-    if (draw <= surface.clutter[static_cast<size_t>(k)].probability) {
-      chosen = &surface.clutter[static_cast<size_t>(k)];
+  for (const SurfaceClutter& entry : surface.clutter) {
+    if (draw <= entry.probability) {
+      chosen = &entry;
       break;
     }
   }

@@ -185,8 +185,7 @@ int Landscape::FindClutterType(const InternedString& name) const {
 }
 
 void Landscape::ResolveSurfaceClutter(SurfaceInfo& surface) const {
-  for (int i = 0; i < surface.clutterCount; ++i) {
-    SurfaceClutter& entry = surface.clutter[static_cast<size_t>(i)];
+  for (SurfaceClutter& entry : surface.clutter) {
     if (entry.name.IsEmpty()) continue;
     const int index = FindClutterType(entry.name);
     if (index >= 0) entry.index = index;

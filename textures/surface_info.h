@@ -1,17 +1,27 @@
 #pragma once
-// What a surface texture says of the ground it covers: its file name, how
-// rough it is (scaling the terrain's roughness offset) and whether it is
-// water.
+// What a surface says of the ground or face it covers: how rough and dusty
+// it is, its sounds and impact effect, how well it hides a person, how
+// shots pass through it, whether it is water or stairs, the clutter that
+// grows on it and the physics material collisions with it use. Surfaces
+// come from "CfgSurfaces" or from a surface file; the texture bank keeps
+// one per class and hands each texture the one its file name matches.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/strings/interned_string.h"
 #include "core/strings/rstring.h"
+
+class ParamEntry;
+class TextureSource;
+namespace zrn {
+class PhysicsMaterial;
+}
 
 // One kind of clutter that grows on a surface: its cumulative probability,
 // the clutter type's name and its index in the world's clutter table (-1
@@ -22,31 +32,107 @@ struct SurfaceClutter {
   int32_t index = -1;
 };
 
+// The kinds of ground the footsteps and wheels tell apart.
+enum class SurfaceKind : int32_t { Grass = 0, Rock = 1, Sand = 2, Mud = 3, Gravel = 4, Asphalt = 5 };
+constexpr int kSurfaceKindCount = 6;
+
+// A copy of the first levels of a texture kept for reading on the
+// processor (a height map). The server's textures have no source, so there
+// its samplers stay empty.
+class TextureSampler {
+ public:
+  static constexpr int kMaxLevels = 6;
+  struct Level {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t pitch = 0;
+    int32_t sourceFormat = 0;
+    int32_t format = 0;
+    std::vector<uint8_t> bytes;
+  };
+
+  explicit TextureSampler(const char* textureName);
+  ~TextureSampler();
+  TextureSampler(const TextureSampler&) = delete;
+  TextureSampler& operator=(const TextureSampler&) = delete;
+
+  bool Empty() const { return levels_.empty(); }
+  const std::vector<Level>& Levels() const { return levels_; }
+
+ private:
+  std::unique_ptr<TextureSource> source_;
+  std::vector<Level> levels_;
+};
+
 class SurfaceInfo {
  public:
-  RString name;
-  // The configured class's texture files, dust and sound environment.
+  // The default surface's values.
+  SurfaceInfo() = default;
+  // A "#name" reads "CfgSurfaces" >> name, any other name the surface file
+  // of that name; what cannot be read keeps the defaults.
+  explicit SurfaceInfo(const char* name);
+  SurfaceInfo(const SurfaceInfo&) = delete;
+  SurfaceInfo& operator=(const SurfaceInfo&) = delete;
+  SurfaceInfo(SurfaceInfo&&) = default;
+  SurfaceInfo& operator=(SurfaceInfo&&) = default;
+
+  // Reads the keys of a surface class over the present values.
+  void Load(const ParamEntry& surfaceClass);
+
+  // The configured class's wildcards: `files` matches a texture's base
+  // name, `pattern` its whole name (a class with a pattern has no files).
   RString files;
-  float dust = 0;
-  RString soundEnviron;
+  RString pattern;
+  // "#" and the lower-cased class name, or the surface file's path.
+  RString name;
+  RString entryName;
   float rough = 0;
-  bool isWater = false;
-  // How much a metre of it resists a shot (fire stops once the sum over
-  // the parts met reaches 200; none: nothing goes through) and how thick
-  // a part of it counts at most, twice this (0: as met).
+  float dust = 0;
+  // How much a metre of it resists a shot: 1 000 000 over the configured
+  // penetrability (fire stops once the sum over the parts met reaches
+  // 200); 0 when not configured, and nothing goes through.
   float penetrationFactor = 0;
+  // How thick a part of it counts at most, twice this, in metres; -1 for a
+  // configured surface that names none, 0 for the default (both: as met).
   float thickness = 0;
+  bool isWater = false;
+  bool isStairs = false;
+  RString soundEnviron;
   // What a hit on it is called (the ammunition's effects by impact name)
-  // and the index of its hit sounds, 0 to 15.
+  // and the kind of its hit sounds, 0 (none) to 13.
   std::string impact;
   int32_t impactIndex = 0;
-  static constexpr int kMaxClutter = 4;
-  std::array<SurfaceClutter, kMaxClutter> clutter;
-  int32_t clutterCount = 0;
+  std::vector<SurfaceClutter> clutter;
+  std::shared_ptr<TextureSampler> heightMap;
+  // One weight per kind: all 0, or the kind its sound environment names 1.
+  std::array<float, kSurfaceKindCount> kindWeights{};
+  float audibility = 1;
+  float visibleStand = 1;
+  float visibleKneel = 1;
+  float visibleProne = 1;
+  float visibleDown = 1;
+  float terrainClutterFactor = 0;
+  // The physics layer's material; not owned (the physics manager keeps
+  // the materials it registers). Null until the world start binds it.
+  zrn::PhysicsMaterial* physicsMaterial = nullptr;
 
   // Every clutter entry unresolved again.
   void ResetClutterIndices();
+
+ private:
+  void ReadClutter(const ParamEntry& surfaceClass, const char* character);
+  void ReadHitSound(const ParamEntry& soundHit);
 };
+
+// The kind of hit sound a "soundHit" text names (compared lower-cased);
+// 0 for any other text.
+int32_t HitSoundTypeOf(const char* text);
+// The kind weights a sound environment gives.
+std::array<float, kSurfaceKindCount> SurfaceKindWeights(const char* soundEnviron);
+// Whether a texture's base name matches a surface's `files`: "?" any one
+// character, "*" the rest, case-sensitive; a `files` six characters longer
+// than the name and ending in six "?" also matches without them.
+bool MatchSurfaceFiles(const char* name, const char* files);
 
 // The surfaces the texture bank holds; they are listed while they live.
 class SurfaceList {
@@ -64,3 +150,36 @@ SurfaceList& TextureBankSurfaces();
 
 // The surface of ground whose texture names none.
 const SurfaceInfo& DefaultSurface();
+
+// The texture bank's surfaces: one per class of "CfgSurfaces" and every
+// one named later. A surface keeps its address for the registry's life,
+// since textures point at theirs.
+class SurfaceRegistry {
+ public:
+  SurfaceRegistry() = default;
+  ~SurfaceRegistry();
+  SurfaceRegistry(const SurfaceRegistry&) = delete;
+  SurfaceRegistry& operator=(const SurfaceRegistry&) = delete;
+
+  // Adds a surface of every class of "CfgSurfaces", in configuration order;
+  // a class read before is read again in place.
+  void InitFromConfig();
+  // The registered surface of the name (compared without regard to case),
+  // else a new one of that name.
+  SurfaceInfo& NewSurfaceInfo(const char* name);
+  // The surface a texture's file name matches: a `pattern` against the
+  // whole name first, then `files` against the base name (after the last
+  // "\", without its extension), then `files` against "material/default";
+  // else the default surface.
+  const SurfaceInfo& GetSurfaceInfo(const char* textureName) const;
+  void ForEach(const std::function<void(SurfaceInfo&)>& visit);
+  size_t Count() const;
+
+ private:
+  SurfaceInfo* FindLocked(const char* name) const;
+  SurfaceInfo& AppendLocked(std::unique_ptr<SurfaceInfo> surface);
+  const SurfaceInfo* MatchFilesLocked(const char* baseName) const;
+
+  mutable std::mutex lock_;
+  std::vector<std::unique_ptr<SurfaceInfo>> surfaces_;
+};

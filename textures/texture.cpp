@@ -199,6 +199,7 @@ Ref<Texture> TextBankDummy::Load(const char* name) {
   }
   auto* const made = new TextureDummy(RString(key.c_str()));
   made->bank_ = this;
+  made->surface_ = &GetSurfaceInfo(key.c_str());
   Ref<Texture> shared(made);
   Store(made);
   return shared;
@@ -207,6 +208,7 @@ Ref<Texture> TextBankDummy::Load(const char* name) {
 Ref<Texture> TextBankDummy::CreateTexture(RString name, std::unique_ptr<TextureSource> source) {
   auto* const made = new TextureDummy(std::move(name), std::move(source));
   made->bank_ = this;
+  made->surface_ = &GetSurfaceInfo(made->GetName().CStr());
   Ref<Texture> shared(made);
   std::lock_guard guard(lock_);
   Store(made);

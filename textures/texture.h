@@ -14,8 +14,8 @@
 #include "core/math/color.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "textures/surface_info.h"
 
-class SurfaceInfo;
 class TextBankDummy;
 class TextureSource;
 
@@ -91,6 +91,9 @@ class TextureDummy final : public Texture {
   // Levels of at least 2 x 2 before the first smaller one.
   int32_t MipCount() const;
   bool IsInitialised() const;
+  // The surface its bank chose by its name; the default surface for a
+  // texture made without a bank.
+  const SurfaceInfo* Surface() const override { return surface_ != nullptr ? surface_ : &DefaultSurface(); }
 
  private:
   friend class TextBankDummy;
@@ -113,6 +116,7 @@ class TextureDummy final : public Texture {
   // reference went and before that release took the lock.
   TextBankDummy* bank_ = nullptr;
   mutable int32_t revivals_ = 0;
+  const SurfaceInfo* surface_ = nullptr;
 };
 
 class AbstractTextBank {
@@ -121,6 +125,19 @@ class AbstractTextBank {
   // The shared texture of the file name (compared lower-cased), made on the
   // first request; null for an empty name.
   virtual Ref<Texture> Load(const char* name) = 0;
+
+  // Fills the surfaces from "CfgSurfaces"; the drawing engine runs it once
+  // the configuration is read. Nothing without a configuration.
+  virtual void InitSurfaces() { surfaces_.InitFromConfig(); }
+  // The registered surface of the name, else a new one read by that name
+  // (a material's surface key).
+  SurfaceInfo& NewSurfaceInfo(const char* name) { return surfaces_.NewSurfaceInfo(name); }
+  // The surface a texture of the file name is made of; never null.
+  const SurfaceInfo& GetSurfaceInfo(const char* textureName) const { return surfaces_.GetSurfaceInfo(textureName); }
+  SurfaceRegistry& Surfaces() { return surfaces_; }
+
+ private:
+  SurfaceRegistry surfaces_;
 };
 
 // The server's texture bank: one slot per texture handed out, holding it

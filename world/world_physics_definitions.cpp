@@ -11,6 +11,7 @@
 #include "src/physics/bullet_manager.h"
 #include "src/physics/physics_manager.h"
 #include "src/physics/physics_material.h"
+#include "textures/texture.h"
 #include "world/missing_step.h"
 #include "world/world.h"
 #include "world/world_setup_services.h"
@@ -78,8 +79,12 @@ void World::LoadPhysicsDefinitions(bool skipRagdolls) {
     if (!manager->LoadMaterials(kMaterialsFile)) {
       ErrF("Cannot load physics materials definition file %s", kMaterialsFile);
     }
-    // 2. The texture bank lists no surfaces of its own yet; 3. the default
-    // surface's.
+    // 2. Each of the texture bank's surfaces by its own name (the manager
+    // keeps what it registers; the surfaces only point at it); 3. the
+    // default surface's.
+    GetTextBank().Surfaces().ForEach([manager](SurfaceInfo& surface) {
+      surface.physicsMaterial = SurfaceMaterial(*manager, surface.name.CStr()).Get();
+    });
     defaultSurfaceMaterial_ = SurfaceMaterial(*manager, kDefaultSurfaceMaterial);
   }
   // 4.

@@ -27,6 +27,9 @@ void NullDrawingLink::CreateNullEngine() {
   ApplicationInfoFunctions& info = ApplicationInfo();
   info.SetDisplay(engine_->Width(), engine_->Height(), engine_->PixelSize());
   info.SetGraphics(engine_->GraphicsDeviceName());
+  // The configuration is read by now: the textures made from here on find
+  // their surfaces.
+  engine_->TextBank().InitSurfaces();
 }
 
 void NullDrawingLink::SetScreenSize(int32_t width, int32_t height) {

@@ -159,7 +159,7 @@ TEST_F(ClutterTypesTest, TheRainDropIsPreparedAsClutter) {
 TEST_F(ClutterTypesTest, SurfacesResolveTheNamesTheTableHoldsAndAreResetAfterAWorld) {
   Landscape& landscape = WithClutter(ClutterClass("Grass", "") + ClutterClass("Stones", ""));
   SurfaceInfo surface;
-  surface.clutterCount = 3;
+  surface.clutter.resize(3);
   InternString(surface.clutter[0].name, "Stones");
   InternString(surface.clutter[1].name, "Moss");
   surface.clutter[1].index = 7;

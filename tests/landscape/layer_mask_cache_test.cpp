@@ -388,8 +388,7 @@ class ClutterHeightTest : public CellLayersTest {
     landscape._clutterTypes.push_back(type);
     landscape._clutterGrid = 1.0f;
     SurfaceInfo& surface = static_cast<PixelTexture*>(material_->LayerTexture(1))->OwnSurface();
-    surface.clutter[0] = SurfaceClutter{1.0f, InternedString("Grass"), typeIndex};
-    surface.clutterCount = 1;
+    surface.clutter = {SurfaceClutter{1.0f, InternedString("Grass"), typeIndex}};
     return landscape;
   }
 };
@@ -435,8 +434,7 @@ TEST_F(ClutterHeightTest, NothingGrowsWithoutAMaskedMaterialAResolvedTypeOrATabl
   TerrainTextureEntry field("field");
   field.material = TerrainMaterial("server", LoadTexture("data\\field_mask.paa"));
   SurfaceInfo& serverGrass = static_cast<PixelTexture*>(field.material->LayerTexture(1))->OwnSurface();
-  serverGrass.clutter[0] = SurfaceClutter{1.0f, InternedString("Grass"), 0};
-  serverGrass.clutterCount = 1;
+  serverGrass.clutter = {SurfaceClutter{1.0f, InternedString("Grass"), 0}};
   server.GetScenery()._textures.back() = field;
   EXPECT_EQ(server.ClutterHeightAt(20.0f, 20.0f, {}), 0.0f);
 }

@@ -27,7 +27,8 @@ TEST(TextBankTest, TheServersTexturesAnswerAsOpaqueWhiteWithoutSize) {
   EXPECT_EQ(texture->Width(), 0);
   EXPECT_EQ(texture->Height(), 0);
   EXPECT_EQ(texture->PixelFormat(), 0);
-  EXPECT_EQ(texture->Surface(), nullptr);
+  // No surface class matches: the default surface.
+  EXPECT_EQ(texture->Surface(), &DefaultSurface());
   texture->SetUsageClass(100);
 }
 

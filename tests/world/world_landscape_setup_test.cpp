@@ -31,6 +31,7 @@
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
+#include "textures/texture.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_navigation.h"
@@ -599,6 +600,28 @@ TEST_F(WorldSetupTest, TheDefaultSurfaceMaterialComesFromCfgSurfacesAndIsRegiste
   EXPECT_EQ(found, material);
   if (found != nullptr) found->Release();
   EXPECT_FALSE(ReportLines::Has(report.Errors(), "Cannot load material file"));
+}
+
+TEST_F(WorldSetupTest, EachSurfaceOfTheTextureBankIsBoundToTheMaterialOfItsClass) {
+  const GlobalConfigText config(
+      "class CfgSurfaces { class default { friction = 0.25; restitution = 0.5; };"
+      " class Mud { files = \"mud_*\"; rough = 0; dust = 0; soundEnviron = \"mud\"; impact = \"x\"; isWater = 0;"
+      " friction = 0.75; restitution = 0.125; }; };");
+  TextBankDummy bank;
+  AbstractTextBank* const previous = InstallTextBank(&bank);
+  bank.InitSurfaces();
+  {
+    zrn::BulletManager manager;
+    manager.RegisterGlobal();
+    world_.LoadPhysicsDefinitions(true);
+    const Ref<Texture> mud = LoadTexture("data\\mud_co.paa");
+    const auto* const material = dynamic_cast<const zrn::BulletPhysicsMaterial*>(mud->Surface()->physicsMaterial);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->friction, 0.75f);
+    EXPECT_EQ(material->restitution, 0.125f);
+    EXPECT_EQ(bank.NewSurfaceInfo("#default").physicsMaterial, world_.DefaultSurfaceMaterial());
+  }
+  InstallTextBank(previous);
 }
 
 TEST_F(WorldSetupTest, ASurfaceWithoutParametersTakesTheDefaultMaterialAndIsReported) {

@@ -79,6 +79,8 @@ class CfgSurfaces
 		rough = 0;
 		dust = 0;
 		soundEnviron = "water";
+		impact = "hit_water";
+		isWater = 1;
 	};
 };
 // What the map shows of a location of each type.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "entities/dyn_sound_source.h"
 #include "entities/entity_animator.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_links.h"
@@ -66,7 +67,8 @@ EntityCreationTable MakeObjectRows() {
 EntityCreationTable MakePlainRows() {
   EntityCreationTable table("Plain objects of this simulation");
   MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "slop", "lightpoint", "smoke", "camera",
-                     "camconstruct", "dynamicsound", "objectdestructed", "destructioneffects"});
+                     "camconstruct", "objectdestructed", "destructioneffects"});
+  table.Register("dynamicsound", MakeDynSoundSource);
   for (const char* word : {"alwaysshow", "proxyprojectile", "scud"}) table.Register(word, TypedWithModel);
   table.Register("alwayshide", TypedWithoutModel);
   return table;
@@ -74,10 +76,11 @@ EntityCreationTable MakePlainRows() {
 
 EntityCreationTable MakeInternalRows() {
   EntityCreationTable table("Internal objects of this simulation");
-  MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "smoke", "dynamicsound",
+  MarkAbsent(table, {"smokesource", "explosion", "crater", "crateronvehicle", "smoke",
                      "objectdestructed", "destructioneffects", "particlesourceZrn", "particlesource", "slop",
                      "lightpoint"});
   table.Register("animator", MakeEntityAnimator);
+  table.Register("dynamicsound", MakeDynSoundSource);
   return table;
 }
 

@@ -444,6 +444,7 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // slope out-argument takes dHeight/dx and dHeight/dz of the triangle under
   // the point; null out-arguments are not written.
   float SurfaceY(float x, float z) const override { return TerrainHeightUnder(*_scenery, x, z); }
+  bool LandSquareAt(float x, float z, LandSquare& square) const override;
   float SurfaceYWithSlope(float x, float z, float* slopeX, float* slopeZ, const Texture** surface) const override;
   // The same, the cell's surface left in the cache (looked up only for a
   // cell other than the cached one).

@@ -28,6 +28,23 @@ float Landscape::SurfaceYWithSlope(float x, float z, float* slopeX, float* slope
   return sample.Height();
 }
 
+bool Landscape::LandSquareAt(float x, float z, LandSquare& square) const {
+  const Scenery& scenery = *_scenery;
+  const float gx = std::nearbyint(x * scenery._invLandGrid - 0.5f);
+  const float gz = std::nearbyint(z * scenery._invLandGrid - 0.5f);
+  // Far beyond the grid (or not a number) no square is named: the corner
+  // indices would not fit.
+  constexpr float kFarthest = 1 << 20;
+  if (!(std::fabs(gx) <= kFarthest) || !(std::fabs(gz) <= kFarthest)) return false;
+  square.x = static_cast<int32_t>(gx);
+  square.z = static_cast<int32_t>(gz);
+  square.size = scenery._landGrid;
+  const int step = 1 << std::max(0, scenery._terrainRangeLog - scenery._landRangeLog);
+  scenery.CellCornerHeightsStep(square.x * step, square.z * step, step, step, square.h00, square.h01, square.h10,
+                                square.h11);
+  return true;
+}
+
 float Landscape::SurfaceYWithRoughness(float x, float z, float* slopeX, float* slopeZ, const Texture** surface,
                                        float roughness, float* roughnessOffset) const {
   const Texture* cellSurface = nullptr;

@@ -26,9 +26,25 @@ struct GroundTouch {
   const Texture* surface = nullptr;
 };
 
+// A land grid square: its indices, size and the terrain heights at its
+// corners (h10 one square along x, h01 along z).
+struct LandSquare {
+  int32_t x = 0;
+  int32_t z = 0;
+  float size = 0.0f;
+  float h00 = 0.0f;
+  float h10 = 0.0f;
+  float h01 = 0.0f;
+  float h11 = 0.0f;
+};
+
 class ObjectLandscape {
  public:
   virtual ~ObjectLandscape() = default;
+
+  // The land square under the point; false where no terrain is known (the
+  // stand-in).
+  virtual bool LandSquareAt(float x, float z, LandSquare& square) const { return false; }
 
   // Gives the object the transform and files it again for it.
   virtual void MoveObject(Object& object, const Matrix4& transform) = 0;

@@ -18,6 +18,7 @@
 #include "src/base_world/landscape.h"
 #include "src/system/log_print.h"
 #include "static_objects/building.h"
+#include "static_objects/forest_plain.h"
 #include "static_objects/building_type.h"
 
 namespace static_object_creation {
@@ -282,9 +283,10 @@ Ref<Object> CreateStaticObjectOfClass(LODShape* shape, int32_t fileId, int64_t o
   if (Is(className, "treesoft")) return CreatePlant<TreeSoftKind>("TreeSoft", *shape, record);
   if (Is(className, "bushhard")) return CreatePlant<BushHardKind>("BushHard", *shape, record);
   if (Is(className, "bushsoft")) return CreatePlant<BushSoftKind>("BushSoft", *shape, record);
-  // The forests, roads, decals and street lamps have no classes of their
-  // own yet: they stay plain map objects.
-  for (const char* word : {"forest", "road", "land_decal", "streetlamp"}) {
+  if (Is(className, "forest")) return Ref<Object>(new ForestPlain(shape, record));
+  // The roads, decals and street lamps have no classes of their own yet:
+  // they stay plain map objects.
+  for (const char* word : {"road", "land_decal", "streetlamp"}) {
     if (Is(className, word)) return Plain(shape, record);
   }
   return CreateGeneric(*shape, record);

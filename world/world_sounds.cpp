@@ -1,5 +1,6 @@
 #include "world/world_sounds.h"
 
+#include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
 #include "landscape/landscape.h"
 
@@ -13,7 +14,13 @@ void WorldSounds::LoadWorldSounds(Landscape* landscape, const ParamEntry* sounds
   if (landscape != nullptr) landscape->CreateWorldSoundSources(sounds);
 }
 
-Ref<Entity> WorldSounds::MakeSoundSource(const std::string&, const Vector3&) { return nullptr; }
+Ref<Entity> WorldSounds::MakeSoundSource(const std::string& simulation, const Vector3& position) {
+  Ref<Entity> source(new DynSoundSource(simulation.c_str()));
+  Matrix4 placed = kIdentityMatrix4;
+  placed.position = position;
+  source->SetTransform(placed);
+  return source;
+}
 
 std::unique_ptr<EnvSoundManager> WorldSounds::MakeEnvSoundManager(const ParamEntry*) {
   return std::make_unique<EnvSoundManager>();

@@ -32,8 +32,8 @@ class WorldSounds {
   // The class (null: a world without one) becomes the world's sounds: the
   // landscape (null: none) makes a sound source of each of its entries.
   virtual void LoadWorldSounds(Landscape* landscape, const ParamEntry* sounds);
-  // A sound source entity of the sound type at the position, or null where
-  // the sound engine makes none (the stand-in).
+  // A dynamic sound source of the effect at the position (on the server
+  // it plays nothing but is kept, saved and listed like any entity).
   virtual Ref<Entity> MakeSoundSource(const std::string& simulation, const Vector3& position);
   // A missing class makes an empty manager.
   virtual std::unique_ptr<EnvSoundManager> MakeEnvSoundManager(const ParamEntry* envSounds);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/dyn_sound_source.h"
 #include "entities/entity_type.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
@@ -147,13 +148,16 @@ TEST_F(WorldOnLandscapeTest, TheWorldsSoundsBecomeSourcesInItsSlowLists) {
   InstallWorldSounds(previousSounds);
 }
 
-TEST_F(WorldOnLandscapeTest, WithoutASoundEngineNoSourceIsAdded) {
-  int before = 0;
-  world_.ForEachEntity(World::kEveryEntity, [&](Entity&) { ++before; });
+TEST_F(WorldOnLandscapeTest, AWorldSoundBecomesADynamicSoundSourceWhereItWasPut) {
   TheLandscapeWorld().AddWorldSoundSource("seasound", Vector3(1, 2, 3));
-  int after = 0;
-  world_.ForEachEntity(World::kEveryEntity, [&](Entity&) { ++after; });
-  EXPECT_EQ(after, before);
+  std::vector<DynSoundSource*> sources;
+  world_.ForEachEntity(World::kEveryEntity, [&](Entity& entity) {
+    if (auto* const source = dynamic_cast<DynSoundSource*>(&entity)) sources.push_back(source);
+  });
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_STREQ(sources[0]->SoundName().CStr(), "seasound");
+  EXPECT_EQ(sources[0]->GetVisualState().Transform().position, Vector3(1, 2, 3));
+  EXPECT_TRUE(InSlowLists(*sources[0]));
 }
 
 TEST_F(WorldOnLandscapeTest, TheGridTakesBackTheFastAndVehicleListsOnly) {

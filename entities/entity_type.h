@@ -15,6 +15,7 @@
 #include "core/links/llink.h"
 #include "core/links/tlink_bidir.h"
 #include "core/strings/rstring.h"
+#include "entities/animated_texture_section.h"
 #include "entities/animation_source.h"
 #include "entities/base_plane.h"
 #include "entities/fsm_entity_type.h"
@@ -43,16 +44,17 @@ enum ThermalEntry { kThermalHtMin, kThermalHtMax, kThermalAfMax, kThermalMfMax, 
 extern const char* const kThermalEntryNames[kThermalCount];
 
 // An animated section of the model whose faces change texture: the
-// selection's name and the texture animation's rate (1 / its period, 0 for
-// a period not above 0). Its per-level section data go through
-// CurrentAnimatedSections().
+// selection's name, the texture animation's rate (1 / its period, 0 for a
+// period not above 0) and the section's per-level data, built and shown
+// through CurrentAnimatedSections().
 struct AnimatedTextureRecord {
   RString selection;
   float animSpeed = 0.0f;
+  AnimatedTextureSection section;
 };
 
-// The per-level section data of animated textures, a later layer's; the
-// stand-in resolves nothing (and says so once in the report log).
+// The per-level section data of animated textures; by default the record's
+// own section resolves its selection level by level and shows the frames.
 class AnimatedSectionLevels {
  public:
   virtual ~AnimatedSectionLevels() = default;

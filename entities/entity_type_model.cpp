@@ -17,18 +17,22 @@
 
 namespace {
 
-class NoAnimatedSections final : public AnimatedSectionLevels {
+// Each record's own section, level by level.
+class RecordSections final : public AnimatedSectionLevels {
  public:
-  void InitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override { notice_.Report(); }
-  void DeinitLevel(AnimatedTextureRecord&, LODShape&, int32_t) override {}
-  // Without resolved sections there is nothing to show.
-  void ApplyLevel(const AnimatedTextureRecord&, AnimationContext&, const LODShape&, int32_t, float) override {}
-
- private:
-  MissingHookNotice notice_{"The animated textures' sections"};
+  void InitLevel(AnimatedTextureRecord& record, LODShape& model, int32_t level) override {
+    record.section.InitLevel(model, level);
+  }
+  void DeinitLevel(AnimatedTextureRecord& record, LODShape&, int32_t level) override {
+    record.section.DeinitLevel(level);
+  }
+  void ApplyLevel(const AnimatedTextureRecord& record, AnimationContext& context, const LODShape& model,
+                  int32_t level, float phase) override {
+    record.section.AnimateLevel(context, model, level, phase);
+  }
 };
 
-NoAnimatedSections gNoAnimatedSections;
+RecordSections gRecordSections;
 std::atomic<AnimatedSectionLevels*> gAnimatedSections{nullptr};
 
 int32_t SelectionIndex(const LODShape* model, int32_t level, const char* name) {
@@ -41,7 +45,7 @@ int32_t SelectionIndex(const LODShape* model, int32_t level, const char* name) {
 
 AnimatedSectionLevels& CurrentAnimatedSections() {
   AnimatedSectionLevels* const installed = gAnimatedSections.load(std::memory_order_acquire);
-  return installed != nullptr ? *installed : gNoAnimatedSections;
+  return installed != nullptr ? *installed : gRecordSections;
 }
 
 void InstallAnimatedSections(AnimatedSectionLevels* sections) {
@@ -69,6 +73,7 @@ void EntityType::InitShape() {
       animatedTextures_.Resize(count);
       for (int k = 0; k < count; ++k) {
         animatedTextures_[k].selection = animate->GetItem(2 * k).GetValue();
+        animatedTextures_[k].section.InitNames(animatedTextures_[k].selection.CStr(), nullptr);
         const float period = animate->GetItem(2 * k + 1).GetFloat();
         animatedTextures_[k].animSpeed = period > 0.0f ? 1.0f / period : 0.0f;
       }

@@ -30,6 +30,10 @@ class Texture : public RemoveLLinks {
   virtual Color AverageColor() const { return Color(1.0f, 1.0f, 1.0f, 1.0f); }
   // The animated texture this one is a frame of.
   virtual Texture* AnimatedParent() const { return nullptr; }
+  // The frames of the animation this texture belongs to, in order: one,
+  // the texture itself, when it is not animated.
+  virtual int32_t FrameCount() const { return 1; }
+  virtual Texture* Frame(int32_t index) { return this; }
   virtual int32_t Width() const { return 0; }
   virtual int32_t Height() const { return 0; }
   virtual int32_t PixelFormat() const { return 0; }

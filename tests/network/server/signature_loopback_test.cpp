@@ -15,44 +15,15 @@
 #include "network/server/signature_checks.h"
 #include "tests/banks/signature_fixture.h"
 #include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/signed_test_banks.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace signature_loopback_test {
 
-using vorn::test::Bytes;
-using vorn::test::Sha1Of;
+using vorn::test::SignedTestBanks;
 using vorn::test::TestSigningKey;
 
 constexpr char kKeyName[] = "loopback";
-
-Bytes Append(const Bytes& a, const Bytes& b, const std::string& text) {
-  Bytes all = a;
-  all.insert(all.end(), b.begin(), b.end());
-  all.insert(all.end(), text.begin(), text.end());
-  return all;
-}
-
-// `count` banks signed with the main test key.
-HeadlessSignatureSet SignedBanks(int count) {
-  const TestSigningKey& key = TestSigningKey::Main();
-  HeadlessSignatureSet set;
-  set.keyName = kKeyName;
-  set.keyContent = key.Blob();
-  for (int i = 0; i < count; ++i) {
-    HeadlessSignedBank bank;
-    bank.fileName = "addons\\bank" + std::to_string(i) + ".pbo";
-    bank.prefix = "dz\\bank" + std::to_string(i);
-    const Bytes names = Sha1Of("names of " + bank.prefix);
-    bank.dataToHash0 = Append(Sha1Of("stored " + bank.prefix), names, bank.prefix);
-    bank.dataToHash2 = Append(Sha1Of("content " + bank.prefix), names, bank.prefix);
-    bank.signature0 =
-        key.Sign(Sha1Of(std::string(bank.dataToHash0.begin(), bank.dataToHash0.end())));
-    bank.signature2 =
-        key.Sign(Sha1Of(std::string(bank.dataToHash2.begin(), bank.dataToHash2.end())));
-    set.banks.push_back(std::move(bank));
-  }
-  return set;
-}
 
 class SignatureLoopbackTest : public ::testing::Test {
  protected:
@@ -90,7 +61,7 @@ TEST_F(SignatureLoopbackTest, AClientWithThirtySignedBanksPassesAndOneWithTwenty
     options.name = "Signer" + std::to_string(c.banks);
     options.idText = "7656119800000" + std::to_string(c.banks);
     HeadlessClient& client = loop_.Connect(std::move(options), [&](HeadlessClient& fresh) {
-      fresh.SetSignatureSet(SignedBanks(c.banks));
+      fresh.SetSignatureSet(SignedTestBanks(c.banks, kKeyName));
     });
     ASSERT_NE(client.Client(), nullptr);
     const int32_t player = client.Client()->OwnPlayerId();

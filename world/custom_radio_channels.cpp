@@ -82,15 +82,40 @@ IWorldRadio* InstallWorldRadio(IWorldRadio* radio) {
   return previous;
 }
 
+namespace custom_radio_channels {
+
+// The World's own global and custom channels are heard exactly while the
+// update switches them on; the radio layer hears of every switch.
+class WorldChannelSwitches final : public IRadioChannelSwitches {
+ public:
+  WorldChannelSwitches(World& world, IRadioChannelSwitches& radio) : world_(world), radio_(radio) {}
+  void SetGlobalActive(bool on) override {
+    world_.GlobalRadio().SetAudible(on);
+    radio_.SetGlobalActive(on);
+  }
+  void SetVehicleActive(uintptr_t vehicleChannel, bool on) override { radio_.SetVehicleActive(vehicleChannel, on); }
+  void SetCustomActive(int32_t index, bool on) override {
+    world_.GetCustomRadio(index).SetAudible(on);
+    radio_.SetCustomActive(index, on);
+  }
+
+ private:
+  World& world_;
+  IRadioChannelSwitches& radio_;
+};
+
+}  // namespace custom_radio_channels
+
 void World::UpdateRadioChannels() {
   IWorldRadio& radio = TheWorldRadio();
+  custom_radio_channels::WorldChannelSwitches switches(*this, radio);
   RadioChannelInputs inputs;
   inputs.enableRadio = enableRadio_;
   inputs.mode = mode_;
   inputs.realPlayerHasUnit = radio.RealPlayerUnit(realPlayer_, inputs.realPlayerLifeState);
   inputs.candidateVehicleChannel = radio.CameraUnitVehicleChannel();
   inputs.playerOn = playerOn_;
-  radioChannelSwitcher_.Update(inputs, radio);
+  radioChannelSwitcher_.Update(inputs, switches);
 }
 
 int32_t CustomRadioIndex(int32_t index) {
@@ -101,4 +126,8 @@ int32_t CustomRadioIndex(int32_t index) {
     return 0;
   }
   return index;
+}
+
+WorldRadioChannel& World::GetCustomRadio(int32_t index) {
+  return customRadios_[static_cast<size_t>(CustomRadioIndex(index))];
 }

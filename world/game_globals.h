@@ -43,6 +43,8 @@ struct GameGlobals {
   // and whose advance decides when those are recomputed.
   Clock dateClock;
   int32_t aiFeatures = 0;
+  // The side of the player's unit (4: none), set when a saved game loads.
+  int32_t playerSide = 4;
   // Set by scripts: the ambient life makes no creatures while it holds.
   bool environmentDisabled = false;
   VisibilitySettings visibility;

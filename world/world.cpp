@@ -114,6 +114,9 @@ World::World(Engine* engine, bool startUp, const ScriptClock* scriptClock)
       landscape_(ServerLandscape()),
       scripts_(scriptClock),
       startUp_(startUp) {
+  for (int32_t index = 0; index < kCustomRadios; ++index) {
+    customRadios_[static_cast<size_t>(index)] = WorldRadioChannel(WorldRadioChannel::kFirstCustomKind + index);
+  }
   playerEntityCallbacks_ = std::make_unique<PlayerEntityCallbacks>();
   cameraObjects_ = std::make_unique<CameraObjectList>(*playerEntityCallbacks_);
   if (processWorld == nullptr) {
@@ -187,6 +190,7 @@ void World::Reset() {
   scripts_.Clear();
   cameraScript_ = nullptr;
   titles_.Clear();
+  r2tSourceCameras_.clear();
   nextFSMId_ = 1;
   playerSuspended_ = false;
   if (missionNamespace_ != nullptr) missionNamespace_->Reset();

@@ -29,6 +29,8 @@
 #include "world/airports.h"
 #include "world/bank_check_queue.h"
 #include "world/camera_effect.h"
+#include "world/r2t_source_camera.h"
+#include "world/world_radio_channel.h"
 #include "world/camera_state.h"
 #include "world/title_effect_layers.h"
 #include "world/cell_use_window.h"
@@ -592,6 +594,14 @@ class World : public zrn::Instance {
   bool IsSerializing() const { return serializing_; }
   const std::vector<FailedSaveFile>& FailedSaveFiles() const { return failedSaveFiles_; }
   Ref<CameraEffect>& CurrentCameraEffect() { return cameraEffect_; }
+  // The World's global radio channel and its ten custom channels (kinds 6
+  // to 15); an index outside 0 to 9 logs "Incorrect custom radio!" and
+  // gives channel 0.
+  static constexpr int32_t kCustomRadios = 10;
+  WorldRadioChannel& GlobalRadio() { return globalRadio_; }
+  WorldRadioChannel& GetCustomRadio(int32_t index);
+  // The cameras that draw into render targets, as a save keeps them.
+  std::vector<R2TSourceCamera>& R2TSourceCameras() { return r2tSourceCameras_; }
   // The title effect and the cut layers the title commands show.
   TitleEffectLayers& Titles() { return titles_; }
   // The frame's drawing entry point: on a process that does not draw, the
@@ -922,6 +932,9 @@ class World : public zrn::Instance {
   bool serializing_ = false;
   int32_t modeAtLoad_ = kModeArcade;
   Ref<CameraEffect> cameraEffect_;
+  std::vector<R2TSourceCamera> r2tSourceCameras_;
+  WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
+  std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;
   std::vector<FailedSaveFile> failedSaveFiles_;
   // While a load runs: the entities each array made on pass 1, in the

@@ -4,6 +4,8 @@
 // commander) and the person a brain commands. Until that layer installs its
 // answers no entity has a brain.
 
+#include <cstdint>
+
 class AIBrain;
 class Entity;
 
@@ -14,6 +16,8 @@ class WorldBrains {
   virtual AIBrain* OwnBrain(const Entity& entity) { return nullptr; }
   // The person the brain commands; null when it has none alive.
   virtual Entity* BrainPerson(const AIBrain& brain) { return nullptr; }
+  // The side of the entity's AI unit; 4 (none) when it has no unit.
+  virtual int32_t UnitSide(const Entity& entity) { return 4; }
 };
 
 // The installed brains; never null.

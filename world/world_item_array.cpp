@@ -66,7 +66,9 @@ LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersi
     for (int32_t i = 0; i < size; ++i) {
       ParamArchive item;
       const ItemName itemName = NameOf(i);
-      if (!items.OpenSubclass(itemName.text, item)) return items.OnError(LSNoEntry, itemName.text);
+      // Each "Item%d" is new in a class just opened: no search among the
+      // items before it, which made saving a long list quadratic.
+      if (!items.OpenSubclass(itemName.text, item, true)) return items.OnError(LSNoEntry, itemName.text);
       if (const LSError result = access.element(item, i); result != LSOK) return result;
       items.CloseSubclass(item);
     }

@@ -40,6 +40,11 @@
 #include "world/world_mission.h"
 #include "world/world_progress.h"
 #include "world/world_scene.h"
+#include "world/world_setup_services.h"
+#include "world/world_brains.h"
+#include "world/r2t_source_camera.h"
+#include "config/global_config.h"
+#include "entities/vehicle_type_bank.h"
 
 namespace world_save {
 
@@ -474,7 +479,7 @@ LSError World::Serialize(ParamArchive& archive) {
   if (const LSError result = BoolDef(archive, "enableRadio", enableRadio_, true); result != LSOK) return result;
   if (const LSError result = BoolDef(archive, "enableSentences", enableSentences_, true); result != LSOK)
     return result;
-  if (const LSError result = Required(archive, "Radio"); result != LSOK) return result;
+  if (const LSError result = archive.SerializeObject("Radio", globalRadio_, 1); result != LSOK) return result;
   // 6. World and mission identity.
   if (saving || pass1) {
     RString worldName = TheGameGlobals().worldName;
@@ -541,7 +546,9 @@ LSError World::Serialize(ParamArchive& archive) {
   for (int channel = 0; channel < CustomChannel::kCount; ++channel) {
     char name[32];
     std::snprintf(name, sizeof name, "CustomRadio%d", channel);
-    if (const LSError result = Required(archive, name); result != LSOK) return result;
+    if (const LSError result = archive.SerializeObject(name, customRadios_[static_cast<size_t>(channel)], 1);
+        result != LSOK)
+      return result;
   }
   // 10.
   if (const LSError result = FloatDef(archive, "viewDistMin", viewDistMin_, 0.0f, 0); result != LSOK) return result;
@@ -550,6 +557,7 @@ LSError World::Serialize(ParamArchive& archive) {
     return result;
   if (const LSError result = IntDef(archive, "aiFeatures", TheGameGlobals().aiFeatures, 0, 0); result != LSOK)
     return result;
+  if (const LSError result = TheWorldScene().SerializeDrawingState(archive); result != LSOK) return result;
   if (pass1) ApplyViewDistance(kApplyViewDistanceMode);
   // 11.
   if (const LSError result = SerializeEntityLists(archive); result != LSOK) return result;
@@ -640,12 +648,19 @@ LSError World::Serialize(ParamArchive& archive) {
     TheWorldScene().UpdateSunMoon();
     TheWorldScene().RecalculateLighting();
     TheWorldScene().UpdateSunMoon();
+    TheGameGlobals().playerSide = playerOn_ != nullptr ? TheWorldBrains().UnitSide(*playerOn_) : kNoSide;
+    // What the load left unused goes; what the drawing keeps is made anew.
+    GVehicleTypeBank().ReleaseCache();
+    WorldSetupServices& setup = TheWorldSetupServices();
+    setup.RefreshDrawingCaches();
+    setup.ReleaseUnusedTexturesAndShapes();
   }
   // 19.
   if (pass1) mode_ = modeAtLoad_;
   // 20.
   if (const LSError result = SerializeCustomChannels(archive); result != LSOK) return result;
-  return LSOK;
+  if (const LSError result = TheWorldScene().SerializeSoundScene(archive); result != LSOK) return result;
+  return SerializeR2TSourceCameras(archive, r2tSourceCameras_);
 }
 
 LSError World::SerializeScriptVMs(ParamArchive& archive) {
@@ -833,6 +848,13 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   LSError result = Serialize(archive);
   if (result == LSOK) {
     archive.SetPass(2);
+    // The ambient life of the world the first pass switched to.
+    if (const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds")) {
+      const ParamEntryPtr worldClass = worlds->FindEntry(TheGameGlobals().worldName.CStr());
+      const ParamEntryPtr ambient =
+          worldClass && worldClass->IsClass() ? worldClass->FindEntry("Ambient") : ParamEntryPtr();
+      if (ambient && ambient->IsClass()) TheWorldSetupServices().SetAmbientLife(*ambient);
+    }
     result = Serialize(archive);
   }
   if (result != LSOK && result != LSVersionTooNew && result != LSVersionTooOld && result != world_save::kLSNoAddon) {

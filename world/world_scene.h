@@ -9,6 +9,7 @@
 
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "banks/streams/load_save_error.h"
 
 // The scene's settings the view distance is made of, metres.
 struct SceneViewSettings {
@@ -23,6 +24,7 @@ struct SceneViewSettings {
   float fogDistance = 1.0e10f;
 };
 
+class ParamArchive;
 class ParamEntry;
 struct InventoryActionsRequest;
 
@@ -114,6 +116,12 @@ class WorldScene {
   virtual void OnCameraSwitched() {}
   // The frame's draw lists emptied when nothing is drawn.
   virtual void ClearFrameLists() {}
+  // The drawing engine's and the sound scene's own entries of a World
+  // save, both ways and on both load passes; the stand-ins (the server's
+  // engine draws nothing, its sound scene is a placeholder) write nothing
+  // and answer 0.
+  virtual LSError SerializeDrawingState(ParamArchive& archive) { return LSOK; }
+  virtual LSError SerializeSoundScene(ParamArchive& archive) { return LSOK; }
   // The sound scene: whether one exists, and its step by the frame time.
   virtual bool HasSoundScene() { return false; }
   virtual void SetListenerFromCamera() {}

@@ -69,6 +69,8 @@ class WorldSetupServices {
   // the drawing engine's notice that a load finished.
   virtual void ClearHumanMovesTypes() {}
   virtual void ReleaseUnusedTexturesAndShapes() {}
+  // The drawing engine's cached resources made again after a load.
+  virtual void RefreshDrawingCaches() {}
   virtual void ClearEnvironmentSoundOverride() {}
   virtual void NotifyLoadFinished() {}
   // Whether a ragdoll loader exists, and its load of a definition file:

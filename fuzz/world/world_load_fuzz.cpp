@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a saved World (text or binarized, chosen by the
 // first byte) in both passes, with entity and camera-effect factories of
-// one test kind each and a state-machine class. Whatever loads must save, and that save must load
+// one test kind each (the effect also under the save test's name), a
+// radio message kind and a state-machine class. Whatever loads must save, and that save must load
 // again.
 
 #include <cstddef>
@@ -19,7 +20,9 @@
 #include "entities/entity_type.h"
 #include "exprscript/game_state.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "objects/object_link.h"
 #include "world/camera_effect.h"
+#include "world/world_radio_channel.h"
 #include "world/world.h"
 #include "world/world_save.h"
 
@@ -62,6 +65,21 @@ class FuzzFade final : public CameraEffect {
   float strength_ = 0.0f;
 };
 
+// A radio message of the kind the seeds carry: a text and a unit link.
+class FuzzOrder final : public RadioMessage {
+ public:
+  const char* TypeName() const override { return "TestOrder"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = RadioMessage::Serialize(archive); result != LSOK) return result;
+    if (const LSError result = archive.SerializeString("text", text_, 1); result != LSOK) return result;
+    return SerializeLink(archive, "unit", unit_);
+  }
+
+ private:
+  RString text_;
+  ObjectLink unit_;
+};
+
 // A state machine of the class name the seeds carry.
 class FuzzMachine final : public FSMScripted, public FSM {
  public:
@@ -96,6 +114,8 @@ World& TheFuzzWorld() {
     static FuzzSaveServices services;
     InstallWorldSaveServices(&services);
     RegisterCameraEffectType("FuzzFade", [] { return Ref<CameraEffect>(new FuzzFade); });
+    RegisterCameraEffectType("TestFade", [] { return Ref<CameraEffect>(new FuzzFade); });
+    RegisterRadioMessageType("TestOrder", [] { return Ref<RadioMessage>(new FuzzOrder); });
     FuzzMachineRegistration();
     return new World(nullptr, false);
   }();

@@ -215,8 +215,13 @@ TEST_F(CustomChannelsTest, ChangingThePlayedEntitySwitchesTheCustomChannelsAtOnc
   world.SetPlayerOn(&player_);
   EXPECT_TRUE(radio.switches.custom[0]);
   EXPECT_FALSE(radio.switches.custom[1]);
+  // The World's own channels are heard as they are switched.
+  EXPECT_TRUE(world.GlobalRadio().IsAudible());
+  EXPECT_TRUE(world.GetCustomRadio(0).IsAudible());
+  EXPECT_FALSE(world.GetCustomRadio(1).IsAudible());
   world.SetPlayerOn(&other_);
   EXPECT_FALSE(radio.switches.custom[0]);
+  EXPECT_FALSE(world.GetCustomRadio(0).IsAudible());
   world.SetPlayerOn(nullptr);
 }
 

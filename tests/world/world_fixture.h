@@ -170,6 +170,12 @@ class RecordingScene final : public WorldScene {
   std::function<void()> onPrepareDraw;
   void DrawUI() override { log_.push_back("DrawUI"); }
   void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
+  LSError SerializeDrawingState(ParamArchive& archive) override {
+    return drawingState ? drawingState(archive) : LSOK;
+  }
+  LSError SerializeSoundScene(ParamArchive& archive) override { return soundState ? soundState(archive) : LSOK; }
+  std::function<LSError(ParamArchive&)> drawingState;
+  std::function<LSError(ParamArchive&)> soundState;
   bool HasSoundScene() override { return soundScene; }
   void SetListenerFromCamera() override { log_.push_back("SetListener"); }
   void AdvanceSoundScene(float frameTime, bool paused, bool, bool) override {

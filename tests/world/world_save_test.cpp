@@ -38,6 +38,10 @@
 #include "world/world_frame_handler.h"
 #include "world/world_progress.h"
 #include "world/world_save.h"
+#include "world/world_radio_channel.h"
+#include "world/r2t_source_camera.h"
+#include "world/world_brains.h"
+#include "world/world_setup_services.h"
 
 namespace world_save_test {
 namespace {
@@ -162,6 +166,30 @@ std::vector<int32_t> MachineIds(const World& world) {
   std::vector<int32_t> ids;
   world.ForEachFSM([&ids](FSMScripted& machine, float) { ids.push_back(machine.GetFSMId()); });
   return ids;
+}
+
+// A radio message kind for the tests: its text, and the unit it names,
+// found again on the second pass.
+class OrderMessage final : public RadioMessage {
+ public:
+  explicit OrderMessage(const char* said = "", Object* to = nullptr) : text(said), unit(to) {}
+  const char* TypeName() const override { return "TestOrder"; }
+  LSError Serialize(ParamArchive& archive) override {
+    if (const LSError result = RadioMessage::Serialize(archive); result != LSOK) return result;
+    if (const LSError result = archive.SerializeString("text", text, 1); result != LSOK) return result;
+    return SerializeLink(archive, "unit", unit);
+  }
+  RString text;
+  ObjectLink unit;
+};
+
+std::vector<std::string> QueueTexts(const WorldRadioChannel& channel) {
+  std::vector<std::string> texts;
+  for (const Ref<RadioMessage>& message : channel.MessageQueue()) {
+    const auto* const order = dynamic_cast<const OrderMessage*>(message.Get());
+    texts.emplace_back(order != nullptr ? order->text.CStr() : "?");
+  }
+  return texts;
 }
 
 class WorldSaveTest : public ::testing::Test {
@@ -386,6 +414,239 @@ TEST_F(WorldSaveTest, ThePlayerAndTheCameraComeBackOnTheirOwnEntities) {
   EXPECT_EQ(world_.GetPlayerOn()->GetObjectIdValue(), 1);
   EXPECT_EQ(world_.GetCameraOn()->GetObjectIdValue(), 2);
   EXPECT_EQ(world_.CameraType(), WorldCameraType::kExternal);
+}
+
+// The drawing engine and the sound scene write their own entries in their
+// places of the walk and read them on both passes; a failure of theirs
+// fails the load.
+TEST_F(WorldSaveTest, TheDrawingAndSoundScenesKeepTheirOwnEntriesInTheirPlaces) {
+  float gamma = 1.8f;
+  float volume = 0.4f;
+  std::vector<int> drawingPasses;
+  std::vector<int> soundPasses;
+  LSError soundResult = LSOK;
+  seams_.scene.drawingState = [&](ParamArchive& archive) {
+    if (archive.IsLoading()) drawingPasses.push_back(archive.GetPass());
+    return archive.SerializeFloat("engineGamma", gamma, 1);
+  };
+  seams_.scene.soundState = [&](ParamArchive& archive) {
+    if (archive.IsLoading()) soundPasses.push_back(archive.GetPass());
+    if (soundResult != LSOK) return soundResult;
+    return archive.SerializeFloat("soundVolume", volume, 1);
+  };
+  CustomChannels()[0].active = true;
+  const std::string path = Save("scenes.sav");
+  const std::string text = vorn::test::TempDir::Read(path);
+  const size_t drawing = text.find("engineGamma");
+  const size_t sound = text.find("soundVolume");
+  ASSERT_NE(drawing, std::string::npos);
+  ASSERT_NE(sound, std::string::npos);
+  EXPECT_GT(drawing, text.find("class CustomRadio9"));
+  EXPECT_LT(drawing, text.find("class FastVehicles"));
+  EXPECT_GT(sound, text.find("class CustomChannels"));
+
+  gamma = 0.0f;
+  volume = 0.0f;
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_FLOAT_EQ(gamma, 1.8f);
+  EXPECT_FLOAT_EQ(volume, 0.4f);
+  EXPECT_EQ(drawingPasses, (std::vector<int>{1, 2}));
+  EXPECT_EQ(soundPasses, (std::vector<int>{1, 2}));
+
+  soundResult = LSStructure;
+  EXPECT_EQ(world_.LoadGame(path.c_str(), false), LSStructure);
+  EXPECT_FALSE(world_.IsSerializing());
+}
+
+// Render-to-texture cameras come back with their effect on its object and
+// their settings; a target outside the four becomes none, and the second
+// pass asks the render targets whether the effect's object has any.
+TEST_F(WorldSaveTest, RenderToTextureCamerasComeBackWithTheirEffectsAndSettings) {
+  Ref<SavedCar> car = Car(3, {2.0f, 0.0f, 9.0f});
+  world_.AddFastVehicle(*car);
+  R2TSourceCamera mirror;
+  Ref<FadeEffect> fade(new FadeEffect);
+  fade->strength = 0.25f;
+  fade->AttachTo(car.Get());
+  mirror.camEffect = fade;
+  mirror.rtid = 2;
+  mirror.deltaT = 0.1f;
+  mirror.eyeAccom = 0.5f;
+  mirror.eyeAccomCut = true;
+  mirror.customEyeAccom = 2.0f;
+  mirror.allowCockpitDrawing = true;
+  mirror.custom = true;
+  world_.R2TSourceCameras() = {mirror, R2TSourceCamera()};
+  const std::string path = Save("r2t.sav");
+  WriteFuzzSeeds(world_, "r2t");
+  world_.CleanUp();
+  EXPECT_TRUE(world_.R2TSourceCameras().empty());
+  car = nullptr;
+  fade = nullptr;
+  mirror.camEffect = nullptr;
+
+  class CarTargets final : public RenderTargetLookup {
+   public:
+    bool HasTargets(const Object* object) const override {
+      const auto* const entity = dynamic_cast<const Entity*>(object);
+      return entity != nullptr && entity->GetObjectIdValue() == 3;
+    }
+  };
+  for (const bool withTargets : {false, true}) {
+    const CarTargets targets;
+    const RenderTargetLookup* const previous = InstallRenderTargetLookup(withTargets ? &targets : nullptr);
+    ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+    InstallRenderTargetLookup(previous);
+    const std::vector<R2TSourceCamera>& cameras = world_.R2TSourceCameras();
+    ASSERT_EQ(cameras.size(), 2u);
+    const auto* const effect = dynamic_cast<const FadeEffect*>(cameras[0].camEffect.Get());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FLOAT_EQ(effect->strength, 0.25f);
+    ASSERT_EQ(world_.FastVehicles().Size(), 1);
+    EXPECT_EQ(effect->AttachedObject(), world_.FastVehicles()[0]);
+    EXPECT_EQ(cameras[0].rtid, 2);
+    EXPECT_FLOAT_EQ(cameras[0].deltaT, 0.1f);
+    EXPECT_FLOAT_EQ(cameras[0].eyeAccom, 0.5f);
+    EXPECT_TRUE(cameras[0].eyeAccomCut);
+    EXPECT_FLOAT_EQ(cameras[0].customEyeAccom, 2.0f);
+    EXPECT_TRUE(cameras[0].allowCockpitDrawing);
+    EXPECT_TRUE(cameras[0].custom);
+    EXPECT_EQ(cameras[0].targetIndex, withTargets ? 0 : R2TSourceCamera::kNoTarget);
+    // The second was saved with its defaults only.
+    EXPECT_EQ(cameras[1].camEffect, nullptr);
+    EXPECT_EQ(cameras[1].rtid, R2TSourceCamera::kNoTarget);
+    EXPECT_FLOAT_EQ(cameras[1].eyeAccom, 1.0f);
+    EXPECT_FALSE(cameras[1].custom);
+    EXPECT_EQ(cameras[1].targetIndex, R2TSourceCamera::kNoTarget);
+  }
+
+  for (const char* target : {"rtid=4;", "rtid=-3;"}) {
+    const std::string copy = dir_.File(std::string("r2t_") + (target[5] == '-' ? "neg" : "four")).string();
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    Replace(copy, "rtid=2;", target);
+    ASSERT_EQ(world_.LoadGame(copy.c_str(), false), LSOK) << target;
+    ASSERT_EQ(world_.R2TSourceCameras().size(), 2u);
+    EXPECT_EQ(world_.R2TSourceCameras()[0].rtid, R2TSourceCamera::kNoTarget) << target;
+  }
+}
+
+// What the second pass finishes: the player's side from the player's unit
+// (none without a player), the world's ambient life, and the caches a
+// load leaves behind.
+TEST_F(WorldSaveTest, TheSecondPassSetsThePlayersSideAndTheAmbientLifeAndReleasesTheCaches) {
+  const vorn::test::GlobalConfigText config(
+      "class CfgWorlds { class SaveIsland { class Ambient { class Birds { radius = 40; }; }; }; };\n");
+  class SideBrains final : public WorldBrains {
+   public:
+    int32_t UnitSide(const Entity& entity) override { return entity.GetObjectIdValue() == 5 ? 1 : 4; }
+  };
+  class RecordingSetup final : public WorldSetupServices {
+   public:
+    void SetAmbientLife(const ParamEntry& ambient) override { ambientNames.emplace_back(ambient.GetName().CStr()); }
+    void RefreshDrawingCaches() override { ++refreshes; }
+    void ReleaseUnusedTexturesAndShapes() override { ++releases; }
+    std::vector<std::string> ambientNames;
+    int refreshes = 0;
+    int releases = 0;
+  };
+  SideBrains brains;
+  WorldBrains* const previousBrains = InstallWorldBrains(&brains);
+  RecordingSetup setup;
+  WorldSetupServices* const previousSetup = InstallWorldSetupServices(&setup);
+
+  TheGameGlobals().worldName = "SaveIsland";
+  world_.SetMode(World::kModeArcade);
+  Ref<SavedCar> played = Car(5);
+  world_.AddFastVehicle(*played);
+  world_.SetPlayerOn(played.Get());
+  const std::string withPlayer = Save("side.sav");
+  world_.SetPlayerOn(nullptr);
+  const std::string withoutPlayer = Save("noside.sav");
+  world_.CleanUp();
+  played = nullptr;
+
+  TheGameGlobals().playerSide = 0;
+  setup.ambientNames.clear();
+  ASSERT_EQ(world_.LoadGame(withPlayer.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(TheGameGlobals().playerSide, 1);
+  EXPECT_EQ(setup.ambientNames, std::vector<std::string>{"Ambient"});
+  EXPECT_EQ(setup.refreshes, 1);
+  EXPECT_EQ(setup.releases, 1);
+  ASSERT_EQ(world_.LoadGame(withoutPlayer.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  EXPECT_EQ(TheGameGlobals().playerSide, 4);
+
+  InstallWorldSetupServices(previousSetup);
+  InstallWorldBrains(previousBrains);
+  TheGameGlobals().worldName = "";
+}
+
+// Nothing sends on the World's own channels, so what waits there goes
+// with a save: the message being sent, the queue in order, and which
+// channels are heard; a message's unit is found on the second pass.
+TEST_F(WorldSaveTest, TheWorldsRadioChannelsComeBackWithTheirMessages) {
+  RegisterRadioMessageType("TestOrder", [] { return Ref<RadioMessage>(new OrderMessage); });
+  // The networked game keeps the radio on (outside it, a World without a
+  // live player unit switches its channels off, which drops what they
+  // send).
+  world_.SetMode(World::kModeNetware);
+  Ref<SavedCar> car = Car(6);
+  world_.AddFastVehicle(*car);
+  WorldRadioChannel& global = world_.GlobalRadio();
+  global.SetAudible(true);
+  global.SetActualMessage(Ref<RadioMessage>(new OrderMessage("move", car.Get())));
+  global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("hold")));
+  global.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("regroup", car.Get())));
+  world_.GetCustomRadio(4).SetAudible(true);
+  const std::string path = Save("radio.sav");
+  WriteFuzzSeeds(world_, "radio");
+  world_.CleanUp();
+  car = nullptr;
+  global = WorldRadioChannel();
+  world_.GetCustomRadio(4).SetAudible(false);
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_EQ(world_.FastVehicles().Size(), 1);
+  const Entity* const loaded = world_.FastVehicles()[0];
+  EXPECT_TRUE(global.IsAudible());
+  const auto* const actual = dynamic_cast<const OrderMessage*>(global.ActualMessage());
+  ASSERT_NE(actual, nullptr);
+  EXPECT_STREQ(actual->text.CStr(), "move");
+  EXPECT_EQ(actual->unit.Get(), loaded);
+  EXPECT_EQ(QueueTexts(global), (std::vector<std::string>{"hold", "regroup"}));
+  EXPECT_EQ(dynamic_cast<const OrderMessage&>(*global.MessageQueue()[1]).unit.Get(), loaded);
+  EXPECT_TRUE(world_.GetCustomRadio(4).IsAudible());
+  EXPECT_FALSE(world_.GetCustomRadio(3).IsAudible());
+
+  // A message of a kind nobody registered makes nothing and fails the load.
+  RegisterRadioMessageType("TestOrder", nullptr);
+  EXPECT_EQ(world_.LoadGame(path.c_str(), false), LSStructure);
+  EXPECT_TRUE(lines_.Contains(vorn::test::Slot::LstF, "Error 'Bad file structure' at '" + path + "/Radio/actualMsg.type'."));
+}
+
+TEST_F(WorldSaveTest, ACustomRadioOutsideTheTenIsRefusedAndGivesTheFirst) {
+  for (int32_t index = 0; index < World::kCustomRadios; ++index) {
+    EXPECT_EQ(world_.GetCustomRadio(index).Kind(), WorldRadioChannel::kFirstCustomKind + index);
+  }
+  for (const int32_t index : {-1, 10, 1000}) {
+    const vorn::test::RecordingFrameFunctions recorded;
+    const ReportLinesWhileSilenced lines;
+    EXPECT_EQ(&world_.GetCustomRadio(index), &world_.GetCustomRadio(0)) << index;
+    EXPECT_TRUE(recorded.Contains(vorn::test::Slot::LstF, "Incorrect custom radio!")) << index;
+  }
+}
+
+// A channel that stops being heard drops what it was sending; its queue
+// waits.
+TEST(WorldRadioChannelTest, SilencingAChannelDropsItsActualMessageOnly) {
+  WorldRadioChannel channel(WorldRadioChannel::kGlobalKind);
+  channel.SetActualMessage(Ref<RadioMessage>(new OrderMessage("a")));
+  channel.SetAudible(false);
+  EXPECT_NE(channel.ActualMessage(), nullptr) << "already silent: nothing changes";
+  channel.SetAudible(true);
+  channel.EnqueueMessage(Ref<RadioMessage>(new OrderMessage("b")));
+  channel.SetAudible(false);
+  EXPECT_EQ(channel.ActualMessage(), nullptr);
+  EXPECT_EQ(QueueTexts(channel), std::vector<std::string>{"b"});
 }
 
 TEST_F(WorldSaveTest, ScriptLocationsComeBackNumberedInTheirOrder) {

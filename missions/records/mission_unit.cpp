@@ -2,7 +2,12 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <optional>
+#include <string>
+
 #include "banks/search_paths.h"
+#include "config/class_db.h"
 #include "config/global_config.h"
 #include "config/param_archive.h"
 #include "config/param_array.h"
@@ -24,6 +29,89 @@ ParamEntryPtr VehicleClass(const RString& name) {
   const ParamEntryPtr found = vehicles->FindEntry(name.CStr());
   return found && found->IsClass() ? found : ParamEntryPtr();
 }
+
+VehicleClassTraits ReadVehicleClassTraits(const RString& vehicle) {
+  VehicleClassTraits traits;
+  const ParamEntryPtr vehicleClass = VehicleClass(vehicle);
+  if (!vehicleClass) return traits;
+  traits.exists = true;
+  const RString iconName = VehicleIconName(vehicleClass->GetEntry("icon")->GetValueString().CStr());
+  if (!iconName.IsEmpty()) traits.icon = TheMissionTextures().Load(iconName);
+  traits.isModule = strcasecmp(vehicleClass->GetEntry("vehicleClass")->GetValueString().CStr(), "Modules") == 0;
+  traits.mapSize = vehicleClass->GetEntry("mapSize")->GetFloat();
+  return traits;
+}
+
+// Read once per class and load; without the load's parameters, every time.
+VehicleClassTraits TraitsOf(const RString& vehicle, TemplateArchiveParams* params) {
+  if (params == nullptr) return ReadVehicleClassTraits(vehicle);
+  std::string key(vehicle.CStr());
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto found = params->vehicleClasses.find(key);
+  if (found != params->vehicleClasses.end()) return found->second;
+  return params->vehicleClasses.emplace(std::move(key), ReadVehicleClassTraits(vehicle)).first->second;
+}
+
+// The members a unit may leave out, each with its default as Init sets it.
+enum OptionalMember : uint32_t {
+  kPresence,
+  kPresenceCondition,
+  kPlacement,
+  kAzimut,
+  kSpecial,
+  kAge,
+  kPlayer,
+  kForceInServer,
+  kLeader,
+  kLock,
+  kLocked,
+  kHealth,
+  kFuel,
+  kAmmo,
+  kText,
+  kInit,
+  kDescription,
+  kOptionalMemberCount
+};
+
+constexpr const char* kOptionalMemberNames[kOptionalMemberCount] = {
+    "presence", "presenceCondition", "placement", "azimut", "special", "age",
+    "player",   "forceInServer",     "leader",    "lock",   "locked",  "health",
+    "fuel",     "ammo",              "text",      "init",   "description"};
+
+// Which optional members the unit's class holds, from one walk over its
+// members: a file leaves most of them out (defaults are not written), and
+// a member found absent needs no lookup of its own. A class of another
+// kind of archive counts every member as present.
+class PresentMembers {
+ public:
+  explicit PresentMembers(const ParamArchive& archive) {
+    const ClassEntry* const current = archive.GetCurrentClass();
+    const auto* const tree = dynamic_cast<const ParamClassEntry*>(current);
+    if (tree == nullptr || !tree->GetEntry()) {
+      present_ = ~0u;
+      return;
+    }
+    const ParamEntryPtr& unitClass = tree->GetEntry();
+    const int count = unitClass->GetEntryCount();
+    for (int i = 0; i < count; ++i) {
+      const RString name = unitClass->GetEntryByIndex(i)->GetName();
+      const int first = std::tolower(static_cast<unsigned char>(name.CStr()[0]));
+      for (uint32_t member = 0; member < kOptionalMemberCount; ++member) {
+        // Most names differ from a member's in their first letter.
+        if (first != kOptionalMemberNames[member][0]) continue;
+        if (strcasecmp(name.CStr(), kOptionalMemberNames[member]) == 0) {
+          present_ |= 1u << member;
+          break;
+        }
+      }
+    }
+  }
+  bool Has(OptionalMember member) const { return (present_ >> member & 1u) != 0; }
+
+ private:
+  uint32_t present_ = 0;
+};
 
 std::string Context(const ParamArchive& archive, const char* name) {
   const ClassEntry* const current = archive.GetCurrentClass();
@@ -98,53 +186,59 @@ void MissionUnit::Init() {
 LSError MissionUnit::Serialize(ParamArchive& archive) {
   const bool firstLoad = archive.IsLoading() && archive.GetPass() == 1;
   if (firstLoad) Init();
+  // A first load starts from the defaults, so an absent optional member is
+  // already read; later passes read no values at all.
+  std::optional<PresentMembers> present;
+  if (firstLoad) present.emplace(archive);
+  const auto wanted = [&](OptionalMember member) { return !present || present->Has(member); };
 #define VORN_MEMBER(call)                  \
   do {                                     \
     const LSError member_result = (call);  \
     if (member_result != LSOK) return member_result; \
   } while (false)
-  VORN_MEMBER(SerializeFloatMember(archive, "presence", presence, 1, 1.0));
-  VORN_MEMBER(SerializeStringMember(archive, "presenceCondition", presenceCondition, 1, "true"));
+#define VORN_OPTIONAL(member, call) \
+  do {                              \
+    if (wanted(member)) VORN_MEMBER(call); \
+  } while (false)
+  VORN_OPTIONAL(kPresence, SerializeFloatMember(archive, "presence", presence, 1, 1.0));
+  VORN_OPTIONAL(kPresenceCondition, SerializeStringMember(archive, "presenceCondition", presenceCondition, 1, "true"));
   VORN_MEMBER(SerializePositionMember(archive, "position", position, 1));
-  VORN_MEMBER(SerializeFloatMember(archive, "placement", placement, 1, 0.0));
-  VORN_MEMBER(SerializeFloatMember(archive, "azimut", azimut, 1, 0.0));
-  VORN_MEMBER(SerializePlacementSpecial(archive, "special", special, 1, 3));
-  VORN_MEMBER(SerializeInfoAge(archive, "age", age, 1, 7));
+  VORN_OPTIONAL(kPlacement, SerializeFloatMember(archive, "placement", placement, 1, 0.0));
+  VORN_OPTIONAL(kAzimut, SerializeFloatMember(archive, "azimut", azimut, 1, 0.0));
+  VORN_OPTIONAL(kSpecial, SerializePlacementSpecial(archive, "special", special, 1, 3));
+  VORN_OPTIONAL(kAge, SerializeInfoAge(archive, "age", age, 1, 7));
   VORN_MEMBER(archive.SerializeInt("id", id, 1));
   VORN_MEMBER(SerializeSide(archive, side));
   VORN_MEMBER(archive.SerializeString("vehicle", vehicle, 1));
-  VORN_MEMBER(SerializeUnitPlayerRole(archive, "player", player, 1, 0));
-  VORN_MEMBER(SerializeBoolMember(archive, "forceInServer", forceInServer, 1, false));
-  VORN_MEMBER(SerializeBoolMember(archive, "leader", leader, 1, false));
+  VORN_OPTIONAL(kPlayer, SerializeUnitPlayerRole(archive, "player", player, 1, 0));
+  VORN_OPTIONAL(kForceInServer, SerializeBoolMember(archive, "forceInServer", forceInServer, 1, false));
+  VORN_OPTIONAL(kLeader, SerializeBoolMember(archive, "leader", leader, 1, false));
   if (archive.IsSaving() || archive.GetArVersion() >= 11) {
-    VORN_MEMBER(SerializeVehicleLock(archive, "lock", lock, 1, 1));
-  } else {
+    VORN_OPTIONAL(kLock, SerializeVehicleLock(archive, "lock", lock, 1, 1));
+  } else if (wanted(kLocked)) {
     bool locked = false;
     VORN_MEMBER(SerializeBoolMember(archive, "locked", locked, 7, false));
     if (firstLoad) lock = static_cast<int32_t>(locked ? VehicleLock::Locked : VehicleLock::Default);
   }
-  VORN_MEMBER(SerializeFloatMember(archive, "health", health, 1, 1.0));
-  VORN_MEMBER(SerializeFloatMember(archive, "fuel", fuel, 1, 1.0));
-  VORN_MEMBER(SerializeFloatMember(archive, "ammo", ammo, 1, 1.0));
-  VORN_MEMBER(SerializeStringMember(archive, "text", text, 7, ""));
-  VORN_MEMBER(SerializeStringMember(archive, "init", init, 7, ""));
-  VORN_MEMBER(SerializeStringMember(archive, "description", description, 1, ""));
+  VORN_OPTIONAL(kHealth, SerializeFloatMember(archive, "health", health, 1, 1.0));
+  VORN_OPTIONAL(kFuel, SerializeFloatMember(archive, "fuel", fuel, 1, 1.0));
+  VORN_OPTIONAL(kAmmo, SerializeFloatMember(archive, "ammo", ammo, 1, 1.0));
+  VORN_OPTIONAL(kText, SerializeStringMember(archive, "text", text, 7, ""));
+  VORN_OPTIONAL(kInit, SerializeStringMember(archive, "init", init, 7, ""));
+  VORN_OPTIONAL(kDescription, SerializeStringMember(archive, "description", description, 1, ""));
+#undef VORN_OPTIONAL
 #undef VORN_MEMBER
   if (!firstLoad) return LSOK;
 
-  const ParamEntryPtr vehicleClass = VehicleClass(vehicle);
-  if (vehicleClass) {
-    const RString iconName = VehicleIconName(vehicleClass->GetEntry("icon")->GetValueString().CStr());
-    icon = iconName.IsEmpty() ? Ref<Texture>() : TheMissionTextures().Load(iconName);
-    isModule = strcasecmp(vehicleClass->GetEntry("vehicleClass")->GetValueString().CStr(), "Modules") == 0;
-    mapSize = vehicleClass->GetEntry("mapSize")->GetFloat();
-  } else {
-    icon.Free();
-    mapSize = 1.0f;
+  auto* const params = static_cast<TemplateArchiveParams*>(archive.GetParam(0));
+  const VehicleClassTraits traits = TraitsOf(vehicle, params);
+  icon = traits.icon;
+  isModule = traits.isModule;
+  mapSize = traits.mapSize;
+  if (!traits.exists) {
     WarningMessageF("%s: Vehicle class %s no longer exists", Context(archive, "vehicle").c_str(),
                     vehicle.CStr());
   }
-  auto* const params = static_cast<TemplateArchiveParams*>(archive.GetParam(0));
   if (params != nullptr && params->nextId < id + 1) params->nextId = id + 1;
   return LSOK;
 }

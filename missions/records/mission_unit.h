@@ -4,6 +4,8 @@
 // and module flag are derived from its CfgVehicles class when it is read.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "banks/streams/load_save_error.h"
 #include "core/containers/auto_array.h"
@@ -18,12 +20,24 @@ class ParamArchive;
 
 // The context the caller of a template's serialization puts into the
 // archive as its parameter 0.
+// What a unit takes from its CfgVehicles class.
+struct VehicleClassTraits {
+  bool exists = false;
+  Ref<Texture> icon;
+  bool isModule = false;
+  float mapSize = 1.0f;
+};
+
 struct TemplateArchiveParams {
   // A load starts it at 0 and every unit read raises it to at least its id
   // + 1.
   int32_t nextId = 0;
   // When false, a save first brings the addon lists up to date.
   bool keepAddonLists = false;
+  // What the units of this load took from their vehicle classes, by the
+  // class name in lower case (class names ignore letter case): a file
+  // names a few classes for thousands of units.
+  std::unordered_map<std::string, VehicleClassTraits> vehicleClasses;
 };
 
 struct MissionUnit {

@@ -8,7 +8,6 @@
 // the default 0.1. Loads read values in the first pass only.
 
 #include <cstdint>
-#include <cstdio>
 
 #include "banks/streams/load_save_error.h"
 #include "config/param_archive.h"
@@ -40,10 +39,24 @@ namespace template_members_detail {
 // when it has none. Refuses counts above the cap (and negative ones) with
 // code 10 and one line.
 LSError ReadListCount(ParamArchive& list, const char* name, bool& counted, int& count);
-// "Item%d".
+// "Item%d", written without the formatter: a list names one per element.
 struct ItemName {
   char text[24];
-  explicit ItemName(int index) { std::snprintf(text, sizeof text, "Item%d", index); }
+  explicit ItemName(int index) {
+    char digits[12];
+    int count = 0;
+    // The magnitude as unsigned, so the lowest int needs no negation.
+    uint32_t rest = index < 0 ? 0u - static_cast<uint32_t>(index) : static_cast<uint32_t>(index);
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    char* out = text;
+    for (const char c : {'I', 't', 'e', 'm'}) *out++ = c;
+    if (index < 0) *out++ = '-';
+    while (count > 0) *out++ = digits[--count];
+    *out = '\0';
+  }
 };
 }  // namespace template_members_detail
 

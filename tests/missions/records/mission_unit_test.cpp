@@ -177,6 +177,56 @@ TEST_F(MissionUnitTest, AVehicleClassNoLongerPresentStaysWithAWarning) {
   EXPECT_TRUE(recorder.Contains(Slot::Warning, "Unit.vehicle: Vehicle class Tank no longer exists"));
 }
 
+// One load reads each vehicle class once for all its units, whatever the
+// letter case they name it in; a unit of a class that is gone still warns
+// for itself.
+TEST_F(MissionUnitTest, TheUnitsOfOneLoadShareWhatTheirClassGivesAndEachMissingOneWarns) {
+  ReportLogOpen logs;
+  RecordingFrameFunctions recorder;
+  TemplateArchiveParams params;
+  struct Case {
+    const char* vehicle;
+    bool isModule;
+    float mapSize;
+  };
+  for (const Case& test : {Case{"Logic", true, 1.5f}, Case{"Car", false, 6.5f}, Case{"LOGIC", true, 1.5f},
+                           Case{"Tank", false, 1.0f}, Case{"car", false, 6.5f}, Case{"tank", false, 1.0f}}) {
+    MissionUnit unit;
+    const std::string members =
+        std::string("position[] = {1, 2, 3}; id = 1; side = \"WEST\"; vehicle = \"") + test.vehicle + "\";";
+    ASSERT_EQ(LoadClass(UnitText(11, members), "Unit", unit, &params), LSOK) << test.vehicle;
+    EXPECT_EQ(unit.isModule, test.isModule) << test.vehicle;
+    EXPECT_EQ(unit.mapSize, test.mapSize) << test.vehicle;
+  }
+  EXPECT_EQ(params.vehicleClasses.size(), 3u);
+  EXPECT_EQ(recorder.Texts(Slot::Warning).size(), 2u);
+}
+
+// An absent optional member keeps its default whatever the unit read
+// before, and a present one is read in any letter case.
+TEST_F(MissionUnitTest, AbsentMembersKeepTheirDefaultsAndPresentOnesAreReadInAnyCase) {
+  MissionUnit unit;
+  ASSERT_EQ(LoadClass(UnitText(11, kRequired +
+                                       " AZIMUT = 90; Fuel = 0.25; PLAYER = \"PLAYER DRIVER\"; lock = \"LOCKED\";"
+                                       " presenceCondition = \"alive x\"; TEXT = \"car1\";"),
+                      "Unit", unit),
+            LSOK);
+  EXPECT_EQ(unit.azimut, 90.0f);
+  EXPECT_EQ(unit.fuel, 0.25f);
+  EXPECT_EQ(unit.player, static_cast<int32_t>(UnitPlayerRole::PlayerDriver));
+  EXPECT_EQ(unit.lock, static_cast<int32_t>(VehicleLock::Locked));
+  EXPECT_STREQ(unit.presenceCondition.CStr(), "alive x");
+  EXPECT_STREQ(unit.text.CStr(), "car1");
+  // The same record loaded again from a file that leaves them out.
+  ASSERT_EQ(LoadClass(UnitText(11, kRequired), "Unit", unit), LSOK);
+  EXPECT_EQ(unit.azimut, 0.0f);
+  EXPECT_EQ(unit.fuel, 1.0f);
+  EXPECT_EQ(unit.player, static_cast<int32_t>(UnitPlayerRole::NonPlayer));
+  EXPECT_EQ(unit.lock, static_cast<int32_t>(VehicleLock::Default));
+  EXPECT_STREQ(unit.presenceCondition.CStr(), "true");
+  EXPECT_STREQ(unit.text.CStr(), "");
+}
+
 TEST_F(MissionUnitTest, DefaultsAreNotWrittenAndNewerMembersNotInOlderArchives) {
   MissionUnit unit;
   unit.vehicle = "Car";

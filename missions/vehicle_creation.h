@@ -65,6 +65,9 @@ class VehicleCreationWorld {
   // Puts an aircraft into flight; the height above the position it starts
   // at.
   virtual float StartFlight(Object& entity) = 0;
+  // The height an aircraft keeps by itself when it flies; 0 for one that
+  // does not fly by itself (no entity does yet).
+  virtual float FlyingHeight(Object& entity) { return 0.0f; }
 
   // The finishing steps.
   virtual void CreateAIAgent(Object& entity) = 0;

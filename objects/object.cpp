@@ -327,6 +327,10 @@ Vector3 Object::GetLandContactOffset() const { return shape_ != nullptr ? -shape
 
 Vector3 Object::GetShapeOffset() const { return shape_ != nullptr ? -shape_->boundingCenter : Vector3{}; }
 
+Vector3 Object::GetAimPoint(const Matrix4& world) const {
+  return shape_ != nullptr ? world.TransformPoint(shape_->geometryCenter) : world.position;
+}
+
 // --- views and positions -----------------------------------------------------------------------
 
 Vector3 Object::PositionModelToWorld(const Vector3& point) const { return GetTransform().TransformPoint(point); }

@@ -314,6 +314,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // centre, the origin without a model.
   virtual Vector3 GetLandContactOffset() const;
   virtual Vector3 GetShapeOffset() const;
+  // The world point others aim at when the object stands at the world
+  // transform: its model's aiming centre, the transform's position without
+  // a model. Kinds that are aimed at elsewhere (a crew, a person's chest)
+  // answer their own.
+  virtual Vector3 GetAimPoint(const Matrix4& world) const;
 
   // --- views and positions ---
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;

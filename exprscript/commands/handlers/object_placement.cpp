@@ -265,9 +265,8 @@ GameValue ObjectGetPosATL(GameState*, const GameValue& object) {
 }
 
 GameValue ObjectAimPos(GameState*, const GameValue& object) {
-  // Without an aiming centre of the model, the object's own position.
   return ReadObject(object, ZeroPosition(),
-                    [](const Object& found) { return ScriptPosition(ObjectWorldTransform(found).position); });
+                    [](const Object& found) { return ScriptPosition(found.GetAimPoint(ObjectWorldTransform(found))); });
 }
 
 GameValue PositionASLToATL(GameState* state, const GameValue& position) {

@@ -276,11 +276,14 @@ GameValue SetVehiclePosition(GameState* state, const GameValue& object, const Ga
     CheckArraySize(*state, elements, 4);
     return {};
   }
-  // Only "FLY" would change the move, by the height an aircraft flies at by
-  // itself; no entity flies by itself yet.
   if (elements.Size() == 4 && !CheckType(*state, elements[3], GameString)) return {};
   Vector3 point;
   if (!PlacementFromRecord(*state, elements[0], elements[1], elements[2], point)) return {};
+  // "FLY" puts an aircraft at the height it flies at by itself.
+  missions::VehicleCreationWorld& world = TheScriptVehicleCreation();
+  if (elements.Size() == 4 && here::SpecialNamed(elements[3].GetString().CStr()) == missions::PlacementSpecial::kFly &&
+      world.IsAir(*entity))
+    point.y += world.FlyingHeight(*entity);
   Matrix4 transform = entity->GetVisualState().Transform();
   transform.position = ScriptPointInsideWorld(point);
   entity->ResetStateHistory();

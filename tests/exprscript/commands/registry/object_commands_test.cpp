@@ -265,6 +265,37 @@ TEST_F(ObjectCommandsTest, AslAndAtlTalkAboutTheLandContactPoint) {
   }
 }
 
+// Others aim at the model's aiming centre, turned and carried with the
+// object: the "zamerny" memory point, else the middle of the geometry; an
+// object without a model at where it stands.
+TEST_F(ObjectCommandsTest, AimPositionIsTheModelsAimingCentreInTheWorld) {
+  Matrix4 eastward = kIdentityMatrix4;
+  eastward.orientation.SetDirectionAndUp({1, 0, 0}, {0, 1, 0});
+  eastward.position = {10, 5, 20};
+  const Ref<EntityAI> box = NewEntity("box", {0, 0, 0});
+  box->SetTransform(eastward);
+  // The model is centred on its bounds, which the geometry fills.
+  ExpectNearPoint(Triple("aimPos box"), {10, 20, 5}, "middle of the geometry");
+
+  const std::string json =
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[-1,0,-1],"max":[1,2,1]}]},)"
+      R"({"resolution":"geometry","boxes":[{"min":[-1,0,-1],"max":[1,2,1],"selection":"component01"}]},)"
+      R"({"resolution":"memory","points":{"zamerny":[0.5,1.5,0.25]}}]})";
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(json, "structures\\aimed.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  const Ref<EntityAI> aimed(new EntityAI(model.Get(), type_.Get(), CreationRecord{}));
+  aimed->SetTransform(eastward);
+  Hold("aimed", aimed.Get());
+  // Facing east, the model's forward 0.25 adds to x and its right 0.5 takes
+  // from north; the point lies half a metre above the bounds' centre.
+  ExpectNearPoint(Triple("aimPos aimed"), {10.25f, 19.5f, 5.5f}, "memory point");
+
+  const Ref<EntityAI> bare = NewEntity("bare", {3, 4, 5}, false);
+  ExpectNearPoint(Triple("aimPos bare"), {3, 5, 4}, "no model");
+  ExpectNearPoint(Triple("aimPos objNull"), {0, 0, 0}, "null");
+}
+
 TEST_F(ObjectCommandsTest, RoadsAreTurnedButNeverMoved) {
   const Ref<Object> road = NewObject("road", {5, 0, 5});
   road->SetKind(ObjectKind::Road);

@@ -112,6 +112,7 @@ class BoxCreation final : public missions::VehicleCreationWorld {
   }
   void SetTransform(Object& entity, const Matrix4& transform) override { entity.SetTransform(transform); }
   float StartFlight(Object&) override { return 40.0f; }
+  float FlyingHeight(Object&) override { return 40.0f; }
   void CreateAIAgent(Object& entity) override { steps.push_back("agent " + names_[&entity]); }
   void InitPlacement(Object& entity, const Matrix4&) override {
     steps.push_back("placement " + names_[&entity]);
@@ -457,6 +458,33 @@ TEST_F(VehicleCreationCommandsTest, SetVehiclePositionMovesByThePlacementRecordK
     EXPECT_NE(ErrorText().find(c.inText), std::string::npos) << c.script << ": " << ErrorText();
     ExpectNear(PositionOf(crate), {200, Surface(200, 0) + 3, 0}, c.script);
   }
+}
+
+// "FLY", in any case, lifts an aircraft by the height it flies at; any other
+// special, or an entity that is no aircraft, keeps the placement's height.
+TEST_F(VehicleCreationCommandsTest, SetVehiclePositionFliesOnlyAircraft) {
+  EntityAI* const heli = Made("\"Heli\" createVehicle [10, 20]");
+  ASSERT_NE(heli, nullptr);
+  Run("heli = made");
+  EntityAI* const crate = Made("\"Crate\" createVehicle [10, 20]");
+  ASSERT_NE(crate, nullptr);
+  struct Case {
+    const char* script;
+    EntityAI* moved;
+    float aboveSurface;
+  };
+  const Case cases[] = {
+      {"heli setVehiclePosition [[30, 40, 2], [], 0, \"fly\"]", heli, 42.0f},
+      {"heli setVehiclePosition [[30, 40, 2], [], 0, \"NONE\"]", heli, 2.0f},
+      {"heli setVehiclePosition [[30, 40, 2], [], 0]", heli, 2.0f},
+      {"made setVehiclePosition [[30, 40, 2], [], 0, \"FLY\"]", crate, 2.0f},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Error(), EvalOK) << c.script << ": " << ErrorText();
+    ExpectNear(PositionOf(c.moved), {30, Surface(30, 40) + c.aboveSurface, 40}, c.script);
+  }
+  State().VarSet("heli", GameValue(), false, false, &DefaultNamespace());
 }
 
 TEST_F(VehicleCreationCommandsTest, OnAClientOnlyPersonsStayWhereTheServerPutThem) {

@@ -157,6 +157,8 @@ void CharacterSaveThread::KeepAtEnd() {
   }
   size_t kept = 0;
   std::string errorText;
+  // The bytes as the outbox keeps them, which the next start reports.
+  const int64_t bytesBefore = options_.outbox->Count().bytes;
   while (!held_.empty()) {
     if (options_.outbox->Put(held_.front(), errorText)) {
       ++kept;
@@ -168,14 +170,19 @@ void CharacterSaveThread::KeepAtEnd() {
     held_.pop_front();
   }
   heldBytes_ = 0;
-  LogWithFlags(1, "Character outbox: %zu of %zu batches (%zu bytes) not acknowledged are kept for the next start",
-               kept, batches, bytes);
+  LogWithFlags(1, "Character outbox: %zu of %zu batches (%lld bytes) not acknowledged are kept for the next start",
+               kept, batches, static_cast<long long>(options_.outbox->Count().bytes - bytesBefore));
 }
 
 void CharacterSaveThread::Run() {
+  // Batches kept from the last run go out at once: while they wait every
+  // joining player waits, so no later save may be needed to send them.
   std::chrono::milliseconds retry{0};
+  bool sendKept = outboxBatches_.load(std::memory_order_acquire) > 0;
   for (;;) {
-    if (retry.count() == 0) {
+    if (sendKept) {
+      sendKept = false;
+    } else if (retry.count() == 0) {
       queue_.WaitForSignal();
     } else if (options_.retryWait) {
       options_.retryWait(retry);
@@ -185,7 +192,9 @@ void CharacterSaveThread::Run() {
     CharacterSaveQueue::Work work = queue_.TakeWork();
     Hold(std::move(work.batches));
     if (!held_.empty() || outboxBatches_.load(std::memory_order_acquire) > 0) SetIdle(false);
-    const bool sent = SendHeld();
+    // Until the store is known the batches wait, asked again each second.
+    const bool ready = store_.Ready();
+    const bool sent = ready && SendHeld();
     if (work.stop) {
       // One try only at the end: what the store refuses is kept.
       KeepAtEnd();
@@ -194,6 +203,8 @@ void CharacterSaveThread::Run() {
     if (sent) {
       retry = std::chrono::milliseconds{0};
       SetIdle(true);
+    } else if (!ready) {
+      retry = kFirstSaveRetry;
     } else {
       retry = retry.count() == 0 ? kFirstSaveRetry : std::min(retry * 2, kLongestSaveRetry);
     }

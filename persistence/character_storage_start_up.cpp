@@ -45,13 +45,17 @@ class LocalCharacterFiles final : public ICharacterStore {
     errorText = failure_;
     return false;
   }
+  bool Ready() override { return chosen_.load(std::memory_order_acquire); }
   // Set once: threads may already be inside it when another call comes.
   void UseBackEnd(std::unique_ptr<RestCharacterStore> backEnd) {
     const std::lock_guard hold(backEndMutex_);
     if (backEndOwner_) return;
     backEndOwner_ = std::move(backEnd);
     backEnd_.store(backEndOwner_.get(), std::memory_order_release);
+    chosen_.store(true, std::memory_order_release);
   }
+  // The economy runs offline: the local file keeps the characters.
+  void UseLocal() { chosen_.store(true, std::memory_order_release); }
   CharacterOutbox* Outbox() {
     Open();
     return outbox_ && outbox_->Valid() ? outbox_.get() : nullptr;
@@ -85,6 +89,7 @@ class LocalCharacterFiles final : public ICharacterStore {
   std::mutex backEndMutex_;
   std::unique_ptr<RestCharacterStore> backEndOwner_;
   std::atomic<RestCharacterStore*> backEnd_{nullptr};
+  std::atomic<bool> chosen_{false};
   std::once_flag opened_;
   std::unique_ptr<SqliteCharacterStore> store_;
   std::unique_ptr<CharacterOutbox> outbox_;
@@ -145,6 +150,8 @@ IStorageBackend& InstallCharacterStorage() {
   GetNetworkManager().SetStorageLock(&TheCharacterStorage());
   return TheCharacterStorage();
 }
+
+void UseLocalCharacterStore() { Files().UseLocal(); }
 
 void UseBackEndCharacterStore(HiveRestClient client,
                               std::function<HiveRequestSettings()> settings) {

@@ -22,6 +22,10 @@ HiveCharacterStorage& TheCharacterStorage();
 // is connected, before players join.
 void UseBackEndCharacterStore(HiveRestClient client,
                               std::function<HiveRequestSettings()> settings);
+// Offline: the local file keeps the characters. Until one of the two is
+// called nothing is sent, so that saves kept from an online run wait for
+// its back end.
+void UseLocalCharacterStore();
 
 // The engine path of the characters' file for an instance.
 std::string CharacterStoragePath(int32_t instanceId);

@@ -24,4 +24,8 @@ class ICharacterStore {
   // True when the store acknowledged the whole batch; otherwise nothing of
   // it may be counted as kept, and the error text says why.
   [[nodiscard]] virtual bool Commit(const CharacterBatch& batch, std::string& errorText) = 0;
+  // Whether it is known yet where this run keeps its characters; until
+  // then nothing is sent (an outbox of an online run must not land in the
+  // local file before the back end is connected).
+  virtual bool Ready() { return true; }
 };

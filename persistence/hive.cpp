@@ -42,6 +42,7 @@ class ServerHiveCharacters final : public IHiveCharacters {
     // and must not read the main thread's.
     UseBackEndCharacterStore(client, [settings] { return settings; });
   }
+  void UseLocalStore() override { UseLocalCharacterStore(); }
   bool StoreAlive(const Entity& person) override {
     return TheCharacterStorage().StoreAliveCharacter(person);
   }
@@ -115,8 +116,10 @@ bool Hive::StartUp(const HiveStartParams& params) {
 
 void Hive::MoveCharactersToBackEnd() {
   const CentralEconomySettings& settings = GetCentralEconomySettings();
-  if (charactersOnBackEnd_ || settings.offline || !settings.backEndConnected ||
-      restClient_ == nullptr || BackEndLoader() == nullptr) {
+  if (charactersOnBackEnd_) return;
+  if (settings.offline || !settings.backEndConnected || restClient_ == nullptr ||
+      BackEndLoader() == nullptr) {
+    characters_.UseLocalStore();
     return;
   }
   charactersOnBackEnd_ = true;

@@ -31,6 +31,9 @@ class IHiveCharacters {
   // The back end is connected: characters are kept and loaded there from
   // now on.
   virtual void UseBackEnd(const HiveRestClient& client, const HiveRequestSettings& settings) = 0;
+  // The economy started without the back end (offline, or on a script's
+  // host): characters are kept in the local file.
+  virtual void UseLocalStore() {}
   virtual bool StoreAlive(const Entity& person) = 0;
   // The death record goes out at once; false for a second one of the same
   // person or one that is no player's character.
@@ -106,7 +109,8 @@ class Hive final : public IEconomyHive {
   HiveDBLoader* BackEndLoader() const;
   void UseArrivedAnswers();
   // Once connected to the back end (not a script's host), the characters
-  // move there, once for the process.
+  // move there, once for the process; until then they stay in the local
+  // file.
   void MoveCharactersToBackEnd();
 
   IHiveCharacters& characters_;

@@ -45,9 +45,17 @@ class RecordingStore final : public ICharacterStore {
     changed_.notify_all();
     return true;
   }
+  bool Ready() override {
+    const std::lock_guard hold(mutex_);
+    return ready_;
+  }
   void SetDown(bool down) {
     const std::lock_guard hold(mutex_);
     down_ = down;
+  }
+  void SetReady(bool ready) {
+    const std::lock_guard hold(mutex_);
+    ready_ = ready;
   }
   void Gate(bool gated) {
     {
@@ -82,6 +90,7 @@ class RecordingStore final : public ICharacterStore {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool down_ = false;
+  bool ready_ = true;
   bool gated_ = false;
   bool entered_ = false;
   int attempts_ = 0;
@@ -265,6 +274,39 @@ TEST_F(CharacterSaveThreadTest, UnacknowledgedAtTheEndAreSentFirstAtTheNextStart
   EXPECT_EQ(Uids(committed[2]), (std::vector<std::string>{"new"}));
   EXPECT_EQ(outbox.Count().batches, 0);
   EXPECT_FALSE(thread.IsPendingRequest());
+}
+
+// Kept batches hold every joining player back, so they must go out without
+// waiting for a later save; and not before the run knows its store (an
+// online run's back end connects after the save thread starts).
+TEST_F(CharacterSaveThreadTest, KeptBatchesGoOutOnceTheStoreIsKnownWithoutALaterSave) {
+  {
+    CharacterOutbox outbox(Path());
+    CharacterBatch kept;
+    kept.records.push_back(Alive("kept"));
+    std::string errorText;
+    ASSERT_TRUE(outbox.Put(kept, errorText)) << errorText;
+  }
+  store_.SetReady(false);
+  CharacterOutbox outbox(Path());
+  CharacterSaveThread::Options options;
+  options.outbox = &outbox;
+  std::vector<std::chrono::milliseconds> waits;
+  options.retryWait = [&](std::chrono::milliseconds delay) {
+    waits.push_back(delay);
+    if (waits.size() == 3) store_.SetReady(true);
+  };
+  CharacterSaveThread thread(queue_, store_, options);
+  ASSERT_TRUE(thread.Start());
+  store_.WaitForCommitted(1);
+  thread.WaitForIdle();
+  EXPECT_EQ(Uids(store_.Committed()[0]), (std::vector<std::string>{"kept"}));
+  // Asked again each second while unknown, nothing tried meanwhile.
+  EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>(3, kFirstSaveRetry));
+  EXPECT_EQ(store_.Attempts(), 1);
+  EXPECT_FALSE(thread.IsPendingRequest());
+  queue_.Stop();
+  ASSERT_TRUE(thread.WaitForEnd(kSaveThreadJoinLimit));
 }
 
 TEST_F(CharacterSaveThreadTest, HeldBytesAboveTheLimitGoToTheOutboxInOrder) {

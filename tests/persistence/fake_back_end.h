@@ -59,6 +59,18 @@ class FakeBackEnd {
     const std::lock_guard lock(mutex_);
     routes_.push_back({std::move(part), status, std::move(body)});
   }
+  // Changes the answer of a part set before; a part not set yet comes
+  // first of all.
+  void ReplacePath(const std::string& part, unsigned status, std::string body) {
+    const std::lock_guard lock(mutex_);
+    for (Route& route : routes_) {
+      if (route.part != part) continue;
+      route.status = status;
+      route.answer = std::move(body);
+      return;
+    }
+    routes_.insert(routes_.begin(), Route{part, status, std::move(body)});
+  }
   std::vector<Request> Requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;

@@ -129,6 +129,7 @@ class FakeCharacters final : public IHiveCharacters {
     backEndHosts.push_back(client.ActiveHost());
     shardIds.push_back(settings.shardId);
   }
+  void UseLocalStore() override { ++localStores; }
   bool StoreAlive(const Entity& person) override {
     stored.push_back(&person);
     return storeAnswer;
@@ -153,6 +154,7 @@ class FakeCharacters final : public IHiveCharacters {
   std::vector<std::vector<uint8_t>> exports;
   std::vector<std::chrono::milliseconds> drainLimits;
   std::vector<bool> economyAliveAtDrain;
+  int localStores = 0;
   bool storeAnswer = true;
   bool drainAnswer = true;
 };
@@ -184,6 +186,8 @@ TEST_F(HiveTest, CharactersMoveToTheBackEndOnlyOnceItIsConnected) {
     ASSERT_TRUE(hive.StartUp(params));
     EXPECT_EQ(characters.backEndHosts,
               c.moved ? std::vector<std::string>{params.host} : std::vector<std::string>{});
+    // Else the local file keeps them, which lets the saves go out.
+    EXPECT_EQ(characters.localStores, c.moved ? 0 : 1);
     // A later mission's start-up does not move them again.
     ASSERT_TRUE(hive.Reset());
     backEnd.Answer(200, EmptyInitFrame());

@@ -3,21 +3,31 @@
 // character, the departure saves it, and the end of the server stops the
 // save thread with the file kept in the storage folder. A character kept in
 // that file comes back as a body of the sample's survivor class, is saved
-// again at the end and loads again after a restart.
+// again at the end and loads again after a restart. A first character the
+// mission makes is stored when its player leaves and loads after a
+// restart; a character its player gives up is stored dead at once. Online,
+// saves the back end refuses are kept and retried, hold joining players
+// back until taken, and at the end go to the local outbox, which the next
+// start sends first.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/value_pack.h"
 #include "network/manager/format_registry.h"
+#include "network/messages/network_bodies.h"
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
 #include "persistence/sqlite_character_store.h"
 #include "platform/thread.h"
+#include "tests/persistence/fake_back_end.h"
+#include "tests/server/online_back_end_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
@@ -26,6 +36,7 @@ namespace character_storage_process_test {
 namespace {
 
 using namespace server_process_test;
+using namespace online_back_end_support;
 
 constexpr auto kCharacterStartLimit = std::chrono::seconds(60);
 constexpr auto kCharacterLoginLimit = std::chrono::seconds(60);
@@ -212,6 +223,307 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
     EXPECT_NE(stored->identity, kSeededIdentity);
   }
+}
+
+// The server's login queue lets the named player into the game (the
+// client plays before that: its own state runs ahead of the queue).
+bool PumpUntilInGame(HeadlessClient& client, const std::filesystem::path& reportFile,
+                     const std::string& name) {
+  return WaitFor(
+      [&] {
+        client.PumpFrame();
+        platform::SleepMs(5);
+        const std::string report = TempDir::Read(reportFile);
+        const size_t at = report.find("LOGINQUEUE: Player " + name + " (");
+        return at != std::string::npos && report.find(") is in the game", at) != std::string::npos;
+      },
+      kCharacterLoginLimit);
+}
+
+// Whether the characters' file makes a new character of the uid.
+bool LoadsNew(const std::filesystem::path& file, const std::string& uid) {
+  SqliteCharacterStore store(file.string());
+  if (!store.Valid()) return false;
+  const CharacterLoadAnswer answer = store.Load(uid);
+  ValuePackReader in(answer.bytes.data(), answer.bytes.size());
+  return answer.status == 200 && !in.ReadBool() && !in.Failed();
+}
+
+// A first login gets a new character from the mission's script, the
+// player leaves and the departure stores it; after a restart the same uid
+// loads that character where it stood. The player then gives it up: the
+// dead record is kept at once and the next character is new.
+TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartAndDiesForANewOne) {
+  TempDir dir;
+  CopySample(dir);
+  const std::string uid = "76561190000000079";
+  const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
+  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
+  HeadlessClientOptions clientOptions;
+  clientOptions.name = "First tester";
+  clientOptions.idText = uid;
+  std::optional<StoredCharacter> left;
+
+  {
+    SCOPED_TRACE("first start");
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+    {
+      HeadlessClient client(clientOptions);
+      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit))
+          << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+      ASSERT_TRUE(PumpUntilInGame(client, reportFile, "First tester")) << TempDir::Read(reportFile);
+      client.Disconnect();
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return TempDir::Read(reportFile).find("DISCONNECT: Player First tester (uid: " + uid + ")") !=
+                 std::string::npos;
+        },
+        kCharacterLoginLimit))
+        << TempDir::Read(reportFile);
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+
+    const std::string report = TempDir::Read(reportFile);
+    EXPECT_NE(report.find("<LOAD NEW CHAR>:"), std::string::npos) << report;
+    // Nobody played at the end: what the file holds is the departure's save.
+    EXPECT_EQ(report.find("Saved 1 players..."), std::string::npos) << report;
+    left = ReadStored(file, uid);
+    ASSERT_TRUE(left) << report;
+    EXPECT_EQ(left->type, "SurvivorM_Sample");
+  }
+
+  {
+    SCOPED_TRACE("second start");
+    std::filesystem::remove_all(dir.Path() / "tmp");
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+    {
+      HeadlessClient client(clientOptions);
+      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit))
+          << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return TempDir::Read(reportFile).find("<LOAD EXISTING CHAR>:") != std::string::npos;
+          },
+          kCharacterLoginLimit))
+          << TempDir::Read(reportFile);
+      char preloading[64];
+      std::snprintf(preloading, sizeof preloading, "preloading at: %f ", left->position.x);
+      EXPECT_NE(TempDir::Read(reportFile).find(preloading), std::string::npos) << preloading;
+
+      RequestRespawnMessage respawn;
+      respawn.dpid = client.Client()->OwnPlayerId();
+      client.Send(respawn, network_send_flag::kGuaranteed);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return LoadsNew(file, uid);
+          },
+          kCharacterLoginLimit))
+          << "the dead record was not kept\n" << TempDir::Read(reportFile);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return Occurrences(TempDir::Read(reportFile), "<LOAD NEW CHAR>:") >= 2;
+          },
+          kCharacterLoginLimit))
+          << TempDir::Read(reportFile);
+      server.Signal(SIGTERM);
+      ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
+    }
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+    const std::string report = TempDir::Read(reportFile);
+    EXPECT_NE(report.find("CLIENT killed character"), std::string::npos) << report;
+    EXPECT_EQ(report.find("cannot create character"), std::string::npos) << report;
+  }
+}
+
+// The players' save URLs of the back end.
+constexpr const char* kPlainSaves = "/0062/rest/players/process/";
+constexpr const char* kPackedSaves = "/0062/rest/players/cprocess/";
+
+// The save requests the back end has seen so far, oldest first.
+std::vector<FakeBackEnd::Request> SaveRequests(const FakeBackEnd& backEnd) {
+  std::vector<FakeBackEnd::Request> saves;
+  for (const FakeBackEnd::Request& request : backEnd.Requests()) {
+    if (request.path == kPlainSaves || request.path == kPackedSaves) saves.push_back(request);
+  }
+  return saves;
+}
+
+void AnswerSaves(FakeBackEnd& backEnd, unsigned status) {
+  backEnd.ReplacePath("/rest/players/process/", status, status < 400 ? "" : "down");
+  backEnd.ReplacePath("/rest/players/cprocess/", status, status < 400 ? "" : "down");
+}
+
+// The sample online against a back end that refuses every save until the
+// test answers them.
+class OnlineCharacterStorage {
+ public:
+  OnlineCharacterStorage() {
+    ServeOnlineStart(backEnd_, SyncAnswer({.syncPeriod = 3600}));
+    AnswerSaves(backEnd_, 503);
+  }
+  FakeBackEnd& BackEnd() { return backEnd_; }
+  const TempDir& Dir() const { return dir_; }
+  std::filesystem::path Report() const { return dir_.File("profile") / "vorn_server.RPT"; }
+  std::vector<std::string> Arguments() const {
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
+    return arguments;
+  }
+  bool Prepare() const {
+    return backEnd_.Running() &&
+           CopyOnlineSample(dir_, HostLine("storageHostPrimary", backEnd_.BaseUrl() + "/"));
+  }
+
+ private:
+  FakeBackEnd backEnd_;
+  TempDir dir_;
+};
+
+// A player who enters and leaves: the departure stores the character the
+// mission made for it.
+void EnterAndLeave(uint16_t port, const std::string& name, const std::string& uid,
+                   const std::filesystem::path& reportFile) {
+  HeadlessClientOptions options;
+  options.name = name;
+  options.idText = uid;
+  HeadlessClient client(options);
+  ASSERT_EQ(client.Connect("127.0.0.1", port), 0) << "no answer from 127.0.0.1:" << port;
+  ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit))
+      << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+  ASSERT_TRUE(PumpUntilInGame(client, reportFile, name)) << TempDir::Read(reportFile);
+  client.Disconnect();
+}
+
+// The back end refuses saves for a while: the leaving player's batch is
+// kept and retried, a player joining meanwhile waits (one line) without
+// loading, and once the back end takes the batch the joiner enters.
+TEST(CharacterStorageProcess, WhileTheBackEndRefusesSavesJoiningPlayersWaitAndTheBatchGoesOutWhenItReturns) {
+  OnlineCharacterStorage online;
+  ASSERT_TRUE(online.Prepare());
+  ServerProcess server(online.Dir().Path(), online.Arguments());
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(online.Dir(), kCharacterStartLimit)) << TempDir::Read(online.Report());
+  UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+
+  EnterAndLeave(*port, "Leaver", "76561190000000081", online.Report());
+  size_t answeredFrom = 0;
+  ASSERT_TRUE(WaitFor([&] { return !SaveRequests(online.BackEnd()).empty(); }, kCharacterLoginLimit))
+      << "the departure's save never went out\n" << TempDir::Read(online.Report());
+  {
+    HeadlessClientOptions options;
+    options.name = "Joiner";
+    options.idText = "76561190000000082";
+    HeadlessClient joiner(options);
+    ASSERT_EQ(joiner.Connect("127.0.0.1", *port), 0);
+    // A retry refused too, while the joiner's login goes on.
+    const size_t refused = SaveRequests(online.BackEnd()).size();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          joiner.PumpFrame();
+          platform::SleepMs(5);
+          return SaveRequests(online.BackEnd()).size() > refused &&
+                 Occurrences(TempDir::Read(online.Report()), "waiting on IsPendingRequest") > 0;
+        },
+        kCharacterLoginLimit))
+        << TempDir::Read(online.Report());
+    EXPECT_EQ(TempDir::Read(online.Report()).find("    Joiner (76561190000000082)"), std::string::npos)
+        << "the joiner loaded while a save was unacknowledged";
+
+    answeredFrom = SaveRequests(online.BackEnd()).size();
+    AnswerSaves(online.BackEnd(), 200);
+    EXPECT_TRUE(PumpUntilInGame(joiner, online.Report(), "Joiner")) << TempDir::Read(online.Report());
+    joiner.Disconnect();
+  }
+  StopClientsAndServer(server);
+
+  const std::string report = TempDir::Read(online.Report());
+  EXPECT_EQ(Occurrences(report, "waiting on IsPendingRequest"), 1) << report;
+  EXPECT_NE(report.find("Character save batch kept for a retry"), std::string::npos) << report;
+  // The leaver's record was retried as it was and went out once the back
+  // end answered again.
+  const std::vector<FakeBackEnd::Request> saves = SaveRequests(online.BackEnd());
+  ASSERT_GT(saves.size(), answeredFrom);
+  ASSERT_GE(answeredFrom, 2u);
+  EXPECT_EQ(saves[0].body, saves[1].body);
+  EXPECT_NE(saves[0].body.find("SurvivorM_Sample"), std::string::npos);
+  EXPECT_EQ(saves[answeredFrom].body, saves[0].body);
+}
+
+// The back end refuses saves up to the server's end: the stop runs the
+// players' save job once, waits for the save thread, and keeps what is
+// unacknowledged in the local outbox with one line; the next start sends
+// it first, saying so.
+TEST(CharacterStorageProcess, SavesUnacknowledgedAtTheEndAreKeptInTheOutboxAndSentFirstAtTheNextStart) {
+  OnlineCharacterStorage online;
+  ASSERT_TRUE(online.Prepare());
+  std::string kept;
+  {
+    SCOPED_TRACE("first start");
+    ServerProcess server(online.Dir().Path(), online.Arguments());
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(online.Dir(), kCharacterStartLimit))
+        << TempDir::Read(online.Report());
+    UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+    EnterAndLeave(*port, "Leaver", "76561190000000083", online.Report());
+    ASSERT_TRUE(WaitFor([&] { return !SaveRequests(online.BackEnd()).empty(); }, kCharacterLoginLimit))
+        << TempDir::Read(online.Report());
+    StopClientsAndServer(server);
+    const std::string report = TempDir::Read(online.Report());
+    // The players' save job ran once.
+    EXPECT_EQ(Occurrences(report, " saves for players..."), 1) << report;
+    const size_t at = report.find("Character outbox: 1 of 1 batches (");
+    ASSERT_NE(at, std::string::npos) << report;
+    const size_t end = report.find(" bytes) not acknowledged are kept for the next start", at);
+    ASSERT_NE(end, std::string::npos) << report;
+    kept = report.substr(at + std::strlen("Character outbox: 1 of 1 batches ("),
+                         end - at - std::strlen("Character outbox: 1 of 1 batches ("));
+  }
+  const std::string refused = SaveRequests(online.BackEnd()).front().body;
+  const size_t before = SaveRequests(online.BackEnd()).size();
+  AnswerSaves(online.BackEnd(), 200);
+  {
+    SCOPED_TRACE("second start");
+    std::filesystem::remove_all(online.Dir().Path() / "tmp");
+    ServerProcess server(online.Dir().Path(), online.Arguments());
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitForBannerPort(server, kCharacterStartLimit)) << server.Output();
+    EXPECT_TRUE(WaitFor([&] { return SaveRequests(online.BackEnd()).size() > before; }, kCharacterStartLimit))
+        << TempDir::Read(online.Report());
+    StopClientsAndServer(server);
+  }
+  const std::string report = TempDir::Read(online.Report());
+  EXPECT_NE(report.find("Character outbox: 1 batches (" + kept + " bytes) kept from the last run are sent first"),
+            std::string::npos)
+      << report;
+  const std::vector<FakeBackEnd::Request> saves = SaveRequests(online.BackEnd());
+  ASSERT_GT(saves.size(), before);
+  EXPECT_EQ(saves[before].body, refused);
+  EXPECT_EQ(Occurrences(report, "Character outbox: 1 of 1 batches"), 1) << report;
 }
 
 }  // namespace

@@ -10,16 +10,15 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/value_pack.h"
 #include "network/formats/system/login_and_server_state_messages.h"
-#include "persistence/lz4_frame.h"
 #include "platform/thread.h"
 #include "tests/persistence/fake_back_end.h"
+#include "tests/server/online_back_end_support.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tools/headless_client/headless_client.h"
@@ -27,6 +26,7 @@
 namespace economy_back_end_process {
 
 using namespace server_process_test;
+using namespace online_back_end_support;
 
 constexpr auto kTerminationLimit = std::chrono::seconds(120);
 constexpr auto kStartLimit = std::chrono::seconds(120);
@@ -35,118 +35,6 @@ constexpr auto kClientLimit = std::chrono::seconds(60);
 // A port range of this run's own, clear of the other process tests'.
 uint16_t BackEndRunPort() {
   return static_cast<uint16_t>(40000 + (::getpid() % 1000) * 24 + 12);
-}
-
-std::string Bytes(const ValuePackWriter& out) {
-  return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
-}
-
-// The environment's answer: the back end itself for both phases.
-std::string EnvironmentAnswer(const std::string& host) {
-  ValuePackWriter out;
-  out.WriteString(host);
-  out.WriteString(host);
-  return Bytes(out);
-}
-
-// A "process" or "sync" answer: the required and allowed major versions,
-// whether a mismatch ends the server, and the custom setup (its flags word
-// and the database sync period in seconds).
-struct SyncAnswerFields {
-  int32_t requiredMajor = 0;
-  int32_t allowedMajor = 9;
-  bool strict = true;
-  int32_t customFlags = 0;
-  int32_t syncPeriod = 1;
-};
-
-std::string SyncAnswer(const SyncAnswerFields& fields) {
-  ValuePackWriter out;
-  out.WriteBool(true);
-  out.WriteInt(0);
-  out.WriteString("");
-  for (const int32_t major : {fields.requiredMajor, fields.allowedMajor}) {
-    out.WriteContainerHeader(3);
-    out.WriteRawInt32(major);
-    out.WriteRawInt32(0);
-    out.WriteRawInt32(0);
-  }
-  out.WriteBool(fields.strict);
-  out.WriteBool(true);
-  out.WriteRawInt32(fields.customFlags);
-  out.WriteRawInt32(fields.syncPeriod);
-  out.WriteRawInt32(0);
-  out.WriteRawInt32(0);
-  return Bytes(out);
-}
-
-// Initial data without kinds, events, variables or types, in its LZ4 frame.
-std::string EmptyInitFrame() {
-  ValuePackBuffer record;
-  {
-    ValuePackWriter out(record);
-    for (int i = 0; i < 4; ++i) out.WriteRawInt32(0);
-  }
-  ValuePackBuffer frame;
-  EXPECT_TRUE(lz4_frame::CompressTo(record, frame));
-  return std::string(reinterpret_cast<const char*>(frame.Data()),
-                     static_cast<size_t>(frame.Size()));
-}
-
-// The status the back end announces: a change in the seconds, its text.
-std::string StatusAnswer(int32_t seconds, const std::string& text) {
-  ValuePackWriter out;
-  out.WriteRawInt32(seconds);
-  out.WriteString(text);
-  return Bytes(out);
-}
-
-// A character load's answer: no character yet, a new one with these ids.
-std::string NewCharacterAnswer() {
-  ValuePackWriter out;
-  out.WriteBool(false);
-  out.WriteRawInt32(0);
-  out.WriteRawInt32(501);
-  out.WriteRawInt32(0);
-  return Bytes(out);
-}
-
-// A back end that serves a whole online start: the environment naming
-// itself, the server's "process" with the answer given, empty initial data
-// and type settings, the status, new characters; anything else 200.
-void ServeOnlineStart(FakeBackEnd& backEnd, const std::string& processAnswer) {
-  const std::string host = backEnd.BaseUrl() + "/";
-  backEnd.Answer(200, "");
-  backEnd.AnswerPath("/enviroment", 200, EnvironmentAnswer(host));
-  backEnd.AnswerPath("/rest/init/process/", 200, processAnswer);
-  backEnd.AnswerPath("/rest/init/init/", 200, EmptyInitFrame());
-  backEnd.AnswerPath("/rest/intern/types/get/", 200, std::string(4, '\0'));
-  backEnd.AnswerPath("/rest/intern/status/", 200, StatusAnswer(90, "Restart"));
-  backEnd.AnswerPath("/rest/players/get/", 200, NewCharacterAnswer());
-}
-
-// Replaces the first occurrence of `from` in the file by `to`.
-bool ReplaceInFile(const std::filesystem::path& file, const std::string& from,
-                   const std::string& to) {
-  std::string text = TempDir::Read(file);
-  const size_t at = text.find(from);
-  if (at == std::string::npos) return false;
-  text.replace(at, from.size(), to);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-  return true;
-}
-
-// The sample with its mission asking for the economy on the configured
-// hosts, given in the server's configuration with the other lines.
-void CopyOnlineSample(const TempDir& dir, const std::string& configLines) {
-  CopySample(dir);
-  ASSERT_TRUE(ReplaceInFile(dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf",
-                            "dbInitEconomy [true];", "dbInitEconomy [];"));
-  std::ofstream(dir.File("server.cfg"), std::ios::app) << "\n" << configLines;
-}
-
-std::string HostLine(const char* key, const std::string& host) {
-  return std::string(key) + " = \"" + host + "\";\n";
 }
 
 std::vector<std::string> RunArguments() {
@@ -191,7 +79,7 @@ TEST(EconomyBackEndProcess, AStrictVersionMismatchCountsDownAndTheServerExitsWit
   ServeOnlineStart(backEnd, SyncAnswer({.requiredMajor = 9, .allowedMajor = 9, .strict = true,
                                         .customFlags = 0, .syncPeriod = 3600}));
   TempDir dir;
-  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/")));
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
   ExpectCountdownAndExitZero(server, "is not supported anymore on current hive.");
@@ -205,7 +93,7 @@ TEST(EconomyBackEndProcess, AShutdownRequestInTheSyncCountsDownAndTheServerExits
   // Bit 1 of the custom setup flags: the environment asks for a shutdown.
   backEnd.AnswerPath("/rest/init/sync/", 200, SyncAnswer({.customFlags = 2}));
   TempDir dir;
-  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/")));
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
   ExpectCountdownAndExitZero(server, "!!! Enviroment requested shutdown, GoodBye");
@@ -226,9 +114,9 @@ TEST(EconomyBackEndProcess, AnUnansweringPrimaryIsTriedAsConfiguredThenTheSecond
   TempDir dir;
   // The configured count holds from the first mission on: two tries of the
   // primary, each followed by the ten seconds' retry delay.
-  CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/") +
-                            HostLine("storageHostSecondary", backEnd.BaseUrl() + "/") +
-                            "shardInitRetryCount = 2;\n");
+  ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/") +
+                                         HostLine("storageHostSecondary", backEnd.BaseUrl() + "/") +
+                                         "shardInitRetryCount = 2;\n"));
   const auto started = std::chrono::steady_clock::now();
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
@@ -253,7 +141,7 @@ TEST(EconomyBackEndProcess, WithNoHostAnsweringTheStartUpFailsAndTheServerStillS
   FakeBackEnd closed;
   closed.Stop();
   TempDir dir;
-  CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/"));
+  ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", closed.BaseUrl() + "/")));
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, kStartLimit)) << server.Output();
@@ -285,7 +173,7 @@ TEST(EconomyBackEndProcess, AnOnlineStartAdmitsAClientThatIsToldTheBackEndsStatu
   ServeOnlineStart(backEnd, SyncAnswer({}));
   backEnd.AnswerPath("/rest/init/sync/", 200, SyncAnswer({}));
   TempDir dir;
-  CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/"));
+  ASSERT_TRUE(CopyOnlineSample(dir, HostLine("storageHostPrimary", backEnd.BaseUrl() + "/")));
   ServerProcess server(dir.Path(), RunArguments());
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);

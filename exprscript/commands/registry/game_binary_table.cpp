@@ -17,6 +17,7 @@
 #include "exprscript/commands/handlers/object_placement.h"
 #include "exprscript/commands/handlers/object_state.h"
 #include "exprscript/commands/handlers/place_search.h"
+#include "exprscript/commands/handlers/player_select_command.h"
 #include "exprscript/commands/handlers/vector_operators.h"
 #include "exprscript/commands/handlers/vehicle_creation_commands.h"
 #include "exprscript/commands/handlers/weather_commands.h"
@@ -374,7 +375,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setSkill", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kPersons),
       // Players and network identity
       StandIn<"setOwner", Neutral::kFalse>(GameBool, GameObject, GameScalar, "object", "number", kPlayers),
-      StandIn<"selectPlayer", Neutral::kNothing>(GameNothing, GameScalar, GameObject, "number", "object", kPlayers),
+      Row(GameNothing, "selectPlayer", &SelectPlayerOfClient, GameScalar, GameObject, "number", "object", kPlayers),
       // Camera and cutscenes
       StandIn<"cameraEffect", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kCameras),
       StandIn<"camCreate", Neutral::kNullObject>(GameObject, GameString, GameArray, "string", "array", kCameras),

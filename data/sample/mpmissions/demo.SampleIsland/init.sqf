@@ -20,15 +20,16 @@ demoTask setSimpleTaskDescription ["Reach the harbour.", "Harbour", "Go to the q
 diag_log format ["Demo mission: task %1, state ""%2""", taskDescription demoTask, taskState demoTask];
 demoInitDone = true;
 onClientNew {
-	private ["_position", "_clothes", "_character"];
+	private ["_position", "_character"];
 	_position = _this select 0;
-	_clothes = _this select 1;
 	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
 	// A greeting for this player's client alone, named by its client id.
 	demoWelcome = format ["Welcome, %1", _name];
 	_id publicVariableClient "demoWelcome";
-	_character = createVehicle [_clothes select 3, _position, [], 0, "NONE"];
-	selectPlayer _character;
+	// The sample has one survivor class, whatever character type the
+	// client chose; the server hands the body to the joining player.
+	_character = createVehicle ["SurvivorM_Sample", _position, [], 0, "NONE"];
+	_id selectPlayer _character;
 };
 // The mission's date: every joining client takes it with the server's clock.
 setDate [2008, 7, 1, 12, 0];

@@ -414,7 +414,19 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
                                         const Matrix4& transform, int32_t level, int32_t flags,
                                         const ObjectDrawParameters& parameters) const {}
   bool ArePrimaryProxiesLoaded() const { return PreloadProxies(0, 0.0f, false); }
-  virtual int32_t CountProxyPrimitives(int32_t level, const Matrix4& transform, float lodFactor) const { return 0; }
+  // The primitives of the level's proxies, each at the level the scene
+  // chooses for the squared distance, their own proxies `depth` + 1 deep.
+  virtual int32_t CountProxyPrimitives(int32_t level, float squaredDistance, int32_t depth) const { return 0; }
+  // The primitives drawing the level takes: its faces and, when it has
+  // proxies, theirs at the distance from the scene's camera; 0 for no
+  // level (127), a level the model lacks or has not loaded, and without a
+  // model.
+  int32_t CountDrawPrimitives(int32_t level) const { return CountNestedDrawPrimitives(level, 0); }
+  // The same for an object drawn as a proxy `depth` levels deep; proxies
+  // nested deeper than kMaxProxyNesting count nothing (a model holding
+  // itself as a proxy would never end).
+  static constexpr int32_t kMaxProxyNesting = 8;
+  int32_t CountNestedDrawPrimitives(int32_t level, int32_t depth) const;
   // The transform of a child sitting at a proxy of level 0, else the
   // object's own; and its inverse.
   Matrix4 FindProxyTransform(float time, const Object& child) const;

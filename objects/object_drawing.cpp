@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "objects/object_scene.h"
 
 namespace object_drawing {
 
@@ -23,6 +24,22 @@ float MeanSquaredScale(const Matrix4& transform) {
 }
 
 }  // namespace object_drawing
+
+int32_t Object::CountNestedDrawPrimitives(int32_t level, int32_t depth) const {
+  const LODShape* const model = GetShape();
+  if (level == kNoDrawLevel || model == nullptr || level < 0 || level >= model->levelCount) return 0;
+  const Shape* const shape = model->LevelShape(level);
+  if (shape == nullptr) return 0;
+  int32_t count = shape->FaceCount();
+  if (HasProxiesInLevel(level)) {
+    Vector3 camera;
+    const float squaredDistance = CurrentObjectScene().CameraPosition(camera)
+                                      ? (GetVisualState().Position() - camera).SquaredSize()
+                                      : 0.0f;
+    count += CountProxyPrimitives(level, squaredDistance, depth);
+  }
+  return count;
+}
 
 void DrawObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context) {
   const ProfilerScope scope("obDrw", "Object::Draw");

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "objects/object_drawing.h"
 #include "objects/object_scene.h"
 #include "objects/object_variants.h"
 #include "models/shape.h"
@@ -171,6 +172,24 @@ bool ObjectTyped::HasProxiesInLevel(int32_t level) const {
 bool ObjectTyped::PreloadProxies(int32_t level, float, bool) const {
   const ObjectType* const type = GetType();
   return type == nullptr || type->PreloadProxies(level, GetVisualState().Scale());
+}
+
+int32_t ObjectTyped::CountProxyPrimitives(int32_t level, float squaredDistance, int32_t depth) const {
+  const ObjectType* const type = GetType();
+  if (type == nullptr || depth >= kMaxProxyNesting) return 0;
+  const float distance = squaredDistance > 0.0f ? std::sqrt(squaredDistance) : 0.0f;
+  int32_t count = 0;
+  const int32_t proxies = type->GetProxyCount(level);
+  for (int32_t i = 0; i < proxies; ++i) {
+    ObjectTypeProxy entry;
+    if (!type->GetProxyEntry(level, i, entry) || entry.object == nullptr) continue;
+    const LODShape* const proxyModel = entry.object->GetShape();
+    if (proxyModel == nullptr) continue;
+    const int32_t proxyLevel = CurrentObjectScene().LevelForDistance(*proxyModel, distance);
+    if (proxyLevel == kNoDrawLevel) continue;
+    count += entry.object->CountNestedDrawPrimitives(proxyLevel, depth + 1);
+  }
+  return count;
 }
 
 // --- drawing the proxies -----------------------------------------------------------------------

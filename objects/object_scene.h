@@ -3,12 +3,14 @@
 // an object is worth drawing at a distance, the level of a model for a
 // distance, and the draw list the chosen proxies join. The scene installs
 // its own; the server's stand-in keeps nothing: every proxy is worth
-// drawing, a model's level for any distance is its first, and the draw
-// list drops what it is given (said once in the report log).
+// drawing, a model's level for any distance is its first, the draw list
+// drops what it is given (said once in the report log) and there is no
+// camera.
 
 #include <cstdint>
 
 #include "core/math/matrix4.h"
+#include "core/math/vector3.h"
 
 class LODShape;
 class Object;
@@ -39,6 +41,8 @@ class ObjectScene {
   // The level to draw the model at the distance; 127 for none.
   virtual int32_t LevelForDistance(const LODShape& model, float distance) const;
   virtual void AddObjectToDraw(const ObjectDrawRequest& request);
+  // The scene camera's position; false without a camera (the server's).
+  virtual bool CameraPosition(Vector3& position) const { return false; }
 };
 
 // The installed scene, or the stand-in; never null.

@@ -33,6 +33,7 @@ class ObjectTyped : public Object {
   bool HasProxies() const override { return GetProxyCount(0) > 0; }
   bool HasProxiesInLevel(int32_t level) const override;
   bool PreloadProxies(int32_t level, float distance, bool withTextures) const override;
+  int32_t CountProxyPrimitives(int32_t level, float squaredDistance, int32_t depth) const override;
   // Hands the level's proxies worth drawing to the scene's draw list, each
   // at its level, skipping hidden ones and, while the occlusion test is
   // active, those inside an occluder box of the model.

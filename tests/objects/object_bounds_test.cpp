@@ -12,6 +12,7 @@
 #include "banks/stringtable/stringtable_set.h"
 #include "models/shape_occluder.h"
 #include "objects/object.h"
+#include "objects/object_drawing.h"
 #include "objects/object_landscape.h"
 #include "objects/object_scene.h"
 #include "objects/object_variants.h"
@@ -348,10 +349,21 @@ TEST(ObjectProxies, AnUntypedObjectAskedForProxiesSaysSoOnce) {
 class RecordingScene final : public ObjectScene {
  public:
   bool IsWorthDrawing(float, float importance, float) const override { return importance >= minimumImportance; }
-  int32_t LevelForDistance(const LODShape&, float) const override { return 0; }
+  int32_t LevelForDistance(const LODShape&, float distance) const override {
+    distances.push_back(distance);
+    return proxyLevel;
+  }
   void AddObjectToDraw(const ObjectDrawRequest& request) override { drawn.push_back(request.object); }
+  bool CameraPosition(Vector3& position) const override {
+    position = camera;
+    return hasCamera;
+  }
   std::vector<Object*> drawn;
   float minimumImportance = 0.0f;
+  int32_t proxyLevel = 0;
+  mutable std::vector<float> distances;
+  bool hasCamera = false;
+  Vector3 camera;
 };
 
 // A type with two proxies in level 0, the second secondary, and the
@@ -431,6 +443,59 @@ TEST_F(ProxyDrawingTest, WithTheProxyOrderSecondaryProxiesGiveWay) {
   scene_.minimumImportance = 2.0f;
   Draw(true, 127);
   EXPECT_TRUE(scene_.drawn.empty());
+}
+
+// A type whose level 0 holds one proxy, which may be set later (to an
+// object of the type itself).
+class OneProxyType final : public CountingType {
+ public:
+  explicit OneProxyType(Ref<LODShape> model) : CountingType("Tower", std::move(model)) {}
+  int32_t GetProxyCount(int32_t level) const override { return level == 0 ? 1 : 0; }
+  bool GetProxyEntry(int32_t level, int32_t index, ObjectTypeProxy& out) const override {
+    if (level != 0 || index != 0) return false;
+    out.object = proxy;
+    return true;
+  }
+  Object* proxy = nullptr;
+};
+
+TEST_F(ProxyDrawingTest, ALevelCountsItsFacesAndItsProxiesAtTheCamerasDistance) {
+  ASSERT_NE(barnModel_, nullptr);
+  const int32_t barnFaces = barnModel_->LevelShape(0)->FaceCount();
+  const int32_t crateFaces = crateModel_->LevelShape(0)->FaceCount();
+  ASSERT_GT(barnFaces, 0);
+  ASSERT_GT(crateFaces, 0);
+  const Ref<TwoProxyType> type(new TwoProxyType(barnModel_, outside_.Get(), inside_.Get(), false));
+  const Ref<ObjectTyped> barn(new ObjectTyped(barnModel_.Get(), type.Get(), CreationRecord{}));
+  barn->SetFramePosition(Vector3{30, 0, 40});
+  scene_.hasCamera = true;
+  EXPECT_EQ(barn->CountDrawPrimitives(0), barnFaces + 2 * crateFaces);
+  // Both proxies' levels are chosen for the barn's distance from the camera.
+  EXPECT_EQ(scene_.distances, (std::vector<float>{50.0f, 50.0f}));
+  // Without a camera the proxies are as near as can be.
+  scene_.hasCamera = false;
+  scene_.distances.clear();
+  EXPECT_EQ(barn->CountDrawPrimitives(0), barnFaces + 2 * crateFaces);
+  EXPECT_EQ(scene_.distances, (std::vector<float>{0.0f, 0.0f}));
+  // Proxies the scene draws at no level count nothing; neither does a
+  // level that is none or that the model lacks, or an object without one.
+  scene_.proxyLevel = kNoDrawLevel;
+  EXPECT_EQ(barn->CountDrawPrimitives(0), barnFaces);
+  scene_.proxyLevel = 0;
+  EXPECT_EQ(barn->CountDrawPrimitives(kNoDrawLevel), 0);
+  EXPECT_EQ(barn->CountDrawPrimitives(barnModel_->levelCount), 0);
+  EXPECT_EQ(barn->CountDrawPrimitives(-1), 0);
+  const Ref<ObjectPlain> empty(new ObjectPlain(nullptr, CreationRecord{}));
+  EXPECT_EQ(empty->CountDrawPrimitives(0), 0);
+}
+
+TEST_F(ProxyDrawingTest, AModelHoldingItselfAsAProxyCountsABoundedDepth) {
+  ASSERT_NE(barnModel_, nullptr);
+  const int32_t faces = barnModel_->LevelShape(0)->FaceCount();
+  const Ref<OneProxyType> type(new OneProxyType(barnModel_));
+  const Ref<ObjectTyped> tower(new ObjectTyped(barnModel_.Get(), type.Get(), CreationRecord{}));
+  type->proxy = tower.Get();
+  EXPECT_EQ(tower->CountDrawPrimitives(0), faces * (Object::kMaxProxyNesting + 1));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "persistence/hive.h"
 #include "src/script/classes/native_args.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_chat.h"
 
 namespace game {
@@ -45,6 +46,12 @@ NetworkManagerForwarding Network() {
 
 bool CanRespawnPlayer() {
   World* const world = GetWorld();
+  // A controlled entity whose brain has no living unit yet cannot respawn.
+  if (const Entity* const controlled = world != nullptr ? world->GetPlayerOn() : nullptr) {
+    WorldBrains& brains = TheWorldBrains();
+    const AIBrain* const brain = brains.OwnBrain(*controlled);
+    if (brain != nullptr && brains.BrainPerson(*brain) == nullptr) return false;
+  }
   GameDataNamespace* const space = world != nullptr ? world->MissionNamespace() : nullptr;
   GameValue value;
   if (space == nullptr || !space->VarGet("player_queued_isrunning", value)) return true;

@@ -13,8 +13,9 @@
 
 namespace game {
 
-// False while the mission's "player_queued_isrunning" is true; true when
-// it is false or the mission never set it.
+// False while the controlled entity has a brain without a living unit, and
+// while the mission's "player_queued_isrunning" is true; true when it is
+// false or the mission never set it.
 bool CanRespawnPlayer();
 // The text "CopyToClipboard" left.
 const std::string& ClipboardText();

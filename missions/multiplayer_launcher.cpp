@@ -12,6 +12,7 @@
 #include "missions/save_slots.h"
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
+#include "network/messages/network_object.h"
 #include "src/system/engine.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -244,6 +245,7 @@ void MultiplayerLauncherClient::LeaveSession(bool force) {
   network.SetClientState(kLauncherMissionAsked);
   network.DestroyAllObjects();
   network.Close();
+  sessionEndTime_ = CurrentNetworkGameClock().NowMs();
   hostedMissionStarted_ = false;
   clientMissionStarted_ = false;
   network.ClearChat();

@@ -135,9 +135,12 @@ class MultiplayerLauncherClient final : public MultiplayerLauncher, public zrn::
   // Ends the session and falls back to a cutscene; without force nothing
   // happens before the client entered the game.
   void LeaveSession(bool force);
+  // The game time (ms) the last session ended at; 0 while none has.
+  int64_t SessionEndTime() const { return sessionEndTime_; }
 
  private:
   bool registered_ = false;
+  int64_t sessionEndTime_ = 0;
 };
 
 // The client's mission name into the user profile's "lastMPMission"; a

@@ -8,6 +8,7 @@
 #include "core/diagnostics.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "network/messages/network_object.h"
 #include "world/world.h"
 
 namespace {
@@ -68,12 +69,25 @@ class MultiplayerLauncherTest : public ::testing::Test {
   const ReportLinesWhileSilenced reported_;
 };
 
+// A game clock standing at a time the test sets.
+class FixedGameClock final : public NetworkGameClock {
+ public:
+  int64_t NowMs() const override { return now; }
+  int64_t now = 0;
+};
+
 TEST_F(MultiplayerLauncherTest, LeavingWithoutForceBeforeTheGameWasEnteredDoesNothing) {
+  FixedGameClock clock;
+  clock.now = 73000;
+  InstallNetworkGameClock(&clock);
   MultiplayerLauncherClient launcher;
   launcher.LeaveSession(false);
   EXPECT_TRUE(network_.calls.empty());
+  EXPECT_EQ(launcher.SessionEndTime(), 0);
   launcher.LeaveSession(true);
   EXPECT_EQ(network_.calls, (std::vector<std::string>{"client state 6", "destroy all", "close"}));
+  EXPECT_EQ(launcher.SessionEndTime(), 73000) << "the game time the session ended at";
+  InstallNetworkGameClock(nullptr);
 }
 
 TEST_F(MultiplayerLauncherTest, AHostedMissionIsBroughtUpOnceWithThePositiveParameters) {

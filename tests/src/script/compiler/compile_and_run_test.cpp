@@ -393,6 +393,8 @@ TEST_F(RunFixture, ManagedElementsAndResultsCompareAsInstances) {
       new CrateClass(context.Pool().Intern("Crate"), &context, context.NextTypeIndex()));
   const char* const prelude =
       "Crate First(array<Crate> crates) { return crates[0]; }\n"
+      "bool Held(Crate crate) { return crate != NULL; }\n"
+      "class Box : Crate\n{\n int m_V;\n int Twice() { return m_V * 2; }\n}\n"
       "int main()\n{\n autoptr array<Crate> a = new array<Crate>();\n"
       " Crate c = new Crate();\n Crate other = new Crate();\n a.Insert(c);\n"
       " a.Insert(NULL);\n int r = 0;\n";
@@ -413,6 +415,10 @@ TEST_F(RunFixture, ManagedElementsAndResultsCompareAsInstances) {
       {"if (First(a) == c) r = 1;", 1},
       {"if (First(a) == NULL) r = 1;", 0},
       {"delete c;\n if (a[0] == NULL) r = 1;", 1},
+      {"if (Held(a[0]) && !Held(a[1])) r = 1;", 1},
+      {"foreach (Crate each : a)\n  if (each == c) r = r + 1;", 1},
+      {"autoptr array<Box> boxes = new array<Box>();\n Box box = new Box();\n box.m_V = 7;\n"
+       " boxes.Insert(box);\n r = boxes[0].m_V * 10 + boxes[0].Twice() - 14;\n delete box;", 70},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.test);

@@ -39,6 +39,7 @@
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
+#include "game/scripting/inventory_request_executor.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
 #include "landscape/explosion_messages.h"
@@ -233,6 +234,9 @@ int main(int argc, char** argv) {
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());
   InstallClientGame(&landscapeGame);
+  // It also carries out the players' inventory requests the server let through.
+  static game::InventoryRequestExecutor inventoryRequests;
+  InstallRequestExecutor(&inventoryRequests);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);

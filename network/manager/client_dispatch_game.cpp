@@ -142,7 +142,7 @@ bool NetworkClient::DispatchGame(NetworkMessage& message, int32_t type) {
 void NetworkClient::OnServerOrder(NetworkMessage& message, int32_t type, bool inGameOnly) {
   if (inGameOnly && !IsInGame()) return;
   if (HasLocalServer()) {
-    if (!requestExecutor_->Execute(kServerPlayerId, type, message)) NoReaction(type, message);
+    if (!requestExecutor_->Execute(this, kServerPlayerId, type, message)) NoReaction(type, message);
     return;
   }
   ToGame(ClientGamePart::Entities, message, type);

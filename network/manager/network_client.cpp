@@ -572,5 +572,5 @@ void NetworkClient::SetObjectFactory(IRemoteObjectFactory* factory) {
 }
 
 void NetworkClient::SetRequestExecutor(IRequestExecutor* executor) {
-  requestExecutor_ = executor != nullptr ? executor : &NoRequestExecutor();
+  requestExecutor_ = executor != nullptr ? executor : &InstalledRequestExecutor();
 }

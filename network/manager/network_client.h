@@ -425,7 +425,7 @@ class NetworkClient final : private NetworkClientComponentParts,
   SignatureAnswerSend signatureAnswer_;
   IClientGame* game_ = &InstalledClientGame();
   IRemoteObjectFactory* objectFactory_ = &InstalledRemoteObjectFactory();
-  IRequestExecutor* requestExecutor_ = &NoRequestExecutor();
+  IRequestExecutor* requestExecutor_ = &InstalledRequestExecutor();
   std::function<float()> random_;
   float audibleDistanceSqr_ = 1.0e6f;
   RemoteObjects objects_;

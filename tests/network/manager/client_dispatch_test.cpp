@@ -108,7 +108,7 @@ class DispatchGame final : public IClientGame {
 
 class DispatchExecutor final : public IRequestExecutor {
  public:
-  bool Execute(int32_t from, int32_t type, NetworkMessage&) override {
+  bool Execute(NetworkComponent*, int32_t from, int32_t type, NetworkMessage&) override {
     executed.push_back({from, type});
     return true;
   }

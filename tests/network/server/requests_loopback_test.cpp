@@ -23,7 +23,7 @@ constexpr int32_t kTakeItemAsOwned = 159;
 
 class RecordingRequestExecutor final : public IRequestExecutor {
  public:
-  bool Execute(int32_t, int32_t type, NetworkMessage&) override {
+  bool Execute(NetworkComponent*, int32_t, int32_t type, NetworkMessage&) override {
     types.push_back(type);
     return true;
   }

@@ -232,6 +232,10 @@ void GameState::SetError(EvalError code, EvalErrorArgs args) {
   GameEvaluator& context = CurrentContext();
   if (code == EvalOK || code == EvalHandled) {
     StoreError(context, code, RString());
+    // A cleared error lets go of the text it pointed into: that text may be
+    // a member of a configuration, whose whole memory a kept position holds
+    // until the next error.
+    if (code == EvalOK) context.errorPosition = SourceDocPos();
     return;
   }
   if (context.errorCode != EvalOK) return;

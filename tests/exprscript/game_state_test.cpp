@@ -424,6 +424,25 @@ TEST(GameStateErrorTest, FirstErrorWinsExceptOkAndHandled) {
   }
 }
 
+// A compile error points into the text it came from; clearing the error
+// lets go of the text, which may be a configuration's member holding that
+// configuration's memory.
+TEST(GameStateErrorTest, AClearedCompileErrorLetsGoOfItsText) {
+  GameState state;
+  const RString text("x = ;");
+  ASSERT_EQ(text.BlockRefCount(), 1);
+  {
+    const SourceDoc doc(text);
+    SourceDocPos position(doc);
+    GameInstructionList code;
+    state.CompileStatements(doc, position, code, false, nullptr);
+  }
+  ASSERT_NE(state.GetLastErrorCode(), EvalOK);
+  EXPECT_GT(text.BlockRefCount(), 1);
+  state.SetError(EvalOK);
+  EXPECT_EQ(text.BlockRefCount(), 1);
+}
+
 TEST(GameStateErrorTest, AccessErrorRecordsCode33) {
   GameState state;
   state.AccessError("secret");

@@ -130,6 +130,9 @@ TEST_F(WorldSignatureChecksLoopbackTest, APeriodicCheckOfAPlayingClientNamesAFil
   std::string asked;
   for (int round = 0; round < 40 && asked.empty(); ++round) {
     const size_t before = Asks(client).size();
+    // Taken before the ask goes out: the client may answer it within the
+    // same pumping that delivers it.
+    const int32_t answered = client.SignatureAnswers();
     // The first comes 40 to 80 s after the connection, the others 4 to 11 s
     // after the last.
     loop_.AdvanceFrameClock(round == 0 ? 80001 : 11001);
@@ -144,7 +147,6 @@ TEST_F(WorldSignatureChecksLoopbackTest, APeriodicCheckOfAPlayingClientNamesAFil
       break;
     }
     if (asked.empty()) {
-      const int32_t answered = client.SignatureAnswers();
       ASSERT_TRUE(loop_.PumpUntil([&] {
         return client.SignatureAnswers() > answered && checks.State(player).PendingData().empty();
       })) << "the bank check of round " << round << " was not answered";

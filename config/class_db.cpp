@@ -37,6 +37,23 @@ void IndexLargeClasses(ParamClass& root) {
 
 }  // namespace
 
+bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return false;
+  reader.Read(*found);
+  return true;
+}
+
+float ClassEntry::GetItemFloat(int index) const {
+  const std::unique_ptr<ClassArrayItem> item = GetItem(index);
+  return item != nullptr ? item->GetFloat() : 0.0f;
+}
+
+RString ClassEntry::GetItemString(int index) const {
+  const std::unique_ptr<ClassArrayItem> item = GetItem(index);
+  return item != nullptr ? item->GetValueString() : RString();
+}
+
 ParamClassDb::ParamClassDb() {
   file_.OptimizeFind();
 }
@@ -63,6 +80,20 @@ std::unique_ptr<ClassEntry> ParamClassEntry::GetEntryByIndex(int index) const {
 std::unique_ptr<ClassEntry> ParamClassEntry::FindEntry(const char* name) const {
   return Wrap(entry_->FindEntry(name));
 }
+
+bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
+  ParamEntryPtr found = entry_->FindEntry(name);
+  if (!found) return false;
+  const ParamClassEntry member(std::move(found));
+  reader.Read(member);
+  return true;
+}
+
+bool ParamClassEntry::HasEntry(const char* name) const { return static_cast<bool>(entry_->FindEntry(name)); }
+
+float ParamClassEntry::GetItemFloat(int index) const { return entry_->GetItem(index).GetFloat(); }
+
+RString ParamClassEntry::GetItemString(int index) const { return entry_->GetItem(index).GetValue(); }
 
 std::unique_ptr<ClassArrayItem> ParamClassEntry::GetItem(int index) const {
   return std::make_unique<ParamClassArrayItem>(entry_->GetItem(index));

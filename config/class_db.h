@@ -29,6 +29,18 @@ class ClassArrayItem {
   bool GetBool() const { return GetInt() != 0; }
 };
 
+class ClassEntry;
+
+// What reads a member in place: it hears of the member while the lookup
+// holds it, so that a read makes no entry object of its own.
+class ClassEntryReader {
+ public:
+  virtual void Read(const ClassEntry& entry) = 0;
+
+ protected:
+  ~ClassEntryReader() = default;
+};
+
 class ClassEntry {
  public:
   // Releasing an entry unlocks its class.
@@ -37,6 +49,11 @@ class ClassEntry {
   virtual std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const { return nullptr; }
   // Bases are searched; a missing member gives null without a message.
   virtual std::unique_ptr<ClassEntry> FindEntry(const char* name) const { return nullptr; }
+  // The same lookup handing the member to the reader; false (the reader
+  // not called) when it is missing.
+  virtual bool ReadEntry(const char* name, ClassEntryReader& reader) const;
+  // Whether FindEntry would find the member.
+  virtual bool HasEntry(const char* name) const { return FindEntry(name) != nullptr; }
   virtual float GetFloat() const { return 0.0f; }
   virtual int32_t GetInt() const { return 0; }
   virtual int64_t GetInt64() const { return 0; }
@@ -51,6 +68,9 @@ class ClassEntry {
   virtual void AddValue(float value) {}
   virtual int GetSize() const { return 0; }
   virtual std::unique_ptr<ClassArrayItem> GetItem(int index) const { return nullptr; }
+  // An array item's value, read in place.
+  virtual float GetItemFloat(int index) const;
+  virtual RString GetItemString(int index) const;
   virtual std::unique_ptr<ClassEntry> AddArray(const char* name) { return nullptr; }
   // Null when the class refuses new classes.
   virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) {
@@ -122,6 +142,8 @@ class ParamClassEntry final : public ClassEntry {
   int GetEntryCount() const override { return entry_->GetEntryCount(); }
   std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const override;
   std::unique_ptr<ClassEntry> FindEntry(const char* name) const override;
+  bool ReadEntry(const char* name, ClassEntryReader& reader) const override;
+  bool HasEntry(const char* name) const override;
   float GetFloat() const override { return entry_->GetFloat(); }
   int32_t GetInt() const override { return entry_->GetInt(); }
   int64_t GetInt64() const override { return entry_->GetInt64(); }
@@ -136,6 +158,8 @@ class ParamClassEntry final : public ClassEntry {
   void AddValue(float value) override { entry_->AddValue(value); }
   int GetSize() const override { return entry_->GetSize(); }
   std::unique_ptr<ClassArrayItem> GetItem(int index) const override;
+  float GetItemFloat(int index) const override;
+  RString GetItemString(int index) const override;
   std::unique_ptr<ClassEntry> AddArray(const char* name) override;
   std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) override;
   void AddInt64(const char* name, int64_t value) override { entry_->AddInt64(name, value); }

@@ -99,7 +99,7 @@ int ParamArchive::GetEntryCount() const {
 }
 
 bool ParamArchive::Exists(const char* name) const {
-  return saving_ || Current().FindEntry(name) != nullptr;
+  return saving_ || Current().HasEntry(name);
 }
 
 void* ParamArchive::GetParam(int index) const {
@@ -135,7 +135,27 @@ LSError ParamArchive::BadValue(const char* name) {
   return OnError(static_cast<LSError>(DbFunctions().GetBadValueError()), name);
 }
 
-// Typed members.
+// Typed members: read in place, without an entry object per member.
+
+namespace param_archive {
+
+template <class F>
+class FoundReader final : public ClassEntryReader {
+ public:
+  explicit FoundReader(F& read) : read_(read) {}
+  void Read(const ClassEntry& entry) override { read_(entry); }
+
+ private:
+  F& read_;
+};
+
+template <class F>
+bool ReadFound(const ClassEntry& in, const char* name, F read) {
+  FoundReader<F> reader(read);
+  return in.ReadEntry(name, reader);
+}
+
+}  // namespace param_archive
 
 LSError ParamArchive::SerializeInt(const char* name, int32_t& value, int minVersion) {
   if (Skipped(minVersion)) return LSOK;
@@ -144,9 +164,8 @@ LSError ParamArchive::SerializeInt(const char* name, int32_t& value, int minVers
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  if (found == nullptr) return NoEntry(name);
-  value = found->GetInt();
+  const auto read = [&value](const ClassEntry& found) { value = found.GetInt(); };
+  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
   return LSOK;
 }
 
@@ -157,9 +176,8 @@ LSError ParamArchive::SerializeBool(const char* name, bool& value, int minVersio
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  if (found == nullptr) return NoEntry(name);
-  value = found->GetInt() != 0;
+  const auto read = [&value](const ClassEntry& found) { value = found.GetInt() != 0; };
+  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
   return LSOK;
 }
 
@@ -170,9 +188,8 @@ LSError ParamArchive::SerializeFloat(const char* name, float& value, int minVers
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  if (found == nullptr) return NoEntry(name);
-  value = found->GetFloat();
+  const auto read = [&value](const ClassEntry& found) { value = found.GetFloat(); };
+  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
   return LSOK;
 }
 
@@ -183,9 +200,8 @@ LSError ParamArchive::SerializeString(const char* name, RString& value, int minV
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  if (found == nullptr) return NoEntry(name);
-  value = found->GetValueString();
+  const auto read = [&value](const ClassEntry& found) { value = found.GetValueString(); };
+  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
   return LSOK;
 }
 
@@ -196,9 +212,8 @@ LSError ParamArchive::SerializeInt64(const char* name, int64_t& value, int minVe
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  if (found == nullptr) return NoEntry(name);
-  value = found->GetInt64();
+  const auto read = [&value](const ClassEntry& found) { value = found.GetInt64(); };
+  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
   return LSOK;
 }
 
@@ -435,7 +450,7 @@ LSError ParamArchive::SerializeFloatArray(const char* name, AutoArray<float>& ar
   }
   const int count = found->GetSize();
   array.Resize(count);
-  for (int i = 0; i < count; ++i) array[i] = found->GetItem(i)->GetFloat();
+  for (int i = 0; i < count; ++i) array[i] = found->GetItemFloat(i);
   return LSOK;
 }
 
@@ -456,7 +471,7 @@ LSError ParamArchive::SerializeStringArray(const char* name, AutoArray<RString>&
   if (found == nullptr) return NoEntry(name);
   const int count = found->GetSize();
   array.Resize(count);
-  for (int i = 0; i < count; ++i) array[i] = found->GetItem(i)->GetValueString();
+  for (int i = 0; i < count; ++i) array[i] = found->GetItemString(i);
   return LSOK;
 }
 
@@ -470,12 +485,15 @@ LSError ParamArchive::SerializeTuple(const char* name, float* values, int count,
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const std::unique_ptr<ClassEntry> found = Current().FindEntry(name);
-  const int size = found != nullptr ? found->GetSize() : 0;
+  int size = 0;
+  param_archive::ReadFound(Current(), name, [&size, values, count](const ClassEntry& found) {
+    size = found.GetSize();
+    if (size < count) return;
+    for (int i = 0; i < count; ++i) values[i] = found.GetItemFloat(i);
+  });
   if (size == 0) return NoEntry(name);
   // A short array would leave the value half read: refuse it whole.
   if (size < count) return BadValue(name);
-  for (int i = 0; i < count; ++i) values[i] = found->GetItem(i)->GetFloat();
   return LSOK;
 }
 

@@ -324,6 +324,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual Vector3 PositionModelToWorld(const Vector3& point) const;
   virtual Vector3 DirectionModelToWorld(const Vector3& direction) const;
   virtual Vector3 GetCameraPosition(int32_t cameraType) const { return {0.0f, 2.0f, -20.0f}; }
+  // The field of view of the object's own camera (not above 0: the
+  // default), and of a camera effect on it that has none of its own.
+  virtual float GetFieldOfView() const { return 1.0f; }
+  virtual float GetCameraEffectFieldOfView() const { return 0.7f; }
   virtual void LimitView(int32_t viewKind, ObjectView& view) const;
   virtual ObjectView GetInitialView(int32_t viewKind) const;
   // A view flag changed while this object is the camera entity.

@@ -5,6 +5,7 @@
 // registered for that name. The effects themselves come with the camera
 // layer; a name no factory knows makes nothing.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,14 @@ class CameraEffect : public RefCount, public SerializeClass {
   // attached object's).
   virtual Matrix4 GetTransform() const { return transform_; }
   virtual float GetFOV() const { return -1.0f; }
+  // The inside view's field of view and which of its object's views it
+  // shows; the base keeps neither.
+  virtual void SetFOV(float) {}
+  virtual void SetTargetIndex(int32_t) {}
+  // The effect's overlay on a drawn frame; nothing in the base.
+  virtual void DrawOverlay() {}
+  // Whether the effect has ended; the base has no time of its own.
+  virtual bool IsTerminated() const { return true; }
   // "typeInfoName", "obj" and "transform"; an effect's own members follow
   // in its override.
   LSError Serialize(ParamArchive& archive) override;

@@ -621,6 +621,9 @@ class World : public zrn::Instance {
   // drawing engine's field of view.
   float SetSceneCamera(float deltaT, float fovScale);
   float SetSceneCameraNow() { return SetSceneCamera(0.0f, -1.0f); }
+  // The outside camera of the entity pulled in front of the Landscape's
+  // objects between it and the eye (camera_clearance.h); true when it was.
+  bool ClearOutsideCamera(Vector3& camera, const Entity& entity, const Vector3& eye) const;
   // The camera effect stepped by the frame; the camera entity's own camera
   // step comes with the entities' camera queries.
   void SimulateCamera(float deltaT);

@@ -2,6 +2,8 @@
 
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
+#include "entities/entity.h"
+#include "world/camera_effect.h"
 #include "world/world.h"
 
 namespace vorn::test {
@@ -91,6 +93,37 @@ TEST_F(SceneCameraTest, AJumpOfMoreThanTenMetresStartsTheDrawListsAgain) {
   EXPECT_FLOAT_EQ(seams_.scene.camera.position.x, 20.0f);
   // An effect without a field of view of its own and without an object.
   EXPECT_FLOAT_EQ(seams_.scene.perspective.fovVertical, 0.7f);
+}
+
+// The camera entity's own field of view (the default when it has none
+// above 0); an effect without one of its own takes its object's camera
+// field of view.
+TEST_F(SceneCameraTest, TheFieldOfViewComesFromTheCameraEntityOrTheEffectsObject) {
+  class Lens final : public Entity {
+   public:
+    Lens() : Entity(nullptr, nullptr, CreationRecord{}) {}
+    float GetFieldOfView() const override { return own; }
+    float GetCameraEffectFieldOfView() const override { return 0.45f; }
+    float own = 1.3f;
+  };
+  class Effect final : public CameraEffect {
+   public:
+    explicit Effect(Object* object) : CameraEffect(object) {}
+    const char* TypeName() const override { return "LensEffect"; }
+  };
+  Ref<Lens> lens(new Lens);
+  world_.SwitchCameraTo(lens.Get(), WorldCameraType::kInternal, false);
+  const auto fovOf = [this] {
+    world_.SetSceneCamera(0.05f, -1.0f);
+    return seams_.scene.perspective.fovVertical;
+  };
+  EXPECT_FLOAT_EQ(fovOf(), 1.3f);
+  lens->own = 0.0f;
+  EXPECT_FLOAT_EQ(fovOf(), 0.7f);
+  world_.SetCameraEffect(Ref<CameraEffect>(new Effect(lens.Get())));
+  EXPECT_FLOAT_EQ(fovOf(), 0.45f);
+  world_.SetCameraEffect(nullptr);
+  world_.SwitchCameraTo(nullptr, WorldCameraType::kInternal, false);
 }
 
 }  // namespace

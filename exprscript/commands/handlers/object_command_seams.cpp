@@ -46,6 +46,10 @@ Ref<Object> ScriptShots::CreateForAmmo(const RString&) {
   return nullptr;
 }
 
+void ScriptMoveNotices::StampPlacementTime(EntityAI&) {
+  ReportMissingStep("Tell an entity, a person, the shadow cache and the inventory of a script's move");
+}
+
 ScriptCrewSeats& TheScriptCrewSeats() { return Slot<ScriptCrewSeats>().Get(); }
 ScriptCrewSeats* InstallScriptCrewSeats(ScriptCrewSeats* seats) { return Slot<ScriptCrewSeats>().Install(seats); }
 ScriptAnimationSources& TheScriptAnimationSources() { return Slot<ScriptAnimationSources>().Get(); }
@@ -64,3 +68,7 @@ ScriptPersonInventory* InstallScriptPersonInventory(ScriptPersonInventory* inven
 }
 ScriptShots& TheScriptShots() { return Slot<ScriptShots>().Get(); }
 ScriptShots* InstallScriptShots(ScriptShots* shots) { return Slot<ScriptShots>().Install(shots); }
+ScriptMoveNotices& TheScriptMoveNotices() { return Slot<ScriptMoveNotices>().Get(); }
+ScriptMoveNotices* InstallScriptMoveNotices(ScriptMoveNotices* notices) {
+  return Slot<ScriptMoveNotices>().Install(notices);
+}

@@ -1,10 +1,11 @@
 #pragma once
 // What the object commands ask of layers that are not there yet: the crew
 // seats of vehicles, the entities' animation sources, the navigation mesh,
-// an AI entity's replaceable textures and materials, a person's inventory
-// and the shots of ammunition types. Each stand-in answers "not present"
-// (no seat, no source, no mesh, no slot, nothing to remove, no shot) and
-// says so once in the report log.
+// an AI entity's replaceable textures and materials, a person's inventory,
+// the shots of ammunition types and what a script's move tells beyond the
+// transform. Each stand-in answers "not present" (no seat, no source, no
+// mesh, no slot, nothing to remove, no shot, nobody to tell) and says so
+// once in the report log.
 
 #include <cstdint>
 
@@ -80,6 +81,29 @@ class ScriptShots {
   virtual Ref<Object> CreateForAmmo(const RString& ammoName);
 };
 
+// What a script's move or turn tells beyond the transform: the AI entity's
+// placement time, a person's grace from landing damage and its time mark,
+// the scene's shadow cache, and the entity's inventory location.
+class ScriptMoveNotices {
+ public:
+  virtual ~ScriptMoveNotices() = default;
+  // The entity was placed or turned by a script: its placement time is now.
+  virtual void StampPlacementTime(EntityAI& entity);
+  // Whether the entity's type lets it fall when put above the surface
+  // (every type but a vehicle type that says otherwise).
+  virtual bool MayFall(const EntityAI& entity) const { return true; }
+  // A person moved by a script takes no landing damage for the seconds.
+  virtual void SetTimeStamp(Object& person, float seconds) {}
+  // A person given a velocity: its time mark at least the seconds ahead of
+  // its clock.
+  virtual void ExtendTimeMark(Object& person, float seconds) {}
+  // The terrain-split shapes the scene's shadow cache keeps for the object.
+  virtual void ForgetObject(Object& object) {}
+  // The entity's current inventory location becomes the ground at the
+  // transform; on the server the move is announced to the clients.
+  virtual void SetGroundLocation(EntityAI& entity, const Matrix4& transform) {}
+};
+
 // The installed seams; never null. Installing null puts the stand-in back;
 // each returns the previous one.
 ScriptCrewSeats& TheScriptCrewSeats();
@@ -94,3 +118,5 @@ ScriptPersonInventory& TheScriptPersonInventory();
 ScriptPersonInventory* InstallScriptPersonInventory(ScriptPersonInventory* inventory);
 ScriptShots& TheScriptShots();
 ScriptShots* InstallScriptShots(ScriptShots* shots);
+ScriptMoveNotices& TheScriptMoveNotices();
+ScriptMoveNotices* InstallScriptMoveNotices(ScriptMoveNotices* notices);

@@ -22,6 +22,8 @@ constexpr float kDegreesPerRadian = 57.295776f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 // A position set this high above the surface leaves the entity falling.
 constexpr float kFallingHeight = 0.1f;
+constexpr float kLandingGraceSeconds = 5.0f;
+constexpr float kVelocityMarkSeconds = 1.0f;
 // How far outside the landscape a script may place things, as for a
 // client's own updates; without a landscape, a generous square.
 constexpr float kWorldMargin = 1000.0f;
@@ -123,8 +125,10 @@ Vector3 LandContactPosition(const Object& object, const ObjectVisualState& state
 
 // Tells the object's move to everything that follows it. A person seated
 // in a vehicle is taken out of its seat to the new place instead, keeping
-// its orientation, and stands still there.
+// its orientation, and stands still there; any other person is spared the
+// landing damage of a drop for a while.
 void ScriptMoveObject(Object& object, const Matrix4& transform) {
+  ScriptMoveNotices& notices = TheScriptMoveNotices();
   if (object.IsKindOf(NetworkObjectKind::Person)) {
     ScriptCrewSeats& seats = TheScriptCrewSeats();
     if (Object* const vehicle = seats.VehicleOf(object)) {
@@ -134,9 +138,11 @@ void ScriptMoveObject(Object& object, const Matrix4& transform) {
       if (Entity* const person = AsEntity(&object)) person->SetSpeed(Vector3{});
       return;
     }
+    notices.SetTimeStamp(object, kLandingGraceSeconds);
   }
   object.ResetStateHistory();
   object.Move(transform);
+  notices.ForgetObject(object);
 }
 
 // Orientation of the transform kept, position such that the land-contact
@@ -164,6 +170,7 @@ void MoveContactTo(Object& object, const Vector3& point) {
       PlaceEntityOnSurface(*entity, transform, false);
     }
   }
+  if (EntityAI* const entity = AsEntityAI(&object)) TheScriptMoveNotices().StampPlacementTime(*entity);
   ScriptMoveObject(object, transform);
   UpdateNavigationAround(object);
 }
@@ -178,16 +185,25 @@ bool Parallel(const Vector3& a, const Vector3& b) {
   return cross.x == 0.0f && cross.y == 0.0f && cross.z == 0.0f;
 }
 
+// A script's new orientation; an AI entity takes its placement time.
 void SetUpKept(Object& object, const Vector3& up, const Vector3& direction) {
   Matrix3 orientation = object.GetVisualState().Orientation();
   orientation.SetUpAndDirection(up, direction);
   object.SetFrameOrientation(orientation);
+  if (EntityAI* const entity = AsEntityAI(&object)) TheScriptMoveNotices().StampPlacementTime(*entity);
 }
 
 void SetDirectionKept(Object& object, const Vector3& direction, const Vector3& up) {
   Matrix3 orientation = object.GetVisualState().Orientation();
   orientation.SetDirectionAndUp(direction, up);
   object.SetFrameOrientation(orientation);
+  if (EntityAI* const entity = AsEntityAI(&object)) TheScriptMoveNotices().StampPlacementTime(*entity);
+}
+
+// A person given a velocity by a script keeps it for a while.
+void SetScriptSpeed(Entity& entity, const Vector3& speed) {
+  if (entity.IsKindOf(NetworkObjectKind::Person)) TheScriptMoveNotices().ExtendTimeMark(entity, kVelocityMarkSeconds);
+  entity.SetSpeed(speed);
 }
 
 float WrapAngle(float angle) {
@@ -339,9 +355,13 @@ GameValue ObjectSetPos(GameState* state, const GameValue& object, const GameValu
     transform.position = point;
     PlaceEntityOnSurface(*entity, transform, false);
     transform.position.y += height;
-    // Set this high the entity falls; the inventory's ground location and
-    // its announcement wait for the inventories.
-    if (height > kFallingHeight) entity->SetLandContact(false);
+    ScriptMoveNotices& notices = TheScriptMoveNotices();
+    // Set this high the entity falls, from now.
+    if (height > kFallingHeight && notices.MayFall(*entity)) {
+      notices.StampPlacementTime(*entity);
+      entity->SetLandContact(false);
+    }
+    notices.SetGroundLocation(*entity, transform);
   } else {
     transform.position = {point.x, point.y + SurfaceAboveWater(point.x, point.z) + GetObjectMinHeight(*found),
                           point.z};
@@ -439,7 +459,7 @@ GameValue ObjectSetVelocity(GameState* state, const GameValue& object, const Gam
   if (entity == nullptr) return {};
   Vector3 v;
   if (!ReadFiniteVector(*state, velocity, v)) return {};
-  entity->SetSpeed(v);
+  SetScriptSpeed(*entity, v);
   return {};
 }
 
@@ -468,7 +488,7 @@ GameValue ObjectSetVelocityTransformation(GameState* state, const GameValue& obj
     return {};
   }
   ScriptMoveObject(*entity, TransformWithContactAt(*entity, InsideWorld(position)));
-  entity->SetSpeed(speed);
+  SetScriptSpeed(*entity, speed);
   if (!Parallel(direction, up)) SetDirectionKept(*entity, direction, up);
   return {};
 }

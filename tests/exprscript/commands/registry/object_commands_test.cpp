@@ -732,6 +732,75 @@ TEST_F(ObjectSeamsTest, MovingASeatedPersonTakesItOutStandingStill) {
   ExpectNearPoint(driver->CurrentState().Speed(), {0, 0, 0}, "standing still");
 }
 
+// What a script's moves and turns tell beside the transform, in order.
+class RecordingMoveNotices final : public ScriptMoveNotices {
+ public:
+  RecordingMoveNotices() : previous_(InstallScriptMoveNotices(this)) {}
+  ~RecordingMoveNotices() override { InstallScriptMoveNotices(previous_); }
+  RecordingMoveNotices(const RecordingMoveNotices&) = delete;
+  RecordingMoveNotices& operator=(const RecordingMoveNotices&) = delete;
+
+  void StampPlacementTime(EntityAI&) override { told.emplace_back("stamp"); }
+  bool MayFall(const EntityAI&) const override { return mayFall; }
+  void SetTimeStamp(Object&, float seconds) override { told.push_back("grace " + std::to_string(int(seconds))); }
+  void ExtendTimeMark(Object&, float seconds) override { told.push_back("mark " + std::to_string(int(seconds))); }
+  void ForgetObject(Object&) override { told.emplace_back("shadows"); }
+  void SetGroundLocation(EntityAI&, const Matrix4& transform) override {
+    told.push_back("ground " + std::to_string(int(std::lround(transform.position.x))));
+  }
+
+  std::vector<std::string> told;
+  bool mayFall = true;
+
+ private:
+  ScriptMoveNotices* const previous_;
+};
+
+TEST_F(ObjectSeamsTest, MovesTellThePlacementStampTheLandingGraceTheShadowsAndTheGround) {
+  RecordingMoveNotices notices;
+  const Ref<CountingEntity> box = NewCounting("box");
+  const Ref<CountingEntity> man = NewCounting("man");
+  man->person = true;
+  const Ref<Object> tree = NewObject("tree", {0, 0, 0});
+  using Told = std::vector<std::string>;
+  struct Case {
+    const char* script;
+    Told told;
+  };
+  const Case cases[] = {
+      {"box setPos [3, 4]", {"ground 3", "shadows"}},
+      {"box setPos [3, 4, 0.1]", {"ground 3", "shadows"}},
+      {"box setPos [3, 4, 5]", {"stamp", "ground 3", "shadows"}},
+      {"box setPosASL [1, 2, 20]", {"stamp", "shadows"}},
+      {"box setPosATL [1, 2, 4]", {"stamp", "shadows"}},
+      {"box setVectorDir [1, 0, 0]", {"stamp"}},
+      // Parallel to the up vector, then to the direction (east): no turn.
+      {"box setVectorDir [0, 0, 1]", {}},
+      {"box setVectorUp [1, 0, 0]", {}},
+      {"box setVectorDirAndUp [[0, 1, 0], [0, 0, 1]]", {"stamp"}},
+      {"box setVelocity [1, 2, 3]", {}},
+      {"box setVelocityTransformation [[0,0,0],[2,2,2],[0,0,0],[1,1,1],[0,1,0],[0,1,0],[0,0,1],[0,0,1],0.5]",
+       {"shadows", "stamp"}},
+      {"man setPos [7, 4]", {"ground 7", "grace 5", "shadows"}},
+      {"man setVelocity [1, 2, 3]", {"mark 1"}},
+      {"tree setPos [3, 4]", {"shadows"}},
+      {"tree setPosASL [1, 2, 3]", {"shadows"}},
+  };
+  for (const Case& c : cases) {
+    notices.told.clear();
+    Run(c.script);
+    EXPECT_EQ(Error(), EvalOK) << c.script << ": " << ErrorText();
+    EXPECT_EQ(notices.told, c.told) << c.script;
+  }
+  // A type that does not fall stays on the ground, unstamped, however high.
+  notices.mayFall = false;
+  notices.told.clear();
+  box->SetLandContact(true);
+  Run("box setPos [3, 4, 5]");
+  EXPECT_EQ(notices.told, (Told{"ground 3", "shadows"}));
+  EXPECT_TRUE(box->IsOnLand());
+}
+
 TEST_F(ObjectSeamsTest, TheNavigationMeshFollowsEntitiesPlacedAboveSeaLevelOrTurned) {
   const Ref<CountingEntity> box = NewCounting("box");
   const Ref<Object> tree = NewObject("tree", {0, 0, 0});

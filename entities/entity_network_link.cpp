@@ -1,7 +1,9 @@
 #include "entities/entity_network_link.h"
 
 #include "core/diagnostics.h"
+#include "entities/entity.h"
 #include "network/manager/client_objects.h"
+#include "network/manager/manager_forwarding.h"
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
@@ -22,18 +24,22 @@ void ManagerEntityNetwork::ObjectDeleted(const NetworkId& id) {
   objects.DeleteObject(id, true);
 }
 
-void ManagerEntityNetwork::UpdateObjectInfo(const NetworkId&) { ReportStepMessages(); }
+void ManagerEntityNetwork::UpdateObjectInfo(const NetworkId& root) {
+  NetworkManagerForwarding::Of(manager_).UpdateObjectInfo(root);
+}
 
-void ManagerEntityNetwork::SendStepState(Entity&, int32_t) { ReportStepMessages(); }
+void ManagerEntityNetwork::SendStepState(Entity& entity, int32_t player) {
+  NetworkManagerForwarding::Of(manager_).SendObjectMessageNow(player, entity);
+}
 
-void ManagerEntityNetwork::SendPlayerStepState(Entity&, int32_t) { ReportStepMessages(); }
+void ManagerEntityNetwork::SendPlayerStepState(Entity&, int32_t) { ReportPlayerStepMessages(); }
 
 bool ManagerEntityNetwork::IsClientInGame() const {
   const NetworkClient* const client = entity_network_link::ClientOf(manager_);
   return client != nullptr && !client->HasLocalServer() && client->IsInGame();
 }
 
-void ManagerEntityNetwork::ReportStepMessages() {
+void ManagerEntityNetwork::ReportPlayerStepMessages() {
   if (!reported_.exchange(true))
-    LstF("%s", "The network layer's entity step messages and hierarchy re-filing: not present in this build");
+    LstF("%s", "The network client's player step messages: not present in this build");
 }

@@ -2,8 +2,10 @@
 // What entities tell the network manager: a deleted entity's network id
 // goes to the server through the process's own client, so that every
 // client that holds a copy is told at once instead of when the last
-// reference goes. The entity step messages are not carried yet: they say
-// so once in the report log.
+// reference goes; a re-filed entity's hierarchy root joins the server's
+// object updates of the frame; a replayed input step's backtracking state
+// goes to its player at once. The player step messages of a playing client
+// are not carried yet: they say so once in the report log.
 
 #include <atomic>
 
@@ -19,7 +21,10 @@ class ManagerEntityNetwork final : public EntityNetwork {
   // its deletion sent; nothing for an id the client does not own, and
   // nothing without a server (a game client's copies are the server's).
   void ObjectDeleted(const NetworkId& id) override;
+  // The server's record of the root joins its frame list (nothing without
+  // a server or a record).
   void UpdateObjectInfo(const NetworkId& root) override;
+  // The entity's backtracking update to the player, outside the queues.
   void SendStepState(Entity& entity, int32_t player) override;
   void SendPlayerStepState(Entity& entity, int32_t step) override;
   void FinishPlayerStep(Entity& entity) override {}
@@ -27,7 +32,7 @@ class ManagerEntityNetwork final : public EntityNetwork {
   bool IsClientInGame() const override;
 
  private:
-  void ReportStepMessages();
+  void ReportPlayerStepMessages();
 
   NetworkManager& manager_;
   std::atomic<bool> reported_{false};

@@ -3,7 +3,9 @@
 // receives their creations, their positions as differences at most once
 // per position step, their damage and their deletion, and ends holding the
 // server's transforms; the animation phases of a moving user source reach
-// the client step by step to their end; a position a client sends for its
+// the client step by step to their end; the replayed input steps of an
+// entity a player steps send that player its backtracking state; a
+// position a client sends for its
 // own entity that is not a number or lies far outside the world reaches no
 // other client and is counted.
 
@@ -46,6 +48,7 @@ using vorn::test::LoopbackServer;
 constexpr int32_t kCreateVehicle = 44;
 constexpr int32_t kDamageVehicle = 124;
 constexpr int32_t kPositionVehicle = 46;
+constexpr int32_t kBacktrackingVehicle = 47;
 constexpr int kEntityCount = 1000;
 
 class AcceptingScripts final : public IPlayerScripts {
@@ -299,6 +302,34 @@ TEST_F(EntityReplicationLoopbackTest, AThousandEntitiesReachAPlayingClientAndEnd
     return false;
   })) << "no deletion";
   EXPECT_TRUE(PumpUntil([&] { return client->RemoteObject(gone.GetNetworkId()) == nullptr; }));
+}
+
+// Each simulated input step sends the player the entity's backtracking
+// state at once; counted steps (a riding person's) send after odd steps.
+TEST_F(EntityReplicationLoopbackTest, ReplayedInputStepsSendTheirPlayerTheBacktrackingState) {
+  ASSERT_TRUE(created_);
+  HeadlessClient* const driver = Play("Driver", "76561190000000003");
+  ASSERT_NE(driver, nullptr) << "never in the game";
+  const Vector3 centre = CameraOf(*driver);
+  const Ref<LoopbackEntity> cart(new LoopbackEntity(type_.Get(), &loop_.Manager()));
+  cart->SetList(vehicles_.Get());
+  cart->PlaceAt({centre.x + 5.0f, centre.y, centre.z});
+  ASSERT_TRUE(loop_.LocalClient().Objects().CreateVehicle(cart.Get(), 0, "", -1));
+  const NetworkId id = cart->GetNetworkId();
+  ASSERT_TRUE(PumpUntil([&] { return driver->RemoteObject(id) != nullptr; }));
+  const auto states = [&] {
+    const auto found = ByObject(*driver, kBacktrackingVehicle);
+    const auto about = found.find(KeyOf(id));
+    return about == found.end() ? size_t{0} : about->second.size();
+  };
+  const int32_t player = LoopbackServer::Id(*driver);
+  cart->SetStepCounter(10);
+  cart->StepToInputStep(player, 13);
+  EXPECT_EQ(cart->StepCounter(), 13);
+  EXPECT_TRUE(PumpUntil([&] { return states() == 3; })) << states();
+  cart->CountToInputStep(player, 17);
+  EXPECT_EQ(cart->StepCounter(), 17);
+  EXPECT_TRUE(PumpUntil([&] { return states() == 5; })) << states();
 }
 
 TEST_F(EntityReplicationLoopbackTest, AClientsPositionOutsideTheWorldReachesNoOtherClientAndIsCounted) {

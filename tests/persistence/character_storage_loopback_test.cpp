@@ -108,6 +108,9 @@ TEST(CharacterStorageLoopbackTest, JoiningPlayerWaitsForTheBatchTheBackEndRefuse
   OutageStore store;
   RetryClock clock;
   HiveCharacterStorage storage(store, OutageSettings(clock));
+  // Made before the save thread runs: it installs the log the thread's
+  // retry lines go to.
+  LoopbackServer loop(vorn::test::PersistentMissionOptions(storage));
   storage.StartSaveThread();
   storage.ExportTypes({0x2a, 0x01, 0x02});
   EXPECT_FALSE(storage.FlushAndWait(std::chrono::milliseconds(0)));
@@ -115,7 +118,6 @@ TEST(CharacterStorageLoopbackTest, JoiningPlayerWaitsForTheBatchTheBackEndRefuse
   ASSERT_TRUE(WaitUntil([&] { return store.Attempts() >= 8; }));
   EXPECT_TRUE(storage.IsPendingRequest());
 
-  LoopbackServer loop(vorn::test::PersistentMissionOptions(storage));
   ASSERT_TRUE(loop.Create());
   ASSERT_TRUE(loop.PumpUntil(
       [&] { return loop.Server().State() == static_cast<int32_t>(NetworkServerState::Playing); }));
@@ -216,8 +218,8 @@ TEST(CharacterStorageLoopbackTest, KilledCharacterIsStoredDeadAtOnceAndTheNextOn
       },
       {}, &bodies);
   HiveCharacterStorage storage(store, {}, &records);
-  storage.StartSaveThread();
   LoopbackServer loop(vorn::test::PersistentMissionOptions(storage));
+  storage.StartSaveThread();
   ASSERT_TRUE(loop.Create());
   ASSERT_TRUE(loop.PumpUntil(
       [&] { return loop.Server().State() == static_cast<int32_t>(NetworkServerState::Playing); }));

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "config/param_class.h"
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "persistence/loaded_character_bodies.h"
+#include "tests/config/readers/global_config_scope.h"
 #include "tests/entities/entity_support.h"
 
 namespace world_player_characters_test {
@@ -146,6 +148,24 @@ TEST_F(WorldPlayerCharactersTest, UnconsciousPersonIsStoredAlive) {
   EXPECT_FALSE(PlayerStatus(characters).SaveCharacter(NetworkId(2, 3), "u", true));
   ASSERT_EQ(storage_.stored.size(), 1u);
   EXPECT_FALSE(storage_.stored[0].dead);
+}
+
+// The full save records the damage of the men's hit points: the classes
+// below "CfgVehicles" >> "ManBase" >> "HitPoints", in their order, other
+// members left out; none without the class.
+TEST_F(WorldPlayerCharactersTest, HitPointsAreTheMensBaseClassesInOrder) {
+  WorldPlayerCharacters characters = Characters();
+  vorn::test::GlobalConfigScope scope;
+  EXPECT_TRUE(characters.HitPointNames().empty());
+  ParamClass* const hitPoints =
+      scope.Config().AddClass("CfgVehicles")->AddClass("ManBase")->AddClass("HitPoints");
+  hitPoints->AddClass("HitHead");
+  hitPoints->Add("armor", "1");
+  hitPoints->AddClass("HitBody");
+  hitPoints->AddClass("HitLegs");
+  EXPECT_EQ(characters.HitPointNames(), (std::vector<std::string>{"HitHead", "HitBody", "HitLegs"}));
+  // A body whose type has none of them: no damage.
+  EXPECT_EQ(characters.HitPointDamage(NetworkId(2, 1), "HitHead"), 0.0f);
 }
 
 }  // namespace

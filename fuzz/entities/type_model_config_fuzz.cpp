@@ -1,18 +1,22 @@
 // Arbitrary configuration text with "HitPoints", "DestructionEffects",
 // "Damage", "animateTextures", "inventorySlot" and "AnimationSources"
-// through the model data of a type bound to a small model (a visual level,
+// through the model data of a type bound to a small model (a visual level
+// with the face selections "cloth" and "flag" on textures of five frames,
 // a hit-points level with the selections "engine", "wheel" and "hull" and
 // a memory level with "bound"), then a few hits, a repair and the effect
 // evaluations of every text entry. The model's animations name a source
 // word of every kind and each "AnimationSources" entry of the text; their
-// phases are set and stepped through the animation controllers. Damage
-// and phases must stay finite, and the stepping must come to rest.
+// phases are set and stepped through the animation controllers, and the
+// animated textures are shown after steps of every size. Damage and phases
+// must stay finite, the stepping must come to rest and no frame a texture
+// lacks may be shown.
 
 #include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +32,14 @@
 #include "entities/proxy_types.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "models/animation_context.h"
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/shape_bank.h"
 #include "modelanim/animation_holder.h"
 #include "objects/object_damage.h"
+#include "textures/texture.h"
 
 namespace type_model_config_fuzz {
 
@@ -50,6 +56,41 @@ void AddPoints(Shape& level, const char* name, std::initializer_list<Vector3> po
   level.AddNamedSel(NamedSelection(name, indices.data(), static_cast<int32_t>(indices.size()), nullptr, 0));
 }
 
+// A texture of five frames, so that "animateTextures" phases pick frames.
+class FramedTexture final : public Texture {
+ public:
+  explicit FramedTexture(const char* name) : Texture(RString(name)) {
+    for (Ref<Texture>& frame : frames_) frame = Ref<Texture>(new Texture(RString(name)));
+  }
+  int32_t FrameCount() const override { return static_cast<int32_t>(std::size(frames_)); }
+  Texture* Frame(int32_t index) override {
+    // A frame the texture lacks is a finding.
+    if (index < 0 || index >= FrameCount()) std::abort();
+    return frames_[index].Get();
+  }
+
+ private:
+  Ref<Texture> frames_[5];
+};
+
+// One triangle in its own section of a framed texture, its points and
+// face the selection of the name.
+void AddFaceSelection(Shape& level, const char* name, const Vector3 (&corners)[3]) {
+  const UVPair scale = level.Data()->uv0.InitRange({0.0f, 0.0f}, {1.0f, 1.0f});
+  std::vector<WeightedIndex> points;
+  uint16_t vertices[3];
+  for (int i = 0; i < 3; ++i) {
+    vertices[i] = static_cast<uint16_t>(level.AppendVertex(corners[i], {0.0f, 1.0f, 0.0f}, 0, scale, 0.0f, 0.0f));
+    points.push_back({static_cast<int16_t>(vertices[i]), 255});
+  }
+  const int16_t face = static_cast<int16_t>(level.polygons.FaceCount());
+  level.polygons.EnsureFaces().AddFace(vertices, 3);
+  PolyProperties properties;
+  properties.texture = Ref<Texture>(new FramedTexture(name));
+  level.polygons.CloseSection(properties, true);
+  level.AddNamedSel(NamedSelection(name, points.data(), 3, &face, 1));
+}
+
 // Built once and entered in the shape bank under the name every fuzzed
 // class is given.
 LODShape& Model() {
@@ -59,6 +100,9 @@ LODShape& Model() {
     Ref<Shape> visual(new Shape);
     visual->EnsureData();
     AddPoints(*visual, "body", {{-1, 0, -1}, {1, 1, 1}});
+    AddFaceSelection(*visual, "cloth", {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    AddFaceSelection(*visual, "flag", {{0, 0, -1}, {0, 0, 1}, {0, 1, 0}});
+    visual->ComputeSelectionSections();
     made->AddLevel(visual.Get(), 1.0f);
     Ref<Shape> hits(new Shape);
     hits->EnsureData();
@@ -210,6 +254,14 @@ extern "C" int VORN_FUZZ_ENTRY(type_model_config_fuzz, TestOneInput)(const uint8
         entity->ResetDamage();
         for (const float value : entity->HitPoints()) RequireFinite(value);
         StepAnimations(*entity, *type);
+        // Animated textures at phases of every step the periods give.
+        for (const float step : {0.3f, 0.7f, 1e-7f, 1e30f, -0.2f}) {
+          entity->Simulate(step, 0);
+          for (int32_t level = 0; level < model.levelCount; ++level) {
+            AnimationContext context;
+            entity->Animate(context, level, false, nullptr);
+          }
+        }
         entity->SetDelete();
       }
       type->DeinitShape();

@@ -193,10 +193,13 @@ void Landscape::ResolveSurfaceClutter(SurfaceInfo& surface) const {
 }
 
 void Landscape::ResetClutterResolution() {
+  ReleaseClutterPosMaps();
   TextureBankSurfaces().ForEach([](SurfaceInfo& surface) { surface.ResetClutterIndices(); });
 }
 
 bool Landscape::IsSmallClutter(int index) const {
+  // An index no type has is clutter without a model.
+  if (index < 0 || static_cast<size_t>(index) >= _clutterTypes.size()) return true;
   const LODShape* const shape = _clutterTypes[static_cast<size_t>(index)].shape.Get();
   return shape == nullptr || shape->minMax[1].y - shape->minMax[0].y < 0.1f;
 }

@@ -94,7 +94,7 @@ void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
   _scenery->_textures.clear();
   CreateObjectListCaches();
   _segCache = std::make_unique<LandCache>(_scenery->_terrainGrid);
-  _layerMaskCache = new LayerMaskCache;
+  CreateClutterCaches();
   RegisterFreeOnDemand(_segCache.get());
   ResetCaches();
   _weather = new Weather;
@@ -236,15 +236,18 @@ void Landscape::ReleaseWorldData() {
 void Landscape::FlushCaches() {
   ResetObjectListCaches();
   FlushSegmentCache();
+  FlushClutter();
 }
 
 void Landscape::ResetCaches() {
   ReleaseObjectRecords();
   FlushSegmentCache();
+  FlushClutter();
 }
 
 void Landscape::FlushSegmentCache() {
   if (_segCache != nullptr) _segCache->Clear();
+  FlushClutterCache();
 }
 
 void Landscape::CreateObjectListCaches() {

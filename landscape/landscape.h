@@ -21,6 +21,7 @@
 #include "core/ref_count.h"
 #include "landscape/array_2d.h"
 #include "landscape/clouds_cache.h"
+#include "landscape/clutter_cache.h"
 #include "landscape/ground_clutter.h"
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
@@ -163,6 +164,28 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   float ClutterHeightAt(float x, float z, std::span<Object* const> roadwayObjects);
   // Whether the type has no model or one lower than 10 cm.
   bool IsSmallClutter(int index) const;
+
+  // --- clutter position maps and caches (clutter_pos_maps.cpp) ---
+  // A new layer-mask cache and clutter cache, the old ones released.
+  void CreateClutterCaches();
+  // Resolves the surfaces' clutter names, then gives every layered terrain
+  // material of the terrain's texture table without maps its layers' maps.
+  void CreateClutterPosMaps();
+  // The map of a layer of the material: null when its surface grows no
+  // clutter with a model; with a density texture for clutter taller than
+  // 0.1 m.
+  Ref<GroundClutterPosMapWithTex> CreateClutterPosMap(TexMaterial& material, int layer);
+  // The density texture of the layer's map; null without one.
+  Texture* GetLayerClutterTexture(const TexMaterial& material, int layer) const;
+  // The layer masks and the clutter cache emptied; the clutter cache only.
+  void FlushClutter();
+  void FlushClutterCache();
+  // Every terrain cell the object's bounding circle touches loses its
+  // clutter.
+  void InvalidateClutterUnder(const Object& object);
+  // The maps' data given back and every material's maps dropped.
+  void ReleaseClutterPosMaps();
+  GroundClutterCache* ClutterCache() const { return _clutterCache.Get(); }
   // --- sky objects (sky_objects.cpp) ---
   // The sky's models of the world class, prepared once for sky drawing.
   void CreateSkyObjects(const ParamEntry& worldClass);
@@ -1185,6 +1208,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   std::unique_ptr<MapObjectListCache> _mapObjectListCache;
   std::unique_ptr<LandCache> _segCache;
   Ref<LayerMaskCache> _layerMaskCache;
+  Ref<GroundClutterCache> _clutterCache;
+  // The world class the clutter grid came from, for its messages.
+  std::string _clutterWorldClass;
   std::unique_ptr<Scenery> _scenery;
   Ref<Weather> _weather;
   SoftLinkList _softLinks;

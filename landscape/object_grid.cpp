@@ -65,9 +65,10 @@ void Landscape::AddObject(Object& object, int* cellX, int* cellZ, bool bulk) {
 void Landscape::AddObjectToCell(Object& object, int x, int z, bool bulk) {
   const bool roadway = CellObjects(x, z).Add(object, _gameTime, bulk);
   _objectCells[&object] = {x, z};
-  // The clutter caches under the object are the clutter drawing's; the
-  // server keeps only the exclusion mask.
-  if (roadway && !bulk && _clutterMask.Width() > 0) RefreshClutterExclusion(x, z);
+  if (roadway && !bulk && _clutterMask.Width() > 0) {
+    InvalidateClutterUnder(object);
+    RefreshClutterExclusion(x, z);
+  }
   GiveObjectBody(object);
 }
 

@@ -246,4 +246,5 @@ void Landscape::InitHeightRange(bool reset) {
   }
   scenery._minHeight = lowest;
   scenery._maxHeight = highest;
+  CreateClutterPosMaps();
 }

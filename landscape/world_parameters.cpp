@@ -95,6 +95,7 @@ std::string WorldTextureName(const char* name) {
 
 void Landscape::InitWorld(const ParamEntry* worldClass) {
   ReleaseWorldObjects(false);
+  if (worldClass != nullptr) _clutterWorldClass = worldClass->GetContext().CStr();
   if (worldClass != nullptr) ApplyWorldClass(*worldClass);
   EmptyTerrain();
   if (worldClass != nullptr) ApplyWorldClassAfterTerrain(*worldClass);

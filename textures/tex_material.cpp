@@ -1,5 +1,7 @@
 #include "textures/tex_material.h"
 
+#include <vector>
+
 #include <algorithm>
 
 #include "textures/lower_case_name.h"
@@ -96,6 +98,16 @@ Ref<TexMaterial> TexMaterialBank::Request(const char* name, MaterialType type) {
   Ref<TexMaterial> made = new TexMaterial(RString(key.first.c_str()), type);
   materials_.emplace(std::move(key), made);
   return made;
+}
+
+void TexMaterialBank::ForEach(const std::function<void(TexMaterial&)>& visit) {
+  std::vector<Ref<TexMaterial>> listed;
+  {
+    std::lock_guard guard(lock_);
+    listed.reserve(materials_.size());
+    for (const auto& [key, material] : materials_) listed.push_back(material);
+  }
+  for (const Ref<TexMaterial>& material : listed) visit(*material);
 }
 
 TexMaterialBank& GetMaterialBank() {

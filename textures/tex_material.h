@@ -3,6 +3,7 @@
 // name, shared by name through the material bank. On the server a material
 // holds what its record says; it never makes shaders.
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -55,6 +56,13 @@ enum class MaterialType : int32_t { Default = 0 };
 
 class TexMaterial : public RefCount {
  public:
+  // What another layer keeps with a material (the terrain's clutter maps);
+  // the material only holds it.
+  class CustomData : public RefCount {
+   public:
+    ~CustomData() override = default;
+  };
+
   static constexpr int kStageCount = 15;
   static constexpr int kTransformCount = 8;
   // The load state once the definition is in.
@@ -160,6 +168,7 @@ class TexMaterial : public RefCount {
   bool ownSwitch = false;
   // Lit on the processor (ground clutter).
   bool softwareLighting = false;
+  Ref<CustomData> customData;
 
  private:
   RString name_;
@@ -181,6 +190,8 @@ class TexMaterialBank {
   // The material the texture-to-material table names for a texture; the
   // server's table is empty.
   Ref<TexMaterial> MaterialForTexture(const Texture* texture) const { return nullptr; }
+  // Every material of the bank, in no particular order.
+  void ForEach(const std::function<void(TexMaterial&)>& visit);
 
  private:
   std::mutex lock_;

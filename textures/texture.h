@@ -133,6 +133,8 @@ class AbstractTextBank {
   // Fills the surfaces from "CfgSurfaces"; the drawing engine runs it once
   // the configuration is read. Nothing without a configuration.
   virtual void InitSurfaces() { surfaces_.InitFromConfig(); }
+  // A texture over a source the bank takes; null where the bank makes none.
+  virtual Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source) { return nullptr; }
   // The registered surface of the name, else a new one read by that name
   // (a material's surface key).
   SurfaceInfo& NewSurfaceInfo(const char* name) { return surfaces_.NewSurfaceInfo(name); }
@@ -155,7 +157,7 @@ class TextBankDummy final : public AbstractTextBank {
 
   Ref<Texture> Load(const char* name) override;
   // A texture over a given source, which it takes.
-  Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source);
+  Ref<Texture> CreateTexture(RString name, std::unique_ptr<TextureSource> source) override;
   // The bank's textures, one per slot (null for dead ones).
   std::vector<Ref<Texture>> CopyList();
 

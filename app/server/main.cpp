@@ -80,6 +80,7 @@
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
+#include "world/server_world_scene.h"
 #include "world/world.h"
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
@@ -212,6 +213,9 @@ int main(int argc, char** argv) {
   // own client or ends its session.
   InstallGameLauncherNetwork();
   InstallServerWorldLink();
+  // The scene keeps the sun and moon of the game date: the main light the
+  // cloud cover and the scripts' sun and moon queries read.
+  InstallServerWorldScene();
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);

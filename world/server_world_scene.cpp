@@ -1,0 +1,42 @@
+#include "world/server_world_scene.h"
+
+#include "world/game_globals.h"
+#include "world/world.h"
+
+namespace server_world_scene {
+
+// Where a world class names no latitude, and without a World.
+constexpr float kDefaultLatitude = -0.69813174f;
+
+}  // namespace server_world_scene
+
+void ServerWorldScene::SetLightingTable(const ParamEntry* lighting) {
+  sunMoon_.SetDefaults();
+  if (lighting != nullptr) sunMoon_.LoadConfig(*lighting);
+}
+
+void ServerWorldScene::UpdateSunMoon() {
+  const World* const world = GetWorld();
+  const float latitude = world != nullptr ? world->Latitude() : server_world_scene::kDefaultLatitude;
+  const Clock& date = TheGameGlobals().dateClock;
+  sunMoon_.CalculateDirections(latitude, date.Year(), date.TimeInYear(), date.TimeOfDay());
+}
+
+bool ServerWorldScene::SunMoonState(Vector3& sunDirection, Vector3& moonDirection, float& sunOrMoon) {
+  sunDirection = sunMoon_.SunDirection();
+  moonDirection = sunMoon_.MoonDirection();
+  sunOrMoon = sunMoon_.SunOrMoon();
+  return true;
+}
+
+bool ServerWorldScene::MainLight(Vector3& direction, float& intensity) {
+  direction = sunMoon_.MainLightDirection();
+  intensity = sunMoon_.SunOrMoon() >= 0.5f ? 1.0f : sunMoon_.MoonIntensity();
+  return true;
+}
+
+ServerWorldScene& InstallServerWorldScene() {
+  static ServerWorldScene scene;
+  InstallWorldScene(&scene);
+  return scene;
+}

@@ -19,12 +19,21 @@
 #include "landscape/clutter_maps.h"
 #include "landscape/ground_clutter.h"
 
+class Landscape;
+
+// What an entity pushing through clutter says of one instance near it: the
+// bend vector and its strength; false when it does not push.
+using ClutterBendQuery = std::function<bool(const GroundClutterInfo& instance, float& bendX, float& bendZ, float& strength)>;
+
 class GroundClutterCacheItem final : public RefCount, public LinkBidirWithFrameStoreT<FrameStoreTraits> {
  public:
   // Terrain cell coordinates.
   GroundClutterCacheItem(int x, int z) : x(x), z(z) {}
 
   size_t MemorySize() const;
+  // The box of the instances (each widened by 1.3 times its model's radius)
+  // and the lists trimmed to their sizes.
+  void SetBounds();
 
   const int x;
   const int z;
@@ -60,6 +69,15 @@ class GroundClutterCache final : public RefCount, public MemoryFreeOnDemandHelpe
   // nearest integer to r^2 + 0.5 with r the clutter radius in terrain
   // cells.
   void TrimListed(float radius, float terrainCellSize);
+  // Fills the window for the land cells first to last (inclusive): the
+  // cells' listed items are taken back, the others generated from the
+  // position maps of their layers; then the list is trimmed for the radius
+  // and the window's types listed in table order. Always true.
+  bool Calculate(Landscape& landscape, int firstX, int firstZ, int lastX, int lastZ, const Vector3& camera,
+                 float radius);
+  // Bends the window's instances within the radius of the point (terrain
+  // cells of the size) as the entity's query says, at the time now.
+  void Flatten(const ClutterBendQuery& bend, const Vector3& point, float radius, float cellSize, float now);
   // Forgets the cell's clutter: a cell of the window empties the window,
   // and the cell's listed item goes.
   void InvalidateCell(int x, int z);

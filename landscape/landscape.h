@@ -186,6 +186,19 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The maps' data given back and every material's maps dropped.
   void ReleaseClutterPosMaps();
   GroundClutterCache* ClutterCache() const { return _clutterCache.Get(); }
+
+  // --- clutter generation (clutter_generation.cpp) ---
+  // The objects with a roadway level and a radius above 0.2 m of the 3 x 3
+  // land cells around (x, z).
+  void CollectRoadwayObjects(int x, int z, std::vector<Ref<Object>>& out);
+  // How much of the clutter a camera keeps: none beyond 75 m/s of
+  // horizontal speed or 1.2 times the radius above the ground.
+  float ClutterFadeFactor(const Vector3& cameraPosition, const Vector3& cameraVelocity, float radius) const;
+  // The clutter radius for the camera: the clutter distance at a 12.5 m
+  // terrain detail grid, none from 49 m, faded; 0 for none.
+  float ClutterRadiusFor(const Vector3& cameraPosition, const Vector3& cameraVelocity) const;
+  // The radius of the last clutter window; the far distance without one.
+  float GetClutterRadius() const;
   // --- sky objects (sky_objects.cpp) ---
   // The sky's models of the world class, prepared once for sky drawing.
   void CreateSkyObjects(const ParamEntry& worldClass);
@@ -549,7 +562,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
                                   float amplitude, float* roughnessOffset);
   // The material of the section of the first roadway face under the point
   // (at most 1.5 m above it) among the objects, in order; null for none.
-  const TexMaterial* CheckRoadway(std::span<Object* const> objects, const Vector3& point) const;
+  // With sectionTexture, also the texture of that section (its surface).
+  const TexMaterial* CheckRoadway(std::span<Object* const> objects, const Vector3& point,
+                                  const Texture** sectionTexture = nullptr) const;
   // Tests one object's roadway faces at or below the point against the
   // best so far (water sections left out when asked).
   void TestObjectRoadway(const Object& object, const Vector3& point, const RoadwayTerrain& terrain,

@@ -459,8 +459,6 @@ int32_t Landscape::PreloadGameTimeMs() const {
 
 float Landscape::PreloadShadowDistance() const { return 0.95f * SceneViewDistance(); }
 
-bool Landscape::PreloadClutter(const Vector3&, float, bool) { return true; }
-
 void Landscape::ResetPreloadState() {
   if (_preloadState != nullptr) _preloadState->Clear();
 }

@@ -199,7 +199,8 @@ float Landscape::RoadSurfaceYWithRoughness(const Vector3& p, float* slopeX, floa
   return height;
 }
 
-const TexMaterial* Landscape::CheckRoadway(std::span<Object* const> objects, const Vector3& p) const {
+const TexMaterial* Landscape::CheckRoadway(std::span<Object* const> objects, const Vector3& p,
+                                           const Texture** sectionTexture) const {
   ProfilerScope scope("lndCR", "Landscape::CheckRoadway");
   for (Object* const object : objects) {
     if (object == nullptr) continue;
@@ -231,7 +232,11 @@ const TexMaterial* Landscape::CheckRoadway(std::span<Object* const> objects, con
                                                         }
                                                       });
     }
-    if (hitSection >= 0) return roadway.Level().Sections()[hitSection].material.Get();
+    if (hitSection >= 0) {
+      const ShapeSection& section = roadway.Level().Sections()[hitSection];
+      if (sectionTexture != nullptr) *sectionTexture = section.texture.Get();
+      return section.material.Get();
+    }
   }
   return nullptr;
 }

@@ -165,7 +165,11 @@ const ParamEntry* BinarizedIntel(const ParamFile& mission) {
 // when the file loaded as binarized.
 bool ReadMissionFileWindow(QIFStreamB& in, MissionFileWindow& window,
                            std::optional<ParamFile>& mission) {
-  window.size = static_cast<size_t>(in.Read(window.bytes, sizeof window.bytes));
+  // No more than the file holds: a read past its end fills the rest.
+  const uint64_t size = in.GetDataSize();
+  const uint64_t held = size > in.Tell() ? size - in.Tell() : 0;
+  const size_t wanted = held < sizeof window.bytes ? static_cast<size_t>(held) : sizeof window.bytes;
+  window.size = static_cast<size_t>(in.Read(window.bytes, wanted));
   constexpr char kBinarizedSignature[4] = {'\0', 'r', 'a', 'P'};
   if (window.size < sizeof kBinarizedSignature ||
       std::memcmp(window.bytes, kBinarizedSignature, sizeof kBinarizedSignature) != 0) {

@@ -13,6 +13,7 @@
 #include "entities/entity_network_link.h"
 #include "entities/entity_object_values.h"
 #include "entities/entity_world.h"
+#include "entities/network_person_players.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
@@ -234,6 +235,9 @@ int main(int argc, char** argv) {
   // A deleted entity is deleted on every client at once.
   static ManagerEntityNetwork entityNetwork(GetNetworkManager());
   InstallEntityNetwork(&entityNetwork);
+  // Persons played by connected players wear those players' identities.
+  static NetworkPersonPlayers personPlayers(GetNetworkManager());
+  SetPersonPlayers(&personPlayers);
   // The server's own client applies the explosions the server's requests
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());

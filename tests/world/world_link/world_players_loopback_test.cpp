@@ -1,7 +1,8 @@
 // A real server on the loopback interface with a World: the camera object
 // a playing client announces joins the World's list under the client's
 // player id, follows the client's camera updates and leaves when the
-// client goes; the person positions answer from the person linked to it.
+// client goes; the person positions answer from the person linked to it;
+// a person played by a connected player takes the player's identity.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "entities/entity.h"
+#include "entities/network_person_players.h"
+#include "entities/person.h"
 #include "network/manager/client_camera_objects.h"
 #include "network/manager/network_client.h"
 #include "network/messages/client_camera_objects.h"
@@ -125,6 +128,36 @@ TEST_F(WorldPlayersLoopbackTest, APlayingClientsCameraObjectJoinsTheWorldUnderIt
   loop_.Leave(*client);
   EXPECT_TRUE(loop_.PumpUntil([&] { return world_.CameraObjects().Find(player) == nullptr; }));
   EXPECT_EQ(positions_.PersonPosition(player), std::nullopt);
+}
+
+// The persons read the players' identities through the process's own
+// client: a person played by a connected client takes its name, a person
+// of a player who left keeps its own.
+TEST_F(WorldPlayersLoopbackTest, APersonPlayedByAConnectedPlayerTakesThatPlayersName) {
+  ASSERT_TRUE(loop_.Create());
+  ASSERT_TRUE(loop_.PumpUntil(
+      [&] { return loop_.Server().State() == static_cast<int32_t>(NetworkServerState::Playing); }));
+  HeadlessClient* const client = Play("Wearer", "76561190000000002");
+  ASSERT_NE(client, nullptr);
+  const int32_t player = LoopbackServer::Id(*client);
+
+  NetworkPersonPlayers players(loop_.Manager());
+  struct Installed {
+    explicit Installed(IPersonPlayers* installed) { SetPersonPlayers(installed); }
+    ~Installed() { SetPersonPlayers(nullptr); }
+  } installed(&players);
+  PersonPlayerIdentity identity;
+  ASSERT_TRUE(players.FindIdentity(player, identity));
+  EXPECT_STREQ(identity.name.CStr(), "Wearer");
+  EXPECT_FALSE(players.FindIdentity(player + 1000, identity));
+
+  const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
+  person->SetRemotePlayer(player);
+  EXPECT_EQ(person->GetPersonName(), "Wearer");
+
+  loop_.Leave(*client);
+  ASSERT_TRUE(loop_.PumpUntil([&] { return !players.FindIdentity(player, identity); }));
+  EXPECT_EQ(person->GetPersonName(), "");
 }
 
 }  // namespace world_players_loopback_test

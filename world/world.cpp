@@ -186,6 +186,11 @@ void World::CleanUp() {
 
 void World::Reset() {
   ClearEntityLists();
+  // The lists held the entities these name: nothing may reach them after.
+  playerOn_ = nullptr;
+  realPlayer_ = nullptr;
+  playerPerson_ = nullptr;
+  cameraOn_ = ObjectLink();
   TheWorldScene().ResetSoundScene();
   scripts_.Clear();
   cameraScript_ = nullptr;

@@ -184,9 +184,14 @@ LSError Required(ParamArchive& archive, const char* name) {
 
 // The entity's link as its "oid", read on the second pass.
 LSError EntityLink(ParamArchive& archive, const char* name, Entity*& entity, bool read) {
-  ObjectLink link(entity);
-  if (archive.IsSaving()) return SerializeLink(archive, name, link);
+  if (archive.IsSaving()) {
+    ObjectLink link(entity);
+    return SerializeLink(archive, name, link);
+  }
   if (!read || archive.GetPass() != 2) return LSOK;
+  // A load reads the link into an empty one: what the entity held before
+  // belongs to the world the load replaces.
+  ObjectLink link;
   if (const LSError result = SerializeLink(archive, name, link); result != LSOK) return result;
   Object* const target = link.Get();
   entity = target != nullptr && target->IsKindOf(NetworkObjectKind::Entity) ? static_cast<Entity*>(target) : nullptr;

@@ -404,6 +404,9 @@ TEST_F(WorldSaveTest, ThePlayerAndTheCameraComeBackOnTheirOwnEntities) {
   ASSERT_EQ(world_.GetCameraOn(), watched.Get());
   const std::string path = Save("camera.sav");
   world_.CleanUp();
+  // The World let go of both with its lists: no link may still name them.
+  ASSERT_EQ(world_.GetPlayerOn(), nullptr);
+  ASSERT_EQ(world_.GetRealPlayer(), nullptr);
   played = nullptr;
   watched = nullptr;
   ASSERT_EQ(world_.GetCameraOn(), nullptr);

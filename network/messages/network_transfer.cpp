@@ -24,6 +24,8 @@ void InstallNetworkObjectResolver(NetworkObjectResolver resolver) {
   installedResolver.store(resolver);
 }
 
+NetworkObjectResolver InstalledNetworkObjectResolver() { return installedResolver.load(); }
+
 NetworkObject* ResolveNetworkObject(NetworkComponent* component, const NetworkId& id) {
   const NetworkObjectResolver resolver = installedResolver.load();
   return resolver != nullptr ? resolver(component, id) : nullptr;

@@ -20,6 +20,7 @@
 using NetworkObjectResolver = NetworkObject* (*)(NetworkComponent* component, const NetworkId& id);
 // Installing null goes back to resolving nothing.
 void InstallNetworkObjectResolver(NetworkObjectResolver resolver);
+NetworkObjectResolver InstalledNetworkObjectResolver();
 NetworkObject* ResolveNetworkObject(NetworkComponent* component, const NetworkId& id);
 
 // The object when it is of the kind, else null (also for null).

@@ -60,7 +60,7 @@ class InventoryRequests : public test::InventoryFixture {
     InstallNetworkObjectResolver(&FindKnown);
   }
   ~InventoryRequests() override {
-    InstallNetworkObjectResolver(nullptr);
+    InstallNetworkObjectResolver(previousResolver_);
     known = nullptr;
   }
   void Name(EntityAI& entity) {
@@ -76,6 +76,7 @@ class InventoryRequests : public test::InventoryFixture {
   }
 
   std::vector<EntityAI*> named_;
+  const NetworkObjectResolver previousResolver_ = InstalledNetworkObjectResolver();
 
   RecordingExecutor others_;
   InventoryRequestExecutor executor_{others_};

@@ -416,6 +416,10 @@ TEST_F(RunFixture, ManagedElementsAndResultsCompareAsInstances) {
       {"if (First(a) == NULL) r = 1;", 0},
       {"delete c;\n if (a[0] == NULL) r = 1;", 1},
       {"if (Held(a[0]) && !Held(a[1])) r = 1;", 1},
+      {"bool held = a[0] != NULL;\n r = held;", 1},
+      {"r = a[1] == NULL;", 1},
+      {"r = a[0] == c && a[0] != other;", 1},
+      {"switch (a[0])\n {\n  case c:\n   r = 1;\n   break;\n }", 1},
       {"foreach (Crate each : a)\n  if (each == c) r = r + 1;", 1},
       {"autoptr array<Box> boxes = new array<Box>();\n Box box = new Box();\n box.m_V = 7;\n"
        " boxes.Insert(box);\n r = boxes[0].m_V * 10 + boxes[0].Twice() - 14;\n delete box;", 70},

@@ -360,6 +360,12 @@ ObjectView Object::GetInitialView(int32_t viewKind) const {
 
 Vector3 Object::GetViewDirection() const { return GetVisualState().Orientation().Direction(); }
 
+Matrix4 Object::GetCameraTransform(int32_t) const {
+  Matrix4 transform = GetVisualState().Transform();
+  AdjustViewTransform(0, transform);
+  return transform;
+}
+
 void Object::SetPositionInGrid(const Vector3& position) { CurrentObjectLandscape().MoveObjectTo(*this, position); }
 
 void Object::MarkNetworkDirty(int32_t updateClass) { GetNetworkManager().MarkObjectDirty(*this, updateClass); }

@@ -328,6 +328,15 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // default), and of a camera effect on it that has none of its own.
   virtual float GetFieldOfView() const { return 1.0f; }
   virtual float GetCameraEffectFieldOfView() const { return 0.7f; }
+  // The camera of the type seen from the object: its current transform as
+  // its own view (mode 0) leaves it.
+  virtual Matrix4 GetCameraTransform(int32_t cameraType) const;
+  // What the view of the mode (1: the optics, 2: the outside view) makes
+  // of the transform; the object's own views leave it as it is.
+  virtual void AdjustViewTransform(int32_t mode, Matrix4& transform) const {}
+  // How much the outside camera's height and distance shrink as the view
+  // turns up or down (0: not at all).
+  virtual float GetCameraVerticalAimFactor(int32_t cameraType) const { return 0.0f; }
   virtual void LimitView(int32_t viewKind, ObjectView& view) const;
   virtual ObjectView GetInitialView(int32_t viewKind) const;
   // A view flag changed while this object is the camera entity.

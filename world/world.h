@@ -624,6 +624,14 @@ class World : public zrn::Instance {
   // The outside camera of the entity pulled in front of the Landscape's
   // objects between it and the eye (camera_clearance.h); true when it was.
   bool ClearOutsideCamera(Vector3& camera, const Entity& entity, const Vector3& eye) const;
+  // The camera of one type on the camera entity, and the frame it is
+  // relative to; false when the type gives none (the group view, or no
+  // camera entity). The outside view of an entity that is no player
+  // character is the World's own: behind the entity in the frame of its
+  // view, pulled in front of obstacles and smoothed over the frames.
+  bool CameraTransformForType(WorldCameraType type, Matrix4& transform, Matrix4& local, float deltaT);
+  // The same blended between the previous and the current type.
+  bool CameraTransformForTypes(Matrix4& transform, Matrix4& local, float deltaT);
   // The camera effect stepped by the frame; the camera entity's own camera
   // step comes with the entities' camera queries.
   void SimulateCamera(float deltaT);

@@ -126,5 +126,52 @@ TEST_F(SceneCameraTest, TheFieldOfViewComesFromTheCameraEntityOrTheEffectsObject
   world_.SwitchCameraTo(nullptr, WorldCameraType::kInternal, false);
 }
 
+// An entity whose outside camera point the test moves.
+class Rig final : public Entity {
+ public:
+  Rig() : Entity(nullptr, nullptr, CreationRecord{}) {
+    Matrix4 transform;
+    transform.SetIdentity();
+    transform.position = {100.0f, 10.0f, 100.0f};
+    SetTransform(transform);
+  }
+  Vector3 GetCameraPosition(int32_t) const override { return offset; }
+  Vector3 offset{0.0f, 2.0f, -20.0f};
+};
+
+// The inside view sits on the entity; the outside view of an entity that
+// is no player character stands at its camera point behind it in the frame
+// of its view, and moves to a new point at (4 d + 0.4) m/s at most.
+TEST_F(SceneCameraTest, TheInsideViewSitsOnTheEntityAndTheOutsideViewFollowsBehindIt) {
+  Ref<Rig> rig(new Rig);
+  world_.SwitchCameraTo(rig.Get(), WorldCameraType::kInternal, true);
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_EQ(seams_.scene.camera.position, Vector3(100.0f, 10.0f, 100.0f));
+
+  world_.SwitchCameraTo(rig.Get(), WorldCameraType::kExternal, true);
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_NEAR(seams_.scene.camera.position.x, 100.0f, 1e-4f);
+  EXPECT_NEAR(seams_.scene.camera.position.y, 12.0f, 1e-4f);
+  EXPECT_NEAR(seams_.scene.camera.position.z, 80.0f, 1e-4f);
+  EXPECT_NEAR(seams_.scene.camera.orientation.Direction().z, 1.0f, 1e-5f);
+
+  // Ten metres farther back: 40.4 m/s for 0.05 s.
+  rig->offset = {0.0f, 2.0f, -30.0f};
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_NEAR(world_.CameraLocalPosition().z, -22.02f, 1e-3f);
+  EXPECT_NEAR(seams_.scene.camera.position.z, 100.0f - 22.02f, 1e-3f);
+  world_.SwitchCameraTo(nullptr, WorldCameraType::kInternal, false);
+}
+
+// The group view gives no camera of its own: the scene's camera stays on
+// the entity's transform.
+TEST_F(SceneCameraTest, TheGroupViewLeavesTheCameraOnTheEntity) {
+  Ref<Rig> rig(new Rig);
+  world_.SwitchCameraTo(rig.Get(), WorldCameraType::kGroup, true);
+  world_.SetSceneCamera(0.05f, -1.0f);
+  EXPECT_EQ(seams_.scene.camera.position, Vector3(100.0f, 10.0f, 100.0f));
+  world_.SwitchCameraTo(nullptr, WorldCameraType::kInternal, false);
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -268,6 +268,8 @@ class World : public zrn::Instance {
   WorldCameraType CameraType() const { return camType_; }
   WorldCameraType CurrentCameraType() const { return camTypeCur_; }
   WorldCameraType PreviousCameraType() const { return camTypeOld_; }
+  // How far the camera has gone from the previous type to the current one.
+  float CameraTypeBlend() const { return camTypeBlend_; }
   bool CameraExternal() const { return cameraExternal_; }
   // The entity the camera is on, or null; the camera point it asked for.
   Entity* GetCameraOn() const;

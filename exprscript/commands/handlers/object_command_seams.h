@@ -23,7 +23,8 @@ class ScriptCrewSeats {
   // The vehicle whose seat the person sits in; null when it sits nowhere.
   virtual Object* VehicleOf(Object& person);
   // Takes the person out of its seat (driver, commander, gunner or cargo,
-  // whichever it holds) to the transform.
+  // whichever it holds) to the transform; its brain no longer counts as in
+  // a vehicle.
   virtual void GetOut(Object& vehicle, Object& person, const Matrix4& transform) {}
   // Switches the vehicle's copilot on or off; off also takes the control
   // back from the copilot.

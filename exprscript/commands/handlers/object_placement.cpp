@@ -14,6 +14,7 @@
 #include "models/shape.h"
 #include "objects/object.h"
 #include "src/base_world/entity_flags.h"
+#include "world/world.h"
 #include "world/world_network.h"
 
 namespace {
@@ -123,6 +124,19 @@ Vector3 LandContactPosition(const Object& object, const ObjectVisualState& state
   return {world.position.x, contact.y, world.position.z};
 }
 
+// The camera on the unit of a person taken out of its vehicle stays with
+// the person, in the type its transition leans to: the current one past
+// half way, else the previous.
+void CameraFollowsOut(Entity& person) {
+  World* const world = GetWorld();
+  if (world == nullptr) return;
+  const AIBrain* const brain = world->GetBrain(&person);
+  if (brain == nullptr || brain != world->GetBrain(world->GetCameraOn())) return;
+  const WorldCameraType type =
+      world->CameraTypeBlend() > 0.5f ? world->CurrentCameraType() : world->PreviousCameraType();
+  world->SwitchCameraTo(&person, type, false);
+}
+
 // Tells the object's move to everything that follows it. A person seated
 // in a vehicle is taken out of its seat to the new place instead, keeping
 // its orientation, and stands still there; any other person is spared the
@@ -135,7 +149,10 @@ void ScriptMoveObject(Object& object, const Matrix4& transform) {
       Matrix4 out = object.GetVisualState().Transform();
       out.position = transform.position;
       seats.GetOut(*vehicle, object, out);
-      if (Entity* const person = AsEntity(&object)) person->SetSpeed(Vector3{});
+      if (Entity* const person = AsEntity(&object)) {
+        person->SetSpeed(Vector3{});
+        CameraFollowsOut(*person);
+      }
       return;
     }
     notices.SetTimeStamp(object, kLandingGraceSeconds);

@@ -32,6 +32,8 @@
 #include "tests/support/report_log_open.h"
 #include "tests/support/shared_folder.h"
 #include "tools/model_builder/model_builder.h"
+#include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_network.h"
 
 namespace vorn::test {
@@ -717,12 +719,50 @@ TEST_F(ObjectSeamsTest, DoorAnimationsTellTheNavigationMeshAndOthersDoNot) {
   EXPECT_EQ(Error(), EvalDim);
 }
 
+// The driver's brain commands the car; the passenger has one of its own.
+class SeatedBrains final : public WorldBrains {
+ public:
+  SeatedBrains(Entity& driver, Entity& car, Entity& passenger)
+      : driver_(driver), car_(car), passenger_(passenger), previous_(InstallWorldBrains(this)) {}
+  ~SeatedBrains() override { InstallWorldBrains(previous_); }
+  SeatedBrains(const SeatedBrains&) = delete;
+  SeatedBrains& operator=(const SeatedBrains&) = delete;
+  AIBrain* OwnBrain(const Entity& entity) override {
+    if (&entity == &driver_ || &entity == &car_) return Brain(1);
+    return &entity == &passenger_ ? Brain(2) : nullptr;
+  }
+  Entity* BrainPerson(const AIBrain& brain) override {
+    if (&brain == Brain(1)) return &driver_;
+    return &brain == Brain(2) ? &passenger_ : nullptr;
+  }
+
+ private:
+  static AIBrain* Brain(uintptr_t tag) { return reinterpret_cast<AIBrain*>(tag); }
+  Entity& driver_;
+  Entity& car_;
+  Entity& passenger_;
+  WorldBrains* const previous_;
+};
+
+// Taken out, a seated person stands still; the camera on its vehicle's
+// unit (the driver commands the car) follows the driver, not a passenger.
 TEST_F(ObjectSeamsTest, MovingASeatedPersonTakesItOutStandingStill) {
   const Ref<CountingEntity> driver = NewCounting("driver");
+  const Ref<CountingEntity> passenger = NewCounting("passenger");
   const Ref<CountingEntity> car = NewCounting("car");
   driver->person = true;
-  seams_.seated = driver.Get();
+  passenger->person = true;
+  World world(nullptr, false);
+  const SeatedBrains brains(*driver, *car, *passenger);
+  world.SwitchCameraTo(car.Get(), WorldCameraType::kExternal, false);
+
+  seams_.seated = passenger.Get();
   seams_.vehicle = car.Get();
+  Run("passenger setPosASL [1, 2, 3]");
+  EXPECT_EQ(seams_.seated, nullptr);
+  EXPECT_EQ(world.GetCameraOn(), car.Get());
+
+  seams_.seated = driver.Get();
   driver->SetSpeed({3, 0, 4});
   Run("driver setPosASL [10, 20, 30]");
   EXPECT_EQ(Error(), EvalOK);
@@ -730,6 +770,8 @@ TEST_F(ObjectSeamsTest, MovingASeatedPersonTakesItOutStandingStill) {
   EXPECT_EQ(seams_.outAt.x, 10.0f);
   EXPECT_EQ(seams_.outAt.z, 20.0f);
   ExpectNearPoint(driver->CurrentState().Speed(), {0, 0, 0}, "standing still");
+  EXPECT_EQ(world.GetCameraOn(), driver.Get());
+  EXPECT_EQ(world.CurrentCameraType(), WorldCameraType::kExternal);
 }
 
 // What a script's moves and turns tell beside the transform, in order.

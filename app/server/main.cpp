@@ -86,6 +86,7 @@
 #include "world/world_link/world_link.h"
 #include "world/world_menu_list.h"
 #include "world/world_link/world_mission_host.h"
+#include "world/world_input_steppable.h"
 #include "world/world_object_actions.h"
 #include "world/world_players.h"
 #include "world/world_script_host.h"
@@ -193,6 +194,10 @@ int main(int argc, char** argv) {
   // periodic signature checks, and drops a departed player's camera object.
   static WorldPersonPositions personPositions;
   game.personPositions = &personPositions;
+  // The players' replayed input steps their persons and vehicles and starts
+  // their actions; the cursor's menus list what the World's objects offer.
+  static WorldInputSteppable inputSteppable;
+  game.inputSteppable = &inputSteppable;
   static WorldCheckFilePicker checkFilePicker;
   game.checkFilePicker = &checkFilePicker;
   // The custom radio channels' members, for the chat rows that route by channel.

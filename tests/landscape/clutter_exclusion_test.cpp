@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "landscape/clutter_cache.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
 #include "models/lod_shape.h"
@@ -148,6 +149,24 @@ TEST_F(ClutterExclusionTest, ARoadCellClearsItsWholeAreaOnlyForOlderFilesLoadedO
   EXPECT_EQ(cleared.size(), 81u);
   EXPECT_EQ(cleared.front(), "16,24");
   EXPECT_EQ(cleared.back(), "24,32");
+}
+
+TEST_F(ClutterExclusionTest, ANewWalkableObjectDropsTheCachedClutterOfTheCellsUnderIt) {
+  GroundClutterCache& cache = *landscape_->ClutterCache();
+  for (int x = 12; x <= 19; ++x) cache.Insert(Ref<GroundClutterCacheItem>(new GroundClutterCacheItem(x, 16)));
+  cache.Insert(Ref<GroundClutterCacheItem>(new GroundClutterCacheItem(16, 18)));
+  // Placed in bulk (a world file's cell) nothing is dropped.
+  Place(7.0f, ObjectKind::Temporary, Vector3(100, 0, 100), true);
+  EXPECT_EQ(cache.ListedCount(), 9);
+  // Its circle of 7 m about (100, 100) touches terrain cells 14 to 17
+  // (nearest(93 / 6.25 - 0.5) and nearest(107 / 6.25 - 0.5)) both ways.
+  Place(7.0f, ObjectKind::Temporary, Vector3(100, 0, 100));
+  std::vector<int> kept;
+  for (int x = 12; x <= 19; ++x) {
+    if (cache.Find(x, 16) != nullptr) kept.push_back(x);
+  }
+  EXPECT_EQ(kept, (std::vector<int>{12, 13, 18, 19}));
+  EXPECT_NE(cache.Find(16, 18), nullptr);
 }
 
 }  // namespace

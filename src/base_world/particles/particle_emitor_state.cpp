@@ -241,11 +241,18 @@ bool ParticleEmitorState::Simulate(const ParticleEmitor& emitor, const ParticleS
   return false;
 }
 
+// The extremes of the groups' positions per lane, reduced once the ring is
+// walked.
+struct ParticleEmitorState::GroupBox {
+  pes::F4 mins[3] = {pes::Splat(FLT_MAX), pes::Splat(FLT_MAX), pes::Splat(FLT_MAX)};
+  pes::F4 maxs[3] = {pes::Splat(-FLT_MAX), pes::Splat(-FLT_MAX), pes::Splat(-FLT_MAX)};
+};
+
 void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
                                           const ParticleStepInput& input, const Frame& frame,
                                           Bounds& bounds) {
   const uint32_t ring = static_cast<uint32_t>(maxNum);
-  Bounds box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  GroupBox box;
   uint32_t slots[4];
   float groupAges[4];
   uint32_t grouped = 0;
@@ -275,9 +282,13 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
     any = true;
   }
   if (any) {
+    // Subtracting the same amount keeps the order, so widening the
+    // extremes widens every particle.
+    const float widen = size * 0.5f;
     for (int a = 0; a < 3; ++a) {
-      bounds.mins[a] = std::min(bounds.mins[a], box.mins[a]);
-      bounds.maxs[a] = std::max(bounds.maxs[a], box.maxs[a]);
+      const pes::F4 lo = box.mins[a], hi = box.maxs[a];
+      bounds.mins[a] = std::min(bounds.mins[a], std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3])) - widen);
+      bounds.maxs[a] = std::max(bounds.maxs[a], std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])) + widen);
     }
   }
   if (alive == 0) head = tail = 0;
@@ -285,7 +296,7 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
 
 void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                                       const Frame& frame, const uint32_t* slots, float* ages,
-                                      uint32_t count, Bounds& box) {
+                                      uint32_t count, GroupBox& box) {
   using pes::F4;
   using pes::Splat;
   const float dt = input.dt;
@@ -389,15 +400,13 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   }
 
   // The empty lanes hold copies of the first particle, so the extremes of
-  // all four are those of the group.
-  const float widen = size * 0.5f;
+  // all four are those of the group. A position that is not a number never
+  // replaces an extreme.
   const F4* const axis[3] = {&px, &py, &pz};
   for (int a = 0; a < 3; ++a) {
     const F4 v = *axis[a];
-    const float lo = std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
-    const float hi = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
-    box.mins[a] = std::min(box.mins[a], lo - widen);
-    box.maxs[a] = std::max(box.maxs[a], hi + widen);
+    box.mins[a] = v < box.mins[a] ? v : box.mins[a];
+    box.maxs[a] = v > box.maxs[a] ? v : box.maxs[a];
   }
 
   if ((flags & kEmitorNoSpin) == 0) {

@@ -182,11 +182,12 @@ class ParticleEmitorState {
 
  private:
   struct Frame;
+  struct GroupBox;
   void UpdateParticles(const ParticleEmitor& emitor, const ParticleStepInput& input,
                        const Frame& frame, Bounds& bounds);
   void UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                    const Frame& frame, const uint32_t* slots, float* ages, uint32_t count,
-                   Bounds& box);
+                   GroupBox& box);
   void Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
              uint32_t count, float w0, float w);
 

@@ -368,6 +368,39 @@ TEST(ParticleEmitorMotion, ParticlesGrowTheBoundsByHalfTheirSize) {
   EXPECT_EQ(box.maxs[1], 1.0f);
 }
 
+// A particle whose position is not a number (a NaN velocity from a broken
+// trace, say) must neither become an extreme of the bounds nor hide the
+// others, wherever it sits in a group of four.
+TEST(ParticleEmitorMotion, APositionThatIsNotANumberNeverBecomesAnExtreme) {
+  auto e = PlainEmitor(16);
+  e->birthRate = 0;
+  for (uint32_t nanSlot = 0; nanSlot < 5; ++nanSlot) {
+    auto s = e->AcquireState(true);
+    s->size = 2;
+    s->ClearParticles();
+    for (uint32_t i = 0; i < 5; ++i) {
+      Particle& p = s->Particles()[i];
+      p.ageRate = 0.1f;
+      const float x = i == nanSlot ? NAN : static_cast<float>(i) * 2 - 3;  // -3 .. 5
+      p.position[0] = x;
+      p.position[1] = i == nanSlot ? NAN : 0.0f;
+      p.position[2] = 0;
+      s->Ages()[i] = 0;
+    }
+    s->head = 5;
+    s->tail = 0;
+    s->alive = 5;
+    Bounds box = EmptyBox();
+    s->Simulate(*e, Step(0.5f), box);
+    const float lowest = nanSlot == 0 ? -1.0f : -3.0f;
+    const float highest = nanSlot == 4 ? 3.0f : 5.0f;
+    EXPECT_EQ(box.mins[0], lowest - 1) << "not a number in slot " << nanSlot;
+    EXPECT_EQ(box.maxs[0], highest + 1) << "not a number in slot " << nanSlot;
+    EXPECT_EQ(box.mins[1], -1.0f) << "not a number in slot " << nanSlot;
+    EXPECT_EQ(box.maxs[1], 1.0f) << "not a number in slot " << nanSlot;
+  }
+}
+
 TEST(ParticleEmitorMotion, SpinAtTheEndOfLifeReadsTheLastRotationSample) {
   auto e = PlainEmitor();
   e->birthRate = 0;

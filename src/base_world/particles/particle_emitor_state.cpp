@@ -252,20 +252,50 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
                                           const ParticleStepInput& input, const Frame& frame,
                                           Bounds& bounds) {
   const uint32_t ring = static_cast<uint32_t>(maxNum);
+  // Locals, so the stores of the walk do not make the compiler read the
+  // members again.
+  const Particle* const particles = particles_.get();
+  float* const ageOf = ages_.get();
+  const uint32_t end = head;
+  uint32_t first = tail;
+  uint32_t live = alive;
   GroupBox box;
   uint32_t slots[4];
   float groupAges[4];
   uint32_t grouped = 0;
   bool any = false;
-  for (uint32_t i = tail; i != head; i = i + 1 == ring ? 0 : i + 1) {
-    const float age = ages_[i];
+  const float dt = input.dt;
+  for (uint32_t i = first; i != end; i = i + 1 == ring ? 0 : i + 1) {
+    // Four neighbours that all live on after this step go as one group
+    // without a test per particle; any other block takes the walk below.
+    const uint32_t stop = i < end ? end : ring;
+    while (grouped == 0 && stop - i >= 4) {
+      pes::F4 age4;
+      std::memcpy(&age4, ageOf + i, sizeof age4);
+      const pes::F4 rate4{particles[i].ageRate, particles[i + 1].ageRate, particles[i + 2].ageRate,
+                          particles[i + 3].ageRate};
+      const pes::F4 aged4 = age4 + pes::Splat(dt) * rate4;
+      const auto lives = (age4 >= pes::Splat(0)) & (aged4 <= pes::Splat(1));
+      if ((lives[0] & lives[1] & lives[2] & lives[3]) == 0) break;
+      const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
+      float blockAges[4] = {aged4[0], aged4[1], aged4[2], aged4[3]};
+      UpdateGroup(emitor, input, frame, block, blockAges, 4, box);
+      any = true;
+      i += 4;
+    }
+    if (i == stop) {
+      if (i == end) break;
+      i = 0;  // the block ended at the ring's end
+      if (i == end) break;
+    }
+    const float age = ageOf[i];
     if (!(age >= 0)) continue;
-    const float aged = age + input.dt * particles_[i].ageRate;
+    const float aged = age + dt * particles[i].ageRate;
     if (!(aged <= 1)) {
-      --alive;
-      ages_[i] = -1;
-      if (i == tail) {
-        while (tail != head && !(ages_[tail] >= 0)) tail = tail + 1 == ring ? 0 : tail + 1;
+      --live;
+      ageOf[i] = -1;
+      if (i == first) {
+        while (first != end && !(ageOf[first] >= 0)) first = first + 1 == ring ? 0 : first + 1;
       }
       continue;
     }
@@ -291,6 +321,8 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
       bounds.maxs[a] = std::max(bounds.maxs[a], std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3])) + widen);
     }
   }
+  alive = live;
+  tail = first;
   if (alive == 0) head = tail = 0;
 }
 
@@ -424,9 +456,11 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   pes::Transpose(vx, vy, vz, angle);
   const F4 positions[4] = {px, py, pz, ageRate};
   const F4 velocities[4] = {vx, vy, vz, angle};
+  Particle* const particles = particles_.get();
+  float* const ageOf = ages_.get();
   for (uint32_t lane = 0; lane < count; ++lane) {
-    Particle& p = particles_[slots[lane]];
-    ages_[slots[lane]] = age[lane];
+    Particle& p = particles[slots[lane]];
+    ageOf[slots[lane]] = age[lane];
     pes::StoreRow(p, 0, positions[lane]);
     pes::StoreRow(p, 1, velocities[lane]);
   }

@@ -368,6 +368,63 @@ TEST(ParticleEmitorMotion, ParticlesGrowTheBoundsByHalfTheirSize) {
   EXPECT_EQ(box.maxs[1], 1.0f);
 }
 
+// The walk takes runs of four live neighbours at once and single particles
+// elsewhere; wherever the runs start, end or cross the ring's end, every
+// live particle moves exactly once, the dying leave and the tail follows.
+TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
+  auto e = PlainEmitor(12);
+  e->birthRate = 0;
+  enum Slot : char { kEmpty = '.', kLive = 'L', kDying = 'D' };
+  struct Case {
+    uint32_t tail, head;
+    const char* slots;  // one character per ring slot
+  };
+  const Case cases[] = {
+      {0, 12 - 1, "LLLLLLLLLLL."},  // runs from the start, one left over
+      {3, 11, "...LLLLLLLL."},
+      {9, 5, "LLLLL....LLL"},   // across the ring's end
+      {8, 7, "LLLLLLL.LLLL"},   // the fullest ring
+      {8, 4, "LLLL....LLLL"},   // a run ends exactly at the ring's end
+      {0, 9, "DLLLLDLLL..."},   // the dying tail moves on
+      {2, 10, "..LLDLLLLL.."},  // a dying particle breaks a run
+      {6, 2, ".L....DDLLLL"},   // the tail crosses two dying ones
+      {5, 5, "............"},
+  };
+  for (const Case& c : cases) {
+    auto s = e->AcquireState(true);
+    s->ClearParticles();
+    uint32_t alive = 0, survivors = 0;
+    for (uint32_t i = 0; i < 12; ++i) {
+      Particle& p = s->Particles()[i];
+      p.position[0] = static_cast<float>(i);
+      p.velocity[0] = 1;
+      p.ageRate = c.slots[i] == kDying ? 10.0f : 0.1f;
+      s->Ages()[i] = c.slots[i] == kEmpty ? -1.0f : 0.0f;
+      alive += c.slots[i] != kEmpty;
+      survivors += c.slots[i] == kLive;
+    }
+    s->tail = c.tail;
+    s->head = c.head;
+    s->alive = alive;
+    Bounds box = EmptyBox();
+    s->Simulate(*e, Step(0.5f), box);
+    EXPECT_EQ(s->alive, survivors) << c.slots;
+    EXPECT_EQ(LiveInRing(*s), survivors) << c.slots;
+    for (uint32_t i = 0; i < 12; ++i) {
+      const float expected = c.slots[i] == kLive ? static_cast<float>(i) + 0.5f : static_cast<float>(i);
+      EXPECT_EQ(s->Particles()[i].position[0], expected) << c.slots << " slot " << i;
+      if (c.slots[i] == kLive) {
+        EXPECT_EQ(s->Ages()[i], 0.05f) << c.slots << " slot " << i;
+      } else if (c.slots[i] == kDying) {
+        EXPECT_EQ(s->Ages()[i], -1.0f) << c.slots << " slot " << i;
+      }
+    }
+    if (survivors != 0) {
+      EXPECT_EQ(s->Ages()[s->tail], 0.05f) << c.slots << ": the tail is a live particle";
+    }
+  }
+}
+
 // A particle whose position is not a number (a NaN velocity from a broken
 // trace, say) must neither become an extreme of the bounds nor hide the
 // others, wherever it sits in a group of four.

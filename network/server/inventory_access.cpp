@@ -1,5 +1,7 @@
 #include "network/server/inventory_access.h"
 
+#include <cmath>
+
 #include "app/app_links.h"
 #include "network/manager/network_component.h"
 #include "network/server/game_services.h"
@@ -99,6 +101,14 @@ bool InventoryAccessChecks::CanReachProxyCargo(int32_t, const NetworkId& item,
   const std::optional<Vector3> proxyAt = world_.ProxyPosition(target, proxy);
   if (!proxyAt) return true;
   return HorizontalDistanceSquared(*proxyAt, *itemAt) <= kProxyReach * kProxyReach;
+}
+
+bool InventoryAccessChecks::CanPlaceOnGround(int32_t sender, const Vector3& at) const {
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
+  const NetworkId person = personOf_(sender);
+  if (person.IsNull()) return false;
+  const std::optional<Vector3> personAt = world_.Position(person);
+  return personAt && HorizontalDistanceSquared(*personAt, at) <= kGroundPlaceRange * kGroundPlaceRange;
 }
 
 bool InventoryAccessChecks::CanDropItem(int32_t sender, const NetworkId& item) const {

@@ -52,6 +52,10 @@ class InventoryAccessChecks {
   static constexpr float kReachMargin = 2.0f;
   static constexpr float kProxyCargoRange = 100.0f;
   static constexpr float kProxyReach = 4.0f;
+  // How far from the sender's person an item may be set on the ground:
+  // well beyond where a player puts an item down, far short of moving one
+  // across the map.
+  static constexpr float kGroundPlaceRange = 10.0f;
 
   // The person of a player (null id: none); the owner of an object's
   // record (none: no record).
@@ -65,6 +69,9 @@ class InventoryAccessChecks {
   bool CanReachProxyCargo(int32_t sender, const NetworkId& item, const NetworkId& target,
                           int32_t proxy) const;
   bool CanDropItem(int32_t sender, const NetworkId& item) const;
+  // A ground place the message names: finite and, horizontally, within
+  // kGroundPlaceRange of the sender's person.
+  bool CanPlaceOnGround(int32_t sender, const Vector3& at) const;
   bool CanSwapItems(int32_t sender, const NetworkId& first, const NetworkId& second) const;
   // An entity that is no item (a slot's owner): its root must be the
   // sender's person, or within reach of it and not another person who

@@ -289,8 +289,13 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       break;
     case type::kMoveItemTo: {
       const NetworkId parent = item("parent");
-      // To the ground: the item must be within the sender's own reach.
+      // To the ground: the item must be within the sender's own reach, and
+      // so must the place it is set down at.
       passed = checks_.CanAccessItem(from, item("item"), parent.IsNull() ? own : parent);
+      if (passed && parent.IsNull() && !local) {
+        const auto* const at = MessageItemAs<Vector3>(message, type, "pos", NetworkDataType::Vector);
+        passed = at != nullptr && checks_.CanPlaceOnGround(from, *at);
+      }
       break;
     }
     case type::kForceUnarmed:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -141,6 +142,33 @@ TEST_F(ServerRequestsTest, RequestsThatWereForwardedUncheckedNowPassTheAccessChe
     for (const Item& item : c.far) SetMessageRef(*far, c.type, item.name, item.id);
     EXPECT_TRUE(Forwarded(kRequester, c.type, near)) << c.type;
     EXPECT_FALSE(Forwarded(kRequester, c.type, far)) << c.type;
+  }
+}
+
+// A move to the ground names its place: the place, like the item, must be
+// within the sender's reach, so that a client cannot set an item down
+// across the map.
+TEST_F(ServerRequestsTest, AnItemIsSetOnTheGroundOnlyNearTheSendersPerson) {
+  struct Case {
+    Vector3 at;
+    bool forwarded;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {{1.0f, 0.0f, 1.0f}, true},
+      {{9.9f, 40.0f, 0.0f}, true},  // height is the ground's, not the reach's
+      {{10.1f, 0.0f, 0.0f}, false},
+      {{3000.0f, 0.0f, -2500.0f}, false},
+      {{nan, 0.0f, 0.0f}, false},
+      {{0.0f, std::numeric_limits<float>::infinity(), 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    NetworkMessageRef message = Make(169, {{"item", myItem}});
+    auto* const at = MessageItemAs<Vector3>(*message, 169, "pos", NetworkDataType::Vector);
+    ASSERT_NE(at, nullptr);
+    *at = c.at;
+    EXPECT_EQ(Forwarded(kRequester, 169, message), c.forwarded)
+        << c.at.x << " " << c.at.y << " " << c.at.z;
   }
 }
 

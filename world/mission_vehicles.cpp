@@ -37,7 +37,7 @@ constexpr float kScoreSpread = 5.0f;
 // Water deeper than this under a type that floats or lands on helipads
 // stands it upright on the surface.
 constexpr float kDeepWater = 2.0f;
-constexpr int32_t kInitEvent = 13;
+constexpr int32_t kVehicleInitEvent = 13;
 constexpr int32_t kSlowListCode = 6;
 constexpr float kPlateRange = 16777216.0f;
 
@@ -278,7 +278,7 @@ Entity* MissionTemplate::CreateVehicle(const MissionUnit& unit, int32_t plateSee
   if (announce) services.AnnounceCreation(*vehicle, slow ? kSlowListCode : 0, unit.text, unit.id);
   // 11.
   services.SendEngineInitEvent(*vehicle);
-  if (auto* const ai = dynamic_cast<EntityAI*>(vehicle.Get())) ai->RaiseEvent(kInitEvent);
+  if (auto* const ai = dynamic_cast<EntityAI*>(vehicle.Get())) ai->RaiseEvent(kVehicleInitEvent);
   // 12.
   if (vehicle->IsTransport()) {
     services.SetLock(*vehicle, unit.lock);

@@ -186,6 +186,7 @@ void World::CleanUp() {
 
 void World::Reset() {
   ClearEntityLists();
+  ClearVideoBuffers();
   // The lists held the entities these name: nothing may reach them after.
   playerOn_ = nullptr;
   realPlayer_ = nullptr;
@@ -229,6 +230,7 @@ void World::PrepareShutdown() {
   ForEachEntity(kAnimals, removed);
   ForEachEntity(kFastVehicles, removed);
   TheWorldScene().ResetSoundScene();
+  ClearVideoBuffers();
 }
 
 void World::PreloadAddons(const AutoArray<RString>& names, RString worldName) {

@@ -48,6 +48,7 @@
 #include "world/world_setup_services.h"
 #include "world/world_sounds.h"
 #include "world/world_voices.h"
+#include "world/video_buffers.h"
 
 class Engine;
 class Entity;
@@ -602,6 +603,31 @@ class World : public zrn::Instance {
   static constexpr int32_t kCustomRadios = 10;
   WorldRadioChannel& GlobalRadio() { return globalRadio_; }
   WorldRadioChannel& GetCustomRadio(int32_t index);
+  // The raw bytes of the open video files, read ahead for the video
+  // decoders. Add gives the buffer's slot, or -1 when the file did not open;
+  // Reset gives -1 for an index outside the slots or an empty slot, and
+  // Copy and the by-index Read check their index the same way. A removed
+  // buffer stays alive until the next StepVideoBuffers.
+  int32_t AddVideoBuffer(const std::string& path, Ref<VideoBufferOwner> owner) {
+    return videoBuffers_.Add(path, std::move(owner));
+  }
+  void RemoveVideoBuffer(int32_t index) { videoBuffers_.Remove(index); }
+  bool ReadVideoBuffer(VideoBufferInfo& buffer) {
+    videoBuffers_.Read(buffer);
+    return true;
+  }
+  bool ReadVideoBuffer(int32_t index) {
+    videoBuffers_.Read(index);
+    return true;
+  }
+  uint32_t CopyVideoBuffer(int32_t index, void* destination) { return videoBuffers_.Copy(index, destination); }
+  bool IsVideoBufferFinished(int32_t index) const { return videoBuffers_.IsFinished(index); }
+  int32_t ResetVideoBuffer(int32_t index) { return videoBuffers_.Reset(index); }
+  void PauseVideoBuffers(bool paused) { videoBuffers_.Pause(paused); }
+  // Run once per application frame.
+  void StepVideoBuffers() { videoBuffers_.Step(); }
+  void ClearVideoBuffers() { videoBuffers_.Clear(); }
+  const VideoBuffers& VideoBufferSlots() const { return videoBuffers_; }
   // The cameras that draw into render targets, as a save keeps them.
   std::vector<R2TSourceCamera>& R2TSourceCameras() { return r2tSourceCameras_; }
   // The title effect and the cut layers the title commands show.
@@ -935,7 +961,6 @@ class World : public zrn::Instance {
   // entity, so no brain commands it and the outside preference decides.
   void SelectCameraType(float deltaT);
   void SimulateAmbientLife(float) {}
-  void PauseVideoBuffers(bool) {}
   void UpdatePostProcessFades();
 
   Engine* engine_;
@@ -946,6 +971,7 @@ class World : public zrn::Instance {
   int32_t modeAtLoad_ = kModeArcade;
   Ref<CameraEffect> cameraEffect_;
   std::vector<R2TSourceCamera> r2tSourceCameras_;
+  VideoBuffers videoBuffers_;
   WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
   std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;

@@ -55,6 +55,10 @@ void ServerWorldLink::CreateProgress(const std::string& titleId) {
   TheWorldProgress().CreateWithTitle(titleId.c_str());
 }
 
+void ServerWorldLink::PreSimulate() {
+  if (world_ != nullptr) world_->StepVideoBuffers();
+}
+
 void ServerWorldLink::Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) {
   if (world_ == nullptr) return;
   world_->Simulate(deltaT, enableDraw, enableSceneDraw);

@@ -26,8 +26,9 @@ class ServerWorldLink final : public WorldLink {
   void OpenMission(const std::string& name) override;
   void SetupOnLandscape(bool aiGameplay) override;
   void CreateProgress(const std::string& titleId) override;
-  // The drawing engine's read-backs of the last frame: none on the server.
-  void PreSimulate() override {}
+  // The drawing engine's read-backs of the last frame (none on the server)
+  // and the read-ahead of the video buffers.
+  void PreSimulate() override;
   void Simulate(float deltaT, bool enableDraw, bool enableSceneDraw) override;
   void StampStartTime() override;
   // "CfgObjectActions" and "CfgSurfaceActions" of the merged configuration,

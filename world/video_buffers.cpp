@@ -1,0 +1,138 @@
+#include "world/video_buffers.h"
+
+#include <cstring>
+#include <utility>
+
+#include "banks/bank_registry.h"
+
+void VideoChunkRing::Push(Ref<VideoDataChunk> chunk, uint32_t bytes) {
+  const uint32_t write = write_.load(std::memory_order_relaxed);
+  Slot& slot = slots_[write & (kSlots - 1)];
+  slot.chunk = std::move(chunk);
+  slot.bytes = bytes;
+  write_.store(write + 1, std::memory_order_release);
+}
+
+uint32_t VideoChunkRing::CopyOldest(void* destination) {
+  const uint32_t read = read_.load(std::memory_order_relaxed);
+  if (write_.load(std::memory_order_acquire) - read < 1) return 0;
+  const Slot& slot = slots_[read & (kSlots - 1)];
+  const uint32_t bytes = slot.bytes;
+  if (bytes > 0) std::memcpy(destination, slot.chunk->Data(), bytes);
+  read_.store(read + 1, std::memory_order_release);
+  return bytes;
+}
+
+VideoBufferInfo::VideoBufferInfo(const std::string& path, Ref<VideoBufferOwner> owner)
+    : path_(path), owner_(std::move(owner)) {
+  auto stream = std::make_unique<QIFStreamB>();
+  stream->AutoOpen(path_.c_str());
+  if (stream->IsFail()) {
+    streamEnded_.store(true, std::memory_order_release);
+    return;
+  }
+  stream_ = std::move(stream);
+  if (StreamAtEnd()) streamEnded_.store(true, std::memory_order_release);
+}
+
+VideoBufferInfo::~VideoBufferInfo() = default;
+
+bool VideoBufferInfo::StreamAtEnd() const {
+  return stream_->IsEof() || stream_->IsFail() || stream_->Tell() >= stream_->GetDataSize();
+}
+
+void VideoBufferInfo::ReadAhead() {
+  if (stream_ == nullptr) return;
+  while (!ring_.IsFull() && !StreamAtEnd()) {
+    Ref<VideoDataChunk> chunk(new VideoDataChunk());
+    const uint64_t bytes = stream_->Read(chunk->Data(), VideoDataChunk::kSize);
+    // A read that found nothing leaves no empty chunk for the decoder.
+    if (bytes == 0) break;
+    ring_.Push(std::move(chunk), static_cast<uint32_t>(bytes));
+  }
+  if (StreamAtEnd()) streamEnded_.store(true, std::memory_order_release);
+}
+
+bool VideoBufferInfo::IsFinished() const {
+  if (stream_ == nullptr) return true;
+  return streamEnded_.load(std::memory_order_acquire) && ring_.Unread() == 0;
+}
+
+void VideoBufferInfo::Rewind() {
+  if (stream_ == nullptr) return;
+  // A fresh stream on the file: its source restarts from the first byte and
+  // nothing buffered or the end-of-file state of the old one carries over.
+  auto stream = std::make_unique<QIFStreamB>();
+  stream->AutoOpen(path_.c_str());
+  stream_ = std::move(stream);
+  streamEnded_.store(StreamAtEnd(), std::memory_order_release);
+}
+
+VideoBuffers::~VideoBuffers() = default;
+
+VideoBufferInfo* VideoBuffers::Slot(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return nullptr;
+  return slots_[static_cast<size_t>(index)].Get();
+}
+
+int32_t VideoBuffers::Add(const std::string& path, Ref<VideoBufferOwner> owner) {
+  Ref<VideoBufferInfo> buffer(new VideoBufferInfo(path, std::move(owner)));
+  const bool open = buffer->IsOpen();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i] == nullptr) {
+      slots_[i] = std::move(buffer);
+      return open ? static_cast<int32_t>(i) : -1;
+    }
+  }
+  slots_.push_back(std::move(buffer));
+  return open ? static_cast<int32_t>(slots_.size() - 1) : -1;
+}
+
+void VideoBuffers::Remove(int32_t index) {
+  if (Slot(index) == nullptr) return;
+  Ref<VideoBufferInfo>& slot = slots_[static_cast<size_t>(index)];
+  released_.push_back(std::move(slot));
+  slot = nullptr;
+}
+
+void VideoBuffers::Read(int32_t index) {
+  if (VideoBufferInfo* const buffer = Slot(index)) buffer->ReadAhead();
+}
+
+uint32_t VideoBuffers::Copy(int32_t index, void* destination) {
+  VideoBufferInfo* const buffer = Slot(index);
+  return buffer != nullptr ? buffer->Ring().CopyOldest(destination) : 0;
+}
+
+bool VideoBuffers::IsFinished(int32_t index) const {
+  const VideoBufferInfo* const buffer = Slot(index);
+  return buffer == nullptr || buffer->IsFinished();
+}
+
+int32_t VideoBuffers::Reset(int32_t index) {
+  VideoBufferInfo* const buffer = Slot(index);
+  if (buffer == nullptr) return -1;
+  buffer->Rewind();
+  return index;
+}
+
+void VideoBuffers::Pause(bool paused) {
+  for (const Ref<VideoBufferInfo>& buffer : slots_) {
+    if (buffer != nullptr && buffer->Owner() != nullptr) buffer->Owner()->PauseDecoding(paused);
+  }
+}
+
+void VideoBuffers::Step() {
+  released_.clear();
+  for (const Ref<VideoBufferInfo>& buffer : slots_) {
+    if (buffer != nullptr) buffer->ReadAhead();
+  }
+}
+
+void VideoBuffers::Clear() {
+  for (const Ref<VideoBufferInfo>& buffer : slots_) {
+    if (buffer != nullptr && buffer->Owner() != nullptr) buffer->Owner()->StopDecodingThread();
+  }
+  slots_.clear();
+  released_.clear();
+}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "banks/bank_registry.h"
+#include "core/profiler/profiler.h"
 
 void VideoChunkRing::Push(Ref<VideoDataChunk> chunk, uint32_t bytes) {
   const uint32_t write = write_.load(std::memory_order_relaxed);
@@ -11,6 +12,14 @@ void VideoChunkRing::Push(Ref<VideoDataChunk> chunk, uint32_t bytes) {
   slot.chunk = std::move(chunk);
   slot.bytes = bytes;
   write_.store(write + 1, std::memory_order_release);
+}
+
+Ref<VideoDataChunk> VideoChunkRing::TakeSpareChunk() {
+  Slot& slot = slots_[write_.load(std::memory_order_relaxed) & (kSlots - 1)];
+  // Only the slot holds it and the consumer has passed it: its bytes may be
+  // overwritten instead of allocating a fresh chunk.
+  if (slot.chunk == nullptr || slot.chunk->RefCounter() != 1) return nullptr;
+  return std::move(slot.chunk);
 }
 
 uint32_t VideoChunkRing::CopyOldest(void* destination) {
@@ -44,7 +53,8 @@ bool VideoBufferInfo::StreamAtEnd() const {
 void VideoBufferInfo::ReadAhead() {
   if (stream_ == nullptr) return;
   while (!ring_.IsFull() && !StreamAtEnd()) {
-    Ref<VideoDataChunk> chunk(new VideoDataChunk());
+    Ref<VideoDataChunk> chunk = ring_.TakeSpareChunk();
+    if (chunk == nullptr) chunk = new VideoDataChunk();
     const uint64_t bytes = stream_->Read(chunk->Data(), VideoDataChunk::kSize);
     // A read that found nothing leaves no empty chunk for the decoder.
     if (bytes == 0) break;
@@ -95,11 +105,17 @@ void VideoBuffers::Remove(int32_t index) {
   slot = nullptr;
 }
 
+void VideoBuffers::Read(VideoBufferInfo& buffer) {
+  const ProfilerScope scope("rvBuf", "World::ReadVideoBuffer");
+  buffer.ReadAhead();
+}
+
 void VideoBuffers::Read(int32_t index) {
-  if (VideoBufferInfo* const buffer = Slot(index)) buffer->ReadAhead();
+  if (VideoBufferInfo* const buffer = Slot(index)) Read(*buffer);
 }
 
 uint32_t VideoBuffers::Copy(int32_t index, void* destination) {
+  const ProfilerScope scope("cbOgg", "World::CopyVideoBuffer");
   VideoBufferInfo* const buffer = Slot(index);
   return buffer != nullptr ? buffer->Ring().CopyOldest(destination) : 0;
 }
@@ -117,6 +133,7 @@ int32_t VideoBuffers::Reset(int32_t index) {
 }
 
 void VideoBuffers::Pause(bool paused) {
+  const ProfilerScope scope("PauseVideoBuffers", "World::PauseVideoBuffers");
   for (const Ref<VideoBufferInfo>& buffer : slots_) {
     if (buffer != nullptr && buffer->Owner() != nullptr) buffer->Owner()->PauseDecoding(paused);
   }
@@ -125,7 +142,7 @@ void VideoBuffers::Pause(bool paused) {
 void VideoBuffers::Step() {
   released_.clear();
   for (const Ref<VideoBufferInfo>& buffer : slots_) {
-    if (buffer != nullptr) buffer->ReadAhead();
+    if (buffer != nullptr) Read(*buffer);
   }
 }
 

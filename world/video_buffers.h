@@ -48,6 +48,9 @@ class VideoChunkRing {
   // (releasing the chunk that slot held), then publishes it. The ring must
   // not be full.
   void Push(Ref<VideoDataChunk> chunk, uint32_t bytes);
+  // The chunk the next Push replaces, taken out of its slot for reuse when
+  // nothing else holds it; null otherwise. The ring must not be full.
+  Ref<VideoDataChunk> TakeSpareChunk();
 
   // Consumer side: copies the oldest unread chunk's bytes into the
   // destination (at least 4,096 bytes) and returns their count; 0 when the
@@ -125,7 +128,7 @@ class VideoBuffers {
   // buffer keeps its slot even then).
   int32_t Add(const std::string& path, Ref<VideoBufferOwner> owner);
   void Remove(int32_t index);
-  void Read(VideoBufferInfo& buffer) { buffer.ReadAhead(); }
+  void Read(VideoBufferInfo& buffer);
   // Nothing for an index outside the slots or an empty slot.
   void Read(int32_t index);
   // 0 for an index outside the slots or an empty slot.

@@ -226,7 +226,9 @@ TEST(VideoChunkRingTest, AProducerAndAConsumerThreadAgreeByteForByte) {
         std::this_thread::yield();
         continue;
       }
-      Ref<VideoDataChunk> chunk(new VideoDataChunk());
+      // Passed chunks are refilled in place, as the read-ahead does.
+      Ref<VideoDataChunk> chunk = ring.TakeSpareChunk();
+      if (chunk == nullptr) chunk = new VideoDataChunk();
       // Chunks of varying length exercise the byte counts too.
       const uint32_t bytes = static_cast<uint32_t>(
           std::min<uint64_t>(kTotal - offset, 1 + (offset / 7) % VideoDataChunk::kSize));

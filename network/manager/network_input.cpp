@@ -209,6 +209,9 @@ void NetworkInputLocal::Queue() {
   slot.action = current_.action;
   head_.fetch_add(1);
   previous_ = current_;
+  // A queued action is spent: the next one, even the same again, is new
+  // input (compared as still present, it would never be queued).
+  previous_.actionPresent = false;
 }
 
 InputBatch NetworkInputLocal::BuildBatch(int32_t step) {

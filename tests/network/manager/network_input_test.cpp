@@ -184,6 +184,32 @@ TEST(NetworkInputTest, AnActionIsProcessedOnceEvenWhenItsRecordIsResent) {
   EXPECT_EQ(world.person.actions[0].params, (std::vector<uint8_t>{1, 2}));
 }
 
+// Each action is input of its own: one in the step right after another,
+// the same one again included, goes out and is started, with no step
+// without an action between them.
+TEST(NetworkInputTest, ActionsInConsecutiveStepsAreEachSentAndStarted) {
+  InputScriptedSource real;
+  NetworkInputLocal local(real);
+  InputFakeWorld world;
+  world.offers[9] = {42, 43};
+  world.person.counter = -1;
+  NetworkInputRemote remote;
+  const InputAction actions[] = {InputAction{42, NetworkId{3, 9}, {1}},
+                                 InputAction{43, NetworkId{3, 9}, {2}},
+                                 InputAction{43, NetworkId{3, 9}, {2}}};
+  int32_t step = 1;
+  for (const InputAction& action : actions) {
+    local.SetAction(action);
+    remote.Receive(local.BuildBatch(step++));
+    remote.Replay(world, kInputPlayer, 0);
+  }
+  ASSERT_EQ(world.person.actions.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(world.person.actions[i].type, actions[i].type) << i;
+    EXPECT_EQ(world.person.actions[i].params, actions[i].params) << i;
+  }
+}
+
 TEST(NetworkInputTest, AnActionOnATargetTheWorldDoesNotKnowIsNotStarted) {
   struct Case {
     NetworkId target;

@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_file.h"
-#include "core/diagnostics.h"
 #include "entities/entity.h"
 #include "entities/person.h"
-#include "exprscript/game_state.h"
 #include "models/lod_shape.h"
 #include "network/manager/client_input.h"
 #include "network/manager/network_input.h"
 #include "objects/object_actions.h"
-#include "tests/world/world_fixture.h"
+#include "tests/world/crate_world_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_object_actions.h"
@@ -25,67 +19,24 @@
 namespace world_input_steppable_test {
 namespace {
 
-Matrix4 At(const Vector3& position) {
-  Matrix4 transform;
-  transform.SetIdentity();
-  transform.SetTranslation(position);
-  return transform;
-}
-
-// A running World with player 7's soldier, a car and a crate, 1 m round,
-// whose model offers "Open" (counting its runs); the crate and the car are
-// network objects of the World.
-class WorldInputSteppableTest : public testing::Test {
+// The crate's model offers "Open" (counting its runs); a car is the
+// World's network object too.
+class WorldInputSteppableTest : public vorn::test::CrateWorldTest {
  protected:
-  WorldInputSteppableTest() : silenced_(LogsSilenced()) {
-    SetLogsSilenced(true);
-    const std::string text =
-        "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
-        " class Open { displayName = \"Open\"; condition = \"\";"
-        " statement = \"crateOpened = crateOpened + 1\"; }; }; };";
-    QIPreprocessedStream in(
-        std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-    EXPECT_EQ(config_.ParseStream(in), LSOK);
-    LoadObjectActionTables(config_, nullptr);
-    model_->boundingSphere = 1.0f;
-    model_->name = "props\\crate.p3d";
-    crate_ = new Entity(model_.Get(), nullptr, CreationRecord{});
-    crate_->SetTransform(At(Vector3(12, 2, 20)));
+  WorldInputSteppableTest()
+      : CrateWorldTest(
+            "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
+            " class Open { displayName = \"Open\"; condition = \"\";"
+            " statement = \"crateOpened = crateOpened + 1\"; }; }; };") {
     crate_->SetNetworkId(crateId_);
-    seams_.network.objects.emplace_back(crateId_, crate_.Get());
     car_->SetNetworkId(carId_);
     seams_.network.objects.emplace_back(carId_, car_.Get());
     soldier_->SetNetworkId(soldierId_);
-    soldier_->SetTransform(At(Vector3(10, 2, 20)));
-    world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
-    previous_ = InstallObjectActionRequestWorld(&requestWorld_);
-    GlobalGameState().VarSet("crateOpened", GameValue(0.0f), false, false, nullptr);
-  }
-  ~WorldInputSteppableTest() override {
-    GlobalGameState().VarSet("crateOpened", GameValue(), false, false, nullptr);
-    InstallObjectActionRequestWorld(previous_);
-    seams_.network.objects.clear();
-    TheObjectActions().Clear();
-    TheSurfaceActions().Clear();
-    SetLogsSilenced(silenced_);
-  }
-  float Opened() const {
-    return GlobalGameState().VarGet("crateOpened", false, nullptr).GetScalar();
   }
 
-  bool silenced_;
-  vorn::test::WorldSeams seams_;
-  World world_{nullptr, false, &seams_.clock};
-  ParamFile config_;
-  Ref<LODShape> model_{new LODShape};
-  Ref<Entity> crate_;
   Ref<Entity> car_{new Entity(nullptr, nullptr, CreationRecord{})};
-  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
-  const NetworkId crateId_{3, 41};
   const NetworkId carId_{3, 42};
   const NetworkId soldierId_{3, 43};
-  WorldObjectActionRequests requestWorld_;
-  const ObjectActionRequestWorld* previous_ = nullptr;
   WorldInputSteppable steppable_;
 };
 

@@ -2,85 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "banks/streams/input_stream.h"
-#include "banks/streams/preprocessed_stream.h"
-#include "config/param_file.h"
-#include "core/diagnostics.h"
 #include "entities/entity.h"
-#include "exprscript/game_state.h"
 #include "models/lod_shape.h"
-#include "tests/world/world_fixture.h"
+#include "tests/world/crate_world_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 
 namespace world_object_actions_test {
 namespace {
 
-Matrix4 At(const Vector3& position) {
-  Matrix4 transform;
-  transform.SetIdentity();
-  transform.SetTranslation(position);
-  return transform;
-}
-
-// A running World with player 7's soldier and a crate, 1 m round, whose
-// model offers "Open" (always) and "Locked" (never), each counting its runs.
-class WorldObjectActionsTest : public testing::Test {
+// The crate's model offers "Open" (always) and "Locked" (never), each
+// counting its runs.
+class WorldObjectActionsTest : public vorn::test::CrateWorldTest {
  protected:
-  WorldObjectActionsTest() : silenced_(LogsSilenced()) {
-    SetLogsSilenced(true);
-    const std::string text =
-        "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
-        " class Open { displayName = \"Open\"; condition = \"\";"
-        " statement = \"crateOpened = crateOpened + 1\"; };"
-        " class Locked { displayName = \"Locked\"; condition = \"false\";"
-        " statement = \"crateOpened = crateOpened + 100\"; }; }; };"
-        " class CfgSurfaceActions {};";
-    QIPreprocessedStream in(
-        std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-    EXPECT_EQ(config_.ParseStream(in), LSOK);
-    LoadObjectActionTables(config_, nullptr);
-    model_->boundingSphere = 1.0f;
-    model_->name = "props\\crate.p3d";
-    crate_ = new Entity(model_.Get(), nullptr, CreationRecord{});
-    crate_->SetTransform(At(Vector3(12, 2, 20)));
-    seams_.network.objects.emplace_back(crateId_, crate_.Get());
-    soldier_->SetTransform(At(Vector3(10, 2, 20)));
-    world_.CameraObjects().SetPlayerCameraObject(7, soldier_.Get());
-    previous_ = InstallObjectActionRequestWorld(&requestWorld_);
-    GlobalGameState().VarSet("crateOpened", GameValue(0.0f), false, false, nullptr);
-  }
-  ~WorldObjectActionsTest() override {
-    GlobalGameState().VarSet("crateOpened", GameValue(), false, false, nullptr);
-    InstallObjectActionRequestWorld(previous_);
-    seams_.network.objects.clear();
-    TheObjectActions().Clear();
-    TheSurfaceActions().Clear();
-    SetLogsSilenced(silenced_);
-  }
-  float Opened() const {
-    return GlobalGameState().VarGet("crateOpened", false, nullptr).GetScalar();
-  }
+  WorldObjectActionsTest()
+      : CrateWorldTest(
+            "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
+            " class Open { displayName = \"Open\"; condition = \"\";"
+            " statement = \"crateOpened = crateOpened + 1\"; };"
+            " class Locked { displayName = \"Locked\"; condition = \"false\";"
+            " statement = \"crateOpened = crateOpened + 100\"; }; }; };"
+            " class CfgSurfaceActions {};") {}
   InputAction Action(int32_t index, const NetworkId& target) const {
     InputAction action = MakeObjectAction(*crate_, index);
     action.target = target;
     return action;
   }
-
-  bool silenced_;
-  vorn::test::WorldSeams seams_;
-  World world_{nullptr, false, &seams_.clock};
-  ParamFile config_;
-  Ref<LODShape> model_{new LODShape};
-  Ref<Entity> crate_;
-  Ref<Entity> soldier_{new Entity(nullptr, nullptr, CreationRecord{})};
-  const NetworkId crateId_{3, 41};
-  WorldObjectActionRequests requestWorld_;
-  const ObjectActionRequestWorld* previous_ = nullptr;
 };
 
 TEST_F(WorldObjectActionsTest, TheTargetIsTheWorldsNetworkObjectOfTheId) {

@@ -343,6 +343,22 @@ class World : public zrn::Instance {
   // server, where nothing is preloaded); then, when the message asks for
   // it, the mission's closing handler runs in the mission namespace.
   void ShowTimedMessage(int64_t endMs, bool runsClosingHandler = false);
+  // The preload checks a loading screen waits on: true at once on the
+  // dedicated server and without a scene camera; else the camera entity,
+  // then the Landscape's data around the camera (at most 600 m) within
+  // the budget in seconds, then the Landscape's own preload.
+  bool IsPreloadDone(float budgetSeconds);
+  bool IsCameraEntityPreloaded();
+  bool IsLandscapePreloaded();
+  // The player-status screen: with `atUnit` it follows the camera entity's
+  // unit (false without a unit or a screen); else the screen, made when
+  // missing, takes the values and its answer is returned.
+  bool ShowPlayerStatus(bool atUnit, float first, float second, float third, std::string firstText,
+                        std::string secondText);
+  // The player-status screen deleted when the UI manager holds one.
+  void DropPlayerStatusPanel();
+  // A changed game option reaches the camera entity's unit.
+  void ApplyOptionToUnit();
   void SimulateDisplays(float deltaT);
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }

@@ -145,8 +145,8 @@ void World::ShowTimedMessage(int64_t endMs, bool runsClosingHandler) {
 
 void World::SimulateDisplays(float) {
   const uint32_t nowMs = static_cast<uint32_t>(GetPerformanceTime(1000.0));
-  // 1. Nothing is preloaded on the server, so a timed message ends at once.
-  if (timedMessageEndMs_ != 0) {
+  // 1. The server preloads nothing, so there a timed message ends at once.
+  if (timedMessageEndMs_ != 0 && (IsPreloadDone(0.045f) || nowMs >= timedMessageEndMs_)) {
     timedMessageUIOff_ = false;
     timedMessageEndMs_ = 0;
     SetDisplay(nullptr);

@@ -1,0 +1,97 @@
+#include "world/world_preload_checks.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+#include "landscape/landscape.h"
+#include "world/world.h"
+
+namespace world_preload_checks {
+
+// The Landscape is never asked to preload farther than this around the
+// camera, whatever the view distance.
+constexpr float kMaxPreloadDistance = 600.0f;
+// A scene camera whose coordinate is not above this has not been placed.
+constexpr float kUnsetCoordinate = -1.0e30f;
+// The clamped view distance is never below this.
+constexpr float kMinViewDistance = 100.0f;
+
+ClientPreloadServices* installed = nullptr;
+
+}  // namespace world_preload_checks
+
+bool ClientPreloadServices::PreloadLandscapeAt(Landscape& landscape, const Vector3& position, float distance,
+                                               float budget) {
+  return landscape.PreloadDataAt(position, distance, budget, false, 1.0f, false, FLT_MAX, false, nullptr, 1.0f);
+}
+
+ClientPreloadServices& TheClientPreloadServices() {
+  static ClientPreloadServices server;
+  return world_preload_checks::installed != nullptr ? *world_preload_checks::installed : server;
+}
+
+ClientPreloadServices* InstallClientPreloadServices(ClientPreloadServices* services) {
+  return std::exchange(world_preload_checks::installed, services);
+}
+
+bool World::IsPreloadDone(float budgetSeconds) {
+  using namespace world_preload_checks;
+  ClientPreloadServices& client = TheClientPreloadServices();
+  // 1.
+  if (client.IsDedicatedServer()) return true;
+  // 2. A NaN coordinate is not a placed camera either.
+  Vector3 camera;
+  if (!client.SceneCameraPosition(camera) || !(camera.x > kUnsetCoordinate)) return true;
+  // 3.
+  float distance = client.ObjectViewDistance();
+  if (client.TerrainDetailLevel() >= 1) {
+    distance = std::max(distance, std::max(client.ViewDistance(), kMinViewDistance) + client.NearDistance());
+  }
+  client.FreeOnDemandMemory();
+  // 4.
+  if (!IsCameraEntityPreloaded()) return false;
+  if (landscape_ != nullptr &&
+      !client.PreloadLandscapeAt(*landscape_, camera, std::min(distance, kMaxPreloadDistance), budgetSeconds)) {
+    return false;
+  }
+  return IsLandscapePreloaded();
+}
+
+bool World::IsCameraEntityPreloaded() {
+  ClientPreloadServices& client = TheClientPreloadServices();
+  if (client.IsDedicatedServer()) return true;
+  Entity* const cameraEntity = GetCameraOn();
+  return cameraEntity == nullptr || client.CameraEntityPreloaded(*cameraEntity);
+}
+
+bool World::IsLandscapePreloaded() {
+  return landscape_ == nullptr || TheClientPreloadServices().LandscapePreloadFinished(*landscape_);
+}
+
+bool World::ShowPlayerStatus(bool atUnit, float first, float second, float third, std::string firstText,
+                             std::string secondText) {
+  // The texts are owned here, so they are released on every path.
+  ClientPreloadServices& client = TheClientPreloadServices();
+  PlayerStatusUI* const ui = client.UserInterface();
+  if (atUnit) {
+    Entity* const cameraEntity = GetCameraOn();
+    Vector3 position;
+    if (cameraEntity == nullptr || !client.CameraUnitPosition(*cameraEntity, position)) return false;
+    if (ui == nullptr || !ui->HasPlayerStatus()) return false;
+    return ui->ShowPlayerStatusAt(position);
+  }
+  if (ui == nullptr) return false;
+  if (!ui->HasPlayerStatus()) ui->CreatePlayerStatus();
+  return ui->ShowPlayerStatus(first, second, third, firstText, secondText);
+}
+
+void World::DropPlayerStatusPanel() {
+  PlayerStatusUI* const ui = TheClientPreloadServices().UserInterface();
+  if (ui != nullptr && ui->HasPlayerStatus()) ui->DeletePlayerStatus();
+}
+
+void World::ApplyOptionToUnit() {
+  Entity* const cameraEntity = GetCameraOn();
+  if (cameraEntity != nullptr) TheClientPreloadServices().ApplyOptionToUnit(*cameraEntity);
+}

@@ -332,20 +332,23 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   using pes::F4;
   using pes::Splat;
   const float dt = input.dt;
-  // Structure of arrays; empty lanes repeat the first particle.
-  const Particle* lanes[4];
-  for (uint32_t lane = 0; lane < 4; ++lane) {
-    lanes[lane] = &particles_[slots[lane < count ? lane : 0]];
-    if (lane >= count) ages[lane] = ages[0];
+  // Structure of arrays; empty lanes repeat the first particle. The four
+  // records are named locals rather than a table, so they stay in registers
+  // instead of going through the stack once per group.
+  Particle* const particles = particles_.get();
+  const Particle& p0 = particles[slots[0]];
+  const Particle& p1 = particles[slots[count > 1 ? 1 : 0]];
+  const Particle& p2 = particles[slots[count > 2 ? 2 : 0]];
+  const Particle& p3 = particles[slots[count > 3 ? 3 : 0]];
+  if (count < 4) {
+    for (uint32_t lane = count; lane < 4; ++lane) ages[lane] = ages[0];
   }
-  F4 px = pes::LoadRow(*lanes[0], 0), py = pes::LoadRow(*lanes[1], 0), pz = pes::LoadRow(*lanes[2], 0),
-     ageRate = pes::LoadRow(*lanes[3], 0);
+  F4 px = pes::LoadRow(p0, 0), py = pes::LoadRow(p1, 0), pz = pes::LoadRow(p2, 0), ageRate = pes::LoadRow(p3, 0);
   pes::Transpose(px, py, pz, ageRate);
-  F4 vx = pes::LoadRow(*lanes[0], 1), vy = pes::LoadRow(*lanes[1], 1), vz = pes::LoadRow(*lanes[2], 1),
-     angle = pes::LoadRow(*lanes[3], 1);
+  F4 vx = pes::LoadRow(p0, 1), vy = pes::LoadRow(p1, 1), vz = pes::LoadRow(p2, 1), angle = pes::LoadRow(p3, 1);
   pes::Transpose(vx, vy, vz, angle);
-  F4 gravityScale = pes::LoadRow(*lanes[0], 2), air = pes::LoadRow(*lanes[1], 2), spin = pes::LoadRow(*lanes[2], 2),
-     birthTime = pes::LoadRow(*lanes[3], 2);
+  F4 gravityScale = pes::LoadRow(p0, 2), air = pes::LoadRow(p1, 2), spin = pes::LoadRow(p2, 2),
+     birthTime = pes::LoadRow(p3, 2);
   pes::Transpose(gravityScale, air, spin, birthTime);
   F4 age;
   std::memcpy(&age, ages, sizeof age);
@@ -456,7 +459,6 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   pes::Transpose(vx, vy, vz, angle);
   const F4 positions[4] = {px, py, pz, ageRate};
   const F4 velocities[4] = {vx, vy, vz, angle};
-  Particle* const particles = particles_.get();
   float* const ageOf = ages_.get();
   for (uint32_t lane = 0; lane < count; ++lane) {
     Particle& p = particles[slots[lane]];

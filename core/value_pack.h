@@ -155,6 +155,8 @@ class ValuePackWriter {
   void WritePackedVector(const Vector3& vector);
   // Overwrites a raw number written earlier at that byte position.
   void PatchInt32(size_t position, int32_t value);
+  // Bytes copied as they are, such as a stored block written back unread.
+  void WriteRawBytes(const void* bytes, size_t n) { Put(bytes, n); }
 
   // A write that did not fit a buffer of fixed capacity (or passed the 32-bit
   // size) fails, and every write after it too.

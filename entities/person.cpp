@@ -414,10 +414,9 @@ void Person::CollisionDamage(Object* source, float speed) {
   if (!CurrentObjectNetwork().IsServer() || !AllowsDamage()) return;
   DoDamageResult result;
   DoDamage(result, Vector3(0.0f, 0.0f, 0.0f), damage, 1.0f, nullptr, false);
-  // Straight to the postponed hit: the general damage path's destruction
-  // test refuses a person whose type names no destruction type, and a
-  // person must still be hurt.
-  if (result.HasDamage()) ApplyDoDamageDelayed(*this, result, source, nullptr, HitContext{});
+  // The general path: a person whose type names no destruction type is
+  // hurt by an impact no more than by a hit.
+  ApplyDamageResult(result, source, nullptr, HitContext{});
 }
 
 void Person::Simulate(float deltaT, int32_t listIndex) {
@@ -564,11 +563,36 @@ bool Person::ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& heade
 
 void Person::WriteStorage(ValuePackWriter& out) const {
   _stats.Write(out);
-  // The entity's own data belongs to the inventory layer: an empty block.
-  out.WriteRawInt32(0);
-  // Children are written by the inventory layer; none yet.
-  out.WriteRawInt32(0);
+  out.WriteRawInt32(static_cast<int32_t>(kept_.ownBlock.size()));
+  if (!kept_.ownBlock.empty()) out.WriteRawBytes(kept_.ownBlock.data(), kept_.ownBlock.size());
+  out.WriteRawInt32(kept_.childCount);
+  if (!kept_.childRecords.empty()) out.WriteRawBytes(kept_.childRecords.data(), kept_.childRecords.size());
 }
+
+namespace person {
+
+// Walks the child item records by their lengths: each is an int32 length
+// and that many bytes, a negative length standing for an item the economy
+// could not name (the length field alone). False when a record runs past
+// the bytes.
+bool SkipChildRecords(ValuePackReader& in, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t length = 0;
+    if (!in.ReadRawInt32(length)) return false;
+    if (length < 0) continue;
+    if (static_cast<size_t>(length) > in.Remaining() || !in.Skip(static_cast<size_t>(length))) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> BytesBetween(const ValuePackReader& from, const ValuePackReader& to) {
+  std::vector<uint8_t> bytes(to.Position() - from.Position());
+  ValuePackReader copy = from;
+  if (!bytes.empty() && !copy.ReadBytesTo(bytes.size(), bytes.data())) bytes.clear();
+  return bytes;
+}
+
+}  // namespace person
 
 bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) {
   const auto refuse = [this](const char* why) {
@@ -584,11 +608,17 @@ bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* heade
   int32_t length = 0;
   if (!in.ReadRawInt32(length)) return refuse("truncated");
   if (length < 0 || static_cast<size_t>(length) > in.Remaining()) return refuse("entity block longer than the record");
-  // The entity's own block is the inventory layer's; it is passed over whole.
+  const ValuePackReader ownBlockStart = in;
   if (!in.Skip(static_cast<size_t>(length))) return refuse("truncated");
-  int32_t children = 0;
-  if (!in.ReadRawInt32(children)) return refuse("truncated");
-  if (children < 0 || static_cast<size_t>(children) > in.Remaining()) return refuse("child count past the record");
+  KeptStorage kept;
+  kept.ownBlock = person::BytesBetween(ownBlockStart, in);
+  if (!in.ReadRawInt32(kept.childCount)) return refuse("truncated");
+  // Every child record takes at least its length field.
+  if (kept.childCount < 0 || static_cast<size_t>(kept.childCount) > in.Remaining() / sizeof(int32_t))
+    return refuse("child count past the record");
+  const ValuePackReader childrenStart = in;
+  if (!person::SkipChildRecords(in, kept.childCount)) return refuse("child item record past the record");
+  kept.childRecords = person::BytesBetween(childrenStart, in);
   Matrix4 transform = kIdentityMatrix4;
   if (header != nullptr) {
     transform.orientation.SetDirectionAndUp(header->direction, header->up);
@@ -600,6 +630,6 @@ bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* heade
   }
   if (!_stats.Read(statistics)) return refuse("bad statistics");
   if (header != nullptr) Move(transform);
-  storedChildren_ = children;
+  kept_ = std::move(kept);
   return true;
 }

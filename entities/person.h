@@ -173,8 +173,9 @@ class Person : public EntityAIFull, public ICharacterRecord {
   // The damage an impact of factor c gives (0 below the threshold).
   static float CollisionDamageAmount(float impact, float damageCoefficient);
   // An impact at the speed from the entity met: the person takes the
-  // damage CollisionDamageAmount gives at its origin with radius 1 (on the
-  // server; clients learn of it from the server).
+  // damage CollisionDamageAmount gives at its origin with radius 1 through
+  // the general damage path (on the server; clients learn of it from the
+  // server).
   void CollisionDamage(Object* source, float speed);
   // How strongly an impact reaches the person, and how much of it it takes;
   // the human character refines both.
@@ -186,9 +187,12 @@ class Person : public EntityAIFull, public ICharacterRecord {
   static bool ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header);
   void WriteStorage(ValuePackWriter& out) const override;
   // False (one report line naming the character) for a record whose
-  // lengths run past its bytes; the person is left as it was then.
+  // lengths run past its bytes; the person is left as it was then. The
+  // entity's own block and the child item records belong to the inventory
+  // layer: until it reads them they are kept as stored, and the next
+  // WriteStorage writes them back unchanged, so no stored item is lost.
   bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
-  int32_t StoredChildCount() const { return storedChildren_; }
+  int32_t StoredChildCount() const { return kept_.childCount; }
 
   void Simulate(float deltaT, int32_t listIndex) override;
 
@@ -219,7 +223,13 @@ class Person : public EntityAIFull, public ICharacterRecord {
   CharacterStatistics _stats;
   Time lockChangeTime_;
   int32_t identityApplications_ = 0;
-  int32_t storedChildren_ = 0;
+  // The parts of the last loaded storage record the person cannot read yet.
+  struct KeptStorage {
+    std::vector<uint8_t> ownBlock;
+    int32_t childCount = 0;
+    std::vector<uint8_t> childRecords;  // each: int32 length, then its bytes
+  };
+  KeptStorage kept_;
 };
 
 // The camera's switch between view types (0 internal, 1 gunner, 2

@@ -348,11 +348,12 @@ TEST_F(PersonTest, StorageRecordComesBackAndBadLengthsAreRefused) {
     int32_t children;
   };
   for (const Case c : {Case{"length past the end", 1000, 0}, Case{"negative length", -8, 0},
-                       Case{"children past the end", 0, 1000}}) {
+                       Case{"children past the end", 0, 1000}, Case{"a child record past the end", 0, 1}}) {
     ValuePackWriter bad;
     none.Write(bad);
     bad.WriteRawInt32(c.length);
     bad.WriteRawInt32(c.children);
+    if (c.children == 1) bad.WriteRawInt32(64);  // a child's length, with 0 bytes behind it
     const std::vector<uint8_t> data(bad.Data(), bad.Data() + bad.Size());
     ValuePackReader reader(data.data(), data.size());
     EXPECT_FALSE(loaded->LoadStorage(reader, nullptr)) << c.what;
@@ -363,7 +364,7 @@ TEST_F(PersonTest, StorageRecordComesBackAndBadLengthsAreRefused) {
   ValuePackReader again(good.data(), good.size());
   EXPECT_FALSE(loaded->LoadStorage(again, &lost));
   EXPECT_NEAR(loaded->GetVisualState().Transform().position.x, 100, 0.05);
-  EXPECT_EQ(LoggedCount("storage record refused"), 4);
+  EXPECT_EQ(LoggedCount("storage record refused"), 5);
   // A refused record leaves the statistics as they were.
   EXPECT_NE(loaded->Statistics().Get("dist"), nullptr);
 }
@@ -595,10 +596,48 @@ TEST(PersonValues, StatisticTextsOfTotalsNoWholeNumberHolds) {
   EXPECT_EQ(StatisticAsTime(1e30f), "35791394:07");
 }
 
+TEST_F(PersonTest, StoredItemsTheNextSaveWritesBackUnchanged) {
+  // A record the inventory layer wrote: the person's own block, the item in
+  // the hands and an item the economy could not name (its length alone).
+  ValuePackWriter body;
+  CharacterStatistics stats;
+  stats.Add("dist", 3.0f);
+  stats.Write(body);
+  const uint8_t ownBlock[] = {0xC3, 0, 0, 0, 0, 0x80};
+  body.WriteRawInt32(sizeof ownBlock);
+  body.WriteRawBytes(ownBlock, sizeof ownBlock);
+  body.WriteRawInt32(2);
+  const uint8_t hands[] = {'A', 'p', 'p', 'l', 'e', 'H', 'N', 'D'};
+  body.WriteRawInt32(sizeof hands);
+  body.WriteRawBytes(hands, sizeof hands);
+  body.WriteRawInt32(-1);
+  const std::vector<uint8_t> stored(body.Data(), body.Data() + body.Size());
+
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader in(stored.data(), stored.size());
+  ASSERT_TRUE(loaded->LoadStorage(in, nullptr));
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(loaded->StoredChildCount(), 2);
+  const auto saved = [&] {
+    ValuePackWriter out;
+    loaded->WriteStorage(out);
+    return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+  };
+  EXPECT_EQ(saved(), stored);
+
+  // A refused record keeps what the last good one brought.
+  const std::vector<uint8_t> cut(stored.begin(), stored.end() - 6);
+  ValuePackReader short_(cut.data(), cut.size());
+  EXPECT_FALSE(loaded->LoadStorage(short_, nullptr));
+  EXPECT_EQ(saved(), stored);
+}
+
 // Takes an impact at its full speed.
 class PlainImpactPerson final : public Person {
  public:
-  using Person::Person;
+  PlainImpactPerson(EntityAIType* type, DestructType destruction) : Person(nullptr, type, CreationRecord{}) {
+    SetDestructType(destruction);
+  }
   float CollisionImpactFactor() const override { return 1.0f; }
 };
 
@@ -610,6 +649,7 @@ TEST_F(PersonTest, AnImpactDamagesThePersonOnTheServerOnly) {
     bool server;
     float speed;
     float damage;  // the impact's damage spread over the radius of 1 from the origin: x 0.99
+    DestructType destruction = DestructType::Man;
   };
   const Case cases[] = {
       {"c = 5 on the server", true, 5.0f, 0.03f * 0.99f},
@@ -618,11 +658,13 @@ TEST_F(PersonTest, AnImpactDamagesThePersonOnTheServerOnly) {
       {"not a number", true, std::nanf(""), 0.0f},
       {"on a client", false, 5.0f, 0.0f},
       {"damage not allowed", true, -5.0f, 0.0f},
+      // An impact takes the path of every hit: no destruction type, no damage.
+      {"no destruction type", true, 5.0f, 0.0f, DestructType::NoDestruct},
   };
   for (const Case& c : cases) {
     FakeServer network(c.server);
     InstallObjectNetwork(&network);
-    const Ref<Person> person(new PlainImpactPerson(nullptr, type_.Get(), CreationRecord{}));
+    const Ref<Person> person(new PlainImpactPerson(type_.Get(), c.destruction));
     objects.known = person.Get();
     if (c.speed < 0) person->SetAllowDamage(false);
     person->CollisionDamage(nullptr, std::fabs(c.speed));

@@ -50,11 +50,12 @@ Vector3 FromFloats(const float* xyz) {
 }
 
 // The inverse rotation of the entity's frame: the transpose, or for a scaled
-// transform the inverted matrix.
+// transform the general inverse (axes scaled unequally under a turn have
+// rows that are not orthogonal, which the scaled shortcut assumes).
 Matrix3 InverseOrientation(const Entity& entity, const Matrix4& transform) {
   Matrix3 inverse;
   if ((entity.Flags() & EntityFlags::kScaledTransform) != 0) {
-    inverse.SetInvertScaled(transform.orientation);
+    inverse.SetInvertGeneral(transform.orientation);
   } else {
     inverse.SetTransposed(transform.orientation);
   }

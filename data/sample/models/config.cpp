@@ -110,6 +110,8 @@ class CfgVehicles
 		model = "";
 		vehicleClass = "Men";
 		icon = "";
+		// Destroyed as a man, so hits and explosions damage the survivor.
+		destrType = 5;
 	};
 	class SurvivorM_Sample: SurvivorBase
 	{

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
 #include "entities/person_messages.h"
 #include "network/formats/network_message_catalogue.h"
@@ -255,4 +256,5 @@ void RegisterEntityMessageFormats() {
   RegisterFormatBuilder(47, &BuildFormat, &ScanBacktracking, &NetworkMessageBacktrackingStateVehicle::Create);
   RegisterFormatBuilder(124, &BuildFormat, &ScanDamage, &NetworkMessageUpdateDamageVehicle::Create);
   RegisterPersonMessageFormats();
+  RegisterDynSoundSourceMessageFormats();
 }

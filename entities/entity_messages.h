@@ -131,7 +131,8 @@ class NetworkMessageBacktrackingStateVehicle : public NetworkMessageWholeObject 
   Vector3 angularVelocity;
 };
 
-// What a client makes of an entity's creation message (44); the other
+// What a client makes of an entity's creation message (44) and of a sound
+// source's (99); the other
 // types as a plain object's factory does.
 class EntityRemoteFactory : public ObjectRemoteFactory {
  public:
@@ -155,10 +156,11 @@ auto* AsRecord(Message* message) {
 bool IsFiniteState(const Vector3& v);
 bool IsFiniteState(const Matrix3& m);
 
-// Registers the builders, field bindings and records of 44, 45, 46, 47 and 124.
 // Binds an entity format's own items (after the two id items) to their
 // fields for the creation, general and damage classes; others bind none.
 // Formats that start with the entity's items scan them through it.
 void ScanEntityFormat(NetworkMessageFormat& format, int32_t updateClass);
 
+// Registers the builders, field bindings and records of 44, 45, 46, 47 and
+// 124, and those of the entity kinds with messages of their own.
 void RegisterEntityMessageFormats();

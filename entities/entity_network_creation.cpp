@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_inventory_location.h"
@@ -112,6 +113,12 @@ Ref<Entity> NetworkMessageCreateVehicle::CreateEntity(NetworkMessageContext& con
 }
 
 Ref<NetworkObject> EntityRemoteFactory::Create(int32_t type, NetworkMessage& message) {
+  if (type == NetworkMessageCreateDynSoundSource::kType) {
+    auto* const creation = dynamic_cast<NetworkMessageCreateDynSoundSource*>(&message);
+    if (creation == nullptr) return Ref<NetworkObject>();
+    NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+    return Ref<NetworkObject>(creation->CreateSource(context).Get());
+  }
   if (type != 44) return ObjectRemoteFactory::Create(type, message);
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(&message);
   if (creation == nullptr) return Ref<NetworkObject>();

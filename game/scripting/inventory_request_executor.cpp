@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "entities/entity_ai.h"
+#include "entities/person.h"
+#include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/inventory_actions.h"
 #include "game/scripting/inventory_location.h"
 #include "game/scripting/inventory_operations.h"
@@ -13,6 +15,20 @@ namespace game {
 namespace inventory_request_executor {
 
 EntityAI* EntityOf(const NetworkTrackerRef& ref) { return dynamic_cast<EntityAI*>(ref.Get()); }
+Person* PersonOf(const NetworkTrackerRef& ref) { return dynamic_cast<Person*>(ref.Get()); }
+
+// A drop lands ahead of the entity the item is dropped from. The network
+// server checks only the item, so the named parent must hold it (at any
+// depth): otherwise a client could set any item down next to anyone.
+bool DropItem(EntityAI* parent, EntityAI* item) {
+  if (parent == nullptr || item == nullptr) return false;
+  const EntityAI* owner = OwnerOf(*item);
+  for (int depth = 0; owner != nullptr && depth <= 2 * Entity::kMaxHierarchyDepth; ++depth) {
+    if (owner == parent) return DoDropEntity(parent, item, true);
+    owner = OwnerOf(*owner);
+  }
+  return false;
+}
 
 
 // The place the message names, the item's current one as the source; the
@@ -63,6 +79,60 @@ bool InventoryRequestExecutor::Execute(NetworkComponent* component, int32_t from
     case AskForMoveItemToMessage::kType: {
       AskForMoveItemToMessage body;
       return Read(body) && inventory_request_executor::MoveItemTo(body);
+    }
+    case AskForReloadWeaponMessage::kType: {
+      AskForReloadWeaponMessage body;
+      return Read(body) && DoReloadWeapon(EntityOf(body.person), EntityOf(body.weapon),
+                                          body.muzzle, EntityOf(body.magazine));
+    }
+    case AskForTakeItemAsAttachmentMessage::kType: {
+      AskForTakeItemAsAttachmentMessage body;
+      return Read(body) &&
+             DoTakeEntityAsAttachment(EntityOf(body.target), EntityOf(body.item), body.slot);
+    }
+    case AskForTakeItemToCargoMessage::kType: {
+      AskForTakeItemToCargoMessage body;
+      return Read(body) && DoTakeEntityToCargo(EntityOf(body.target), EntityOf(body.item));
+    }
+    case AskForTakeItemToProxyCargoExMessage::kType: {
+      AskForTakeItemToProxyCargoExMessage body;
+      return Read(body) && DoTakeEntityToProxyCargoEx(EntityOf(body.target), EntityOf(body.item),
+                                                      body.pxy, body.row, body.col);
+    }
+    case AskForLockItemToHandsMessage::kType: {
+      AskForLockItemToHandsMessage body;
+      Person* const person = Read(body) ? inventory_request_executor::PersonOf(body.person) : nullptr;
+      return person != nullptr && body.item.Get() != nullptr && person->LockInHands(body.item.Get());
+    }
+    case AskForUnlockItemFromHandsMessage::kType: {
+      AskForUnlockItemFromHandsMessage body;
+      Person* const person = Read(body) ? inventory_request_executor::PersonOf(body.person) : nullptr;
+      return person != nullptr && body.item.Get() != nullptr &&
+             person->UnlockInHands(body.item.Get());
+    }
+    case AskForRemoveItemFromHandsMessage::kType: {
+      AskForRemoveItemFromHandsMessage body;
+      return Read(body) && DoRemoveItemFromHands(EntityOf(body.person), EntityOf(body.item));
+    }
+    case AskForDropItemMessage::kType: {
+      AskForDropItemMessage body;
+      return Read(body) &&
+             inventory_request_executor::DropItem(EntityOf(body.parent), EntityOf(body.item));
+    }
+    case AskForSetEntityToQuickBarMessage::kType: {
+      AskForSetEntityToQuickBarMessage body;
+      if (!Read(body)) return false;
+      Person* const person = inventory_request_executor::PersonOf(body.person);
+      DoSetEntityToQuickBar(person, EntityOf(body.item), body.index);
+      // The action itself always answers false; the request was carried
+      // out when the quick bar now holds the item where it was asked.
+      return person != nullptr && body.item.Get() != nullptr &&
+             person->GetEntityInQuickBar(body.index) == body.item.Get();
+    }
+    case AskForSwapItemsMessage::kType: {
+      AskForSwapItemsMessage body;
+      return Read(body) &&
+             DoSwapEntities(EntityOf(body.owner), EntityOf(body.item1), EntityOf(body.item2));
     }
     default:
       return others_.Execute(component, from, type, message);

@@ -1,9 +1,12 @@
 #pragma once
 // The inventory requests of players' clients, carried out by the server's
 // own client once the network server has checked the sender's access and
-// forwarded them: taking an item as owned, into a cargo cell or into the
-// hands through the authoritative actions, and moving an item to a place
-// the message names. Any other request goes on to the executor given.
+// forwarded them, each through its authoritative action: taking an item as
+// owned, as an attachment, into a cargo (any free place or a cell), a proxy
+// cargo or the hands; locking, unlocking and removing what the hands hold;
+// reloading, the quick bar, swapping two items, dropping an item from the
+// entity that holds it; and moving an item to a place the message names.
+// Any other request goes on to the executor given.
 
 #include <cstdint>
 

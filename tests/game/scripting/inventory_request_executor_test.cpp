@@ -49,6 +49,17 @@ NetworkObject* FindKnown(NetworkComponent*, const NetworkId& id) {
   return nullptr;
 }
 
+// An item a reference of that kind resolves to, as the weapon and magazine
+// classes will be.
+template <NetworkObjectKind ItemKind>
+class KindOfItem final : public EntityAI {
+ public:
+  explicit KindOfItem(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
+  bool IsKindOf(NetworkObjectKind kind) const override {
+    return kind == ItemKind || EntityAI::IsKindOf(kind);
+  }
+};
+
 class InventoryRequests : public test::InventoryFixture {
  protected:
   InventoryRequests() {
@@ -150,10 +161,142 @@ TEST_F(InventoryRequests, WhatCannotBeCarriedOutAnswersFalseAndOtherKindsGoOn) {
   EXPECT_FALSE(Execute(refused));
   EXPECT_TRUE(inventory_.moves.empty());
 
+  AskForSetSlotLockMessage slotLock;
+  slotLock.entity.Set(backpack_.Get());
+  EXPECT_TRUE(Execute(slotLock));
+  EXPECT_EQ(others_.types, std::vector<int32_t>{AskForSetSlotLockMessage::kType});
+}
+
+TEST_F(InventoryRequests, EachOtherTakeRequestEndsInItsMoveToThePlaceItNames) {
+  inventory_.freePlaces[backpack_.Get()] = {Cargo(backpack_.Get(), 0, 1)};
+  AskForTakeItemAsAttachmentMessage attach;
+  attach.target.Set(backpack_.Get());
+  attach.item.Set(item_.Get());
+  attach.slot = 7;
+  AskForTakeItemToCargoMessage toCargo;
+  toCargo.target.Set(backpack_.Get());
+  toCargo.item.Set(item_.Get());
+  AskForTakeItemToProxyCargoExMessage toProxy;
+  toProxy.target.Set(backpack_.Get());
+  toProxy.item.Set(item_.Get());
+  toProxy.pxy = 2;
+  toProxy.row = 1;
+  toProxy.col = 3;
+  struct Case {
+    NetworkSimpleObject* body;
+    int32_t type, slot, pxy, row, col;
+  };
+  const Case cases[] = {
+      {&attach, InventoryPlace::kAttachment, 7, -1, -1, -1},
+      {&toCargo, InventoryPlace::kCargo, -1, -1, 0, 1},
+      {&toProxy, InventoryPlace::kProxyCargo, -1, 2, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    inventory_.moves.clear();
+    ASSERT_TRUE(Execute(*c.body));
+    ASSERT_EQ(inventory_.moves.size(), 1u);
+    const InventoryLocation& to = inventory_.moves[0].destination;
+    EXPECT_EQ(to.type, c.type);
+    EXPECT_EQ(to.parent.Get(), backpack_.Get());
+    EXPECT_EQ(to.item.Get(), item_.Get());
+    if (c.slot >= 0) {
+      EXPECT_EQ(to.slot, c.slot);
+    }
+    if (c.pxy >= 0) {
+      EXPECT_EQ(to.pxy, c.pxy);
+    }
+    if (c.row >= 0) {
+      EXPECT_EQ(to.row, c.row);
+    }
+    if (c.col >= 0) {
+      EXPECT_EQ(to.col, c.col);
+    }
+  }
+  EXPECT_TRUE(others_.types.empty());
+}
+
+TEST_F(InventoryRequests, HandsQuickBarReloadAndSwapRequestsReachThePersonAndTheItems) {
+  InHands(*person_, *item_, Cargo(backpack_.Get(), 0, 0));
+  AskForLockItemToHandsMessage lock;
+  lock.person.Set(person_.Get());
+  lock.item.Set(item_.Get());
+  ASSERT_TRUE(Execute(lock));
+  EXPECT_EQ(person_->LockedInHands(), item_.Get());
+  AskForUnlockItemFromHandsMessage unlock;
+  unlock.person.Set(person_.Get());
+  unlock.item.Set(backpack_.Get());
+  EXPECT_FALSE(Execute(unlock)) << "only the locked item unlocks";
+  unlock.item.Set(item_.Get());
+  ASSERT_TRUE(Execute(unlock));
+  EXPECT_EQ(person_->LockedInHands(), nullptr);
+
+  AskForRemoveItemFromHandsMessage remove;
+  remove.person.Set(person_.Get());
+  remove.item.Set(item_.Get());
+  ASSERT_TRUE(Execute(remove));
+  EXPECT_EQ(person_->GetEntityInHands(), nullptr);
+  EXPECT_FALSE(Execute(remove)) << "nothing in the hands any more";
+
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+  AskForSetEntityToQuickBarMessage quickBar;
+  quickBar.person.Set(person_.Get());
+  quickBar.item.Set(item_.Get());
+  quickBar.index = 4;
+  ASSERT_TRUE(Execute(quickBar));
+  EXPECT_EQ(person_->GetEntityInQuickBar(4), item_.Get());
+  quickBar.index = Person::kQuickBarSlots;
+  EXPECT_FALSE(Execute(quickBar)) << "past the end of the quick bar";
+
+  const Ref<EntityAI> weapon(new KindOfItem<NetworkObjectKind::Weapon>(type_.Get()));
+  const Ref<EntityAI> magazine(new KindOfItem<NetworkObjectKind::Magazine>(type_.Get()));
+  entities_.push_back(weapon);
+  entities_.push_back(magazine);
+  Name(*weapon);
+  Name(*magazine);
+  inventory_.Place(*weapon, Hands(person_.Get()));
+  AskForReloadWeaponMessage reload;
+  reload.person.Set(person_.Get());
+  reload.weapon.Set(weapon.Get());
+  reload.magazine.Set(magazine.Get());
+  ASSERT_TRUE(Execute(reload));
+  EXPECT_EQ(weapons_.magazine, magazine.Get());
+
+  const Ref<EntityAI> second = NewEntity();
+  Name(*second);
+  inventory_.Place(*second, Cargo(backpack_.Get(), 0, 1));
+  AskForSwapItemsMessage swap;
+  swap.owner.Set(person_.Get());
+  swap.item1.Set(item_.Get());
+  swap.item2.Set(second.Get());
+  ASSERT_TRUE(Execute(swap));
+  ASSERT_EQ(inventory_.swaps.size(), 1u);
+  EXPECT_EQ(inventory_.swaps[0][2].item.Get(), item_.Get());
+  EXPECT_EQ(inventory_.swaps[0][2].col, 1) << "the first item goes where the second was";
+  swap.item2.Set(backpack_.Get());
+  EXPECT_FALSE(Execute(swap)) << "a container with an item inside it";
+  EXPECT_EQ(inventory_.swaps.size(), 1u);
+  EXPECT_TRUE(others_.types.empty());
+}
+
+TEST_F(InventoryRequests, AnItemIsDroppedOnlyFromAnEntityThatHoldsIt) {
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+  const Ref<Person> stranger = NewPerson();
+  Name(*stranger);
   AskForDropItemMessage drop;
+  drop.parent.Set(stranger.Get());
   drop.item.Set(item_.Get());
-  EXPECT_TRUE(Execute(drop));
-  EXPECT_EQ(others_.types, std::vector<int32_t>{AskForDropItemMessage::kType});
+  EXPECT_FALSE(Execute(drop)) << "the item would land next to someone who never held it";
+  EXPECT_TRUE(inventory_.moves.empty());
+
+  drop.parent.Set(person_.Get());
+  ASSERT_TRUE(Execute(drop)) << "held by the person through the backpack";
+  ASSERT_EQ(inventory_.moves.size(), 1u);
+  EXPECT_EQ(inventory_.moves[0].destination.type, InventoryPlace::kGround);
+
+  drop.parent.Set(person_.Get());
+  EXPECT_FALSE(Execute(drop)) << "an item on the ground has no one to drop it";
+  EXPECT_EQ(inventory_.moves.size(), 1u);
 }
 
 }  // namespace

@@ -349,6 +349,25 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }
   PhysicsGeometryPart* PhysicsGeometries() const { return physicsGeometries_.get(); }
 
+  // The most vertices a level holds: faces and selections index them with
+  // 16-bit numbers.
+  static constexpr int32_t kMaxVertexCount = 32767;
+  // A new vertex equal to the given one in position, normal, flags and
+  // coordinates, with the same source point, the same weight in every
+  // selection holding the original and the same place in every keyframe
+  // phase; -1 when the vertex does not exist or the level is full.
+  int32_t DuplicateVertex(int32_t vertex);
+  // Records the vertex's source point, growing the map (free slots 0xFFFF).
+  void SetVertexPoint(int32_t vertex, int32_t point);
+  // Gives every face vertices of its own: each later use of a vertex takes
+  // a copy. False when the level filled up and some faces still share.
+  bool SplitSharedVertices();
+  // Makes a shadow-volume level ready for extrusion (shadow_volume.cpp):
+  // each triangle edge paired with its neighbour's opposite edge through
+  // two zero-area triangles placed after the faces they join, selections
+  // renumbered. Problems are reported with the model name and skipped.
+  void PrepareShadowVolume(const LODShape* model, bool split, const char* modelName);
+
   // The skeleton bone of the vertex's first weight: its sub-skeleton index
   // mapped through subSkeletonToSkeleton; -1 for a vertex without a
   // weight, a stored 255 or an index the map does not hold.
@@ -398,4 +417,6 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
 
  private:
   void ClearPhysicsGeometries();
+  // The vertex's data and source point copied, selections and phases not.
+  int32_t CopyVertexData(int32_t vertex);
 };

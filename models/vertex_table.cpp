@@ -172,6 +172,35 @@ int32_t VertexTable::AppendVertex(const Vector3& position, const Vector3& normal
   return index;
 }
 
+int32_t VertexTable::AppendVertexCopy(int32_t index) {
+  VertexTableData& data = *data_;
+  const int32_t count = data.positions.Size();
+  const bool secondSet = data.uv1.Size() == count;
+  const bool tangents = data.tangentPairs.Size() == count;
+  const bool bones = data.boneRecords.Size() == count;
+  const bool records = data.records32.Size() == count;
+  const Vector3 position = data.positions[index];
+  const uint32_t normal = data.normals[index];
+  const uint32_t flags = data.clipFlags[index];
+  const uint32_t uv = data.uv0.Values()[index];
+  GrowVertexArrays(count + 1);
+  data.positions[count] = position;
+  data.normals.Plain(count) = normal;
+  data.clipFlags.Plain(count) = flags;
+  data.uv0.Values().Plain(count) = uv;
+  if (secondSet) {
+    CondensedArray<uint32_t>& values = data.uv1.Values();
+    const uint32_t second = values[index];
+    values.Expand();
+    values.Add(second);
+  }
+  if (tangents) data.tangentPairs.Add(VertexTangentPair(data.tangentPairs[index]));
+  if (bones) data.boneRecords.Add(VertexBoneRecord(data.boneRecords[index]));
+  if (records) data.records32.Add(VertexRecord32(data.records32[index]));
+  vertexCount_ = count + 1;
+  return count;
+}
+
 int32_t VertexTable::AppendVertexWithExtra(const Vector3& position, const Vector3& normal, uint32_t flags,
                                            UVPair uvScale, float u, float v,
                                            const VertexRecord32* extraRecord,

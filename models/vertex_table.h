@@ -113,6 +113,11 @@ class VertexTable : public RefCount {
   int32_t AppendVertexWithExtra(const Vector3& position, const Vector3& normal, uint32_t flags,
                                 UVPair uvScale, float u, float v, const VertexRecord32* extraRecord,
                                 const VertexTangentPair& tangentPair);
+  // Appends an exact copy of vertex index (position, packed normal, clip
+  // flags and coordinates, the second set when it covers every vertex, and
+  // the tangent pair, bone record and 32-byte record when their arrays run
+  // parallel to the vertices) and returns the copy's index.
+  int32_t AppendVertexCopy(int32_t index);
   // Finds a vertex equal to the one given within the tolerances (merging is
   // on only when both are above 0), or stores it: at its point's own slot
   // when the vertex-to-point map has that slot free, else at the end. The

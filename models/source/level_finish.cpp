@@ -192,6 +192,9 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
   }
   const bool shadowVolume = IsShadowVolumeResolution(resolution);
   if (shadowVolume) {
+    // Split: the zero-area quads between neighbours stretch only when each
+    // triangle has corners of its own.
+    level.PrepareShadowVolume(this, true, name.CStr());
     for (PolyProperties& face : level.faceProperties) {
       face.texture = nullptr;
       face.material = nullptr;

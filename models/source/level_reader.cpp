@@ -29,15 +29,7 @@ void SetFaceVertex(Shape& level, int32_t offset, int32_t position, uint16_t vert
   std::memcpy(level.Faces()->bytes.Data() + offset + 2 + 2 * position, &vertex, sizeof vertex);
 }
 
-void SetVertexPoint(Shape& level, int32_t vertex, int32_t point) {
-  AutoArray<uint16_t>& map = level.vertexToPoint;
-  const int32_t oldSize = map.Size();
-  if (vertex >= oldSize) {
-    map.Resize(vertex + 1);
-    for (int32_t i = oldSize; i < vertex; ++i) map[i] = 0xFFFF;
-  }
-  map[vertex] = static_cast<uint16_t>(point);
-}
+void SetVertexPoint(Shape& level, int32_t vertex, int32_t point) { level.SetVertexPoint(vertex, point); }
 
 }  // namespace source_level
 

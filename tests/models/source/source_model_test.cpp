@@ -112,6 +112,26 @@ TEST_F(SourceModelTest, SourceShadowVolumeLevelsAreDropped) {
   EXPECT_EQ(Resolutions(), (std::vector<float>{1.0f, resolution_codes::kGeometry}));
 }
 
+TEST_F(SourceModelTest, OtherShadowVolumeLevelsArePreparedForExtrusion) {
+  SourceLevel tetrahedron = Points(4);
+  tetrahedron.points[2] = {0.0f, 0.0f, 1.0f};
+  tetrahedron.points[3] = {0.0f, 1.0f, 0.0f};
+  for (const auto& face : {std::initializer_list<int32_t>{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}) {
+    tetrahedron.faces.push_back(Face(face));
+  }
+  tetrahedron.resolution = resolution_codes::kExtraShadowVolumes[0];
+  ASSERT_TRUE(Load({Level(1.0f), tetrahedron}));
+  ASSERT_EQ(loaded->LevelCount(), 2);
+  const Shape& level = *loaded->LevelShape(1);
+  EXPECT_EQ(level.FaceCount(), 16);
+  EXPECT_EQ(level.VertexCount(), 12);
+  for (const PolyProperties& face : level.faceProperties) {
+    EXPECT_EQ(face.texture, nullptr);
+    EXPECT_EQ(face.special & ~0x10000020u, 0u);
+  }
+  EXPECT_FALSE(log.Contains(Slot::LstF, "Opposite edge"));
+}
+
 TEST_F(SourceModelTest, MapTypesAreNamedWithoutRegardToCase) {
   ASSERT_TRUE(Load({Level(1.0f), Level(resolution_codes::kGeometry, 1, {{"map", "house"}})}));
   EXPECT_EQ(loaded->mapType, 4);

@@ -112,6 +112,33 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   virtual bool IsLightOn() const { return lightOn_; }
   virtual void SetLightOn(bool on) { lightOn_ = on; }
 
+  // --- the camera on the entity ---
+  // What the World's camera type choice asks of the entity it is on, with
+  // `person` the one commanding it (may be null). Camera types are the
+  // World's: 0 inside view, 1 optics, 2 outside view, 3 group view.
+  // Characters and crewed vehicles answer for themselves; an entity has no
+  // inside view of its own, cuts between any two types and never forces
+  // the optics.
+  virtual LODShape* GetInternalViewShape(const Entity* person) const { return nullptr; }
+  virtual bool HasInternalView(const ObjectVisualState& state, const Entity* person) const { return false; }
+  virtual bool ForcesGunnerView(const Entity* person, int32_t cameraType) const { return false; }
+  virtual bool CanBlendCameraTypes(const Entity* person, int32_t to, int32_t from) const { return false; }
+  virtual bool CanCutCameraTypes(const Entity* person, int32_t to, int32_t from) const { return true; }
+  // Transitions per second.
+  virtual float CameraTypeTransitionSpeed(const Entity* person, int32_t to, int32_t from) const { return 1.5f; }
+  virtual void OnCameraTypeProgress(const Entity* person, int32_t to, int32_t from, float progress) {}
+  // Once, at the midpoint of a cut; `held` is what the person holds.
+  virtual void OnCameraTypeCut(Object* held) {}
+  // Asks for the model level the view of the type shows (inside: the
+  // entity's view level; optics: the inside-view model's first level;
+  // outside: the model's first level); true when it is already in memory.
+  virtual bool PreloadView(const Entity* person, int32_t cameraType);
+  virtual bool IsViewChangeBlocked() const { return false; }
+  // The person's optics zoom, whose refused flag the camera choice sets;
+  // none without optics.
+  virtual bool HasZoom() const { return false; }
+  virtual void SetOpticsRefused(bool refused) {}
+
  private:
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;

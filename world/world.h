@@ -69,6 +69,7 @@ class ParamArchiveLoad;
 class CameraObjectList;
 class PlayerEntityCallbacks;
 class AIBrain;
+class EntityCameraView;
 namespace zrn {
 class PathGraphNavMesh;
 class ScriptModule;
@@ -291,6 +292,9 @@ class World : public zrn::Instance {
   Object* GetInternalCameraObject() const;
   WorldCameraType GetCamTypeGunnerFirst() const;
   WorldCameraType GetCamTypeInternalFirst() const;
+  // The shown camera type for this frame, from the camera entity's
+  // answers; with no brain commanding it the outside preference decides.
+  void SelectCameraType(float deltaT);
   // The person left its optics.
   void LeaveGunnerView(const Entity* person);
   // The view key: inside and outside view swapped.
@@ -973,9 +977,8 @@ class World : public zrn::Instance {
   // The title and cut effects stepped, finished ones dropped.
   void SimulateOldUI(float deltaT) { titles_.Simulate(deltaT, IsSimulationEnabled(), IsUIEnabled()); }
   void EvalCameraPosition();
-  // The shown camera type for this frame; the server holds no camera
-  // entity, so no brain commands it and the outside preference decides.
-  void SelectCameraType(float deltaT);
+  // The entity (may be null), the brain commanding it and its person.
+  EntityCameraView CameraViewOf(Entity* entity) const;
   void SimulateAmbientLife(float) {}
   void UpdatePostProcessFades();
 

@@ -7,9 +7,11 @@
 #include "world/camera_state.h"
 #include "core/clock.h"
 #include "core/time.h"
-#include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "landscape/landscape.h"
+#include "world/entity_camera_view.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 
@@ -27,6 +29,12 @@ bool ThirdPersonViewAllowed() {
 }  // namespace
 }  // namespace world_camera
 
+EntityCameraView World::CameraViewOf(Entity* entity) const {
+  AIBrain* const brain = GetBrain(entity);
+  Entity* const person = brain != nullptr ? TheWorldBrains().BrainPerson(*brain) : nullptr;
+  return EntityCameraView(entity, brain != nullptr, person);
+}
+
 void World::SelectCameraType(float deltaT) {
   const ProfilerScope scope("WorldSelectCameraType", "World::SelectCameraType");
   CameraTypeState state;
@@ -38,8 +46,8 @@ void World::SelectCameraType(float deltaT) {
   state.external = cameraExternal_;
   const CameraSelectionContext context{.thirdPersonView = world_camera::ThirdPersonViewAllowed(),
                                        .cameraEffectRuns = !cameraEffect_.IsNull()};
-  // No entity holds the server's camera, so nothing commands it.
-  ::SelectCameraType(state, context, nullptr, deltaT);
+  EntityCameraView view = CameraViewOf(GetCameraOn());
+  ::SelectCameraType(state, context, &view, deltaT);
   camType_ = state.type;
   camTypeCur_ = state.cur;
   camTypeOld_ = state.old;
@@ -79,7 +87,10 @@ void World::SwitchCameraTo(Entity* entity, WorldCameraType type, bool cut) {
         (entity->GetVisualState().Position() - previous->GetVisualState().Position()).SquaredSize();
   }
   const bool changed = entity != previous;
-  // 3. No brain forces the optics until the AI entities answer it.
+  // 3.
+  if (type == WorldCameraType::kInternal && entity != nullptr && entity->IsEntityAI() &&
+      CameraViewOf(entity).ForcesGunnerView(type))
+    type = WorldCameraType::kGunner;
   // 4. to 7.
   if (changed || type != camType_) {
     cameraOn_ = ObjectLink(entity);
@@ -141,8 +152,9 @@ void World::LeaveGunnerView(const Entity* person) {
   if (person == nullptr || person != playerOn_) return;
   CameraTypeState state =
       world_camera::StateOf(camType_, camTypeCur_, camTypeOld_, camTypeBlend_, camTypeProgress_, cameraExternal_);
-  // No AI entity answers whether it forces the optics yet.
-  ::LeaveGunnerView(state, nullptr);
+  // The camera entity answers for the person leaving its optics.
+  const EntityCameraView view(GetCameraOn(), true, const_cast<Entity*>(person));
+  ::LeaveGunnerView(state, view.HasEntityAI() ? &view : nullptr);
   camType_ = state.type;
   cameraExternal_ = state.external;
 }

@@ -81,6 +81,13 @@ class Engine {
   // How many of an object's spots the next draw shows.
   virtual int32_t DamageSpotsToDraw(int32_t spotCount) const { return 0; }
 
+  // --- the older post-process effects; an engine that draws nothing
+  // creates none (-1) ---
+  virtual int32_t CreatePostEffect(int32_t type, int32_t priority) { return -1; }
+  virtual void DestroyPostEffect(int32_t handle) {}
+  virtual void SetPostEffectParameters(int32_t handle, const float* values, int32_t count) {}
+  virtual void EnablePostEffect(int32_t handle, bool on) {}
+
  private:
   uint64_t startTimeMs_ = 0;
 };

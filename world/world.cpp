@@ -187,6 +187,7 @@ void World::CleanUp() {
 void World::Reset() {
   ClearEntityLists();
   ClearVideoBuffers();
+  ClearTurretPostEffects();
   // The lists held the entities these name: nothing may reach them after.
   playerOn_ = nullptr;
   realPlayer_ = nullptr;

@@ -33,6 +33,7 @@
 #include "world/world_radio_channel.h"
 #include "world/camera_state.h"
 #include "world/title_effect_layers.h"
+#include "world/turret_post_effects.h"
 #include "world/cell_use_window.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
@@ -366,6 +367,22 @@ class World : public zrn::Instance {
   void SimulateDisplays(float deltaT);
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
+
+  // The older interface's post effects: one made by name (-1 for a name
+  // with no type or an engine that makes none), and the list the view from
+  // a turret keeps (game time).
+  int32_t CreatePostEffect(const char* name, int32_t priority) const {
+    return ::CreatePostEffect(engine_, name, priority);
+  }
+  void ApplyTurretPostEffects(const std::vector<PostEffectRequest>& requests) {
+    turretPostEffects_.Apply(engine_, requests, GlobalGameTime);
+  }
+  void ClearTurretPostEffects() { turretPostEffects_.Clear(engine_); }
+  void SetTurretPostEffectsActive(bool on) { turretPostEffects_.SetActive(engine_, on); }
+  const TurretPostEffects& TurretEffects() const { return turretPostEffects_; }
+  // The camera entity's turret decides the list: cleared first when not
+  // enabled, and when the entity sits in no vehicle.
+  void SimulateTurretPostEffect(bool enabled);
 
   // The start-up's steps on the World. Missing physics definitions are
   // reported and never stop the start.
@@ -991,6 +1008,7 @@ class World : public zrn::Instance {
   Ref<CameraEffect> cameraEffect_;
   std::vector<R2TSourceCamera> r2tSourceCameras_;
   VideoBuffers videoBuffers_;
+  TurretPostEffects turretPostEffects_;
   WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
   std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;

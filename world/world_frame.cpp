@@ -18,6 +18,7 @@
 #include "world/world_frame_globals.h"
 #include "world/world_frame_handler.h"
 #include "world/world_network.h"
+#include "world/world_preload_checks.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 
@@ -109,8 +110,8 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
   const float budget = modal_ != nullptr ? kModalScriptBudget : globals.scriptBudget;
   // 18 to 23.
   SimulateLockedSteps(deltaT, budget);
-  // 24. The turret post effect belongs to a process with a display: the
-  // server never runs it.
+  // 24. The turret post effect belongs to a process with a display.
+  if (!TheClientPreloadServices().IsDedicatedServer()) SimulateTurretPostEffect(IsUIEnabled() && !cameraFlag1_);
   // 25.
   {
     const ProfilerScope scope("wsSet", kFrameName);

@@ -69,9 +69,10 @@ bool World::StartMission(IMission& mission) {
   moveMaxBorders_ = Vector3();
   movePositionHUD_ = Vector3();
   targetHUD_ = ObjectLink();
-  // 6. and 7. The server's engine keeps no post-process effects and takes
-  // no notice.
+  // 6.
   simulatingThisFrame_ = false;
+  ClearTurretPostEffects();
+  // 7. The server's engine takes no notice.
   // 8.
   ResetCustomChannels();
   // 9.

@@ -591,7 +591,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("SetEyeAccom", Internal(&SetEyeAccommodation)),
     Method("GetEyeAccom", Internal(&StoredMember<&WorldNative::eyeAccommodation>)),
     Later("SetCameraEffect"),
-    Later("SetCameraPostProcessEffect"),
+    Method("SetCameraPostProcessEffect", Internal(&WorldSetCameraPostProcessEffect)),
     Method("CreateFreeCamera", Internal(&AnswerZero)),
     Method("DeleteFreeCamera", Internal(&DoNothing)),
     Method("GetMaterial", Internal(&WorldGetMaterial)),

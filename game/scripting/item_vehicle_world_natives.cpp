@@ -13,6 +13,8 @@
 #include "models/named_selection.h"
 #include "models/shape.h"
 #include "src/script/classes/native_args.h"
+#include "src/base_world/landscape.h"
+#include "world/camera_post_process.h"
 #include "world/world.h"
 #include "world/world_materials.h"
 #include "world/world_scene.h"
@@ -169,6 +171,15 @@ void WorldGetMaterial(zrn::Instance*, void** arguments, zrn::Variable* result) {
   result->value.p = nullptr;
   if (zrn::VarType::IsStrongClassRef(*result)) return;
   result->value.p = GetWorldMaterial(zrn::native_args::Text(arguments, 0));
+}
+
+void WorldSetCameraPostProcessEffect(zrn::Instance*, void** arguments, zrn::Variable*) {
+  const CameraPostProcessResult bound =
+      SetCameraPostProcessEffect(zrn::GetLandscape(), Int(arguments, 0), Int(arguments, 1),
+                                 zrn::native_args::Text(arguments, 2), zrn::native_args::Text(arguments, 3));
+  if (bound == CameraPostProcessResult::kPathTooLong) {
+    NativeError("SetCameraPostProcessEffect", "material path longer than 250 characters");
+  }
 }
 
 void SelectionGetVertexCount(zrn::Instance* self, void**, zrn::Variable* result) {

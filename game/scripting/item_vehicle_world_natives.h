@@ -42,6 +42,10 @@ void WorldGetPlayerList(zrn::Instance* self, void** arguments, zrn::Variable* re
 // (name): the World's material of that name (".emat" added without an
 // extension), a plain reference; null when none loads.
 void WorldGetMaterial(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (camera, slot, effect name, material path): the effect bound to the
+// camera's slot on the newer world with the material file path + ".emat";
+// a path longer than 250 characters is refused with a script machine error.
+void WorldSetCameraPostProcessEffect(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // A model's selection answers its own point count; one a script made, the
 // count it was given.
 void SelectionGetVertexCount(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -1,11 +1,13 @@
 // A character's storage record as the storage back end hands it over: the
 // first byte says whether the record starts with its header; the rest is
 // read by one person. Whatever arrives, the reads stay inside the bytes and
-// the person keeps a finite transform.
+// the person keeps a finite transform; a record it takes, it writes back as
+// one a second person takes and writes back the same.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/diagnostics.h"
 #include "core/value_pack.h"
@@ -35,11 +37,21 @@ extern "C" int VORN_FUZZ_ENTRY(person_storage_fuzz, TestOneInput)(const uint8_t*
   const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
   CharacterRecordHeader header;
   if (withHeader && !Person::ReadStorageHeader(in, header)) return 0;
-  person->LoadStorage(in, withHeader ? &header : nullptr);
+  const bool taken = person->LoadStorage(in, withHeader ? &header : nullptr);
   if (in.Position() > size - 1) __builtin_trap();
   for (const float cell : person->GetVisualState().Transform().orientation.m) {
     if (!std::isfinite(cell)) __builtin_trap();
   }
+  if (!taken) return 0;
+  ValuePackWriter first;
+  person->WriteStorage(first);
+  const Ref<Person> again(new Person(nullptr, nullptr, CreationRecord{}));
+  ValuePackReader written(first.Data(), first.Size());
+  if (!again->LoadStorage(written, nullptr) || written.Remaining() != 0) __builtin_trap();
+  ValuePackWriter second;
+  again->WriteStorage(second);
+  if (second.Size() != first.Size() || std::memcmp(second.Data(), first.Data(), first.Size()) != 0)
+    __builtin_trap();
   return 0;
 }
 

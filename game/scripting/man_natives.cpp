@@ -6,10 +6,16 @@
 #include "game/scripting/inventory_try_natives.h"
 #include "game/scripting/native_errors.h"
 #include "game/scripting/shared_natives.h"
+#include "network/manager/client_requests.h"
+#include "network/manager/manager_forwarding.h"
+#include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
 
 namespace game {
 
+using zrn::native_args::AssignText;
+using zrn::native_args::Float;
+using zrn::native_args::Floats;
 using zrn::native_args::Int;
 using zrn::native_args::ResultFloat;
 using zrn::native_args::ResultInt;
@@ -39,6 +45,16 @@ void Play(zrn::Instance* self, void** arguments, zrn::Variable* result) {
     played =
         Action ? Persons().PlayAction(*person, name, Now) : Persons().PlayMove(*person, name, Now);
   ResultBool(result, played);
+}
+
+// A statistic's text into the caller's string variable, when it is one the
+// native may write.
+template <bool (Person::*Get)(std::string_view, std::string&) const>
+void StatisticText(zrn::Instance* self, void** arguments, const char* native) {
+  const Person* const person = PersonOf(self);
+  if (person == nullptr || !IsWritableTextArgument(self, native, 1)) return;
+  std::string text;
+  if ((person->*Get)(Text(arguments, 0), text)) AssignText(arguments, 1, text);
 }
 
 }  // namespace man_natives
@@ -153,6 +169,42 @@ void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* r
 
 void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   man_natives::Play<true, true>(self, arguments, result);
+}
+
+void ManStatUpdate(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Person* const person = man_natives::PersonOf(self))
+    person->StatUpdate(Text(arguments, 0), Float(arguments, 1));
+}
+
+void ManStatUpdateByTime(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Person* const person = man_natives::PersonOf(self)) person->StatUpdateByTime(Text(arguments, 0));
+}
+
+void ManStatUpdateByPosition(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Person* const person = man_natives::PersonOf(self))
+    person->StatUpdateByPosition(Text(arguments, 0));
+}
+
+void ManStatUpdateByGivenPos(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  Person* const person = man_natives::PersonOf(self);
+  const float* const xyz = Floats(arguments, 1);
+  if (person == nullptr || xyz == nullptr) return;
+  person->StatUpdateByGivenPos(Text(arguments, 0), Vector3(xyz[0], xyz[1], xyz[2]));
+}
+
+void ManStatGetCounter(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  man_natives::StatisticText<&Person::StatGetCounter>(self, arguments, "StatGetCounter");
+}
+
+void ManStatGetAsTime(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  man_natives::StatisticText<&Person::StatGetAsTime>(self, arguments, "StatGetAsTime");
+}
+
+void ManStatInvokeUpdate(zrn::Instance* self, void**, zrn::Variable*) {
+  if (man_natives::PersonOf(self) == nullptr) return;
+  NetworkManagerForwarding::Of(GetNetworkManager()).Request([](ClientRequests& requests) {
+    return requests.AskForHiveUpdate(0);
+  });
 }
 
 }  // namespace game

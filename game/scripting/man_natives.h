@@ -1,9 +1,10 @@
 #pragma once
 // The natives of the script class "Man": the character's hands and quick
 // bar, weapon reloading, camera point, life state, presence for the AI,
-// speech restriction and the playing of moves and actions. The hands and
-// quick bar are the person's own; the rest is the character behaviour of
-// PersonOperations (inventory_operations.h).
+// speech restriction, the playing of moves and actions, and the person's
+// statistics. The hands, quick bar and statistics are the person's own; the
+// rest is the character behaviour of PersonOperations
+// (inventory_operations.h).
 
 #include <cstdint>
 
@@ -37,5 +38,21 @@ void ManPlayMoveGlobal(zrn::Instance* self, void** arguments, zrn::Variable* res
 void ManPlayMoveNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ManPlayActionNowGlobal(zrn::Instance* self, void** arguments, zrn::Variable* result);
+
+// The statistics, each on the statistic named by the first argument (one
+// the person lacks is left alone): StatUpdate (string name, float value),
+// StatUpdateByTime (string name), StatUpdateByPosition (string name),
+// StatUpdateByGivenPos (string name, vector position), and the two text
+// getters StatGetCounter and StatGetAsTime (string name, out string text),
+// which write only a writable string variable. StatInvokeUpdate asks the
+// server for the character's stored record (the hive update of type 0);
+// without a client nothing goes out.
+void ManStatUpdate(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatUpdateByTime(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatUpdateByPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatUpdateByGivenPos(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatGetCounter(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatGetAsTime(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ManStatInvokeUpdate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

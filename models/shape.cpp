@@ -136,11 +136,13 @@ uint64_t Shape::GeometryCacheSize() const {
 }
 
 void Shape::SetPhysicsGeometries(std::unique_ptr<PhysicsGeometryPart[]> parts, int32_t count) {
+  staticBodyShape_.Reset();
   physicsGeometries_ = std::move(parts);
   physicsGeometryCount_ = physicsGeometries_ ? count : 0;
 }
 
 void Shape::ClearPhysicsGeometries() {
+  staticBodyShape_.Reset();
   physicsGeometries_.reset();
   physicsGeometryCount_ = 0;
 }

@@ -19,6 +19,7 @@
 #include "models/named_selection.h"
 #include "models/proxy_object.h"
 #include "models/vertex_table.h"
+#include "src/physics/shared_body_shape.h"
 #include "src/script/vm/script_types.h"
 
 #include "models/shape_ref.h"
@@ -348,6 +349,9 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   void SetPhysicsGeometries(std::unique_ptr<PhysicsGeometryPart[]> parts, int32_t count);
   int32_t PhysicsGeometryCount() const { return physicsGeometryCount_; }
   PhysicsGeometryPart* PhysicsGeometries() const { return physicsGeometries_.get(); }
+  // The shape every static body of these collision shapes shares; it goes
+  // with them.
+  const zrn::SharedBodyShapeSlot& StaticBodyShape() const { return staticBodyShape_; }
 
   // The most vertices a level holds: faces and selections index them with
   // 16-bit numbers.
@@ -385,6 +389,7 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
  private:
   std::unique_ptr<PhysicsGeometryPart[]> physicsGeometries_;
   int32_t physicsGeometryCount_ = 0;
+  zrn::SharedBodyShapeSlot staticBodyShape_;
 
  public:
   PolygonStore polygons;

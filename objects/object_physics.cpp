@@ -25,6 +25,7 @@
 #include "src/physics/physics_manager.h"
 #include "src/physics/physics_material.h"
 #include "src/physics/physics_world.h"
+#include "src/physics/shared_body_shape.h"
 
 namespace {
 
@@ -93,6 +94,20 @@ class ElementList {
 
  private:
   std::vector<zrn::GeometryElement> elements_;
+};
+
+// The parts' elements, made only when the physics world asks for them.
+class PartElements final : public zrn::GeometryElementSource {
+ public:
+  PartElements(const PhysicsGeometryPart* parts, int32_t count) : parts_(parts), count_(count) {}
+  void Provide(const Use& use) const override {
+    const ElementList elements(parts_, count_);
+    if (elements.Size() > 0) use(elements.Data(), elements.Size());
+  }
+
+ private:
+  const PhysicsGeometryPart* parts_;
+  int32_t count_;
 };
 
 }  // namespace
@@ -226,6 +241,12 @@ void Object::CreateStaticPhysics() {
       object_physics::CreateSkeletonBodies(*this, *bullet, *shape_, level, parts, count);
       return;
     }
+  }
+  // Every static body of the model shares one shape, kept beside the parts.
+  const Shape* const geometry = shape_->LevelShape(level);
+  if (geometry != nullptr && geometry->PhysicsGeometries() == parts) {
+    world->CreateSharedStaticBody(this, geometry->StaticBodyShape(), PartElements(parts, count));
+    return;
   }
   const ElementList elements(parts, count);
   if (elements.Size() < 1) return;

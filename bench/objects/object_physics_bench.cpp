@@ -1,6 +1,8 @@
 // A static body of a 20-component model made and removed through the
 // object, beside the same compound of the model's own child shapes built,
-// added to a Bullet collision world and removed directly.
+// added to a Bullet collision world and removed directly. The static bodies
+// of one model share the compound built for the first of them: the first
+// body's cost, the compound built anew, is measured on its own.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "models/bullet_shape_makers.h"
 #include "models/collision_shape.h"
 #include "models/lod_shape.h"
+#include "models/shape.h"
 #include "objects/object_variants.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/bullet_manager.h"
@@ -108,6 +111,22 @@ void BM_CreateStaticPhysics(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateStaticPhysics);
+
+void BM_CreateStaticPhysicsFirstBody(benchmark::State& state) {
+  PhysicsScene& scene = ThePhysicsScene();
+  const Shape* const geometry = scene.model->LevelShape(scene.model->geometryLevel);
+  if (scene.partCount != kComponents || geometry == nullptr) {
+    state.SkipWithError("the model has no 20 collision shapes");
+    return;
+  }
+  for (auto _ : state) {
+    geometry->StaticBodyShape().Reset();
+    scene.object->CreateStaticPhysics();
+    benchmark::DoNotOptimize(scene.object->GetPhysicsController());
+    scene.world->RemoveBody(scene.object.Get());
+  }
+}
+BENCHMARK(BM_CreateStaticPhysicsFirstBody);
 
 void BM_BulletCompoundDirect(benchmark::State& state) {
   PhysicsScene& scene = ThePhysicsScene();

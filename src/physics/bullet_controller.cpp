@@ -109,6 +109,7 @@ void BulletController::DetachWorld() {
   world_ = nullptr;
   object_->setCollisionShape(nullptr);
   compound_.reset();
+  shared_.Free();
   LetGoShapes();
   shapeMaker_ = nullptr;
 }
@@ -269,8 +270,36 @@ void BulletController::Hold(const btCollisionShape* shape) {
   heldShapes_.push_back(shape);
 }
 
+void BulletController::UseSharedShape(const Ref<SharedBodyShape>& shape) {
+  if (!shape || object_->getCollisionShape() != nullptr) return;
+  shared_ = shape;
+  object_->setCollisionShape(shape->Shape());
+  record_.childLayerMasks = shape->ChildLayerMasks();
+  record_.childMaterialSlots = shape->ChildMaterialSlots();
+  record_.layerMask = shape->LayerMask();
+  if (inWorld_ && world_ != nullptr) world_->RefreshProxy(*object_);
+}
+
+void BulletController::Unshare() {
+  if (!shared_) return;
+  btCollisionShape* const shape = object_->getCollisionShape();
+  if (shape != nullptr && shape->isCompound() && shape != compound_.get()) {
+    const auto* const source = static_cast<const btCompoundShape*>(shape);
+    auto own = std::make_unique<btCompoundShape>(source->getDynamicAabbTree() != nullptr,
+                                                 source->getNumChildShapes());
+    own->setUserIndex(source->getUserIndex());
+    for (int child = 0; child < source->getNumChildShapes(); ++child) {
+      own->addChildShape(source->getChildTransform(child), const_cast<btCollisionShape*>(source->getChildShape(child)));
+    }
+    compound_ = std::move(own);
+    object_->setCollisionShape(compound_.get());
+  }
+  shared_.Free();
+}
+
 bool BulletController::SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) {
   if (elements == nullptr || count <= 0) return false;
+  Unshare();
   const MaterialHold fallback(shapeMaker_ != nullptr ? shapeMaker_->GetDefaultMaterial() : nullptr);
   // A shape's material slot; a shape without a material keeps its own.
   // The body's own record keeps each child's slot too, as bodies may share
@@ -382,7 +411,8 @@ int32_t BulletController::GetShapeCount() const {
 void BulletController::SetShapeTransform(int32_t child, const Matrix4& transform) {
   btCollisionShape* const shape = object_->getCollisionShape();
   if (shape == nullptr || !shape->isCompound() || !IsFinite(transform)) return;
-  auto* const compound = static_cast<btCompoundShape*>(shape);
+  Unshare();
+  auto* const compound = static_cast<btCompoundShape*>(object_->getCollisionShape());
   if (child < 0 || child >= compound->getNumChildShapes()) return;
   compound->updateChildTransform(child, ToBullet(transform));
   if (inWorld_ && world_ != nullptr) UpdateBounds();

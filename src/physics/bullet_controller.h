@@ -17,6 +17,7 @@
 #include "src/physics/collision_record.h"
 #include "src/physics/geometry_element.h"
 #include "src/physics/object_geometry.h"
+#include "src/physics/shared_body_shape.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -77,6 +78,10 @@ class BulletController : public PhysicsController {
   // one shape itself); layer masks other than -1 are ANDed into each
   // element's. A second call adds to the shape already built.
   bool SetGeometry(const GeometryElement* elements, int32_t count, int32_t layerMask) override;
+  // The body of no shape yet takes the shared shape with its children's
+  // materials and layers; a later change of the geometry or of a child's
+  // place copies the compound first, so other bodies are not changed.
+  void UseSharedShape(const Ref<SharedBodyShape>& shape);
   int32_t GetShapeCount() const override;
   // Both act only on a child below the shape count.
   void SetShapeTransform(int32_t child, const Matrix4& transform) override;
@@ -116,6 +121,8 @@ class BulletController : public PhysicsController {
  protected:
   void Hold(const btCollisionShape* shape);
   void LetGoShapes();
+  // The shared compound becomes the body's own.
+  void Unshare();
   // Larger compounds are built with a bounding-volume tree.
   virtual int32_t TreeThreshold() const { return 250; }
   // The first of the layer classes whose interactions meet the body's
@@ -134,6 +141,8 @@ class BulletController : public PhysicsController {
   // Let go after the shapes below.
   std::vector<Ref<ObjectGeometry>> geometries_;
   std::unique_ptr<btCompoundShape> compound_;
+  // The shape shared with other static bodies, while the body uses it.
+  Ref<SharedBodyShape> shared_;
   std::unique_ptr<btCollisionObject> object_;
   bool inWorld_ = false;
 };

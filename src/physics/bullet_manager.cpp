@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "src/physics/bullet_controller.h"
@@ -52,6 +53,12 @@ std::unique_ptr<btDefaultCollisionConfiguration> MakeCollisionConfiguration() {
   return std::make_unique<btDefaultCollisionConfiguration>(info);
 }
 
+// Epochs are never reused within the process.
+uint64_t NextShapeEpoch() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // A NaN counts as zero.
 bool NonZero(float value) { return value != 0.0f && !std::isnan(value); }
 
@@ -63,6 +70,7 @@ void ReleaseMaterial(PhysicsMaterial*& material) {
 }  // namespace
 
 BulletManager::BulletManager() {
+  shapeEpoch_.store(NextShapeEpoch(), std::memory_order_release);
   InstallBulletHooks();
   InstallContactMaterialCallback();
   collisionConfiguration_ = MakeCollisionConfiguration();
@@ -293,6 +301,7 @@ void BulletManager::RebuildMaterialTypes() {
 // one is held, rather than being freed under it.
 void BulletManager::ClearMaterials() {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
+  shapeEpoch_.store(NextShapeEpoch(), std::memory_order_release);
   ReleaseMaterial(defaultMaterial_);
   for (PhysicsMaterial*& entry : materialByType_) ReleaseMaterial(entry);
   materialNames_.clear();

@@ -4,6 +4,7 @@
 // collision shapes and keeps the physics materials.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -102,6 +103,10 @@ class BulletManager final : public PhysicsManager {
   // Without a reference, or null.
   BulletObjectGeometry* FindGeometry(std::string_view name) const;
   std::recursive_mutex& Lock() const { return lock_; }
+  // Differs between managers and changes when the materials are read
+  // again: what was built with the material slots of another epoch is
+  // built anew.
+  uint64_t ShapeEpoch() const { return shapeEpoch_.load(std::memory_order_acquire); }
 
  private:
   friend class MaterialFileReader;
@@ -121,6 +126,7 @@ class BulletManager final : public PhysicsManager {
   // The material table is also used by the mesh loader on the resource
   // loader thread; lookups and creations take this lock.
   mutable std::recursive_mutex lock_;
+  std::atomic<uint64_t> shapeEpoch_{0};
   // Each entry holds one reference.
   std::vector<PhysicsMaterial*> materials_;
   std::unordered_map<std::string, PhysicsMaterial*> materialNames_;

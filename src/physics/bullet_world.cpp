@@ -1,4 +1,5 @@
 #include "src/physics/bullet_world.h"
+#include "src/physics/shared_body_shape.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
@@ -42,6 +43,15 @@
 namespace zrn {
 
 const TypeInfo PhysicsWorld::kTypeInfo{"PhysicsWorld"};
+
+PhysicsController* PhysicsWorld::CreateSharedStaticBody(Entity* entity, const SharedBodyShapeSlot&,
+                                                        const GeometryElementSource& source) {
+  PhysicsController* made = nullptr;
+  source.Provide([&](const GeometryElement* elements, int32_t count) {
+    made = CreateStaticBody(entity, elements, count);
+  });
+  return made;
+}
 const TypeInfo BulletWorld::kTypeInfo{"BulletWorld"};
 
 namespace {
@@ -164,6 +174,33 @@ PhysicsController* BulletWorld::CreateStaticBody(Entity* entity, const GeometryE
   controller->SetTransformDirect(entity->GetTransform());
   controller->SetGeometry(elements, count, -1);
   if (controller->HasShape()) Enter(*controller, kStaticGroup, kStaticMask);
+  controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
+  return controller;
+}
+
+PhysicsController* BulletWorld::CreateSharedStaticBody(Entity* entity, const SharedBodyShapeSlot& slot,
+                                                       const GeometryElementSource& source) {
+  if (entity == nullptr) return nullptr;
+  Ref<SharedBodyShape> shape = slot.Find(manager_);
+  if (!shape) {
+    source.Provide([&](const GeometryElement* elements, int32_t count) {
+      shape = SharedBodyShape::Build(manager_, elements, count);
+    });
+    if (!shape) return nullptr;
+    slot.Keep(shape);
+  }
+  const PhysicsLockHold hold(PhysicsLock());
+  const ProfilerScope scope("phys", "CreateStaticBody");
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+  object->setActivationState(ISLAND_SLEEPING);
+  auto made = std::make_unique<BulletController>(*this, entity, std::move(object));
+  BulletController* const controller = made.get();
+  controllers_.insert(controller);
+  entity->SetPhysicsController(std::move(made));
+  controller->SetTransformDirect(entity->GetTransform());
+  controller->UseSharedShape(shape);
+  Enter(*controller, kStaticGroup, kStaticMask);
   controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
   return controller;
 }

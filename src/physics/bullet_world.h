@@ -67,6 +67,8 @@ class BulletWorld final : public PhysicsWorld {
   PhysicsController* CreateGhostBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                      int32_t layerMask) override;
   PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) override;
+  PhysicsController* CreateSharedStaticBody(Entity* entity, const SharedBodyShapeSlot& slot,
+                                            const GeometryElementSource& source) override;
   PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                        const Vector3& centerOfMass, float mass) override;
   PhysicsController* CreateStaticBodyFromGeometry(Entity* entity, ObjectGeometry* geometry,

@@ -29,6 +29,9 @@ class LandscapeHeightGrid;
 // geometry elements.
 class ObjectGeometry;
 
+class GeometryElementSource;
+class SharedBodyShapeSlot;
+
 // A record that keeps two bodies from colliding; opaque to callers.
 class PhysicsCollisionBlock;
 
@@ -44,6 +47,12 @@ class PhysicsWorld : public BaseItem {
   virtual PhysicsController* CreateGhostBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                              int32_t layerMask) = 0;
   virtual PhysicsController* CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) = 0;
+  // A static body of the same shape as every other one made through the
+  // slot: the first (or the first since the slot's shape went stale)
+  // builds it from the source's elements. A world that shares no shapes
+  // makes an ordinary static body of the elements.
+  virtual PhysicsController* CreateSharedStaticBody(Entity* entity, const SharedBodyShapeSlot& slot,
+                                                    const GeometryElementSource& source);
   virtual PhysicsController* CreateDynamicBody(Entity* entity, const GeometryElement* elements, int32_t count,
                                                const Vector3& centerOfMass, float mass) = 0;
   // Bodies from a model's collision geometry; a layer mask other than -1

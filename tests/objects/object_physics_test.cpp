@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "objects/object_network.h"
 #include "objects/object_variants.h"
 #include "src/base_world/base_world.h"
+#include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_skeleton_controller.h"
 #include "src/physics/bullet_world.h"
@@ -169,6 +171,57 @@ TEST_F(ObjectPhysicsTest, WithNewCharTheStaticBodyKeepsTheModelsPhysicsGeometry)
   EXPECT_NE(plain.GetPhysicsController(), nullptr);
   EXPECT_EQ(plain.PhysicsGeometry(), nullptr);
   InstallEngineSwitches(nullptr);
+}
+
+// Static bodies of one model share the shape built of its collision
+// parts; another model's bodies, and bodies made after the parts were made
+// again, get another.
+TEST_F(ObjectPhysicsTest, StaticBodiesOfOneModelShareOneShape) {
+  const auto shapeOf = [](Object& object) {
+    auto* const body = dynamic_cast<zrn::BulletController*>(object.GetPhysicsController());
+    return body != nullptr ? body->Object().getCollisionShape() : nullptr;
+  };
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels":[{"resolution":1,"boxes":[{"min":[0,0,0],"max":[5,1,1]}]},
+          {"resolution":"geometry","mass":10,"boxes":[
+            {"min":[0,0,0],"max":[1,1,1],"selection":"component01"},
+            {"min":[2,0,0],"max":[3,1,1],"selection":"component02"},
+            {"min":[4,0,0],"max":[5,1,1],"selection":"component03"}]}]})",
+      "structures\\fence.p3d", error);
+  ASSERT_NE(model, nullptr) << error;
+  std::vector<Object*> fences;
+  for (float x : {0.0f, 10.0f, 20.0f}) {
+    objects_.push_back(Ref<Object>(new ObjectPlain(model.Get(), CreationRecord{})));
+    Matrix4 at = kIdentityMatrix4;
+    at.position = Vector3(x, 0.0f, 0.0f);
+    objects_.back()->SetTransform(at);
+    objects_.back()->SetWorld(owner_.get());
+    objects_.back()->CreateStaticPhysics();
+    fences.push_back(objects_.back().Get());
+  }
+  const btCollisionShape* const shared = shapeOf(*fences[0]);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(shared->isCompound());
+  EXPECT_EQ(static_cast<const btCompoundShape*>(shared)->getNumChildShapes(), 3);
+  EXPECT_EQ(shapeOf(*fences[1]), shared);
+  EXPECT_EQ(shapeOf(*fences[2]), shared);
+  // One shape, each body where its object stands.
+  EXPECT_NEAR(fences[2]->GetPhysicsController()->GetBounds().mins[0] -
+                  fences[1]->GetPhysicsController()->GetBounds().mins[0],
+              10.0f, 1e-3f);
+
+  Object& other = Placed(WithMass(20.0f));
+  other.CreateStaticPhysics();
+  EXPECT_NE(shapeOf(other), nullptr);
+  EXPECT_NE(shapeOf(other), shared);
+
+  // The parts made again: the kept shape went with the old ones.
+  world_->RemoveBody(fences[0]);
+  model->LevelShape(model->geometryLevel)->SetPhysicsGeometries(nullptr, 0);
+  fences[0]->CreateStaticPhysics();
+  EXPECT_NE(shapeOf(*fences[0]), nullptr);
+  EXPECT_NE(shapeOf(*fences[0]), shared);
 }
 
 // A skinned model of three geometry components and three bones; `bones`

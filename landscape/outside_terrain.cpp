@@ -10,6 +10,7 @@
 #include "landscape/landscape.h"
 #include "landscape/sky_materials.h"
 #include "landscape/terrain_synthesizer.h"
+#include "models/model_engine_link.h"
 
 namespace {
 
@@ -53,9 +54,11 @@ Ref<TexMaterial> Landscape::CreateOutsideTerrainMaterial(const ParamEntry& world
   material->renderFlags |= 1u << kRenderLandShadow;
   SetStage(*material, 0, OutsideTexture(satellite, c), kFilterAnizotropic, 3);
   SetStage(*material, 1, LoadTexture(kBlackTexture), kFilterPoint, 4);
-  // Without a mid-detail texture the stage stays empty: the server
-  // preloads no textures to fall back on.
-  SetStage(*material, 2, _midDetailTexture, kFilterAnizotropic, -1);
+  // Without a mid-detail texture the engine's generic default texture
+  // stands in; the server's engine loads none, so there the stage stays
+  // empty.
+  SetStage(*material, 2, _midDetailTexture ? _midDetailTexture : GetModelEngineLink().DefaultTexture(),
+           kFilterAnizotropic, -1);
   if (withNormalMap) {
     for (int stage = 5; stage <= 13; ++stage) SetStage(*material, stage, nullptr, kFilterAnizotropic, stage);
     SetStage(*material, 14, OutsideTexture(normalMap, c), kFilterLinear, 3);

@@ -59,12 +59,20 @@ Ref<TexMaterial> PointMaterial(const char* name, int32_t fogMode, float emissive
   return material;
 }
 
+// The sections' properties follow their faces' new flags: neighbouring
+// sections left alike become one. A level with named selections keeps its
+// sections, whose indices the selections hold.
+void ResetSectionProperties(Shape& level) {
+  if (level.namedSelections.Empty()) level.polygons.MergeSectionsFrom(0);
+}
+
 // The stars and the point sprite share their preparation but for the
 // faces and the material.
 void PreparePointModel(LODShape& model, Shape& first) {
   Scale(model, 1000.0f);
   model.UpdateLevelFlags();
   model.CalculateMinMax(true);
+  ResetSectionProperties(first);
   SetSpecialFlags(model, 0x1082110);
 }
 

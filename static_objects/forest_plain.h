@@ -4,7 +4,9 @@
 // sheared onto the upper triangle of its land square, "_t2.p3d" onto the
 // lower one, "_1.p3d" and "_2.p3d" onto the triangle under the object
 // (chosen at the first placement and kept); any other forest is bent onto
-// the terrain vertex by vertex when drawn, which the server never does.
+// the terrain vertex by vertex whenever a level is animated for it (each
+// vertex keeps its height above the model's origin point, measured from
+// the terrain under it).
 
 #include <cstdint>
 
@@ -32,6 +34,15 @@ class ForestPlain final : public Object {
   void FitToSurface(ObjectLandscape&) override {}
   bool PlaceTransformOnSurface(ObjectLandscape&, Matrix4&) override { return false; }
   float ViewDensity(int32_t) const override { return -0.024079457f; }
+
+  // A bent forest animates every level it has: its vertices follow the
+  // plane of the land square under the object, and the level's box with
+  // them.
+  bool IsAnimated(int32_t level, bool shadowPass) const override;
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  int32_t GetLevelAnimationKind(int32_t level) const override { return kind_ == kBent ? 2 : 0; }
+  // A bent forest's point as the level stores it.
+  Vector3 AnimatePoint(int32_t level, int32_t point) const override;
   size_t MemorySize() const override { return sizeof(ForestPlain); }
 
  private:

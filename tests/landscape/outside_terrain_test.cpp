@@ -6,6 +6,7 @@
 #include "landscape/landscape.h"
 #include "landscape/sky_materials.h"
 #include "landscape/terrain_synthesizer.h"
+#include "models/model_engine_link.h"
 #include "tests/landscape/world_parameters_fixture.h"
 
 namespace world_parameters_test {
@@ -93,6 +94,55 @@ TEST_F(OutsideTerrainTest, ASatelliteNormalMapAddsTheLastStage) {
   EXPECT_STREQ(m->stages[14].texture->GetName().CStr(), "data\\satnormal.paa");
   EXPECT_EQ(m->stages[14].filter, kFilterLinear);
   EXPECT_EQ(m->stages[14].transformIndex, 3);
+}
+
+// A drawing engine whose generic default texture is known.
+// Installs a link for a test's span.
+class EngineLinkScope {
+ public:
+  explicit EngineLinkScope(ModelEngineLink* link) : previous_(InstallModelEngineLink(link)) {}
+  ~EngineLinkScope() { Restore(); }
+  void Restore() {
+    if (!restored_) InstallModelEngineLink(previous_);
+    restored_ = true;
+  }
+
+ private:
+  ModelEngineLink* previous_;
+  bool restored_ = false;
+};
+
+class DefaultTextureEngine final : public ModelEngineLink {
+ public:
+  Ref<Texture> DefaultTexture() override { return texture; }
+  Ref<Texture> texture = LoadTexture("data\\default_co.paa");
+};
+
+TEST_F(OutsideTerrainTest, WithoutAMidDetailTextureTheEnginesDefaultTextureStandsIn) {
+  DefaultTextureEngine engine;
+  EngineLinkScope installed(&engine);
+  const std::string outside = std::string(R"(class OutsideTerrain { enableTerrainSynth = 0; satellite = "s.paa"; )") +
+                              kLayers + " };";
+  Landscape& landscape = NewLandscape();
+  landscape.InitWorld(&WorldWith("Bare", R"(midDetailTexture = "";)"));
+  bool synth = true;
+  Ref<TexMaterial> fallback = landscape.CreateOutsideTerrainMaterial(WorldWith("Island", outside), nullptr, synth);
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback->stages[2].texture, engine.texture);
+
+  // The world's own mid-detail texture comes first.
+  landscape.InitWorld(&WorldWith("Detailed", ""));
+  Ref<TexMaterial> own = landscape.CreateOutsideTerrainMaterial(WorldWith("Island2", outside), nullptr, synth);
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(own->stages[2].texture);
+  EXPECT_STREQ(own->stages[2].texture->GetName().CStr(), "data\\mid.paa");
+
+  // The server's engine loads no default textures: the stage stays empty.
+  installed.Restore();
+  landscape.InitWorld(&WorldWith("Bare2", R"(midDetailTexture = "";)"));
+  Ref<TexMaterial> none = landscape.CreateOutsideTerrainMaterial(WorldWith("Island3", outside), nullptr, synth);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->stages[2].texture);
 }
 
 class FlatSynthesizer final : public TerrainSynthesizer {

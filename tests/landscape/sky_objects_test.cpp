@@ -137,6 +137,45 @@ TEST_F(SkyObjectsTest, TheSkyMaterialsAndFlagsFollowTheTable) {
   EXPECT_TRUE(landscape.SkyTexturesReady());
 }
 
+TEST_F(SkyObjectsTest, StarsAndPointSectionsLeftAlikeByTheirNewFlagsBecomeOne) {
+  // The stars' faces keep only the bits 0xFF00000 of their own flags; the
+  // point sprite's all take one value.
+  const struct {
+    const char* key;
+    uint32_t first;
+    uint32_t second;
+    int sections;
+  } cases[] = {
+      {"stars", 0x1000, 0x2000, 1},
+      {"stars", 0x100000, 0x200000, 2},
+      {"point", 0x100000, 0x200000, 1},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.key) + "_split" + std::to_string(++made) + ".p3d";
+    Shape& level = *model_editing::FirstLevel(*EnterModel(name.c_str(), BoxModel(0.5f, 2.0f)));
+    // The box's one section split in two after its first face.
+    ASSERT_EQ(level.Sections().Size(), 1);
+    ShapeSection second = level.Sections()[0];
+    const int32_t split = level.Faces()->NextFace(0);
+    level.Sections()[0].end = split;
+    level.Sections()[0].special = c.first;
+    second.begin = split;
+    second.special = c.second;
+    level.Sections().Add(second);
+
+    std::string world = Sky("halo.p3d");
+    const std::string standard = std::string(c.key) + ".p3d";
+    world.replace(world.find(standard), standard.size(), name);
+    Landscape& landscape = NewLandscape();
+    landscape.InitWorld(&WorldWith(("World" + std::to_string(made)).c_str(), world));
+    ASSERT_EQ(level.Sections().Size(), c.sections) << name;
+    EXPECT_EQ(level.Sections()[0].begin, 0);
+    EXPECT_EQ(level.Sections()[c.sections - 1].end, level.Faces()->ByteLength());
+    for (const ShapeSection& section : level.Sections()) EXPECT_EQ(section.special & 0xFFFFFu, 0x407Du) << name;
+  }
+}
+
 TEST_F(SkyObjectsTest, AHaloWithoutLevelsKeepsThePreviousSunMoonAndRainbow) {
   Landscape& landscape = NewLandscape();
   landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));

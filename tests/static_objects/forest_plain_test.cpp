@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "models/animation_context.h"
 #include "objects/object_landscape.h"
 #include "static_objects/static_object_creation.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -102,6 +103,64 @@ TEST_F(ForestPlainTest, ABentForestAndAShearedOneMovedLaterKeepTheirRules) {
   placed.position = Vector3(5.0f, 0.0f, 5.0f);
   wood->SetTransform(placed);
   EXPECT_EQ(wood->ForestKind(), ForestPlain::kUpperTriangle);
+}
+
+// The height of the land square's terrain at (x, z): the triangle the
+// point falls in.
+float TerrainHeight(float x, float z) { return PlaneHeight(x / 50.0f > 1.0f - z / 50.0f, x, z); }
+
+TEST_F(ForestPlainTest, ABentForestKeepsEachVertexsHeightAboveTheTerrainUnderIt) {
+  LODShape* const model = EnterModel("w\\forest_block", kForestModel);
+  ASSERT_NE(model, nullptr);
+  const Ref<Object> made = CreateStaticObjectOfClass(model, 1, 8);
+  auto* const forest = dynamic_cast<ForestPlain*>(made.Get());
+  ASSERT_NE(forest, nullptr);
+  ASSERT_EQ(forest->ForestKind(), ForestPlain::kBent);
+  EXPECT_EQ(model->vertexBufferKind, 3);
+  EXPECT_TRUE(forest->IsAnimated(0, false));
+  EXPECT_FALSE(forest->IsAnimated(7, false));
+  EXPECT_EQ(forest->GetLevelAnimationKind(0), 2);
+  const Shape* const level = model->LevelShape(0);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->Data(), nullptr);
+  const AutoArray<Vector3>& stored = level->Data()->positions;
+  ASSERT_GT(stored.Size(), 0);
+  const float centreY = model->boundingCenter.y;
+
+  // Upright and turned by 90 degrees: the vertex ends at the terrain under
+  // it plus its height above the model's origin point.
+  Matrix4 upright = kIdentityMatrix4;
+  upright.position = Vector3(20.0f, 3.0f, 22.0f);
+  Matrix4 turned = upright;
+  turned.orientation.SetRotationY(1.5707964f);
+  for (int pass = 0; pass < 2; ++pass) {
+    const Matrix4& placed = pass == 0 ? upright : turned;
+    forest->SetTransform(placed);
+    EXPECT_EQ(forest->GetVisualState().Transform(), placed);
+    AnimationContext context;
+    forest->Animate(context, 0, false, nullptr);
+    ASSERT_EQ(context.positions.Size(), stored.Size());
+    for (int32_t i = 0; i < stored.Size(); ++i) {
+      const Vector3 before = placed.TransformPoint(stored[i]);
+      const Vector3 after = placed.TransformPoint(context.positions[i]);
+      EXPECT_NEAR(after.x, before.x, 1e-4f) << i;
+      EXPECT_NEAR(after.z, before.z, 1e-4f) << i;
+      EXPECT_NEAR(after.y, TerrainHeight(before.x, before.z) + stored[i].y + centreY, 1e-3f) << pass << " " << i;
+    }
+    // The box follows the corners: its floor is the lowest bent corner.
+    EXPECT_TRUE(context.boundsSet);
+    EXPECT_LT(context.boxMinimum.y, context.boxMaximum.y);
+    EXPECT_NEAR(context.radius, context.boxMinimum.Distance(context.center), 1e-4f);
+    // Points are read as stored: the bending is the context's.
+    EXPECT_EQ(forest->AnimatePoint(0, 0), stored[0]);
+  }
+
+  // A sheared forest has nothing to animate.
+  LODShape* const sheared = EnterModel("w\\forest_t1", kForestModel);
+  const Ref<Object> other = CreateStaticObjectOfClass(sheared, 1, 9);
+  EXPECT_FALSE(other->IsAnimated(0, false));
+  EXPECT_EQ(other->GetLevelAnimationKind(0), 0);
+  EXPECT_EQ(sheared->animationType, 0);
 }
 
 TEST(ForestKindOfModel, OnlyTheNamedEndingsShear) {

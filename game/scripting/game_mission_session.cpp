@@ -8,6 +8,7 @@
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
 #include "game/scripting/game_object.h"
+#include "game/scripting/multiplayer_connect.h"
 #include "missions/mission_location.h"
 #include "world/game_globals.h"
 #include "world/world.h"
@@ -101,8 +102,9 @@ void InitMissionChat() {
   if (World* const world = GetWorld()) world->RaiseChatChannelEvent();
 }
 
-void ShowServerPasswordDialog(MultiplayerManager& manager, const std::string& serverName) {
-  manager.Connection().serverName = serverName;
+void ShowServerPasswordDialog(MultiplayerManager& manager, const MultiplayerServer& server) {
+  manager.Server() = server;
+  manager.Connection().serverName = server.name;
   TheGameSessionInterface().ShowTextInputDialog(
       kPasswordDialogStyle, "#multi_enter_server_password_label",
       "#multi_enter_server_password_message", "", "#multi_enter_server_password_edit_label");
@@ -112,17 +114,18 @@ bool OnMultiplayerDialogResult(MultiplayerManager& manager, int32_t kind, int32_
   GameSessionInterface& session = TheGameSessionInterface();
   switch (kind) {
     case kPasswordPromptDialog:
-      if (button == kDialogButtonOk) session.CheckAndConnect(manager.Connection().password);
+      if (button == kDialogButtonOk)
+        CanConnectToServer(manager, manager.Server(), manager.Connection().password);
       return true;
     case kReconnectDialog:
       if (button == kDialogButtonOk) {
-        session.ResetConnectionState();
-        session.CheckAndConnect(std::string());
+        manager.ResetConnectionState();
+        CanConnectToServer(manager, manager.Server(), std::string());
       }
       return true;
     case kLeaveDialog:
       if (button == kDialogButtonOk) {
-        session.ResetConnectionState();
+        manager.ResetConnectionState();
         session.LeaveNetwork();
       } else if (button == kDialogButtonDisconnect) {
         session.Disconnect();

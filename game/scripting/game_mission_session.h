@@ -57,6 +57,26 @@ inline constexpr int32_t kPasswordDialogStyle = 7;
 // The port a network session opens on when none is given.
 inline constexpr int32_t kDefaultSessionPort = 2302;
 
+// A multiplayer server as the connect flow keeps it.
+struct MultiplayerServer {
+  std::string address;  // as the player chose it (host, or host:port)
+  std::string name;
+  uint32_t ip = 0;  // the numeric address the platform's lists take
+  int32_t port = 0;
+  int32_t queryPort = 0;
+  bool passwordRequired = false;
+  bool notCompatible = false;
+};
+
+// The answers of joining a server's session.
+enum JoinAnswer : int32_t {
+  kJoined = 0,
+  kJoinWrongPassword = 1,
+  kJoinWrongVersion = 2,
+  kJoinConnectionError = 3,
+  kJoinSessionFull = 4,
+};
+
 // What the game's user interface and network client do for these
 // operations; the server has neither, and the stand-in does nothing.
 class GameSessionInterface {
@@ -69,8 +89,18 @@ class GameSessionInterface {
   // A client network session to the address; false when it cannot be made.
   virtual bool InitClientSession(const std::string& address, int32_t port) { return false; }
   virtual void CloseNetwork() {}
-  // Checks the remembered server and connects with the password.
-  virtual void CheckAndConnect(const std::string& password) {}
+  // The client session's state; 0 while there is none.
+  virtual int32_t ClientState() { return 0; }
+  // Connects the client session, waiting up to the time, and fills the
+  // record of the server that answered; false when none did.
+  virtual bool Connect(MultiplayerServer& server, int32_t timeoutMs) { return false; }
+  // Joins the server's session: a JoinAnswer, or any other value for a
+  // failure without a message.
+  virtual int32_t JoinSession(const MultiplayerServer& server, const std::string& password) {
+    return -1;
+  }
+  // A message box with the caption.
+  virtual void ShowMessage(const char* caption, const char* text) {}
   virtual void ResetConnectionState() {}
   virtual void LeaveNetwork() {}
   virtual void Disconnect() {}
@@ -98,8 +128,8 @@ inline constexpr int32_t kDialogButtonDisconnect = 4;
 // World.
 void InitMissionChat();
 
-// The remembered server's password prompt.
-void ShowServerPasswordDialog(MultiplayerManager& manager, const std::string& serverName);
+// The password prompt for the server, which the manager remembers.
+void ShowServerPasswordDialog(MultiplayerManager& manager, const MultiplayerServer& server);
 // The multiplayer manager's answer to a dialog's result: true for the
 // kinds it handles (7 to 10).
 bool OnMultiplayerDialogResult(MultiplayerManager& manager, int32_t kind, int32_t button);

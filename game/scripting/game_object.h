@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/zrn/module.h"
+#include "game/scripting/game_mission_session.h"
 #include "missions/multiplayer_launcher.h"
 #include "exprscript/game_var_space.h"
 #include "game/scripting/event_params.h"
@@ -51,13 +52,24 @@ class MultiplayerManager : public zrn::WeakPtrBase {
   MultiplayerManager() : connection_(std::make_unique<MultiplayerConnection>()) {}
   ~MultiplayerManager() override;
   MultiplayerConnection& Connection() { return *connection_; }
+  // The server chosen last, which the password prompt connects to.
+  MultiplayerServer& Server() { return server_; }
   // Set while a connect is under way; the busy dialog's result clears it.
   bool Busy() const { return busy_; }
   void SetBusy(bool busy) { busy_ = busy; }
+  // Set once a refused join showed its message: no connect until the
+  // connection state is reset.
+  bool MessageShown() const { return messageShown_; }
+  void SetMessageShown(bool shown) { messageShown_ = shown; }
+  // The connection state reset: the shown message is gone, and the
+  // client session is told.
+  void ResetConnectionState();
 
  private:
   std::unique_ptr<MultiplayerConnection> connection_;
+  MultiplayerServer server_;
   bool busy_ = false;
+  bool messageShown_ = false;
 };
 
 // The game's user-action manager: not on the server yet, it stands empty.

@@ -107,6 +107,8 @@ void NativeObjectDelete(zrn::Instance*, void** arguments, zrn::Variable*) {
   // A client cannot delete what the network shares.
   if (object->GetNetworkId().creator != 0 && !TheNativeNetwork().IsServer()) return;
   if (object->GetObjectKind() != ObjectKind::Vehicle) return;
+  // A building made at run time is deleted as the entity it is: it keeps
+  // no state beyond its house number that would need closing first.
   if (auto* const entity = dynamic_cast<Entity*>(object)) {
     entity->SetDelete();
     return;

@@ -85,6 +85,10 @@ void NativeRespawnPlayer(zrn::Instance*, void**, zrn::Variable*) {
   const NetworkManagerForwarding network = NetworkManagerForwarding::Of(GetNetworkManager());
   network.Send([](ClientSenders& senders) { return senders.RequestRespawn(); });
   network.PublicVariableTo("respawn", 2);
+  // A game client would now let its World forget the mission objects it
+  // made for the dead player. The server's World keeps only the lists every
+  // player's entities live in, and a respawn asked by a script must not
+  // empty those, so nothing further is cleared here.
 }
 
 }  // namespace game

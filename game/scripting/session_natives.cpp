@@ -6,6 +6,7 @@
 #include "exprscript/game_value.h"
 #include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
+#include "game/scripting/multiplayer_connect.h"
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/shared_natives.h"
 #include "missions/save_slots.h"
@@ -62,11 +63,12 @@ const std::string& ClipboardText() {
   return Clipboard();
 }
 
-void NativeConnectLastSession(zrn::Instance*, void**, zrn::Variable* result) {
-  // The server keeps no profile value "lastMPServer" and no history of the
-  // servers it joined: there is never an address, and the session is left
-  // alone.
-  ResultBool(result, false);
+void NativeConnectLastSession(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  // The user-interface parent (argument 0) has no use without a user
+  // interface.
+  CGame* const game = dynamic_cast<CGame*>(self) != nullptr ? dynamic_cast<CGame*>(self) : GetGame();
+  ResultBool(result,
+             game != nullptr && ConnectLastSession(*game, zrn::native_args::Int(arguments, 1)));
 }
 
 void NativeDisconnectSession(zrn::Instance* self, void**, zrn::Variable*) {

@@ -1,8 +1,8 @@
 #pragma once
 // The game object's natives of the session, the chat list, the clipboard,
 // the mission's abort and the storage back end's timed events:
-// "ConnectLastSession" (nothing to connect to on the server: no profile
-// value "lastMPServer" and no history), "DisconnectSession", "CopyToClipboard" and
+// "ConnectLastSession" (the client connect flow: on the server its session
+// stand-in opens nothing), "DisconnectSession", "CopyToClipboard" and
 // "CopyFromClipboard" (a text kept in this process, the server having no
 // system clipboard), "Chat", "ChatGetChannel", "ChatPlayer", "ChatMP",
 // "AbortMission", "AddEvent", "CheckHiveEvents" and "CanRespawnPlayer".

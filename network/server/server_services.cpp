@@ -16,6 +16,9 @@ class StandInGamePlatform final : public IGamePlatform {
   }
   void LogOff() override {}
   void Shutdown() override {}
+  void AddFavoriteGame(uint32_t, uint32_t, uint16_t, uint16_t, uint32_t, uint32_t) override {
+    ReportMissingStep("Add a server to the game-server platform's lists (not available)");
+  }
 };
 
 class NullAntiCheatComponent final : public IAntiCheat {

@@ -24,6 +24,14 @@ class IGamePlatform {
   // Publishes the server rules again (they carry the login queue's size).
   virtual void RepublishServerRules() {}
   virtual void Shutdown() = 0;
+
+  // A game client's matchmaking: the application's id, the entries of the
+  // list of servers played on (false past its end), and adding a server
+  // to one of its lists (flags name the list) with the time played last.
+  virtual uint32_t AppId() { return 0; }
+  virtual bool HistoryServer(int32_t index, std::string& address, int32_t& port) { return false; }
+  virtual void AddFavoriteGame(uint32_t appId, uint32_t ip, uint16_t connectionPort,
+                               uint16_t queryPort, uint32_t flags, uint32_t lastPlayed) {}
 };
 
 class IAntiCheat {

@@ -26,7 +26,10 @@ class RecordingSession final : public game::GameSessionInterface {
                            const char*) override {
     calls.push_back("dialog " + std::to_string(style) + " " + title);
   }
-  void CheckAndConnect(const std::string& password) override { calls.push_back("connect " + password); }
+  int32_t JoinSession(const game::MultiplayerServer& server, const std::string& password) override {
+    calls.push_back("join " + server.address + " " + password);
+    return game::kJoinWrongPassword + 10;
+  }
   void ResetConnectionState() override { calls.push_back("reset"); }
   void LeaveNetwork() override { calls.push_back("leave"); }
   void Disconnect() override { calls.push_back("disconnect"); }
@@ -84,31 +87,38 @@ TEST_F(GameMissionSessionTest, DialogResultsByKindAndButton) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {game::kPasswordPromptDialog, game::kDialogButtonOk, true, {"connect secret"}},
+      {game::kPasswordPromptDialog, game::kDialogButtonOk, true, {"join island secret"}},
       {game::kPasswordPromptDialog, 1, true, {}},
-      {game::kReconnectDialog, game::kDialogButtonOk, true, {"reset", "connect "}},
+      {game::kReconnectDialog, game::kDialogButtonOk, true, {"reset", "join island "}},
       {game::kReconnectDialog, 3, true, {}},
       {game::kLeaveDialog, game::kDialogButtonOk, true, {"reset", "leave"}},
       {game::kLeaveDialog, game::kDialogButtonDisconnect, true, {"disconnect"}},
-      {game::kBusyDialog, 1, true, {}},
       {6, game::kDialogButtonOk, false, {}},
       {11, game::kDialogButtonOk, false, {}},
   };
   for (const Case& c : cases) {
     game::MultiplayerManager manager;
     manager.Connection().password = "secret";
-    manager.SetBusy(true);
+    manager.Server().address = "island";
+    manager.SetMessageShown(c.kind == game::kReconnectDialog);
     session_.calls.clear();
     EXPECT_EQ(game::OnMultiplayerDialogResult(manager, c.kind, c.button), c.handled) << c.kind;
     EXPECT_EQ(session_.calls, c.calls) << c.kind << " " << c.button;
-    EXPECT_EQ(manager.Busy(), c.kind != game::kBusyDialog) << c.kind;
   }
+  game::MultiplayerManager busy;
+  busy.SetBusy(true);
+  EXPECT_TRUE(game::OnMultiplayerDialogResult(busy, game::kBusyDialog, 1));
+  EXPECT_FALSE(busy.Busy());
 }
 
 TEST_F(GameMissionSessionTest, ThePasswordPromptRemembersTheServer) {
   game::MultiplayerManager manager;
-  game::ShowServerPasswordDialog(manager, "Island server");
+  game::MultiplayerServer server;
+  server.address = "10.0.0.1:2302";
+  server.name = "Island server";
+  game::ShowServerPasswordDialog(manager, server);
   EXPECT_EQ(manager.Connection().serverName, "Island server");
+  EXPECT_EQ(manager.Server().address, "10.0.0.1:2302");
   EXPECT_EQ(session_.calls,
             std::vector<std::string>{"dialog 7 #multi_enter_server_password_label"});
 }

@@ -282,7 +282,9 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       passed = checks_.CanAccessItem(from, item("item"), item("person"));
       break;
     case type::kReloadWeapon:
-      passed = checks_.CanAccessItem(from, item("magazine"), item("weapon"));
+      // The reloading person is named by the message: a client reloads
+      // only as its own person.
+      passed = ownPerson("person") && checks_.CanAccessItem(from, item("magazine"), item("weapon"));
       break;
     case type::kSetSlotLock:
       passed = local || checks_.CanAccessEntity(from, item("entity"));

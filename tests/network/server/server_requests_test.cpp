@@ -145,6 +145,18 @@ TEST_F(ServerRequestsTest, RequestsThatWereForwardedUncheckedNowPassTheAccessChe
   }
 }
 
+// A reload names the person who reloads: magazine and weapon in reach are
+// not enough when the person is someone else's.
+TEST_F(ServerRequestsTest, AClientReloadsOnlyAsItsOwnPerson) {
+  const auto reload = [&](const NetworkId& person) {
+    return Forwarded(kRequester, 160,
+                     Make(160, {{"person", person}, {"weapon", myItem}, {"magazine", boxItem}}));
+  };
+  EXPECT_TRUE(reload(me));
+  EXPECT_FALSE(reload(neighbour));
+  EXPECT_FALSE(reload(NetworkId{}));
+}
+
 // A move to the ground names its place: the place, like the item, must be
 // within the sender's reach, so that a client cannot set an item down
 // across the map.

@@ -439,10 +439,12 @@ bool ObjectActionRequests::Refuse(int32_t player, const InputAction& action, con
   return false;
 }
 
-bool ObjectActionRequests::Start(int32_t player, const InputAction& action, Object* person) {
+bool ObjectActionRequests::Start(int32_t player, const InputAction& action, Object* actor) {
   if (action.type != kObjectActionType) return Refuse(player, action, "not an object action");
-  if (person == nullptr) return Refuse(player, action, "no person");
   const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();
+  Object* const owner = world.PersonOf(player);
+  Object* const person = owner != nullptr ? owner : actor;
+  if (person == nullptr) return Refuse(player, action, "no person");
   Object* const target = world.Target(action.target);
   if (target == nullptr) return Refuse(player, action, "no such target");
   if (!world.CanReach(player, action.target).value_or(false))

@@ -151,9 +151,10 @@ void ObjectOnGetActions(Object& object, Object* person, std::vector<ObjectAction
 // condition true for the person.
 bool ObjectActionAllowed(Object& object, const InputAction& action, Object* person);
 
-// Where a player's request for an object action finds its target and
-// whether the player's person reaches it. The stand-in knows no target
-// and cannot tell, so every request is refused until the World answers.
+// Where a player's request for an object action finds its target, the
+// player's person and whether that person reaches the target. The stand-in
+// knows no target and cannot tell, so every request is refused until the
+// World answers.
 class ObjectActionRequestWorld {
  public:
   virtual ~ObjectActionRequestWorld() = default;
@@ -161,6 +162,9 @@ class ObjectActionRequestWorld {
   virtual std::optional<bool> CanReach(int32_t player, const NetworkId& target) const {
     return std::nullopt;
   }
+  // The player's person, the action's owner; null when not known, and the
+  // entity that was handed the request stands for it.
+  virtual Object* PersonOf(int32_t player) const { return nullptr; }
 };
 const ObjectActionRequestWorld& TheObjectActionRequestWorld();
 // Installs one (null: the stand-in) and returns the previous.
@@ -170,11 +174,14 @@ const ObjectActionRequestWorld* InstallObjectActionRequestWorld(
 // A player's request for an object action runs only when its target
 // exists and the player's person reaches it (an answer of "cannot tell"
 // refuses), its index is within the model's list and its condition holds
-// for the person at that moment; every refusal is counted.
+// for the person at that moment; every refusal is counted. The action is
+// judged and run for the player's person, the owner of the action, also
+// when the request comes through the vehicle the person rides in.
 class ObjectActionRequests {
  public:
-  // True when the action ran.
-  bool Start(int32_t player, const InputAction& action, Object* person);
+  // True when the action ran. `actor` is the entity the player's input
+  // steps (the person, or its vehicle).
+  bool Start(int32_t player, const InputAction& action, Object* actor);
   int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
 
  private:

@@ -18,6 +18,11 @@ std::optional<bool> WorldObjectActionRequests::CanReach(int32_t player,
   return positions_.CanReach(player, target, kReachMargin);
 }
 
+Object* WorldObjectActionRequests::PersonOf(int32_t player) const {
+  World* const world = GetWorld();
+  return world != nullptr ? world->CameraObjects().EntityOf(player) : nullptr;
+}
+
 void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<OfferedAction>& out) {
   World* const world = GetWorld();
   if (world == nullptr || of.IsNull()) return;

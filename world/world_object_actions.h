@@ -19,6 +19,8 @@ class WorldObjectActionRequests final : public ObjectActionRequestWorld {
   Object* Target(const NetworkId& target) const override;
   // None without a World, the player's person or the target.
   std::optional<bool> CanReach(int32_t player, const NetworkId& target) const override;
+  // The entity of the player's camera object; null without a World or one.
+  Object* PersonOf(int32_t player) const override;
 
  private:
   // Stateless: its answers read the running World each time.

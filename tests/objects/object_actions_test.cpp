@@ -177,8 +177,10 @@ class OneTargetWorld final : public ObjectActionRequestWorld {
     return id == known->GetNetworkId() ? known : nullptr;
   }
   std::optional<bool> CanReach(int32_t, const NetworkId&) const override { return reach; }
+  Object* PersonOf(int32_t) const override { return owner; }
   Object* known = nullptr;
   std::optional<bool> reach;
+  Object* owner = nullptr;
 };
 
 TEST_F(ObjectActionsTest, APlayersRequestRunsOnlyWhenReachableOfferedAndHolding) {
@@ -193,24 +195,31 @@ TEST_F(ObjectActionsTest, APlayersRequestRunsOnlyWhenReachableOfferedAndHolding)
     const char* what;
     std::optional<bool> reach;
     int32_t index;
-    Object* person;
+    Object* actor;
+    Object* owner;
     bool runs;
   };
   ObjectActionRequests requests;
+  // The vehicle a person rides in stands in for the actor: the owner's
+  // person, when the World names one, is the one the condition is for.
+  Ref<Object> vehicle(new ObjectPlain(nullptr, CreationRecord{0, 9}));
   const Case cases[] = {
-      {"reachable, offered", true, 0, person_.Get(), true},
-      {"out of reach", false, 0, person_.Get(), false},
-      {"reach unknown", std::nullopt, 0, person_.Get(), false},
-      {"beyond the list", true, 2, person_.Get(), false},
-      {"condition false for this person", true, 1, object_.Get(), false},
-      {"condition true for the owner", true, 1, person_.Get(), true},
-      {"no person", true, 0, nullptr, false},
+      {"reachable, offered", true, 0, person_.Get(), nullptr, true},
+      {"out of reach", false, 0, person_.Get(), nullptr, false},
+      {"reach unknown", std::nullopt, 0, person_.Get(), nullptr, false},
+      {"beyond the list", true, 2, person_.Get(), nullptr, false},
+      {"condition false for this person", true, 1, object_.Get(), nullptr, false},
+      {"condition true for the owner", true, 1, person_.Get(), nullptr, true},
+      {"through the vehicle, for its rider", true, 1, vehicle.Get(), person_.Get(), true},
+      {"through the vehicle, for another", true, 1, person_.Get(), vehicle.Get(), false},
+      {"no person", true, 0, nullptr, nullptr, false},
   };
   int64_t refused = 0;
   float ran = 0.0f;
   for (const Case& c : cases) {
     world.reach = c.reach;
-    EXPECT_EQ(requests.Start(4, MakeObjectAction(*object_, c.index), c.person), c.runs) << c.what;
+    world.owner = c.owner;
+    EXPECT_EQ(requests.Start(4, MakeObjectAction(*object_, c.index), c.actor), c.runs) << c.what;
     refused += c.runs ? 0 : 1;
     ran += c.runs ? 1.0f : 0.0f;
     EXPECT_EQ(requests.Refused(), refused) << c.what;

@@ -132,5 +132,52 @@ TEST_F(WorldInputSteppableTest, APlayersReplayedActionRunsThroughItsPersonWithin
   EXPECT_EQ(Opened(), 1.0f) << "a target the World does not know";
 }
 
+// Only the soldier may use actions, so a condition on "_canUseActions"
+// tells whom an action is judged for.
+class SoldierOnlyScripts final : public ObjectActionScripts {
+ public:
+  bool CanUseActions(Object* person) const override { return person == soldier; }
+  Object* soldier = nullptr;
+};
+
+// The crate's "Open" holds only for whoever may use actions; the soldier
+// sits in a car parked beside the crate.
+class RidingActionTest : public vorn::test::CrateWorldTest {
+ protected:
+  RidingActionTest()
+      : CrateWorldTest(
+            "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
+            " class Open { displayName = \"Open\"; condition = \"_canUseActions\";"
+            " statement = \"crateOpened = crateOpened + 1\"; }; }; };") {
+    crate_->SetNetworkId(crateId_);
+    car_->SetNetworkId(carId_);
+    car_->SetTransform(At(Vector3(10, 2, 20)));
+    seams_.network.objects.emplace_back(carId_, car_.Get());
+    soldier_->AttachToParent(car_.Get());
+    scripts_.soldier = soldier_.Get();
+    previousScripts_ = InstallObjectActionScripts(&scripts_);
+  }
+  ~RidingActionTest() override {
+    InstallObjectActionScripts(previousScripts_);
+    soldier_->ClearHierState();
+  }
+
+  Ref<Entity> car_{new Entity(nullptr, nullptr, CreationRecord{})};
+  const NetworkId carId_{3, 42};
+  SoldierOnlyScripts scripts_;
+  const ObjectActionScripts* previousScripts_ = nullptr;
+  WorldInputSteppable steppable_;
+};
+
+TEST_F(RidingActionTest, ARidersActionGoesThroughTheVehicleAndIsJudgedForTheRider) {
+  ASSERT_EQ(steppable_.ControlledBy(7), car_.Get());
+  InputAction open = MakeObjectAction(*crate_, 0);
+  open.target = crateId_;
+  car_->SetStepCounter(-1);
+  soldier_->SetStepCounter(-1);
+  ReplayAction(steppable_, open);
+  EXPECT_EQ(Opened(), 1.0f) << "the rider may use actions, the car may not";
+}
+
 }  // namespace
 }  // namespace world_input_steppable_test

@@ -1,6 +1,7 @@
 // A real server on the loopback interface with the World's input replay: a
 // playing client's object action, sent with its input, runs through its
-// person in the World when the person stands within reach of the target.
+// person in the World when the person stands within reach of the target
+// and the action's condition holds at that moment.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class WorldInputLoopbackTest : public ::testing::Test {
     storage_.nextCharacter = NetworkId{3, 101};
     const std::string text =
         "class CfgObjectActions { class Crate { model = \"Props\\Crate.p3d\";"
-        " class Open { displayName = \"Open\"; condition = \"\";"
+        " class Open { displayName = \"Open\"; condition = \"crateOpened < 1\";"
         " statement = \"crateOpened = crateOpened + 1\"; }; }; };";
     QIPreprocessedStream in(
         std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
@@ -118,7 +119,7 @@ class WorldInputLoopbackTest : public ::testing::Test {
   LoopbackServer loop_{Options()};
 };
 
-TEST_F(WorldInputLoopbackTest, APlayingClientsActionRunsThroughItsPersonOnlyWithinReach) {
+TEST_F(WorldInputLoopbackTest, APlayingClientsActionRunsThroughItsPersonOnlyWithinReachWhileItHolds) {
   ASSERT_TRUE(loop_.Create());
   ASSERT_TRUE(loop_.PumpUntil(
       [&] { return loop_.Server().State() == static_cast<int32_t>(NetworkServerState::Playing); }));
@@ -161,6 +162,10 @@ TEST_F(WorldInputLoopbackTest, APlayingClientsActionRunsThroughItsPersonOnlyWith
   send();
   EXPECT_EQ(Opened(), 1.0f) << "beside the crate";
   EXPECT_EQ(TheObjectActionRequests().Refused(), refused + 1);
+  // Opened once, its condition no longer holds: asked again, it is refused.
+  send();
+  EXPECT_EQ(Opened(), 1.0f) << "the condition is false now";
+  EXPECT_EQ(TheObjectActionRequests().Refused(), refused + 2);
 }
 
 }  // namespace world_input_loopback_test

@@ -2,8 +2,9 @@
 
 #include "entities/entity.h"
 #include "objects/object_actions.h"
+#include "objects/surface_actions.h"
 
 bool Entity::StartAction(int32_t player, const InputAction& action) {
-  if (action.type != kObjectActionType) return false;
+  if (action.type != kObjectActionType && action.type != kSurfaceActionType) return false;
   return TheObjectActionRequests().Start(player, action, this);
 }

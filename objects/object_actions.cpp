@@ -17,6 +17,8 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object.h"
+#include "objects/object_action_scope.h"
+#include "objects/surface_actions.h"
 
 namespace object_actions {
 
@@ -72,61 +74,6 @@ const ObjectActionList* ListOf(const Object& object) {
   const LODShape* const model = object.GetShape();
   if (model == nullptr) return nullptr;
   return TheObjectActions().Find(Lowered(model->name.CStr()).CStr());
-}
-
-// A context of its own with the six action variables. Compiled code reads
-// names without "_" from the namespace only, so "this" is bound there for
-// the span of the call and what it held before is put back.
-class ActionScope {
- public:
-  ActionScope(Object& object, Object* person, const char* name)
-      : state_(GlobalGameState()),
-        space_(TheObjectActionScripts().MissionNamespace()),
-        handle_(state_.BeginContext(&locals_)) {
-    const ObjectActionScripts& scripts = TheObjectActionScripts();
-    previousThis_ = state_.VarGet("this", false, space_);
-    state_.VarSet("this", scripts.ObjectValue(&object), false, false, space_);
-    state_.VarSetLocal("_name", GameValue(name), false, true);
-    state_.VarSetLocal("_owner", scripts.ObjectValue(person), false, true);
-    state_.VarSetLocal("_inHands", person != nullptr ? scripts.InHands(person) : GameValue(), false,
-                       true);
-    state_.VarSetLocal("_canUseActions", person == nullptr || scripts.CanUseActions(person), false,
-                       true);
-    state_.VarSetLocal("_canUseGestures", person == nullptr || scripts.CanUseGestures(person),
-                       false, true);
-    // Without a namespace "this" stays unbound; that is no error of the action.
-    state_.SetError(EvalOK);
-  }
-  ~ActionScope() {
-    state_.VarSet("this", previousThis_, false, false, space_);
-    state_.EndContext(handle_);
-  }
-  ActionScope(const ActionScope&) = delete;
-  ActionScope& operator=(const ActionScope&) = delete;
-  GameState& State() const { return state_; }
-
- private:
-  GameState& state_;
-  GameDataNamespace* space_;
-  GameVarSpace locals_;
-  uint32_t handle_;
-  GameValue previousThis_;
-};
-
-bool ConditionHolds(ActionScope& scope, const ObjectActionRecord& record) {
-  if (record.condition.IsEmpty()) return true;
-  // A condition that did not compile holds nothing.
-  if (record.compiledCondition.Empty()) return false;
-  return scope.State().EvaluateBool(record.condition.CStr(), record.compiledCondition, false, false,
-                                    TheObjectActionScripts().MissionNamespace(), "ObjectAction",
-                                    "");
-}
-
-// The menu's whole-number priority; a configured value beyond it is held at
-// its ends (no number: 0).
-int32_t MenuPriority(float priority) {
-  if (!std::isfinite(priority)) return 0;
-  return static_cast<int32_t>(std::clamp(priority, -2147483520.0f, 2147483520.0f));
 }
 
 const ObjectActionScripts gStandIn;
@@ -350,14 +297,15 @@ void GetObjectActions(Object& object, Object* person, std::vector<ObjectActionOf
   const LODShape& model = *object.GetShape();
   const Shape* const memory =
       model.memoryLevel >= 0 ? model.LevelShape(model.memoryLevel) : nullptr;
-  object_actions::ActionScope scope(object, person, "ObjectAction");
+  object_action_scope::ActionScope scope(TheObjectActionScripts().ObjectValue(&object), person,
+                                         "ObjectAction");
   for (size_t j = 0; j < list->size(); ++j) {
     const ObjectActionRecord& record = (*list)[j];
-    if (!object_actions::ConditionHolds(scope, record)) continue;
+    if (!scope.ConditionHolds(record, "ObjectAction")) continue;
     ObjectActionOffer& offer = out.emplace_back();
     offer.offered.action = MakeObjectAction(object, static_cast<int32_t>(j));
     offer.priority = record.priority;
-    offer.offered.priority = object_actions::MenuPriority(record.priority);
+    offer.offered.priority = object_action_scope::MenuPriority(record.priority);
     offer.offered.showWindow = record.showWindow;
     offer.offered.hideOnUse = record.hideOnUse;
     for (int p = 0; p < record.memoryPoints.Size() && memory != nullptr; ++p) {
@@ -393,10 +341,9 @@ bool ExecuteObjectAction(Object& object, const InputAction& action, Object* pers
       static_cast<size_t>(index) >= list->size())
     return false;
   const ObjectActionRecord& record = (*list)[static_cast<size_t>(index)];
-  object_actions::ActionScope scope(object, person, record.name.CStr());
-  scope.State().ExecuteCompiled(record.statement.CStr(), record.compiledStatement, false, false,
-                                TheObjectActionScripts().MissionNamespace(), record.name.CStr(),
-                                "");
+  object_action_scope::ActionScope scope(TheObjectActionScripts().ObjectValue(&object), person,
+                                         record.name.CStr());
+  scope.RunStatement(record);
   return true;
 }
 
@@ -414,8 +361,9 @@ bool ObjectActionAllowed(Object& object, const InputAction& action, Object* pers
   const ObjectActionList* const list = object_actions::ListOf(object);
   const int32_t index = ObjectActionIndex(action);
   if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return false;
-  object_actions::ActionScope scope(object, person, "ObjectAction");
-  return object_actions::ConditionHolds(scope, (*list)[static_cast<size_t>(index)]);
+  object_action_scope::ActionScope scope(TheObjectActionScripts().ObjectValue(&object), person,
+                                         "ObjectAction");
+  return scope.ConditionHolds((*list)[static_cast<size_t>(index)], "ObjectAction");
 }
 
 // --- players' requests
@@ -434,17 +382,18 @@ const ObjectActionRequestWorld* InstallObjectActionRequestWorld(
 
 bool ObjectActionRequests::Refuse(int32_t player, const InputAction& action, const char* why) {
   refused_.fetch_add(1, std::memory_order_relaxed);
-  LstFThrottled(10.0f, "Object action %d of player %d refused: %s", ObjectActionIndex(action),
-                player, why);
+  LstFThrottled(10.0f, "Action %d of player %d refused: %s", action.type, player, why);
   return false;
 }
 
 bool ObjectActionRequests::Start(int32_t player, const InputAction& action, Object* actor) {
-  if (action.type != kObjectActionType) return Refuse(player, action, "not an object action");
+  if (action.type != kObjectActionType && action.type != kSurfaceActionType)
+    return Refuse(player, action, "not an object or surface action");
   const ObjectActionRequestWorld& world = TheObjectActionRequestWorld();
   Object* const owner = world.PersonOf(player);
   Object* const person = owner != nullptr ? owner : actor;
   if (person == nullptr) return Refuse(player, action, "no person");
+  if (action.type == kSurfaceActionType) return StartSurface(player, action, *person, actor);
   Object* const target = world.Target(action.target);
   if (target == nullptr) return Refuse(player, action, "no such target");
   if (!world.CanReach(player, action.target).value_or(false))
@@ -452,6 +401,21 @@ bool ObjectActionRequests::Start(int32_t player, const InputAction& action, Obje
   if (!ObjectActionAllowed(*target, action, person))
     return Refuse(player, action, "not offered now");
   return ExecuteObjectAction(*target, action, person) || Refuse(player, action, "did not run");
+}
+
+bool ObjectActionRequests::StartSurface(int32_t player, const InputAction& action, Object& person,
+                                        const Object* actor) {
+  const std::optional<SurfaceActionParams> params = ReadSurfaceAction(action);
+  if (!params) return Refuse(player, action, "malformed surface action");
+  // A surface is offered only to a person on foot.
+  if (actor != &person) return Refuse(player, action, "in a vehicle");
+  const Vector3 at = person.CopyTransform().position;
+  const float dx = params->position.x - at.x;
+  const float dz = params->position.z - at.z;
+  if (!(dx * dx + dz * dz <= kSurfaceActionReach * kSurfaceActionReach))
+    return Refuse(player, action, "place out of reach");
+  if (!SurfaceActionAllowed(action, &person)) return Refuse(player, action, "not offered now");
+  return ExecuteSurfaceAction(action, &person) || Refuse(player, action, "did not run");
 }
 
 ObjectActionRequests& TheObjectActionRequests() {

@@ -176,7 +176,8 @@ const ObjectActionRequestWorld* InstallObjectActionRequestWorld(
 // refuses), its index is within the model's list and its condition holds
 // for the person at that moment; every refusal is counted. The action is
 // judged and run for the player's person, the owner of the action, also
-// when the request comes through the vehicle the person rides in.
+// when the request comes through the vehicle the person rides in. A
+// surface action's request is judged likewise (surface_actions.h).
 class ObjectActionRequests {
  public:
   // True when the action ran. `actor` is the entity the player's input
@@ -185,6 +186,10 @@ class ObjectActionRequests {
   int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
 
  private:
+  // A surface action runs only for a person on foot (the actor is the
+  // person), at a place within reach over the ground, while it holds.
+  bool StartSurface(int32_t player, const InputAction& action, Object& person,
+                    const Object* actor);
   bool Refuse(int32_t player, const InputAction& action, const char* why);
   std::atomic<int64_t> refused_{0};
 };

@@ -75,5 +75,7 @@ std::optional<Vector3> WorldInputSteppable::PersonPosition(int32_t player) {
   return positions_.PersonPosition(player);
 }
 
-void WorldInputSteppable::SurfaceActions(int32_t, const std::string&, const Vector3&,
-                                         std::vector<OfferedAction>&) {}
+void WorldInputSteppable::SurfaceActions(int32_t player, const std::string& surface,
+                                         const Vector3& at, std::vector<OfferedAction>& out) {
+  ListWorldSurfaceActions(player, surface, at, out);
+}

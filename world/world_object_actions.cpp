@@ -4,6 +4,7 @@
 
 #include "entities/entity.h"
 #include "objects/object_link.h"
+#include "objects/surface_actions.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_network.h"
@@ -36,4 +37,15 @@ void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<Off
     offer.offered.action.target = of;
     out.push_back(std::move(offer.offered));
   }
+}
+
+void ListWorldSurfaceActions(int32_t player, const std::string& surface, const Vector3& at,
+                             std::vector<OfferedAction>& out) {
+  World* const world = GetWorld();
+  if (world == nullptr || surface.empty()) return;
+  Entity* const person = world->CameraObjects().EntityOf(player);
+  if (person == nullptr) return;
+  std::vector<ObjectActionOffer> offers;
+  GetSurfaceActions(surface, person, at, offers);
+  for (ObjectActionOffer& offer : offers) out.push_back(std::move(offer.offered));
 }

@@ -5,6 +5,7 @@
 // player's person reaches it when their boxes, each widened by the reach
 // margin, meet, as for the inventory's and chat's reach checks).
 
+#include <string>
 #include <vector>
 
 #include "objects/object_actions.h"
@@ -33,3 +34,9 @@ class WorldObjectActionRequests final : public ObjectActionRequestWorld {
 // id asked for as its target, the one the player's request will carry.
 // Nothing without a World, the object or the player's person.
 void ListWorldObjectActions(int32_t player, const NetworkId& of, std::vector<OfferedAction>& out);
+
+// The surface actions the surface offers the player's person at the place,
+// appended to out (the caller has found the place within reach and the
+// person on foot); nothing without a World or the player's person.
+void ListWorldSurfaceActions(int32_t player, const std::string& surface, const Vector3& at,
+                             std::vector<OfferedAction>& out);

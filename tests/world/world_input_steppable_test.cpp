@@ -11,6 +11,7 @@
 #include "network/manager/client_input.h"
 #include "network/manager/network_input.h"
 #include "objects/object_actions.h"
+#include "objects/surface_actions.h"
 #include "tests/world/crate_world_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
@@ -177,6 +178,37 @@ TEST_F(RidingActionTest, ARidersActionGoesThroughTheVehicleAndIsJudgedForTheRide
   soldier_->SetStepCounter(-1);
   ReplayAction(steppable_, open);
   EXPECT_EQ(Opened(), 1.0f) << "the rider may use actions, the car may not";
+}
+
+// The ground "grass" offers "Dig", which counts its runs.
+class SurfaceActionWorldTest : public vorn::test::CrateWorldTest {
+ protected:
+  SurfaceActionWorldTest()
+      : CrateWorldTest(
+            "class CfgSurfaceActions { class Grass { model = \"Grass\";"
+            " class Dig { displayName = \"Dig\"; condition = \"(_pos select 1) < 25\";"
+            " statement = \"crateOpened = crateOpened + 1\"; }; }; };") {}
+  WorldInputSteppable steppable_;
+};
+
+TEST_F(SurfaceActionWorldTest, TheGroundsActionsAreOfferedToThePersonAndRunWhenChosen) {
+  std::vector<OfferedAction> offers;
+  steppable_.SurfaceActions(8, "grass", Vector3(10, 2, 21), offers);
+  EXPECT_TRUE(offers.empty()) << "a player without a person";
+  steppable_.SurfaceActions(7, "grass", Vector3(10, 2, 26), offers);
+  EXPECT_TRUE(offers.empty()) << "the condition does not hold there";
+  steppable_.SurfaceActions(7, "grass", Vector3(10, 2, 21), offers);
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_EQ(offers[0].action.type, kSurfaceActionType);
+  EXPECT_TRUE(offers[0].action.target.IsNull());
+
+  soldier_->SetStepCounter(-1);
+  ReplayAction(steppable_, offers[0].action);
+  EXPECT_EQ(Opened(), 1.0f) << "chosen beside the person";
+  soldier_->SetTransform(At(Vector3(10, 2, 30)));
+  soldier_->SetStepCounter(-1);
+  ReplayAction(steppable_, offers[0].action);
+  EXPECT_EQ(Opened(), 1.0f) << "the person walked away from the place";
 }
 
 }  // namespace

@@ -289,15 +289,6 @@ class Preparation {
   bool fullReported_ = false;
 };
 
-const char* LevelName(const LODShape* model, const Shape& level) {
-  if (model != nullptr) {
-    for (int32_t i = 0; i < model->LevelCount(); ++i) {
-      if (model->LevelShape(i) == &level) return ResolutionName(model->resolutions[static_cast<size_t>(i)]);
-    }
-  }
-  return "";
-}
-
 }  // namespace shadow_volume
 
 void Shape::PrepareShadowVolume(const LODShape* model, bool split, const char* modelName) {
@@ -305,7 +296,7 @@ void Shape::PrepareShadowVolume(const LODShape* model, bool split, const char* m
   for (const NamedSelection& selection : namedSelections) {
     if (!selection.NeedsSections()) continue;
     LstF("Warning: %s:%s, Selection %s needs a section. The shadow volume may not work well.", name,
-         shadow_volume::LevelName(model, *this), selection.GetName().CStr());
+         model != nullptr ? model->GetLevelName(this) : "", selection.GetName().CStr());
   }
   VertexTableData* const data = Data();
   if (VertexCount() > 0 && data != nullptr && data->uv1.Size() == VertexCount()) {

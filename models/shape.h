@@ -25,7 +25,9 @@
 #include "models/shape_ref.h"
 
 class LODShape;
+class ModelConfig;
 class SerializeBinStream;
+class SkeletonSource;
 class QIStream;
 class SectionBuilder;
 class AnimationContext;
@@ -371,6 +373,23 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // two zero-area triangles placed after the faces they join, selections
   // renumbered. Problems are reported with the model name and skipped.
   void PrepareShadowVolume(const LODShape* model, bool split, const char* modelName);
+
+  // Binds a skinned level to its skeleton (skin_binding.cpp): weights from
+  // the selections named like bones, sections split so that none needs more
+  // than maxBones bones, their windows placed in the sub-skeleton table,
+  // the weights converted into the windows (a vertex two windows see
+  // differently is duplicated) and the used bones marked. The configuration
+  // (may be null) gives the skeleton's bone groups.
+  void BindSkin(const SkeletonSource& source, bool shadowVolume, int32_t maxBones, const LODShape* model,
+                float resolution, const ModelConfig* config);
+  // Each vertex's bones and weights from the bones' selections (at most
+  // four, the largest kept), normalised to a sum of 255; the stored flag
+  // byte says whether no vertex has more than one bone.
+  void CollectBoneWeights(const SkeletonSource& source, AutoArray<VertexBoneList>& weights, const LODShape* model);
+  // The bones of the sub-skeleton table and their ancestors, depth first
+  // from the root: boneList the bones, boneTable each node's count of used
+  // children (the root first).
+  void MarkUsedBones(const SkeletonSource& source);
 
   // The skeleton bone of the vertex's first weight: its sub-skeleton index
   // mapped through subSkeletonToSkeleton; -1 for a vertex without a

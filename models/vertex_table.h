@@ -24,7 +24,17 @@ struct VertexTangentPair {
 };
 
 // The per-vertex bone record the model animation reads.
+// Four pairs of an index byte and a weight byte follow the count; pair 0's
+// index is boneMapIndex.
 struct VertexBoneRecord {
+  uint8_t IndexAt(int i) const { return i == 0 ? boneMapIndex : rest[2 * i - 1]; }
+  uint8_t WeightAt(int i) const { return rest[2 * i]; }
+  void SetPair(int i, uint8_t index, uint8_t weight) {
+    (i == 0 ? boneMapIndex : rest[2 * i - 1]) = index;
+    rest[2 * i] = weight;
+  }
+  bool operator==(const VertexBoneRecord&) const = default;
+
   uint32_t count = 0;
   // Index into the level's sub-skeleton bone map; 255 for none.
   uint8_t boneMapIndex = 255;

@@ -2,23 +2,89 @@
 // a binarized file, or a source container ("NLOD", "MLOD" or a lone level
 // block) with its levels, tags and the processing after the read. Nothing
 // may crash, leak or read out of bounds, and a model that reads has its
-// levels' faces inside their vertex tables.
+// levels' faces inside their vertex tables. With bit 7 of the first byte
+// set the model's configuration names a skeleton of 64 bones "b0" to "b63"
+// (b<i> under b<i/2>, bone groups, discrete with bit 6), so its levels are
+// skinned.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
+#include "models/model_skeleton_sources.h"
 #include "models/shape.h"
+#include "models/source/model_config.h"
 
 namespace p3d_model_fuzz {
+
+constexpr const char* kConfiguration =
+    "class CfgModels { class model { skeletonName = \"fuzzman\"; }; };"
+    "class CfgSkeletons { class fuzzman { BoneGroups[] = {{\"b1\", \"B2\"}, \"b3\", {\"b4\", \"b5\", "
+    "\"nobone\"}}; }; };";
+
+class SkinnedConfiguration : public ModelConfigFiles {
+ public:
+  void Parse(ParamFile& into, const std::string& path, GameVarSpace*) const override {
+    if (path != "fuzz\\model.cfg") return;
+    const std::string text(kConfiguration);
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    into.ParseStream(in);
+  }
+};
+
+class FakeSkeletons : public ModelSkeletonSources {
+ public:
+  bool discrete = false;
+  Ref<SkeletonSource> Find(const ModelConfig&, const char* name) override {
+    Ref<SkeletonSource> source = new SkeletonSource(RString(name));
+    source->isDiscrete = discrete ? 1 : 0;
+    for (int32_t i = 0; i < 64; ++i) {
+      SkeletonBone bone;
+      InternString(bone.name, ("b" + std::to_string(i)).c_str());
+      if (i > 0) InternString(bone.parent, ("b" + std::to_string(i / 2)).c_str());
+      source->bones.Add(bone);
+    }
+    return source;
+  }
+};
+
+// Installs the skinned configuration and skeletons for one input.
+class SkinScope {
+ public:
+  SkinScope(bool skinned, bool discrete) : skinned_(skinned) {
+    if (!skinned_) return;
+    skeletons_.discrete = discrete;
+    previousFiles_ = InstallModelConfigFiles(&files_);
+    previousSkeletons_ = InstallModelSkeletonSources(&skeletons_);
+  }
+  ~SkinScope() {
+    if (!skinned_) return;
+    InstallModelSkeletonSources(previousSkeletons_);
+    InstallModelConfigFiles(previousFiles_);
+  }
+  SkinScope(const SkinScope&) = delete;
+  SkinScope& operator=(const SkinScope&) = delete;
+
+ private:
+  const bool skinned_;
+  SkinnedConfiguration files_;
+  FakeSkeletons skeletons_;
+  const ModelConfigFiles* previousFiles_ = nullptr;
+  ModelSkeletonSources* previousSkeletons_ = nullptr;
+};
 
 extern "C" int VORN_FUZZ_ENTRY(p3d_model_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   const bool mirror = (data[0] & 1) != 0;
-  const int32_t autoCenterMode = (data[0] >> 1) % 3;
+  const int32_t autoCenterMode = ((data[0] >> 1) & 0x1F) % 3;
+  const SkinScope skin((data[0] & 0x80) != 0, (data[0] & 0x40) != 0);
   const uint8_t* const body = data + 1;
   const size_t bodySize = size - 1;
   const Ref<QFBankPointer> file = new MemoryFilePointer(body, bodySize, RString("fuzz\\model.p3d"));

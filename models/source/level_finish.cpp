@@ -171,7 +171,6 @@ void CreateProxies(LODShape& model, Shape& level, float resolution) {
 void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, const ModelConfig& config,
                                  int32_t maxBones, int32_t kind) {
   (void)index;
-  (void)maxBones;
   level.RemoveDuplicateFaces();
   if (config.GetModelClass()) level_finish::MarkConfigSections(level, config);
   for (const NamedSelection& selection : level.namedSelections) {
@@ -210,6 +209,7 @@ void LODShape::FinishSourceLevel(Shape& level, int32_t index, float resolution, 
     }
   }
   level.BuildSections(this, true);
+  if (skeletonSource) level.BindSkin(*skeletonSource, shadowVolume, maxBones, this, resolution, &config);
   level.BuildSelectionSections(this);
   if (shadowVolume) {
     level.SetSectionMaterialAndTexture(GetMaterialBank().BuiltIn(0), nullptr);

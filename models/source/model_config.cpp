@@ -1,5 +1,6 @@
 #include "models/source/model_config.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -66,8 +67,24 @@ std::string ModelClassName(const std::string& modelPath) {
   return name;
 }
 
+namespace model_config {
+
+std::atomic<const ModelConfigFiles*> installedFiles{nullptr};
+
+const ModelConfigFiles& CurrentFiles() {
+  static const ModelConfigFiles bankFiles;
+  const ModelConfigFiles* const files = installedFiles.load(std::memory_order_acquire);
+  return files != nullptr ? *files : bankFiles;
+}
+
+}  // namespace model_config
+
+const ModelConfigFiles* InstallModelConfigFiles(const ModelConfigFiles* files) {
+  return model_config::installedFiles.exchange(files, std::memory_order_acq_rel);
+}
+
 ModelConfig::ModelConfig(const char* modelPath, GameVarSpace* parseContext)
-    : ModelConfig(modelPath, parseContext, ModelConfigFiles()) {}
+    : ModelConfig(modelPath, parseContext, model_config::CurrentFiles()) {}
 
 ModelConfig::ModelConfig(const char* modelPath, GameVarSpace* parseContext, const ModelConfigFiles& files)
     : parseContext_(parseContext) {

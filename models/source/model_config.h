@@ -20,6 +20,11 @@ class ModelConfigFiles {
   virtual void Parse(ParamFile& into, const std::string& path, GameVarSpace* parseContext) const;
 };
 
+// The files the configurations are read from when no files are given:
+// the installed ones (tests, fuzzing), else the banks and the data folder.
+// Installing returns the previous files (null for the default).
+const ModelConfigFiles* InstallModelConfigFiles(const ModelConfigFiles* files);
+
 class ModelConfig : public ParamFile {
  public:
   // The longest configuration path built; a model whose paths do not fit

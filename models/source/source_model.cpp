@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "models/lod_shape.h"
+#include "models/model_skeleton_sources.h"
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/source/model_config.h"
@@ -99,6 +100,12 @@ bool LODShape::LoadSourceForm(QIStream& in, bool mirror, int32_t maxBones, int32
     for (size_t i = 0; i < thermal.size(); ++i) {
       const ParamEntryPtr entry = config.GetModelClass()->FindEntry(kThermal[i]);
       if (entry) thermal[i] = entry->GetFloat();
+    }
+    const ParamEntryPtr skeletonName = config.GetModelClass()->FindEntry("skeletonName");
+    const RString skeleton = skeletonName ? skeletonName->GetValueString() : RString();
+    if (!skeleton.IsEmpty()) {
+      skeletonSource = GetModelSkeletonSources().Find(config, skeleton.CStr());
+      if (skeletonSource) animationType = 2;
     }
   }
 

@@ -10,28 +10,12 @@
 #include "config/global_config.h"
 #include "config/param_entry.h"
 #include "models/source/model_config.h"
+#include "tests/models/source/memory_config_files.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace {
 
-// Configuration files held in memory, with the paths asked for recorded.
-class MemoryFiles : public ModelConfigFiles {
- public:
-  void Parse(ParamFile& into, const std::string& path, GameVarSpace* parseContext) const override {
-    asked.push_back(path);
-    const auto found = files.find(path);
-    if (found == files.end()) return;
-    Text(into, found->second);
-  }
-  static void Text(ParamFile& into, const std::string& text) {
-    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
-    QIPreprocessedStream in(std::move(memory));
-    ASSERT_EQ(into.ParseStream(in), LSOK);
-  }
-
-  std::map<std::string, std::string> files;
-  mutable std::vector<std::string> asked;
-};
+using models_test::MemoryFiles;
 
 std::string Value(const ParamClass& file, const char* name) {
   const ParamEntryPtr entry = file.FindEntry(name);

@@ -31,6 +31,21 @@ SourceLevel Tagged(float resolution) {
   return tagged;
 }
 
+// A closed tetrahedron whose points follow bones "b0" to "b3", the last
+// point two of them.
+SourceLevel Skinned(float resolution) {
+  SourceLevel level = Points(4);
+  level.points[2] = {0.0f, 0.0f, 1.0f};
+  level.points[3] = {0.0f, 1.0f, 0.0f};
+  level.faces = {Face({0, 2, 1}), Face({0, 1, 3}), Face({0, 3, 2}), Face({1, 2, 3})};
+  level.selections.push_back({"b0", {1, 0, 0, 0}, {1, 0, 0, 0}});
+  level.selections.push_back({"b1", {0, 1, 0, 0x80}, {0, 1, 0, 0}});
+  level.selections.push_back({"b2", {0, 0, 1, 0}, {0, 0, 0, 0}});
+  level.selections.push_back({"b3", {0, 0, 0, 0x80}, {0, 0, 0, 1}});
+  level.resolution = resolution;
+  return level;
+}
+
 // Where a seed folder is asked for with VORN_WRITE_FUZZ_SEEDS=<folder>, the
 // target's folder in it; empty otherwise.
 std::filesystem::path SeedFolder(const char* target) {
@@ -77,7 +92,9 @@ TEST_F(SourceLevelTest, SourceLevelFuzzSeeds) {
 // others come from the model builder): a byte choosing mirroring and the
 // autocenter mode, then the file. Each loads as the target loads it; with
 // VORN_WRITE_FUZZ_SEEDS=<folder> they are written to
-// <folder>/p3d_model_fuzz_seeds/ as seed_nlod and seed_oldest.
+// <folder>/p3d_model_fuzz_seeds/ as seed_nlod and seed_oldest. The skinned
+// seed sets the target's skin bit (0x80): a level and a shadow volume with
+// selections named like the target's bones.
 TEST(SourceModelFuzzSeeds, UnversionedAndOldestContainers) {
   using model_builder::SourceContainer;
   const ReportLinesWhileSilenced reported;
@@ -88,6 +105,7 @@ TEST(SourceModelFuzzSeeds, UnversionedAndOldestContainers) {
     const char* name;
     std::string file;
     int32_t levels;
+    char selector = 0;
   } seeds[] = {
       {"seed_nlod",
        model_builder::WriteSourceModel({model_builder::WriteSourceLevel(Tagged(1.0f)),
@@ -97,6 +115,10 @@ TEST(SourceModelFuzzSeeds, UnversionedAndOldestContainers) {
       {"seed_oldest", model_builder::WriteSourceModel({model_builder::WriteSourceLevel(Tagged(1.0f), oldest)},
                                                       SourceContainer::Oldest),
        1},
+      {"seed_skinned",
+       model_builder::WriteSourceModel({model_builder::WriteSourceLevel(Skinned(1.0f)),
+                                        model_builder::WriteSourceLevel(Skinned(1.8e16f))}),
+       2, '\x80'},
   };
   const std::filesystem::path out = SeedFolder("p3d_model_fuzz_seeds");
   for (const auto& seed : seeds) {
@@ -107,7 +129,7 @@ TEST(SourceModelFuzzSeeds, UnversionedAndOldestContainers) {
     EXPECT_EQ(loaded->LevelCount(), seed.levels) << seed.name;
     if (!out.empty()) {
       std::ofstream written(out / seed.name, std::ios::binary);
-      written.put('\0');
+      written.put(seed.selector);
       written.write(seed.file.data(), static_cast<std::streamsize>(seed.file.size()));
     }
   }

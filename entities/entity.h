@@ -193,8 +193,13 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The World's side of the switch, once it carried a request out.
   void CompleteDisable() { simulationDisabled_ = true; disablePending_ = false; }
   void CompleteEnable() { simulationDisabled_ = false; enablePending_ = false; }
-  virtual void SetAmbient(AmbientController* ambient) { ambient_ = ambient; }
+  // The controller is told it drives the entity (null: none).
+  virtual void SetAmbient(AmbientController* ambient) {
+    ambient_ = ambient;
+    if (ambient != nullptr) ambient->OnAttach(*this);
+  }
   bool HasNoAmbient() const { return ambient_ == nullptr; }
+  AmbientController* Ambient() const { return ambient_; }
   // Run when the entity joins a list, and on a fast entity before and
   // after the frame's steps.
   virtual void PreSimulate() {}

@@ -125,6 +125,8 @@ void InstallEntityWorld(EntityWorld* world);
 class AmbientController {
  public:
   virtual ~AmbientController() = default;
+  // The entity is driven by this controller from now on.
+  virtual void OnAttach(Entity& entity) {}
   virtual bool MayLive(Entity& entity, Object* camera) { return true; }
   virtual void OnDelete(Entity& entity, Object* camera) {}
   // Writes what names the controller again on load.

@@ -47,6 +47,8 @@ struct GameGlobals {
   int32_t playerSide = 4;
   // Set by scripts: the ambient life makes no creatures while it holds.
   bool environmentDisabled = false;
+  // A debug switch: every ambient-life budget ten times as large.
+  bool abundantLife = false;
   VisibilitySettings visibility;
 
   // Both clocks as the ServerTime message carries them.

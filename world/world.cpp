@@ -186,6 +186,8 @@ void World::CleanUp() {
 
 void World::Reset() {
   ClearEntityLists();
+  // After the entities: a creature's deletion gives its cost back to its area.
+  ambLife_.Clear();
   ClearVideoBuffers();
   ClearTurretPostEffects();
   // The lists held the entities these name: nothing may reach them after.

@@ -27,6 +27,7 @@
 #include "src/physics/physics_material.h"
 #include "src/script/vm/script_types.h"
 #include "world/airports.h"
+#include "world/amb_life.h"
 #include "world/bank_check_queue.h"
 #include "world/camera_effect.h"
 #include "world/r2t_source_camera.h"
@@ -380,6 +381,14 @@ class World : public zrn::Instance {
   void ClearTurretPostEffects() { turretPostEffects_.Clear(engine_); }
   void SetTurretPostEffectsActive(bool on) { turretPostEffects_.SetActive(engine_, on); }
   const TurretPostEffects& TurretEffects() const { return turretPostEffects_; }
+
+  // The ambient life around the scene camera (its position; unset without
+  // one). The dedicated server loads no area.
+  AmbLifeManager& AmbLife() { return ambLife_; }
+  const AmbLifeManager& AmbLife() const { return ambLife_; }
+  Vector3 AmbientCamera() const;
+  // Every area fills its budget around the scene camera at once.
+  void InitAmbientLife() { ambLife_.Init(AmbientCamera()); }
   // The camera entity's turret decides the list: cleared first when not
   // enabled, and when the entity sits in no vehicle.
   void SimulateTurretPostEffect(bool enabled);
@@ -996,7 +1005,8 @@ class World : public zrn::Instance {
   void EvalCameraPosition();
   // The entity (may be null), the brain commanding it and its person.
   EntityCameraView CameraViewOf(Entity* entity) const;
-  void SimulateAmbientLife(float) {}
+  // The ambient-life manager steps with the scene camera.
+  void SimulateAmbientLife(float deltaT) { ambLife_.Simulate(AmbientCamera(), deltaT); }
   void UpdatePostProcessFades();
 
   Engine* engine_;
@@ -1009,6 +1019,7 @@ class World : public zrn::Instance {
   std::vector<R2TSourceCamera> r2tSourceCameras_;
   VideoBuffers videoBuffers_;
   TurretPostEffects turretPostEffects_;
+  AmbLifeManager ambLife_{*this};
   WorldRadioChannel globalRadio_{WorldRadioChannel::kGlobalKind};
   std::array<WorldRadioChannel, kCustomRadios> customRadios_;
   TitleEffectLayers titles_;

@@ -242,7 +242,7 @@ void World::ReloadWorldSounds() {
   if (worldClass) TheWorldSounds().LoadWorldSounds(landscape_, ClassMember(worldClass, "Sounds"));
   TheWorldScene().ResetSoundScene();
   WorldSetupServices& services = TheWorldSetupServices();
-  services.ResetAmbientLife();
+  ambLife_.Clear();
   services.ResetCamera();
 }
 
@@ -285,7 +285,7 @@ void World::InitLandscape(Landscape* landscape) {
   // 4.
   landscape_ = landscape;
   // 5.
-  services.ResetAmbientLife();
+  ambLife_.Clear();
   // 6.
   if (worldClass) {
     WorldSounds& sounds = TheWorldSounds();

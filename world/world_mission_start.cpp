@@ -190,7 +190,7 @@ void World::InitFromIntel(const ArcadeIntel& intel) {
     const ParamEntryPtr worldClass = worlds->FindEntry(globals.worldName.CStr());
     const ParamEntryPtr ambient = worldClass && worldClass->IsClass() ? worldClass->FindEntry("Ambient")
                                                                        : ParamEntryPtr();
-    if (ambient) services.SetAmbientLife(*ambient);
+    if (ambient) ambLife_.Load(*ambient);
   }
   // 6.
   ClearMissionEventHandlers();
@@ -260,7 +260,7 @@ void World::ResetGameSettings(bool resetAmbientLife) {
   CutEyeAccom();
   WorldSetupServices& services = TheWorldSetupServices();
   services.ClearCameraShakes();
-  if (resetAmbientLife) services.SetAmbientLifeCamera();
+  if (resetAmbientLife) InitAmbientLife();
 }
 
 void World::OnTimeSkipped(float seconds) {

@@ -55,6 +55,15 @@ constexpr uint64_t kLoadWorkPerEntity = 200000;
 WorldSaveServices* installedServices = nullptr;
 const AmbLifeAreaLookup* installedAreas = nullptr;
 
+// Without an installed lookup the areas are those of the process's World.
+class WorldAreas final : public AmbLifeAreaLookup {
+ public:
+  AmbientController* Find(const char* name) const override {
+    const World* const world = GetWorld();
+    return world != nullptr ? world->AmbLife().FindArea(name) : nullptr;
+  }
+};
+
 // The mission event kinds' names, in kind order.
 constexpr const char* kMissionEventNames[] = {"Ended",
                                               "SelectedActionPerformed",
@@ -260,7 +269,7 @@ WorldSaveServices* InstallWorldSaveServices(WorldSaveServices* services) {
 }
 
 const AmbLifeAreaLookup& TheAmbLifeAreaLookup() {
-  static const AmbLifeAreaLookup standIn;
+  static const world_save::WorldAreas standIn;
   return world_save::installedAreas != nullptr ? *world_save::installedAreas : standIn;
 }
 const AmbLifeAreaLookup* InstallAmbLifeAreaLookup(const AmbLifeAreaLookup* lookup) {
@@ -858,7 +867,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
       const ParamEntryPtr worldClass = worlds->FindEntry(TheGameGlobals().worldName.CStr());
       const ParamEntryPtr ambient =
           worldClass && worldClass->IsClass() ? worldClass->FindEntry("Ambient") : ParamEntryPtr();
-      if (ambient && ambient->IsClass()) TheWorldSetupServices().SetAmbientLife(*ambient);
+      if (ambient && ambient->IsClass()) ambLife_.Load(*ambient);
     }
     result = Serialize(archive);
   }

@@ -63,7 +63,7 @@ struct FailedSaveFile {
 
 // What finds an ambient-life area of the World's manager by its name, as
 // the controller of the creatures it spawned (an area is one); the stand-in
-// has no manager (the server runs with none) and finds nothing.
+// asks the process's World's ambient-life manager (empty on the server).
 class AmbLifeAreaLookup {
  public:
   virtual ~AmbLifeAreaLookup() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The neighbours a world set-up hands the new world to and whose answers it
 // does not use: the weather, the sky of the newer engine, the action types,
-// the terrain description's consumer, the ambient life, the in-game user
+// the terrain description's consumer, the in-game user
 // interface, the post-process effects' settings and fade materials, the
 // mission's event handlers and the ragdoll definitions. The stand-in does
 // nothing (it has no ragdoll loader) and says so once per step.
@@ -32,8 +32,7 @@ class WorldSetupServices {
   virtual void CutEyeAccommodation() {}
   // The table of action types read from "CfgActions".
   virtual void LoadActionTypes(const ParamEntry* actions);
-  // The ambient-life manager and the scene camera reset.
-  virtual void ResetAmbientLife() {}
+  // The scene camera reset.
   virtual void ResetCamera() {}
   // The landscape's terrain description (its elevation offset set) given
   // to its terrain-data consumer.
@@ -55,10 +54,6 @@ class WorldSetupServices {
   // forecast overcast and fog, the change spread over 1800 s, and a random
   // wind of at least a tenth of the start wind.
   virtual void InitWeatherFromIntel(const ArcadeIntel& intel);
-  // The ambient life of the world class ("Ambient"), and the scene camera
-  // handed to it.
-  virtual void SetAmbientLife(const ParamEntry& ambient) {}
-  virtual void SetAmbientLifeCamera() {}
   // The drawing engine's camera shakes dropped.
   virtual void ClearCameraShakes() {}
   // The radio's receiving transmitters, their subscribed frequencies and

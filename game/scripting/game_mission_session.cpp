@@ -172,7 +172,10 @@ void CGame::RestartMission() {
     InitMissionChat();
     return;
   }
-  if (World* const world = GetWorld()) world->ResetMissionState();
+  if (World* const world = GetWorld()) {
+    world->ResetMissionState();
+    world->InitAmbientLife();
+  }
   // The World's clean-up must not run under the script that asked for it:
   // the reload waits for the game's queue, once however often it is asked.
   calls_.Add(std::make_unique<zrn::FuncAction1<CGame, std::string>>(

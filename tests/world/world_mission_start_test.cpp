@@ -19,6 +19,7 @@
 #include "world/clock.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_preload_checks.h"
 #include "world/world_mission.h"
 #include "world/world_mission_entities.h"
 #include "world/world_mission_scripts.h"
@@ -67,9 +68,6 @@ class RecordingServices final : public WorldSetupServices {
   void InitWeatherFromIntel(const ArcadeIntel&) override { log_.push_back("IntelWeather"); }
   void NotifyLoadFinished() override { log_.push_back("LoadFinished"); }
   void ClearCameraShakes() override { log_.push_back("CameraShakes"); }
-  void SetAmbientLife(const ParamEntry& ambient) override {
-    log_.push_back(std::string("Ambient ") + ambient.GetName().CStr());
-  }
 
  private:
   WorldLog& log_;
@@ -318,12 +316,22 @@ TEST_F(MissionStartTest, TheIntelSetsTheWeatherOfTheLandscapeAndTheWorldClassGiv
   TheGameGlobals().worldName = "SampleIsland";
   const vorn::test::WorldOnLandscape landscape(world);
   world.InitFromIntel(ArcadeIntel());
-  EXPECT_EQ(Only(seams.log, {"IntelWeather", "ShadowCache", "Ambient"}),
-            (std::vector<std::string>{"IntelWeather", "ShadowCache", "Ambient Ambient"}));
-  seams.log.clear();
+  EXPECT_EQ(Only(seams.log, {"IntelWeather", "ShadowCache"}),
+            (std::vector<std::string>{"IntelWeather", "ShadowCache"}));
+  EXPECT_TRUE(world.AmbLife().Areas().empty()) << "the server loads no area";
+  // A game client takes the world class's areas.
+  class GameClient final : public ClientPreloadServices {
+   public:
+    bool IsDedicatedServer() override { return false; }
+  } client;
+  ClientPreloadServices* const previousClient = InstallClientPreloadServices(&client);
+  world.InitFromIntel(ArcadeIntel());
+  EXPECT_NE(world.AmbLife().FindArea("Birds"), nullptr);
   TheGameGlobals().worldName = "Bare";
   world.InitFromIntel(ArcadeIntel());
-  EXPECT_EQ(Only(seams.log, {"Ambient"}).size(), 0u);
+  EXPECT_EQ(world.AmbLife().Areas().size(), 1u) << "a world without ambient life changes nothing";
+  InstallClientPreloadServices(previousClient);
+  world.AmbLife().Clear();
   TheGameGlobals().worldName = previousWorld;
   InstallWorldScene(previous);
 }

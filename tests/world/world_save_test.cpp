@@ -34,6 +34,7 @@
 #include "tests/world/world_fixture.h"
 #include "world/camera_effect.h"
 #include "world/game_globals.h"
+#include "world/world_preload_checks.h"
 #include "world/world.h"
 #include "world/world_frame_handler.h"
 #include "world/world_progress.h"
@@ -45,6 +46,18 @@
 
 namespace world_save_test {
 namespace {
+
+// A game client for as long as it lives: its World loads ambient life.
+class GameClient final : public ClientPreloadServices {
+ public:
+  GameClient() : previous_(InstallClientPreloadServices(this)) {}
+  ~GameClient() override { InstallClientPreloadServices(previous_); }
+  bool IsDedicatedServer() override { return false; }
+
+ private:
+  ClientPreloadServices* previous_;
+};
+
 
 using vorn::test::ReportLines;
 
@@ -545,10 +558,8 @@ TEST_F(WorldSaveTest, TheSecondPassSetsThePlayersSideAndTheAmbientLifeAndRelease
   };
   class RecordingSetup final : public WorldSetupServices {
    public:
-    void SetAmbientLife(const ParamEntry& ambient) override { ambientNames.emplace_back(ambient.GetName().CStr()); }
     void RefreshDrawingCaches() override { ++refreshes; }
     void ReleaseUnusedTexturesAndShapes() override { ++releases; }
-    std::vector<std::string> ambientNames;
     int refreshes = 0;
     int releases = 0;
   };
@@ -569,10 +580,10 @@ TEST_F(WorldSaveTest, TheSecondPassSetsThePlayersSideAndTheAmbientLifeAndRelease
   played = nullptr;
 
   TheGameGlobals().playerSide = 0;
-  setup.ambientNames.clear();
+  const GameClient client;
   ASSERT_EQ(world_.LoadGame(withPlayer.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
   EXPECT_EQ(TheGameGlobals().playerSide, 1);
-  EXPECT_EQ(setup.ambientNames, std::vector<std::string>{"Ambient"});
+  EXPECT_NE(world_.AmbLife().FindArea("Birds"), nullptr);
   EXPECT_EQ(setup.refreshes, 1);
   EXPECT_EQ(setup.releases, 1);
   ASSERT_EQ(world_.LoadGame(withoutPlayer.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
@@ -970,6 +981,37 @@ TEST_F(WorldSaveTest, ALoadedAmbientCreatureIsDrivenByItsAreaAgain) {
   ASSERT_EQ(world_.FastVehicles().Size(), 1);
   EXPECT_TRUE(world_.FastVehicles()[0]->HasNoAmbient());
   InstallAmbLifeAreaLookup(previous);
+}
+
+// The World's own areas: a creature of a game client's area is driven by
+// the area of the same name after a load; the server has none to give.
+TEST_F(WorldSaveTest, TheWorldsAmbientAreaDrivesALoadedCreatureAgain) {
+  const vorn::test::GlobalConfigText config(
+      "class CfgWorlds { class SaveIsland { class Ambient { class Birds { radius = 40; cost = \"1\"; }; }; }; };\n");
+  TheGameGlobals().worldName = "SaveIsland";
+  std::string path;
+  {
+    const GameClient client;
+    world_.AmbLife().Load(*GlobalConfig().FindEntry("CfgWorlds")->FindEntry("SaveIsland")->FindEntry("Ambient"));
+    IAmbLifeArea* const area = world_.AmbLife().FindArea("Birds");
+    ASSERT_NE(area, nullptr);
+    Ref<SavedCar> bird = Car(6, {1.0f, 0.0f, 2.0f});
+    bird->SetAmbient(area);
+    world_.AddFastVehicle(*bird);
+    path = Save("own_area.sav");
+    world_.CleanUp();
+    EXPECT_TRUE(bird->HasNoAmbient()) << "the cleared area let go of it";
+    bird = nullptr;
+
+    ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+    ASSERT_EQ(world_.FastVehicles().Size(), 1);
+    EXPECT_EQ(world_.FastVehicles()[0]->Ambient(), world_.AmbLife().FindArea("birds"));
+    EXPECT_NE(world_.FastVehicles()[0]->Ambient(), nullptr);
+    world_.CleanUp();
+  }
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  ASSERT_EQ(world_.FastVehicles().Size(), 1);
+  EXPECT_TRUE(world_.FastVehicles()[0]->HasNoAmbient());
 }
 
 TEST_F(WorldSaveTest, SavingIsSwitchedUnlessASaveIsAskedForFirst) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 
@@ -20,6 +21,23 @@ struct EngineLevelDraw {
   Matrix4 transform = kIdentityMatrix4;
   uint32_t specialFlags = 0;
   bool secondPass = false;
+  // Drawn once more over its damage spots: their count; 0 for the level's
+  // own draw.
+  int32_t damageSpots = 0;
+};
+
+// One copy of a simple level drawn with others in one call.
+struct EngineInstance {
+  Matrix4 transform = kIdentityMatrix4;
+  Color color;
+  float fade = 1.0f;
+  const void* object = nullptr;
+};
+
+// A damage spot as the engine draws it: where, and its inverse squared radius.
+struct EngineDamageSpot {
+  Vector3 position;
+  float inverseRadius2 = 0.0f;
 };
 
 // A vertex of a polygon drawn flat on the screen, in pixels at a depth.
@@ -74,12 +92,28 @@ class Engine {
   virtual void DrawLevel(const EngineLevelDraw& draw) {}
   virtual void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture* texture,
                              uint32_t flags) {}
-  // Bones for the next level: mode 4 with the matrix count, 0 for none.
-  virtual void SetBones(int32_t mode, int32_t count) {}
+  // Bones for the next level: mode 4 with the matrices, 0 for none.
+  virtual void SetBones(int32_t mode, const Matrix4* matrices, int32_t count) {}
   // How many damage spots an object may keep for a spot at the place.
   virtual int32_t DamageSpotLimit(const Vector3& position, float radius) const { return 0; }
   // How many of an object's spots the next draw shows.
   virtual int32_t DamageSpotsToDraw(int32_t spotCount) const { return 0; }
+  virtual void DrawDamageSpots(const EngineDamageSpot* spots, int32_t count, const Color& color) {}
+  // One level at many placements in one call, in the sort key's order.
+  virtual void DrawMeshTLInstanced(const EngineLevelDraw& draw, const EngineInstance* instances, int32_t count,
+                                   int32_t sortKey) {}
+  // The placement of the single instance drawn next; null ends it.
+  virtual void SetInstancePlacement(const EngineInstance* instance) {}
+  // A level's shadow volume: false when the engine casts none for it; then
+  // its sections by index and flags, and its end.
+  virtual bool BeginShadowVolume(const EngineLevelDraw& draw) { return false; }
+  virtual void DrawShadowVolumeSection(int32_t section, uint32_t flags) {}
+  virtual bool ShadowVolumeInOnePass() const { return true; }
+  virtual void EndShadowVolume() {}
+  // A screen-aligned sprite at a camera-space position, with half sizes on
+  // the screen and its colour as alpha, red, green, blue bytes.
+  virtual void DrawSprite(const Vector3& cameraPosition, float halfWidth, float halfHeight, uint32_t argb,
+                          const Texture* texture) {}
 
   // --- the older post-process effects; an engine that draws nothing
   // creates none (-1) ---

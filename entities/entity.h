@@ -612,7 +612,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   int32_t GetAnimationDemand(int32_t level) const override;
   // The skinning matrices of the level from the type's animations; false
   // (reported) for a level without a skeleton.
-  virtual bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const;
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const override;
   // The wound state each hit point shows: 2 for all at total damage 1, else
   // 1 for each hit point damaged 0.5 or more, else 0.
   int32_t WoundStateOf(int32_t hitPoint) const;

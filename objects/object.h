@@ -377,6 +377,18 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // A point of a level as animated, in model space: surface-bound points
   // of a vertex-animated model follow the terrain.
   virtual Vector3 AnimatePoint(int32_t level, int32_t point) const;
+  // The bone matrices of a skinned level for the current visual state;
+  // false (none) for an object that moves no bones.
+  virtual bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level) const {
+    return false;
+  }
+  // The bones the scene made for a drawing pass (0 to 3); null for none.
+  const ObjectPassBones* PassBones(int32_t pass) const {
+    return pass >= 0 && pass < static_cast<int32_t>(passBones_.size()) ? passBones_[pass] : nullptr;
+  }
+  void SetPassBones(int32_t pass, const ObjectPassBones* bones) {
+    if (pass >= 0 && pass < static_cast<int32_t>(passBones_.size())) passBones_[pass] = bones;
+  }
   virtual bool IsPointAnimated(int32_t level, int32_t point) const { return false; }
   // The bone's model-space transform; the identity here.
   virtual Matrix4 GetBoneTransform(int32_t level, int32_t bone) const { return kIdentityMatrix4; }

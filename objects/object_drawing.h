@@ -1,39 +1,106 @@
 #pragma once
 // How the scene draws a world object through the drawing engine: one level
-// of its model, a level flat on the screen, the wind packing of a draw
-// transform, and the damage spots an engine that draws keeps for it. On the
-// server the engine is the dummy one: nothing is drawn and no spot kept.
+// of its model (with its bones and damage spots), many copies of a simple
+// level in one call, a level's shadow volume, a level flat on the screen
+// or as one sprite, the wind packing of a draw transform, and the damage
+// spots an engine that draws keeps for it. On the server the engine is the
+// dummy one: nothing is drawn and no spot kept.
 
 #include <cstdint>
 
 #include "core/containers/auto_array.h"
+#include "core/math/color.h"
 #include "core/math/matrix4.h"
+#include "engine/engine.h"
 #include "models/shape.h"
 
-class Engine;
 class Object;
 
 // The level index that means "no level".
 inline constexpr int32_t kNoDrawLevel = 127;
 // From this distance no damage spot is drawn.
 inline constexpr float kDamageSpotDrawDistance = 1600.0f;
+// Wind-bent instances are packed only farther than this.
+inline constexpr float kWindInstancedDistance = 400.0f;
+
+// Bone matrices made for the levels of one drawing pass, each with the
+// frame it was made in; the scene keeps them for an object and its
+// proxies.
+struct ObjectPassBones {
+  struct Level {
+    int32_t level = 0;
+    int64_t frame = -1;
+    AutoArray<Matrix4> matrices;
+  };
+  AutoArray<Level> levels;
+  const Level* Find(int32_t level) const;
+};
 
 struct ObjectDrawContext {
   const Object* parent = nullptr;  // for proxies and attached objects
+  // The parent's bones, for an object whose parent keeps no record of its own.
+  const ObjectPassBones* parentBones = nullptr;
   Matrix4 transform = kIdentityMatrix4;
   bool shadowPass = false;
   bool secondPass = false;
+  int32_t pass = 0;
+  // The scene's frame counter, which dates bone matrices.
+  int64_t frame = 0;
+  // From the scene's camera to the object.
+  float distance = 0.0f;
 };
 
 // Draws one level of the object's model: nothing for level 127, a draw
 // transform of no scale or a model whose skeleton is not the parent's
-// ("Error: Skeletons of this and the parent object not matching").
+// ("Error: Skeletons of this and the parent object not matching"). A
+// first pass near enough draws the damage spots over it and the level once
+// more.
 void DrawObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
+// The wind-bent form: outside a shadow pass the transform is packed first.
+void DrawWindObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
+
+// The bones of a skinned level for the engine: those the pass record holds
+// for this frame, else the owner's bones made now; none for a level that
+// is not skinned.
+void SetPassBones(Engine& engine, const Object& object, bool skinned, int32_t level, const ObjectDrawContext& context);
+
+// Draws a level at many placements: a surface-bound level (0x100) one
+// instance at a time, any other in one instanced call whose sort key is 16
+// for flags with bit 1 or 2, else bits 26 and 27 times 5.
+void DrawSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
+                         int32_t count, const ObjectDrawContext& context);
+// The wind-bent form: far instances (past 400 m) outside a shadow pass are
+// packed first.
+void DrawWindSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
+                             int32_t count, const ObjectDrawContext& context);
+int32_t InstancedSortKey(uint32_t specialFlags);
+
+// The level's shadow volume: every section not hidden (0x10400020) with its
+// flags plus 0x440, and unless the engine makes it in one pass, again with
+// its flags plus 0x1440.
+void DrawShadowVolume(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
 
 // Draws polygons flat into the screen; polygons of 5 or more vertices are
 // reported ("Bad poly in 2D object %s - %s") and skipped.
 void DrawPolygons2D(Engine& engine, const char* modelName, const AutoArray<ExportedPolygon>& polygons);
 void DrawLevel2D(Engine& engine, const Object& object, int32_t level);
+
+// What the scene knows of its camera and light for a sprite.
+struct SpriteView {
+  Matrix4 worldToCamera = kIdentityMatrix4;
+  float nearDistance = 0.1f;
+  // The projection's factors for x and y.
+  float projectionX = 1.0f;
+  float projectionY = 1.0f;
+  Color lighting;  // the scene's lighting at the object
+  Color ambient;   // the engine's ambient colour
+  float fog = 0.0f;  // 0..255 for the object's distance
+};
+// Draws the level as one screen-aligned sprite of the object's scale; not
+// nearer than 10 near distances, nor smaller than half a pixel square.
+void DrawAsSprite(Engine& engine, const Object& object, int32_t level, const SpriteView& view);
+// The sprite's colour: alpha, red, green, blue bytes, each clamped.
+uint32_t PackSpriteColor(const Color& color);
 
 // The wind form of a transform element: the integer part carries the
 // model's centre height in millimetres, the fraction 0.999 x the element.

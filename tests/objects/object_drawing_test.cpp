@@ -1,5 +1,7 @@
 // Object drawing through the engine: the dummy engine keeps no damage
-// spot; a recording engine shows what is drawn, skipped and reported.
+// spot; a recording engine shows what is drawn, skipped and reported: a
+// level with its bones and spots, instanced copies, shadow volumes, flat
+// polygons and sprites.
 
 #include "objects/object_drawing.h"
 
@@ -13,6 +15,7 @@
 #include "modelanim/skeleton_link.h"
 #include "models/lod_shape.h"
 #include "objects/object.h"
+#include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace object_drawing_test {
@@ -36,15 +39,60 @@ class RecordingEngine final : public Engine {
   void ReleaseResources() override {}
   void ReleaseWorldData() override {}
 
-  void DrawLevel(const EngineLevelDraw& draw) override { levels.push_back(draw.level); }
+  void DrawLevel(const EngineLevelDraw& draw) override {
+    levels.push_back(draw.level);
+    draws.push_back(draw);
+  }
   void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture*, uint32_t) override {
     polygons.emplace_back(vertices, vertices + count);
   }
+  void SetBones(int32_t mode, const Matrix4*, int32_t count) override { bones.push_back(mode * 100 + count); }
   int32_t DamageSpotLimit(const Vector3&, float) const override { return spotLimit; }
   int32_t DamageSpotsToDraw(int32_t spots) const override { return spots; }
+  void DrawDamageSpots(const EngineDamageSpot*, int32_t count, const Color& color) override {
+    spotDraws.push_back(count);
+    spotColor = color;
+  }
+  void DrawMeshTLInstanced(const EngineLevelDraw& draw, const EngineInstance* instances, int32_t count,
+                           int32_t sortKey) override {
+    instanced.push_back({draw, std::vector<EngineInstance>(instances, instances + count), sortKey});
+  }
+  void SetInstancePlacement(const EngineInstance* instance) override { placements.push_back(instance != nullptr); }
+  bool BeginShadowVolume(const EngineLevelDraw&) override { return castsShadows; }
+  void DrawShadowVolumeSection(int32_t section, uint32_t flags) override { shadowSections.push_back({section, flags}); }
+  bool ShadowVolumeInOnePass() const override { return onePass; }
+  void EndShadowVolume() override { ++shadowEnds; }
+  void DrawSprite(const Vector3&, float halfWidth, float, uint32_t argb, const Texture*) override {
+    sprites.push_back({halfWidth, argb});
+  }
 
+  struct Instanced {
+    EngineLevelDraw draw;
+    std::vector<EngineInstance> instances;
+    int32_t sortKey;
+  };
+  struct Section {
+    int32_t index;
+    uint32_t flags;
+    bool operator==(const Section&) const = default;
+  };
+  struct Sprite {
+    float halfWidth;
+    uint32_t argb;
+  };
   std::vector<int32_t> levels;
+  std::vector<EngineLevelDraw> draws;
   std::vector<std::vector<EngineVertex2D>> polygons;
+  std::vector<int32_t> bones;  // mode x 100 + matrix count, per call
+  std::vector<int32_t> spotDraws;
+  Color spotColor;
+  std::vector<Instanced> instanced;
+  std::vector<bool> placements;
+  std::vector<Section> shadowSections;
+  std::vector<Sprite> sprites;
+  int32_t shadowEnds = 0;
+  bool castsShadows = true;
+  bool onePass = false;
   int32_t spotLimit = 3;
 
  private:
@@ -60,6 +108,20 @@ Ref<LODShape> Model(Skeleton* skeleton) {
   Ref<LODShape> model(new LODShape());
   model->skeleton = skeleton;
   model->boundingSphere = 2.0f;
+  return model;
+}
+
+// A model of one level: a triangle per section, each section with its flags.
+Ref<LODShape> ModelOfSections(std::initializer_list<uint32_t> sectionFlags, uint32_t levelFlags = 0) {
+  Ref<LODShape> model = Model(nullptr);
+  Ref<Shape> level(new Shape);
+  models_test::LevelBuilder builder(*level);
+  for (const uint32_t flags : sectionFlags) {
+    builder.UpwardTriangle();
+    builder.Close(models_test::Surface(nullptr, nullptr, flags), true);
+  }
+  level->special = levelFlags;
+  model->AddLevel(level.Get(), 1.0f);
   return model;
 }
 
@@ -143,6 +205,245 @@ TEST_F(ObjectDrawingTest, FlatPolygonsOfFiveVerticesAreReportedAndSkipped) {
   // The unit square fills 1.02 x 5 of the height around the centre.
   EXPECT_FLOAT_EQ(engine.polygons[0][0].y, (0.5f * 1.02f * 5.0f + 0.5f) * 100.0f);
   EXPECT_FLOAT_EQ(engine.polygons[0][0].z, 0.5f);
+
+  // The line names the model and the polygon's texture.
+  AutoArray<ExportedPolygon> textured;
+  textured.Add(Polygon(6));
+  textured[0].properties.texture = new Texture("data\\leaf.paa");
+  DrawPolygons2D(engine, "tree.p3d", textured);
+  EXPECT_TRUE(recorder_.Contains(vorn::test::Slot::LstF, "Bad poly in 2D object tree.p3d - data\\leaf.paa"));
+}
+
+TEST_F(ObjectDrawingTest, AFirstPassNearEnoughDrawsTheSpotsAndTheLevelOverThem) {
+  RecordingEngine engine;
+  const Ref<Object> object(new Object(ModelOfSections({0}).Get(), CreationRecord{}, true));
+  for (int i = 0; i < 2; ++i) AddDamageSpot(engine, *object, Vector3(static_cast<float>(i), 0, 0), 0.5f);
+  struct Case {
+    const char* what;
+    float distance;
+    bool secondPass;
+    bool shadowPass;
+    size_t levelDraws;
+  };
+  const Case cases[] = {
+      {"near, first pass", 10, false, false, 2},
+      {"a second pass", 10, true, false, 1},
+      {"a shadow pass", 10, false, true, 1},
+      {"too far", 1600, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    RecordingEngine drawn;
+    drawn.spotLimit = 0;
+    ObjectDrawContext context;
+    context.distance = c.distance;
+    context.secondPass = c.secondPass;
+    context.shadowPass = c.shadowPass;
+    // The spots were kept by the first engine; this one only draws them.
+    DrawObjectLevel(engine, *object, 0, context);
+    ASSERT_EQ(engine.draws.size(), c.levelDraws) << c.what;
+    EXPECT_EQ(engine.draws[0].damageSpots, 0) << c.what;
+    if (c.levelDraws == 2) {
+      EXPECT_EQ(engine.spotDraws, std::vector<int32_t>{2});
+      EXPECT_EQ(engine.draws[1].damageSpots, 2);
+      EXPECT_EQ(engine.spotColor, object->GetDamageSpotColor());
+    } else {
+      EXPECT_TRUE(engine.spotDraws.empty()) << c.what;
+    }
+    engine.draws.clear();
+    engine.spotDraws.clear();
+  }
+}
+
+// An object whose bones are made on demand: three matrices.
+class BonyObject final : public Object {
+ public:
+  using Object::Object;
+  bool AnimateBones(AutoArray<Matrix4>& matrices, const LODShape&, int32_t) const override {
+    matrices.Resize(3);
+    ++made;
+    return true;
+  }
+  mutable int made = 0;
+};
+
+TEST_F(ObjectDrawingTest, SkinnedLevelsTakeThisFramesKeptBonesElseMakeThem) {
+  const Ref<LODShape> model = ModelOfSections({0});
+  model->animationType = 2;
+  model->LevelShape(0)->subSkeletonToSkeleton.Resize(2);
+  const Ref<BonyObject> object(new BonyObject(model.Get(), CreationRecord{}, true));
+  ObjectPassBones kept;
+  ObjectPassBones::Level level;
+  level.level = 0;
+  level.frame = 7;
+  level.matrices.Resize(5);
+  kept.levels.Add(level);
+  struct Case {
+    const char* what;
+    bool skinned;
+    int64_t frame;
+    int32_t bones;  // mode x 100 + count handed to the engine
+    int made;
+  };
+  const Case cases[] = {
+      {"kept this frame", true, 7, 405, 0},
+      {"kept in an older frame", true, 8, 403, 1},
+      {"not skinned", false, 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingEngine engine;
+    ObjectDrawContext context;
+    context.parentBones = &kept;
+    context.frame = c.frame;
+    object->made = 0;
+    SetPassBones(engine, *object, c.skinned, 0, context);
+    EXPECT_EQ(engine.bones, std::vector<int32_t>{c.bones}) << c.what;
+    EXPECT_EQ(object->made, c.made) << c.what;
+  }
+  // A whole draw binds the bones before the level and clears them after.
+  RecordingEngine engine;
+  ObjectDrawContext context;
+  DrawObjectLevel(engine, *object, 0, context);
+  EXPECT_EQ(engine.bones, (std::vector<int32_t>{403, 0}));
+}
+
+EngineInstance At(float x) {
+  EngineInstance instance;
+  instance.transform.position = Vector3(x, 0, 0);
+  instance.transform.orientation(1, 2) = 0.5f;
+  return instance;
+}
+
+TEST_F(ObjectDrawingTest, InstancesGoInOneCallUnlessTheLevelFollowsTheSurface) {
+  struct Key {
+    uint32_t flags;
+    int32_t sortKey;
+  };
+  for (const Key k : {Key{0, 0}, Key{2, 16}, Key{4, 16}, Key{0x04000000, 5}, Key{0x0C000000, 15}, Key{0x0C000002, 16}})
+    EXPECT_EQ(InstancedSortKey(k.flags), k.sortKey) << k.flags;
+
+  const EngineInstance instances[] = {At(1), At(2), At(3)};
+  RecordingEngine engine;
+  const Ref<Object> plain(new Object(ModelOfSections({0}, 0x04000000).Get(), CreationRecord{}, true));
+  DrawSimpleInstanced(engine, *plain, 0, instances, 3, ObjectDrawContext{});
+  ASSERT_EQ(engine.instanced.size(), 1u);
+  EXPECT_EQ(engine.instanced[0].instances.size(), 3u);
+  EXPECT_EQ(engine.instanced[0].sortKey, 5);
+  EXPECT_TRUE(engine.draws.empty());
+
+  RecordingEngine road;
+  const Ref<Object> surfaceBound(new Object(ModelOfSections({0}, 0x100 | 2).Get(), CreationRecord{}, true));
+  DrawSimpleInstanced(road, *surfaceBound, 0, instances, 3, ObjectDrawContext{});
+  EXPECT_TRUE(road.instanced.empty());
+  ASSERT_EQ(road.draws.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(road.draws[i].specialFlags, 0x100u | 4u) << i;
+    EXPECT_FLOAT_EQ(road.draws[i].transform.position.x, static_cast<float>(i + 1));
+  }
+  EXPECT_EQ(road.placements, (std::vector<bool>{true, true, true, false}));
+
+  // A level without vertices, or no instances, draws nothing.
+  RecordingEngine none;
+  const Ref<Object> empty(new Object(Model(nullptr).Get(), CreationRecord{}, true));
+  DrawSimpleInstanced(none, *empty, 0, instances, 3, ObjectDrawContext{});
+  DrawSimpleInstanced(none, *plain, 0, instances, 0, ObjectDrawContext{});
+  EXPECT_TRUE(none.instanced.empty());
+}
+
+TEST_F(ObjectDrawingTest, WindBentInstancesArePackedOnlyFarAndOutsideShadows) {
+  const Ref<LODShape> model = ModelOfSections({0});
+  model->boundingCenter = Vector3(0, 1.234f, 0);
+  const Ref<Object> tree(new Object(model.Get(), CreationRecord{}, true));
+  const EngineInstance instances[] = {At(1)};
+  struct Case {
+    float distance;
+    bool shadowPass;
+    float element;
+  };
+  for (const Case c : {Case{500, false, 1234.4995f}, Case{400, false, 0.5f}, Case{500, true, 0.5f}}) {
+    RecordingEngine engine;
+    ObjectDrawContext context;
+    context.distance = c.distance;
+    context.shadowPass = c.shadowPass;
+    DrawWindSimpleInstanced(engine, *tree, 0, instances, 1, context);
+    ASSERT_EQ(engine.instanced.size(), 1u);
+    EXPECT_FLOAT_EQ(engine.instanced[0].instances[0].transform.orientation(1, 2), c.element) << c.distance;
+  }
+  // The single draw packs outside a shadow pass.
+  RecordingEngine engine;
+  ObjectDrawContext context;
+  context.transform.orientation(1, 2) = 0.5f;
+  DrawWindObjectLevel(engine, *tree, 0, context);
+  context.shadowPass = true;
+  DrawWindObjectLevel(engine, *tree, 0, context);
+  ASSERT_EQ(engine.draws.size(), 2u);
+  EXPECT_FLOAT_EQ(engine.draws[0].transform.orientation(1, 2), 1234.4995f);
+  EXPECT_FLOAT_EQ(engine.draws[1].transform.orientation(1, 2), 0.5f);
+}
+
+TEST_F(ObjectDrawingTest, ShadowVolumesSkipHiddenSectionsAndTakeASecondPassWhenAsked) {
+  using Section = RecordingEngine::Section;
+  const Ref<Object> object(new Object(ModelOfSections({0x8, 0x20, 0x10000000, 0x1}).Get(), CreationRecord{}, true));
+  struct Case {
+    const char* what;
+    bool casts;
+    bool onePass;
+    std::vector<Section> sections;
+    int32_t ends;
+  };
+  const Case cases[] = {
+      {"two passes", true, false, {{0, 0x448}, {3, 0x441}, {0, 0x1448}, {3, 0x1441}}, 1},
+      {"one pass", true, true, {{0, 0x448}, {3, 0x441}}, 1},
+      {"no volume for the level", false, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingEngine engine;
+    engine.castsShadows = c.casts;
+    engine.onePass = c.onePass;
+    DrawShadowVolume(engine, *object, 0, ObjectDrawContext{});
+    EXPECT_EQ(engine.shadowSections, c.sections) << c.what;
+    EXPECT_EQ(engine.shadowEnds, c.ends) << c.what;
+  }
+}
+
+TEST_F(ObjectDrawingTest, SpritesAreDrawnAheadOfTheCameraWhenBigEnough) {
+  struct Case {
+    const char* what;
+    float depth;
+    float scale;
+    uint32_t levelFlags;
+    float fog;
+    bool drawn;
+    uint32_t argb;
+  };
+  const Case cases[] = {
+      // Lighting (0.5, 1, 0.25, 0.8); 1 - (1 - 51 / 255) x 0.8 = 0.36.
+      {"plain", 10, 4, 0, 51, true, 0x5C80FF40u},
+      {"fog alpha", 10, 4, 0x80000, 51, true, 0xA380FF40u},
+      {"ambient level", 10, 4, 200u << 20, 0, true, 0x33FFFFFFu},
+      {"nearer than ten near distances", 0.5f, 4, 0, 0, false, 0},
+      {"behind the camera", -10, 4, 0, 0, false, 0},
+      {"under half a pixel", 10, 0.01f, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    const Ref<Object> object(new Object(ModelOfSections({0}, c.levelFlags).Get(), CreationRecord{}, true));
+    Matrix4 placed = kIdentityMatrix4;
+    placed.orientation.SetScale(c.scale, c.scale, c.scale);
+    placed.position = Vector3(0, 0, c.depth);
+    object->SetTransform(placed);
+    SpriteView view;
+    view.projectionX = 10.0f;
+    view.projectionY = 10.0f;
+    view.lighting = Color(0.5f, 1.0f, 0.25f, 0.8f);
+    view.ambient = Color(1.0f, 1.0f, 1.0f, 0.8f);
+    view.fog = c.fog;
+    RecordingEngine engine;
+    DrawAsSprite(engine, *object, 0, view);
+    ASSERT_EQ(engine.sprites.size(), c.drawn ? 1u : 0u) << c.what;
+    if (!c.drawn) continue;
+    EXPECT_FLOAT_EQ(engine.sprites[0].halfWidth, c.scale / c.depth * 10.0f) << c.what;
+    EXPECT_EQ(engine.sprites[0].argb, c.argb) << c.what;
+  }
+  EXPECT_EQ(PackSpriteColor(Color(2.0f, -1.0f, 0.5f, std::nanf(""))), 0x00FF0080u);
 }
 
 TEST(ObjectDrawingValues, WindPackingAlphaClassesAndArea) {

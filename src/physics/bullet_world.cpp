@@ -1,7 +1,6 @@
 #include "src/physics/bullet_world.h"
 #include "src/physics/shared_body_shape.h"
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
@@ -25,6 +24,7 @@
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_debug_draw.h"
 #include "src/physics/debug_shape_sink.h"
+#include "src/physics/grid_broadphase.h"
 #include "src/physics/bullet_joint.h"
 #include "src/physics/bullet_manager.h"
 #include "src/physics/bullet_multi_body_controller.h"
@@ -91,7 +91,9 @@ BulletController* ControllerOf(Entity* entity) {
 BulletWorld::BulletWorld(BulletManager& manager) : manager_(manager), triggerTicks_(&GetPerformanceTicks) {
   btDefaultCollisionConfiguration& configuration = manager.CollisionConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(&configuration);
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto grid = std::make_unique<GridBroadphase>();
+  grid_ = grid.get();
+  broadphase_ = std::move(grid);
   solver_ = std::make_unique<FixedContactSolver>(filter_);
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         &configuration);
@@ -498,6 +500,10 @@ void BulletWorld::RefreshProxy(btCollisionObject& object) {
   object.setBroadphaseHandle(broadphase_->createProxy(minimum, maximum, object.getCollisionShape()->getShapeType(),
                                                       &object, moving ? kDynamicGroup : kStaticGroup,
                                                       moving ? kDynamicMask : kStaticMask, dispatcher_.get()));
+}
+
+void BulletWorld::SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) {
+  grid_->SetBounds(btVector3(minimum.x, minimum.y, minimum.z), btVector3(maximum.x, maximum.y, maximum.z));
 }
 
 void BulletWorld::SetGravity(const Vector3& gravity) {

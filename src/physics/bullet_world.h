@@ -41,6 +41,7 @@ class BulletManager;
 class BulletMultiBodyController;
 class BulletSkeletonController;
 class BulletVehicleController;
+class GridBroadphase;
 class VehicleRaycaster;
 class HeightfieldTerrainShapeCommon;
 
@@ -92,6 +93,8 @@ class BulletWorld final : public PhysicsWorld {
   void Advance(float seconds) override;
   bool SetOwner(BaseWorld* owner) override;
   void Settle(float seconds) override;
+  // The rectangle the broadphase's grid divides.
+  void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) override;
   void SetGravity(const Vector3& gravity) override;
   Vector3 GetGravity() const override;
   void SetLayerInteraction(bool enable, uint32_t layersA, uint32_t layersB) override;
@@ -227,6 +230,7 @@ class BulletWorld final : public PhysicsWorld {
   std::unique_ptr<BulletDebugDraw> debugDraw_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
+  GridBroadphase* grid_ = nullptr;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
   std::unique_ptr<btGhostPairCallback> ghostPairs_;

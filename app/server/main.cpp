@@ -40,7 +40,9 @@
 #include "game/scripting/quillon_api.h"
 #include "game/scripting/game_script_host.h"
 #include "game/scripting/game_script_link.h"
+#include "game/scripting/inventory_operations.h"
 #include "game/scripting/inventory_request_executor.h"
+#include "game/scripting/person_hands.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
 #include "landscape/explosion_messages.h"
@@ -250,6 +252,9 @@ int main(int argc, char** argv) {
   // It also carries out the players' inventory requests the server let through.
   static game::InventoryRequestExecutor inventoryRequests;
   InstallRequestExecutor(&inventoryRequests);
+  // The inventory natives and actions reach a person's hands.
+  static game::PersonHands personHands;
+  game::InstallPersonOperations(&personHands);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);

@@ -1,7 +1,7 @@
 #pragma once
 // The inventory items as far as the game's script classes need them until
 // the inventory itself is built: the item from its type, its network class
-// test, its on flag, and the five plain items that exist so that each kind
+// test, its switch, and the five plain items that exist so that each kind
 // has a native class of its own for its script class to stand on (books,
 // compasses, GPS receivers, maps and watches).
 
@@ -18,8 +18,15 @@ class InventoryItem : public EntityAI {
 
   // Whether the item is switched on.
   virtual bool IsOn() const { return on_; }
+  // A change of the switch is kept, raises "PowerOn" or "PowerOff", runs
+  // the item's own hook and marks the item for its next general update;
+  // the state it already has changes nothing.
+  void SwitchOn(bool on);
 
  protected:
+  // What a kind of item does when switched; nothing for a plain one.
+  virtual void OnSwitched(bool on) {}
+
   bool on_ = false;
 };
 

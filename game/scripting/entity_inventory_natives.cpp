@@ -5,6 +5,7 @@
 #include "core/strings/rstring.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
+#include "game/inventory/inventory_item.h"
 #include "game/scripting/native_errors.h"
 #include "src/script/classes/native_args.h"
 
@@ -181,8 +182,7 @@ void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variab
 }
 
 void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (EntityAI* const item = CastToEntityAI(self))
-    Inventory().SwitchOn(*item, Int(arguments, 0) != 0);
+  if (auto* const item = dynamic_cast<InventoryItem*>(self)) item->SwitchOn(Int(arguments, 0) != 0);
 }
 
 void NativeCanSwapEntities(void** arguments, zrn::Variable* result) {

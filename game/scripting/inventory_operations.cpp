@@ -294,10 +294,6 @@ bool InventoryOperations::ConditionIntoInventory(EntityAI&, EntityAI*) {
   return false;
 }
 
-void InventoryOperations::SwitchOn(EntityAI&, bool) {
-  ReportMissing();
-}
-
 bool InventoryOperations::IsMagazine(const EntityAI&) {
   ReportMissing();
   return false;

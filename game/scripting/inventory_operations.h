@@ -117,7 +117,6 @@ class InventoryOperations {
   virtual bool CanSwapEntities(EntityAI& parent, EntityAI& outgoing, EntityAI& incoming);
   virtual bool ConditionIntoInventory(EntityAI& item, EntityAI* parent);
   // --- items ---
-  virtual void SwitchOn(EntityAI& item, bool on);
   virtual bool IsMagazine(const EntityAI& item);
 
   // --- locations ---

@@ -1,5 +1,5 @@
-// The plain inventory items: their class tests and casts, beside the
-// wind-animated vegetation they are told apart from.
+// The plain inventory items: their class tests and casts, their switch,
+// beside the wind-animated vegetation they are told apart from.
 
 #include "game/inventory/inventory_item.h"
 
@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "entities/entity_events.h"
 #include "objects/object_link.h"
 #include "objects/object_variants.h"
 
@@ -45,6 +47,35 @@ TEST(PlainInventoryItems, CastToEntityAIKeepsABookAndRefusesVegetation) {
   EXPECT_EQ(CastToEntityAI(book.Get()), book.Get());
   const Ref<Object> bush(new ObjectWindAnimPar<WindAnimParBushSoft>(nullptr, nullptr, CreationRecord{}));
   EXPECT_EQ(CastToEntityAI(bush.Get()), nullptr);
+}
+
+// An item that notes what switching it did.
+class NotingItem final : public InventoryItem {
+ public:
+  NotingItem() : InventoryItem(nullptr) {}
+  void RaiseEvent(int32_t event) override { events.push_back(event); }
+  void MarkNetworkDirty(int32_t updateClass) override { dirtyClasses.push_back(updateClass); }
+  std::vector<int32_t> events;
+  std::vector<int32_t> dirtyClasses;
+  std::vector<bool> hooks;
+
+ protected:
+  void OnSwitched(bool on) override { hooks.push_back(on); }
+};
+
+TEST(InventoryItemSwitch, AChangeIsKeptAnnouncedAndMarkedTheSameStateChangesNothing) {
+  const Ref<NotingItem> item(new NotingItem());
+  item->SwitchOn(false);
+  EXPECT_TRUE(item->events.empty()) << "already off";
+  item->SwitchOn(true);
+  item->SwitchOn(true);
+  EXPECT_TRUE(item->IsOn());
+  item->SwitchOn(false);
+  EXPECT_FALSE(item->IsOn());
+  EXPECT_EQ(item->events, (std::vector<int32_t>{EntityEventTypeFromName("PowerOn"),
+                                                EntityEventTypeFromName("PowerOff")}));
+  EXPECT_EQ(item->hooks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(item->dirtyClasses, (std::vector<int32_t>{0, 0}));
 }
 
 TEST(WindAnimatedVegetation, DerivesItsSwayFromTheWaveValues) {

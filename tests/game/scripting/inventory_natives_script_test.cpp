@@ -14,6 +14,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "game/scripting/class_descriptors.h"
 #include "game/scripting/native_objects.h"
+#include "game/scripting/person_hands.h"
 #include "game/scripting/player_identity_scripts.h"
 #include "src/script/vm/script_context.h"
 #include "tests/entities/entity_fixtures.h"
@@ -41,6 +42,14 @@ constexpr const char* kClasses =
     "\tproto native EntityAI GetOwner();\n"
     "}\n"
     "class InventoryItem extends EntityAI {}\n"
+    "bool g_Releases = true;\n"
+    "class Sticky extends InventoryItem\n"
+    "{\n"
+    "\tbool ConditionIntoHands(EntityAI person) { return person != NULL && g_Releases; }\n"
+    "\tbool ConditionOutOfHands(EntityAI person) { return g_Releases; }\n"
+    "}\n"
+    "Sticky g_Sticky;\n"
+    "void SetReleases(bool releases) { g_Releases = releases; }\n"
     "proto native bool CanSwapEntities(EntityAI item1, EntityAI item2);\n"
     "proto native bool TryTakeEntityToCargo(EntityAI parent, EntityAI item);\n"
     "proto native bool TrySwapEntities(EntityAI actor, EntityAI item1, EntityAI item2);\n"
@@ -48,10 +57,13 @@ constexpr const char* kClasses =
     "InventoryItem g_Box;\n"
     "InventoryItem g_Item;\n"
     "array<string> g_Texts;\n"
-    "void Make() { g_Box = new InventoryItem(); g_Item = new InventoryItem(); }\n"
+    "void Make()\n"
+    "{\n"
+    "\tg_Box = new InventoryItem(); g_Item = new InventoryItem(); g_Sticky = new Sticky();\n"
+    "}\n"
     "void Forget()\n"
     "{\n"
-    "\tdelete g_Box; delete g_Item;\n"
+    "\tdelete g_Box; delete g_Item; delete g_Sticky;\n"
     "\tif (g_Texts) delete g_Texts;\n"
     "\tif (g_Path) delete g_Path;\n"
     "}\n"
@@ -219,6 +231,28 @@ TEST_F(InventoryNativesScript, TheGlobalNativesTestAndPerformOnTheServer) {
   EXPECT_EQ(Call("Swappable"), 0) << "an item and its container";
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
   item_->SetHierarchyParent(nullptr);
+}
+
+// The item's own script conditions decide whether it goes into a person's
+// hands and comes out again; an item without them is not asked.
+TEST_F(InventoryNativesScript, AnItemsHandsConditionsAreAskedWithThePerson) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EntityAI* const sticky = Native("g_Sticky");
+  ASSERT_NE(sticky, nullptr);
+  const Ref<Person> person(new Person(nullptr, type_.Get(), CreationRecord{}));
+  PersonHands hands;
+  EXPECT_TRUE(hands.CanAddEntityInHands(*person, item_));
+  EXPECT_TRUE(hands.CanAddEntityInHands(*person, sticky)) << "asked with the person itself";
+  Call("SetReleases", {zrn::ScriptArg(false)});
+  EXPECT_FALSE(hands.CanAddEntityInHands(*person, sticky));
+  EXPECT_TRUE(hands.CanAddEntityInHands(*person, item_));
+
+  person->SetItemInHands(sticky);
+  EXPECT_FALSE(hands.CanRemoveEntityInHands(*person, sticky, false));
+  Call("SetReleases", {zrn::ScriptArg(true)});
+  EXPECT_TRUE(hands.CanRemoveEntityInHands(*person, sticky, false));
+  person->SetItemInHands(nullptr);
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 
 TEST_F(InventoryNativesScript, AnIdentityWithoutAPlayerRecordHasEmptyTexts) {

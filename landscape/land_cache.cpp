@@ -189,6 +189,27 @@ void LandCache::AddWaterSegment(const Ref<WaterSegment>& segment) {
   waterIndex_.Insert(segment);
 }
 
+Ref<WaterSegment> LandSegmentGenerator::GenerateWaterSegment(const GridRect& rect, const WaterCoordinates&) {
+  Ref<WaterSegment> segment(new WaterSegment());
+  segment->_rect = rect;
+  return segment;
+}
+
+Ref<WaterSegment> LandCache::WSegment(const GridRect& rect, LandSegmentGenerator& generator,
+                                      const WaterCoordinates& coordinates) {
+  const ProfilerScope scope("lSegW", "LandCache::WSegment");
+  if (WaterSegment* const found = waterIndex_.Find(rect.xBeg, rect.zBeg)) {
+    waterSegments_.Append(*found);
+    return found;
+  }
+  if (waterIndex_.Size() >= maxWaterSegments_) {
+    if (TLinkBidir* const oldest = waterSegments_.First()) DropWaterSegment(static_cast<WaterSegment&>(*oldest));
+  }
+  Ref<WaterSegment> segment = generator.GenerateWaterSegment(rect, coordinates);
+  AddWaterSegment(segment);
+  return segment;
+}
+
 Ref<LandSegment> LandCache::Segment(const GridRect& rect, int level, LandSegmentGenerator& generator) {
   LandSegment* found = landIndex_.Find(rect.xBeg, rect.zBeg);
   if (found != nullptr) {

@@ -6,6 +6,7 @@
 // (size, z offset, levels) so that segments line up with the terrain's
 // texture tiles, and keeps the per-segment terrain materials.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,9 @@ class LandSegmentGenerator {
   virtual ~LandSegmentGenerator() = default;
   // Fills the level in the segment (a new one when null) and returns it.
   virtual Ref<LandSegment> GenerateSegment(const GridRect& rect, LandSegment* segment, int level) = 0;
+  // A water segment of the rectangle; a stand-in makes one without
+  // vertices.
+  virtual Ref<WaterSegment> GenerateWaterSegment(const GridRect& rect, const WaterCoordinates& coordinates);
 };
 
 // Segments keyed by (x0, z0), in buckets chosen by (z0 * 33 + x0) modulo
@@ -149,6 +153,13 @@ class LandCache final : public MemoryFreeOnDemandHelper {
   LandSegment* NewestLandSegment() const;
   // Water segments are the water drawing's; the cache only keeps them.
   void AddWaterSegment(const Ref<WaterSegment>& segment);
+  // The water segment of the rectangle: a cached one moves to the recent
+  // end; a new one evicts the least recently used when the cache is full.
+  Ref<WaterSegment> WSegment(const GridRect& rect, LandSegmentGenerator& generator,
+                             const WaterCoordinates& coordinates);
+  WaterSegment* CachedWater(int x0, int z0) const { return waterIndex_.Find(x0, z0); }
+  // The shared water mesh of a level (0 to 3).
+  Ref<Shape>& WaterMesh(int level) { return waterMeshes_[static_cast<size_t>(std::clamp(level, 0, kWaterMeshes - 1))]; }
 
  private:
   // Unlinks, unindexes and releases a segment the cache holds.

@@ -148,9 +148,25 @@ class LandSegment final : public LandSegmentBase {
   SegmentTextureList _roadTexUsage;
 };
 
+// A water vertex's record: the terrain height under it, its two wave
+// coordinates and 1.
+using WaterVertex = std::array<float, 4>;
+
+// How the drawing engine maps the polar wave coordinates for the water
+// segment size, when it supplies a mapping.
+struct WaterCoordinates {
+  bool supplied = false;
+  float scale = 1;
+  float offset = 0;
+};
+
 // A water segment: the water drawing's unit, cached beside the land
-// segments; the server builds none.
+// segments; the server builds none. Its (S + 1) x (S + 1) vertex records
+// run along x first.
 class WaterSegment final : public LandSegmentBase {
  public:
   GridRect _rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  int _flag = 0;
+  Vector3 _center;
+  std::vector<WaterVertex> _vertices;
 };

@@ -67,6 +67,10 @@ class TexMaterial;
 class GroundContactBuffer;
 class SkyScene;
 class SkyEngine;
+class GroundScene;
+class GroundEngine;
+class LandDrawTask;
+using GroundLights = std::vector<int32_t>;
 
 class RoadwayLevel;
 class RoadPieceTree;
@@ -224,6 +228,46 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The sun's area in pixels for the lens flares; 0 without a sun or while
   // it is down.
   float SunPixelArea(const SkyScene& scene) const;
+  // --- the ground of a view (ground_drawing.cpp, shadow_drawing.cpp,
+  // water_drawing.cpp); never on the server ---
+  // The scene's visible land cells out to the distance, aligned outward
+  // to the segments.
+  GridRect VisibleSegmentRect(const GroundScene& scene, float distance) const;
+  // The terrain segments of the outer rectangle nearest first; the inner
+  // one is what a depth pass drew already.
+  void DrawGround(const GridRect& outer, const GridRect& inner, const GroundScene& scene, GroundEngine& engine,
+                  bool shadowPass, bool depthPass);
+  void DrawSegmentLevel(LandDrawTask& task);
+  void PrepareGroundTextures(LandSegment& segment, float distance, const Vector3& camera, int level,
+                             const GroundScene& scene);
+  void PrepareRoadTextures(LandSegment& segment, float distance, const Vector3& camera, int level,
+                           const GroundScene& scene);
+  // Each listed texture asked for the nearest of the segment's cells that
+  // use it.
+  void PrepareSegmentTextures(const LandSegment& segment, SegmentTextureList& list, const Vector3& camera,
+                              float distance, float projectionScale);
+  // A very flat bowl 20 m under the sea around the camera, as wide as its
+  // far distance.
+  void DrawDeepWaterFloor(const GroundScene& scene, GroundEngine& engine);
+  void BuildDeepWaterFloor();
+  void DrawRectShadowBuffer(const GroundScene& scene, GroundEngine& engine);
+  // The depth-only pass of the terrain within max(shadow distance, 100 m);
+  // its rectangle.
+  GridRect PrimeDepthBuffer(const GroundScene& scene, GroundEngine& engine, int32_t pass, bool flag, bool first);
+  void DrawHeatHazeEffect(const GroundScene& scene, GroundEngine& engine);
+  void DrawPoint(GroundEngine& engine, int32_t pass, const Vector3& position, float size, const Color& colour,
+                 float value);
+  Ref<WaterSegment> GenerateWaterSegment(const GridRect& rect, const WaterCoordinates& coordinates) override;
+  // The level's shared water mesh, built for the scene's face budget.
+  void GenerateWaterMesh(int level, const GroundScene& scene, GroundEngine& engine);
+  void DrawWaterSegment(const WaterSegment& segment, int level, float distance, const GroundLights& lights,
+                        const GroundScene& scene, GroundEngine& engine, int32_t context);
+  // The lowest ground under the water segment at (x0, z0); no ground
+  // (the lowest float) beyond the grid without outside terrain.
+  float LowestGroundOfWaterSegment(int x0, int z0) const;
+  void DrawOceanWater(const GridRect& rect, const GroundScene& scene, GroundEngine& engine);
+  // The shore faces of pass 2, 3 or 4 of the terrain segments.
+  void DrawShore(const GridRect& rect, const GroundScene& scene, GroundEngine& engine, int pass);
   CloudsCache& Clouds() { return *_cloudsCache; }
   // --- outside terrain (outside_terrain.cpp) ---
   // The material of the world class's "OutsideTerrain" over the base
@@ -1102,6 +1146,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Ref<Object> _sunObject;
   Ref<Object> _moonObject;
   Ref<Object> _rainbowObject;
+  // The deep-water floor's mesh, made on its first draw.
+  Ref<Shape> _deepWaterFloor;
   Ref<TexMaterial> _skyMaterial;
   Ref<TexMaterial> _horizonMaterial;
   // Set by the World once a frame; the cover last computed.

@@ -10,6 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/profiler/profiler.h"
 #include "landscape/landscape.h"
+#include "models/model_engine_link.h"
 #include "landscape/road_piece_tree.h"
 #include "landscape/terrain_materials.h"
 #include "models/lod_shape.h"
@@ -221,4 +222,7 @@ void Landscape::GenerateRoadSegment(const GridRect& rect, LandSegment& segment, 
   mesh.Compact();
   mesh.CopyBounds(*target.mesh);
   CollectSectionTextures(mesh);
+  if (const Ref<EngineVertexBuffer> buffer = GetModelEngineLink().MakeVertexBuffer(mesh, 0)) {
+    mesh.SetVertexBuffer(buffer.Get());
+  }
 }

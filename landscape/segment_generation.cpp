@@ -13,6 +13,7 @@
 #include "core/memory/scratch_stack.h"
 #include "core/profiler/profiler.h"
 #include "landscape/landscape.h"
+#include "models/model_engine_link.h"
 #include "landscape/terrain_materials.h"
 #include "models/vertex_encodings.h"
 
@@ -481,6 +482,9 @@ Ref<LandSegment> Landscape::GenerateSegment(const GridRect& rect, LandSegment* e
   {
     // The drawing engine of a server makes no vertex buffer.
     const ProfilerScope finishScope("lGenC", "Landscape::GenerateSegment finish");
+    if (const Ref<EngineVertexBuffer> buffer = GetModelEngineLink().MakeVertexBuffer(mesh, 0)) {
+      mesh.SetVertexBuffer(buffer.Get());
+    }
   }
   return segment;
 }

@@ -40,6 +40,9 @@ class ModelEngineLink {
   virtual bool CanUseShadowBuffer(int32_t quality) { return false; }
   virtual bool CanUseShadowVolume(int32_t quality) { return false; }
   virtual void ReleaseVertexBuffer(EngineVertexBuffer* buffer) {}
+  // The drawing buffer of a mesh built in memory (of the kind: 0 a plain
+  // static mesh, 4 the deep-water floor); the server's engine makes none.
+  virtual Ref<EngineVertexBuffer> MakeVertexBuffer(Shape& mesh, int32_t kind) { return nullptr; }
   // The texture of faces that name neither texture nor material; the
   // server's engine loads no core textures, so none.
   virtual Ref<Texture> DefaultTexture() { return nullptr; }

@@ -17,6 +17,16 @@ float Const(Entity&, const float* parameters, int32_t count) {
   return count > 0 ? parameters[0] : 0.0f;
 }
 
+float TrueValue(const float*, int32_t) {
+  return 1.0f;
+}
+float FalseValue(const float*, int32_t) {
+  return 0.0f;
+}
+float ConstValue(const float* parameters, int32_t count) {
+  return count > 0 ? parameters[0] : 0.0f;
+}
+
 float FSMFinished(Entity& owner, const float* parameters, int32_t count) {
   if (count < 1) return 0.0f;
   int32_t slot = 0;
@@ -41,9 +51,11 @@ void DeleteFSM(Entity& owner, const float* parameters, int32_t count) {
   owner.DeleteFSM(slot);
 }
 
-const FSMEntityConditionFunc kTrue(&True);
-const FSMEntityConditionFunc kFalse(&False);
-const FSMEntityConditionFunc kConst(&Const);
+// The three answer from their parameters alone: loaded conditions keep
+// their values.
+const FSMEntityConditionFunc kTrue(&True, &TrueValue);
+const FSMEntityConditionFunc kFalse(&False, &FalseValue);
+const FSMEntityConditionFunc kConst(&Const, &ConstValue);
 const FSMEntityConditionFunc kFSMFinished(&FSMFinished);
 const FSMEntityActionFunc kNothing(&Nothing);
 const FSMEntityActionFunc kCreateFSM(&CreateFSM);

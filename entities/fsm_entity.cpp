@@ -74,7 +74,9 @@ bool FSMEntity::TimedOut() const {
 
 bool FSMEntity::Holds(const FSMEntityCondition& condition, Entity& owner) const {
   float value = 0.0f;
-  if (condition.function != nullptr) {
+  if (condition.folded) {
+    value = condition.foldedValue;
+  } else if (condition.function != nullptr) {
     value = condition.function->Evaluate(owner, condition.parameters.data(),
                                          static_cast<int32_t>(condition.parameters.size()));
     if (condition.negate) value = 1.0f - value;

@@ -209,6 +209,12 @@ void FSMEntityType::LoadCondition(const ParamEntry& condition, FSMEntityConditio
     into.passThrough = into.function == &EntityTrueCondition() && !into.negate;
   }
   into.parameters = fsm_entity_type::Floats(condition, "parameters");
+  into.folded = into.function != nullptr && into.function->IsConstant();
+  if (into.folded) {
+    const float value = into.function->ConstantValue(into.parameters.data(),
+                                                     static_cast<int32_t>(into.parameters.size()));
+    into.foldedValue = into.negate ? 1.0f - value : value;
+  }
   into.threshold = 0;
   if (const ParamEntryPtr threshold = condition.FindEntry("threshold")) {
     const float value = threshold->GetFloat();

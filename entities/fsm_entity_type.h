@@ -25,15 +25,25 @@ class ParamEntry;
 class FSMEntityConditionFunc {
  public:
   using Function = float (*)(Entity& owner, const float* parameters, int32_t count);
-  explicit constexpr FSMEntityConditionFunc(Function function) : function_(function) {}
+  // The value from the parameters alone, for a function whose answer
+  // depends on nothing else (the owner and the moment play no part).
+  using Constant = float (*)(const float* parameters, int32_t count);
+  explicit constexpr FSMEntityConditionFunc(Function function, Constant constant = nullptr)
+      : function_(function), constant_(constant) {}
   FSMEntityConditionFunc(const FSMEntityConditionFunc&) = delete;
   FSMEntityConditionFunc& operator=(const FSMEntityConditionFunc&) = delete;
   float Evaluate(Entity& owner, const float* parameters, int32_t count) const {
     return function_(owner, parameters, count);
   }
+  // Whether a loaded condition may keep the value instead of calling.
+  bool IsConstant() const { return constant_ != nullptr; }
+  float ConstantValue(const float* parameters, int32_t count) const {
+    return constant_(parameters, count);
+  }
 
  private:
   Function function_;
+  Constant constant_;
 };
 
 class FSMEntityActionFunc {
@@ -128,6 +138,10 @@ struct FSMEntityCondition {
   // The entity's "true" without negation: what an immediate transition
   // passes through.
   bool passThrough = false;
+  // A function whose value depends on its parameters alone is asked once,
+  // at load: the value (negation applied) is kept and no call is made.
+  bool folded = false;
+  float foldedValue = 0.0f;
 };
 
 struct FSMEntityAction {

@@ -1,7 +1,10 @@
 // One step of a configured state machine whose state has three function
 // links ("false", "const" 0.3 and "const" 0.7 against the default 0.5
 // threshold, the last taken back into the same state) beside the same
-// decisions written as a C++ switch.
+// decisions written as a C++ switch. These three answer from their
+// parameters alone, so the loaded machine keeps their values; the same
+// machine over "fsmFinished", which asks the entity, shows the step that
+// calls its condition functions.
 
 #include <benchmark/benchmark.h>
 
@@ -36,22 +39,51 @@ constexpr const char kMachines[] = R"(class CfgFSMs { class Bench {
   };
 }; };)";
 
+// The links of Bench over an entity function: slot 5 and 6 hold no
+// machine, so "1-fsmFinished" answers 0 and "fsmFinished" 1.
+constexpr const char kCallingMachines[] = R"(class CfgFSMs { class Calls {
+  initState = "A"; finalStates[] = {};
+  class States {
+    class A { name = "a"; class Init { function = "nothing"; parameters[] = {}; };
+      class Links {
+        class Never { priority = 3; to = "B"; class condition { function = "1-fsmFinished"; parameters[] = {5}; threshold = 0; };
+          class action { function = "nothing"; parameters[] = {}; }; };
+        class Low { priority = 2; to = "B"; class condition { function = "1-fsmFinished"; parameters[] = {6}; threshold = 0; };
+          class action { function = "nothing"; parameters[] = {}; }; };
+        class Stay { priority = 1; to = "A"; class condition { function = "fsmFinished"; parameters[] = {5}; threshold = 0; };
+          class action { function = "nothing"; parameters[] = {}; }; };
+      };
+    };
+    class B { name = "b"; class Init { function = "nothing"; parameters[] = {}; }; class Links {}; };
+  };
+}; };)";
+
 struct Scene {
   ParamFile config;
+  ParamFile callingConfig;
   Ref<FSMEntityType> type;
+  Ref<FSMEntityType> callingType;
   Ref<Entity> entity;
 };
+
+void Parse(ParamFile& config, const char* text) {
+  const std::string copy(text);
+  QIPreprocessedStream in(
+      std::make_unique<QIStrStream>(copy.data(), static_cast<int32_t>(copy.size())));
+  config.ParseStream(in);
+}
 
 Scene& TheScene() {
   static Scene* const scene = [] {
     auto* made = new Scene();
-    const std::string text(kMachines);
-    QIPreprocessedStream in(
-        std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
-    made->config.ParseStream(in);
+    Parse(made->config, kMachines);
     made->type =
         new FSMEntityType(*made->config.FindEntry("CfgFSMs"), "Bench", EntityFSMConditions(),
                           EntityFSMActionsIn(), EntityFSMActionsOut());
+    Parse(made->callingConfig, kCallingMachines);
+    made->callingType =
+        new FSMEntityType(*made->callingConfig.FindEntry("CfgFSMs"), "Calls",
+                          EntityFSMConditions(), EntityFSMActionsIn(), EntityFSMActionsOut());
     made->entity = new Entity(nullptr, nullptr, CreationRecord{});
     return made;
   }();
@@ -65,6 +97,14 @@ void FSMEntityUpdate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(FSMEntityUpdate);
+
+void FSMEntityUpdateCallingConditions(benchmark::State& state) {
+  Scene& scene = TheScene();
+  FSMEntity machine(scene.callingType.Get());
+  for (auto _ : state) benchmark::DoNotOptimize(machine.Update(*scene.entity));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FSMEntityUpdateCallingConditions);
 
 // The same three tests and the switch back into the state, by hand.
 void SwitchStatement(benchmark::State& state) {

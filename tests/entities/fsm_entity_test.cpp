@@ -220,21 +220,34 @@ TEST_F(FSMTest, NegatedFsmFinishedHoldsWhileSlotZeroRuns) {
   EXPECT_STREQ(StateOf(alone), "A");
 }
 
+// The entity's "true", "false" and "const" answer from their parameters
+// alone: a loaded condition keeps the value, negation applied.
 TEST_F(FSMTest, ConstHoldsAgainstTheDefaultThresholdFromItsValue) {
-  for (const float value : {0.4f, 0.5f}) {
+  struct Case {
+    const char* function;
+    std::vector<float> parameters;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"const", {0.4f}, false},   {"const", {0.5f}, true},  {"1-const", {0.6f}, false},
+      {"1 - const", {0.5f}, true}, {"const", {}, false},    {"1-false", {}, true},
+      {"1-true", {}, false},       {"false", {0.9f}, false},
+  };
+  for (const Case& c : cases) {
     ClearFSMEntityTypes();
     GlobalConfig().Clear();
     entities_test::ParseConfig(
         GlobalConfig(),
-        Machines({Machine("M", "A", {},
-                          {State("A", {Link{"L", 1, "B", Function("condition", "const", {value})}}),
-                           State("B", {})})}));
+        Machines({Machine(
+            "M", "A", {},
+            {State("A", {Link{"L", 1, "B", Function("condition", c.function, c.parameters)}}),
+             State("B", {})})}));
     entity_ = entities_test::MakeProbe();
     FSMEntity machine(&TypeOf("M"));
     ASSERT_EQ(machine.Thresholds().size(), 1u);
     EXPECT_EQ(machine.Thresholds()[0], 0.5f);
     machine.Update(*entity_);
-    EXPECT_STREQ(StateOf(machine), value < 0.5f ? "A" : "B") << value;
+    EXPECT_STREQ(StateOf(machine), c.holds ? "B" : "A") << c.function;
   }
 }
 

@@ -479,8 +479,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsSteppedByPlayer(int32_t player) const override { return true; }
   bool ControllerSendsState() const override { return HasActivePhysics(); }
   void SendBacktrackingState(int32_t player) override;
-  // A player's object action (type 97) goes through the checks of the
-  // object action requests; the other types are the later layers'.
+  // A player's object or surface action (types 97 and 98) goes through the
+  // checks of the object action requests; the other types are the later
+  // layers'.
   bool StartAction(int32_t player, const InputAction& action) override;
 
   // --- hierarchy ---

@@ -3,6 +3,7 @@
 #include "entities/entity.h"
 #include "entities/person.h"
 #include "world/camera_objects.h"
+#include "world/person_seats.h"
 #include "world/world.h"
 #include "world/world_network.h"
 #include "world/world_object_actions.h"
@@ -12,12 +13,6 @@ namespace {
 
 NetworkId IdOf(const Entity* entity) {
   return entity ? entity->GetNetworkId() : NetworkId();
-}
-
-// The vehicle a person sits in: the parent it is attached to as an occupant
-// (a carried person is not driving what carries it).
-Entity* VehicleOf(const Entity& person) {
-  return person.HierState() == Entity::kAttached ? person.HierParent() : nullptr;
 }
 
 }  // namespace
@@ -31,7 +26,7 @@ Entity* WorldInputSteppable::PersonEntity(int32_t player) {
 Entity* WorldInputSteppable::ControlledEntity(int32_t player) {
   Entity* const person = PersonEntity(player);
   if (person == nullptr) return nullptr;
-  Entity* const vehicle = world_input_steppable::VehicleOf(*person);
+  Entity* const vehicle = ThePersonSeats().VehicleOf(*person);
   return vehicle ? vehicle : person;
 }
 
@@ -58,7 +53,7 @@ NetworkId WorldInputSteppable::HandsItem(int32_t player) {
 
 bool WorldInputSteppable::InVehicle(int32_t player) {
   const Entity* const person = PersonEntity(player);
-  return person != nullptr && world_input_steppable::VehicleOf(*person) != nullptr;
+  return person != nullptr && ThePersonSeats().VehicleOf(*person) != nullptr;
 }
 
 bool WorldInputSteppable::Exists(const NetworkId& object) {

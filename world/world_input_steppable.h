@@ -1,9 +1,9 @@
 #pragma once
 // The running World's answers to the replay of a player's networked input:
 // the player's person is the entity linked to the player's camera object,
-// its controlled entity the vehicle it sits in (the parent it is attached
-// to) or the person itself on foot, and the cursor's objects are the
-// World's network objects. Every answer reads the World each time, so a
+// its controlled entity the vehicle it sits in (person_seats.h) or the
+// person itself on foot, and the cursor's objects are the World's network
+// objects. Every answer reads the World each time, so a
 // person that changes or leaves is never held on to.
 
 #include "network/manager/input_steppable.h"
@@ -28,8 +28,7 @@ class WorldInputSteppable final : public IInputSteppable {
   // script's offers).
   void ListActions(int32_t player, const NetworkId& of, std::vector<OfferedAction>& out) override;
   std::optional<Vector3> PersonPosition(int32_t player) override;
-  // Nothing yet: the surface actions' conditions need a scope without an
-  // object, which the action layer does not give.
+  // What the surface offers the person at the place.
   void SurfaceActions(int32_t player, const std::string& surface, const Vector3& at,
                       std::vector<OfferedAction>& out) override;
 

@@ -15,6 +15,7 @@
 #include "tests/world/crate_world_fixture.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
+#include "world/person_seats.h"
 #include "world/world_object_actions.h"
 
 namespace world_input_steppable_test {
@@ -67,6 +68,34 @@ TEST_F(WorldInputSteppableTest, ThePersonControlsItsVehicleOnlyWhileSeatedInIt) 
     EXPECT_EQ(steppable_.InVehicle(7), c.seated) << c.what;
     soldier->ClearHierState();
   }
+}
+
+// A crew layer that seats the soldier in the car, attached or not.
+class CarSeats final : public PersonSeats {
+ public:
+  Entity* VehicleOf(const Entity& person) const override {
+    return &person == soldier ? car : nullptr;
+  }
+  const Entity* soldier = nullptr;
+  Entity* car = nullptr;
+};
+
+TEST_F(WorldInputSteppableTest, AnInstalledCrewLayerSaysWhereThePersonSits) {
+  CarSeats seats;
+  seats.soldier = soldier_.Get();
+  seats.car = car_.Get();
+  const PersonSeats* const previous = InstallPersonSeats(&seats);
+  EXPECT_EQ(steppable_.ControlledBy(7), car_.Get()) << "seated without an attachment";
+  EXPECT_EQ(steppable_.ControlledId(7), carId_);
+  EXPECT_TRUE(steppable_.InVehicle(7));
+
+  soldier_->AttachToParent(car_.Get());
+  seats.car = nullptr;
+  EXPECT_EQ(steppable_.ControlledBy(7), soldier_.Get()) << "attached, but in no seat";
+  EXPECT_FALSE(steppable_.InVehicle(7));
+  InstallPersonSeats(previous);
+  EXPECT_EQ(steppable_.ControlledBy(7), car_.Get()) << "the stand-in takes the attachment";
+  soldier_->ClearHierState();
 }
 
 TEST_F(WorldInputSteppableTest, APlayerWithoutAPersonGetsTheNeutralAnswersAndUnknownIdsDoNotExist) {

@@ -626,6 +626,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool BodyRemovalFlag() const { return bodyRemovalFlag_; }
   void SetBodyRemovalFlag(bool flag) { bodyRemovalFlag_ = flag; }
   virtual float GetClutterInfluence() const { return 0.0f; }
+  // Whether the entity presses down the ground clutter around the camera
+  // (centre, radius): the radius of its push around the point it writes;
+  // 0, writing nothing, for none.
+  virtual float GetClutterInfluence(const Vector3& centre, float radius, Vector3& point) const { return 0.0f; }
   virtual float PredictRadius() const { return GetRadius(); }
   virtual float GetBendingAmount() const { return 0.0f; }
   virtual Vector3 GetBendingOffset() const { return {}; }

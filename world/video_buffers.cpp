@@ -115,9 +115,13 @@ void VideoBuffers::Read(int32_t index) {
 }
 
 uint32_t VideoBuffers::Copy(int32_t index, void* destination) {
-  const ProfilerScope scope("cbOgg", "World::CopyVideoBuffer");
   VideoBufferInfo* const buffer = Slot(index);
-  return buffer != nullptr ? buffer->Ring().CopyOldest(destination) : 0;
+  return buffer != nullptr ? Copy(*buffer, destination) : 0;
+}
+
+uint32_t VideoBuffers::Copy(VideoBufferInfo& buffer, void* destination) {
+  const ProfilerScope scope("cbOgg", "World::CopyVideoBuffer");
+  return buffer.Ring().CopyOldest(destination);
 }
 
 bool VideoBuffers::IsFinished(int32_t index) const {

@@ -116,7 +116,9 @@ class VideoBufferInfo : public RefCount {
 // The World's video buffers: the slots whose indexes are the buffer ids
 // handed to the video sources, and the removed buffers kept alive until the
 // next video step so that a decoder still copying does not lose its buffer.
-// Only the main thread changes the arrays.
+// Only the main thread changes the arrays, so the by-index calls belong to
+// the main thread too; a decoder's thread holds its buffer (Buffer) and
+// copies and asks through it, never through the slots.
 class VideoBuffers {
  public:
   VideoBuffers() = default;
@@ -133,6 +135,8 @@ class VideoBuffers {
   void Read(int32_t index);
   // 0 for an index outside the slots or an empty slot.
   uint32_t Copy(int32_t index, void* destination);
+  // Safe on the decoder's thread while the main thread changes the slots.
+  static uint32_t Copy(VideoBufferInfo& buffer, void* destination);
   // True too for an index outside the slots or an empty slot: nothing will
   // ever come from it.
   bool IsFinished(int32_t index) const;
@@ -147,6 +151,8 @@ class VideoBuffers {
   size_t SlotCount() const { return slots_.size(); }
   size_t ReleasedCount() const { return released_.size(); }
   VideoBufferInfo* Slot(int32_t index) const;
+  // The buffer of the slot for its source to hold; null for a bad index.
+  Ref<VideoBufferInfo> Buffer(int32_t index) const { return Ref<VideoBufferInfo>(Slot(index)); }
 
  private:
   std::vector<Ref<VideoBufferInfo>> slots_;

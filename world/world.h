@@ -41,6 +41,7 @@
 #include "world/entity_lists.h"
 #include "world/frame_links.h"
 #include "world/marked_targets.h"
+#include "world/post_process_slot.h"
 #include "world/receiving_transmitters.h"
 #include "world/vehicle_categories.h"
 #include "world/world_mission.h"
@@ -111,23 +112,6 @@ class PostponedEvent : public RefCount {
   virtual void Run() = 0;
 };
 
-
-// A post-process fade: its parameter runs from 0 at the start to 1 at the
-// end (game time, milliseconds), and stays once finished.
-struct PostProcessFade {
-  int64_t startMs = 0;
-  int64_t endMs = 0;
-  bool finished = true;
-  bool paused = false;
-  float parameter = 0.0f;
-
-  void Start(int64_t fromMs, int64_t toMs) {
-    startMs = fromMs;
-    endMs = toMs;
-    finished = false;
-    parameter = 0.0f;
-  }
-};
 
 // A rectangle of the watch or the compass.
 struct WorldRectangle {
@@ -368,6 +352,8 @@ class World : public zrn::Instance {
   void SimulateDisplays(float deltaT);
   void UpdatePostProcessFade(PostProcessFade& fade) const;
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
+  // The same six as material slots (PostProcessSlotOfType).
+  PostProcessSlot& MaterialSlot(int index) { return fades_[static_cast<size_t>(index)]; }
 
   // The older interface's post effects: one made by name (-1 for a name
   // with no type or an engine that makes none), and the list the view from
@@ -668,6 +654,13 @@ class World : public zrn::Instance {
   }
   uint32_t CopyVideoBuffer(int32_t index, void* destination) { return videoBuffers_.Copy(index, destination); }
   bool IsVideoBufferFinished(int32_t index) const { return videoBuffers_.IsFinished(index); }
+  // What a decoder's thread uses: the buffer its source took on the main
+  // thread and holds, never the slots, which the main thread changes.
+  Ref<VideoBufferInfo> VideoBuffer(int32_t index) const { return videoBuffers_.Buffer(index); }
+  static uint32_t CopyVideoBuffer(VideoBufferInfo& buffer, void* destination) {
+    return VideoBuffers::Copy(buffer, destination);
+  }
+  static bool IsVideoBufferFinished(const VideoBufferInfo& buffer) { return buffer.IsFinished(); }
   int32_t ResetVideoBuffer(int32_t index) { return videoBuffers_.Reset(index); }
   void PauseVideoBuffers(bool paused) { videoBuffers_.Pause(paused); }
   // Run once per application frame.
@@ -1169,7 +1162,7 @@ class World : public zrn::Instance {
   float viewDistMin_ = 0.0f;
   float viewDistHard_ = 0.0f;
   float terrainGridHard_ = 0.0f;
-  std::array<PostProcessFade, 6> fades_;
+  std::array<PostProcessSlot, 6> fades_;
   struct PlayerChangeEntry {
     PlayerChangeCallback callback;
     void* user;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -212,6 +213,48 @@ TEST_F(VideoBuffersTest, TheWorldsResetClearsItsVideoBuffers) {
   EXPECT_EQ(log_, (std::vector<std::string>{"stop"}));
   EXPECT_EQ(world.VideoBufferSlots().SlotCount(), 0u);
   EXPECT_EQ(world.CopyVideoBuffer(index, area.data()), 0u);
+}
+
+// A decoder's thread copies through the buffer its source holds while the
+// main thread reads ahead and adds and removes other videos, which moves
+// the slots: every byte arrives once and in order.
+TEST_F(VideoBuffersTest, ADecoderHoldingItsBufferCopiesWhileTheSlotsChange) {
+  constexpr size_t kSize = 3u << 20;
+  const int32_t index = AddFile("long.ogv", kSize);
+  ASSERT_GE(index, 0);
+  const Ref<VideoBufferInfo> held = buffers_.Buffer(index);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(buffers_.Buffer(-1), nullptr);
+  data_.WriteFile("video/short.ogv", PatternFile(10));
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread decoder([&] {
+    std::array<uint8_t, VideoDataChunk::kSize> area{};
+    for (;;) {
+      const uint32_t n = VideoBuffers::Copy(*held, area.data());
+      if (n != 0) {
+        received.append(reinterpret_cast<const char*>(area.data()), n);
+      } else if (held->IsFinished()) {
+        break;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    done = true;
+  });
+  std::vector<int32_t> others;
+  while (!done) {
+    buffers_.Step();
+    if (others.size() < 64) {
+      others.push_back(buffers_.Add("video\\short.ogv", Ref<VideoBufferOwner>(new RecordingOwner(log_))));
+    } else {
+      for (const int32_t other : others) buffers_.Remove(other);
+      others.clear();
+    }
+  }
+  decoder.join();
+  EXPECT_EQ(received.size(), kSize);
+  EXPECT_TRUE(received == PatternFile(kSize).substr(0, received.size())) << "bytes out of order";
 }
 
 // The decoder's thread takes chunks while the producer fills them; every

@@ -138,6 +138,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   // none without optics.
   virtual bool HasZoom() const { return false; }
   virtual void SetOpticsRefused(bool refused) {}
+  // What a drawn interface asks of the camera entity: its overlay seen from
+  // the inside, its HUD, and of its commanding person the person's own
+  // view overlay and whether its own chat display is open.
+  virtual void DrawCameraOverlay() {}
+  virtual void DrawHUD() {}
+  virtual void DrawViewOverlay() {}
+  virtual bool HasChatDisplayOpen() const { return false; }
 
  private:
   // The index of the action with the id; -1 when none has it.

@@ -12,7 +12,26 @@ std::map<std::string, CameraEffectFactory>& Factories() {
   return factories;
 }
 
+CameraEffectMaker*& InstalledMaker() {
+  static CameraEffectMaker* maker = nullptr;
+  return maker;
+}
+
 }  // namespace camera_effect
+
+CameraEffectMaker* InstallCameraEffectMaker(CameraEffectMaker* maker) {
+  CameraEffectMaker* const previous = camera_effect::InstalledMaker();
+  camera_effect::InstalledMaker() = maker;
+  return previous;
+}
+
+Ref<CameraEffect> CameraEffect::Create(Object* object, const char* name, int32_t position, bool infinite) {
+  CameraEffectMaker* const maker = camera_effect::InstalledMaker();
+  if (maker == nullptr || name == nullptr) return nullptr;
+  Ref<CameraEffect> effect = maker->Make(object, name, position, infinite);
+  if (!effect.IsNull()) effect->Simulate(0.0f);
+  return effect;
+}
 
 CameraEffect::CameraEffect(Object* object) : object_(object) { transform_.SetIdentity(); }
 

@@ -39,6 +39,10 @@ class CameraEffect : public RefCount, public SerializeClass {
   virtual void SetTargetIndex(int32_t) {}
   // The effect's overlay on a drawn frame; nothing in the base.
   virtual void DrawOverlay() {}
+  // Whether the in-game interface shows the effect's own view; false
+  // until the effect asks for it.
+  bool ShowsUI() const { return showsUI_; }
+  void SetShowsUI(bool shows) { showsUI_ = shows; }
   // Whether the effect has ended; the base has no time of its own.
   virtual bool IsTerminated() const { return true; }
   // "typeInfoName", "obj" and "transform"; an effect's own members follow
@@ -47,6 +51,12 @@ class CameraEffect : public RefCount, public SerializeClass {
 
   // A new effect of the registered type; null for any other name.
   static Ref<CameraEffect> CreateObject(const char* typeName);
+  // The effect the "CfgCameraEffects" class of that name describes, for
+  // the object (may be null), at one of the camera layer's positions around
+  // it; `infinite` keeps it from ending by time. A made effect is stepped
+  // once by 0. Null while no maker is installed, or when the maker makes
+  // none.
+  static Ref<CameraEffect> Create(Object* object, const char* name, int32_t position, bool infinite);
 
  protected:
   void SetTransform(const Matrix4& transform) { transform_ = transform; }
@@ -54,7 +64,17 @@ class CameraEffect : public RefCount, public SerializeClass {
  private:
   ObjectLink object_;
   Matrix4 transform_;
+  bool showsUI_ = false;
 };
+
+// What makes camera effects from their configuration: the camera layer's.
+class CameraEffectMaker {
+ public:
+  virtual ~CameraEffectMaker() = default;
+  virtual Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) = 0;
+};
+// Installs one (null: none) and returns the previous.
+CameraEffectMaker* InstallCameraEffectMaker(CameraEffectMaker* maker);
 
 using CameraEffectFactory = std::function<Ref<CameraEffect>()>;
 // Registers (an empty factory removes) the type's factory.

@@ -88,3 +88,8 @@ Vector3 OutsideCameraOffsetStep(const Vector3& offset, const Vector3& target, fl
   if (distance <= step) return target;
   return offset + towards * (step / distance);
 }
+
+float DrawVisibleDistance(float farDistance, float objectViewDistance, float detailLevel, float shadowSetting) {
+  const float shadowRange = detailLevel < 1.0f ? 0.0f : shadowSetting + std::max(shadowSetting, 100.0f);
+  return std::max(std::min(farDistance, objectViewDistance), shadowRange);
+}

@@ -44,3 +44,8 @@ float TransformDifference(const Matrix4& a, const Matrix4& b);
 // The outside camera's offset moved towards its target by at most
 // (4 x distance + 0.4) x deltaT.
 Vector3 OutsideCameraOffsetStep(const Vector3& offset, const Vector3& target, float deltaT);
+
+// How far the draw lists reach: the nearer of the scene's far distance and
+// the object view distance, but at least the shadows' reach (the setting
+// plus at least 100 m, none below full detail).
+float DrawVisibleDistance(float farDistance, float objectViewDistance, float detailLevel, float shadowSetting);

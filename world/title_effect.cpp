@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "banks/search_paths.h"
 #include "config/param_entry.h"
 #include "game/scripting/events/game_events.h"
+#include "landscape/landscape.h"
+#include "models/lod_shape.h"
+#include "models/shape_bank.h"
+#include "objects/object_variants.h"
 #include "src/system/engine.h"
 
 namespace title_effect {
@@ -30,6 +35,20 @@ void Broadcast(int32_t type, float duration, const RString& text) {
   if (zrn::Engine* const engine = zrn::GetEngine()) {
     engine->BroadcastEvent(game::TileEffectEvent(type, 1, duration, std::string_view(text.CStr())));
   }
+}
+
+// Flags a title's model carries: never streamed out while it is shown.
+constexpr uint32_t kTitleModelFlags = 0x280100u;
+
+// The class's "camera" array as a position; missing numbers stay 0.
+Vector3 ReadPosition(const ParamEntry& owner, const char* key) {
+  Vector3 position;
+  const ParamEntryPtr entry = owner.FindEntry(key);
+  if (!entry || !entry->IsArray()) return position;
+  float* const axes[] = {&position.x, &position.y, &position.z};
+  const int count = std::min(entry->GetSize(), 3);
+  for (int index = 0; index < count; ++index) *axes[index] = entry->GetItem(index).GetFloat();
+  return position;
 }
 
 }  // namespace
@@ -167,6 +186,18 @@ TitleEffectColorOut::TitleEffectColorOut(uint32_t color) : TitleEffectBlackFaded
 
 void TitleEffectColorOut::Init(float, const TitleSettings&) { SetPhases(1.0f, 1e20f, 1.0f); }
 
+void TitleEffectBasic::SetObject(LODShape* shape, const Vector3& position) {
+  model_ = Ref<ObjectColored>(new ObjectColored(shape, CreationRecord{.creationId = -1, .objectId = -1}));
+  modelPosition_ = position;
+}
+
+bool TitleEffectBasic::IsReady() const {
+  if (model_.IsNull()) return true;
+  LODShape* const shape = model_->GetShape();
+  if (shape == nullptr || shape->LevelCount() == 0) return true;
+  return shape->CheckLevelLoaded(0, true) && ObjectTexturesReady(model_.Get());
+}
+
 Ref<TitleEffectBasic> CreateTitleEffect(int32_t type) {
   switch (static_cast<TitleType>(type)) {
     case TitleType::kPlain:
@@ -210,6 +241,26 @@ Ref<TitleEffectBasic> CreateTitleText(int32_t type, const RString& text, float s
   effect->Simulate(0.0f);
   effect->SetDrawInMap(drawInMap);
   title_effect::Broadcast(type, duration, text);
+  return effect;
+}
+
+Ref<TitleEffectBasic> CreateTitleObject(int32_t type, const ParamEntry& title, float speed, bool drawInMap,
+                                        const TitleSettings& settings) {
+  RString modelName;
+  if (const ParamEntryPtr entry = title.FindEntry("model"); entry && !entry->IsClass() && !entry->IsArray())
+    modelName = NormalizeModelName(entry->GetValueText().CStr());
+  const Ref<LODShape> shape(modelName.GetLength() > 0 ? GShapeBank().New(modelName.CStr(), 0) : nullptr);
+  if (!shape.IsNull()) shape->AddSpecialFlags(title_effect::kTitleModelFlags);
+  Ref<TitleEffectBasic> effect = CreateTitleEffect(type);
+  if (effect.IsNull()) return {};
+  float duration = 0.0f;
+  title_effect::ReadNumber(title, "duration", duration);
+  effect->Init(duration, settings);
+  effect->SetObject(shape.Get(), title_effect::ReadPosition(title, "camera"));
+  effect->SetSpeed(GetTitleSpeed(speed, settings));
+  effect->Simulate(0.0f);
+  effect->SetDrawInMap(drawInMap);
+  title_effect::Broadcast(type, duration, RString());
   return effect;
 }
 

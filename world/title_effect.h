@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 
+class LODShape;
+class ObjectColored;
 class ParamEntry;
 
 enum class TitleType : int32_t {
@@ -103,6 +106,14 @@ class TitleEffectBasic : public TitleEffectTimed {
   void SetOffset(float offset) { offset_ = offset; }
   void SetFadeTimes(float fadeIn, float fadeOut);
   void SetDrawInMap(bool drawInMap) { drawInMap_ = drawInMap; }
+  // A model of the shape shown in front of the camera at `position`
+  // (camera space), replacing any model shown before.
+  void SetObject(LODShape* shape, const Vector3& position);
+  // Ready without a model, or once the model's first level and its
+  // textures are in memory (asking for what is missing).
+  bool IsReady() const override;
+  ObjectColored* ModelObject() const { return model_.Get(); }
+  const Vector3& ModelPosition() const { return modelPosition_; }
 
   const RString& Text() const { return text_; }
   float Size() const { return size_; }
@@ -115,6 +126,8 @@ class TitleEffectBasic : public TitleEffectTimed {
   float offset_ = 0.0f;
   std::string font_;
   bool drawInMap_ = true;
+  Ref<ObjectColored> model_;
+  Vector3 modelPosition_;
 };
 
 class TitleEffectPlain : public TitleEffectBasic {
@@ -176,6 +189,10 @@ float GetTitleSpeed(float speed, const TitleSettings& settings);
 // Every effect made is told to the engine's event handlers.
 Ref<TitleEffectBasic> CreateTitleText(int32_t type, const RString& text, float speed, const std::string& font,
                                       float size, bool flag, bool drawInMap, const TitleSettings& settings);
+// A model title: its class's "model" (a model file name) shown at its
+// "camera" position for its "duration"; null for an unknown type.
+Ref<TitleEffectBasic> CreateTitleObject(int32_t type, const ParamEntry& title, float speed, bool drawInMap,
+                                        const TitleSettings& settings);
 // A resource title: its class's "duration", "fadeIn" and "fadeOut".
 Ref<TitleEffectBasic> CreateTitleResource(int32_t type, const ParamEntry& resource, float speed, bool drawInMap,
                                           const TitleSettings& settings);

@@ -36,6 +36,7 @@
 #include "world/title_effect_layers.h"
 #include "world/turret_post_effects.h"
 #include "world/cell_use_window.h"
+#include "world/cloudlet_limits.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
@@ -83,6 +84,8 @@ class ScriptModule;
 class WorldModal {
  public:
   virtual ~WorldModal() = default;
+  // Drawn alone in place of the interface.
+  virtual void Draw() {}
 };
 
 // The World's current display: opened when it becomes current, closed when
@@ -677,6 +680,22 @@ class World : public zrn::Instance {
   // clean-up and the sound pass.
   void RenderAll(bool draw, bool drawUI, float deltaT, bool simulating);
   void DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating);
+  // The interface of a process that draws: the modal object alone while
+  // the World holds one; else the camera entity's overlays (the person's
+  // own with `personOverlay`) and its HUD, the in-game interface and the
+  // chat list.
+  void DrawUI(bool personOverlay, bool second);
+  // The draw lists around the scene camera: the visible cells kept in use
+  // (with `cameraCellOnly` only those within `range` of the camera's
+  // cell) and handed to the scene with the object seen from the inside
+  // (may be null), then the cloudlets trimmed, faded and added.
+  void PrepareDraw(Entity* inside, bool cameraCellOnly, float range);
+  CloudletLimits& GetCloudletLimits() { return cloudletLimits_; }
+  // The camera entity's transform in the frame of the scene camera, as the
+  // last camera set from it left it (its inside is drawn with it); the
+  // camera-local transform of that frame.
+  const Matrix4& CameraRelativeTransform() const { return cameraRelative_; }
+  const Matrix4& CameraLocalTransform() const { return cameraLocalTransform_; }
   // The AI and sound pass a frame runs in its waiting time.
   void UseWaitingTimeForAIAndSound(float deltaT, bool simulating);
   void PerformSound(float deltaT);
@@ -1049,6 +1068,10 @@ class World : public zrn::Instance {
   std::vector<Ref<Entity>> disabledQueue_;
   std::vector<Ref<Entity>> reenableQueue_;
   std::vector<Ref<Entity>> cloudlets_;
+  CloudletLimits cloudletLimits_;
+  Matrix4 cameraLocalTransform_ = kIdentityMatrix4;
+  Matrix4 cameraMatrix_ = kIdentityMatrix4;
+  Matrix4 cameraRelative_ = kIdentityMatrix4;
   FrameLinks frameLinks_;
   std::vector<Ref<Entity>> particleSources_;
   Time lastVisibleRedistribution_;

@@ -3,34 +3,69 @@
 // the old interface step, the network's fast updates, the end of the
 // engine's simulation, the lists' deferred clean-up and the sound pass,
 // which runs inside the scene step because the server's engine offers no
-// waiting time of its own.
+// waiting time of its own. A process that draws prepares its draw lists
+// around the scene camera and draws through the scene.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "core/math/grid_rect.h"
 #include "core/profiler/profiler.h"
+#include "entities/entity_ai.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
+#include "world/cell_use_window.h"
+#include "world/frame_camera.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_brains.h"
 #include "world/world_network.h"
 #include "world/world_scene.h"
 
 namespace world_render {
 namespace {
 
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+// The eye's adaptation the interface and the overlays are drawn with.
+constexpr float kFixedEyeAccommodation = 3.0f;
+
 bool ValidCameraPosition(const Vector3& position) {
   return position.x > -1e30f && position.y > -1e30f && position.z > -1e30f;
 }
 
-void SoundSteps(EntityList& list, float deltaT) {
+void SoundSteps(EntityList& list, const Entity* camera, float deltaT) {
   for (int index = 0; index < list.Size(); ++index) {
-    if (Entity* const entity = list[index]) entity->Sound(false, deltaT);
+    if (Entity* const entity = list[index]) entity->Sound(entity == camera, deltaT);
   }
 }
 
-void SoundSteps(EntitiesDistributed& lists, float deltaT) {
-  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) SoundSteps(lists[precision], deltaT);
+void SoundSteps(EntitiesDistributed& lists, const Entity* camera, float deltaT) {
+  for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision)
+    SoundSteps(lists[precision], camera, deltaT);
+}
+
+// The type shown while a transition runs: the new one past its middle.
+WorldCameraType ShownType(WorldCameraType cur, WorldCameraType old, float blend) { return blend > 0.5f ? cur : old; }
+
+// The opacity of the black that hides a cut: full at its middle.
+float CutCoverOpacity(float progress) { return 1.0f - std::fabs(progress - 0.5f) * 2.0f; }
+
+uint32_t WithOpacity(uint32_t color, float opacity) {
+  const long alpha = std::clamp(std::lround(255.0f * opacity), 0L, 255L);
+  return (color & 0x00ffffffu) | (static_cast<uint32_t>(alpha) << 24);
+}
+
+// The cells within `range` metres of the camera's cell.
+GridRect AroundCell(const Vector3& camera, float cellSize, float range) {
+  const float low = range > 0.0f && std::isfinite(range) ? range : 0.0f;
+  const auto cell = [cellSize](float metres) { return static_cast<int>(std::floor(metres / cellSize)); };
+  return {cell(camera.x - low), cell(camera.z - low), cell(camera.x + low) + 1, cell(camera.z + low) + 1};
+}
+
+GridRect ClampToGrid(const GridRect& rect, int size) {
+  return {std::clamp(rect.xBeg, 0, size), std::clamp(rect.zBeg, 0, size), std::clamp(rect.xEnd, 0, size),
+          std::clamp(rect.zEnd, 0, size)};
 }
 
 }  // namespace
@@ -40,13 +75,23 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const ProfilerScope scope("rendr", "World::RenderAll");
   WorldNetwork& network = TheWorldNetwork();
   WorldScene& scene = TheWorldScene();
+  // 3. The object seen from the inside, as the drawing needs it first.
+  Entity* const inside = dynamic_cast<Entity*>(GetInternalCameraObject());
   // 1. The scene branch needs something to be seen through.
-  const bool somethingSeen =
-      !cameraEffect_.IsNull() || titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
+  const bool somethingSeen = GetCameraOn() != nullptr || !cameraEffect_.IsNull() ||
+                             titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
   if (sceneBranch) {
     scene.PrepareSceneFrame(deltaT);
+    SimulateCamera(deltaT);
+    DebugCheckCamera(inside);
+    const float underwater = SetSceneCamera(deltaT, -1.0f);
+    DebugCheckCamera(inside);
+    scene.RecalculateLighting();
+    scene.PrepareSceneLights(underwater);
+    PrepareDraw(inside, false, FLT_MAX);
     CollectFrameLinks(scene.CameraPosition(), TheGameGlobals().visibility.currentViewDistance);
+    scene.PrepareLandscapeFrame();
   } else {
     SetSceneCamera(deltaT, -1.0f);
   }
@@ -55,7 +100,6 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
     const ProfilerScope uiScope("simUI", "World::RenderAll");
     SimulateOldUI(deltaT);
   }
-  // 3. and 4. Nothing is seen from inside: no entity holds the camera.
   // 5.
   network.FastUpdate();
   // 7.
@@ -67,7 +111,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   // 10.
   network.FastUpdate();
   // 11.
-  if (drawUI) scene.DrawUI();
+  if (drawUI) DrawUI(true, true);
   // 12.
   network.FastUpdate();
 }
@@ -77,7 +121,7 @@ void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating
   WorldScene& scene = TheWorldScene();
   if (landscape_ == nullptr) {
     if (draw)
-      scene.PrepareDraw();
+      scene.DrawSceneObjects(false);
     else
       scene.ClearFrameLists();
     return;
@@ -90,12 +134,76 @@ void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating
     CleanUpList(_sleepingItemsMovingOut);
     CleanUpList(_verySlowVehicles);
   }
-  if (draw) {
-    scene.PrepareDraw();
-  } else {
+  if (!draw || !IsUIEnabled()) {
     scene.ClearFrameLists();
+    UseWaitingTimeForAIAndSound(deltaT, simulating);
+    return;
   }
+  const WorldCameraType shown = world_render::ShownType(camTypeCur_, camTypeOld_, camTypeBlend_);
+  scene.DrawSceneObjects(IsInsideCameraType(shown));
   UseWaitingTimeForAIAndSound(deltaT, simulating);
+  scene.SetEyeAccommodation(world_render::kFixedEyeAccommodation, true);
+  if (!cameraEffect_.IsNull()) cameraEffect_->DrawOverlay();
+  if (camTypeProgress_ < 1.0f) {
+    scene.CoverScreen(world_render::WithOpacity(world_render::kOpaqueBlack,
+                                                world_render::CutCoverOpacity(camTypeProgress_)));
+  }
+}
+
+void World::DrawUI(bool personOverlay, bool) {
+  if (modal_ != nullptr) {
+    modal_->Draw();
+    return;
+  }
+  const ProfilerScope scope("hudDr", "World::DrawUI");
+  WorldScene& scene = TheWorldScene();
+  Entity* const camera = GetCameraOn();
+  AIBrain* const brain = GetBrain(camera);
+  auto* const person = dynamic_cast<EntityAI*>(brain != nullptr ? TheWorldBrains().BrainPerson(*brain) : nullptr);
+  if (scene.HasInGameUI()) {
+    const int32_t shown = static_cast<int32_t>(world_render::ShownType(camTypeCur_, camTypeOld_, camTypeBlend_));
+    if (cameraEffect_.IsNull() && camera != nullptr) {
+      auto* const vehicle = dynamic_cast<EntityAI*>(camera);
+      scene.SetEyeAccommodation(eyeAccom_, customEyeAccom_ > 0.0f);
+      scene.RecalculateLighting();
+      if (vehicle != nullptr) {
+        if (IsInsideCameraType(GetCamTypeInternalFirst())) vehicle->DrawCameraOverlay();
+        if (personOverlay && person != nullptr) person->DrawViewOverlay();
+        vehicle->DrawHUD();
+      }
+      scene.SetEyeAccommodation(world_render::kFixedEyeAccommodation, true);
+      scene.RecalculateLighting();
+      if (IsSimulationEnabled()) scene.DrawInGameUI(shown, false);
+    } else if (!cameraEffect_.IsNull() && cameraEffect_->ShowsUI() && camera != nullptr) {
+      if (IsSimulationEnabled()) scene.DrawInGameUI(shown, true);
+    }
+  }
+  if (person == nullptr || !person->HasChatDisplayOpen()) scene.DrawChatList();
+}
+
+void World::PrepareDraw(Entity* inside, bool cameraCellOnly, float range) {
+  const ProfilerScope scope("wPrep", "World::PrepareDraw");
+  WorldScene& scene = TheWorldScene();
+  scene.SynchronizeTreeWind();
+  const VisibilitySettings& visibility = TheGameGlobals().visibility;
+  const float distance = DrawVisibleDistance(scene.FarDistance(), visibility.objectViewDistances[0],
+                                             scene.DetailLevel(), visibility.nearDistance);
+  GridRect rect;
+  if (landscape_ != nullptr && scene.VisibleGridRect(distance, rect)) {
+    LandscapeCellGrid grid(*landscape_);
+    if (cameraCellOnly)
+      rect = world_render::AroundCell(scene.CameraPosition(), landscape_->GetScenery()._landGrid, range);
+    rect = world_render::ClampToGrid(rect, grid.Size());
+    cellWindow_.SetWindow(grid, rect);
+    cellWindow_.Step(grid);
+    scene.AddCellsToDraw(rect, inside, cameraRelative_);
+  }
+  {
+    const ProfilerScope cloudletScope("clPrp", "World::PrepareDraw");
+    TrimCloudlets(cloudlets_, cloudletLimits_,
+                  [&scene](Entity& cloudlet, float factor) { scene.FadeCloudlet(cloudlet, factor); });
+    for (const Ref<Entity>& cloudlet : cloudlets_) scene.AddObjectToDraw(*cloudlet);
+  }
 }
 
 void World::UseWaitingTimeForAIAndSound(float deltaT, bool) {
@@ -106,9 +214,8 @@ void World::UseWaitingTimeForAIAndSound(float deltaT, bool) {
     PerformSound(deltaT);
     performed = true;
   }
-  // No camera object exists where nothing is drawn, and a server's
-  // application is never inactive.
-  scene.AdvanceSoundScene(deltaT, !performed, false, false);
+  // A server's application is never inactive.
+  scene.AdvanceSoundScene(deltaT, !performed, false, GetCameraOn() != nullptr);
   TheWorldNetwork().VoiceStep(deltaT, !performed, false);
 }
 
@@ -117,13 +224,13 @@ void World::PerformSound(float deltaT) {
   WorldScene& scene = TheWorldScene();
   if (!scene.HasSoundScene()) return;
   scene.SetListenerFromCamera();
-  world_render::SoundSteps(_vehicles, deltaT);
-  world_render::SoundSteps(_animals, deltaT);
-  world_render::SoundSteps(_slowVehicles, deltaT);
-  world_render::SoundSteps(_verySlowVehicles, deltaT);
-  world_render::SoundSteps(_fastVehicles, deltaT);
+  const Entity* const camera = GetCameraOn();
+  world_render::SoundSteps(_vehicles, camera, deltaT);
+  world_render::SoundSteps(_animals, camera, deltaT);
+  world_render::SoundSteps(_slowVehicles, camera, deltaT);
+  world_render::SoundSteps(_verySlowVehicles, camera, deltaT);
+  world_render::SoundSteps(_fastVehicles, camera, deltaT);
 }
-
 void World::CollectFrameLinks(const Vector3& cameraPosition, float distance) {
   frameLinks_.entities.clear();
   for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {

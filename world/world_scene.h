@@ -24,8 +24,10 @@ struct SceneViewSettings {
   float fogDistance = 1.0e10f;
 };
 
+class Entity;
 class ParamArchive;
 class ParamEntry;
+struct GridRect;
 struct InventoryActionsRequest;
 
 namespace zrn {
@@ -98,12 +100,43 @@ class WorldScene {
   // when `finishParticles`).
   virtual void EndEngineSimulation(bool finishParticles) {}
 
-  // The drawing of a process that draws: the scene pass before the old
-  // interface step, the draw lists, the user interface. A process that
-  // does not draw never reaches them.
+  // The drawing of a process that draws; a process that does not draw
+  // never reaches it. Before the scene camera: the engine's frame begun,
+  // the render-target views and the eye's adaptation handed over.
   virtual void PrepareSceneFrame(float deltaT) {}
-  virtual void PrepareDraw() {}
-  virtual void DrawUI() {}
+  // After the scene camera: the fog for the underwater factor and the
+  // lights sorted into their grid.
+  virtual void PrepareSceneLights(float underwaterFactor) {}
+  // The draw lists' preparation: the trees' wind, the scene's detail level
+  // (below 1: no shadows) and far distance, the object-grid cells visible
+  // within a distance (false: none), the objects of those cells (with the
+  // object seen from the inside, null for none, and the transform it is
+  // drawn with relative to the camera; their occlusion is the scene's),
+  // and one object added as it is.
+  virtual void SynchronizeTreeWind() {}
+  virtual float DetailLevel() { return 1.0f; }
+  virtual float FarDistance() { return 1250.0f; }
+  virtual bool VisibleGridRect(float distance, GridRect& rect) { return false; }
+  virtual void AddCellsToDraw(const GridRect& rect, Entity* inside, const Matrix4& insideTransform) {}
+  virtual void AddObjectToDraw(Entity& entity) {}
+  // The effects layer's cloudlets fade themselves; the stand-in keeps them.
+  virtual void FadeCloudlet(Entity& cloudlet, float factor) {}
+  // After the draw lists: the landscape's frame, depth priming and shadow
+  // buffer.
+  virtual void PrepareLandscapeFrame() {}
+  // The frame drawn: the terrain, the scene's objects and their flares
+  // (the shown view is from the inside or through the optics).
+  virtual void DrawSceneObjects(bool insideView) {}
+  // The screen covered in an ARGB colour.
+  virtual void CoverScreen(uint32_t color) {}
+  // The user interface: the in-game interface (none: nothing of it is
+  // drawn) with the camera's view through the camera entity's type, or
+  // the effect's view while a camera effect runs, and the chat list.
+  virtual bool HasInGameUI() { return false; }
+  virtual void DrawInGameUI(int32_t shownCameraType, bool effectView) {}
+  virtual void DrawChatList() {}
+  // The eye's adaptation the engine draws with; `custom` fixes it.
+  virtual void SetEyeAccommodation(float value, bool custom) {}
   // The scene camera: its transform (false: there is none), the transform
   // and velocity it takes, its perspective, and the draw lists started
   // again after a jump. The stand-in has no camera.

@@ -58,6 +58,14 @@ class LandscapeCameraRays final : public CameraRayCaster {
   const Entity& entity_;
 };
 
+// The entity's transform in the frame of the camera: what its inside is
+// drawn with, so that it stays steady however far from the origin it is.
+Matrix4 RelativeToCamera(const Matrix4& camera, const Matrix4& entity) {
+  Matrix4 inverse;
+  inverse.SetInvertScaled(camera);
+  return inverse * entity;
+}
+
 }  // namespace
 }  // namespace world_scene_camera
 
@@ -88,6 +96,10 @@ float World::SetSceneCamera(float deltaT, float fovScale) {
     transform = camera->GetVisualState().Transform();
     Matrix4 local = transform;
     CameraTransformForTypes(transform, local, deltaT);
+    transform.orientation = SaneCameraOrientation(transform.orientation);
+    cameraLocalTransform_ = local;
+    cameraMatrix_ = transform;
+    cameraRelative_ = RelativeToCamera(transform, camera->GetVisualState().Transform());
   } else if (hadCamera) {
     transform = previous;
   } else {
@@ -95,12 +107,19 @@ float World::SetSceneCamera(float deltaT, float fovScale) {
   }
   // Kept out of the ground, with a usable orientation.
   if (landscape_ != nullptr) {
-    transform.position.y = CameraHeightAboveGround(transform.position.y,
-                                                   landscape_->SurfaceY(transform.position.x, transform.position.z));
+    const float raised = CameraHeightAboveGround(transform.position.y,
+                                                 landscape_->SurfaceY(transform.position.x, transform.position.z));
+    if (raised != transform.position.y && cameraEffect_.IsNull() && camera != nullptr) {
+      transform.position.y = raised;
+      cameraMatrix_ = transform;
+      cameraRelative_ = RelativeToCamera(transform, camera->GetVisualState().Transform());
+    }
+    transform.position.y = raised;
   }
   transform.orientation = SaneCameraOrientation(transform.orientation);
   if (hadCamera && CameraJumped(previous, transform)) scene.ClearDrawLists();
-  scene.SetCameraTransform(transform, Vector3{});
+  const bool followsEntity = cameraEffect_.IsNull() && camera != nullptr;
+  scene.SetCameraTransform(transform, followsEntity ? camera->CurrentState().Speed() : Vector3{});
 
   CameraPerspective perspective;
   perspective.nearClip = kNearClip;

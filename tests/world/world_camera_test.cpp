@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
@@ -112,6 +114,40 @@ TEST_F(WorldCameraTest, TheFrameStepsTheCameraEffect) {
   EXPECT_EQ(effect->steps, std::vector<float>{0.25f});
   EXPECT_EQ(world_.GetCameraEntity(), nullptr);
   EXPECT_FLOAT_EQ(world_.InsideViewRayTest({}, {0.0f, 0.0f, 1.0f}, 0.0f, 40.0f), 40.0f);
+}
+
+// Makes the effect named "attached" for its object, nothing for any other
+// name.
+class AttachedMaker final : public CameraEffectMaker {
+ public:
+  AttachedMaker() : previous_(InstallCameraEffectMaker(this)) {}
+  ~AttachedMaker() override { InstallCameraEffectMaker(previous_); }
+  Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) override {
+    asked.emplace_back(name, position, infinite);
+    if (std::string(name) != "attached") return nullptr;
+    made = Ref<AttachedEffect>(new AttachedEffect(object, true));
+    return made;
+  }
+  std::vector<std::tuple<std::string, int32_t, bool>> asked;
+  Ref<AttachedEffect> made;
+
+ private:
+  CameraEffectMaker* previous_;
+};
+
+TEST_F(WorldCameraTest, EffectsAreMadeByTheInstalledMakerAndSteppedOnceByZero) {
+  const Ref<TestEntity> car = At(5.0f);
+  EXPECT_TRUE(CameraEffect::Create(car.Get(), "attached", 4, false).IsNull()) << "no maker: no effect";
+  {
+    AttachedMaker maker;
+    const Ref<CameraEffect> effect = CameraEffect::Create(car.Get(), "attached", 4, true);
+    ASSERT_FALSE(effect.IsNull());
+    EXPECT_EQ(effect->AttachedObject(), car.Get());
+    EXPECT_EQ(maker.made->steps, std::vector<float>{0.0f});
+    EXPECT_TRUE(CameraEffect::Create(car.Get(), "missing", 0, false).IsNull());
+    EXPECT_EQ(maker.asked.front(), (std::tuple<std::string, int32_t, bool>{"attached", 4, true}));
+  }
+  EXPECT_TRUE(CameraEffect::Create(car.Get(), "attached", 4, false).IsNull()) << "the maker went";
 }
 
 TEST_F(WorldCameraTest, TheViewKeyCountsTimeOnlyWhereThisIsNoServer) {

@@ -19,6 +19,7 @@
 #include "world/world_economy.h"
 #include "world/world_frame_globals.h"
 #include "world/world_network.h"
+#include "core/math/grid_rect.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 #include "world/world_scripts.h"
@@ -145,8 +146,9 @@ class RecordingScene final : public WorldScene {
     transform = camera;
     return hasCamera;
   }
-  void SetCameraTransform(const Matrix4& transform, const Vector3&) override {
+  void SetCameraTransform(const Matrix4& transform, const Vector3& velocity) override {
     camera = transform;
+    cameraVelocity = velocity;
     hasCamera = true;
   }
   void SetCameraPerspective(const CameraPerspective& set) override { perspective = set; }
@@ -160,15 +162,42 @@ class RecordingScene final : public WorldScene {
 
   bool hasCamera = false;
   Matrix4 camera{};
+  Vector3 cameraVelocity;
   CameraPerspective perspective;
   int drawListClears = 0;
   float fogDistance = 900.0f;
-  void PrepareDraw() override {
-    log_.push_back("PrepareDraw");
-    if (onPrepareDraw) onPrepareDraw();
+  void PrepareSceneLights(float) override { log_.push_back("PrepareSceneLights"); }
+  void SynchronizeTreeWind() override { log_.push_back("SynchronizeTreeWind"); }
+  bool VisibleGridRect(float, GridRect& rect) override {
+    if (visibleRect) rect = *visibleRect;
+    return visibleRect.has_value();
   }
-  std::function<void()> onPrepareDraw;
-  void DrawUI() override { log_.push_back("DrawUI"); }
+  void AddCellsToDraw(const GridRect& rect, Entity* inside, const Matrix4&) override {
+    log_.push_back("AddCellsToDraw");
+    drawnCells = rect;
+    drawnInside = inside;
+  }
+  void AddObjectToDraw(Entity&) override { ++cloudletsAdded; }
+  void FadeCloudlet(Entity& cloudlet, float factor) override { fades.emplace_back(&cloudlet, factor); }
+  void PrepareLandscapeFrame() override { log_.push_back("PrepareLandscapeFrame"); }
+  void DrawSceneObjects(bool insideView) override {
+    log_.push_back(insideView ? "DrawSceneObjects(inside)" : "DrawSceneObjects");
+    if (onDrawScene) onDrawScene();
+  }
+  void CoverScreen(uint32_t color) override { covers.push_back(color); }
+  bool HasInGameUI() override { return inGameUI; }
+  void DrawInGameUI(int32_t shownType, bool effectView) override {
+    log_.push_back((effectView ? "EffectUI:" : "InGameUI:") + std::to_string(shownType));
+  }
+  void DrawChatList() override { log_.push_back("DrawChatList"); }
+  std::function<void()> onDrawScene;
+  std::optional<GridRect> visibleRect;
+  GridRect drawnCells;
+  Entity* drawnInside = nullptr;
+  int cloudletsAdded = 0;
+  std::vector<std::pair<Entity*, float>> fades;
+  std::vector<uint32_t> covers;
+  bool inGameUI = false;
   void ClearFrameLists() override { log_.push_back("ClearFrameLists"); }
   LSError SerializeDrawingState(ParamArchive& archive) override {
     return drawingState ? drawingState(archive) : LSOK;

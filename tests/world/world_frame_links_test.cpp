@@ -103,7 +103,7 @@ TEST_F(WorldFrameLinksTest, OnlyADrawnFrameCollectsAndItDropsItsLinksAfterDrawin
   const Ref<ReachingEntity> near = Place(Ref<ReachingEntity>(new ReachingEntity(40.0f)), 10.0f, 0);
   world_.SetCameraEffect(Ref<CameraEffect>(new StillEffect));
   std::vector<Object*> whileDrawing;
-  seams_.scene.onPrepareDraw = [&] { whileDrawing = Linked(); };
+  seams_.scene.onDrawScene = [&] { whileDrawing = Linked(); };
   world_.RenderAll(false, false, 0.1f, true);
   EXPECT_EQ(near->asked, 0);
 

@@ -61,11 +61,12 @@ TEST_F(WorldRenderTest, SoundIsPerformedOnlyWhileTheSimulationRuns) {
 
 TEST_F(WorldRenderTest, TheDrawingStepsAreReachedOnlyWhenAskedFor) {
   const WorldLog server = Render(false, 0.1f);
-  for (const char* step : {"DrawUI", "PrepareDraw", "PrepareSceneFrame"}) EXPECT_EQ(StepCount(server, step), 0) << step;
+  for (const char* step : {"DrawChatList", "SynchronizeTreeWind", "PrepareSceneFrame"})
+    EXPECT_EQ(StepCount(server, step), 0) << step;
   const WorldLog withUI = Render(true, 0.1f);
-  EXPECT_EQ(StepCount(withUI, "DrawUI"), 1);
+  EXPECT_EQ(StepCount(withUI, "DrawChatList"), 1);
   // The interface is drawn between the second and the third fast update.
-  const auto ui = std::find(withUI.begin(), withUI.end(), "DrawUI");
+  const auto ui = std::find(withUI.begin(), withUI.end(), "DrawChatList");
   EXPECT_EQ(std::count(withUI.begin(), ui, "FastUpdate"), 2);
 }
 

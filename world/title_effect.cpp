@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "banks/search_paths.h"
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "game/scripting/events/game_events.h"
 #include "landscape/landscape.h"

@@ -37,6 +37,7 @@
 #include "world/turret_post_effects.h"
 #include "world/cell_use_window.h"
 #include "world/cloudlet_limits.h"
+#include "world/frame_draw_pass.h"
 #include "world/custom_radio_channels.h"
 #include "world/entity_category_table.h"
 #include "world/entity_lists.h"
@@ -679,7 +680,8 @@ class World : public zrn::Instance {
   // end of the engine's simulation and the scene step with the lists'
   // clean-up and the sound pass.
   void RenderAll(bool draw, bool drawUI, float deltaT, bool simulating);
-  void DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating);
+  // `passes`: the scene pass's lists the drawing fills (null: none).
+  void DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating, FrameDrawPassRecord* passes = nullptr);
   // The interface of a process that draws: the modal object alone while
   // the World holds one; else the camera entity's overlays (the person's
   // own with `personOverlay`) and its HUD, the in-game interface and the
@@ -1069,6 +1071,8 @@ class World : public zrn::Instance {
   std::vector<Ref<Entity>> reenableQueue_;
   std::vector<Ref<Entity>> cloudlets_;
   CloudletLimits cloudletLimits_;
+  // The scratch space of a drawn frame's passes; made by the first one.
+  std::unique_ptr<FrameScratch> drawScratch_;
   Matrix4 cameraLocalTransform_ = kIdentityMatrix4;
   Matrix4 cameraMatrix_ = kIdentityMatrix4;
   Matrix4 cameraRelative_ = kIdentityMatrix4;

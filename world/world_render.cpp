@@ -17,6 +17,7 @@
 #include "landscape/weather.h"
 #include "world/cell_use_window.h"
 #include "world/frame_camera.h"
+#include "world/frame_draw_pass.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_brains.h"
@@ -27,6 +28,8 @@ namespace world_render {
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
+// Room for every list of one scene pass with some to spare.
+constexpr size_t kDrawScratchBytes = 256 * 1024;
 // The eye's adaptation the interface and the overlays are drawn with.
 constexpr float kFixedEyeAccommodation = 3.0f;
 
@@ -81,6 +84,10 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const bool somethingSeen = GetCameraOn() != nullptr || !cameraEffect_.IsNull() ||
                              titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
+  // The pass's lists, first in the frame's scratch space.
+  if (sceneBranch && !drawScratch_) drawScratch_ = std::make_unique<FrameScratch>(world_render::kDrawScratchBytes);
+  if (drawScratch_) drawScratch_->Reset();
+  FrameDrawPassRecord passes(sceneBranch ? drawScratch_.get() : nullptr);
   if (sceneBranch) {
     scene.PrepareSceneFrame(deltaT);
     SimulateCamera(deltaT);
@@ -91,7 +98,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
     scene.PrepareSceneLights(underwater);
     PrepareDraw(inside, false, FLT_MAX);
     CollectFrameLinks(scene.CameraPosition(), TheGameGlobals().visibility.currentViewDistance);
-    scene.PrepareLandscapeFrame();
+    scene.PrepareLandscapeFrame(passes);
   } else {
     SetSceneCamera(deltaT, -1.0f);
   }
@@ -105,7 +112,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   // 7.
   EndZrnSimulation(simulating);
   // 6. and 8.
-  DrawScene(draw, false, deltaT, simulating);
+  DrawScene(draw, false, deltaT, simulating, &passes);
   // 9.
   if (sceneBranch) ClearFrameLinks();
   // 10.
@@ -116,12 +123,12 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   network.FastUpdate();
 }
 
-void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating) {
+void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating, FrameDrawPassRecord* passes) {
   const ProfilerScope scope("wDraw", "World::DrawScene");
   WorldScene& scene = TheWorldScene();
   if (landscape_ == nullptr) {
     if (draw)
-      scene.DrawSceneObjects(false);
+      scene.DrawSceneObjects(false, passes);
     else
       scene.ClearFrameLists();
     return;
@@ -140,7 +147,8 @@ void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating
     return;
   }
   const WorldCameraType shown = world_render::ShownType(camTypeCur_, camTypeOld_, camTypeBlend_);
-  scene.DrawSceneObjects(IsInsideCameraType(shown));
+  scene.DrawSceneObjects(IsInsideCameraType(shown), passes);
+  if (passes != nullptr) passes->Clear();
   UseWaitingTimeForAIAndSound(deltaT, simulating);
   scene.SetEyeAccommodation(world_render::kFixedEyeAccommodation, true);
   if (!cameraEffect_.IsNull()) cameraEffect_->DrawOverlay();

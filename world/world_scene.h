@@ -25,6 +25,7 @@ struct SceneViewSettings {
 };
 
 class Entity;
+class FrameDrawPassRecord;
 class ParamArchive;
 class ParamEntry;
 struct GridRect;
@@ -122,11 +123,12 @@ class WorldScene {
   // The effects layer's cloudlets fade themselves; the stand-in keeps them.
   virtual void FadeCloudlet(Entity& cloudlet, float factor) {}
   // After the draw lists: the landscape's frame, depth priming and shadow
-  // buffer.
-  virtual void PrepareLandscapeFrame() {}
-  // The frame drawn: the terrain, the scene's objects and their flares
-  // (the shown view is from the inside or through the optics).
-  virtual void DrawSceneObjects(bool insideView) {}
+  // buffer, filling the pass's lists.
+  virtual void PrepareLandscapeFrame(FrameDrawPassRecord& passes) {}
+  // The frame drawn: the terrain with the pass's lists (null: none), the
+  // scene's objects and their flares (the shown view is from the inside
+  // or through the optics).
+  virtual void DrawSceneObjects(bool insideView, FrameDrawPassRecord* passes) {}
   // The screen covered in an ARGB colour.
   virtual void CoverScreen(uint32_t color) {}
   // The user interface: the in-game interface (none: nothing of it is

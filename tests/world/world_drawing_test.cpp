@@ -125,6 +125,9 @@ TEST_F(WorldDrawingTest, ADrawnFrameSetsTheCameraPreparesTheListsAroundItAndThen
   }
   EXPECT_EQ(seams_.scene.drawnCells, (GridRect{1, 1, 3, 3}));
   EXPECT_EQ(seams_.scene.drawnInside, tank_.Get()) << "the inside view's object is drawn with the cells";
+  EXPECT_NE(seams_.scene.preparedPasses, nullptr);
+  EXPECT_EQ(seams_.scene.drawnPasses, seams_.scene.preparedPasses) << "the pass's lists go from preparing to drawing";
+  EXPECT_EQ(seams_.scene.drawnPassItems, 1u);
 
   // The server's frame reaches none of it.
   seams_.log.clear();

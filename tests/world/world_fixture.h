@@ -179,9 +179,15 @@ class RecordingScene final : public WorldScene {
   }
   void AddObjectToDraw(Entity&) override { ++cloudletsAdded; }
   void FadeCloudlet(Entity& cloudlet, float factor) override { fades.emplace_back(&cloudlet, factor); }
-  void PrepareLandscapeFrame() override { log_.push_back("PrepareLandscapeFrame"); }
-  void DrawSceneObjects(bool insideView) override {
+  void PrepareLandscapeFrame(FrameDrawPassRecord& passes) override {
+    log_.push_back("PrepareLandscapeFrame");
+    preparedPasses = &passes;
+    passes.List(0).Items().push_back(std::byte{1});
+  }
+  void DrawSceneObjects(bool insideView, FrameDrawPassRecord* passes) override {
     log_.push_back(insideView ? "DrawSceneObjects(inside)" : "DrawSceneObjects");
+    drawnPasses = passes;
+    drawnPassItems = passes != nullptr ? passes->List(0).Items().size() : 0;
     if (onDrawScene) onDrawScene();
   }
   void CoverScreen(uint32_t color) override { covers.push_back(color); }
@@ -191,6 +197,9 @@ class RecordingScene final : public WorldScene {
   }
   void DrawChatList() override { log_.push_back("DrawChatList"); }
   std::function<void()> onDrawScene;
+  const FrameDrawPassRecord* preparedPasses = nullptr;
+  const FrameDrawPassRecord* drawnPasses = nullptr;
+  size_t drawnPassItems = 0;
   std::optional<GridRect> visibleRect;
   GridRect drawnCells;
   Entity* drawnInside = nullptr;

@@ -143,6 +143,29 @@ class Person : public EntityAIFull, public ICharacterRecord {
   Time LockChangeTime() const { return lockChangeTime_; }
   // Clears the item being taken (when it is the one in the hands) and the item in the hands.
   void DropHandsLinks();
+
+  // --- what may go into and out of the hands; the inventory layer answers
+  // through person_hands.h ---
+  bool HasEntityInHands(const EntityAI* entity) const { return entity == _itemInHands.Get(); }
+  // An inventory item that may move and whose conditions allow it.
+  bool TestIntoHands(EntityAI* entity);
+  // Not while another item is locked or the hands are blocked, nor while an
+  // item is on its way into them.
+  bool CanAddEntityInHands(EntityAI* entity);
+  // The item in (or on its way into) the hands, when nothing holds them
+  // still and its conditions allow it.
+  bool CanRemoveItemFromHands(EntityAI* entity);
+  bool CanRemoveEntityInHands() { return CanRemoveItemFromHands(_itemInHands.Get()); }
+  // A held item of another kind leaves first, when it may; false when not.
+  bool AddEntityInHands(EntityAI* entity);
+  void SetEntityInHands(EntityAI* entity);
+  void RemoveEntityInHands(EntityAI* entity);
+  // The item on its way stays only while its place is valid and in the person.
+  void OnEntityLeftHands(EntityAI* entity);
+  void ClearHands();
+  // Whether the hands are busy with something of their own; the human
+  // character answers.
+  virtual bool AreHandsBlocked() const { return false; }
   // Alive while the brain is: life state 0.
   bool IsAliveCharacter() const;
 
@@ -203,6 +226,9 @@ class Person : public EntityAIFull, public ICharacterRecord {
   static constexpr int32_t kBrainArchiveVersion = 0x20000;
 
  private:
+  // A lock, or the blocking code, holds the hands still; the locked entity
+  // itself still counts for additions.
+  bool HandsHeldStill(const EntityAI* entity) const;
   LSError SerializeInfo(ParamArchive& archive);
   LSError SerializeItemInHands(ParamArchive& archive);
   int32_t TransferBrainUpdate(NetworkMessageContext& context);

@@ -1,0 +1,87 @@
+#include "entities/person_hands.h"
+
+#include <atomic>
+
+#include "entities/person.h"
+
+namespace person_hands {
+
+PersonHandsInventory standIn;
+std::atomic<PersonHandsInventory*> installed{nullptr};
+
+constexpr int32_t kItemIntoHandsEvent = 38;
+constexpr int32_t kItemOutOfHandsEvent = 39;
+
+}  // namespace person_hands
+
+PersonHandsInventory& CurrentPersonHandsInventory() {
+  PersonHandsInventory* const inventory = person_hands::installed.load();
+  return inventory != nullptr ? *inventory : person_hands::standIn;
+}
+
+void InstallPersonHandsInventory(PersonHandsInventory* inventory) { person_hands::installed.store(inventory); }
+
+bool Person::HandsHeldStill(const EntityAI* entity) const {
+  const bool held = _lockedInHands.Get() != nullptr ||
+                    CurrentPersonHandsInventory().HoldsBlockingCode(*this, PersonHandsInventory::kHandsBlocked);
+  return held && (entity == nullptr || entity != _lockedInHands.Get());
+}
+
+bool Person::TestIntoHands(EntityAI* entity) {
+  const PersonHandsInventory& inventory = CurrentPersonHandsInventory();
+  return entity != nullptr && inventory.IsInventoryItem(*entity) && inventory.MayMove(*entity) &&
+         inventory.ConditionsAllowIntoHands(*this, *entity);
+}
+
+bool Person::CanAddEntityInHands(EntityAI* entity) {
+  if (entity == nullptr || HandsHeldStill(entity)) return false;
+  EntityAI* const inHands = _itemInHands.Get();
+  EntityAI* const taken = _itemToHands.Get();
+  if (inHands != nullptr && taken != nullptr) return false;
+  if (inHands == nullptr && taken != nullptr && CurrentPersonHandsInventory().HasValidNetLocation(*taken))
+    return false;
+  return TestIntoHands(entity);
+}
+
+bool Person::CanRemoveItemFromHands(EntityAI* entity) {
+  if (entity == nullptr || HandsHeldStill(nullptr)) return false;
+  if (entity != _itemInHands.Get() && entity != _itemToHands.Get()) return false;
+  return !AreHandsBlocked() && CurrentPersonHandsInventory().ConditionsAllowOutOfHands(*this, *entity);
+}
+
+bool Person::AddEntityInHands(EntityAI* entity) {
+  if (entity == nullptr) return false;
+  if (EntityAI* const held = _itemInHands.Get(); held != nullptr && held != entity) {
+    if (!CanRemoveItemFromHands(held)) return false;
+    RemoveEntityInHands(held);
+  }
+  SetEntityInHands(entity);
+  return true;
+}
+
+void Person::SetEntityInHands(EntityAI* entity) {
+  _itemInHands = entity;
+  if (entity == nullptr) return;
+  RaiseEvent(person_hands::kItemIntoHandsEvent);
+  CurrentPersonHandsInventory().EnterHands(*entity, *this);
+}
+
+void Person::RemoveEntityInHands(EntityAI* entity) {
+  if (entity == nullptr) return;
+  // The entity may be released by the layers told of it: keep it to the end.
+  const Ref<EntityAI> leaving(entity);
+  CurrentPersonHandsInventory().LeaveHands(*entity, *this);
+  RaiseEvent(person_hands::kItemOutOfHandsEvent);
+  OnEntityLeftHands(entity);
+}
+
+void Person::OnEntityLeftHands(EntityAI* entity) {
+  EntityAI* const taken = _itemToHands.Get();
+  if (taken != nullptr && taken == _itemInHands.Get()) {
+    const PersonHandsInventory& inventory = CurrentPersonHandsInventory();
+    if (!inventory.LiesIn(*taken, *this) || !inventory.HasValidNetLocation(*taken)) _itemToHands = nullptr;
+  }
+  if (entity != nullptr && entity == _itemInHands.Get()) _itemInHands = nullptr;
+}
+
+void Person::ClearHands() { RemoveEntityInHands(_itemInHands.Get()); }

@@ -1,0 +1,41 @@
+#pragma once
+// What the person's hand rules ask of the inventory layer: which entities
+// are inventory items that may move, the script conditions of a move into
+// or out of the hands, the entity's blocking codes and network location,
+// and the hands location an item takes. Until the inventory layer installs
+// its answer, no entity is an inventory item, so nothing goes into the
+// hands, and the rest answers as for an entity without inventory state.
+
+#include <cstdint>
+
+class EntityAI;
+class Person;
+
+class PersonHandsInventory {
+ public:
+  // The blocking code that keeps the hands as they are.
+  static constexpr int32_t kHandsBlocked = 6;
+
+  virtual ~PersonHandsInventory() = default;
+  virtual bool IsInventoryItem(const EntityAI& entity) const { return false; }
+  virtual bool MayMove(const EntityAI& entity) const { return false; }
+  // The person's and the entity's script conditions and the entity type's
+  // condition on "_parent": false when one of them refuses.
+  virtual bool ConditionsAllowIntoHands(Person& person, EntityAI& entity) const { return true; }
+  virtual bool ConditionsAllowOutOfHands(Person& person, EntityAI& entity) const { return true; }
+  virtual bool HoldsBlockingCode(const EntityAI& entity, int32_t code) const { return false; }
+  virtual bool HasValidNetLocation(const EntityAI& entity) const { return false; }
+  // Whether the entity's current location lies in the person.
+  virtual bool LiesIn(const EntityAI& entity, const Person& person) const { return false; }
+  // The entity's location becomes the person's hands (a valid hands
+  // location its network copy holds is taken instead, and the copy
+  // cleared); then the entity learns it is in the hands.
+  virtual void EnterHands(EntityAI& entity, Person& person) {}
+  // The entity learns it left the person's hands.
+  virtual void LeaveHands(EntityAI& entity, Person& person) {}
+};
+
+// The installed answer, or the stand-in; never null.
+PersonHandsInventory& CurrentPersonHandsInventory();
+// Installing null goes back to the stand-in.
+void InstallPersonHandsInventory(PersonHandsInventory* inventory);

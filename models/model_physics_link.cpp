@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include "models/model_stand_ins.h"
+#include "src/physics/physics_manager.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ std::atomic<ModelPhysicsLink*> installedPhysicsLink{nullptr};
 
 void CollisionShapeDelete::operator()(btCollisionShape* shape) const {
   if (shape == nullptr) return;
+  // A debug shape kept for it would be drawn for a later shape at its address.
+  if (zrn::PhysicsManager* const manager = zrn::GetPhysicsManager()) manager->ForgetShape(shape);
   if (shape->isCompound()) {
     auto* const compound = static_cast<btCompoundShape*>(shape);
     for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {

@@ -329,8 +329,12 @@ bool BulletController::SetGeometry(const GeometryElement* elements, int32_t coun
     current = compound_.get();
   }
   // One plain element is the body's shape itself: a compound around a
-  // single child costs every contact a second collision algorithm.
-  if (count == 1 && current == nullptr && IsIdentity(elements[0].transform)) {
+  // single child costs every contact a second collision algorithm. A body
+  // away from its entity's origin (its centre of mass) needs the compound
+  // to put the shape back where the entity has it.
+  const Vector3 centreOfMass = GetCenterOfMass();
+  const bool centred = centreOfMass.x == 0.0f && centreOfMass.y == 0.0f && centreOfMass.z == 0.0f;
+  if (count == 1 && current == nullptr && centred && IsIdentity(elements[0].transform)) {
     const GeometryElement& element = elements[0];
     if (element.shape == nullptr) return false;
     PhysicsMaterial* const material = element.material != nullptr ? element.material : fallback.Get();

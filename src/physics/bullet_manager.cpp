@@ -113,6 +113,7 @@ void BulletManager::DestroyShape(btCollisionShape* shape) {
     }
     shapes_.erase(found);
   }
+  ForgetShape(shape);
   delete shape;
 }
 
@@ -167,7 +168,10 @@ void BulletManager::LetGoShapes(std::span<const btCollisionShape* const> shapes)
       }
     }
   }
-  for (const btCollisionShape* const shape : doomed) delete shape;
+  for (const btCollisionShape* const shape : doomed) {
+    ForgetShape(shape);
+    delete shape;
+  }
 }
 
 // Shape sizes come from scripts: a non-finite one makes no shape.

@@ -22,6 +22,9 @@
 class btDefaultCollisionConfiguration;
 
 namespace zrn {
+
+class DebugShape;
+class DebugShapeSink;
 class BulletObjectGeometry;
 class CParser;
 struct RagdollDef;
@@ -46,6 +49,11 @@ class BulletManager final : public PhysicsManager {
   std::unique_ptr<PhysicsWorld> CreateWorld(std::string_view name) override;
   void DestroyShape(btCollisionShape* shape) override;
   bool IsLiveShape(const btCollisionShape* shape) const override;
+  // Boxes are drawn anew each time; the other shapes' debug shapes are made
+  // once per shape and kept until the shape goes.
+  void DrawShapeDebug(const btCollisionShape& shape, const Matrix4& transform, uint32_t mask) override;
+  void ForgetShape(const btCollisionShape* shape) override;
+  size_t KeptDebugShapeCount() const { return keptDebugShapes_.load(std::memory_order_acquire); }
   // A body uses the shape until it lets it go: a destroyed shape stays
   // until then. Shapes not made here are not counted.
   void HoldShape(const btCollisionShape* shape);
@@ -117,6 +125,7 @@ class BulletManager final : public PhysicsManager {
   void ClearMaterials();
   PhysicsMaterial* FindLocked(std::string_view name);
   btCollisionShape* Made(btCollisionShape* shape);
+  std::shared_ptr<DebugShape> KeptDebugShape(const btCollisionShape& shape, DebugShapeSink& sink);
 
   struct ShapeUse {
     int32_t holds = 0;
@@ -127,6 +136,10 @@ class BulletManager final : public PhysicsManager {
   // loader thread; lookups and creations take this lock.
   mutable std::recursive_mutex lock_;
   std::atomic<uint64_t> shapeEpoch_{0};
+  // Each shape's kept debug shape, under the lock; the count lets a shape
+  // go without the lock while none is kept.
+  std::map<const btCollisionShape*, std::shared_ptr<DebugShape>> debugShapes_;
+  std::atomic<size_t> keptDebugShapes_{0};
   // Each entry holds one reference.
   std::vector<PhysicsMaterial*> materials_;
   std::unordered_map<std::string, PhysicsMaterial*> materialNames_;

@@ -108,6 +108,7 @@ class BulletWorld final : public PhysicsWorld {
   // a mode set while no drawing layer has installed its shape sink stays 0,
   // as nothing could be drawn.
   void DrawDebug();
+  void DrawControllerDebug(PhysicsController* controller, uint32_t flags) override;
   void SetDebugMode(int32_t mode);
   int32_t DebugMode() const;
 

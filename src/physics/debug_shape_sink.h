@@ -7,7 +7,9 @@
 // server). Colours are 32-bit ARGB; flags are the debug shape flags.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
@@ -25,6 +27,16 @@ inline constexpr uint32_t kDebugSolidFlags = kDebugShapeOnce | kDebugShapeWirefr
 inline constexpr uint32_t kDebugTranslucentFlags = kDebugShapeOnce | kDebugShapeTransparent;
 inline constexpr uint32_t kDebugCentreOfMassFlags = kDebugShapeOnce | kDebugShapeTransparent | kDebugShapeNoZWrite;
 
+// A debug shape the drawing layer keeps and draws again through one-frame
+// instances of it.
+class DebugShape {
+ public:
+  virtual ~DebugShape() = default;
+};
+
+// The flags of an instance of a kept debug shape.
+inline constexpr uint32_t kDebugInstanceFlags = kDebugShapeOnce;
+
 class DebugShapeSink {
  public:
   virtual ~DebugShapeSink() = default;
@@ -37,6 +49,20 @@ class DebugShapeSink {
                          uint32_t flags) = 0;
   virtual void Triangle(const Vector3& a, const Vector3& b, const Vector3& c, uint32_t argb, uint32_t flags) = 0;
   virtual void Text(const Vector3& location, std::string_view text) = 0;
+
+  // Kept shapes; a sink that keeps none makes nothing and draws no
+  // instance. A sphere about the origin; a cylinder along the axis (0 x,
+  // 1 y, 2 z) centred on the origin; triangles, three corners each.
+  virtual std::shared_ptr<DebugShape> MakeSphere(float radius, uint32_t argb, uint32_t flags) { return nullptr; }
+  virtual std::shared_ptr<DebugShape> MakeCylinder(float radius, float height, int axis, uint32_t argb,
+                                                   uint32_t flags) {
+    return nullptr;
+  }
+  virtual std::shared_ptr<DebugShape> MakeMesh(std::vector<Vector3> corners, uint32_t argb, uint32_t flags) {
+    return nullptr;
+  }
+  // A one-frame instance of a kept shape placed by the transform.
+  virtual void DrawInstance(const std::shared_ptr<DebugShape>& shape, const Matrix4& placement, uint32_t flags) {}
 };
 
 // The sink that draws nothing.

@@ -28,6 +28,7 @@ BulletObjectGeometry::BulletObjectGeometry(BulletManager& manager, std::string_v
 BulletObjectGeometry::~BulletObjectGeometry() {
   const std::lock_guard<std::recursive_mutex> hold(manager_.Lock());
   for (GeometryPart& part : parts_) {
+    manager_.ForgetShape(part.shape);
     delete part.shape;
     part.shape = nullptr;
   }

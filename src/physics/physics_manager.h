@@ -45,6 +45,12 @@ class PhysicsManager : public Module {
   // Whether the shape came from a shape constructor and is not destroyed;
   // shape handles from scripts are checked before they are used.
   virtual bool IsLiveShape(const btCollisionShape* shape) const { return false; }
+  // Draws the shape's debug shape placed by the transform when the type
+  // mask holds its type's bit (1 hull, 2 box, 4 capsule and cylinder,
+  // 8 sphere, 16 triangle mesh); nothing without a drawing layer.
+  virtual void DrawShapeDebug(const btCollisionShape& shape, const Matrix4& transform, uint32_t mask) {}
+  // The shape is going: what was kept for it goes too.
+  virtual void ForgetShape(const btCollisionShape* shape) {}
   virtual btCollisionShape* CreateSphereShape(float radius) { return nullptr; }
   // Half extents are half the size.
   virtual btCollisionShape* CreateBoxShape(const Vector3& size) { return nullptr; }

@@ -98,6 +98,10 @@ class PhysicsWorld : public BaseItem {
   virtual void RemoveTerrain() {}
   // Only a grid broadphase takes bounds.
   virtual void SetBroadphaseBounds(const Vector3& minimum, const Vector3& maximum) {}
+  // Draws one controller's bodies as debug shapes: flag 0x100 adds a box
+  // at each moving body's centre of mass, 0x40 a vehicle's wheel axes, and
+  // the low bits select the shape types drawn.
+  virtual void DrawControllerDebug(PhysicsController* controller, uint32_t flags) {}
   // A trigger body: a static object until disturbed, then a rigid body of
   // the mass whose strength absorbs mass x strength x 10 of impulse first;
   // placed at the entity's transform moved by local. Null for no entity.

@@ -84,6 +84,8 @@ struct ClutterDrawInstance {
   Matrix3 axes;
   Vector3 position;
   Color colour;
+  // The scene's ground lighting at the instance (rain splashes).
+  float lighting = 1;
   int32_t word = 0;
   const GroundClutter* objects[2] = {nullptr, nullptr};
 };

@@ -12,9 +12,11 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "core/jobs/job_manager.h"
 #include "core/memory/free_on_demand.h"
 #include "landscape/land_cache.h"
+#include "landscape/sky_drawing.h"
 #include "landscape/landscape.h"
 #include "models/model_engine_link.h"
 #include "models/vertex_encodings.h"
@@ -29,6 +31,7 @@ constexpr uint32_t kClipAll = 63;
 // The floor lies this far below the base water level.
 constexpr float kFloorDepth = 20.0f;
 constexpr int kFloorSide = 41;
+constexpr float kWaterCell = 50.0f;
 
 // Every texture of the mesh's sections asked to be ready at the squared
 // distance.
@@ -385,4 +388,53 @@ void Landscape::DrawDeepWaterFloor(const GroundScene& scene, GroundEngine& engin
   draw.clipFlags = ground_drawing::kClipAll;
   draw.transform = transform;
   engine.DrawMesh(draw);
+}
+
+// --- one view ---
+
+void Landscape::Draw(GroundScene& scene, GroundEngine& engine, const SkyScene& skyScene, SkyEngine& skyEngine,
+                     const GridRect& inner, int32_t pass) {
+  if (engine.DeclinesView() && scene.ViewListsEmpty()) return;
+  const GridRect visible = VisibleSegmentRect(scene, scene.ViewDistance());
+  const int s = GetWaterSegmentSize();
+  const GridRect seen = scene.VisibleRect(scene.ViewDistance(), ground_drawing::kWaterCell);
+  const GridRect water{LandCache::AlignDown(seen.xBeg, s, 0), LandCache::AlignDown(seen.zBeg, s, 0),
+                       LandCache::AlignDown(seen.xEnd + s - 1, s, 0), LandCache::AlignDown(seen.zEnd + s - 1, s, 0)};
+  const int n = GetSegmentSize();
+  const float landGrid = _scenery->_landGrid;
+  const int landSegments = ((visible.xEnd - visible.xBeg) / std::max(n, 1)) * ((visible.zEnd - visible.zBeg) / std::max(n, 1));
+  const int waterSegments = ((water.xEnd - water.xBeg) / s) * ((water.zEnd - water.zBeg) / s);
+  _segCache->SetCapacities(
+      std::max(LandCache::CapacityFor(scene.ViewDistance(), static_cast<float>(n) * landGrid), landSegments),
+      std::max(LandCache::CapacityFor(scene.ViewDistance(), static_cast<float>(s) * ground_drawing::kWaterCell),
+               waterSegments));
+  DrawAll(scene, engine, skyScene, skyEngine, visible, inner, water, pass);
+}
+
+void Landscape::DrawAll(GroundScene& scene, GroundEngine& engine, const SkyScene& skyScene, SkyEngine& skyEngine,
+                        const GridRect& outer, const GridRect& inner, const GridRect& water, int32_t pass) {
+  scene.SetPass(pass);
+  const bool primary = scene.PrimaryPass();
+  if (primary) scene.PrepareView();
+  const std::pair<float, float> light = scene.MainLightValues();
+  engine.SetLightValue((1.0f - light.first) * light.second);
+  if (!engine.DeclinesClutter()) DrawGroundClutter(scene, engine, FLT_MAX);
+  DrawGround(outer, inner, scene, engine, false, false);
+  scene.BetweenPasses();
+  DrawSkyBox(skyScene, skyEngine, !primary);
+  if (!scene.CameraUnderWater()) DrawDeepWaterFloor(scene, engine);
+  if (primary) {
+    DrawShore(outer, scene, engine, 4);
+    DrawShore(outer, scene, engine, 2);
+  }
+  DrawOceanWater(water, scene, engine);
+  DrawRainClutter(scene, engine);
+  engine.EndView();
+}
+
+void Landscape::PrepareDraw(GroundScene& scene, GroundEngine& engine) {
+  scene.PrepareDrawing(0);
+  PrepareGroundClutter(scene);
+  scene.PrepareDrawing(1);
+  engine.SetFrameValues(scene.FrameValue(), scene.ShadowDistance());
 }

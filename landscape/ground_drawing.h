@@ -8,6 +8,7 @@
 // a recording engine.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/jobs/micro_job.h"
@@ -15,10 +16,12 @@
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "landscape/ground_clutter.h"
 #include "landscape/land_segment.h"
 #include "models/face_data.h"
 
 class Landscape;
+class LODShape;
 class Object;
 class Shape;
 class TexMaterial;
@@ -55,6 +58,41 @@ class GroundScene {
   // The scene's face budget and the camera's level-of-detail product.
   virtual float FaceBudget() const { return 200000; }
   virtual float LodProduct() const { return 1; }
+  virtual Vector3 CameraVelocity() const { return {}; }
+  // The camera's two projection factors multiplied, and the scene's
+  // level-of-detail factor.
+  virtual float ProjectionFactors() const { return 1; }
+  virtual float LodFactor() const { return 1; }
+  // The game clock in seconds, the pass drawn and the ground lighting at a
+  // point.
+  virtual float NowSeconds() const { return 0; }
+  virtual int32_t Pass() const { return 0; }
+  virtual float GroundLighting(const Vector3& position) const { return 1; }
+  // --- the view's course ---
+  virtual void SetPass(int32_t pass) {}
+  virtual bool PrimaryPass() const { return true; }
+  virtual void PrepareView() {}
+  // Two values of the main light (a, b); the engine gets (1 - a) x b.
+  virtual std::pair<float, float> MainLightValues() const { return {0, 1}; }
+  // Between the ground and the sky: the network's fast update.
+  virtual void BetweenPasses() {}
+  // Whether the view's three object lists are empty.
+  virtual bool ViewListsEmpty() const { return true; }
+  // The scene's draw preparation steps (0 before the clutter, 1 after)
+  // and its frame value.
+  virtual void PrepareDrawing(int32_t step) {}
+  virtual float FrameValue() const { return 0; }
+};
+
+// A batch of clutter instances of one model level.
+struct ClutterInstancesDraw {
+  const GroundClutter* object = nullptr;
+  int32_t level = 0;
+  uint32_t clipFlags = 0;
+  std::vector<ClutterDrawInstance> instances;
+  GroundLights lights;
+  int32_t pass = 0;
+  int32_t context = -1;
 };
 
 // A level's mesh handed to the engine: the sections [firstSection,
@@ -143,7 +181,22 @@ class GroundEngine {
   virtual bool WaterCoordinates(int32_t segmentSize, float& scale, float& offset) { return false; }
   virtual void SetWaterVertexData(const std::vector<WaterVertex>& vertices, int32_t context) {}
   virtual void RegisterWaterMesh(const Shape& mesh, int32_t quadsPerCell, int32_t segmentSize) {}
+  // --- clutter ---
+  virtual float ObjectDetailFactor() const { return 0.2f; }
+  // Asks for a model level to be loaded.
+  virtual void RequestLevel(const LODShape& model, int32_t level) {}
+  virtual void DrawClutterInstances(const ClutterInstancesDraw& draw) {}
+  // --- the view's course ---
+  virtual bool DeclinesView() const { return false; }
+  virtual bool DeclinesClutter() const { return false; }
+  virtual void SetLightValue(float value) {}
+  virtual void EndView() {}
+  virtual void SetFrameValues(float frameValue, float shadowDistance) {}
 };
+
+// The clutter quality a face budget allows: 3 (fewest levels) below
+// 175000, 2 below 250000, 1 below 450000, else 0.
+int ClutterQuality(float faceBudget);
 
 // The shared water mesh of a level: quads per side, their size in water
 // cells, and the quads per water cell the face budget allows.

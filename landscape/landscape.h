@@ -268,6 +268,26 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void DrawOceanWater(const GridRect& rect, const GroundScene& scene, GroundEngine& engine);
   // The shore faces of pass 2, 3 or 4 of the terrain segments.
   void DrawShore(const GridRect& rect, const GroundScene& scene, GroundEngine& engine, int pass);
+  // The frame's clutter (clutter_drawing.cpp): radius, quality and the
+  // window's clutter, then the window's land cells from the far side, each
+  // a job drawing its visible instances by type and level, within the
+  // distance; and the rain's splashes around the camera.
+  void PrepareGroundClutter(const GroundScene& scene);
+  // One view: nothing when the engine declines it and its lists are
+  // empty; else the cache capacities for the visible land and water
+  // rectangles, then DrawAll.
+  void Draw(GroundScene& scene, GroundEngine& engine, const SkyScene& skyScene, SkyEngine& skyEngine,
+            const GridRect& inner, int32_t pass);
+  // The fixed order: clutter (unless the engine declines it), ground,
+  // the network's update, sky, deep-water floor (not under water), on a
+  // primary pass the shore (4 then 2), ocean, rain.
+  void DrawAll(GroundScene& scene, GroundEngine& engine, const SkyScene& skyScene, SkyEngine& skyEngine,
+               const GridRect& outer, const GridRect& inner, const GridRect& water, int32_t pass);
+  // The World's draw preparation: the scene's, the clutter's, the scene's
+  // second step, then the frame values to the engine.
+  void PrepareDraw(GroundScene& scene, GroundEngine& engine);
+  void DrawGroundClutter(const GroundScene& scene, GroundEngine& engine, float maxDistance);
+  void DrawRainClutter(const GroundScene& scene, GroundEngine& engine);
   CloudsCache& Clouds() { return *_cloudsCache; }
   // --- outside terrain (outside_terrain.cpp) ---
   // The material of the world class's "OutsideTerrain" over the base

@@ -4,8 +4,10 @@
 // with the sky's point model.
 
 #include <algorithm>
+#include <cfloat>
 
 #include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "landscape/ground_drawing.h"
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
@@ -55,9 +57,10 @@ GridRect Landscape::PrimeDepthBuffer(const GroundScene& scene, GroundEngine& eng
   engine.SetDepthPrimed(true, -1);
   engine.SetDepthBias(pass);
   DrawGround(rect, rect, scene, engine, false, true);
-  // The clutter drawing is not built yet: an engine that takes clutter
-  // into the pass gets an empty list.
-  if (engine.ClutterInDepthPass(pass == 0 || first)) engine.EndClutterList();
+  if (engine.ClutterInDepthPass(pass == 0 || first)) {
+    DrawGroundClutter(scene, engine, FLT_MAX);
+    engine.EndClutterList();
+  }
   engine.SetDepthPrimed(false, -1);
   engine.EndDepthPass();
   return rect;

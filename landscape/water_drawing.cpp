@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/profiler/profiler.h"
 #include "core/jobs/job_manager.h"
 #include "landscape/ground_drawing.h"
 #include "landscape/land_cache.h"

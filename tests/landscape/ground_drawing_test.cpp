@@ -15,6 +15,7 @@
 #include "core/jobs/job_manager.h"
 #include "landscape/land_cache.h"
 #include "landscape/landscape.h"
+#include "landscape/sky_drawing.h"
 #include "landscape/weather.h"
 #include "objects/object_variants.h"
 #include "tests/landscape/landscape_fixture.h"
@@ -333,6 +334,53 @@ TEST_F(GroundDrawingTest, ALightsPointIsTheSkysPointModelAtThePositionSizedByThe
   EXPECT_EQ(point.pass, 1);
   EXPECT_EQ(point.clipFlags, 61u);
   EXPECT_FLOAT_EQ(point.value, 7.0f);
+}
+
+
+class FixedSkyScene final : public SkyScene {
+ public:
+  Vector3 CameraPosition() const override { return {100, 50, 100}; }
+  SkyLighting Lighting() const override { return {}; }
+  GridRect VisibleRect(float, float) const override { return {}; }
+};
+
+TEST_F(GroundDrawingTest, AViewDrawsGroundSkyFloorShoreAndSeaInItsFixedOrder) {
+  Landscape& landscape = Terrain([](int x, int) { return static_cast<float>(x) - 10.0f; });
+  FixedSkyScene sky;
+  SkyEngine skyEngine;
+  scene_.camera = Vector3(500, 30, 500);
+  landscape.Draw(scene_, engine_, sky, skyEngine, GridRect{}, 0);
+  EXPECT_EQ(scene_.events, (std::vector<std::string>{"pass 0", "prepare", "between"}));
+  ASSERT_FALSE(engine_.log.empty());
+  EXPECT_EQ(engine_.log.front(), "light " + std::to_string(0.75f * 0.8f));
+  EXPECT_EQ(engine_.log.back(), "end view");
+  // Ground, then the floor, then shore and sea after the update.
+  const auto at = [&](const std::string& line) {
+    return std::find(engine_.log.begin(), engine_.log.end(), line) - engine_.log.begin();
+  };
+  EXPECT_LT(at("end direct"), at("sea 9"));
+  const auto floorDraws = [&] {
+    return std::count_if(engine_.draws.begin(), engine_.draws.end(),
+                         [&](const GroundMeshDraw& draw) { return draw.mesh == landscape._deepWaterFloor.Get(); });
+  };
+  EXPECT_EQ(floorDraws(), 1);
+
+  // A secondary pass prepares nothing and draws no shore; under water no
+  // floor.
+  engine_.draws.clear();
+  engine_.log.clear();
+  scene_.events.clear();
+  scene_.primary = false;
+  scene_.underWater = true;
+  landscape.Draw(scene_, engine_, sky, skyEngine, GridRect{}, 1);
+  EXPECT_EQ(scene_.events, (std::vector<std::string>{"pass 1", "between"}));
+  EXPECT_EQ(floorDraws(), 0);
+
+  // A declined view without objects draws nothing.
+  engine_.log.clear();
+  engine_.declinesView = true;
+  landscape.Draw(scene_, engine_, sky, skyEngine, GridRect{}, 0);
+  EXPECT_TRUE(engine_.log.empty());
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ class RecordingGroundScene final : public GroundScene {
   bool UsesMicroJobs() const override { return microJobs; }
   float CascadeValue(int cascade) const override { return 10.0f * static_cast<float>(cascade); }
   bool HeatHaze() const override { return heatHaze; }
+  float FaceBudget() const override { return faceBudget; }
+  float ProjectionFactors() const override { return projection; }
+  float NowSeconds() const override { return now; }
+  void SetPass(int32_t pass) override { events.push_back("pass " + std::to_string(pass)); }
+  bool PrimaryPass() const override { return primary; }
+  void PrepareView() override { events.push_back("prepare"); }
+  std::pair<float, float> MainLightValues() const override { return {0.25f, 0.8f}; }
+  void BetweenPasses() override { events.push_back("between"); }
 
   Vector3 camera{100, 50, 100};
   Vector3 direction{1, 0, 0.25f};
@@ -42,6 +50,11 @@ class RecordingGroundScene final : public GroundScene {
   GridRect visible{0, 0, 16, 16};
   bool microJobs = false;
   bool heatHaze = false;
+  float faceBudget = 200000;
+  float projection = 1;
+  float now = 0;
+  bool primary = true;
+  std::vector<std::string> events;
   mutable std::vector<float> rectDistances;
 };
 
@@ -95,6 +108,18 @@ class RecordingGroundEngine final : public GroundEngine {
   }
   void DrawPostEffect(int32_t effect) override { Log("post effect " + std::to_string(effect)); }
   int32_t OpenContext() override { return openedContext; }
+  void RequestLevel(const LODShape&, int32_t level) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    requestedLevels.push_back(level);
+  }
+  void DrawClutterInstances(const ClutterInstancesDraw& draw) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clutter.push_back(draw);
+  }
+  bool DrawingModeFlag() const override { return drawingMode; }
+  void SetLightValue(float value) override { Log("light " + std::to_string(value)); }
+  bool DeclinesView() const override { return declinesView; }
+  void EndView() override { Log("end view"); }
   void SetUpSea(float, int32_t gridSize, float) override { Log("sea " + std::to_string(gridSize)); }
   void SetWaterVertexData(const std::vector<WaterVertex>& vertices, int32_t) override {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -116,6 +141,10 @@ class RecordingGroundEngine final : public GroundEngine {
   float pointScale = 2;
   int32_t openedContext = 3;
   int waterData = 0;
+  std::vector<ClutterInstancesDraw> clutter;
+  std::vector<int32_t> requestedLevels;
+  bool drawingMode = false;
+  bool declinesView = false;
   bool clutterInDepth = false;
   bool shadowBuffer = true;
   bool rainShadow = false;

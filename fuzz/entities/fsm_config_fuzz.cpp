@@ -5,7 +5,8 @@
 // index may leave an array; a loaded machine must be in a state of its
 // type or finished. "CfgObjectActions" and "CfgSurfaceActions" go into the
 // action tables; an object of each model (at most 16) offers its actions,
-// runs each and one past the list. Every "CfgRecoils" curve (at most 16)
+// runs each and one past the list; a surface of each surface class does
+// the same with its surface actions. Every "CfgRecoils" curve (at most 16)
 // is sampled before, inside and past its keys, and every "CfgVoiceTypes"
 // class (at most 16) resolved to a voice for a plain person: a segment
 // stays inside the curve's keys and a voice names a "CfgVoice" class.
@@ -41,6 +42,7 @@
 #include "models/lod_shape.h"
 #include "objects/object_actions.h"
 #include "objects/object_variants.h"
+#include "objects/surface_actions.h"
 
 namespace fsm_config_fuzz {
 
@@ -107,6 +109,39 @@ void ExerciseActions(const ParamFile& config) {
     for (int32_t index = -1; index <= count; ++index) {
       const bool ran = ExecuteObjectAction(*object, MakeObjectAction(*object, index), object.Get());
       if (ran != (index >= 0 && index < count)) std::abort();
+    }
+  }
+}
+
+// Each surface class's surface (at most 16) offers its actions to a person
+// and runs each and one past the list; a name within the cap reads back
+// from every offer.
+void ExerciseSurfaceActions(const ParamFile& config) {
+  const ParamEntryPtr actions = config.FindEntryNoInheritance("CfgSurfaceActions");
+  if (!actions || !actions->IsClass()) return;
+  int surfaces = 0;
+  for (int i = 0; i < actions->GetEntryCount() && surfaces < kMaxMachines; ++i) {
+    const ParamEntryPtr surface = actions->GetEntryByIndex(i);
+    if (!surface->IsClass()) continue;
+    ++surfaces;
+    const ParamEntryPtr model = surface->FindEntry("model");
+    const std::string name = model && !model->IsClass() ? model->GetValueString().CStr() : "";
+    const bool readable = name.size() <= kMaxSurfaceNameLength;
+    const Ref<Object> person(new ObjectPlain(nullptr, CreationRecord{}));
+    const Vector3 at(1, 0, 2);
+    std::vector<ObjectActionOffer> offers;
+    GetSurfaceActions(name, person.Get(), at, offers);
+    RString key(name.c_str());
+    key.Lower();
+    const ObjectActionList* const list = TheSurfaceActions().Find(key.CStr());
+    const int32_t count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    if (static_cast<int32_t>(offers.size()) > count) std::abort();
+    for (const ObjectActionOffer& offer : offers) {
+      if (readable && !ReadSurfaceAction(offer.offered.action)) std::abort();
+    }
+    for (int32_t index = -1; index <= count; ++index) {
+      const bool ran = ExecuteSurfaceAction(MakeSurfaceAction(name, index, at), person.Get());
+      if (ran != (readable && index >= 0 && index < count)) std::abort();
     }
   }
 }
@@ -201,6 +236,7 @@ extern "C" int VORN_FUZZ_ENTRY(fsm_config_fuzz, TestOneInput)(const uint8_t* dat
     }
   }
   ExerciseActions(config);
+  ExerciseSurfaceActions(config);
   ExerciseRecoils(config);
   ExerciseVoices(config);
   // What the scripts stored in the global namespace goes with the input.

@@ -12,4 +12,5 @@ class CfgObjectActions {
 };
 class CfgSurfaceActions {
   class Water { model = "water"; class Drink { displayName = "Drink"; condition = "true"; statement = ""; priority = 1; showWindow = 0; hideOnUse = 0; }; };
+  class Grass { model = "Grass"; class Dig { displayName = "Dig"; condition = "(_pos select 0) > 0 && this == 'grass' && _name == 'SurfaceAction'"; statement = "dug = [_name, _pos select 1]"; priority = 2; showWindow = 1; hideOnUse = 1; }; };
 };

@@ -102,7 +102,10 @@ class Preparation {
     for (size_t face = 0; face < records_.size(); ++face) {
       const int32_t i = static_cast<int32_t>(face);
       if ((records_[face].special & kExcluded) != 0) {
-        if (IsShadowOffWarning(i)) repeatedFaces_.push_back(i);
+        if (IsShadowOffWarning(i)) {
+          repeatedFaces_.push_back(i);
+          ++repeatedWarnings_;
+        }
         continue;
       }
       if (records_[face].vertexCount != 3) {
@@ -121,6 +124,11 @@ class Preparation {
 
   // What a search over every face says of the faces it cannot use.
   void ReportSearch() {
+    if (warningsWritten_ >= kMaxRepeatedLines && errorsWritten_ >= kMaxRepeatedLines) {
+      warningsLeftOut_ += repeatedWarnings_;
+      errorsLeftOut_ += static_cast<int32_t>(repeatedFaces_.size()) - repeatedWarnings_;
+      return;
+    }
     for (const int32_t face : repeatedFaces_) Repeat(IsShadowOffWarning(face));
   }
 
@@ -276,6 +284,7 @@ class Preparation {
   std::vector<bool> done_;
   // Faces that every edge search reports, in face order.
   std::vector<int32_t> repeatedFaces_;
+  int32_t repeatedWarnings_ = 0;
   // Triangles that take part, in face order.
   std::vector<int32_t> triangles_;
   // Triangle edges by their (from, to) points, in face and edge order, so

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/containers/auto_array.h"
 #include "core/links/link_bidir_frame_store.h"
@@ -443,4 +445,7 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   void ClearPhysicsGeometries();
   // The vertex's data and source point copied, selections and phases not.
   int32_t CopyVertexData(int32_t vertex);
+  // The copies (original, copy) join every selection and phase their
+  // originals are in, all in one pass.
+  void ShareVertexCopies(const std::vector<std::pair<int32_t, int32_t>>& copies);
 };

@@ -52,9 +52,13 @@ int32_t Shape::CopyVertexData(int32_t vertex) {
   return copy;
 }
 
+void Shape::ShareVertexCopies(const std::vector<std::pair<int32_t, int32_t>>& copies) {
+  shape_vertex_copies::ShareCopies(*this, copies);
+}
+
 int32_t Shape::DuplicateVertex(int32_t vertex) {
   const int32_t copy = CopyVertexData(vertex);
-  if (copy >= 0) shape_vertex_copies::ShareCopies(*this, {{vertex, copy}});
+  if (copy >= 0) ShareVertexCopies({{vertex, copy}});
   return copy;
 }
 
@@ -95,6 +99,6 @@ bool Shape::SplitSharedVertices() {
       std::memcpy(faces->bytes.Data() + offset + 2 + 2 * k, &stored, sizeof stored);
     }
   }
-  shape_vertex_copies::ShareCopies(*this, copies);
+  ShareVertexCopies(copies);
   return complete;
 }

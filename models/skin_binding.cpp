@@ -455,6 +455,9 @@ void Shape::BindSkin(const SkeletonSource& source, bool shadowVolume, int32_t ma
     return own;
   };
   bool full = false;
+  // The copies join their originals' selections and phases in one pass at
+  // the end; a copy per duplicate would walk them all every time.
+  std::vector<std::pair<int32_t, int32_t>> copies;
   FaceData* const store = Faces();
   for (const ShapeSection& section : sections) {
     const int32_t first = section.boneGroup;
@@ -480,7 +483,7 @@ void Shape::BindSkin(const SkeletonSource& source, bool shadowVolume, int32_t ma
         int32_t chain = vertex;
         while (!matches(chain) && nextCopy[static_cast<size_t>(chain)] >= 0) chain = nextCopy[static_cast<size_t>(chain)];
         if (!matches(chain)) {
-          const int32_t copy = DuplicateVertex(vertex);
+          const int32_t copy = CopyVertexData(vertex);
           if (copy < 0) {
             if (!full) {
               LstF("Error: %s:%s, too many vertices to give every bone window its own", modelName,
@@ -489,6 +492,7 @@ void Shape::BindSkin(const SkeletonSource& source, bool shadowVolume, int32_t ma
             }
             continue;
           }
+          copies.emplace_back(vertex, copy);
           nextCopy[static_cast<size_t>(chain)] = copy;
           nextCopy.push_back(-1);
           assigned.push_back(true);
@@ -506,6 +510,7 @@ void Shape::BindSkin(const SkeletonSource& source, bool shadowVolume, int32_t ma
       }
     }
   }
+  ShareVertexCopies(copies);
   // Vertices no face uses follow the first place of each of their bones.
   for (int32_t vertex = 0; vertex < vertexCount; ++vertex) {
     if (assigned[static_cast<size_t>(vertex)]) continue;

@@ -152,6 +152,17 @@ TEST_F(ShadowVolumeTest, FacesOutsideTheVolumeAreReportedOnceAndAgainByEverySear
   }
 }
 
+TEST_F(ShadowVolumeTest, RepeatedReportsStopAtACapAndAreCounted) {
+  // Forty quads and a triangle: the walk meets each quad once and each of
+  // the triangle's three searches meets all forty.
+  for (int32_t v = 0; v < 4; ++v) builder.Vertex({static_cast<float>(v), 0.0f, static_cast<float>(v * v)});
+  for (int32_t q = 0; q < 40; ++q) builder.Face({0, 1, 2, 3}, PolyProperties{});
+  builder.Face({0, 1, 2}, PolyProperties{});
+  level->PrepareShadowVolume(nullptr, false, "m.p3d");
+  EXPECT_EQ(Count("doesn't have 3 vertices"), 64);
+  EXPECT_EQ(Count("Error: m.p3d: the '3 vertices' error was repeated 96 more times"), 1);
+}
+
 TEST_F(ShadowVolumeTest, OfSeveralOppositeEdgesTheNeighbourFacingMostAlikeIsTaken) {
   // Two triangles on the edge 0-1 opposite the first: the second of them
   // faces the same way as the first, the other away.

@@ -93,6 +93,9 @@ class EntityWorld {
 
   virtual float GetObjectViewDistance() const = 0;
   virtual Object* GetCameraObject() const = 0;
+  // The entity the player of this process controls; null for none (the
+  // dedicated server's World has none until a player takes one).
+  virtual const Entity* GetRealPlayer() const { return nullptr; }
   virtual Time GetGameTime() const = 0;
   // Where the conditions of user actions are compiled (null: the
   // interpreter's default namespace).

@@ -15,6 +15,9 @@ class NetworkPersonPlayers final : public IPersonPlayers {
   // The radio subscriptions are a game client's own; a process without a
   // playing client (the dedicated server) has none to send.
   void ResendSubscriptions(bool) override {}
+  bool HasClient() const override;
+  bool HasServer() const override;
+  int32_t LocalPlayerId() const override;
 
  private:
   NetworkManager& manager_;

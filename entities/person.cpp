@@ -286,6 +286,17 @@ void Person::ApplyPlayerIdentity() {
   }
 }
 
+bool Person::IsRealPlayer() const { return CurrentEntityWorld().GetRealPlayer() == this; }
+
+bool Person::IsLocalPerson() const {
+  const IPersonPlayers* const players = CurrentPersonPlayers();
+  const bool client = players != nullptr && players->HasClient();
+  const bool server = players != nullptr && players->HasServer();
+  if (client && !server) return HasPlayerId() && _remotePlayer == players->LocalPlayerId();
+  if (client) return IsRealPlayer() || HasPlayerId();
+  return IsRealPlayer();
+}
+
 std::string Person::GetPersonName() const {
   PersonPlayerIdentity identity;
   IPersonPlayers* const players = CurrentPersonPlayers();

@@ -68,6 +68,11 @@ class IPersonPlayers {
   // A life-state change: the radio and public-address subscriptions are
   // resent, and emptied first when the person went down.
   virtual void ResendSubscriptions(bool empty) = 0;
+  // Which halves this process's network manager has, and the player id of
+  // its own client (0 without one).
+  virtual bool HasClient() const { return false; }
+  virtual bool HasServer() const { return false; }
+  virtual int32_t LocalPlayerId() const { return 0; }
 };
 void SetPersonPlayers(IPersonPlayers* players);
 IPersonPlayers* CurrentPersonPlayers();
@@ -104,6 +109,14 @@ class Person : public EntityAIFull, public ICharacterRecord {
   bool IsSoldier() const override { return true; }
   std::string GetPersonName() const override;
   bool HasPlayerId() const { return _remotePlayer != kNoPlayer; }
+  // The World's player is this person.
+  bool IsRealPlayer() const;
+  bool IsPlayer() const { return HasPlayerId() || IsRealPlayer(); }
+  // Whether this process runs the person as a player character: a game
+  // client only its own player's, a hosting client also any person a
+  // player is attached to, a process without a client only its World's
+  // player. (The entity's IsLocal tells who owns it on the network.)
+  bool IsLocalPerson() const;
   // The voice class for a speaker type; empty for none.
   RString ResolveVoice(const ParamClass& config, const RString& speakerType) const;
   virtual bool HasIdentityType(const RString& /*name*/) const { return true; }

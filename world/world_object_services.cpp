@@ -81,6 +81,8 @@ void WorldObjectServices::AddAnimal(Entity& entity) { world_.AddAnimal(entity); 
 
 void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleepingItemOut(entity); }
 
+const Entity* WorldObjectServices::GetRealPlayer() const { return world_.GetRealPlayer(); }
+
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
 }

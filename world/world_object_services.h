@@ -48,6 +48,7 @@ class WorldObjectServices final : public ObjectWorld,
   bool RequestArea(AreaRequest& request) override;
   float GetObjectViewDistance() const override;
   Object* GetCameraObject() const override { return nullptr; }
+  const Entity* GetRealPlayer() const override;
   Time GetGameTime() const override;
   GameDataNamespace* GetMissionNamespace() const override;
   // The ambient-life manager's area of the stored "name".

@@ -69,6 +69,7 @@ class RecordingEntityWorld final : public EntityWorld {
   }
   float GetObjectViewDistance() const override { return viewDistance; }
   Object* GetCameraObject() const override { return nullptr; }
+  const Entity* GetRealPlayer() const override { return realPlayer; }
   Time GetGameTime() const override { return Time(10000); }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
@@ -95,6 +96,7 @@ class RecordingEntityWorld final : public EntityWorld {
   std::vector<EntityWorldList> added;
   std::vector<std::string> bound;
   bool prepared = true;
+  const Entity* realPlayer = nullptr;
   bool loaded = false;
   float viewDistance = 900.0f;
   std::vector<Entity*> moveOut;

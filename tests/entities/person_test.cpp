@@ -47,7 +47,13 @@ class FakePlayers final : public IPersonPlayers {
     return true;
   }
   void ResendSubscriptions(bool empty) override { resends.push_back(empty); }
+  bool HasClient() const override { return client; }
+  bool HasServer() const override { return server; }
+  int32_t LocalPlayerId() const override { return localPlayer; }
   std::vector<bool> resends;
+  bool client = false;
+  bool server = false;
+  int32_t localPlayer = 0;
 };
 
 class PersonTest : public entities_test::EntityTest {
@@ -98,6 +104,39 @@ TEST_F(PersonTest, AnUnchangedPlayerDoesNotReapplyTheIdentity) {
   Receive(update, NMCUpdateGeneric);
   EXPECT_TRUE(Logged("*** Player identity cannot be applied on person"));
   EXPECT_TRUE(Logged("player 9 not found"));
+}
+
+TEST_F(PersonTest, WhoRunsThePersonAsAPlayerCharacter) {
+  struct Case {
+    const char* what;
+    bool client;
+    bool server;
+    int32_t remotePlayer;
+    bool realPlayer;
+    bool local;
+  };
+  const Case cases[] = {
+      {"a game client's own player", true, false, 7, false, true},
+      {"a game client, another player", true, false, 9, false, false},
+      {"a game client, its World's player without a player id", true, false, Person::kNoPlayer, true, false},
+      {"a hosting client, its World's player", true, true, Person::kNoPlayer, true, true},
+      {"a hosting client, any attached player", true, true, 9, false, true},
+      {"a hosting client, an AI person", true, true, Person::kNoPlayer, false, false},
+      {"no client, its World's player", false, true, Person::kNoPlayer, true, true},
+      {"no client, an attached player", false, true, 9, false, false},
+  };
+  for (const Case& c : cases) {
+    players_.client = c.client;
+    players_.server = c.server;
+    players_.localPlayer = 7;
+    const Ref<Person> person(new Person(nullptr, type_.Get(), CreationRecord{}));
+    person->SetRemotePlayer(c.remotePlayer);
+    world_.realPlayer = c.realPlayer ? person.Get() : nullptr;
+    EXPECT_EQ(person->IsLocalPerson(), c.local) << c.what;
+    EXPECT_EQ(person->IsPlayer(), c.realPlayer || c.remotePlayer != Person::kNoPlayer) << c.what;
+    EXPECT_EQ(person->IsRealPlayer(), c.realPlayer) << c.what;
+  }
+  world_.realPlayer = nullptr;
 }
 
 TEST_F(PersonTest, OnTheServerARemoteOwnerCannotSetPlayerOrBrainState) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "core/math/grid_rect.h"
 #include "core/profiler/profiler.h"
@@ -84,11 +85,13 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   const bool somethingSeen = GetCameraOn() != nullptr || !cameraEffect_.IsNull() ||
                              titles_.GetTitleEffect() != nullptr || cameraScript_.Get() != nullptr;
   const bool sceneBranch = draw && landscape_ != nullptr && IsUIEnabled() && somethingSeen;
-  // The pass's lists, first in the frame's scratch space.
-  if (sceneBranch && !drawScratch_) drawScratch_ = std::make_unique<FrameScratch>(world_render::kDrawScratchBytes);
-  if (drawScratch_) drawScratch_->Reset();
-  FrameDrawPassRecord passes(sceneBranch ? drawScratch_.get() : nullptr);
+  // The pass's lists, first in the frame's scratch space; a frame that
+  // draws nothing makes none.
+  std::optional<FrameDrawPassRecord> passes;
   if (sceneBranch) {
+    if (!drawScratch_) drawScratch_ = std::make_unique<FrameScratch>(world_render::kDrawScratchBytes);
+    drawScratch_->Reset();
+    passes.emplace(drawScratch_.get());
     scene.PrepareSceneFrame(deltaT);
     SimulateCamera(deltaT);
     DebugCheckCamera(inside);
@@ -98,7 +101,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
     scene.PrepareSceneLights(underwater);
     PrepareDraw(inside, false, FLT_MAX);
     CollectFrameLinks(scene.CameraPosition(), TheGameGlobals().visibility.currentViewDistance);
-    scene.PrepareLandscapeFrame(passes);
+    scene.PrepareLandscapeFrame(*passes);
   } else {
     SetSceneCamera(deltaT, -1.0f);
   }
@@ -112,7 +115,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   // 7.
   EndZrnSimulation(simulating);
   // 6. and 8.
-  DrawScene(draw, false, deltaT, simulating, &passes);
+  DrawScene(draw, false, deltaT, simulating, passes ? &*passes : nullptr);
   // 9.
   if (sceneBranch) ClearFrameLinks();
   // 10.

@@ -60,6 +60,29 @@ void DropTrailingStatementStarts(GameInstructionList& output) {
   output.Realloc(size);
 }
 
+// The values of the count constants from first on.
+GameArrayType LiteralElements(const GameInstructionList& output, int first, int count) {
+  GameArrayType elements;
+  elements.Realloc(count);
+  for (int i = 0; i < count; ++i) {
+    elements.Add(static_cast<const GameInstructionConst&>(*output[first + i]).Value());
+  }
+  return elements;
+}
+
+// A constant literal of two as its elements' constants and the array that
+// makes them one.
+void ExpandPairLiteral(GameInstructionList& output) {
+  const Ref<GameInstruction> last = output[output.Size() - 1];
+  const auto* const literal = dynamic_cast<const GameInstructionArrayLiteral*>(last.Get());
+  if (literal == nullptr || literal->Elements().Size() != 2) return;
+  output.Resize(output.Size() - 1);
+  for (const GameValue& element : literal->Elements()) {
+    output.Add(Ref<GameInstruction>(new GameInstructionConst(literal->Position(), element)));
+  }
+  output.Add(Ref<GameInstruction>(new GameInstructionArray(literal->Position(), 2)));
+}
+
 // An operator whose rows take a literal's two elements themselves, right
 // after a literal of two (its right operand, the code being postfix): the
 // literal leaves its elements on the stack for the operator.
@@ -67,6 +90,7 @@ void AddOperator(GameInstructionList& output, const SourceDocPos& position,
                  const GameOperators* entry) {
   const Ref<GameInstructionOperator> instruction = new GameInstructionOperator(position, entry);
   if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry)) {
+    ExpandPairLiteral(output);
     auto* const array = dynamic_cast<GameInstructionArray*>(output[output.Size() - 1].Get());
     if (array != nullptr && array->Count() == 2 && !array->LeftToOperator()) {
       array->LeaveToOperator();
@@ -354,17 +378,28 @@ void GameState::CompileArray(const SourceDoc& doc, SourceDocPos& position,
   const Ref<GameInstructionArray> array = new GameInstructionArray(position, 0);
   position.Advance();
   position.SkipWhiteSpace();
+  const int first = output.Size();
   int count = 0;
+  bool constantElements = true;
   if (position.Current() != ']') {
     for (;;) {
       PendingOperator pending;
+      const int before = output.Size();
       CompileBinary(doc, position, output, 0, pending);
       if (GetLastErrorCode() != EvalOK) return;
+      constantElements = constantElements && output.Size() == before + 1 &&
+                         output[before]->GetKind() == GameInstruction::Kind::kConst;
       ++count;
       if (!NextArrayElement(position)) break;
     }
   }
   if (!CloseArray(position)) return;
+  if (constantElements) {
+    GameArrayType elements = LiteralElements(output, first, count);
+    output.Resize(first);
+    output.Add(Ref<GameInstruction>(new GameInstructionArrayLiteral(array->Position(), std::move(elements))));
+    return;
+  }
   array->SetCount(count);
   output.Add(Ref<GameInstruction>(array.Get()));
 }

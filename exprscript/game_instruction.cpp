@@ -32,6 +32,7 @@ VORN_INSTRUCTION_BLOCKS(GameInstructionVariable)
 VORN_INSTRUCTION_BLOCKS(GameInstructionOperator)
 VORN_INSTRUCTION_BLOCKS(GameInstructionFunction)
 VORN_INSTRUCTION_BLOCKS(GameInstructionArray)
+VORN_INSTRUCTION_BLOCKS(GameInstructionArrayLiteral)
 VORN_INSTRUCTION_BLOCKS(GameInstructionAssignment)
 VORN_INSTRUCTION_BLOCKS(GameInstructionNewExpression)
 
@@ -56,6 +57,12 @@ RString GameInstructionFunction::GetDebugText() const {
 RString GameInstructionArray::GetDebugText() const {
   char text[48];
   std::snprintf(text, sizeof text, "array (%d items)", count_);
+  return text;
+}
+
+RString GameInstructionArrayLiteral::GetDebugText() const {
+  char text[48];
+  std::snprintf(text, sizeof text, "constant array (%d items)", elements_.Size());
   return text;
 }
 

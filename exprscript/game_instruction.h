@@ -10,6 +10,7 @@
 #include "core/containers/auto_array.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "exprscript/game_data_core.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
@@ -36,6 +37,7 @@ class GameInstruction : public RefCount {
   enum class Kind : uint8_t {
     kOther,
     kConst,
+    kArrayLiteral,
     kVariable,
     kOperator,
     kFunction,
@@ -237,6 +239,31 @@ class GameInstructionArray final : public GameInstruction {
  private:
   int count_;
   bool leftToOperator_ = false;
+};
+
+// An array literal whose elements are all constants. Each run hands out an
+// array of its own, as a literal always does: the array made last is handed
+// out again only when nothing else holds it any more and it still holds the
+// literal's elements, so no script ever sees another's changes. Loops that
+// pass the same literal to a command again and again then make no array.
+class GameInstructionArrayLiteral final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  GameInstructionArrayLiteral(SourceDocPos position, GameArrayType elements)
+      : GameInstruction(std::move(position), {1}, false, Kind::kArrayLiteral),
+        elements_(std::move(elements)) {}
+  const GameArrayType& Elements() const { return elements_; }
+  // A writable array of the elements that nothing else holds.
+  GameValue Value() const;
+  bool Execute(GameState& state, VMContext& vm) const override;
+  RString GetDebugText() const override;
+
+ private:
+  // Whether the array made last can be handed out again.
+  bool Reusable() const;
+
+  GameArrayType elements_;
+  mutable Ref<GameDataArray> made_;
 };
 
 class GameInstructionAssignment final : public GameInstruction {

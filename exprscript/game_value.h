@@ -3,6 +3,7 @@
 // reference-counted datum (GameData) or nothing. Datums are never changed in
 // place except arrays, so sharing a datum is the normal way to copy a value.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -145,6 +146,14 @@ class GameValue {
     if (kind_ == Kind::kDatum) data_ = nullptr;
     number_ = value ? 1.0f : 0.0f;
     kind_ = Kind::kBool;
+  }
+  // The same handle: the same datum (or none), or the same number or truth
+  // value held in the handle. Cheaper than IsEqualTo and never true for a
+  // value merely equal.
+  bool IsSameHandle(const GameValue& other) const {
+    if (kind_ != other.kind_) return false;
+    if (kind_ == Kind::kDatum) return data_.Get() == other.data_.Get();
+    return std::bit_cast<uint32_t>(number_) == std::bit_cast<uint32_t>(other.number_);
   }
   // The empty value or a nil.
   bool IsNilOrEmpty() const { return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil()); }

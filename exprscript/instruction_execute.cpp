@@ -375,6 +375,28 @@ bool GameInstructionArray::Execute(GameState& state, VMContext& vm) const {
   return vm.Overflowed();
 }
 
+bool GameInstructionArrayLiteral::Reusable() const {
+  // Only this instruction holds it, so no one can change it from now on; a
+  // change made before it was let go shows in its elements.
+  if (made_.IsNull() || made_->RefCounter() != 1 || made_->IsReadOnly()) return false;
+  const GameArrayType& held = static_cast<const GameDataArray&>(*made_).GetArray();
+  if (held.Size() != elements_.Size()) return false;
+  for (int i = 0; i < held.Size(); ++i) {
+    if (!held[i].IsSameHandle(elements_[i])) return false;
+  }
+  return true;
+}
+
+GameValue GameInstructionArrayLiteral::Value() const {
+  if (!Reusable()) made_ = new GameDataArray(elements_);
+  return GameValue(made_.Get());
+}
+
+bool GameInstructionArrayLiteral::Execute(GameState&, VMContext& vm) const {
+  vm.Push(Value());
+  return vm.Overflowed();
+}
+
 bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
   if (ValuesAboveBottom(vm) != 1) {
     state.SetError(EvalGen);

@@ -152,6 +152,9 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
     case GameInstruction::Kind::kConst:
       Push(static_cast<const GameInstructionConst&>(instruction).Value());
       return overflowed_ ? Ran::kStop : Ran::kQuiet;
+    case GameInstruction::Kind::kArrayLiteral:
+      Push(static_cast<const GameInstructionArrayLiteral&>(instruction).Value());
+      return overflowed_ ? Ran::kStop : Ran::kQuiet;
     case GameInstruction::Kind::kVariable: {
       // A local holding a number or truth value, which is never nil.
       const auto& variable = static_cast<const GameInstructionVariable&>(instruction);

@@ -112,6 +112,38 @@ TEST_F(ArrayCommandTest, ALiteralPairSetsAsAHeldPairDoes) {
   EXPECT_EQ(Result("a = [3, 7]; a set a; a"), "[3,7,<null>,7]");
 }
 
+// A literal gives an array of its own on every run: a change to one shows
+// neither in what the literal gives later nor in another run's array,
+// whether the changed array is still held or was let go.
+TEST_F(ArrayCommandTest, ALiteralGivesAnArrayOfItsOwnEveryRun) {
+  const ArrayCase cases[] = {
+      // Changed, then let go: the next run has the literal's elements.
+      {"r = []; for '_i' from 1 to 3 do {a = [1, 'x']; r = r + [+a]; a set [0, 9]; a = 0}; r",
+       "[[1,\"x\"],[1,\"x\"],[1,\"x\"]]"},
+      {"r = []; for '_i' from 1 to 3 do {a = [1, 'x']; r = r + [+a]; a resize 5; a = 0}; r",
+       "[[1,\"x\"],[1,\"x\"],[1,\"x\"]]"},
+      {"r = []; for '_i' from 1 to 3 do {a = [1, 'x']; r = r + [+a]; a resize 1; a = 0}; r",
+       "[[1,\"x\"],[1,\"x\"],[1,\"x\"]]"},
+      {"r = []; for '_i' from 1 to 3 do {a = []; r = r + [+a]; a set [0, 1]; a = 0}; r", "[[],[],[]]"},
+      // An element replaced by an equal one, or by an array.
+      {"r = []; for '_i' from 1 to 3 do {a = ['x']; r = r + [+a]; a set [0, 'x']; a = 0}; r",
+       "[[\"x\"],[\"x\"],[\"x\"]]"},
+      {"r = []; for '_i' from 1 to 3 do {a = [1]; r = r + [+a]; a set [0, [1]]; a = 0}; r", "[[1],[1],[1]]"},
+      // A literal inside another, changed through the outer array.
+      {"r = []; for '_i' from 1 to 3 do {a = [[1], 2]; r = r + [+a]; (a select 0) set [0, 9]; a = 0}; r",
+       "[[[1],2],[[1],2],[[1],2]]"},
+      // Still held: every run's array is another one.
+      {"l = []; for '_i' from 1 to 3 do {l set [_i - 1, [1, 2]]}; (l select 0) set [0, 9]; l",
+       "[[9,2],[1,2],[1,2]]"},
+      {"f = {[1, 2]}; a = call f; b = call f; a set [0, 9]; [a, b]", "[[9,2],[1,2]]"},
+      {"f = {[1, 2]}; a = call f; a set [0, 9]; a = 0; call f", "[1,2]"},
+      {"f = {[1, 2]}; a = call f; a resize 0; a = nil; call f", "[1,2]"},
+      // Elements that are no constants are made each run.
+      {"r = []; for '_i' from 1 to 3 do {r = r + [[_i, 'x']]}; r", "[[1,\"x\"],[2,\"x\"],[3,\"x\"]]"},
+  };
+  for (const ArrayCase& c : cases) EXPECT_EQ(Result(c.text), c.result) << c.text;
+}
+
 TEST_F(ArrayCommandTest, SetRefusesRecursiveArrays) {
   const char* const texts[] = {
       "a = []; a set [0, a]",

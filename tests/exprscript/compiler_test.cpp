@@ -83,9 +83,14 @@ TEST_F(CompilerTest, CompilesTheLanguageEdgeCases) {
       {"0x10", "new command; const 16"},
       {"$ff", "new command; const 255"},
       {"0xFFFFFFFF", "new command; const -1"},
-      {"[]", "new command; array (0 items)"},
-      {"[1,2,3]", "new command; const 1; const 2; const 3; array (3 items)"},
-      {"[[1],[]]", "new command; const 1; array (1 items); array (0 items); array (2 items)"},
+      // A literal of constants is one constant array; any other element
+      // has the elements made one by one.
+      {"[]", "new command; constant array (0 items)"},
+      {"[1,'a',{2}]", "new command; constant array (3 items)"},
+      {"[[1],[]]", "new command; constant array (1 items); constant array (0 items); array (2 items)"},
+      {"[1,_x]", "new command; const 1; var _x; array (2 items)"},
+      {"[1+2]", "new command; const 1; const 2; operator +; array (1 items)"},
+      {"[(1)]", "new command; constant array (1 items)"},
       {"(1 + 2) * 3", "new command; const 1; const 2; operator +; const 3; operator *"},
       {"a; b;", "new command; var a; new command; var b"},
       {"a; ", "new command; var a"},

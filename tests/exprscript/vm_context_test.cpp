@@ -349,7 +349,8 @@ TEST_F(MachineLimitTest, EndlessNestingOfEvaluationsIsRefused) {
 TEST_F(MachineLimitTest, ValueStackIsBounded) {
   std::string text = "[0";
   for (int i = 0; i < VMContext::kMaxValueStackDepth + 10; ++i) text += ",0";
-  text += "]";
+  // One element that is no constant: the elements go on the stack one by one.
+  text += ",_z]";
   Run(text.c_str());
   EXPECT_EQ(state_.GetLastErrorCode(), EvalStackOverflow);
 }

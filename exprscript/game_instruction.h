@@ -143,6 +143,13 @@ class GameInstructionOperator final : public GameInstruction {
   const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
   // Whether the right operand is a literal's two elements (TakeElementPair).
   bool TakesElementPair() const { return elementPair_; }
+  // For a literal's two elements: the row chosen before for a left operand
+  // of this type, when it has a form for the two and the operand is no nil
+  // (what Execute would run), else null.
+  const BinaryOperatorInfo* PairChosenFor(const GameValue& left) const;
+  // Runs the row's form for two elements on the three top values, whose
+  // place the result takes.
+  static void RunPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row);
   // The row chosen before for operands of these types, when neither is a
   // nil (what Execute would run), else null. Not for element pairs.
   const BinaryOperatorInfo* ChosenFor(const GameValue& left, const GameValue& right) const {

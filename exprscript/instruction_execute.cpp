@@ -227,20 +227,31 @@ bool GameInstructionOperator::TakesElementPairs(const GameOperators& entry) {
   return false;
 }
 
+const BinaryOperatorInfo* GameInstructionOperator::PairChosenFor(const GameValue& left) const {
+  if (chosen_ == nullptr || chosenRight_ != GameArray.Single() || left.IsNilOrEmpty()) return nullptr;
+  const GameType& leftType = left.GetType();
+  if (!leftType.IsSimple() || leftType.Single() != chosenLeft_) return nullptr;
+  return chosen_->elementPair != nullptr && chosen_->handler != nullptr ? chosen_ : nullptr;
+}
+
+void GameInstructionOperator::RunPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row) {
+  const int depth = vm.StackDepth();
+  // Taken off the stack, as the general path does.
+  const GameValue left = std::move(vm.ValueAt(depth - 3));
+  const GameValue first = std::move(vm.ValueAt(depth - 2));
+  const GameValue second = std::move(vm.ValueAt(depth - 1));
+  GameValue result = CallGuarded(state, [&] { return row.elementPair(&state, left, first, second); });
+  vm.DropTop();
+  vm.DropTop();
+  vm.StackTop() = std::move(result);
+}
+
 bool GameInstructionOperator::RunElementPair(GameState& state, VMContext& vm) const {
   const int depth = vm.StackDepth();
   if (CheckOnly(state) || IsNil(vm.ValueAt(depth - 3))) return false;
   const BinaryOperatorInfo* const row = Choose(vm.ValueAt(depth - 3).GetType(), GameArray);
   if (row == nullptr || row->elementPair == nullptr || row->handler == nullptr) return false;
-  // Taken off the stack, as the general path does.
-  const GameValue left = std::move(vm.ValueAt(depth - 3));
-  const GameValue first = std::move(vm.ValueAt(depth - 2));
-  const GameValue second = std::move(vm.ValueAt(depth - 1));
-  GameValue result =
-      CallGuarded(state, [&] { return row->elementPair(&state, left, first, second); });
-  vm.DropTop();
-  vm.DropTop();
-  vm.StackTop() = std::move(result);
+  RunPair(state, vm, *row);
   return true;
 }
 

@@ -183,6 +183,16 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       const auto& binary = static_cast<const GameInstructionOperator&>(instruction);
       const BinaryOperatorInfo* const row = binary.NumbersRow();
       if (bottom < 0 || depth - bottom < 2) break;
+      if (binary.TakesElementPair()) {
+        // A literal's two elements on top of the left operand, for a row
+        // chosen before with its form for the two.
+        if (depth - bottom < 3 || state.CurrentContext().checkOnly) break;
+        const BinaryOperatorInfo* const pair = binary.PairChosenFor(values_[depth - 3]);
+        if (pair == nullptr) break;
+        frame.SetStackLast(depth - 2);
+        GameInstructionOperator::RunPair(state, *this, *pair);
+        return Ran::kLook;
+      }
       GameValue& left = values_[depth - 2];
       const GameValue& right = values_[depth - 1];
       if (row == nullptr || !left.IsInlineScalar() || !right.IsInlineScalar() ||

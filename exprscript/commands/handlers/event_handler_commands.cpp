@@ -88,27 +88,36 @@ ScriptActionTypes* InstallScriptActionTypes(ScriptActionTypes* types) {
 GameValue AddEventHandler(GameState* state, const GameValue& object, const GameValue& operand) {
   const GameArrayType& items = operand.GetArray();
   if (!CheckArraySize(*state, items, 2)) return GameValue(kHandlerRefused);
-  if (!CheckType(*state, items[0], GameString)) return GameValue(kHandlerRefused);
-  if (!IsEventHandlerText(items[1])) {
-    CheckType(*state, items[1], GameString);
+  return AddEventHandlerOfPair(state, object, items[0], items[1]);
+}
+
+GameValue AddEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
+                                const GameValue& handler) {
+  if (!CheckType(*state, eventName, GameString)) return GameValue(kHandlerRefused);
+  if (!IsEventHandlerText(handler)) {
+    CheckType(*state, handler, GameString);
     return GameValue(kHandlerRefused);
   }
   EntityAI* const entity = HandlerEntityOf(object);
-  const int32_t event = HandlerEventOf(items[0]);
+  const int32_t event = HandlerEventOf(eventName);
   if (entity == nullptr || event < 0) return GameValue(kHandlerRefused);
-  return GameValue(static_cast<float>(entity->AddEventHandler(event, items[1].GetString())));
+  return GameValue(static_cast<float>(entity->AddEventHandler(event, handler.GetString())));
 }
 
 GameValue RemoveEventHandler(GameState* state, const GameValue& object, const GameValue& operand) {
   const GameArrayType& items = operand.GetArray();
-  if (!CheckArraySize(*state, items, 2) || !CheckType(*state, items[0], GameString) ||
-      !CheckType(*state, items[1], GameScalar))
-    return {};
+  if (!CheckArraySize(*state, items, 2)) return {};
+  return RemoveEventHandlerOfPair(state, object, items[0], items[1]);
+}
+
+GameValue RemoveEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
+                                   const GameValue& id) {
+  if (!CheckType(*state, eventName, GameString) || !CheckType(*state, id, GameScalar)) return {};
   EntityAI* const entity = HandlerEntityOf(object);
-  const int32_t event = HandlerEventOf(items[0]);
+  const int32_t event = HandlerEventOf(eventName);
   if (entity == nullptr || event < 0) return {};
-  const int32_t id = RoundToInt(items[1].GetScalar());
-  if (id >= 0) entity->RemoveEventHandler(event, id);
+  const int32_t handlerId = RoundToInt(id.GetScalar());
+  if (handlerId >= 0) entity->RemoveEventHandler(event, handlerId);
   return {};
 }
 

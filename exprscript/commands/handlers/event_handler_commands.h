@@ -38,6 +38,11 @@ ScriptActionTypes* InstallScriptActionTypes(ScriptActionTypes* types);
 GameValue AddEventHandler(GameState* state, const GameValue& object, const GameValue& operand);
 // [event name, id].
 GameValue RemoveEventHandler(GameState* state, const GameValue& object, const GameValue& operand);
+// The same for a literal's two elements, without an array made of them.
+GameValue AddEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
+                                const GameValue& handler);
+GameValue RemoveEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
+                                   const GameValue& id);
 // Empties the event's list; its counter stays.
 GameValue RemoveAllEventHandlers(GameState* state, const GameValue& object, const GameValue& event);
 // [title, script, arguments, priority, showWindow, hideOnUse, shortcut,

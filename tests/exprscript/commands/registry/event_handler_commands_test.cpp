@@ -89,6 +89,40 @@ TEST_F(EventHandlerCommandsTest, RemoveEventHandlerChecksItsOperandAndKeepsTheOt
   EXPECT_EQ(list.Get(1).id, 2);
 }
 
+// A literal pair's two elements go to the command without an array made of
+// them; the row chosen on a first run is taken again on the next only for
+// a left operand of the same type, and every answer and error is that of a
+// pair held in a variable.
+TEST_F(EventHandlerCommandsTest, LiteralPairsAnswerAsHeldPairsOnEveryRun) {
+  const ScriptCase cases[] = {
+      {"r = []; for '_i' from 1 to 3 do {r = r + [unit addEventHandler ['GetIn', 'a']]}; r", "[0,1,2]", EvalOK},
+      {"p = ['GetOut', 'a']; r = []; for '_i' from 1 to 3 do {r = r + [unit addEventHandler p]}; r", "[0,1,2]",
+       EvalOK},
+      {"r = []; {r = r + [_x addEventHandler ['Gear', 'a']]} forEach [unit, crate, objNull, unit]; r",
+       "[0,-1,-1,1]", EvalOK},
+      {"r = []; {r = r + [unit addEventHandler [_x, 'a']]} forEach ['Fuel', 'Nope', 'fuel']; r", "[0,-1,1]",
+       EvalOK},
+      {"r = []; {r = r + [unit addEventHandler [_x, 'a']]} forEach ['Init', 1, 'Init']; r", "error 20",
+       EvalType},
+      {"r = []; {r = r + [unit addEventHandler ['Local', _x]]} forEach ['a', {b}, 2]; r", "error 20", EvalType},
+      {"{unit removeEventHandler ['GetIn', _x]} forEach [0, 2, -1, 5]; unit addEventHandler ['GetIn', 'b']", "3",
+       EvalOK},
+      {"{unit removeEventHandler ['GetIn', _x]} forEach [5, '1', 1]", "error 20", EvalType},
+      {"{_x removeEventHandler ['GetOut', 1]} forEach [unit, 1]", "error 20", EvalType},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Text(c.script), c.result);
+    EXPECT_EQ(Error(), c.error) << ErrorText();
+  }
+  const EventHandlerList& getIn = unit_->Handlers(EntityEventTypeFromName("GetIn"));
+  ASSERT_EQ(getIn.Count(), 2);
+  EXPECT_EQ(getIn.Get(0).id, 1);
+  EXPECT_EQ(getIn.Get(1).id, 3);
+  EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("GetOut")).Count(), 2);
+  EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("Init")).Count(), 1);
+}
+
 // An input table that knows one action, User1, at row 180.
 class OneInputAction final : public ScriptInput {
  public:

@@ -62,6 +62,17 @@ int LevelIndex(const TypeLevels& levels, float distance2) {
   return std::max(0, reached - 1);
 }
 
+// A seed k steps past s, wrapping as the hash does.
+int32_t SeedPlus(int32_t s, uint32_t k) { return static_cast<int32_t>(static_cast<uint32_t>(s) + k); }
+
+// The drop's round as the hash takes it: long clocks wrap instead of
+// overflowing.
+int32_t RoundOf(float phase) {
+  const double whole = std::floor(static_cast<double>(phase));
+  if (!std::isfinite(whole)) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::fmod(whole, 4294967296.0))));
+}
+
 }  // namespace clutter_drawing
 
 int ClutterQuality(float faceBudget) {
@@ -358,13 +369,13 @@ void Landscape::DrawRainClutter(const GroundScene& scene, GroundEngine& engine) 
       const float oz = static_cast<float>(j) + 0.5f - camera.z;
       if (ox * ox + oz * oz > 11.0f * 11.0f) continue;
       const int32_t s = InterleaveBits(i, j);
-      const float t = now - RandomFromSeed(s + 3) * 10.0f;
-      const float rate = RandomFromSeed(s + 5) * 5.0f + 3.0f;
+      const float t = now - RandomFromSeed(clutter_drawing::SeedPlus(s, 3)) * 10.0f;
+      const float rate = RandomFromSeed(clutter_drawing::SeedPlus(s, 5)) * 5.0f + 3.0f;
       const float phase = rate * t;
       const float n = std::floor(phase);
-      const int32_t s2 = HashMix3(i, j, static_cast<int32_t>(n));
-      const float x = static_cast<float>(i) + 0.5f + RandomFromSeed(s2 + 1) - 0.5f;
-      const float z = static_cast<float>(j) + 0.5f + RandomFromSeed(s2 + 2) - 0.5f;
+      const int32_t s2 = HashMix3(i, j, clutter_drawing::RoundOf(phase));
+      const float x = static_cast<float>(i) + 0.5f + RandomFromSeed(clutter_drawing::SeedPlus(s2, 1)) - 0.5f;
+      const float z = static_cast<float>(j) + 0.5f + RandomFromSeed(clutter_drawing::SeedPlus(s2, 2)) - 0.5f;
       float slopeX = 0;
       float slopeZ = 0;
       const float y = SurfaceYAboveWater(x, z, &slopeX, &slopeZ, nullptr) + 0.001f;
@@ -376,7 +387,7 @@ void Landscape::DrawRainClutter(const GroundScene& scene, GroundEngine& engine) 
       if (strength < 0.01f) continue;
       ClutterDrawInstance instance;
       instance.axes.SetUpAndDirection(Vector3(-slopeX, 1.0f, -slopeZ), Vector3(0, 0, 1));
-      const float scale = 3.0f * (RandomFromSeed(s2 + 4) + 1.0f) / 2.0f;
+      const float scale = 3.0f * (RandomFromSeed(clutter_drawing::SeedPlus(s2, 4)) + 1.0f) / 2.0f;
       for (int c = 0; c < 9; ++c) instance.axes.m[c] *= scale;
       instance.position = position;
       instance.colour = Color(1.0f, 1.0f, 1.0f, strength);

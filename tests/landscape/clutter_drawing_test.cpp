@@ -179,6 +179,12 @@ TEST_F(ClutterDrawingTest, RainSplashesNeedEnoughRainAndStayWithinTenMetres) {
     EXPECT_GE(drop.colour.a, 0.01f);
     EXPECT_LE(drop.colour.a, 0.8f);
   }
+  // A clock of decades: the drops' rounds wrap instead of overflowing
+  // (single precision leaves no phase to show by then).
+  engine_.clutter.clear();
+  scene_.now = 3.0e9f;
+  landscape_->DrawRainClutter(scene_, engine_);
+  EXPECT_LE(engine_.clutter.size(), 1u);
 }
 
 }  // namespace

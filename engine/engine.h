@@ -122,6 +122,23 @@ class Engine {
   virtual void SetPostEffectParameters(int32_t handle, const float* values, int32_t count) {}
   virtual void EnablePostEffect(int32_t handle, bool on) {}
 
+  // --- render targets of picture-in-picture views; an engine that draws
+  // nothing has none ---
+  virtual bool SupportsRenderTargets() const { return false; }
+  // Whether the targets were lost (the device reset) since the last ask.
+  virtual bool RenderTargetsLost() { return false; }
+  // A target for the render target's name; -1 when none can be made.
+  virtual int32_t CreateRenderTarget(const char* name) { return -1; }
+  virtual bool IsRenderTargetValid(int32_t id) const { return false; }
+  virtual bool IsRenderTargetReady(int32_t id) const { return false; }
+  virtual void ReleaseRenderTarget(int32_t id) {}
+  virtual void SetRenderTargetParameters(int32_t id, const float* values, int32_t count) {}
+  virtual void FinishRenderTarget(int32_t visionMode, float deltaT, int32_t id) {}
+  // The eye adaptation measured on the last picture (of the target, or of
+  // the main view); below 0 when nothing was measured.
+  virtual float MeasuredEyeAccom(bool perTarget, int32_t id, bool vision) { return -1.0f; }
+  virtual void SetEyeAccom(float eyeAccom, bool thermal, bool custom) {}
+
  private:
   uint64_t startTimeMs_ = 0;
 };

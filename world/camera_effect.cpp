@@ -4,6 +4,7 @@
 
 #include "config/param_archive.h"
 #include "entities/entity.h"
+#include "world/r2t_targets.h"
 
 namespace camera_effect {
 
@@ -59,4 +60,9 @@ void RegisterCameraEffectType(const std::string& typeName, CameraEffectFactory f
   } else {
     camera_effect::Factories().erase(typeName);
   }
+}
+
+R2TTgtDescription& CameraEffect::RenderTargetDescription() {
+  static R2TTgtDescription shared;
+  return shared;
 }

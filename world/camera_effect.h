@@ -15,6 +15,7 @@
 #include "objects/object_link.h"
 
 class Object;
+struct R2TTgtDescription;
 
 class CameraEffect : public RefCount, public SerializeClass {
  public:
@@ -37,6 +38,9 @@ class CameraEffect : public RefCount, public SerializeClass {
   // shows; the base keeps neither.
   virtual void SetFOV(float) {}
   virtual void SetTargetIndex(int32_t) {}
+  // The render-target description of the view: the base shares one among
+  // every effect; an inside view keeps its own.
+  virtual R2TTgtDescription& RenderTargetDescription();
   // The effect's overlay on a drawn frame; nothing in the base.
   virtual void DrawOverlay() {}
   // Whether the in-game interface shows the effect's own view; false

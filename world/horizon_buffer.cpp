@@ -50,8 +50,11 @@ int64_t HorizonSegmentTests() { return horizon_buffer::segmentTests; }
 HorizonBuffer::HorizonBuffer(const Vector3& direction, const Vector3& position, float widening) {
   horizon_buffer::segmentTests = 0;
   for (auto& row : rows_) row.fill(kNone);
+  // Looking straight up or down, the world's up gives no side: north does.
+  const Vector3 forward = direction.Normalized();
+  const Vector3 up = std::abs(forward.y) > 0.9999f ? Vector3{0.0f, 0.0f, 1.0f} : Vector3{0.0f, 1.0f, 0.0f};
   Matrix3 frame;
-  frame.SetDirectionAndUp(direction, Vector3{0.0f, 1.0f, 0.0f});
+  frame.SetDirectionAndUp(forward, up);
   const float f = widening > 0.0f ? widening : 1.0f;
   Matrix3 scaled = frame;
   scaled.SetColumn(0, frame.Column(0) * f);

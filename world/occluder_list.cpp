@@ -47,15 +47,17 @@ void OccluderList::Clear() {
 bool OccluderList::IsVisible(const Vector3& min, const Vector3& max, int n) {
   const int count = n < 0 || n > itemCount_ ? itemCount_ : n;
   for (int i = 0; i < count; ++i) {
-    ++visits_;
     const Item& item = items_[static_cast<size_t>(i)];
-    if (item.keepsInside && occluder_list::Inside(min, max, item)) continue;
+    const Plane* const planes = &planes_[static_cast<size_t>(item.firstPlane)];
     bool hidden = true;
-    for (int k = 0; k < item.planeCount && hidden; ++k) {
-      hidden = occluder_list::HoldsBox(planes_[static_cast<size_t>(item.firstPlane + k)], min, max);
+    for (int k = 0; k < item.planeCount && hidden; ++k) hidden = occluder_list::HoldsBox(planes[k], min, max);
+    // Most boxes are not hidden: the flag's box test waits for one that is.
+    if (hidden && !(item.keepsInside && occluder_list::Inside(min, max, item))) {
+      visits_ += i + 1;
+      return false;
     }
-    if (hidden) return false;
   }
+  visits_ += count;
   return true;
 }
 

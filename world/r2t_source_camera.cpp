@@ -32,6 +32,20 @@ const RenderTargetLookup* InstallRenderTargetLookup(const RenderTargetLookup* lo
   return std::exchange(r2t_source_camera::installedLookup, lookup);
 }
 
+void R2TSourceCamera::Reset(Ref<CameraEffect> effect, int32_t index) {
+  if (effect != nullptr) {
+    camEffect = std::move(effect);
+    camEffect->SetTargetIndex(index);
+  }
+  rtid = kNoTarget;
+  deltaT = 0.0f;
+  allowCockpitDrawing = false;
+  custom = false;
+  eyeAccom = 1.0f;
+  eyeAccomCut = true;
+  customEyeAccom = -1.0f;
+}
+
 LSError R2TSourceCamera::Serialize(ParamArchive& archive) {
   using r2t_source_camera::WithDefault;
   if (const LSError result = archive.SerializeObjectRef("camEffect", camEffect, 1); result != LSOK) return result;

@@ -12,6 +12,7 @@
 #include "config/serialize_class.h"
 #include "core/ref_count.h"
 #include "world/camera_effect.h"
+#include "world/r2t_targets.h"
 
 class Object;
 
@@ -30,6 +31,12 @@ struct R2TSourceCamera final : public SerializeClass {
   // Set on the second load pass from the render targets of the effect's
   // object.
   int32_t targetIndex = kNoTarget;
+  // Which description and view it draws; shared with the vehicle.
+  Ref<R2TTgtPars> targetPars;
+
+  // The effect (when given) replaces the camera and gets the target index;
+  // then no target, no gathered time, the eye's own adaptation cut to 1.
+  void Reset(Ref<CameraEffect> effect, int32_t index);
 
   LSError Serialize(ParamArchive& archive) override;
 };

@@ -199,7 +199,7 @@ void World::Reset() {
   scripts_.Clear();
   cameraScript_ = nullptr;
   titles_.Clear();
-  r2tSourceCameras_.clear();
+  ClearR2TSources();
   nextFSMId_ = 1;
   playerSuspended_ = false;
   if (missionNamespace_ != nullptr) missionNamespace_->Reset();

@@ -673,6 +673,28 @@ class World : public zrn::Instance {
   const VideoBuffers& VideoBufferSlots() const { return videoBuffers_; }
   // The cameras that draw into render targets, as a save keeps them.
   std::vector<R2TSourceCamera>& R2TSourceCameras() { return r2tSourceCameras_; }
+  // The render-to-texture sources by their description's name (-1: none).
+  int32_t FindR2TSource(const char* name) const;
+  bool HasR2TSource(const char* name) const { return FindR2TSource(name) != -1; }
+  // A script's source: the effect's description takes the name and one new
+  // view. Nothing without an effect, with an empty name or when a source
+  // of the name exists.
+  void AddR2TSource(Ref<CameraEffect> effect, Entity* entity, const RString& name);
+  // The source of the name, its render target released.
+  void RemoveR2TSource(const RString& name);
+  // Every source, the named ones and the scripts' alike.
+  void ClearR2TSources();
+  // The sources follow the camera's vehicle, then one is drawn.
+  void PrepareR2TSources(Object* insideObject, float deltaT);
+  // One source a call, in turn, into its render target; nothing without
+  // render targets (the server's engine has none).
+  void DrawSceneR2T(Object* insideObject, bool flag, float deltaT);
+  const std::vector<RString>& R2TSourceNames() const { return r2tSourceNames_; }
+  // The eye adaptation, the pending cut and the custom value (above 0 it
+  // replaces the automatic adaptation).
+  void SetEyeAccom(float eyeAccom, bool eyeAccomCut, float customEyeAccom);
+  void GetEyeAccom(float& eyeAccom, bool& eyeAccomCut, float& customEyeAccom) const;
+  void UpdateEyeAccom(bool vision, bool perTarget, int32_t targetId);
   // The title effect and the cut layers the title commands show.
   TitleEffectLayers& Titles() { return titles_; }
   // The frame's drawing entry point: on a process that does not draw, the
@@ -1022,6 +1044,7 @@ class World : public zrn::Instance {
   // The ambient-life manager steps with the scene camera.
   void SimulateAmbientLife(float deltaT) { ambLife_.Simulate(AmbientCamera(), deltaT); }
   void UpdatePostProcessFades();
+  void ClearR2TSourceNames();
 
   Engine* engine_;
   Landscape* landscape_;
@@ -1031,6 +1054,12 @@ class World : public zrn::Instance {
   int32_t modeAtLoad_ = kModeArcade;
   Ref<CameraEffect> cameraEffect_;
   std::vector<R2TSourceCamera> r2tSourceCameras_;
+  // The names of the camera vehicle's sources; a name that goes takes its
+  // source with it.
+  std::vector<RString> r2tSourceNames_;
+  ObjectLink r2tSourceVehicle_;
+  // The source drawn last; the next draw takes the one after it.
+  int32_t r2tDrawIndex_ = 0;
   VideoBuffers videoBuffers_;
   TurretPostEffects turretPostEffects_;
   AmbLifeManager ambLife_{*this};

@@ -149,6 +149,7 @@ void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating
     UseWaitingTimeForAIAndSound(deltaT, simulating);
     return;
   }
+  PrepareR2TSources(GetInternalCameraObject(), deltaT);
   const WorldCameraType shown = world_render::ShownType(camTypeCur_, camTypeOld_, camTypeBlend_);
   scene.DrawSceneObjects(IsInsideCameraType(shown), passes);
   if (passes != nullptr) passes->Clear();

@@ -33,6 +33,13 @@ TEST(HorizonBufferTest, TheCameraFrameProjectsAheadAndWidensTheSides) {
   EXPECT_NEAR(back.z, 19.0f, 1e-4f);
 }
 
+TEST(HorizonBufferTest, ACameraLookingStraightDownStillHasAFrame) {
+  const HorizonBuffer buffer({0.0f, -1.0f, 0.0f}, {0.0f, 100.0f, 0.0f}, 1.0f);
+  const Vector3 below = buffer.ToHorizon({3.0f, 0.0f, 4.0f});
+  EXPECT_NEAR(below.z, 100.0f, 1e-3f);
+  EXPECT_NEAR(below.x * below.x + below.y * below.y, 25.0f, 1e-3f);
+}
+
 TEST(HorizonBufferTest, NothingIsHiddenInTheFirstTwoRows) {
   HorizonBuffer buffer = Straight();
   const Vector3 boxMin{-1.0f, 0.0f, 50.0f};

@@ -132,6 +132,9 @@ class AmbientController {
   virtual void OnAttach(Entity& entity) {}
   virtual bool MayLive(Entity& entity, Object* camera) { return true; }
   virtual void OnDelete(Entity& entity, Object* camera) {}
+  // How strongly the entity should move away from the camera, 0 to 1 (a
+  // flying creature's autopilot steers away in proportion above 0.0001).
+  virtual float LeaveFactor(const Entity& entity, const Object* camera) { return 0.0f; }
   // Writes what names the controller again on load.
   virtual LSError Serialize(ParamArchive& archive) { return LSOK; }
 };

@@ -95,6 +95,10 @@ bool IAmbLifeArea::MayLive(Entity& entity, Object* camera) {
   return camera == nullptr || IsInside(amb_life::CameraPosition(camera), entity);
 }
 
+float IAmbLifeArea::LeaveFactor(const Entity& entity, const Object* camera) {
+  return camera != nullptr ? GetLeaveFactor(amb_life::CameraPosition(camera), entity) : 0.0f;
+}
+
 void IAmbLifeArea::OnDelete(Entity& entity, Object* camera) {
   OnEntityDeleted(amb_life::CameraPosition(camera), entity);
 }

@@ -73,6 +73,7 @@ class IAmbLifeArea : public AmbientController, public RefCount {
   // no camera object a creature keeps living.
   bool MayLive(Entity& entity, Object* camera) override;
   void OnDelete(Entity& entity, Object* camera) override;
+  float LeaveFactor(const Entity& entity, const Object* camera) override;
 };
 
 struct AmbLifeSpecies {

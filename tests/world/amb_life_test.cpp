@@ -362,6 +362,15 @@ TEST_F(AmbLifeTest, TheLeaveFactorFollowsTheSurplusOfTheLastRefill) {
   night_.night = 0.0f;
   area.Refill(camera_, true, 3);
   for (const float distance : {0.0f, 10.0f, 99.0f, 500.0f}) EXPECT_EQ(factorAt(distance), 1.0f) << distance;
+  // The creature's controller answers the same for the camera object.
+  night_.night = 0.1f;
+  area.Refill(camera_, true, 3);
+  Ref<Creature> cameraObject(new Creature(NewType().Get()));
+  cameraObject->SetTransform(Matrix4{kIdentityMatrix3, camera_});
+  away->SetTransform(Matrix4{kIdentityMatrix3, camera_ + Vector3{50.0f, 0.0f, 0.0f}});
+  AmbientController& controller = area;
+  EXPECT_NEAR(controller.LeaveFactor(*away, cameraObject.Get()), 0.25f, 1e-6f);
+  EXPECT_EQ(controller.LeaveFactor(*away, nullptr), 0.0f);
   // A surplus below a thousandth of the cost is none.
   night_.night = 0.19999f;
   area.Refill(camera_, true, 3);

@@ -184,6 +184,14 @@ TEST_F(R2TSourcesTest, LostTargetsAreMadeAgainOnTheirTurn) {
   world_.DrawSceneR2T(nullptr, false, 0.02f);
   EXPECT_EQ(world_.R2TSourceCameras()[0].rtid, 3);
   EXPECT_EQ(engine_.created, (std::vector<std::string>{"b", "a", "b", "a"}));
+  // A target not ready waits, and its time keeps gathering.
+  engine_.ready = false;
+  const size_t drawn = vehicles_.drawn.size();
+  world_.DrawSceneR2T(nullptr, false, 0.02f);
+  world_.DrawSceneR2T(nullptr, false, 0.02f);
+  EXPECT_EQ(vehicles_.drawn.size(), drawn);
+  EXPECT_NEAR(world_.R2TSourceCameras()[0].deltaT, 0.04f, 1e-6f);
+  engine_.ready = true;
   // A target that cannot be made stops the pass; the next turn tries again.
   engine_.lost = true;
   engine_.failCreation = true;

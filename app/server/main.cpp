@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
   // The inventory natives and actions reach a person's hands.
   static game::PersonHands personHands;
   game::InstallPersonOperations(&personHands);
+  static game::ScriptedHandsInventory handsInventory;
+  InstallPersonHandsInventory(&handsInventory);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);

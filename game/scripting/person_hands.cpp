@@ -1,6 +1,5 @@
 #include "game/scripting/person_hands.h"
 
-#include "entities/entity_events.h"
 #include "entities/person.h"
 #include "network/messages/network_object.h"
 
@@ -26,27 +25,29 @@ bool ConditionsAllow(Person& person, const char* personMethod, EntityAI& item,
 }  // namespace person_hands
 
 bool PersonHands::CanAddEntityInHands(Person& person, EntityAI* item) {
-  if (item == nullptr) return false;
-  const NetworkObject* const locked = person.LockedInHands();
-  if (locked != nullptr && locked != item) return false;
-  if (person.GetEntityInHands() != nullptr && person.GetEntityTakenToHands() != nullptr)
-    return false;
-  if (!item->IsKindOf(NetworkObjectKind::InventoryItem)) return false;
-  return person_hands::ConditionsAllow(person, "ConditionIntoHandsEntityAI", *item,
-                                       "ConditionIntoHands");
+  return person.CanAddEntityInHands(item);
 }
 
 bool PersonHands::CanRemoveEntityInHands(Person& person, EntityAI*, bool) {
-  if (person.LockedInHands() != nullptr) return false;
-  EntityAI* const held = person.GetEntityInHands();
-  if (held == nullptr) return false;
-  return person_hands::ConditionsAllow(person, "ConditionOutOfHandsEntityAI", *held,
-                                       "ConditionOutOfHands");
+  return person.CanRemoveEntityInHands();
 }
 
 void PersonHands::RemoveEntityInHands(Person& person, EntityAI* item) {
-  person.RaiseEvent(EntityEventTypeFromName("ItemOutOfHands"));
-  if (item != nullptr && item == person.GetEntityInHands()) person.DropHandsLinks();
+  person.RemoveEntityInHands(item);
+}
+
+bool ScriptedHandsInventory::IsInventoryItem(const EntityAI& entity) const {
+  return entity.IsKindOf(NetworkObjectKind::InventoryItem);
+}
+
+bool ScriptedHandsInventory::ConditionsAllowIntoHands(Person& person, EntityAI& entity) const {
+  return person_hands::ConditionsAllow(person, "ConditionIntoHandsEntityAI", entity,
+                                       "ConditionIntoHands");
+}
+
+bool ScriptedHandsInventory::ConditionsAllowOutOfHands(Person& person, EntityAI& entity) const {
+  return person_hands::ConditionsAllow(person, "ConditionOutOfHandsEntityAI", entity,
+                                       "ConditionOutOfHands");
 }
 
 }  // namespace game

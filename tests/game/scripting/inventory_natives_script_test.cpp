@@ -240,6 +240,8 @@ TEST_F(InventoryNativesScript, AnItemsHandsConditionsAreAskedWithThePerson) {
   EntityAI* const sticky = Native("g_Sticky");
   ASSERT_NE(sticky, nullptr);
   const Ref<Person> person(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ScriptedHandsInventory inventory;
+  InstallPersonHandsInventory(&inventory);
   PersonHands hands;
   EXPECT_TRUE(hands.CanAddEntityInHands(*person, item_));
   EXPECT_TRUE(hands.CanAddEntityInHands(*person, sticky)) << "asked with the person itself";
@@ -252,6 +254,7 @@ TEST_F(InventoryNativesScript, AnItemsHandsConditionsAreAskedWithThePerson) {
   Call("SetReleases", {zrn::ScriptArg(true)});
   EXPECT_TRUE(hands.CanRemoveEntityInHands(*person, sticky, false));
   person->SetItemInHands(nullptr);
+  InstallPersonHandsInventory(nullptr);
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 

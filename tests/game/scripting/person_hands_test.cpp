@@ -1,5 +1,5 @@
-// A person's hands over its own links: what may go in, what may come out,
-// and letting go of the item held.
+// A person's hands as the natives reach them: the person's rules over this
+// layer's answers (only inventory items, the scripts' conditions).
 
 #include "game/scripting/person_hands.h"
 
@@ -14,6 +14,9 @@ namespace {
 
 class PersonHandsTest : public ::testing::Test {
  protected:
+  PersonHandsTest() { InstallPersonHandsInventory(&inventory_); }
+  ~PersonHandsTest() override { InstallPersonHandsInventory(nullptr); }
+
   Ref<EntityAI> NewItem() {
     Ref<EntityAI> made(new InventoryItem(type_.Get()));
     return made;
@@ -21,6 +24,7 @@ class PersonHandsTest : public ::testing::Test {
 
   Ref<EntityAIType> type_{new EntityAIType(ParamEntryPtr())};
   Ref<Person> person_{new Person(nullptr, type_.Get(), CreationRecord{})};
+  ScriptedHandsInventory inventory_;
   PersonHands hands_;
 };
 

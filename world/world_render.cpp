@@ -60,11 +60,17 @@ uint32_t WithOpacity(uint32_t color, float opacity) {
   return (color & 0x00ffffffu) | (static_cast<uint32_t>(alpha) << 24);
 }
 
-// The cells within `range` metres of the camera's cell.
+// The cells within `range` metres of the camera's cell (a range that is
+// no number: the cell alone); none for a camera or cell size that is no
+// usable number. Cell numbers are held far inside the int range.
 GridRect AroundCell(const Vector3& camera, float cellSize, float range) {
-  const float low = range > 0.0f && std::isfinite(range) ? range : 0.0f;
-  const auto cell = [cellSize](float metres) { return static_cast<int>(std::floor(metres / cellSize)); };
-  return {cell(camera.x - low), cell(camera.z - low), cell(camera.x + low) + 1, cell(camera.z + low) + 1};
+  if (!(cellSize > 0.0f) || !std::isfinite(camera.x) || !std::isfinite(camera.z)) return {};
+  const float reach = range > 0.0f && std::isfinite(range) ? range : 0.0f;
+  static constexpr float kCellLimit = 1.0e9f;
+  const auto cell = [cellSize](float metres) {
+    return static_cast<int>(std::clamp(std::floor(metres / cellSize), -kCellLimit, kCellLimit));
+  };
+  return {cell(camera.x - reach), cell(camera.z - reach), cell(camera.x + reach) + 1, cell(camera.z + reach) + 1};
 }
 
 GridRect ClampToGrid(const GridRect& rect, int size) {

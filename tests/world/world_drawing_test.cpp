@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,6 +167,21 @@ TEST_F(WorldDrawingTest, TheVisibleCellsAreClampedToTheGridAndKeptInUse) {
   seams_.scene.drawnCells = GridRect{};
   world_.PrepareDraw(nullptr, false, FLT_MAX);
   EXPECT_EQ(seams_.scene.drawnCells, GridRect{});
+}
+
+TEST_F(WorldDrawingTest, OnlyTheCamerasCellWidenedByTheRangeWhenAsked) {
+  seams_.scene.visibleRect = GridRect{2, 2, 5, 5};
+  const int size = landscape_.Get().GetScenery()._landRange;
+  struct Case {
+    float range;
+    GridRect cells;
+  };
+  // The stand-in scene sees from the origin.
+  const Case cases[] = {{0.0f, {0, 0, 1, 1}}, {FLT_MAX, {0, 0, size, size}}, {NAN, {0, 0, 1, 1}}};
+  for (const Case& c : cases) {
+    world_.PrepareDraw(nullptr, true, c.range);
+    EXPECT_EQ(seams_.scene.drawnCells, c.cells) << c.range;
+  }
 }
 
 TEST_F(WorldDrawingTest, CloudletsBeyondTheMaximumAreTrimmedTheOldestFadedAndAllAdded) {

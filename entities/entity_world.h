@@ -96,6 +96,9 @@ class EntityWorld {
   // The entity the player of this process controls; null for none (the
   // dedicated server's World has none until a player takes one).
   virtual const Entity* GetRealPlayer() const { return nullptr; }
+  // A player took the person: the World's record of the player's entity
+  // follows it.
+  virtual void RecordPlayerPerson(int32_t player, Entity& person) {}
   virtual Time GetGameTime() const = 0;
   // Where the conditions of user actions are compiled (null: the
   // interpreter's default namespace).

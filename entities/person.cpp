@@ -254,9 +254,12 @@ bool Person::AcceptsRemoteUpdate(NetworkMessage& message, int32_t type, int32_t 
 // --- identity ------------------------------------------------------------------------------------
 
 void Person::SetRemotePlayer(int32_t player) {
+  // Received updates repeat the id: only a change is applied and recorded,
+  // so the World's player-entity notices are not sent again for nothing.
   if (player == _remotePlayer) return;
   _remotePlayer = player;
   ApplyPlayerIdentity();
+  if (player != kNoPlayer) CurrentEntityWorld().RecordPlayerPerson(player, *this);
 }
 
 void Person::ApplyPlayerIdentity() {

@@ -103,6 +103,8 @@ class Person : public EntityAIFull, public ICharacterRecord {
   AIUnitInfo& Info() { return _info; }
   const AIUnitInfo& Info() const { return _info; }
   int32_t RemotePlayer() const { return _remotePlayer; }
+  // A change re-applies the identity, and a player (not 1) is recorded
+  // with the World as this person's.
   void SetRemotePlayer(int32_t player);
   void ApplyPlayerIdentity();
   // The admin log names a killed person as a soldier, by its player name.

@@ -6,6 +6,7 @@
 #include "entities/entity.h"
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
+#include "world/camera_objects.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_progress.h"
@@ -82,6 +83,10 @@ void WorldObjectServices::AddAnimal(Entity& entity) { world_.AddAnimal(entity); 
 void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleepingItemOut(entity); }
 
 const Entity* WorldObjectServices::GetRealPlayer() const { return world_.GetRealPlayer(); }
+
+void WorldObjectServices::RecordPlayerPerson(int32_t player, Entity& person) {
+  world_.CameraObjects().SetPlayerCameraObject(player, &person);
+}
 
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];

@@ -49,6 +49,7 @@ class WorldObjectServices final : public ObjectWorld,
   float GetObjectViewDistance() const override;
   Object* GetCameraObject() const override { return nullptr; }
   const Entity* GetRealPlayer() const override;
+  void RecordPlayerPerson(int32_t player, Entity& person) override;
   Time GetGameTime() const override;
   GameDataNamespace* GetMissionNamespace() const override;
   // The ambient-life manager's area of the stored "name".

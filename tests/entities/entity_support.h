@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/class_db.h"
@@ -70,6 +71,7 @@ class RecordingEntityWorld final : public EntityWorld {
   float GetObjectViewDistance() const override { return viewDistance; }
   Object* GetCameraObject() const override { return nullptr; }
   const Entity* GetRealPlayer() const override { return realPlayer; }
+  void RecordPlayerPerson(int32_t player, Entity& person) override { playerPersons.emplace_back(player, &person); }
   Time GetGameTime() const override { return Time(10000); }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
@@ -97,6 +99,7 @@ class RecordingEntityWorld final : public EntityWorld {
   std::vector<std::string> bound;
   bool prepared = true;
   const Entity* realPlayer = nullptr;
+  std::vector<std::pair<int32_t, Entity*>> playerPersons;
   bool loaded = false;
   float viewDistance = 900.0f;
   std::vector<Entity*> moveOut;

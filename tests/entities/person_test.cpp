@@ -100,10 +100,16 @@ TEST_F(PersonTest, AnUnchangedPlayerDoesNotReapplyTheIdentity) {
   EXPECT_EQ(person_->GetPersonName(), "Seven?Evil");
   Receive(update, NMCUpdateGeneric);
   EXPECT_EQ(person_->IdentityApplications(), 1);
+  // The World learns the player's person once.
+  EXPECT_EQ(world_.playerPersons, (std::vector<std::pair<int32_t, Entity*>>{{7, person_.Get()}}));
   update.remotePlayer = 9;
   Receive(update, NMCUpdateGeneric);
   EXPECT_TRUE(Logged("*** Player identity cannot be applied on person"));
   EXPECT_TRUE(Logged("player 9 not found"));
+  // Leaving the person records nothing.
+  update.remotePlayer = Person::kNoPlayer;
+  Receive(update, NMCUpdateGeneric);
+  EXPECT_EQ(world_.playerPersons.size(), 2u);
 }
 
 TEST_F(PersonTest, WhoRunsThePersonAsAPlayerCharacter) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "entities/entity.h"
+#include "entities/entity_type_classes.h"
+#include "entities/person.h"
 #include "models/lod_shape.h"
 #include "tests/world/world_fixture.h"
 #include "world/camera_objects.h"
@@ -191,6 +193,17 @@ TEST_F(WorldPlayersTest, APlayersPersonPositionIsKnownOnlyOnceAPersonIsLinked) {
   EXPECT_FALSE(positions.PersonPosition(8).has_value()) << "another player's";
   soldier_->SetTransform(At(Vector3(std::nanf(""), 0, 0)));
   EXPECT_FALSE(positions.PersonPosition(7).has_value()) << "a position that is not finite is not told";
+}
+
+TEST_F(WorldPlayersTest, APersonAPlayerTakesBecomesThatPlayersEntity) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<Person> person(new Person(nullptr, type.Get(), CreationRecord{}));
+  person->SetTransform(At(Vector3(3, 1, 4)));
+  WorldPersonPositions positions;
+  person->SetRemotePlayer(7);
+  ASSERT_TRUE(positions.PersonPosition(7).has_value());
+  EXPECT_EQ(*positions.PersonPosition(7), Vector3(3, 1, 4));
+  EXPECT_FALSE(positions.PersonPosition(1).has_value()) << "no player";
 }
 
 TEST_F(WorldPlayersTest, APersonReachesAnObjectWhenTheirBoxesWidenedByTheMarginMeet) {

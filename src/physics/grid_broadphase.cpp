@@ -378,11 +378,16 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, b
                              const btVector3& aabbMin, const btVector3& aabbMax) {
   const ProfilerScope scope("phys", "btDbvtGridBroadphase::rayTest");
   if (!IsFiniteBox(rayFrom, rayTo) || !IsFiniteBox(aabbMin, aabbMax)) return;
+  // A sweep passes its shape's box; a ray passes none.
+  const bool swept = !aabbMin.isZero() || !aabbMax.isZero();
+  const ProfilerScope form("phys", swept ? "rayTestOther" : "rayTest");
   ReportOnce<Proxy> report(rayCallback, ++queryStamp_);
   const auto test = [&](const Cell& cell) {
-    for (const btDbvt& tree : cell.trees) {
-      tree.rayTestInternal(tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
-                           rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_, report);
+    for (int i = 0; i < 2; ++i) {
+      const ProfilerScope tree("phys", swept ? "rayTestOther" : i == 0 ? "rayTest0" : "rayTest1");
+      cell.trees[i].rayTestInternal(cell.trees[i].m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
+                                    rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, rayStack_,
+                                    report);
     }
   };
   test(wide_);

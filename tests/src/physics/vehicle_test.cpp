@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "src/physics/bullet_vehicle_controller.h"
+#include "src/physics/bullet_world.h"
+#include "src/physics/debug_shape_sink.h"
 #include "tests/src/physics/support/test_car.h"
 
 namespace zrn {
@@ -45,6 +47,51 @@ TEST_F(VehicleTest, AWheelStandsOnItsSuspensionVector) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_FALSE(car->AddWheel({nan, 0, 0}, {0, -0.3f, 0}, {1, 0, 0}, 0.35f, nullptr, *scene.tyre));
   EXPECT_EQ(car->GetWheelCount(), 5);
+}
+
+// The wheel axes of the debug drawing: a yellow line from each wheel's
+// centre twice the chassis' right axis long, only with flag 0x40.
+TEST_F(VehicleTest, TheDebugDrawingShowsEachWheelsAxis) {
+  struct Lines final : DebugShapeSink {
+    Lines() { InstallDebugShapeSink(this); }
+    ~Lines() override { InstallDebugShapeSink(nullptr); }
+    bool IsPresent() const override { return true; }
+    void Line(const Vector3& from, const Vector3& to, uint32_t argb, uint32_t flags) override {
+      drawn.push_back({from, to, argb, flags});
+    }
+    void Box(const Vector3&, const Vector3&, uint32_t, uint32_t) override {}
+    void PlacedBox(const Vector3&, const Vector3&, const Matrix4&, uint32_t, uint32_t) override {}
+    void Triangle(const Vector3&, const Vector3&, const Vector3&, uint32_t, uint32_t) override {}
+    void Text(const Vector3&, std::string_view) override {}
+    struct Drawn {
+      Vector3 from, to;
+      uint32_t argb, flags;
+    };
+    std::vector<Drawn> drawn;
+  } lines;
+  BulletVehicleController* const car = scene.AddCar({0, 2, 0});
+  ASSERT_NE(car, nullptr);
+  BulletWorld& world = scene.bullet;
+  world.DrawControllerDebug(car, 0);
+  EXPECT_TRUE(lines.drawn.empty());
+  world.DrawControllerDebug(car, 0x40);
+  ASSERT_EQ(static_cast<int32_t>(lines.drawn.size()), car->GetWheelCount());
+  const btVector3 right = car->Object().getWorldTransform().getBasis().getColumn(car->Vehicle().getRightAxis());
+  for (int32_t i = 0; i < car->GetWheelCount(); ++i) {
+    const auto& line = lines.drawn[static_cast<size_t>(i)];
+    EXPECT_EQ(line.argb, 0xFFFFFF00u);
+    EXPECT_EQ(line.flags, 32u);
+    const Vector3 axis = line.to - line.from;
+    EXPECT_NEAR(axis.x, 2.0f * right.x(), 1e-5f);
+    EXPECT_NEAR(axis.y, 2.0f * right.y(), 1e-5f);
+    EXPECT_NEAR(axis.z, 2.0f * right.z(), 1e-5f);
+    // From the wheel's centre: its hard point down the suspension.
+    const btWheelInfo& wheel = car->Vehicle().getWheelInfo(i);
+    btVector3 hardPoint = car->Object().getWorldTransform() * wheel.m_chassisConnectionPointCS;
+    EXPECT_NEAR(line.from.x, hardPoint.x(), 1e-4f);
+    EXPECT_NEAR(line.from.z, hardPoint.z(), 1e-4f);
+    EXPECT_LT(line.from.y, hardPoint.y());
+  }
 }
 
 TEST_F(VehicleTest, WheelIndicesAndValuesAreChecked) {

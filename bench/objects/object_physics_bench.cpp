@@ -1,12 +1,12 @@
 // A static body of a 20-component model made and removed through the
 // object, beside the same compound of the model's own child shapes built,
-// added to a Bullet collision world and removed directly. The static bodies
+// added to a Bullet collision world over the physics world's broadphase and
+// removed directly. The static bodies
 // of one model share the compound built for the first of them: the first
 // body's cost, the compound built anew, is measured on its own.
 
 #include <benchmark/benchmark.h>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
@@ -23,6 +23,7 @@
 #include "objects/object_variants.h"
 #include "src/base_world/base_world.h"
 #include "src/physics/bullet_manager.h"
+#include "src/physics/grid_broadphase.h"
 #include "src/physics/physics_world.h"
 #include "src/system/engine.h"
 #include "tests/src/physics/support/physics_materials.h"
@@ -132,7 +133,7 @@ void BM_BulletCompoundDirect(benchmark::State& state) {
   PhysicsScene& scene = ThePhysicsScene();
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
+  zrn::GridBroadphase broadphase;
   btCollisionWorld world(&dispatcher, &broadphase, &configuration);
   for (auto _ : state) {
     // Without the child tree, as the physics world keeps compounds of fewer

@@ -173,10 +173,9 @@ void GridBroadphase::FreeIfEmpty(int32_t number) {
   }
 }
 
-void GridBroadphase::RemoveLeaf(const Leaf& leaf, int stage) {
-  TreeOf(leaf, stage).remove(leaf.node);
-  if (leaf.cell != kWide) FreeIfEmpty(leaf.cell);
-}
+// An emptied cell stays until the optimising walk next passes it: a body
+// made and removed again, or moving to and fro, reuses it.
+void GridBroadphase::RemoveLeaf(const Leaf& leaf, int stage) { TreeOf(leaf, stage).remove(leaf.node); }
 
 void GridBroadphase::InsertLeaves(Proxy& proxy, const Range& range, const btDbvtVolume& volume) {
   if (range.Count() > kWideCells) {
@@ -487,7 +486,13 @@ void GridBroadphase::OptimiseCells() {
   const int32_t end = optimiseCursor_ + cellsPerPass_;
   const auto walk = [&](int32_t from, int32_t to) {
     for (int32_t number = from; number < to; ++number) {
-      if (Cell* const cell = FindCell(number)) optimise(*cell);
+      Cell* const cell = FindCell(number);
+      if (cell == nullptr) continue;
+      if (cell->trees[0].empty() && cell->trees[1].empty()) {
+        FreeIfEmpty(number);
+      } else {
+        optimise(*cell);
+      }
     }
   };
   walk(optimiseCursor_, std::min(end, kCellCount));

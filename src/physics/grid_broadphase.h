@@ -4,7 +4,8 @@
 // dynamic AABB trees, one for moving entries and one for entries at rest
 // (the engine's btDbvtGridBroadphase). An entry is a leaf in every cell its
 // box covers, so trees stay small and a far body never touches the trees of
-// another area. Cells are made when first used and freed when empty; an
+// another area. Cells are made when first used and freed once empty when the
+// optimising walk passes them; an
 // entry covering more than kWideCells cells (the terrain, a plane) keeps one
 // leaf in a pair of trees every cell sees instead of one in each of them.
 // Entries rest in the fixed trees two collide passes after their last move.

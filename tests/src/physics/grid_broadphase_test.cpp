@@ -44,6 +44,10 @@ class GridTest : public testing::Test {
     proxies.push_back(grid.createProxy(minimum, maximum, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher));
     return proxies.back();
   }
+  // Passes enough for the optimising walk to meet every cell once.
+  void WalkEveryCell() {
+    for (int pass = 0; pass <= GridBroadphase::kCellCount / 2000; ++pass) grid.calculateOverlappingPairs(&dispatcher);
+  }
   bool Paired(btBroadphaseProxy* a, btBroadphaseProxy* b) {
     return grid.getOverlappingPairCache()->findPair(a, b) != nullptr;
   }
@@ -80,8 +84,10 @@ TEST_F(GridTest, ABoxCoversTheCellsOfItsCornersIndices) {
     }
     grid.destroyProxy(proxy, &dispatcher);
     proxies.pop_back();
-    EXPECT_EQ(grid.CellsInUse(), 0u) << "an empty cell is freed";
   }
+  EXPECT_GT(grid.CellsInUse(), 0u) << "emptied cells wait for the optimising walk";
+  WalkEveryCell();
+  EXPECT_EQ(grid.CellsInUse(), 0u) << "an empty cell is freed";
 }
 
 TEST_F(GridTest, CellIndicesOfBadCoordinatesAreClamped) {
@@ -137,17 +143,18 @@ TEST_F(GridTest, ATeleportLeavesNoLeafBehind) {
     for (int z = 1; z <= 2; ++z) EXPECT_EQ(grid.CellLeaves(x, z, false), x == 2 && z == 2 ? 1 : 0) << x << z;
   }
   EXPECT_EQ(grid.CellLeaves(500, 600, false) + grid.CellLeaves(501, 601, false), 2);
-  EXPECT_EQ(grid.CellsInUse(), 5u);
   // The stale pair goes with the clean-up of the next pass.
   grid.calculateOverlappingPairs(&dispatcher);
   EXPECT_FALSE(Paired(proxy, neighbour));
+  WalkEveryCell();
+  EXPECT_EQ(grid.CellsInUse(), 5u) << "the emptied cells are freed";
 }
 
 TEST_F(GridTest, AWideEntryPairsWithEntriesAnywhereWithoutACellOfItsOwn) {
   btBroadphaseProxy* const small = Add(btVector3(700.2f, 0, 30.2f), btVector3(700.8f, 1, 30.8f));
   btBroadphaseProxy* const ground = Add(btVector3(-10, -1, -10), btVector3(2000, 0.5f, 2000));
   EXPECT_EQ(grid.WideLeaves(false), 1);
-  EXPECT_EQ(grid.CellsInUse(), 1u);
+  EXPECT_EQ(grid.CellsInUse(), 1u) << "the wide entry has no cell of its own";
   EXPECT_TRUE(Paired(small, ground));
   btBroadphaseProxy* const later = Add(btVector3(10.2f, 0, 900.2f), btVector3(10.8f, 1, 900.8f));
   EXPECT_TRUE(Paired(later, ground));

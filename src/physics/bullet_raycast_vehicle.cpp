@@ -206,6 +206,12 @@ btWheelInfo& BulletRaycastVehicle::AddWheel(const btVector3& connection, const b
                                             const btVehicleTuning& tuning, float rollInfluence,
                                             BulletPhysicsMaterial& tyre) {
   btWheelInfo& wheel = addWheel(connection, direction, axle, restLength, radius, tuning, false);
+  // Bullet leaves the ray's record unset until the first step: the wheel
+  // hangs at its rest length, touching nothing.
+  wheel.m_raycastInfo.m_suspensionLength = restLength;
+  wheel.m_raycastInfo.m_isInContact = false;
+  wheel.m_raycastInfo.m_groundObject = nullptr;
+  updateWheelTransform(getNumWheels() - 1, false);
   wheel.m_rollInfluence = rollInfluence;
   wheel.m_frictionSlip = tyre.Contact().friction;
   WheelState& state = states_.emplace_back();

@@ -90,7 +90,7 @@ TEST_F(VehicleTest, TheDebugDrawingShowsEachWheelsAxis) {
     btVector3 hardPoint = car->Object().getWorldTransform() * wheel.m_chassisConnectionPointCS;
     EXPECT_NEAR(line.from.x, hardPoint.x(), 1e-4f);
     EXPECT_NEAR(line.from.z, hardPoint.z(), 1e-4f);
-    EXPECT_LT(line.from.y, hardPoint.y());
+    EXPECT_NEAR(line.from.y, hardPoint.y() - 0.45f, 1e-4f) << "a wheel not yet stepped hangs at its rest length";
   }
 }
 

@@ -288,7 +288,7 @@ void ParticleEffectInstance::Serialize(SerializeOutputAdapter& out) const {
       const float age = s.Ages()[i];
       out.WriteFloat(age);
       if (!(age >= 0)) continue;
-      const Particle& p = s.Particles()[i];
+      const Particle p = s.GetParticle(i);
       out.WriteVector({p.position[0], p.position[1], p.position[2]});
       out.WriteVector({p.velocity[0], p.velocity[1], p.velocity[2]});
       for (const float v : {p.angle, p.ageRate, p.gravity, p.airResistance, p.spin, p.birthTime})
@@ -338,7 +338,7 @@ bool ParticleEffectInstance::Deserialize(SerializeInputAdapter& in) {
       const float age = in.ReadFloat();
       if (in.ReadError()) return refuse();
       if (!(age >= 0)) continue;
-      Particle& p = s.Particles()[i];
+      Particle p{};
       const Vector3 position = in.ReadVector();
       const Vector3 velocity = in.ReadVector();
       p.position[0] = position.x;
@@ -349,6 +349,7 @@ bool ParticleEffectInstance::Deserialize(SerializeInputAdapter& in) {
       p.velocity[2] = velocity.z;
       for (float* v : {&p.angle, &p.ageRate, &p.gravity, &p.airResistance, &p.spin, &p.birthTime})
         *v = in.ReadFloat();
+      s.SetParticle(i, p);
       s.Ages()[i] = age;
       ++alive;
     }

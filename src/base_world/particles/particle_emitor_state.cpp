@@ -32,29 +32,22 @@ using F4 = float __attribute__((vector_size(16)));
 
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
 
-// A particle record is three rows of four floats: position and age rate,
-// velocity and angle, gravity, air, spin and birth time.
-static_assert(sizeof(Particle) == 3 * sizeof(F4) && alignof(Particle) >= alignof(F4));
-inline F4 LoadRow(const Particle& p, int row) {
-  F4 v;
-  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&p) + row * sizeof(F4), sizeof v);
-  return v;
+// Four lanes of one field: four neighbours in one load, other slots one at
+// a time.
+inline F4 LoadLanes(const float* field, const uint32_t* slots, bool neighbours) {
+  if (neighbours) {
+    F4 v;
+    std::memcpy(&v, field + slots[0], sizeof v);
+    return v;
+  }
+  return F4{field[slots[0]], field[slots[1]], field[slots[2]], field[slots[3]]};
 }
-inline void StoreRow(Particle& p, int row, const F4& v) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&p) + row * sizeof(F4), &v, sizeof v);
-}
-
-// Rows of four records become one register per field and back: whole
-// registers move instead of one lane at a time through memory.
-inline void Transpose(F4& a, F4& b, F4& c, F4& d) {
-  const F4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-  const F4 t1 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-  const F4 t2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  const F4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-  a = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-  b = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-  c = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-  d = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+inline void StoreLanes(float* field, const uint32_t* slots, uint32_t count, bool neighbours, const F4& v) {
+  if (neighbours) {
+    std::memcpy(field + slots[0], &v, sizeof v);
+    return;
+  }
+  for (uint32_t lane = 0; lane < count; ++lane) field[slots[lane]] = v[lane];
 }
 
 inline Vector3 Axis(const Matrix4& transform, int i) { return transform.orientation.Column(i); }
@@ -113,8 +106,7 @@ struct ParticleEmitorState::Frame {
 
 ParticleEmitorState::ParticleEmitorState(int32_t capacity)
     : capacity_(std::max(capacity, 1)),
-      particles_(std::make_unique<Particle[]>(static_cast<size_t>(capacity_))),
-      ages_(std::make_unique<float[]>(static_cast<size_t>(capacity_))) {
+      fields_(std::make_unique<float[]>(static_cast<size_t>(capacity_) * kParticleFieldCount)) {
   maxNum = capacity_;
   ClearParticles();
   AddMemoryStatistic(MemoryStatistic::Particles, CountedBytes(capacity_));
@@ -125,11 +117,25 @@ ParticleEmitorState::~ParticleEmitorState() {
 }
 
 void ParticleEmitorState::ClearParticles() {
-  std::fill_n(ages_.get(), capacity_, -1.0f);
-  std::memset(static_cast<void*>(particles_.get()), 0, sizeof(Particle) * capacity_);
+  std::fill_n(fields_.get(), static_cast<size_t>(capacity_) * (kParticleFieldCount - 1), 0.0f);
+  std::fill_n(FieldData(ParticleField::kAge), capacity_, -1.0f);
   alive = 0;
   head = 0;
   tail = 0;
+}
+
+Particle ParticleEmitorState::GetParticle(uint32_t slot) const {
+  float values[kParticleFieldCount - 1];
+  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) values[f] = FieldData(ParticleField{f})[slot];
+  Particle p;
+  std::memcpy(&p, values, sizeof p);
+  return p;
+}
+
+void ParticleEmitorState::SetParticle(uint32_t slot, const Particle& particle) {
+  float values[kParticleFieldCount - 1];
+  std::memcpy(values, &particle, sizeof values);
+  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) FieldData(ParticleField{f})[slot] = values[f];
 }
 
 void ParticleEmitorState::Init(const ParticleEmitor& e) {
@@ -248,14 +254,90 @@ struct ParticleEmitorState::GroupBox {
   pes::F4 maxs[3] = {pes::Splat(-FLT_MAX), pes::Splat(-FLT_MAX), pes::Splat(-FLT_MAX)};
 };
 
+// What a step without traces or wind sources adds to every particle alike,
+// taken once per emitter so that four neighbours step in registers.
+struct ParticleEmitorState::UniformStep {
+  // Taken once: stores through them may not make the compiler read the
+  // state's members again.
+  float* fields[kParticleFieldCount];
+  pes::F4 dt;
+  pes::F4 gravity;
+  // The global wind's push (zero without wind).
+  pes::F4 wind[3];
+  bool hasWind = false;
+  bool air = false;
+  bool spin = false;
+  bool spinCurve = false;
+};
+
+[[gnu::always_inline]] inline void ParticleEmitorState::StepNeighbours(const ParticleEmitor& emitor, const Frame& frame,
+                                                const UniformStep& step, uint32_t slot, const Lanes& age,
+                                                GroupBox& box) {
+  using pes::F4;
+  using pes::Splat;
+  const auto at = [&](ParticleField field) { return step.fields[static_cast<uint32_t>(field)] + slot; };
+  const auto load = [&](ParticleField field) {
+    F4 v;
+    std::memcpy(&v, at(field), sizeof v);
+    return v;
+  };
+  const auto store = [&](ParticleField field, const F4& v) { std::memcpy(at(field), &v, sizeof v); };
+  F4 vx = load(ParticleField::kVelocityX), vy = load(ParticleField::kVelocityY),
+     vz = load(ParticleField::kVelocityZ);
+  if (step.hasWind) {
+    vx += step.wind[0];
+    vy += step.wind[1];
+    vz += step.wind[2];
+  }
+  vy += load(ParticleField::kGravity) * step.gravity;
+  F4 px = load(ParticleField::kPositionX) + vx * step.dt;
+  F4 py = load(ParticleField::kPositionY) + vy * step.dt;
+  F4 pz = load(ParticleField::kPositionZ) + vz * step.dt;
+  if (frame.springK > 0) {
+    const Vector3& a2 = frame.axes[2];
+    const F4 s = Splat(frame.springD0) - (px * a2.x + py * a2.y + pz * a2.z);
+    const F4 k = Splat(frame.springK);
+    px += k * (Splat(frame.origin.x) + s * a2.x - px);
+    py += k * (Splat(frame.origin.y) + s * a2.y - py);
+    pz += k * (Splat(frame.origin.z) + s * a2.z - pz);
+  }
+  if (step.air) {
+    const F4 damping = Splat(1) / (Splat(1) + load(ParticleField::kAirResistance) * step.dt);
+    vx *= damping;
+    vy *= damping;
+    vz *= damping;
+  }
+  box.mins[0] = px < box.mins[0] ? px : box.mins[0];
+  box.mins[1] = py < box.mins[1] ? py : box.mins[1];
+  box.mins[2] = pz < box.mins[2] ? pz : box.mins[2];
+  box.maxs[0] = px > box.maxs[0] ? px : box.maxs[0];
+  box.maxs[1] = py > box.maxs[1] ? py : box.maxs[1];
+  box.maxs[2] = pz > box.maxs[2] ? pz : box.maxs[2];
+  if (step.spin) {
+    F4 turn = load(ParticleField::kSpin) * step.dt;
+    if (step.spinCurve) {
+      for (uint32_t lane = 0; lane < 4; ++lane)
+        turn[lane] *= pes::Master(emitor.rotSpeedTable.get(), emitor.rotSpeedConst, age[lane] * 31.0f);
+    }
+    store(ParticleField::kAngle, load(ParticleField::kAngle) + turn);
+  }
+  store(ParticleField::kPositionX, px);
+  store(ParticleField::kPositionY, py);
+  store(ParticleField::kPositionZ, pz);
+  store(ParticleField::kVelocityX, vx);
+  store(ParticleField::kVelocityY, vy);
+  store(ParticleField::kVelocityZ, vz);
+  store(ParticleField::kAge, age);
+}
+
 void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
                                           const ParticleStepInput& input, const Frame& frame,
                                           Bounds& bounds) {
   const uint32_t ring = static_cast<uint32_t>(maxNum);
   // Locals, so the stores of the walk do not make the compiler read the
   // members again.
-  const Particle* const particles = particles_.get();
-  float* const ageOf = ages_.get();
+  const float* const ageRates = FieldData(ParticleField::kAgeRate);
+  float* const ageOf = FieldData(ParticleField::kAge);
   const uint32_t end = head;
   uint32_t first = tail;
   uint32_t live = alive;
@@ -265,6 +347,28 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
   uint32_t grouped = 0;
   bool any = false;
   const float dt = input.dt;
+  // Without traces or wind sources the blocks of four neighbours take the
+  // step that keeps everything in registers.
+  const bool windy = (flags & kEmitorWind) != 0 && input.wind != nullptr;
+  const bool uniform = ((flags & kEmitorCollide) == 0 || input.world == nullptr || input.trace == nullptr) &&
+                       (!windy || frame.windMask == 0);
+  UniformStep step;
+  for (uint32_t f = 0; f < kParticleFieldCount; ++f) step.fields[f] = FieldData(ParticleField{f});
+  // Apart from the box the other groups widen, so that it stays in registers.
+  GroupBox uniformBox;
+  step.dt = pes::Splat(dt);
+  step.gravity = pes::Splat(pes::kGravity * dt);
+  if (windy) {
+    const float strength = frame.wind.strength < pes::kMaxWind ? frame.wind.strength : pes::kMaxWind;
+    const pes::F4 push = pes::Splat(strength * dt);
+    step.hasWind = true;
+    step.wind[0] = pes::Splat(frame.windDirection.x) * push;
+    step.wind[1] = pes::Splat(0) * push;
+    step.wind[2] = pes::Splat(frame.windDirection.z) * push;
+  }
+  step.air = (flags & kEmitorNoAir) == 0;
+  step.spin = (flags & kEmitorNoSpin) == 0;
+  step.spinCurve = (flags & kEmitorNoSpinCurve) == 0;
   for (uint32_t i = first; i != end; i = i + 1 == ring ? 0 : i + 1) {
     // Four neighbours that all live on after this step go as one group
     // without a test per particle; any other block takes the walk below.
@@ -272,14 +376,18 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
     while (grouped == 0 && stop - i >= 4) {
       pes::F4 age4;
       std::memcpy(&age4, ageOf + i, sizeof age4);
-      const pes::F4 rate4{particles[i].ageRate, particles[i + 1].ageRate, particles[i + 2].ageRate,
-                          particles[i + 3].ageRate};
+      pes::F4 rate4;
+      std::memcpy(&rate4, ageRates + i, sizeof rate4);
       const pes::F4 aged4 = age4 + pes::Splat(dt) * rate4;
       const auto lives = (age4 >= pes::Splat(0)) & (aged4 <= pes::Splat(1));
       if ((lives[0] & lives[1] & lives[2] & lives[3]) == 0) break;
-      const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
-      float blockAges[4] = {aged4[0], aged4[1], aged4[2], aged4[3]};
-      UpdateGroup(emitor, input, frame, block, blockAges, 4, box);
+      if (uniform) {
+        StepNeighbours(emitor, frame, step, i, aged4, uniformBox);
+      } else {
+        const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
+        float blockAges[4] = {aged4[0], aged4[1], aged4[2], aged4[3]};
+        UpdateGroup(emitor, input, frame, block, blockAges, 4, true, box);
+      }
       any = true;
       i += 4;
     }
@@ -290,7 +398,7 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
     }
     const float age = ageOf[i];
     if (!(age >= 0)) continue;
-    const float aged = age + dt * particles[i].ageRate;
+    const float aged = age + dt * ageRates[i];
     if (!(aged <= 1)) {
       --live;
       ageOf[i] = -1;
@@ -302,14 +410,19 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
     slots[grouped] = i;
     groupAges[grouped] = aged;
     if (++grouped == 4) {
-      UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
+      UpdateGroup(emitor, input, frame, slots, groupAges, grouped, false, box);
       grouped = 0;
       any = true;
     }
   }
   if (grouped != 0) {
-    UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
+    for (uint32_t lane = grouped; lane < 4; ++lane) slots[lane] = slots[0];
+    UpdateGroup(emitor, input, frame, slots, groupAges, grouped, false, box);
     any = true;
+  }
+  for (int a = 0; a < 3; ++a) {
+    box.mins[a] = uniformBox.mins[a] < box.mins[a] ? uniformBox.mins[a] : box.mins[a];
+    box.maxs[a] = uniformBox.maxs[a] > box.maxs[a] ? uniformBox.maxs[a] : box.maxs[a];
   }
   if (any) {
     // Subtracting the same amount keeps the order, so widening the
@@ -328,28 +441,20 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
 
 void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                                       const Frame& frame, const uint32_t* slots, float* ages,
-                                      uint32_t count, GroupBox& box) {
+                                      uint32_t count, bool neighbours, GroupBox& box) {
   using pes::F4;
   using pes::Splat;
   const float dt = input.dt;
-  // Structure of arrays; empty lanes repeat the first particle. The four
-  // records are named locals rather than a table, so they stay in registers
-  // instead of going through the stack once per group.
-  Particle* const particles = particles_.get();
-  const Particle& p0 = particles[slots[0]];
-  const Particle& p1 = particles[slots[count > 1 ? 1 : 0]];
-  const Particle& p2 = particles[slots[count > 2 ? 2 : 0]];
-  const Particle& p3 = particles[slots[count > 3 ? 3 : 0]];
+  // Empty lanes of a short group repeat its first particle (the caller
+  // fills their slots so).
   if (count < 4) {
     for (uint32_t lane = count; lane < 4; ++lane) ages[lane] = ages[0];
   }
-  F4 px = pes::LoadRow(p0, 0), py = pes::LoadRow(p1, 0), pz = pes::LoadRow(p2, 0), ageRate = pes::LoadRow(p3, 0);
-  pes::Transpose(px, py, pz, ageRate);
-  F4 vx = pes::LoadRow(p0, 1), vy = pes::LoadRow(p1, 1), vz = pes::LoadRow(p2, 1), angle = pes::LoadRow(p3, 1);
-  pes::Transpose(vx, vy, vz, angle);
-  F4 gravityScale = pes::LoadRow(p0, 2), air = pes::LoadRow(p1, 2), spin = pes::LoadRow(p2, 2),
-     birthTime = pes::LoadRow(p3, 2);
-  pes::Transpose(gravityScale, air, spin, birthTime);
+  const auto load = [&](ParticleField field) { return pes::LoadLanes(FieldData(field), slots, neighbours); };
+  F4 px = load(ParticleField::kPositionX), py = load(ParticleField::kPositionY),
+     pz = load(ParticleField::kPositionZ);
+  F4 vx = load(ParticleField::kVelocityX), vy = load(ParticleField::kVelocityY),
+     vz = load(ParticleField::kVelocityZ);
   F4 age;
   std::memcpy(&age, ages, sizeof age);
 
@@ -385,7 +490,7 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
     vz += dz * push;
   }
 
-  vy += gravityScale * Splat(pes::kGravity * dt);
+  vy += load(ParticleField::kGravity) * Splat(pes::kGravity * dt);
 
   F4 tx = px + vx * dt, ty = py + vy * dt, tz = pz + vz * dt;
   if ((flags & kEmitorCollide) != 0 && input.world != nullptr && input.trace != nullptr) {
@@ -428,7 +533,7 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   }
 
   if ((flags & kEmitorNoAir) == 0) {
-    const F4 damping = Splat(1) / (Splat(1) + air * dt);
+    const F4 damping = Splat(1) / (Splat(1) + load(ParticleField::kAirResistance) * dt);
     vx *= damping;
     vy *= damping;
     vz *= damping;
@@ -444,28 +549,27 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
     box.maxs[a] = v > box.maxs[a] ? v : box.maxs[a];
   }
 
+  const auto store = [&](ParticleField field, const F4& v) {
+    pes::StoreLanes(FieldData(field), slots, count, neighbours, v);
+  };
   if ((flags & kEmitorNoSpin) == 0) {
-    F4 turn = spin * dt;
+    F4 turn = load(ParticleField::kSpin) * dt;
     if ((flags & kEmitorNoSpinCurve) == 0) {
       // At age 1 the table's last sample holds.
       for (uint32_t lane = 0; lane < 4; ++lane)
         turn[lane] *= pes::Master(emitor.rotSpeedTable.get(), emitor.rotSpeedConst, age[lane] * 31.0f);
     }
-    angle += turn;
+    store(ParticleField::kAngle, load(ParticleField::kAngle) + turn);
   }
 
-  // The third rows did not change.
-  pes::Transpose(px, py, pz, ageRate);
-  pes::Transpose(vx, vy, vz, angle);
-  const F4 positions[4] = {px, py, pz, ageRate};
-  const F4 velocities[4] = {vx, vy, vz, angle};
-  float* const ageOf = ages_.get();
-  for (uint32_t lane = 0; lane < count; ++lane) {
-    Particle& p = particles[slots[lane]];
-    ageOf[slots[lane]] = age[lane];
-    pes::StoreRow(p, 0, positions[lane]);
-    pes::StoreRow(p, 1, velocities[lane]);
-  }
+  // Only the positions, velocities, angles and ages change.
+  store(ParticleField::kPositionX, px);
+  store(ParticleField::kPositionY, py);
+  store(ParticleField::kPositionZ, pz);
+  store(ParticleField::kVelocityX, vx);
+  store(ParticleField::kVelocityY, vy);
+  store(ParticleField::kVelocityZ, vz);
+  store(ParticleField::kAge, age);
 }
 
 void ParticleEmitorState::Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input,
@@ -498,7 +602,7 @@ void ParticleEmitorState::Spawn(const ParticleEmitor& emitor, const ParticleStep
                   a[2] * (direction.z * extent.z);
     }
 
-    Particle& p = particles_[head];
+    Particle p{};
     const float life = (flags & kEmitorLifetimeByAnim) != 0
                            ? static_cast<float>(emitor.frameCount) /
                                  (random_.Next() * lifeTimeRnd + emitor.animFps)
@@ -526,14 +630,16 @@ void ParticleEmitorState::Spawn(const ParticleEmitor& emitor, const ParticleStep
     p.velocity[0] = v.x;
     p.velocity[1] = v.y;
     p.velocity[2] = v.z;
-    ages_[head] = 0;
+    SetParticle(head, p);
+    float* const ages = FieldData(ParticleField::kAge);
+    ages[head] = 0;
 
     const uint32_t next = head + 1 == ring ? 0 : head + 1;
     if (next == tail) {
       tail = tail + 1 == ring ? 0 : tail + 1;
       // The oldest gives way.
-      if (ages_[next] >= 0) {
-        ages_[next] = -1;
+      if (ages[next] >= 0) {
+        ages[next] = -1;
       } else {
         ++alive;
       }

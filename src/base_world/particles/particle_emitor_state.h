@@ -34,6 +34,24 @@ struct alignas(16) Particle {
 };
 static_assert(sizeof(Particle) == 48);
 
+// The arrays of an emitter state's particles, one per field, the age last.
+enum class ParticleField : uint32_t {
+  kPositionX,
+  kPositionY,
+  kPositionZ,
+  kAgeRate,
+  kVelocityX,
+  kVelocityY,
+  kVelocityZ,
+  kAngle,
+  kGravity,
+  kAirResistance,
+  kSpin,
+  kBirthTime,
+  kAge,
+};
+inline constexpr uint32_t kParticleFieldCount = 13;
+
 // The random numbers of one emitter state. Each state has its own, so
 // states simulated on different job threads never share one.
 class ParticleRandom {
@@ -137,13 +155,21 @@ class ParticleEmitorState {
   bool Simulate(const ParticleEmitor& emitor, const ParticleStepInput& input, Bounds& bounds);
 
   int32_t Capacity() const { return capacity_; }
-  std::span<Particle> Particles() { return {particles_.get(), static_cast<size_t>(capacity_)}; }
-  std::span<const Particle> Particles() const {
-    return {particles_.get(), static_cast<size_t>(capacity_)};
+  // The particles are kept one array per field, so the step loads and
+  // stores four neighbours of a field at once; these copy one particle's
+  // fields out and in.
+  Particle GetParticle(uint32_t slot) const;
+  void SetParticle(uint32_t slot, const Particle& particle);
+  // One field of every slot.
+  std::span<float> Field(ParticleField field) {
+    return {FieldData(field), static_cast<size_t>(capacity_)};
+  }
+  std::span<const float> Field(ParticleField field) const {
+    return {FieldData(field), static_cast<size_t>(capacity_)};
   }
   // -1 marks a dead slot.
-  std::span<float> Ages() { return {ages_.get(), static_cast<size_t>(capacity_)}; }
-  std::span<const float> Ages() const { return {ages_.get(), static_cast<size_t>(capacity_)}; }
+  std::span<float> Ages() { return Field(ParticleField::kAge); }
+  std::span<const float> Ages() const { return Field(ParticleField::kAge); }
 
   ParticleRandom& Random() { return random_; }
 
@@ -183,17 +209,26 @@ class ParticleEmitorState {
  private:
   struct Frame;
   struct GroupBox;
+  struct UniformStep;
+  // Four lanes of one field.
+  using Lanes = float __attribute__((vector_size(16)));
   void UpdateParticles(const ParticleEmitor& emitor, const ParticleStepInput& input,
                        const Frame& frame, Bounds& bounds);
   void UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                    const Frame& frame, const uint32_t* slots, float* ages, uint32_t count,
-                   GroupBox& box);
+                   bool neighbours, GroupBox& box);
+  void StepNeighbours(const ParticleEmitor& emitor, const Frame& frame, const UniformStep& step, uint32_t slot,
+                      const Lanes& age, GroupBox& box);
   void Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
              uint32_t count, float w0, float w);
 
+  float* FieldData(ParticleField field) const {
+    return fields_.get() + static_cast<size_t>(field) * static_cast<size_t>(capacity_);
+  }
+
   int32_t capacity_;
-  std::unique_ptr<Particle[]> particles_;
-  std::unique_ptr<float[]> ages_;
+  // kFieldCount arrays of capacity_ floats, one after another.
+  std::unique_ptr<float[]> fields_;
   ParticleRandom random_;
 };
 

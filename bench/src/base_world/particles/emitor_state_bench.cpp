@@ -42,8 +42,7 @@ std::vector<std::unique_ptr<zrn::ParticleEmitorState>> States(zrn::ParticleEmito
   for (int s = 0; s < kEmitors; ++s) {
     auto state = emitor.AcquireState(true);
     for (int i = 0; i < kParticles; ++i) {
-      zrn::Particle& p = state->Particles()[i];
-      p = {{float(i), 0, float(s)}, 1e-9f, {1, 2, 0.5f}, 0, 1, 0.5f, 1, 0};
+      state->SetParticle(i, {{float(i), 0, float(s)}, 1e-9f, {1, 2, 0.5f}, 0, 1, 0.5f, 1, 0});
       state->Ages()[i] = 0;
     }
     state->head = kParticles;

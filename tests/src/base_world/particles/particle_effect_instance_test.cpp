@@ -294,7 +294,8 @@ TEST(ParticleInstanceRecord, ALiveRingRoundTripsExactly) {
     for (uint32_t i = a.tail; i != a.head; i = (i + 1) % static_cast<uint32_t>(a.maxNum)) {
       EXPECT_EQ(b.Ages()[i], a.Ages()[i]);
       if (a.Ages()[i] < 0) continue;
-      EXPECT_EQ(0, std::memcmp(&a.Particles()[i], &b.Particles()[i], sizeof(Particle))) << e << " " << i;
+      const Particle pa = a.GetParticle(i), pb = b.GetParticle(i);
+      EXPECT_EQ(0, std::memcmp(&pa, &pb, sizeof(Particle))) << e << " " << i;
     }
   }
   Record again;

@@ -73,11 +73,12 @@ uint32_t LiveInRing(const ParticleEmitorState& s) {
 // Places one particle at slot 0 with the age rate, moving at velocity.
 void PlaceOne(ParticleEmitorState& s, float ageRate, Vector3 velocity = {}) {
   s.ClearParticles();
-  Particle& p = s.Particles()[0];
+  Particle p{};
   p.ageRate = ageRate;
   p.velocity[0] = velocity.x;
   p.velocity[1] = velocity.y;
   p.velocity[2] = velocity.z;
+  s.SetParticle(0, p);
   s.Ages()[0] = 0;
   s.head = 1;
   s.tail = 0;
@@ -219,7 +220,7 @@ TEST(ParticleEmitorBirths, ANewbornLeavesAlongTheUpAxisOfTheTransformWithTheAdde
   Bounds box = EmptyBox();
   s->Simulate(*e, input, box);
   ASSERT_EQ(s->alive, 1u);
-  const Particle& p = s->Particles()[0];
+  const Particle p = s->GetParticle(0);
   EXPECT_NEAR(p.velocity[0], 3, 1e-5f);
   EXPECT_NEAR(p.velocity[1], 0, 1e-5f);
   EXPECT_NEAR(p.velocity[2], 1, 1e-5f);
@@ -241,7 +242,7 @@ TEST(ParticleEmitorBirths, AMovingEmitterLeavesATrailFromItsPreviousPlace) {
   s->Simulate(*e, input, box);
   ASSERT_EQ(s->alive, 4u);
   const float expected[] = {4, 3, 2, 1};
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s->Particles()[i].position[0], expected[i]);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s->GetParticle(i).position[0], expected[i]);
 }
 
 TEST(ParticleEmitorBirths, ShapesPlaceNewbornsInsideTheirExtents) {
@@ -261,7 +262,8 @@ TEST(ParticleEmitorBirths, ShapesPlaceNewbornsInsideTheirExtents) {
     ASSERT_EQ(s->alive, 199u);
     float spread = 0;
     for (uint32_t i = 0; i < s->alive; ++i) {
-      const float* p = s->Particles()[i].position;
+      const Particle particle = s->GetParticle(i);
+      const float* p = particle.position;
       if (c.shape == kShapeBox) {
         for (int a = 0; a < 3; ++a) EXPECT_LE(std::fabs(p[a]), c.size[a] + 1e-5f);
       } else {
@@ -292,9 +294,9 @@ TEST(ParticleEmitorBirths, EachStateDrawsFromItsOwnGenerator) {
   ASSERT_EQ(a->alive, 5u);
   bool differs = false;
   for (uint32_t i = 0; i < a->alive; ++i) {
-    EXPECT_EQ(a->Particles()[i].ageRate, b->Particles()[i].ageRate);
-    EXPECT_EQ(a->Particles()[i].velocity[1], b->Particles()[i].velocity[1]);
-    differs |= a->Particles()[i].velocity[1] != c->Particles()[i].velocity[1];
+    EXPECT_EQ(a->GetParticle(i).ageRate, b->GetParticle(i).ageRate);
+    EXPECT_EQ(a->GetParticle(i).velocity[1], b->GetParticle(i).velocity[1]);
+    differs |= a->GetParticle(i).velocity[1] != c->GetParticle(i).velocity[1];
   }
   EXPECT_TRUE(differs);
 }
@@ -339,14 +341,14 @@ TEST(ParticleEmitorMotion, GravityWindAndAirChangeTheVelocity) {
     auto s = e->AcquireState(true);
     s->flags = c.flags;
     PlaceOne(*s, 0.01f, {0, 0, 4});
-    s->Particles()[0].gravity = c.gravity;
-    s->Particles()[0].airResistance = c.air;
+    s->Field(ParticleField::kGravity)[0] = c.gravity;
+    s->Field(ParticleField::kAirResistance)[0] = c.air;
     Bounds box = EmptyBox();
     ParticleStepInput input = Step(0.5f, &world);
     const ParticleWind wind = ParticleWind::Of(world);
     input.wind = &wind;
     s->Simulate(*e, input, box);
-    const Particle& p = s->Particles()[0];
+    const Particle p = s->GetParticle(0);
     const Vector3 start{0, 0, 4};
     const Vector3 expected = c.flags & kEmitorNoAir ? start + c.expected : c.expected;
     EXPECT_NEAR(p.velocity[0], expected.x, 1e-4f) << c.flags;
@@ -395,10 +397,11 @@ TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
     s->ClearParticles();
     uint32_t alive = 0, survivors = 0;
     for (uint32_t i = 0; i < 12; ++i) {
-      Particle& p = s->Particles()[i];
+      Particle p{};
       p.position[0] = static_cast<float>(i);
       p.velocity[0] = 1;
       p.ageRate = c.slots[i] == kDying ? 10.0f : 0.1f;
+      s->SetParticle(i, p);
       s->Ages()[i] = c.slots[i] == kEmpty ? -1.0f : 0.0f;
       alive += c.slots[i] != kEmpty;
       survivors += c.slots[i] == kLive;
@@ -412,7 +415,7 @@ TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
     EXPECT_EQ(LiveInRing(*s), survivors) << c.slots;
     for (uint32_t i = 0; i < 12; ++i) {
       const float expected = c.slots[i] == kLive ? static_cast<float>(i) + 0.5f : static_cast<float>(i);
-      EXPECT_EQ(s->Particles()[i].position[0], expected) << c.slots << " slot " << i;
+      EXPECT_EQ(s->GetParticle(i).position[0], expected) << c.slots << " slot " << i;
       if (c.slots[i] == kLive) {
         EXPECT_EQ(s->Ages()[i], 0.05f) << c.slots << " slot " << i;
       } else if (c.slots[i] == kDying) {
@@ -436,12 +439,13 @@ TEST(ParticleEmitorMotion, APositionThatIsNotANumberNeverBecomesAnExtreme) {
     s->size = 2;
     s->ClearParticles();
     for (uint32_t i = 0; i < 5; ++i) {
-      Particle& p = s->Particles()[i];
+      Particle p{};
       p.ageRate = 0.1f;
       const float x = i == nanSlot ? NAN : static_cast<float>(i) * 2 - 3;  // -3 .. 5
       p.position[0] = x;
       p.position[1] = i == nanSlot ? NAN : 0.0f;
       p.position[2] = 0;
+      s->SetParticle(i, p);
       s->Ages()[i] = 0;
     }
     s->head = 5;
@@ -467,12 +471,12 @@ TEST(ParticleEmitorMotion, SpinAtTheEndOfLifeReadsTheLastRotationSample) {
   auto s = e->AcquireState(true);
   s->flags = kEmitorNoAir;
   PlaceOne(*s, 2);
-  s->Particles()[0].spin = 4;
+  s->Field(ParticleField::kSpin)[0] = 4;
   Bounds box = EmptyBox();
   s->Simulate(*e, Step(0.25f), box);  // age 0.5: sample 15.5
-  EXPECT_FLOAT_EQ(s->Particles()[0].angle, 0.25f * 4 * 0.5f);
+  EXPECT_FLOAT_EQ(s->GetParticle(0).angle, 0.25f * 4 * 0.5f);
   s->Simulate(*e, Step(0.25f), box);  // age 1: the last sample
-  EXPECT_FLOAT_EQ(s->Particles()[0].angle, 0.5f + 0.25f * 4 * 0.25f);
+  EXPECT_FLOAT_EQ(s->GetParticle(0).angle, 0.5f + 0.25f * 4 * 0.25f);
 }
 
 // ---- collisions --------------------------------------------------------------
@@ -498,7 +502,67 @@ TEST(ParticleEmitorCollisions, ATraceThatHitsNothingEndsAtTheTargetAsWithoutColl
   ASSERT_EQ(plain->alive, colliding->alive);
   for (uint32_t i = 0; i < plain->alive; ++i)
     for (int a = 0; a < 3; ++a)
-      EXPECT_EQ(plain->Particles()[i].position[a], colliding->Particles()[i].position[a]);
+      EXPECT_EQ(plain->GetParticle(i).position[a], colliding->GetParticle(i).position[a]);
+}
+
+// Blocks of four live neighbours step in registers unless a trace or a
+// wind source needs them one at a time; both ways must give the same bits
+// for every option either takes, in every lane.
+TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
+  TraceWorld world;
+  world.SetWind(60, 0, 0);
+  const ParticleWind wind = ParticleWind::Of(world);
+  MTrace trace;
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    float spring;
+  };
+  const Case cases[] = {
+      {"air and spin", kEmitorNoSpinCurve, 0},
+      {"global wind", kEmitorWind | kEmitorNoSpin, 0},
+      {"spring", kEmitorNoAir | kEmitorNoSpin, 0.5f},
+      {"spin curve", kEmitorNoAir, 0},
+  };
+  for (const Case& c : cases) {
+    auto e = PlainEmitor(16);
+    e->birthRate = 0;
+    e->rotSpeedTable = std::make_unique<CurveTable>();
+    for (uint32_t i = 0; i < e->rotSpeedTable->size(); ++i) (*e->rotSpeedTable)[i] = 0.1f * static_cast<float>(i);
+    std::unique_ptr<ParticleEmitorState> states[2] = {e->AcquireState(true), e->AcquireState(true)};
+    for (auto& s : states) {
+      s->flags = c.flags;
+      s->spring = c.spring;
+      s->ClearParticles();
+      for (uint32_t i = 0; i < 8; ++i) {
+        const float f = static_cast<float>(i);
+        s->SetParticle(i, {{f, -f, 2 * f}, 0.1f + 0.01f * f, {1 + f, 2 - f, 0.5f * f}, f, 1 - 0.1f * f,
+                           0.2f * f, 3 - f, 0});
+        s->Ages()[i] = 0.05f * f;
+      }
+      s->head = 8;
+      s->alive = 8;
+    }
+    states[1]->flags |= kEmitorCollide;
+    Bounds boxes[2] = {EmptyBox(), EmptyBox()};
+    for (int k = 0; k < 2; ++k) {
+      ParticleStepInput input = Step(0.25f, &world);
+      input.wind = &wind;
+      input.trace = &trace;
+      input.transform.position = {1, 2, 3};
+      states[k]->Simulate(*e, input, boxes[k]);
+    }
+    EXPECT_FALSE(world.traces.empty()) << c.name;
+    world.traces.clear();
+    for (uint32_t f = 0; f < kParticleFieldCount; ++f)
+      for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(states[0]->Field(ParticleField{f})[i], states[1]->Field(ParticleField{f})[i])
+            << c.name << " field " << f << " slot " << i;
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(boxes[0].mins[a], boxes[1].mins[a]) << c.name;
+      EXPECT_EQ(boxes[0].maxs[a], boxes[1].maxs[a]) << c.name;
+    }
+  }
 }
 
 TEST(ParticleEmitorCollisions, OnlyStepsLongerThanAboutSixMillimetresAreTraced) {
@@ -521,7 +585,7 @@ TEST(ParticleEmitorCollisions, OnlyStepsLongerThanAboutSixMillimetresAreTraced) 
     input.trace = &trace;
     s->Simulate(*e, input, box);
     EXPECT_EQ(!world.traces.empty(), c.traced) << c.speed;
-    EXPECT_NEAR(s->Particles()[0].position[0], c.speed * 0.1f, 1e-7f);
+    EXPECT_NEAR(s->GetParticle(0).position[0], c.speed * 0.1f, 1e-7f);
   }
 }
 
@@ -541,7 +605,7 @@ TEST(ParticleEmitorCollisions, AHitStopsAtTheSurfaceBouncesAndShortensTheLife) {
   ParticleStepInput input = Step(0.5f, &world);
   input.trace = &trace;
   s->Simulate(*e, input, box);
-  const Particle& p = s->Particles()[0];
+  const Particle p = s->GetParticle(0);
   EXPECT_FLOAT_EQ(p.position[1], -1);
   EXPECT_FLOAT_EQ(p.velocity[1], 2) << "-4 less 1.5 x -4";
   EXPECT_FLOAT_EQ(s->Ages()[0], 0.2f + 0.8f * 0.5f);

@@ -312,8 +312,10 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
     for (auto& manager : managers) manager->Stop();
     std::vector<float> positions;
     for (auto& e : entities)
-      for (const Particle& p : e->instance->State(0).Particles())
+      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
+        const Particle p = e->instance->State(0).GetParticle(i);
         positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
+      }
     return positions;
   };
   const std::vector<float> atOnce = run(0);

@@ -1,7 +1,10 @@
 #include "entities/entity_events.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
@@ -19,12 +22,44 @@ const char* const kEntityEventNames[kEntityEventCount] = {
     "OnSetCaptive", "VariableSynchronized", "Used", "AnimHook", "Restore", "OnEnter", "OnLeave",
     "OnWaterEnter", "OnWaterExit", "OnAfterLoad", "UserAnimDone"};
 
+namespace entity_events {
+namespace {
+
+// The event numbers by the length of their names, each length's in table
+// order: a name is compared only with the names as long as itself.
+class EventNamesByLength {
+ public:
+  static constexpr size_t kLongest = 31;
+
+  EventNamesByLength() {
+    for (int32_t i = 0; i < kEntityEventCount; ++i) {
+      const size_t length = std::strlen(kEntityEventNames[i]);
+      if (length <= kLongest) byLength_[length].push_back(static_cast<int8_t>(i));
+    }
+  }
+
+  int32_t Find(const char* name) const {
+    const size_t length = std::strlen(name);
+    if (length > kLongest) return kEntityEventCount;
+    for (const int8_t event : byLength_[length]) {
+      const char* const known = kEntityEventNames[event];
+      // Scripts nearly always write the name as listed.
+      if (std::memcmp(known, name, length) == 0 || StrICmp(known, name) == 0) return event;
+    }
+    return kEntityEventCount;
+  }
+
+ private:
+  std::array<std::vector<int8_t>, kLongest + 1> byLength_;
+};
+
+}  // namespace
+}  // namespace entity_events
+
 int32_t EntityEventTypeFromName(const char* name) {
   if (name == nullptr) return kEntityEventCount;
-  for (int32_t i = 0; i < kEntityEventCount; ++i) {
-    if (StrICmp(kEntityEventNames[i], name) == 0) return i;
-  }
-  return kEntityEventCount;
+  static const entity_events::EventNamesByLength names;
+  return names.Find(name);
 }
 
 int32_t EventHandlerList::Add(const RString& text) {

@@ -70,32 +70,33 @@ GameArrayType LiteralElements(const GameInstructionList& output, int first, int 
   return elements;
 }
 
-// A constant literal of two as its elements' constants and the array that
-// makes them one.
-void ExpandPairLiteral(GameInstructionList& output) {
+// Whether the code ends with a literal of two, which then leaves just its
+// two elements on the stack (a constant literal its two constants).
+bool LeavePairElements(GameInstructionList& output) {
   const Ref<GameInstruction> last = output[output.Size() - 1];
+  if (const auto* const array = dynamic_cast<const GameInstructionArray*>(last.Get())) {
+    if (array->Count() != 2) return false;
+    output.Resize(output.Size() - 1);
+    return true;
+  }
   const auto* const literal = dynamic_cast<const GameInstructionArrayLiteral*>(last.Get());
-  if (literal == nullptr || literal->Elements().Size() != 2) return;
+  if (literal == nullptr || literal->Elements().Size() != 2) return false;
   output.Resize(output.Size() - 1);
   for (const GameValue& element : literal->Elements()) {
     output.Add(Ref<GameInstruction>(new GameInstructionConst(literal->Position(), element)));
   }
-  output.Add(Ref<GameInstruction>(new GameInstructionArray(literal->Position(), 2)));
+  return true;
 }
 
 // An operator whose rows take a literal's two elements themselves, right
 // after a literal of two (its right operand, the code being postfix): the
-// literal leaves its elements on the stack for the operator.
+// literal leaves its elements on the stack for the operator, which makes
+// the array itself when a row needs it.
 void AddOperator(GameInstructionList& output, const SourceDocPos& position,
                  const GameOperators* entry) {
   const Ref<GameInstructionOperator> instruction = new GameInstructionOperator(position, entry);
-  if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry)) {
-    ExpandPairLiteral(output);
-    auto* const array = dynamic_cast<GameInstructionArray*>(output[output.Size() - 1].Get());
-    if (array != nullptr && array->Count() == 2 && !array->LeftToOperator()) {
-      array->LeaveToOperator();
-      instruction->TakeElementPair();
-    }
+  if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry) && LeavePairElements(output)) {
+    instruction->TakeElementPair();
   }
   output.Add(Ref<GameInstruction>(instruction.Get()));
 }

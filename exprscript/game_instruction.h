@@ -112,6 +112,8 @@ class GameInstructionVariable final : public GameInstruction {
   GameVariable* FindLocal(GameVarSpace& locals) const {
     return locals.FindInChain(name_.CStr(), lookup_);
   }
+  // The namespace's variable of a global name, or null.
+  const GameVariable* FindGlobal(const GameDataNamespace& space) const { return space.Find(name_.CStr(), global_); }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 
@@ -166,10 +168,9 @@ class GameInstructionOperator final : public GameInstruction {
   static void RunChosen(GameState& state, VMContext& vm, const BinaryOperatorInfo& row);
   // Whether some overload takes a literal's two elements themselves.
   static bool TakesElementPairs(const GameOperators& entry);
-  // The right operand is a literal of two elements whose array instruction
-  // left them on the stack (GameInstructionArray::LeaveToOperator): the
-  // operator takes the three values, and makes the array only for a row
-  // that needs it.
+  // The right operand is a literal of two elements left on the stack (no
+  // array instruction was compiled for it): the operator takes the three
+  // values, and makes the array only for a row that needs it.
   void TakeElementPair() {
     elementPair_ = true;
     SetStackAdjust(-2);
@@ -232,12 +233,6 @@ class GameInstructionArray final : public GameInstruction {
     count_ = count;
     SetStackAdjust(1 - count);
   }
-  // The operator that follows makes the array itself when it needs it.
-  void LeaveToOperator() {
-    leftToOperator_ = true;
-    SetStackAdjust(0);
-  }
-  bool LeftToOperator() const { return leftToOperator_; }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
   // Moves the top count values into a new array that takes their place.
@@ -245,7 +240,6 @@ class GameInstructionArray final : public GameInstruction {
 
  private:
   int count_;
-  bool leftToOperator_ = false;
 };
 
 // An array literal whose elements are all constants. Each run hands out an

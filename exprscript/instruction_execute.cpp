@@ -91,7 +91,7 @@ const NularOperatorInfo* GameInstructionVariable::FindNular(const GameState& sta
 }
 
 bool GameInstructionVariable::ReadGlobal(const GameDataNamespace& space, GameValue& value) const {
-  const GameVariable* const found = space.Find(name_.CStr(), global_);
+  const GameVariable* const found = FindGlobal(space);
   if (found == nullptr) return false;
   value = found->value;
   return true;
@@ -381,7 +381,6 @@ bool GameInstructionArray::Execute(GameState& state, VMContext& vm) const {
     if (count_ < 0) state.SetError(EvalGen);
     return true;
   }
-  if (leftToOperator_) return false;
   MoveTopIntoArray(vm, count_);
   return vm.Overflowed();
 }

@@ -156,10 +156,19 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       Push(static_cast<const GameInstructionArrayLiteral&>(instruction).Value());
       return overflowed_ ? Ran::kStop : Ran::kQuiet;
     case GameInstruction::Kind::kVariable: {
-      // A local holding a number or truth value, which is never nil.
       const auto& variable = static_cast<const GameInstructionVariable&>(instruction);
+      if (!variable.ReadsLocal()) {
+        // A global that is no nil (it hides a nular of its name).
+        const GameDataNamespace* const space = state.CurrentNamespace();
+        if (space == nullptr || state.CurrentContext().checkOnly) break;
+        const GameVariable* const global = variable.FindGlobal(*space);
+        if (global == nullptr || global->value.IsNilOrEmpty()) break;
+        Push(global->value);
+        return overflowed_ ? Ran::kStop : Ran::kQuiet;
+      }
+      // A local holding a number or truth value, which is never nil.
       GameVarSpace* const locals = state.GetLocalVariables();
-      if (!variable.ReadsLocal() || locals == nullptr) break;
+      if (locals == nullptr) break;
       const GameVariable* const found = variable.FindLocal(*locals);
       if (found == nullptr || !found->value.IsInline()) break;
       Push(found->value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "config/param_archive.h"
 #include "config/param_class.h"
 #include "config/class_db.h"
@@ -125,6 +128,25 @@ TEST_F(EntityTest, EventAndActionIdsCountOnAndAreNeverReused) {
   entity->SetUserActionText(2, "renamed");
   EXPECT_EQ(entity->UserAction(1).text, RString("renamed"));
   EXPECT_EQ(entity->UserAction(0).id, 1);
+}
+
+// Every listed name reads as its number in any ASCII case; a name that only
+// begins or ends like one, an empty one and one longer than any read as
+// the count.
+TEST(EntityEventNameTest, ListedNamesReadInAnyCaseAndNothingElse) {
+  for (int32_t event = 0; event < kEntityEventCount; ++event) {
+    std::string name = kEntityEventNames[event];
+    EXPECT_EQ(EntityEventTypeFromName(name.c_str()), event) << name;
+    for (char& c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      c = static_cast<char>(std::islower(byte) ? std::toupper(byte) : std::tolower(byte));
+    }
+    EXPECT_EQ(EntityEventTypeFromName(name.c_str()), event) << name;
+  }
+  const char* const unlisted[] = {"", "Kill", "Killedd", "XKilled", "Killed ", "Hit\tx",
+                                  "SelectedRotorLibActionPerformedX", "SelectedRotorLibActionPerformedAndMore"};
+  for (const char* name : unlisted) EXPECT_EQ(EntityEventTypeFromName(name), kEntityEventCount) << name;
+  EXPECT_EQ(EntityEventTypeFromName(nullptr), kEntityEventCount);
 }
 
 TEST_F(EntityTest, AListStopsAtItsCapWithOneLine) {

@@ -128,8 +128,7 @@ bool CheckArraySize(GameState& state, const GameArrayType& array, int expected) 
   return false;
 }
 
-bool CheckType(GameState& state, const GameValue& value, const GameType& expected) {
-  if (value.GetType() == expected) return true;
+bool ReportTypeMismatch(GameState& state, const GameValue& value, const GameType& expected) {
   state.TypeError(expected, value.GetType());
   return false;
 }

@@ -46,7 +46,11 @@ bool GetVector3FromValue(GameState* state, Vector3& point, const GameValue& valu
 bool CheckArraySize(GameState& state, const GameArrayType& array, int expected);
 // TYPE (expected, actual) unless the value's type equals the expected one
 // (the empty value's type, ANY, equals no concrete type).
-bool CheckType(GameState& state, const GameValue& value, const GameType& expected);
+// Reports TYPE and gives false.
+bool ReportTypeMismatch(GameState& state, const GameValue& value, const GameType& expected);
+inline bool CheckType(GameState& state, const GameValue& value, const GameType& expected) {
+  return value.GetType() == expected || ReportTypeMismatch(state, value, expected);
+}
 
 // The role test of commands that change shared state: true on the process
 // that owns the game; elsewhere ACCESS with the text (as a rule the

@@ -1,6 +1,7 @@
 #include "game/scripting/object_class_natives.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "config/param_array.h"
 #include "config/param_entry.h"
@@ -11,6 +12,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object.h"
+#include "objects/object_script_natives.h"
 #include "objects/object_visual_state.h"
 #include "src/script/classes/native_args.h"
 #include "src/script/containers/container_instances.h"
@@ -148,6 +150,41 @@ void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* resu
   const ::Object* const object = object_class_natives::ObjectOf(self);
   const auto* const level = dynamic_cast<const Shape*>(zrn::native_args::Object(arguments, 0));
   ResultText(result, ModelLevelName(object != nullptr ? object->GetShape() : nullptr, level));
+}
+
+void ObjectGetGlobalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  const Vector3 local = object_class_natives::VectorArgument(arguments, 0);
+  object_class_natives::StoreVector(result, object != nullptr ? ::ObjectGetGlobalPos(*object, local) : Vector3{});
+}
+
+void ObjectGetLocalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  const Vector3 global = object_class_natives::VectorArgument(arguments, 0);
+  object_class_natives::StoreVector(result, object != nullptr ? ::ObjectGetLocalPos(*object, global) : Vector3{});
+}
+
+void ObjectGetMemoryPointIndexNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  ResultInt(result, object != nullptr ? ::ObjectGetMemoryPointIndex(*object, Text(arguments, 0)) : -1);
+}
+
+void ObjectGetSelectionListNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  zrn::BaseScriptedArray* const array = ArrayArgument(arguments, 0, ArrayElements::kText);
+  if (array == nullptr) return;
+  array->Clear();
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  if (object == nullptr) return;
+  std::vector<RString> names;
+  ::ObjectGetSelectionList(*object, names);
+  for (const RString& name : names) {
+    const char* const cell = name.CStr();
+    array->Insert(&cell);
+  }
+}
+
+void ObjectPlaceOnSurfaceNative(zrn::Instance* self, void**, zrn::Variable*) {
+  if (::Object* const object = object_class_natives::ObjectOf(self)) ::ObjectPlaceOnSurface(*object);
 }
 
 void ObjectConfigIsExisting(zrn::Instance* self, void** arguments, zrn::Variable* result) {

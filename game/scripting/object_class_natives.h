@@ -1,7 +1,7 @@
 #pragma once
 // The natives of the script class "Object": the object's position,
 // orientation, direction, speeds, collision box, path-graph flag, damage
-// level and level names, each the call of the object's own operation so
+// level, level names, coordinates, memory points and selections, each the call of the object's own operation so
 // that entity and vehicle overrides are what scripts reach; and the
 // configuration of the object's type read by entry name (the type's
 // configuration class, its base classes included).
@@ -37,6 +37,13 @@ void ObjectCanAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variab
 void ObjectSetAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectGetDamageLevel(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// Between the model's and the world's coordinates, the model's memory
+// point and selection names, and setting the object onto the terrain.
+void ObjectGetGlobalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ObjectGetLocalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ObjectGetMemoryPointIndexNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ObjectGetSelectionListNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void ObjectPlaceOnSurfaceNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectConfigIsExisting(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectConfigGetFloat(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectConfigGetInt(zrn::Instance* self, void** arguments, zrn::Variable* result);

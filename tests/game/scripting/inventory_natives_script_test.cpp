@@ -33,6 +33,8 @@ constexpr const char* kObjectClass =
     "\tproto native void ConfigGetTextArray(string entry, out array<string> values);\n"
     "\tproto native void ConfigGetIntArray(string entry, out array<int> values);\n"
     "\tproto native vector ConfigGetVector(string entry);\n"
+    "\tproto native void GetSelectionList(out array<string> names);\n"
+    "\tproto native int GetMemoryPointIndex(string name);\n"
     "}\n";
 constexpr const char* kClasses =
     "class EntityAI extends Object\n"
@@ -85,6 +87,14 @@ constexpr const char* kClasses =
     "\treturn g_Texts.Count();\n"
     "}\n"
     "string TextAt(int n) { return g_Texts.Get(n); }\n"
+    "int Selections()\n"
+    "{\n"
+    "\tif (g_Texts) delete g_Texts;\n"
+    "\tg_Texts = new array<string>(); g_Texts.Insert(\"old\");\n"
+    "\tg_Box.GetSelectionList(g_Texts);\n"
+    "\treturn g_Texts.Count();\n"
+    "}\n"
+    "int MemoryPoint() { return g_Box.GetMemoryPointIndex(\"lamp\"); }\n"
     "int SumOfInts(string entry)\n"
     "{\n"
     "\tarray<int> values = new array<int>(); values.Insert(100);\n"
@@ -255,6 +265,15 @@ TEST_F(InventoryNativesScript, AnItemsHandsConditionsAreAskedWithThePerson) {
   EXPECT_TRUE(hands.CanRemoveEntityInHands(*person, sticky, false));
   person->SetItemInHands(nullptr);
   InstallPersonHandsInventory(nullptr);
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+}
+
+// The object's selection and memory-point natives are bound: a box
+// without a model has neither, and the list it fills is emptied first.
+TEST_F(InventoryNativesScript, AModellessObjectListsNoSelectionsAndNoMemoryPoint) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Call("Selections"), 0);
+  EXPECT_EQ(Call("MemoryPoint"), -1);
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 

@@ -170,6 +170,39 @@ TEST_F(ObjectClassNatives, PositionDirectionAndOrientationGoThroughTheObjectsOpe
   EXPECT_FLOAT_EQ(VectorOf(&ObjectGetModelSpeed, crate_.Get()).z, 0.0f);
 }
 
+// A point goes from the model into the world by the object's transform and
+// back again; an object without a model has no memory point.
+TEST_F(ObjectClassNatives, PointsGoBetweenTheModelAndTheWorldAndBack) {
+  float to[3] = {12.0f, 3.0f, -4.0f};
+  float* toCell = to;
+  void* position[] = {&toCell};
+  ObjectSetPosition(crate_.Get(), position, nullptr);
+  float east[3] = {1.0f, 0.0f, 0.0f};
+  float* eastCell = east;
+  void* direction[] = {&eastCell};
+  ObjectSetDirection(crate_.Get(), direction, nullptr);
+
+  float ahead[3] = {0.0f, 0.0f, 2.0f};
+  float* aheadCell = ahead;
+  void* local[] = {&aheadCell};
+  const Vector3 global = VectorOf(&ObjectGetGlobalPosNative, crate_.Get(), local);
+  EXPECT_NEAR(global.x, 14.0f, 1e-4f) << "two metres ahead of an object facing east";
+  EXPECT_NEAR(global.y, 3.0f, 1e-4f);
+  EXPECT_NEAR(global.z, -4.0f, 1e-4f);
+
+  float world[3] = {global.x, global.y, global.z};
+  float* worldCell = world;
+  void* back[] = {&worldCell};
+  const Vector3 again = VectorOf(&ObjectGetLocalPosNative, crate_.Get(), back);
+  EXPECT_NEAR(again.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(again.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(again.z, 2.0f, 1e-4f);
+
+  EXPECT_EQ(Number<int32_t>(&ObjectGetMemoryPointIndexNative, crate_.Get(), "lamp"), -1);
+  zrn::Instance plain(nullptr);
+  EXPECT_EQ(Number<int32_t>(&ObjectGetMemoryPointIndexNative, &plain, "lamp"), -1) << "no object";
+}
+
 TEST_F(ObjectClassNatives, ALevelOfAnotherModelIsNamedError) {
   Ref<LODShape> model(new LODShape());
   Ref<Shape> level(new Shape());

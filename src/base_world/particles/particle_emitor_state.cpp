@@ -270,18 +270,20 @@ struct ParticleEmitorState::UniformStep {
   bool spinCurve = false;
 };
 
-[[gnu::always_inline]] inline void ParticleEmitorState::StepNeighbours(const ParticleEmitor& emitor, const Frame& frame,
-                                                const UniformStep& step, uint32_t slot, const Lanes& age,
-                                                GroupBox& box) {
+// Empty lanes of a short group name its first slot, so they repeat its
+// first particle and never widen the box.
+[[gnu::always_inline]] inline void ParticleEmitorState::StepUniform(const ParticleEmitor& emitor, const Frame& frame,
+                                                                    const UniformStep& step, const uint32_t* slots,
+                                                                    uint32_t count, bool neighbours, const Lanes& age,
+                                                                    GroupBox& box) {
   using pes::F4;
   using pes::Splat;
-  const auto at = [&](ParticleField field) { return step.fields[static_cast<uint32_t>(field)] + slot; };
   const auto load = [&](ParticleField field) {
-    F4 v;
-    std::memcpy(&v, at(field), sizeof v);
-    return v;
+    return pes::LoadLanes(step.fields[static_cast<uint32_t>(field)], slots, neighbours);
   };
-  const auto store = [&](ParticleField field, const F4& v) { std::memcpy(at(field), &v, sizeof v); };
+  const auto store = [&](ParticleField field, const F4& v) {
+    pes::StoreLanes(step.fields[static_cast<uint32_t>(field)], slots, count, neighbours, v);
+  };
   F4 vx = load(ParticleField::kVelocityX), vy = load(ParticleField::kVelocityY),
      vz = load(ParticleField::kVelocityZ);
   if (step.hasWind) {
@@ -328,6 +330,18 @@ struct ParticleEmitorState::UniformStep {
   store(ParticleField::kVelocityY, vy);
   store(ParticleField::kVelocityZ, vz);
   store(ParticleField::kAge, age);
+}
+
+// A group of slots that are not neighbours, or fewer than four.
+void ParticleEmitorState::StepGroup(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
+                                    const UniformStep& step, bool uniform, const uint32_t* slots, float* ages,
+                                    uint32_t count, GroupBox& box, GroupBox& uniformBox) {
+  if (!uniform) {
+    UpdateGroup(emitor, input, frame, slots, ages, count, false, box);
+    return;
+  }
+  Lanes age{ages[0], ages[count > 1 ? 1 : 0], ages[count > 2 ? 2 : 0], ages[count > 3 ? 3 : 0]};
+  StepUniform(emitor, frame, step, slots, count, false, age, uniformBox);
 }
 
 void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
@@ -381,10 +395,10 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
       const pes::F4 aged4 = age4 + pes::Splat(dt) * rate4;
       const auto lives = (age4 >= pes::Splat(0)) & (aged4 <= pes::Splat(1));
       if ((lives[0] & lives[1] & lives[2] & lives[3]) == 0) break;
+      const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
       if (uniform) {
-        StepNeighbours(emitor, frame, step, i, aged4, uniformBox);
+        StepUniform(emitor, frame, step, block, 4, true, aged4, uniformBox);
       } else {
-        const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
         float blockAges[4] = {aged4[0], aged4[1], aged4[2], aged4[3]};
         UpdateGroup(emitor, input, frame, block, blockAges, 4, true, box);
       }
@@ -410,14 +424,14 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
     slots[grouped] = i;
     groupAges[grouped] = aged;
     if (++grouped == 4) {
-      UpdateGroup(emitor, input, frame, slots, groupAges, grouped, false, box);
+      StepGroup(emitor, input, frame, step, uniform, slots, groupAges, grouped, box, uniformBox);
       grouped = 0;
       any = true;
     }
   }
   if (grouped != 0) {
     for (uint32_t lane = grouped; lane < 4; ++lane) slots[lane] = slots[0];
-    UpdateGroup(emitor, input, frame, slots, groupAges, grouped, false, box);
+    StepGroup(emitor, input, frame, step, uniform, slots, groupAges, grouped, box, uniformBox);
     any = true;
   }
   for (int a = 0; a < 3; ++a) {

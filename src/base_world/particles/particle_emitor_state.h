@@ -217,8 +217,11 @@ class ParticleEmitorState {
   void UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                    const Frame& frame, const uint32_t* slots, float* ages, uint32_t count,
                    bool neighbours, GroupBox& box);
-  void StepNeighbours(const ParticleEmitor& emitor, const Frame& frame, const UniformStep& step, uint32_t slot,
-                      const Lanes& age, GroupBox& box);
+  void StepUniform(const ParticleEmitor& emitor, const Frame& frame, const UniformStep& step, const uint32_t* slots,
+                   uint32_t count, bool neighbours, const Lanes& age, GroupBox& box);
+  void StepGroup(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
+                 const UniformStep& step, bool uniform, const uint32_t* slots, float* ages, uint32_t count,
+                 GroupBox& box, GroupBox& uniformBox);
   void Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
              uint32_t count, float w0, float w);
 

@@ -505,9 +505,10 @@ TEST(ParticleEmitorCollisions, ATraceThatHitsNothingEndsAtTheTargetAsWithoutColl
       EXPECT_EQ(plain->GetParticle(i).position[a], colliding->GetParticle(i).position[a]);
 }
 
-// Blocks of four live neighbours step in registers unless a trace or a
-// wind source needs them one at a time; both ways must give the same bits
-// for every option either takes, in every lane.
+// Without a trace or a wind source the groups step in registers, else one
+// lane at a time; both ways must give the same bits for every option either
+// takes, in every lane. Slot 2 dies, so the eleven make a group of slots
+// that are not neighbours, a block of four neighbours and a short group.
 TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
   TraceWorld world;
   world.SetWind(60, 0, 0);
@@ -534,14 +535,14 @@ TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
       s->flags = c.flags;
       s->spring = c.spring;
       s->ClearParticles();
-      for (uint32_t i = 0; i < 8; ++i) {
+      for (uint32_t i = 0; i < 11; ++i) {
         const float f = static_cast<float>(i);
         s->SetParticle(i, {{f, -f, 2 * f}, 0.1f + 0.01f * f, {1 + f, 2 - f, 0.5f * f}, f, 1 - 0.1f * f,
                            0.2f * f, 3 - f, 0});
-        s->Ages()[i] = 0.05f * f;
+        s->Ages()[i] = i == 2 ? 0.99f : 0.05f * f;
       }
-      s->head = 8;
-      s->alive = 8;
+      s->head = 11;
+      s->alive = 11;
     }
     states[1]->flags |= kEmitorCollide;
     Bounds boxes[2] = {EmptyBox(), EmptyBox()};
@@ -553,9 +554,11 @@ TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
       states[k]->Simulate(*e, input, boxes[k]);
     }
     EXPECT_FALSE(world.traces.empty()) << c.name;
+    EXPECT_EQ(states[0]->alive, 10u) << c.name;
+    EXPECT_EQ(states[1]->alive, 10u) << c.name;
     world.traces.clear();
     for (uint32_t f = 0; f < kParticleFieldCount; ++f)
-      for (uint32_t i = 0; i < 8; ++i)
+      for (uint32_t i = 0; i < 11; ++i)
         EXPECT_EQ(states[0]->Field(ParticleField{f})[i], states[1]->Field(ParticleField{f})[i])
             << c.name << " field " << f << " slot " << i;
     for (int a = 0; a < 3; ++a) {

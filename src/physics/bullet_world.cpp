@@ -162,18 +162,23 @@ void BulletWorld::RunDeferred() {
   deferred_.clear();
 }
 
+BulletController* BulletWorld::AddSleepingStaticController(Entity& entity) {
+  auto object = std::make_unique<btCollisionObject>();
+  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+  object->setActivationState(ISLAND_SLEEPING);
+  auto made = std::make_unique<BulletController>(*this, &entity, std::move(object));
+  BulletController* const controller = made.get();
+  controllers_.insert(controller);
+  entity.SetPhysicsController(std::move(made));
+  controller->SetTransformDirect(entity.GetTransform());
+  return controller;
+}
+
 PhysicsController* BulletWorld::CreateStaticBody(Entity* entity, const GeometryElement* elements, int32_t count) {
   if (entity == nullptr) return nullptr;
   const PhysicsLockHold hold(PhysicsLock());
   const ProfilerScope scope("phys", "CreateStaticBody");
-  auto object = std::make_unique<btCollisionObject>();
-  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
-  object->setActivationState(ISLAND_SLEEPING);
-  auto made = std::make_unique<BulletController>(*this, entity, std::move(object));
-  BulletController* const controller = made.get();
-  controllers_.insert(controller);
-  entity->SetPhysicsController(std::move(made));
-  controller->SetTransformDirect(entity->GetTransform());
+  BulletController* const controller = AddSleepingStaticController(*entity);
   controller->SetGeometry(elements, count, -1);
   if (controller->HasShape()) Enter(*controller, kStaticGroup, kStaticMask);
   controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());
@@ -193,14 +198,7 @@ PhysicsController* BulletWorld::CreateSharedStaticBody(Entity* entity, const Sha
   }
   const PhysicsLockHold hold(PhysicsLock());
   const ProfilerScope scope("phys", "CreateStaticBody");
-  auto object = std::make_unique<btCollisionObject>();
-  object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
-  object->setActivationState(ISLAND_SLEEPING);
-  auto made = std::make_unique<BulletController>(*this, entity, std::move(object));
-  BulletController* const controller = made.get();
-  controllers_.insert(controller);
-  entity->SetPhysicsController(std::move(made));
-  controller->SetTransformDirect(entity->GetTransform());
+  BulletController* const controller = AddSleepingStaticController(*entity);
   controller->UseSharedShape(shape);
   Enter(*controller, kStaticGroup, kStaticMask);
   controller->OnEventMaskChanged(*entity, 0, entity->EffectiveEventMask());

@@ -187,6 +187,10 @@ class BulletWorld final : public PhysicsWorld {
   const std::vector<Entity*>& MovedEntities() const { return moved_; }
 
  private:
+  // A static body's controller, asleep, at the entity's transform and
+  // owned by the entity; the caller gives it its shape and enters it.
+  BulletController* AddSleepingStaticController(Entity& entity);
+
   struct Deferred {
     BulletController* add = nullptr;
     int group = 0;

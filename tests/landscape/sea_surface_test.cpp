@@ -11,31 +11,18 @@
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
 #include "tests/landscape/landscape_fixture.h"
+#include "tests/support/fixed_answer_engine.h"
 
 namespace sea_surface_test {
 
 // An engine that animates the sea, with or without a polar wave map.
-class AnimatedSeaEngine final : public Engine {
+class AnimatedSeaEngine final : public vorn::test::FixedAnswerEngine {
  public:
   explicit AnimatedSeaEngine(bool polar) : polar_(polar) {}
-  AbstractTextBank& TextBank() override { return dummy_.TextBank(); }
-  const char* GraphicsDeviceName() const override { return "animated"; }
-  int32_t Width() const override { return 1; }
-  int32_t Height() const override { return 1; }
-  int32_t PixelSize() const override { return 32; }
-  void SetScreenSize(int32_t, int32_t) override {}
-  void DepthRange(float& nearest, float& farthest) const override { nearest = 0.0f, farthest = 1.0f; }
   bool IsWaterAnimated() const override { return true; }
   bool UsesPolarWaveMap() const override { return polar_; }
-  bool ForgetTexture(const Texture&) override { return true; }
-  void SetTemperatureTable(const float*, int32_t, int32_t, int32_t) override {}
-  void FinishMission() override {}
-  void FlushMission() override {}
-  void ReleaseResources() override {}
-  void ReleaseWorldData() override {}
 
  private:
-  EngineDummy dummy_;
   bool polar_;
 };
 

@@ -17,27 +17,14 @@
 #include "objects/object.h"
 #include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
+#include "tests/support/fixed_answer_engine.h"
 
 namespace object_drawing_test {
 namespace {
 
-class RecordingEngine final : public Engine {
+class RecordingEngine final : public vorn::test::FixedAnswerEngine {
  public:
-  AbstractTextBank& TextBank() override { return dummy_.TextBank(); }
-  const char* GraphicsDeviceName() const override { return "Recording"; }
-  int32_t Width() const override { return 200; }
-  int32_t Height() const override { return 100; }
-  int32_t PixelSize() const override { return 32; }
-  void SetScreenSize(int32_t, int32_t) override {}
-  void DepthRange(float& nearest, float& farthest) const override { nearest = 0, farthest = 1; }
-  bool IsWaterAnimated() const override { return false; }
-  bool UsesPolarWaveMap() const override { return false; }
-  bool ForgetTexture(const Texture&) override { return true; }
-  void SetTemperatureTable(const float*, int32_t, int32_t, int32_t) override {}
-  void FinishMission() override {}
-  void FlushMission() override {}
-  void ReleaseResources() override {}
-  void ReleaseWorldData() override {}
+  RecordingEngine() : FixedAnswerEngine(200, 100) {}
 
   void DrawLevel(const EngineLevelDraw& draw) override {
     levels.push_back(draw.level);
@@ -94,9 +81,6 @@ class RecordingEngine final : public Engine {
   bool castsShadows = true;
   bool onePass = false;
   int32_t spotLimit = 3;
-
- private:
-  EngineDummy dummy_;
 };
 
 class NamedSkeleton final : public Skeleton {

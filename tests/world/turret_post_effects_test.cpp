@@ -15,33 +15,15 @@
 #include "world/camera_post_process.h"
 #include "world/world.h"
 #include "world/world_preload_checks.h"
+#include "tests/support/fixed_answer_engine.h"
 
 namespace vorn::test {
 namespace {
 
 // A drawing engine that makes post effects (handles from 100 on) and
 // records what is asked of them; types listed in `refused` are not made.
-class PostEffectEngine final : public Engine {
+class PostEffectEngine final : public vorn::test::FixedAnswerEngine {
  public:
-  AbstractTextBank& TextBank() override { return textures_; }
-  const char* GraphicsDeviceName() const override { return "test"; }
-  int32_t Width() const override { return 1; }
-  int32_t Height() const override { return 1; }
-  int32_t PixelSize() const override { return 32; }
-  void SetScreenSize(int32_t, int32_t) override {}
-  void DepthRange(float& nearest, float& farthest) const override {
-    nearest = 0.0f;
-    farthest = 1.0f;
-  }
-  bool IsWaterAnimated() const override { return false; }
-  bool UsesPolarWaveMap() const override { return false; }
-  bool ForgetTexture(const Texture&) override { return true; }
-  void SetTemperatureTable(const float*, int32_t, int32_t, int32_t) override {}
-  void FinishMission() override {}
-  void FlushMission() override {}
-  void ReleaseResources() override {}
-  void ReleaseWorldData() override {}
-
   int32_t CreatePostEffect(int32_t type, int32_t priority) override {
     for (const int32_t no : refused) {
       if (no == type) return -1;
@@ -65,7 +47,6 @@ class PostEffectEngine final : public Engine {
   std::vector<std::string> log;
 
  private:
-  TextBankDummy textures_;
   int32_t nextHandle_ = 100;
 };
 

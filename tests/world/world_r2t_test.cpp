@@ -12,33 +12,15 @@
 #include "world/r2t_source_camera.h"
 #include "world/r2t_targets.h"
 #include "world/world.h"
+#include "tests/support/fixed_answer_engine.h"
 
 namespace vorn::test {
 namespace {
 
 // An engine with render targets: ids from 0, ready at once; it records
 // what is released and finished.
-class TargetEngine final : public Engine {
+class TargetEngine final : public vorn::test::FixedAnswerEngine {
  public:
-  AbstractTextBank& TextBank() override { return textures_; }
-  const char* GraphicsDeviceName() const override { return "test"; }
-  int32_t Width() const override { return 1; }
-  int32_t Height() const override { return 1; }
-  int32_t PixelSize() const override { return 32; }
-  void SetScreenSize(int32_t, int32_t) override {}
-  void DepthRange(float& nearest, float& farthest) const override {
-    nearest = 0.0f;
-    farthest = 1.0f;
-  }
-  bool IsWaterAnimated() const override { return false; }
-  bool UsesPolarWaveMap() const override { return false; }
-  bool ForgetTexture(const Texture&) override { return true; }
-  void SetTemperatureTable(const float*, int32_t, int32_t, int32_t) override {}
-  void FinishMission() override {}
-  void FlushMission() override {}
-  void ReleaseResources() override {}
-  void ReleaseWorldData() override {}
-
   bool SupportsRenderTargets() const override { return true; }
   bool RenderTargetsLost() override { return std::exchange(lost, false); }
   int32_t CreateRenderTarget(const char* name) override {
@@ -70,9 +52,6 @@ class TargetEngine final : public Engine {
   std::vector<int32_t> released;
   std::vector<int32_t> finished;
   std::vector<float> finishTimes;
-
- private:
-  TextBankDummy textures_;
 };
 
 // An inside view with its own description, as a vehicle's screens have.

@@ -11,6 +11,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "tests/world/world_fixture.h"
+#include "tests/world/camera_view_fixture.h"
 #include "world/world.h"
 #include "world/world_brains.h"
 
@@ -56,33 +57,8 @@ class CameraAI final : public EntityAI {
   std::vector<std::pair<const Entity*, float>> progressed;
 };
 
-// One brain commanding one vehicle, with one person.
-class OneBrain final : public WorldBrains {
- public:
-  OneBrain(const Entity* vehicle, Entity* person)
-      : vehicle_(vehicle), person_(person), previous_(InstallWorldBrains(this)) {}
-  ~OneBrain() override { InstallWorldBrains(previous_); }
-  AIBrain* OwnBrain(const Entity& entity) override { return &entity == vehicle_ ? Brain() : nullptr; }
-  Entity* BrainPerson(const AIBrain& brain) override { return &brain == Brain() ? person_ : nullptr; }
-  void Release() { vehicle_ = nullptr; }
-
- private:
-  static AIBrain* Brain() { return reinterpret_cast<AIBrain*>(uintptr_t{0x40}); }
-  const Entity* vehicle_;
-  Entity* person_;
-  WorldBrains* previous_;
-};
-
-// A session that allows the outside view.
-const uint8_t* OutsideViewAllowed() {
-  static const auto flags = [] {
-    std::array<uint8_t, kDifficultyFlagCount> made{};
-    for (int index = 0; index < kDifficultyFlagCount; ++index)
-      made[index] = std::string_view(kDifficultyFlagNames[index]) == "3rdPersonView" ? 1 : 0;
-    return made;
-  }();
-  return flags.data();
-}
+using vorn::test::OneBrain;
+using vorn::test::OutsideViewAllowed;
 
 class EntityCameraViewTest : public ::testing::Test {
  protected:

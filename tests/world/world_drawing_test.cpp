@@ -19,6 +19,7 @@
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
+#include "tests/world/camera_view_fixture.h"
 #include "world/camera_effect.h"
 #include "world/frame_camera.h"
 #include "world/world.h"
@@ -56,31 +57,6 @@ class DrawnAI final : public EntityAI {
  private:
   WorldLog& log_;
 };
-
-class OneBrain final : public WorldBrains {
- public:
-  OneBrain(const Entity* vehicle, Entity* person)
-      : vehicle_(vehicle), person_(person), previous_(InstallWorldBrains(this)) {}
-  ~OneBrain() override { InstallWorldBrains(previous_); }
-  AIBrain* OwnBrain(const Entity& entity) override { return &entity == vehicle_ ? Brain() : nullptr; }
-  Entity* BrainPerson(const AIBrain& brain) override { return &brain == Brain() ? person_ : nullptr; }
-
- private:
-  static AIBrain* Brain() { return reinterpret_cast<AIBrain*>(uintptr_t{0x50}); }
-  const Entity* vehicle_;
-  Entity* person_;
-  WorldBrains* previous_;
-};
-
-const uint8_t* OutsideViewAllowed() {
-  static const auto flags = [] {
-    std::array<uint8_t, kDifficultyFlagCount> made{};
-    for (int index = 0; index < kDifficultyFlagCount; ++index)
-      made[index] = std::string_view(kDifficultyFlagNames[index]) == "3rdPersonView" ? 1 : 0;
-    return made;
-  }();
-  return flags.data();
-}
 
 class WorldDrawingTest : public ::testing::Test {
  protected:

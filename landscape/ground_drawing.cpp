@@ -128,6 +128,19 @@ GridRect Landscape::VisibleSegmentRect(const GroundScene& scene, float distance)
   return aligned;
 }
 
+bool Landscape::SegmentOutOfView(const GroundScene& scene, const Vector3& camera, float view, int x, int z,
+                                 int n) const {
+  if (_segMinMax.Width() <= 0) return false;
+  const TerrainBox box = GetSegmentMinMaxBox(x, z, x + n, z + n);
+  if (box.minY > box.maxY) return false;
+  const Vector3 low(box.minX, box.minY, box.minZ);
+  const Vector3 high(box.maxX, box.maxY, box.maxZ);
+  const Vector3 centre = (low + high) * 0.5f;
+  const float halfDiagonal = low.Distance(high) * 0.5f;
+  if (camera.Distance(centre) > halfDiagonal + view) return true;
+  return scene.SphereOutside(centre, halfDiagonal) || scene.BoxOccluded(low, high);
+}
+
 void Landscape::DrawGround(const GridRect& outer, const GridRect& inner, const GroundScene& scene,
                            GroundEngine& engine, bool shadowPass, bool depthPass) {
   const ProfilerScope scope("lDGnd", "Landscape::DrawGround");
@@ -147,17 +160,7 @@ void Landscape::DrawGround(const GridRect& outer, const GridRect& inner, const G
     SegmentOrder(outer, n, scene.CameraDirection()).ForEach([&](int x, int z) {
       if (!underWater && IsSegmentDeepUnderWater(x, z)) return;
       const GridRect rect{x, z, x + n, z + n};
-      if (_segMinMax.Width() > 0) {
-        const TerrainBox box = GetSegmentMinMaxBox(x, z, x + n, z + n);
-        if (box.minY <= box.maxY) {
-          const Vector3 low(box.minX, box.minY, box.minZ);
-          const Vector3 high(box.maxX, box.maxY, box.maxZ);
-          const Vector3 centre = (low + high) * 0.5f;
-          const float halfDiagonal = low.Distance(high) * 0.5f;
-          if (camera.Distance(centre) > halfDiagonal + view) return;
-          if (scene.SphereOutside(centre, halfDiagonal) || scene.BoxOccluded(low, high)) return;
-        }
-      }
+      if (SegmentOutOfView(scene, camera, view, x, z, n)) return;
       const float d = LandCache::DistanceToSegment(landGrid, camera, minimum, rect);
       const int level = cache.LevelOf(cache.SegmentLod(_scenery->_terrainLodBias, d), 0);
       Ref<LandSegment> segment = cache.Segment(rect, level, *this);

@@ -673,6 +673,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // height range of that segment, 2 m deeper; an empty height range where
   // nothing is known.
   TerrainBox GetSegmentMinMaxBox(int x0, int z0, int x1, int z1) const;
+  // Whether the n by n segment at (x, z) is beyond the view distance of the
+  // camera, outside the scene's view or hidden (by its height range); a
+  // world without segment ranges keeps every segment.
+  bool SegmentOutOfView(const GroundScene& scene, const Vector3& camera, float view, int x, int z, int n) const;
   // The segment-aligned land-cell rectangle around a point.
   GridRect SegmentRangeAround(const Vector3& position, float radius) const;
   // The lowest and highest terrain height and the coarse minimum heights;

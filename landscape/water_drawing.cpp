@@ -321,17 +321,7 @@ void Landscape::DrawShore(const GridRect& rect, const GroundScene& scene, Ground
   TexMaterial* const material = pass == 2 ? _shoreMaterial.Get() : pass == 3 ? _shoreFoamMaterial.Get() : nullptr;
   const ProfilerScope render("ShoreRender", "Landscape::DrawShore segments");
   SegmentOrder(rect, n, scene.CameraDirection()).ForEach([&](int x, int z) {
-    if (_segMinMax.Width() > 0) {
-      const TerrainBox box = GetSegmentMinMaxBox(x, z, x + n, z + n);
-      if (box.minY <= box.maxY) {
-        const Vector3 low(box.minX, box.minY, box.minZ);
-        const Vector3 high(box.maxX, box.maxY, box.maxZ);
-        const Vector3 centre = (low + high) * 0.5f;
-        const float halfDiagonal = low.Distance(high) * 0.5f;
-        if (camera.Distance(centre) > view + halfDiagonal) return;
-        if (scene.SphereOutside(centre, halfDiagonal) || scene.BoxOccluded(low, high)) return;
-      }
-    }
+    if (SegmentOutOfView(scene, camera, view, x, z, n)) return;
     const GridRect segmentRect{x, z, x + n, z + n};
     const float d = LandCache::DistanceToSegment(landGrid, camera, h, segmentRect);
     const int level = cache.LevelOf(cache.SegmentLod(_scenery->_terrainLodBias, d), 0);

@@ -26,6 +26,18 @@ constexpr uint32_t kSectionSky = 0x800000;
 constexpr uint32_t kFirstSectionFlags = 0xC000000;
 constexpr const char* kPointTexture = "#(argb,64,64,5)point()";
 
+// The horizon is drawn at sky distance round the camera: full importance and
+// the first drawing value set, no second value, and it neither hides what
+// lies behind it nor may be culled by what stands in front of it (an
+// occlusion test against near geometry would drop it wrongly).
+void SetHorizonDrawing(LODShape& horizon) {
+  horizon.drawImportance = 1.0f;
+  horizon.drawValues[0] = 1;
+  horizon.drawValues[1] = 0;
+  horizon.canOcclude = false;
+  horizon.canBeOccluded = false;
+}
+
 Ref<LODShape> SkyModel(const ParamEntry& worldClass, const char* key) {
   const std::string name = worldClass.GetEntry(key)->GetValueString().CStr();
   if (name.empty()) return nullptr;
@@ -131,6 +143,7 @@ void Landscape::CreateSkyObjects(const ParamEntry& c) {
       SetFaceFlags(*first, 0xC90003D);
       SetMaterial(*first, _horizonMaterial);
       horizon->UpdateLevelFlags();
+      SetHorizonDrawing(*horizon);
     }
     if (first != nullptr) AddToFirstSection(*first, kFirstSectionFlags);
   }

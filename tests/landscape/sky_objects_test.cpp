@@ -69,6 +69,9 @@ class SkyObjectsTest : public WorldParametersTest {
 TEST_F(SkyObjectsTest, TheSkyAndTheHorizonAreScaledAboutTheirOrigin) {
   const Vector3 sky = FirstVertex(Model("sky.p3d"));
   const Vector3 horizon = FirstVertex(Model("horizon.p3d"));
+  Model("horizon.p3d").drawImportance = 0.25f;
+  Model("horizon.p3d").canOcclude = true;
+  Model("horizon.p3d").canBeOccluded = true;
   Landscape& landscape = NewLandscape();
   landscape.InitWorld(&WorldWith("Island", Sky("halo.p3d")));
   EXPECT_EQ(FirstVertex(Model("sky.p3d")), sky * 100.0f);
@@ -80,6 +83,13 @@ TEST_F(SkyObjectsTest, TheSkyAndTheHorizonAreScaledAboutTheirOrigin) {
   const Shape& horizonLevel = *model_editing::FirstLevel(Model("horizon.p3d"));
   EXPECT_EQ(horizonLevel.Sections()[0].material.Get(), landscape._horizonMaterial.Get());
   EXPECT_EQ(horizonLevel.Sections()[0].special, 0xC90003Du | 0xC000000u);
+  // Its fixed drawing values, whatever the model file said.
+  const LODShape& prepared = Model("horizon.p3d");
+  EXPECT_EQ(prepared.drawImportance, 1.0f);
+  EXPECT_EQ(prepared.drawValues[0], 1);
+  EXPECT_EQ(prepared.drawValues[1], 0);
+  EXPECT_FALSE(prepared.canOcclude);
+  EXPECT_FALSE(prepared.canBeOccluded);
   // A second world of the same models prepares them no further.
   landscape.InitWorld(&WorldWith("Second", Sky("halo.p3d")));
   EXPECT_EQ(FirstVertex(Model("sky.p3d")), sky * 100.0f);

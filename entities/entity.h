@@ -630,6 +630,14 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // (centre, radius): the radius of its push around the point it writes;
   // 0, writing nothing, for none.
   virtual float GetClutterInfluence(const Vector3& centre, float radius, Vector3& point) const { return 0.0f; }
+  // How the entity pushes one clutter instance (its position and radius)
+  // within that push: the push vector it writes, and the strength it
+  // returns; zeros for none.
+  virtual float GetClutterBend(float& x, float& z, const Vector3& instance, float instanceRadius) const {
+    x = 0.0f;
+    z = 0.0f;
+    return 0.0f;
+  }
   virtual float PredictRadius() const { return GetRadius(); }
   virtual float GetBendingAmount() const { return 0.0f; }
   virtual Vector3 GetBendingOffset() const { return {}; }

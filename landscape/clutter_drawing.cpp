@@ -106,6 +106,8 @@ void Landscape::PrepareGroundClutter(const GroundScene& scene) {
   const int z1 = std::min(index((camera.z + radius) * k - 0.5f), last);
   cache.askedRect = GridRect{x0, z0, x1 + 1, z1 + 1};
   cache.valid = cache.Calculate(*this, x0, z0, x1, z1, camera, radius);
+  const ProfilerScope bending("gcFlt", "Landscape::PrepareGroundClutter bending");
+  WorldOrStandIn().BendClutter(cache, *this, camera, radius, _scenery->_terrainGrid, scene.NowSeconds());
 }
 
 // One land cell of the window: its instances sorted into per-level lists

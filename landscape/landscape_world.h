@@ -9,6 +9,8 @@
 
 #include "core/math/vector3.h"
 
+class GroundClutterCache;
+class Landscape;
 class Object;
 
 class LandscapeWorld {
@@ -34,6 +36,12 @@ class LandscapeWorld {
     float opacity = 0;
   };
   virtual void ForEachCloudlet(const std::function<void(const Cloudlet&)>& visit) const {}
+  // Every entity of the World's vehicles that presses the ground clutter
+  // within the radius of the camera bends the cache's instances around it
+  // (terrain cells of the size, at the time now in seconds). Without a
+  // World nothing bends.
+  virtual void BendClutter(GroundClutterCache& cache, Landscape& landscape, const Vector3& camera, float radius,
+                           float cellSize, float now) const {}
   // Every entity of the World's fast list and of its four vehicle lists,
   // which a new world's emptied object grid takes back.
   virtual void ForEachGridEntity(const std::function<void(Object&)>& visit) const {}

@@ -1,10 +1,9 @@
 #pragma once
 // What the ground-clutter support routines (clutter_support.h) need of the
-// neighbours they serve, which live above the models: the clutter cache's
-// idle list of cache items with each item's instance arrays, the bending
-// of cached instances near an entity, the landscape's resolution of a
-// surface's clutter names, and the material bank's name map and idle list
-// as the two material walks read them. The clutter is drawn only by a
+// neighbours they serve, which live above the models: a cache item with
+// its instance arrays as an idle list parks it, the landscape's resolution
+// of a surface's clutter names, and the material bank's name map and idle
+// list as the two material walks read them. The clutter is drawn only by a
 // client; the dedicated server never fills these.
 
 #include <cstdint>
@@ -15,8 +14,6 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 
-class Entity;
-class Landscape;
 class SurfaceInfo;
 class TexMaterial;
 
@@ -42,24 +39,6 @@ class GroundClutterCacheItem : public RefCount, public LinkBidirWithFrameStoreT<
   uint64_t MemoryUsed() const;
 
   AutoArray<AutoArray<ClutterInstance>> instanceArrays;
-};
-
-class GroundClutterCache {
- public:
-  GroundClutterCache() = default;
-  // Items still parked are taken out and let go.
-  virtual ~GroundClutterCache();
-  GroundClutterCache(const GroundClutterCache&) = delete;
-  GroundClutterCache& operator=(const GroundClutterCache&) = delete;
-
-  // Bends the cached instances within the radius of the point, as the
-  // entity pushes them.
-  virtual void BendNear(Landscape* landscape, Entity& entity, const Vector3& point, float radius) = 0;
-  // Takes a parked item back: its recorded size off the totals, the list's
-  // reference dropped.
-  void TakeOut(GroundClutterCacheItem& item);
-
-  FramedIdleList<GroundClutterCacheItem> idleList{0};
 };
 
 // The landscape's table of clutter types, which gives a surface's clutter

@@ -23,16 +23,6 @@ uint64_t GroundClutterCacheItem::MemoryUsed() const {
   return bytes;
 }
 
-GroundClutterCache::~GroundClutterCache() {
-  while (GroundClutterCacheItem* const item = idleList.Oldest()) TakeOut(*item);
-}
-
-void GroundClutterCache::TakeOut(GroundClutterCacheItem& item) {
-  if (!FramedIdleList<GroundClutterCacheItem>::Contains(item)) return;
-  idleList.Leave(item);
-  item.Release();
-}
-
 }  // namespace clutter_link
 
 void AddToIdleList(FramedIdleList<clutter_link::GroundClutterCacheItem>& list,

@@ -1,7 +1,7 @@
 #include "world/entity_lists_clutter.h"
 
 #include "entities/entity.h"
-#include "models/clutter_cache_link.h"
+#include "landscape/clutter_cache.h"
 #include "world/entity_lists.h"
 
 bool ApplyClutterInfluence(const EntityList& list, const ClutterInfluenceQuery& query, int first, int end) {
@@ -11,7 +11,15 @@ bool ApplyClutterInfluence(const EntityList& list, const ClutterInfluenceQuery& 
     Vector3 point;
     const float radius = entity->GetClutterInfluence(query.centre, query.radius, point);
     // Not above 0, NaN included: no push.
-    if (radius > 0.0f && query.cache != nullptr) query.cache->BendNear(query.landscape, *entity, point, radius);
+    if (!(radius > 0.0f) || query.cache == nullptr) continue;
+    const Entity& pusher = *entity;
+    // The entity answers every instance it reaches; a push of zeros still
+    // renews an unbent instance's time.
+    const ClutterBendQuery bend = [&pusher](const GroundClutterInfo& instance, float& x, float& z, float& strength) {
+      strength = pusher.GetClutterBend(x, z, instance.position, instance.radius);
+      return true;
+    };
+    query.cache->Flatten(bend, point, radius, query.cellSize, query.now);
   }
   return false;
 }

@@ -9,16 +9,17 @@ class EntitiesDistributed;
 class EntityList;
 class Landscape;
 
-namespace clutter_link {
 class GroundClutterCache;
-}
 
 struct ClutterInfluenceQuery {
-  clutter_link::GroundClutterCache* cache = nullptr;
+  GroundClutterCache* cache = nullptr;
   Landscape* landscape = nullptr;
   // The camera and the radius of the clutter around it.
   Vector3 centre;
   float radius = 0.0f;
+  // The cache's terrain cell size and the time of the bend, in seconds.
+  float cellSize = 0.0f;
+  float now = 0.0f;
 };
 
 // The four lists in order (visible near, visible far, invisible near,

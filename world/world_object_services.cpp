@@ -7,6 +7,7 @@
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
 #include "world/camera_objects.h"
+#include "world/entity_lists_clutter.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_progress.h"
@@ -151,6 +152,11 @@ void WorldObjectServices::RefreshProgress() const { TheWorldProgress().Refresh()
 void WorldObjectServices::StartLoadProgress(uint64_t totalBytes) const { TheWorldProgress().AddToTotal(totalBytes); }
 
 void WorldObjectServices::SetLoadProgress(uint64_t /*position*/) const { TheWorldProgress().Refresh(); }
+
+void WorldObjectServices::BendClutter(GroundClutterCache& cache, Landscape& landscape, const Vector3& camera,
+                                      float radius, float cellSize, float now) const {
+  ApplyClutterInfluence(world_.Vehicles(), ClutterInfluenceQuery{&cache, &landscape, camera, radius, cellSize, now});
+}
 
 void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
   const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);

@@ -68,6 +68,9 @@ class WorldObjectServices final : public ObjectWorld,
   void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
   // The vehicle or the animal container, for the preload.
   void ForEachPreloadEntity(bool animals, const std::function<void(Object&)>& visit) const override;
+  // The vehicles' walk of the clutter influence.
+  void BendClutter(GroundClutterCache& cache, Landscape& landscape, const Vector3& camera, float radius,
+                   float cellSize, float now) const override;
   const Object* CameraEntity() const override;
   int CameraMode() const override;
   // The sound engine's source (none: nothing is added) to the slow lists.

@@ -18,6 +18,7 @@
 #include "landscape/landscape_world.h"
 #include "landscape/scenery.h"
 #include "tests/landscape/landscape_fixture.h"
+#include "tests/landscape/recording_ground_engine.h"
 #include "textures/pixel_format.h"
 #include "textures/tex_material.h"
 #include "tools/model_builder/model_builder.h"
@@ -250,6 +251,51 @@ TEST_F(ClutterGenerationTest, TheRadiusFollowsTheDetailGridAndFadesWithSpeedAndH
   landscape.SetWorld(nullptr);
   // Without a window the radius is the far distance.
   EXPECT_FLOAT_EQ(landscape.GetClutterRadius(), landscape._clutterFarDist);
+}
+
+// A world that sees clutter and records each bending of it asked for.
+class BendingWorld final : public LandscapeWorld {
+ public:
+  float TerrainGrid() const override { return 12.5f; }
+  void BendClutter(GroundClutterCache& cache, Landscape& landscape, const Vector3& camera, float radius,
+                   float cellSize, float now) const override {
+    bends.push_back({&cache, &landscape, camera, radius, cellSize, now, cache.valid, cache.WindowRect().Empty()});
+  }
+  struct Bend {
+    GroundClutterCache* cache;
+    Landscape* landscape;
+    Vector3 camera;
+    float radius, cellSize, now;
+    bool cacheValid, windowEmpty;
+  };
+  mutable std::vector<Bend> bends;
+};
+
+TEST_F(ClutterGenerationTest, TheFramePreparationHasTheWorldBendTheFilledWindow) {
+  Landscape& landscape = GrassWorld();
+  landscape._clutterDist = 50.0f;
+  BendingWorld world;
+  landscape.SetWorld(&world);
+  vorn::test::RecordingGroundScene scene;
+  scene.camera = Vector3(40, 1, 20);
+  scene.now = 321.5f;
+  landscape.PrepareGroundClutter(scene);
+  ASSERT_EQ(world.bends.size(), 1u);
+  const BendingWorld::Bend& bend = world.bends[0];
+  EXPECT_EQ(bend.cache, landscape.ClutterCache());
+  EXPECT_EQ(bend.landscape, &landscape);
+  EXPECT_EQ(bend.camera, scene.camera);
+  EXPECT_FLOAT_EQ(bend.radius, 50.0f);
+  EXPECT_FLOAT_EQ(bend.cellSize, landscape.GetScenery()._terrainGrid);
+  EXPECT_FLOAT_EQ(bend.now, 321.5f);
+  EXPECT_TRUE(bend.cacheValid);
+  EXPECT_FALSE(bend.windowEmpty);
+  // High above the ground the radius fades to nothing: no window, no bending.
+  world.bends.clear();
+  scene.camera.y = 100.0f;
+  landscape.PrepareGroundClutter(scene);
+  EXPECT_TRUE(world.bends.empty());
+  landscape.SetWorld(nullptr);
 }
 
 }  // namespace

@@ -13,9 +13,19 @@ namespace {
 using clutter_link::ClutterInstance;
 using clutter_link::GroundClutterCacheItem;
 
-class NoBending : public clutter_link::GroundClutterCache {
- public:
-  void BendNear(Landscape*, Entity&, const Vector3&, float) override {}
+// An idle list as a cache holds one: parked items are let go with it.
+struct ParkedItems {
+  ParkedItems() = default;
+  ParkedItems(const ParkedItems&) = delete;
+  ParkedItems& operator=(const ParkedItems&) = delete;
+  ~ParkedItems() {
+    while (GroundClutterCacheItem* const item = idleList.Oldest()) TakeOut(*item);
+  }
+  void TakeOut(GroundClutterCacheItem& item) {
+    idleList.Leave(item);
+    item.Release();
+  }
+  FramedIdleList<GroundClutterCacheItem> idleList{0};
 };
 
 TEST(ClutterCacheItemTest, TheEstimateCountsReservedPlacesInFull) {
@@ -34,7 +44,7 @@ TEST(ClutterCacheItemTest, TheEstimateCountsReservedPlacesInFull) {
 }
 
 TEST(ClutterCacheItemTest, AParkedItemIsCountedAtEveryAgeAndHeldByTheList) {
-  NoBending cache;
+  ParkedItems cache;
   const Ref<GroundClutterCacheItem> first = new GroundClutterCacheItem;
   first->instanceArrays.Add(AutoArray<ClutterInstance>());
   first->instanceArrays[0].Add(ClutterInstance{});

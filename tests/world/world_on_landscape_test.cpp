@@ -12,9 +12,11 @@
 
 #include "entities/dyn_sound_source.h"
 #include "entities/entity_type.h"
+#include "landscape/clutter_cache.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "tests/landscape/recording_physics_world.h"
+#include "tests/world/clutter_window.h"
 #include "tests/world/global_config_text.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
@@ -62,6 +64,40 @@ TEST_F(WorldOnLandscapeTest, TheVehiclesPassEndsWithTheLandscapesPhysicsStep) {
   world_.SimulateAllVehicles(0.25f);
   EXPECT_EQ(bodies.advanced, std::vector<float>{0.25f});
   EXPECT_EQ(bodies.removed, std::vector<zrn::Entity*>{&crate});
+}
+
+// Presses the clutter around its point and pushes it by (4, 3) in full.
+class PushingEntity final : public TestEntity {
+ public:
+  float GetClutterInfluence(const Vector3& centre, float radius, Vector3& point) const override {
+    point = at;
+    return 1.0f;
+  }
+  float GetClutterBend(float& x, float& z, const Vector3&, float) const override {
+    x = 4.0f;
+    z = 3.0f;
+    return 1.0f;
+  }
+  Vector3 at;
+};
+
+TEST_F(WorldOnLandscapeTest, TheWorldsVehiclesBendTheLandscapesClutter) {
+  WorldOnLandscape landscape(world_);
+  GroundClutterCache* const cache = landscape.Get().ClutterCache();
+  ASSERT_NE(cache, nullptr);
+  OneInstanceWindow window(*cache, Vector3(5, 0, 5));
+  const Ref<PushingEntity> pusher(new PushingEntity);
+  pusher->at = Vector3(5, 0, 5.5f);
+  world_.AddVehicle(*pusher);
+  // An entity of the animals presses nothing here.
+  const Ref<PushingEntity> animal(new PushingEntity);
+  animal->at = pusher->at;
+  ASSERT_TRUE(world_.Animals().AddToList(EntitiesDistributed::kVisibleNear, *animal));
+  world_.LandscapeView()->BendClutter(*cache, landscape.Get(), Vector3(0, 2, 0), 50.0f, 10.0f, 7.0f);
+  EXPECT_FLOAT_EQ(window.Instance().bend[0], 2.4f);
+  EXPECT_FLOAT_EQ(window.Instance().bend[1], 1.8f);
+  EXPECT_FLOAT_EQ(window.Instance().bendTime, 7.0f);
+  world_.Animals().Clear();
 }
 
 // A scene with a main light and a camera.

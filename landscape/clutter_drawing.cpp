@@ -49,6 +49,7 @@ struct DrawParameters {
   int lists = 0;
   float now = 0;
   int32_t pass = 0;
+  bool clutterFlag = false;
 };
 
 // The level of a type for a squared distance: one before the first
@@ -244,6 +245,7 @@ class DrawClutterJob final : public IMicroJob {
         draw.clipFlags = clutter_drawing::kClipAll;
         draw.pass = parameters_.pass;
         draw.context = context;
+        draw.clutterFlag = parameters_.clutterFlag;
         draw.instances.reserve(std::min(list.size(), kBatch));
         for (const Entry& entry : list) {
           ClutterDrawInstance instance;
@@ -270,7 +272,8 @@ class DrawClutterJob final : public IMicroJob {
   std::vector<std::vector<Entry>> lists_;
 };
 
-void Landscape::DrawGroundClutter(const GroundScene& scene, GroundEngine& engine, float maxDistance) {
+void Landscape::DrawGroundClutter(const GroundScene& scene, GroundEngine& engine, float maxDistance,
+                                  bool clutterFlag) {
   const ProfilerScope scope("lDGCl", "Landscape::DrawGroundClutter");
   if (!_clutterCache) return;
   const GroundClutterCache& cache = *_clutterCache;
@@ -281,6 +284,7 @@ void Landscape::DrawGroundClutter(const GroundScene& scene, GroundEngine& engine
   parameters.camera = scene.CameraPosition();
   parameters.now = scene.NowSeconds();
   parameters.pass = scene.Pass();
+  parameters.clutterFlag = clutterFlag;
 
   // The level-switch distances of every type with a model.
   const float detail = std::clamp(engine.ObjectDetailFactor(), 0.1f, 0.3f);

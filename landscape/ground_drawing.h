@@ -93,6 +93,8 @@ struct ClutterInstancesDraw {
   GroundLights lights;
   int32_t pass = 0;
   int32_t context = -1;
+  // The caller's clutter flag: the depth pass's, never the scene draw's.
+  bool clutterFlag = false;
 };
 
 // A level's mesh handed to the engine: the sections [firstSection,

@@ -253,7 +253,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void DrawRectShadowBuffer(const GroundScene& scene, GroundEngine& engine);
   // The depth-only pass of the terrain within max(shadow distance, 100 m);
   // its rectangle.
-  GridRect PrimeDepthBuffer(const GroundScene& scene, GroundEngine& engine, int32_t pass, bool flag, bool first);
+  GridRect PrimeDepthBuffer(const GroundScene& scene, GroundEngine& engine, int32_t pass, bool flag, bool clutterFlag,
+                            bool first);
   void DrawHeatHazeEffect(const GroundScene& scene, GroundEngine& engine);
   void DrawPoint(GroundEngine& engine, int32_t pass, const Vector3& position, float size, const Color& colour,
                  float value);
@@ -286,7 +287,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The World's draw preparation: the scene's, the clutter's, the scene's
   // second step, then the frame values to the engine.
   void PrepareDraw(GroundScene& scene, GroundEngine& engine);
-  void DrawGroundClutter(const GroundScene& scene, GroundEngine& engine, float maxDistance);
+  // The clutter flag goes with every batch drawn.
+  void DrawGroundClutter(const GroundScene& scene, GroundEngine& engine, float maxDistance, bool clutterFlag = false);
   void DrawRainClutter(const GroundScene& scene, GroundEngine& engine);
   CloudsCache& Clouds() { return *_cloudsCache; }
   // --- outside terrain (outside_terrain.cpp) ---

@@ -48,7 +48,7 @@ void Landscape::DrawRectShadowBuffer(const GroundScene& scene, GroundEngine& eng
 }
 
 GridRect Landscape::PrimeDepthBuffer(const GroundScene& scene, GroundEngine& engine, int32_t pass, bool flag,
-                                     bool first) {
+                                     bool clutterFlag, bool first) {
   const ProfilerScope scope("DrawDepthPrime", "Landscape::PrimeDepthBuffer");
   namespace sd = shadow_drawing;
   const GridRect rect = VisibleSegmentRect(scene, std::max(scene.ShadowDistance(), sd::kMinDepthPrimeDistance));
@@ -58,7 +58,7 @@ GridRect Landscape::PrimeDepthBuffer(const GroundScene& scene, GroundEngine& eng
   engine.SetDepthBias(pass);
   DrawGround(rect, rect, scene, engine, false, true);
   if (engine.ClutterInDepthPass(pass == 0 || first)) {
-    DrawGroundClutter(scene, engine, FLT_MAX);
+    DrawGroundClutter(scene, engine, FLT_MAX, clutterFlag);
     engine.EndClutterList();
   }
   engine.SetDepthPrimed(false, -1);

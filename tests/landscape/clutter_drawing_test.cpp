@@ -119,6 +119,22 @@ TEST_F(ClutterDrawingTest, AnInstanceIsSeenOutToItsShareOfTheRadiusAndFadesBefor
   }
 }
 
+TEST_F(ClutterDrawingTest, TheDepthPassHandsItsClutterFlagToEveryBatch) {
+  Window({{5.0f, 255}, {6.0f, 255}});
+  engine_.clutterInDepth = true;
+  for (const bool flag : {true, false}) {
+    engine_.clutter.clear();
+    landscape_->PrimeDepthBuffer(scene_, engine_, 0, false, flag, true);
+    ASSERT_FALSE(engine_.clutter.empty()) << flag;
+    for (const ClutterInstancesDraw& draw : engine_.clutter) EXPECT_EQ(draw.clutterFlag, flag);
+  }
+  // The scene draw's clutter never carries it.
+  engine_.clutter.clear();
+  landscape_->DrawGroundClutter(scene_, engine_, FLT_MAX);
+  ASSERT_FALSE(engine_.clutter.empty());
+  for (const ClutterInstancesDraw& draw : engine_.clutter) EXPECT_FALSE(draw.clutterFlag);
+}
+
 TEST_F(ClutterDrawingTest, InstancesGoOutInBatchesOf128InOneJobPerLandCell) {
   TheJobManager().Init(4);
   std::vector<std::pair<float, uint8_t>> many(300, {5.0f, 255});

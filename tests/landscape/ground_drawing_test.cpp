@@ -277,7 +277,7 @@ TEST_F(GroundDrawingTest, TheDepthPassCoversAtLeastAHundredMetresWithTheMergedMa
     scene_.rectDistances.clear();
     engine_.log.clear();
     engine_.clutterInDepth = shadow > 100.0f;
-    const GridRect rect = landscape.PrimeDepthBuffer(scene_, engine_, 0, false, true);
+    const GridRect rect = landscape.PrimeDepthBuffer(scene_, engine_, 0, false, false, true);
     ASSERT_FALSE(scene_.rectDistances.empty());
     EXPECT_FLOAT_EQ(scene_.rectDistances[0], std::max(shadow, 100.0f));
     EXPECT_EQ(rect.xBeg % landscape.GetSegmentSize(), 0);

@@ -77,19 +77,29 @@ std::unique_ptr<ClassEntry> ParamClassEntry::GetEntryByIndex(int index) const {
   return Wrap(entry_->GetEntryByIndex(index));
 }
 
+ParamEntryPtr ParamClassEntry::Find(const char* name, bool advance) const {
+  if (const ParamClass* const owner = entry_->GetClassInterface())
+    return owner->FindEntryFrom(name, cursor_, advance);
+  return entry_->FindEntry(name);
+}
+
 std::unique_ptr<ClassEntry> ParamClassEntry::FindEntry(const char* name) const {
-  return Wrap(entry_->FindEntry(name));
+  return Wrap(Find(name, true));
 }
 
 bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
-  ParamEntryPtr found = entry_->FindEntry(name);
+  ParamEntryPtr found = Find(name, true);
   if (!found) return false;
   const ParamClassEntry member(std::move(found));
   reader.Read(member);
   return true;
 }
 
-bool ParamClassEntry::HasEntry(const char* name) const { return static_cast<bool>(entry_->FindEntry(name)); }
+// A test for a member is mostly followed by its read, which the cursor is
+// left to meet.
+bool ParamClassEntry::HasEntry(const char* name) const {
+  return static_cast<bool>(Find(name, false));
+}
 
 float ParamClassEntry::GetItemFloat(int index) const { return entry_->GetItem(index).GetFloat(); }
 

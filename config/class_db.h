@@ -171,7 +171,13 @@ class ParamClassEntry final : public ClassEntry {
   RString GetName() const override { return entry_->GetName(); }
 
  private:
+  // FindEntry through the class's read cursor, when the entry is a class.
+  ParamEntryPtr Find(const char* name, bool advance) const;
+
   ParamEntryPtr entry_;
+  // Where the next member read is expected: saved objects are read back
+  // mostly in the order they were written.
+  mutable int cursor_ = 0;
 };
 
 // A database holding one configuration file.

@@ -278,6 +278,7 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 }
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
+  if (members_.Size() != 0) distinctNames_ = 0;
   const int position = members_.Add(std::move(entry));
   if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
 }
@@ -473,6 +474,24 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name,
 
 ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t foldedHash) const {
   return Lookup(name, ParamEntryAllVisible::Instance(), true, true, &foldedHash);
+}
+
+ParamEntryPtr ParamClass::FindEntryFrom(const char* name, int& cursor, bool advance) const {
+  int index = -1;
+  if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size() &&
+      StrICmp(members_[cursor]->GetName().CStr(), NameText(name)) == 0) {
+    index = cursor;
+  } else {
+    index = FindOwnIndex(name);
+  }
+  if (index >= 0) {
+    cursor = advance ? index + 1 : index;
+    ParamEntry* const entry = LoadedMember(index);
+    if (ParamClass* member = entry->GetClassInterface()) return ParamEntryPtr(member, member);
+    return ParamEntryPtr(const_cast<ParamClass*>(this), entry);
+  }
+  if (base_ != nullptr) return base_->Lookup(name, ParamEntryAllVisible::Instance(), true, false);
+  return ParamEntryPtr();
 }
 
 ParamEntryPtr ParamClass::GetEntry(const char* name) const {

@@ -128,6 +128,12 @@ class ParamClass : public ParamEntry {
       const char* name, const IParamVisibleTest& test = ParamEntryAllVisible::Instance()) const;
   // The same for a name whose ParamEntryIndex::HashName the caller holds.
   ParamEntryPtr FindEntryWithParents(const char* name, uint32_t foldedHash) const;
+  // FindEntry for a reader that takes members mostly in their stored order:
+  // the member at cursor is tried before the full search, and cursor is left
+  // just after the own member found (at it, when advance is false). The
+  // answer is FindEntry's in every case; the guess is only taken while the
+  // class's member names are known to be distinct.
+  ParamEntryPtr FindEntryFrom(const char* name, int& cursor, bool advance = true) const;
   bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
   ParamEntryPtr FindClassByPath(const char* path) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -267,7 +273,10 @@ class ParamClass : public ParamEntry {
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;
-  mutable uint32_t lockCount_ : 31 = 0;
+  mutable uint32_t lockCount_ : 30 = 0;
+  // Cleared once a member is appended without its name being known absent,
+  // as only the parser's appends are; then FindEntryFrom searches in full.
+  uint32_t distinctNames_ : 1 = 1;
   // Set on the classes below one whose links were released as it goes away,
   // so that each of them, destroyed in turn, does not walk its part of the
   // tree again.

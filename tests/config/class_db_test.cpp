@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/config/config_fixture.h"
+#include "tests/config/config_text.h"
 
 namespace {
 
@@ -100,3 +103,94 @@ TEST(ClassDbTest, AnEntryKeepsItsClassLockedUntilReleased) {
 }
 
 }  // namespace
+
+namespace class_db_read_cursor {
+
+// What the entry finds for the name, as the tree member it stands for; null
+// when nothing is found.
+const ParamEntry* Found(const ClassEntry& entry, const char* name) {
+  const std::unique_ptr<ClassEntry> found = entry.FindEntry(name);
+  if (found == nullptr) return nullptr;
+  return &*static_cast<const ParamClassEntry&>(*found).GetEntry();
+}
+
+const ParamEntry* Direct(const ParamClass& owner, const char* name) {
+  const ParamEntryPtr found = owner.FindEntry(name);
+  return found ? &*found : nullptr;
+}
+
+// Reads the names in turn, HasEntry first for those marked "?", and checks
+// each answer against the class's own lookup.
+void ExpectSameAnswers(const ParamClass& owner, const std::vector<std::string>& names) {
+  const ParamClassEntry entry(ParamEntryPtr(const_cast<ParamClass*>(&owner),
+                                            const_cast<ParamClass*>(&owner)));
+  for (const std::string& step : names) {
+    const bool probe = step[0] == '?';
+    const std::string name = probe ? step.substr(1) : step;
+    const ParamEntry* const expected = Direct(owner, name.c_str());
+    if (probe) {
+      EXPECT_EQ(entry.HasEntry(name.c_str()), expected != nullptr) << name;
+    }
+    EXPECT_EQ(Found(entry, name.c_str()), expected) << name;
+    if (!probe) {
+      int readCount = 0;
+      struct Counter final : ClassEntryReader {
+        explicit Counter(int& count) : count_(count) {}
+        void Read(const ClassEntry&) override { ++count_; }
+        int& count_;
+      } counter(readCount);
+      EXPECT_EQ(entry.ReadEntry(name.c_str(), counter), expected != nullptr) << name;
+      EXPECT_EQ(readCount, expected != nullptr ? 1 : 0) << name;
+    }
+  }
+}
+
+const std::vector<std::vector<std::string>>& Orders() {
+  static const std::vector<std::vector<std::string>> orders = {
+      {"a", "b", "c", "d", "Sub"},           // in stored order
+      {"Sub", "d", "c", "b", "a"},           // reversed
+      {"a", "c", "b", "d", "a", "a"},        // out of order and repeated
+      {"A", "B", "missing", "C", "d"},       // any case, a missing name between
+      {"a", "inherited", "b", "nothing"},    // from the base, and nowhere
+      {"?a", "?b", "?zz", "?c", "d"},        // tested before each read
+      {"b", "b", "b", "c", "c"},
+  };
+  return orders;
+}
+
+}  // namespace class_db_read_cursor
+
+TEST(ClassDbTest, ReadCursorGivesTheLookupsAnswerInEveryOrder) {
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(
+                file, "class Base { inherited = 7; a = 70; };\n"
+                      "class Data : Base { a = 1; b = 2; c = 3; d = 4; class Sub { x = 1; }; };\n"),
+            LSOK);
+  const ParamEntryPtr data = file.FindEntry("Data");
+  ASSERT_TRUE(data);
+  for (const std::vector<std::string>& order : class_db_read_cursor::Orders()) {
+    class_db_read_cursor::ExpectSameAnswers(*data.GetClass(), order);
+  }
+  // The same with a member index, as large classes have.
+  data.GetClass()->OptimizeFind();
+  for (const std::vector<std::string>& order : class_db_read_cursor::Orders()) {
+    class_db_read_cursor::ExpectSameAnswers(*data.GetClass(), order);
+  }
+}
+
+TEST(ClassDbTest, ReadCursorFindsTheFirstOfRepeatedNames) {
+  // Classes forced in anew share a name; the cursor sitting on the later
+  // one must not answer in place of the first.
+  ParamFile file;
+  ParamClassEntry root(ParamEntryPtr(&file, &file));
+  root.AddInt("a", 1);
+  root.AddClass("X", true)->AddInt("first", 1);
+  root.AddClass("x", true)->AddInt("second", 1);
+  ASSERT_EQ(file.GetEntryCount(), 3);
+  class_db_read_cursor::ExpectSameAnswers(file, {"a", "X", "x", "a", "x", "X"});
+  class_db_read_cursor::ExpectSameAnswers(file, {"?X", "x"});
+  const ParamClassEntry reader(ParamEntryPtr(&file, &file));
+  EXPECT_NE(reader.FindEntry("a"), nullptr);
+  EXPECT_NE(reader.FindEntry("X"), nullptr);
+  EXPECT_NE(reader.FindEntry("x")->FindEntry("first"), nullptr);
+}

@@ -366,9 +366,10 @@ LSError Entity::Serialize(ParamArchive& archive) {
 Object* CreateEntityFromArchive(ParamArchive& archive, VehicleTypeBank* bank) {
   RString typeName;
   RString shapeName;
-  if (!archive.Exists("type") || !archive.Exists("shape")) return nullptr;
-  if (archive.SerializeString("type", typeName, 1) != LSOK) return nullptr;
-  if (archive.SerializeString("shape", shapeName, 1) != LSOK) return nullptr;
+  // Each test just before its read, which the archive's read cursor then
+  // meets at once.
+  if (!archive.Exists("type") || archive.SerializeString("type", typeName, 1) != LSOK) return nullptr;
+  if (!archive.Exists("shape") || archive.SerializeString("shape", shapeName, 1) != LSOK) return nullptr;
   Object* const made = NewNonAIVehicle(typeName.CStr(), shapeName.CStr(), false, bank);
   if (made != nullptr && made->GetObjectKind() == ObjectKind::Primary) made->SetKind(ObjectKind::Vehicle);
   return made;

@@ -62,6 +62,14 @@ class EntityFrameListener {
   virtual void OnFrame() = 0;
 };
 
+// The camera's switch between view types (0 internal, 1 gunner, 2
+// external, 3 group) as the World keeps it.
+struct CameraSwitch {
+  int32_t oldType = 0;
+  int32_t newType = 0;
+  float progress = 1.0f;  // 0 at the old type, 1 at the new
+};
+
 class EntityWorld {
  public:
   virtual ~EntityWorld() = default;
@@ -93,6 +101,9 @@ class EntityWorld {
 
   virtual float GetObjectViewDistance() const = 0;
   virtual Object* GetCameraObject() const = 0;
+  // The camera's current switch; the stand-in shows the inside view with
+  // no switch running.
+  virtual CameraSwitch GetCameraSwitch() const { return {}; }
   // The entity the player of this process controls; null for none (the
   // dedicated server's World has none until a player takes one).
   virtual const Entity* GetRealPlayer() const { return nullptr; }

@@ -17,6 +17,7 @@
 #include "core/diagnostics.h"
 #include "core/value_pack.h"
 #include "entities/entity_events.h"
+#include "entities/person_hands.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_damage.h"
 #include "objects/object_network.h"
@@ -108,11 +109,15 @@ std::string StatisticAsTime(float totalSeconds) {
 bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* weight, float* threshold) {
   constexpr int32_t kInternal = 0;
   constexpr int32_t kGunner = 1;
-  float blend = camera.progress;
+  // A switch between two other types is no way into the gunner view: taking
+  // the progress there would show the optics in a steady inside view.
+  float blend = 0.0f;
   if (camera.oldType == kGunner && camera.newType == kGunner) {
     blend = 1.0f;
   } else if (camera.oldType == kGunner) {
     blend = 1.0f - camera.progress;
+  } else if (camera.newType == kGunner) {
+    blend = camera.progress;
   }
   if (!visualStateValid) blend = 0.0f;
   const float limit = camera.oldType == kInternal || camera.newType == kInternal ? 0.4f : 0.15f;
@@ -342,6 +347,18 @@ void Person::ReleaseLinks() {
   EntityAIFull::ReleaseLinks();
 }
 
+void Person::UpdateQuickBarSize() {
+  const std::optional<int32_t> capacity = CurrentPersonHandsInventory().QuickBarCapacity(*this);
+  if (!capacity) return;
+  const int32_t size = std::clamp(*capacity, 0, kQuickBarSlots);
+  if (size != _quickBar.Size()) _quickBar.Resize(size);
+}
+
+void Person::MarkNetworkDirty(int32_t updateClass) {
+  UpdateQuickBarSize();
+  EntityAIFull::MarkNetworkDirty(updateClass);
+}
+
 void Person::ResizeQuickBar(int32_t count) { _quickBar.Resize(std::clamp(count, 0, kQuickBarSlots)); }
 
 NetworkObject* Person::GetEntityInQuickBar(int32_t index) const {
@@ -413,6 +430,10 @@ int32_t Person::AddIdToHistory(int32_t id) {
   if (std::find(_idHistory.begin(), _idHistory.end(), id) != _idHistory.end()) return -1;
   _idHistory.push_back(id);
   return static_cast<int32_t>(_idHistory.size()) - 1;
+}
+
+bool Person::GetGunnerViewBlend(float* weight, float* threshold) const {
+  return GunnerViewBlend(CurrentEntityWorld().GetCameraSwitch(), GunnerViewStateValid(), weight, threshold);
 }
 
 float Person::CollisionDamageAmount(float impact, float damageCoefficient) {

@@ -18,6 +18,7 @@
 #include "core/strings/rstring.h"
 #include "core/time.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_world.h"
 #include "entities/person_get_out.h"
 #include "entities/person_messages.h"
 #include "network/messages/network_links.h"
@@ -143,6 +144,12 @@ class Person : public EntityAIFull, public ICharacterRecord {
   int32_t FindInQuickBar(const NetworkObject* entity) const;
   // The index is valid, the person owns the entity and the slot is empty.
   bool CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const;
+  // The size becomes the capacity the inventory layer gives (the person's
+  // type and its attachments' types), at most 10. Until it knows one, the
+  // size is kept as it is: shrinking would drop items a player placed.
+  void UpdateQuickBarSize();
+  // A dirty mark refreshes the quick bar's size first.
+  void MarkNetworkDirty(int32_t updateClass) override;
   // Whether the entity is in the hands; the inventory layer adds the rest.
   virtual bool HasOwnedEntity(const NetworkObject* entity) const;
 
@@ -207,10 +214,20 @@ class Person : public EntityAIFull, public ICharacterRecord {
   // get-out; empty for none.
   RString GetPreciseGetOutAction(const IGetOutTransport& transport) const;
 
+  // --- camera ---
+  // How far the World's camera has switched into the gunner view (weight)
+  // and the part of it past which the weapon's optics show (threshold);
+  // either may be null. True when the optics show.
+  bool GetGunnerViewBlend(float* weight, float* threshold) const;
+  // Whether the current visual state may show the gunner view; the human
+  // character may refuse.
+  virtual bool GunnerViewStateValid() const { return true; }
+
   // --- damage ---
   // The damage an impact of factor c gives (0 below the threshold).
   static float CollisionDamageAmount(float impact, float damageCoefficient);
-  // An impact at the speed from the entity met: the person takes the
+  // An impact at the speed from the entity met (the human character's
+  // free-fall step calls it with the impulse past its threshold): the person takes the
   // damage CollisionDamageAmount gives at its origin with radius 1 through
   // the general damage path (on the server; clients learn of it from the
   // server).
@@ -273,13 +290,6 @@ class Person : public EntityAIFull, public ICharacterRecord {
   KeptStorage kept_;
 };
 
-// The camera's switch between view types (0 internal, 1 gunner, 2
-// external, 3 group) as the World keeps it.
-struct CameraSwitch {
-  int32_t oldType = 0;
-  int32_t newType = 0;
-  float progress = 1.0f;  // 0 at the old type, 1 at the new
-};
 // How far the camera is in the gunner view, and whether that is far
 // enough to show the weapon's optics (the weight past 1 - threshold).
 bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* weight, float* threshold);

@@ -7,6 +7,7 @@
 // hands, and the rest answers as for an entity without inventory state.
 
 #include <cstdint>
+#include <optional>
 
 class EntityAI;
 class Person;
@@ -33,6 +34,9 @@ class PersonHandsInventory {
   virtual void EnterHands(EntityAI& entity, Person& person) {}
   // The entity learns it left the person's hands.
   virtual void LeaveHands(EntityAI& entity, Person& person) {}
+  // The quick-bar capacity of the person's type plus that of its
+  // attachments' types; none while the inventory layer does not know it.
+  virtual std::optional<int32_t> QuickBarCapacity(const Person& person) const { return std::nullopt; }
 };
 
 // The installed answer, or the stand-in; never null.

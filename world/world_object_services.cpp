@@ -89,6 +89,11 @@ void WorldObjectServices::RecordPlayerPerson(int32_t player, Entity& person) {
   world_.CameraObjects().SetPlayerCameraObject(player, &person);
 }
 
+CameraSwitch WorldObjectServices::GetCameraSwitch() const {
+  return CameraSwitch{static_cast<int32_t>(world_.PreviousCameraType()), static_cast<int32_t>(world_.CurrentCameraType()),
+                      world_.CameraTypeBlend()};
+}
+
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
 }

@@ -48,6 +48,8 @@ class WorldObjectServices final : public ObjectWorld,
   bool RequestArea(AreaRequest& request) override;
   float GetObjectViewDistance() const override;
   Object* GetCameraObject() const override { return nullptr; }
+  // The shown camera type's switch from the previous one.
+  CameraSwitch GetCameraSwitch() const override;
   const Entity* GetRealPlayer() const override;
   void RecordPlayerPerson(int32_t player, Entity& person) override;
   Time GetGameTime() const override;

@@ -70,6 +70,7 @@ class RecordingEntityWorld final : public EntityWorld {
   }
   float GetObjectViewDistance() const override { return viewDistance; }
   Object* GetCameraObject() const override { return nullptr; }
+  CameraSwitch GetCameraSwitch() const override { return cameraSwitch; }
   const Entity* GetRealPlayer() const override { return realPlayer; }
   void RecordPlayerPerson(int32_t player, Entity& person) override { playerPersons.emplace_back(player, &person); }
   Time GetGameTime() const override { return Time(10000); }
@@ -92,6 +93,7 @@ class RecordingEntityWorld final : public EntityWorld {
   }
 
   float landscapeSize = 0.0f;
+  CameraSwitch cameraSwitch;
   std::string ambientName;
   AmbientController* ambientArea = nullptr;
   bool bindable = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "config/param_file.h"
 #include "core/value_pack.h"
 #include "entities/entity_type_classes.h"
+#include "entities/person_hands.h"
 #include "network/messages/network_links.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_network.h"
@@ -322,6 +324,8 @@ TEST(PersonValues, GunnerViewBlend) {
       {{1, 1, 0.3f}, true, 1.0f, 0.15f, true},   {{1, 2, 0.3f}, true, 0.7f, 0.15f, false},
       {{0, 1, 0.7f}, true, 0.7f, 0.4f, true},    {{1, 0, 0.5f}, true, 0.5f, 0.4f, false},
       {{2, 1, 0.9f}, true, 0.9f, 0.15f, true},   {{1, 1, 1.0f}, false, 0.0f, 0.15f, false},
+      // Neither type is the gunner's: a steady inside view shows no optics.
+      {{0, 0, 1.0f}, true, 0.0f, 0.4f, false},   {{2, 3, 1.0f}, true, 0.0f, 0.15f, false},
   };
   for (const Case& c : cases) {
     float weight = -1, threshold = -1;
@@ -330,6 +334,63 @@ TEST(PersonValues, GunnerViewBlend) {
     EXPECT_FLOAT_EQ(threshold, c.threshold);
   }
   EXPECT_TRUE(GunnerViewBlend({1, 1, 0}, true, nullptr, nullptr));
+}
+
+// A character whose current visual state cannot show the gunner view.
+class NoOpticsPerson final : public Person {
+ public:
+  explicit NoOpticsPerson(EntityAIType* type) : Person(nullptr, type, CreationRecord{}) {}
+  bool GunnerViewStateValid() const override { return false; }
+};
+
+TEST_F(PersonTest, TheGunnerViewBlendFollowsTheWorldsCamera) {
+  float weight = -1, threshold = -1;
+  // No World behind the entities: the inside view, no optics.
+  InstallEntityWorld(nullptr);
+  EXPECT_FALSE(person_->GetGunnerViewBlend(&weight, &threshold));
+  EXPECT_FLOAT_EQ(weight, 0.0f);
+  EXPECT_FLOAT_EQ(threshold, 0.4f);
+  InstallEntityWorld(&world_);
+  world_.cameraSwitch = CameraSwitch{2, 1, 0.9f};
+  EXPECT_TRUE(person_->GetGunnerViewBlend(&weight, &threshold));
+  EXPECT_FLOAT_EQ(weight, 0.9f);
+  EXPECT_FLOAT_EQ(threshold, 0.15f);
+  world_.cameraSwitch = CameraSwitch{1, 2, 0.9f};
+  EXPECT_FALSE(person_->GetGunnerViewBlend(&weight, nullptr));
+  EXPECT_FLOAT_EQ(weight, 0.1f);
+  world_.cameraSwitch = CameraSwitch{1, 1, 1.0f};
+  const Ref<NoOpticsPerson> refusing(new NoOpticsPerson(type_.Get()));
+  EXPECT_FALSE(refusing->GetGunnerViewBlend(&weight, nullptr));
+  EXPECT_FLOAT_EQ(weight, 0.0f);
+}
+
+// An inventory layer that knows the quick-bar capacity.
+class CapacityInventory final : public PersonHandsInventory {
+ public:
+  std::optional<int32_t> QuickBarCapacity(const Person&) const override { return capacity; }
+  std::optional<int32_t> capacity;
+};
+
+TEST_F(PersonTest, TheQuickBarSizeIsKeptUntilACapacityIsKnown) {
+  CapacityInventory inventory;
+  InstallPersonHandsInventory(&inventory);
+  const Ref<EntityAI> item(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+  person_->SetEntityInQuickBar(9, item.Get());
+  // Unknown: the ten slots and what a player placed stay.
+  person_->UpdateQuickBarSize();
+  person_->MarkNetworkDirty(NMCUpdateGeneric);
+  EXPECT_EQ(person_->GetQuickBarSize(), 10);
+  EXPECT_EQ(person_->GetEntityInQuickBar(9), item.Get());
+  struct Case {
+    int32_t capacity;
+    int32_t size;
+  };
+  for (const Case c : {Case{4, 4}, Case{14, 10}, Case{-2, 0}, Case{6, 6}}) {
+    inventory.capacity = c.capacity;
+    person_->MarkNetworkDirty(NMCUpdateGeneric);  // a dirty mark refreshes it
+    EXPECT_EQ(person_->GetQuickBarSize(), c.size) << c.capacity;
+  }
+  InstallPersonHandsInventory(nullptr);
 }
 
 TEST(PersonValues, StatisticTimeAndCollisionDamage) {

@@ -68,6 +68,16 @@ TEST_F(WorldCameraTest, SwitchingToTheSameEntityAndTypeOnlyRedistributesAgain) {
   EXPECT_TRUE(world_.EyeAccommodationCut());
 }
 
+TEST_F(WorldCameraTest, EntitiesSeeTheShownTypesSwitch) {
+  world_.SetCameraType(T::kGunner);
+  const CameraSwitch shown = CurrentEntityWorld().GetCameraSwitch();
+  EXPECT_EQ(shown.oldType, 1);
+  EXPECT_EQ(shown.newType, 1);
+  EXPECT_FLOAT_EQ(shown.progress, 1.0f);
+  world_.SetCameraType(T::kExternal);
+  EXPECT_EQ(CurrentEntityWorld().GetCameraSwitch().newType, 2);
+}
+
 TEST_F(WorldCameraTest, OnlyAJumpOfMoreThanFourHundredMetresPreloads) {
   const Ref<TestEntity> start = At(0.0f);
   const Ref<TestEntity> exactly = At(400.0f);

@@ -432,6 +432,7 @@ void Landscape::DrawAll(GroundScene& scene, GroundEngine& engine, const SkyScene
   }
   DrawOceanWater(water, scene, engine);
   DrawRainClutter(scene, engine);
+  engine.DrawDebugShapes();
   engine.EndView();
 }
 

@@ -192,6 +192,10 @@ class GroundEngine {
   virtual bool DeclinesView() const { return false; }
   virtual bool DeclinesClutter() const { return false; }
   virtual void SetLightValue(float value) {}
+  // The world's debug shapes (the lines and spheres AI, navigation and
+  // physics made), drawn last in a view; an engine without a device draws
+  // none.
+  virtual void DrawDebugShapes() {}
   virtual void EndView() {}
   virtual void SetFrameValues(float frameValue, float shadowDistance) {}
 };

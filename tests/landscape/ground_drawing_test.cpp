@@ -354,6 +354,9 @@ TEST_F(GroundDrawingTest, AViewDrawsGroundSkyFloorShoreAndSeaInItsFixedOrder) {
   ASSERT_FALSE(engine_.log.empty());
   EXPECT_EQ(engine_.log.front(), "light " + std::to_string(0.75f * 0.8f));
   EXPECT_EQ(engine_.log.back(), "end view");
+  // The world's debug shapes come last, after the sea and the rain.
+  ASSERT_GE(engine_.log.size(), 2u);
+  EXPECT_EQ(engine_.log[engine_.log.size() - 2], "debug shapes");
   // Ground, then the floor, then shore and sea after the update.
   const auto at = [&](const std::string& line) {
     return std::find(engine_.log.begin(), engine_.log.end(), line) - engine_.log.begin();
@@ -375,6 +378,7 @@ TEST_F(GroundDrawingTest, AViewDrawsGroundSkyFloorShoreAndSeaInItsFixedOrder) {
   landscape.Draw(scene_, engine_, sky, skyEngine, GridRect{}, 1);
   EXPECT_EQ(scene_.events, (std::vector<std::string>{"pass 1", "between"}));
   EXPECT_EQ(floorDraws(), 0);
+  EXPECT_TRUE(engine_.Logged("debug shapes"));
 
   // A declined view without objects draws nothing.
   engine_.log.clear();

@@ -119,6 +119,7 @@ class RecordingGroundEngine final : public GroundEngine {
   bool DrawingModeFlag() const override { return drawingMode; }
   void SetLightValue(float value) override { Log("light " + std::to_string(value)); }
   bool DeclinesView() const override { return declinesView; }
+  void DrawDebugShapes() override { Log("debug shapes"); }
   void EndView() override { Log("end view"); }
   void SetUpSea(float, int32_t gridSize, float) override { Log("sea " + std::to_string(gridSize)); }
   void SetWaterVertexData(const std::vector<WaterVertex>& vertices, int32_t) override {

@@ -147,6 +147,12 @@ void Shape::ClearPhysicsGeometries() {
   physicsGeometryCount_ = 0;
 }
 
+void Shape::PrepareTextures(float squaredDistance, uint32_t) const {
+  for (const ShapeSection& section : Sections()) {
+    if (section.texture) section.texture->PrepareForDrawing(squaredDistance, 0.0f, 0.0f);
+  }
+}
+
 void Shape::Clear() {
   ClearPhysicsGeometries();
   ReleaseData();

@@ -195,6 +195,9 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Refused while the level has named selections, which would not follow.
   void AddSection(const ShapeSection& section);
   bool IsGeometryLoaded() const { return VertexCount() == 0 || HasData(); }
+  // Asks every section's texture to be ready for drawing at the squared
+  // distance; the drawing flags do not change what is asked here.
+  void PrepareTextures(float squaredDistance, uint32_t specialFlags) const;
 
   FaceData* Faces() const { return polygons.Faces(); }
   int32_t FaceCount() const { return polygons.FaceCount(); }

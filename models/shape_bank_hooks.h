@@ -37,6 +37,9 @@ class ShapeBankHooks {
   // updates its summary); true from UnlockLevel when it let the last lock go.
   virtual void LockLevel(Shape& level, ShapeRef* reference);
   virtual bool UnlockLevel(Shape& level);
+  // Whether the bank read the level ahead of its first draw; its textures
+  // are then prepared for the full detail up close.
+  virtual bool IsLevelPreloaded(const LODShape& model, int32_t level) const { return false; }
 };
 
 ShapeBankHooks& GetShapeBankHooks();

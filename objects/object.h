@@ -304,6 +304,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual int32_t AnimationPhases(int32_t level) const;
   // 0 nothing to animate, 2 animated.
   virtual int32_t GetLevelAnimationKind(int32_t level) const;
+  // Whether the level may be drawn as stored, without an animated copy:
+  // not while damage spots are drawn over it, nor for an animated level;
+  // else the model bank's test (ModelLevelMayBeStatic).
+  virtual bool IsStaticLevel(int32_t level, bool drawsDamageSpots) const;
   virtual bool IsWreck() const { return false; }
   virtual bool CreatePhysicsBody(int32_t layer, const Matrix4& transform) { return false; }
   virtual bool TakesExplosionDamage() const { return true; }

@@ -8,6 +8,7 @@
 #include "core/time.h"
 #include "engine/engine.h"
 #include "models/lod_shape.h"
+#include "models/shape_bank_hooks.h"
 #include "objects/object.h"
 #include "objects/object_scene.h"
 
@@ -24,6 +25,13 @@ constexpr uint32_t kShadowVolumeSecondFlags = 0x1440;
 constexpr uint32_t kAmbientSprite = 200;
 constexpr int kMaxPolygon2D = 5;
 constexpr int32_t kSkinnedModel = 2;
+constexpr int32_t kAnimatedOnProcessor = 1;
+// Bit 1 marks a level drawn as a shadow, bit 2 one split along the terrain.
+constexpr uint32_t kShadowDrawn = 2;
+constexpr uint32_t kShadowOrSplit = 6;
+constexpr uint32_t kNeverStatic = 0x80000;
+constexpr float kStaticResolution = 1500.0f;
+constexpr float kTextureNearest = 0.5f;
 
 float MeanSquaredScale(const Matrix4& transform) {
   const Matrix3& m = transform.orientation;
@@ -327,7 +335,7 @@ int32_t CountDamageSpotsToDraw(const Engine& engine, const Object& object, float
 }
 
 int32_t AlphaClassOfFlags(uint32_t flags, float alpha, bool modelFlag) {
-  if ((flags & 3u) != 0) return 1;
+  if ((flags & object_drawing::kShadowOrSplit) != 0) return 1;
   if ((flags & object_drawing::kBlended) == 0) return 253;
   if (alpha > 0.94f) return 254;
   if (alpha > 0.81f || modelFlag) return 0;
@@ -351,4 +359,37 @@ float GetDrawArea(const Object& object) {
   const float radius = model != nullptr ? model->boundingSphere : 0.0f;
   const float size = radius * object.GetVisualState().Scale();
   return size * size * object.GetDrawAreaFactor();
+}
+
+bool ModelLevelMayBeStatic(const LODShape& model, int32_t level) {
+  const Shape* const shape = model.LevelShape(level);
+  if (shape == nullptr) return false;
+  if ((shape->special & object_drawing::kNeverStatic) != 0) return false;
+  if ((shape->special & object_drawing::kShadowDrawn) != 0 && model.animationType == object_drawing::kAnimatedOnProcessor)
+    return false;
+  if (model.resolutions[level] <= object_drawing::kStaticResolution) return true;
+  const int32_t first = model.firstShadowVolumeLevel;
+  return first < 0 || level < first || level >= first + model.shadowVolumeLevelCount;
+}
+
+bool Object::IsStaticLevel(int32_t level, bool drawsDamageSpots) const {
+  const LODShape* const model = GetShape();
+  if (model == nullptr || drawsDamageSpots || GetLevelAnimationKind(level) != 0) return false;
+  return ModelLevelMayBeStatic(*model, level);
+}
+
+float TextureDistance2(float squaredDistance, float levelRadius, bool preloaded) {
+  const float nearest = preloaded ? 0.0f : object_drawing::kTextureNearest;
+  const float root = squaredDistance > 0.0f ? std::sqrt(squaredDistance) : 0.0f;
+  const float distance = std::max(root - levelRadius, nearest);
+  return distance * distance;
+}
+
+void PrepareLevelTextures(const Object& object, int32_t level, float squaredDistance) {
+  const LODShape* const model = object.GetShape();
+  const Shape* const shape = object_drawing::DrawnLevel(object, level);
+  if (shape == nullptr) return;
+  const bool preloaded = GetShapeBankHooks().IsLevelPreloaded(*model, level);
+  shape->PrepareTextures(TextureDistance2(squaredDistance, shape->SphereRadius(), preloaded),
+                         object.AdjustSpecialFlags(shape->special));
 }

@@ -117,5 +117,17 @@ int32_t CountDamageSpotsToDraw(const Engine& engine, const Object& object, float
 int32_t GetAlphaClass(const Object& object, int32_t level);
 int32_t AlphaClassOfFlags(uint32_t flags, float alpha, bool modelFlag);
 
+// The model bank's test of whether a level may be drawn as stored: not
+// with flag 0x80000, nor with bit 1 in a model animated on the processor;
+// a level of resolution up to 1500 may, any other unless it is one of the
+// model's shadow-volume levels.
+bool ModelLevelMayBeStatic(const LODShape& model, int32_t level);
+
+// The squared distance a level's textures are prepared for: the distance
+// less the level's radius, at least 0.5 m (0 for a level the bank read
+// ahead).
+float TextureDistance2(float squaredDistance, float levelRadius, bool preloaded);
+void PrepareLevelTextures(const Object& object, int32_t level, float squaredDistance);
+
 // (radius x scale)^2 x the object's draw-area factor.
 float GetDrawArea(const Object& object);

@@ -51,6 +51,8 @@ class ObjectColored : public Object {
   virtual void SetColor(const Color& color) { color_ = color; }
   uint32_t GetShapeFlags() const override { return Object::GetShapeFlags() | extraFlags_; }
   uint32_t AdjustSpecialFlags(uint32_t flags) const override { return flags | extraFlags_; }
+  // Always drawn through a copy of the level.
+  bool IsStaticLevel(int32_t, bool) const override { return false; }
   uint32_t ExtraFlags() const { return extraFlags_; }
   void SetExtraFlags(uint32_t flags) { extraFlags_ = flags; }
   size_t MemorySize() const override { return sizeof(ObjectColored); }

@@ -14,7 +14,9 @@
 #include "engine/null_engine/engine_dummy.h"
 #include "modelanim/skeleton_link.h"
 #include "models/lod_shape.h"
+#include "models/shape_bank_hooks.h"
 #include "objects/object.h"
+#include "objects/object_variants.h"
 #include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/fixed_answer_engine.h"
@@ -440,14 +442,122 @@ TEST(ObjectDrawingValues, WindPackingAlphaClassesAndArea) {
     bool modelFlag;
     int32_t alphaClass;
   };
-  const Case cases[] = {{2, 1, false, 1},         {0, 0.5f, false, 253},    {0x100, 0.95f, false, 254},
-                        {0x100, 0.9f, false, 0},  {0x100, 0.5f, true, 0},   {0x100, 0.5f, false, 2}};
+  // Bits 1 and 2 (a shadow, a level split along the terrain) sort first;
+  // bit 0 alone is an opaque level.
+  const Case cases[] = {{2, 1, false, 1},        {4, 1, false, 1},         {0x101, 0.5f, false, 2},
+                        {1, 0.5f, false, 253},   {0, 0.5f, false, 253},    {0x100, 0.95f, false, 254},
+                        {0x100, 0.9f, false, 0}, {0x100, 0.5f, true, 0},   {0x100, 0.5f, false, 2}};
   for (const Case& c : cases) EXPECT_EQ(AlphaClassOfFlags(c.flags, c.alpha, c.modelFlag), c.alphaClass) << c.flags;
   const Ref<Object> bare(new Object(nullptr, CreationRecord{}, true));
   EXPECT_EQ(GetAlphaClass(*bare, 0), -1);
   const Ref<Object> object(new Object(Model(nullptr).Get(), CreationRecord{}, true));
   EXPECT_EQ(GetAlphaClass(*object, 0), 255);
   EXPECT_FLOAT_EQ(GetDrawArea(*object), 4.0f);
+}
+
+// A texture that notes the squared distance it was last prepared for.
+class NotedTexture final : public Texture {
+ public:
+  NotedTexture() : Texture("data\\noted.paa") {}
+  bool PrepareForDrawing(float detail, float, float) override {
+    prepared.push_back(detail);
+    return true;
+  }
+  std::vector<float> prepared;
+};
+
+// Bank hooks that say whether a level was read ahead and note the level
+// locks in order.
+class NotingBankHooks final : public ShapeBankHooks {
+ public:
+  NotingBankHooks() : replaced_(InstallShapeBankHooks(this)) {}
+  ~NotingBankHooks() override { InstallShapeBankHooks(replaced_); }
+  void ReleaseNamedModel(LODShape* model) override { delete model; }
+  void RemoveFromNameMap(LODShape&) override {}
+  void LockLevel(Shape& level, ShapeRef*) override { events.push_back("lock"); }
+  bool UnlockLevel(Shape& level) override {
+    events.push_back("unlock");
+    return true;
+  }
+  bool IsLevelPreloaded(const LODShape&, int32_t) const override { return preloaded; }
+  bool preloaded = false;
+  std::vector<std::string> events;
+
+ private:
+  ShapeBankHooks* replaced_;
+};
+
+TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface) {
+  struct Case {
+    float squaredDistance;
+    float radius;
+    bool preloaded;
+    float prepared;
+  };
+  const Case cases[] = {
+      {100, 2, false, 64},   // 10 m to the centre, 8 m to the surface
+      {1, 2, false, 0.25f},  // inside the level: no nearer than 0.5 m
+      {1, 2, true, 0},       // read ahead: full detail up close
+      {0, 0, false, 0.25f},  {-1, 0, false, 0.25f}, {std::nanf(""), 0, false, 0.25f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(TextureDistance2(c.squaredDistance, c.radius, c.preloaded), c.prepared) << c.squaredDistance;
+
+  const Ref<NotedTexture> texture(new NotedTexture);
+  const Ref<LODShape> model = Model(nullptr);
+  Ref<Shape> level(new Shape);
+  models_test::LevelBuilder builder(*level);
+  builder.UpwardTriangle();
+  builder.Close(models_test::Surface(texture.Get()), true);
+  level->SetSphere(Vector3(), 2.0f);
+  model->AddLevel(level.Get(), 1.0f);
+  const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
+  NotingBankHooks hooks;
+  PrepareLevelTextures(*object, 0, 100);
+  hooks.preloaded = true;
+  PrepareLevelTextures(*object, 0, 1);
+  PrepareLevelTextures(*object, 5, 1);  // no such level
+  EXPECT_EQ(texture->prepared, (std::vector<float>{64, 0}));
+}
+
+TEST(ObjectDrawingStaticLevels, OnlyPlainStillLevelsAreDrawnAsStored) {
+  struct Case {
+    const char* what;
+    uint32_t levelFlags;
+    int32_t animationType;
+    int32_t level;  // 0 at resolution 1, 1 at 1500, 2 at 10000 (a shadow volume), 3 at 20000
+    bool drawsSpots;
+    bool isStatic;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, 0, false, true},
+      {"the last visual resolution", 0, 0, 1, false, true},
+      {"a shadow volume", 0, 0, 2, false, false},
+      {"past the shadow volumes", 0, 0, 3, false, true},
+      {"marked never static", 0x80000, 0, 0, false, false},
+      {"a shadow of a processor-animated model", 2, 1, 0, false, false},
+      {"a shadow of a still model", 2, 0, 0, false, true},
+      {"surface-bound points of a processor-animated model", 0x100, 1, 0, false, false},
+      {"damage spots drawn over it", 0, 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    const Ref<LODShape> model = Model(nullptr);
+    const float resolutions[] = {1, 1500, 10000, 20000};
+    for (const float resolution : resolutions) {
+      Ref<Shape> level(new Shape);
+      level->special = c.levelFlags;
+      model->AddLevel(level.Get(), resolution);
+    }
+    model->firstShadowVolumeLevel = 2;
+    model->shadowVolumeLevelCount = 1;
+    model->animationType = c.animationType;
+    const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
+    EXPECT_EQ(object->IsStaticLevel(c.level, c.drawsSpots), c.isStatic) << c.what;
+    const Ref<ObjectColored> colored(new ObjectColored(model.Get(), CreationRecord{}));
+    EXPECT_FALSE(colored->IsStaticLevel(c.level, c.drawsSpots)) << c.what;
+  }
+  const Ref<Object> bare(new Object(nullptr, CreationRecord{}, true));
+  EXPECT_FALSE(bare->IsStaticLevel(0, false));
 }
 
 }  // namespace

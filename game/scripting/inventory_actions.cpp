@@ -212,6 +212,20 @@ bool DoTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy,
   return Inventory().InventoryLocationMove(source, destination, true);
 }
 
+bool DoForceUnarmed(Person* person) {
+  if (person == nullptr) return false;
+  EntityAI* item = person->GetEntityInHands();
+  if (item == nullptr) item = person->GetEntityTakenToHands();
+  if (item == nullptr) return true;
+  return DoMoveItemFromHandsToInventory(person, item, true);
+}
+
+bool DoUnlockInventoryWithKey(Person* person, EntityAI* entity, EntityAI* key) {
+  if (person == nullptr || entity == nullptr || key == nullptr) return false;
+  if (!inventory_actions::HasOwnerOnTheWayUp(*key, *person)) return false;
+  return Inventory().UnlockInventoryWithKey(*entity, *key);
+}
+
 bool MoveOutOfHands(EntityAI& receiver, const InventoryLocation& source,
                     const InventoryLocation& destination) {
   auto* const person = dynamic_cast<Person*>(&receiver);

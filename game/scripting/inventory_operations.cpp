@@ -299,6 +299,36 @@ bool InventoryOperations::IsMagazine(const EntityAI&) {
   return false;
 }
 
+bool InventoryOperations::SetSlotLock(EntityAI&, int32_t, bool) {
+  ReportMissing();
+  return false;
+}
+
+bool InventoryOperations::UnlockInventoryWithKey(EntityAI&, EntityAI&) {
+  ReportMissing();
+  return false;
+}
+
+bool InventoryOperations::UseItem(EntityAI&, Person&) {
+  ReportMissing();
+  return false;
+}
+
+void InventoryOperations::RemoveEntity(const InventoryLocation&) {
+  ReportMissing();
+}
+
+void InventoryOperations::AddEntity(const InventoryLocation&) {
+  ReportMissing();
+}
+
+void InventoryOperations::SendInventoryCommandSwap(const InventoryLocation&,
+                                                   const InventoryLocation&,
+                                                   const InventoryLocation&,
+                                                   const InventoryLocation&) {
+  ReportMissing();
+}
+
 InventoryLocation InventoryOperations::CurrentLocation(EntityAI&) {
   ReportMissing();
   return InventoryLocation{};

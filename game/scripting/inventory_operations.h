@@ -116,8 +116,16 @@ class InventoryOperations {
   // place.
   virtual bool CanSwapEntities(EntityAI& parent, EntityAI& outgoing, EntityAI& incoming);
   virtual bool ConditionIntoInventory(EntityAI& item, EntityAI* parent);
+  // Locking adds the slot to the entity's locked slots, unlocking removes
+  // it; false when an unlocked slot is unlocked again.
+  virtual bool SetSlotLock(EntityAI& entity, int32_t slot, bool locked);
+  // The key's unlock of the entity's inventory; false when the entity's
+  // type takes no such key or its unlock condition refuses.
+  virtual bool UnlockInventoryWithKey(EntityAI& entity, EntityAI& key);
   // --- items ---
   virtual bool IsMagazine(const EntityAI& item);
+  // The person uses the item; false when the item has no use.
+  virtual bool UseItem(EntityAI& item, Person& person);
 
   // --- locations ---
   virtual InventoryLocation CurrentLocation(EntityAI& item);
@@ -133,6 +141,9 @@ class InventoryOperations {
                                      const InventoryLocation& destination, bool sourceMustMatch);
   virtual bool InventoryLocationSwap(const InventoryLocation& a, const InventoryLocation& b,
                                      const InventoryLocation& toA, const InventoryLocation& toB);
+  // The item of the location leaves it, or enters it, with no test.
+  virtual void RemoveEntity(const InventoryLocation& location);
+  virtual void AddEntity(const InventoryLocation& location);
   // Only the item's networked copy of its location.
   virtual void SetInventoryLocationCopy(EntityAI& item, const InventoryLocation& location);
   // The network server's handling of a location change, then the command
@@ -141,6 +152,10 @@ class InventoryOperations {
                                     const InventoryLocation& destination);
   virtual void SendInventoryCommandMove(const InventoryLocation& source,
                                         const InventoryLocation& destination);
+  // The command of a swap: each item's source and destination.
+  virtual void SendInventoryCommandSwap(const InventoryLocation& fromA, const InventoryLocation& toA,
+                                        const InventoryLocation& fromB,
+                                        const InventoryLocation& toB);
   // --- dropping ---
   // Where the item comes to lie from `from` along `direction` at `distance`;
   // without a search, that point.

@@ -129,6 +129,26 @@ bool InventoryRequestExecutor::Execute(NetworkComponent* component, int32_t from
       return person != nullptr && body.item.Get() != nullptr &&
              person->GetEntityInQuickBar(body.index) == body.item.Get();
     }
+    case AskForSetSlotLockMessage::kType: {
+      AskForSetSlotLockMessage body;
+      EntityAI* const entity = Read(body) ? EntityOf(body.entity) : nullptr;
+      return entity != nullptr && Inventory().SetSlotLock(*entity, body.slot, body.locked);
+    }
+    case AskForForceUnarmedMessage::kType: {
+      AskForForceUnarmedMessage body;
+      return Read(body) && DoForceUnarmed(inventory_request_executor::PersonOf(body.person));
+    }
+    case UseItemMessage::kType: {
+      UseItemMessage body;
+      Person* const person = Read(body) ? inventory_request_executor::PersonOf(body.person) : nullptr;
+      EntityAI* const item = EntityOf(body.item);
+      return person != nullptr && item != nullptr && Inventory().UseItem(*item, *person);
+    }
+    case AskForUnlockEntityWithKeyMessage::kType: {
+      AskForUnlockEntityWithKeyMessage body;
+      return Read(body) && DoUnlockInventoryWithKey(inventory_request_executor::PersonOf(body.person),
+                                                    EntityOf(body.item), EntityOf(body.key));
+    }
     case AskForSwapItemsMessage::kType: {
       AskForSwapItemsMessage body;
       return Read(body) &&

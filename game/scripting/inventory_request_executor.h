@@ -5,8 +5,10 @@
 // owned, as an attachment, into a cargo (any free place or a cell), a proxy
 // cargo or the hands; locking, unlocking and removing what the hands hold;
 // reloading, the quick bar, swapping two items, dropping an item from the
-// entity that holds it; and moving an item to a place the message names.
-// Any other request goes on to the executor given.
+// entity that holds it; and moving an item to a place the message names;
+// a slot's lock, forcing a person unarmed, the use of an item and the
+// unlock of an inventory with a key the person holds. Any other request
+// goes on to the executor given.
 
 #include <cstdint>
 

@@ -279,7 +279,10 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
     case type::kRemoveItemFromHands:
     case type::kLockItemToHands:
     case type::kUnlockItemFromHands:
-      passed = checks_.CanAccessItem(from, item("item"), item("person"));
+      // Hands are their person's own: a client fills, empties or locks only
+      // the hands of its own person, even those of one who lets others into
+      // the inventory.
+      passed = ownPerson("person") && checks_.CanAccessItem(from, item("item"), item("person"));
       break;
     case type::kReloadWeapon:
       // The reloading person is named by the message: a client reloads

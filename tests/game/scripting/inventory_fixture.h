@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "entities/entity_ai.h"
@@ -165,6 +167,25 @@ class FakeInventory final : public InventoryOperations {
   std::vector<CargoItemPlace> CargoItems(zrn::Instance& cargo) override {
     return cargoItems[&cargo];
   }
+  bool SetSlotLock(EntityAI& entity, int32_t slot, bool locked) override {
+    std::set<int32_t>& slots = lockedSlots[&entity];
+    if (locked) {
+      slots.insert(slot);
+      return true;
+    }
+    return slots.erase(slot) > 0;
+  }
+  bool UnlockInventoryWithKey(EntityAI& entity, EntityAI& key) override {
+    unlocks.emplace_back(&entity, &key);
+    return true;
+  }
+  bool UseItem(EntityAI& item, Person& person) override {
+    uses.emplace_back(&item, &person);
+    return true;
+  }
+  std::map<EntityAI*, std::set<int32_t>> lockedSlots;
+  std::vector<std::pair<EntityAI*, EntityAI*>> unlocks;
+  std::vector<std::pair<EntityAI*, Person*>> uses;
 
  private:
   struct Locations {

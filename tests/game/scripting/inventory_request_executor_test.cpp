@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "network/manager/format_registry.h"
@@ -161,10 +163,57 @@ TEST_F(InventoryRequests, WhatCannotBeCarriedOutAnswersFalseAndOtherKindsGoOn) {
   EXPECT_FALSE(Execute(refused));
   EXPECT_TRUE(inventory_.moves.empty());
 
+  AskForPlayerActionMessage action;
+  action.person.Set(person_.Get());
+  EXPECT_TRUE(Execute(action));
+  EXPECT_EQ(others_.types, std::vector<int32_t>{AskForPlayerActionMessage::kType});
+}
+
+TEST_F(InventoryRequests, SlotLocksUnarmingItemUseAndKeysReachTheirOperations) {
   AskForSetSlotLockMessage slotLock;
   slotLock.entity.Set(backpack_.Get());
+  slotLock.slot = 3;
+  slotLock.locked = true;
+  ASSERT_TRUE(Execute(slotLock));
+  EXPECT_EQ(inventory_.lockedSlots[backpack_.Get()], std::set<int32_t>{3});
+  slotLock.locked = false;
   EXPECT_TRUE(Execute(slotLock));
-  EXPECT_EQ(others_.types, std::vector<int32_t>{AskForSetSlotLockMessage::kType});
+  EXPECT_FALSE(Execute(slotLock)) << "the slot is not locked any more";
+
+  AskForForceUnarmedMessage unarm;
+  unarm.person.Set(person_.Get());
+  EXPECT_TRUE(Execute(unarm)) << "empty hands are unarmed already";
+  EXPECT_EQ(persons_.handsReleases, 0);
+  InHands(*person_, *item_, Cargo(backpack_.Get(), 0, 0));
+  ASSERT_TRUE(Execute(unarm));
+  EXPECT_EQ(persons_.handsReleases, 1) << "put away as the person's own move out of the hands";
+  unarm.person.Set(backpack_.Get());
+  EXPECT_FALSE(Execute(unarm)) << "no person";
+
+  UseItemMessage use;
+  use.person.Set(person_.Get());
+  use.item.Set(item_.Get());
+  ASSERT_TRUE(Execute(use));
+  ASSERT_EQ(inventory_.uses.size(), 1u);
+  EXPECT_EQ(inventory_.uses[0], std::make_pair(item_.Get(), person_.Get()));
+  use.item.Set(nullptr);
+  EXPECT_FALSE(Execute(use));
+
+  const Ref<EntityAI> box = NewEntity();
+  const Ref<EntityAI> key = NewEntity();
+  Name(*box);
+  Name(*key);
+  AskForUnlockEntityWithKeyMessage unlock;
+  unlock.person.Set(person_.Get());
+  unlock.item.Set(box.Get());
+  unlock.key.Set(key.Get());
+  EXPECT_FALSE(Execute(unlock)) << "a key on the ground, held by no one";
+  EXPECT_TRUE(inventory_.unlocks.empty());
+  inventory_.Place(*key, Cargo(backpack_.Get(), 0, 1));
+  ASSERT_TRUE(Execute(unlock)) << "a key in the person's backpack";
+  ASSERT_EQ(inventory_.unlocks.size(), 1u);
+  EXPECT_EQ(inventory_.unlocks[0], std::make_pair(box.Get(), key.Get()));
+  EXPECT_TRUE(others_.types.empty());
 }
 
 TEST_F(InventoryRequests, EachOtherTakeRequestEndsInItsMoveToThePlaceItNames) {

@@ -157,6 +157,23 @@ TEST_F(ServerRequestsTest, AClientReloadsOnlyAsItsOwnPerson) {
   EXPECT_FALSE(reload(NetworkId{}));
 }
 
+// Hands belong to their person: a neighbour who lets others into the
+// inventory (restrained, say) still has hands only its own client fills,
+// empties or locks, while its inventory stays open to the requester.
+TEST_F(ServerRequestsTest, AClientWorksOnlyTheHandsOfItsOwnPerson) {
+  world_.brains[neighbour.id] = {true, false};
+  for (const int32_t type : {165, 166, 167, 170}) {
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(Forwarded(kRequester, type, Make(type, {{"person", me}, {"item", myItem}})));
+    EXPECT_FALSE(
+        Forwarded(kRequester, type, Make(type, {{"person", neighbour}, {"item", neighbourItem}})));
+    EXPECT_FALSE(Forwarded(kRequester, type, Make(type, {{"person", neighbour}, {"item", myItem}})));
+  }
+  EXPECT_TRUE(
+      Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", neighbourItem}})))
+      << "the neighbour's inventory is open";
+}
+
 // A move to the ground names its place: the place, like the item, must be
 // within the sender's reach, so that a client cannot set an item down
 // across the map.

@@ -89,7 +89,10 @@ Vector3 OutsideCameraOffsetStep(const Vector3& offset, const Vector3& target, fl
   return offset + towards * (step / distance);
 }
 
+float DrawShadowRange(float detailLevel, float shadowSetting) {
+  return detailLevel < 1.0f ? 0.0f : shadowSetting + std::max(shadowSetting, 100.0f);
+}
+
 float DrawVisibleDistance(float farDistance, float objectViewDistance, float detailLevel, float shadowSetting) {
-  const float shadowRange = detailLevel < 1.0f ? 0.0f : shadowSetting + std::max(shadowSetting, 100.0f);
-  return std::max(std::min(farDistance, objectViewDistance), shadowRange);
+  return std::max(std::min(farDistance, objectViewDistance), DrawShadowRange(detailLevel, shadowSetting));
 }

@@ -49,3 +49,5 @@ Vector3 OutsideCameraOffsetStep(const Vector3& offset, const Vector3& target, fl
 // the object view distance, but at least the shadows' reach (the setting
 // plus at least 100 m, none below full detail).
 float DrawVisibleDistance(float farDistance, float objectViewDistance, float detailLevel, float shadowSetting);
+// The shadows' reach alone.
+float DrawShadowRange(float detailLevel, float shadowSetting);

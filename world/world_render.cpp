@@ -17,6 +17,7 @@
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
 #include "world/cell_use_window.h"
+#include "world/draw_cell_walk.h"
 #include "world/frame_camera.h"
 #include "world/frame_draw_pass.h"
 #include "world/game_globals.h"
@@ -214,7 +215,15 @@ void World::PrepareDraw(Entity* inside, bool cameraCellOnly, float range) {
     rect = world_render::ClampToGrid(rect, grid.Size());
     cellWindow_.SetWindow(grid, rect);
     cellWindow_.Step(grid);
-    scene.AddCellsToDraw(rect, inside, cameraRelative_);
+    if (DrawWalkScene* const drawing = scene.CellDrawing()) {
+      LandscapeDrawGrid cells(*landscape_);
+      DrawCellWalk walk(*drawing, cells, TheOccluderList());
+      const DrawWalkLimits limits{
+          .visibleDistance = distance,
+          .shadowRange = DrawShadowRange(scene.DetailLevel(), visibility.nearDistance),
+          .objectViewDistance = visibility.objectViewDistances[0]};
+      walk.Run(rect, limits, inside, cameraRelative_);
+    }
   }
   {
     const ProfilerScope cloudletScope("clPrp", "World::PrepareDraw");

@@ -24,6 +24,7 @@ struct SceneViewSettings {
   float fogDistance = 1.0e10f;
 };
 
+class DrawWalkScene;
 class Entity;
 class FrameDrawPassRecord;
 class ParamArchive;
@@ -110,15 +111,14 @@ class WorldScene {
   virtual void PrepareSceneLights(float underwaterFactor) {}
   // The draw lists' preparation: the trees' wind, the scene's detail level
   // (below 1: no shadows) and far distance, the object-grid cells visible
-  // within a distance (false: none), the objects of those cells (with the
-  // object seen from the inside, null for none, and the transform it is
-  // drawn with relative to the camera; their occlusion is the scene's),
-  // and one object added as it is.
+  // within a distance (false: none), the side of the scene that takes the
+  // objects of those cells as the World's walk over them chooses them
+  // (null: none, as on the server), and one object added as it is.
   virtual void SynchronizeTreeWind() {}
   virtual float DetailLevel() { return 1.0f; }
   virtual float FarDistance() { return 1250.0f; }
   virtual bool VisibleGridRect(float distance, GridRect& rect) { return false; }
-  virtual void AddCellsToDraw(const GridRect& rect, Entity* inside, const Matrix4& insideTransform) {}
+  virtual DrawWalkScene* CellDrawing() { return nullptr; }
   virtual void AddObjectToDraw(Entity& entity) {}
   // The effects layer's cloudlets fade themselves; the stand-in keeps them.
   virtual void FadeCloudlet(Entity& cloudlet, float factor) {}

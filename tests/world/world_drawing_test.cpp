@@ -92,7 +92,7 @@ TEST_F(WorldDrawingTest, ADrawnFrameSetsTheCameraPreparesTheListsAroundItAndThen
   world_.RenderAll(true, true, 0.1f, true);
   const WorldLog& log = seams_.log;
   const std::vector<const char*> order = {"PrepareSceneFrame",     "RecalculateLighting", "PrepareSceneLights",
-                                          "SynchronizeTreeWind",   "AddCellsToDraw",      "PrepareLandscapeFrame",
+                                          "SynchronizeTreeWind",   "WalkCells",           "PrepareLandscapeFrame",
                                           "DrawSceneObjects(inside)", "DrawChatList"};
   for (size_t index = 0; index < order.size(); ++index) {
     ASSERT_LT(At(log, order[index]), log.size()) << order[index];

@@ -20,6 +20,7 @@
 #include "world/world_frame_globals.h"
 #include "world/world_network.h"
 #include "core/math/grid_rect.h"
+#include "world/draw_cell_walk.h"
 #include "world/world_scene.h"
 #include "world/world_script_host.h"
 #include "world/world_scripts.h"
@@ -172,11 +173,30 @@ class RecordingScene final : public WorldScene {
     if (visibleRect) rect = *visibleRect;
     return visibleRect.has_value();
   }
-  void AddCellsToDraw(const GridRect& rect, Entity* inside, const Matrix4&) override {
-    log_.push_back("AddCellsToDraw");
-    drawnCells = rect;
-    drawnInside = inside;
-  }
+  // The scene side of the walk over the visible cells: it sees every cell
+  // and object and keeps the rectangle and the object seen from the inside.
+  class CellWalkSide final : public DrawWalkScene {
+   public:
+    explicit CellWalkSide(RecordingScene& scene) : scene_(scene) {}
+    Matrix4 CameraFrame() override { return scene_.camera; }
+    float WidestFieldOfView() override { return 0.75f; }
+    void BeginCells(const GridRect& rect) override {
+      scene_.log_.push_back("WalkCells");
+      scene_.drawnCells = rect;
+    }
+    CellView CellInView(const Vector3&, float) override { return CellView::kInside; }
+    bool CellWithinDistance(const Vector3&, float) override { return true; }
+    bool ObjectWithinDistance(const Object&, float) override { return true; }
+    int ObjectLevel(Object&, float) override { return 0; }
+    void AddObject(Object&, int) override { ++scene_.cellObjectsAdded; }
+    int InsideLevel(Entity&) override { return 0; }
+    void AddInsideObject(Entity& inside, const Matrix4&, int) override { scene_.drawnInside = &inside; }
+    bool IsOutside(const Vector3&, const Vector3&, uint32_t) const override { return false; }
+
+   private:
+    RecordingScene& scene_;
+  };
+  DrawWalkScene* CellDrawing() override { return &cellDrawing_; }
   void AddObjectToDraw(Entity&) override { ++cloudletsAdded; }
   void FadeCloudlet(Entity& cloudlet, float factor) override { fades.emplace_back(&cloudlet, factor); }
   void PrepareLandscapeFrame(FrameDrawPassRecord& passes) override {
@@ -203,6 +223,7 @@ class RecordingScene final : public WorldScene {
   std::optional<GridRect> visibleRect;
   GridRect drawnCells;
   Entity* drawnInside = nullptr;
+  int cellObjectsAdded = 0;
   int cloudletsAdded = 0;
   std::vector<std::pair<Entity*, float>> fades;
   std::vector<uint32_t> covers;
@@ -224,6 +245,7 @@ class RecordingScene final : public WorldScene {
 
  private:
   WorldLog& log_;
+  CellWalkSide cellDrawing_{*this};
 };
 
 class RecordingEconomy final : public WorldEconomy {

@@ -9,6 +9,7 @@
 
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "exprscript/remembered_name_answer.h"
 
 class GameVarSpace;
 
@@ -159,6 +160,7 @@ class GameDataString final : public GameData {
   const GameType& GetType() const override { return GameString; }
   RString GetString() const override { return text_; }
   const RString* GetStringText() const override { return &text_; }
+  const RememberedNameAnswer* NameAnswer() const override { return &nameAnswer_; }
   Ref<GameData> Clone() const override;
   RString GetText() const override;
   bool IsEqualTo(const GameData& other) const override;
@@ -167,6 +169,8 @@ class GameDataString final : public GameData {
 
  private:
   RString text_;
+  // Made with the text, which changes only when a load replaces it.
+  RememberedNameAnswer nameAnswer_;
 };
 
 class GameDataArray final : public GameData {

@@ -18,6 +18,7 @@
 
 class GameData;
 class GameDataNamespace;
+class RememberedNameAnswer;
 class GameValue;
 class ParamArchive;
 
@@ -61,6 +62,9 @@ class GameData : public RefCount, public IDebugValue {
   // The text a string datum holds, without a copy of its handle; null for
   // every other datum.
   virtual const RString* GetStringText() const { return nullptr; }
+  // Where a string datum keeps a name table's answer for its text; null
+  // for every other datum.
+  virtual const RememberedNameAnswer* NameAnswer() const { return nullptr; }
   // A failed conversion hands out an empty array: the read-only one cannot
   // be written, the writable one is emptied again on every hand-out, so a
   // write into it never changes a later result.
@@ -178,6 +182,9 @@ class GameValue {
   // The text of a string value without a copy; null for any other value.
   const RString* GetStringText() const {
     return kind_ == Kind::kDatum && data_ ? data_->GetStringText() : nullptr;
+  }
+  const RememberedNameAnswer* NameAnswer() const {
+    return kind_ == Kind::kDatum && data_ ? data_->NameAnswer() : nullptr;
   }
   const GameArrayType& GetArray() const;
   GameArrayType& GetArray();

@@ -227,7 +227,9 @@ LSError GameDataInt64::Serialize(ParamArchive& archive) {
 LSError GameDataString::Serialize(ParamArchive& archive) {
   const LSError result = GameData::Serialize(archive);
   if (result != LSOK || !ReadsMembers(archive)) return result;
-  return archive.SerializeString("value", text_, 0);
+  const LSError read = archive.SerializeString("value", text_, 0);
+  if (archive.IsLoading()) nameAnswer_.Forget();
+  return read;
 }
 
 // Saved arrays nest as deeply as the arrays: beyond the depth any walk over

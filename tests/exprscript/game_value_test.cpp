@@ -8,6 +8,7 @@
 
 #include "exprscript/game_data_core.h"
 #include "exprscript/number_text.h"
+#include "exprscript/remembered_name_answer.h"
 #include "exprscript/nested_arrays.h"
 #include "tests/exprscript/game_value_literals.h"
 #include "tests/exprscript/small_stack.h"
@@ -291,6 +292,33 @@ TEST(GameValueCloneTest, StringsShareTheirText) {
   const GameValue value(text);
   const GameValue copy(value.GetData()->Clone());
   EXPECT_TRUE(copy.GetString().SharesBlockWith(text));
+}
+
+// A name table's answer kept with a string.
+
+TEST(GameValueNameAnswerTest, AStringHoldsTheLastTablesAnswerOnly) {
+  const uint32_t events = RememberedNameAnswer::NewTableTag();
+  const uint32_t markers = RememberedNameAnswer::NewTableTag();
+  ASSERT_NE(events, markers);
+  const GameValue name("Killed");
+  const RememberedNameAnswer* const kept = name.NameAnswer();
+  ASSERT_NE(kept, nullptr);
+  int32_t answer = 7;
+  EXPECT_FALSE(kept->Recall(events, answer));
+  kept->Remember(events, -1);
+  ASSERT_TRUE(kept->Recall(events, answer));
+  EXPECT_EQ(answer, -1);
+  EXPECT_FALSE(kept->Recall(markers, answer));
+  kept->Remember(markers, 3);
+  EXPECT_FALSE(kept->Recall(events, answer));
+  ASSERT_TRUE(kept->Recall(markers, answer));
+  EXPECT_EQ(answer, 3);
+  kept->Forget();
+  EXPECT_FALSE(kept->Recall(markers, answer));
+  // Only strings keep answers.
+  EXPECT_EQ(GameValue(1.0f).NameAnswer(), nullptr);
+  EXPECT_EQ(Nil(GameString).NameAnswer(), nullptr);
+  EXPECT_EQ(GameValue().NameAnswer(), nullptr);
 }
 
 // Conversions.

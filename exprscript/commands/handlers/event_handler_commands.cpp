@@ -7,6 +7,7 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
+#include "exprscript/remembered_name_answer.h"
 #include "world/world.h"
 
 namespace event_handler_commands {
@@ -18,11 +19,18 @@ constexpr float kHandlerRefused = -1.0f;
 
 EntityAI* HandlerEntityOf(const GameValue& object) { return AsWorldEntityAI(GameValueToWorldObject(object)); }
 
-// The event's number; -1 for a name the table does not have.
+// The event's number; -1 for a name the table does not have. A string
+// keeps the answer, so a loop naming the same event searches once.
 int32_t HandlerEventOf(const GameValue& name) {
+  static const uint32_t kEventNamesTag = RememberedNameAnswer::NewTableTag();
+  const RememberedNameAnswer* const remembered = name.NameAnswer();
+  int32_t answer = -1;
+  if (remembered != nullptr && remembered->Recall(kEventNamesTag, answer)) return answer;
   const RString* const text = name.GetStringText();
   const auto event = static_cast<uint32_t>(EntityEventTypeFromName(text != nullptr ? text->CStr() : ""));
-  return event >= static_cast<uint32_t>(kEntityEventCount) ? -1 : static_cast<int32_t>(event);
+  answer = event >= static_cast<uint32_t>(kEntityEventCount) ? -1 : static_cast<int32_t>(event);
+  if (remembered != nullptr) remembered->Remember(kEventNamesTag, answer);
+  return answer;
 }
 
 bool IsEventHandlerText(const GameValue& value) {

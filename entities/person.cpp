@@ -18,6 +18,7 @@
 #include "core/value_pack.h"
 #include "entities/entity_events.h"
 #include "entities/person_hands.h"
+#include "entities/person_requests.h"
 #include "network/messages/network_transfer.h"
 #include "objects/object_damage.h"
 #include "objects/object_network.h"
@@ -129,6 +130,7 @@ bool GunnerViewBlend(const CameraSwitch& camera, bool visualStateValid, float* w
 Person::Person(LODShape* shape, EntityAIType* type, const CreationRecord& record)
     : EntityAIFull(shape, type, record), _brain(std::make_unique<PersonBrain>()), _timeStamp(GlobalGameTime) {
   _quickBar.Resize(kQuickBarSlots);
+  if (type != nullptr) _weaponsState.LoadFireEffects(*type);
 }
 
 // --- network -------------------------------------------------------------------------------------
@@ -344,6 +346,7 @@ RString Person::ResolveVoice(const ParamClass& config, const RString& speakerTyp
 
 void Person::ReleaseLinks() {
   _brain.reset();
+  _weaponsState.ClearMode();
   EntityAIFull::ReleaseLinks();
 }
 
@@ -459,6 +462,63 @@ void Person::Simulate(float deltaT, int32_t listIndex) {
   EntityAIFull::Simulate(deltaT, listIndex);
 }
 
+// --- weapons ------------------------------------------------------------------------------------
+
+bool Person::AddWeaponItem(EntityAI& item) { return CurrentPersonHandsInventory().AddToInventory(*this, item); }
+
+bool Person::RemoveWeaponItem(EntityAI& item) {
+  return CurrentPersonHandsInventory().RemoveFromInventory(*this, item);
+}
+
+bool Person::CanAddWeaponItem(EntityAI& item) { return CurrentPersonHandsInventory().CanAddToInventory(*this, item); }
+
+WeaponMode Person::FiringWeapon() const {
+  const WeaponMode current = _weaponsState.CurrentMode();
+  if (current.IsValid()) return current;
+  EntityAI* const held = _itemInHands.Get();
+  const WeaponItems& weapons = CurrentWeaponItems();
+  if (held == nullptr || !weapons.IsWeapon(*held)) return {};
+  return WeaponMode{held, weapons.CurrentMuzzle(*held), -1};
+}
+
+int32_t Person::CurrentWeaponModeValue() const {
+  const WeaponMode weapon = FiringWeapon();
+  return weapon.weapon != nullptr ? CurrentWeaponItems().CurrentModeValue(*weapon.weapon, weapon.muzzle) : -1;
+}
+
+bool Person::CanFireWeaponMode(int32_t mode) const {
+  const WeaponMode weapon = FiringWeapon();
+  return weapon.weapon != nullptr && CurrentWeaponItems().CanFire(*weapon.weapon, weapon.muzzle, mode);
+}
+
+bool Person::IsWeaponLoaded() const {
+  const WeaponMode weapon = FiringWeapon();
+  return weapon.weapon != nullptr && CurrentWeaponItems().IsLoaded(*weapon.weapon, weapon.muzzle);
+}
+
+bool Person::ReloadWeaponEx(EntityAI& weapon, int32_t muzzle, EntityAI& magazine) {
+  WeaponItems& weapons = CurrentWeaponItems();
+  if (!weapons.AcceptsMagazine(weapon, muzzle, magazine)) return false;
+  if (CurrentObjectNetwork().IsServer()) {
+    weapons.Reload(weapon, muzzle, magazine);
+  } else {
+    CurrentPersonRequests().AskForReloadWeapon(*this, weapon, muzzle, magazine);
+  }
+  return true;
+}
+
+bool Person::ReloadWeapon(EntityAI& weapon, EntityAI& magazine) {
+  return ReloadWeaponEx(weapon, CurrentWeaponItems().CurrentMuzzle(weapon), magazine);
+}
+
+void Person::DropWeaponItem(EntityAI& item) {
+  if (CurrentObjectNetwork().IsServer()) {
+    CurrentPersonHandsInventory().DropToGround(*this, item);
+  } else {
+    CurrentPersonRequests().AskForDropItem(*this, item);
+  }
+}
+
 // --- statistics for scripts ----------------------------------------------------------------------
 
 void Person::StatUpdate(std::string_view name, float value) {
@@ -539,7 +599,8 @@ LSError Person::Serialize(ParamArchive& archive) {
       return error;
     }
   }
-  return SerializeItemInHands(archive);
+  if (const LSError error = SerializeItemInHands(archive); error != LSOK) return error;
+  return _weaponsState.Serialize(archive);
 }
 
 LSError Person::SerializeInfo(ParamArchive& archive) {

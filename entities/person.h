@@ -21,6 +21,7 @@
 #include "entities/entity_world.h"
 #include "entities/person_get_out.h"
 #include "entities/person_messages.h"
+#include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 
 class ParamClass;
@@ -78,7 +79,7 @@ class IPersonPlayers {
 void SetPersonPlayers(IPersonPlayers* players);
 IPersonPlayers* CurrentPersonPlayers();
 
-class Person : public EntityAIFull, public ICharacterRecord {
+class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHolder {
  public:
   static constexpr int32_t kNoPlayer = 1;
   static constexpr int32_t kQuickBarSlots = 10;
@@ -191,6 +192,32 @@ class Person : public EntityAIFull, public ICharacterRecord {
   // Alive while the brain is: life state 0.
   bool IsAliveCharacter() const;
 
+  // --- weapons ---
+  // The holder's inventory operations are the person's, through the
+  // inventory layer; the weapons state is the person's own.
+  EntityAI& WeaponsOwner() override { return *this; }
+  bool AddWeaponItem(EntityAI& item) override;
+  bool RemoveWeaponItem(EntityAI& item) override;
+  bool CanAddWeaponItem(EntityAI& item) override;
+  WeaponsState& GetWeaponsState() override { return _weaponsState; }
+  const WeaponsState& GetWeaponsState() const override { return _weaponsState; }
+  // The weapon the person fires with: the weapons state's current mode,
+  // else the item in the hands when it is a weapon (its current muzzle).
+  WeaponMode FiringWeapon() const;
+  // Of the firing weapon: its mode value (-1 without a weapon), whether it
+  // can fire in the mode, whether it is loaded.
+  int32_t CurrentWeaponModeValue() const;
+  bool CanFireWeaponMode(int32_t mode) const;
+  bool IsWeaponLoaded() const;
+  // When the weapon takes the magazine for the muzzle: the server reloads
+  // at once, a client asks the server. False when it does not take it.
+  bool ReloadWeaponEx(EntityAI& weapon, int32_t muzzle, EntityAI& magazine);
+  // The same for the weapon's current muzzle.
+  bool ReloadWeapon(EntityAI& weapon, EntityAI& magazine);
+  void ReselectWeapon() { _weaponsState.ReselectMode(); }
+  // The server drops the item at once; a client asks the server.
+  void DropWeaponItem(EntityAI& item);
+
   // --- ids and statistics ---
   // -1 for 0 and for an id already held; else the new entry's index.
   int32_t AddIdToHistory(int32_t id);
@@ -253,7 +280,8 @@ class Person : public EntityAIFull, public ICharacterRecord {
 
   // The entity's state; then the brain ("Brain") from archive version
   // 0x20000 on, else the unit part ("Info", "skill"); then "Identity" (a
-  // save without it loads), "ItemInHands" and the weapons state (none yet).
+  // save without it loads), "ItemInHands" and the weapons state (the
+  // weapons layer's part).
   LSError Serialize(ParamArchive& archive) override;
   static constexpr int32_t kBrainArchiveVersion = 0x20000;
 
@@ -279,6 +307,7 @@ class Person : public EntityAIFull, public ICharacterRecord {
   Ref<EntityAI> _itemToHands;
   NetworkTrackerRef _lockedInHands;
   CharacterStatistics _stats;
+  WeaponsState _weaponsState{*this};
   Time lockChangeTime_;
   int32_t identityApplications_ = 0;
   // The parts of the last loaded storage record the person cannot read yet.

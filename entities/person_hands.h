@@ -37,6 +37,14 @@ class PersonHandsInventory {
   // The quick-bar capacity of the person's type plus that of its
   // attachments' types; none while the inventory layer does not know it.
   virtual std::optional<int32_t> QuickBarCapacity(const Person& person) const { return std::nullopt; }
+
+  // The person's own inventory (the server's moves, done at once): adding
+  // an item to it, taking one out, whether one fits, and dropping one to
+  // the ground. The stand-in's inventory takes nothing.
+  virtual bool AddToInventory(Person& person, EntityAI& item) { return false; }
+  virtual bool RemoveFromInventory(Person& person, EntityAI& item) { return false; }
+  virtual bool CanAddToInventory(const Person& person, const EntityAI& item) const { return false; }
+  virtual void DropToGround(Person& person, EntityAI& item) {}
 };
 
 // The installed answer, or the stand-in; never null.

@@ -255,6 +255,16 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
   return -1;
 }
 
+uint64_t ParamClass::NameBit(const char* name) {
+  const char* const text = NameText(name);
+  const auto first = static_cast<uint32_t>(static_cast<unsigned char>(FoldAsciiCase(text[0])));
+  const auto second =
+      first != 0 ? static_cast<uint32_t>(static_cast<unsigned char>(FoldAsciiCase(text[1]))) : 0u;
+  const auto length = static_cast<uint32_t>(std::strlen(text));
+  const uint32_t key = (first << 16) ^ (second << 8) ^ length;
+  return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
+}
+
 ParamEntry* ParamClass::LoadedMember(int index) const {
   ParamEntry* const entry = members_[index].get();
   const ParamClassPlaceholder* const placeholder = entry->GetPlaceholderInterface();
@@ -279,11 +289,13 @@ ParamEntry* ParamClass::LoadedMember(int index) const {
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   if (members_.Size() != 0) distinctNames_ = 0;
+  nameBits_ |= NameBit(entry->GetName().CStr());
   const int position = members_.Add(std::move(entry));
   if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
 }
 
 void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash) {
+  nameBits_ |= NameBit(entry->GetName().CStr());
   const int position = members_.Add(std::move(entry));
   if (IParamEntryIndex* const index = Index())
     index->AddAbsent(members_[position]->GetName(), foldedHash, position);
@@ -477,12 +489,13 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t folded
 }
 
 ParamEntryPtr ParamClass::FindEntryFrom(const char* name, int& cursor, bool advance) const {
+  const char* const wanted = NameText(name);
   int index = -1;
   if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size() &&
-      StrICmp(members_[cursor]->GetName().CStr(), NameText(name)) == 0) {
+      StrICmp(members_[cursor]->GetName().CStr(), wanted) == 0) {
     index = cursor;
   } else {
-    index = FindOwnIndex(name);
+    if ((nameBits_ & NameBit(wanted)) != 0) index = FindOwnIndex(wanted);
   }
   if (index >= 0) {
     cursor = advance ? index + 1 : index;

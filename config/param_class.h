@@ -236,6 +236,10 @@ class ParamClass : public ParamEntry {
   friend class ParamClassUpdater;
   friend class MergeIndex;
 
+  // The name's bit in nameBits_: from its first two characters, any case,
+  // and its length, which tell most member names apart for much less than
+  // a hash of every character.
+  static uint64_t NameBit(const char* name);
   int FindOwnIndex(const char* name) const { return FindOwnIndex(name, nullptr); }
   // With the name's ParamEntryIndex::HashName when the caller has it.
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;
@@ -273,6 +277,11 @@ class ParamClass : public ParamEntry {
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
   int32_t access_ = -1;
+  // A filter of the own members' names: the bit NameBit gives each name
+  // appended is set (and stays set when the member goes), so a clear bit
+  // tells at once that a name is not among them. Saved objects test many
+  // optional members that were left at their defaults and not written.
+  uint64_t nameBits_ = 0;
   mutable uint32_t lockCount_ : 30 = 0;
   // Cleared once a member is appended without its name being known absent,
   // as only the parser's appends are; then FindEntryFrom searches in full.

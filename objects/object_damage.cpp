@@ -257,7 +257,7 @@ namespace {
 
 bool HasMember(const ParamArchive& archive, const char* name) {
   const ClassEntry* const current = archive.GetCurrentClass();
-  return current != nullptr && current->FindEntry(name) != nullptr;
+  return current != nullptr && current->HasEntry(name);
 }
 
 // A value with a default: not written when equal to it, the default when

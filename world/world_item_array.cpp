@@ -1,7 +1,8 @@
 #include "world/world_item_array.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "config/class_db.h"
@@ -13,9 +14,16 @@ struct ItemName {
   char text[24];
 };
 
+// Formatted by hand: a load names every element twice (once per pass), and
+// the general formatter cost as much as reading the element's members.
 ItemName NameOf(int32_t index) {
-  ItemName name{};
-  std::snprintf(name.text, sizeof name.text, "Item%d", static_cast<int>(index));
+  ItemName name;
+  constexpr char kPrefix[] = "Item";
+  std::memcpy(name.text, kPrefix, sizeof kPrefix - 1);
+  char* const digits = name.text + sizeof kPrefix - 1;
+  // Room for any int32 with its sign and the terminating zero.
+  static_assert(sizeof name.text >= sizeof kPrefix - 1 + 11 + 1);
+  *std::to_chars(digits, name.text + sizeof name.text - 1, index).ptr = 0;
   return name;
 }
 

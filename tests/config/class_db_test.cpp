@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/param_value.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
 
@@ -193,4 +194,47 @@ TEST(ClassDbTest, ReadCursorFindsTheFirstOfRepeatedNames) {
   EXPECT_NE(reader.FindEntry("a"), nullptr);
   EXPECT_NE(reader.FindEntry("X"), nullptr);
   EXPECT_NE(reader.FindEntry("x")->FindEntry("first"), nullptr);
+}
+
+TEST(ClassDbTest, ReadCursorFindsMembersAddedAfterParsingAndAnswersAbsentNames) {
+  // Every way of adding a member after the parse must leave it findable
+  // through the reader, and names never added must stay absent, as the
+  // class's own lookup says, whatever the order.
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(file, "class Data { a = 1; b = 2; };\n"), LSOK);
+  ParamClass& data = *file.FindEntry("Data").GetClass();
+  data.AddInt("addedInt", 3);
+  data.AddInt64("addedInt64", 4);
+  data.AddFloat("addedFloat", 5.0f);
+  data.Add("addedText", "six");
+  data.AddArray("addedArray");
+  data.AddClass("AddedClass");
+  data.AddEntry(std::make_unique<ParamValueInt>("addedEntry", 7));
+  data.DeleteMember("b");
+  data.AddInt("B", 8);
+  const std::vector<std::string> order = {
+      "a",          "addedInt", "?addedInt64", "addedFloat", "addedText", "ADDEDARRAY",
+      "addedclass", "addedEntry", "b",         "b",          "canSmoke",  "?isDestroyed",
+      "varName",    "speed",      "oid",       "angMomentum"};
+  class_db_read_cursor::ExpectSameAnswers(data, order);
+  data.OptimizeFind();
+  class_db_read_cursor::ExpectSameAnswers(data, order);
+}
+
+TEST(ClassDbTest, ReadCursorAnswersEveryMemberOfAClassWiderThanItsNameFilter) {
+  // More members than the filter has bits: every one found, in any case,
+  // and a name that is not there still absent.
+  std::string text = "class Wide {";
+  std::vector<std::string> order;
+  for (int i = 0; i < 150; ++i) {
+    text += " m" + std::to_string(i) + " = " + std::to_string(i) + ";";
+    order.push_back((i % 2 == 0 ? "M" : "m") + std::to_string(149 - i));
+  }
+  text += " };\n";
+  order.push_back("m150");
+  order.push_back("?notThere");
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(file, text), LSOK);
+  const ParamClass& wide = *file.FindEntry("Wide").GetClass();
+  class_db_read_cursor::ExpectSameAnswers(wide, order);
 }

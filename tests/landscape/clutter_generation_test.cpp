@@ -11,15 +11,18 @@
 #include <tuple>
 #include <vector>
 
+#include "entities/clutter_press.h"
 #include "landscape/clutter_cache.h"
 #include "landscape/clutter_maps.h"
 #include "landscape/ground_clutter.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
 #include "landscape/scenery.h"
-#include "tests/landscape/landscape_fixture.h"
+#include "objects/object.h"
 #include "tests/landscape/recording_ground_engine.h"
+#include "tests/landscape/roadway_fixture.h"
 #include "textures/pixel_format.h"
+#include "textures/surface_info.h"
 #include "textures/tex_material.h"
 #include "tools/model_builder/model_builder.h"
 
@@ -49,7 +52,7 @@ class ColourTexture final : public Texture {
 // A world of 2 x 2 land cells of 40 m with 10 m terrain cells; land cells
 // (0, 0) and (1, 0) of one layered material whose mask says layer 0
 // everywhere, layer 0 growing one grass type in every 4 m clutter cell.
-class ClutterGenerationTest : public vorn::test::LandscapeFixture {
+class ClutterGenerationTest : public vorn::test::RoadwayFixture {
  protected:
   Landscape& GrassWorld() {
     Landscape& landscape = NewLandscape();
@@ -93,6 +96,26 @@ class ClutterGenerationTest : public vorn::test::LandscapeFixture {
     scenery._texIndex.Set(0, 0, 1);
     scenery._texIndex.Set(1, 0, 1);
     return landscape;
+  }
+  // Denser clutter of one size: a clutter cell of 0.5 m (80 a land cell
+  // side) and grass of scale 1 reaching half its width from its origin.
+  void DenseGrass(Landscape& landscape, float halfWidth) {
+    std::string error;
+    const std::string w = std::to_string(halfWidth);
+    grass_ = model_builder::BuildModel(R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[-)" + w + R"(, 0, 0], [)" +
+                                           w + R"(, 0, 0], [)" + w + R"(, 0.5, 0], [-)" + w +
+                                           R"(, 0.5, 0]], "texture": "grass_ca.paa"}]}]})",
+                                       "grass.p3d", error);
+    ASSERT_TRUE(grass_) << error;
+    GroundClutterType& type = landscape._clutterTypes[0];
+    type.shape = grass_;
+    type.clutter = new GroundClutter(grass_.Get());
+    type.scaleMin = 1.0f;
+    type.scaleMax = 1.0f;
+    landscape._clutterGrid = 0.5f;
+    auto* const maps = dynamic_cast<GroundClutterPosMaps*>(material_->customData.Get());
+    ASSERT_NE(maps, nullptr);
+    maps->slots[0] = new GroundClutterPosMapWithTex(80, 80, 9, {SurfaceClutter{1.0f, InternedString("grass"), 0}});
   }
   void TearDown() override {
     if (material_) material_->customData = nullptr;
@@ -212,6 +235,178 @@ TEST_F(ClutterGenerationTest, AFullBendHoldsAndAStrongPushIsCutToFullStrength) {
   landscape._clutterTypes[0].bendStart = 10.0f;
   cache.Flatten(push, at, 0.01f, 10.0f, 200.0f);
   EXPECT_EQ(asked, 3);
+}
+
+// The instances of one terrain cell, in the order they were generated.
+std::vector<GroundClutterInfo> CellInstances(const GroundClutterCache& cache, int o, int l) {
+  std::vector<GroundClutterInfo> all;
+  const GroundClutterCacheItem* const item = cache.WindowItem(o, l);
+  if (item == nullptr) return all;
+  for (const std::vector<GroundClutterInfo>& list : item->instances) all.insert(all.end(), list.begin(), list.end());
+  return all;
+}
+
+TEST_F(ClutterGenerationTest, OnARidgeInstancesWideEnoughForTheFoldAreMovedOntoTheirOwnSide) {
+  // A fold along x = 40 m (the terrain line between cells 3 and 4), of
+  // slope s on each side: a ridge for s > 0, a valley for s < 0. The two
+  // sides meet at cos = (1 - s^2) / (1 + s^2); an instance of radius rho
+  // is moved off an edge where that is below 1 - (0.1 / rho)^2 (at most
+  // cos 15 degrees), and only across a ridge.
+  const struct {
+    float rho;
+    float slope;
+    bool moved;
+  } cases[] = {
+      {0.3f, 0.5f, true},    // a fold of 53 degrees against a limit of 27
+      {0.3f, 0.1f, false},   // 11 degrees
+      {0.1f, 0.5f, false},   // no limit left at all: t = 0 ...
+      {0.1f, 2.0f, true},    // ... unless the sides meet beyond 90 degrees
+      {0.3f, -1.0f, false},  // a valley holds its instances
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rho " << c.rho << " slope " << c.slope);
+    Landscape& landscape = GrassWorld();
+    DenseGrass(landscape, c.rho);
+    GroundClutterCache& cache = *landscape.ClutterCache();
+    ASSERT_TRUE(cache.Calculate(landscape, 0, 0, 1, 0, Vector3(40, 1, 20), 100.0f));
+    // Rows 1 and 2 only: their neighbours above and below lie in the grid.
+    std::vector<GroundClutterInfo> flat[2][2];
+    for (int side = 0; side < 2; ++side) {
+      for (int row = 0; row < 2; ++row) flat[side][row] = CellInstances(cache, 3 + side, 1 + row);
+    }
+    for (int z = 0; z < 8; ++z) {
+      for (int x = 0; x < 8; ++x) {
+        landscape.GetScenery().SetHeight(x, z, -c.slope * 10.0f * static_cast<float>(std::abs(x - 4)));
+      }
+    }
+    cache.Flush();
+    ASSERT_TRUE(cache.Calculate(landscape, 0, 0, 1, 0, Vector3(40, 1, 20), 100.0f));
+    int moved = 0;
+    for (int side = 0; side < 2; ++side) {
+      for (int row = 0; row < 2; ++row) {
+        const int o = 3 + side;
+        const std::vector<GroundClutterInfo> folded = CellInstances(cache, o, 1 + row);
+        ASSERT_EQ(folded.size(), flat[side][row].size());
+        ASSERT_FALSE(folded.empty());
+        for (size_t i = 0; i < folded.size(); ++i) {
+          const GroundClutterInfo& before = flat[side][row][i];
+          const GroundClutterInfo& after = folded[i];
+          ASSERT_EQ(after.seed, before.seed);
+          ASSERT_NEAR(after.radius, c.rho, 1e-5f);
+          // Only across the fold: never along it.
+          EXPECT_FLOAT_EQ(after.position.z, before.position.z);
+          const float x = before.position.x - 10.0f * static_cast<float>(o);
+          // Cell 3 has the fold on its right edge, cell 4 on its left.
+          const float kept = side == 0 ? std::min(x, 10.0f - after.radius) : std::max(x, after.radius);
+          const float expected = c.moved ? kept : x;
+          EXPECT_NEAR(after.position.x - 10.0f * static_cast<float>(o), expected, 1e-4f) << o << " " << i;
+          if (std::fabs(expected - x) > 1e-4f) ++moved;
+          // Still on the terrain, on its own side of the fold.
+          EXPECT_NEAR(after.position.y, -c.slope * std::fabs(after.position.x - 40.0f), 1e-3f);
+          EXPECT_FLOAT_EQ(after.slopeX, side == 0 ? c.slope : -c.slope);
+        }
+      }
+    }
+    // The dense grid puts instances within reach of the fold on both sides.
+    if (c.moved) {
+      EXPECT_GT(moved, 8);
+    }
+  }
+}
+
+// A surface that says how much terrain clutter grows on it.
+class ClutterSurface final : public Texture {
+ public:
+  explicit ClutterSurface(float factor) : Texture("roadway_surface") {
+    info_.name = "roadway_surface";
+    info_.terrainClutterFactor = factor;
+  }
+  const SurfaceInfo* Surface() const override { return &info_; }
+
+ private:
+  SurfaceInfo info_;
+};
+
+TEST_F(ClutterGenerationTest, ARoadwayDropsTheClutterUnderItUnlessItsSurfaceGrowsSome) {
+  // A 6 m square of roadway over terrain cell (1, 1), raised above the
+  // flat ground; a deck more than 1.5 m up is not over the candidates.
+  const struct {
+    float height;
+    float factor;
+    bool kept;
+  } cases[] = {
+      {0.5f, 0.0f, false},
+      {0.5f, 0.5f, true},
+      {0.5f, -1.0f, false},
+      {3.0f, 0.0f, true},
+  };
+  const auto under = [](const GroundClutterInfo& info) {
+    return info.position.x > 12.0f && info.position.x < 18.0f && info.position.z > 12.0f && info.position.z < 18.0f;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "height " << c.height << " factor " << c.factor);
+    Landscape& landscape = GrassWorld();
+    DenseGrass(landscape, 0.3f);
+    GroundClutterCache& cache = *landscape.ClutterCache();
+    ASSERT_TRUE(cache.Calculate(landscape, 0, 0, 1, 0, Vector3(40, 1, 20), 100.0f));
+    const std::vector<GroundClutterInfo> open = CellInstances(cache, 1, 1);
+    const long openUnder = std::count_if(open.begin(), open.end(), under);
+    ASSERT_GT(openUnder, 50);
+
+    const Ref<LODShape> slab = QuadModel(-3, -3, 3, 3, c.height, "test\\slab.p3d");
+    const Ref<Texture> surface(new ClutterSurface(c.factor));
+    SetRoadwaySurface(*slab, surface.Get());
+    const Ref<TexMaterial> material(new TexMaterial("slab", MaterialType::Default));
+    slab->LevelShape(slab->roadwayLevel)->Sections()[0].material = material;
+    const Ref<Object> placed = Place(landscape, *slab, Vector3(15, 0, 15));
+    cache.Flush();
+    ASSERT_TRUE(cache.Calculate(landscape, 0, 0, 1, 0, Vector3(40, 1, 20), 100.0f));
+    const std::vector<GroundClutterInfo> covered = CellInstances(cache, 1, 1);
+    EXPECT_EQ(std::count_if(covered.begin(), covered.end(), under), c.kept ? openUnder : 0);
+    // Beside the slab nothing changes.
+    EXPECT_EQ(covered.size() - std::count_if(covered.begin(), covered.end(), under), open.size() - openUnder);
+  }
+}
+
+// A character that walks through the grass: its push through the bending
+// walk of the cache.
+TEST_F(ClutterGenerationTest, ACharacterBendsTheGrassAroundItAwayFromItself) {
+  Landscape& landscape = GrassWorld();
+  DenseGrass(landscape, 0.1f);
+  landscape._clutterTypes[0].bendStart = 0.0f;
+  GroundClutterCache& cache = *landscape.ClutterCache();
+  const Vector3 camera(20, 1.7f, 18);
+  ASSERT_TRUE(cache.Calculate(landscape, 0, 0, 0, 0, camera, 100.0f));
+  const CharacterClutterBody body{Vector3(20, 0.3f, 20), Vector3(0, 0, 1), Vector3(1, 0, 0), 1.0f};
+  Vector3 point;
+  const float reach = CharacterClutterReach(body.aimPoint, camera, 50.0f, point);
+  ASSERT_FLOAT_EQ(reach, 3.0f);
+  const ClutterBendQuery push = [&body](const GroundClutterInfo& instance, float& x, float& z, float& strength) {
+    strength = CharacterClutterPush(x, z, instance.position, instance.radius, body);
+    return true;
+  };
+  cache.Flatten(push, point, reach, 10.0f, 50.0f);
+  int bent = 0;
+  for (int l = 0; l < 4; ++l) {
+    for (int o = 0; o < 4; ++o) {
+      for (const GroundClutterInfo& info : CellInstances(cache, o, l)) {
+        const Vector3 away = info.position - body.aimPoint;
+        const float length = std::hypot(info.bend[0], info.bend[1]);
+        if (away.Size() > 1.0f + info.radius) {
+          // Beyond the push radius: untouched.
+          EXPECT_FLOAT_EQ(length, 0.0f);
+          continue;
+        }
+        if (length == 0.0f) continue;
+        ++bent;
+        // Away from the body, cut to 3 m.
+        EXPECT_LE(length, 3.0f + 1e-4f);
+        EXPECT_GT(info.bend[0] * away.x + info.bend[1] * away.z, 0.0f);
+        EXPECT_FLOAT_EQ(info.bendTime, 50.0f);
+      }
+    }
+  }
+  EXPECT_GE(bent, 4);
 }
 
 // A world that answers only its terrain detail grid.

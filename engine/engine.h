@@ -12,13 +12,50 @@
 #include "core/math/vector3.h"
 
 class AbstractTextBank;
+class AnimationContext;
+class Shape;
 class Texture;
+
+// A light the scene found shining on an object.
+struct EngineLight {
+  Vector3 position;
+  Color color;
+  float range = 0.0f;
+};
+
+// The lighting an object is drawn in: the scene's light colour, or the
+// object's own when it supplies one (then flagged).
+struct EngineLighting {
+  Color color;
+  bool colorOverridden = false;
+};
+
+// The material values an object hands the engine with a level: the six
+// values its model keeps for the drawing side, the second to fourth
+// scaled by the object's light factors, then a word left clear.
+struct EngineMaterialParams {
+  float values[6] = {};
+  uint32_t reserved = 0;
+};
 
 // One level of a model as an object asks it drawn.
 struct EngineLevelDraw {
   const void* model = nullptr;
   int32_t level = 0;
+  // The level as drawn: the model's own, or a copy of it split along the
+  // terrain; its animated positions, when animated, in the context.
+  const Shape* shape = nullptr;
+  const AnimationContext* animation = nullptr;
   Matrix4 transform = kIdentityMatrix4;
+  Matrix4 modelToCamera = kIdentityMatrix4;
+  Color color;
+  EngineLighting lighting;
+  const EngineLight* lights = nullptr;
+  int32_t lightCount = 0;
+  EngineMaterialParams material;
+  // For a shadow volume: what the scene made of the ground below the
+  // object's box.
+  float shadowGroundDistance = 0.0f;
   uint32_t specialFlags = 0;
   bool secondPass = false;
   // Drawn once more over its damage spots: their count; 0 for the level's
@@ -31,6 +68,8 @@ struct EngineInstance {
   Matrix4 transform = kIdentityMatrix4;
   Color color;
   float fade = 1.0f;
+  EngineLighting lighting;
+  // The world object the copy stands for (null: the one drawn).
   const void* object = nullptr;
 };
 

@@ -49,6 +49,9 @@ class EngineShapeProperties {
   virtual float GetShadowOffset() const { return 0.0f; }
 
   int32_t drawValues[2] = {-1, -1};
+  // The values the drawing side keeps for the material of the model's
+  // levels; zero until it sets them.
+  float materialValues[6] = {};
 };
 
 // A listener told when a model or one of its levels comes or goes.

@@ -80,6 +80,7 @@ class ObjectLandscape;
 struct DoDamageResult;
 struct HitContext;
 struct ObjectDrawParameters;
+struct EngineMaterialParams;
 class Shape;
 class CollisionBuffer;
 class IntersectionCallback;
@@ -235,6 +236,13 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual uint32_t AdjustSpecialFlags(uint32_t flags) const { return flags; }
   virtual float GetFeatureSize() const { return 0.0f; }
   virtual float GetDrawAreaFactor() const { return 1.0f; }
+  // Drawing scales the second to fourth material values by these; an
+  // object of no light of its own gives nothing to them.
+  virtual std::array<float, 3> GetLightFactors() const { return {0.0f, 0.0f, 0.0f}; }
+  // A light colour of the object's own, replacing the scene's; none here.
+  virtual bool GetLightColorOverride(Color& color) const { return false; }
+  // The material values of the model's levels (zeros without a model).
+  virtual void GetDrawParams(EngineMaterialParams& params) const;
   // The radius ClippingInfo gives, without the box.
   virtual float GetRadius() const;
   // The draw-sort kind of the object: 1 with a model, 0 without.
@@ -399,6 +407,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // Animates the level into the context: surface-bound points follow the
   // terrain; the parent (null: this object) poses the bones.
   virtual void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent);
+  // Undoes Animate once the level was drawn; nothing here.
+  virtual void Deanimate(int32_t level, bool shadowPass) {}
   // Whether the level needs animating at all.
   virtual bool IsAnimated(int32_t level, bool shadowPass) const;
   virtual int32_t GetAnimationDemand(int32_t level) const { return 0; }

@@ -7,7 +7,10 @@
 #include "core/profiler/profiler.h"
 #include "core/time.h"
 #include "engine/engine.h"
+#include "models/animation_context.h"
 #include "models/lod_shape.h"
+#include "models/model_engine_link.h"
+#include "models/shape_ref.h"
 #include "models/shape_bank_hooks.h"
 #include "objects/object.h"
 #include "objects/object_scene.h"
@@ -28,7 +31,12 @@ constexpr int32_t kSkinnedModel = 2;
 constexpr int32_t kAnimatedOnProcessor = 1;
 // Bit 1 marks a level drawn as a shadow, bit 2 one split along the terrain.
 constexpr uint32_t kShadowDrawn = 2;
-constexpr uint32_t kShadowOrSplit = 6;
+constexpr uint32_t kSplitDrawn = 4;
+constexpr uint32_t kShadowOrSplit = kShadowDrawn | kSplitDrawn;
+// A level of this kind with bit 1 is a shadow laid on the ground.
+constexpr uint32_t kShadowKindMask = 0xf00;
+constexpr uint32_t kShadowKind = 0x100;
+constexpr uint32_t kSceneAnimatesAll = 0x40;
 constexpr uint32_t kNeverStatic = 0x80000;
 constexpr float kStaticResolution = 1500.0f;
 constexpr float kTextureNearest = 0.5f;
@@ -39,7 +47,7 @@ float MeanSquaredScale(const Matrix4& transform) {
 }
 
 // The level to draw, or null for none.
-const Shape* DrawnLevel(const Object& object, int32_t level) {
+Shape* DrawnLevel(const Object& object, int32_t level) {
   const LODShape* const model = object.GetShape();
   if (level == kNoDrawLevel || model == nullptr || level < 0 || level >= model->levelCount) return nullptr;
   return model->LevelShape(level);
@@ -53,20 +61,95 @@ EngineLevelDraw LevelDraw(const Object& object, const Shape& shape, int32_t leve
   EngineLevelDraw draw;
   draw.model = object.GetShape();
   draw.level = level;
+  draw.shape = &shape;
   draw.transform = transform;
   draw.specialFlags = object.AdjustSpecialFlags(shape.special);
   return draw;
 }
 
-void DrawSpots(Engine& engine, const Object& object, const EngineLevelDraw& levelDraw, float distance) {
-  const int32_t shown = CountDamageSpotsToDraw(engine, object, distance, false);
-  if (shown <= 0) return;
+bool IsShadowKind(uint32_t special) { return (special & kShadowKindMask) == kShadowKind; }
+
+// Whether the level is drawn as stored, without a lock or an animated copy.
+bool DrawnAsStored(const Object& object, const LODShape& model, const Shape& shape, int32_t level, uint32_t flags,
+                   bool drawsDamageSpots) {
+  const bool storedFlags = (flags & kShadowDrawn) == 0 || IsShadowKind(shape.special);
+  return storedFlags && (CurrentObjectScene().DrawFlags() & kSceneAnimatesAll) == 0 &&
+         object.IsStaticLevel(level, drawsDamageSpots) && model.animationType != kAnimatedOnProcessor;
+}
+
+// Holds the vertex data of a level that is animated for a draw in the
+// model bank for the call.
+class LevelDataLock {
+ public:
+  LevelDataLock(Shape* level, ShapeRef* reference)
+      : level_(level != nullptr && level->VertexCount() > 0 ? level : nullptr) {
+    if (level_ != nullptr) GetShapeBankHooks().LockLevel(*level_, reference);
+  }
+  LevelDataLock(const LevelDataLock&) = delete;
+  LevelDataLock& operator=(const LevelDataLock&) = delete;
+  ~LevelDataLock() {
+    if (level_ != nullptr) GetShapeBankHooks().UnlockLevel(*level_);
+  }
+
+ private:
+  Shape* level_;
+};
+
+const ConvexComponents* LevelComponents(const LODShape& model, int32_t level) {
+  if (level == model.geometryLevel) return model.geometryComponents.Get();
+  if (level == model.viewGeometryLevel) return model.viewComponents.Get();
+  if (level == model.fireGeometryLevel) return model.fireComponents.Get();
+  return nullptr;
+}
+
+void AnimateLevel(AnimationContext& animation, Object& object, const LODShape& model, const Shape& shape, int32_t level,
+                  bool copy, const ObjectDrawContext& context) {
+  animation.InitConvexComponents(shape, LevelComponents(model, level), copy);
+  object.Animate(animation, level, context.shadowPass, context.parent);
+}
+
+// The camera, the lighting, the lights and the colour of a level's draw.
+void Light(EngineLevelDraw& draw, const Object& object, const ObjectScene& scene, const EngineLighting& lighting,
+           AutoArray<EngineLight>& lights) {
+  Matrix4 worldToCamera;
+  draw.modelToCamera = scene.WorldToCamera(worldToCamera) ? worldToCamera * draw.transform : draw.transform;
+  draw.lighting = lighting;
+  Color own;
+  if (object.GetLightColorOverride(own)) {
+    draw.lighting.color = own;
+    draw.lighting.colorOverridden = true;
+  }
+  scene.CollectLights(object, draw.transform, lights);
+  draw.lights = lights.Data();
+  draw.lightCount = lights.Size();
+  draw.color = (draw.specialFlags & kUseObjectColor) != 0 ? object.GetColor() : scene.CurrentColor();
+}
+
+// The parent's material values, scaled by its light factors unless the
+// scene switched them off.
+void Material(EngineMaterialParams& params, const Object& parent, const ObjectScene& scene) {
+  parent.GetDrawParams(params);
+  if (!scene.AppliesLightFactors()) return;
+  const std::array<float, 3> factors = parent.GetLightFactors();
+  for (int i = 0; i < 3; ++i) params.values[i + 1] *= factors[i];
+}
+
+void EnsureVertexBuffer(Shape& shape) {
+  if (shape.VertexBuffer() != nullptr) return;
+  if (const Ref<EngineVertexBuffer> buffer = GetModelEngineLink().MakeVertexBuffer(shape, 0))
+    shape.SetVertexBuffer(buffer.Get());
+}
+
+// The spots, then the level once more over them in the record's lighting.
+void DrawSpots(Engine& engine, const Object& object, const EngineLevelDraw& levelDraw, const EngineLighting& lighting,
+               int32_t shown) {
   const AutoArray<DamageSpot>& spots = object.DamageState()->spots;
   AutoArray<EngineDamageSpot> drawn;
   for (int32_t i = std::max(0, spots.Size() - shown); i < spots.Size(); ++i)
     drawn.Add(EngineDamageSpot{spots[i].position, spots[i].inverseRadius2});
   engine.DrawDamageSpots(drawn.Data(), drawn.Size(), object.GetDamageSpotColor());
   EngineLevelDraw over = levelDraw;
+  over.lighting = lighting;
   over.damageSpots = drawn.Size();
   engine.DrawLevel(over);
 }
@@ -101,33 +184,62 @@ const ObjectPassBones::Level* ObjectPassBones::Find(int32_t level) const {
   return nullptr;
 }
 
-void DrawObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context) {
+void DrawObjectLevel(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context) {
   const ProfilerScope scope("obDrw", "Object::Draw");
   const LODShape* const model = object.GetShape();
   if (level == kNoDrawLevel || model == nullptr) return;
   if (object_drawing::MeanSquaredScale(context.transform) == 0.0f) return;
-  const Object& parent = context.parent != nullptr ? *context.parent : object;
+  Object& parent = context.parent != nullptr ? *context.parent : object;
   const LODShape* const parentModel = parent.GetShape();
   if (parentModel != nullptr && parentModel->skeleton.Get() != model->skeleton.Get()) {
     ErrF("Error: Skeletons of this and the parent object not matching");
     return;
   }
-  const Shape* const shape = object_drawing::DrawnLevel(object, level);
   if (level < 0 || level >= model->levelCount) return;
-  EngineLevelDraw draw;
-  draw.model = model;
-  draw.level = level;
-  draw.transform = context.transform;
-  draw.specialFlags = object.AdjustSpecialFlags(shape != nullptr ? shape->special : 0);
+  // Held for the call: a level read on demand is read now.
+  const ShapeRefLock touched(model->LevelRef(level));
+  Shape* const shape = touched.GetShape();
+  if (shape == nullptr) return;
+  ObjectScene& scene = CurrentObjectScene();
+  const bool skinned = model->animationType == object_drawing::kSkinnedModel && ModelLevelMayBeStatic(*model, level) &&
+                       !shape->subSkeletonToSkeleton.Empty();
+  const uint32_t flags = object.AdjustSpecialFlags(shape->special);
+  const int32_t spots = context.secondPass || !scene.DrawsDamageSpots()
+                            ? 0
+                            : CountDamageSpotsToDraw(engine, object, context.distance, context.shadowPass);
+  const bool asStored = object_drawing::DrawnAsStored(object, *model, *shape, level, flags, spots > 0);
+  const object_drawing::LevelDataLock lock(asStored ? nullptr : shape, model->LevelRef(level));
+  AnimationContext animation;
+  object_drawing::AnimateLevel(animation, object, *model, *shape, level, !asStored, context);
+
+  AutoArray<EngineLight> lights;
+  EngineLevelDraw draw = object_drawing::LevelDraw(object, *shape, level, context.transform);
+  draw.animation = &animation;
   draw.secondPass = context.secondPass;
-  SetPassBones(engine, object, shape != nullptr && object_drawing::IsSkinned(*model, *shape), level, context);
-  engine.DrawLevel(draw);
-  if (!context.secondPass && !context.shadowPass) object_drawing::DrawSpots(engine, object, draw, context.distance);
+  object_drawing::Light(draw, object, scene, context.lighting, lights);
+  object_drawing::Material(draw.material, parent, scene);
+  const bool splitShadow = object_drawing::IsShadowKind(shape->special) && (flags & object_drawing::kShadowDrawn) != 0;
+  if (!splitShadow) {
+    object_drawing::EnsureVertexBuffer(*shape);
+    PrepareLevelTextures(object, level, context.distance * context.distance);
+    SetPassBones(engine, object, skinned, level, context);
+    engine.DrawLevel(draw);
+    if (spots > 0) object_drawing::DrawSpots(engine, object, draw, context.lighting, spots);
+  } else if (!context.shadowPass) {
+    // A shadow laid on the ground follows the terrain under the object.
+    engine.SetBones(0, nullptr, 0);
+    if (const Shape* const split = scene.SplitAlongTerrain(object, level, flags)) {
+      draw.shape = split;
+      draw.specialFlags = (flags & ~object_drawing::kShadowDrawn) | object_drawing::kSplitDrawn;
+      engine.DrawLevel(draw);
+    }
+  }
   // The engine holds no bones past the level they were bound for.
   engine.SetBones(0, nullptr, 0);
+  object.Deanimate(level, context.shadowPass);
 }
 
-void DrawWindObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context) {
+void DrawWindObjectLevel(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context) {
   if (context.shadowPass) return DrawObjectLevel(engine, object, level, context);
   ObjectDrawContext packed = context;
   packed.transform = PackWindTransform(context.transform, object_drawing::CentreHeight(object));
@@ -165,31 +277,50 @@ int32_t InstancedSortKey(uint32_t specialFlags) {
   return static_cast<int32_t>((specialFlags >> 26) & 3u) * 5;
 }
 
-void DrawSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
-                         int32_t count, const ObjectDrawContext& context) {
+void DrawSimpleInstanced(Engine& engine, Object& object, int32_t level, const EngineInstance* instances, int32_t count,
+                         const ObjectDrawContext& context) {
   const ProfilerScope scope("obDrw", "Object::DrawSimpleInstanced");
-  const Shape* const shape = object_drawing::DrawnLevel(object, level);
+  const LODShape* const model = object.GetShape();
+  Shape* const shape = object_drawing::DrawnLevel(object, level);
   if (shape == nullptr || shape->VertexCount() == 0 || instances == nullptr || count <= 0) return;
+  ObjectScene& scene = CurrentObjectScene();
+  const uint32_t flags = object.AdjustSpecialFlags(shape->special);
+  const bool asStored = object_drawing::DrawnAsStored(object, *model, *shape, level, flags, false);
+  const object_drawing::LevelDataLock lock(asStored ? nullptr : shape, model->LevelRef(level));
+  object_drawing::EnsureVertexBuffer(*shape);
+  PrepareLevelTextures(object, level, context.distance * context.distance);
   EngineLevelDraw draw = object_drawing::LevelDraw(object, *shape, level, kIdentityMatrix4);
   draw.secondPass = context.secondPass;
   engine.SetBones(0, nullptr, 0);
-  if ((draw.specialFlags & object_drawing::kSurfaceBound) != 0) {
+  if ((flags & object_drawing::kSurfaceBound) != 0) {
     // Each piece follows the ground under its own placement.
-    draw.specialFlags = (draw.specialFlags & ~2u) | 4u;
+    draw.specialFlags = (flags & ~object_drawing::kShadowDrawn) | object_drawing::kSplitDrawn;
     for (int32_t i = 0; i < count; ++i) {
       const ProfilerScope instance("inst-road", "inst-road");
+      const Object& placed =
+          instances[i].object != nullptr ? *static_cast<const Object*>(instances[i].object) : object;
+      AutoArray<EngineLight> lights;
+      scene.CollectLights(placed, instances[i].transform, lights);
       engine.SetInstancePlacement(&instances[i]);
+      const Shape* const split = scene.SplitAlongTerrain(placed, level, flags);
+      if (split == nullptr) continue;
+      draw.shape = split;
       draw.transform = instances[i].transform;
+      draw.lighting = instances[i].lighting;
+      draw.lights = lights.Data();
+      draw.lightCount = lights.Size();
       engine.DrawLevel(draw);
     }
     engine.SetInstancePlacement(nullptr);
   } else {
-    engine.DrawMeshTLInstanced(draw, instances, count, InstancedSortKey(draw.specialFlags));
+    draw.lighting = instances[0].lighting;
+    object_drawing::Material(draw.material, context.parent != nullptr ? *context.parent : object, scene);
+    engine.DrawMeshTLInstanced(draw, instances, count, InstancedSortKey(flags));
   }
   engine.SetBones(0, nullptr, 0);
 }
 
-void DrawWindSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
+void DrawWindSimpleInstanced(Engine& engine, Object& object, int32_t level, const EngineInstance* instances,
                              int32_t count, const ObjectDrawContext& context) {
   if (context.shadowPass || !(context.distance > kWindInstancedDistance) || instances == nullptr || count <= 0)
     return DrawSimpleInstanced(engine, object, level, instances, count, context);
@@ -204,13 +335,22 @@ void DrawWindSimpleInstanced(Engine& engine, const Object& object, int32_t level
   DrawSimpleInstanced(engine, object, level, packed.Data(), packed.Size(), context);
 }
 
-void DrawShadowVolume(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context) {
+void DrawShadowVolume(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context) {
   const ProfilerScope scope("obDrw", "Object::DrawShadowVolume");
-  const Shape* const shape = object_drawing::DrawnLevel(object, level);
-  if (shape == nullptr || shape->VertexCount() == 0 || shape->Sections().Size() == 0) return;
-  const LODShape& model = *object.GetShape();
-  SetPassBones(engine, object, object_drawing::IsSkinned(model, *shape), level, context);
+  const LODShape* const model = object.GetShape();
+  Shape* const shape = object_drawing::DrawnLevel(object, level);
+  if (shape == nullptr || shape->VertexBuffer() == nullptr || shape->Sections().Size() == 0) return;
+  const bool copy = model->animationType == object_drawing::kAnimatedOnProcessor;
+  const object_drawing::LevelDataLock lock(copy ? shape : nullptr, model->LevelRef(level));
+  AnimationContext animation;
+  object_drawing::AnimateLevel(animation, object, *model, *shape, level, copy, context);
+  SetPassBones(engine, object, object_drawing::IsSkinned(*model, *shape), level, context);
+  Object& parent = context.parent != nullptr ? *context.parent : object;
+  ObjectBox box;
+  parent.ClippingInfo(parent.GetVisualState(), box, 1);
   EngineLevelDraw draw = object_drawing::LevelDraw(object, *shape, level, context.transform);
+  draw.animation = &animation;
+  draw.shadowGroundDistance = CurrentObjectScene().ShadowVolumeGroundDistance(box, context.transform);
   if (engine.BeginShadowVolume(draw)) {
     const auto drawSections = [&](uint32_t added) {
       const PolygonStore::Sections& sections = shape->Sections();
@@ -224,6 +364,7 @@ void DrawShadowVolume(Engine& engine, const Object& object, int32_t level, const
     engine.EndShadowVolume();
   }
   engine.SetBones(0, nullptr, 0);
+  object.Deanimate(level, context.shadowPass);
 }
 
 void DrawPolygons2D(Engine& engine, const char* modelName, const AutoArray<ExportedPolygon>& polygons) {
@@ -392,4 +533,11 @@ void PrepareLevelTextures(const Object& object, int32_t level, float squaredDist
   const bool preloaded = GetShapeBankHooks().IsLevelPreloaded(*model, level);
   shape->PrepareTextures(TextureDistance2(squaredDistance, shape->SphereRadius(), preloaded),
                          object.AdjustSpecialFlags(shape->special));
+}
+
+void Object::GetDrawParams(EngineMaterialParams& params) const {
+  params = EngineMaterialParams{};
+  const LODShape* const model = GetShape();
+  if (model == nullptr) return;
+  for (int i = 0; i < 6; ++i) params.values[i] = model->materialValues[i];
 }

@@ -37,7 +37,7 @@ struct ObjectPassBones {
 };
 
 struct ObjectDrawContext {
-  const Object* parent = nullptr;  // for proxies and attached objects
+  Object* parent = nullptr;  // for proxies and attached objects
   // The parent's bones, for an object whose parent keeps no record of its own.
   const ObjectPassBones* parentBones = nullptr;
   Matrix4 transform = kIdentityMatrix4;
@@ -48,6 +48,8 @@ struct ObjectDrawContext {
   int64_t frame = 0;
   // From the scene's camera to the object.
   float distance = 0.0f;
+  // The object's lighting, as the scene worked it out.
+  EngineLighting lighting;
 };
 
 // Draws one level of the object's model: nothing for level 127, a draw
@@ -55,9 +57,9 @@ struct ObjectDrawContext {
 // ("Error: Skeletons of this and the parent object not matching"). A
 // first pass near enough draws the damage spots over it and the level once
 // more.
-void DrawObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
+void DrawObjectLevel(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context);
 // The wind-bent form: outside a shadow pass the transform is packed first.
-void DrawWindObjectLevel(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
+void DrawWindObjectLevel(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context);
 
 // The bones of a skinned level for the engine: those the pass record holds
 // for this frame, else the owner's bones made now; none for a level that
@@ -67,18 +69,18 @@ void SetPassBones(Engine& engine, const Object& object, bool skinned, int32_t le
 // Draws a level at many placements: a surface-bound level (0x100) one
 // instance at a time, any other in one instanced call whose sort key is 16
 // for flags with bit 1 or 2, else bits 26 and 27 times 5.
-void DrawSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
+void DrawSimpleInstanced(Engine& engine, Object& object, int32_t level, const EngineInstance* instances,
                          int32_t count, const ObjectDrawContext& context);
 // The wind-bent form: far instances (past 400 m) outside a shadow pass are
 // packed first.
-void DrawWindSimpleInstanced(Engine& engine, const Object& object, int32_t level, const EngineInstance* instances,
+void DrawWindSimpleInstanced(Engine& engine, Object& object, int32_t level, const EngineInstance* instances,
                              int32_t count, const ObjectDrawContext& context);
 int32_t InstancedSortKey(uint32_t specialFlags);
 
 // The level's shadow volume: every section not hidden (0x10400020) with its
 // flags plus 0x440, and unless the engine makes it in one pass, again with
 // its flags plus 0x1440.
-void DrawShadowVolume(Engine& engine, const Object& object, int32_t level, const ObjectDrawContext& context);
+void DrawShadowVolume(Engine& engine, Object& object, int32_t level, const ObjectDrawContext& context);
 
 // Draws polygons flat into the screen; polygons of 5 or more vertices are
 // reported ("Bad poly in 2D object %s - %s") and skipped.

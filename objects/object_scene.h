@@ -9,11 +9,17 @@
 
 #include <cstdint>
 
+#include <array>
+
+#include "core/containers/auto_array.h"
+#include "core/math/color.h"
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
+#include "engine/engine.h"
 
 class LODShape;
 class Object;
+class Shape;
 
 // The parameters a drawn object hands on to its proxies.
 struct ObjectDrawParameters {
@@ -43,6 +49,29 @@ class ObjectScene {
   virtual void AddObjectToDraw(const ObjectDrawRequest& request);
   // The scene camera's position; false without a camera (the server's).
   virtual bool CameraPosition(Vector3& position) const { return false; }
+
+  // --- what drawing an object asks; the stand-in has no camera, no
+  // lights, no landscape to split a level along, and draws white ---
+  // From world to camera space; false without a camera.
+  virtual bool WorldToCamera(Matrix4& transform) const { return false; }
+  // Appends the lights shining on the object drawn at the transform.
+  virtual void CollectLights(const Object& object, const Matrix4& transform, AutoArray<EngineLight>& lights) const {}
+  // The colour levels are drawn in unless the object asks for its own.
+  virtual Color CurrentColor() const { return kWhite; }
+  // Flag 0x40: every level is drawn through an animated copy.
+  virtual uint32_t DrawFlags() const { return 0; }
+  // The global switches: objects' light factors scale their materials;
+  // damage spots are drawn.
+  virtual bool AppliesLightFactors() const { return true; }
+  virtual bool DrawsDamageSpots() const { return true; }
+  // The object's level split along the terrain under it (kept by the
+  // scene's shadow cache); null when none can be made.
+  virtual const Shape* SplitAlongTerrain(const Object& object, int32_t level, uint32_t flags) { return nullptr; }
+  // What a shadow volume needs of the ground below the object's box at
+  // the transform; 0 without a landscape.
+  virtual float ShadowVolumeGroundDistance(const std::array<Vector3, 2>& box, const Matrix4& transform) const {
+    return 0.0f;
+  }
 };
 
 // The installed scene, or the stand-in; never null.

@@ -13,7 +13,10 @@
 #include "core/diagnostics.h"
 #include "engine/null_engine/engine_dummy.h"
 #include "modelanim/skeleton_link.h"
+#include "models/animation_context.h"
 #include "models/lod_shape.h"
+#include "models/model_engine_link.h"
+#include "objects/object_scene.h"
 #include "models/shape_bank_hooks.h"
 #include "objects/object.h"
 #include "objects/object_variants.h"
@@ -31,6 +34,7 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
   void DrawLevel(const EngineLevelDraw& draw) override {
     levels.push_back(draw.level);
     draws.push_back(draw);
+    copies.push_back(draw.animation != nullptr && draw.animation->copiesEnabled);
   }
   void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture*, uint32_t) override {
     polygons.emplace_back(vertices, vertices + count);
@@ -47,7 +51,10 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
     instanced.push_back({draw, std::vector<EngineInstance>(instances, instances + count), sortKey});
   }
   void SetInstancePlacement(const EngineInstance* instance) override { placements.push_back(instance != nullptr); }
-  bool BeginShadowVolume(const EngineLevelDraw&) override { return castsShadows; }
+  bool BeginShadowVolume(const EngineLevelDraw& draw) override {
+    groundDistances.push_back(draw.shadowGroundDistance);
+    return castsShadows;
+  }
   void DrawShadowVolumeSection(int32_t section, uint32_t flags) override { shadowSections.push_back({section, flags}); }
   bool ShadowVolumeInOnePass() const override { return onePass; }
   void EndShadowVolume() override { ++shadowEnds; }
@@ -71,6 +78,9 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
   };
   std::vector<int32_t> levels;
   std::vector<EngineLevelDraw> draws;
+  // Whether each level was drawn through an animated copy.
+  std::vector<bool> copies;
+  std::vector<float> groundDistances;
   std::vector<std::vector<EngineVertex2D>> polygons;
   std::vector<int32_t> bones;  // mode x 100 + matrix count, per call
   std::vector<int32_t> spotDraws;
@@ -111,6 +121,108 @@ Ref<LODShape> ModelOfSections(std::initializer_list<uint32_t> sectionFlags, uint
   return model;
 }
 
+// A texture that notes the squared distance it was last prepared for.
+class NotedTexture final : public Texture {
+ public:
+  NotedTexture() : Texture("data\\noted.paa") {}
+  bool PrepareForDrawing(float detail, float, float) override {
+    prepared.push_back(detail);
+    return true;
+  }
+  std::vector<float> prepared;
+};
+
+// Bank hooks that say whether a level was read ahead and note the level
+// locks in order.
+class NotingBankHooks final : public ShapeBankHooks {
+ public:
+  NotingBankHooks() : replaced_(InstallShapeBankHooks(this)) {}
+  ~NotingBankHooks() override { InstallShapeBankHooks(replaced_); }
+  void ReleaseNamedModel(LODShape* model) override { delete model; }
+  void RemoveFromNameMap(LODShape&) override {}
+  void LockLevel(Shape& level, ShapeRef*) override { events.push_back("lock after " + DrawsSoFar()); }
+  bool UnlockLevel(Shape& level) override {
+    events.push_back("unlock after " + DrawsSoFar());
+    return true;
+  }
+  std::string DrawsSoFar() const { return engine != nullptr ? std::to_string(engine->draws.size()) : "-"; }
+  const RecordingEngine* engine = nullptr;
+  bool IsLevelPreloaded(const LODShape&, int32_t) const override { return preloaded; }
+  bool preloaded = false;
+  std::vector<std::string> events;
+
+ private:
+  ShapeBankHooks* replaced_;
+};
+
+// A scene with a camera, lights and a ground to split levels along; it
+// notes what it was asked.
+class RecordingScene final : public ObjectScene {
+ public:
+  RecordingScene() { InstallObjectScene(this); }
+  ~RecordingScene() override { InstallObjectScene(nullptr); }
+  bool WorldToCamera(Matrix4& transform) const override {
+    transform = worldToCamera;
+    return true;
+  }
+  void CollectLights(const Object& object, const Matrix4&, AutoArray<EngineLight>& found) const override {
+    lit.push_back(&object);
+    for (const EngineLight& light : lights) found.Add(light);
+  }
+  Color CurrentColor() const override { return color; }
+  uint32_t DrawFlags() const override { return drawFlags; }
+  bool AppliesLightFactors() const override { return lightFactors; }
+  bool DrawsDamageSpots() const override { return damageSpots; }
+  const Shape* SplitAlongTerrain(const Object& object, int32_t, uint32_t flags) override {
+    split.push_back(&object);
+    return splitLevel.Get();
+  }
+  float ShadowVolumeGroundDistance(const ObjectBox& box, const Matrix4&) const override {
+    groundBoxes.push_back(box);
+    return 7.5f;
+  }
+
+  Matrix4 worldToCamera = kIdentityMatrix4;
+  std::vector<EngineLight> lights;
+  Color color{0.5f, 0.5f, 0.5f, 1.0f};
+  uint32_t drawFlags = 0;
+  bool lightFactors = true;
+  bool damageSpots = true;
+  Ref<Shape> splitLevel{new Shape};
+  mutable std::vector<const Object*> lit;
+  std::vector<const Object*> split;
+  mutable std::vector<ObjectBox> groundBoxes;
+};
+
+// The engine link of a drawing client: every level gets a vertex buffer.
+class BufferMakingLink final : public ModelEngineLink {
+ public:
+  BufferMakingLink() : replaced_(InstallModelEngineLink(this)) {}
+  ~BufferMakingLink() override { InstallModelEngineLink(replaced_); }
+  Ref<EngineVertexBuffer> MakeVertexBuffer(Shape&, int32_t) override {
+    ++made;
+    return Ref<EngineVertexBuffer>(new EngineVertexBuffer);
+  }
+  int made = 0;
+
+ private:
+  ModelEngineLink* replaced_;
+};
+
+// An object with a light of its own: a colour and three factors.
+class LampObject final : public Object {
+ public:
+  using Object::Object;
+  std::array<float, 3> GetLightFactors() const override { return factors; }
+  bool GetLightColorOverride(Color& color) const override {
+    if (!overrides) return false;
+    color = Color(1.0f, 0.25f, 0.0f, 1.0f);
+    return true;
+  }
+  std::array<float, 3> factors{2.0f, 3.0f, 4.0f};
+  bool overrides = true;
+};
+
 class ObjectDrawingTest : public testing::Test {
  protected:
   ObjectDrawingTest() : silenced_(LogsSilenced()) { SetLogsSilenced(false); }
@@ -150,8 +262,8 @@ TEST_F(ObjectDrawingTest, DrawSkipsNoLevelAndAParentOfAnotherSkeleton) {
   RecordingEngine engine;
   const Ref<Skeleton> own(new NamedSkeleton);
   const Ref<Skeleton> other(new NamedSkeleton);
-  const Ref<LODShape> model = Model(own.Get());
-  model->levelCount = 1;
+  const Ref<LODShape> model = ModelOfSections({0});
+  model->skeleton = own;
   const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
   const Ref<Object> parent(new Object(Model(other.Get()).Get(), CreationRecord{}, true));
   ObjectDrawContext context;
@@ -316,16 +428,45 @@ TEST_F(ObjectDrawingTest, InstancesGoInOneCallUnlessTheLevelFollowsTheSurface) {
   EXPECT_EQ(engine.instanced[0].sortKey, 5);
   EXPECT_TRUE(engine.draws.empty());
 
+  RecordingScene scene;
   RecordingEngine road;
   const Ref<Object> surfaceBound(new Object(ModelOfSections({0}, 0x100 | 2).Get(), CreationRecord{}, true));
-  DrawSimpleInstanced(road, *surfaceBound, 0, instances, 3, ObjectDrawContext{});
+  const Ref<Object> second(new Object(ModelOfSections({0}).Get(), CreationRecord{}, true));
+  EngineInstance pieces[] = {At(1), At(2), At(3)};
+  pieces[1].object = second.Get();
+  pieces[2].lighting.color = Color(0.5f, 0.25f, 0.125f, 1.0f);
+  DrawSimpleInstanced(road, *surfaceBound, 0, pieces, 3, ObjectDrawContext{});
   EXPECT_TRUE(road.instanced.empty());
   ASSERT_EQ(road.draws.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(road.draws[i].specialFlags, 0x100u | 4u) << i;
+    EXPECT_EQ(road.draws[i].shape, scene.splitLevel.Get()) << i;
     EXPECT_FLOAT_EQ(road.draws[i].transform.position.x, static_cast<float>(i + 1));
   }
+  EXPECT_EQ(road.draws[2].lighting.color, pieces[2].lighting.color);
+  // Each piece is lit and split as the object it stands for.
+  const std::vector<const Object*> each{surfaceBound.Get(), second.Get(), surfaceBound.Get()};
+  EXPECT_EQ(scene.lit, each);
+  EXPECT_EQ(scene.split, each);
   EXPECT_EQ(road.placements, (std::vector<bool>{true, true, true, false}));
+  // Nothing to split along: no piece is drawn, the placement still ends.
+  scene.splitLevel = nullptr;
+  RecordingEngine bare;
+  DrawSimpleInstanced(bare, *surfaceBound, 0, pieces, 3, ObjectDrawContext{});
+  EXPECT_TRUE(bare.draws.empty());
+  EXPECT_EQ(bare.placements.back(), false);
+
+  // The plain call takes the first record's lighting and the material.
+  RecordingEngine lit;
+  const Ref<LODShape> lampModel = ModelOfSections({0});
+  for (int i = 0; i < 6; ++i) lampModel->materialValues[i] = 1.0f;
+  const Ref<LampObject> lamp(new LampObject(lampModel.Get(), CreationRecord{}, true));
+  EngineInstance litCopies[] = {At(1), At(2)};
+  litCopies[0].lighting.color = Color(0.25f, 0.25f, 0.25f, 1.0f);
+  DrawSimpleInstanced(lit, *lamp, 0, litCopies, 2, ObjectDrawContext{});
+  ASSERT_EQ(lit.instanced.size(), 1u);
+  EXPECT_EQ(lit.instanced[0].draw.lighting.color, litCopies[0].lighting.color);
+  EXPECT_FLOAT_EQ(lit.instanced[0].draw.material.values[3], 4.0f);
 
   // A level without vertices, or no instances, draws nothing.
   RecordingEngine none;
@@ -381,6 +522,12 @@ TEST_F(ObjectDrawingTest, ShadowVolumesSkipHiddenSectionsAndTakeASecondPassWhenA
       {"one pass", true, true, {{0, 0x448}, {3, 0x441}}, 1},
       {"no volume for the level", false, false, {}, 0},
   };
+  // No volume before the level has its vertex buffer.
+  RecordingScene scene;
+  RecordingEngine unready;
+  DrawShadowVolume(unready, *object, 0, ObjectDrawContext{});
+  EXPECT_TRUE(unready.groundDistances.empty());
+  object->GetShape()->LevelShape(0)->SetVertexBuffer(new EngineVertexBuffer);
   for (const Case& c : cases) {
     RecordingEngine engine;
     engine.castsShadows = c.casts;
@@ -388,7 +535,33 @@ TEST_F(ObjectDrawingTest, ShadowVolumesSkipHiddenSectionsAndTakeASecondPassWhenA
     DrawShadowVolume(engine, *object, 0, ObjectDrawContext{});
     EXPECT_EQ(engine.shadowSections, c.sections) << c.what;
     EXPECT_EQ(engine.shadowEnds, c.ends) << c.what;
+    // The engine hears what the scene made of the ground below the box.
+    EXPECT_EQ(engine.groundDistances, std::vector<float>{7.5f}) << c.what;
   }
+  // The box is the parent's clipping box of the shadow.
+  const Ref<Object> parent(new Object(ModelOfSections({0}).Get(), CreationRecord{}, true));
+  parent->GetShape()->minMax[0] = Vector3(-1, -2, -3);
+  parent->GetShape()->minMax[1] = Vector3(1, 2, 3);
+  ObjectBox expected;
+  parent->ClippingInfo(parent->GetVisualState(), expected, 1);
+  scene.groundBoxes.clear();
+  RecordingEngine engine;
+  ObjectDrawContext context;
+  context.parent = parent.Get();
+  DrawShadowVolume(engine, *object, 0, context);
+  ASSERT_EQ(scene.groundBoxes.size(), 1u);
+  EXPECT_EQ(scene.groundBoxes[0], expected);
+
+  // A processor-animated model's level is locked while its volume is made.
+  const Ref<LODShape> animated = ModelOfSections({0});
+  animated->animationType = 1;
+  animated->LevelShape(0)->SetVertexBuffer(new EngineVertexBuffer);
+  const Ref<Object> moving(new Object(animated.Get(), CreationRecord{}, true));
+  NotingBankHooks hooks;
+  RecordingEngine volume;
+  DrawShadowVolume(volume, *moving, 0, ObjectDrawContext{});
+  DrawShadowVolume(volume, *object, 0, ObjectDrawContext{});
+  EXPECT_EQ(hooks.events, (std::vector<std::string>{"lock after -", "unlock after -"}));
 }
 
 TEST_F(ObjectDrawingTest, SpritesAreDrawnAheadOfTheCameraWhenBigEnough) {
@@ -455,37 +628,6 @@ TEST(ObjectDrawingValues, WindPackingAlphaClassesAndArea) {
   EXPECT_FLOAT_EQ(GetDrawArea(*object), 4.0f);
 }
 
-// A texture that notes the squared distance it was last prepared for.
-class NotedTexture final : public Texture {
- public:
-  NotedTexture() : Texture("data\\noted.paa") {}
-  bool PrepareForDrawing(float detail, float, float) override {
-    prepared.push_back(detail);
-    return true;
-  }
-  std::vector<float> prepared;
-};
-
-// Bank hooks that say whether a level was read ahead and note the level
-// locks in order.
-class NotingBankHooks final : public ShapeBankHooks {
- public:
-  NotingBankHooks() : replaced_(InstallShapeBankHooks(this)) {}
-  ~NotingBankHooks() override { InstallShapeBankHooks(replaced_); }
-  void ReleaseNamedModel(LODShape* model) override { delete model; }
-  void RemoveFromNameMap(LODShape&) override {}
-  void LockLevel(Shape& level, ShapeRef*) override { events.push_back("lock"); }
-  bool UnlockLevel(Shape& level) override {
-    events.push_back("unlock");
-    return true;
-  }
-  bool IsLevelPreloaded(const LODShape&, int32_t) const override { return preloaded; }
-  bool preloaded = false;
-  std::vector<std::string> events;
-
- private:
-  ShapeBankHooks* replaced_;
-};
 
 TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface) {
   struct Case {
@@ -558,6 +700,164 @@ TEST(ObjectDrawingStaticLevels, OnlyPlainStillLevelsAreDrawnAsStored) {
   }
   const Ref<Object> bare(new Object(nullptr, CreationRecord{}, true));
   EXPECT_FALSE(bare->IsStaticLevel(0, false));
+}
+
+
+
+
+TEST_F(ObjectDrawingTest, ALevelIsDrawnInTheObjectsLightWithTheParentsMaterial) {
+  RecordingScene scene;
+  BufferMakingLink link;
+  scene.worldToCamera.position = Vector3(0, 0, 10);
+  scene.lights = {EngineLight{Vector3(1, 2, 3), Color(1, 1, 1, 1), 5}, EngineLight{Vector3(), Color(1, 0, 0, 1), 2}};
+  const Ref<LODShape> lampModel = ModelOfSections({0});
+  const Ref<LODShape> plainModel = ModelOfSections({0});
+  for (int i = 0; i < 6; ++i) {
+    lampModel->materialValues[i] = static_cast<float>(i + 1);
+    plainModel->materialValues[i] = static_cast<float>(10 * (i + 1));
+  }
+  const Ref<LampObject> lamp(new LampObject(lampModel.Get(), CreationRecord{}, true));
+  const Ref<Object> plain(new Object(plainModel.Get(), CreationRecord{}, true));
+  const Color recordLight(0.2f, 0.2f, 0.2f, 1.0f);
+  struct Case {
+    const char* what;
+    Object* object;
+    Object* parent;
+    bool lightFactors;
+    bool overridden;
+    std::array<float, 6> material;
+  };
+  const Case cases[] = {
+      {"its own light and factors", lamp.Get(), nullptr, true, true, {1, 4, 9, 16, 5, 6}},
+      {"factors switched off", lamp.Get(), nullptr, false, true, {1, 2, 3, 4, 5, 6}},
+      {"no light of its own", plain.Get(), nullptr, true, false, {10, 0, 0, 0, 50, 60}},
+      {"a proxy takes its parent's material", plain.Get(), lamp.Get(), true, false, {1, 4, 9, 16, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    scene.lightFactors = c.lightFactors;
+    RecordingEngine engine;
+    ObjectDrawContext context;
+    context.parent = c.parent;
+    context.transform.position = Vector3(1, 0, 0);
+    context.lighting.color = recordLight;
+    DrawObjectLevel(engine, *c.object, 0, context);
+    ASSERT_EQ(engine.draws.size(), 1u) << c.what;
+    const EngineLevelDraw& draw = engine.draws[0];
+    EXPECT_EQ(draw.modelToCamera.position, Vector3(1, 0, 10)) << c.what;
+    EXPECT_EQ(draw.lighting.colorOverridden, c.overridden) << c.what;
+    EXPECT_EQ(draw.lighting.color, c.overridden ? Color(1.0f, 0.25f, 0.0f, 1.0f) : recordLight) << c.what;
+    EXPECT_EQ(draw.lightCount, 2) << c.what;
+    EXPECT_EQ(draw.color, scene.color) << c.what;
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(draw.material.values[i], c.material[i]) << c.what << " " << i;
+    EXPECT_EQ(draw.material.reserved, 0u);
+  }
+  // The lights are those of the object drawn, not of its parent.
+  EXPECT_EQ(scene.lit.back(), plain.Get());
+
+  // A level that asks for the object's colour takes it.
+  const Ref<ObjectColored> colored(new ObjectColored(plainModel.Get(), CreationRecord{}));
+  colored->SetExtraFlags(0x200000);
+  colored->SetColor(Color(0.1f, 0.2f, 0.3f, 0.4f));
+  RecordingEngine engine;
+  DrawObjectLevel(engine, *colored, 0, ObjectDrawContext{});
+  ASSERT_EQ(engine.draws.size(), 1u);
+  EXPECT_EQ(engine.draws[0].color, Color(0.1f, 0.2f, 0.3f, 0.4f));
+  const Ref<Object> bare(new Object(nullptr, CreationRecord{}, true));
+  EngineMaterialParams params;
+  params.values[0] = 9;
+  bare->GetDrawParams(params);
+  EXPECT_EQ(params.values[0], 0.0f);
+}
+
+TEST_F(ObjectDrawingTest, ADrawPreparesTheTexturesAndMakesTheVertexBufferOnce) {
+  BufferMakingLink link;
+  const Ref<NotedTexture> texture(new NotedTexture);
+  const Ref<LODShape> model = Model(nullptr);
+  Ref<Shape> level(new Shape);
+  models_test::LevelBuilder builder(*level);
+  builder.UpwardTriangle();
+  builder.Close(models_test::Surface(texture.Get()), true);
+  level->SetSphere(Vector3(), 2.0f);
+  model->AddLevel(level.Get(), 1.0f);
+  const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
+  RecordingEngine engine;
+  ObjectDrawContext context;
+  context.distance = 10;
+  DrawObjectLevel(engine, *object, 0, context);
+  DrawObjectLevel(engine, *object, 0, context);
+  EXPECT_EQ(link.made, 1);
+  EXPECT_NE(level->VertexBuffer(), nullptr);
+  EXPECT_EQ(texture->prepared, (std::vector<float>{64, 64}));
+  EXPECT_EQ(engine.draws.size(), 2u);
+}
+
+TEST_F(ObjectDrawingTest, LevelsAnimatedForTheDrawAreLockedForTheCall) {
+  struct Case {
+    const char* what;
+    uint32_t levelFlags;
+    int32_t animationType;
+    uint32_t sceneFlags;
+    bool spots;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"drawn as stored", 0, 0, 0, false, false},
+      {"a shadow laid as stored", 0x102, 0, 0, false, false},
+      {"drawn as a shadow", 2, 0, 0, false, true},
+      {"the scene animates every level", 0, 0, 0x40, false, true},
+      {"a processor-animated model", 0, 1, 0, false, true},
+      {"damage spots drawn over it", 0, 0, 0, true, true},
+      {"never static", 0x80000, 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    RecordingScene scene;
+    scene.drawFlags = c.sceneFlags;
+    RecordingEngine engine;
+    NotingBankHooks hooks;
+    hooks.engine = &engine;
+    const Ref<LODShape> model = ModelOfSections({0}, c.levelFlags);
+    model->animationType = c.animationType;
+    const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
+    if (c.spots) AddDamageSpot(engine, *object, Vector3(), 0.5f);
+    DrawObjectLevel(engine, *object, 0, ObjectDrawContext{});
+    ASSERT_FALSE(engine.draws.empty()) << c.what;
+    const std::vector<std::string> locks =
+        c.copied ? std::vector<std::string>{"lock after 0", "unlock after " + std::to_string(engine.draws.size())}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(hooks.events, locks) << c.what;
+    EXPECT_EQ(engine.copies[0], c.copied) << c.what;
+  }
+}
+
+TEST_F(ObjectDrawingTest, AShadowOnTheGroundIsDrawnSplitAlongTheTerrain) {
+  const Ref<LODShape> model = ModelOfSections({0}, 0x102);
+  const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));
+  {
+    RecordingScene scene;
+    RecordingEngine engine;
+    DrawObjectLevel(engine, *object, 0, ObjectDrawContext{});
+    ASSERT_EQ(engine.draws.size(), 1u);
+    EXPECT_EQ(engine.draws[0].shape, scene.splitLevel.Get());
+    EXPECT_EQ(engine.draws[0].specialFlags, 0x104u);
+    EXPECT_EQ(engine.bones, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(scene.split, std::vector<const Object*>{object.Get()});
+    // Not in a shadow pass, nor without a split level.
+    ObjectDrawContext shadow;
+    shadow.shadowPass = true;
+    DrawObjectLevel(engine, *object, 0, shadow);
+    scene.splitLevel = nullptr;
+    DrawObjectLevel(engine, *object, 0, ObjectDrawContext{});
+    EXPECT_EQ(engine.draws.size(), 1u);
+  }
+  // A surface-bound level that is not a shadow is drawn as it is.
+  RecordingScene scene;
+  RecordingEngine engine;
+  const Ref<LODShape> road = ModelOfSections({0}, 0x100);
+  const Ref<Object> piece(new Object(road.Get(), CreationRecord{}, true));
+  DrawObjectLevel(engine, *piece, 0, ObjectDrawContext{});
+  ASSERT_EQ(engine.draws.size(), 1u);
+  EXPECT_EQ(engine.draws[0].shape, road->LevelShape(0));
+  EXPECT_TRUE(scene.split.empty());
 }
 
 }  // namespace

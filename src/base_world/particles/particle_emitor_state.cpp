@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/math/matrix3.h"
 #include "core/memory/out_of_memory.h"
 #include "src/base_world/base_world.h"
@@ -29,25 +33,40 @@ constexpr uint32_t kWindQueryFlags =
 constexpr uint32_t kLaneSeeds[4] = {0x2F6B8A31u, 0x7C1D5E93u, 0x4A93C2D7u, 0x1B57F06Du};
 
 using F4 = float __attribute__((vector_size(16)));
+// The result of comparing two F4: all bits of a lane set where it holds.
+using I4 = int32_t __attribute__((vector_size(16)));
 
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
 
-// Four lanes of one field: four neighbours in one load, other slots one at
-// a time.
-inline F4 LoadLanes(const float* field, const uint32_t* slots, bool neighbours) {
-  if (neighbours) {
-    F4 v;
-    std::memcpy(&v, field + slots[0], sizeof v);
-    return v;
-  }
-  return F4{field[slots[0]], field[slots[1]], field[slots[2]], field[slots[3]]};
+// One bit for each lane where the comparison held.
+inline uint32_t LaneBits(const I4& holds) {
+#if defined(__SSE__)
+  return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<const __m128&>(holds)));
+#else
+  return static_cast<uint32_t>((holds[0] & 1) | (holds[1] & 2) | (holds[2] & 4) | (holds[3] & 8));
+#endif
 }
-inline void StoreLanes(float* field, const uint32_t* slots, uint32_t count, bool neighbours, const F4& v) {
-  if (neighbours) {
-    std::memcpy(field + slots[0], &v, sizeof v);
-    return;
-  }
-  for (uint32_t lane = 0; lane < count; ++lane) field[slots[lane]] = v[lane];
+// All bits of the lanes whose bit is set.
+inline I4 LaneMask(uint32_t bits) {
+  const int32_t b = static_cast<int32_t>(bits);
+  return (I4{1, 2, 4, 8} & I4{b, b, b, b}) != I4{0, 0, 0, 0};
+}
+inline F4 Select(const I4& mask, const F4& yes, const F4& no) { return mask ? yes : no; }
+// The lanes set in four bits (a table: the baseline instruction set counts
+// bits only by a call).
+inline uint32_t LaneCount(uint32_t bits) {
+  constexpr uint8_t kCounts[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  return kCounts[bits & 0xF];
+}
+
+// A field's four slots in a block.
+inline F4 LoadField(const float* block, ParticleField field) {
+  F4 v;
+  std::memcpy(&v, block + static_cast<uint32_t>(field) * kParticleBlockLanes, sizeof v);
+  return v;
+}
+inline void StoreField(float* block, ParticleField field, const F4& v) {
+  std::memcpy(block + static_cast<uint32_t>(field) * kParticleBlockLanes, &v, sizeof v);
 }
 
 inline Vector3 Axis(const Matrix4& transform, int i) { return transform.orientation.Column(i); }
@@ -106,7 +125,8 @@ struct ParticleEmitorState::Frame {
 
 ParticleEmitorState::ParticleEmitorState(int32_t capacity)
     : capacity_(std::max(capacity, 1)),
-      fields_(std::make_unique<float[]>(static_cast<size_t>(capacity_) * kParticleFieldCount)) {
+      blockCount_((static_cast<uint32_t>(capacity_) + kParticleBlockLanes - 1) / kParticleBlockLanes),
+      blocks_(std::make_unique<float[]>(static_cast<size_t>(blockCount_) * kParticleBlockFloats)) {
   maxNum = capacity_;
   ClearParticles();
   AddMemoryStatistic(MemoryStatistic::Particles, CountedBytes(capacity_));
@@ -117,8 +137,11 @@ ParticleEmitorState::~ParticleEmitorState() {
 }
 
 void ParticleEmitorState::ClearParticles() {
-  std::fill_n(fields_.get(), static_cast<size_t>(capacity_) * (kParticleFieldCount - 1), 0.0f);
-  std::fill_n(FieldData(ParticleField::kAge), capacity_, -1.0f);
+  for (uint32_t b = 0; b < blockCount_; ++b) {
+    float* const block = blocks_.get() + static_cast<size_t>(b) * kParticleBlockFloats;
+    std::fill_n(block, kParticleBlockFloats - kParticleBlockLanes, 0.0f);
+    std::fill_n(block + kParticleBlockFloats - kParticleBlockLanes, kParticleBlockLanes, -1.0f);
+  }
   alive = 0;
   head = 0;
   tail = 0;
@@ -126,7 +149,7 @@ void ParticleEmitorState::ClearParticles() {
 
 Particle ParticleEmitorState::GetParticle(uint32_t slot) const {
   float values[kParticleFieldCount - 1];
-  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) values[f] = FieldData(ParticleField{f})[slot];
+  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) values[f] = Slot(ParticleField{f}, slot);
   Particle p;
   std::memcpy(&p, values, sizeof p);
   return p;
@@ -135,7 +158,7 @@ Particle ParticleEmitorState::GetParticle(uint32_t slot) const {
 void ParticleEmitorState::SetParticle(uint32_t slot, const Particle& particle) {
   float values[kParticleFieldCount - 1];
   std::memcpy(values, &particle, sizeof values);
-  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) FieldData(ParticleField{f})[slot] = values[f];
+  for (uint32_t f = 0; f < kParticleFieldCount - 1; ++f) Slot(ParticleField{f}, slot) = values[f];
 }
 
 void ParticleEmitorState::Init(const ParticleEmitor& e) {
@@ -255,188 +278,245 @@ struct ParticleEmitorState::GroupBox {
 };
 
 // What a step without traces or wind sources adds to every particle alike,
-// taken once per emitter so that four neighbours step in registers.
-struct ParticleEmitorState::UniformStep {
-  // Taken once: stores through them may not make the compiler read the
-  // state's members again.
-  float* fields[kParticleFieldCount];
+// taken once per emitter.
+struct ParticleEmitorState::BlockStep {
   pes::F4 dt;
   pes::F4 gravity;
   // The global wind's push (zero without wind).
   pes::F4 wind[3];
-  bool hasWind = false;
-  bool air = false;
-  bool spin = false;
+  pes::F4 springK;
+  pes::F4 springD0;
+  pes::F4 origin[3];
+  Vector3 springAxis;
   bool spinCurve = false;
 };
 
-// Empty lanes of a short group name its first slot, so they repeat its
-// first particle and never widen the box.
-[[gnu::always_inline]] inline void ParticleEmitorState::StepUniform(const ParticleEmitor& emitor, const Frame& frame,
-                                                                    const UniformStep& step, const uint32_t* slots,
-                                                                    uint32_t count, bool neighbours, const Lanes& age,
-                                                                    GroupBox& box) {
+// The options are template arguments, so that the loop over the blocks
+// tests none of them.
+template <bool kWind, bool kSpring, bool kAir, bool kSpin>
+bool ParticleEmitorState::StepRun(const ParticleEmitor& emitor, const BlockStep& step, float* blocks, uint32_t lo,
+                                  uint32_t hi, uint32_t& live, GroupBox& groupBox) {
   using pes::F4;
+  using pes::I4;
+  using pes::LoadField;
   using pes::Splat;
-  const auto load = [&](ParticleField field) {
-    return pes::LoadLanes(step.fields[static_cast<uint32_t>(field)], slots, neighbours);
+  using pes::StoreField;
+  struct Moved {
+    F4 px, py, pz, vx, vy, vz, angle;
   };
-  const auto store = [&](ParticleField field, const F4& v) {
-    pes::StoreLanes(step.fields[static_cast<uint32_t>(field)], slots, count, neighbours, v);
-  };
-  F4 vx = load(ParticleField::kVelocityX), vy = load(ParticleField::kVelocityY),
-     vz = load(ParticleField::kVelocityZ);
-  if (step.hasWind) {
-    vx += step.wind[0];
-    vy += step.wind[1];
-    vz += step.wind[2];
-  }
-  vy += load(ParticleField::kGravity) * step.gravity;
-  F4 px = load(ParticleField::kPositionX) + vx * step.dt;
-  F4 py = load(ParticleField::kPositionY) + vy * step.dt;
-  F4 pz = load(ParticleField::kPositionZ) + vz * step.dt;
-  if (frame.springK > 0) {
-    const Vector3& a2 = frame.axes[2];
-    const F4 s = Splat(frame.springD0) - (px * a2.x + py * a2.y + pz * a2.z);
-    const F4 k = Splat(frame.springK);
-    px += k * (Splat(frame.origin.x) + s * a2.x - px);
-    py += k * (Splat(frame.origin.y) + s * a2.y - py);
-    pz += k * (Splat(frame.origin.z) + s * a2.z - pz);
-  }
-  if (step.air) {
-    const F4 damping = Splat(1) / (Splat(1) + load(ParticleField::kAirResistance) * step.dt);
-    vx *= damping;
-    vy *= damping;
-    vz *= damping;
-  }
-  box.mins[0] = px < box.mins[0] ? px : box.mins[0];
-  box.mins[1] = py < box.mins[1] ? py : box.mins[1];
-  box.mins[2] = pz < box.mins[2] ? pz : box.mins[2];
-  box.maxs[0] = px > box.maxs[0] ? px : box.maxs[0];
-  box.maxs[1] = py > box.maxs[1] ? py : box.maxs[1];
-  box.maxs[2] = pz > box.maxs[2] ? pz : box.maxs[2];
-  if (step.spin) {
-    F4 turn = load(ParticleField::kSpin) * step.dt;
-    if (step.spinCurve) {
-      for (uint32_t lane = 0; lane < 4; ++lane)
-        turn[lane] *= pes::Master(emitor.rotSpeedTable.get(), emitor.rotSpeedConst, age[lane] * 31.0f);
+  // The new values of the block's four slots at their new ages.
+  const auto advance = [&](const float* block, const F4& aged, uint32_t lanes) {
+    Moved m;
+    m.vx = LoadField(block, ParticleField::kVelocityX);
+    m.vy = LoadField(block, ParticleField::kVelocityY);
+    m.vz = LoadField(block, ParticleField::kVelocityZ);
+    if constexpr (kWind) {
+      m.vx += step.wind[0];
+      m.vy += step.wind[1];
+      m.vz += step.wind[2];
     }
-    store(ParticleField::kAngle, load(ParticleField::kAngle) + turn);
+    m.vy += LoadField(block, ParticleField::kGravity) * step.gravity;
+    m.px = LoadField(block, ParticleField::kPositionX) + m.vx * step.dt;
+    m.py = LoadField(block, ParticleField::kPositionY) + m.vy * step.dt;
+    m.pz = LoadField(block, ParticleField::kPositionZ) + m.vz * step.dt;
+    if constexpr (kSpring) {
+      const Vector3& a2 = step.springAxis;
+      const F4 s = step.springD0 - (m.px * a2.x + m.py * a2.y + m.pz * a2.z);
+      m.px += step.springK * (step.origin[0] + s * a2.x - m.px);
+      m.py += step.springK * (step.origin[1] + s * a2.y - m.py);
+      m.pz += step.springK * (step.origin[2] + s * a2.z - m.pz);
+    }
+    if constexpr (kAir) {
+      const F4 damping = Splat(1) / (Splat(1) + LoadField(block, ParticleField::kAirResistance) * step.dt);
+      m.vx *= damping;
+      m.vy *= damping;
+      m.vz *= damping;
+    }
+    if constexpr (kSpin) {
+      F4 turn = LoadField(block, ParticleField::kSpin) * step.dt;
+      if (step.spinCurve) {
+        // At age 1 the table's last sample holds.
+        for (uint32_t lane = 0; lane < kParticleBlockLanes; ++lane) {
+          if ((lanes >> lane & 1) != 0)
+            turn[lane] *= pes::Master(emitor.rotSpeedTable.get(), emitor.rotSpeedConst, aged[lane] * 31.0f);
+        }
+      }
+      m.angle = LoadField(block, ParticleField::kAngle) + turn;
+    }
+    return m;
+  };
+  // In locals, so that the extremes stay in registers.
+  GroupBox box = groupBox;
+  uint32_t died = 0;
+  bool any = false;
+  uint32_t start = lo - lo % kParticleBlockLanes;
+  float* block = blocks + start / kParticleBlockLanes * kParticleBlockFloats;
+  for (; start < hi; start += kParticleBlockLanes, block += kParticleBlockFloats) {
+    // Only the block's slots in the run [lo, hi) are stepped.
+    uint32_t inRun = 0xF;
+    if (start < lo) inRun &= 0xFu << (lo - start);
+    if (start + kParticleBlockLanes > hi) inRun &= 0xFu >> (start + kParticleBlockLanes - hi);
+    const F4 age = LoadField(block, ParticleField::kAge);
+    const F4 aged = age + step.dt * LoadField(block, ParticleField::kAgeRate);
+    const uint32_t lived = pes::LaneBits(age >= Splat(0)) & inRun;
+    const uint32_t lives = pes::LaneBits(aged <= Splat(1)) & lived;
+    if (lives == 0xF) {
+      const Moved m = advance(block, aged, lives);
+      // A position that is not a number never replaces an extreme.
+      box.mins[0] = m.px < box.mins[0] ? m.px : box.mins[0];
+      box.mins[1] = m.py < box.mins[1] ? m.py : box.mins[1];
+      box.mins[2] = m.pz < box.mins[2] ? m.pz : box.mins[2];
+      box.maxs[0] = m.px > box.maxs[0] ? m.px : box.maxs[0];
+      box.maxs[1] = m.py > box.maxs[1] ? m.py : box.maxs[1];
+      box.maxs[2] = m.pz > box.maxs[2] ? m.pz : box.maxs[2];
+      if constexpr (kSpin) StoreField(block, ParticleField::kAngle, m.angle);
+      StoreField(block, ParticleField::kPositionX, m.px);
+      StoreField(block, ParticleField::kPositionY, m.py);
+      StoreField(block, ParticleField::kPositionZ, m.pz);
+      StoreField(block, ParticleField::kVelocityX, m.vx);
+      StoreField(block, ParticleField::kVelocityY, m.vy);
+      StoreField(block, ParticleField::kVelocityZ, m.vz);
+      StoreField(block, ParticleField::kAge, aged);
+      any = true;
+      continue;
+    }
+    if (lived == 0) continue;
+
+    // Slots that are dead, outside the run or die now keep every value but
+    // a dying one's age, and widen nothing.
+    const uint32_t dying = lived & ~lives;
+    died += pes::LaneCount(dying);
+    StoreField(block, ParticleField::kAge, pes::Select(pes::LaneMask(dying), Splat(-1), age));
+    if (lives == 0) continue;
+    const Moved m = advance(block, aged, lives);
+    const I4 on = pes::LaneMask(lives);
+    const F4 lowest = Splat(FLT_MAX), highest = Splat(-FLT_MAX);
+    const F4 lowX = pes::Select(on, m.px, lowest), lowY = pes::Select(on, m.py, lowest),
+             lowZ = pes::Select(on, m.pz, lowest);
+    const F4 highX = pes::Select(on, m.px, highest), highY = pes::Select(on, m.py, highest),
+             highZ = pes::Select(on, m.pz, highest);
+    box.mins[0] = lowX < box.mins[0] ? lowX : box.mins[0];
+    box.mins[1] = lowY < box.mins[1] ? lowY : box.mins[1];
+    box.mins[2] = lowZ < box.mins[2] ? lowZ : box.mins[2];
+    box.maxs[0] = highX > box.maxs[0] ? highX : box.maxs[0];
+    box.maxs[1] = highY > box.maxs[1] ? highY : box.maxs[1];
+    box.maxs[2] = highZ > box.maxs[2] ? highZ : box.maxs[2];
+    const auto blend = [&](ParticleField field, const F4& moved) {
+      StoreField(block, field, pes::Select(on, moved, LoadField(block, field)));
+    };
+    if constexpr (kSpin) blend(ParticleField::kAngle, m.angle);
+    blend(ParticleField::kPositionX, m.px);
+    blend(ParticleField::kPositionY, m.py);
+    blend(ParticleField::kPositionZ, m.pz);
+    blend(ParticleField::kVelocityX, m.vx);
+    blend(ParticleField::kVelocityY, m.vy);
+    blend(ParticleField::kVelocityZ, m.vz);
+    blend(ParticleField::kAge, aged);
+    any = true;
   }
-  store(ParticleField::kPositionX, px);
-  store(ParticleField::kPositionY, py);
-  store(ParticleField::kPositionZ, pz);
-  store(ParticleField::kVelocityX, vx);
-  store(ParticleField::kVelocityY, vy);
-  store(ParticleField::kVelocityZ, vz);
-  store(ParticleField::kAge, age);
+  live -= died;
+  groupBox = box;
+  return any;
 }
 
-// A group of slots that are not neighbours, or fewer than four.
-void ParticleEmitorState::StepGroup(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
-                                    const UniformStep& step, bool uniform, const uint32_t* slots, float* ages,
-                                    uint32_t count, GroupBox& box, GroupBox& uniformBox) {
-  if (!uniform) {
-    UpdateGroup(emitor, input, frame, slots, ages, count, false, box);
-    return;
-  }
-  Lanes age{ages[0], ages[count > 1 ? 1 : 0], ages[count > 2 ? 2 : 0], ages[count > 3 ? 3 : 0]};
-  StepUniform(emitor, frame, step, slots, count, false, age, uniformBox);
-}
-
-void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
-                                          const ParticleStepInput& input, const Frame& frame,
-                                          Bounds& bounds) {
-  const uint32_t ring = static_cast<uint32_t>(maxNum);
-  // Locals, so the stores of the walk do not make the compiler read the
-  // members again.
-  const float* const ageRates = FieldData(ParticleField::kAgeRate);
-  float* const ageOf = FieldData(ParticleField::kAge);
+bool ParticleEmitorState::StepBlocks(const ParticleEmitor& emitor, const Frame& frame, const BlockStep& step,
+                                     bool windy, uint32_t first, uint32_t& live, GroupBox& box) {
+  using Run = bool (*)(const ParticleEmitor&, const BlockStep&, float*, uint32_t, uint32_t, uint32_t&, GroupBox&);
+  // By wind (1), spring (2), air (4) and spin (8).
+  static constexpr Run kRuns[16] = {
+      &StepRun<false, false, false, false>, &StepRun<true, false, false, false>,
+      &StepRun<false, true, false, false>,  &StepRun<true, true, false, false>,
+      &StepRun<false, false, true, false>,  &StepRun<true, false, true, false>,
+      &StepRun<false, true, true, false>,   &StepRun<true, true, true, false>,
+      &StepRun<false, false, false, true>,  &StepRun<true, false, false, true>,
+      &StepRun<false, true, false, true>,   &StepRun<true, true, false, true>,
+      &StepRun<false, false, true, true>,   &StepRun<true, false, true, true>,
+      &StepRun<false, true, true, true>,    &StepRun<true, true, true, true>,
+  };
+  const Run run = kRuns[(windy ? 1 : 0) | (frame.springK > 0 ? 2 : 0) | ((flags & kEmitorNoAir) == 0 ? 4 : 0) |
+                        ((flags & kEmitorNoSpin) == 0 ? 8 : 0)];
   const uint32_t end = head;
-  uint32_t first = tail;
-  uint32_t live = alive;
-  GroupBox box;
+  if (first < end) return run(emitor, step, blocks_.get(), first, end, live, box);
+  // Across the ring's end.
+  const bool before = run(emitor, step, blocks_.get(), first, static_cast<uint32_t>(maxNum), live, box);
+  const bool after = run(emitor, step, blocks_.get(), 0, end, live, box);
+  return before || after;
+}
+
+bool ParticleEmitorState::StepGathered(const ParticleEmitor& emitor, const ParticleStepInput& input,
+                                       const Frame& frame, uint32_t first, uint32_t& live, GroupBox& box) {
+  const uint32_t ring = static_cast<uint32_t>(maxNum);
+  const uint32_t end = head;
   uint32_t slots[4];
   float groupAges[4];
   uint32_t grouped = 0;
   bool any = false;
-  const float dt = input.dt;
-  // Without traces or wind sources the blocks of four neighbours take the
-  // step that keeps everything in registers.
-  const bool windy = (flags & kEmitorWind) != 0 && input.wind != nullptr;
-  const bool uniform = ((flags & kEmitorCollide) == 0 || input.world == nullptr || input.trace == nullptr) &&
-                       (!windy || frame.windMask == 0);
-  UniformStep step;
-  for (uint32_t f = 0; f < kParticleFieldCount; ++f) step.fields[f] = FieldData(ParticleField{f});
-  // Apart from the box the other groups widen, so that it stays in registers.
-  GroupBox uniformBox;
-  step.dt = pes::Splat(dt);
-  step.gravity = pes::Splat(pes::kGravity * dt);
-  if (windy) {
-    const float strength = frame.wind.strength < pes::kMaxWind ? frame.wind.strength : pes::kMaxWind;
-    const pes::F4 push = pes::Splat(strength * dt);
-    step.hasWind = true;
-    step.wind[0] = pes::Splat(frame.windDirection.x) * push;
-    step.wind[1] = pes::Splat(0) * push;
-    step.wind[2] = pes::Splat(frame.windDirection.z) * push;
-  }
-  step.air = (flags & kEmitorNoAir) == 0;
-  step.spin = (flags & kEmitorNoSpin) == 0;
-  step.spinCurve = (flags & kEmitorNoSpinCurve) == 0;
   for (uint32_t i = first; i != end; i = i + 1 == ring ? 0 : i + 1) {
-    // Four neighbours that all live on after this step go as one group
-    // without a test per particle; any other block takes the walk below.
-    const uint32_t stop = i < end ? end : ring;
-    while (grouped == 0 && stop - i >= 4) {
-      pes::F4 age4;
-      std::memcpy(&age4, ageOf + i, sizeof age4);
-      pes::F4 rate4;
-      std::memcpy(&rate4, ageRates + i, sizeof rate4);
-      const pes::F4 aged4 = age4 + pes::Splat(dt) * rate4;
-      const auto lives = (age4 >= pes::Splat(0)) & (aged4 <= pes::Splat(1));
-      if ((lives[0] & lives[1] & lives[2] & lives[3]) == 0) break;
-      const uint32_t block[4] = {i, i + 1, i + 2, i + 3};
-      if (uniform) {
-        StepUniform(emitor, frame, step, block, 4, true, aged4, uniformBox);
-      } else {
-        float blockAges[4] = {aged4[0], aged4[1], aged4[2], aged4[3]};
-        UpdateGroup(emitor, input, frame, block, blockAges, 4, true, box);
-      }
-      any = true;
-      i += 4;
-    }
-    if (i == stop) {
-      if (i == end) break;
-      i = 0;  // the block ended at the ring's end
-      if (i == end) break;
-    }
-    const float age = ageOf[i];
+    float& age = Slot(ParticleField::kAge, i);
     if (!(age >= 0)) continue;
-    const float aged = age + dt * ageRates[i];
+    const float aged = age + input.dt * Slot(ParticleField::kAgeRate, i);
     if (!(aged <= 1)) {
       --live;
-      ageOf[i] = -1;
-      if (i == first) {
-        while (first != end && !(ageOf[first] >= 0)) first = first + 1 == ring ? 0 : first + 1;
-      }
+      age = -1;
       continue;
     }
     slots[grouped] = i;
     groupAges[grouped] = aged;
     if (++grouped == 4) {
-      StepGroup(emitor, input, frame, step, uniform, slots, groupAges, grouped, box, uniformBox);
+      UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
       grouped = 0;
       any = true;
     }
   }
   if (grouped != 0) {
     for (uint32_t lane = grouped; lane < 4; ++lane) slots[lane] = slots[0];
-    StepGroup(emitor, input, frame, step, uniform, slots, groupAges, grouped, box, uniformBox);
+    UpdateGroup(emitor, input, frame, slots, groupAges, grouped, box);
     any = true;
   }
-  for (int a = 0; a < 3; ++a) {
-    box.mins[a] = uniformBox.mins[a] < box.mins[a] ? uniformBox.mins[a] : box.mins[a];
-    box.maxs[a] = uniformBox.maxs[a] > box.maxs[a] ? uniformBox.maxs[a] : box.maxs[a];
+  return any;
+}
+
+void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
+                                          const ParticleStepInput& input, const Frame& frame,
+                                          Bounds& bounds) {
+  const uint32_t ring = static_cast<uint32_t>(maxNum);
+  const uint32_t end = head;
+  uint32_t first = tail;
+  const bool firstLived = Slot(ParticleField::kAge, first) >= 0;
+  uint32_t live = alive;
+  GroupBox box;
+  // Without traces or wind sources every particle takes the same step, a
+  // block of four at a time in registers.
+  const bool windy = (flags & kEmitorWind) != 0 && input.wind != nullptr;
+  const bool uniform = ((flags & kEmitorCollide) == 0 || input.world == nullptr || input.trace == nullptr) &&
+                       (!windy || frame.windMask == 0);
+  bool any = false;
+  if (uniform) {
+    BlockStep step;
+    const float dt = input.dt;
+    step.dt = pes::Splat(dt);
+    step.gravity = pes::Splat(pes::kGravity * dt);
+    if (windy) {
+      const float strength = frame.wind.strength < pes::kMaxWind ? frame.wind.strength : pes::kMaxWind;
+      const pes::F4 push = pes::Splat(strength * dt);
+      step.wind[0] = pes::Splat(frame.windDirection.x) * push;
+      step.wind[1] = pes::Splat(0) * push;
+      step.wind[2] = pes::Splat(frame.windDirection.z) * push;
+    }
+    step.springK = pes::Splat(frame.springK);
+    step.springD0 = pes::Splat(frame.springD0);
+    step.origin[0] = pes::Splat(frame.origin.x);
+    step.origin[1] = pes::Splat(frame.origin.y);
+    step.origin[2] = pes::Splat(frame.origin.z);
+    step.springAxis = frame.axes[2];
+    step.spinCurve = (flags & kEmitorNoSpinCurve) == 0;
+    any = StepBlocks(emitor, frame, step, windy, first, live, box);
+  } else {
+    any = StepGathered(emitor, input, frame, first, live, box);
+  }
+  // A tail that died moves on to the first particle that lives.
+  if (firstLived && !(Slot(ParticleField::kAge, first) >= 0)) {
+    while (first != end && !(Slot(ParticleField::kAge, first) >= 0)) first = first + 1 == ring ? 0 : first + 1;
   }
   if (any) {
     // Subtracting the same amount keeps the order, so widening the
@@ -455,7 +535,7 @@ void ParticleEmitorState::UpdateParticles(const ParticleEmitor& emitor,
 
 void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
                                       const Frame& frame, const uint32_t* slots, float* ages,
-                                      uint32_t count, bool neighbours, GroupBox& box) {
+                                      uint32_t count, GroupBox& box) {
   using pes::F4;
   using pes::Splat;
   const float dt = input.dt;
@@ -464,7 +544,9 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   if (count < 4) {
     for (uint32_t lane = count; lane < 4; ++lane) ages[lane] = ages[0];
   }
-  const auto load = [&](ParticleField field) { return pes::LoadLanes(FieldData(field), slots, neighbours); };
+  const auto load = [&](ParticleField field) {
+    return F4{Slot(field, slots[0]), Slot(field, slots[1]), Slot(field, slots[2]), Slot(field, slots[3])};
+  };
   F4 px = load(ParticleField::kPositionX), py = load(ParticleField::kPositionY),
      pz = load(ParticleField::kPositionZ);
   F4 vx = load(ParticleField::kVelocityX), vy = load(ParticleField::kVelocityY),
@@ -564,7 +646,7 @@ void ParticleEmitorState::UpdateGroup(const ParticleEmitor& emitor, const Partic
   }
 
   const auto store = [&](ParticleField field, const F4& v) {
-    pes::StoreLanes(FieldData(field), slots, count, neighbours, v);
+    for (uint32_t lane = 0; lane < count; ++lane) Slot(field, slots[lane]) = v[lane];
   };
   if ((flags & kEmitorNoSpin) == 0) {
     F4 turn = load(ParticleField::kSpin) * dt;
@@ -645,7 +727,7 @@ void ParticleEmitorState::Spawn(const ParticleEmitor& emitor, const ParticleStep
     p.velocity[1] = v.y;
     p.velocity[2] = v.z;
     SetParticle(head, p);
-    float* const ages = FieldData(ParticleField::kAge);
+    const ParticleFieldView<float> ages = Ages();
     ages[head] = 0;
 
     const uint32_t next = head + 1 == ring ? 0 : head + 1;

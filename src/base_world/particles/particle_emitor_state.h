@@ -34,7 +34,7 @@ struct alignas(16) Particle {
 };
 static_assert(sizeof(Particle) == 48);
 
-// The arrays of an emitter state's particles, one per field, the age last.
+// The fields of an emitter state's particles, the age last.
 enum class ParticleField : uint32_t {
   kPositionX,
   kPositionY,
@@ -51,6 +51,28 @@ enum class ParticleField : uint32_t {
   kAge,
 };
 inline constexpr uint32_t kParticleFieldCount = 13;
+// The particles are kept in blocks of four slots, each block one field
+// after another with the four slots' values side by side.
+inline constexpr uint32_t kParticleBlockLanes = 4;
+inline constexpr uint32_t kParticleBlockFloats = kParticleFieldCount * kParticleBlockLanes;
+
+// One field of every slot of a state.
+template <typename Value>
+class ParticleFieldView {
+ public:
+  ParticleFieldView(Value* blocks, ParticleField field, size_t size)
+      : blocks_(blocks), field_(static_cast<uint32_t>(field)), size_(size) {}
+  Value& operator[](size_t slot) const {
+    return blocks_[slot / kParticleBlockLanes * kParticleBlockFloats + field_ * kParticleBlockLanes +
+                   slot % kParticleBlockLanes];
+  }
+  size_t size() const { return size_; }
+
+ private:
+  Value* blocks_;
+  uint32_t field_;
+  size_t size_;
+};
 
 // The random numbers of one emitter state. Each state has its own, so
 // states simulated on different job threads never share one.
@@ -155,21 +177,21 @@ class ParticleEmitorState {
   bool Simulate(const ParticleEmitor& emitor, const ParticleStepInput& input, Bounds& bounds);
 
   int32_t Capacity() const { return capacity_; }
-  // The particles are kept one array per field, so the step loads and
-  // stores four neighbours of a field at once; these copy one particle's
-  // fields out and in.
+  // The particles are kept in blocks of four slots, a field's four values
+  // side by side, so the step loads and stores four neighbours of a field
+  // at once from one place; these copy one particle's fields out and in.
   Particle GetParticle(uint32_t slot) const;
   void SetParticle(uint32_t slot, const Particle& particle);
   // One field of every slot.
-  std::span<float> Field(ParticleField field) {
-    return {FieldData(field), static_cast<size_t>(capacity_)};
+  ParticleFieldView<float> Field(ParticleField field) {
+    return {blocks_.get(), field, static_cast<size_t>(capacity_)};
   }
-  std::span<const float> Field(ParticleField field) const {
-    return {FieldData(field), static_cast<size_t>(capacity_)};
+  ParticleFieldView<const float> Field(ParticleField field) const {
+    return {blocks_.get(), field, static_cast<size_t>(capacity_)};
   }
   // -1 marks a dead slot.
-  std::span<float> Ages() { return Field(ParticleField::kAge); }
-  std::span<const float> Ages() const { return Field(ParticleField::kAge); }
+  ParticleFieldView<float> Ages() { return Field(ParticleField::kAge); }
+  ParticleFieldView<const float> Ages() const { return Field(ParticleField::kAge); }
 
   ParticleRandom& Random() { return random_; }
 
@@ -209,29 +231,35 @@ class ParticleEmitorState {
  private:
   struct Frame;
   struct GroupBox;
-  struct UniformStep;
-  // Four lanes of one field.
-  using Lanes = float __attribute__((vector_size(16)));
+  struct BlockStep;
   void UpdateParticles(const ParticleEmitor& emitor, const ParticleStepInput& input,
                        const Frame& frame, Bounds& bounds);
+  // The walk of the ring a block at a time, for steps that treat every
+  // particle alike; true when any particle moved.
+  bool StepBlocks(const ParticleEmitor& emitor, const Frame& frame, const BlockStep& step, bool windy,
+                  uint32_t first, uint32_t& live, GroupBox& box);
+  // One run [lo, hi) of the ring's slots, a block at a time.
+  template <bool kWind, bool kSpring, bool kAir, bool kSpin>
+  static bool StepRun(const ParticleEmitor& emitor, const BlockStep& step, float* blocks, uint32_t lo, uint32_t hi,
+                      uint32_t& live, GroupBox& box);
+  // The walk a particle at a time, in groups of four slots wherever they
+  // lie, for steps that trace or ask the wind for each particle.
+  bool StepGathered(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
+                    uint32_t first, uint32_t& live, GroupBox& box);
   void UpdateGroup(const ParticleEmitor& emitor, const ParticleStepInput& input,
-                   const Frame& frame, const uint32_t* slots, float* ages, uint32_t count,
-                   bool neighbours, GroupBox& box);
-  void StepUniform(const ParticleEmitor& emitor, const Frame& frame, const UniformStep& step, const uint32_t* slots,
-                   uint32_t count, bool neighbours, const Lanes& age, GroupBox& box);
-  void StepGroup(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
-                 const UniformStep& step, bool uniform, const uint32_t* slots, float* ages, uint32_t count,
-                 GroupBox& box, GroupBox& uniformBox);
+                   const Frame& frame, const uint32_t* slots, float* ages, uint32_t count, GroupBox& box);
   void Spawn(const ParticleEmitor& emitor, const ParticleStepInput& input, const Frame& frame,
              uint32_t count, float w0, float w);
 
-  float* FieldData(ParticleField field) const {
-    return fields_.get() + static_cast<size_t>(field) * static_cast<size_t>(capacity_);
+  float& Slot(ParticleField field, uint32_t slot) const {
+    return blocks_[slot / kParticleBlockLanes * kParticleBlockFloats +
+                   static_cast<uint32_t>(field) * kParticleBlockLanes + slot % kParticleBlockLanes];
   }
 
   int32_t capacity_;
-  // kFieldCount arrays of capacity_ floats, one after another.
-  std::unique_ptr<float[]> fields_;
+  // The capacity rounded up to whole blocks.
+  uint32_t blockCount_;
+  std::unique_ptr<float[]> blocks_;
   ParticleRandom random_;
 };
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -370,11 +372,13 @@ TEST(ParticleEmitorMotion, ParticlesGrowTheBoundsByHalfTheirSize) {
   EXPECT_EQ(box.maxs[1], 1.0f);
 }
 
-// The walk takes runs of four live neighbours at once and single particles
-// elsewhere; wherever the runs start, end or cross the ring's end, every
-// live particle moves exactly once, the dying leave and the tail follows.
+// The walk takes the slots four at a time; wherever the ring's runs start,
+// end or cross the ring's end (rings of 12 and of 14 slots, the latter
+// ending inside a block of four), every live particle moves exactly once,
+// the dying leave, the tail follows, and neither the dead nor the slots
+// past the ring move or widen the box.
 TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
-  auto e = PlainEmitor(12);
+  auto e = PlainEmitor(16);
   e->birthRate = 0;
   enum Slot : char { kEmpty = '.', kLive = 'L', kDying = 'D' };
   struct Case {
@@ -391,12 +395,18 @@ TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
       {2, 10, "..LLDLLLLL.."},  // a dying particle breaks a run
       {6, 2, ".L....DDLLLL"},   // the tail crosses two dying ones
       {5, 5, "............"},
+      {9, 6, "LLLLLL...LLLLL"},  // tail and ring's end inside blocks
+      {13, 2, "DL...........L"},  // one live slot in the ring's last block
+      {1, 13, ".LLDLLLLDLLLL."},
   };
   for (const Case& c : cases) {
+    const uint32_t ring = static_cast<uint32_t>(std::strlen(c.slots));
     auto s = e->AcquireState(true);
     s->ClearParticles();
+    s->maxNum = static_cast<int32_t>(ring);
     uint32_t alive = 0, survivors = 0;
-    for (uint32_t i = 0; i < 12; ++i) {
+    float lowest = FLT_MAX, highest = -FLT_MAX;
+    for (uint32_t i = 0; i < ring; ++i) {
       Particle p{};
       p.position[0] = static_cast<float>(i);
       p.velocity[0] = 1;
@@ -405,6 +415,10 @@ TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
       s->Ages()[i] = c.slots[i] == kEmpty ? -1.0f : 0.0f;
       alive += c.slots[i] != kEmpty;
       survivors += c.slots[i] == kLive;
+      if (c.slots[i] == kLive) {
+        lowest = std::min(lowest, static_cast<float>(i) + 0.5f);
+        highest = std::max(highest, static_cast<float>(i) + 0.5f);
+      }
     }
     s->tail = c.tail;
     s->head = c.head;
@@ -413,7 +427,15 @@ TEST(ParticleEmitorMotion, EveryLiveParticleMovesOnceWhereverTheRingIsWalked) {
     s->Simulate(*e, Step(0.5f), box);
     EXPECT_EQ(s->alive, survivors) << c.slots;
     EXPECT_EQ(LiveInRing(*s), survivors) << c.slots;
-    for (uint32_t i = 0; i < 12; ++i) {
+    if (survivors != 0) {
+      EXPECT_EQ(box.mins[0], lowest) << c.slots;
+      EXPECT_EQ(box.maxs[0], highest) << c.slots;
+    }
+    for (uint32_t i = ring; i < 16; ++i) {
+      EXPECT_EQ(s->GetParticle(i).position[0], 0.0f) << c.slots << " slot " << i << " past the ring";
+      EXPECT_EQ(s->Ages()[i], -1.0f) << c.slots << " slot " << i << " past the ring";
+    }
+    for (uint32_t i = 0; i < ring; ++i) {
       const float expected = c.slots[i] == kLive ? static_cast<float>(i) + 0.5f : static_cast<float>(i);
       EXPECT_EQ(s->GetParticle(i).position[0], expected) << c.slots << " slot " << i;
       if (c.slots[i] == kLive) {
@@ -505,10 +527,11 @@ TEST(ParticleEmitorCollisions, ATraceThatHitsNothingEndsAtTheTargetAsWithoutColl
       EXPECT_EQ(plain->GetParticle(i).position[a], colliding->GetParticle(i).position[a]);
 }
 
-// Without a trace or a wind source the groups step in registers, else one
-// lane at a time; both ways must give the same bits for every option either
-// takes, in every lane. Slot 2 dies, so the eleven make a group of slots
-// that are not neighbours, a block of four neighbours and a short group.
+// Without a trace or a wind source the particles step a block of four
+// slots at a time in registers, else one lane at a time; both ways must give
+// the same bits for every option either takes, in every lane. The third of
+// the eleven dies, so blocks are full, partly dead and partly outside the
+// ring's run, from the ring's start and across its end.
 TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
   TraceWorld world;
   world.SetWind(60, 0, 0);
@@ -525,45 +548,63 @@ TEST(ParticleEmitorCollisions, NeighboursStepAsTheyDoWhenTracedOneAtATime) {
       {"spring", kEmitorNoAir | kEmitorNoSpin, 0.5f},
       {"spin curve", kEmitorNoAir, 0},
   };
-  for (const Case& c : cases) {
-    auto e = PlainEmitor(16);
-    e->birthRate = 0;
-    e->rotSpeedTable = std::make_unique<CurveTable>();
-    for (uint32_t i = 0; i < e->rotSpeedTable->size(); ++i) (*e->rotSpeedTable)[i] = 0.1f * static_cast<float>(i);
-    std::unique_ptr<ParticleEmitorState> states[2] = {e->AcquireState(true), e->AcquireState(true)};
-    for (auto& s : states) {
-      s->flags = c.flags;
-      s->spring = c.spring;
-      s->ClearParticles();
-      for (uint32_t i = 0; i < 11; ++i) {
-        const float f = static_cast<float>(i);
-        s->SetParticle(i, {{f, -f, 2 * f}, 0.1f + 0.01f * f, {1 + f, 2 - f, 0.5f * f}, f, 1 - 0.1f * f,
-                           0.2f * f, 3 - f, 0});
-        s->Ages()[i] = i == 2 ? 0.99f : 0.05f * f;
+  struct Layout {
+    uint32_t ring, tail;
+  };
+  const Layout layouts[] = {{16, 0}, {14, 6}};
+  for (const Layout& layout : layouts) {
+    for (const Case& c : cases) {
+      auto e = PlainEmitor(16);
+      e->birthRate = 0;
+      e->rotSpeedTable = std::make_unique<CurveTable>();
+      for (uint32_t i = 0; i < e->rotSpeedTable->size(); ++i)
+        (*e->rotSpeedTable)[i] = 0.1f * static_cast<float>(i);
+      std::unique_ptr<ParticleEmitorState> states[2] = {e->AcquireState(true),
+                                                        e->AcquireState(true)};
+      for (auto& s : states) {
+        s->flags = c.flags;
+        s->spring = c.spring;
+        s->ClearParticles();
+        s->maxNum = static_cast<int32_t>(layout.ring);
+        for (uint32_t k = 0; k < 11; ++k) {
+          const uint32_t i = (layout.tail + k) % layout.ring;
+          const float f = static_cast<float>(k);
+          s->SetParticle(i, {{f, -f, 2 * f},
+                             0.1f + 0.01f * f,
+                             {1 + f, 2 - f, 0.5f * f},
+                             f,
+                             1 - 0.1f * f,
+                             0.2f * f,
+                             3 - f,
+                             0});
+          s->Ages()[i] = k == 2 ? 0.99f : 0.05f * f;
+        }
+        s->tail = layout.tail;
+        s->head = (layout.tail + 11) % layout.ring;
+        s->alive = 11;
       }
-      s->head = 11;
-      s->alive = 11;
-    }
-    states[1]->flags |= kEmitorCollide;
-    Bounds boxes[2] = {EmptyBox(), EmptyBox()};
-    for (int k = 0; k < 2; ++k) {
-      ParticleStepInput input = Step(0.25f, &world);
-      input.wind = &wind;
-      input.trace = &trace;
-      input.transform.position = {1, 2, 3};
-      states[k]->Simulate(*e, input, boxes[k]);
-    }
-    EXPECT_FALSE(world.traces.empty()) << c.name;
-    EXPECT_EQ(states[0]->alive, 10u) << c.name;
-    EXPECT_EQ(states[1]->alive, 10u) << c.name;
-    world.traces.clear();
-    for (uint32_t f = 0; f < kParticleFieldCount; ++f)
-      for (uint32_t i = 0; i < 11; ++i)
-        EXPECT_EQ(states[0]->Field(ParticleField{f})[i], states[1]->Field(ParticleField{f})[i])
-            << c.name << " field " << f << " slot " << i;
-    for (int a = 0; a < 3; ++a) {
-      EXPECT_EQ(boxes[0].mins[a], boxes[1].mins[a]) << c.name;
-      EXPECT_EQ(boxes[0].maxs[a], boxes[1].maxs[a]) << c.name;
+      states[1]->flags |= kEmitorCollide;
+      Bounds boxes[2] = {EmptyBox(), EmptyBox()};
+      for (int k = 0; k < 2; ++k) {
+        ParticleStepInput input = Step(0.25f, &world);
+        input.wind = &wind;
+        input.trace = &trace;
+        input.transform.position = {1, 2, 3};
+        states[k]->Simulate(*e, input, boxes[k]);
+      }
+      EXPECT_FALSE(world.traces.empty()) << c.name;
+      EXPECT_EQ(states[0]->alive, 10u) << c.name;
+      EXPECT_EQ(states[1]->alive, 10u) << c.name;
+      world.traces.clear();
+      EXPECT_EQ(states[0]->tail, states[1]->tail) << c.name;
+      for (uint32_t f = 0; f < kParticleFieldCount; ++f)
+        for (uint32_t i = 0; i < 16; ++i)
+          EXPECT_EQ(states[0]->Field(ParticleField{f})[i], states[1]->Field(ParticleField{f})[i])
+              << c.name << " field " << f << " slot " << i << " ring " << layout.ring;
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(boxes[0].mins[a], boxes[1].mins[a]) << c.name;
+        EXPECT_EQ(boxes[0].maxs[a], boxes[1].maxs[a]) << c.name;
+      }
     }
   }
 }

@@ -5,8 +5,12 @@
 // scope material. A process that draws loads them when a landscape is set
 // up; on the server every slot stays empty.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace zrn {
 class Material;
@@ -53,3 +57,24 @@ struct PostProcessSlot : PostProcessFade {
   // the chosen material.
   void SelectVariant(bool scopedView);
 };
+
+// One named parameter a view sets on an effect's material: a float or an
+// int takes the first value, a vector or colour all four.
+struct PostEffectParameter {
+  std::string name;
+  std::array<float, 4> values{};
+};
+
+// What a person's view asks of one older post-effect type (by its name, as
+// PostEffectTypeByName reads it).
+struct PersonPostEffect {
+  std::string type;
+  std::vector<PostEffectParameter> parameters;
+};
+
+// The view's effects applied to the six slots: each effect's type mapped to
+// its slot ("Unrecognized post process type" reported for a type without
+// one), its parameters set on the material the view's variant takes (names
+// the material lacks passed over) and that variant selected.
+void ApplyPostEffectsToSlots(std::span<PostProcessSlot> slots, std::span<const PersonPostEffect> effects,
+                             bool scopedView);

@@ -358,6 +358,11 @@ class World : public zrn::Instance {
   PostProcessFade& Fade(int index) { return fades_[static_cast<size_t>(index)]; }
   // The same six as material slots (PostProcessSlotOfType).
   PostProcessSlot& MaterialSlot(int index) { return fades_[static_cast<size_t>(index)]; }
+  // A person's view applies its post effects to the slots (scoped: seen
+  // through a scope).
+  void ApplyPersonPostEffects(const std::vector<PersonPostEffect>& effects, bool scopedView) {
+    ApplyPostEffectsToSlots(fades_, effects, scopedView);
+  }
 
   // The older interface's post effects: one made by name (-1 for a name
   // with no type or an engine that makes none), and the list the view from

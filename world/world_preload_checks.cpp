@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <utility>
 
+#include "entities/entity.h"
 #include "landscape/landscape.h"
+#include "models/lod_shape.h"
 #include "world/world.h"
 
 namespace world_preload_checks {
@@ -18,6 +20,17 @@ constexpr float kUnsetCoordinate = -1.0e30f;
 constexpr float kMinViewDistance = 100.0f;
 
 ClientPreloadServices* installed = nullptr;
+
+// Whether the level the entity is drawn with is in memory (asking starts
+// its loading) with its textures; a model without levels, or one the scene
+// draws with none, has nothing to wait for.
+bool ModelLevelReady(ClientPreloadServices& client, Entity& entity, LODShape* model) {
+  if (model == nullptr || model->levelCount <= 0) return true;
+  const int level = client.DrawnLevel(entity, *model);
+  if (level < 0 || level >= model->levelCount) return true;
+  if (!model->CheckLevelLoaded(level, true)) return false;
+  return client.LevelTexturesReady(*model, level);
+}
 
 }  // namespace world_preload_checks
 
@@ -62,7 +75,17 @@ bool World::IsCameraEntityPreloaded() {
   ClientPreloadServices& client = TheClientPreloadServices();
   if (client.IsDedicatedServer()) return true;
   Entity* const cameraEntity = GetCameraOn();
-  return cameraEntity == nullptr || client.CameraEntityPreloaded(*cameraEntity);
+  if (cameraEntity == nullptr) return true;
+  // Every part is asked even once one is not ready, so that each starts
+  // loading in the same frame.
+  bool ready = world_preload_checks::ModelLevelReady(client, *cameraEntity, cameraEntity->GetShape());
+  ready = client.PreloadCurrentWeapon(*cameraEntity) && ready;
+  if (Entity* const unit = client.BrainUnitEntity(*cameraEntity)) {
+    ready = world_preload_checks::ModelLevelReady(client, *cameraEntity, client.ModelForUnit(*cameraEntity, *unit)) &&
+            ready;
+    ready = client.UnitPreloaded(*unit) && ready;
+  }
+  return ready;
 }
 
 bool World::IsLandscapePreloaded() {

@@ -10,6 +10,7 @@
 
 class Entity;
 class Landscape;
+class LODShape;
 
 // The user interface manager's player-status screen.
 class PlayerStatusUI {
@@ -40,10 +41,21 @@ class ClientPreloadServices {
   virtual float NearDistance() { return 0.0f; }
   // The free-on-demand memory pass with the World's limits.
   virtual void FreeOnDemandMemory() {}
-  // Whether the drawn level of the camera entity's model, its current
-  // weapon, and its brain unit's own model are loaded (each told to stay
-  // loaded); the stand-in has nothing to load.
-  virtual bool CameraEntityPreloaded(Entity& cameraEntity) { return true; }
+  // The camera entity's readiness, which the World works out from these:
+  // the level of the model the scene would draw the entity with (negative:
+  // none), and whether that loaded level has no texture still waiting (the
+  // model told whether the level is ready, so that it keeps it loaded).
+  virtual int DrawnLevel(Entity& entity, LODShape& model) { return -1; }
+  virtual bool LevelTexturesReady(LODShape& model, int level) { return true; }
+  // A full AI entity's current weapon for its brain's unit preloaded:
+  // whether it is ready (true for any other entity).
+  virtual bool PreloadCurrentWeapon(Entity& cameraEntity) { return true; }
+  // The unit of the camera entity's brain when it is an entity of its own
+  // (null: none), the model the camera entity names for that unit (null:
+  // none), and the unit's own preload test.
+  virtual Entity* BrainUnitEntity(Entity& cameraEntity) { return nullptr; }
+  virtual LODShape* ModelForUnit(Entity& cameraEntity, Entity& unit) { return nullptr; }
+  virtual bool UnitPreloaded(Entity& unit) { return true; }
   // The Landscape's preload of the data within the distance (metres) in
   // the budget (seconds), and whether its own preload has finished.
   virtual bool PreloadLandscapeAt(Landscape& landscape, const Vector3& position, float distance, float budget);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "models/lod_shape.h"
+#include "models/shape.h"
+#include "models/shape_ref.h"
 
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
@@ -58,9 +63,23 @@ class RecordingClient final : public ClientPreloadServices {
   float ViewDistance() override { return viewDistance; }
   float NearDistance() override { return nearDistance; }
   void FreeOnDemandMemory() override { log.push_back("free"); }
-  bool CameraEntityPreloaded(Entity&) override {
+  bool PreloadCurrentWeapon(Entity&) override {
     log.push_back("entity");
     return entityReady;
+  }
+  int DrawnLevel(Entity&, LODShape& model) override {
+    const auto found = drawnLevels.find(&model);
+    return found != drawnLevels.end() ? found->second : -1;
+  }
+  bool LevelTexturesReady(LODShape&, int level) override {
+    log.push_back("textures " + std::to_string(level));
+    return texturesReady;
+  }
+  Entity* BrainUnitEntity(Entity&) override { return unit; }
+  LODShape* ModelForUnit(Entity&, Entity&) override { return unitModel; }
+  bool UnitPreloaded(Entity&) override {
+    log.push_back("unit");
+    return unitReady;
   }
   bool PreloadLandscapeAt(Landscape&, const Vector3& position, float distance, float budget) override {
     log.push_back("landscape");
@@ -87,6 +106,11 @@ class RecordingClient final : public ClientPreloadServices {
   float viewDistance = 1000.0f;
   float nearDistance = 0.0f;
   bool entityReady = true;
+  std::map<const LODShape*, int> drawnLevels;
+  bool texturesReady = true;
+  Entity* unit = nullptr;
+  LODShape* unitModel = nullptr;
+  bool unitReady = true;
   bool landscapeDataReady = true;
   bool landscapeFinished = true;
   bool hasUnit = true;
@@ -207,6 +231,90 @@ TEST_F(PreloadChecksTest, WithoutACameraEntityOnlyTheLandscapeIsWaitedFor) {
   // No Landscape either: nothing to wait for.
   EXPECT_TRUE(world_.IsPreloadDone(0.01f));
   EXPECT_EQ(client_.log, (std::vector<std::string>{"free"}));
+}
+
+// A model level that is not in memory and does not load when asked.
+class AbsentLevel final : public ShapeRef {
+ public:
+  AbsentLevel() : ShapeRef(nullptr) {}
+  void Lock() override {}
+  void Unlock() override {}
+  bool IsLocked() const override { return false; }
+  bool IsLoaded() const override { return false; }
+  bool RequestLoading(bool) override { return false; }
+  void UpdateFromGeometry(Shape&) override {}
+};
+
+// A model whose level 0 is in memory and level 1 is not.
+Ref<LODShape> TwoLevelModel() {
+  Ref<LODShape> model = new LODShape;
+  model->AddLevel(Ref<Shape>(new Shape).Get(), 1.0f);
+  model->AddLevel(Ref<Shape>(new Shape).Get(), 2.0f);
+  model->levels[1] = new AbsentLevel;
+  return model;
+}
+
+class ModelEntity final : public Entity {
+ public:
+  explicit ModelEntity(LODShape* model) : Entity(model, TestEntityType(), CreationRecord{}) {}
+};
+
+TEST_F(PreloadChecksTest, TheCameraEntityWaitsForTheLevelItIsDrawnWithAndItsTextures) {
+  const ClientInstalled installed(client_);
+  const Ref<LODShape> model = TwoLevelModel();
+  const Ref<ModelEntity> tank(new ModelEntity(model.Get()));
+  world_.SwitchCameraTo(tank.Get(), WorldCameraType::kExternal, false);
+  using Log = std::vector<std::string>;
+  struct Case {
+    int drawnLevel;
+    bool texturesReady;
+    bool ready;
+    Log log;
+  };
+  const Case cases[] = {
+      {-1, false, true, {"entity"}},               // drawn with no level: nothing to wait for
+      {127, false, true, {"entity"}},              // nor with a level the model lacks
+      {0, true, true, {"textures 0", "entity"}},   // in memory with its textures
+      {0, false, false, {"textures 0", "entity"}},
+      {1, true, false, {"entity"}},                // not in memory: its textures are not asked
+  };
+  for (const Case& c : cases) {
+    client_.log.clear();
+    client_.drawnLevels[model.Get()] = c.drawnLevel;
+    client_.texturesReady = c.texturesReady;
+    EXPECT_EQ(world_.IsCameraEntityPreloaded(), c.ready) << c.drawnLevel << " " << c.texturesReady;
+    EXPECT_EQ(client_.log, c.log) << c.drawnLevel << " " << c.texturesReady;
+  }
+}
+
+TEST_F(PreloadChecksTest, TheBrainsUnitModelAndItsOwnTestMustPassTooAndEveryPartIsAsked) {
+  const ClientInstalled installed(client_);
+  const Ref<LODShape> model = TwoLevelModel();
+  const Ref<LODShape> unitModel = TwoLevelModel();
+  const Ref<ModelEntity> tank(new ModelEntity(model.Get()));
+  const Ref<ModelEntity> commander(new ModelEntity(nullptr));
+  world_.SwitchCameraTo(tank.Get(), WorldCameraType::kExternal, false);
+  client_.unit = commander.Get();
+  client_.unitModel = unitModel.Get();
+  struct Case {
+    int tankLevel;
+    int unitLevel;
+    bool unitReady;
+    bool ready;
+  };
+  const Case cases[] = {{0, 0, true, true}, {0, 0, false, false}, {0, 1, true, false}, {1, 0, true, false}};
+  for (const Case& c : cases) {
+    client_.log.clear();
+    client_.drawnLevels[model.Get()] = c.tankLevel;
+    client_.drawnLevels[unitModel.Get()] = c.unitLevel;
+    client_.unitReady = c.unitReady;
+    EXPECT_EQ(world_.IsCameraEntityPreloaded(), c.ready) << c.tankLevel << " " << c.unitLevel << " " << c.unitReady;
+    EXPECT_EQ(client_.log.back(), "unit") << "asked even when the camera entity is not ready";
+  }
+  client_.unitModel = nullptr;  // no model named for the unit: its own test alone
+  client_.drawnLevels[model.Get()] = 0;
+  client_.unitReady = true;
+  EXPECT_TRUE(world_.IsCameraEntityPreloaded());
 }
 
 TEST_F(PreloadChecksTest, DroppingThePanelDeletesOnlyAScreenThatExists) {

@@ -8,6 +8,7 @@
 #include "game/scripting/inventory_actions.h"
 #include "game/scripting/inventory_location.h"
 #include "game/scripting/inventory_operations.h"
+#include "game/scripting/owner_side_swap.h"
 #include "network/messages/network_bodies.h"
 
 namespace game {
@@ -151,8 +152,12 @@ bool InventoryRequestExecutor::Execute(NetworkComponent* component, int32_t from
     }
     case AskForSwapItemsMessage::kType: {
       AskForSwapItemsMessage body;
-      return Read(body) &&
-             DoSwapEntities(EntityOf(body.owner), EntityOf(body.item1), EntityOf(body.item2));
+      if (!Read(body)) return false;
+      // A forced swap is the owner's: the second item falls back to a free
+      // place or the ground when the first item's place refuses it.
+      if (body.forcedSwap != 0)
+        return DoForcedSwap(component, EntityOf(body.item1), EntityOf(body.item2));
+      return DoSwapEntities(EntityOf(body.owner), EntityOf(body.item1), EntityOf(body.item2));
     }
     default:
       return others_.Execute(component, from, type, message);

@@ -71,6 +71,8 @@ class FakeInventory final : public InventoryOperations {
     Record(item).previous = location;
   }
   void Refuse(const InventoryLocation& location) { refused.push_back(location); }
+  // A place that lets its item go but takes no other.
+  void RefuseArrivals(const InventoryLocation& location) { refusedArrivals.push_back(location); }
   // The free places a gather of `entity`'s tree finds, in order.
   std::map<EntityAI*, std::vector<InventoryLocation>> freePlaces;
   std::map<EntityAI*, std::vector<EntityAI*>> attachments;
@@ -78,6 +80,7 @@ class FakeInventory final : public InventoryOperations {
   // Parents whose swap test refuses.
   std::vector<EntityAI*> refusingSwaps;
   std::vector<InventoryLocation> refused;
+  std::vector<InventoryLocation> refusedArrivals;
   std::vector<Move> moves;
   std::vector<std::vector<InventoryLocation>> swaps;
   int swapTests = 0;
@@ -90,7 +93,9 @@ class FakeInventory final : public InventoryOperations {
     return Record(item).current;
   }
   InventoryLocation PreviousLocation(EntityAI& item) override { return Record(item).previous; }
-  bool CanAddEntity(const InventoryLocation& location) override { return !IsRefused(location); }
+  bool CanAddEntity(const InventoryLocation& location) override {
+    return !IsRefused(location) && !Matches(refusedArrivals, location);
+  }
   bool CanRemoveEntity(const InventoryLocation& location) override { return !IsRefused(location); }
   void GatherInventoryLocations(EntityAI& entity, EntityAI& item, int32_t mask,
                                 InventoryLocationArray& out) override {
@@ -183,6 +188,30 @@ class FakeInventory final : public InventoryOperations {
     uses.emplace_back(&item, &person);
     return true;
   }
+  void RemoveEntity(const InventoryLocation& location) override {
+    EntityAI* const item = location.item.Get();
+    if (item == nullptr) return;
+    removals.push_back(location);
+    Leave(*item);
+    Record(*item).current = InventoryLocation{};
+    item->SetHierarchyParent(nullptr);
+  }
+  void AddEntity(const InventoryLocation& location) override {
+    if (EntityAI* const item = location.item.Get()) Arrive(*item, location);
+  }
+  void SetInventoryLocationCopy(EntityAI& item, const InventoryLocation& location) override {
+    locationCopies.emplace_back(&item, location);
+  }
+  void SendInventoryCommandSwap(const InventoryLocation& fromA, const InventoryLocation& toA,
+                                const InventoryLocation& fromB,
+                                const InventoryLocation& toB) override {
+    swapCommands.push_back({fromA, toA, fromB, toB});
+  }
+  // Where the fake keeps the item now.
+  const InventoryLocation& Where(EntityAI& item) { return Record(item).current; }
+  std::vector<InventoryLocation> removals;
+  std::vector<std::pair<EntityAI*, InventoryLocation>> locationCopies;
+  std::vector<std::vector<InventoryLocation>> swapCommands;
   std::map<EntityAI*, std::set<int32_t>> lockedSlots;
   std::vector<std::pair<EntityAI*, EntityAI*>> unlocks;
   std::vector<std::pair<EntityAI*, Person*>> uses;
@@ -193,20 +222,26 @@ class FakeInventory final : public InventoryOperations {
     InventoryLocation previous;
   };
   Locations& Record(EntityAI& item) { return locations_[&item]; }
-  bool IsRefused(const InventoryLocation& location) const {
-    for (const InventoryLocation& refusedPlace : refused)
+  bool IsRefused(const InventoryLocation& location) const { return Matches(refused, location); }
+  static bool Matches(const std::vector<InventoryLocation>& places,
+                      const InventoryLocation& location) {
+    for (const InventoryLocation& refusedPlace : places)
       if (refusedPlace.type == location.type && refusedPlace.parent == location.parent.Get() &&
           refusedPlace.row == location.row && refusedPlace.col == location.col &&
           refusedPlace.slot == location.slot)
         return true;
     return false;
   }
-  void Arrive(EntityAI& item, const InventoryLocation& destination) {
-    Locations& record = Record(item);
-    if (record.current.type == InventoryPlace::kHands) {
-      if (auto* const holder = dynamic_cast<Person*>(record.current.parent.Get()))
+  void Leave(EntityAI& item) {
+    const InventoryLocation& current = Record(item).current;
+    if (current.type == InventoryPlace::kHands) {
+      if (auto* const holder = dynamic_cast<Person*>(current.parent.Get()))
         holder->SetItemInHands(nullptr);
     }
+  }
+  void Arrive(EntityAI& item, const InventoryLocation& destination) {
+    Locations& record = Record(item);
+    Leave(item);
     record.previous = record.current;
     record.current = destination;
     item.SetHierarchyParent(destination.parent.Get());

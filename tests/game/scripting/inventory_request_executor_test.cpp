@@ -328,6 +328,109 @@ TEST_F(InventoryRequests, HandsQuickBarReloadAndSwapRequestsReachThePersonAndThe
   EXPECT_TRUE(others_.types.empty());
 }
 
+// A forced swap is carried out on the owner's side: each item takes the
+// other's place, and the second item falls back to a free place from the
+// first one's former parent up, else to the ground where it is.
+class ForcedSwaps : public InventoryRequests {
+ protected:
+  ForcedSwaps() {
+    Name(*second_);
+    inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+    inventory_.Place(*second_, Cargo(box_.Get(), 0, 0));
+    Name(*box_);
+  }
+  bool ForcedSwap(EntityAI& first, EntityAI& second) {
+    AskForSwapItemsMessage swap;
+    swap.owner.Set(person_.Get());
+    swap.item1.Set(&first);
+    swap.item2.Set(&second);
+    swap.forcedSwap = 1;
+    return Execute(swap);
+  }
+  const Ref<EntityAI> box_ = NewEntity();
+  const Ref<EntityAI> second_ = NewEntity();
+};
+
+TEST_F(ForcedSwaps, EachItemTakesTheOthersPlace) {
+  ASSERT_TRUE(ForcedSwap(*item_, *second_));
+  EXPECT_TRUE(test::SamePlace(inventory_.Where(*item_), [&] {
+    InventoryLocation there = Cargo(box_.Get(), 0, 0);
+    there.item = item_;
+    return there;
+  }()));
+  EXPECT_EQ(inventory_.Where(*second_).parent.Get(), backpack_.Get());
+  EXPECT_EQ(inventory_.Where(*second_).col, 0);
+  EXPECT_TRUE(inventory_.swaps.empty()) << "not the plain exchange of an unforced swap";
+  EXPECT_EQ(inventory_.removals.size(), 2u);
+}
+
+TEST_F(ForcedSwaps, ASecondItemTheFirstPlaceRefusesGoesToAFreePlaceUpTheParentsElseTheGround) {
+  inventory_.RefuseArrivals(Cargo(backpack_.Get(), 0, 0));
+  struct Case {
+    const char* what;
+    std::vector<InventoryLocation> backpackFree;
+    std::vector<InventoryLocation> personFree;
+    int32_t type;
+    EntityAI* parent;
+    int32_t col;
+  };
+  const Case cases[] = {
+      {"the backpack's own free cell", {Cargo(backpack_.Get(), 0, 1)}, {}, InventoryPlace::kCargo,
+       backpack_.Get(), 1},
+      {"the person's, the backpack having none", {}, {Cargo(backpack_.Get(), 0, 0),
+       Cargo(backpack_.Get(), 0, 1)}, InventoryPlace::kCargo, backpack_.Get(), 1},
+      {"the ground where it is", {}, {}, InventoryPlace::kGround, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
+    inventory_.Place(*second_, Cargo(box_.Get(), 0, 0));
+    second_->SetTransform(Matrix4{Matrix3{}, Vector3{5.0f, 1.0f, 7.0f}});
+    inventory_.freePlaces[backpack_.Get()] = c.backpackFree;
+    inventory_.freePlaces[person_.Get()] = c.personFree;
+    ASSERT_TRUE(ForcedSwap(*item_, *second_));
+    EXPECT_EQ(inventory_.Where(*item_).parent.Get(), box_.Get());
+    const InventoryLocation& there = inventory_.Where(*second_);
+    EXPECT_EQ(there.type, c.type);
+    EXPECT_EQ(there.parent.Get(), c.parent);
+    if (c.type == InventoryPlace::kGround) {
+      EXPECT_FLOAT_EQ(there.pos.x, 5.0f);
+      EXPECT_FLOAT_EQ(there.pos.z, 7.0f);
+    } else {
+      EXPECT_EQ(there.col, c.col);
+    }
+  }
+}
+
+TEST_F(ForcedSwaps, RefusedForAContainerAndWhatItHoldsAndForAParentThatRefuses) {
+  EXPECT_FALSE(ForcedSwap(*backpack_, *item_)) << "the item is inside the backpack";
+  EXPECT_FALSE(ForcedSwap(*item_, *item_));
+  inventory_.refusingSwaps.push_back(box_.Get());
+  EXPECT_FALSE(ForcedSwap(*item_, *second_)) << "the second item's parent refuses the first";
+  EXPECT_TRUE(inventory_.removals.empty());
+}
+
+TEST_F(ForcedSwaps, AnItemInLivingHandsIsReleasedAndOnlyItsLocationCopyMoves) {
+  InHands(*person_, *second_, Cargo(backpack_.Get(), 0, 1));
+  inventory_.Place(*item_, Cargo(box_.Get(), 0, 0));
+  ASSERT_TRUE(ForcedSwap(*item_, *second_));
+  EXPECT_EQ(persons_.handsReleases, 1);
+  ASSERT_EQ(inventory_.locationCopies.size(), 1u);
+  EXPECT_EQ(inventory_.locationCopies[0].first, second_.Get());
+  EXPECT_EQ(inventory_.locationCopies[0].second.parent.Get(), box_.Get());
+  EXPECT_EQ(inventory_.Where(*item_).type, InventoryPlace::kHands);
+
+  // Unconscious hands are not released: the item is taken out of them.
+  person_->Brain()->lifeState = static_cast<int32_t>(LifeState::Unconscious);
+  inventory_.locationCopies.clear();
+  InHands(*person_, *second_, Cargo(backpack_.Get(), 0, 1));
+  inventory_.Place(*item_, Cargo(box_.Get(), 0, 0));
+  ASSERT_TRUE(ForcedSwap(*item_, *second_));
+  EXPECT_EQ(persons_.handsReleases, 1);
+  EXPECT_TRUE(inventory_.locationCopies.empty());
+  EXPECT_EQ(inventory_.Where(*second_).parent.Get(), box_.Get());
+}
+
 TEST_F(InventoryRequests, AnItemIsDroppedOnlyFromAnEntityThatHoldsIt) {
   inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
   const Ref<Person> stranger = NewPerson();

@@ -172,6 +172,16 @@ void EntityIsInventoryUnlocked(zrn::Instance* self, void**, zrn::Variable* resul
   ResultBool(result, entity != nullptr && Inventory().InventoryLockWord(*entity) == 0);
 }
 
+void EntityIsInventoryLocked(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result, entity != nullptr && Inventory().InventoryLockWord(*entity) != 0);
+}
+
+void EntityHasProxyCargo(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  ResultBool(result, entity != nullptr && Inventory().GetProxyCargoCount(*entity) > 0);
+}
+
 void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   EntityAI* found = nullptr;
   if (self != nullptr) {

@@ -77,6 +77,9 @@ void EntityGetCargo(zrn::Instance* self, void** arguments, zrn::Variable* result
 void EntityGetProxyCargoCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityGetProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityIsInventoryUnlocked(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityIsInventoryLocked(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// At least one proxy cargo.
+void EntityHasProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeCanSwapEntities(void** arguments, zrn::Variable* result);

@@ -10,8 +10,12 @@
 #include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/native_errors.h"
+#include "game/scripting/object_class_natives.h"
+#include "game/scripting/shared_natives.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
+#include "objects/object.h"
+#include "src/script/containers/container_instances.h"
 #include "src/script/classes/native_args.h"
 #include "src/base_world/landscape.h"
 #include "world/camera_post_process.h"
@@ -195,6 +199,40 @@ void SelectionGetVertexCount(zrn::Instance* self, void**, zrn::Variable* result)
 void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   const auto* const selection = dynamic_cast<const NamedSelection*>(self);
   ResultInt(result, selection != nullptr ? SelectionVertexIndex(*selection, Int(arguments, 0)) : 0);
+}
+
+void SelectionGetName(zrn::Instance* self, void**, zrn::Variable* result) {
+  const auto* const selection = dynamic_cast<const NamedSelection*>(self);
+  const char* const name = selection != nullptr ? selection->GetName().CStr() : nullptr;
+  zrn::native_args::ResultText(result, name != nullptr ? name : "");
+}
+
+void LevelGetSelectionCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  const auto* const level = dynamic_cast<const Shape*>(self);
+  ResultInt(result, level != nullptr ? level->namedSelections.Size() : 0);
+}
+
+void LevelGetSelections(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  zrn::BaseScriptedArray* const array = ArgContainer(arguments, 0);
+  if (array == nullptr || array->InstantiationId() != zrn::ScriptArrayOfClass::kId) {
+    ResultBool(result, false);
+    return;
+  }
+  array->Clear();
+  if (auto* const level = dynamic_cast<Shape*>(self)) {
+    for (int32_t n = 0; n < level->namedSelections.Size(); ++n) {
+      zrn::Instance* const cell = &level->namedSelections[n];
+      array->Insert(&cell);
+    }
+  }
+  ResultBool(result, true);
+}
+
+void LevelGetName(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const object = dynamic_cast<const ::Object*>(zrn::native_args::Object(arguments, 0));
+  zrn::native_args::ResultText(
+      result, ModelLevelName(object != nullptr ? object->GetShape() : nullptr,
+                             dynamic_cast<const Shape*>(self)));
 }
 
 void LevelGetVertexPosition(zrn::Instance* self, void** arguments, zrn::Variable* result) {

@@ -51,5 +51,14 @@ void WorldSetCameraPostProcessEffect(zrn::Instance* self, void** arguments, zrn:
 void SelectionGetVertexCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SelectionGetLODVertexIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void LevelGetVertexPosition(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// A model selection's name; the empty text for one without.
+void SelectionGetName(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void LevelGetSelectionCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The level's named selections, in order, into a script array of plain
+// class references (the level keeps them); false without such an array.
+void LevelGetSelections(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (object): the level's name within the object's model; "Error" for a
+// level of another model.
+void LevelGetName(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

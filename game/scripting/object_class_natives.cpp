@@ -7,6 +7,7 @@
 #include "config/param_entry.h"
 #include "entities/entity_type.h"
 #include "game/scripting/config_arrays.h"
+#include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/shared_natives.h"
 #include "models/lod_shape.h"
@@ -150,6 +151,51 @@ void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* resu
   const ::Object* const object = object_class_natives::ObjectOf(self);
   const auto* const level = dynamic_cast<const Shape*>(zrn::native_args::Object(arguments, 0));
   ResultText(result, ModelLevelName(object != nullptr ? object->GetShape() : nullptr, level));
+}
+
+void ObjectGetOrientation(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  Vector3 degrees{};
+  if (object != nullptr) {
+    constexpr float kDegreesPerRadian = 180.0f * 0.31830987f;
+    degrees = object->LocalTransform().orientation.GetYawPitchRoll() * kDegreesPerRadian;
+  }
+  object_class_natives::StoreVector(result, degrees);
+}
+
+void ObjectClippingInfo(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  ObjectBox box{};
+  const float radius = object != nullptr ? object->ClippingInfo(object->GetVisualState(), box, 3) : 0.0f;
+  if (float* const corners = Floats(arguments, 0)) {
+    const float values[6] = {box[0].x, box[0].y, box[0].z, box[1].x, box[1].y, box[1].z};
+    std::copy(values, values + 6, corners);
+  }
+  ResultFloat(result, radius);
+}
+
+void ObjectGetDamage(zrn::Instance* self, void**, zrn::Variable* result) {
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  ResultFloat(result, object != nullptr ? object->GetDamageClamped() : 0.0f);
+}
+
+void ObjectGetLODSNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  zrn::BaseScriptedArray* const array = ArgContainer(arguments, 0);
+  // Levels are plain references: an array of any other elements (counted
+  // ones would read a level as a tracker) is left alone.
+  if (array == nullptr || array->InstantiationId() != zrn::ScriptArrayOfClass::kId) {
+    ResultBool(result, false);
+    return;
+  }
+  array->Clear();
+  std::vector<const Shape*> levels;
+  const ::Object* const object = object_class_natives::ObjectOf(self);
+  if (object != nullptr) ::ObjectGetLODS(*object, &levels);
+  for (const Shape* const level : levels) {
+    zrn::Instance* const cell = const_cast<Shape*>(level);
+    array->Insert(&cell);
+  }
+  ResultBool(result, true);
 }
 
 void ObjectGetGlobalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result) {

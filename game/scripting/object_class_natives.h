@@ -37,6 +37,16 @@ void ObjectCanAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variab
 void ObjectSetAffectPathgraph(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectGetDamageLevel(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ObjectGetLODName(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The engine entity's angles in degrees.
+void ObjectGetOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The box of the current state into the out argument, minimum then
+// maximum; the radius as the result.
+void ObjectClippingInfo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// At most 1.
+void ObjectGetDamage(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The model's loaded levels into a script array of plain class references
+// (the object's model keeps them); false without an array of that kind.
+void ObjectGetLODSNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // Between the model's and the world's coordinates, the model's memory
 // point and selection names, and setting the object onto the terrain.
 void ObjectGetGlobalPosNative(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -16,6 +16,7 @@
 #include "game/scripting/entity_inventory_natives.h"
 #include "game/scripting/inventory_try_natives.h"
 #include "game/scripting/man_natives.h"
+#include "game/scripting/native_objects.h"
 #include "network/manager/network_halves.h"
 #include "network/manager/network_manager.h"
 #include "tests/game/scripting/inventory_fixture.h"
@@ -459,6 +460,35 @@ TEST_F(InventoryActions, CandidateLocationsStopAtTheirCapWithOneLine) {
     if (text.find("candidate inventory locations") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1u);
   SetLogsSilenced(silenced);
+}
+
+// The lock word and the proxy cargos as the EntityAI natives read them; a
+// proxy cargo index outside them answers null (the fake would throw if it
+// were asked).
+TEST_F(InventoryActions, TheLockAndProxyCargoNativesReadTheInventory) {
+  using Native = void (*)(zrn::Instance*, void**, zrn::Variable*);
+  const auto Ask = [&](Native native, void** arguments = nullptr) {
+    zrn::Variable result = NativeResult(zrn::kKindInt);
+    native(backpack_.Get(), arguments, &result);
+    return result.value.i;
+  };
+  EXPECT_EQ(Ask(&EntityIsInventoryLocked), 0);
+  EXPECT_EQ(Ask(&EntityIsInventoryUnlocked), 1);
+  inventory_.lockWords[backpack_.Get()] = 2;
+  EXPECT_EQ(Ask(&EntityIsInventoryLocked), 1);
+  EXPECT_EQ(Ask(&EntityIsInventoryUnlocked), 0);
+
+  EXPECT_EQ(Ask(&EntityHasProxyCargo), 0);
+  CargoNative proxy(nullptr);
+  inventory_.proxyCargos[backpack_.Get()] = {&proxy};
+  EXPECT_EQ(Ask(&EntityHasProxyCargo), 1);
+  for (const int32_t index : {0, 1, -1}) {
+    int32_t asked = index;
+    void* arguments[] = {&asked};
+    zrn::Variable result = NativeResult(zrn::kKindClass);
+    EntityGetProxyCargo(backpack_.Get(), arguments, &result);
+    EXPECT_EQ(result.value.p, index == 0 ? &proxy : nullptr) << index;
+  }
 }
 
 TEST_F(InventoryActions, HandsAndLifeStateOfTheManNatives) {

@@ -212,6 +212,15 @@ class FakeInventory final : public InventoryOperations {
   std::vector<InventoryLocation> removals;
   std::vector<std::pair<EntityAI*, InventoryLocation>> locationCopies;
   std::vector<std::vector<InventoryLocation>> swapCommands;
+  uint32_t InventoryLockWord(EntityAI& entity) override { return lockWords[&entity]; }
+  int32_t GetProxyCargoCount(EntityAI& entity) override {
+    return static_cast<int32_t>(proxyCargos[&entity].size());
+  }
+  zrn::Instance* GetProxyCargo(EntityAI& entity, int32_t index) override {
+    return proxyCargos[&entity].at(static_cast<size_t>(index));
+  }
+  std::map<EntityAI*, uint32_t> lockWords;
+  std::map<EntityAI*, std::vector<zrn::Instance*>> proxyCargos;
   std::map<EntityAI*, std::set<int32_t>> lockedSlots;
   std::vector<std::pair<EntityAI*, EntityAI*>> unlocks;
   std::vector<std::pair<EntityAI*, Person*>> uses;

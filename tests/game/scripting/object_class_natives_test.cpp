@@ -16,10 +16,14 @@
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "game/scripting/entity_inventory_natives.h"
+#include "game/scripting/item_vehicle_world_natives.h"
 #include "models/lod_shape.h"
 #include "models/shape.h"
+#include "models/named_selection.h"
+#include "src/script/containers/container_instances.h"
 #include "src/script/vm/script_context.h"
 #include "tests/entities/entity_fixtures.h"
+#include "tests/game/scripting/counted_reference.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/game/scripting/inventory_fixture.h"
 
@@ -215,6 +219,126 @@ TEST_F(ObjectClassNatives, ALevelOfAnotherModelIsNamedError) {
   EXPECT_STREQ(ModelLevelName(model.Get(), foreign.Get()), "Error");
   EXPECT_STREQ(ModelLevelName(model.Get(), nullptr), "Error");
   EXPECT_STREQ(ModelLevelName(nullptr, level.Get()), "Error");
+}
+
+// The angles SetOrientation takes in degrees read back from the entity.
+TEST_F(ObjectClassNatives, TheOrientationReadsBackInDegrees) {
+  const Vector3 cases[] = {{90.0f, 0.0f, 0.0f}, {-45.0f, 0.0f, 0.0f}, {0.0f, 30.0f, 0.0f},
+                           {10.0f, -20.0f, 15.0f}};
+  for (const Vector3& angles : cases) {
+    float set[3] = {angles.x, angles.y, angles.z};
+    float* setCell = set;
+    void* arguments[] = {&setCell};
+    ObjectSetOrientation(crate_.Get(), arguments, nullptr);
+    const Vector3 read = VectorOf(&ObjectGetOrientation, crate_.Get());
+    EXPECT_NEAR(read.x, angles.x, 1e-3f) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(read.y, angles.y, 1e-3f) << angles.x << " " << angles.y << " " << angles.z;
+    EXPECT_NEAR(read.z, angles.z, 1e-3f) << angles.x << " " << angles.y << " " << angles.z;
+  }
+}
+
+// The clipping box of the current state (the model's first box) into the
+// out vectors, the radius as the result; damage is read at most 1.
+TEST_F(ObjectClassNatives, ClippingInfoAndDamageAreTheObjectsOwn) {
+  Ref<LODShape> model(new LODShape());
+  model->boundingSphere = 2.5f;
+  model->minMax[0] = Vector3{-1.0f, 0.0f, -2.0f};
+  model->minMax[1] = Vector3{1.0f, 3.0f, 2.0f};
+  const Ref<EntityAI> modelled(new EntityAI(model.Get(), type_.Get(), CreationRecord{}));
+  float box[6] = {9, 9, 9, 9, 9, 9};
+  float* boxCell = box;
+  void* arguments[] = {&boxCell};
+  zrn::Variable radius = NativeResult(zrn::kKindFloat);
+  ObjectClippingInfo(modelled.Get(), arguments, &radius);
+  EXPECT_FLOAT_EQ(radius.value.f, 2.5f);
+  const float expected[6] = {-1.0f, 0.0f, -2.0f, 1.0f, 3.0f, 2.0f};
+  for (int n = 0; n < 6; ++n) EXPECT_FLOAT_EQ(box[n], expected[n]) << n;
+  ObjectClippingInfo(crate_.Get(), arguments, &radius);
+  EXPECT_FLOAT_EQ(radius.value.f, 0.0f) << "no model: an empty box";
+  EXPECT_FLOAT_EQ(box[4], 0.0f);
+
+  struct Case {
+    float damage;
+    float read;
+  };
+  for (const Case& c : {Case{0.25f, 0.25f}, Case{1.0f, 1.0f}, Case{1.75f, 1.0f}}) {
+    crate_->SetDamageRaw(c.damage);
+    zrn::Variable damage = NativeResult(zrn::kKindFloat);
+    ObjectGetDamage(crate_.Get(), nullptr, &damage);
+    EXPECT_FLOAT_EQ(damage.value.f, c.read) << c.damage;
+  }
+}
+
+zrn::Instance* ElementAt(zrn::BaseScriptedArray& array, int32_t index) {
+  zrn::Variable element;
+  array.Get(element, index);
+  return static_cast<zrn::Instance*>(element.value.p);
+}
+
+// The model's levels go into an array of plain references, emptied first;
+// an array of counted references is left alone, as a level read as a
+// tracker would be a wrong read. A level's selections, their names and the
+// level's name within the object's model answer the same way.
+TEST_F(ObjectClassNatives, LevelsAndTheirSelectionsFillPlainArrays) {
+  Ref<LODShape> model(new LODShape());
+  Ref<Shape> near(new Shape());
+  Ref<Shape> far(new Shape());
+  model->AddLevel(near.Get(), 1.0f);
+  model->AddLevel(far.Get(), 2.0f);
+  const Ref<EntityAI> modelled(new EntityAI(model.Get(), type_.Get(), CreationRecord{}));
+
+  zrn::ScriptArrayOfClass levels(nullptr);
+  zrn::Instance* stale = crate_.Get();
+  levels.Insert(&stale);
+  Counted levelsCell(&levels);
+  void* arguments[] = {levelsCell.Cell()};
+  zrn::Variable answered = NativeResult(zrn::kKindInt);
+  ObjectGetLODSNative(modelled.Get(), arguments, &answered);
+  EXPECT_NE(answered.value.i, 0);
+  ASSERT_EQ(levels.Count(), 2);
+  EXPECT_EQ(ElementAt(levels, 0), near.Get());
+  EXPECT_EQ(ElementAt(levels, 1), far.Get());
+  ObjectGetLODSNative(crate_.Get(), arguments, &answered);
+  EXPECT_NE(answered.value.i, 0);
+  EXPECT_EQ(levels.Count(), 0) << "no model: emptied";
+
+  zrn::ScriptArrayOfManaged counted(nullptr);
+  Counted countedCell(&counted);
+  void* countedArguments[] = {countedCell.Cell()};
+  ObjectGetLODSNative(modelled.Get(), countedArguments, &answered);
+  EXPECT_EQ(answered.value.i, 0);
+  EXPECT_EQ(counted.Count(), 0);
+  void* none[] = {nullptr};
+  ObjectGetLODSNative(modelled.Get(), none, &answered);
+  EXPECT_EQ(answered.value.i, 0) << "no array";
+
+  NamedSelection wheel;
+  wheel.SetName("wheel");
+  far->AddNamedSel(wheel);
+  far->AddNamedSel(NamedSelection{});
+  zrn::Variable count = NativeResult(zrn::kKindInt);
+  LevelGetSelectionCount(far.Get(), nullptr, &count);
+  EXPECT_EQ(count.value.i, 2);
+  zrn::ScriptArrayOfClass selections(nullptr);
+  Counted selectionsCell(&selections);
+  void* selectionArguments[] = {selectionsCell.Cell()};
+  LevelGetSelections(far.Get(), selectionArguments, &answered);
+  ASSERT_EQ(selections.Count(), 2);
+  EXPECT_EQ(Text(&SelectionGetName, ElementAt(selections, 0), nullptr), "wheel");
+  EXPECT_EQ(Text(&SelectionGetName, ElementAt(selections, 1), nullptr), "") << "no name";
+
+  TrackedArgument ownerCell(modelled.Get());
+  zrn::Variable name = NativeResult(zrn::kKindString);
+  void* owner[] = {ownerCell.Cell()};
+  LevelGetName(far.Get(), owner, &name);
+  EXPECT_STRNE(name.value.text, "Error");
+  EXPECT_STREQ(name.value.text, ModelLevelName(model.Get(), far.Get()));
+  zrn::ScriptStringSet(&name.value.text, nullptr);
+  TrackedArgument strangerCell(crate_.Get());
+  void* stranger[] = {strangerCell.Cell()};
+  LevelGetName(far.Get(), stranger, &name);
+  EXPECT_STREQ(name.value.text, "Error") << "an object of another model";
+  zrn::ScriptStringSet(&name.value.text, nullptr);
 }
 
 TEST_F(ObjectClassNatives, TheOwnerIsTheEntityParentAndTheOwnerPlayerThePersonAbove) {

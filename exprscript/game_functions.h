@@ -75,7 +75,8 @@ struct BinaryOperatorInfo {
   NumberPairFunction numbers = nullptr;
   bool numbersGiveTruth = false;
   // Set only on rows whose right operand is an array: the machine calls it
-  // for a right operand written as a literal of two elements.
+  // for a right operand written as a literal of two elements. It must run
+  // no script code: its operands are read on the value stack in place.
   ElementPairFunction elementPair = nullptr;
   GameType resultType;
   GameType leftType;

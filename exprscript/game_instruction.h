@@ -192,6 +192,12 @@ class GameInstructionOperator final : public GameInstruction {
   mutable const GameTypeInfo* chosenRight_ = nullptr;
   mutable const BinaryOperatorInfo* chosen_ = nullptr;
   mutable const BinaryOperatorInfo* numbersRow_ = nullptr;
+  // The row chosen before for a left operand and an array when it has a
+  // form for two elements, and the left datum that last met it: a datum
+  // keeps its type, so the same one meets it again without a type call.
+  // Held, so that no other datum can take its address.
+  mutable const BinaryOperatorInfo* pairRow_ = nullptr;
+  mutable Ref<GameData> pairLeft_;
   bool elementPair_ = false;
 };
 

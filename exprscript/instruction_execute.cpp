@@ -200,6 +200,10 @@ const BinaryOperatorInfo* GameInstructionOperator::Choose(const GameType& left,
       const bool numbers = row->numbers != nullptr && chosenLeft_ == GameScalar.Single() &&
                            chosenRight_ == GameScalar.Single();
       numbersRow_ = numbers ? row : nullptr;
+      const bool pair = row->elementPair != nullptr && row->handler != nullptr &&
+                        chosenRight_ == GameArray.Single();
+      pairRow_ = pair ? row : nullptr;
+      pairLeft_ = nullptr;
     }
     return row;
   }
@@ -228,19 +232,23 @@ bool GameInstructionOperator::TakesElementPairs(const GameOperators& entry) {
 }
 
 const BinaryOperatorInfo* GameInstructionOperator::PairChosenFor(const GameValue& left) const {
-  if (chosen_ == nullptr || chosenRight_ != GameArray.Single() || left.IsNilOrEmpty()) return nullptr;
+  if (pairRow_ == nullptr) return nullptr;
+  const bool datum = !left.IsInline();
+  if (datum && !pairLeft_.IsNull() && left.GetData() == pairLeft_.Get()) return pairRow_;
+  if (left.IsNilOrEmpty()) return nullptr;
   const GameType& leftType = left.GetType();
   if (!leftType.IsSimple() || leftType.Single() != chosenLeft_) return nullptr;
-  return chosen_->elementPair != nullptr && chosen_->handler != nullptr ? chosen_ : nullptr;
+  if (datum) pairLeft_ = left.GetData();
+  return pairRow_;
 }
 
 void GameInstructionOperator::RunPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row) {
   const int depth = vm.StackDepth();
-  // Taken off the stack, as the general path does.
-  const GameValue left = std::move(vm.ValueAt(depth - 3));
-  const GameValue first = std::move(vm.ValueAt(depth - 2));
-  const GameValue second = std::move(vm.ValueAt(depth - 1));
-  GameValue result = CallGuarded(state, [&] { return row.elementPair(&state, left, first, second); });
+  // The pair form runs no script code, so nothing is pushed while it runs
+  // and its operands are read where they lie.
+  GameValue result = CallGuarded(state, [&] {
+    return row.elementPair(&state, vm.ValueAt(depth - 3), vm.ValueAt(depth - 2), vm.ValueAt(depth - 1));
+  });
   vm.DropTop();
   vm.DropTop();
   vm.StackTop() = std::move(result);

@@ -200,7 +200,9 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
         if (pair == nullptr) break;
         frame.SetStackLast(depth - 2);
         GameInstructionOperator::RunPair(state, *this, *pair);
-        return Ran::kLook;
+        // The pair form pushes no frame and throws no script exception:
+        // only an error needs the loop's look.
+        return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
       }
       GameValue& left = values_[depth - 2];
       const GameValue& right = values_[depth - 1];
@@ -236,11 +238,12 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       return Ran::kLook;
     }
     case GameInstruction::Kind::kNewExpression:
-      // The value of the statement before is dropped.
+      // The value of the statement before is dropped: the stack goes back
+      // to the frame's bottom, never upwards.
       if (bottom < 0 || depth - bottom > 1 || state.CurrentContext().checkOnly) break;
-      frame.SetStackLast(depth + instruction.StackAdjust(*this));
+      frame.SetStackLast(depth < bottom ? depth : bottom);
       if (depth - bottom == 1) DropTop();
-      return Ran::kLook;
+      return instruction.IsSuspensionPoint() ? Ran::kMaySuspend : Ran::kQuiet;
     case GameInstruction::Kind::kOther:
       break;
   }
@@ -317,6 +320,11 @@ bool VMContext::EvaluateCore(GameState& state, int openedDepth, IEvalInterrupt& 
         pendingInstruction_ = instruction;
         const Ran ran = RunInstruction(state, frame, *instruction);
         if (ran == Ran::kQuiet) continue;
+        if (ran == Ran::kMaySuspend) {
+          if (!interrupt.Check()) continue;
+          suspend = true;
+          break;
+        }
         if (ran == Ran::kStop) {
           if (overflowed_) RecordOverflow(state);
           return stop();

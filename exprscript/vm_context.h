@@ -141,9 +141,10 @@ class VMContext {
   // frame is removed, the loop returns).
   void NotePendingInstruction() const;
   // What running an instruction asks of the run loop: nothing (it pushed
-  // no frame, threw, broke, failed, overflowed or may suspend), a look at
-  // all of those, or to stop.
-  enum class Ran { kQuiet, kLook, kStop };
+  // no frame, threw, broke, failed, overflowed or may suspend), only the
+  // interrupt's answer (nothing else, at a point where a scheduled script
+  // may suspend), a look at all of those, or to stop.
+  enum class Ran { kQuiet, kMaySuspend, kLook, kStop };
   // Runs an instruction of the top frame. The depth the frame's stack has
   // after the instruction is noted only where a break can reach the frame
   // (an instruction that runs a command) or the machine can be saved (a

@@ -245,6 +245,29 @@ TEST_F(MachineRunLoopTest, TimeInterruptSuspendsAtStatementStartsAndContinues) {
   EXPECT_EQ(vm.CallStackSize(), 0);
 }
 
+// A counted loop's body runs in place pass after pass: each of its
+// statement starts still asks the interrupt, so a slice that is cut short
+// suspends inside the loop and the next slice goes on where it stopped.
+TEST_F(MachineRunLoopTest, ALoopSuspendsAtItsBodysStatementStartsAndEndsAsInOneSlice) {
+  VMContext vm(true);
+  Prepare(vm, "n = 0; m = []; for '_i' from 1 to 6 do {n = n + 1; m set [count m, _i]}; n");
+  int slices = 0;
+  bool finished = false;
+  while (!finished && slices < 100) {
+    CountingInterrupt twoStatements(2);
+    finished = Slice(vm, twoStatements);
+    ++slices;
+    if (!finished) {
+      EXPECT_EQ(twoStatements.Checks(), 3);
+    }
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GE(slices, 6);
+  EXPECT_EQ(Global("n").GetScalar(), 6.0f);
+  EXPECT_EQ(Global("m").GetText(), "[1,2,3,4,5,6]");
+  EXPECT_EQ(state_.GetLastErrorCode(), EvalOK);
+}
+
 TEST_F(MachineRunLoopTest, UncaughtThrowIsAnUnhandledException) {
   Run("a = 1; throw 'boom'; a = 2");
   EXPECT_EQ(state_.GetLastErrorCode(), EvalUnhandledException);

@@ -17,7 +17,7 @@ ScriptActionTypes* installedActionTypes = nullptr;
 
 constexpr float kHandlerRefused = -1.0f;
 
-EntityAI* HandlerEntityOf(const GameValue& object) { return AsWorldEntityAI(GameValueToWorldObject(object)); }
+EntityAI* HandlerEntityOf(const GameValue& object) { return GameValueToWorldEntityAI(object); }
 
 // The event's number; -1 for a name the table does not have. A string
 // keeps the answer, so a loop naming the same event searches once.
@@ -109,7 +109,9 @@ GameValue AddEventHandlerOfPair(GameState* state, const GameValue& object, const
   EntityAI* const entity = HandlerEntityOf(object);
   const int32_t event = HandlerEventOf(eventName);
   if (entity == nullptr || event < 0) return GameValue(kHandlerRefused);
-  return GameValue(static_cast<float>(entity->AddEventHandler(event, handler.GetString())));
+  // A string's text is kept without a copy of its handle; code gives its source text.
+  const RString* const text = handler.GetStringText();
+  return GameValue(static_cast<float>(entity->AddEventHandler(event, text != nullptr ? *text : handler.GetString())));
 }
 
 GameValue RemoveEventHandler(GameState* state, const GameValue& object, const GameValue& operand) {

@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 
+#include <typeinfo>
 #include <unordered_map>
 
 #include "app/app_links.h"
@@ -35,6 +36,9 @@ class WorldObjectHandle : public ScriptObject {
   }
   virtual ScriptGameObject& AsGameObject() = 0;
 
+ protected:
+  NetworkObject* Tracked() const { return tracker_->Target(); }
+
  private:
   Ref<TrackSoftLinks> tracker_;
 };
@@ -53,6 +57,8 @@ class PlainObjectHandle final : public WorldObjectHandle, public ScriptGameObjec
 class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
  public:
   using WorldObjectHandle::WorldObjectHandle;
+  // Made only for an AI entity, whose tracker holds that entity or null.
+  EntityAI* WorldEntityAI() const override { return static_cast<EntityAI*>(Tracked()); }
   Vector3 VisualPosition() const override { return PositionOf(Target()); }
   ScriptGameObject& AsGameObject() override { return *this; }
   bool IsDestroyed() const override {
@@ -140,10 +146,28 @@ GameValue GameValueFromWorldObject(Object* object) {
   return GameValueFromObject(objects != nullptr ? &objects->ScriptObjectFor(*object) : nullptr);
 }
 
-Object* GameValueToWorldObject(const GameValue& value) {
+namespace {
+
+const ScriptObject* ScriptObjectOf(const GameValue& value) {
+  // An object datum is known by its class without asking its type; any
+  // other datum of the object type is a nil.
+  if (!value.IsInline() && value.GetData() != nullptr && &typeid(*value.GetData()) == &typeid(GameDataObject)) {
+    return static_cast<const GameDataObject*>(value.GetData())->GetObject();
+  }
   if (value.IsNilOrEmpty() || value.GetType() != GameObject) return nullptr;
-  const ScriptObject* const object = static_cast<const GameDataObject*>(value.GetData())->GetObject();
+  return static_cast<const GameDataObject*>(value.GetData())->GetObject();
+}
+
+}  // namespace
+
+Object* GameValueToWorldObject(const GameValue& value) {
+  const ScriptObject* const object = ScriptObjectOf(value);
   return object != nullptr ? object->WorldObject() : nullptr;
+}
+
+EntityAI* GameValueToWorldEntityAI(const GameValue& value) {
+  const ScriptObject* const object = ScriptObjectOf(value);
+  return object != nullptr ? object->WorldEntityAI() : nullptr;
 }
 
 Entity* AsWorldEntity(Object* object) {

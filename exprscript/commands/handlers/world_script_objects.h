@@ -23,6 +23,8 @@ GameValue GameValueFromWorldObject(Object* object);
 // The world object behind an OBJECT value; null for any other value, the
 // null object and an object that is gone.
 Object* GameValueToWorldObject(const GameValue& value);
+// The AI entity a value stands for; null for any other value.
+EntityAI* GameValueToWorldEntityAI(const GameValue& value);
 // The object as an entity or an AI entity, by its class test; null for
 // null and for an object of another class.
 Entity* AsWorldEntity(Object* object);

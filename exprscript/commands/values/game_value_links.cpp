@@ -2,6 +2,7 @@
 
 #include "app/app_links.h"
 #include "config/param_archive.h"
+#include "entities/entity_ai.h"
 #include "exprscript/commands/values/seam_slot.h"
 
 namespace {
@@ -17,6 +18,12 @@ SeamSlot<ScheduledScriptList>& ScriptListSlot() {
 }
 
 }  // namespace
+
+EntityAI* ScriptObject::WorldEntityAI() const {
+  Object* const object = WorldObject();
+  return object != nullptr && object->IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<EntityAI*>(object)
+                                                                            : nullptr;
+}
 
 ScriptObject* GameObjectLinks::FindByNetworkId(const ParamArchive&, const ScriptNetworkId& id) {
   if (!id.IsNull()) ReportMissingStep("Find a script value's object by its network id");

@@ -12,6 +12,7 @@
 #include "core/links/llink.h"
 #include "core/strings/rstring.h"
 
+class EntityAI;
 class GameValue;
 class GameVarSpace;
 class Object;
@@ -36,6 +37,10 @@ class ScriptObject : public RemoveLLinks {
   // The world object it stands for while that lives; null for the values
   // of other things and once the object is gone.
   virtual Object* WorldObject() const { return nullptr; }
+  // The same when that object is an AI entity, else null. Commands on AI
+  // entities ask it on every call: a value that knows its object's kind
+  // answers without asking the object.
+  virtual EntityAI* WorldEntityAI() const;
 };
 
 // An AI target: the object it stands for, and its saved reference.

@@ -109,6 +109,10 @@ TEST_F(EventHandlerCommandsTest, LiteralPairsAnswerAsHeldPairsOnEveryRun) {
        EvalOK},
       {"{unit removeEventHandler ['GetIn', _x]} forEach [5, '1', 1]", "error 20", EvalType},
       {"{_x removeEventHandler ['GetOut', 1]} forEach [unit, 1]", "error 20", EvalType},
+      // A left operand of another type after the object, and the object again.
+      {"r = []; {r = r + [_x addEventHandler ['Hit', 'a']]} forEach [unit, 'unit']; r", "error 20", EvalType},
+      {"r = []; {r = r + [_x addEventHandler ['Dammaged', 'a']]} forEach [unit, objNull, crate, unit]; r",
+       "[0,-1,-1,1]", EvalOK},
   };
   for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.script);

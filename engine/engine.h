@@ -129,6 +129,9 @@ class Engine {
   // --- what objects draw through; an engine that draws nothing keeps the
   // defaults: no level drawn, no damage spot kept ---
   virtual void DrawLevel(const EngineLevelDraw& draw) {}
+  // How much wider than 4:3 pictures are drawn in x on this screen: 1 for
+  // a 4:3 screen of square pixels.
+  virtual float AspectCorrection() const { return 1.0f; }
   virtual void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture* texture,
                              uint32_t flags) {}
   // Bones for the next level: mode 4 with the matrices, 0 for none.

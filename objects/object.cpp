@@ -11,6 +11,7 @@
 #include "network/manager/network_manager.h"
 #include "objects/dummy_transform_component.h"
 #include "objects/object_landscape.h"
+#include "objects/object_scene.h"
 #include "objects/object_scripts.h"
 #include "src/base_world/physics_controller.h"
 #include "src/script/vm/script_context.h"
@@ -127,9 +128,8 @@ void Object::ClassifyDestruction() {
 Object::~Object() {
   CurrentObjectScripts().DetachInstance(*this);
   if (type_ != nullptr) type_->ReleaseShapeUse();
-  // The scene's shadow cache keeps no split copies on the server, so
-  // there is nothing to take out of it.
-  shadowCacheEntry_.reset();
+  // The split copies keyed by this object must not outlive it.
+  ForgetShadowSplits();
   damage_.reset();
   shape_.Free();
   visualState_.Free();
@@ -374,6 +374,14 @@ void Object::ScriptSetPosition(const Vector3& position) {
   ResetStateHistory();
   SetPositionInGrid(position);
   OnPositionChanged();
+  // Split along the terrain it stood on.
+  ForgetShadowSplits();
+}
+
+void Object::ForgetShadowSplits() {
+  if (!shadowCacheEntry_) return;
+  CurrentObjectScene().ForgetSplits(*this);
+  shadowCacheEntry_.reset();
 }
 
 void Object::ScriptSetOrientation(const Vector3& angles) {

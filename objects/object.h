@@ -395,6 +395,14 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
     return false;
   }
   // The bones the scene made for a drawing pass (0 to 3); null for none.
+  // Whether the scene's shadow cache holds split copies of the object's
+  // levels; drawing notes it when a split comes back, and the cache is
+  // told to forget them when the object moves or goes.
+  bool InShadowCache() const { return shadowCacheEntry_ != nullptr; }
+  void NoteInShadowCache() const {
+    if (!shadowCacheEntry_) shadowCacheEntry_ = std::make_unique<ObjectShadowCacheEntry>();
+  }
+  void ForgetShadowSplits();
   const ObjectPassBones* PassBones(int32_t pass) const {
     return pass >= 0 && pass < static_cast<int32_t>(passBones_.size()) ? passBones_[pass] : nullptr;
   }
@@ -637,7 +645,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   bool attachedNatively_ = false;
   std::unique_ptr<ObjectDamage> damage_;
   std::array<const ObjectPassBones*, 4> passBones_{};
-  std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;
+  // The scene's bookkeeping, not the object's state: set by drawing.
+  mutable std::unique_ptr<ObjectShadowCacheEntry> shadowCacheEntry_;
   // The untyped object asked for proxies: reported once, then counted.
   mutable int64_t proxyRequests_ = 0;
   // GetDebugName's answer, made again on every call.

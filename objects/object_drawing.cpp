@@ -229,6 +229,7 @@ void DrawObjectLevel(Engine& engine, Object& object, int32_t level, const Object
     // A shadow laid on the ground follows the terrain under the object.
     engine.SetBones(0, nullptr, 0);
     if (const Shape* const split = scene.SplitAlongTerrain(object, level, flags)) {
+      object.NoteInShadowCache();
       draw.shape = split;
       draw.specialFlags = (flags & ~object_drawing::kShadowDrawn) | object_drawing::kSplitDrawn;
       engine.DrawLevel(draw);
@@ -304,6 +305,7 @@ void DrawSimpleInstanced(Engine& engine, Object& object, int32_t level, const En
       engine.SetInstancePlacement(&instances[i]);
       const Shape* const split = scene.SplitAlongTerrain(placed, level, flags);
       if (split == nullptr) continue;
+      placed.NoteInShadowCache();
       draw.shape = split;
       draw.transform = instances[i].transform;
       draw.lighting = instances[i].lighting;
@@ -382,7 +384,7 @@ void DrawPolygons2D(Engine& engine, const char* modelName, const AutoArray<Expor
   const float height = maxY - minY;
   const float centreX = (minX + maxX) * 0.5f;
   const float centreY = (minY + maxY) * 0.5f;
-  const float scaleX = width > 0 ? 1.02f / width * 5.0f * 1.3333334f : 0.0f;
+  const float scaleX = width > 0 ? 1.02f / width * 5.0f * 1.3333334f * engine.AspectCorrection() : 0.0f;
   const float scaleY = height > 0 ? 1.02f / height * 5.0f : 0.0f;
   const float viewWidth = static_cast<float>(engine.Width());
   const float viewHeight = static_cast<float>(engine.Height());

@@ -67,6 +67,8 @@ class ObjectScene {
   // The object's level split along the terrain under it (kept by the
   // scene's shadow cache); null when none can be made.
   virtual const Shape* SplitAlongTerrain(const Object& object, int32_t level, uint32_t flags) { return nullptr; }
+  // Drops the split copies kept for the object (it moved or goes).
+  virtual void ForgetSplits(const Object& object) {}
   // What a shadow volume needs of the ground below the object's box at
   // the transform; 0 without a landscape.
   virtual float ShadowVolumeGroundDistance(const std::array<Vector3, 2>& box, const Matrix4& transform) const {

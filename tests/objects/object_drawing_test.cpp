@@ -40,6 +40,7 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
     polygons.emplace_back(vertices, vertices + count);
   }
   void SetBones(int32_t mode, const Matrix4*, int32_t count) override { bones.push_back(mode * 100 + count); }
+  float AspectCorrection() const override { return aspect; }
   int32_t DamageSpotLimit(const Vector3&, float) const override { return spotLimit; }
   int32_t DamageSpotsToDraw(int32_t spots) const override { return spots; }
   void DrawDamageSpots(const EngineDamageSpot*, int32_t count, const Color& color) override {
@@ -93,6 +94,7 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
   bool castsShadows = true;
   bool onePass = false;
   int32_t spotLimit = 3;
+  float aspect = 1.0f;
 };
 
 class NamedSkeleton final : public Skeleton {
@@ -177,6 +179,7 @@ class RecordingScene final : public ObjectScene {
     split.push_back(&object);
     return splitLevel.Get();
   }
+  void ForgetSplits(const Object& object) override { forgotten.push_back(&object); }
   float ShadowVolumeGroundDistance(const ObjectBox& box, const Matrix4&) const override {
     groundBoxes.push_back(box);
     return 7.5f;
@@ -191,6 +194,7 @@ class RecordingScene final : public ObjectScene {
   Ref<Shape> splitLevel{new Shape};
   mutable std::vector<const Object*> lit;
   std::vector<const Object*> split;
+  std::vector<const Object*> forgotten;
   mutable std::vector<ObjectBox> groundBoxes;
 };
 
@@ -300,9 +304,16 @@ TEST_F(ObjectDrawingTest, FlatPolygonsOfFiveVerticesAreReportedAndSkipped) {
   EXPECT_EQ(engine.polygons[0].size(), 4u);
   EXPECT_TRUE(recorder_.Contains(vorn::test::Slot::LstF, "Bad poly in 2D object <NULL> - <NULL>"));
   EXPECT_TRUE(recorder_.Contains(vorn::test::Slot::ErrF, "Bad poly in 2D object"));
-  // The unit square fills 1.02 x 5 of the height around the centre.
+  // The unit square fills 1.02 x 5 of the height around the centre, and
+  // 4 / 3 of that in x on a 4:3 screen.
   EXPECT_FLOAT_EQ(engine.polygons[0][0].y, (0.5f * 1.02f * 5.0f + 0.5f) * 100.0f);
+  EXPECT_FLOAT_EQ(engine.polygons[0][0].x, (-0.5f * 1.02f * 5.0f * 1.3333334f + 0.5f) * 200.0f);
   EXPECT_FLOAT_EQ(engine.polygons[0][0].z, 0.5f);
+  RecordingEngine wide;
+  wide.aspect = 0.75f;
+  DrawPolygons2D(wide, nullptr, polygons);
+  ASSERT_EQ(wide.polygons.size(), 1u);
+  EXPECT_FLOAT_EQ(wide.polygons[0][0].x, (-0.5f * 1.02f * 5.0f + 0.5f) * 200.0f);
 
   // The line names the model and the polygon's texture.
   AutoArray<ExportedPolygon> textured;
@@ -448,6 +459,7 @@ TEST_F(ObjectDrawingTest, InstancesGoInOneCallUnlessTheLevelFollowsTheSurface) {
   const std::vector<const Object*> each{surfaceBound.Get(), second.Get(), surfaceBound.Get()};
   EXPECT_EQ(scene.lit, each);
   EXPECT_EQ(scene.split, each);
+  EXPECT_TRUE(second->InShadowCache());
   EXPECT_EQ(road.placements, (std::vector<bool>{true, true, true, false}));
   // Nothing to split along: no piece is drawn, the placement still ends.
   scene.splitLevel = nullptr;
@@ -848,6 +860,23 @@ TEST_F(ObjectDrawingTest, AShadowOnTheGroundIsDrawnSplitAlongTheTerrain) {
     scene.splitLevel = nullptr;
     DrawObjectLevel(engine, *object, 0, ObjectDrawContext{});
     EXPECT_EQ(engine.draws.size(), 1u);
+
+    // The cache forgets the splits of an object that moves or goes, and
+    // hears nothing of one it never split.
+    EXPECT_TRUE(object->InShadowCache());
+    object->ScriptSetPosition(Vector3(5, 0, 5));
+    EXPECT_EQ(scene.forgotten, std::vector<const Object*>{object.Get()});
+    EXPECT_FALSE(object->InShadowCache());
+    scene.splitLevel = new Shape;
+    const Object* gone = nullptr;
+    {
+      const Ref<Object> passing(new Object(model.Get(), CreationRecord{}, true));
+      DrawObjectLevel(engine, *passing, 0, ObjectDrawContext{});
+      gone = passing.Get();
+      const Ref<Object> never(new Object(model.Get(), CreationRecord{}, true));
+      scene.forgotten.clear();
+    }
+    EXPECT_EQ(scene.forgotten, std::vector<const Object*>{gone});
   }
   // A surface-bound level that is not a shadow is drawn as it is.
   RecordingScene scene;

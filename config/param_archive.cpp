@@ -106,6 +106,11 @@ void* ParamArchive::GetParam(int index) const {
   return index >= 0 && index < params_.Size() ? params_[index] : nullptr;
 }
 
+void ParamArchive::SetParams(const AutoArray<void*>& params) {
+  params_.Resize(params.Size());
+  for (int i = 0; i < params.Size(); ++i) params_[i] = params[i];
+}
+
 void* ParamArchive::SetParam(void* value, int index) {
   if (index < 0) return nullptr;
   if (index >= params_.Size()) params_.Resize(index + 1);
@@ -578,7 +583,7 @@ ParamArchiveSave::ParamArchiveSave(int32_t version, const AutoArray<void*>& para
     : db_(DbFunctions().CreateClassDb()) {
   saving_ = true;
   version_ = version;
-  params_ = params;
+  SetParams(params);
   SetCurrentClass(db_->GetRoot());
   WriteVersion();
 }
@@ -639,7 +644,7 @@ bool ParamArchiveLoad::Loaded(bool success) {
 ParamArchiveLoadEntry::ParamArchiveLoadEntry(std::unique_ptr<ClassEntry> entry,
                                              const AutoArray<void*>& params) {
   pass_ = 1;
-  params_ = params;
+  SetParams(params);
   SetCurrentClass(std::move(entry));
   version_ = ReadVersionMember();
 }

@@ -154,7 +154,8 @@ class ParamArchive {
   std::unique_ptr<ClassEntry> current_;
   int32_t version_ = -1;
   int32_t pass_ = 0;
-  AutoArray<void*> params_;
+  // Every nested class opened takes a copy: the few held fit in place.
+  AutoArray<void*, MemAllocLocal<void*, 4>> params_;
   bool saving_ = false;
 
  private:
@@ -167,6 +168,9 @@ class ParamArchive {
   LSError SerializeRef(const char* name, SerializeRefList& references, int index);
   // The count read from "items", bounded by the members present.
   LSError ReadItemCount(const char* prefix, int& count);
+
+ protected:
+  void SetParams(const AutoArray<void*>& params);
 };
 
 // Saves a tree built by serializing objects into it.

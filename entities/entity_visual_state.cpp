@@ -9,7 +9,11 @@ namespace {
 
 FastAlloc& StatePool() {
   // Lives for the program: states of entities destroyed at exit go back to it.
-  static FastAlloc* const pool = new FastAlloc(sizeof(EntityVisualState), "EntityVisualState");
+  static FastAlloc* const pool = [] {
+    auto* const made = new FastAlloc(sizeof(EntityVisualState), "EntityVisualState");
+    made->SetKeepEmptyChunks(true);
+    return made;
+  }();
   return *pool;
 }
 

@@ -1,6 +1,7 @@
 #include "core/memory/page_state_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,34 @@ size_t DifferingPairs(const uint8_t* states, size_t first, size_t end) {
   size_t count = 0;
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i) count += states[i - 1] != states[i];
   return count;
+}
+
+// The first of states[at, end) whose match is `matching`, or end. A heap
+// search passes over every page of a block of mixed states, most of them
+// in use: eight at a time here.
+size_t FindMatchEdge(const uint8_t* states, size_t at, size_t end, PageStateMatch match,
+                     bool matching) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kBytes = 0x0101010101010101ull;
+    const uint64_t tested = kBytes * static_cast<uint8_t>(match.set | match.clear);
+    const uint64_t wanted = kBytes * match.set;
+    for (; at + 8 <= end; at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, states + at, sizeof word);
+      // Zero exactly in the bytes of matching pages; then the high bit of
+      // each byte that is not zero, without carries between bytes.
+      const uint64_t differs = (word & tested) ^ wanted;
+      const uint64_t unmatched = (((differs & kLow7) + kLow7) | differs) & kHigh;
+      const uint64_t found = matching ? ~unmatched & kHigh : unmatched;
+      if (found != 0) return at + static_cast<size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  for (; at < end; ++at) {
+    if (match.Matches(states[at]) == matching) return at;
+  }
+  return end;
 }
 
 }  // namespace
@@ -116,16 +145,16 @@ bool PageStateTable::NextRun(size_t from, PageStateMatch match, size_t& runFirst
       page = blockEnd;
       continue;
     }
-    for (; page < blockEnd; ++page) {
-      const bool matches = match.Matches(block.states[page % kBlockPages]);
-      if (matches && !inRun) {
-        runFirst = page;
-        inRun = true;
-      } else if (!matches && inRun) {
-        runEnd = page;
-        return true;
-      }
+    const size_t blockStart = blockEnd - kBlockPages;
+    const size_t edge = FindMatchEdge(block.states, page - blockStart, kBlockPages, match, !inRun);
+    page = blockStart + edge;
+    if (edge == kBlockPages) continue;
+    if (inRun) {
+      runEnd = page;
+      return true;
     }
+    runFirst = page;
+    inRun = true;
   }
   if (inRun) runEnd = pages;
   return inRun;

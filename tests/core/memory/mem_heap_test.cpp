@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/memory/mem_table.h"
@@ -67,6 +70,65 @@ TEST(PageStateTable, RunsCrossBlocksAndSkipUniformOnes) {
   EXPECT_EQ(first, 2600u);
   EXPECT_EQ(end, 3072u);
   EXPECT_FALSE(table.NextRun(end, free, first, end));
+}
+
+TEST(PageStateTable, RunsAreThoseOfAPageByPageScan) {
+  // Mixed blocks are scanned several pages at once: runs starting and ending
+  // at every offset within and across those steps, for searches that ask
+  // for set bits, clear bits or both, must be the runs a page-by-page scan
+  // finds.
+  std::vector<PageStateTable::Block> memory(3);
+  PageStateTable table(memory.data(), memory.size(), page_state::kHeapPage);
+  std::vector<uint8_t> states(table.Pages(), page_state::kHeapPage);
+  std::mt19937 random(172u);
+  const uint8_t kinds[] = {page_state::kHeapPage, page_state::kHeapPage | page_state::kInUse,
+                           page_state::kHeapPage | page_state::kCommitted,
+                           page_state::kHeapPage | page_state::kCommitted | page_state::kInUse,
+                           page_state::kInUse};
+  for (int round = 0; round < 400; ++round) {
+    const size_t first = random() % (table.Pages() - 1);
+    const size_t length = 1 + random() % (round % 4 == 0 ? 1500 : 20);
+    const size_t end = std::min(first + length, table.Pages());
+    const uint8_t state = kinds[random() % std::size(kinds)];
+    table.Set(first, end, state);
+    std::fill(states.begin() + static_cast<std::ptrdiff_t>(first),
+              states.begin() + static_cast<std::ptrdiff_t>(end), state);
+  }
+  ASSERT_GT(table.BlocksWithArrays(), 0u);
+  const PageStateMatch searches[] = {{page_state::kHeapPage, page_state::kInUse},
+                                     {page_state::kHeapPage | page_state::kCommitted,
+                                      page_state::kInUse},
+                                     {page_state::kInUse, 0},
+                                     {0, page_state::kCommitted}};
+  for (const PageStateMatch& match : searches) {
+    std::vector<std::pair<size_t, size_t>> expected;
+    for (size_t page = 0; page < states.size();) {
+      if (!match.Matches(states[page])) {
+        ++page;
+        continue;
+      }
+      const size_t runFirst = page;
+      while (page < states.size() && match.Matches(states[page])) ++page;
+      expected.emplace_back(runFirst, page);
+    }
+    std::vector<std::pair<size_t, size_t>> found;
+    size_t runFirst = 0;
+    size_t runEnd = 0;
+    for (size_t from = 0; table.NextRun(from, match, runFirst, runEnd); from = runEnd) {
+      found.emplace_back(runFirst, runEnd);
+    }
+    EXPECT_EQ(found, expected) << int{match.set} << "/" << int{match.clear};
+    // A search may start inside a run, at any page.
+    for (size_t from = 1; from < states.size(); from += 97) {
+      const auto next = std::find_if(expected.begin(), expected.end(),
+                                     [from](const auto& run) { return run.second > from; });
+      const bool any = table.NextRun(from, match, runFirst, runEnd);
+      ASSERT_EQ(any, next != expected.end()) << from;
+      if (!any) continue;
+      EXPECT_EQ(runFirst, std::max(from, next->first)) << from;
+      EXPECT_EQ(runEnd, next->second) << from;
+    }
+  }
 }
 
 class MemHeapTest : public ::testing::Test {

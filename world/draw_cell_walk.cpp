@@ -78,6 +78,10 @@ void DrawCellWalk::Run(const GridRect& given, const DrawWalkLimits& limits, Enti
   insideMet_ = false;
   const Matrix4 frame = scene_.CameraFrame();
   camera_ = {frame.position, frame.orientation.Direction()};
+  // A camera without a usable direction looks north rather than filling
+  // the horizon with values that are no number.
+  const float squared = camera_.direction.SquaredSize();
+  if (!(squared > 1e-12f) || !std::isfinite(squared)) camera_.direction = {0.0f, 0.0f, 1.0f};
   const float widening = std::min(1.0f, 1.2f * scene_.WidestFieldOfView());
   HorizonBuffer horizon(camera_.direction, camera_.position, widening);
 
@@ -132,17 +136,23 @@ void DrawCellWalk::WalkCell(HorizonBuffer& horizon, int x, int z) {
   const ObjectListFull& cell = *use.Get();
   const CellView view = scene_.CellInView(cell.Centre(), cell.Radius());
   if (view == CellView::kOutside || !scene_.CellWithinDistance(cell.Centre(), cell.Radius())) return;
-  bool shadowsOnly = view == CellView::kShadowOnly || horizon.IsBoxHidden(cell.BoxMin(), cell.BoxMax());
-  OccluderList::Selected selection[kCellSelection];
-  int selected = 0;
-  if (!shadowsOnly) {
-    selected = occluders_.SelectFor(cell.BoxMin(), cell.BoxMax(), selection, kCellSelection);
-    shadowsOnly = selected < 0;
-  }
-  if (shadowsOnly) {
+  if (view == CellView::kShadowOnly) {
     const float nearest = (cell.Centre() - camera_.position).Size() - cell.Radius();
     if (nearest <= limits_.shadowRange) DrawShadowsOnly(cell);
     return;
+  }
+  // The cell's box bounds its fixed objects only (it is empty without
+  // any), so it decides for them alone: the objects that move are each
+  // tested on their own, as one may stand out of the box.
+  bool fixedHidden = false;
+  OccluderList::Selected selection[kCellSelection];
+  int selected = 0;
+  if (cell.BoxMin().x <= cell.BoxMax().x) {
+    fixedHidden = horizon.IsBoxHidden(cell.BoxMin(), cell.BoxMax());
+    if (!fixedHidden) {
+      selected = occluders_.SelectFor(cell.BoxMin(), cell.BoxMax(), selection, kCellSelection);
+      fixedHidden = selected < 0;
+    }
   }
   // The distance bands: the cell's fixed objects, grouped by model, ahead
   // of the objects that move.
@@ -152,7 +162,9 @@ void DrawCellWalk::WalkCell(HorizonBuffer& horizon, int x, int z) {
     if (MeetsInside(object) || !object.HasShape()) continue;
     const float distance = (object.GetVisualState().Position() - camera_.position).Size();
     const bool banded = index < bandEnd;
-    if (IsHidden(horizon, object, banded ? selection : nullptr, selected)) {
+    const bool hidden =
+        banded ? fixedHidden || IsHidden(horizon, object, selection, selected) : IsHidden(horizon, object, nullptr, 0);
+    if (hidden) {
       if (distance <= limits_.shadowRange) scene_.AddObject(object, kShadowOnlyLevel);
       continue;
     }

@@ -89,8 +89,9 @@ class TestGrid final : public DrawWalkGrid {
   float TerrainStep() const override { return terrainStep; }
   float TerrainHeight(int x, int z) const override { return height ? height(x, z) : 0.0f; }
 
-  // The object placed in the cell under it.
-  void Put(Object& object) {
+  // The object placed in the cell under it; a moving object (not
+  // `bounded`) does not widen the cell's box.
+  void Put(Object& object, bool bounded = true) {
     const Vector3 at = object.GetVisualState().Position();
     const std::pair<int, int> key{static_cast<int>(at.x / kCell), static_cast<int>(at.z / kCell)};
     auto& cell = cells[key];
@@ -99,7 +100,7 @@ class TestGrid final : public DrawWalkGrid {
           Vector3{(key.first + 0.5f) * kCell, 0.0f, (key.second + 0.5f) * kCell}, kCell);
     }
     cell->Add(object, 0.0, true);
-    cell->ExtendBounds(object);
+    if (bounded) cell->ExtendBounds(object);
     cell->SortAndGroup();
   }
 
@@ -361,6 +362,37 @@ TEST_F(DrawCellWalkTest, APolygonOccluderOfTheGeometryLevelHidesWhatIsBehindIt) 
   EXPECT_EQ(occluders_.ItemCount(), 1);
   EXPECT_EQ(scene_.LevelOf(*front), 0);
   EXPECT_EQ(scene_.LevelOf(*behind), kShadowOnlyLevel);
+}
+
+TEST_F(DrawCellWalkTest, AMovingObjectIsTestedOnItsOwnAsTheCellsBoxHoldsOnlyItsFixedObjects) {
+  scene_.camera = Looking({225.0f, 2.0f, 10.0f}, {0.0f, 0.0f, 1.0f});
+  const Ref<LODShape> wall = WallModel();
+  const Ref<LODShape> house = BoxModel({-2.0f, 0.0f, -2.0f}, {2.0f, 6.0f, 2.0f});
+  const Ref<LODShape> crate = BoxModel({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f});
+  struct Case {
+    bool withHouse;
+    float crateX;
+    int crateLevel;
+  };
+  // The wall, 70 m ahead, hides 10 m either side of the view's middle at
+  // 150 m; the house stands there, the crate beside or behind it.
+  for (const Case& c : {Case{true, 245.0f, 0}, Case{true, 226.0f, kShadowOnlyLevel}, Case{false, 245.0f, 0},
+                        Case{false, 226.0f, kShadowOnlyLevel}}) {
+    grid_ = TestGrid();
+    scene_.levels.clear();
+    const Ref<Object> shield = PlaceAt(*wall, {225.0f, 0.0f, 80.0f});
+    const Ref<Object> fixed = PlaceAt(*house, {225.0f, 0.0f, 160.0f}, -5);
+    const Ref<Object> moving = PlaceAt(*crate, {c.crateX, 0.0f, 160.0f});
+    grid_.Put(*shield);
+    if (c.withHouse) grid_.Put(*fixed);
+    grid_.Put(*moving, false);
+    Walk(Limits(500.0f));
+    SCOPED_TRACE(testing::Message() << c.withHouse << " " << c.crateX);
+    if (c.withHouse) {
+      EXPECT_EQ(scene_.LevelOf(*fixed), kShadowOnlyLevel);
+    }
+    EXPECT_EQ(scene_.LevelOf(*moving), c.crateLevel);
+  }
 }
 
 }  // namespace

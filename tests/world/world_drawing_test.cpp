@@ -16,11 +16,14 @@
 #include "app/difficulty.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
+#include "models/lod_shape.h"
+#include "objects/object_variants.h"
 #include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "tests/world/world_on_landscape.h"
 #include "tests/world/camera_view_fixture.h"
 #include "world/camera_effect.h"
+#include "world/draw_cell_walk.h"
 #include "world/frame_camera.h"
 #include "world/world.h"
 #include "world/world_brains.h"
@@ -112,6 +115,32 @@ TEST_F(WorldDrawingTest, ADrawnFrameSetsTheCameraPreparesTheListsAroundItAndThen
   world_.RenderAll(false, false, 0.1f, true);
   for (const char* step : {"PrepareSceneFrame", "SynchronizeTreeWind", "DrawSceneObjects(inside)", "DrawChatList"})
     EXPECT_EQ(At(seams_.log, step), seams_.log.size()) << step;
+}
+
+TEST_F(WorldDrawingTest, TheWalkDrawsTheLandscapesObjectsThatItsTerrainDoesNotHide) {
+  // A 40 m ridge along z = 50 m, ahead of a camera 2 m above the ground
+  // looking north.
+  Scenery& scenery = landscape_.Get().GetScenery();
+  for (int x = 0; x < 32; ++x) scenery.SetHeight(x, 1, 40.0f);
+  seams_.scene.camera = Matrix4{kIdentityMatrix3, {75.0f, 2.0f, 10.0f}};
+  seams_.scene.visibleRect = GridRect{0, 0, 4, 8};
+  const Ref<LODShape> crate = new LODShape;
+  crate->minMax[0] = {-1.0f, 0.0f, -1.0f};
+  crate->minMax[1] = {1.0f, 2.0f, 1.0f};
+  crate->boundingSphere = 1.5f;
+  const auto place = [&](const Vector3& at) {
+    Ref<Object> object = new ObjectPlain(crate.Get(), CreationRecord{});
+    object->SetFramePosition(at);
+    landscape_.Get().AddObjectToCell(*object, static_cast<int>(at.x / 50.0f), static_cast<int>(at.z / 50.0f), false);
+    return object;
+  };
+  // Just behind the ridge, where the horizon is not yet read, and three
+  // rows on, where it hides the crate (drawn for its shadow only).
+  const Ref<Object> near = place({75.0f, 0.0f, 75.0f});
+  const Ref<Object> far = place({75.0f, 0.0f, 175.0f});
+  world_.PrepareDraw(nullptr, false, FLT_MAX);
+  EXPECT_EQ(seams_.scene.cellLevels[near.Get()], 0);
+  EXPECT_EQ(seams_.scene.cellLevels[far.Get()], kShadowOnlyLevel);
 }
 
 TEST(DrawVisibleDistance, TheShadowRangeWidensTheViewOnlyAtFullDetail) {

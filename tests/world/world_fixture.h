@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,7 +189,10 @@ class RecordingScene final : public WorldScene {
     bool CellWithinDistance(const Vector3&, float) override { return true; }
     bool ObjectWithinDistance(const Object&, float) override { return true; }
     int ObjectLevel(Object&, float) override { return 0; }
-    void AddObject(Object&, int) override { ++scene_.cellObjectsAdded; }
+    void AddObject(Object& object, int level) override {
+      ++scene_.cellObjectsAdded;
+      scene_.cellLevels[&object] = level;
+    }
     int InsideLevel(Entity&) override { return 0; }
     void AddInsideObject(Entity& inside, const Matrix4&, int) override { scene_.drawnInside = &inside; }
     bool IsOutside(const Vector3&, const Vector3&, uint32_t) const override { return false; }
@@ -224,6 +228,7 @@ class RecordingScene final : public WorldScene {
   GridRect drawnCells;
   Entity* drawnInside = nullptr;
   int cellObjectsAdded = 0;
+  std::map<const Object*, int> cellLevels;
   int cloudletsAdded = 0;
   std::vector<std::pair<Entity*, float>> fades;
   std::vector<uint32_t> covers;

@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_network.h"
 #include "entities/entity_world.h"
+#include "entities/type_creation.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ std::atomic<EntityWorld*> gWorld{nullptr};
 std::atomic<EntityNetwork*> gNetwork{nullptr};
 
 }  // namespace
+
+Object* EntityWorld::NewVehicle(const char* className) { return ::NewVehicle(className, "", true); }
 
 EntityWorld& CurrentEntityWorld() {
   EntityWorld* const world = gWorld.load(std::memory_order_acquire);

@@ -117,6 +117,10 @@ class EntityWorld {
   // Where configuration scripts of entities run (null: the interpreter's
   // default namespace).
   virtual GameDataNamespace* GetObjectScriptNamespace() const { return nullptr; }
+  // A new entity of the class (no reference for the caller; null when
+  // nothing is made): the World gives it its object id, the stand-in
+  // makes it through the program's type bank alone.
+  virtual Object* NewVehicle(const char* className);
   // Files an entity a creation message made; the stand-in drops it.
   virtual void AddNetworkEntity(Entity& entity, EntityWorldList list) {}
   // Binds a read-only variable of the mission namespace to the entity;

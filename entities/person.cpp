@@ -385,7 +385,14 @@ int32_t Person::FindInQuickBar(const NetworkObject* entity) const {
 }
 
 bool Person::HasOwnedEntity(const NetworkObject* entity) const {
-  return entity != nullptr && (entity == _itemInHands.Get() || entity == _itemToHands.Get());
+  if (entity == nullptr) return false;
+  EntityAI* const held = _itemInHands.Get();
+  EntityAI* const taken = _itemToHands.Get();
+  if (entity == held || entity == taken) return true;
+  const PersonHandsInventory& inventory = CurrentPersonHandsInventory();
+  if (inventory.OwnsEntity(*this, *entity)) return true;
+  if (held != nullptr && inventory.OwnsEntity(*held, *entity)) return true;
+  return taken != nullptr && taken != held && inventory.OwnsEntity(*taken, *entity);
 }
 
 bool Person::CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const {

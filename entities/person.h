@@ -151,7 +151,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   void UpdateQuickBarSize();
   // A dirty mark refreshes the quick bar's size first.
   void MarkNetworkDirty(int32_t updateClass) override;
-  // Whether the entity is in the hands; the inventory layer adds the rest.
+  // The entity is in (or on its way into) the hands, in the person's own
+  // inventory, or in the inventory of the item in (or on its way into)
+  // the hands.
   virtual bool HasOwnedEntity(const NetworkObject* entity) const;
 
   // --- hands ---
@@ -186,6 +188,27 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The item on its way stays only while its place is valid and in the person.
   void OnEntityLeftHands(EntityAI* entity);
   void ClearHands();
+  // Whether the entity may be taken into the hands now: it may go into
+  // them and no other item is on its way; or it is a magazine and a weapon
+  // is held.
+  bool MayTakeToHands(EntityAI* entity);
+  // The item's own transfer with the person, when it may be taken and is
+  // an inventory item.
+  bool TransferIntoHands(EntityAI* entity);
+  // The entity is marked for its next update; the item held goes back to
+  // the inventory when it is the one named, else it is swapped with the
+  // entity; with empty hands the entity goes into them. The server does it
+  // at once, a client asks the server. False when it may not be taken.
+  bool TakeEntityToHands(EntityAI* entity);
+  // A new entity of the type straight into the hands, placed at the
+  // person and registered with the network; null (nothing kept) when
+  // nothing is made or it may not go into the hands.
+  EntityAI* CreateEntityInHands(const char* typeName);
+  // The held item leaves the hands for its previous place, else the first
+  // of 60 free places of the inventory, else the ground. A client asks the
+  // server. False with nothing held or while the hands are held still.
+  bool ReturnItemInHandsToInventory();
+  static constexpr int32_t kFreeLocationsTried = 60;
   // Whether the hands are busy with something of their own; the human
   // character answers.
   virtual bool AreHandsBlocked() const { return false; }

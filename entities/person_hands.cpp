@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include "entities/person.h"
+#include "entities/person_requests.h"
+#include "entities/weapons_state.h"
+#include "objects/object_network.h"
 
 namespace person_hands {
 
@@ -85,3 +88,71 @@ void Person::OnEntityLeftHands(EntityAI* entity) {
 }
 
 void Person::ClearHands() { RemoveEntityInHands(_itemInHands.Get()); }
+
+bool Person::MayTakeToHands(EntityAI* entity) {
+  if (entity == nullptr) return false;
+  EntityAI* const held = _itemInHands.Get();
+  if (TestIntoHands(entity) && _itemToHands.Get() == held) return true;
+  const WeaponItems& weapons = CurrentWeaponItems();
+  return held != nullptr && weapons.IsMagazine(*entity) && weapons.IsWeapon(*held);
+}
+
+bool Person::TransferIntoHands(EntityAI* entity) {
+  if (!MayTakeToHands(entity) || !CurrentPersonHandsInventory().IsInventoryItem(*entity)) return false;
+  CurrentPersonHandsInventory().TransferIntoHands(*entity, *this);
+  return true;
+}
+
+bool Person::TakeEntityToHands(EntityAI* entity) {
+  if (!MayTakeToHands(entity)) return false;
+  // The layers told of the move may release the entity: keep it to the end.
+  const Ref<EntityAI> taking(entity);
+  entity->MarkNetworkDirty(NMCUpdateGeneric);
+  const bool server = CurrentObjectNetwork().IsServer();
+  EntityAI* const held = _itemInHands.Get();
+  if (held == entity) return ReturnItemInHandsToInventory();
+  if (held != nullptr) {
+    if (server) return CurrentPersonHandsInventory().SwapWithHands(*this, *held, *entity);
+    CurrentPersonRequests().AskForSwapItems(*this, *held, *entity);
+    return true;
+  }
+  if (!server) {
+    CurrentPersonRequests().AskForTakeItemToHands(*this, *entity);
+    return true;
+  }
+  _itemToHands = entity;
+  SetEntityInHands(entity);
+  return true;
+}
+
+EntityAI* Person::CreateEntityInHands(const char* typeName) {
+  if (typeName == nullptr || *typeName == '\0') return nullptr;
+  const Ref<Object> made(CurrentEntityWorld().NewVehicle(typeName));
+  auto* const entity = dynamic_cast<EntityAI*>(made.Get());
+  // A person in the hands would step itself without end.
+  if (entity == nullptr || dynamic_cast<Person*>(entity) != nullptr || !CanAddEntityInHands(entity)) return nullptr;
+  entity->Move(GetVisualState().Transform());
+  CurrentObjectNetwork().CreateLocalObject(*entity);
+  _itemToHands = entity;
+  _itemInHands = entity;
+  RaiseEvent(person_hands::kItemIntoHandsEvent);
+  CurrentPersonHandsInventory().EnterHands(*entity, *this);
+  return entity;
+}
+
+bool Person::ReturnItemInHandsToInventory() {
+  EntityAI* const held = _itemInHands.Get();
+  if (held == nullptr || !CanRemoveItemFromHands(held)) return false;
+  if (!CurrentObjectNetwork().IsServer()) {
+    CurrentPersonRequests().AskForRemoveItemFromHands(*this, *held);
+    return true;
+  }
+  const Ref<EntityAI> item(held);
+  RemoveEntityInHands(item.Get());
+  PersonHandsInventory& inventory = CurrentPersonHandsInventory();
+  if (!inventory.ReturnToPreviousLocation(*this, *item) &&
+      !inventory.MoveToFreeLocation(*this, *item, kFreeLocationsTried)) {
+    inventory.DropToGround(*this, *item);
+  }
+  return true;
+}

@@ -10,6 +10,7 @@
 #include <optional>
 
 class EntityAI;
+class NetworkObject;
 class Person;
 
 class PersonHandsInventory {
@@ -45,6 +46,20 @@ class PersonHandsInventory {
   virtual bool RemoveFromInventory(Person& person, EntityAI& item) { return false; }
   virtual bool CanAddToInventory(const Person& person, const EntityAI& item) const { return false; }
   virtual void DropToGround(Person& person, EntityAI& item) {}
+  // Whether the owner's inventory holds the entity, at any depth.
+  virtual bool OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const { return false; }
+  // Back to the item's recorded previous location, when that is valid, not
+  // the ground, inside the person and takes the item; false otherwise.
+  virtual bool ReturnToPreviousLocation(Person& person, EntityAI& item) { return false; }
+  // Into the first of at most `limit` free locations of the person's
+  // inventory that takes the item; false when none does.
+  virtual bool MoveToFreeLocation(Person& person, EntityAI& item, int32_t limit) { return false; }
+  // The server's swap: the held item goes where the other lies and the
+  // other into the hands; false when it cannot.
+  virtual bool SwapWithHands(Person& person, EntityAI& held, EntityAI& item) { return false; }
+  // The item's own transfer into the person's hands (a magazine into the
+  // held weapon, say).
+  virtual void TransferIntoHands(EntityAI& item, Person& person) {}
 };
 
 // The installed answer, or the stand-in; never null.

@@ -94,6 +94,8 @@ CameraSwitch WorldObjectServices::GetCameraSwitch() const {
                       world_.CameraTypeBlend()};
 }
 
+Object* WorldObjectServices::NewVehicle(const char* className) { return world_.NewVehicle(className, "", true); }
+
 float WorldObjectServices::GetObjectViewDistance() const {
   return TheGameGlobals().visibility.objectViewDistances[0];
 }

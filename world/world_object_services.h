@@ -50,6 +50,8 @@ class WorldObjectServices final : public ObjectWorld,
   Object* GetCameraObject() const override { return nullptr; }
   // The shown camera type's switch from the previous one.
   CameraSwitch GetCameraSwitch() const override;
+  // Made by the World, with its next object id.
+  Object* NewVehicle(const char* className) override;
   const Entity* GetRealPlayer() const override;
   void RecordPlayerPerson(int32_t player, Entity& person) override;
   Time GetGameTime() const override;

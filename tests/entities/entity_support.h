@@ -76,6 +76,12 @@ class RecordingEntityWorld final : public EntityWorld {
   Time GetGameTime() const override { return Time(10000); }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
+  Object* NewVehicle(const char* className) override {
+    vehicleNames.emplace_back(className);
+    Object* const made = nextVehicle;
+    nextVehicle = nullptr;
+    return made;
+  }
   bool BindEntityVariable(const RString& name, Entity&) override {
     if (!bindable) return false;
     bound.emplace_back(name.CStr());
@@ -94,6 +100,9 @@ class RecordingEntityWorld final : public EntityWorld {
 
   float landscapeSize = 0.0f;
   CameraSwitch cameraSwitch;
+  // What NewVehicle hands out next (once), and the names it was asked.
+  Object* nextVehicle = nullptr;
+  std::vector<std::string> vehicleNames;
   std::string ambientName;
   AmbientController* ambientArea = nullptr;
   bool bindable = false;

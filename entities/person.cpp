@@ -16,6 +16,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "core/value_pack.h"
+#include "entities/character_items.h"
 #include "entities/entity_events.h"
 #include "entities/person_hands.h"
 #include "entities/person_requests.h"
@@ -666,10 +667,52 @@ bool Person::ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& heade
 
 void Person::WriteStorage(ValuePackWriter& out) const {
   _stats.Write(out);
+  const CharacterItemRecords& records = CurrentCharacterItemRecords();
+  if (records.Present()) {
+    WriteStoredItems(records, out);
+    return;
+  }
   out.WriteRawInt32(static_cast<int32_t>(kept_.ownBlock.size()));
   if (!kept_.ownBlock.empty()) out.WriteRawBytes(kept_.ownBlock.data(), kept_.ownBlock.size());
   out.WriteRawInt32(kept_.childCount);
   if (!kept_.childRecords.empty()) out.WriteRawBytes(kept_.childRecords.data(), kept_.childRecords.size());
+}
+
+void Person::WriteStoredItems(const CharacterItemRecords& records, ValuePackWriter& out) const {
+  const size_t lengthAt = static_cast<size_t>(out.Buffer().Position());
+  out.WriteRawInt32(0);
+  records.WriteStoredBlock(*this, out);
+  out.PatchInt32(lengthAt, static_cast<int32_t>(static_cast<size_t>(out.Buffer().Position()) - lengthAt - 4));
+  // The item in the hands first, then the attachments in their order.
+  std::vector<std::pair<const EntityAI*, std::string>> children;
+  if (const EntityAI* const held = _itemInHands.Get()) children.emplace_back(held, CharacterItemRecords::kHandsSlot);
+  records.ForEachAttachment(*this, [&](const EntityAI& item, const char* slot) { children.emplace_back(&item, slot); });
+  out.WriteRawInt32(static_cast<int32_t>(children.size()));
+  for (const auto& [item, slot] : children) records.WriteItem(*item, *this, slot.c_str(), out);
+}
+
+void Person::ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored) {
+  // The layer reads each part within its own bounds, so a part it cannot
+  // read leaves the next where the lengths put it.
+  ValuePackReader block(stored.ownBlock.data(), stored.ownBlock.size());
+  records.ReadStoredBlock(*this, block);
+  QuickBarPairs quickBar;
+  size_t offset = 0;
+  for (int32_t i = 0; i < stored.childCount; ++i) {
+    ValuePackReader lengthField(stored.childRecords.data() + offset, stored.childRecords.size() - offset);
+    int32_t length = 0;
+    if (!lengthField.ReadRawInt32(length)) break;
+    // A negative length is a record the economy dropped: its field alone.
+    const size_t size = sizeof(int32_t) + (length > 0 ? static_cast<size_t>(length) : 0);
+    if (length >= 0) {
+      ValuePackReader record(stored.childRecords.data() + offset, size);
+      records.ReadItem(*this, *this, record, quickBar);
+    }
+    offset += size;
+  }
+  for (const auto& [index, item] : quickBar) {
+    if (item != nullptr && index >= 0 && index < _quickBar.Size()) SetEntityInQuickBar(index, item.Get());
+  }
 }
 
 namespace person {
@@ -732,7 +775,18 @@ bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* heade
     if (!finite) return refuse("no valid place in the header");
   }
   if (!_stats.Read(statistics)) return refuse("bad statistics");
+  // The stored place is kept as it is. Placing it on the surface would ask
+  // for the highest walkable surface at x and z, whatever the height: a
+  // character stored on a building's lower floor would wake on its roof,
+  // and a model that is not kept upright would be tilted to the slope.
   if (header != nullptr) Move(transform);
-  kept_ = std::move(kept);
+  OnTransformChanged();
+  CharacterItemRecords& records = CurrentCharacterItemRecords();
+  if (!records.Present()) {
+    kept_ = std::move(kept);
+    return true;
+  }
+  kept_ = KeptStorage{};
+  ReadStoredItems(records, kept);
   return true;
 }

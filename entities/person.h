@@ -24,6 +24,7 @@
 #include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 
+class CharacterItemRecords;
 class ParamClass;
 class ValuePackReader;
 class ValuePackWriter;
@@ -292,10 +293,13 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   static bool ReadStorageHeader(ValuePackReader& in, CharacterRecordHeader& header);
   void WriteStorage(ValuePackWriter& out) const override;
   // False (one report line naming the character) for a record whose
-  // lengths run past its bytes; the person is left as it was then. The
-  // entity's own block and the child item records belong to the inventory
-  // layer: until it reads them they are kept as stored, and the next
-  // WriteStorage writes them back unchanged, so no stored item is lost.
+  // lengths run past its bytes; the person is left as it was then. With a
+  // header the person stands at the stored place. The entity's own block and the child item records are read by the
+  // layer that keeps item records (character_items.h; the item under "HND"
+  // into the hands, then each item's quick-bar slot); until it is
+  // installed they are kept as stored, and the next WriteStorage writes
+  // them back unchanged, so no stored item is lost. The caller puts the
+  // person into the World and tells the network.
   bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
   int32_t StoredChildCount() const { return kept_.childCount; }
 
@@ -340,6 +344,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
     std::vector<uint8_t> childRecords;  // each: int32 length, then its bytes
   };
   KeptStorage kept_;
+  void WriteStoredItems(const CharacterItemRecords& records, ValuePackWriter& out) const;
+  void ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored);
 };
 
 // How far the camera is in the gunner view, and whether that is far

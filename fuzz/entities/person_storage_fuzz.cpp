@@ -1,16 +1,21 @@
-// A character's storage record as the storage back end hands it over: the
-// first byte says whether the record starts with its header; the rest is
-// read by one person. Whatever arrives, the reads stay inside the bytes and
-// the person keeps a finite transform; a record it takes, it writes back as
-// one a second person takes and writes back the same.
+// A character's storage record as the storage back end hands it over: bit
+// 0 of the first byte says whether the record starts with its header, bit
+// 1 whether a layer reads the item records (it reads values from each part
+// as far as they go, and an item under "HND" goes into the hands); the
+// rest is read by one person. Whatever arrives, the reads stay inside the
+// bytes and the person keeps a finite transform; a record it takes without
+// that layer, it writes back as one a second person takes and writes back
+// the same.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/diagnostics.h"
 #include "core/value_pack.h"
+#include "entities/character_items.h"
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "fuzz/support/fuzz_entry.h"
@@ -20,6 +25,27 @@ namespace person_storage_fuzz {
 namespace {
 
 constexpr size_t kMaxInput = size_t{1} << 16;
+
+class ReadingItemRecords final : public CharacterItemRecords {
+ public:
+  bool Present() const override { return true; }
+  bool ReadStoredBlock(EntityAI&, ValuePackReader& in) override {
+    while (in.Remaining() > 0 && in.ReadValue().kind != ValuePackValue::kNone) {
+    }
+    return true;
+  }
+  bool ReadItem(EntityAI&, Person& character, ValuePackReader& in, QuickBarPairs& quickBar) override {
+    int32_t length = 0;
+    if (!in.ReadRawInt32(length)) return false;
+    const std::string name = in.ReadString();
+    const int32_t index = in.ReadInt();
+    const std::string slot = in.ReadString();
+    const Ref<EntityAI> item(new EntityAI(nullptr, nullptr, CreationRecord{}));
+    if (slot == kHandsSlot) character.SetItemInHands(item.Get());
+    quickBar.emplace_back(index, item);
+    return !name.empty();
+  }
+};
 
 bool Setup() {
   SetLogsSilenced(true);
@@ -33,6 +59,8 @@ extern "C" int VORN_FUZZ_ENTRY(person_storage_fuzz, TestOneInput)(const uint8_t*
   (void)ready;
   if (size < 1 || size > kMaxInput) return 0;
   const bool withHeader = (data[0] & 1) != 0;
+  static ReadingItemRecords reading;
+  InstallCharacterItemRecords((data[0] & 2) != 0 ? &reading : nullptr);
   ValuePackReader in(data + 1, size - 1);
   const Ref<Person> person(new Person(nullptr, nullptr, CreationRecord{}));
   CharacterRecordHeader header;
@@ -42,7 +70,10 @@ extern "C" int VORN_FUZZ_ENTRY(person_storage_fuzz, TestOneInput)(const uint8_t*
   for (const float cell : person->GetVisualState().Transform().orientation.m) {
     if (!std::isfinite(cell)) __builtin_trap();
   }
-  if (!taken) return 0;
+  const bool layerRead = CurrentCharacterItemRecords().Present();
+  person->DropHandsLinks();
+  InstallCharacterItemRecords(nullptr);
+  if (!taken || layerRead) return 0;
   ValuePackWriter first;
   person->WriteStorage(first);
   const Ref<Person> again(new Person(nullptr, nullptr, CreationRecord{}));

@@ -214,10 +214,11 @@ bool DoTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy,
 
 bool DoForceUnarmed(Person* person) {
   if (person == nullptr) return false;
-  EntityAI* item = person->GetEntityInHands();
-  if (item == nullptr) item = person->GetEntityTakenToHands();
-  if (item == nullptr) return true;
-  return DoMoveItemFromHandsToInventory(person, item, true);
+  if (EntityAI* const held = person->GetEntityInHands())
+    return DoMoveItemFromHandsToInventory(person, held, true);
+  // An item still on its way stays where it lies and comes no further.
+  if (person->GetEntityTakenToHands() != nullptr) person->SetItemInHands(nullptr);
+  return true;
 }
 
 bool DoUnlockInventoryWithKey(Person* person, EntityAI* entity, EntityAI* key) {

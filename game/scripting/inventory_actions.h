@@ -48,9 +48,9 @@ bool DoTakeEntityToHands(EntityAI* person, EntityAI* item);
 bool DoTakeEntityToProxyCargoEx(EntityAI* parent, EntityAI* item, int32_t proxy, int32_t row,
                                 int32_t col);
 
-// The item in the hands, else the one on its way into them, is put away as
-// the person's own move out of the hands puts it; empty hands are unarmed
-// already (true).
+// The item in the hands is put away as the person's own move out of the
+// hands puts it; an item on its way into them stops where it lies; empty
+// hands are unarmed already (true).
 bool DoForceUnarmed(Person* person);
 // The person unlocks the entity's inventory with a key it holds (at any
 // depth): a request names both, and a key lying anywhere in reach would

@@ -125,6 +125,18 @@ void WorldGetLongitude(zrn::Instance*, void**, zrn::Variable* result) {
   ResultFloat(result, world != nullptr ? world->Longitude() : 0.0f);
 }
 
+void WorldGetLatitude(zrn::Instance*, void**, zrn::Variable* result) {
+  const World* const world = GetWorld();
+  ResultFloat(result, world != nullptr ? world->Latitude() : 0.0f);
+}
+
+void WorldSetDate(zrn::Instance*, void** arguments, zrn::Variable*) {
+  if (World* const world = GetWorld()) {
+    world->SetDate(Int(arguments, 0), Int(arguments, 1), Int(arguments, 2), Int(arguments, 3),
+                   Int(arguments, 4));
+  }
+}
+
 void WorldGetMoonIntensity(zrn::Instance*, void**, zrn::Variable* result) {
   Vector3 sun;
   Vector3 moon;

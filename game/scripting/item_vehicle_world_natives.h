@@ -34,6 +34,10 @@ void TankOrCarGetMinRPM(zrn::Instance* self, void** arguments, zrn::Variable* re
 void TankOrCarGetMaxRPM(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetLongitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void WorldGetLatitude(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (year, month, day, hour, minute): the World's game clocks set to that
+// date, as the World sets them (month and day counted from 1).
+void WorldSetDate(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetMoonIntensity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void WorldGetSunOrMoon(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // (out array of persons): emptied, then the World's player persons in its

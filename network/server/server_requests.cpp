@@ -8,6 +8,7 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/cursor_output_message.h"
+#include "network/manager/inventory_location.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/message_items.h"
@@ -294,6 +295,8 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       break;
     case type::kMoveItemTo: {
       const NetworkId parent = item("parent");
+      // Into hands, as the hands requests: only the sender's own person's.
+      if (!local && Int(message, type, "type") == InventoryPlace::kHands && parent != own) break;
       // To the ground: the item must be within the sender's own reach, and
       // so must the place it is set down at.
       passed = checks_.CanAccessItem(from, item("item"), parent.IsNull() ? own : parent);

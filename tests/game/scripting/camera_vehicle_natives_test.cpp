@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "entities/entity_ai.h"
@@ -22,6 +24,7 @@
 #include "objects/object.h"
 #include "tests/game/scripting/inventory_fixture.h"
 #include "world/game_globals.h"
+#include "world/world.h"
 
 namespace game::test {
 namespace {
@@ -203,6 +206,31 @@ TEST_F(CameraVehicleNatives, IndicesOutsideALevelOrASelectionAnswerZero) {
   count.value.i = 77;
   StoredMember<&CargoNative::height>(&selection, nullptr, &count);
   EXPECT_EQ(count.value.i, 0);
+}
+
+// A date set reads back as it was given, through the World's clocks.
+TEST_F(CameraVehicleNatives, ADateSetReadsBackTheSame) {
+  const Clock savedClock = TheGameGlobals().clock;
+  const Clock savedDate = TheGameGlobals().dateClock;
+  {
+    const std::unique_ptr<World> world = std::make_unique<World>(nullptr, false);
+    struct Case {
+      int32_t date[5];
+    };
+    for (const Case& c : {Case{{2030, 6, 15, 12, 30}}, Case{{2012, 2, 29, 23, 59}},
+                          Case{{1999, 12, 31, 0, 0}}}) {
+      int32_t given[5];
+      std::copy(c.date, c.date + 5, given);
+      void* set[] = {&given[0], &given[1], &given[2], &given[3], &given[4]};
+      WorldSetDate(nullptr, set, nullptr);
+      int32_t values[5] = {-1, -1, -1, -1, -1};
+      void* read[] = {&values[0], &values[1], &values[2], &values[3], &values[4]};
+      WorldGetDate(nullptr, read, nullptr);
+      for (int n = 0; n < 5; ++n) EXPECT_EQ(values[n], c.date[n]) << c.date[0] << " " << n;
+    }
+  }
+  TheGameGlobals().clock = savedClock;
+  TheGameGlobals().dateClock = savedDate;
 }
 
 TEST_F(CameraVehicleNatives, TheDateIsTheGameClocksWithTheFullYearAndTheMonthFromOne) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/person_hands.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_transfer.h"
@@ -60,6 +61,14 @@ class KindOfItem final : public EntityAI {
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == ItemKind || EntityAI::IsKindOf(kind);
   }
+};
+
+// An item's way into the hands is kept when it leaves them, as for an item
+// whose place lies in the person.
+class KeepsTheWay final : public PersonHandsInventory {
+ public:
+  bool HasValidNetLocation(const EntityAI&) const override { return true; }
+  bool LiesIn(const EntityAI&, const Person&) const override { return true; }
 };
 
 class InventoryRequests : public test::InventoryFixture {
@@ -187,6 +196,18 @@ TEST_F(InventoryRequests, SlotLocksUnarmingItemUseAndKeysReachTheirOperations) {
   InHands(*person_, *item_, Cargo(backpack_.Get(), 0, 0));
   ASSERT_TRUE(Execute(unarm));
   EXPECT_EQ(persons_.handsReleases, 1) << "put away as the person's own move out of the hands";
+  // An item on its way into the hands (its place lies in the person) comes
+  // no further; there is nothing held to release.
+  KeepsTheWay way;
+  InstallPersonHandsInventory(&way);
+  person_->SetItemInHands(item_.Get());
+  person_->RemoveEntityInHands(item_.Get());
+  InstallPersonHandsInventory(nullptr);
+  ASSERT_EQ(person_->GetEntityInHands(), nullptr);
+  ASSERT_EQ(person_->GetEntityTakenToHands(), item_.Get());
+  ASSERT_TRUE(Execute(unarm));
+  EXPECT_EQ(person_->GetEntityTakenToHands(), nullptr);
+  EXPECT_EQ(persons_.handsReleases, 1);
   unarm.person.Set(backpack_.Get());
   EXPECT_FALSE(Execute(unarm)) << "no person";
 

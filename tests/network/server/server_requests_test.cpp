@@ -169,6 +169,14 @@ TEST_F(ServerRequestsTest, AClientWorksOnlyTheHandsOfItsOwnPerson) {
         Forwarded(kRequester, type, Make(type, {{"person", neighbour}, {"item", neighbourItem}})));
     EXPECT_FALSE(Forwarded(kRequester, type, Make(type, {{"person", neighbour}, {"item", myItem}})));
   }
+  const auto intoHands = [&](const NetworkId& person) {
+    return Make(169, {{"parent", person}, {"item", myItem}}, {{"type", 4}});
+  };
+  EXPECT_TRUE(Forwarded(kRequester, 169, intoHands(me)));
+  EXPECT_FALSE(Forwarded(kRequester, 169, intoHands(neighbour))) << "a move into the hands";
+  EXPECT_TRUE(
+      Forwarded(kRequester, 169, Make(169, {{"parent", neighbour}, {"item", myItem}}, {{"type", 3}})))
+      << "into the neighbour's cargo: the inventory is open";
   EXPECT_TRUE(
       Forwarded(kRequester, 159, Make(159, {{"target", me}, {"item", neighbourItem}})))
       << "the neighbour's inventory is open";

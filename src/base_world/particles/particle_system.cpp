@@ -107,6 +107,11 @@ void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance
   pending_.push_back({std::move(instance), entity});
 }
 
+void ParticleSystem::QueueUpdate(const ParticleUpdateOrder& order) {
+  if (filling_ == nullptr) filling_ = std::make_unique<ParticleEffectUpdateJob>();
+  if (filling_->Add(order) || jobs_.ThreadCount() == 0) jobs_.Enqueue(std::move(filling_));
+}
+
 const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
   // No job runs while nothing is pending: the copy is free to change.
   return pending_.empty() ? jobWind_.Take(world) : jobWind_.Wind();
@@ -114,7 +119,9 @@ const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
 
 void ParticleSystem::FlushUpdates() {
   if (!pending_.empty()) {
+    if (filling_ != nullptr) jobs_.Enqueue(std::move(filling_));
     jobs_.WaitIdle();
+    jobs_.Restart();
     for (PendingUpdate& update : pending_) {
       // An instance released while its job ran goes with its entry.
       if (update.instance->FinishJob() && update.entity != nullptr)

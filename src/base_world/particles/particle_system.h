@@ -12,21 +12,58 @@
 #include <string_view>
 #include <vector>
 
+#include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/zrn/module.h"
+#include "src/base_world/bounds.h"
 #include "src/base_world/particles/emitor_params.h"
 #include "src/base_world/particles/particle_classes.h"
 #include "src/base_world/particles/particle_emitor_state.h"
 #include "src/base_world/particles/particle_seams.h"
+#include "src/system/thread_manager.h"
 
 namespace zrn {
 
 class BaseWorld;
-class CThreadJob;
-class CThreadManager;
 class Engine;
 class Entity;
 class ParticleEffectInstance;
+
+// What the update of one instance reads: the values taken when it was
+// queued.
+struct ParticleUpdateOrder {
+  BaseWorld* world = nullptr;
+  // The particle system's copy for this frame, never the world's own.
+  const ParticleWind* wind = nullptr;
+  // Read by collisions only, which never run as jobs.
+  Entity* entity = nullptr;
+  // The particle system's pending list keeps it until the flush.
+  ParticleEffectInstance* instance = nullptr;
+  float dt = 0;
+  uint32_t flags = 0;
+  Matrix4 transform = kIdentityMatrix4;
+  Vector3 addedVelocity;
+  Bounds entityBounds;
+};
+
+// The updates of up to kCapacity instances, run one after another on a job
+// thread: a job for each instance would cost the main thread more to queue
+// than a job thread takes to run it.
+class ParticleEffectUpdateJob final : public CThreadJob {
+ public:
+  static constexpr uint32_t kCapacity = 16;
+  // True once the job is full.
+  bool Add(const ParticleUpdateOrder& order) {
+    orders_[count_++] = order;
+    return count_ == kCapacity;
+  }
+  uint32_t Count() const { return count_; }
+  int32_t Run(int32_t argument) override;
+
+ private:
+  std::array<ParticleUpdateOrder, kCapacity> orders_{};
+  uint32_t count_ = 0;
+};
 
 // Where the update jobs run: the engine's job managers, taken in turn.
 // Without any, a job runs at once on the calling thread.
@@ -37,6 +74,10 @@ class ParticleJobQueue {
   void Enqueue(std::unique_ptr<CThreadJob> job);
   // Returns when no job is queued or running.
   void WaitIdle();
+  // The next job goes to the first manager again: the jobs of every frame
+  // then go to the same threads in the same order, and the particles of an
+  // instance stay in the caches of the thread that steps them.
+  void Restart() { next_ = 0; }
 
  private:
   std::vector<CThreadManager*> managers_;
@@ -120,6 +161,10 @@ class ParticleSystem final : public Module {
   void SetEditorMode(bool editor) { editorMode_ = editor; }
   bool EditorMode() const { return editorMode_; }
   void AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity);
+  // Queues the update of a pending instance. The updates go to the job
+  // threads in jobs of ParticleEffectUpdateJob::kCapacity, the last of a
+  // frame at the flush; without job threads each runs at once.
+  void QueueUpdate(const ParticleUpdateOrder& order);
   bool UpdatesStarted() const { return !pending_.empty(); }
   // The wind the queued jobs read: copied from the world when a frame's
   // first job is queued and kept until the flush, so the main thread may
@@ -152,6 +197,8 @@ class ParticleSystem final : public Module {
   bool editorMode_ = false;
   std::array<std::vector<DrawEntry>, kDrawLists> drawLists_{};
   std::vector<PendingUpdate> pending_;
+  // The job being filled.
+  std::unique_ptr<ParticleEffectUpdateJob> filling_;
   ParticleWindCopy jobWind_;
   ParticleJobQueue jobs_;
 };

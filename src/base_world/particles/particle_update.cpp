@@ -3,7 +3,9 @@
 // system's flush joins.
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <optional>
 
 #include "core/profiler/profiler.h"
 #include "src/base_world/base_world.h"
@@ -27,47 +29,19 @@ constexpr float kEmptyBox = 0.125f;
 
 }  // namespace particle_update
 
-// Simulates one instance with the values taken when it was queued.
-class ParticleEffectUpdateJob final : public CThreadJob {
- public:
-  ParticleEffectUpdateJob(BaseWorld* world, const ParticleWind* wind, Entity* entity,
-                          ParticleEffectInstance* instance, float dt, uint32_t flags, const Matrix4& transform,
-                          const Vector3& addedVelocity, const Bounds& entityBounds)
-      : world_(world),
-        wind_(wind),
-        entity_(entity),
-        instance_(instance),
-        dt_(dt),
-        flags_(flags),
-        transform_(transform),
-        addedVelocity_(addedVelocity),
-        bounds_(entityBounds) {}
-
-  int32_t Run(int32_t) override {
-    const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
-    ParticleEffect& effect = *instance_->EffectPtr();
-    instance_->result =
-        effect.UpdateInstance(world_, wind_, *entity_, *instance_, dt_, flags_, transform_, bounds_,
-                              addedVelocity_)
-            ? 1
-            : 0;
-    return 0;
+int32_t ParticleEffectUpdateJob::Run(int32_t) {
+  const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
+  for (uint32_t i = 0; i < count_; ++i) {
+    const ParticleUpdateOrder& order = orders_[i];
+    ParticleEffectInstance& instance = *order.instance;
+    const bool finished = instance.EffectPtr()->UpdateInstance(order.world, order.wind, *order.entity, instance,
+                                                               order.dt, order.flags, order.transform,
+                                                               order.entityBounds, order.addedVelocity);
+    // The flush reads it after waiting for the job threads, which orders it.
+    instance.result.store(finished ? 1 : 0, std::memory_order_relaxed);
   }
-
- private:
-  BaseWorld* world_;
-  // The particle system's copy for this frame, never the world's own.
-  const ParticleWind* wind_;
-  // Read by collisions only, which never run as jobs.
-  Entity* entity_;
-  // The particle system's pending list keeps it until the flush.
-  ParticleEffectInstance* instance_;
-  float dt_;
-  uint32_t flags_;
-  Matrix4 transform_;
-  Vector3 addedVelocity_;
-  Bounds bounds_;
-};
+  return 0;
+}
 
 bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance, float dt, uint32_t flags) {
   const ProfilerScope scope("ParticlesUpdate", "zrn::ParticleEffect::UpdateAnim");
@@ -111,8 +85,7 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     const bool stored = instance.result != 0;
     const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
     system_->AddPending(std::move(shared), &entity);
-    system_->Jobs().Enqueue(std::make_unique<ParticleEffectUpdateJob>(
-        world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()));
+    system_->QueueUpdate({world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()});
     return stored;
   }
   return instance.result != 0;
@@ -121,37 +94,41 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
 bool ParticleEffect::UpdateInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity,
                                     ParticleEffectInstance& instance, float dt, uint32_t flags, const Matrix4& transform,
                                     const Bounds& entityBounds, const Vector3& addedVelocity) {
-  ParticleWindSource sources[32];
+  // The table of sources and the trace are made only for the instances that
+  // use them: clearing them costs as much as the step of a small emitter.
+  std::optional<std::array<ParticleWindSource, 32>> sources;
   uint32_t sourceCount = 0;
   if (wind != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0) {
+    sources.emplace();
     const uint32_t mask = WindSourcesInBox(wind->sources, entityBounds);
     for (uint32_t j = 0; j < 32; ++j) {
       if ((mask & (1u << j)) == 0 || j >= wind->sources.size()) continue;
       const WindSource& source = wind->sources[j];
-      sources[sourceCount++] = {{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
+      (*sources)[sourceCount++] = {{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
     }
   }
 
-  MTrace trace;
+  std::optional<MTrace> trace;
   ParticleStepInput input;
   input.world = world;
   input.wind = wind;
   input.transform = transform;
   input.dt = dt;
   input.updateFlags = flags;
-  input.windSources = {sources, sourceCount};
+  if (sources.has_value()) input.windSources = {sources->data(), sourceCount};
   input.addedVelocity = addedVelocity;
   input.previousPosition = instance.previousPosition;
   if (world != nullptr && (flags_ & kEmitorCollide) != 0) {
-    trace.ignore = &entity;
-    trace.flags = particle_update::kTraceFlags;
-    trace.layerMask = particle_update::kTraceLayers;
+    trace.emplace();
+    trace->ignore = &entity;
+    trace->flags = particle_update::kTraceFlags;
+    trace->layerMask = particle_update::kTraceLayers;
     Bounds grown = entityBounds;
     for (int a = 0; a < 3; ++a) {
       grown.mins[a] -= particle_update::kCollisionMargin;
       grown.maxs[a] += particle_update::kCollisionMargin;
     }
-    input.trace = &trace;
+    input.trace = &*trace;
     input.collisionContext = world->GetParticleCollisionContext(grown, false);
   }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/base_world/base_world.h"
@@ -244,6 +245,44 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   uint32_t total = 0;
   for (uint32_t count : results[0]) total += count;
   EXPECT_GT(total, 0u);
+}
+
+// The job queue hands jobs to its managers in turn, and from the first
+// again after a restart (each flush), so that every frame's jobs, and the
+// particles they step, go to the same threads as the frame before.
+TEST(ParticleSystemUpdates, EachFramesJobsGoToTheSameThreadsInTurn) {
+  class Recording final : public CThreadJob {
+   public:
+    explicit Recording(std::thread::id* ran) : ran_(ran) {}
+    int32_t Run(int32_t) override {
+      *ran_ = std::this_thread::get_id();
+      return 0;
+    }
+
+   private:
+    std::thread::id* ran_;
+  };
+  std::vector<std::unique_ptr<CThreadManager>> managers;
+  std::vector<CThreadManager*> raw;
+  for (int i = 0; i < 2; ++i) {
+    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
+    ASSERT_TRUE(managers.back()->Create(1, "Particle queue jobs", CThreadManager::kEngineStackSize, 2));
+    raw.push_back(managers.back().get());
+  }
+  ParticleJobQueue queue;
+  queue.SetManagers(raw);
+  // Three jobs a frame: without the restart the second frame's would start
+  // on the other thread.
+  std::thread::id ran[2][3];
+  for (auto& frame : ran) {
+    for (std::thread::id& job : frame) queue.Enqueue(std::make_unique<Recording>(&job));
+    queue.WaitIdle();
+    queue.Restart();
+  }
+  EXPECT_NE(ran[0][0], ran[0][1]);
+  EXPECT_EQ(ran[0][0], ran[0][2]);
+  for (int job = 0; job < 3; ++job) EXPECT_EQ(ran[0][job], ran[1][job]) << "job " << job;
+  for (auto& manager : managers) manager->Stop();
 }
 
 // A world whose wind the main thread turns while the frame's jobs run.

@@ -70,20 +70,27 @@ GameArrayType LiteralElements(const GameInstructionList& output, int first, int 
   return elements;
 }
 
-// Whether the code ends with a literal of two, which then leaves just its
-// two elements on the stack (a constant literal its two constants).
+// Whether the code ends with a literal of two that is made of its
+// elements' own instructions, which then leave just the two on the stack.
 bool LeavePairElements(GameInstructionList& output) {
+  const auto* const array =
+      dynamic_cast<const GameInstructionArray*>(output[output.Size() - 1].Get());
+  if (array == nullptr || array->Count() != 2) return false;
+  output.Resize(output.Size() - 1);
+  return true;
+}
+
+// Whether the code ends with a literal of two constants, which the
+// operator then holds: the literal's one instruction becomes two places
+// that do nothing, one for each element.
+bool HoldConstantPair(GameInstructionList& output, GameInstructionOperator& instruction) {
   const Ref<GameInstruction> last = output[output.Size() - 1];
-  if (const auto* const array = dynamic_cast<const GameInstructionArray*>(last.Get())) {
-    if (array->Count() != 2) return false;
-    output.Resize(output.Size() - 1);
-    return true;
-  }
   const auto* const literal = dynamic_cast<const GameInstructionArrayLiteral*>(last.Get());
   if (literal == nullptr || literal->Elements().Size() != 2) return false;
+  instruction.HoldElementPair(literal->Elements()[0], literal->Elements()[1]);
   output.Resize(output.Size() - 1);
-  for (const GameValue& element : literal->Elements()) {
-    output.Add(Ref<GameInstruction>(new GameInstructionConst(literal->Position(), element)));
+  for (int i = 0; i < 2; ++i) {
+    output.Add(Ref<GameInstruction>(new GameInstructionHeldElement(literal->Position())));
   }
   return true;
 }
@@ -91,11 +98,13 @@ bool LeavePairElements(GameInstructionList& output) {
 // An operator whose rows take a literal's two elements themselves, right
 // after a literal of two (its right operand, the code being postfix): the
 // literal leaves its elements on the stack for the operator, which makes
-// the array itself when a row needs it.
+// the array itself when a row needs it. A literal of two constants is held
+// by the operator itself.
 void AddOperator(GameInstructionList& output, const SourceDocPos& position,
                  const GameOperators* entry) {
   const Ref<GameInstructionOperator> instruction = new GameInstructionOperator(position, entry);
-  if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry) && LeavePairElements(output)) {
+  if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry) &&
+      !HoldConstantPair(output, *instruction) && LeavePairElements(output)) {
     instruction->TakeElementPair();
   }
   output.Add(Ref<GameInstruction>(instruction.Get()));

@@ -28,6 +28,7 @@ RecycledBlocks& InstructionBlocks(const char* name) {
   }
 
 VORN_INSTRUCTION_BLOCKS(GameInstructionConst)
+VORN_INSTRUCTION_BLOCKS(GameInstructionHeldElement)
 VORN_INSTRUCTION_BLOCKS(GameInstructionVariable)
 VORN_INSTRUCTION_BLOCKS(GameInstructionOperator)
 VORN_INSTRUCTION_BLOCKS(GameInstructionFunction)
@@ -41,6 +42,8 @@ VORN_INSTRUCTION_BLOCKS(GameInstructionNewExpression)
 RString GameInstructionConst::GetDebugText() const {
   return RString::Concat("const ", value_.GetText().CStr());
 }
+
+RString GameInstructionHeldElement::GetDebugText() const { return "element held by the operator"; }
 
 RString GameInstructionVariable::GetDebugText() const {
   return RString::Concat("var ", name_.CStr());

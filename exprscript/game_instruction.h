@@ -42,7 +42,8 @@ class GameInstruction : public RefCount {
     kOperator,
     kFunction,
     kAssignment,
-    kNewExpression
+    kNewExpression,
+    kHeldElement
   };
   GameInstruction(SourceDocPos position, StackEffect effect, bool suspensionPoint = false,
                   Kind kind = Kind::kOther)
@@ -99,6 +100,18 @@ class GameInstructionConst final : public GameInstruction {
   GameValue value_;
 };
 
+// The place of a constant element that the operator after it holds: it does
+// nothing. It keeps the count of instructions the element had, as the
+// positions that saved machines keep count them.
+class GameInstructionHeldElement final : public GameInstruction {
+ public:
+  VORN_INSTRUCTION_ALLOCATION;
+  explicit GameInstructionHeldElement(SourceDocPos position)
+      : GameInstruction(std::move(position), {0}, false, Kind::kHeldElement) {}
+  bool Execute(GameState&, VMContext&) const override { return false; }
+  RString GetDebugText() const override;
+};
+
 class GameInstructionVariable final : public GameInstruction {
  public:
   VORN_INSTRUCTION_ALLOCATION;
@@ -143,15 +156,26 @@ class GameInstructionOperator final : public GameInstruction {
   // for numbers: two numbers held in their handles take it (what Execute
   // does for them).
   const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
-  // Whether the right operand is a literal's two elements (TakeElementPair).
+  // Whether the right operand is a literal's two elements (TakeElementPair
+  // or HoldElementPair).
   bool TakesElementPair() const { return elementPair_; }
+  // Whether the operator holds the two itself (HoldElementPair).
+  bool HoldsElementPair() const { return heldPair_; }
   // For a literal's two elements: the row chosen before for a left operand
   // of this type, when it has a form for the two and the operand is no nil
   // (what Execute would run), else null.
-  const BinaryOperatorInfo* PairChosenFor(const GameValue& left) const;
+  const BinaryOperatorInfo* PairChosenFor(const GameValue& left) const {
+    if (pairRow_ == nullptr) return nullptr;
+    if (!left.IsInline() && !pairLeft_.IsNull() && left.GetData() == pairLeft_.Get()) {
+      return pairRow_;
+    }
+    return PairChosenForAnother(left);
+  }
   // Runs the row's form for two elements on the three top values, whose
   // place the result takes.
   static void RunPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row);
+  // The same with the two it holds, on the top value.
+  void RunHeldPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row) const;
   // The row chosen before for operands of these types, when neither is a
   // nil (what Execute would run), else null. Not for element pairs.
   const BinaryOperatorInfo* ChosenFor(const GameValue& left, const GameValue& right) const {
@@ -175,12 +199,24 @@ class GameInstructionOperator final : public GameInstruction {
     elementPair_ = true;
     SetStackAdjust(-2);
   }
+  // The right operand is a literal of two constants, which the operator
+  // holds: it takes the left operand alone.
+  void HoldElementPair(GameValue first, GameValue second) {
+    elementPair_ = true;
+    heldPair_ = true;
+    heldFirst_ = std::move(first);
+    heldSecond_ = std::move(second);
+    SetStackAdjust(0);
+  }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;
 
  private:
   // The first overload that takes operands of these types, or null.
   const BinaryOperatorInfo* Choose(const GameType& left, const GameType& right) const;
+  // PairChosenFor for a left operand other than the datum that met the
+  // row last; remembers this one when it meets it.
+  const BinaryOperatorInfo* PairChosenForAnother(const GameValue& left) const;
   // The row's form for two elements, run on the three values; false when
   // the general path must run (on the array made of the two).
   bool RunElementPair(GameState& state, VMContext& vm) const;
@@ -199,6 +235,9 @@ class GameInstructionOperator final : public GameInstruction {
   mutable const BinaryOperatorInfo* pairRow_ = nullptr;
   mutable Ref<GameData> pairLeft_;
   bool elementPair_ = false;
+  bool heldPair_ = false;
+  GameValue heldFirst_;
+  GameValue heldSecond_;
 };
 
 class GameInstructionFunction final : public GameInstruction {
@@ -285,8 +324,11 @@ class GameInstructionAssignment final : public GameInstruction {
   // A local ("_") name set wherever the chain of local variables holds it
   // (not declared here as with IsLocal), and that setting.
   bool SetsInChain() const { return !local_ && name_.CStr()[0] == '_'; }
-  void SetInChain(GameVarSpace& locals, const GameValue& value, const char* scriptName) const {
-    locals.VarSet(name_.CStr(), value, false, scriptName, lookup_);
+  // For a number or truth value.
+  void SetInChain(GameVarSpace& locals, const GameValue& value, const RString& scriptName) const {
+    if (!locals.SetHeldNumber(name_.CStr(), value, lookup_)) {
+      locals.VarSet(name_.CStr(), value, false, scriptName.CStr(), lookup_);
+    }
   }
   bool Execute(GameState& state, VMContext& vm) const override;
   RString GetDebugText() const override;

@@ -160,7 +160,9 @@ class GameValue {
     return std::bit_cast<uint32_t>(number_) == std::bit_cast<uint32_t>(other.number_);
   }
   // The empty value or a nil.
-  bool IsNilOrEmpty() const { return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil()); }
+  [[gnu::always_inline]] bool IsNilOrEmpty() const {
+    return kind_ == Kind::kDatum && (data_.IsNull() || data_->IsNil());
+  }
 
   // Any for the empty value.
   const GameType& GetType() const {

@@ -99,6 +99,16 @@ class GameVarSpace final : public SerializeClass {
   // into the variable.
   bool VarSet(const char* name, GameValue value, bool readOnly, const char* scriptName,
               VariableLookupCache& cache);
+  // The same for a number or truth value (always saved: nothing to warn
+  // of) into a variable the chain holds already; false, and nothing set,
+  // when it holds none.
+  bool SetHeldNumber(const char* name, const GameValue& number, VariableLookupCache& cache) {
+    GameVariable* const found = FindInChain(name, cache);
+    if (found == nullptr) return false;
+    found->value = number;
+    found->readOnly = false;
+    return true;
+  }
 
   // Fills at most capacity slots with this space's variables, bucket by
   // bucket; true when the array filled up before the end.

@@ -231,10 +231,9 @@ bool GameInstructionOperator::TakesElementPairs(const GameOperators& entry) {
   return false;
 }
 
-const BinaryOperatorInfo* GameInstructionOperator::PairChosenFor(const GameValue& left) const {
-  if (pairRow_ == nullptr) return nullptr;
+const BinaryOperatorInfo* GameInstructionOperator::PairChosenForAnother(
+    const GameValue& left) const {
   const bool datum = !left.IsInline();
-  if (datum && !pairLeft_.IsNull() && left.GetData() == pairLeft_.Get()) return pairRow_;
   if (left.IsNilOrEmpty()) return nullptr;
   const GameType& leftType = left.GetType();
   if (!leftType.IsSimple() || leftType.Single() != chosenLeft_) return nullptr;
@@ -251,6 +250,13 @@ void GameInstructionOperator::RunPair(GameState& state, VMContext& vm, const Bin
   });
   vm.DropTop();
   vm.DropTop();
+  vm.StackTop() = std::move(result);
+}
+
+void GameInstructionOperator::RunHeldPair(GameState& state, VMContext& vm,
+                                          const BinaryOperatorInfo& row) const {
+  GameValue result = CallGuarded(
+      state, [&] { return row.elementPair(&state, vm.StackTop(), heldFirst_, heldSecond_); });
   vm.StackTop() = std::move(result);
 }
 
@@ -275,6 +281,13 @@ void GameInstructionOperator::RunChosen(GameState& state, VMContext& vm,
 
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (elementPair_) {
+    if (heldPair_) {
+      // Taken as if the two were pushed before.
+      if (!HasOperands(state, vm, 1)) return true;
+      vm.Push(heldFirst_);
+      vm.Push(heldSecond_);
+      if (vm.Overflowed()) return true;
+    }
     if (!HasOperands(state, vm, 3)) return true;
     if (RunElementPair(state, vm)) return Stopped(state);
     GameInstructionArray::MoveTopIntoArray(vm, 2);
@@ -438,7 +451,7 @@ bool GameInstructionAssignment::Execute(GameState& state, VMContext& vm) const {
       state.SetError(EvalNamespace);
       return true;
     }
-    SetInChain(*local, vm.StackTop(), state.RunningScriptName().CStr());
+    SetInChain(*local, vm.StackTop(), state.RunningScriptName());
     vm.DropTop();
     return Stopped(state);
   }

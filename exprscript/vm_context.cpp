@@ -184,26 +184,32 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       }
       GameVarSpace* const locals = state.GetLocalVariables();
       if (locals == nullptr) break;
-      assignment.SetInChain(*locals, values_[depth - 1], state.RunningScriptName().CStr());
+      assignment.SetInChain(*locals, values_[depth - 1], state.RunningScriptName());
       DropTop();
       return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
     }
     case GameInstruction::Kind::kOperator: {
       const auto& binary = static_cast<const GameInstructionOperator&>(instruction);
       const BinaryOperatorInfo* const row = binary.NumbersRow();
-      if (bottom < 0 || depth - bottom < 2) break;
+      if (bottom < 0) break;
       if (binary.TakesElementPair()) {
-        // A literal's two elements on top of the left operand, for a row
-        // chosen before with its form for the two.
-        if (depth - bottom < 3 || state.CurrentContext().checkOnly) break;
-        const BinaryOperatorInfo* const pair = binary.PairChosenFor(values_[depth - 3]);
+        // A literal's two elements on top of the left operand, or held by
+        // the operator, for a row chosen before with its form for the two.
+        const int elements = binary.HoldsElementPair() ? 0 : 2;
+        if (depth - bottom < elements + 1 || state.CurrentContext().checkOnly) break;
+        const BinaryOperatorInfo* const pair = binary.PairChosenFor(values_[depth - 1 - elements]);
         if (pair == nullptr) break;
-        frame.SetStackLast(depth - 2);
-        GameInstructionOperator::RunPair(state, *this, *pair);
+        frame.SetStackLast(depth - elements);
+        if (elements == 0) {
+          binary.RunHeldPair(state, *this, *pair);
+        } else {
+          GameInstructionOperator::RunPair(state, *this, *pair);
+        }
         // The pair form pushes no frame and throws no script exception:
         // only an error needs the loop's look.
         return state.GetLastErrorCode() != EvalOK ? Ran::kStop : Ran::kQuiet;
       }
+      if (depth - bottom < 2) break;
       GameValue& left = values_[depth - 2];
       const GameValue& right = values_[depth - 1];
       if (row == nullptr || !left.IsInlineScalar() || !right.IsInlineScalar() ||
@@ -244,6 +250,8 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       frame.SetStackLast(depth < bottom ? depth : bottom);
       if (depth - bottom == 1) DropTop();
       return instruction.IsSuspensionPoint() ? Ran::kMaySuspend : Ran::kQuiet;
+    case GameInstruction::Kind::kHeldElement:
+      return Ran::kQuiet;
     case GameInstruction::Kind::kOther:
       break;
   }

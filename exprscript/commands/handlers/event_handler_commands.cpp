@@ -19,10 +19,12 @@ constexpr float kHandlerRefused = -1.0f;
 
 EntityAI* HandlerEntityOf(const GameValue& object) { return GameValueToWorldEntityAI(object); }
 
+// The event names' tag among the tables whose answers strings keep.
+const uint32_t kEventNamesTag = RememberedNameAnswer::NewTableTag();
+
 // The event's number; -1 for a name the table does not have. A string
 // keeps the answer, so a loop naming the same event searches once.
 int32_t HandlerEventOf(const GameValue& name) {
-  static const uint32_t kEventNamesTag = RememberedNameAnswer::NewTableTag();
   const RememberedNameAnswer* const remembered = name.NameAnswer();
   int32_t answer = -1;
   if (remembered != nullptr && remembered->Recall(kEventNamesTag, answer)) return answer;
@@ -31,6 +33,17 @@ int32_t HandlerEventOf(const GameValue& name) {
   answer = event >= static_cast<uint32_t>(kEntityEventCount) ? -1 : static_cast<int32_t>(event);
   if (remembered != nullptr) remembered->Remember(kEventNamesTag, answer);
   return answer;
+}
+
+// The same for an operand that must be a string: false, with TYPE
+// reported, for another type. Only a string keeps answers, so one it
+// kept needs no type check.
+bool ReadEventName(GameState& state, const GameValue& name, int32_t& event) {
+  const RememberedNameAnswer* const remembered = name.NameAnswer();
+  if (remembered != nullptr && remembered->Recall(kEventNamesTag, event)) return true;
+  if (!CheckType(state, name, GameString)) return false;
+  event = HandlerEventOf(name);
+  return true;
 }
 
 bool IsEventHandlerText(const GameValue& value) {
@@ -101,13 +114,13 @@ GameValue AddEventHandler(GameState* state, const GameValue& object, const GameV
 
 GameValue AddEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
                                 const GameValue& handler) {
-  if (!CheckType(*state, eventName, GameString)) return GameValue(kHandlerRefused);
+  int32_t event = -1;
+  if (!ReadEventName(*state, eventName, event)) return GameValue(kHandlerRefused);
   if (!IsEventHandlerText(handler)) {
     CheckType(*state, handler, GameString);
     return GameValue(kHandlerRefused);
   }
   EntityAI* const entity = HandlerEntityOf(object);
-  const int32_t event = HandlerEventOf(eventName);
   if (entity == nullptr || event < 0) return GameValue(kHandlerRefused);
   // A string's text is kept without a copy of its handle; code gives its source text.
   const RString* const text = handler.GetStringText();
@@ -122,9 +135,9 @@ GameValue RemoveEventHandler(GameState* state, const GameValue& object, const Ga
 
 GameValue RemoveEventHandlerOfPair(GameState* state, const GameValue& object, const GameValue& eventName,
                                    const GameValue& id) {
-  if (!CheckType(*state, eventName, GameString) || !CheckType(*state, id, GameScalar)) return {};
+  int32_t event = -1;
+  if (!ReadEventName(*state, eventName, event) || !CheckType(*state, id, GameScalar)) return {};
   EntityAI* const entity = HandlerEntityOf(object);
-  const int32_t event = HandlerEventOf(eventName);
   if (entity == nullptr || event < 0) return {};
   const int32_t handlerId = RoundToInt(id.GetScalar());
   if (handlerId >= 0) entity->RemoveEventHandler(event, handlerId);

@@ -148,7 +148,7 @@ GameValue GameValueFromWorldObject(Object* object) {
 
 namespace {
 
-const ScriptObject* ScriptObjectOf(const GameValue& value) {
+[[gnu::always_inline]] inline const ScriptObject* ScriptObjectOf(const GameValue& value) {
   // An object datum is known by its class without asking its type; any
   // other datum of the object type is a nil.
   if (!value.IsInline() && value.GetData() != nullptr && &typeid(*value.GetData()) == &typeid(GameDataObject)) {

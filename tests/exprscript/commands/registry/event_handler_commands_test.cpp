@@ -12,7 +12,9 @@
 #include "exprscript/commands/handlers/input_commands.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
+#include "exprscript/game_instruction.h"
 #include "exprscript/game_namespace.h"
+#include "exprscript/source_doc.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 #include "world/world_network.h"
@@ -125,6 +127,43 @@ TEST_F(EventHandlerCommandsTest, LiteralPairsAnswerAsHeldPairsOnEveryRun) {
   EXPECT_EQ(getIn.Get(1).id, 3);
   EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("GetOut")).Count(), 2);
   EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("Init")).Count(), 1);
+}
+
+// A literal of two constants is held by the operator, and each of the two
+// keeps a place in the code that does nothing: the code has as many
+// instructions as when the two were pushed, as saved machines count their
+// positions in it. A pair with any other element pushes its elements.
+TEST_F(EventHandlerCommandsTest, AConstantPairIsHeldByTheOperatorInTheElementsPlaces) {
+  const struct {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"unit addEventHandler ['Hit', 'a']",
+       "new command; var unit; element held by the operator; element held by the operator; "
+       "operator addeventhandler"},
+      {"unit removeEventHandler ['Hit', _id]",
+       "new command; var unit; const \"Hit\"; var _id; operator removeeventhandler"},
+      {"unit setPos [1, 2]", "new command; var unit; constant array (2 items); operator setpos"},
+  };
+  for (const auto& c : cases) {
+    const SourceDoc doc(c.text);
+    SourceDocPos position(doc);
+    GameInstructionList code;
+    State().CompileStatements(doc, position, code, false, &DefaultNamespace());
+    std::string texts;
+    for (const Ref<GameInstruction>& instruction : code) {
+      if (!texts.empty()) texts += "; ";
+      texts += instruction->GetDebugText().CStr();
+    }
+    EXPECT_EQ(texts, c.code);
+  }
+  // The types are worked out with the held pair as with a pushed one.
+  EXPECT_TRUE(State().CheckExecute("unit addEventHandler ['Hit', 'a']", &DefaultNamespace()));
+  EXPECT_FALSE(State().CheckExecute("1 addEventHandler ['Hit', 'a']", &DefaultNamespace()));
+  EXPECT_EQ(Error(), EvalType);
+  // A nil left operand gives nil, as a pushed pair does.
+  EXPECT_EQ(Text("isNil {unit2 addEventHandler ['Hit', 'a']}"), "true");
+  EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("Hit")).Count(), 0);
 }
 
 // An input table that knows one action, User1, at row 180.

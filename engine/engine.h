@@ -14,6 +14,7 @@
 class AbstractTextBank;
 class AnimationContext;
 class Shape;
+class TexMaterial;
 class Texture;
 
 // A light the scene found shining on an object.
@@ -134,6 +135,8 @@ class Engine {
   virtual float AspectCorrection() const { return 1.0f; }
   virtual void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture* texture,
                              uint32_t flags) {}
+  // Whether polygons of the material are drawn flat with flag 0x800.
+  virtual bool FlatPolygonFlag(const TexMaterial* material) const { return false; }
   // Bones for the next level: mode 4 with the matrices, 0 for none.
   virtual void SetBones(int32_t mode, const Matrix4* matrices, int32_t count) {}
   // How many damage spots an object may keep for a spot at the place.

@@ -81,6 +81,9 @@ struct DoDamageResult;
 struct HitContext;
 struct ObjectDrawParameters;
 struct EngineMaterialParams;
+struct EngineInstance;
+struct ObjectDrawContext;
+class Engine;
 class Shape;
 class CollisionBuffer;
 class IntersectionCallback;
@@ -243,6 +246,11 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   virtual bool GetLightColorOverride(Color& color) const { return false; }
   // The material values of the model's levels (zeros without a model).
   virtual void GetDrawParams(EngineMaterialParams& params) const;
+  // How the scene draws the object (object_drawing.h): one level, or the
+  // level at many placements in one call.
+  virtual void Draw(Engine& engine, int32_t level, const ObjectDrawContext& context);
+  virtual void DrawInstances(Engine& engine, int32_t level, const EngineInstance* instances, int32_t count,
+                             const ObjectDrawContext& context);
   // The radius ClippingInfo gives, without the box.
   virtual float GetRadius() const;
   // The draw-sort kind of the object: 1 with a model, 0 without.

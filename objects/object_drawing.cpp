@@ -13,6 +13,7 @@
 #include "models/shape_ref.h"
 #include "models/shape_bank_hooks.h"
 #include "objects/object.h"
+#include "objects/object_variants.h"
 #include "objects/object_scene.h"
 
 namespace object_drawing {
@@ -22,6 +23,7 @@ constexpr uint32_t kSurfaceBound = 0x100;
 constexpr uint32_t kUseObjectColor = 0x200000;
 constexpr uint32_t kFogAlpha = 0x80000;
 constexpr uint32_t kSkippedSections2D = 0x10400000;
+constexpr uint32_t kFlatMaterialFlag = 0x800;
 constexpr uint32_t kHiddenShadowSections = 0x10400020;
 constexpr uint32_t kShadowVolumeFlags = 0x440;
 constexpr uint32_t kShadowVolumeSecondFlags = 0x1440;
@@ -223,7 +225,10 @@ void DrawObjectLevel(Engine& engine, Object& object, int32_t level, const Object
     object_drawing::EnsureVertexBuffer(*shape);
     PrepareLevelTextures(object, level, context.distance * context.distance);
     SetPassBones(engine, object, skinned, level, context);
-    engine.DrawLevel(draw);
+    {
+      const ProfilerScope levelScope("cuDrw", "Shape::Draw");
+      engine.DrawLevel(draw);
+    }
     if (spots > 0) object_drawing::DrawSpots(engine, object, draw, context.lighting, spots);
   } else if (!context.shadowPass) {
     // A shadow laid on the ground follows the terrain under the object.
@@ -406,7 +411,8 @@ void DrawPolygons2D(Engine& engine, const char* modelName, const AutoArray<Expor
       vertices[i].u = from.uv0.u;
       vertices[i].v = from.uv0.v;
     }
-    const uint32_t flags = (polygon.properties.special & 0xe000u) + 0x80108u;
+    uint32_t flags = (polygon.properties.special & 0xe000u) + 0x80108u;
+    if (engine.FlatPolygonFlag(polygon.properties.material.Get())) flags |= object_drawing::kFlatMaterialFlag;
     engine.DrawPolygon2D(vertices, polygon.vertexCount, polygon.properties.texture.Get(), flags);
   }
 }
@@ -494,7 +500,7 @@ int32_t GetAlphaClass(const Object& object, int32_t level) {
   const uint32_t flags = object.AdjustSpecialFlags(shape->special);
   float alpha = static_cast<float>(shape->color >> 24) / 255.0f;
   if ((flags & object_drawing::kUseObjectColor) != 0) alpha *= object.GetColor().a;
-  return AlphaClassOfFlags(flags, alpha, false);
+  return AlphaClassOfFlags(flags, alpha, model->forceNotAlpha);
 }
 
 float GetDrawArea(const Object& object) {
@@ -535,6 +541,24 @@ void PrepareLevelTextures(const Object& object, int32_t level, float squaredDist
   const bool preloaded = GetShapeBankHooks().IsLevelPreloaded(*model, level);
   shape->PrepareTextures(TextureDistance2(squaredDistance, shape->SphereRadius(), preloaded),
                          object.AdjustSpecialFlags(shape->special));
+}
+
+void Object::Draw(Engine& engine, int32_t level, const ObjectDrawContext& context) {
+  DrawObjectLevel(engine, *this, level, context);
+}
+
+void Object::DrawInstances(Engine& engine, int32_t level, const EngineInstance* instances, int32_t count,
+                           const ObjectDrawContext& context) {
+  DrawSimpleInstanced(engine, *this, level, instances, count, context);
+}
+
+void ObjectWindAnim::Draw(Engine& engine, int32_t level, const ObjectDrawContext& context) {
+  DrawWindObjectLevel(engine, *this, level, context);
+}
+
+void ObjectWindAnim::DrawInstances(Engine& engine, int32_t level, const EngineInstance* instances, int32_t count,
+                                   const ObjectDrawContext& context) {
+  DrawWindSimpleInstanced(engine, *this, level, instances, count, context);
 }
 
 void Object::GetDrawParams(EngineMaterialParams& params) const {

@@ -114,8 +114,9 @@ void AddDamageSpot(Engine& engine, Object& object, const Vector3& position, floa
 int32_t CountDamageSpotsToDraw(const Engine& engine, const Object& object, float distance, bool shadowPass);
 
 // The sort class of a level's alpha: -1 without a model, 255 without the
-// level, 1 for flags 1 or 2, 253 for opaque levels, and for blended ones
-// (0x100) 254 above 0.94, 0 above 0.81 (or with the model's flag), else 2.
+// level, 1 for flag bits 1 or 2, 253 for opaque levels, and for blended
+// ones (0x100) 254 above 0.94, 0 above 0.81 (or for a model forced not
+// alpha), else 2.
 int32_t GetAlphaClass(const Object& object, int32_t level);
 int32_t AlphaClassOfFlags(uint32_t flags, float alpha, bool modelFlag);
 

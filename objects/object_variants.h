@@ -82,6 +82,10 @@ class ObjectWindAnim : public Object {
 
   virtual WindAnimParams GetWindAnimParams() const = 0;
   Color GetDamageSpotColor() const override { return Color(0.45f, 0.375f, 0.18f, 0.7f); }
+  // The wind's bend is packed into the transforms for the engine.
+  void Draw(Engine& engine, int32_t level, const ObjectDrawContext& context) override;
+  void DrawInstances(Engine& engine, int32_t level, const EngineInstance* instances, int32_t count,
+                     const ObjectDrawContext& context) override;
   float GetRadius() const override { return Object::GetRadius() * 1.05f; }
   // Widened in x and z by the wind, by at most 5 %.
   float ClippingInfo(const ObjectVisualState& state, ObjectBox& box, int32_t mode) const override;

@@ -20,6 +20,7 @@
 #include "models/shape_bank_hooks.h"
 #include "objects/object.h"
 #include "objects/object_variants.h"
+#include "textures/tex_material.h"
 #include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/fixed_answer_engine.h"
@@ -36,8 +37,12 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
     draws.push_back(draw);
     copies.push_back(draw.animation != nullptr && draw.animation->copiesEnabled);
   }
-  void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture*, uint32_t) override {
+  void DrawPolygon2D(const EngineVertex2D* vertices, int32_t count, const Texture*, uint32_t flags) override {
     polygons.emplace_back(vertices, vertices + count);
+    polygonFlags.push_back(flags);
+  }
+  bool FlatPolygonFlag(const TexMaterial* material) const override {
+    return material != nullptr && material == flaggedMaterial;
   }
   void SetBones(int32_t mode, const Matrix4*, int32_t count) override { bones.push_back(mode * 100 + count); }
   float AspectCorrection() const override { return aspect; }
@@ -83,6 +88,8 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
   std::vector<bool> copies;
   std::vector<float> groundDistances;
   std::vector<std::vector<EngineVertex2D>> polygons;
+  std::vector<uint32_t> polygonFlags;
+  const TexMaterial* flaggedMaterial = nullptr;
   std::vector<int32_t> bones;  // mode x 100 + matrix count, per call
   std::vector<int32_t> spotDraws;
   Color spotColor;
@@ -309,6 +316,20 @@ TEST_F(ObjectDrawingTest, FlatPolygonsOfFiveVerticesAreReportedAndSkipped) {
   EXPECT_FLOAT_EQ(engine.polygons[0][0].y, (0.5f * 1.02f * 5.0f + 0.5f) * 100.0f);
   EXPECT_FLOAT_EQ(engine.polygons[0][0].x, (-0.5f * 1.02f * 5.0f * 1.3333334f + 0.5f) * 200.0f);
   EXPECT_FLOAT_EQ(engine.polygons[0][0].z, 0.5f);
+  // The section's wrap bits (0xe000) and 0x80108; 0x800 as the material
+  // asks.
+  AutoArray<ExportedPolygon> flagged;
+  const Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
+  for (int i = 0; i < 2; ++i) {
+    flagged.Add(Polygon(3));
+    flagged[i].properties.special = 0x10000000u >> 1 | 0x6000u | 0x3u;
+  }
+  flagged[1].properties.material = material;
+  engine.flaggedMaterial = material.Get();
+  engine.polygonFlags.clear();
+  DrawPolygons2D(engine, "flag.p3d", flagged);
+  EXPECT_EQ(engine.polygonFlags, (std::vector<uint32_t>{0x86108u, 0x86908u}));
+
   RecordingEngine wide;
   wide.aspect = 0.75f;
   DrawPolygons2D(wide, nullptr, polygons);
@@ -517,6 +538,26 @@ TEST_F(ObjectDrawingTest, WindBentInstancesArePackedOnlyFarAndOutsideShadows) {
   ASSERT_EQ(engine.draws.size(), 2u);
   EXPECT_FLOAT_EQ(engine.draws[0].transform.orientation(1, 2), 1234.4995f);
   EXPECT_FLOAT_EQ(engine.draws[1].transform.orientation(1, 2), 0.5f);
+
+  // A scene drawing any object through its own operations: a tree bent by
+  // the wind packs, a plain object does not.
+  const Ref<ObjectWindAnimPar<WindAnimParTreeSoft>> bent(
+      new ObjectWindAnimPar<WindAnimParTreeSoft>(model.Get(), nullptr, CreationRecord{}));
+  Object& asObject = *bent;
+  RecordingEngine scene;
+  context.shadowPass = false;
+  asObject.Draw(scene, 0, context);
+  tree->Draw(scene, 0, context);
+  ObjectDrawContext far;
+  far.distance = 500;
+  asObject.DrawInstances(scene, 0, instances, 1, far);
+  tree->DrawInstances(scene, 0, instances, 1, far);
+  ASSERT_EQ(scene.draws.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.draws[0].transform.orientation(1, 2), 1234.4995f);
+  EXPECT_FLOAT_EQ(scene.draws[1].transform.orientation(1, 2), 0.5f);
+  ASSERT_EQ(scene.instanced.size(), 2u);
+  EXPECT_FLOAT_EQ(scene.instanced[0].instances[0].transform.orientation(1, 2), 1234.4995f);
+  EXPECT_FLOAT_EQ(scene.instanced[1].instances[0].transform.orientation(1, 2), 0.5f);
 }
 
 TEST_F(ObjectDrawingTest, ShadowVolumesSkipHiddenSectionsAndTakeASecondPassWhenAsked) {
@@ -637,6 +678,21 @@ TEST(ObjectDrawingValues, WindPackingAlphaClassesAndArea) {
   EXPECT_EQ(GetAlphaClass(*bare, 0), -1);
   const Ref<Object> object(new Object(Model(nullptr).Get(), CreationRecord{}, true));
   EXPECT_EQ(GetAlphaClass(*object, 0), 255);
+  // A blended level of alpha 0.5 sorts as 2, or as 0 in a model forced
+  // not alpha; the object's own colour counts for flag 0x200000.
+  const Ref<LODShape> blended = ModelOfSections({0}, 0x100);
+  blended->LevelShape(0)->color = 0x80ffffffu;
+  const Ref<Object> glass(new Object(blended.Get(), CreationRecord{}, true));
+  EXPECT_EQ(GetAlphaClass(*glass, 0), 2);
+  blended->forceNotAlpha = true;
+  EXPECT_EQ(GetAlphaClass(*glass, 0), 0);
+  blended->forceNotAlpha = false;
+  blended->LevelShape(0)->color = 0xfaffffffu;
+  EXPECT_EQ(GetAlphaClass(*glass, 0), 254);
+  const Ref<ObjectColored> tinted(new ObjectColored(blended.Get(), CreationRecord{}));
+  tinted->SetExtraFlags(0x200000);
+  tinted->SetColor(Color(1, 1, 1, 0.5f));
+  EXPECT_EQ(GetAlphaClass(*tinted, 0), 2);
   EXPECT_FLOAT_EQ(GetDrawArea(*object), 4.0f);
 }
 

@@ -1,11 +1,12 @@
 // The sample island drawn into a recording engine and its clutter
 // generated: the ground segments a view fetches and in which order, the
-// road meshes within the detail distance, the ground clutter on its
-// terrain and under its road.
+// road meshes within the detail distance, the sea over its water segments,
+// and the ground clutter on its terrain.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <string>
@@ -262,6 +263,22 @@ TEST_F(SampleWorldDrawingTest, TheRoadPiecesMeshIsBuiltOnlyWithinTheDetailDistan
   scene_.camera = Vector3(375, 30, 465);
   island.DrawGround(all, GridRect{}, scene_, engine_, false, false);
   EXPECT_GT(roadFaces(), 0);
+}
+
+TEST_F(SampleWorldDrawingTest, TheSeaIsDrawnOverEveryWaterSegmentOfTheIslandsCoast) {
+  Landscape& island = Island();
+  const int s = island.GetWaterSegmentSize();
+  const GridRect water{0, 0, (16 + s - 1) / s * s, (16 + s - 1) / s * s};
+  const size_t segments = static_cast<size_t>((water.xEnd / s) * (water.zEnd / s));
+  scene_.camera = Vector3(400, 20, 150);  // over the harbour
+  // Each of the island's water segments takes in some of its coast, so
+  // its lowest ground lies under the sea.
+  for (int z = 0; z < water.zEnd; z += s) {
+    for (int x = 0; x < water.xEnd; x += s) EXPECT_LE(island.LowestGroundOfWaterSegment(x, z), 0.0f) << x << "," << z;
+  }
+  island.DrawOceanWater(water, scene_, engine_);
+  EXPECT_EQ(engine_.draws.size(), segments);
+  EXPECT_EQ(engine_.waterData, static_cast<int>(segments));
 }
 
 TEST_F(SampleWorldDrawingTest, GrassGrowsOnTheIslandsGroundInOnePatternAndNotOnTheSand) {

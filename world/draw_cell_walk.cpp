@@ -69,13 +69,12 @@ ObjectListRef LandscapeDrawGrid::UseCell(int x, int z, int mode) { return landsc
 float LandscapeDrawGrid::TerrainStep() const { return landscape_.GetScenery()._terrainGrid; }
 float LandscapeDrawGrid::TerrainHeight(int x, int z) const { return landscape_.GetScenery().GridSample(x, z); }
 
-void DrawCellWalk::Run(const GridRect& given, const DrawWalkLimits& limits, Entity* inside,
-                       const Matrix4& insideTransform) {
+void DrawCellWalk::Run(const GridRect& given, const DrawWalkLimits& limits, const Inside& inside) {
   occluders_.Clear();
   limits_ = limits;
   inside_ = inside;
-  insideTransform_ = insideTransform;
   insideMet_ = false;
+  if (inside_.entity != nullptr) scene_.PrepareInsideDrawing(*inside_.entity);
   const Matrix4 frame = scene_.CameraFrame();
   camera_ = {frame.position, frame.orientation.Direction()};
   // A camera without a usable direction looks north rather than filling
@@ -116,9 +115,9 @@ void DrawCellWalk::Run(const GridRect& given, const DrawWalkLimits& limits, Enti
       horizon.NextRow();
     }
   }
-  if (inside_ != nullptr && !insideMet_) {
-    const int level = scene_.InsideLevel(*inside_);
-    if (level != kShadowOnlyLevel) scene_.AddInsideObject(*inside_, insideTransform_, level);
+  if (inside_.entity != nullptr && !insideMet_) {
+    const int level = scene_.InsideLevel(*inside_.entity, inside_.cameraType);
+    if (level != kShadowOnlyLevel) scene_.AddInsideObject(*inside_.entity, inside_.transform, level);
   }
 }
 
@@ -180,9 +179,9 @@ void DrawCellWalk::DrawShadowsOnly(const ObjectListFull& cell) {
 }
 
 bool DrawCellWalk::MeetsInside(Object& object) {
-  if (inside_ == nullptr || &object != static_cast<Object*>(inside_)) return false;
+  if (inside_.entity == nullptr || &object != static_cast<Object*>(inside_.entity)) return false;
   insideMet_ = true;
-  scene_.AddInsideObject(*inside_, insideTransform_, scene_.InsideLevel(*inside_));
+  scene_.AddInsideObject(*inside_.entity, inside_.transform, scene_.InsideLevel(*inside_.entity, inside_.cameraType));
   return true;
 }
 
@@ -211,11 +210,8 @@ bool DrawCellWalk::AddOccluders(const Object& object) {
   const LODShape& model = *object.GetShape();
   if (model.occluders.Empty()) return false;
   const Matrix4& transform = object.GetVisualState().Transform();
-  struct Nearer {
-    int order;
-    const ShapeOccluder* occluder;
-  };
-  std::vector<Nearer> taken;
+  std::vector<NearerOccluder>& taken = nearer_;
+  taken.clear();
   for (int32_t i = 0; i < model.occluders.Size(); ++i) {
     const ShapeOccluder* const occluder = model.occluders[i].Get();
     if (occluder == nullptr) continue;
@@ -223,11 +219,12 @@ bool DrawCellWalk::AddOccluders(const Object& object) {
     const float depth = (centre - camera_.position).Dot(camera_.direction);
     if (depth >= 0.0f) taken.push_back({static_cast<int>(depth * 100.0f), occluder});
   }
-  std::stable_sort(taken.begin(), taken.end(), [](const Nearer& a, const Nearer& b) { return a.order < b.order; });
+  std::stable_sort(taken.begin(), taken.end(),
+                   [](const NearerOccluder& a, const NearerOccluder& b) { return a.order < b.order; });
   bool added = false;
   const Shape* const level = model.LevelShape(model.geometryLevel);
   const std::span<const Vector3> points = draw_cell_walk::LevelPoints(level);
-  for (const Nearer& entry : taken) {
+  for (const NearerOccluder& entry : taken) {
     if (entry.occluder->Type() == 1) {
       added |= occluders_.AddBox(camera_.position, transform, entry.occluder->min, entry.occluder->max, &scene_, 0,
                                  -1);

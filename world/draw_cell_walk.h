@@ -24,6 +24,7 @@ class Entity;
 class HorizonBuffer;
 class Landscape;
 class Object;
+class ShapeOccluder;
 
 // The level that draws an object for its shadow only.
 inline constexpr int kShadowOnlyLevel = 127;
@@ -53,9 +54,12 @@ class DrawWalkScene : public OccluderFrustum {
   // The level an object is drawn with at the distance; negative: none.
   virtual int ObjectLevel(Object& object, float distance) = 0;
   virtual void AddObject(Object& object, int level) = 0;
-  // The object seen from the inside: the level its type selects for the
-  // shown camera type, and its drawing with the camera-relative transform.
-  virtual int InsideLevel(Entity& inside) = 0;
+  // The object seen from the inside: its preparation of its inside
+  // drawing, the level its type selects for the camera type shown from
+  // the inside (a WorldCameraType value), and its drawing with the
+  // camera-relative transform.
+  virtual void PrepareInsideDrawing(Entity& inside) {}
+  virtual int InsideLevel(Entity& inside, int32_t cameraType) = 0;
   virtual void AddInsideObject(Entity& inside, const Matrix4& transform, int level) = 0;
 };
 
@@ -106,9 +110,16 @@ class DrawCellWalk {
   DrawCellWalk(DrawWalkScene& scene, DrawWalkGrid& grid, OccluderList& occluders)
       : scene_(scene), grid_(grid), occluders_(occluders) {}
 
-  // Walks the cells of the rectangle (clamped to the grid); the object
-  // seen from the inside (null: none) is drawn with the transform.
-  void Run(const GridRect& rect, const DrawWalkLimits& limits, Entity* inside, const Matrix4& insideTransform);
+  // The object seen from the inside (null: none), drawn with the transform
+  // at the level of the camera type.
+  struct Inside {
+    Entity* entity = nullptr;
+    Matrix4 transform;
+    int32_t cameraType = 0;
+  };
+
+  // Walks the cells of the rectangle (clamped to the grid).
+  void Run(const GridRect& rect, const DrawWalkLimits& limits, const Inside& inside);
 
  private:
   struct Camera {
@@ -135,9 +146,14 @@ class DrawCellWalk {
   OccluderList& occluders_;
   DrawWalkLimits limits_;
   Camera camera_;
-  Entity* inside_ = nullptr;
-  Matrix4 insideTransform_;
+  Inside inside_;
   bool insideMet_ = false;
+  // A model's occluders by their depth, nearest first.
+  struct NearerOccluder {
+    int order = 0;
+    const ShapeOccluder* occluder = nullptr;
+  };
+  std::vector<NearerOccluder> nearer_;
   std::vector<Vector3> terrainLine_;
   std::vector<Vector3> polygon_;
 };

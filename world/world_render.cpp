@@ -222,7 +222,7 @@ void World::PrepareDraw(Entity* inside, bool cameraCellOnly, float range) {
           .visibleDistance = distance,
           .shadowRange = DrawShadowRange(scene.DetailLevel(), visibility.nearDistance),
           .objectViewDistance = visibility.objectViewDistances[0]};
-      walk.Run(rect, limits, inside, cameraRelative_);
+      walk.Run(rect, limits, {inside, cameraRelative_, static_cast<int32_t>(GetCamTypeInternalFirst())});
     }
   }
   {

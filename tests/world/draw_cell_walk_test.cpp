@@ -33,6 +33,7 @@ using vorn::test::TestEntity;
 constexpr float kCell = 50.0f;
 constexpr int kGridSize = 10;
 constexpr int kNotDrawn = -1;
+constexpr int32_t kInsideCameraType = 3;
 
 // A scene that sees every cell, draws every object at level 0 and keeps
 // what it was handed.
@@ -49,7 +50,11 @@ class RecordingScene final : public DrawWalkScene {
   bool ObjectWithinDistance(const Object&, float) override { return true; }
   int ObjectLevel(Object&, float) override { return 0; }
   void AddObject(Object& object, int level) override { levels[&object] = level; }
-  int InsideLevel(Entity&) override { return insideLevel; }
+  void PrepareInsideDrawing(Entity& inside) override { prepared.push_back(&inside); }
+  int InsideLevel(Entity&, int32_t cameraType) override {
+    insideCameraTypes.push_back(cameraType);
+    return insideLevel;
+  }
   void AddInsideObject(Entity& inside, const Matrix4& transform, int level) override {
     insideAdds.push_back({&inside, transform.position, level});
   }
@@ -72,6 +77,8 @@ class RecordingScene final : public DrawWalkScene {
   std::map<std::pair<int, int>, CellView> views;
   std::map<const Object*, int> levels;
   std::vector<InsideAdd> insideAdds;
+  std::vector<Entity*> prepared;
+  std::vector<int32_t> insideCameraTypes;
   int insideLevel = 0;
   GridRect walked;
 };
@@ -154,7 +161,7 @@ class DrawCellWalkTest : public testing::Test {
  protected:
   void Walk(const DrawWalkLimits& limits, Entity* inside = nullptr, const GridRect& rect = {0, 0, 10, 10}) {
     DrawCellWalk walk(scene_, grid_, occluders_);
-    walk.Run(rect, limits, inside, Matrix4{kIdentityMatrix3, {0.0f, 1.0f, 0.0f}});
+    walk.Run(rect, limits, {inside, Matrix4{kIdentityMatrix3, {0.0f, 1.0f, 0.0f}}, kInsideCameraType});
   }
 
   RecordingScene scene_;
@@ -315,6 +322,8 @@ TEST_F(DrawCellWalkTest, TheInsideObjectIsDrawnOnceWithItsTransformWhetherOrNotA
                         Case{true, kShadowOnlyLevel, 1}}) {
     grid_ = TestGrid();
     scene_.insideAdds.clear();
+    scene_.prepared.clear();
+    scene_.insideCameraTypes.clear();
     scene_.levels.clear();
     occluders_.Clear();
     scene_.insideLevel = c.level;
@@ -323,6 +332,8 @@ TEST_F(DrawCellWalkTest, TheInsideObjectIsDrawnOnceWithItsTransformWhetherOrNotA
     if (c.inCell) grid_.Put(*inside);
     Walk(Limits(), inside.Get());
     ASSERT_EQ(scene_.insideAdds.size(), c.adds) << c.inCell << " " << c.level;
+    EXPECT_EQ(scene_.prepared, std::vector<Entity*>{inside.Get()}) << "prepared once, before the cells";
+    EXPECT_EQ(scene_.insideCameraTypes, std::vector<int32_t>{kInsideCameraType});
     if (c.adds == 0) continue;
     EXPECT_EQ(scene_.insideAdds[0].entity, inside.Get());
     EXPECT_EQ(scene_.insideAdds[0].level, c.level);

@@ -105,6 +105,9 @@ TEST_F(WorldDrawingTest, ADrawnFrameSetsTheCameraPreparesTheListsAroundItAndThen
   }
   EXPECT_EQ(seams_.scene.drawnCells, (GridRect{1, 1, 3, 3}));
   EXPECT_EQ(seams_.scene.drawnInside, tank_.Get()) << "the inside view's object is drawn with the cells";
+  EXPECT_EQ(seams_.scene.preparedInside, tank_.Get());
+  EXPECT_EQ(seams_.scene.insideCameraType, static_cast<int32_t>(world_.GetCamTypeInternalFirst()));
+  EXPECT_EQ(seams_.scene.insideCameraType, static_cast<int32_t>(T::kInternal));
   EXPECT_NE(seams_.scene.preparedPasses, nullptr);
   EXPECT_EQ(seams_.scene.drawnPasses, seams_.scene.preparedPasses) << "the pass's lists go from preparing to drawing";
   EXPECT_EQ(seams_.scene.drawnPassItems, 1u);

@@ -193,7 +193,11 @@ class RecordingScene final : public WorldScene {
       ++scene_.cellObjectsAdded;
       scene_.cellLevels[&object] = level;
     }
-    int InsideLevel(Entity&) override { return 0; }
+    void PrepareInsideDrawing(Entity& inside) override { scene_.preparedInside = &inside; }
+    int InsideLevel(Entity&, int32_t cameraType) override {
+      scene_.insideCameraType = cameraType;
+      return 0;
+    }
     void AddInsideObject(Entity& inside, const Matrix4&, int) override { scene_.drawnInside = &inside; }
     bool IsOutside(const Vector3&, const Vector3&, uint32_t) const override { return false; }
 
@@ -228,6 +232,8 @@ class RecordingScene final : public WorldScene {
   GridRect drawnCells;
   Entity* drawnInside = nullptr;
   int cellObjectsAdded = 0;
+  Entity* preparedInside = nullptr;
+  int32_t insideCameraType = -1;
   std::map<const Object*, int> cellLevels;
   int cloudletsAdded = 0;
   std::vector<std::pair<Entity*, float>> fades;

@@ -19,6 +19,7 @@
 #include "world/environment_values.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_input.h"
 #include "world/world_preload_checks.h"
 
 namespace amb_life {
@@ -81,6 +82,8 @@ Entity* AmbLifeServices::CreateEntityAt(World& world, EntityType& type, const Ma
 }
 
 float AmbLifeServices::Random() { return RandomFloat(); }
+
+bool AmbLifeServices::TakeDebugSwitch() { return TheWorldInput().GetCheat(1, true); }
 
 AmbLifeServices& TheAmbLifeServices() {
   static AmbLifeServices standIn;

@@ -46,8 +46,9 @@ class AmbLifeServices {
   virtual Entity* CreateEntityAt(World& world, EntityType& type, const Matrix4& transform);
   // A number in [0, 1).
   virtual float Random();
-  // Whether the input's debug switch 1 was pressed since the last look.
-  virtual bool TakeDebugSwitch() { return false; }
+  // Whether the input's debug switch 1 was pressed since the last look
+  // (the look clears it).
+  virtual bool TakeDebugSwitch();
 };
 AmbLifeServices& TheAmbLifeServices();
 // Installing null puts the stand-in back; returns the previous one.

@@ -6,7 +6,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/global_config.h"
@@ -21,6 +23,7 @@
 #include "world/environment_values.h"
 #include "world/game_globals.h"
 #include "world/world.h"
+#include "world/world_input.h"
 #include "world/world_preload_checks.h"
 
 namespace vorn::test {
@@ -64,10 +67,6 @@ class RecordingAmbLife final : public AmbLifeServices {
     randoms.pop_front();
     return next;
   }
-  bool TakeDebugSwitch() override {
-    ++switchLooks;
-    return std::exchange(switchPressed, false);
-  }
 
   std::map<std::string, Ref<EntityType>> types;
   std::deque<float> randoms;
@@ -76,8 +75,6 @@ class RecordingAmbLife final : public AmbLifeServices {
   bool ready = true;
   int limit = 1000;
   int draws = 0;
-  bool switchPressed = false;
-  int switchLooks = 0;
 };
 
 class GameClient final : public ClientPreloadServices {
@@ -92,10 +89,24 @@ class NightSource final : public EnvironmentSources {
   float night = 1.0f;
 };
 
+// An input whose numbered debug switches are pressed by the test.
+class SwitchInput final : public WorldInput {
+ public:
+  bool GetCheat(int32_t number, bool reset) override {
+    looks.emplace_back(number, reset);
+    const bool pressed = this->pressed.count(number) != 0;
+    if (reset) this->pressed.erase(number);
+    return pressed;
+  }
+  std::set<int32_t> pressed;
+  std::vector<std::pair<int32_t, bool>> looks;
+};
+
 class AmbLifeTest : public ::testing::Test {
  protected:
   AmbLifeTest()
-      : previousServices_(InstallAmbLifeServices(&services_)),
+      : previousInput_(InstallWorldInput(&input_)),
+        previousServices_(InstallAmbLifeServices(&services_)),
         previousClient_(InstallClientPreloadServices(&client_)),
         previousSources_(InstallEnvironmentSources(&night_)) {
     TheGameGlobals().environmentDisabled = false;
@@ -106,6 +117,7 @@ class AmbLifeTest : public ::testing::Test {
     InstallEnvironmentSources(previousSources_);
     InstallClientPreloadServices(previousClient_);
     InstallAmbLifeServices(previousServices_);
+    InstallWorldInput(previousInput_);
     TheGameGlobals().environmentDisabled = false;
     TheGameGlobals().abundantLife = false;
   }
@@ -118,6 +130,7 @@ class AmbLifeTest : public ::testing::Test {
   }
   AmbLifeArea& Area(int index = 0) { return static_cast<AmbLifeArea&>(*manager_.Areas()[static_cast<size_t>(index)]); }
 
+  SwitchInput input_;
   WorldSeams seams_;
   World world_{nullptr, false, &seams_.clock};
   RecordingAmbLife services_;
@@ -128,6 +141,7 @@ class AmbLifeTest : public ::testing::Test {
   const Vector3 camera_{100.0f, 3.0f, 200.0f};
 
  private:
+  WorldInput* previousInput_;
   AmbLifeServices* previousServices_;
   ClientPreloadServices* previousClient_;
   EnvironmentSources* previousSources_;
@@ -302,12 +316,13 @@ TEST_F(AmbLifeTest, TheDebugSwitchTogglesAbundantLifeWithItsMessage) {
   Load("class Birds { radius = 10; cost = \"Night\"; };");
   RecordingFrameFunctions recorder;
   EXPECT_EQ(Area().Budget(camera_), 1.0f);
-  services_.switchPressed = true;
+  input_.pressed = {2, 1};
   manager_.Simulate(camera_, 0.0f);
   EXPECT_EQ(Area().Budget(camera_), 10.0f);
+  EXPECT_EQ(input_.looks, (std::vector<std::pair<int32_t, bool>>{{1, true}})) << "switch 1, cleared by the look";
   manager_.Simulate(camera_, 0.0f);
   EXPECT_EQ(Area().Budget(camera_), 10.0f) << "the switch was read and reset";
-  services_.switchPressed = true;
+  input_.pressed.insert(1);
   manager_.Simulate(camera_, 0.0f);
   EXPECT_EQ(Area().Budget(camera_), 1.0f);
   std::vector<std::string> messages;
@@ -424,7 +439,7 @@ TEST_F(AmbLifeTest, TheWorldFrameStepsTheManagerAndACleanUpEmptiesIt) {
   seams_.host.gameClient = true;
   RunFrame(world_, 0.05f);
   ASSERT_TRUE(world_.SimulatesThisFrame());
-  EXPECT_EQ(services_.switchLooks, 1);
+  EXPECT_EQ(input_.looks.size(), 1u);
   world_.Reset();
   EXPECT_TRUE(manager_.Areas().empty());
 }

@@ -196,7 +196,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // The item's own transfer with the person, when it may be taken and is
   // an inventory item.
   bool TransferIntoHands(EntityAI* entity);
-  // The entity is marked for its next update; the item held goes back to
+  // When the entity may go into the hands and no other item is on its way:
+  // the entity is marked for its next update; the item held goes back to
   // the inventory when it is the one named, else it is swapped with the
   // entity; with empty hands the entity goes into them. The server does it
   // at once, a client asks the server. False when it may not be taken.

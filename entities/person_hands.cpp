@@ -104,7 +104,9 @@ bool Person::TransferIntoHands(EntityAI* entity) {
 }
 
 bool Person::TakeEntityToHands(EntityAI* entity) {
-  if (!MayTakeToHands(entity)) return false;
+  // The entity itself must be able to go into the hands: a magazine that
+  // only a held weapon takes transfers itself instead of being swapped.
+  if (entity == nullptr || _itemToHands.Get() != _itemInHands.Get() || !TestIntoHands(entity)) return false;
   // The layers told of the move may release the entity: keep it to the end.
   const Ref<EntityAI> taking(entity);
   entity->MarkNetworkDirty(NMCUpdateGeneric);

@@ -206,6 +206,10 @@ TEST_F(PersonHandsMovesTest, WhatMayBeTakenIntoTheHands) {
   EXPECT_FALSE(person_->MayTakeToHands(magazine.Get())) << "the torch is no weapon";
   person_->SetItemInHands(rifle.Get());
   EXPECT_TRUE(person_->MayTakeToHands(magazine.Get()));
+  // Not taken: that would swap the weapon out for it.
+  inventory_.steps.clear();
+  EXPECT_FALSE(person_->TakeEntityToHands(magazine.Get()));
+  EXPECT_TRUE(inventory_.steps.empty());
   EXPECT_FALSE(person_->TransferIntoHands(magazine.Get())) << "no inventory item";
   inventory_.notItems.clear();
   inventory_.steps.clear();

@@ -1,6 +1,8 @@
 #include "game/scripting/entity_inventory_natives.h"
 
 #include <cinttypes>
+#include <optional>
+#include <vector>
 
 #include "core/strings/rstring.h"
 #include "entities/entity_ai.h"
@@ -12,6 +14,7 @@
 namespace game {
 
 using zrn::native_args::Int;
+using zrn::native_args::ResultFloat;
 using zrn::native_args::ResultInt;
 using zrn::native_args::ResultObject;
 using zrn::native_args::Text;
@@ -28,6 +31,23 @@ void CreateByName(zrn::Instance* self, void** arguments, zrn::Variable* result, 
   EntityAI* const entity = CastToEntityAI(self);
   const RString typeName(Text(arguments, 0));
   ResultObject(result, entity != nullptr ? create(*entity, typeName) : nullptr);
+}
+
+// The record at the index of the cargo's items; none outside them, with
+// a script machine error naming the native.
+std::optional<CargoItemPlace> CargoRecord(zrn::Instance* self, int32_t index, const char* native) {
+  if (self == nullptr) return std::nullopt;
+  const std::vector<CargoItemPlace> items = Inventory().CargoItems(*self);
+  const auto count = static_cast<int32_t>(items.size());
+  if (index < 0 || index >= count) {
+    NativeIndexError(native, index, count);
+    return std::nullopt;
+  }
+  return items[static_cast<size_t>(index)];
+}
+
+void StoreOut(void** arguments, int n, int32_t value) {
+  if (int32_t* const out = zrn::native_args::OutInt(arguments, n)) *out = value;
 }
 
 }  // namespace entity_inventory_natives
@@ -189,6 +209,56 @@ void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variab
     found = FindEntityInCargoOn(items, Int(arguments, 0), Int(arguments, 1));
   }
   ResultObject(result, found);
+}
+
+void CargoFindEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  int32_t index = -1;
+  const EntityAI* const item = EntityArgument(arguments, 0);
+  if (self != nullptr && item != nullptr) {
+    const std::vector<CargoItemPlace> items = Inventory().CargoItems(*self);
+    for (size_t n = 0; n < items.size(); ++n) {
+      if (items[n].item == item) {
+        index = static_cast<int32_t>(n);
+        break;
+      }
+    }
+  }
+  ResultInt(result, index);
+}
+
+void CargoGetItem(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const std::optional<CargoItemPlace> record =
+      entity_inventory_natives::CargoRecord(self, Int(arguments, 0), "Cargo::GetItem");
+  ResultObject(result, record ? record->item : nullptr);
+}
+
+void CargoGetItemPos(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  const std::optional<CargoItemPlace> record =
+      entity_inventory_natives::CargoRecord(self, Int(arguments, 0), "Cargo::GetItemPos");
+  if (!record) return;
+  entity_inventory_natives::StoreOut(arguments, 1, record->row);
+  entity_inventory_natives::StoreOut(arguments, 2, record->col);
+}
+
+void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  const std::optional<CargoItemPlace> record =
+      entity_inventory_natives::CargoRecord(self, Int(arguments, 0), "Cargo::GetItemSize");
+  if (!record) return;
+  entity_inventory_natives::StoreOut(arguments, 1, record->width);
+  entity_inventory_natives::StoreOut(arguments, 2, record->height);
+}
+
+void EntityIsCaptive(zrn::Instance* self, void**, zrn::Variable* result) {
+  const auto* const person = dynamic_cast<const Person*>(CastToEntityAI(self));
+  const PersonBrain* const brain = person != nullptr ? person->Brain() : nullptr;
+  ResultBool(result, brain != nullptr && !person->IsDestroyed() &&
+                         brain->lifeState != static_cast<int32_t>(LifeState::Dead) &&
+                         brain->captive > 0);
+}
+
+void EntityGetAnimationPhase(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  ResultFloat(result, entity != nullptr ? entity->GetAnimationSourcePhase(Text(arguments, 0)) : 0.0f);
 }
 
 void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable*) {

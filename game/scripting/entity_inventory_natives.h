@@ -81,6 +81,20 @@ void EntityIsInventoryLocked(zrn::Instance* self, void** arguments, zrn::Variabl
 // At least one proxy cargo.
 void EntityHasProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The entity's index among the cargo's items; -1 when it is not there.
+void CargoFindEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The item record at an index of the cargo's items: the item, its cell
+// (out row, out col) and its size (out width, out height). An index
+// outside the items answers null or leaves the out values alone, with a
+// script machine error naming the native.
+void CargoGetItem(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoGetItemPos(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// Whether the entity's brain is a living captive's (counter above 0);
+// false for an entity without a brain and for a dead one.
+void EntityIsCaptive(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The phase of the entity's animation sources of that name (any case).
+void EntityGetAnimationPhase(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void ItemSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void NativeCanSwapEntities(void** arguments, zrn::Variable* result);
 

@@ -491,6 +491,82 @@ TEST_F(InventoryActions, TheLockAndProxyCargoNativesReadTheInventory) {
   }
 }
 
+// A cargo's item records by index, and an entity's index among them; an
+// index outside answers null and leaves the out values alone.
+TEST_F(InventoryActions, TheCargoItemRecordsReadByIndex) {
+  CargoNative cargo(nullptr);
+  const Ref<EntityAI> second = NewEntity();
+  const Ref<EntityAI> stranger = NewEntity();
+  inventory_.cargoItems[&cargo] = {{item_.Get(), 0, 1, 1, 2}, {second.Get(), 1, 0, 2, 1}};
+  const auto IndexOf = [&](EntityAI* entity) {
+    TrackedArgument argument(entity);
+    void* arguments[] = {argument.Cell()};
+    zrn::Variable result = NativeResult(zrn::kKindInt);
+    CargoFindEntityInCargo(&cargo, arguments, &result);
+    return result.value.i;
+  };
+  EXPECT_EQ(IndexOf(item_.Get()), 0);
+  EXPECT_EQ(IndexOf(second.Get()), 1);
+  EXPECT_EQ(IndexOf(stranger.Get()), -1);
+  EXPECT_EQ(IndexOf(nullptr), -1);
+
+  struct Case {
+    int32_t index;
+    EntityAI* item;
+    int32_t pos[2];
+    int32_t size[2];
+  };
+  const Case cases[] = {
+      {0, item_.Get(), {0, 1}, {1, 2}},
+      {1, second.Get(), {1, 0}, {2, 1}},
+      {2, nullptr, {-7, -7}, {-7, -7}},
+      {-1, nullptr, {-7, -7}, {-7, -7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    int32_t index = c.index;
+    int32_t first = -7;
+    int32_t other = -7;
+    void* arguments[] = {&index, &first, &other};
+    zrn::Variable result = NativeResult(zrn::kKindClass);
+    CargoGetItem(&cargo, arguments, &result);
+    EXPECT_EQ(result.value.p, c.item);
+    CargoGetItemPos(&cargo, arguments, nullptr);
+    EXPECT_EQ(first, c.pos[0]);
+    EXPECT_EQ(other, c.pos[1]);
+    first = other = -7;
+    CargoGetItemSize(&cargo, arguments, nullptr);
+    EXPECT_EQ(first, c.size[0]);
+    EXPECT_EQ(other, c.size[1]);
+  }
+}
+
+// Captive only while alive; an entity without a brain is none.
+TEST_F(InventoryActions, ACaptiveIsALivingPersonsBrainWithItsCounterAboveZero) {
+  struct Case {
+    const char* what;
+    int32_t captive;
+    int32_t lifeState;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"free", 0, 0, false},
+      {"captive", 1, 0, true},
+      {"captive and unconscious", 2, 3, true},
+      {"a dead captive", 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    person_->Brain()->captive = c.captive;
+    person_->Brain()->lifeState = c.lifeState;
+    zrn::Variable result = NativeResult(zrn::kKindInt);
+    EntityIsCaptive(person_.Get(), nullptr, &result);
+    EXPECT_EQ(result.value.i != 0, c.answer) << c.what;
+  }
+  zrn::Variable result = NativeResult(zrn::kKindInt);
+  EntityIsCaptive(item_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 0) << "no brain";
+}
+
 TEST_F(InventoryActions, HandsAndLifeStateOfTheManNatives) {
   TrackedArgument none(nullptr);
   TrackedArgument item(item_.Get());

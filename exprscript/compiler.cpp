@@ -70,14 +70,34 @@ GameArrayType LiteralElements(const GameInstructionList& output, int first, int 
   return elements;
 }
 
-// Whether the code ends with a literal of two that is made of its
-// elements' own instructions, which then leave just the two on the stack.
-bool LeavePairElements(GameInstructionList& output) {
+// An instruction that pushes a value and takes none: an element's whole
+// code when it is its last instruction.
+bool IsWholeValue(const GameInstruction& instruction) {
+  return dynamic_cast<const GameInstructionConst*>(&instruction) != nullptr ||
+         dynamic_cast<const GameInstructionVariable*>(&instruction) != nullptr ||
+         dynamic_cast<const GameInstructionArrayLiteral*>(&instruction) != nullptr;
+}
+
+// When the code ends with a literal of two that is made of its elements'
+// own instructions, they leave just the two on the stack for the operator.
+// When the second is one instruction and the first a constant, the
+// operator holds the first, and the constant's place does nothing.
+void LeavePairElements(GameInstructionList& output, GameInstructionOperator& instruction) {
   const auto* const array =
       dynamic_cast<const GameInstructionArray*>(output[output.Size() - 1].Get());
-  if (array == nullptr || array->Count() != 2) return false;
+  if (array == nullptr || array->Count() != 2) return;
   output.Resize(output.Size() - 1);
-  return true;
+  const int size = output.Size();
+  const auto* const first =
+      size >= 2 && IsWholeValue(*output[size - 1])
+          ? dynamic_cast<const GameInstructionConst*>(output[size - 2].Get())
+          : nullptr;
+  if (first == nullptr) {
+    instruction.TakeElementPair();
+    return;
+  }
+  instruction.HoldFirstElement(first->Value());
+  output[size - 2] = new GameInstructionHeldElement(first->Position());
 }
 
 // Whether the code ends with a literal of two constants, which the
@@ -104,8 +124,8 @@ void AddOperator(GameInstructionList& output, const SourceDocPos& position,
                  const GameOperators* entry) {
   const Ref<GameInstructionOperator> instruction = new GameInstructionOperator(position, entry);
   if (!output.Empty() && GameInstructionOperator::TakesElementPairs(*entry) &&
-      !HoldConstantPair(output, *instruction) && LeavePairElements(output)) {
-    instruction->TakeElementPair();
+      !HoldConstantPair(output, *instruction)) {
+    LeavePairElements(output, *instruction);
   }
   output.Add(Ref<GameInstruction>(instruction.Get()));
 }

@@ -156,11 +156,12 @@ class GameInstructionOperator final : public GameInstruction {
   // for numbers: two numbers held in their handles take it (what Execute
   // does for them).
   const BinaryOperatorInfo* NumbersRow() const { return numbersRow_; }
-  // Whether the right operand is a literal's two elements (TakeElementPair
-  // or HoldElementPair).
+  // Whether the right operand is a literal's two elements (TakeElementPair,
+  // HoldFirstElement or HoldElementPair).
   bool TakesElementPair() const { return elementPair_; }
-  // Whether the operator holds the two itself (HoldElementPair).
-  bool HoldsElementPair() const { return heldPair_; }
+  // How many of the two lie on the stack above the left operand: 2, or 1
+  // when the operator holds the first, or 0 when it holds both.
+  int ElementsOnStack() const { return 2 - heldCount_; }
   // For a literal's two elements: the row chosen before for a left operand
   // of this type, when it has a form for the two and the operand is no nil
   // (what Execute would run), else null.
@@ -174,7 +175,7 @@ class GameInstructionOperator final : public GameInstruction {
   // Runs the row's form for two elements on the three top values, whose
   // place the result takes.
   static void RunPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row);
-  // The same with the two it holds, on the top value.
+  // The same with the one or two it holds and the rest on the stack.
   void RunHeldPair(GameState& state, VMContext& vm, const BinaryOperatorInfo& row) const;
   // The row chosen before for operands of these types, when neither is a
   // nil (what Execute would run), else null. Not for element pairs.
@@ -199,11 +200,19 @@ class GameInstructionOperator final : public GameInstruction {
     elementPair_ = true;
     SetStackAdjust(-2);
   }
+  // The same, but the first element is a constant that the operator holds:
+  // it takes the left operand and the second element.
+  void HoldFirstElement(GameValue first) {
+    elementPair_ = true;
+    heldCount_ = 1;
+    heldFirst_ = std::move(first);
+    SetStackAdjust(-1);
+  }
   // The right operand is a literal of two constants, which the operator
   // holds: it takes the left operand alone.
   void HoldElementPair(GameValue first, GameValue second) {
     elementPair_ = true;
-    heldPair_ = true;
+    heldCount_ = 2;
     heldFirst_ = std::move(first);
     heldSecond_ = std::move(second);
     SetStackAdjust(0);
@@ -235,7 +244,7 @@ class GameInstructionOperator final : public GameInstruction {
   mutable const BinaryOperatorInfo* pairRow_ = nullptr;
   mutable Ref<GameData> pairLeft_;
   bool elementPair_ = false;
-  bool heldPair_ = false;
+  int heldCount_ = 0;
   GameValue heldFirst_;
   GameValue heldSecond_;
 };

@@ -255,8 +255,17 @@ void GameInstructionOperator::RunPair(GameState& state, VMContext& vm, const Bin
 
 void GameInstructionOperator::RunHeldPair(GameState& state, VMContext& vm,
                                           const BinaryOperatorInfo& row) const {
-  GameValue result = CallGuarded(
-      state, [&] { return row.elementPair(&state, vm.StackTop(), heldFirst_, heldSecond_); });
+  if (heldCount_ == 2) {
+    GameValue result = CallGuarded(
+        state, [&] { return row.elementPair(&state, vm.StackTop(), heldFirst_, heldSecond_); });
+    vm.StackTop() = std::move(result);
+    return;
+  }
+  const int depth = vm.StackDepth();
+  GameValue result = CallGuarded(state, [&] {
+    return row.elementPair(&state, vm.ValueAt(depth - 2), heldFirst_, vm.ValueAt(depth - 1));
+  });
+  vm.DropTop();
   vm.StackTop() = std::move(result);
 }
 
@@ -281,11 +290,17 @@ void GameInstructionOperator::RunChosen(GameState& state, VMContext& vm,
 
 bool GameInstructionOperator::Execute(GameState& state, VMContext& vm) const {
   if (elementPair_) {
-    if (heldPair_) {
-      // Taken as if the two were pushed before.
-      if (!HasOperands(state, vm, 1)) return true;
-      vm.Push(heldFirst_);
-      vm.Push(heldSecond_);
+    if (heldCount_ > 0) {
+      // Taken as if what it holds was pushed in its place before.
+      if (!HasOperands(state, vm, 1 + ElementsOnStack())) return true;
+      if (heldCount_ == 2) {
+        vm.Push(heldFirst_);
+        vm.Push(heldSecond_);
+      } else {
+        GameValue second = std::move(vm.StackTop());
+        vm.StackTop() = heldFirst_;
+        vm.Push(std::move(second));
+      }
       if (vm.Overflowed()) return true;
     }
     if (!HasOperands(state, vm, 3)) return true;

@@ -195,12 +195,12 @@ void NoteInstruction(SourceDocPos& last, const SourceDocPos& next) {
       if (binary.TakesElementPair()) {
         // A literal's two elements on top of the left operand, or held by
         // the operator, for a row chosen before with its form for the two.
-        const int elements = binary.HoldsElementPair() ? 0 : 2;
+        const int elements = binary.ElementsOnStack();
         if (depth - bottom < elements + 1 || state.CurrentContext().checkOnly) break;
         const BinaryOperatorInfo* const pair = binary.PairChosenFor(values_[depth - 1 - elements]);
         if (pair == nullptr) break;
         frame.SetStackLast(depth - elements);
-        if (elements == 0) {
+        if (elements < 2) {
           binary.RunHeldPair(state, *this, *pair);
         } else {
           GameInstructionOperator::RunPair(state, *this, *pair);

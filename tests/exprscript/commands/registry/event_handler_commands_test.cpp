@@ -129,10 +129,11 @@ TEST_F(EventHandlerCommandsTest, LiteralPairsAnswerAsHeldPairsOnEveryRun) {
   EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("Init")).Count(), 1);
 }
 
-// A literal of two constants is held by the operator, and each of the two
+// A literal of two constants is held by the operator, and so is a constant
+// first element before a second of one instruction; each held element
 // keeps a place in the code that does nothing: the code has as many
-// instructions as when the two were pushed, as saved machines count their
-// positions in it. A pair with any other element pushes its elements.
+// instructions as when the elements were pushed, as saved machines count
+// their positions in it. Other pairs push their elements.
 TEST_F(EventHandlerCommandsTest, AConstantPairIsHeldByTheOperatorInTheElementsPlaces) {
   const struct {
     const char* text;
@@ -142,7 +143,12 @@ TEST_F(EventHandlerCommandsTest, AConstantPairIsHeldByTheOperatorInTheElementsPl
        "new command; var unit; element held by the operator; element held by the operator; "
        "operator addeventhandler"},
       {"unit removeEventHandler ['Hit', _id]",
-       "new command; var unit; const \"Hit\"; var _id; operator removeeventhandler"},
+       "new command; var unit; element held by the operator; var _id; operator removeeventhandler"},
+      {"unit removeEventHandler ['Hit', _id + 1]",
+       "new command; var unit; const \"Hit\"; var _id; const 1; operator +; "
+       "operator removeeventhandler"},
+      {"unit removeEventHandler [_e, 0]",
+       "new command; var unit; var _e; const 0; operator removeeventhandler"},
       {"unit setPos [1, 2]", "new command; var unit; constant array (2 items); operator setpos"},
   };
   for (const auto& c : cases) {
@@ -164,6 +170,22 @@ TEST_F(EventHandlerCommandsTest, AConstantPairIsHeldByTheOperatorInTheElementsPl
   // A nil left operand gives nil, as a pushed pair does.
   EXPECT_EQ(Text("isNil {unit2 addEventHandler ['Hit', 'a']}"), "true");
   EXPECT_EQ(unit_->Handlers(EntityEventTypeFromName("Hit")).Count(), 0);
+  // Held and pushed elements answer alike, on the first run (the general
+  // path) and on the next ones.
+  const ScriptCase cases2[] = {
+      {"r = []; t = 'hello'; "
+       "for '_n' from 0 to 2 do {r = r + [t substr [1, _n], t substr [_n, 2]]}; r",
+       "[\"\",\"he\",\"e\",\"el\",\"el\",\"ll\"]", EvalOK},
+      {"v = 'x'; unit removeEventHandler ['Hit', v]", "error 20", EvalType},
+      {"r = []; {r = r + [_x addEventHandler ['Fired', 'a']]; "
+       "_x removeEventHandler ['Fired', 0]} forEach [unit, crate, unit]; r",
+       "[0,-1,1]", EvalOK},
+  };
+  for (const ScriptCase& c : cases2) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Text(c.script), c.result);
+    EXPECT_EQ(Error(), c.error) << ErrorText();
+  }
 }
 
 // An input table that knows one action, User1, at row 180.

@@ -356,5 +356,27 @@ TEST_F(SampleWorldDrawingTest, GrassGrowsOnTheIslandsGroundInOnePatternAndNotOnT
   EXPECT_LT(moved, onGrass / 20);
 }
 
+// As the server loads it (materials without mask pixels), nothing on the
+// island stands in clutter, even with a clutter type that grows anywhere.
+TEST_F(SampleWorldDrawingTest, OnTheServerNothingOfTheIslandStandsInClutter) {
+  Landscape& island = Island();
+  std::string error;
+  const Ref<LODShape> tall = model_builder::BuildModel(
+      R"({"levels": [{"resolution": 1.0, "quads": [{"corners": [[-0.3, 0, 0], [0.3, 0, 0], [0.3, 1.5, 0], [-0.3, 1.5, 0]], "texture": "grass_ca.paa"}]}]})",
+      "tall_grass.p3d", error);
+  ASSERT_TRUE(tall) << error;
+  GroundClutterType type;
+  type.name = InternedString("grass");
+  type.shape = tall;
+  type.clutter = new GroundClutter(tall.Get());
+  type.scaleMin = 1.0f;
+  type.scaleMax = 1.0f;
+  island._clutterTypes.push_back(type);
+  island._clutterGrid = 1.1f;
+  for (float z = 5.0f; z < 800.0f; z += 37.0f) {
+    for (float x = 5.0f; x < 800.0f; x += 41.0f) EXPECT_EQ(island.ClutterHeightAt(x, z, {}), 0.0f) << x << "," << z;
+  }
+}
+
 }  // namespace
 }  // namespace sample_world_drawing_test

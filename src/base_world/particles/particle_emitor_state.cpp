@@ -360,7 +360,10 @@ bool ParticleEmitorState::StepRun(const ParticleEmitor& emitor, const BlockStep&
     const F4 aged = age + step.dt * LoadField(block, ParticleField::kAgeRate);
     const uint32_t lived = pes::LaneBits(age >= Splat(0)) & inRun;
     const uint32_t lives = pes::LaneBits(aged <= Splat(1)) & lived;
-    if (lives == 0xF) {
+    // Marked as the usual way: the compiler then keeps the extremes in
+    // registers for the whole walk instead of in memory (about 10% of the
+    // step's time).
+    if (lives == 0xF) [[likely]] {
       const Moved m = advance(block, aged, lives);
       // A position that is not a number never replaces an extreme.
       box.mins[0] = m.px < box.mins[0] ? m.px : box.mins[0];

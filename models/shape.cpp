@@ -1,5 +1,7 @@
 #include "models/shape.h"
 
+#include <algorithm>
+
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "core/containers/framed_idle_list.h"
@@ -149,7 +151,16 @@ void Shape::ClearPhysicsGeometries() {
 
 void Shape::PrepareTextures(float squaredDistance, uint32_t) const {
   for (const ShapeSection& section : Sections()) {
-    if (section.texture) section.texture->PrepareForDrawing(squaredDistance, 0.0f, 0.0f);
+    const float area0 = section.areaOverTex[0];
+    const float area1 = section.areaOverTex[1];
+    if (section.texture) section.texture->PrepareForDrawing(squaredDistance, area0, area1);
+    TexMaterial* const material = section.material.Get();
+    if (material == nullptr) continue;
+    const int32_t stages = std::min(material->StageCount(), TexMaterial::kStageCount - 1);
+    for (int32_t stage = 0; stage <= stages; ++stage) {
+      Texture* const texture = material->stages[static_cast<size_t>(stage)].texture.Get();
+      if (texture != nullptr) texture->PrepareForDrawing(squaredDistance, area0, area1);
+    }
   }
 }
 

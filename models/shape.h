@@ -195,8 +195,9 @@ class Shape : public zrn::Instance, public VertexTable, public LinkBidirWithFram
   // Refused while the level has named selections, which would not follow.
   void AddSection(const ShapeSection& section);
   bool IsGeometryLoaded() const { return VertexCount() == 0 || HasData(); }
-  // Asks every section's texture to be ready for drawing at the squared
-  // distance; the drawing flags do not change what is asked here.
+  // Asks every section's texture and every stage texture of its material
+  // to be ready for drawing at the squared distance with the section's
+  // two texture areas; the drawing flags do not change what is asked.
   void PrepareTextures(float squaredDistance, uint32_t specialFlags) const;
 
   FaceData* Faces() const { return polygons.Faces(); }

@@ -134,11 +134,13 @@ Ref<LODShape> ModelOfSections(std::initializer_list<uint32_t> sectionFlags, uint
 class NotedTexture final : public Texture {
  public:
   NotedTexture() : Texture("data\\noted.paa") {}
-  bool PrepareForDrawing(float detail, float, float) override {
+  bool PrepareForDrawing(float detail, float area0, float area1) override {
     prepared.push_back(detail);
+    areas.push_back({area0, area1});
     return true;
   }
   std::vector<float> prepared;
+  std::vector<std::array<float, 2>> areas;
 };
 
 // Bank hooks that say whether a level was read ahead and note the level
@@ -728,6 +730,25 @@ TEST(ObjectDrawingTextures, TexturesArePreparedForTheDistanceToTheLevelsSurface)
   PrepareLevelTextures(*object, 0, 1);
   PrepareLevelTextures(*object, 5, 1);  // no such level
   EXPECT_EQ(texture->prepared, (std::vector<float>{64, 0}));
+
+  // The section's texture and its material's stage textures are asked
+  // with the section's two texture areas.
+  const Ref<NotedTexture> stageTexture(new NotedTexture);
+  const Ref<TexMaterial> material(new TexMaterial(RString(), MaterialType::Default));
+  material->Load();
+  material->stageCount = 1;
+  material->stages[1].texture = stageTexture.Get();
+  PolygonStore::Sections& sections = level->Sections();
+  sections[0].material = material;
+  sections[0].areaOverTex[0] = 3.0f;
+  sections[0].areaOverTex[1] = 4.0f;
+  texture->areas.clear();
+  hooks.preloaded = false;
+  PrepareLevelTextures(*object, 0, 100);
+  const std::vector<std::array<float, 2>> asked{{3.0f, 4.0f}};
+  EXPECT_EQ(texture->areas, asked);
+  EXPECT_EQ(stageTexture->areas, asked);
+  EXPECT_EQ(stageTexture->prepared, std::vector<float>{64});
 }
 
 TEST(ObjectDrawingStaticLevels, OnlyPlainStillLevelsAreDrawnAsStored) {

@@ -63,6 +63,10 @@ std::span<const Vector3> LevelPoints(const Shape* level) {
 }  // namespace
 }  // namespace draw_cell_walk
 
+void DrawWalkScene::AddObjectGroup(std::span<Object* const> objects, std::span<const int> levels) {
+  for (size_t i = 0; i < objects.size() && i < levels.size(); ++i) AddObject(*objects[i], levels[i]);
+}
+
 int LandscapeDrawGrid::Size() const { return landscape_.GetScenery()._landRange; }
 float LandscapeDrawGrid::CellSize() const { return landscape_.GetScenery()._landGrid; }
 ObjectListRef LandscapeDrawGrid::UseCell(int x, int z, int mode) { return landscape_.UseObjects(x, z, mode); }
@@ -155,8 +159,15 @@ void DrawCellWalk::WalkCell(HorizonBuffer& horizon, int x, int z) {
   }
   // The distance bands: the cell's fixed objects, grouped by model, ahead
   // of the objects that move.
-  const size_t bandEnd = cell.ModelRuns().empty() ? 0 : static_cast<size_t>(cell.ModelRuns().back().end);
+  const std::vector<ObjectListFull::ModelRun>& runs = cell.ModelRuns();
+  const size_t bandEnd = runs.empty() ? 0 : static_cast<size_t>(runs.back().end);
+  size_t run = 0;
   for (size_t index = 0; index < cell.Size(); ++index) {
+    // A run's group is handed over once the run ends.
+    if (run < runs.size() && index >= static_cast<size_t>(runs[run].end)) {
+      FlushGroup();
+      ++run;
+    }
     Object& object = *cell.At(index);
     if (MeetsInside(object) || !object.HasShape()) continue;
     const float distance = (object.GetVisualState().Position() - camera_.position).Size();
@@ -167,8 +178,19 @@ void DrawCellWalk::WalkCell(HorizonBuffer& horizon, int x, int z) {
       if (distance <= limits_.shadowRange) scene_.AddObject(object, kShadowOnlyLevel);
       continue;
     }
-    DrawObject(horizon, object, distance);
+    DrawObject(horizon, object, distance, banded && distance > limits_.groupDistance && object.GetShape()->frequent);
   }
+  FlushGroup();
+}
+
+void DrawCellWalk::FlushGroup() {
+  if (group_.size() == 1) {
+    scene_.AddObject(*group_.front(), groupLevels_.front());
+  } else if (!group_.empty()) {
+    scene_.AddObjectGroup(group_, groupLevels_);
+  }
+  group_.clear();
+  groupLevels_.clear();
 }
 
 void DrawCellWalk::DrawShadowsOnly(const ObjectListFull& cell) {
@@ -198,10 +220,15 @@ bool DrawCellWalk::IsHidden(const HorizonBuffer& horizon, const Object& object,
                               : !occluders_.IsVisible(box.min, box.max, -1);
 }
 
-void DrawCellWalk::DrawObject(HorizonBuffer& horizon, Object& object, float distance) {
+void DrawCellWalk::DrawObject(HorizonBuffer& horizon, Object& object, float distance, bool grouped) {
   const int level = scene_.ObjectLevel(object, distance);
   if (level < 0) return;
-  scene_.AddObject(object, level);
+  if (grouped) {
+    group_.push_back(&object);
+    groupLevels_.push_back(level);
+  } else {
+    scene_.AddObject(object, level);
+  }
   if (level == kShadowOnlyLevel || !scene_.ObjectWithinDistance(object, distance)) return;
   if (!AddOccluders(object)) AddOutline(horizon, object);
 }

@@ -54,6 +54,9 @@ class DrawWalkScene : public OccluderFrustum {
   // The level an object is drawn with at the distance; negative: none.
   virtual int ObjectLevel(Object& object, float distance) = 0;
   virtual void AddObject(Object& object, int level) = 0;
+  // Far objects of one model drawn together, each at its level; by
+  // default each is added on its own.
+  virtual void AddObjectGroup(std::span<Object* const> objects, std::span<const int> levels);
   // The object seen from the inside: its preparation of its inside
   // drawing, the level its type selects for the camera type shown from
   // the inside (a WorldCameraType value), and its drawing with the
@@ -100,6 +103,9 @@ struct DrawWalkLimits {
   float shadowRange = 0.0f;
   // Only the terrain lines nearer than this raise the horizon.
   float objectViewDistance = 0.0f;
+  // Fixed objects of a model drawn often (its "frequent" property) beyond
+  // this are drawn as one group per run of the model in a cell.
+  float groupDistance = 200.0f;
 };
 
 class DrawCellWalk {
@@ -132,7 +138,10 @@ class DrawCellWalk {
   // `selection` holds them, else by every item.
   bool IsHidden(const HorizonBuffer& horizon, const Object& object, const OccluderList::Selected* selection,
                 int selected);
-  void DrawObject(HorizonBuffer& horizon, Object& object, float distance);
+  // The object at the level the scene chooses, into the run's group when
+  // `grouped`; then its occluders or its outline.
+  void DrawObject(HorizonBuffer& horizon, Object& object, float distance, bool grouped);
+  void FlushGroup();
   // The model's occluders nearest first; whether any was added.
   bool AddOccluders(const Object& object);
   void AddOutline(HorizonBuffer& horizon, const Object& object);
@@ -156,4 +165,6 @@ class DrawCellWalk {
   std::vector<NearerOccluder> nearer_;
   std::vector<Vector3> terrainLine_;
   std::vector<Vector3> polygon_;
+  std::vector<Object*> group_;
+  std::vector<int> groupLevels_;
 };

@@ -50,6 +50,10 @@ class RecordingScene final : public DrawWalkScene {
   bool ObjectWithinDistance(const Object&, float) override { return true; }
   int ObjectLevel(Object&, float) override { return 0; }
   void AddObject(Object& object, int level) override { levels[&object] = level; }
+  void AddObjectGroup(std::span<Object* const> objects, std::span<const int> groupLevels) override {
+    groups.emplace_back(objects.begin(), objects.end());
+    DrawWalkScene::AddObjectGroup(objects, groupLevels);
+  }
   void PrepareInsideDrawing(Entity& inside) override { prepared.push_back(&inside); }
   int InsideLevel(Entity&, int32_t cameraType) override {
     insideCameraTypes.push_back(cameraType);
@@ -76,6 +80,7 @@ class RecordingScene final : public DrawWalkScene {
   Matrix4 camera = kIdentityMatrix4;
   std::map<std::pair<int, int>, CellView> views;
   std::map<const Object*, int> levels;
+  std::vector<std::vector<Object*>> groups;
   std::vector<InsideAdd> insideAdds;
   std::vector<Entity*> prepared;
   std::vector<int32_t> insideCameraTypes;
@@ -403,6 +408,28 @@ TEST_F(DrawCellWalkTest, AMovingObjectIsTestedOnItsOwnAsTheCellsBoxHoldsOnlyItsF
       EXPECT_EQ(scene_.LevelOf(*fixed), kShadowOnlyLevel);
     }
     EXPECT_EQ(scene_.LevelOf(*moving), c.crateLevel);
+  }
+}
+
+TEST_F(DrawCellWalkTest, FarFixedObjectsOfAFrequentModelAreDrawnAsOneGroupPerRun) {
+  scene_.camera = Looking({225.0f, 2.0f, 10.0f}, {0.0f, 0.0f, 1.0f});
+  const Ref<LODShape> tree = BoxModel({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f});
+  tree->frequent = true;
+  const Ref<LODShape> rock = BoxModel({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f});
+  // Fixed objects (negative ids) of one cell 210 to 240 m away, and one of
+  // the trees nearer than 200 m in a cell of its own.
+  std::vector<Ref<Object>> trees;
+  for (int i = 0; i < 3; ++i) trees.push_back(PlaceAt(*tree, {210.0f + 10.0f * i, 0.0f, 230.0f}, -1 - i));
+  const Ref<Object> rockFar = PlaceAt(*rock, {240.0f, 0.0f, 235.0f}, -10);
+  const Ref<Object> rockFar2 = PlaceAt(*rock, {245.0f, 0.0f, 235.0f}, -11);
+  const Ref<Object> nearTree = PlaceAt(*tree, {225.0f, 0.0f, 160.0f}, -20);
+  for (Object* object : {trees[0].Get(), trees[1].Get(), trees[2].Get(), rockFar.Get(), rockFar2.Get(), nearTree.Get()})
+    grid_.Put(*object);
+  Walk(Limits());
+  ASSERT_EQ(scene_.groups.size(), 1u);
+  EXPECT_EQ(scene_.groups[0], (std::vector<Object*>{trees[0].Get(), trees[1].Get(), trees[2].Get()}));
+  for (Object* object : {trees[0].Get(), rockFar.Get(), rockFar2.Get(), nearTree.Get()}) {
+    EXPECT_EQ(scene_.LevelOf(*object), 0);
   }
 }
 

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "entities/entity_creation.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
+#include "entities/entity_world.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_world.h"
@@ -265,6 +268,43 @@ TEST_F(SchedulerTest, AWrappedCreationKeepsItsCreatorsIdAndTakesNoneOfTheCounter
   world_.SetObjectLandscape(nullptr);
   zrn::ForgetWorld(landscape.get());
   VehicleTypeClasses().Unregister("worldidthing");
+  bank.Clear();
+  bank.SetConfig(nullptr);
+}
+
+// A configured AI class, as the items a person creates in its hands are.
+class AIThingType final : public EntityAIType {
+ public:
+  explicit AIThingType(const ParamEntryPtr& entry) : EntityAIType(entry) {}
+  bool IsGenericType() const override { return false; }
+  Object* CreateEntity(bool) override { return new EntityAI(nullptr, this, CreationRecord{}); }
+};
+
+EntityType* MakeAIThingType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new AIThingType(entry);
+}
+
+TEST_F(SchedulerTest, EntitiesMadeByClassNameTakeTheWorldsNextIds) {
+  ParamFile config;
+  entities_test::ParseConfig(
+      config, "class CfgVehicles { class WorldAIThing { scope = 2; simulation = \"worldaithing\"; model = \"\"; }; };");
+  VehicleTypeBank& bank = GVehicleTypeBank();
+  bank.Clear();
+  bank.SetConfig(&config);
+  VehicleTypeClasses().Register("worldaithing", MakeAIThingType);
+  LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
+  world_.SetObjectLandscape(landscape.get());
+  // What entities ask of the World (a person's new item in its hands).
+  const Ref<Object> first(CurrentEntityWorld().NewVehicle("WorldAIThing"));
+  const Ref<Object> second(CurrentEntityWorld().NewVehicle("WorldAIThing"));
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  EXPECT_NE(dynamic_cast<EntityAI*>(first.Get()), nullptr);
+  EXPECT_NE(first->GetObjectIdValue(), 0);
+  EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+  EXPECT_EQ(CurrentEntityWorld().NewVehicle("NoSuchThing"), nullptr);
+  world_.SetObjectLandscape(nullptr);
+  zrn::ForgetWorld(landscape.get());
+  VehicleTypeClasses().Unregister("worldaithing");
   bank.Clear();
   bank.SetConfig(nullptr);
 }

@@ -28,8 +28,13 @@ using ::testing::PrintToString;
 
 // Ahead of the game class, whose natives take objects.
 constexpr const char* kObjectClass =
+    "class LOD\n"
+    "{\n"
+    "\tproto native int GetSelectionCount();\n"
+    "}\n"
     "class Object : Managed\n"
     "{\n"
+    "\tproto native bool GetLODS(out array<LOD> lods);\n"
     "\tproto native void ConfigGetTextArray(string entry, out array<string> values);\n"
     "\tproto native void ConfigGetIntArray(string entry, out array<int> values);\n"
     "\tproto native vector ConfigGetVector(string entry);\n"
@@ -95,6 +100,14 @@ constexpr const char* kClasses =
     "\treturn g_Texts.Count();\n"
     "}\n"
     "int MemoryPoint() { return g_Box.GetMemoryPointIndex(\"lamp\"); }\n"
+    "int Levels()\n"
+    "{\n"
+    "\tarray<LOD> levels = new array<LOD>(); levels.Insert(NULL);\n"
+    "\tint count = -1;\n"
+    "\tif (g_Box.GetLODS(levels)) count = levels.Count();\n"
+    "\tdelete levels;\n"
+    "\treturn count;\n"
+    "}\n"
     "int SumOfInts(string entry)\n"
     "{\n"
     "\tarray<int> values = new array<int>(); values.Insert(100);\n"
@@ -205,6 +218,14 @@ TEST_F(InventoryNativesScript, AnObjectsConfigurationPathIsItsTypesClassAndItsBa
   EXPECT_EQ(TextAt(0, "PathAt"), "Box");
   EXPECT_EQ(TextAt(1, "PathAt"), "Crate");
   EXPECT_EQ(Call("PathOf", {zrn::ScriptArg(false)}), 0) << "no object: the array is emptied";
+  EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
+}
+
+// A script's array of levels is the kind the native fills: taken (true)
+// and emptied, the box having no model.
+TEST_F(InventoryNativesScript, AScriptsArrayOfLevelsIsTakenAndEmptied) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Call("Levels"), 0);
   EXPECT_TRUE(RunErrors().empty()) << PrintToString(RunErrors());
 }
 

@@ -77,9 +77,15 @@ std::unique_ptr<ClassEntry> ParamClassEntry::GetEntryByIndex(int index) const {
   return Wrap(entry_->GetEntryByIndex(index));
 }
 
+const ParamClass* ParamClassEntry::OwnerClass() const {
+  // A class's pair holds the class in both halves.
+  const ParamClass* const held = entry_.GetClass();
+  if (held != nullptr && static_cast<const ParamEntry*>(held) == entry_.GetPointer()) return held;
+  return entry_->GetClassInterface();
+}
+
 ParamEntryPtr ParamClassEntry::Find(const char* name, bool advance) const {
-  if (const ParamClass* const owner = entry_->GetClassInterface())
-    return owner->FindEntryFrom(name, cursor_, advance);
+  if (const ParamClass* const owner = OwnerClass()) return owner->FindEntryFrom(name, cursor_, advance);
   return entry_->FindEntry(name);
 }
 
@@ -98,7 +104,12 @@ bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) cons
 // A test for a member is mostly followed by its read, which the cursor is
 // left to meet.
 bool ParamClassEntry::HasEntry(const char* name) const {
-  return static_cast<bool>(Find(name, false));
+  const ParamClass* const owner = OwnerClass();
+  if (owner == nullptr) return static_cast<bool>(entry_->FindEntry(name));
+  // No pair is needed to answer.
+  if (owner->FindOwnFrom(name, cursor_, false) != nullptr) return true;
+  const ParamClass* const base = owner->GetBaseClass();
+  return base != nullptr && static_cast<bool>(base->FindEntry(name));
 }
 
 float ParamClassEntry::GetItemFloat(int index) const { return entry_->GetItem(index).GetFloat(); }

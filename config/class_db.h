@@ -171,6 +171,8 @@ class ParamClassEntry final : public ClassEntry {
   RString GetName() const override { return entry_->GetName(); }
 
  private:
+  // The class the entry stands for, null for a value or an array.
+  const ParamClass* OwnerClass() const;
   // FindEntry through the class's read cursor, when the entry is a class.
   ParamEntryPtr Find(const char* name, bool advance) const;
 

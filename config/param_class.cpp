@@ -255,16 +255,6 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
   return -1;
 }
 
-uint64_t ParamClass::NameBit(const char* name) {
-  const char* const text = NameText(name);
-  const auto first = static_cast<uint32_t>(static_cast<unsigned char>(FoldAsciiCase(text[0])));
-  const auto second =
-      first != 0 ? static_cast<uint32_t>(static_cast<unsigned char>(FoldAsciiCase(text[1]))) : 0u;
-  const auto length = static_cast<uint32_t>(std::strlen(text));
-  const uint32_t key = (first << 16) ^ (second << 8) ^ length;
-  return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
-}
-
 ParamEntry* ParamClass::LoadedMember(int index) const {
   ParamEntry* const entry = members_[index].get();
   const ParamClassPlaceholder* const placeholder = entry->GetPlaceholderInterface();
@@ -488,18 +478,23 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t folded
   return Lookup(name, ParamEntryAllVisible::Instance(), true, true, &foldedHash);
 }
 
-ParamEntryPtr ParamClass::FindEntryFrom(const char* name, int& cursor, bool advance) const {
+ParamEntry* ParamClass::FindOwnFrom(const char* name, int& cursor, bool advance) const {
   const char* const wanted = NameText(name);
   int index = -1;
-  if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size() &&
-      StrICmp(members_[cursor]->GetName().CStr(), wanted) == 0) {
-    index = cursor;
-  } else {
-    if ((nameBits_ & NameBit(wanted)) != 0) index = FindOwnIndex(wanted);
+  if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size()) {
+    // The first character settles most misses without the call.
+    const char* const held = members_[cursor]->GetName().CStr();
+    if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && StrICmp(held, wanted) == 0)
+      index = cursor;
   }
-  if (index >= 0) {
-    cursor = advance ? index + 1 : index;
-    ParamEntry* const entry = LoadedMember(index);
+  if (index < 0 && (nameBits_ & NameBit(wanted)) != 0) index = FindOwnIndex(wanted);
+  if (index < 0) return nullptr;
+  cursor = advance ? index + 1 : index;
+  return LoadedMember(index);
+}
+
+ParamEntryPtr ParamClass::FindEntryFrom(const char* name, int& cursor, bool advance) const {
+  if (ParamEntry* const entry = FindOwnFrom(name, cursor, advance)) {
     if (ParamClass* member = entry->GetClassInterface()) return ParamEntryPtr(member, member);
     return ParamEntryPtr(const_cast<ParamClass*>(this), entry);
   }

@@ -134,6 +134,10 @@ class ParamClass : public ParamEntry {
   // answer is FindEntry's in every case; the guess is only taken while the
   // class's member names are known to be distinct.
   ParamEntryPtr FindEntryFrom(const char* name, int& cursor, bool advance = true) const;
+  // Its part among the class's own members: the member FindEntryFrom
+  // answers with when it is an own member (read back when unloaded), else
+  // null, the cursor left alone; the bases are not searched.
+  ParamEntry* FindOwnFrom(const char* name, int& cursor, bool advance = true) const;
   bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
   ParamEntryPtr FindClassByPath(const char* path) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -236,10 +240,22 @@ class ParamClass : public ParamEntry {
   friend class ParamClassUpdater;
   friend class MergeIndex;
 
-  // The name's bit in nameBits_: from its first two characters, any case,
-  // and its length, which tell most member names apart for much less than
-  // a hash of every character.
-  static uint64_t NameBit(const char* name);
+  // The name's bit in nameBits_: from its first four characters, any case,
+  // which tell most member names apart for much less than a hash of every
+  // character.
+  static uint64_t NameBit(const char* name) {
+    uint32_t key = 0;
+    if (name != nullptr) {
+      for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == 0) break;
+        // Names equal in any case agree in every character with bit 5
+        // set; others may agree too, which a filter allows.
+        key = key << 8 | (c | 0x20u);
+      }
+    }
+    return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
+  }
   int FindOwnIndex(const char* name) const { return FindOwnIndex(name, nullptr); }
   // With the name's ParamEntryIndex::HashName when the caller has it.
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;

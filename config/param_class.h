@@ -243,15 +243,17 @@ class ParamClass : public ParamEntry {
   // The name's bit in nameBits_: from its first four characters, any case,
   // which tell most member names apart for much less than a hash of every
   // character.
+  // Names equal in any case agree in every character with bit 5 set
+  // (others may agree too, which a filter allows); the terminating zero of
+  // a shorter name counts as a character. Never null.
   static uint64_t NameBit(const char* name) {
-    uint32_t key = 0;
-    if (name != nullptr) {
-      for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == 0) break;
-        // Names equal in any case agree in every character with bit 5
-        // set; others may agree too, which a filter allows.
-        key = key << 8 | (c | 0x20u);
+    const auto* const text = reinterpret_cast<const unsigned char*>(name);
+    uint32_t key = text[0] | 0x20u;
+    if (text[0] != 0) {
+      key = key << 8 | text[1] | 0x20u;
+      if (text[1] != 0) {
+        key = key << 8 | text[2] | 0x20u;
+        if (text[2] != 0) key = key << 8 | text[3] | 0x20u;
       }
     }
     return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);

@@ -252,6 +252,22 @@ class ArchiveParam {
   void* previous_;
 };
 
+// Whether a value occurs twice. The values are ordered by a radix sort
+// of their bits, eight at a time: a World of ten thousand entities is
+// checked after every load, and a comparison sort took as long as reading
+// a tenth of them.
+bool HasRepeatedValue(std::vector<int32_t>& values) {
+  std::vector<int32_t> spare(values.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t starts[257] = {};
+    for (const int32_t value : values) ++starts[((static_cast<uint32_t>(value) >> shift) & 0xFFu) + 1];
+    for (size_t digit = 1; digit < 257; ++digit) starts[digit] += starts[digit - 1];
+    for (const int32_t value : values) spare[starts[(static_cast<uint32_t>(value) >> shift) & 0xFFu]++] = value;
+    values.swap(spare);
+  }
+  return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
 }  // namespace world_save
 
 Ref<Entity> WorldSaveServices::CreateEntity(World& world, const char* type, const char* shape) {
@@ -883,8 +899,7 @@ LSError World::RunGameLoad(ParamArchiveLoad& archive, const char* path) {
   // Two entities of the vehicle lists made with one id.
   std::vector<int32_t> ids;
   ForEachEntity(kVehicles, [&ids](Entity& entity) { ids.push_back(entity.CreationId()); });
-  std::sort(ids.begin(), ids.end());
-  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) LstF("Duplicate ObjectIds Detected!");
+  if (world_save::HasRepeatedValue(ids)) LstF("Duplicate ObjectIds Detected!");
   return result;
 }
 

@@ -796,14 +796,34 @@ TEST_F(WorldSaveTest, SavedItemsOfUnknownTypesOrCountsBeyondTheirEntriesAreRefus
 }
 
 TEST_F(WorldSaveTest, TwoVehiclesOfOneIdAreReported) {
-  const Ref<SavedCar> first = Car(7);
-  const Ref<SavedCar> second = Car(7);
-  world_.AddVehicle(*first);
-  world_.AddVehicle(*second);
-  const std::string path = Save("twins.sav");
-  const ReportLines report;
-  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK);
-  EXPECT_TRUE(ReportLines::Has(report.Lines(), "Duplicate ObjectIds Detected!"));
+  // Repeated ids apart in the list, between ids that agree with them in
+  // their low or high bytes, are found; ids that only share bytes are not
+  // repeats.
+  struct Case {
+    std::vector<int64_t> ids;
+    bool reported;
+  };
+  const Case cases[] = {
+      {{7, 7}, true},
+      {{0x105, 0x205, 0x105}, true},
+      {{0x1000005, 0x2000005, 0x3000005, 0x1000005}, true},
+      {{9, 0x7FFFFFFF, 4, 0x7FFFFFFF}, true},
+      {{0x105, 0x205, 0x10005, 0x1000005, 5}, false},
+      {{1, 2, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ids.size());
+    std::vector<Ref<SavedCar>> cars;
+    for (const int64_t id : c.ids) {
+      cars.push_back(Car(id));
+      world_.AddVehicle(*cars.back());
+    }
+    const std::string path = Save("twins.sav");
+    const ReportLines report;
+    ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK);
+    EXPECT_EQ(ReportLines::Has(report.Lines(), "Duplicate ObjectIds Detected!"), c.reported);
+    world_.CleanUp();
+  }
 }
 
 TEST_F(WorldSaveTest, AFileThatDoesNotOpenIsRecordedOncePerFolderAndFile) {

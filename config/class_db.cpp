@@ -49,6 +49,10 @@ float ClassEntry::GetItemFloat(int index) const {
   return item != nullptr ? item->GetFloat() : 0.0f;
 }
 
+void ClassEntry::GetItemFloats(float* values, int count) const {
+  for (int i = 0; i < count; ++i) values[i] = GetItemFloat(i);
+}
+
 RString ClassEntry::GetItemString(int index) const {
   const std::unique_ptr<ClassArrayItem> item = GetItem(index);
   return item != nullptr ? item->GetValueString() : RString();
@@ -94,7 +98,21 @@ std::unique_ptr<ClassEntry> ParamClassEntry::FindEntry(const char* name) const {
 }
 
 bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
-  ParamEntryPtr found = Find(name, true);
+  const ParamClass* const owner = OwnerClass();
+  ParamEntryPtr found;
+  if (owner == nullptr) {
+    found = entry_->FindEntry(name);
+  } else if (ParamEntry* const own = owner->FindOwnFrom(name, cursor_, true)) {
+    // Most reads are of the class's own members: their pair is made here,
+    // not handed through the full lookup.
+    ParamClass* const nested = own->GetClassInterface();
+    const ParamClassEntry member(nested != nullptr ? ParamEntryPtr(nested, nested)
+                                                   : ParamEntryPtr(const_cast<ParamClass*>(owner), own));
+    reader.Read(member);
+    return true;
+  } else if (const ParamClass* const base = owner->GetBaseClass()) {
+    found = base->FindEntry(name);
+  }
   if (!found) return false;
   const ParamClassEntry member(std::move(found));
   reader.Read(member);
@@ -115,6 +133,11 @@ bool ParamClassEntry::HasEntry(const char* name) const {
 float ParamClassEntry::GetItemFloat(int index) const { return entry_->GetItem(index).GetFloat(); }
 
 RString ParamClassEntry::GetItemString(int index) const { return entry_->GetItem(index).GetValue(); }
+
+void ParamClassEntry::GetItemFloats(float* values, int count) const {
+  const ParamEntry& array = *entry_;
+  for (int i = 0; i < count; ++i) values[i] = array.GetItem(i).GetFloat();
+}
 
 std::unique_ptr<ClassArrayItem> ParamClassEntry::GetItem(int index) const {
   return std::make_unique<ParamClassArrayItem>(entry_->GetItem(index));

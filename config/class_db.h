@@ -71,6 +71,8 @@ class ClassEntry {
   // An array item's value, read in place.
   virtual float GetItemFloat(int index) const;
   virtual RString GetItemString(int index) const;
+  // The first count items' values, which the caller knows are there.
+  virtual void GetItemFloats(float* values, int count) const;
   virtual std::unique_ptr<ClassEntry> AddArray(const char* name) { return nullptr; }
   // Null when the class refuses new classes.
   virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) {
@@ -160,6 +162,7 @@ class ParamClassEntry final : public ClassEntry {
   std::unique_ptr<ClassArrayItem> GetItem(int index) const override;
   float GetItemFloat(int index) const override;
   RString GetItemString(int index) const override;
+  void GetItemFloats(float* values, int count) const override;
   std::unique_ptr<ClassEntry> AddArray(const char* name) override;
   std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) override;
   void AddInt64(const char* name, int64_t value) override { entry_->AddInt64(name, value); }

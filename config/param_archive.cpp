@@ -455,7 +455,7 @@ LSError ParamArchive::SerializeFloatArray(const char* name, AutoArray<float>& ar
   }
   const int count = found->GetSize();
   array.Resize(count);
-  for (int i = 0; i < count; ++i) array[i] = found->GetItemFloat(i);
+  if (count > 0) found->GetItemFloats(array.Data(), count);
   return LSOK;
 }
 
@@ -493,8 +493,7 @@ LSError ParamArchive::SerializeTuple(const char* name, float* values, int count,
   int size = 0;
   param_archive::ReadFound(Current(), name, [&size, values, count](const ClassEntry& found) {
     size = found.GetSize();
-    if (size < count) return;
-    for (int i = 0; i < count; ++i) values[i] = found.GetItemFloat(i);
+    if (size >= count) found.GetItemFloats(values, count);
   });
   if (size == 0) return NoEntry(name);
   // A short array would leave the value half read: refuse it whole.

@@ -3,8 +3,8 @@
 // command that looks up the same constant name again and again (an event
 // name in a loop) reads the answer back instead of searching. A table tells
 // its answers from another's by a tag of its own; a text keeps one answer,
-// the last table's. Scripts may run on more than one thread at once and
-// share constants, so the tag and answer are one relaxed atomic word.
+// the last table's. The tag and the answer are one word, so that they are
+// always read and written together.
 
 #include <atomic>
 #include <cstdint>

@@ -519,6 +519,24 @@ bool Person::ReloadWeapon(EntityAI& weapon, EntityAI& magazine) {
   return ReloadWeaponEx(weapon, CurrentWeaponItems().CurrentMuzzle(weapon), magazine);
 }
 
+void Person::ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const {
+  CurrentPersonHandsInventory().ForEachCargoItem(*this, visit);
+  EntityAI* const held = _itemInHands.Get();
+  EntityAI* const taken = _itemToHands.Get();
+  if (held != nullptr) visit(*held);
+  if (taken != nullptr && taken != held) visit(*taken);
+}
+
+void Person::RemoveAllWeapons() {
+  // Collected first: destroying one changes the cargo being walked.
+  std::vector<Ref<EntityAI>> weapons;
+  const WeaponItems& items = CurrentWeaponItems();
+  ForEachCargoItem([&](EntityAI& item) {
+    if (items.IsWeapon(item)) weapons.emplace_back(&item);
+  });
+  for (const Ref<EntityAI>& weapon : weapons) weapon->DestroyObject();
+}
+
 void Person::DropWeaponItem(EntityAI& item) {
   if (CurrentObjectNetwork().IsServer()) {
     CurrentPersonHandsInventory().DropToGround(*this, item);

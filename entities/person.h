@@ -242,6 +242,11 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   void ReselectWeapon() { _weaponsState.ReselectMode(); }
   // The server drops the item at once; a client asks the server.
   void DropWeaponItem(EntityAI& item);
+  // Every weapon the person carries is destroyed.
+  void RemoveAllWeapons();
+  // The cargo's items, then the item in the hands, then the item on its
+  // way into them when it is another.
+  void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;
 
   // --- ids and statistics ---
   // -1 for 0 and for an id already held; else the new entry's index.

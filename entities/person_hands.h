@@ -7,6 +7,7 @@
 // hands, and the rest answers as for an entity without inventory state.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class EntityAI;
@@ -46,6 +47,8 @@ class PersonHandsInventory {
   virtual bool RemoveFromInventory(Person& person, EntityAI& item) { return false; }
   virtual bool CanAddToInventory(const Person& person, const EntityAI& item) const { return false; }
   virtual void DropToGround(Person& person, EntityAI& item) {}
+  // The items of the person's own cargo, in cargo order.
+  virtual void ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {}
   // Whether the owner's inventory holds the entity, at any depth.
   virtual bool OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const { return false; }
   // Back to the item's recorded previous location, when that is valid, not

@@ -218,6 +218,44 @@ TEST_F(PersonWeaponsTest, DropsAndInventoryGoThroughTheInventoryLayer) {
   EXPECT_FALSE(person_->CanAddWeaponItem(*pistol_));
 }
 
+// A cargo of items; destroyed items are recorded by the layer's test.
+class CargoInventory final : public PersonHandsInventory {
+ public:
+  void ForEachCargoItem(const Person&, const std::function<void(EntityAI& item)>& visit) const override {
+    for (EntityAI* item : cargo) visit(*item);
+  }
+  std::vector<EntityAI*> cargo;
+};
+
+class DestroyedItem final : public EntityAI {
+ public:
+  DestroyedItem(EntityAIType* type, std::vector<const EntityAI*>& destroyed)
+      : EntityAI(nullptr, type, CreationRecord{}), destroyed_(destroyed) {}
+  void DestroyObject() override { destroyed_.push_back(this); }
+
+ private:
+  std::vector<const EntityAI*>& destroyed_;
+};
+
+TEST_F(PersonWeaponsTest, RemovingAllWeaponsDestroysEveryCarriedWeaponOnly) {
+  std::vector<const EntityAI*> destroyed;
+  const Ref<DestroyedItem> rifle(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> apple(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> pistol(new DestroyedItem(type_.Get(), destroyed));
+  const Ref<DestroyedItem> knife(new DestroyedItem(type_.Get(), destroyed));
+  weapons_.weapons = {rifle.Get(), pistol.Get(), knife.Get()};
+  CargoInventory inventory;
+  inventory.cargo = {rifle.Get(), apple.Get()};
+  InstallPersonHandsInventory(&inventory);
+  person_->SetItemInHands(pistol.Get());
+  std::vector<const EntityAI*> walked;
+  person_->ForEachCargoItem([&](EntityAI& item) { walked.push_back(&item); });
+  EXPECT_EQ(walked, (std::vector<const EntityAI*>{rifle.Get(), apple.Get(), pistol.Get()}));
+  person_->RemoveAllWeapons();
+  EXPECT_EQ(destroyed, (std::vector<const EntityAI*>{rifle.Get(), pistol.Get()}));  // the knife is not carried
+  person_->DropHandsLinks();
+}
+
 TEST_F(PersonWeaponsTest, TheWeaponsStateSavesItsPartAfterTheItemInHands) {
   ASSERT_TRUE(person_->GetWeaponsState().SelectMode(pistol_.Get(), 0, 5));
   ParamArchiveSave archive(Person::kBrainArchiveVersion);

@@ -33,8 +33,6 @@ constexpr float kFloorDepth = 20.0f;
 constexpr int kFloorSide = 41;
 constexpr float kWaterCell = 50.0f;
 
-// Every texture of the mesh's sections asked to be ready at the squared
-// distance.
 void PrepareMeshTextures(const Shape& mesh, float distance2) {
   for (const ShapeSection& section : mesh.Sections()) {
     if (section.texture) section.texture->PrepareForDrawing(distance2, 0.0f, 0.0f);

@@ -286,3 +286,9 @@ class SegmentOrder {
   int innerStart_ = 0, innerEnd_ = 0, innerStep_ = 1;
   bool outerIsX_ = false;
 };
+
+namespace ground_drawing {
+// Every texture of the mesh's sections asked to be ready at the squared
+// distance (terrain, roads and water draw with no texture areas).
+void PrepareMeshTextures(const Shape& mesh, float distance2);
+}  // namespace ground_drawing

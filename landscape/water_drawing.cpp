@@ -56,12 +56,6 @@ class WaveTextureFallback {
   Ref<Texture> saved_;
 };
 
-void PrepareMeshTextures(const Shape& mesh, float distance2) {
-  for (const ShapeSection& section : mesh.Sections()) {
-    if (section.texture) section.texture->PrepareForDrawing(distance2, 0.0f, 0.0f);
-  }
-}
-
 }  // namespace water_drawing
 
 // --- water segments ---
@@ -218,7 +212,7 @@ void Landscape::DrawWaterSegment(const WaterSegment& segment, int level, float d
                                  const GroundScene& scene, GroundEngine& engine, int32_t context) {
   const Shape& mesh = *_segCache->WaterMesh(level);
   const float r = std::max(distance, scene.CameraMinDistance());
-  water_drawing::PrepareMeshTextures(mesh, r * r);
+  ground_drawing::PrepareMeshTextures(mesh, r * r);
   engine.SetWaterVertexData(segment._vertices, context);
   GroundMeshDraw draw;
   draw.mesh = &mesh;

@@ -248,6 +248,14 @@ void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable*) {
   entity_inventory_natives::StoreOut(arguments, 2, record->height);
 }
 
+void EntityCanRemoveEntity(zrn::Instance* self, void**, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  InventoryOperations& inventory = Inventory();
+  ResultBool(result, entity != nullptr &&
+                         inventory.CanRemoveEntity(inventory.CurrentLocation(*entity)) &&
+                         inventory.ConditionIntoInventory(*entity, nullptr));
+}
+
 void EntityIsCaptive(zrn::Instance* self, void**, zrn::Variable* result) {
   const auto* const person = dynamic_cast<const Person*>(CastToEntityAI(self));
   const PersonBrain* const brain = person != nullptr ? person->Brain() : nullptr;

@@ -92,6 +92,9 @@ void CargoGetItemPos(zrn::Instance* self, void** arguments, zrn::Variable* resul
 void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // Whether the entity's brain is a living captive's (counter above 0);
 // false for an entity without a brain and for a dead one.
+// Whether the entity's own current location lets it go and its condition
+// into an inventory (with no parent) holds.
+void EntityCanRemoveEntity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityIsCaptive(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // The phase of the entity's animation sources of that name (any case).
 void EntityGetAnimationPhase(zrn::Instance* self, void** arguments, zrn::Variable* result);

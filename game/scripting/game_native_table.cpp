@@ -407,7 +407,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("CanRemoveAttachmentEx", Internal(&EntityItemSlotNative<&InventoryOperations::CanRemoveAttachmentEx>)),
     Method("RemoveAttachment", Internal(&EntityItemNative<&InventoryOperations::RemoveAttachment>)),
     Method("RemoveAttachmentEx", Internal(&EntityItemSlotNative<&InventoryOperations::RemoveAttachmentEx>)),
-    Later("CanRemoveEntity"),
+    Method("CanRemoveEntity", Internal(&EntityCanRemoveEntity)),
     Method("FindPlaceholderForSlot", Internal(&EntityFindPlaceholderForSlot)),
     Method("CreateOwnedEntity", Internal(&EntityCreateOwnedEntity)),
     Method("CreateAttachment", Internal(&EntityCreateAttachment)),

@@ -541,6 +541,19 @@ TEST_F(InventoryActions, TheCargoItemRecordsReadByIndex) {
   }
 }
 
+// An entity may be taken when its own place lets it go and its condition
+// into an inventory holds.
+TEST_F(InventoryActions, AnEntityIsRemovableWhenItsPlaceLetsItGoAndItsConditionHolds) {
+  inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 1));
+  zrn::Variable result = NativeResult(zrn::kKindInt);
+  EntityCanRemoveEntity(item_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 1);
+  EXPECT_EQ(inventory_.conditionTests, 1);
+  inventory_.Refuse(Cargo(backpack_.Get(), 0, 1));
+  EntityCanRemoveEntity(item_.Get(), nullptr, &result);
+  EXPECT_EQ(result.value.i, 0) << "the cell keeps it";
+}
+
 // Captive only while alive; an entity without a brain is none.
 TEST_F(InventoryActions, ACaptiveIsALivingPersonsBrainWithItsCounterAboveZero) {
   struct Case {

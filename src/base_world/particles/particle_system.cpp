@@ -109,7 +109,22 @@ void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance
 
 void ParticleSystem::QueueUpdate(const ParticleUpdateOrder& order) {
   if (filling_ == nullptr) filling_ = std::make_unique<ParticleEffectUpdateJob>();
-  if (filling_->Add(order) || jobs_.ThreadCount() == 0) jobs_.Enqueue(std::move(filling_));
+  if (filling_->Add(order) || jobs_.ThreadCount() == 0) HandOver();
+}
+
+void ParticleSystem::HandOver() {
+  filling_->SetDoneFlag(&jobsDone_.emplace_back(0));
+  jobEnds_.push_back(pending_.size());
+  jobs_.Enqueue(std::move(filling_));
+}
+
+void ParticleSystem::FinishPending(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    PendingUpdate& update = pending_[i];
+    // An instance released while its job ran goes with its entry.
+    if (update.instance->FinishJob() && update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
+    update.instance.reset();
+  }
 }
 
 const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
@@ -119,15 +134,18 @@ const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
 
 void ParticleSystem::FlushUpdates() {
   if (!pending_.empty()) {
-    if (filling_ != nullptr) jobs_.Enqueue(std::move(filling_));
+    if (filling_ != nullptr) HandOver();
+    size_t finished = 0;
+    for (size_t job = 0; job < jobEnds_.size() && jobsDone_[job].load(std::memory_order_acquire) != 0; ++job) {
+      FinishPending(finished, jobEnds_[job]);
+      finished = jobEnds_[job];
+    }
     jobs_.WaitIdle();
     jobs_.Restart();
-    for (PendingUpdate& update : pending_) {
-      // An instance released while its job ran goes with its entry.
-      if (update.instance->FinishJob() && update.entity != nullptr)
-        update.entity->SetFlags(EntityFlags::kDirty, false);
-    }
+    FinishPending(finished, pending_.size());
     pending_.clear();
+    jobsDone_.clear();
+    jobEnds_.clear();
   }
   renderContext_ = nullptr;
 }

@@ -7,7 +7,9 @@
 // renderer's textures and buffers.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -58,11 +60,14 @@ class ParticleEffectUpdateJob final : public CThreadJob {
     return count_ == kCapacity;
   }
   uint32_t Count() const { return count_; }
+  // Set to 1 (with release) once the job has run; it must outlive the job.
+  void SetDoneFlag(std::atomic<uint32_t>* done) { done_ = done; }
   int32_t Run(int32_t argument) override;
 
  private:
   std::array<ParticleUpdateOrder, kCapacity> orders_{};
   uint32_t count_ = 0;
+  std::atomic<uint32_t>* done_ = nullptr;
 };
 
 // Where the update jobs run: the engine's job managers, taken in turn.
@@ -182,6 +187,11 @@ class ParticleSystem final : public Module {
   void ClearDrawLists();
 
  private:
+  // Hands the job being filled to the job threads.
+  void HandOver();
+  // Ends the jobs of the pending entries [from, to).
+  void FinishPending(size_t from, size_t to);
+
   ParticleEffectClass effectClass_;
   ParticleEmitorClass emitorClass_;
   ParticleMaterialSource noMaterials_;
@@ -199,6 +209,12 @@ class ParticleSystem final : public Module {
   std::vector<PendingUpdate> pending_;
   // The job being filled.
   std::unique_ptr<ParticleEffectUpdateJob> filling_;
+  // For each job handed over this frame, in order: whether it has run, and
+  // the end of its instances in the pending list. The flush finishes the
+  // instances of jobs that have run before it waits for the rest, so that
+  // the job threads are still busy, and not yet asleep, when it is done.
+  std::deque<std::atomic<uint32_t>> jobsDone_;
+  std::vector<size_t> jobEnds_;
   ParticleWindCopy jobWind_;
   ParticleJobQueue jobs_;
 };

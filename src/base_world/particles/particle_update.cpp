@@ -40,6 +40,8 @@ int32_t ParticleEffectUpdateJob::Run(int32_t) {
     // The flush reads it after waiting for the job threads, which orders it.
     instance.result.store(finished ? 1 : 0, std::memory_order_relaxed);
   }
+  // Everything the updates wrote is the flush's to read once it sees this.
+  if (done_ != nullptr) done_->store(1, std::memory_order_release);
   return 0;
 }
 

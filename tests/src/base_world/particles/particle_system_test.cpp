@@ -143,6 +143,41 @@ TEST(ParticleSystemUpdates, OneJobAtATimeUntilTheFlushMarksTheEntityDirty) {
   system.FlushUpdates();
 }
 
+// With a job thread the flush ends the instances of the jobs that have run
+// before it waits for the others; an instance released while queued goes
+// then, and every other one is idle again, wherever its job was.
+TEST(ParticleSystemUpdates, AJobThreadsInstancesReleasedWhileQueuedGoAtTheFlush) {
+  ParticleSystem system;
+  CThreadManager manager(0, 16, CThreadManager::kEngineStackSize);
+  ASSERT_TRUE(manager.Create(1, "Particle flush jobs", CThreadManager::kEngineStackSize, 2));
+  system.Jobs().SetManagers({&manager});
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+  // Two full jobs and a short one; the released instances are in the first
+  // and the last.
+  std::vector<std::unique_ptr<EffectEntity>> entities;
+  for (int i = 0; i < 40; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
+  for (auto& e : entities) e->Attach();
+  std::vector<std::weak_ptr<ParticleEffectInstance>> watched;
+  for (auto& e : entities) {
+    watched.push_back(e->instance);
+    e->instance.reset();
+    ASSERT_EQ(e->entity.GetVisualObject()->Animate(0.25f, 0, nullptr), 0);
+  }
+  for (int released : {3, 38}) entities[released]->entity.SetVisualObject(nullptr, nullptr);
+  system.FlushUpdates();
+  for (int i = 0; i < 40; ++i) {
+    if (i == 3 || i == 38) {
+      EXPECT_TRUE(watched[i].expired()) << i;
+      continue;
+    }
+    ASSERT_FALSE(watched[i].expired()) << i;
+    EXPECT_EQ(watched[i].lock()->GetJobState(), ParticleEffectInstance::kIdle) << i;
+    EXPECT_EQ(watched[i].lock()->State(0).time, 0.25f) << i;
+  }
+  system.Jobs().SetManagers({});
+  manager.Stop();
+}
+
 TEST(ParticleSystemUpdates, AnInstanceReleasedWhileQueuedLivesUntilTheFlush) {
   ParticleSystem system;
   EffectEntity e(Effect(system, "EmitorDef \"a\"\n"));

@@ -399,8 +399,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // crosses its vertical axis; a static entity answers as an object.
   Vector3 GetLowestPoint() const;
   Vector3 GetLandContactOffset() const override;
-  // Places the transform on the highest walkable surface below it (above
-  // the sea unless ignoreWater): upright for models that ask for it, else
+  // Places the transform on the highest walkable surface at its x and z,
+  // whatever its height (above the sea unless ignoreWater): upright for models that ask for it, else
   // tilted to the terrain's normal, the model's base plane on the surface.
   virtual void PlaceOnSurface(Matrix4& transform, bool ignoreWater) const;
   virtual void PlaceOnSurfaceIgnoringWater(Matrix4& transform) const { PlaceOnSurface(transform, true); }

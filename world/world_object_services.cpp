@@ -81,6 +81,23 @@ void WorldObjectServices::DropRemovedListeners() { removedListeners_.clear(); }
 
 void WorldObjectServices::AddAnimal(Entity& entity) { world_.AddAnimal(entity); }
 
+void WorldObjectServices::AddNetworkEntity(Entity& entity, EntityWorldList list) {
+  switch (list) {
+    case EntityWorldList::Vehicles: world_.AddVehicle(entity); return;
+    case EntityWorldList::Animals: world_.AddAnimal(entity); return;
+    case EntityWorldList::Cloudlets: world_.AddCloudlet(entity); return;
+    case EntityWorldList::FastVehicles: world_.AddFastVehicle(entity); return;
+    case EntityWorldList::OutVehicles: world_.AddOutVehicle(entity); return;
+    case EntityWorldList::Static:
+      if (Landscape* const landscape = world_.ObjectLandscape()) landscape->AddObject(entity, nullptr, nullptr, false);
+      world_.AddStaticObject(entity);
+      return;
+    case EntityWorldList::SlowVehicles: world_.AddSlowVehicle(entity); return;
+    // The array stepped beside the particle sources, also in the object grid.
+    case EntityWorldList::Secondary: world_.AddParticleSource(entity); return;
+  }
+}
+
 void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleepingItemOut(entity); }
 
 const Entity* WorldObjectServices::GetRealPlayer() const { return world_.GetRealPlayer(); }

@@ -52,6 +52,7 @@ class WorldObjectServices final : public ObjectWorld,
   CameraSwitch GetCameraSwitch() const override;
   // Made by the World, with its next object id.
   Object* NewVehicle(const char* className) override;
+  void AddNetworkEntity(Entity& entity, EntityWorldList list) override;
   const Entity* GetRealPlayer() const override;
   void RecordPlayerPerson(int32_t player, Entity& person) override;
   Time GetGameTime() const override;

@@ -5,6 +5,7 @@
 
 #include "core/time.h"
 #include "entities/entity_world.h"
+#include "tests/world/test_entity.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
 
@@ -30,6 +31,41 @@ TEST_F(EntityServicesTest, ListsAreCodedByTheirKind) {
   }
   EXPECT_EQ(world.GetListType(&world_.VerySlowVehicles()), 6);
   EXPECT_EQ(world.GetListType(&world_.SleepingItemsMovingOut()), 0);
+}
+
+// A creation message names the list its entity belongs in: the World files
+// it there (the stand-in would drop it, leaving received entities unlisted,
+// unstepped and unfindable by id).
+TEST_F(EntityServicesTest, AReceivedEntityIsFiledInTheListItsCreationNames) {
+  const auto inVector = [](const std::vector<Ref<Entity>>& entities, const Entity& entity) {
+    for (const Ref<Entity>& listed : entities) {
+      if (listed.Get() == &entity) return true;
+    }
+    return false;
+  };
+  struct Case {
+    EntityWorldList list;
+    int32_t code;  // the list type of the entity's list; -1 where it is kept in no EntityList
+  };
+  for (const Case& c : {Case{EntityWorldList::Vehicles, 0}, Case{EntityWorldList::Animals, 1},
+                        Case{EntityWorldList::FastVehicles, 4}, Case{EntityWorldList::SlowVehicles, 6},
+                        Case{EntityWorldList::Cloudlets, -1}, Case{EntityWorldList::OutVehicles, -1},
+                        Case{EntityWorldList::Static, -1}, Case{EntityWorldList::Secondary, -1}}) {
+    SCOPED_TRACE(static_cast<int>(c.list));
+    const Ref<TestEntity> entity(new TestEntity(40 + static_cast<int>(c.list)));
+    CurrentEntityWorld().AddNetworkEntity(*entity, c.list);
+    if (c.code >= 0) {
+      ASSERT_NE(entity->List(), nullptr);
+      EXPECT_EQ(CurrentEntityWorld().GetListType(entity->List()), c.code);
+    }
+    switch (c.list) {
+      case EntityWorldList::Cloudlets: EXPECT_TRUE(inVector(world_.Cloudlets(), *entity)); break;
+      case EntityWorldList::OutVehicles: EXPECT_TRUE(inVector(world_.OutVehicles(), *entity)); break;
+      case EntityWorldList::Static: EXPECT_TRUE(world_.SleepingVehicles().Contains(*entity)); break;
+      case EntityWorldList::Secondary: EXPECT_TRUE(inVector(world_.ParticleSources(), *entity)); break;
+      default: break;
+    }
+  }
 }
 
 TEST_F(EntityServicesTest, AnEntityListenerRunsEachFrameAndMayRemoveItself) {

@@ -690,30 +690,47 @@ void Person::WriteStorage(ValuePackWriter& out) const {
     WriteStoredItems(records, out);
     return;
   }
-  out.WriteRawInt32(static_cast<int32_t>(kept_.ownBlock.size()));
-  if (!kept_.ownBlock.empty()) out.WriteRawBytes(kept_.ownBlock.data(), kept_.ownBlock.size());
+  WriteKeptBlock(out);
   out.WriteRawInt32(kept_.childCount);
   if (!kept_.childRecords.empty()) out.WriteRawBytes(kept_.childRecords.data(), kept_.childRecords.size());
 }
 
+void Person::WriteKeptBlock(ValuePackWriter& out) const {
+  out.WriteRawInt32(static_cast<int32_t>(kept_.ownBlock.size()));
+  if (!kept_.ownBlock.empty()) out.WriteRawBytes(kept_.ownBlock.data(), kept_.ownBlock.size());
+}
+
 void Person::WriteStoredItems(const CharacterItemRecords& records, ValuePackWriter& out) const {
-  const size_t lengthAt = static_cast<size_t>(out.Buffer().Position());
-  out.WriteRawInt32(0);
-  records.WriteStoredBlock(*this, out);
-  out.PatchInt32(lengthAt, static_cast<int32_t>(static_cast<size_t>(out.Buffer().Position()) - lengthAt - 4));
-  // The item in the hands first, then the attachments in their order.
+  if (kept_.ownBlockKept) {
+    WriteKeptBlock(out);
+  } else {
+    const size_t lengthAt = static_cast<size_t>(out.Buffer().Position());
+    out.WriteRawInt32(0);
+    records.WriteStoredBlock(*this, out);
+    out.PatchInt32(lengthAt, static_cast<int32_t>(static_cast<size_t>(out.Buffer().Position()) - lengthAt - 4));
+  }
+  // The item in the hands first, then the attachments in their order, then
+  // the records the layer did not make, as they were stored.
   std::vector<std::pair<const EntityAI*, std::string>> children;
   if (const EntityAI* const held = _itemInHands.Get()) children.emplace_back(held, CharacterItemRecords::kHandsSlot);
   records.ForEachAttachment(*this, [&](const EntityAI& item, const char* slot) { children.emplace_back(&item, slot); });
-  out.WriteRawInt32(static_cast<int32_t>(children.size()));
+  out.WriteRawInt32(static_cast<int32_t>(children.size()) + kept_.childCount);
   for (const auto& [item, slot] : children) records.WriteItem(*item, *this, slot.c_str(), out);
+  if (!kept_.childRecords.empty()) out.WriteRawBytes(kept_.childRecords.data(), kept_.childRecords.size());
 }
 
-void Person::ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored) {
+Person::KeptStorage Person::ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored) {
+  // What the layer does not take is kept and written back by the next
+  // save: a record it cannot make now (an item class a mod no longer
+  // has, a newer record) is not lost with it.
+  KeptStorage unread;
   // The layer reads each part within its own bounds, so a part it cannot
   // read leaves the next where the lengths put it.
   ValuePackReader block(stored.ownBlock.data(), stored.ownBlock.size());
-  records.ReadStoredBlock(*this, block);
+  if (!records.ReadStoredBlock(*this, block)) {
+    unread.ownBlock = stored.ownBlock;
+    unread.ownBlockKept = true;
+  }
   QuickBarPairs quickBar;
   size_t offset = 0;
   for (int32_t i = 0; i < stored.childCount; ++i) {
@@ -722,15 +739,18 @@ void Person::ReadStoredItems(CharacterItemRecords& records, const KeptStorage& s
     if (!lengthField.ReadRawInt32(length)) break;
     // A negative length is a record the economy dropped: its field alone.
     const size_t size = sizeof(int32_t) + (length > 0 ? static_cast<size_t>(length) : 0);
-    if (length >= 0) {
-      ValuePackReader record(stored.childRecords.data() + offset, size);
-      records.ReadItem(*this, *this, record, quickBar);
+    const uint8_t* const start = stored.childRecords.data() + offset;
+    ValuePackReader record(start, size);
+    if (length < 0 || !records.ReadItem(*this, *this, record, quickBar)) {
+      unread.childRecords.insert(unread.childRecords.end(), start, start + size);
+      ++unread.childCount;
     }
     offset += size;
   }
   for (const auto& [index, item] : quickBar) {
     if (item != nullptr && index >= 0 && index < _quickBar.Size()) SetEntityInQuickBar(index, item.Get());
   }
+  return unread;
 }
 
 namespace person {
@@ -805,6 +825,6 @@ bool Person::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* heade
     return true;
   }
   kept_ = KeptStorage{};
-  ReadStoredItems(records, kept);
+  kept_ = ReadStoredItems(records, kept);
   return true;
 }

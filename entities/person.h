@@ -304,7 +304,8 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // layer that keeps item records (character_items.h; the item under "HND"
   // into the hands, then each item's quick-bar slot); until it is
   // installed they are kept as stored, and the next WriteStorage writes
-  // them back unchanged, so no stored item is lost. The caller puts the
+  // them back unchanged, so no stored item is lost; a part the layer
+  // refuses is kept and written back the same way. The caller puts the
   // person into the World and tells the network.
   bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
   int32_t StoredChildCount() const { return kept_.childCount; }
@@ -343,15 +344,20 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   WeaponsState _weaponsState{*this};
   Time lockChangeTime_;
   int32_t identityApplications_ = 0;
-  // The parts of the last loaded storage record the person cannot read yet.
+  // The parts of the last loaded storage record no one has read: all of
+  // them without an item-record layer, else what the layer refused.
   struct KeptStorage {
     std::vector<uint8_t> ownBlock;
+    // With a layer: its own block was refused and is written back as kept.
+    bool ownBlockKept = false;
     int32_t childCount = 0;
     std::vector<uint8_t> childRecords;  // each: int32 length, then its bytes
   };
   KeptStorage kept_;
+  void WriteKeptBlock(ValuePackWriter& out) const;
   void WriteStoredItems(const CharacterItemRecords& records, ValuePackWriter& out) const;
-  void ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored);
+  // The parts the layer refused.
+  KeptStorage ReadStoredItems(CharacterItemRecords& records, const KeptStorage& stored);
 };
 
 // How far the camera is in the gunner view, and whether that is far

@@ -51,6 +51,7 @@ class NamedItemRecords final : public CharacterItemRecords {
     const std::string slot = in.ReadString();
     // A careless reader: it reads on past its record.
     if (name == "greedy") static_cast<void>(in.ReadBytesAsString(64));
+    if (name == refused) return false;
     const Ref<EntityAI> item(new EntityAI(nullptr, type, CreationRecord{}));
     madeNames[item.Get()] = name;
     read.push_back(name + "@" + slot);
@@ -61,6 +62,7 @@ class NamedItemRecords final : public CharacterItemRecords {
   }
 
   EntityAIType* type = nullptr;
+  std::string refused;  // the name of an item this layer cannot make
   int32_t ownValue = 7;
   int32_t readValue = -2;
   std::map<const EntityAI*, std::string> names;
@@ -162,6 +164,98 @@ TEST_F(PersonStoredItemsTest, EachPartIsReadWithinItsOwnBounds) {
       EXPECT_EQ(loaded->GetEntityInQuickBar(slot), nullptr) << slot;
     }
   }
+}
+
+TEST_F(PersonStoredItemsTest, WhatTheLayerRefusesComesBackByteForByteInTheNextSave) {
+  // A stored block the layer does not understand, a record the economy
+  // dropped, and three items of which the layer cannot make the second.
+  const auto record = [](ValuePackWriter& out, const char* name, const char* slot) {
+    ValuePackWriter item;
+    item.WriteString(std::string_view(name));
+    item.WriteInt(-1);
+    item.WriteString(std::string_view(slot));
+    out.WriteRawInt32(static_cast<int32_t>(item.Size()));
+    out.WriteRawBytes(item.Data(), item.Size());
+  };
+  ValuePackWriter block;
+  block.WriteString(std::string_view("newer block"));
+  const auto header = [&](ValuePackWriter& out, int32_t children) {
+    CharacterStatistics().Write(out);
+    out.WriteRawInt32(static_cast<int32_t>(block.Size()));
+    out.WriteRawBytes(block.Data(), block.Size());
+    out.WriteRawInt32(children);
+  };
+  ValuePackWriter body;
+  header(body, 4);
+  body.WriteRawInt32(-1);
+  record(body, "bag", "Back");
+  record(body, "oddity", "Belt");
+  record(body, "cap", "Headgear");
+  const std::vector<uint8_t> stored(body.Data(), body.Data() + body.Size());
+  records_.refused = "oddity";
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader in(stored.data(), stored.size());
+  ASSERT_TRUE(loaded->LoadStorage(in, nullptr));
+  EXPECT_EQ(records_.read, (std::vector<std::string>{"bag@Back", "cap@Headgear"}));
+  EXPECT_EQ(loaded->StoredChildCount(), 2);
+
+  // The made items are the person's attachments now; the next save writes
+  // them, then the dropped and the refused record as they were stored.
+  for (const Ref<EntityAI>& item : records_.kept) {
+    records_.names[item.Get()] = records_.madeNames[item.Get()];
+    records_.attachments.emplace_back(item.Get(), records_.madeNames[item.Get()] == "bag" ? "Back" : "Headgear");
+  }
+  ValuePackWriter expected;
+  header(expected, 4);
+  record(expected, "bag", "Back");
+  record(expected, "cap", "Headgear");
+  expected.WriteRawInt32(-1);
+  record(expected, "oddity", "Belt");
+  const std::vector<uint8_t> saved = Saved(*loaded);
+  EXPECT_EQ(saved, std::vector<uint8_t>(expected.Data(), expected.Data() + expected.Size()));
+
+  // A layer that can make it later finds it there.
+  records_.refused.clear();
+  records_.read.clear();
+  records_.attachments.clear();
+  const Ref<Person> again(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader savedIn(saved.data(), saved.size());
+  ASSERT_TRUE(again->LoadStorage(savedIn, nullptr));
+  EXPECT_EQ(records_.read, (std::vector<std::string>{"bag@Back", "cap@Headgear", "oddity@Belt"}));
+  EXPECT_EQ(again->StoredChildCount(), 1);  // the dropped record alone
+}
+
+TEST_F(PersonStoredItemsTest, AnUnderstoodBlockIsWrittenByTheLayerBesideAKeptRecord) {
+  ValuePackWriter body;
+  CharacterStatistics().Write(body);
+  ValuePackWriter block;
+  block.WriteInt(3);
+  body.WriteRawInt32(static_cast<int32_t>(block.Size()));
+  body.WriteRawBytes(block.Data(), block.Size());
+  body.WriteRawInt32(1);
+  ValuePackWriter item;
+  item.WriteString(std::string_view("oddity"));
+  item.WriteInt(-1);
+  item.WriteString(std::string_view("Belt"));
+  body.WriteRawInt32(static_cast<int32_t>(item.Size()));
+  body.WriteRawBytes(item.Data(), item.Size());
+  const std::vector<uint8_t> stored(body.Data(), body.Data() + body.Size());
+  records_.refused = "oddity";
+  const Ref<Person> loaded(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader in(stored.data(), stored.size());
+  ASSERT_TRUE(loaded->LoadStorage(in, nullptr));
+  EXPECT_EQ(records_.readValue, 3);
+
+  records_.ownValue = 9;
+  const std::vector<uint8_t> saved = Saved(*loaded);
+  records_.refused.clear();
+  records_.read.clear();
+  const Ref<Person> again(new Person(nullptr, type_.Get(), CreationRecord{}));
+  ValuePackReader savedIn(saved.data(), saved.size());
+  ASSERT_TRUE(again->LoadStorage(savedIn, nullptr));
+  EXPECT_EQ(records_.readValue, 9);
+  EXPECT_EQ(records_.read, (std::vector<std::string>{"oddity@Belt"}));
+  EXPECT_EQ(savedIn.Remaining(), 0u);
 }
 
 }  // namespace

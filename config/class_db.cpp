@@ -44,6 +44,42 @@ bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
   return true;
 }
 
+bool ClassEntry::ReadInt(const char* name, int32_t& value) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return false;
+  value = found->GetInt();
+  return true;
+}
+
+bool ClassEntry::ReadInt64(const char* name, int64_t& value) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return false;
+  value = found->GetInt64();
+  return true;
+}
+
+bool ClassEntry::ReadFloat(const char* name, float& value) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return false;
+  value = found->GetFloat();
+  return true;
+}
+
+bool ClassEntry::ReadString(const char* name, RString& value) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return false;
+  value = found->GetValueString();
+  return true;
+}
+
+int ClassEntry::ReadFloats(const char* name, float* values, int count) const {
+  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+  if (found == nullptr) return 0;
+  const int size = found->GetSize();
+  if (size >= count) found->GetItemFloats(values, count);
+  return size;
+}
+
 float ClassEntry::GetItemFloat(int index) const {
   const std::unique_ptr<ClassArrayItem> item = GetItem(index);
   return item != nullptr ? item->GetFloat() : 0.0f;
@@ -117,6 +153,59 @@ bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) cons
   const ParamClassEntry member(std::move(found));
   reader.Read(member);
   return true;
+}
+
+const ParamEntry* ParamClassEntry::FindToRead(const char* name, ParamEntryPtr& held) const {
+  const ParamClass* const owner = OwnerClass();
+  if (owner == nullptr) {
+    held = entry_->FindEntry(name);
+  } else if (const ParamEntry* const own = owner->FindOwnFrom(name, cursor_, true)) {
+    return own;
+  } else if (const ParamClass* const base = owner->GetBaseClass()) {
+    held = base->FindEntry(name);
+  }
+  return held.GetPointer();
+}
+
+bool ParamClassEntry::ReadInt(const char* name, int32_t& value) const {
+  ParamEntryPtr held;
+  const ParamEntry* const found = FindToRead(name, held);
+  if (found == nullptr) return false;
+  value = found->GetInt();
+  return true;
+}
+
+bool ParamClassEntry::ReadInt64(const char* name, int64_t& value) const {
+  ParamEntryPtr held;
+  const ParamEntry* const found = FindToRead(name, held);
+  if (found == nullptr) return false;
+  value = found->GetInt64();
+  return true;
+}
+
+bool ParamClassEntry::ReadFloat(const char* name, float& value) const {
+  ParamEntryPtr held;
+  const ParamEntry* const found = FindToRead(name, held);
+  if (found == nullptr) return false;
+  value = found->GetFloat();
+  return true;
+}
+
+bool ParamClassEntry::ReadString(const char* name, RString& value) const {
+  ParamEntryPtr held;
+  const ParamEntry* const found = FindToRead(name, held);
+  if (found == nullptr) return false;
+  value = found->GetValueString();
+  return true;
+}
+
+int ParamClassEntry::ReadFloats(const char* name, float* values, int count) const {
+  ParamEntryPtr held;
+  const ParamEntry* const found = FindToRead(name, held);
+  if (found == nullptr) return 0;
+  const int size = found->GetSize();
+  for (int i = 0; size >= count && i < count; ++i) values[i] = found->GetItem(i).GetFloat();
+  return size;
 }
 
 // A test for a member is mostly followed by its read, which the cursor is

@@ -54,6 +54,15 @@ class ClassEntry {
   virtual bool ReadEntry(const char* name, ClassEntryReader& reader) const;
   // Whether FindEntry would find the member.
   virtual bool HasEntry(const char* name) const { return FindEntry(name) != nullptr; }
+  // Typed reads of a named member, the value left as it was when absent:
+  // archives read most members this way, with no entry object per member.
+  virtual bool ReadInt(const char* name, int32_t& value) const;
+  virtual bool ReadInt64(const char* name, int64_t& value) const;
+  virtual bool ReadFloat(const char* name, float& value) const;
+  virtual bool ReadString(const char* name, RString& value) const;
+  // The size of the named array (0 when absent); its first count numbers
+  // are read into values only when it holds at least that many.
+  virtual int ReadFloats(const char* name, float* values, int count) const;
   virtual float GetFloat() const { return 0.0f; }
   virtual int32_t GetInt() const { return 0; }
   virtual int64_t GetInt64() const { return 0; }
@@ -146,6 +155,11 @@ class ParamClassEntry final : public ClassEntry {
   std::unique_ptr<ClassEntry> FindEntry(const char* name) const override;
   bool ReadEntry(const char* name, ClassEntryReader& reader) const override;
   bool HasEntry(const char* name) const override;
+  bool ReadInt(const char* name, int32_t& value) const override;
+  bool ReadInt64(const char* name, int64_t& value) const override;
+  bool ReadFloat(const char* name, float& value) const override;
+  bool ReadString(const char* name, RString& value) const override;
+  int ReadFloats(const char* name, float* values, int count) const override;
   float GetFloat() const override { return entry_->GetFloat(); }
   int32_t GetInt() const override { return entry_->GetInt(); }
   int64_t GetInt64() const override { return entry_->GetInt64(); }
@@ -178,6 +192,10 @@ class ParamClassEntry final : public ClassEntry {
   const ParamClass* OwnerClass() const;
   // FindEntry through the class's read cursor, when the entry is a class.
   ParamEntryPtr Find(const char* name, bool advance) const;
+  // The member a read takes, found as ReadEntry finds it: an own member
+  // needs no pair (the class is locked while this entry lives); one found
+  // elsewhere is kept locked in held.
+  const ParamEntry* FindToRead(const char* name, ParamEntryPtr& held) const;
 
   ParamEntryPtr entry_;
   // Where the next member read is expected: saved objects are read back

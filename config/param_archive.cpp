@@ -142,26 +142,6 @@ LSError ParamArchive::BadValue(const char* name) {
 
 // Typed members: read in place, without an entry object per member.
 
-namespace param_archive {
-
-template <class F>
-class FoundReader final : public ClassEntryReader {
- public:
-  explicit FoundReader(F& read) : read_(read) {}
-  void Read(const ClassEntry& entry) override { read_(entry); }
-
- private:
-  F& read_;
-};
-
-template <class F>
-bool ReadFound(const ClassEntry& in, const char* name, F read) {
-  FoundReader<F> reader(read);
-  return in.ReadEntry(name, reader);
-}
-
-}  // namespace param_archive
-
 LSError ParamArchive::SerializeInt(const char* name, int32_t& value, int minVersion) {
   if (Skipped(minVersion)) return LSOK;
   if (saving_) {
@@ -169,8 +149,7 @@ LSError ParamArchive::SerializeInt(const char* name, int32_t& value, int minVers
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const auto read = [&value](const ClassEntry& found) { value = found.GetInt(); };
-  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
+  if (!Current().ReadInt(name, value)) return NoEntry(name);
   return LSOK;
 }
 
@@ -181,8 +160,9 @@ LSError ParamArchive::SerializeBool(const char* name, bool& value, int minVersio
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const auto read = [&value](const ClassEntry& found) { value = found.GetInt() != 0; };
-  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
+  int32_t number = 0;
+  if (!Current().ReadInt(name, number)) return NoEntry(name);
+  value = number != 0;
   return LSOK;
 }
 
@@ -193,8 +173,7 @@ LSError ParamArchive::SerializeFloat(const char* name, float& value, int minVers
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const auto read = [&value](const ClassEntry& found) { value = found.GetFloat(); };
-  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
+  if (!Current().ReadFloat(name, value)) return NoEntry(name);
   return LSOK;
 }
 
@@ -205,8 +184,7 @@ LSError ParamArchive::SerializeString(const char* name, RString& value, int minV
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const auto read = [&value](const ClassEntry& found) { value = found.GetValueString(); };
-  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
+  if (!Current().ReadString(name, value)) return NoEntry(name);
   return LSOK;
 }
 
@@ -217,8 +195,7 @@ LSError ParamArchive::SerializeInt64(const char* name, int64_t& value, int minVe
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  const auto read = [&value](const ClassEntry& found) { value = found.GetInt64(); };
-  if (!param_archive::ReadFound(Current(), name, read)) return NoEntry(name);
+  if (!Current().ReadInt64(name, value)) return NoEntry(name);
   return LSOK;
 }
 
@@ -490,11 +467,7 @@ LSError ParamArchive::SerializeTuple(const char* name, float* values, int count,
     return LSOK;
   }
   if (pass_ != 1) return LSOK;
-  int size = 0;
-  param_archive::ReadFound(Current(), name, [&size, values, count](const ClassEntry& found) {
-    size = found.GetSize();
-    if (size >= count) found.GetItemFloats(values, count);
-  });
+  const int size = Current().ReadFloats(name, values, count);
   if (size == 0) return NoEntry(name);
   // A short array would leave the value half read: refuse it whole.
   if (size < count) return BadValue(name);

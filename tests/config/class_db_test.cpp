@@ -33,6 +33,18 @@ TEST(ClassDbTest, BaseObjectsAnswerNeutrallyAndIgnoreChanges) {
   EXPECT_EQ(entry.GetItem(0), nullptr);
   EXPECT_EQ(entry.GetInt64(), 0);
   EXPECT_TRUE(entry.GetContext("x").IsNull());
+  int32_t number = 5;
+  float real = 0.5f;
+  RString text("kept");
+  float tuple[2] = {1.0f, 2.0f};
+  EXPECT_FALSE(entry.ReadInt("x", number));
+  EXPECT_FALSE(entry.ReadFloat("x", real));
+  EXPECT_FALSE(entry.ReadString("x", text));
+  EXPECT_EQ(entry.ReadFloats("x", tuple, 2), 0);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(real, 0.5f);
+  EXPECT_STREQ(text.CStr(), "kept");
+  EXPECT_EQ(tuple[1], 2.0f);
   EXPECT_FALSE(ClassArrayItem().GetBool());
   EXPECT_TRUE(recorder.Calls().empty());
 }
@@ -68,6 +80,22 @@ TEST(ClassDbTest, TreeDatabaseWritesAndReadsThroughEntries) {
   EXPECT_STREQ(list->GetItem(0)->GetValueText().CStr(), "apple");
   EXPECT_TRUE(list->GetItem(1)->GetBool());
   EXPECT_STREQ(found->GetContext("x").CStr(), "/Player.x");  // the root has no name
+
+  // Numbers of an array are read only when there are enough of them.
+  std::unique_ptr<ClassEntry> pos = player->AddArray("pos");
+  pos->AddValue(1.5f);
+  pos->AddValue(-2.0f);
+  pos->AddValue(3);
+  float tuple[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_EQ(found->ReadFloats("pos", tuple, 4), 3);
+  EXPECT_EQ(tuple[0], 9.0f);
+  EXPECT_EQ(found->ReadFloats("pos", tuple, 3), 3);
+  EXPECT_EQ(tuple[0], 1.5f);
+  EXPECT_EQ(tuple[1], -2.0f);
+  EXPECT_EQ(tuple[2], 3.0f);
+  EXPECT_EQ(tuple[3], 9.0f);
+  EXPECT_EQ(found->ReadFloats("nothing", tuple, 3), 0);
+  pos.reset();
 
   found->DeleteMember("health");
   EXPECT_EQ(player->FindEntry("health"), nullptr);
@@ -142,6 +170,20 @@ void ExpectSameAnswers(const ParamClass& owner, const std::vector<std::string>& 
       } counter(readCount);
       EXPECT_EQ(entry.ReadEntry(name.c_str(), counter), expected != nullptr) << name;
       EXPECT_EQ(readCount, expected != nullptr ? 1 : 0) << name;
+      // The typed reads take the same member, or leave the value alone.
+      int32_t number = -12345;
+      EXPECT_EQ(entry.ReadInt(name.c_str(), number), expected != nullptr) << name;
+      EXPECT_EQ(number, expected != nullptr ? expected->GetInt() : -12345) << name;
+      int64_t wide = -12345;
+      EXPECT_EQ(entry.ReadInt64(name.c_str(), wide), expected != nullptr) << name;
+      EXPECT_EQ(wide, expected != nullptr ? expected->GetInt64() : -12345) << name;
+      float real = -0.5f;
+      EXPECT_EQ(entry.ReadFloat(name.c_str(), real), expected != nullptr) << name;
+      EXPECT_EQ(real, expected != nullptr ? expected->GetFloat() : -0.5f) << name;
+      RString text("unread");
+      EXPECT_EQ(entry.ReadString(name.c_str(), text), expected != nullptr) << name;
+      EXPECT_STREQ(text.CStr(), expected != nullptr ? expected->GetValueString().CStr() : "unread")
+          << name;
     }
   }
 }

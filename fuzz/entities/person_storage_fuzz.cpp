@@ -1,11 +1,13 @@
 // A character's storage record as the storage back end hands it over: bit
 // 0 of the first byte says whether the record starts with its header, bit
 // 1 whether a layer reads the item records (it reads values from each part
-// as far as they go, and an item under "HND" goes into the hands); the
-// rest is read by one person. Whatever arrives, the reads stay inside the
-// bytes and the person keeps a finite transform; a record it takes without
-// that layer, it writes back as one a second person takes and writes back
-// the same.
+// as far as they go, and an item under "HND" goes into the hands; it
+// refuses a block of odd length and an item without a name); the rest is
+// read by one person. Whatever arrives, the reads stay inside the bytes
+// and the person keeps a finite transform; a record it takes without that
+// layer, it writes back as one a second person takes and writes back the
+// same; with the layer, what the layer refused is written back as a record
+// a second person takes with as many child records.
 
 #include <cmath>
 #include <cstddef>
@@ -30,6 +32,7 @@ class ReadingItemRecords final : public CharacterItemRecords {
  public:
   bool Present() const override { return true; }
   bool ReadStoredBlock(EntityAI&, ValuePackReader& in) override {
+    if (in.Remaining() % 2 != 0) return false;
     while (in.Remaining() > 0 && in.ReadValue().kind != ValuePackValue::kNone) {
     }
     return true;
@@ -72,8 +75,19 @@ extern "C" int VORN_FUZZ_ENTRY(person_storage_fuzz, TestOneInput)(const uint8_t*
   }
   const bool layerRead = CurrentCharacterItemRecords().Present();
   person->DropHandsLinks();
+  if (taken && layerRead) {
+    // The layer writes no items of its own: the save holds what it refused.
+    ValuePackWriter kept;
+    person->WriteStorage(kept);
+    InstallCharacterItemRecords(nullptr);
+    const Ref<Person> again(new Person(nullptr, nullptr, CreationRecord{}));
+    ValuePackReader written(kept.Data(), kept.Size());
+    if (!again->LoadStorage(written, nullptr) || written.Remaining() != 0) __builtin_trap();
+    if (again->StoredChildCount() != person->StoredChildCount()) __builtin_trap();
+    return 0;
+  }
   InstallCharacterItemRecords(nullptr);
-  if (!taken || layerRead) return 0;
+  if (!taken) return 0;
   ValuePackWriter first;
   person->WriteStorage(first);
   const Ref<Person> again(new Person(nullptr, nullptr, CreationRecord{}));

@@ -186,6 +186,9 @@ TEST_F(EventHandlerCommandsTest, AConstantPairIsHeldByTheOperatorInTheElementsPl
     EXPECT_EQ(Text(c.script), c.result);
     EXPECT_EQ(Error(), c.error) << ErrorText();
   }
+  // The global interpreter and its namespace outlive the test: the strings
+  // left in its globals would be held to the end of the program.
+  Text("t = nil; v = nil; r = nil");
 }
 
 // An input table that knows one action, User1, at row 180.

@@ -258,13 +258,17 @@ TEST_F(SchedulerTest, AWrappedCreationKeepsItsCreatorsIdAndTakesNoneOfTheCounter
   VehicleTypeClasses().Register("worldidthing", MakeIdGivingType);
   LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
   world_.SetObjectLandscape(landscape.get());
-  const Ref<Object> first(world_.NewNonAIVehicle("WorldThing", "", true));
-  const Ref<Object> wrapped(world_.NewNonAIVehicleWrap("WorldThing", "", true));
-  const Ref<Object> second(world_.NewNonAIVehicle("WorldThing", "", true));
-  ASSERT_TRUE(first != nullptr && wrapped != nullptr && second != nullptr);
-  EXPECT_EQ(wrapped->GetObjectIdValue(), IdGivingType::kCreatorsId);
-  EXPECT_NE(first->GetObjectIdValue(), IdGivingType::kCreatorsId);
-  EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+  {
+    // The entities go before the bank is cleared: a type they released
+    // afterwards would stay in the bank's cache past its configuration file.
+    const Ref<Object> first(world_.NewNonAIVehicle("WorldThing", "", true));
+    const Ref<Object> wrapped(world_.NewNonAIVehicleWrap("WorldThing", "", true));
+    const Ref<Object> second(world_.NewNonAIVehicle("WorldThing", "", true));
+    ASSERT_TRUE(first != nullptr && wrapped != nullptr && second != nullptr);
+    EXPECT_EQ(wrapped->GetObjectIdValue(), IdGivingType::kCreatorsId);
+    EXPECT_NE(first->GetObjectIdValue(), IdGivingType::kCreatorsId);
+    EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+  }
   world_.SetObjectLandscape(nullptr);
   zrn::ForgetWorld(landscape.get());
   VehicleTypeClasses().Unregister("worldidthing");
@@ -295,13 +299,16 @@ TEST_F(SchedulerTest, EntitiesMadeByClassNameTakeTheWorldsNextIds) {
   LandscapeHandle landscape = CreateLandscape(nullptr, nullptr);
   world_.SetObjectLandscape(landscape.get());
   // What entities ask of the World (a person's new item in its hands).
-  const Ref<Object> first(CurrentEntityWorld().NewVehicle("WorldAIThing"));
-  const Ref<Object> second(CurrentEntityWorld().NewVehicle("WorldAIThing"));
-  ASSERT_TRUE(first != nullptr && second != nullptr);
-  EXPECT_NE(dynamic_cast<EntityAI*>(first.Get()), nullptr);
-  EXPECT_NE(first->GetObjectIdValue(), 0);
-  EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
-  EXPECT_EQ(CurrentEntityWorld().NewVehicle("NoSuchThing"), nullptr);
+  {
+    // The entities go before the bank is cleared (see above).
+    const Ref<Object> first(CurrentEntityWorld().NewVehicle("WorldAIThing"));
+    const Ref<Object> second(CurrentEntityWorld().NewVehicle("WorldAIThing"));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_NE(dynamic_cast<EntityAI*>(first.Get()), nullptr);
+    EXPECT_NE(first->GetObjectIdValue(), 0);
+    EXPECT_EQ(second->GetObjectIdValue(), first->GetObjectIdValue() + 1);
+    EXPECT_EQ(CurrentEntityWorld().NewVehicle("NoSuchThing"), nullptr);
+  }
   world_.SetObjectLandscape(nullptr);
   zrn::ForgetWorld(landscape.get());
   VehicleTypeClasses().Unregister("worldaithing");

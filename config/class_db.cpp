@@ -204,7 +204,7 @@ int ParamClassEntry::ReadFloats(const char* name, float* values, int count) cons
   const ParamEntry* const found = FindToRead(name, held);
   if (found == nullptr) return 0;
   const int size = found->GetSize();
-  for (int i = 0; size >= count && i < count; ++i) values[i] = found->GetItem(i).GetFloat();
+  if (size >= count) found->GetItemFloats(values, count);
   return size;
 }
 
@@ -224,8 +224,7 @@ float ParamClassEntry::GetItemFloat(int index) const { return entry_->GetItem(in
 RString ParamClassEntry::GetItemString(int index) const { return entry_->GetItem(index).GetValue(); }
 
 void ParamClassEntry::GetItemFloats(float* values, int count) const {
-  const ParamEntry& array = *entry_;
-  for (int i = 0; i < count; ++i) values[i] = array.GetItem(i).GetFloat();
+  entry_->GetItemFloats(values, count);
 }
 
 std::unique_ptr<ClassArrayItem> ParamClassEntry::GetItem(int index) const {

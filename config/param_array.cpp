@@ -268,6 +268,13 @@ const IParamArrayValue& ParamArray::GetItem(int index) const {
   return Item(index);
 }
 
+void ParamArray::GetItemFloats(float* values, int count) const {
+  const int held = std::min(count, GetItemCount());
+  for (int i = 0; i < held; ++i) values[i] = Item(i).GetFloat();
+  // Past the end each read warns as GetItem does.
+  for (int i = held; i < count; ++i) values[i] = GetItem(i).GetFloat();
+}
+
 Ref<IParamArrayValue> CreateParamArrayValue(int typeCode) {
   switch (typeCode) {
     case kParamValueText:

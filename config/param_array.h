@@ -220,6 +220,7 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   void AddExpression(const char* value) { AppendExpression(value); }
   const IParamArrayValue& GetItem(int index) const override;
   int GetSize() const override { return GetItemCount(); }
+  void GetItemFloats(float* values, int count) const override;
   void DeleteValue(int index) override { DeleteItem(index); }
   void ReserveItems(int n) override { ReserveItemCount(n); }
   void Compact() override { CompactItems(); }

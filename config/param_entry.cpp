@@ -229,6 +229,10 @@ const IParamArrayValue& ParamEntry::GetItem(int) const {
   return EmptyParamArrayItem();
 }
 
+void ParamEntry::GetItemFloats(float* values, int count) const {
+  for (int i = 0; i < count; ++i) values[i] = GetItem(i).GetFloat();
+}
+
 int ParamEntry::GetSize() const {
   ReportMisuse("Size: '%s' not an array");
   return 0;

@@ -169,6 +169,8 @@ class ParamEntry {
   // Items outside the array read as one shared empty text item.
   virtual const IParamArrayValue& GetItem(int index) const;
   virtual int GetSize() const;
+  // The first count items as numbers, read as GetItem reads each.
+  virtual void GetItemFloats(float* values, int count) const;
   virtual void DeleteValue(int index);
   virtual void ReserveItems(int n) {}
 

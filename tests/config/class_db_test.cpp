@@ -95,6 +95,10 @@ TEST(ClassDbTest, TreeDatabaseWritesAndReadsThroughEntries) {
   EXPECT_EQ(tuple[2], 3.0f);
   EXPECT_EQ(tuple[3], 9.0f);
   EXPECT_EQ(found->ReadFloats("nothing", tuple, 3), 0);
+  // Reading past the end gives what each item read there gives.
+  found->FindEntry("pos")->GetItemFloats(tuple, 4);
+  EXPECT_EQ(tuple[2], 3.0f);
+  EXPECT_EQ(tuple[3], 0.0f);
   pos.reset();
 
   found->DeleteMember("health");

@@ -19,6 +19,7 @@
 #include "landscape/landscape_world.h"
 #include "landscape/scenery.h"
 #include "objects/object.h"
+#include "tests/landscape/colour_texture.h"
 #include "tests/landscape/recording_ground_engine.h"
 #include "tests/landscape/roadway_fixture.h"
 #include "textures/pixel_format.h"
@@ -29,25 +30,7 @@
 namespace clutter_generation_test {
 namespace {
 
-// A 32-bit texture of one colour whose pixels can be read at once.
-class ColourTexture final : public Texture {
- public:
-  ColourTexture(const char* name, uint32_t argb) : Texture(name), argb_(argb) {}
-  int32_t Width() const override { return 4; }
-  int32_t Height() const override { return 4; }
-  int32_t PixelFormat() const override { return static_cast<int32_t>(PacFormat::ARGB8888); }
-  bool FirstLevelReadable() const override { return true; }
-  bool ReadFirstLevel(std::vector<uint8_t>& pixels) const override {
-    pixels.clear();
-    for (int i = 0; i < 16; ++i) {
-      for (int shift = 0; shift < 32; shift += 8) pixels.push_back(static_cast<uint8_t>(argb_ >> shift));
-    }
-    return true;
-  }
-
- private:
-  uint32_t argb_;
-};
+using vorn::test::ColourTexture;
 
 // A world of 2 x 2 land cells of 40 m with 10 m terrain cells; land cells
 // (0, 0) and (1, 0) of one layered material whose mask says layer 0

@@ -28,6 +28,7 @@
 #include "landscape/landscape.h"
 #include "landscape/scenery.h"
 #include "tests/landscape/landscape_fixture.h"
+#include "tests/landscape/colour_texture.h"
 #include "tests/landscape/recording_ground_engine.h"
 #include "textures/pixel_format.h"
 #include "textures/tex_material.h"
@@ -39,25 +40,7 @@ namespace {
 using vorn::test::RecordingGroundEngine;
 using vorn::test::RecordingGroundScene;
 
-// A 32-bit texture of one colour whose pixels can be read at once.
-class ColourTexture final : public Texture {
- public:
-  ColourTexture(const char* name, uint32_t argb) : Texture(name), argb_(argb) {}
-  int32_t Width() const override { return 4; }
-  int32_t Height() const override { return 4; }
-  int32_t PixelFormat() const override { return static_cast<int32_t>(PacFormat::ARGB8888); }
-  bool FirstLevelReadable() const override { return true; }
-  bool ReadFirstLevel(std::vector<uint8_t>& pixels) const override {
-    pixels.clear();
-    for (int i = 0; i < 16; ++i) {
-      for (int shift = 0; shift < 32; shift += 8) pixels.push_back(static_cast<uint8_t>(argb_ >> shift));
-    }
-    return true;
-  }
-
- private:
-  uint32_t argb_;
-};
+using vorn::test::ColourTexture;
 
 class SampleWorldDrawingTest : public vorn::test::LandscapeFixture {
  protected:

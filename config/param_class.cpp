@@ -21,6 +21,12 @@ const char* NameText(const char* name) {
   return name != nullptr ? name : "";
 }
 
+// Member names are nearly always asked for in the case they were stored in:
+// the library's exact compare settles those at once.
+bool SameName(const char* held, const char* wanted) {
+  return std::strcmp(held, wanted) == 0 || StrICmp(held, wanted) == 0;
+}
+
 ParamEntryPtr ErrorPair() {
   ParamEntryError& error = ParamEntryError::Instance();
   return ParamEntryPtr(&error, &error);
@@ -250,7 +256,7 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
     // Most members differ from the name in their first character.
     const char* const held = members_[i]->GetName().CStr();
     if (FoldAsciiCase(held[0]) != first) continue;
-    if (StrICmp(held, wanted) == 0) return i;
+    if (SameName(held, wanted)) return i;
   }
   return -1;
 }
@@ -484,7 +490,7 @@ ParamEntry* ParamClass::FindOwnFrom(const char* name, int& cursor, bool advance)
   if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size()) {
     // The first character settles most misses without the call.
     const char* const held = members_[cursor]->GetName().CStr();
-    if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && StrICmp(held, wanted) == 0)
+    if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && SameName(held, wanted))
       index = cursor;
   }
   if (index < 0 && (nameBits_ & NameBit(wanted)) != 0) index = FindOwnIndex(wanted);

@@ -17,6 +17,7 @@
 #include "entities/weapons_state.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 
 namespace person_hands_moves_test {
 namespace {
@@ -103,15 +104,7 @@ class ItemOfKind final : public EntityAI {
   NetworkObjectKind kind_;
 };
 
-class RecordingPerson final : public Person {
- public:
-  RecordingPerson(EntityAIType* type, std::vector<std::string>& steps)
-      : Person(nullptr, type, CreationRecord{}), steps_(steps) {}
-  void RaiseEvent(int32_t event) override { steps_.push_back("event " + std::to_string(event)); }
-
- private:
-  std::vector<std::string>& steps_;
-};
+using entities_test::RecordingPerson;
 
 class PersonHandsMovesTest : public entities_test::EntityTest {
  protected:

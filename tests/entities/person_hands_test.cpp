@@ -13,6 +13,7 @@
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 
 namespace person_hands_test {
 namespace {
@@ -37,16 +38,7 @@ class FakeHands final : public PersonHandsInventory {
   std::vector<std::string> steps;
 };
 
-// Records the events it raises among the inventory's steps.
-class RecordingPerson final : public Person {
- public:
-  RecordingPerson(EntityAIType* type, std::vector<std::string>& steps)
-      : Person(nullptr, type, CreationRecord{}), steps_(steps) {}
-  void RaiseEvent(int32_t event) override { steps_.push_back("event " + std::to_string(event)); }
-
- private:
-  std::vector<std::string>& steps_;
-};
+using entities_test::RecordingPerson;
 
 class PersonHandsTest : public entities_test::EntityTest {
  protected:

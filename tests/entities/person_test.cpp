@@ -24,19 +24,12 @@
 #include "objects/object_world.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 
 namespace person_test {
 namespace {
 
-class FakeServer final : public ObjectNetwork {
- public:
-  explicit FakeServer(bool server) : server_(server) {}
-  bool IsServer() const override { return server_; }
-  void CreateLocalObject(NetworkObject&) override {}
-
- private:
-  bool server_;
-};
+using entities_test::FakeServer;
 
 class FakePlayers final : public IPersonPlayers {
  public:

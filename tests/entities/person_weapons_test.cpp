@@ -18,19 +18,12 @@
 #include "entities/person_requests.h"
 #include "objects/object_network.h"
 #include "tests/entities/entity_support.h"
+#include "tests/entities/person_fixtures.h"
 
 namespace person_weapons_test {
 namespace {
 
-class FakeServer final : public ObjectNetwork {
- public:
-  explicit FakeServer(bool server) : server_(server) {}
-  bool IsServer() const override { return server_; }
-  void CreateLocalObject(NetworkObject&) override {}
-
- private:
-  bool server_;
-};
+using entities_test::FakeServer;
 
 // Each weapon has one muzzle (2) whose mode value is 30 + the mode it can
 // fire in; a weapon is loaded once reloaded; it takes only its magazines.

@@ -243,6 +243,16 @@ LSError Entity::Serialize(ParamArchive& archive) {
   const bool secondPass = loading && archive.GetPass() == 2;
   const bool state = HasStateEntries(archive);
   const bool movable = GetObjectKind() != ObjectKind::Primary;
+  const EntityType* const type = GetEntityType();
+
+  // The names the entity is made from come first: a load reads them before
+  // the entity exists, and then reads the rest in the order written here.
+  if (!loading) {
+    RString typeName = type != nullptr ? type->GetClassName() : RString();
+    RString shapeName = type != nullptr ? type->GetModelName() : RString();
+    if (const LSError error = archive.SerializeString("type", typeName, 1); error != LSOK) return error;
+    if (const LSError error = archive.SerializeString("shape", shapeName, 1); error != LSOK) return error;
+  }
 
   if (state && movable) {
     Matrix4 transform = CurrentState().Transform();
@@ -250,15 +260,9 @@ LSError Entity::Serialize(ParamArchive& archive) {
       if (const LSError error = archive.SerializeMatrix4("Transform", transform, 1); error != LSOK) return error;
       if (firstPass) CurrentState().SetTransform(transform);
     }
-    if (firstPass) {
-      int64_t id = 0;
-      if (archive.Exists("oid")) {
-        if (const LSError error = archive.SerializeInt64("oid", id, 1); error != LSOK) return error;
-      }
-      SetIdRecord(CreationRecord{id >= 0 ? static_cast<int32_t>(id - 1) : CreationId(), id});
-    }
   }
 
+  // "oid" and the creation id it gives are the object's.
   if (const LSError error = Object::Serialize(archive); error != LSOK) return error;
 
   if (!loading) {
@@ -280,15 +284,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
     FitHitPointsToType();
   }
   if (const LSError error = SerializeHitEffects(archive); error != LSOK) return error;
-  const EntityType* const type = GetEntityType();
-  if (secondPass) {
-    FitHitPointsToType();
-  } else if (!loading) {
-    RString typeName = type != nullptr ? type->GetClassName() : RString();
-    RString shapeName = type != nullptr ? type->GetModelName() : RString();
-    if (const LSError error = archive.SerializeString("type", typeName, 1); error != LSOK) return error;
-    if (const LSError error = archive.SerializeString("shape", shapeName, 1); error != LSOK) return error;
-  }
+  if (secondPass) FitHitPointsToType();
 
   if (const LSError error = SerializeWithDefault(archive, "varName", varName_); error != LSOK) return error;
 

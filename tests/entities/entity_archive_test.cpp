@@ -2,14 +2,19 @@
 // two passes restores and recomputes, and the entity an archive class
 // makes.
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "banks/streams/input_stream.h"
 #include "config/class_db.h"
 #include "config/param_archive.h"
 #include "config/param_class.h"
+#include "config/param_file.h"
 #include "entities/entity.h"
 #include "entities/proxy_types.h"
 #include "entities/type_creation.h"
@@ -96,6 +101,81 @@ TEST_F(EntityArchiveTest, StateComesBackAndMotionIsRecomputed) {
   loaded->ClearFlags(zrn::EntityFlags::kVisible, false);
   ASSERT_EQ(LoadBack(SavedRoot(visible), *loaded), LSOK);
   EXPECT_NE(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
+}
+
+// A saved entity parsed from text whose members come in the given order.
+std::unique_ptr<ParamFile> ParsedEntity(const std::vector<std::string>& members) {
+  std::string text = "version=1;\n";
+  for (const std::string& member : members) text += member + "\n";
+  auto file = std::make_unique<ParamFile>();
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  EXPECT_EQ(file->ParseStream(in), LSOK) << text;
+  return file;
+}
+
+// Saves of other versions stored the members in other orders, and a file
+// may have been edited by hand: every order loads the same state.
+TEST_F(EntityArchiveTest, MembersInAnyOrderLoadTheSameState) {
+  // No animation phases: a type with them needs "animationStates".
+  const Ref<CountedType> type(new CountedType(3));
+  const std::vector<std::string> written = {
+      R"(type="probe";)",
+      R"(shape="";)",
+      "class Transform { pos[]={10,2,-5}; dir[]={1,0,0}; up[]={0,1,0}; aside[]={0,0,-1}; };",
+      "oid=42;",
+      "hit[]={0.25,0,1};",
+      "speed[]={3,0,4};",
+      R"(targetSide="WEST";)",
+      "invisible=1;",
+      "editorSimulationDisabled=1;",
+      "simulationSwitchable=0;"};
+  // The order of older saves: the names after the state they describe.
+  std::vector<std::string> older = {written[2], written[3], written[4], written[0], written[1],
+                                    written[5], written[6], written[7], written[8], written[9]};
+  std::vector<std::string> reversed(written.rbegin(), written.rend());
+  std::vector<std::string> interleaved = {written[9], written[3], written[0], written[7], written[2],
+                                          written[5], written[1], written[8], written[4], written[6]};
+  for (const auto& [what, order] : std::array<std::pair<const char*, const std::vector<std::string>*>, 4>{
+           {{"written", &written}, {"older", &older}, {"reversed", &reversed}, {"interleaved", &interleaved}}}) {
+    SCOPED_TRACE(what);
+    const std::unique_ptr<ParamFile> file = ParsedEntity(*order);
+    const Ref<ProbeEntity> loaded(new ProbeEntity(type.Get()));
+    ASSERT_EQ(LoadBack(*file, *loaded), LSOK);
+    EXPECT_EQ(loaded->GetObjectIdValue(), 42);
+    EXPECT_EQ(loaded->CreationId(), 41);
+    EXPECT_EQ(loaded->CurrentState().Position(), Vector3(10, 2, -5));
+    EXPECT_EQ(loaded->CurrentState().Orientation().Direction(), Vector3(1, 0, 0));
+    ASSERT_EQ(loaded->HitPoints().Size(), 3);
+    EXPECT_FLOAT_EQ(loaded->GetHitValue(0), 0.25f);
+    EXPECT_FLOAT_EQ(loaded->GetHitValue(2), 1.0f);
+    EXPECT_EQ(loaded->CurrentState().Speed(), Vector3(3, 0, 4));
+    EXPECT_EQ(loaded->TargetSide(), 1);
+    EXPECT_EQ(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
+    EXPECT_TRUE(loaded->SimulationDisabled());
+  }
+}
+
+// The object id comes from "oid", the creation id one below it; without
+// one the entity has neither, and a static object's (negative) id leaves
+// the creation id it had.
+TEST_F(EntityArchiveTest, TheStoredIdGivesTheObjectAndCreationIds) {
+  struct Case {
+    const char* member;
+    int64_t objectId;
+    int32_t creationId;
+  };
+  const Ref<CountedType> type(new CountedType());
+  for (const Case& test : {Case{"oid=42;", 42, 41}, Case{"", 0, -1}, Case{"oid=-3;", -3, 7}}) {
+    SCOPED_TRACE(test.member);
+    const std::unique_ptr<ParamFile> file = ParsedEntity(
+        {"class Transform { pos[]={0,0,0}; dir[]={0,0,1}; up[]={0,1,0}; aside[]={1,0,0}; };", test.member,
+         R"(targetSide="CIV";)", "invisible=0;", "editorSimulationDisabled=0;", "simulationSwitchable=1;"});
+    const Ref<ProbeEntity> loaded(new ProbeEntity(type.Get()));
+    loaded->SetIdRecord(CreationRecord{7, 8});
+    ASSERT_EQ(LoadBack(*file, *loaded), LSOK);
+    EXPECT_EQ(loaded->GetObjectIdValue(), test.objectId);
+    EXPECT_EQ(loaded->CreationId(), test.creationId);
+  }
 }
 
 TEST_F(EntityArchiveTest, ArchivesWithoutStateEntriesKeepHitsAndPhasesOnly) {

@@ -351,9 +351,8 @@ LSError World::SerializeEntityItems(ParamArchive& archive, const char* name, std
       RString type;
       RString shape;
       if (const LSError result = item.SerializeString("type", type, 1); result != LSOK) return result;
-      if (item.Exists("shape")) {
-        if (const LSError result = item.SerializeString("shape", shape, 1); result != LSOK) return result;
-      }
+      // The model is optional: one read answers whether it is there.
+      if (const ClassEntry* const members = item.GetCurrentClass()) members->ReadString("shape", shape);
       entity = TheWorldSaveServices().CreateEntity(*this, type.CStr(), shape.CStr());
       if (entity == nullptr) return item.OnError(LSStructure, "type");
       if (entity->GetObjectKind() == ObjectKind::Primary) entity->SetKind(ObjectKind::Vehicle);

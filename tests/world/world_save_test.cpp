@@ -94,14 +94,16 @@ class TestSaveServices final : public WorldSaveServices {
  public:
   TestSaveServices() : previous_(InstallWorldSaveServices(this)) {}
   ~TestSaveServices() override { InstallWorldSaveServices(previous_); }
-  Ref<Entity> CreateEntity(World&, const char* type, const char*) override {
+  Ref<Entity> CreateEntity(World&, const char* type, const char* shape) override {
     ++made;
+    shapes.emplace_back(shape);
     if (std::string(type) != "#testcar") return nullptr;
     return Ref<Entity>(new SavedCar);
   }
   std::string SaveDirectory() const override { return folder; }
 
   int made = 0;
+  std::vector<std::string> shapes;
   std::string folder;
 
  private:
@@ -792,6 +794,44 @@ TEST_F(WorldSaveTest, SavedItemsOfUnknownTypesOrCountsBeyondTheirEntriesAreRefus
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     Replace(copy, c.from, c.to);
     EXPECT_EQ(world_.LoadGame(copy.c_str(), false), c.result);
+  }
+}
+
+TEST_F(WorldSaveTest, ASavedEntityIsMadeFromItsTypeAndModelWhereverTheyStand) {
+  // A save names each entity's type and model before its other members;
+  // older saves name them after, and the model may be left out.
+  const Ref<SavedCar> car = Car(5, {3.0f, 0.0f, 4.0f});
+  ASSERT_TRUE(world_.Vehicles().AddToList(EntitiesDistributed::kVisibleNear, *car));
+  const std::string path = Save("kinds.sav");
+  const std::string text = vorn::test::TempDir::Read(path);
+  ASSERT_LT(text.find("type=\"#testcar\";"), text.find("Transform")) << text;
+  ASSERT_LT(text.find("shape=\"\";"), text.find("Transform")) << text;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* shape;
+  };
+  const std::string late = "editorSimulationDisabled=0;";
+  const Case cases[] = {
+      {"as saved, with a model", {{"shape=\"\";", "shape=\"hull.p3d\";"}}, "hull.p3d"},
+      {"type and model after the other members",
+       {{"type=\"#testcar\";", ""}, {"shape=\"\";", ""}, {late, late + "type=\"#testcar\";shape=\"hull.p3d\";"}},
+       "hull.p3d"},
+      {"no model", {{"shape=\"\";", ""}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = dir_.File("kinds_copy.sav").string();
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    for (const auto& [from, to] : c.edits) Replace(copy, from, to);
+    services_.shapes.clear();
+    ASSERT_EQ(world_.LoadGame(copy.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+    EXPECT_EQ(services_.shapes, std::vector<std::string>{c.shape});
+    ASSERT_EQ(world_.Vehicles()[EntitiesDistributed::kVisibleNear].Size(), 1);
+    const Entity& loaded = *world_.Vehicles()[EntitiesDistributed::kVisibleNear][0];
+    EXPECT_EQ(loaded.GetObjectIdValue(), 5);
+    EXPECT_EQ(loaded.GetVisualState().Transform().position.x, 3.0f);
+    EXPECT_EQ(loaded.GetVisualState().Transform().position.z, 4.0f);
   }
 }
 

@@ -254,16 +254,6 @@ LSError Entity::Serialize(ParamArchive& archive) {
     if (const LSError error = archive.SerializeString("shape", shapeName, 1); error != LSOK) return error;
   }
 
-  // The type and model first: a load reads them before anything else, to
-  // make the entity, and then reads the rest in the order it was written.
-  if (!loading) {
-    const EntityType* const type = GetEntityType();
-    RString typeName = type != nullptr ? type->GetClassName() : RString();
-    RString shapeName = type != nullptr ? type->GetModelName() : RString();
-    if (const LSError error = archive.SerializeString("type", typeName, 1); error != LSOK) return error;
-    if (const LSError error = archive.SerializeString("shape", shapeName, 1); error != LSOK) return error;
-  }
-
   if (state && movable) {
     Matrix4 transform = CurrentState().Transform();
     if (!loading || firstPass) {

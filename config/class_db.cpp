@@ -37,6 +37,14 @@ void IndexLargeClasses(ParamClass& root) {
 
 }  // namespace
 
+ClassEntry* ClassEntry::OpenEntry(const char* name, ClassEntrySlot& slot) const {
+  return slot.Hold(FindEntry(name));
+}
+
+ClassEntry* ClassEntry::AddClassEntry(const char* name, bool forceNew, ClassEntrySlot& slot) {
+  return slot.Hold(AddClass(name, forceNew));
+}
+
 bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
   const std::unique_ptr<ClassEntry> found = FindEntry(name);
   if (found == nullptr) return false;
@@ -131,6 +139,10 @@ ParamEntryPtr ParamClassEntry::Find(const char* name, bool advance) const {
 
 std::unique_ptr<ClassEntry> ParamClassEntry::FindEntry(const char* name) const {
   return Wrap(Find(name, true));
+}
+
+ClassEntry* ParamClassEntry::OpenEntry(const char* name, ClassEntrySlot& slot) const {
+  return slot.Hold(Find(name, true));
 }
 
 bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
@@ -239,6 +251,15 @@ std::unique_ptr<ClassEntry> ParamClassEntry::AddClass(const char* name, bool for
   ParamClass* const added = entry_->AddClass(name, forceNew);
   if (added == nullptr) return nullptr;
   return std::make_unique<ParamClassEntry>(ParamEntryPtr(added, added));
+}
+
+ClassEntry* ParamClassEntry::AddClassEntry(const char* name, bool forceNew, ClassEntrySlot& slot) {
+  ParamClass* const added = entry_->AddClass(name, forceNew);
+  if (added == nullptr) {
+    slot.Clear();
+    return nullptr;
+  }
+  return slot.Hold(ParamEntryPtr(added, added));
 }
 
 std::unique_ptr<ClassEntry> ParamClassDb::GetRoot() {

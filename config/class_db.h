@@ -30,6 +30,7 @@ class ClassArrayItem {
 };
 
 class ClassEntry;
+struct ClassEntrySlot;
 
 // What reads a member in place: it hears of the member while the lookup
 // holds it, so that a read makes no entry object of its own.
@@ -49,6 +50,11 @@ class ClassEntry {
   virtual std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const { return nullptr; }
   // Bases are searched; a missing member gives null without a message.
   virtual std::unique_ptr<ClassEntry> FindEntry(const char* name) const { return nullptr; }
+  // The member FindEntry finds, as an entry kept in slot (which lets go of
+  // what it held) until the slot is cleared; null when missing. Archives
+  // open every nested class this way, most without an entry object of
+  // its own.
+  virtual ClassEntry* OpenEntry(const char* name, ClassEntrySlot& slot) const;
   // The same lookup handing the member to the reader; false (the reader
   // not called) when it is missing.
   virtual bool ReadEntry(const char* name, ClassEntryReader& reader) const;
@@ -87,6 +93,8 @@ class ClassEntry {
   virtual std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) {
     return nullptr;
   }
+  // The same kept in slot, as OpenEntry keeps what it finds.
+  virtual ClassEntry* AddClassEntry(const char* name, bool forceNew, ClassEntrySlot& slot);
   virtual void AddInt64(const char* name, int64_t value) {}
   virtual void AddInt(const char* name, int32_t value) {}
   virtual void AddFloat(const char* name, float value) {}
@@ -146,13 +154,21 @@ class ParamClassArrayItem final : public ClassArrayItem {
 // One entry of the configuration tree; holds its class locked.
 class ParamClassEntry final : public ClassEntry {
  public:
+  // The null entry, which stands for nothing until Reset.
+  ParamClassEntry() = default;
   explicit ParamClassEntry(ParamEntryPtr entry) : entry_(std::move(entry)) {}
 
   const ParamEntryPtr& GetEntry() const { return entry_; }
+  // Stands for another entry, read from its first member on.
+  void Reset(ParamEntryPtr entry) {
+    entry_ = std::move(entry);
+    cursor_ = 0;
+  }
 
   int GetEntryCount() const override { return entry_->GetEntryCount(); }
   std::unique_ptr<ClassEntry> GetEntryByIndex(int index) const override;
   std::unique_ptr<ClassEntry> FindEntry(const char* name) const override;
+  ClassEntry* OpenEntry(const char* name, ClassEntrySlot& slot) const override;
   bool ReadEntry(const char* name, ClassEntryReader& reader) const override;
   bool HasEntry(const char* name) const override;
   bool ReadInt(const char* name, int32_t& value) const override;
@@ -179,6 +195,7 @@ class ParamClassEntry final : public ClassEntry {
   void GetItemFloats(float* values, int count) const override;
   std::unique_ptr<ClassEntry> AddArray(const char* name) override;
   std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew = false) override;
+  ClassEntry* AddClassEntry(const char* name, bool forceNew, ClassEntrySlot& slot) override;
   void AddInt64(const char* name, int64_t value) override { entry_->AddInt64(name, value); }
   void AddInt(const char* name, int32_t value) override { entry_->AddInt(name, value); }
   void AddFloat(const char* name, float value) override { entry_->AddFloat(name, value); }
@@ -201,6 +218,33 @@ class ParamClassEntry final : public ClassEntry {
   // Where the next member read is expected: saved objects are read back
   // mostly in the order they were written.
   mutable int cursor_ = 0;
+};
+
+// Where an archive keeps the class entry it works on: an entry of the
+// configuration tree in place, any other in an object of its own.
+struct ClassEntrySlot {
+  ParamClassEntry inPlace;
+  std::unique_ptr<ClassEntry> owned;
+
+  // Lets go of what is held (the tree's class is unlocked).
+  void Clear() {
+    if (inPlace.GetEntry()) inPlace.Reset(ParamEntryPtr());
+    owned.reset();
+  }
+  ClassEntry* Hold(std::unique_ptr<ClassEntry> entry) {
+    Clear();
+    owned = std::move(entry);
+    return owned.get();
+  }
+  ClassEntry* Hold(ParamEntryPtr entry) {
+    owned.reset();
+    if (!entry) {
+      Clear();
+      return nullptr;
+    }
+    inPlace.Reset(std::move(entry));
+    return &inPlace;
+  }
 };
 
 // A database holding one configuration file.

@@ -158,6 +158,7 @@ bool ParamClassStreaming::UnloadMember(ParamClass& parent, int index) {
       nullptr, entry->source_.Get(), entry->GetSourceOffset(), entry->GetSourceSize());
   placeholder->SetSharedName(entry->GetName());
   parent.members_[index] = std::move(placeholder);
+  parent.mayHoldPlaceholders_ = 1;
   return true;
 }
 

@@ -71,7 +71,8 @@ bool ParamArchive::OpenSubclass(const char* name, ParamArchive& child, bool forc
   child.saving_ = saving_;
   child.pass_ = pass_;
   child.params_ = params_;
-  child.current_ = saving_ ? Current().AddClass(name, forceNew) : Current().FindEntry(name);
+  child.current_ = saving_ ? Current().AddClassEntry(name, forceNew, child.held_)
+                           : Current().OpenEntry(name, child.held_);
   return child.current_ != nullptr;
 }
 
@@ -80,14 +81,15 @@ bool ParamArchive::OpenSubclassEntry(std::unique_ptr<ClassEntry> entry, ParamArc
   child.saving_ = saving_;
   child.pass_ = pass_;
   child.params_ = params_;
-  child.current_ = std::move(entry);
+  child.current_ = child.held_.Hold(std::move(entry));
   return child.current_ != nullptr;
 }
 
 void ParamArchive::CloseSubclass(ParamArchive& child) {
   if (!saving_ || child.current_ == nullptr) return;
   child.current_->Compact();
-  child.current_.reset();
+  child.held_.Clear();
+  child.current_ = nullptr;
 }
 
 int ParamArchive::GetEntryCount() const {

@@ -64,7 +64,7 @@ class ParamArchive {
   int32_t GetPass() const { return pass_; }
   void SetPass(int32_t pass) { pass_ = pass; }
   // The class members are written into or read from; null before opening.
-  ClassEntry* GetCurrentClass() const { return current_.get(); }
+  ClassEntry* GetCurrentClass() const { return current_; }
 
   // Plumbing for nested classes.
   bool OpenSubclass(const char* name, ParamArchive& child, bool forceNew = false);
@@ -147,11 +147,14 @@ class ParamArchive {
  protected:
   // The current class, or a null entry that answers nothing.
   ClassEntry& Current() const;
-  void SetCurrentClass(std::unique_ptr<ClassEntry> entry) { current_ = std::move(entry); }
+  void SetCurrentClass(std::unique_ptr<ClassEntry> entry) { current_ = held_.Hold(std::move(entry)); }
   // The integer member "version" of the current class, 0 when absent.
   int32_t ReadVersionMember() const;
 
-  std::unique_ptr<ClassEntry> current_;
+  // The current class is held here: a nested class of the tree in place,
+  // so that opening one makes no entry object.
+  ClassEntrySlot held_;
+  ClassEntry* current_ = nullptr;
   int32_t version_ = -1;
   int32_t pass_ = 0;
   // Every nested class opened takes a copy: the few held fit in place.

@@ -539,6 +539,7 @@ bool ParamBinarizedReader::ReadBody(ParamClass& target, uint64_t limit, int dept
             nullptr, context_.source.Get(), offset, static_cast<uint32_t>(next - offset));
         placeholder->SetSharedName(member->GetName());
         member = std::move(placeholder);
+        target.mayHoldPlaceholders_ = 1;
         continue;
       }
       ParamClass& nested = static_cast<ParamClass&>(*member);

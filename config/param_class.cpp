@@ -261,7 +261,7 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
   return -1;
 }
 
-ParamEntry* ParamClass::LoadedMember(int index) const {
+ParamEntry* ParamClass::LoadedPlaceholderMember(int index) const {
   ParamEntry* const entry = members_[index].get();
   const ParamClassPlaceholder* const placeholder = entry->GetPlaceholderInterface();
   if (placeholder == nullptr) return entry;
@@ -299,11 +299,15 @@ void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t 
 
 void ParamClass::AddEntry(std::unique_ptr<ParamEntry> entry) {
   if (entry == nullptr) return;
-  if (ParamClass* added = LoadedClass(*entry); added != nullptr && added->parent_ != this) {
-    if (added->parent_ != nullptr) added->parent_->Unlock();
-    added->parent_ = this;
-    added->linksReleased_ = 0;
-    Lock();
+  if (ParamClass* added = LoadedClass(*entry); added != nullptr) {
+    if (added->parent_ != this) {
+      if (added->parent_ != nullptr) added->parent_->Unlock();
+      added->parent_ = this;
+      added->linksReleased_ = 0;
+      Lock();
+    }
+  } else if (entry->GetPlaceholderInterface() != nullptr) {
+    mayHoldPlaceholders_ = 1;
   }
   AppendMember(std::move(entry));
 }

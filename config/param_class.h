@@ -262,7 +262,12 @@ class ParamClass : public ParamEntry {
   // With the name's ParamEntryIndex::HashName when the caller has it.
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;
   // The member at index, with a placeholder first read back from its source.
-  ParamEntry* LoadedMember(int index) const;
+  // Most classes never held one: they answer without asking the member.
+  ParamEntry* LoadedMember(int index) const {
+    ParamEntry* const entry = members_[index].get();
+    return mayHoldPlaceholders_ == 0 ? entry : LoadedPlaceholderMember(index);
+  }
+  ParamEntry* LoadedPlaceholderMember(int index) const;
   void AppendMember(std::unique_ptr<ParamEntry> entry);
   // Indexes the members as they stand, whatever the class's source.
   void BuildMemberIndex();
@@ -300,7 +305,10 @@ class ParamClass : public ParamEntry {
   // tells at once that a name is not among them. Saved objects test many
   // optional members that were left at their defaults and not written.
   uint64_t nameBits_ = 0;
-  mutable uint32_t lockCount_ : 30 = 0;
+  mutable uint32_t lockCount_ : 29 = 0;
+  // Set once a placeholder may have been put among the members (by an
+  // unload, a streamed binarized read or an appended entry); never cleared.
+  uint32_t mayHoldPlaceholders_ : 1 = 0;
   // Cleared once a member is appended without its name being known absent,
   // as only the parser's appends are; then FindEntryFrom searches in full.
   uint32_t distinctNames_ : 1 = 1;

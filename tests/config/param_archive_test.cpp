@@ -495,6 +495,59 @@ TEST(ParamArchiveObjectTest, EntryCountIsOnlyAvailableWhenLoading) {
   EXPECT_FALSE(LoadFrom(file)->Exists("c"));
 }
 
+// A nested class opened into an archive is held there, locked, until the
+// archive closes it, opens another or goes; each opening reads its class
+// from the first member on.
+TEST(ParamArchiveObjectTest, OpenedClassesAreHeldUntilTheirArchiveLetsGo) {
+  ParamFile file("save.cpp");
+  ParamClass* const first = file.AddClass("first");
+  first->AddInt("a", 1);
+  first->AddInt("b", 2);
+  ParamClass* const second = file.AddClass("second");
+  second->AddInt("c", 3);
+  file.AddInt("value", 4);
+  const std::unique_ptr<ParamArchiveLoadEntry> load = LoadFrom(file);
+  const uint32_t idle = first->GetLockCount();
+  {
+    ParamArchive child;
+    ASSERT_TRUE(load->OpenSubclass("first", child));
+    EXPECT_EQ(first->GetLockCount(), idle + 1);
+    int32_t value = 0;
+    EXPECT_EQ(child.SerializeInt("b", value, 0), LSOK);
+    EXPECT_EQ(value, 2);
+
+    ASSERT_TRUE(load->OpenSubclass("second", child));
+    EXPECT_EQ(first->GetLockCount(), idle);
+    EXPECT_EQ(second->GetLockCount(), idle + 1);
+    EXPECT_EQ(child.SerializeInt("c", value, 0), LSOK);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(child.SerializeInt("b", value, 0), LSNoEntry);
+
+    // Reopened, the class is read from its start again.
+    ASSERT_TRUE(load->OpenSubclass("first", child));
+    EXPECT_EQ(child.SerializeInt("a", value, 0), LSOK);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(second->GetLockCount(), idle);
+
+    // A member that is missing leaves the archive holding nothing.
+    EXPECT_FALSE(load->OpenSubclass("third", child));
+    EXPECT_EQ(child.GetCurrentClass(), nullptr);
+    EXPECT_EQ(first->GetLockCount(), idle);
+    ASSERT_TRUE(load->OpenSubclass("first", child));
+  }
+  EXPECT_EQ(first->GetLockCount(), idle);
+
+  ParamArchiveSave save(1);
+  ParamArchive written;
+  ASSERT_TRUE(save.OpenSubclass("made", written));
+  ParamClass* const made = SavedRoot(save).FindEntry("made")->GetClassInterface();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetLockCount(), 1u);
+  save.CloseSubclass(written);
+  EXPECT_EQ(made->GetLockCount(), 0u);
+  EXPECT_EQ(written.GetCurrentClass(), nullptr);
+}
+
 // Object references.
 
 class Topic : public RefCount, public SerializeClass {

@@ -700,7 +700,12 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
 
   float visualStateDelayUsed_ = 1.0f / 15.0f;
   float visualStateDelay_ = 1.0f / 15.0f;
-  AutoArray<Ref<EntityVisualState>> visualStateHistory_;
+  // The newest state and the few older ones the delay needs fit inside the
+  // entity: making one allocates no separate block for them.
+  static constexpr int kInlineHistoryStates = 4;
+  AutoArray<Ref<EntityVisualState>,
+            MemAllocLocal<Ref<EntityVisualState>, kInlineHistoryStates, HalvingArrayGrowth>>
+      visualStateHistory_;
   Ref<EntityVisualState> renderVisualState_;
   std::unique_ptr<PendingRemoteState> pendingRemote_;
   std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;

@@ -311,7 +311,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
     }
     if (loading) {
       EntityVisualState& current = CurrentState();
-      current.SetTransform(Matrix4(current.Transform()));
+      current.MarkInverseStale();
       inActiveAreaFrame_ = CurrentEntityFrame() - 1;
       current.SetSpeed(firstPass ? speed : current.Speed());
       const Matrix3& orientation = current.Orientation();

@@ -41,6 +41,8 @@ class EntityVisualState : public ObjectVisualState {
   // The inverse, recomputed when stale; the identity for a state of scale 0.
   Matrix4 GetInvTransform() const override;
   bool InverseStale() const { return invTransformDirty_; }
+  // Has the next GetInvTransform compute the inverse afresh.
+  void MarkInverseStale() { invTransformDirty_ = true; }
 
   // The frame as the object's; the vectors and the animation phases
   // (not the wanted phases) blended linearly when the result is an
@@ -63,7 +65,6 @@ class EntityVisualState : public ObjectVisualState {
   Vector3& SpeedRef() { return speed_; }
 
  private:
-  void MarkInverseStale() { invTransformDirty_ = true; }
 
   float deltaT_ = 0.0f;
   Vector3 speed_;

@@ -218,6 +218,12 @@ TEST_F(EntityTest, ALongStepKeepsNoMoreStatesThanTheDelayNeedsPlusOne) {
   // Steps of no length never reach the delay: the history is still bounded.
   for (int i = 0; i < 200; ++i) entity->AgeVisualStates(0.0f);
   EXPECT_LE(entity->HistoryCount(), Entity::kMaxHistoryStates);
+  // Past the few states held in place the history keeps its order: the
+  // newest last, every state its own.
+  ASSERT_GT(entity->HistoryCount(), 4);
+  EXPECT_EQ(&entity->HistoryState(entity->HistoryCount() - 1), &entity->CurrentState());
+  for (int32_t i = 1; i < entity->HistoryCount(); ++i)
+    EXPECT_NE(&entity->HistoryState(i - 1), &entity->HistoryState(i)) << i;
 }
 
 TEST_F(EntityTest, RenderPositionBlendsStatesAtTheDelayBehind) {

@@ -39,26 +39,14 @@ ParticleSystem* CurrentParticleSystem() { return particle_system::gCurrent; }
 Module* CreateParticleSystem(Engine& engine) {
   auto* const system = new ParticleSystem();
   std::vector<CThreadManager*> managers;
+  // A manager whose thread did not start would never run the jobs queued
+  // on it.
   for (size_t i = 0; i < Engine::kJobManagerSlots; ++i)
-    if (CThreadManager* manager = engine.JobManager(i); manager != nullptr) managers.push_back(manager);
+    if (CThreadManager* manager = engine.JobManager(i); manager != nullptr && manager->ThreadId() != 0 && !manager->HasThreadEnded())
+      managers.push_back(manager);
   system->Jobs().SetManagers(std::move(managers));
   system->MakeCurrent();
   return system;
-}
-
-// ---- ParticleJobQueue -------------------------------------------------------------
-
-void ParticleJobQueue::Enqueue(std::unique_ptr<CThreadJob> job) {
-  if (managers_.empty()) {
-    job->Run(0);
-    return;
-  }
-  CThreadManager* const manager = managers_[next_++ % managers_.size()];
-  manager->Enqueue(std::move(job));
-}
-
-void ParticleJobQueue::WaitIdle() {
-  for (CThreadManager* manager : managers_) manager->WaitForIdle();
 }
 
 // ---- ParticleSystem ------------------------------------------------------------------
@@ -69,8 +57,6 @@ ParticleSystem::ParticleSystem() : Module("ParticleSystem") {
 }
 
 ParticleSystem::~ParticleSystem() {
-  // Jobs still queued read the instances: they end before anything goes.
-  if (!pending_.empty()) jobs_.WaitIdle();
   if (particle_system::gCurrent == this) particle_system::gCurrent = nullptr;
 }
 
@@ -108,14 +94,12 @@ void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance
 }
 
 void ParticleSystem::QueueUpdate(const ParticleUpdateOrder& order) {
-  if (filling_ == nullptr) filling_ = std::make_unique<ParticleEffectUpdateJob>();
-  if (filling_->Add(order) || jobs_.ThreadCount() == 0) HandOver();
+  if (feed_.Add(order) || jobs_.ThreadCount() == 0) HandOver();
 }
 
 void ParticleSystem::HandOver() {
-  filling_->SetDoneFlag(&jobsDone_.emplace_back(0));
-  jobEnds_.push_back(pending_.size());
-  jobs_.Enqueue(std::move(filling_));
+  batchEnds_.push_back(pending_.size());
+  feed_.Publish();
 }
 
 void ParticleSystem::FinishPending(size_t from, size_t to) {
@@ -134,18 +118,17 @@ const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
 
 void ParticleSystem::FlushUpdates() {
   if (!pending_.empty()) {
-    if (filling_ != nullptr) HandOver();
+    if (feed_.HasFilling()) HandOver();
+    feed_.Close();
     size_t finished = 0;
-    for (size_t job = 0; job < jobEnds_.size() && jobsDone_[job].load(std::memory_order_acquire) != 0; ++job) {
-      FinishPending(finished, jobEnds_[job]);
-      finished = jobEnds_[job];
+    for (size_t batch = 0; batch < batchEnds_.size(); ++batch) {
+      feed_.WaitFor(batch);
+      FinishPending(finished, batchEnds_[batch]);
+      finished = batchEnds_[batch];
     }
-    jobs_.WaitIdle();
-    jobs_.Restart();
-    FinishPending(finished, pending_.size());
+    feed_.End();
     pending_.clear();
-    jobsDone_.clear();
-    jobEnds_.clear();
+    batchEnds_.clear();
   }
   renderContext_ = nullptr;
 }

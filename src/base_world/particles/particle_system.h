@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "src/base_world/particles/particle_classes.h"
 #include "src/base_world/particles/particle_emitor_state.h"
 #include "src/base_world/particles/particle_seams.h"
+#include "src/base_world/particles/particle_update_feed.h"
 #include "src/system/thread_manager.h"
 
 namespace zrn {
@@ -30,64 +30,6 @@ class BaseWorld;
 class Engine;
 class Entity;
 class ParticleEffectInstance;
-
-// What the update of one instance reads: the values taken when it was
-// queued.
-struct ParticleUpdateOrder {
-  BaseWorld* world = nullptr;
-  // The particle system's copy for this frame, never the world's own.
-  const ParticleWind* wind = nullptr;
-  // Read by collisions only, which never run as jobs.
-  Entity* entity = nullptr;
-  // The particle system's pending list keeps it until the flush.
-  ParticleEffectInstance* instance = nullptr;
-  float dt = 0;
-  uint32_t flags = 0;
-  Matrix4 transform = kIdentityMatrix4;
-  Vector3 addedVelocity;
-  Bounds entityBounds;
-};
-
-// The updates of up to kCapacity instances, run one after another on a job
-// thread: a job for each instance would cost the main thread more to queue
-// than a job thread takes to run it.
-class ParticleEffectUpdateJob final : public CThreadJob {
- public:
-  static constexpr uint32_t kCapacity = 16;
-  // True once the job is full.
-  bool Add(const ParticleUpdateOrder& order) {
-    orders_[count_++] = order;
-    return count_ == kCapacity;
-  }
-  uint32_t Count() const { return count_; }
-  // Set to 1 (with release) once the job has run; it must outlive the job.
-  void SetDoneFlag(std::atomic<uint32_t>* done) { done_ = done; }
-  int32_t Run(int32_t argument) override;
-
- private:
-  std::array<ParticleUpdateOrder, kCapacity> orders_{};
-  uint32_t count_ = 0;
-  std::atomic<uint32_t>* done_ = nullptr;
-};
-
-// Where the update jobs run: the engine's job managers, taken in turn.
-// Without any, a job runs at once on the calling thread.
-class ParticleJobQueue {
- public:
-  void SetManagers(std::vector<CThreadManager*> managers) { managers_ = std::move(managers); }
-  size_t ThreadCount() const { return managers_.size(); }
-  void Enqueue(std::unique_ptr<CThreadJob> job);
-  // Returns when no job is queued or running.
-  void WaitIdle();
-  // The next job goes to the first manager again: the jobs of every frame
-  // then go to the same threads in the same order, and the particles of an
-  // instance stay in the caches of the thread that steps them.
-  void Restart() { next_ = 0; }
-
- private:
-  std::vector<CThreadManager*> managers_;
-  size_t next_ = 0;
-};
 
 // What a draw list needs of the view: the eye, the camera's cell (cells of
 // 3 m) and the view direction.
@@ -167,7 +109,7 @@ class ParticleSystem final : public Module {
   bool EditorMode() const { return editorMode_; }
   void AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity);
   // Queues the update of a pending instance. The updates go to the job
-  // threads in jobs of ParticleEffectUpdateJob::kCapacity, the last of a
+  // threads in batches of ParticleUpdateBatch::kCapacity, the last of a
   // frame at the flush; without job threads each runs at once.
   void QueueUpdate(const ParticleUpdateOrder& order);
   bool UpdatesStarted() const { return !pending_.empty(); }
@@ -187,7 +129,7 @@ class ParticleSystem final : public Module {
   void ClearDrawLists();
 
  private:
-  // Hands the job being filled to the job threads.
+  // Hands the batch being filled to the job threads.
   void HandOver();
   // Ends the jobs of the pending entries [from, to).
   void FinishPending(size_t from, size_t to);
@@ -207,16 +149,15 @@ class ParticleSystem final : public Module {
   bool editorMode_ = false;
   std::array<std::vector<DrawEntry>, kDrawLists> drawLists_{};
   std::vector<PendingUpdate> pending_;
-  // The job being filled.
-  std::unique_ptr<ParticleEffectUpdateJob> filling_;
-  // For each job handed over this frame, in order: whether it has run, and
-  // the end of its instances in the pending list. The flush finishes the
-  // instances of jobs that have run before it waits for the rest, so that
-  // the job threads are still busy, and not yet asleep, when it is done.
-  std::deque<std::atomic<uint32_t>> jobsDone_;
-  std::vector<size_t> jobEnds_;
+  // The end of each handed-over batch's instances in the pending list. The
+  // flush ends the instances of each batch as soon as it has run, while
+  // the job threads still run the later ones.
+  std::vector<size_t> batchEnds_;
   ParticleWindCopy jobWind_;
   ParticleJobQueue jobs_;
+  // Last: it goes first, waiting for the jobs that read the instances of
+  // the pending list and the wind copy.
+  ParticleUpdateFeed feed_{jobs_};
 };
 
 // The current particle system; null when there is none.

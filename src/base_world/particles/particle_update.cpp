@@ -29,20 +29,17 @@ constexpr float kEmptyBox = 0.125f;
 
 }  // namespace particle_update
 
-int32_t ParticleEffectUpdateJob::Run(int32_t) {
+void ParticleUpdateBatch::Run() {
   const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
-  for (uint32_t i = 0; i < count_; ++i) {
-    const ParticleUpdateOrder& order = orders_[i];
+  for (uint32_t i = 0; i < count; ++i) {
+    const ParticleUpdateOrder& order = orders[i];
     ParticleEffectInstance& instance = *order.instance;
     const bool finished = instance.EffectPtr()->UpdateInstance(order.world, order.wind, *order.entity, instance,
                                                                order.dt, order.flags, order.transform,
                                                                order.entityBounds, order.addedVelocity);
-    // The flush reads it after waiting for the job threads, which orders it.
+    // The flush reads it after the batch's done flag, which orders it.
     instance.result.store(finished ? 1 : 0, std::memory_order_relaxed);
   }
-  // Everything the updates wrote is the flush's to read once it sees this.
-  if (done_ != nullptr) done_->store(1, std::memory_order_release);
-  return 0;
 }
 
 bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance, float dt, uint32_t flags) {

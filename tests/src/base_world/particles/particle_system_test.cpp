@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -280,6 +282,88 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   uint32_t total = 0;
   for (uint32_t count : results[0]) total += count;
   EXPECT_GT(total, 0u);
+}
+
+// A job thread taken up by other work does not hold up the flush: the
+// other takes the whole frame, and the busy thread's late job, run after
+// the frame ended or during the next, neither steps an instance twice nor
+// reads a frame's batches while they are filled again.
+TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
+  class Blocking final : public CThreadJob {
+   public:
+    explicit Blocking(const std::atomic<bool>& release, std::atomic<bool>& running)
+        : release_(release), running_(running) {}
+    int32_t Run(int32_t) override {
+      running_ = true;
+      // Bounded, so that a flush that waits for this thread fails the test
+      // instead of hanging it.
+      for (int i = 0; i < 10000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      running_ = false;
+      return 0;
+    }
+
+   private:
+    const std::atomic<bool>& release_;
+    std::atomic<bool>& running_;
+  };
+  ParticleSystem system;
+  std::vector<std::unique_ptr<CThreadManager>> managers;
+  std::vector<CThreadManager*> raw;
+  for (int i = 0; i < 2; ++i) {
+    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
+    ASSERT_TRUE(managers.back()->Create(1, "Particle busy jobs", CThreadManager::kEngineStackSize, 2));
+    raw.push_back(managers.back().get());
+  }
+  std::atomic<bool> release{false};
+  std::atomic<bool> blocked{false};
+  managers[1]->Enqueue(std::make_unique<Blocking>(release, blocked));
+  while (!blocked) std::this_thread::yield();
+  system.Jobs().SetManagers(raw);
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+  std::vector<std::unique_ptr<EffectEntity>> entities;
+  for (int i = 0; i < 40; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
+  for (int frame = 1; frame <= 4; ++frame) {
+    if (frame == 3) {
+      release = true;
+      while (blocked) std::this_thread::yield();
+    }
+    for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.25f, 0);
+    system.FlushUpdates();
+    if (frame < 3) {
+      EXPECT_TRUE(blocked) << "frame " << frame << " waited for the busy thread";
+    }
+    for (size_t i = 0; i < entities.size(); ++i) {
+      EXPECT_EQ(entities[i]->instance->GetJobState(), ParticleEffectInstance::kIdle) << i;
+      EXPECT_EQ(entities[i]->instance->State(0).time, 0.25f * frame) << "frame " << frame << ", instance " << i;
+    }
+  }
+  release = true;
+  system.Jobs().SetManagers({});
+  for (auto& manager : managers) manager->Stop();
+}
+
+// A job that found nothing to take for a while gives its thread back; the
+// next batch of the same frame queues a new one.
+TEST(ParticleSystemUpdates, BatchesAfterAPauseInTheFrameStillRun) {
+  ParticleSystem system;
+  CThreadManager manager(0, 16, CThreadManager::kEngineStackSize);
+  ASSERT_TRUE(manager.Create(1, "Particle pause jobs", CThreadManager::kEngineStackSize, 2));
+  system.Jobs().SetManagers({&manager});
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+  std::vector<std::unique_ptr<EffectEntity>> entities;
+  for (int i = 0; i < 60; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
+  for (int frame = 1; frame <= 2; ++frame) {
+    for (size_t i = 0; i < entities.size(); ++i) {
+      // Pauses after the first full batch and within the third.
+      if (i == 16 || i == 40) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      entities[i]->instance->EffectPtr()->UpdateAnim(entities[i]->entity, *entities[i]->instance, 0.25f, 0);
+    }
+    system.FlushUpdates();
+    for (size_t i = 0; i < entities.size(); ++i)
+      EXPECT_EQ(entities[i]->instance->State(0).time, 0.25f * frame) << "frame " << frame << ", instance " << i;
+  }
+  system.Jobs().SetManagers({});
+  manager.Stop();
 }
 
 // The job queue hands jobs to its managers in turn, and from the first

@@ -1,0 +1,219 @@
+#include "src/base_world/particles/particle_update_feed.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+
+namespace zrn {
+
+namespace particle_update_feed {
+
+// How long a waiter keeps looking before it gives up (a job thread) or
+// sleeps (the main thread), in ticks of 100 ns: about what falling asleep
+// and being woken cost. No pause instruction between the looks: under a
+// hypervisor a loop of them can hand the processor away for longer than
+// the wait.
+constexpr int64_t kSpinTicks = 200;
+constexpr int kLooksBetweenClockReads = 64;
+
+// Whether a waiter offers its processor between rounds of looks: on a busy
+// machine the thread it waits for may need that very processor. Only a
+// wait for others that are leaving at once keeps it.
+enum class Offer { kYield, kKeep };
+
+// Looks until the condition holds or the time runs out; true when it held.
+// With a progress counter, the time starts again whenever it moves.
+template <typename Condition>
+bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress, Offer offer) {
+  uint32_t seen = progress != nullptr ? progress->load(std::memory_order_relaxed) : 0;
+  int64_t deadline = platform::PerformanceCounter() + kSpinTicks;
+  for (;;) {
+    for (int look = 0; look < kLooksBetweenClockReads; ++look) {
+      if (condition()) return true;
+    }
+    if (offer == Offer::kYield) platform::YieldThread();
+    const int64_t now = platform::PerformanceCounter();
+    if (progress != nullptr) {
+      const uint32_t current = progress->load(std::memory_order_relaxed);
+      if (current != seen) {
+        seen = current;
+        deadline = now + kSpinTicks;
+        continue;
+      }
+    }
+    if (now >= deadline) return condition();
+  }
+}
+
+}  // namespace particle_update_feed
+
+namespace puf = particle_update_feed;
+
+// ---- ParticleJobQueue -------------------------------------------------------------
+
+void ParticleJobQueue::EnqueueOn(size_t manager, std::unique_ptr<CThreadJob> job) {
+  if (managers_.empty()) {
+    job->Run(0);
+    return;
+  }
+  managers_[manager % managers_.size()]->Enqueue(std::move(job));
+}
+
+void ParticleJobQueue::WaitIdle() {
+  for (CThreadManager* manager : managers_) manager->WaitForIdle();
+}
+
+// ---- ParticleUpdateFeed -----------------------------------------------------------
+
+ParticleUpdateFeed::~ParticleUpdateFeed() {
+  // A frame never flushed: its batches are taken to the end first. Jobs
+  // still queued from any frame read this feed when they run.
+  if (state_.load() == kFilling) state_.store(kClosed);
+  const auto gone = [this] {
+    for (const ThreadFlag& thread : threads_)
+      if (thread.on.load()) return false;
+    return inside_.load() == 0;
+  };
+  while (!gone()) platform::YieldThread();
+}
+
+bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
+  if (filling_ == nullptr) {
+    if (state_.load(std::memory_order_relaxed) == kIdle) {
+      // No job looks at the batches between frames (End waited for that).
+      head_.next.store(nullptr, std::memory_order_relaxed);
+      cursor_.store(&head_, std::memory_order_relaxed);
+      tail_ = &head_;
+      published_ = 0;
+      state_.store(kFilling);
+    }
+    if (published_ == batches_.size()) batches_.push_back(std::make_unique<ParticleUpdateBatch>());
+    filling_ = batches_[published_].get();
+    filling_->count = 0;
+    filling_->next.store(nullptr, std::memory_order_relaxed);
+    filling_->done.store(0, std::memory_order_relaxed);
+  }
+  return filling_->Add(order);
+}
+
+void ParticleUpdateFeed::Publish() {
+  ParticleUpdateBatch* const batch = filling_;
+  if (batch == nullptr) return;
+  filling_ = nullptr;
+  ++published_;
+  const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
+  if (threads == 0) {
+    // Taken as soon as it is linked, by nobody else.
+    tail_->next.store(batch, std::memory_order_relaxed);
+    tail_ = batch;
+    cursor_.store(batch, std::memory_order_relaxed);
+    batch->Run();
+    batch->done.store(1, std::memory_order_relaxed);
+    return;
+  }
+  // Ordered before the looks at the threads' flags: a job that clears its
+  // flag either is seen without one here or sees this batch.
+  tail_->next.store(batch);
+  tail_ = batch;
+  Recruit();
+}
+
+void ParticleUpdateFeed::Recruit() {
+  const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
+  for (size_t thread = 0; thread < threads; ++thread) {
+    std::atomic<bool>& on = threads_[thread].on;
+    if (on.load() || on.exchange(true)) continue;
+    jobs_.EnqueueOn(thread, std::make_unique<ParticleEffectUpdateJob>(*this, thread));
+  }
+}
+
+void ParticleUpdateFeed::Close() {
+  if (state_.load(std::memory_order_relaxed) == kFilling) state_.store(kClosed);
+}
+
+void ParticleUpdateFeed::WaitFor(size_t i) {
+  const ParticleUpdateBatch& batch = *batches_[i];
+  const auto done = [&batch] { return batch.done.load(std::memory_order_acquire) != 0; };
+  if (puf::SpinUntil(done, &runCount_, puf::Offer::kYield)) return;
+  for (;;) {
+    const uint32_t seen = runCount_.load();
+    // Said before the last look: a job that runs a batch after it wakes us.
+    mainSleeping_.store(true);
+    if (done()) break;
+    platform::WaitOnWord(runCount_, seen);
+    if (done()) break;
+  }
+  mainSleeping_.store(false);
+}
+
+void ParticleUpdateFeed::End() {
+  if (state_.load(std::memory_order_relaxed) == kIdle) return;
+  // Ordered before the look at the jobs inside: a job that comes in later
+  // sees no frame and leaves at once.
+  state_.store(kIdle);
+  WaitForLeavers();
+}
+
+void ParticleUpdateFeed::WaitForLeavers() const {
+  // They leave at once; only one taken off its processor meanwhile keeps
+  // the main thread waiting longer.
+  const auto left = [this] { return inside_.load() == 0; };
+  while (!puf::SpinUntil(left, nullptr, puf::Offer::kKeep)) platform::YieldThread();
+}
+
+ParticleUpdateBatch* ParticleUpdateFeed::Take() {
+  ParticleUpdateLink* last = cursor_.load(std::memory_order_acquire);
+  for (;;) {
+    ParticleUpdateBatch* const next = last->next.load(std::memory_order_acquire);
+    if (next == nullptr) return nullptr;
+    // A batch is taken by whoever moves the cursor onto it.
+    if (cursor_.compare_exchange_weak(last, next, std::memory_order_acq_rel, std::memory_order_acquire)) return next;
+  }
+}
+
+void ParticleUpdateFeed::MarkRun(ParticleUpdateBatch& batch) {
+  batch.done.store(1, std::memory_order_release);
+  // Ordered before the look at the main thread's wish: it either is seen
+  // asleep here or sees the count move.
+  runCount_.fetch_add(1);
+  if (mainSleeping_.load()) platform::WakeAllOnWord(runCount_);
+}
+
+void ParticleUpdateFeed::Drain(size_t thread) {
+  std::atomic<bool>& on = threads_[thread].on;
+  // Ordered before the look at the frame: End either waits for this job or
+  // is seen to have ended the frame.
+  inside_.fetch_add(1);
+  for (;;) {
+    const FrameState state = state_.load();
+    if (state == kIdle) {
+      // Queued in an earlier frame and run after its end: no batch to take
+      // unless a frame opened meanwhile.
+      on.store(false);
+      if (state_.load() != kIdle && !on.exchange(true)) continue;
+      break;
+    }
+    if (ParticleUpdateBatch* const batch = Take()) {
+      batch->Run();
+      MarkRun(*batch);
+      continue;
+    }
+    if (state == kClosed) {
+      // Every batch of the frame was handed over before it closed.
+      on.store(false);
+      break;
+    }
+    const auto news = [this] { return HasUntaken() || state_.load(std::memory_order_relaxed) != kFilling; };
+    if (puf::SpinUntil(news, nullptr, puf::Offer::kYield)) continue;
+    // Nothing came for a while: the thread goes back to its other work.
+    // The next batch queues a new job, unless this one sees it now.
+    on.store(false);
+    if (HasUntaken() && !on.exchange(true)) continue;
+    break;
+  }
+  inside_.fetch_sub(1);
+}
+
+}  // namespace zrn

@@ -1,0 +1,178 @@
+#pragma once
+// Hands a frame's queued instance updates to the job threads in batches.
+// Each job thread runs one update job that takes the oldest batch nobody
+// has taken yet, whichever thread queued it was meant for, until the
+// frame's batches run out: a thread that wakes late, or runs slower than
+// the others, leaves its share to them instead of holding up the flush,
+// and the main thread queues one job per thread a frame, not one per
+// batch. A job that finds nothing to take for a short while gives its
+// thread back; the next batch queues a new one.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/matrix4.h"
+#include "core/math/vector3.h"
+#include "src/base_world/bounds.h"
+#include "src/system/thread_manager.h"
+
+namespace zrn {
+
+class BaseWorld;
+class Entity;
+class ParticleEffectInstance;
+struct ParticleWind;
+
+// What the update of one instance reads: the values taken when it was
+// queued.
+struct ParticleUpdateOrder {
+  BaseWorld* world = nullptr;
+  // The particle system's copy for this frame, never the world's own.
+  const ParticleWind* wind = nullptr;
+  // Read by collisions only, which never run as jobs.
+  Entity* entity = nullptr;
+  // The particle system's pending list keeps it until the flush.
+  ParticleEffectInstance* instance = nullptr;
+  float dt = 0;
+  uint32_t flags = 0;
+  Matrix4 transform = kIdentityMatrix4;
+  Vector3 addedVelocity;
+  Bounds entityBounds;
+};
+
+struct ParticleUpdateBatch;
+
+// The link of a batch to the next one queued after it.
+struct ParticleUpdateLink {
+  std::atomic<ParticleUpdateBatch*> next{nullptr};
+};
+
+// The updates of up to kCapacity instances, run one after another: a job
+// for each instance would cost the main thread more to queue than a job
+// thread takes to run it.
+struct ParticleUpdateBatch : ParticleUpdateLink {
+  static constexpr uint32_t kCapacity = 16;
+  // True once the batch is full.
+  bool Add(const ParticleUpdateOrder& order) {
+    orders[count++] = order;
+    return count == kCapacity;
+  }
+  // Updates the instances and stores each one's result.
+  void Run();
+
+  std::array<ParticleUpdateOrder, kCapacity> orders{};
+  uint32_t count = 0;
+  // Set (with release) once the batch has run.
+  std::atomic<uint32_t> done{0};
+};
+
+// Where the update jobs run: the engine's job managers. Without any, a
+// batch runs at once on the calling thread.
+class ParticleJobQueue {
+ public:
+  void SetManagers(std::vector<CThreadManager*> managers) { managers_ = std::move(managers); }
+  size_t ThreadCount() const { return managers_.size(); }
+  // To the managers in turn.
+  void Enqueue(std::unique_ptr<CThreadJob> job) { EnqueueOn(next_++ % managers_.size(), std::move(job)); }
+  void EnqueueOn(size_t manager, std::unique_ptr<CThreadJob> job);
+  // Returns when no job is queued or running.
+  void WaitIdle();
+  // The next job goes to the first manager again.
+  void Restart() { next_ = 0; }
+
+ private:
+  std::vector<CThreadManager*> managers_;
+  size_t next_ = 0;
+};
+
+class ParticleUpdateFeed {
+ public:
+  // Threads beyond this many are not used.
+  static constexpr size_t kMaxThreads = 8;
+
+  explicit ParticleUpdateFeed(ParticleJobQueue& jobs) : jobs_(jobs) {}
+  // Waits until no update job is queued or running.
+  ~ParticleUpdateFeed();
+  ParticleUpdateFeed(const ParticleUpdateFeed&) = delete;
+  ParticleUpdateFeed& operator=(const ParticleUpdateFeed&) = delete;
+
+  // --- the main thread ---
+  // Adds the order to the batch being filled (the first of a frame opens
+  // the frame); true once that batch is full.
+  bool Add(const ParticleUpdateOrder& order);
+  bool HasFilling() const { return filling_ != nullptr; }
+  // Hands the batch being filled to the job threads, queueing an update
+  // job for each thread that has none; without job threads the batch runs
+  // here and now.
+  void Publish();
+  // The batches handed over this frame, in order.
+  size_t Published() const { return published_; }
+  // No batch comes after these: the jobs end once they are taken.
+  void Close();
+  // Returns once batch i of this frame has run.
+  void WaitFor(size_t i);
+  // After every batch has run: returns once no job looks at this frame's
+  // batches, which the next frame then fills again.
+  void End();
+
+  // --- the job threads ---
+  // Takes and runs batches until the frame ends or none comes for a while.
+  void Drain(size_t thread);
+
+ private:
+  enum FrameState : uint32_t { kIdle = 0, kFilling = 1, kClosed = 2 };
+  static constexpr size_t kCacheLine = 64;
+  struct alignas(kCacheLine) ThreadFlag {
+    // A job of this thread is queued or running and will look at every
+    // batch handed over before the flag is cleared.
+    std::atomic<bool> on{false};
+  };
+
+  // The next batch nobody took, now taken; null when none is there yet.
+  ParticleUpdateBatch* Take();
+  bool HasUntaken() const { return cursor_.load(std::memory_order_acquire)->next.load() != nullptr; }
+  void MarkRun(ParticleUpdateBatch& batch);
+  // Queues an update job for each thread without one.
+  void Recruit();
+  // Waits, without sleeping, until nothing of this frame is looked at.
+  void WaitForLeavers() const;
+
+  ParticleJobQueue& jobs_;
+  // Main thread only: the batches of this and past frames, reused.
+  std::vector<std::unique_ptr<ParticleUpdateBatch>> batches_;
+  size_t published_ = 0;
+  ParticleUpdateBatch* filling_ = nullptr;
+  ParticleUpdateLink* tail_ = nullptr;
+  ParticleUpdateLink head_;
+
+  // The main thread writes these a few times a frame; the job threads read
+  // them. The last batch taken moves with every batch.
+  alignas(kCacheLine) std::atomic<FrameState> state_{kIdle};
+  alignas(kCacheLine) std::atomic<ParticleUpdateLink*> cursor_{&head_};
+  // Jobs inside Drain, and batches run with the main thread's wish to be
+  // woken when the next one is.
+  alignas(kCacheLine) std::atomic<uint32_t> inside_{0};
+  alignas(kCacheLine) std::atomic<uint32_t> runCount_{0};
+  std::atomic<bool> mainSleeping_{false};
+  std::array<ThreadFlag, kMaxThreads> threads_{};
+};
+
+// The job an update feed queues on a job thread.
+class ParticleEffectUpdateJob final : public CThreadJob {
+ public:
+  ParticleEffectUpdateJob(ParticleUpdateFeed& feed, size_t thread) : feed_(feed), thread_(thread) {}
+  int32_t Run(int32_t) override {
+    feed_.Drain(thread_);
+    return 0;
+  }
+
+ private:
+  ParticleUpdateFeed& feed_;
+  size_t thread_;
+};
+
+}  // namespace zrn

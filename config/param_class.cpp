@@ -250,15 +250,28 @@ int ParamClass::FindOwnIndex(const char* name, const uint32_t* foldedHash) const
     return foldedHash != nullptr ? index->FindHashed(NameText(name), *foldedHash)
                                  : index->Find(NameText(name));
   }
-  const char* const wanted = NameText(name);
+  return ScanOwnMembers(NameText(name), 0);
+}
+
+int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
   const char first = FoldAsciiCase(wanted[0]);
-  for (int i = 0; i < members_.Size(); ++i) {
+  for (int i = from; i < members_.Size(); ++i) {
     // Most members differ from the name in their first character.
     const char* const held = members_[i]->GetName().CStr();
     if (FoldAsciiCase(held[0]) != first) continue;
     if (SameName(held, wanted)) return i;
   }
   return -1;
+}
+
+int ParamClass::FindDistinctIndex(const char* wanted, uint32_t key) const {
+  for (uint64_t matches = TagMatches(key); matches != 0; matches &= matches - 1) {
+    const int i = __builtin_ctzll(matches) >> 3;
+    if (SameName(members_[i]->GetName().CStr(), wanted)) return i;
+  }
+  if (members_.Size() <= kTaggedMembers || (nameBits_ & uint64_t{1} << key) == 0) return -1;
+  if (const IParamEntryIndex* const index = Index()) return index->Find(wanted);
+  return ScanOwnMembers(wanted, kTaggedMembers);
 }
 
 ParamEntry* ParamClass::LoadedPlaceholderMember(int index) const {
@@ -285,14 +298,18 @@ ParamEntry* ParamClass::LoadedPlaceholderMember(int index) const {
 
 void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   if (members_.Size() != 0) distinctNames_ = 0;
-  nameBits_ |= NameBit(entry->GetName().CStr());
+  const uint32_t key = NameKey(entry->GetName().CStr());
+  nameBits_ |= uint64_t{1} << key;
   const int position = members_.Add(std::move(entry));
+  TagMember(position, key);
   if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
 }
 
 void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash) {
-  nameBits_ |= NameBit(entry->GetName().CStr());
+  const uint32_t key = NameKey(entry->GetName().CStr());
+  nameBits_ |= uint64_t{1} << key;
   const int position = members_.Add(std::move(entry));
+  TagMember(position, key);
   if (IParamEntryIndex* const index = Index())
     index->AddAbsent(members_[position]->GetName(), foldedHash, position);
 }
@@ -383,7 +400,13 @@ void ParamClass::DeleteMember(const char* name) {
   if (index < 0) return;
   if (ParamClass* removed = LoadedClass(*members_[index])) removed->ReleaseLinksRecursive();
   members_.Delete(index);
+  RetagMembers();
   if (Index() != nullptr) RebuildIndex();
+}
+
+void ParamClass::RetagMembers() {
+  const int tagged = std::min(members_.Size(), kTaggedMembers);
+  for (int i = 0; i < tagged; ++i) TagMember(i, NameKey(members_[i]->GetName().CStr()));
 }
 
 void ParamClass::CompactInto(ParamArena& arena, MemberList* spare) {
@@ -490,14 +513,28 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t folded
 
 ParamEntry* ParamClass::FindOwnFrom(const char* name, int& cursor, bool advance) const {
   const char* const wanted = NameText(name);
+  const uint32_t key = NameKey(wanted);
   int index = -1;
   if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size()) {
-    // The first character settles most misses without the call.
-    const char* const held = members_[cursor]->GetName().CStr();
-    if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && SameName(held, wanted))
-      index = cursor;
+    // A tag, or else the first character, settles most misses without
+    // reading the name.
+    if (cursor < kTaggedMembers) {
+      if ((memberTags_ >> (8 * cursor) & 0xFF) == MemberTag(key) &&
+          SameName(members_[cursor]->GetName().CStr(), wanted))
+        index = cursor;
+    } else {
+      const char* const held = members_[cursor]->GetName().CStr();
+      if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && SameName(held, wanted))
+        index = cursor;
+    }
   }
-  if (index < 0 && (nameBits_ & NameBit(wanted)) != 0) index = FindOwnIndex(wanted);
+  if (index < 0) {
+    if (distinctNames_ != 0) {
+      index = FindDistinctIndex(wanted, key);
+    } else if ((nameBits_ & uint64_t{1} << key) != 0) {
+      index = FindOwnIndex(wanted);
+    }
+  }
   if (index < 0) return nullptr;
   cursor = advance ? index + 1 : index;
   return LoadedMember(index);

@@ -246,7 +246,8 @@ class ParamClass : public ParamEntry {
   // Names equal in any case agree in every character with bit 5 set
   // (others may agree too, which a filter allows); the terminating zero of
   // a shorter name counts as a character. Never null.
-  static uint64_t NameBit(const char* name) {
+  // NameKey is the bit's index (0 to 63).
+  static uint32_t NameKey(const char* name) {
     const auto* const text = reinterpret_cast<const unsigned char*>(name);
     uint32_t key = text[0] | 0x20u;
     if (text[0] != 0) {
@@ -256,11 +257,40 @@ class ParamClass : public ParamEntry {
         if (text[2] != 0) key = key << 8 | text[3] | 0x20u;
       }
     }
-    return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
+    return (key * 0x9E3779B1u) >> 26;
   }
+  static uint64_t NameBit(const char* name) { return uint64_t{1} << NameKey(name); }
+  // The first members carry their name's key in memberTags_, one byte each
+  // (bit 6 set, so that no tag is 0): a lookup among them reads one word
+  // instead of each member's name, and compares names only where a tag
+  // matches. Saved objects, mostly of a few members, are read this way.
+  static constexpr int kTaggedMembers = 8;
+  static uint64_t MemberTag(uint32_t key) { return 0x40u | key; }
+  // Bit 7 of byte i set where tagged member i has the key.
+  uint64_t TagMatches(uint32_t key) const {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t differs = memberTags_ ^ (0x0101010101010101ull * MemberTag(key));
+    uint64_t matches = ~(((differs & kLow7) + kLow7) | differs | kLow7);
+    // Tags past the members (of a list cut short) are stale.
+    const int count = members_.Size();
+    if (count < kTaggedMembers) matches &= (uint64_t{1} << (8 * count)) - 1;
+    return matches;
+  }
+  void TagMember(int position, uint32_t key) {
+    if (position >= kTaggedMembers) return;
+    const int shift = 8 * position;
+    memberTags_ = (memberTags_ & ~(uint64_t{0xFF} << shift)) | MemberTag(key) << shift;
+  }
+  // After members moved.
+  void RetagMembers();
   int FindOwnIndex(const char* name) const { return FindOwnIndex(name, nullptr); }
   // With the name's ParamEntryIndex::HashName when the caller has it.
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;
+  // The linear search from the member at from on.
+  int ScanOwnMembers(const char* wanted, int from) const;
+  // FindOwnIndex for a class whose member names are distinct, by the tags
+  // and the filter first (the name never null, key its NameKey).
+  int FindDistinctIndex(const char* wanted, uint32_t key) const;
   // The member at index, with a placeholder first read back from its source.
   // Most classes never held one: they answer without asking the member.
   ParamEntry* LoadedMember(int index) const {
@@ -299,12 +329,14 @@ class ParamClass : public ParamEntry {
   MemberList members_;
   ParamClass* base_ = nullptr;
   ParamClass* parent_ = nullptr;
-  int32_t access_ = -1;
   // A filter of the own members' names: the bit NameBit gives each name
   // appended is set (and stays set when the member goes), so a clear bit
   // tells at once that a name is not among them. Saved objects test many
   // optional members that were left at their defaults and not written.
   uint64_t nameBits_ = 0;
+  // The tags of the first kTaggedMembers members (TagMatches).
+  uint64_t memberTags_ = 0;
+  int32_t access_ = -1;
   mutable uint32_t lockCount_ : 29 = 0;
   // Set once a placeholder may have been put among the members (by an
   // unload, a streamed binarized read or an appended entry); never cleared.

@@ -267,6 +267,41 @@ TEST(ClassDbTest, ReadCursorFindsMembersAddedAfterParsingAndAnswersAbsentNames) 
   class_db_read_cursor::ExpectSameAnswers(data, order);
 }
 
+TEST(ClassDbTest, ReadCursorTellsApartNamesThatShareTheirFirstCharacters) {
+  // The first members are told apart by a key of their first characters:
+  // names that share them, in any case, short names and names past the
+  // keyed members must each be found where the class's own lookup finds
+  // them, and absent names sharing a key stay absent, also after a
+  // deletion moves the members up and with a member index.
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(
+                file, "class Data { destroyed = 1; destroyPhase = 2; DESTroyer = 3; d = 4; de = 5;"
+                      " x = 6; hit = 7; hitEffects = 8; destroyedBy = 9; abc = 10; hitch = 11; };\n"),
+            LSOK);
+  ParamClass& data = *file.FindEntry("Data").GetClass();
+  const std::vector<std::vector<std::string>> orders = {
+      {"destroyed", "destroyPhase", "DESTroyer", "d", "de", "x", "hit", "hitEffects",
+       "destroyedBy", "abc", "hitch"},
+      {"hitch", "abc", "destroyedBy", "hitEffects", "hit", "x", "de", "d", "DESTROYER",
+       "destroyphase", "Destroyed"},
+      {"?destroy", "?destroyedB", "?destroyedByX", "?hi", "?hitE", "?DESTroy", "?D", "?dE",
+       "?abcd", "?ab", "?hitc", "?hitchy", "?x"},
+      {"?destroyer", "destroyer", "?hitEffects", "hitEffects", "?destroyedby", "abc"},
+  };
+  const auto check = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    for (const std::vector<std::string>& order : orders) class_db_read_cursor::ExpectSameAnswers(data, order);
+  };
+  check("parsed");
+  data.DeleteMember("destroyPhase");
+  check("a keyed member deleted");
+  data.DeleteMember("destroyed");
+  data.DeleteMember("hitch");
+  check("the first and a later member deleted");
+  data.OptimizeFind();
+  check("indexed");
+}
+
 TEST(ClassDbTest, ReadCursorAnswersEveryMemberOfAClassWiderThanItsNameFilter) {
   // More members than the filter has bits: every one found, in any case,
   // and a name that is not there still absent.

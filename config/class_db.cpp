@@ -1,5 +1,7 @@
 #include "config/class_db.h"
 
+#include <algorithm>
+
 #include "banks/streams/output_stream.h"
 #include "config/param_array.h"
 #include "core/diagnostics.h"
@@ -43,6 +45,14 @@ ClassEntry* ClassEntry::OpenEntry(const char* name, ClassEntrySlot& slot) const 
 
 ClassEntry* ClassEntry::AddClassEntry(const char* name, bool forceNew, ClassEntrySlot& slot) {
   return slot.Hold(AddClass(name, forceNew));
+}
+
+uint32_t ClassEntry::HasEntries(const char* const* names, int count) const {
+  uint32_t present = 0;
+  for (int i = 0; i < std::min(count, 32); ++i) {
+    if (HasEntry(names[i])) present |= uint32_t{1} << i;
+  }
+  return present;
 }
 
 bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
@@ -218,6 +228,18 @@ int ParamClassEntry::ReadFloats(const char* name, float* values, int count) cons
   const int size = found->GetSize();
   if (size >= count) found->GetItemFloats(values, count);
   return size;
+}
+
+uint32_t ParamClassEntry::HasEntries(const char* const* names, int count) const {
+  const ParamClass* const owner = OwnerClass();
+  if (owner == nullptr) return ClassEntry::HasEntries(names, count);
+  const ParamClass* const base = owner->GetBaseClass();
+  uint32_t present = 0;
+  for (int i = 0; i < std::min(count, 32); ++i) {
+    if (owner->HasOwnMemberFiltered(names[i]) || (base != nullptr && base->FindEntry(names[i])))
+      present |= uint32_t{1} << i;
+  }
+  return present;
 }
 
 // A test for a member is mostly followed by its read, which the cursor is

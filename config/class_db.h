@@ -60,6 +60,10 @@ class ClassEntry {
   virtual bool ReadEntry(const char* name, ClassEntryReader& reader) const;
   // Whether FindEntry would find the member.
   virtual bool HasEntry(const char* name) const { return FindEntry(name) != nullptr; }
+  // HasEntry for each of up to 32 names at once, bit i for names[i]: saved
+  // objects test many optional members that were left out. Where the next
+  // read is expected stays as it was.
+  virtual uint32_t HasEntries(const char* const* names, int count) const;
   // Typed reads of a named member, the value left as it was when absent:
   // archives read most members this way, with no entry object per member.
   virtual bool ReadInt(const char* name, int32_t& value) const;
@@ -171,6 +175,7 @@ class ParamClassEntry final : public ClassEntry {
   ClassEntry* OpenEntry(const char* name, ClassEntrySlot& slot) const override;
   bool ReadEntry(const char* name, ClassEntryReader& reader) const override;
   bool HasEntry(const char* name) const override;
+  uint32_t HasEntries(const char* const* names, int count) const override;
   bool ReadInt(const char* name, int32_t& value) const override;
   bool ReadInt64(const char* name, int64_t& value) const override;
   bool ReadFloat(const char* name, float& value) const override;

@@ -104,6 +104,12 @@ bool ParamArchive::Exists(const char* name) const {
   return saving_ || Current().HasEntry(name);
 }
 
+uint32_t ParamArchive::ExistingMembers(const char* const* names, int count) const {
+  if (!saving_) return Current().HasEntries(names, count);
+  if (count <= 0) return 0;
+  return count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+}
+
 void* ParamArchive::GetParam(int index) const {
   return index >= 0 && index < params_.Size() ? params_[index] : nullptr;
 }

@@ -152,6 +152,11 @@ class ParamClass : public ParamEntry {
   // they add it to its parent.
   void SetParent(ParamClass* parent);
   bool HasOwnMember(const char* name) const { return FindOwnIndex(name, nullptr) >= 0; }
+  // The same, answered by the name filter alone for most absent names.
+  bool HasOwnMemberFiltered(const char* name) const {
+    const char* const text = name != nullptr ? name : "";
+    return (nameBits_ & NameBit(text)) != 0 && FindOwnIndex(text, nullptr) >= 0;
+  }
   // The same for a name whose ParamEntryIndex::HashName the caller holds.
   bool HasOwnMember(const char* name, uint32_t foldedHash) const {
     return FindOwnIndex(name, &foldedHash) >= 0;

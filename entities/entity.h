@@ -682,9 +682,10 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool MaySimulate(int32_t listIndex);
   // One damage value and one effect link per hit point of the type.
   void FitHitPointsToType();
-  LSError SerializeHitEffects(ParamArchive& archive);
-  LSError SerializeAmbient(ParamArchive& archive);
-  LSError SerializeActivities(ParamArchive& archive);
+  // present: whether a load's archive holds the member (unused when saving).
+  LSError SerializeHitEffects(ParamArchive& archive, bool present);
+  LSError SerializeAmbient(ParamArchive& archive, bool present);
+  LSError SerializeActivities(ParamArchive& archive, bool present);
   int32_t TransferHits(NetworkMessageContext& context);
   void TransferGeneral(NetworkMessageContext& context);
   void ApplyReceivedPhases(const AutoArray<float>& received);

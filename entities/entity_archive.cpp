@@ -44,10 +44,28 @@ bool StoredInt64(const ParamArchive& archive, const char* name, int64_t& value) 
 // link writes nothing. Pass 2 of a load resolves the id: a static object by
 // its id alone, any other through the World.
 
+// The optional members a load tests for, all at once on each pass: most
+// are left out of a save, and one test of them all costs about what one
+// test of each did.
+enum StoredMember : uint32_t {
+  kStoredHit,
+  kStoredVarName,
+  kStoredSpeed,
+  kStoredAngMomentum,
+  kStoredHitEffects,
+  kStoredHierParent,
+  kStoredAmbient,
+  kStoredActivities,
+  kStoredAnimationStates,
+  kStoredMemberCount
+};
+constexpr const char* kStoredMemberNames[kStoredMemberCount] = {
+    "hit", "varName", "speed", "angMomentum", "hitEffects", "hierParent", "ambient", "activities", "animationStates"};
+
 // "animationStates": the phase pairs as "Item%d" classes with "phase" and
 // "phaseWanted " (its key ends in a blank). A list without "items" is read
 // from its member classes in stored order.
-LSError SerializePhases(ParamArchive& archive, AutoArray<AnimationPhaseState>& phases) {
+LSError SerializePhases(ParamArchive& archive, AutoArray<AnimationPhaseState>& phases, bool present) {
   constexpr const char* kName = "animationStates";
   if (archive.GetArVersion() < 1) return LSOK;
   auto pair = [](ParamArchive& item, AnimationPhaseState& state) {
@@ -60,7 +78,7 @@ LSError SerializePhases(ParamArchive& archive, AutoArray<AnimationPhaseState>& p
         archive, kName, phases.Size(), "An entity's animation states", [](int32_t) {},
         [&](ParamArchive& item, int32_t index) { return pair(item, phases[index]); });
   }
-  if (!archive.Exists(kName)) {
+  if (!present) {
     if (archive.GetPass() == 1) {
       phases.Clear();
       return LSOK;
@@ -131,7 +149,7 @@ LSError SerializeLink(ParamArchive& archive, const char* name, ObjectLink& link)
   return LSOK;
 }
 
-LSError Entity::SerializeHitEffects(ParamArchive& archive) {
+LSError Entity::SerializeHitEffects(ParamArchive& archive, bool present) {
   constexpr const char* kName = "hitEffects";
   if (archive.IsSaving()) {
     if (hitEffects_.Size() == 0) return LSOK;
@@ -143,7 +161,7 @@ LSError Entity::SerializeHitEffects(ParamArchive& archive) {
           return id != 0 ? item.SerializeInt64("oid", id, 1) : LSOK;
         });
   }
-  if (archive.GetPass() != 2 || !archive.Exists(kName)) return LSOK;
+  if (archive.GetPass() != 2 || !present) return LSOK;
   ParamArchiveMember list(archive, kName);
   if (!list.IsOpen()) return LSOK;
   ParamArchive& items = list.Child();
@@ -162,7 +180,7 @@ LSError Entity::SerializeHitEffects(ParamArchive& archive) {
 
 // "ambient": the controller's own class, written only when there is one;
 // pass 2 of a load has the ambient-life layer give the controller back.
-LSError Entity::SerializeAmbient(ParamArchive& archive) {
+LSError Entity::SerializeAmbient(ParamArchive& archive, bool present) {
   constexpr const char* kName = "ambient";
   if (archive.IsSaving()) {
     if (ambient_ == nullptr) return LSOK;
@@ -171,7 +189,7 @@ LSError Entity::SerializeAmbient(ParamArchive& archive) {
     return ambient_->Serialize(member.Child());
   }
   if (archive.GetPass() != 2) return LSOK;
-  if (!archive.Exists(kName)) {
+  if (!present) {
     SetAmbient(nullptr);
     return LSOK;
   }
@@ -184,20 +202,20 @@ LSError Entity::SerializeAmbient(ParamArchive& archive) {
 // name. A load makes each again through the registry of activity classes
 // on the first pass and lets it read itself on both; an activity whose
 // class is not registered stays null until the second pass drops it.
-LSError Entity::SerializeActivities(ParamArchive& archive) {
+LSError Entity::SerializeActivities(ParamArchive& archive, bool present) {
   constexpr const char* kName = "activities";
   constexpr const char* kWhat = "An entity's activities";
   if (archive.IsSaving()) {
-    AutoArray<Ref<EntityActivity>> present;
+    AutoArray<Ref<EntityActivity>> made;
     for (const Ref<EntityActivity>& activity : activities_) {
-      if (activity != nullptr) present.Add(activity);
+      if (activity != nullptr) made.Add(activity);
     }
-    if (present.Size() == 0) return LSOK;
-    return SerializeRecordArray(archive, kName, present.Size(), kWhat, [](int32_t) {},
-                                [&](ParamArchive& item, int32_t index) { return present[index]->Serialize(item); });
+    if (made.Size() == 0) return LSOK;
+    return SerializeRecordArray(archive, kName, made.Size(), kWhat, [](int32_t) {},
+                                [&](ParamArchive& item, int32_t index) { return made[index]->Serialize(item); });
   }
   const bool firstPass = archive.GetPass() == 1;
-  if (!archive.Exists(kName)) {
+  if (!present) {
     if (firstPass) activities_.Clear();
     return LSOK;
   }
@@ -244,6 +262,8 @@ LSError Entity::Serialize(ParamArchive& archive) {
   const bool state = HasStateEntries(archive);
   const bool movable = GetObjectKind() != ObjectKind::Primary;
   const EntityType* const type = GetEntityType();
+  const uint32_t storedMembers = loading ? archive.ExistingMembers(kStoredMemberNames, kStoredMemberCount) : 0;
+  const auto isStored = [storedMembers](StoredMember member) { return (storedMembers >> member & 1u) != 0; };
 
   // The names the entity is made from come first: a load reads them before
   // the entity exists, and then reads the rest in the order written here.
@@ -270,7 +290,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
       if (const LSError error = archive.SerializeFloatArray("hit", hit_, 1); error != LSOK) return error;
     }
   } else if (firstPass) {
-    if (archive.Exists("hit")) {
+    if (isStored(kStoredHit)) {
       if (const LSError error = archive.SerializeFloatArray("hit", hit_, 1); error != LSOK) return error;
       // A stored value that is no number would reach every damage sum.
       for (float& value : hit_) {
@@ -283,10 +303,14 @@ LSError Entity::Serialize(ParamArchive& archive) {
     // second pass leaves no more values than the type has hit points.
     FitHitPointsToType();
   }
-  if (const LSError error = SerializeHitEffects(archive); error != LSOK) return error;
+  if (const LSError error = SerializeHitEffects(archive, isStored(kStoredHitEffects)); error != LSOK) return error;
   if (secondPass) FitHitPointsToType();
 
-  if (const LSError error = SerializeWithDefault(archive, "varName", varName_); error != LSOK) return error;
+  if (firstPass && !isStored(kStoredVarName)) {
+    varName_ = RString();
+  } else if (const LSError error = SerializeWithDefault(archive, "varName", varName_); error != LSOK) {
+    return error;
+  }
 
   if (state && movable) {
     Vector3 speed = CurrentState().Speed();
@@ -300,10 +324,10 @@ LSError Entity::Serialize(ParamArchive& archive) {
       if (firstPass) {
         speed = Vector3{};
         angMomentum_ = Vector3{};
-        if (archive.Exists("speed")) {
+        if (isStored(kStoredSpeed)) {
           if (const LSError error = archive.SerializeVector3("speed", speed, 1); error != LSOK) return error;
         }
-        if (archive.Exists("angMomentum")) {
+        if (isStored(kStoredAngMomentum)) {
           if (const LSError error = archive.SerializeVector3("angMomentum", angMomentum_, 1); error != LSOK)
             return error;
         }
@@ -325,8 +349,12 @@ LSError Entity::Serialize(ParamArchive& archive) {
       impulseForce_ = Vector3{};
       impulseTorque_ = Vector3{};
     }
-    if (const LSError error = SerializeLink(archive, "hierParent", hierParent_); error != LSOK) return error;
-    if (const LSError error = SerializeAmbient(archive); error != LSOK) return error;
+    if (secondPass && !isStored(kStoredHierParent)) {
+      hierParent_ = ObjectLink();
+    } else if (const LSError error = SerializeLink(archive, "hierParent", hierParent_); error != LSOK) {
+      return error;
+    }
+    if (const LSError error = SerializeAmbient(archive, isStored(kStoredAmbient)); error != LSOK) return error;
   }
 
   if (state) {
@@ -343,14 +371,15 @@ LSError Entity::Serialize(ParamArchive& archive) {
     }
   }
 
-  if (const LSError error = SerializeActivities(archive); error != LSOK) return error;
+  if (const LSError error = SerializeActivities(archive, isStored(kStoredActivities)); error != LSOK) return error;
 
   AutoArray<AnimationPhaseState>& phases = CurrentState().AnimationStates();
   if (!loading) {
-    if (const LSError error = SerializePhases(archive, phases); error != LSOK) return error;
+    if (const LSError error = SerializePhases(archive, phases, true); error != LSOK) return error;
   } else {
     AutoArray<AnimationPhaseState> stored = phases;
-    if (const LSError error = SerializePhases(archive, stored); error != LSOK) return error;
+    if (const LSError error = SerializePhases(archive, stored, isStored(kStoredAnimationStates)); error != LSOK)
+      return error;
     for (int32_t i = 0; i < std::min(stored.Size(), phases.Size()); ++i) phases[i] = stored[i];
   }
 

@@ -255,37 +255,54 @@ void Object::AttachEffectEntity(Object& entity) {
 
 namespace {
 
-bool HasMember(const ParamArchive& archive, const char* name) {
-  const ClassEntry* const current = archive.GetCurrentClass();
-  return current != nullptr && current->HasEntry(name);
-}
+// The members written only when they differ from their defaults, tested
+// for all at once on the first pass of a load: nearly always none is there.
+enum DefaultedMember : uint32_t {
+  kStoredCanSmoke,
+  kStoredIsDestroyed,
+  kStoredDestroyed,
+  kStoredDammage,
+  kStoredDestroyPhase,
+  kDefaultedCount
+};
+constexpr const char* kDefaultedNames[kDefaultedCount] = {"canSmoke", "isDestroyed", "destroyed", "dammage",
+                                                          "destroyPhase"};
 
-// A value with a default: not written when equal to it, the default when
-// the member is absent.
-template <class T, class Call>
-LSError SerializeDefaulted(ParamArchive& archive, const char* name, T& value, T defaultValue, Call call) {
-  if (archive.IsSaving() && value == defaultValue) return LSOK;
-  if (archive.IsLoading() && archive.GetPass() == 1 && !HasMember(archive, name)) {
-    value = defaultValue;
-    return LSOK;
+// The defaulted members a load's first pass finds in the archive.
+class DefaultedMembers {
+ public:
+  explicit DefaultedMembers(const ParamArchive& archive)
+      : firstPass_(archive.IsLoading() && archive.GetPass() == 1),
+        present_(firstPass_ ? archive.ExistingMembers(kDefaultedNames, kDefaultedCount) : 0) {}
+
+  // A value with a default: not written when equal to it, the default when
+  // the member is absent.
+  template <class T, class Call>
+  LSError Serialize(ParamArchive& archive, DefaultedMember member, T& value, T defaultValue, Call call) const {
+    if (archive.IsSaving() && value == defaultValue) return LSOK;
+    if (firstPass_ && (present_ >> member & 1u) == 0) {
+      value = defaultValue;
+      return LSOK;
+    }
+    return call(kDefaultedNames[member], value);
   }
-  return call(name, value);
-}
+  LSError Bool(ParamArchive& archive, DefaultedMember member, bool& value, bool defaultValue) const {
+    return Serialize(archive, member, value, defaultValue,
+                     [&](const char* n, bool& v) { return archive.SerializeBool(n, v, 1); });
+  }
+  LSError Float(ParamArchive& archive, DefaultedMember member, float& value, float defaultValue) const {
+    return Serialize(archive, member, value, defaultValue,
+                     [&](const char* n, float& v) { return archive.SerializeFloat(n, v, 1); });
+  }
+  LSError Int(ParamArchive& archive, DefaultedMember member, int32_t& value, int32_t defaultValue) const {
+    return Serialize(archive, member, value, defaultValue,
+                     [&](const char* n, int32_t& v) { return archive.SerializeInt(n, v, 1); });
+  }
 
-LSError SerializeBoolDefault(ParamArchive& archive, const char* name, bool& value, bool defaultValue) {
-  return SerializeDefaulted(archive, name, value, defaultValue,
-                            [&](const char* n, bool& v) { return archive.SerializeBool(n, v, 1); });
-}
-
-LSError SerializeFloatDefault(ParamArchive& archive, const char* name, float& value, float defaultValue) {
-  return SerializeDefaulted(archive, name, value, defaultValue,
-                            [&](const char* n, float& v) { return archive.SerializeFloat(n, v, 1); });
-}
-
-LSError SerializeIntDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue) {
-  return SerializeDefaulted(archive, name, value, defaultValue,
-                            [&](const char* n, int32_t& v) { return archive.SerializeInt(n, v, 1); });
-}
+ private:
+  bool firstPass_;
+  uint32_t present_;
+};
 
 }  // namespace
 
@@ -293,19 +310,20 @@ LSError Object::Serialize(ParamArchive& archive) {
   const bool loadPass = archive.IsLoading() && archive.GetPass() == 1;
   if (const LSError result = SerializeObjectId(*this, archive); result != LSOK) return result;
   if (loadPass && GetObjectIdValue() >= 0) creationId_ = static_cast<int32_t>(GetObjectIdValue() - 1);
+  const DefaultedMembers defaulted(archive);
 
   bool canSmoke = (objectFlags_ & kCanSmoke) != 0;
-  if (const LSError result = SerializeBoolDefault(archive, "canSmoke", canSmoke, true); result != LSOK) return result;
+  if (const LSError result = defaulted.Bool(archive, kStoredCanSmoke, canSmoke, true); result != LSOK) return result;
   if (loadPass) objectFlags_ = static_cast<uint8_t>(canSmoke ? objectFlags_ | kCanSmoke : objectFlags_ & ~kCanSmoke);
   bool destroyed = IsDestroyedFlag();
-  if (const LSError result = SerializeBoolDefault(archive, "isDestroyed", destroyed, false); result != LSOK)
+  if (const LSError result = defaulted.Bool(archive, kStoredIsDestroyed, destroyed, false); result != LSOK)
     return result;
   if (loadPass) objectFlags_ = static_cast<uint8_t>(destroyed ? objectFlags_ | kDestroyed : objectFlags_ & ~kDestroyed);
 
   float phase = static_cast<float>(destroyPhase_) * 0.003921569f;
   float damage = GetDamage();
   if (archive.IsSaving() && !std::isfinite(damage)) LstF("Saving infinite damage in %s", GetDebugName());
-  if (const LSError result = SerializeFloatDefault(archive, "destroyed", phase, 0.0f); result != LSOK) return result;
+  if (const LSError result = defaulted.Float(archive, kStoredDestroyed, phase, 0.0f); result != LSOK) return result;
   if (loadPass && std::isfinite(phase)) {
     if (GetObjectIdValue() < 0) {
       SetDestroyPhase(phase);
@@ -314,11 +332,11 @@ LSError Object::Serialize(ParamArchive& archive) {
       objectFlags_ = static_cast<uint8_t>(destroyPhase_ != 0 ? objectFlags_ | kDestroyed : objectFlags_ & ~kDestroyed);
     }
   }
-  if (const LSError result = SerializeFloatDefault(archive, "dammage", damage, 0.0f); result != LSOK) return result;
+  if (const LSError result = defaulted.Float(archive, kStoredDammage, damage, 0.0f); result != LSOK) return result;
   if (loadPass) SetDamageRaw(damage);
 
   int32_t storedPhase = destroyPhase_;
-  if (const LSError result = SerializeIntDefault(archive, "destroyPhase", storedPhase, 0); result != LSOK)
+  if (const LSError result = defaulted.Int(archive, kStoredDestroyPhase, storedPhase, 0); result != LSOK)
     return result;
   if (loadPass) {
     const auto loaded = static_cast<uint8_t>(std::clamp(storedPhase, 0, 255));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/param_archive.h"
 #include "config/param_value.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/config_text.h"
@@ -112,6 +114,22 @@ TEST(ClassDbTest, TreeDatabaseWritesAndReadsThroughEntries) {
   EXPECT_EQ(root->GetEntryCount(), 0);
 }
 
+TEST(ClassDbTest, TestsOfManyNamesAtOnceAnswerAsEachTestAlone) {
+  // An entry without a class behind it, and a saving archive, where every
+  // member counts as there.
+  const Ref<ClassDb> db = ParamClassDbFunctions::Instance().CreateClassDb();
+  const std::unique_ptr<ClassEntry> root = db->GetRoot();
+  root->AddInt("value", 1);
+  const std::unique_ptr<ClassEntry> value = root->FindEntry("value");
+  const char* const names[] = {"value", "x", "value"};
+  EXPECT_EQ(value->HasEntries(names, 3), 0u);
+  EXPECT_EQ(root->HasEntries(names, 3), 0b101u);
+  EXPECT_EQ(ClassEntry().HasEntries(names, 3), 0u);
+  ParamArchiveSave saving(1);
+  EXPECT_EQ(saving.ExistingMembers(names, 3), 0b111u);
+  EXPECT_EQ(saving.ExistingMembers(names, 0), 0u);
+}
+
 TEST(ClassDbTest, MissingEntriesAreNullWithoutAWarning) {
   const Ref<ClassDb> db = ParamClassDbFunctions::Instance().CreateClassDb();
   const std::unique_ptr<ClassEntry> root = db->GetRoot();
@@ -152,11 +170,20 @@ const ParamEntry* Direct(const ParamClass& owner, const char* name) {
   return found ? &*found : nullptr;
 }
 
-// Reads the names in turn, HasEntry first for those marked "?", and checks
-// each answer against the class's own lookup.
+// Tests all the names at once, then reads them in turn, HasEntry first for
+// those marked "?", and checks each answer against the class's own lookup
+// (the test of all at once must leave the reads their answers too).
 void ExpectSameAnswers(const ParamClass& owner, const std::vector<std::string>& names) {
   const ParamClassEntry entry(ParamEntryPtr(const_cast<ParamClass*>(&owner),
                                             const_cast<ParamClass*>(&owner)));
+  for (size_t first = 0; first < names.size(); first += 32) {
+    std::vector<const char*> batch;
+    for (size_t i = first; i < std::min(names.size(), first + 32); ++i)
+      batch.push_back(names[i].c_str() + (names[i][0] == '?' ? 1 : 0));
+    const uint32_t present = entry.HasEntries(batch.data(), static_cast<int>(batch.size()));
+    for (size_t i = 0; i < batch.size(); ++i)
+      EXPECT_EQ((present >> i & 1u) != 0, Direct(owner, batch[i]) != nullptr) << batch[i];
+  }
   for (const std::string& step : names) {
     const bool probe = step[0] == '?';
     const std::string name = probe ? step.substr(1) : step;

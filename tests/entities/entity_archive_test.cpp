@@ -178,6 +178,47 @@ TEST_F(EntityArchiveTest, TheStoredIdGivesTheObjectAndCreationIds) {
   }
 }
 
+// The object's members written only away from their defaults: each one
+// stored alone comes back, and the others take their defaults, over an
+// object that had none of them. (A destroy phase of 0 clears the destroyed
+// flag again.)
+TEST_F(EntityArchiveTest, DefaultedObjectMembersLoadAloneOrTakeTheirDefaults) {
+  struct Case {
+    const char* member;
+    bool canSmoke;
+    bool destroyed;
+    float damage;
+    int destroyPhase;
+  };
+  const Ref<CountedType> type(new CountedType());
+  for (const Case& test : {Case{"", true, false, 0.0f, 0}, Case{"canSmoke=0;", false, false, 0.0f, 0},
+                           Case{"isDestroyed=1;", true, false, 0.0f, 0},
+                           Case{"destroyed=0.5;", true, true, 0.0f, 0},
+                           Case{"dammage=0.5;", true, false, 0.5f, 0},
+                           Case{"destroyPhase=128;", true, false, 0.0f, 128}}) {
+    SCOPED_TRACE(test.member);
+    const std::unique_ptr<ParamFile> file = ParsedEntity(
+        {"class Transform { pos[]={0,0,0}; dir[]={0,0,1}; up[]={0,1,0}; aside[]={1,0,0}; };", "oid=3;",
+         test.member, R"(targetSide="CIV";)", "invisible=0;", "editorSimulationDisabled=0;",
+         "simulationSwitchable=1;"});
+    const Ref<ProbeEntity> loaded(new ProbeEntity(type.Get()));
+    const std::unique_ptr<ParamFile> changed =
+        ParsedEntity({"canSmoke=0;", "destroyed=1;", "dammage=0.25;", "destroyPhase=7;"});
+    {
+      ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(changed.get(), changed.get())));
+      ASSERT_EQ(loaded->Object::Serialize(load), LSOK);
+    }
+    ASSERT_EQ(loaded->ObjectFlags() & Object::kCanSmoke, 0);
+    ASSERT_TRUE(loaded->IsDestroyedFlag());
+    ASSERT_FLOAT_EQ(loaded->GetDamage(), 0.25f);
+    ASSERT_EQ(LoadBack(*file, *loaded), LSOK);
+    EXPECT_EQ((loaded->ObjectFlags() & Object::kCanSmoke) != 0, test.canSmoke);
+    EXPECT_EQ(loaded->IsDestroyedFlag(), test.destroyed);
+    EXPECT_FLOAT_EQ(loaded->GetDamage(), test.damage);
+    EXPECT_EQ(loaded->DestroyPhase(), test.destroyPhase);
+  }
+}
+
 TEST_F(EntityArchiveTest, ArchivesWithoutStateEntriesKeepHitsAndPhasesOnly) {
   const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
   saved->SetHitValueRaw(1, 0.5f);

@@ -167,6 +167,12 @@ class ParticleEffect {
                       ParticleEffectInstance& instance, float dt,
                       uint32_t flags, const Matrix4& transform, const Bounds& entityBounds,
                       const Vector3& addedVelocity);
+  // UpdateInstance from the given previous position of the entity, which
+  // it leaves as it was: an update job's, whose main thread keeps the
+  // instance's.
+  bool StepInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity, ParticleEffectInstance& instance,
+                    float dt, uint32_t flags, const Matrix4& transform, const Bounds& entityBounds,
+                    const Vector3& addedVelocity, const Vector3& previousPosition);
   // Recomputes the emitters' render keys when the stamp changed.
   void RefreshRenderKeys(uint32_t stamp);
 

@@ -107,14 +107,26 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   const ParticleEmitorState& State(uint32_t i) const { return *states_[i]; }
 
   uint32_t Flags() const { return flags_; }
+
+  // The main thread's fields, which it reads and writes every frame as it
+  // queues the update and at the flush; an update job writes none of them,
+  // so they stay in the main thread's cache.
   Vector3 previousPosition;
   Vector3 extraVelocity;
   float velAffect = 0;
-  // Non-zero: every emitter finished at the last update. Atomic: a queued
-  // job writes it while the main thread may read the previous value.
+  // Non-zero: every emitter finished at the last update. A queued update
+  // leaves it to the flush.
   std::atomic<uint32_t> result{0};
   bool initialized = false;
-  Bounds box;
+
+ private:
+  std::atomic<uint32_t> jobState_{kIdle};
+
+ public:
+  // What the update writes, and what it reads, from a cache line of its
+  // own on: the main thread writing its fields does not take the line from
+  // the thread stepping the instance.
+  alignas(64) Bounds box;
 
  private:
   bool SetOn(ParticleEmitorState& state, int32_t code, const ParticleParameter& value);
@@ -123,7 +135,6 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   std::vector<std::unique_ptr<ParticleEmitorState>> states_;
   uint32_t seed_;
   uint32_t flags_ = 0;
-  std::atomic<uint32_t> jobState_{kIdle};
 };
 
 // The entity's visual object of a particle effect, and the script

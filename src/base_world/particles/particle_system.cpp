@@ -102,11 +102,14 @@ void ParticleSystem::HandOver() {
   feed_.Publish();
 }
 
-void ParticleSystem::FinishPending(size_t from, size_t to) {
+void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch) {
   for (size_t i = from; i < to; ++i) {
     PendingUpdate& update = pending_[i];
     // An instance released while its job ran goes with its entry.
-    if (update.instance->FinishJob() && update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
+    if (update.instance->FinishJob()) {
+      update.instance->result.store(batch.finished[i - from], std::memory_order_relaxed);
+      if (update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
+    }
     update.instance.reset();
   }
 }
@@ -123,7 +126,7 @@ void ParticleSystem::FlushUpdates() {
     size_t finished = 0;
     for (size_t batch = 0; batch < batchEnds_.size(); ++batch) {
       feed_.WaitFor(batch);
-      FinishPending(finished, batchEnds_[batch]);
+      FinishPending(finished, batchEnds_[batch], feed_.Batch(batch));
       finished = batchEnds_[batch];
     }
     feed_.End();

@@ -131,8 +131,9 @@ class ParticleSystem final : public Module {
  private:
   // Hands the batch being filled to the job threads.
   void HandOver();
-  // Ends the jobs of the pending entries [from, to).
-  void FinishPending(size_t from, size_t to);
+  // Ends the updates of the pending entries [from, to), which the batch
+  // ran.
+  void FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch);
 
   ParticleEffectClass effectClass_;
   ParticleEmitorClass emitorClass_;

@@ -34,11 +34,11 @@ void ParticleUpdateBatch::Run() {
   for (uint32_t i = 0; i < count; ++i) {
     const ParticleUpdateOrder& order = orders[i];
     ParticleEffectInstance& instance = *order.instance;
-    const bool finished = instance.EffectPtr()->UpdateInstance(order.world, order.wind, *order.entity, instance,
-                                                               order.dt, order.flags, order.transform,
-                                                               order.entityBounds, order.addedVelocity);
-    // The flush reads it after the batch's done flag, which orders it.
-    instance.result.store(finished ? 1 : 0, std::memory_order_relaxed);
+    finished[i] = instance.EffectPtr()->StepInstance(order.world, order.wind, *order.entity, instance, order.dt,
+                                                     order.flags, order.transform, order.entityBounds,
+                                                     order.addedVelocity, order.previousPosition)
+                      ? 1
+                      : 0;
   }
 }
 
@@ -84,7 +84,10 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     const bool stored = instance.result != 0;
     const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
     system_->AddPending(std::move(shared), &entity);
-    system_->QueueUpdate({world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds()});
+    system_->QueueUpdate(
+        {world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds(), instance.previousPosition});
+    // The job steps from the copy; the instance's own is the main thread's.
+    instance.previousPosition = transform.position;
     return stored;
   }
   return instance.result != 0;
@@ -93,6 +96,16 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
 bool ParticleEffect::UpdateInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity,
                                     ParticleEffectInstance& instance, float dt, uint32_t flags, const Matrix4& transform,
                                     const Bounds& entityBounds, const Vector3& addedVelocity) {
+  const bool result = StepInstance(world, wind, entity, instance, dt, flags, transform, entityBounds, addedVelocity,
+                                   instance.previousPosition);
+  instance.previousPosition = transform.position;
+  return result;
+}
+
+bool ParticleEffect::StepInstance(BaseWorld* world, const ParticleWind* wind, Entity& entity,
+                                  ParticleEffectInstance& instance, float dt, uint32_t flags, const Matrix4& transform,
+                                  const Bounds& entityBounds, const Vector3& addedVelocity,
+                                  const Vector3& previousPosition) {
   // The table of sources and the trace are made only for the instances that
   // use them: clearing them costs as much as the step of a small emitter.
   std::optional<std::array<ParticleWindSource, 32>> sources;
@@ -116,7 +129,7 @@ bool ParticleEffect::UpdateInstance(BaseWorld* world, const ParticleWind* wind, 
   input.updateFlags = flags;
   if (sources.has_value()) input.windSources = {sources->data(), sourceCount};
   input.addedVelocity = addedVelocity;
-  input.previousPosition = instance.previousPosition;
+  input.previousPosition = previousPosition;
   if (world != nullptr && (flags_ & kEmitorCollide) != 0) {
     trace.emplace();
     trace->ignore = &entity;
@@ -147,7 +160,6 @@ bool ParticleEffect::UpdateInstance(BaseWorld* world, const ParticleWind* wind, 
       instance.box.maxs[a] = particle_update::kEmptyBox;
     }
   }
-  instance.previousPosition = transform.position;
   return result;
 }
 

@@ -42,6 +42,8 @@ struct ParticleUpdateOrder {
   Matrix4 transform = kIdentityMatrix4;
   Vector3 addedVelocity;
   Bounds entityBounds;
+  // The entity's position at the instance's previous update.
+  Vector3 previousPosition;
 };
 
 struct ParticleUpdateBatch;
@@ -61,10 +63,12 @@ struct ParticleUpdateBatch : ParticleUpdateLink {
     orders[count++] = order;
     return count == kCapacity;
   }
-  // Updates the instances and stores each one's result.
+  // Updates the instances and keeps each one's result for the flush.
   void Run();
 
   std::array<ParticleUpdateOrder, kCapacity> orders{};
+  // Non-zero: every emitter of the order's instance finished.
+  std::array<uint8_t, kCapacity> finished{};
   uint32_t count = 0;
   // Set (with release) once the batch has run.
   std::atomic<uint32_t> done{0};
@@ -115,6 +119,7 @@ class ParticleUpdateFeed {
   void Close();
   // Returns once batch i of this frame has run.
   void WaitFor(size_t i);
+  const ParticleUpdateBatch& Batch(size_t i) const { return *batches_[i]; }
   // After every batch has run: returns once no job looks at this frame's
   // batches, which the next frame then fills again.
   void End();

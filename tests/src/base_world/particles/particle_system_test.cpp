@@ -284,6 +284,29 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   EXPECT_GT(total, 0u);
 }
 
+// A queued update's result (every emitter finished) becomes the
+// instance's at the flush, with job threads or without: until then the
+// instance answers the result it had, whether or not the update ran.
+TEST(ParticleSystemUpdates, AQueuedUpdatesResultIsTheInstancesFromTheFlush) {
+  for (int threads : {0, 1}) {
+    ParticleSystem system;
+    CThreadManager manager(0, 16, CThreadManager::kEngineStackSize);
+    ASSERT_TRUE(manager.Create(1, "Particle result jobs", CThreadManager::kEngineStackSize, 2));
+    if (threads == 1) system.Jobs().SetManagers({&manager});
+    EffectEntity e(Effect(system, "EmitorDef \"a\"\nRepeat \"0\"\nEffectTime \"0.5\"\nBirthRate \"0\"\n"));
+    ParticleEffect& effect = *e.instance->EffectPtr();
+    EXPECT_FALSE(effect.UpdateAnim(e.entity, *e.instance, 1.0f, 0)) << threads;
+    ASSERT_TRUE(system.UpdatesStarted());
+    EXPECT_FALSE(effect.UpdateAnim(e.entity, *e.instance, 1.0f, 0)) << "queued: " << threads;
+    system.FlushUpdates();
+    EXPECT_EQ(e.instance->result, 1u) << threads;
+    EXPECT_TRUE(effect.UpdateAnim(e.entity, *e.instance, 1.0f, 0)) << threads;
+    system.FlushUpdates();
+    system.Jobs().SetManagers({});
+    manager.Stop();
+  }
+}
+
 // A job thread taken up by other work does not hold up the flush: the
 // other takes the whole frame, and the busy thread's late job, run after
 // the frame ended or during the next, neither steps an instance twice nor

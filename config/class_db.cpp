@@ -177,56 +177,45 @@ bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) cons
   return true;
 }
 
-const ParamEntry* ParamClassEntry::FindToRead(const char* name, ParamEntryPtr& held) const {
+template <class Read>
+bool ParamClassEntry::ReadFound(const char* name, Read&& read) const {
   const ParamClass* const owner = OwnerClass();
-  if (owner == nullptr) {
-    held = entry_->FindEntry(name);
-  } else if (const ParamEntry* const own = owner->FindOwnFrom(name, cursor_, true)) {
-    return own;
-  } else if (const ParamClass* const base = owner->GetBaseClass()) {
-    held = base->FindEntry(name);
+  if (owner != nullptr) {
+    if (const ParamEntry* const own = owner->FindOwnFrom(name, cursor_, true)) {
+      read(*own);
+      return true;
+    }
+    if (owner->GetBaseClass() == nullptr) return false;
   }
-  return held.GetPointer();
+  const ParamEntryPtr held =
+      owner != nullptr ? owner->GetBaseClass()->FindEntry(name) : entry_->FindEntry(name);
+  if (!held) return false;
+  read(*held);
+  return true;
 }
 
 bool ParamClassEntry::ReadInt(const char* name, int32_t& value) const {
-  ParamEntryPtr held;
-  const ParamEntry* const found = FindToRead(name, held);
-  if (found == nullptr) return false;
-  value = found->GetInt();
-  return true;
+  return ReadFound(name, [&value](const ParamEntry& found) { value = found.GetInt(); });
 }
 
 bool ParamClassEntry::ReadInt64(const char* name, int64_t& value) const {
-  ParamEntryPtr held;
-  const ParamEntry* const found = FindToRead(name, held);
-  if (found == nullptr) return false;
-  value = found->GetInt64();
-  return true;
+  return ReadFound(name, [&value](const ParamEntry& found) { value = found.GetInt64(); });
 }
 
 bool ParamClassEntry::ReadFloat(const char* name, float& value) const {
-  ParamEntryPtr held;
-  const ParamEntry* const found = FindToRead(name, held);
-  if (found == nullptr) return false;
-  value = found->GetFloat();
-  return true;
+  return ReadFound(name, [&value](const ParamEntry& found) { value = found.GetFloat(); });
 }
 
 bool ParamClassEntry::ReadString(const char* name, RString& value) const {
-  ParamEntryPtr held;
-  const ParamEntry* const found = FindToRead(name, held);
-  if (found == nullptr) return false;
-  value = found->GetValueString();
-  return true;
+  return ReadFound(name, [&value](const ParamEntry& found) { value = found.GetValueString(); });
 }
 
 int ParamClassEntry::ReadFloats(const char* name, float* values, int count) const {
-  ParamEntryPtr held;
-  const ParamEntry* const found = FindToRead(name, held);
-  if (found == nullptr) return 0;
-  const int size = found->GetSize();
-  if (size >= count) found->GetItemFloats(values, count);
+  int size = 0;
+  ReadFound(name, [&](const ParamEntry& found) {
+    size = found.GetSize();
+    if (size >= count) found.GetItemFloats(values, count);
+  });
   return size;
 }
 

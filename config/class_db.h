@@ -214,10 +214,11 @@ class ParamClassEntry final : public ClassEntry {
   const ParamClass* OwnerClass() const;
   // FindEntry through the class's read cursor, when the entry is a class.
   ParamEntryPtr Find(const char* name, bool advance) const;
-  // The member a read takes, found as ReadEntry finds it: an own member
-  // needs no pair (the class is locked while this entry lives); one found
-  // elsewhere is kept locked in held.
-  const ParamEntry* FindToRead(const char* name, ParamEntryPtr& held) const;
+  // Hands read the member found as ReadEntry finds it; false when missing.
+  // An own member needs no pair (the class is locked while this entry
+  // lives); one found elsewhere is held locked while it is read.
+  template <class Read>
+  bool ReadFound(const char* name, Read&& read) const;
 
   ParamEntryPtr entry_;
   // Where the next member read is expected: saved objects are read back

@@ -503,6 +503,8 @@ LSError ParamArchive::SerializeFloat4(const char* name, float (&values)[4], int 
 LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vector3* position,
                                      int minVersion) {
   if (Skipped(minVersion)) return LSOK;
+  // Its numbers are read in pass 1 only.
+  if (!saving_ && pass_ != 1) return LSOK;
   ParamArchive child;
   if (!OpenSubclass(name, child)) return NoEntry(name);
   Vector3 place = position != nullptr ? *position : Vector3();

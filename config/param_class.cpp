@@ -264,7 +264,10 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
   return -1;
 }
 
-int ParamClass::FindDistinctIndex(const char* wanted, uint32_t key) const {
+// Inline in FindOwnFrom, its one caller: a test for a member that was
+// never written ends here.
+[[gnu::always_inline]] inline int ParamClass::FindDistinctIndex(const char* wanted,
+                                                                uint32_t key) const {
   for (uint64_t matches = TagMatches(key); matches != 0; matches &= matches - 1) {
     const int i = __builtin_ctzll(matches) >> 3;
     if (SameName(members_[i]->GetName().CStr(), wanted)) return i;
@@ -513,27 +516,19 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t folded
 
 ParamEntry* ParamClass::FindOwnFrom(const char* name, int& cursor, bool advance) const {
   const char* const wanted = NameText(name);
-  const uint32_t key = NameKey(wanted);
   int index = -1;
-  if (distinctNames_ != 0 && cursor >= 0 && cursor < members_.Size()) {
-    // A tag, or else the first character, settles most misses without
-    // reading the name.
-    if (cursor < kTaggedMembers) {
-      if ((memberTags_ >> (8 * cursor) & 0xFF) == MemberTag(key) &&
-          SameName(members_[cursor]->GetName().CStr(), wanted))
-        index = cursor;
-    } else {
-      const char* const held = members_[cursor]->GetName().CStr();
-      if (FoldAsciiCase(held[0]) == FoldAsciiCase(wanted[0]) && SameName(held, wanted))
-        index = cursor;
+  if (distinctNames_ != 0) {
+    // The member at the cursor first, in the case it was stored in: the
+    // first character settles most misses there; the keys then answer
+    // whatever the case.
+    const int at = cursor;
+    if (static_cast<unsigned>(at) < static_cast<unsigned>(members_.Size())) {
+      const char* const held = members_[at]->GetName().CStr();
+      if (held[0] == wanted[0] && std::strcmp(held, wanted) == 0) index = at;
     }
-  }
-  if (index < 0) {
-    if (distinctNames_ != 0) {
-      index = FindDistinctIndex(wanted, key);
-    } else if ((nameBits_ & uint64_t{1} << key) != 0) {
-      index = FindOwnIndex(wanted);
-    }
+    if (index < 0) index = FindDistinctIndex(wanted, NameKey(wanted));
+  } else if ((nameBits_ & NameBit(wanted)) != 0) {
+    index = FindOwnIndex(wanted);
   }
   if (index < 0) return nullptr;
   cursor = advance ? index + 1 : index;

@@ -361,10 +361,6 @@ ParamEntryPtr& ParamEntryPtr::operator=(ParamEntryPtr&& other) noexcept {
   return *this;
 }
 
-ParamEntryPtr::~ParamEntryPtr() {
-  Free();
-}
-
 void ParamEntryPtr::Free() {
   ParamClass* const old = owner_;
   owner_ = nullptr;

@@ -13,7 +13,10 @@ class ParamEntryPtr {
   ParamEntryPtr(ParamEntryPtr&& other) noexcept;
   ParamEntryPtr& operator=(const ParamEntryPtr& other);
   ParamEntryPtr& operator=(ParamEntryPtr&& other) noexcept;
-  ~ParamEntryPtr();
+  // Most pairs handed through a read are null or moved from.
+  ~ParamEntryPtr() {
+    if (owner_ != nullptr) Free();
+  }
 
   bool IsNull() const { return entry_ == nullptr; }
   bool IsValid() const { return entry_ != nullptr; }

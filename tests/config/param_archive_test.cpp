@@ -194,6 +194,20 @@ TEST(ParamArchivePassTest, LaterPassesLeaveValuesButEnterSubclasses) {
   // Even a missing member is no error outside the first pass.
   int32_t missing = 4;
   EXPECT_EQ(load->SerializeInt("missing", missing, 0), LSOK);
+  // Frames are numbers too: present or not, they are left alone.
+  Matrix4 frame;
+  frame.SetIdentity();
+  frame.SetTranslation(Vector3(1.0f, 2.0f, 3.0f));
+  ParamClass* const stored = file.AddClass("frame");
+  for (const char* axis : {"pos", "dir", "up", "aside"}) {
+    const ParamEntryPtr numbers = stored->AddArray(axis);
+    for (int i = 0; i < 3; ++i) numbers->AddValue(7.0f);
+  }
+  for (const char* name : {"frame", "noFrame"}) {
+    EXPECT_EQ(load->SerializeMatrix4(name, frame, 0), LSOK) << name;
+    EXPECT_EQ(frame.position.x, 1.0f) << name;
+    EXPECT_EQ(frame.orientation.Direction().z, 1.0f) << name;
+  }
 }
 
 // Enumerations.

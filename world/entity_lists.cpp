@@ -33,7 +33,7 @@ EntityIdIndex::Slot* EntityIdIndex::Lookup(int64_t id) const {
 }
 
 EntityIdIndex::Slot& EntityIdIndex::Place(int64_t id) {
-  if ((used_ + removed_ + 1) * 4 > slots_.size() * 3) Grow();
+  if ((used_ + removed_ + 1) * 4 > slots_.size() * 3) Grow(used_);
   const size_t mask = slots_.size() - 1;
   for (size_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -46,12 +46,40 @@ EntityIdIndex::Slot& EntityIdIndex::Place(int64_t id) {
   }
 }
 
-void EntityIdIndex::Grow() {
+EntityIdIndex::Slot& EntityIdIndex::FindOrPlace(int64_t id, bool& placed) {
+  if ((used_ + removed_ + 1) * 4 > slots_.size() * 3) Grow(used_);
+  const size_t mask = slots_.size() - 1;
+  Slot* reusable = nullptr;
+  for (size_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.id == id) {
+      placed = false;
+      return slot;
+    }
+    if (slot.id == kRemoved && reusable == nullptr) reusable = &slot;
+    if (slot.id == kFree) {
+      Slot& taken = reusable != nullptr ? *reusable : slot;
+      if (reusable != nullptr) --removed_;
+      ++used_;
+      taken.id = id;
+      taken.entity = nullptr;
+      placed = true;
+      return taken;
+    }
+  }
+}
+
+void EntityIdIndex::Reserve(size_t more) {
+  const size_t entries = used_ + more;
+  if ((entries + removed_ + 1) * 4 > slots_.size() * 3) Grow(entries);
+}
+
+void EntityIdIndex::Grow(size_t entries) {
   std::vector<Slot> old;
   old.swap(slots_);
-  // Twice the entries in use, so that removals alone do not make it grow.
+  // Twice the entries, so that removals alone do not make it grow.
   size_t size = 64;
-  while (size < used_ * 4) size *= 2;
+  while (size < entries * 4) size *= 2;
   slots_.assign(size, Slot{});
   used_ = 0;
   removed_ = 0;
@@ -65,15 +93,16 @@ void EntityIdIndex::Enter(Entity& entity) {
   const int64_t id = entity.GetObjectIdValue();
   entity.ListBookkeeping().indexedId = id;
   if (id <= 0) return;
-  Slot* const slot = Lookup(id);
-  if (slot == nullptr) {
-    Place(id).entity = &entity;
+  bool placed = false;
+  Slot& slot = FindOrPlace(id, placed);
+  if (placed) {
+    slot.entity = &entity;
     return;
   }
   std::vector<Entity*>& holders = shared_[id];
-  if (slot->entity != nullptr) holders.push_back(slot->entity);
+  if (slot.entity != nullptr) holders.push_back(slot.entity);
   holders.push_back(&entity);
-  slot->entity = nullptr;
+  slot.entity = nullptr;
 }
 
 void EntityIdIndex::Leave(Entity& entity) {
@@ -120,18 +149,13 @@ void EntityIdIndex::Forget(Entity& entity) {
   entity.ListBookkeeping().searchTracker = nullptr;
 }
 
-void EntityIdIndex::Clear() {
-  for (Slot& slot : slots_) {
-    if (slot.id != kFree && slot.id != kRemoved && slot.entity != nullptr) Forget(*slot.entity);
-  }
-  for (auto& [id, holders] : shared_) {
-    for (Entity* entity : holders) Forget(*entity);
-  }
+void EntityIdIndex::Drop() {
   slots_.clear();
   used_ = 0;
   removed_ = 0;
   shared_.clear();
 }
+
 
 // --- EntityList --------------------------------------------------------------------------------
 

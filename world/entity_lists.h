@@ -32,7 +32,14 @@ class EntityIdIndex {
   // several are (several then says so; the caller searches the containers
   // in order).
   Entity* FindSole(int64_t id, bool& several) const;
-  void Clear();
+  // Room for that many more entities without growing on the way.
+  void Reserve(size_t more);
+  // For a clear of every container the index covers: each entity is
+  // unfiled as the clear first meets it, before any is released, and the
+  // index is then dropped whole. The clear then needs no search of the
+  // table per entity, whose slots lie anywhere in memory.
+  static void Unfile(Entity& entity) { Forget(entity); }
+  void Drop();
 
  private:
   // Open addressing over a power-of-two table: key 0 marks a free slot and
@@ -47,7 +54,10 @@ class EntityIdIndex {
   static void Forget(Entity& entity);
   Slot* Lookup(int64_t id) const;
   Slot& Place(int64_t id);
-  void Grow();
+  // The id's slot, or a new one (its entity null) when it has none; one
+  // walk of the probe chain either way.
+  Slot& FindOrPlace(int64_t id, bool& placed);
+  void Grow(size_t entries);
 
   std::vector<Slot> slots_;
   size_t used_ = 0;

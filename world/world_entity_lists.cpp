@@ -410,12 +410,28 @@ void World::ClearEntityLists() {
     if (landscape_ != nullptr) landscape_->RemoveObject(*source);
   }
   sources.clear();
+  // Every container the id index covers is cleared here: its entities are
+  // unfiled on this walk and the index dropped whole before any is
+  // released.
   for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
     for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
-      for (const Ref<Entity>& entity : (*container)[precision]) entity->OnWorldReset();
+      const EntityList& list = (*container)[precision];
+      for (int i = 0; i < list.Size(); ++i) {
+        Entity& entity = *list.StepAt(i);
+        entity.OnWorldReset();
+        EntityIdIndex::Unfile(entity);
+      }
     }
   }
-  for (const Ref<Entity>& entity : _verySlowVehicles) entity->OnWorldReset();
+  for (const Ref<Entity>& entity : _verySlowVehicles) {
+    entity->OnWorldReset();
+    EntityIdIndex::Unfile(*entity);
+  }
+  for (const Ref<Entity>& entity : _fastVehicles) EntityIdIndex::Unfile(*entity);
+  for (const Ref<Entity>& entity : _outVehicles) {
+    if (entity != nullptr) EntityIdIndex::Unfile(*entity);
+  }
+  idIndex_.Drop();
   _vehicles.Clear();
   _animals.Clear();
   _slowVehicles.Clear();
@@ -430,15 +446,12 @@ void World::ClearEntityLists() {
   std::vector<Ref<Entity>> out;
   out.swap(_outVehicles);
   for (const Ref<Entity>& entity : out) {
-    if (entity == nullptr) continue;
-    entity->ListBookkeeping().outSlot = -1;
-    idIndex_.Leave(*entity);
+    if (entity != nullptr) entity->ListBookkeeping().outSlot = -1;
   }
   outHoles_ = 0;
   _sleepingVehicles.ForEach([](Entity& entity) { entity.SetSleeping(false); });
   _sleepingItems.ForEach([](Entity& entity) { entity.SetSleeping(false); });
   _sleepingVehicles.Clear();
   _sleepingItems.Clear();
-  idIndex_.Clear();
   verySlowIndex_ = 0;
 }

@@ -385,6 +385,7 @@ LSError World::SerializeEntityList(ParamArchive& archive, const char* name, Enti
   const size_t arrayIndex = archive.GetPass() == 1 ? loadedEntityArrays_.size() : loadedArrayCursor_;
   if (const LSError result = SerializeEntityItems(member, "Vehicles", unused); result != LSOK) return result;
   if (archive.GetPass() == 1 && arrayIndex < loadedEntityArrays_.size()) {
+    idIndex_.Reserve(loadedEntityArrays_[arrayIndex].size());
     for (const Ref<Entity>& entity : loadedEntityArrays_[arrayIndex]) list.Add(*entity, landscape_);
   } else if (archive.GetPass() == 2) {
     CleanUpList(list);

@@ -559,6 +559,56 @@ TEST_F(EntityListsTest, RandomRequestsKeepEveryEntityInOneContainerAndTheIndexRi
   EXPECT_EQ(world_.SleepingVehicles().Size() + world_.SleepingItems().Size() + world_.OutVehicleCount(), 0);
 }
 
+// The id index alone against a plain count of who holds each id, over
+// entries and exits that share ids, reuse removed slots, grow the table,
+// reserve room and drop the whole index after unfiling everything.
+TEST(EntityIdIndexTest, RandomEntriesAndExitsAgreeWithAPlainCount) {
+  constexpr int kEntities = 8000;
+  constexpr int kIds = 5000;
+  std::mt19937 random(172);
+  std::vector<Ref<TestEntity>> entities;
+  std::vector<int> held(kEntities, 0);
+  for (int i = 0; i < kEntities; ++i) entities.push_back(Ref<TestEntity>(new TestEntity(1 + i % kIds, false)));
+  EntityIdIndex index;
+  const auto check = [&] {
+    std::vector<std::vector<Entity*>> holders(kIds + 1);
+    for (size_t i = 0; i < entities.size(); ++i) {
+      if (held[i] > 0) holders[1 + i % kIds].push_back(entities[i].Get());
+    }
+    for (int id = 1; id <= kIds; ++id) {
+      bool several = false;
+      Entity* const found = index.FindSole(id, several);
+      const std::vector<Entity*>& expected = holders[static_cast<size_t>(id)];
+      ASSERT_EQ(several, expected.size() > 1) << id;
+      ASSERT_EQ(found, expected.size() == 1 ? expected.front() : nullptr) << id;
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    for (int step = 0; step < 40000; ++step) {
+      const size_t at = random() % kEntities;
+      Entity& entity = *entities[at];
+      const unsigned what = random() % 16;
+      if (what == 0) {
+        index.Reserve(random() % 2000);
+      } else if (what < 9) {
+        index.Enter(entity);
+        ++held[at];
+      } else if (held[at] > 0) {
+        index.Leave(entity);
+        --held[at];
+      }
+      if (step % 8000 == 7999) check();
+    }
+    check();
+    for (size_t i = 0; i < entities.size(); ++i) {
+      if (held[i] > 0) EntityIdIndex::Unfile(*entities[i]);
+      held[i] = 0;
+    }
+    index.Drop();
+    check();
+  }
+}
+
 // --- game modes --------------------------------------------------------------------------------
 
 TEST(GameModeNamesTest, TrainingAndNormalReadAsOneWhichWritesAsArcade) {

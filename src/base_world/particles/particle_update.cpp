@@ -31,6 +31,12 @@ constexpr float kEmptyBox = 0.125f;
 
 void ParticleUpdateBatch::Run() {
   const ProfilerScope scope("ParticleEmitorThreadUpdate", "zrn::ParticleEffectUpdateJob::Run");
+  // The main thread has just written the orders: each of their lines comes
+  // from its cache, which takes far longer than from memory nearby. Asked
+  // for all at once, they come side by side while the first instances step.
+  const char* const first = reinterpret_cast<const char*>(orders.data());
+  const char* const end = reinterpret_cast<const char*>(orders.data() + count);
+  for (const char* line = first; line < end; line += 64) __builtin_prefetch(line, 0, 3);
   for (uint32_t i = 0; i < count; ++i) {
     const ParticleUpdateOrder& order = orders[i];
     ParticleEffectInstance& instance = *order.instance;

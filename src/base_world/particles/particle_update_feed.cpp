@@ -1,6 +1,7 @@
 #include "src/base_world/particles/particle_update_feed.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -79,21 +80,50 @@ ParticleUpdateFeed::~ParticleUpdateFeed() {
   while (!gone()) platform::YieldThread();
 }
 
+void ParticleUpdateFeed::Locate(uint32_t i, uint32_t& chunk, uint32_t& offset) {
+  const uint32_t rank = i / kFirstChunk + 1;
+  chunk = static_cast<uint32_t>(std::bit_width(rank)) - 1;
+  offset = i - kFirstChunk * ((1u << chunk) - 1);
+}
+
+ParticleUpdateBatch& ParticleUpdateFeed::At(uint32_t i) const {
+  uint32_t chunk = 0;
+  uint32_t offset = 0;
+  Locate(i, chunk, offset);
+  return chunks_[chunk].batches[offset];
+}
+
+std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const {
+  uint32_t chunk = 0;
+  uint32_t offset = 0;
+  Locate(i, chunk, offset);
+  return chunks_[chunk].taken[offset];
+}
+
 bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
   if (filling_ == nullptr) {
     if (state_.load(std::memory_order_relaxed) == kIdle) {
       // No job looks at the batches between frames (End waited for that).
-      head_.next.store(nullptr, std::memory_order_relaxed);
-      cursor_.store(&head_, std::memory_order_relaxed);
-      tail_ = &head_;
-      published_ = 0;
+      handedOver_ = 0;
+      published_.store(0, std::memory_order_relaxed);
+      taken_.store(0, std::memory_order_relaxed);
+      const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
+      homeThreads_.store(static_cast<uint32_t>(std::max<size_t>(threads, 1)), std::memory_order_relaxed);
       state_.store(kFilling);
     }
-    if (published_ == batches_.size()) batches_.push_back(std::make_unique<ParticleUpdateBatch>());
-    filling_ = batches_[published_].get();
+    uint32_t chunk = 0;
+    uint32_t offset = 0;
+    Locate(handedOver_, chunk, offset);
+    Chunk& room = chunks_[chunk];
+    if (room.batches == nullptr) {
+      const uint32_t size = kFirstChunk << chunk;
+      room.taken.reset(new std::atomic<uint8_t>[size]());
+      room.batches.reset(new ParticleUpdateBatch[size]);
+    }
+    filling_ = &room.batches[offset];
     filling_->count = 0;
-    filling_->next.store(nullptr, std::memory_order_relaxed);
     filling_->done.store(0, std::memory_order_relaxed);
+    room.taken[offset].store(0, std::memory_order_relaxed);
   }
   return filling_->Add(order);
 }
@@ -102,21 +132,16 @@ void ParticleUpdateFeed::Publish() {
   ParticleUpdateBatch* const batch = filling_;
   if (batch == nullptr) return;
   filling_ = nullptr;
-  ++published_;
-  const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
-  if (threads == 0) {
-    // Taken as soon as it is linked, by nobody else.
-    tail_->next.store(batch, std::memory_order_relaxed);
-    tail_ = batch;
-    cursor_.store(batch, std::memory_order_relaxed);
+  const uint32_t index = handedOver_++;
+  if (jobs_.ThreadCount() == 0) {
+    TakenMark(index).store(1, std::memory_order_relaxed);
     batch->Run();
     batch->done.store(1, std::memory_order_relaxed);
     return;
   }
   // Ordered before the looks at the threads' flags: a job that clears its
   // flag either is seen without one here or sees this batch.
-  tail_->next.store(batch);
-  tail_ = batch;
+  published_.store(index + 1);
   Recruit();
 }
 
@@ -134,7 +159,7 @@ void ParticleUpdateFeed::Close() {
 }
 
 void ParticleUpdateFeed::WaitFor(size_t i) {
-  const ParticleUpdateBatch& batch = *batches_[i];
+  const ParticleUpdateBatch& batch = At(static_cast<uint32_t>(i));
   const auto done = [&batch] { return batch.done.load(std::memory_order_acquire) != 0; };
   if (puf::SpinUntil(done, &runCount_, puf::Offer::kYield)) return;
   for (;;) {
@@ -163,14 +188,23 @@ void ParticleUpdateFeed::WaitForLeavers() const {
   while (!puf::SpinUntil(left, nullptr, puf::Offer::kKeep)) platform::YieldThread();
 }
 
-ParticleUpdateBatch* ParticleUpdateFeed::Take() {
-  ParticleUpdateLink* last = cursor_.load(std::memory_order_acquire);
-  for (;;) {
-    ParticleUpdateBatch* const next = last->next.load(std::memory_order_acquire);
-    if (next == nullptr) return nullptr;
-    // A batch is taken by whoever moves the cursor onto it.
-    if (cursor_.compare_exchange_weak(last, next, std::memory_order_acq_rel, std::memory_order_acquire)) return next;
+bool ParticleUpdateFeed::TryTake(uint32_t i) {
+  std::atomic<uint8_t>& mark = TakenMark(i);
+  if (mark.load(std::memory_order_relaxed) != 0 || mark.exchange(1, std::memory_order_acq_rel) != 0) return false;
+  taken_.fetch_add(1);
+  return true;
+}
+
+uint32_t ParticleUpdateFeed::Steal(size_t thread, uint32_t published, uint32_t& floor) {
+  const uint32_t threads = homeThreads_.load(std::memory_order_relaxed);
+  for (uint32_t i = published; i-- > floor;) {
+    // Its own were offered to it first.
+    if (i % threads == thread) continue;
+    if (TryTake(i)) return i;
   }
+  // A taken batch stays taken: the next look needs to go no lower.
+  floor = published;
+  return kNone;
 }
 
 void ParticleUpdateFeed::MarkRun(ParticleUpdateBatch& batch) {
@@ -186,6 +220,11 @@ void ParticleUpdateFeed::Drain(size_t thread) {
   // Ordered before the look at the frame: End either waits for this job or
   // is seen to have ended the frame.
   inside_.fetch_add(1);
+  // The next of its own batches: thread, thread + n, ... (none for a
+  // thread beyond the frame's n).
+  uint32_t own = kNone - 1;
+  // Every batch below it is taken.
+  uint32_t floor = 0;
   for (;;) {
     const FrameState state = state_.load();
     if (state == kIdle) {
@@ -195,9 +234,19 @@ void ParticleUpdateFeed::Drain(size_t thread) {
       if (state_.load() != kIdle && !on.exchange(true)) continue;
       break;
     }
-    if (ParticleUpdateBatch* const batch = Take()) {
-      batch->Run();
-      MarkRun(*batch);
+    const uint32_t threads = homeThreads_.load(std::memory_order_relaxed);
+    if (own == kNone - 1) own = thread < threads ? static_cast<uint32_t>(thread) : kNone;
+    const uint32_t published = published_.load();
+    uint32_t taken = kNone;
+    while (own < published && taken == kNone) {
+      if (TryTake(own)) taken = own;
+      own += threads;
+    }
+    if (taken == kNone) taken = Steal(thread, published, floor);
+    if (taken != kNone) {
+      ParticleUpdateBatch& batch = At(taken);
+      batch.Run();
+      MarkRun(batch);
       continue;
     }
     if (state == kClosed) {
@@ -205,10 +254,13 @@ void ParticleUpdateFeed::Drain(size_t thread) {
       on.store(false);
       break;
     }
-    const auto news = [this] { return HasUntaken() || state_.load(std::memory_order_relaxed) != kFilling; };
+    const auto news = [this, published] {
+      return published_.load(std::memory_order_relaxed) != published ||
+             state_.load(std::memory_order_relaxed) != kFilling;
+    };
     if (puf::SpinUntil(news, nullptr, puf::Offer::kYield)) continue;
     // Nothing came for a while: the thread goes back to its other work.
-    // The next batch queues a new job, unless this one sees it now.
+    // The next batch queues a new one, unless this job sees it now.
     on.store(false);
     if (HasUntaken() && !on.exchange(true)) continue;
     break;

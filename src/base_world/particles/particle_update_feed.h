@@ -1,12 +1,15 @@
 #pragma once
 // Hands a frame's queued instance updates to the job threads in batches.
-// Each job thread runs one update job that takes the oldest batch nobody
-// has taken yet, whichever thread queued it was meant for, until the
-// frame's batches run out: a thread that wakes late, or runs slower than
-// the others, leaves its share to them instead of holding up the flush,
-// and the main thread queues one job per thread a frame, not one per
-// batch. A job that finds nothing to take for a short while gives its
-// thread back; the next batch queues a new one.
+// Batch k is thread k % n's own: every frame the same instances, queued in
+// the same order, go to the same thread, whose caches hold their particles
+// (moving an instance's particles to another processor's cache costs more
+// than its step). Each job thread runs one update job that takes its own
+// batches in order and, once none of its own is there, the others' from
+// the back: a thread that wakes late, or runs slower than the others,
+// leaves the end of its share to them instead of holding up the flush. The
+// main thread queues one job per thread a frame, not one per batch. A job
+// that finds nothing to take for a short while gives its thread back; the
+// next batch queues a new one.
 
 #include <array>
 #include <atomic>
@@ -46,17 +49,10 @@ struct ParticleUpdateOrder {
   Vector3 previousPosition;
 };
 
-struct ParticleUpdateBatch;
-
-// The link of a batch to the next one queued after it.
-struct ParticleUpdateLink {
-  std::atomic<ParticleUpdateBatch*> next{nullptr};
-};
-
 // The updates of up to kCapacity instances, run one after another: a job
 // for each instance would cost the main thread more to queue than a job
 // thread takes to run it.
-struct ParticleUpdateBatch : ParticleUpdateLink {
+struct ParticleUpdateBatch {
   static constexpr uint32_t kCapacity = 16;
   // True once the batch is full.
   bool Add(const ParticleUpdateOrder& order) {
@@ -114,12 +110,12 @@ class ParticleUpdateFeed {
   // here and now.
   void Publish();
   // The batches handed over this frame, in order.
-  size_t Published() const { return published_; }
+  size_t Published() const { return handedOver_; }
   // No batch comes after these: the jobs end once they are taken.
   void Close();
   // Returns once batch i of this frame has run.
   void WaitFor(size_t i);
-  const ParticleUpdateBatch& Batch(size_t i) const { return *batches_[i]; }
+  const ParticleUpdateBatch& Batch(size_t i) const { return At(static_cast<uint32_t>(i)); }
   // After every batch has run: returns once no job looks at this frame's
   // batches, which the next frame then fills again.
   void End();
@@ -131,33 +127,60 @@ class ParticleUpdateFeed {
  private:
   enum FrameState : uint32_t { kIdle = 0, kFilling = 1, kClosed = 2 };
   static constexpr size_t kCacheLine = 64;
+  // Batches are kept in chunks, whose places never move while job threads
+  // read them: chunk c holds kFirstChunk << c batches, so that 32 of them
+  // hold more batches than a count can say.
+  static constexpr uint32_t kFirstChunk = 64;
+  static constexpr uint32_t kChunks = 32;
+  struct Chunk {
+    // The taken marks of the chunk's batches side by side: a thread looking
+    // for another's batches reads dozens of them from one line.
+    std::unique_ptr<std::atomic<uint8_t>[]> taken;
+    std::unique_ptr<ParticleUpdateBatch[]> batches;
+  };
   struct alignas(kCacheLine) ThreadFlag {
     // A job of this thread is queued or running and will look at every
     // batch handed over before the flag is cleared.
     std::atomic<bool> on{false};
   };
 
-  // The next batch nobody took, now taken; null when none is there yet.
-  ParticleUpdateBatch* Take();
-  bool HasUntaken() const { return cursor_.load(std::memory_order_acquire)->next.load() != nullptr; }
+  // The chunk of batch i and its place there.
+  static void Locate(uint32_t i, uint32_t& chunk, uint32_t& offset);
+  ParticleUpdateBatch& At(uint32_t i) const;
+  std::atomic<uint8_t>& TakenMark(uint32_t i) const;
+  // Takes batch i unless someone did.
+  bool TryTake(uint32_t i);
+  // The last batch not yet taken among the first `published` (and at or
+  // above the floor), of any thread but `thread`, now taken; kNone when
+  // there is none, and the floor raised to `published`.
+  uint32_t Steal(size_t thread, uint32_t published, uint32_t& floor);
+  bool HasUntaken() const { return taken_.load() != published_.load(); }
   void MarkRun(ParticleUpdateBatch& batch);
   // Queues an update job for each thread without one.
   void Recruit();
   // Waits, without sleeping, until nothing of this frame is looked at.
   void WaitForLeavers() const;
 
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
   ParticleJobQueue& jobs_;
-  // Main thread only: the batches of this and past frames, reused.
-  std::vector<std::unique_ptr<ParticleUpdateBatch>> batches_;
-  size_t published_ = 0;
+  // Written by the main thread only: each chunk before a batch of it is
+  // handed over, kept for the frames after.
+  std::array<Chunk, kChunks> chunks_{};
+  // The batch being filled, and the main thread's count of batches handed
+  // over (or run at once) this frame.
   ParticleUpdateBatch* filling_ = nullptr;
-  ParticleUpdateLink* tail_ = nullptr;
-  ParticleUpdateLink head_;
+  uint32_t handedOver_ = 0;
 
   // The main thread writes these a few times a frame; the job threads read
-  // them. The last batch taken moves with every batch.
+  // them.
   alignas(kCacheLine) std::atomic<FrameState> state_{kIdle};
-  alignas(kCacheLine) std::atomic<ParticleUpdateLink*> cursor_{&head_};
+  // The threads batches are shared among this frame.
+  std::atomic<uint32_t> homeThreads_{1};
+  // Batches handed to the job threads this frame, and how many of them
+  // were taken.
+  alignas(kCacheLine) std::atomic<uint32_t> published_{0};
+  alignas(kCacheLine) std::atomic<uint32_t> taken_{0};
   // Jobs inside Drain, and batches run with the main thread's wish to be
   // woken when the next one is.
   alignas(kCacheLine) std::atomic<uint32_t> inside_{0};

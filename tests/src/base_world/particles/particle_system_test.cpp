@@ -365,6 +365,34 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
   for (auto& manager : managers) manager->Stop();
 }
 
+// Past the first 64 batches a frame's batches live in further chunks; each
+// instance is still stepped once a frame, by one thread or the other.
+TEST(ParticleSystemUpdates, AFrameOfManyBatchesStepsEachInstanceOnce) {
+  ParticleSystem system;
+  std::vector<std::unique_ptr<CThreadManager>> managers;
+  std::vector<CThreadManager*> raw;
+  for (int i = 0; i < 2; ++i) {
+    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
+    ASSERT_TRUE(managers.back()->Create(1, "Particle many jobs", CThreadManager::kEngineStackSize, 2));
+    raw.push_back(managers.back().get());
+  }
+  system.Jobs().SetManagers(raw);
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"0\"\n");
+  // 200 batches: the first chunk of 64 and 136 of the second's 128 and the
+  // third's.
+  std::vector<std::unique_ptr<EffectEntity>> entities;
+  for (int i = 0; i < 3200; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
+  for (int frame = 1; frame <= 2; ++frame) {
+    for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.25f, 0);
+    system.FlushUpdates();
+    size_t wrong = 0;
+    for (auto& e : entities) wrong += e->instance->State(0).time != 0.25f * frame ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "frame " << frame;
+  }
+  system.Jobs().SetManagers({});
+  for (auto& manager : managers) manager->Stop();
+}
+
 // A job that found nothing to take for a while gives its thread back; the
 // next batch of the same frame queues a new one.
 TEST(ParticleSystemUpdates, BatchesAfterAPauseInTheFrameStillRun) {

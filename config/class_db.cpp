@@ -47,10 +47,20 @@ ClassEntry* ClassEntry::AddClassEntry(const char* name, bool forceNew, ClassEntr
   return slot.Hold(AddClass(name, forceNew));
 }
 
-uint32_t ClassEntry::HasEntries(const char* const* names, int count) const {
+MemberNames::MemberNames(const char* const* names, int count) : count_(std::clamp(count, 0, kMax)) {
+  for (int i = 0; i < count_; ++i) {
+    names_[i] = names[i] != nullptr ? names[i] : "";
+    keys_[i] = ParamClass::MemberNameKey(names_[i]);
+  }
+}
+
+MemberNames::MemberNames(std::initializer_list<const char*> names)
+    : MemberNames(names.begin(), static_cast<int>(names.size())) {}
+
+uint32_t ClassEntry::HasEntries(const MemberNames& names) const {
   uint32_t present = 0;
-  for (int i = 0; i < std::min(count, 32); ++i) {
-    if (HasEntry(names[i])) present |= uint32_t{1} << i;
+  for (int i = 0; i < names.Count(); ++i) {
+    if (HasEntry(names.Name(i))) present |= uint32_t{1} << i;
   }
   return present;
 }
@@ -219,14 +229,14 @@ int ParamClassEntry::ReadFloats(const char* name, float* values, int count) cons
   return size;
 }
 
-uint32_t ParamClassEntry::HasEntries(const char* const* names, int count) const {
+uint32_t ParamClassEntry::HasEntries(const MemberNames& names) const {
   const ParamClass* const owner = OwnerClass();
-  if (owner == nullptr) return ClassEntry::HasEntries(names, count);
-  const ParamClass* const base = owner->GetBaseClass();
-  uint32_t present = 0;
-  for (int i = 0; i < std::min(count, 32); ++i) {
-    if (owner->HasOwnMemberFiltered(names[i]) || (base != nullptr && base->FindEntry(names[i])))
-      present |= uint32_t{1} << i;
+  if (owner == nullptr) return ClassEntry::HasEntries(names);
+  uint32_t present = owner->OwnMembersAmong(names.Names(), names.Keys(), names.Count());
+  if (const ParamClass* const base = owner->GetBaseClass()) {
+    for (int i = 0; i < names.Count(); ++i) {
+      if ((present >> i & 1u) == 0 && base->FindEntry(names.Name(i))) present |= uint32_t{1} << i;
+    }
   }
   return present;
 }

@@ -6,6 +6,7 @@
 // configuration tree. Entries and items handed out belong to the caller.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "config/param_entry_ptr.h"
@@ -31,6 +32,25 @@ class ClassArrayItem {
 
 class ClassEntry;
 struct ClassEntrySlot;
+
+// Names a class entry is asked about together (ClassEntry::HasEntries),
+// with what a lookup needs of each worked out once: saved objects test the
+// same optional members for every object. The names are not copied.
+class MemberNames {
+ public:
+  static constexpr int kMax = 32;
+  MemberNames(const char* const* names, int count);
+  MemberNames(std::initializer_list<const char*> names);
+  int Count() const { return count_; }
+  const char* Name(int index) const { return names_[index]; }
+  const char* const* Names() const { return names_; }
+  const uint32_t* Keys() const { return keys_; }
+
+ private:
+  const char* names_[kMax] = {};
+  uint32_t keys_[kMax] = {};
+  int count_ = 0;
+};
 
 // What reads a member in place: it hears of the member while the lookup
 // holds it, so that a read makes no entry object of its own.
@@ -60,10 +80,10 @@ class ClassEntry {
   virtual bool ReadEntry(const char* name, ClassEntryReader& reader) const;
   // Whether FindEntry would find the member.
   virtual bool HasEntry(const char* name) const { return FindEntry(name) != nullptr; }
-  // HasEntry for each of up to 32 names at once, bit i for names[i]: saved
-  // objects test many optional members that were left out. Where the next
-  // read is expected stays as it was.
-  virtual uint32_t HasEntries(const char* const* names, int count) const;
+  // HasEntry for each of the names at once, bit i for name i: saved objects
+  // test many optional members that were left out. Where the next read is
+  // expected stays as it was.
+  virtual uint32_t HasEntries(const MemberNames& names) const;
   // Typed reads of a named member, the value left as it was when absent:
   // archives read most members this way, with no entry object per member.
   virtual bool ReadInt(const char* name, int32_t& value) const;
@@ -175,7 +195,7 @@ class ParamClassEntry final : public ClassEntry {
   ClassEntry* OpenEntry(const char* name, ClassEntrySlot& slot) const override;
   bool ReadEntry(const char* name, ClassEntryReader& reader) const override;
   bool HasEntry(const char* name) const override;
-  uint32_t HasEntries(const char* const* names, int count) const override;
+  uint32_t HasEntries(const MemberNames& names) const override;
   bool ReadInt(const char* name, int32_t& value) const override;
   bool ReadInt64(const char* name, int64_t& value) const override;
   bool ReadFloat(const char* name, float& value) const override;

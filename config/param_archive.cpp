@@ -104,10 +104,9 @@ bool ParamArchive::Exists(const char* name) const {
   return saving_ || Current().HasEntry(name);
 }
 
-uint32_t ParamArchive::ExistingMembers(const char* const* names, int count) const {
-  if (!saving_) return Current().HasEntries(names, count);
-  if (count <= 0) return 0;
-  return count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+uint32_t ParamArchive::ExistingMembers(const MemberNames& names) const {
+  if (!saving_) return Current().HasEntries(names);
+  return names.Count() >= 32 ? ~uint32_t{0} : (uint32_t{1} << names.Count()) - 1;
 }
 
 void* ParamArchive::GetParam(int index) const {

@@ -74,8 +74,8 @@ class ParamArchive {
   // The current class's member count; not available while saving.
   int GetEntryCount() const;
   bool Exists(const char* name) const;
-  // Exists for each of up to 32 names at once, bit i for names[i].
-  uint32_t ExistingMembers(const char* const* names, int count) const;
+  // Exists for each of the names at once, bit i for name i.
+  uint32_t ExistingMembers(const MemberNames& names) const;
 
   // Context objects handed down to nested objects.
   void* GetParam(int index) const;

@@ -264,8 +264,8 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
   return -1;
 }
 
-// Inline in FindOwnFrom, its one caller: a test for a member that was
-// never written ends here.
+// Inline in its callers: a test for a member that was never written ends
+// here.
 [[gnu::always_inline]] inline int ParamClass::FindDistinctIndex(const char* wanted,
                                                                 uint32_t key) const {
   for (uint64_t matches = TagMatches(key); matches != 0; matches &= matches - 1) {
@@ -275,6 +275,23 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
   if (members_.Size() <= kTaggedMembers || (nameBits_ & uint64_t{1} << key) == 0) return -1;
   if (const IParamEntryIndex* const index = Index()) return index->Find(wanted);
   return ScanOwnMembers(wanted, kTaggedMembers);
+}
+
+uint32_t ParamClass::OwnMembersAmong(const char* const* names, const uint32_t* keys, int count) const {
+  uint32_t present = 0;
+  if (distinctNames_ != 0) {
+    const bool tagsOnly = members_.Size() <= kTaggedMembers;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t key = keys[i];
+      if (TagMatches(key) == 0 && (tagsOnly || (nameBits_ >> key & 1u) == 0)) continue;
+      if (FindDistinctIndex(names[i], key) >= 0) present |= uint32_t{1} << i;
+    }
+    return present;
+  }
+  for (int i = 0; i < count; ++i) {
+    if ((nameBits_ >> keys[i] & 1u) != 0 && FindOwnIndex(names[i]) >= 0) present |= uint32_t{1} << i;
+  }
+  return present;
 }
 
 ParamEntry* ParamClass::LoadedPlaceholderMember(int index) const {

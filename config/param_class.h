@@ -152,11 +152,11 @@ class ParamClass : public ParamEntry {
   // they add it to its parent.
   void SetParent(ParamClass* parent);
   bool HasOwnMember(const char* name) const { return FindOwnIndex(name, nullptr) >= 0; }
-  // The same, answered by the name filter alone for most absent names.
-  bool HasOwnMemberFiltered(const char* name) const {
-    const char* const text = name != nullptr ? name : "";
-    return (nameBits_ & NameBit(text)) != 0 && FindOwnIndex(text, nullptr) >= 0;
-  }
+  // Bit i set where names[i] (never null) is an own member, keys[i] being
+  // its MemberNameKey worked out once by the caller: the tags or the name
+  // filter answer most absent names without reading a member's name.
+  uint32_t OwnMembersAmong(const char* const* names, const uint32_t* keys, int count) const;
+  static uint32_t MemberNameKey(const char* name) { return NameKey(name); }
   // The same for a name whose ParamEntryIndex::HashName the caller holds.
   bool HasOwnMember(const char* name, uint32_t foldedHash) const {
     return FindOwnIndex(name, &foldedHash) >= 0;

@@ -47,20 +47,41 @@ bool StoredInt64(const ParamArchive& archive, const char* name, int64_t& value) 
 // The optional members a load tests for, all at once on each pass: most
 // are left out of a save, and one test of them all costs about what one
 // test of each did.
+// Those read on the first pass only come first, then those read on both,
+// then those read on the second only.
 enum StoredMember : uint32_t {
   kStoredHit,
   kStoredVarName,
   kStoredSpeed,
   kStoredAngMomentum,
+  kStoredActivities,
+  kStoredAnimationStates,
   kStoredHitEffects,
   kStoredHierParent,
   kStoredAmbient,
-  kStoredActivities,
-  kStoredAnimationStates,
   kStoredMemberCount
 };
 constexpr const char* kStoredMemberNames[kStoredMemberCount] = {
-    "hit", "varName", "speed", "angMomentum", "hitEffects", "hierParent", "ambient", "activities", "animationStates"};
+    "hit", "varName", "speed", "angMomentum", "activities", "animationStates", "hitEffects", "hierParent", "ambient"};
+constexpr uint32_t kFirstPassMembers = kStoredHitEffects;
+constexpr uint32_t kFirstSecondPassMember = kStoredActivities;
+
+// The optional members the archive holds, of those the load's pass reads.
+uint32_t StoredMembers(const ParamArchive& archive) {
+  if (!archive.IsLoading()) return 0;
+  static const MemberNames firstPass(kStoredMemberNames, kFirstPassMembers);
+  static const MemberNames secondPass(kStoredMemberNames + kFirstSecondPassMember,
+                                      kStoredMemberCount - kFirstSecondPassMember);
+  static const MemberNames all(kStoredMemberNames, kStoredMemberCount);
+  switch (archive.GetPass()) {
+    case 1:
+      return archive.ExistingMembers(firstPass);
+    case 2:
+      return archive.ExistingMembers(secondPass) << kFirstSecondPassMember;
+    default:
+      return archive.ExistingMembers(all);
+  }
+}
 
 // "animationStates": the phase pairs as "Item%d" classes with "phase" and
 // "phaseWanted " (its key ends in a blank). A list without "items" is read
@@ -262,7 +283,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
   const bool state = HasStateEntries(archive);
   const bool movable = GetObjectKind() != ObjectKind::Primary;
   const EntityType* const type = GetEntityType();
-  const uint32_t storedMembers = loading ? archive.ExistingMembers(kStoredMemberNames, kStoredMemberCount) : 0;
+  const uint32_t storedMembers = StoredMembers(archive);
   const auto isStored = [storedMembers](StoredMember member) { return (storedMembers >> member & 1u) != 0; };
 
   // The names the entity is made from come first: a load reads them before

@@ -273,7 +273,7 @@ class DefaultedMembers {
  public:
   explicit DefaultedMembers(const ParamArchive& archive)
       : firstPass_(archive.IsLoading() && archive.GetPass() == 1),
-        present_(firstPass_ ? archive.ExistingMembers(kDefaultedNames, kDefaultedCount) : 0) {}
+        present_(firstPass_ ? archive.ExistingMembers(Names()) : 0) {}
 
   // A value with a default: not written when equal to it, the default when
   // the member is absent.
@@ -300,6 +300,11 @@ class DefaultedMembers {
   }
 
  private:
+  static const MemberNames& Names() {
+    static const MemberNames names(kDefaultedNames, kDefaultedCount);
+    return names;
+  }
+
   bool firstPass_;
   uint32_t present_;
 };
@@ -307,6 +312,9 @@ class DefaultedMembers {
 }  // namespace
 
 LSError Object::Serialize(ParamArchive& archive) {
+  // Every member is read on the first pass: a later pass of a load changes
+  // nothing (below version 1 the id still goes back to its default).
+  if (archive.IsLoading() && archive.GetPass() != 1 && archive.GetArVersion() >= 1) return LSOK;
   const bool loadPass = archive.IsLoading() && archive.GetPass() == 1;
   if (const LSError result = SerializeObjectId(*this, archive); result != LSOK) return result;
   if (loadPass && GetObjectIdValue() >= 0) creationId_ = static_cast<int32_t>(GetObjectIdValue() - 1);

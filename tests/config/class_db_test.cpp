@@ -121,13 +121,13 @@ TEST(ClassDbTest, TestsOfManyNamesAtOnceAnswerAsEachTestAlone) {
   const std::unique_ptr<ClassEntry> root = db->GetRoot();
   root->AddInt("value", 1);
   const std::unique_ptr<ClassEntry> value = root->FindEntry("value");
-  const char* const names[] = {"value", "x", "value"};
-  EXPECT_EQ(value->HasEntries(names, 3), 0u);
-  EXPECT_EQ(root->HasEntries(names, 3), 0b101u);
-  EXPECT_EQ(ClassEntry().HasEntries(names, 3), 0u);
+  const MemberNames names{"value", "x", "value"};
+  EXPECT_EQ(value->HasEntries(names), 0u);
+  EXPECT_EQ(root->HasEntries(names), 0b101u);
+  EXPECT_EQ(ClassEntry().HasEntries(names), 0u);
   ParamArchiveSave saving(1);
-  EXPECT_EQ(saving.ExistingMembers(names, 3), 0b111u);
-  EXPECT_EQ(saving.ExistingMembers(names, 0), 0u);
+  EXPECT_EQ(saving.ExistingMembers(names), 0b111u);
+  EXPECT_EQ(saving.ExistingMembers(MemberNames{}), 0u);
 }
 
 TEST(ClassDbTest, MissingEntriesAreNullWithoutAWarning) {
@@ -180,7 +180,7 @@ void ExpectSameAnswers(const ParamClass& owner, const std::vector<std::string>& 
     std::vector<const char*> batch;
     for (size_t i = first; i < std::min(names.size(), first + 32); ++i)
       batch.push_back(names[i].c_str() + (names[i][0] == '?' ? 1 : 0));
-    const uint32_t present = entry.HasEntries(batch.data(), static_cast<int>(batch.size()));
+    const uint32_t present = entry.HasEntries(MemberNames(batch.data(), static_cast<int>(batch.size())));
     for (size_t i = 0; i < batch.size(); ++i)
       EXPECT_EQ((present >> i & 1u) != 0, Direct(owner, batch[i]) != nullptr) << batch[i];
   }

@@ -14,8 +14,8 @@ struct ItemName {
   char text[24];
 };
 
-// Formatted by hand: a load names every element twice (once per pass), and
-// the general formatter cost as much as reading the element's members.
+// One element's name, formatted by hand (a walk over an array counts its
+// names up instead, see ItemNames).
 ItemName NameOf(int32_t index) {
   ItemName name;
   constexpr char kPrefix[] = "Item";
@@ -27,17 +27,41 @@ ItemName NameOf(int32_t index) {
   return name;
 }
 
+// The elements' names in turn, "Item0", "Item1", ...: each made from the
+// one before by counting up its digits.
+class ItemNames {
+ public:
+  ItemNames() : name_(NameOf(0)), end_(std::strlen(name_.text)) {}
+  const char* Text() const { return name_.text; }
+  void Next() {
+    size_t digit = end_;
+    while (digit > kDigitsAt && name_.text[digit - 1] == '9') name_.text[--digit] = '0';
+    if (digit > kDigitsAt) {
+      ++name_.text[digit - 1];
+      return;
+    }
+    // All nines: one digit more, a 1 in front of the zeros.
+    std::memmove(name_.text + kDigitsAt + 1, name_.text + kDigitsAt, end_ - kDigitsAt + 1);
+    name_.text[kDigitsAt] = '1';
+    ++end_;
+  }
+
+ private:
+  static constexpr size_t kDigitsAt = 4;
+  ItemName name_;
+  size_t end_;
+};
+
 // The element by its "Item%d" name; a missing one fails with the array's
 // name and the element's as context (or takes its default when allowed).
-LSError ByName(ParamArchive& items, int32_t index, const ItemArrayAccess& access, bool creating) {
-  const ItemName name = NameOf(index);
+LSError ByName(ParamArchive& items, const char* name, int32_t index, const ItemArrayAccess& access, bool creating) {
   ParamArchive item;
-  if (!items.OpenSubclass(name.text, item)) {
+  if (!items.OpenSubclass(name, item)) {
     if (creating && access.missing) {
       access.missing(index);
       return LSOK;
     }
-    return items.OnError(LSNoEntry, name.text);
+    return items.OnError(LSNoEntry, name);
   }
   const LSError result = access.element(item, index);
   if (result != LSOK) return result;
@@ -71,12 +95,12 @@ LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersi
     if (!archive.OpenSubclass(name, items)) return archive.OnError(LSNoEntry, name);
     int32_t count = size;
     if (const LSError result = items.SerializeInt("items", count, 0); result != LSOK) return result;
-    for (int32_t i = 0; i < size; ++i) {
+    ItemNames itemName;
+    for (int32_t i = 0; i < size; ++i, itemName.Next()) {
       ParamArchive item;
-      const ItemName itemName = NameOf(i);
       // Each "Item%d" is new in a class just opened: no search among the
       // items before it, which made saving a long list quadratic.
-      if (!items.OpenSubclass(itemName.text, item, true)) return items.OnError(LSNoEntry, itemName.text);
+      if (!items.OpenSubclass(itemName.Text(), item, true)) return items.OnError(LSNoEntry, itemName.Text());
       if (const LSError result = access.element(item, i); result != LSOK) return result;
       items.CloseSubclass(item);
     }
@@ -117,8 +141,9 @@ LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersi
   } else {
     count = access.size();
   }
-  for (int32_t i = 0; i < count; ++i) {
-    if (const LSError result = ByName(items, i, access, creating); result != LSOK) return result;
+  ItemNames itemName;
+  for (int32_t i = 0; i < count; ++i, itemName.Next()) {
+    if (const LSError result = ByName(items, itemName.Text(), i, access, creating); result != LSOK) return result;
   }
   archive.CloseSubclass(items);
   return LSOK;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/freeze_watchdog.h"
+#include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "config/factory_list.h"
 #include "config/fsm.h"
@@ -37,6 +38,7 @@
 #include "world/world_preload_checks.h"
 #include "world/world.h"
 #include "world/world_frame_handler.h"
+#include "world/world_item_array.h"
 #include "world/world_progress.h"
 #include "world/world_save.h"
 #include "world/world_radio_channel.h"
@@ -833,6 +835,38 @@ TEST_F(WorldSaveTest, ASavedEntityIsMadeFromItsTypeAndModelWhereverTheyStand) {
     EXPECT_EQ(loaded.GetVisualState().Transform().position.x, 3.0f);
     EXPECT_EQ(loaded.GetVisualState().Transform().position.z, 4.0f);
   }
+}
+
+TEST(WorldItemArrayTest, ElementsKeepTheirPlacesAcrossEveryCountOfDigits) {
+  // Element names are counted up digit by digit; every carry must give the
+  // next number's name, or elements are read from their neighbours' classes.
+  constexpr int32_t kCount = 1001;
+  std::vector<int32_t> values(kCount);
+  for (int32_t i = 0; i < kCount; ++i) values[static_cast<size_t>(i)] = i * 7 + 3;
+  ItemArrayAccess access;
+  access.size = [&values] { return static_cast<int32_t>(values.size()); };
+  access.resize = [&values](int32_t count) { values.assign(static_cast<size_t>(count), -1); };
+  access.element = [&values](ParamArchive& item, int32_t index) {
+    return item.SerializeInt("value", values[static_cast<size_t>(index)], 1);
+  };
+  ParamArchiveSave save(kWorldSaveVersion);
+  ASSERT_EQ(SerializeItemArray(save, "Numbers", 1, false, access), LSOK);
+  QOStrStream out;
+  ASSERT_TRUE(save.SaveStream(out, false));
+  const std::string text(out.GetData(), static_cast<size_t>(out.GetTotal()));
+  for (const char* name : {"Item9", "Item10", "Item99", "Item100", "Item109", "Item110", "Item999", "Item1000"}) {
+    EXPECT_NE(text.find(std::string("class ") + name + "\r\n"), std::string::npos) << name;
+  }
+  values.clear();
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in, false));
+  for (const int32_t pass : {1, 2}) {
+    load.SetPass(pass);
+    ASSERT_EQ(SerializeItemArray(load, "Numbers", 1, false, access), LSOK) << ParamArchive::GetErrorContext().CStr();
+  }
+  ASSERT_EQ(values.size(), static_cast<size_t>(kCount));
+  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], i * 7 + 3) << i;
 }
 
 TEST_F(WorldSaveTest, TwoVehiclesOfOneIdAreReported) {

@@ -70,7 +70,7 @@ bool ParamArchive::OpenSubclass(const char* name, ParamArchive& child, bool forc
   child.version_ = version_;
   child.saving_ = saving_;
   child.pass_ = pass_;
-  child.params_ = params_;
+  child.params_.CopyFrom(params_);
   child.current_ = saving_ ? Current().AddClassEntry(name, forceNew, child.held_)
                            : Current().OpenEntry(name, child.held_);
   return child.current_ != nullptr;
@@ -80,7 +80,7 @@ bool ParamArchive::OpenSubclassEntry(std::unique_ptr<ClassEntry> entry, ParamArc
   child.version_ = version_;
   child.saving_ = saving_;
   child.pass_ = pass_;
-  child.params_ = params_;
+  child.params_.CopyFrom(params_);
   child.current_ = child.held_.Hold(std::move(entry));
   return child.current_ != nullptr;
 }
@@ -110,19 +110,26 @@ uint32_t ParamArchive::ExistingMembers(const MemberNames& names) const {
 }
 
 void* ParamArchive::GetParam(int index) const {
-  return index >= 0 && index < params_.Size() ? params_[index] : nullptr;
+  return params_.Get(index);
 }
 
 void ParamArchive::SetParams(const AutoArray<void*>& params) {
-  params_.Resize(params.Size());
-  for (int i = 0; i < params.Size(); ++i) params_[i] = params[i];
+  for (int i = 0; i < params.Size(); ++i) params_.Set(i, params[i]);
 }
 
 void* ParamArchive::SetParam(void* value, int index) {
+  return params_.Set(index, value);
+}
+
+void* ArchiveParams::Set(int index, void* value) {
   if (index < 0) return nullptr;
-  if (index >= params_.Size()) params_.Resize(index + 1);
-  void* const previous = params_[index];
-  params_[index] = value;
+  if (index >= count_) {
+    if (index >= kInPlace) beyond_.resize(static_cast<size_t>(index - kInPlace + 1), nullptr);
+    count_ = index + 1;
+  }
+  void*& held = index < kInPlace ? inPlace_[index] : beyond_[static_cast<size_t>(index - kInPlace)];
+  void* const previous = held;
+  held = value;
   return previous;
 }
 

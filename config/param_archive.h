@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "config/class_db.h"
@@ -48,6 +49,32 @@ class SerializeRefList {
 
  protected:
   ~SerializeRefList() = default;
+};
+
+// The context objects an archive hands down to nested objects, by index:
+// every nested class opened takes a copy, so the few held are kept in place
+// and copied in a few moves.
+class ArchiveParams {
+ public:
+  // Null outside the list.
+  void* Get(int index) const {
+    if (index < 0 || index >= count_) return nullptr;
+    return index < kInPlace ? inPlace_[index] : beyond_[static_cast<size_t>(index - kInPlace)];
+  }
+  // Stores the value, growing the list with nulls, and returns the old one.
+  void* Set(int index, void* value);
+  int Size() const { return count_; }
+  void CopyFrom(const ArchiveParams& other) {
+    for (int i = 0; i < kInPlace; ++i) inPlace_[i] = other.inPlace_[i];
+    count_ = other.count_;
+    if (count_ > kInPlace || !beyond_.empty()) beyond_ = other.beyond_;
+  }
+
+ private:
+  static constexpr int kInPlace = 4;
+  void* inPlace_[kInPlace] = {};
+  int count_ = 0;
+  std::vector<void*> beyond_;
 };
 
 class ParamArchive {
@@ -159,8 +186,7 @@ class ParamArchive {
   ClassEntry* current_ = nullptr;
   int32_t version_ = -1;
   int32_t pass_ = 0;
-  // Every nested class opened takes a copy: the few held fit in place.
-  AutoArray<void*, MemAllocLocal<void*, 4>> params_;
+  ArchiveParams params_;
   bool saving_ = false;
 
  private:

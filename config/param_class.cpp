@@ -268,11 +268,13 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
 // here.
 [[gnu::always_inline]] inline int ParamClass::FindDistinctIndex(const char* wanted,
                                                                 uint32_t key) const {
+  // Most names asked for out of order were never written.
+  if ((nameBits_ & uint64_t{1} << key) == 0) return -1;
   for (uint64_t matches = TagMatches(key); matches != 0; matches &= matches - 1) {
     const int i = __builtin_ctzll(matches) >> 3;
     if (SameName(members_[i]->GetName().CStr(), wanted)) return i;
   }
-  if (members_.Size() <= kTaggedMembers || (nameBits_ & uint64_t{1} << key) == 0) return -1;
+  if (members_.Size() <= kTaggedMembers) return -1;
   if (const IParamEntryIndex* const index = Index()) return index->Find(wanted);
   return ScanOwnMembers(wanted, kTaggedMembers);
 }

@@ -293,8 +293,8 @@ class ParamClass : public ParamEntry {
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;
   // The linear search from the member at from on.
   int ScanOwnMembers(const char* wanted, int from) const;
-  // FindOwnIndex for a class whose member names are distinct, by the tags
-  // and the filter first (the name never null, key its NameKey).
+  // FindOwnIndex for a class whose member names are distinct, by the
+  // filter and the tags first (the name never null, key its NameKey).
   int FindDistinctIndex(const char* wanted, uint32_t key) const;
   // The member at index, with a placeholder first read back from its source.
   // Most classes never held one: they answer without asking the member.

@@ -475,9 +475,13 @@ TEST(ParamArchiveObjectTest, ChildrenShareVersionPassAndParameters) {
   struct Probe final : SerializeClass {
     int32_t version = 0;
     void* param = nullptr;
+    void* far = nullptr;
     LSError Serialize(ParamArchive& archive) override {
       version = archive.GetArVersion();
       param = archive.GetParam(2);
+      far = archive.GetParam(6);
+      // A child's own change stays its own.
+      archive.SetParam(nullptr, 2);
       return LSOK;
     }
   };
@@ -488,10 +492,17 @@ TEST(ParamArchiveObjectTest, ChildrenShareVersionPassAndParameters) {
   EXPECT_EQ(save.GetParam(1), nullptr);
   EXPECT_EQ(save.GetParam(3), nullptr);
   EXPECT_EQ(save.SetParam(&marker, 2), &marker);
+  int farMarker = 0;
+  EXPECT_EQ(save.SetParam(&farMarker, 6), nullptr);
+  EXPECT_EQ(save.GetParam(5), nullptr);
+  EXPECT_EQ(save.GetParam(7), nullptr);
   Probe probe;
   ASSERT_EQ(save.SerializeObject("probe", probe, 0), LSOK);
   EXPECT_EQ(probe.version, 6);
   EXPECT_EQ(probe.param, &marker);
+  EXPECT_EQ(probe.far, &farMarker);
+  EXPECT_EQ(save.GetParam(2), &marker);
+  EXPECT_EQ(save.SetParam(nullptr, 6), &farMarker);
 }
 
 TEST(ParamArchiveObjectTest, EntryCountIsOnlyAvailableWhenLoading) {

@@ -55,6 +55,8 @@ Time Time::SubSeconds(float seconds) const {
   return copy -= seconds;
 }
 
+Time Time::AddMilliseconds(int64_t milliseconds) const { return Time(Saturate(Wide{ms_} + milliseconds)); }
+
 Time& Time::AddRounded(float seconds) {
   ms_ = Saturate(Wide{ms_} + NearestEvenMs(seconds));
   return *this;

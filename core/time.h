@@ -24,6 +24,9 @@ class Time {
   Time& operator-=(float seconds);
   Time AddSeconds(float seconds) const;
   Time SubSeconds(float seconds) const;
+  // A whole number of milliseconds later (earlier when negative), saturated
+  // as the other sums are, without a float to round.
+  Time AddMilliseconds(int64_t milliseconds) const;
   // Adds the duration rounded to the nearest millisecond, ties to even.
   Time& AddRounded(float seconds);
   Time AddSecondsRounded(float seconds) const;

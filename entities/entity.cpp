@@ -71,8 +71,9 @@ int32_t CurrentEntityFrame() { return FreeOnDemandFrameNumber(); }
 Entity::Entity(LODShape* shape, EntityType* type, const CreationRecord& record)
     : ObjectTyped(shape, type, record) {
   const EntityWorld& world = CurrentEntityWorld();
-  derivedStamp_ = world.GetGameTime().SubSeconds(0.001f);
-  impactQuietUntil_ = world.GetGameTime().AddSeconds(2.0f);
+  const Time now = world.GetGameTime();
+  derivedStamp_ = now.AddMilliseconds(-1);
+  impactQuietUntil_ = now.AddMilliseconds(2000);
   // A type that makes no entity state (or no type) still gives an entity one.
   if (AsEntityState(&GetVisualState()) == nullptr) {
     Ref<ObjectVisualState> state(new EntityVisualState(type));

@@ -271,6 +271,7 @@ void Entity::FitHitPointsToType() {
   const EntityType* const type = GetEntityType();
   const int32_t count = type != nullptr ? std::max(type->GetHitPointCount(), 0) : 0;
   const int32_t had = hit_.Size();
+  if (had == count && hitEffects_.Size() == count) return;
   hit_.Resize(count);
   for (int32_t i = had; i < count; ++i) hit_[i] = 0.0f;
   hitEffects_.Resize(count);

@@ -91,6 +91,12 @@ Matrix4 EntityVisualState::GetInvTransform() const {
 
 void EntityVisualState::SetSpeed(const Vector3& speed) {
   speed_ = speed;
+  // At rest (as most loaded entities are) the model speed is zero in any
+  // orientation: the inverse is left to be worked out when it is asked for.
+  if (speed.x == 0.0f && speed.y == 0.0f && speed.z == 0.0f) {
+    modelSpeed_ = Vector3{};
+    return;
+  }
   modelSpeed_ = GetInvTransform().orientation * speed;
 }
 

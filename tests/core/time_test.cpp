@@ -71,6 +71,26 @@ TEST(TimeTest, ArithmeticRoundsAndSaturates) {
   }
 }
 
+TEST(TimeTest, WholeMillisecondsAddAsTheirSecondsDoAndSaturate) {
+  struct Case {
+    int64_t start;
+    int64_t milliseconds;
+    float seconds;  // the same duration, exact in the float sums
+  };
+  for (const Case c : {Case{10000, 2000, 2.0f}, Case{10000, -1, -0.001f}, Case{0, -1, -0.001f},
+                       Case{Time::kMax - 1000, 2000, 2.0f}, Case{Time::kMax, 1, 0.001f},
+                       Case{Time::kMin, -1, -0.001f}, Case{Time::kMin + 1, -1, -0.001f},
+                       Case{-5, 1024000, 1024.0f}}) {
+    EXPECT_EQ(Time(c.start).AddMilliseconds(c.milliseconds).Milliseconds(),
+              Time(c.start).AddSeconds(c.seconds).Milliseconds())
+        << c.start << " + " << c.milliseconds;
+  }
+  // Durations past the whole range, either way.
+  EXPECT_EQ(Time(5).AddMilliseconds(std::numeric_limits<int64_t>::max()).Milliseconds(), Time::kMax);
+  EXPECT_EQ(Time(-5).AddMilliseconds(std::numeric_limits<int64_t>::min()).Milliseconds(), Time::kMin);
+  EXPECT_EQ(Time(Time::kMax).AddMilliseconds(std::numeric_limits<int64_t>::min()).Milliseconds(), -1);
+}
+
 TEST(TimeTest, CopiesLeaveTheOriginalAlone) {
   const Time t(100);
   EXPECT_EQ(t.AddSeconds(1.0f).Milliseconds(), 1100);

@@ -277,6 +277,23 @@ TEST_F(EntityTest, AStatesInverseIsStaleAfterAMoveAndTheIdentityAtScaleZero) {
   EXPECT_EQ(inverse.position, Vector3());
 }
 
+TEST_F(EntityTest, TheModelSpeedFollowsTheOrientationAndIsZeroAtRestWithTheInverseStillRight) {
+  EntityVisualState state;
+  state.SetDirectionAndUp(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+  state.SetSpeed(Vector3(3.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(state.ModelSpeed().z, 3.0f, 1e-5f);
+  // Moved, then brought to rest: no model speed, and the inverse asked for
+  // afterwards is the new placement's.
+  state.SetDirectionAndUp(Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
+  state.SetPosition(Vector3(0.0f, 0.0f, 7.0f));
+  state.SetSpeed(Vector3());
+  EXPECT_EQ(state.ModelSpeed(), Vector3());
+  EXPECT_TRUE(state.InverseStale());
+  const Matrix4 inverse = state.GetInvTransform();
+  EXPECT_NEAR(inverse.position.z, -7.0f, 1e-5f);
+  EXPECT_NEAR(inverse.orientation.Direction().z, 1.0f, 1e-5f);
+}
+
 TEST_F(EntityTest, InterpolateBlendsVectorsAndPhasesButNotTheWantedPhases) {
   Ref<CountedType> type(new CountedType(0, 0, 0.0f, 1));
   EntityVisualState a(type.Get());

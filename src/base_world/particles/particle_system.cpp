@@ -103,7 +103,20 @@ void ParticleSystem::HandOver() {
 }
 
 void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch) {
+  // The instances and entities of a frame are more than the main thread's
+  // caches hold: the lines a few entries on are asked for early, so that
+  // they come while the ones before are finished instead of one after
+  // another (each finish is a locked instruction, which waits for them).
+  constexpr size_t kAhead = 6;
+  for (size_t i = from; i < to && i < from + kAhead && i < pending_.size(); ++i) {
+    __builtin_prefetch(pending_[i].instance.get(), 1, 3);
+    __builtin_prefetch(pending_[i].entity, 1, 3);
+  }
   for (size_t i = from; i < to; ++i) {
+    if (i + kAhead < pending_.size()) {
+      __builtin_prefetch(pending_[i + kAhead].instance.get(), 1, 3);
+      __builtin_prefetch(pending_[i + kAhead].entity, 1, 3);
+    }
     PendingUpdate& update = pending_[i];
     // An instance released while its job ran goes with its entry.
     if (update.instance->FinishJob()) {

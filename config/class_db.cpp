@@ -162,7 +162,17 @@ std::unique_ptr<ClassEntry> ParamClassEntry::FindEntry(const char* name) const {
 }
 
 ClassEntry* ParamClassEntry::OpenEntry(const char* name, ClassEntrySlot& slot) const {
-  return slot.Hold(Find(name, true));
+  // An own member's pair is made here, not handed through the full lookup.
+  if (const ParamClass* const owner = OwnerClass()) {
+    if (ParamEntry* const own = owner->FindOwnFrom(name, cursor_, true)) {
+      ParamClass* const nested = own->GetClassInterface();
+      return slot.Hold(nested != nullptr ? ParamEntryPtr(nested, nested)
+                                         : ParamEntryPtr(const_cast<ParamClass*>(owner), own));
+    }
+    const ParamClass* const base = owner->GetBaseClass();
+    return base != nullptr ? slot.Hold(base->FindEntry(name)) : slot.Hold(ParamEntryPtr());
+  }
+  return slot.Hold(entry_->FindEntry(name));
 }
 
 bool ParamClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
@@ -222,10 +232,7 @@ bool ParamClassEntry::ReadString(const char* name, RString& value) const {
 
 int ParamClassEntry::ReadFloats(const char* name, float* values, int count) const {
   int size = 0;
-  ReadFound(name, [&](const ParamEntry& found) {
-    size = found.GetSize();
-    if (size >= count) found.GetItemFloats(values, count);
-  });
+  ReadFound(name, [&](const ParamEntry& found) { size = found.ReadItemFloats(values, count); });
   return size;
 }
 

@@ -79,6 +79,11 @@ const IParamArrayValue& ParamRawArray::Item(int index) const {
   return *items_[index];
 }
 
+void ParamRawArray::HeldItemFloats(float* values, int count) const {
+  const Ref<IParamArrayValue>* const items = items_.Data();
+  for (int i = 0; i < count; ++i) values[i] = items[i]->GetFloat();
+}
+
 void ParamRawArray::AppendText(const char* value) {
   items_.Add(MakeItem<ParamArrayValueSpec<ParamRawValue>>(value));
 }
@@ -268,9 +273,15 @@ const IParamArrayValue& ParamArray::GetItem(int index) const {
   return Item(index);
 }
 
+int ParamArray::ReadItemFloats(float* values, int count) const {
+  const int size = GetItemCount();
+  if (size >= count) HeldItemFloats(values, count);
+  return size;
+}
+
 void ParamArray::GetItemFloats(float* values, int count) const {
   const int held = std::min(count, GetItemCount());
-  for (int i = 0; i < held; ++i) values[i] = Item(i).GetFloat();
+  HeldItemFloats(values, held);
   // Past the end each read warns as GetItem does.
   for (int i = held; i < count; ++i) values[i] = GetItem(i).GetFloat();
 }

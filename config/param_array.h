@@ -107,6 +107,8 @@ class ParamRawArray {
   int GetItemCount() const { return items_.Size(); }
   // Item i, or the shared empty text item outside the array.
   const IParamArrayValue& Item(int index) const;
+  // The first count items as numbers, which the caller knows are there.
+  void HeldItemFloats(float* values, int count) const;
 
   void AppendText(const char* value);
   void AppendExpression(const char* value);
@@ -221,6 +223,7 @@ class ParamArray : public ParamEntry, public ParamRawArray {
   const IParamArrayValue& GetItem(int index) const override;
   int GetSize() const override { return GetItemCount(); }
   void GetItemFloats(float* values, int count) const override;
+  int ReadItemFloats(float* values, int count) const override;
   void DeleteValue(int index) override { DeleteItem(index); }
   void ReserveItems(int n) override { ReserveItemCount(n); }
   void Compact() override { CompactItems(); }

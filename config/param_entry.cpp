@@ -229,6 +229,12 @@ const IParamArrayValue& ParamEntry::GetItem(int) const {
   return EmptyParamArrayItem();
 }
 
+int ParamEntry::ReadItemFloats(float* values, int count) const {
+  const int size = GetSize();
+  if (size >= count) GetItemFloats(values, count);
+  return size;
+}
+
 void ParamEntry::GetItemFloats(float* values, int count) const {
   for (int i = 0; i < count; ++i) values[i] = GetItem(i).GetFloat();
 }

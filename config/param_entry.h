@@ -171,6 +171,9 @@ class ParamEntry {
   virtual int GetSize() const;
   // The first count items as numbers, read as GetItem reads each.
   virtual void GetItemFloats(float* values, int count) const;
+  // The size; the first count items are read as numbers only when the
+  // array holds at least that many.
+  virtual int ReadItemFloats(float* values, int count) const;
   virtual void DeleteValue(int index);
   virtual void ReserveItems(int n) {}
 

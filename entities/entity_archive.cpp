@@ -297,8 +297,8 @@ LSError Entity::Serialize(ParamArchive& archive) {
   }
 
   if (state && movable) {
-    Matrix4 transform = CurrentState().Transform();
     if (!loading || firstPass) {
+      Matrix4 transform = CurrentState().Transform();
       if (const LSError error = archive.SerializeMatrix4("Transform", transform, 1); error != LSOK) return error;
       if (firstPass) CurrentState().SetTransform(transform);
     }
@@ -367,7 +367,9 @@ LSError Entity::Serialize(ParamArchive& archive) {
       invAngInertia_ = model != nullptr ? orientation * model->invInertia * transposed : kIdentityMatrix3;
       angVelocity_ = invAngInertia_ * angMomentum_;
       current.SetAcceleration(Vector3{});
-      accelerationRing_ = {};
+      // Nothing steps the entity between the passes: the second finds the
+      // ring the first cleared still clear.
+      if (firstPass) accelerationRing_ = {};
       impulseForce_ = Vector3{};
       impulseTorque_ = Vector3{};
     }

@@ -124,8 +124,24 @@ bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
     filling_->count = 0;
     filling_->done.store(0, std::memory_order_relaxed);
     room.taken[offset].store(0, std::memory_order_relaxed);
+    // A job thread read this batch's orders last frame, so its cache holds
+    // their lines: each store of an order first takes its line back from
+    // there. Asked for at once, a batch ahead, the lines come side by side
+    // instead of one at a time, each held up by the locked instructions of
+    // the queueing in between.
+    if (handedOver_ == 0) PrepareForWriting(*filling_);
+    uint32_t nextChunk = 0;
+    uint32_t nextOffset = 0;
+    Locate(handedOver_ + 1, nextChunk, nextOffset);
+    if (chunks_[nextChunk].batches != nullptr) PrepareForWriting(chunks_[nextChunk].batches[nextOffset]);
   }
   return filling_->Add(order);
+}
+
+void ParticleUpdateFeed::PrepareForWriting(const ParticleUpdateBatch& batch) {
+  const char* const first = reinterpret_cast<const char*>(batch.orders.data());
+  const char* const end = reinterpret_cast<const char*>(batch.orders.data() + batch.orders.size());
+  for (const char* line = first; line < end; line += kCacheLine) __builtin_prefetch(line, 1, 3);
 }
 
 void ParticleUpdateFeed::Publish() {

@@ -148,6 +148,8 @@ class ParticleUpdateFeed {
   static void Locate(uint32_t i, uint32_t& chunk, uint32_t& offset);
   ParticleUpdateBatch& At(uint32_t i) const;
   std::atomic<uint8_t>& TakenMark(uint32_t i) const;
+  // Asks for the lines of the batch's orders to be written soon.
+  static void PrepareForWriting(const ParticleUpdateBatch& batch);
   // Takes batch i unless someone did.
   bool TryTake(uint32_t i);
   // The last batch not yet taken among the first `published` (and at or

@@ -6,6 +6,7 @@
 
 #include "core/memory/out_of_memory.h"
 #include "src/base_world/entity.h"
+#include "src/base_world/particles/particle_system.h"
 #include "src/system/serialize_adapters.h"
 
 namespace zrn {
@@ -100,7 +101,12 @@ ParticleEffectInstance::ParticleEffectInstance(std::shared_ptr<ParticleEffect> e
   InitStates();
 }
 
-ParticleEffectInstance::~ParticleEffectInstance() { ReleaseStates(); }
+ParticleEffectInstance::~ParticleEffectInstance() {
+  // Its last owner let go while its update was queued, without a release:
+  // the update ends before the states go.
+  if (jobState_.load(std::memory_order_acquire) == kJobQueued) effect_->System().ForgetPending(*this);
+  ReleaseStates();
+}
 
 bool ParticleEffectInstance::InitStates() {
   if (!states_.empty()) ReleaseStates();
@@ -364,9 +370,10 @@ bool ParticleEffectInstance::Deserialize(SerializeInputAdapter& in) {
 // ---- the entity's visual object --------------------------------------------------
 
 ParticleEffectVisual::~ParticleEffectVisual() {
-  // While a job is queued the particle system's pending list keeps the
-  // instance, and its flush lets it go.
-  instance_->Release();
+  // While a job is queued the particle system keeps the instance, and its
+  // flush lets it go.
+  if (!instance_->Release() && instance_->GetJobState() == ParticleEffectInstance::kReleasedWhileQueued)
+    instance_->EffectPtr()->System().KeepUntilFlush(std::move(instance_));
 }
 
 int32_t ParticleEffectVisual::Animate(float amount, int32_t flags, float (*)[3]) {
@@ -419,7 +426,9 @@ std::shared_ptr<ParticleEffectInstance> CreateParticleEffectInstance(std::shared
                                                                     const Entity& entity) {
   const auto id = static_cast<uint64_t>(entity.Id());
   const auto seed = static_cast<uint32_t>(id ^ (id >> 32)) * 2654435761u + 1;
-  return std::make_shared<ParticleEffectInstance>(std::move(effect), entity, seed);
+  auto instance = std::make_shared<ParticleEffectInstance>(std::move(effect), entity, seed);
+  instance->sharedOwner_ = true;
+  return instance;
 }
 
 }  // namespace zrn

@@ -83,6 +83,10 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   // the instance goes).
   bool FinishJob();
   uint32_t GetJobState() const { return jobState_.load(std::memory_order_acquire); }
+  // Whether CreateParticleEffectInstance made it: a shared pointer owns it,
+  // which a release while its update is queued hands to the particle
+  // system until the flush. Others update on the calling thread.
+  bool SharedOwner() const { return sharedOwner_; }
 
   Bounds GetWorldBounds(const Matrix4& transform) const;
   Bounds GetLocalBounds(const Matrix4& transform) const;
@@ -120,6 +124,9 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   bool initialized = false;
 
  private:
+  friend std::shared_ptr<ParticleEffectInstance> CreateParticleEffectInstance(std::shared_ptr<ParticleEffect> effect,
+                                                                              const Entity& entity);
+  bool sharedOwner_ = false;
   std::atomic<uint32_t> jobState_{kIdle};
 
  public:

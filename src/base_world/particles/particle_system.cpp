@@ -57,6 +57,9 @@ ParticleSystem::ParticleSystem() : Module("ParticleSystem") {
 }
 
 ParticleSystem::~ParticleSystem() {
+  // A frame never flushed: its instances are idle again, or go, before the
+  // system does.
+  FlushUpdates();
   if (particle_system::gCurrent == this) particle_system::gCurrent = nullptr;
 }
 
@@ -89,8 +92,20 @@ void ParticleSystem::BeginFrame() {
     if (buffer != nullptr) buffer->Rewind();
 }
 
-void ParticleSystem::AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity) {
-  pending_.push_back({std::move(instance), entity});
+void ParticleSystem::AddPending(ParticleEffectInstance& instance, Entity* entity) {
+  pending_.push_back({&instance, entity});
+}
+
+void ParticleSystem::KeepUntilFlush(std::shared_ptr<ParticleEffectInstance> instance) {
+  keptUntilFlush_.push_back(std::move(instance));
+}
+
+void ParticleSystem::ForgetPending(const ParticleEffectInstance& instance) {
+  if (pending_.empty()) return;
+  if (feed_.HasFilling()) HandOver();
+  for (size_t batch = 0; batch < batchEnds_.size(); ++batch) feed_.WaitFor(batch);
+  for (PendingUpdate& update : pending_)
+    if (update.instance == &instance) update.instance = nullptr;
 }
 
 void ParticleSystem::QueueUpdate(const ParticleUpdateOrder& order) {
@@ -109,21 +124,20 @@ void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateB
   // another (each finish is a locked instruction, which waits for them).
   constexpr size_t kAhead = 6;
   for (size_t i = from; i < to && i < from + kAhead && i < pending_.size(); ++i) {
-    __builtin_prefetch(pending_[i].instance.get(), 1, 3);
+    __builtin_prefetch(pending_[i].instance, 1, 3);
     __builtin_prefetch(pending_[i].entity, 1, 3);
   }
   for (size_t i = from; i < to; ++i) {
     if (i + kAhead < pending_.size()) {
-      __builtin_prefetch(pending_[i + kAhead].instance.get(), 1, 3);
+      __builtin_prefetch(pending_[i + kAhead].instance, 1, 3);
       __builtin_prefetch(pending_[i + kAhead].entity, 1, 3);
     }
-    PendingUpdate& update = pending_[i];
-    // An instance released while its job ran goes with its entry.
-    if (update.instance->FinishJob()) {
+    const PendingUpdate& update = pending_[i];
+    // An instance released while its job ran goes at the end of the flush.
+    if (update.instance != nullptr && update.instance->FinishJob()) {
       update.instance->result.store(batch.finished[i - from], std::memory_order_relaxed);
       if (update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
     }
-    update.instance.reset();
   }
 }
 
@@ -145,6 +159,10 @@ void ParticleSystem::FlushUpdates() {
     feed_.End();
     pending_.clear();
     batchEnds_.clear();
+    // Their destructors may look at the pending list: it is empty by now.
+    std::vector<std::shared_ptr<ParticleEffectInstance>> released;
+    released.swap(keptUntilFlush_);
+    released.clear();
   }
   renderContext_ = nullptr;
 }

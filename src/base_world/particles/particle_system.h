@@ -51,8 +51,14 @@ class ParticleSystem final : public Module {
     uint32_t emitor;
     Entity* entity;
   };
+  // Its instance lives at least until the flush: one released meanwhile is
+  // kept (KeepUntilFlush), one that goes without a release is forgotten
+  // first (ForgetPending, which leaves null here). The entry holds no
+  // reference of its own: taking and dropping one for every instance every
+  // frame cost the main thread two locked instructions on a line that
+  // its caches no longer held.
   struct PendingUpdate {
-    std::shared_ptr<ParticleEffectInstance> instance;
+    ParticleEffectInstance* instance;
     Entity* entity;
   };
 
@@ -107,7 +113,13 @@ class ParticleSystem final : public Module {
   // In the editor every update runs on the main thread.
   void SetEditorMode(bool editor) { editorMode_ = editor; }
   bool EditorMode() const { return editorMode_; }
-  void AddPending(std::shared_ptr<ParticleEffectInstance> instance, Entity* entity);
+  void AddPending(ParticleEffectInstance& instance, Entity* entity);
+  // Keeps an instance released while its update is queued until the flush.
+  void KeepUntilFlush(std::shared_ptr<ParticleEffectInstance> instance);
+  // An instance going while its update is queued: waits until every batch
+  // handed over has run (the one being filled is handed over first), and
+  // drops it from the pending list.
+  void ForgetPending(const ParticleEffectInstance& instance);
   // Queues the update of a pending instance. The updates go to the job
   // threads in batches of ParticleUpdateBatch::kCapacity, the last of a
   // frame at the flush; without job threads each runs at once.
@@ -150,6 +162,7 @@ class ParticleSystem final : public Module {
   bool editorMode_ = false;
   std::array<std::vector<DrawEntry>, kDrawLists> drawLists_{};
   std::vector<PendingUpdate> pending_;
+  std::vector<std::shared_ptr<ParticleEffectInstance>> keptUntilFlush_;
   // The end of each handed-over batch's instances in the pending list. The
   // flush ends the instances of each batch as soon as it has run, while
   // the job threads still run the later ones.

@@ -73,9 +73,8 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     added = (instance.extraVelocity + body) * instance.velAffect;
   }
 
-  std::shared_ptr<ParticleEffectInstance> shared = instance.weak_from_this().lock();
   const bool here = system_->EditorMode() || (flags & ParticleUpdate::kOnCallingThread) != 0 ||
-                    (flags_ & kEmitorCollide) != 0 || shared == nullptr;
+                    (flags_ & kEmitorCollide) != 0 || !instance.SharedOwner();
   if (here) {
     const ProfilerScope update("ParticleEmitorUpdate", "zrn::ParticleEffect::UpdateAnim");
     ParticleWind live;
@@ -89,7 +88,7 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     // The stored result, read before the job can write the next one.
     const bool stored = instance.result != 0;
     const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
-    system_->AddPending(std::move(shared), &entity);
+    system_->AddPending(instance, &entity);
     system_->QueueUpdate(
         {world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds(), instance.previousPosition});
     // The job steps from the copy; the instance's own is the main thread's.

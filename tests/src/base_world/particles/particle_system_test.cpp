@@ -284,6 +284,49 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   EXPECT_GT(total, 0u);
 }
 
+// An instance whose last owner lets go while its update is queued, without
+// a release first, waits for the frame's batches (the one being filled is
+// handed over) and leaves the pending list; the frame goes on and flushes
+// the others. A frame left queued when everything goes is safe too.
+TEST(ParticleSystemUpdates, AnInstanceGoingWhileQueuedWithoutAReleaseIsForgotten) {
+  ParticleSystem system;
+  CThreadManager manager(0, 16, CThreadManager::kEngineStackSize);
+  ASSERT_TRUE(manager.Create(1, "Particle forget jobs", CThreadManager::kEngineStackSize, 2));
+  system.Jobs().SetManagers({&manager});
+  {
+    const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+    std::vector<std::unique_ptr<test::PlacedEntity>> entities;
+    std::vector<std::shared_ptr<ParticleEffectInstance>> instances;
+    for (int i = 0; i < 40; ++i) {
+      entities.push_back(std::make_unique<test::PlacedEntity>());
+      entities.back()->SetId(i + 1);
+      instances.push_back(CreateParticleEffectInstance(effect, *entities.back()));
+    }
+    for (int frame = 1; frame <= 2; ++frame) {
+      for (size_t i = 0; i < instances.size(); ++i)
+        if (instances[i] != nullptr) effect->UpdateAnim(*entities[i], *instances[i], 0.25f, 0);
+      // 5 is in a batch handed over, 37 in the one being filled.
+      if (frame == 1) {
+        for (size_t gone : {5u, 37u}) instances[gone].reset();
+      }
+      system.FlushUpdates();
+      EXPECT_FALSE(system.UpdatesStarted());
+      for (size_t i = 0; i < instances.size(); ++i) {
+        if (instances[i] == nullptr) continue;
+        EXPECT_EQ(instances[i]->GetJobState(), ParticleEffectInstance::kIdle) << i;
+        EXPECT_EQ(instances[i]->State(0).time, 0.25f * frame) << "frame " << frame << ", instance " << i;
+      }
+    }
+    for (size_t i = 0; i < instances.size(); ++i)
+      if (instances[i] != nullptr) effect->UpdateAnim(*entities[i], *instances[i], 0.25f, 0);
+    ASSERT_TRUE(system.UpdatesStarted());
+  }
+  EXPECT_EQ(system.Pending().size(), 38u);
+  system.FlushUpdates();
+  system.Jobs().SetManagers({});
+  manager.Stop();
+}
+
 // A queued update's result (every emitter finished) becomes the
 // instance's at the flush, with job threads or without: until then the
 // instance answers the result it had, whether or not the update ran.

@@ -511,6 +511,7 @@ LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vec
   if (Skipped(minVersion)) return LSOK;
   // Its numbers are read in pass 1 only.
   if (!saving_ && pass_ != 1) return LSOK;
+  if (!saving_) return LoadFrame(name, orientation, position);
   ParamArchive child;
   if (!OpenSubclass(name, child)) return NoEntry(name);
   Vector3 place = position != nullptr ? *position : Vector3();
@@ -530,6 +531,38 @@ LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vec
     if (position != nullptr) *position = place;
   }
   CloseSubclass(child);
+  return LSOK;
+}
+
+LSError ParamArchive::LoadFrame(const char* name, Matrix3& orientation, Vector3* position) {
+  // Every saved object has one: read straight from the frame's class, with
+  // no archive of its own.
+  ClassEntrySlot slot;
+  const ClassEntry* const frame = Current().OpenEntry(name, slot);
+  if (frame == nullptr) return NoEntry(name);
+  const char* const axes[4] = {"pos", "dir", "up", "aside"};
+  float numbers[4][3];
+  const Vector3 held[4] = {position != nullptr ? *position : Vector3(), orientation.Direction(),
+                           orientation.Up(), orientation.Aside()};
+  for (int axis = position != nullptr ? 0 : 1; axis < 4; ++axis) {
+    numbers[axis][0] = held[axis].x;
+    numbers[axis][1] = held[axis].y;
+    numbers[axis][2] = held[axis].z;
+    const int size = frame->ReadFloats(axes[axis], numbers[axis], 3);
+    // As a nested archive would report it: in the frame's context.
+    if (size < 3) {
+      ErrorContextText() = frame->GetContext(axes[axis]);
+      return static_cast<LSError>(size == 0 ? DbFunctions().GetNoEntryError()
+                                            : DbFunctions().GetBadValueError());
+    }
+  }
+  const auto column = [&numbers](int axis) {
+    return Vector3(numbers[axis][0], numbers[axis][1], numbers[axis][2]);
+  };
+  orientation.SetColumn(2, column(1));
+  orientation.SetColumn(1, column(2));
+  orientation.SetColumn(0, column(3));
+  if (position != nullptr) *position = column(0);
   return LSOK;
 }
 

@@ -196,6 +196,7 @@ class ParamArchive {
   // Reads or writes a float array of exactly count numbers.
   LSError SerializeTuple(const char* name, float* values, int count, int minVersion);
   LSError SerializeFrame(const char* name, Matrix3& orientation, Vector3* position, int minVersion);
+  LSError LoadFrame(const char* name, Matrix3& orientation, Vector3* position);
   LSError SerializeRef(const char* name, SerializeRefList& references, int index);
   // The count read from "items", bounded by the members present.
   LSError ReadItemCount(const char* prefix, int& count);

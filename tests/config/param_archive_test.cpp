@@ -383,7 +383,7 @@ TEST(ParamArchiveArrayTest, FramesRoundTripAndChangeOnlyWhenComplete) {
   EXPECT_EQ(loaded, transform);
   EXPECT_EQ(orientation, transform.orientation);
 
-  ParamFile file;
+  ParamFile file("save.cpp");
   ParamClass* partial = file.AddClass("orientation");
   for (const char* name : {"dir", "aside"}) {
     ParamEntryPtr axis = partial->AddArray(name);
@@ -392,10 +392,26 @@ TEST(ParamArchiveArrayTest, FramesRoundTripAndChangeOnlyWhenComplete) {
   Matrix3 kept;
   kept.SetIdentity();
   EXPECT_EQ(LoadFrom(file)->SerializeOrientation("orientation", kept, 0), LSNoEntry);
+  EXPECT_STREQ(ParamArchive::GetErrorContext().CStr(), "save.cpp/orientation.up");
   Matrix3 identity;
   identity.SetIdentity();
   EXPECT_EQ(kept, identity);
   EXPECT_EQ(LoadFrom(file)->SerializeOrientation("missing", kept, 0), LSNoEntry);
+  EXPECT_STREQ(ParamArchive::GetErrorContext().CStr(), "save.cpp.missing");
+
+  // A short axis is refused whole, the frame left as it was.
+  ParamClass* shortAxis = file.AddClass("short");
+  for (const char* name : {"pos", "dir", "up", "aside"}) {
+    ParamEntryPtr axis = shortAxis->AddArray(name);
+    for (int i = 0; i < (std::string(name) == "up" ? 2 : 3); ++i) axis->AddValue(7.0f);
+  }
+  Matrix4 frame;
+  frame.SetIdentity();
+  EXPECT_EQ(LoadFrom(file)->SerializeMatrix4("short", frame, 0), LSStructure);
+  EXPECT_STREQ(ParamArchive::GetErrorContext().CStr(), "save.cpp/short.up");
+  Matrix4 unchanged;
+  unchanged.SetIdentity();
+  EXPECT_EQ(frame, unchanged);
 }
 
 TEST(ParamArchiveArrayTest, ColourArraysWriteItemsAndOneArrayPerColour) {

@@ -328,10 +328,12 @@ LSError Entity::Serialize(ParamArchive& archive) {
   if (const LSError error = SerializeHitEffects(archive, isStored(kStoredHitEffects)); error != LSOK) return error;
   if (secondPass) FitHitPointsToType();
 
+  // The plain values below are read on the first pass only: the second
+  // passes them by.
   if (firstPass && !isStored(kStoredVarName)) {
     varName_ = RString();
-  } else if (const LSError error = SerializeWithDefault(archive, "varName", varName_); error != LSOK) {
-    return error;
+  } else if (!secondPass) {
+    if (const LSError error = SerializeWithDefault(archive, "varName", varName_); error != LSOK) return error;
   }
 
   if (state && movable) {
@@ -381,7 +383,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
     if (const LSError error = SerializeAmbient(archive, isStored(kStoredAmbient)); error != LSOK) return error;
   }
 
-  if (state) {
+  if (state && !secondPass) {
     if (const LSError error = archive.SerializeEnum("targetSide", targetSide_, 1, GetSideNames()); error != LSOK)
       return error;
     bool invisible = (Flags() & zrn::EntityFlags::kVisible) == 0;
@@ -407,6 +409,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
     for (int32_t i = 0; i < std::min(stored.Size(), phases.Size()); ++i) phases[i] = stored[i];
   }
 
+  if (secondPass) return LSOK;
   if (const LSError error = archive.SerializeBool("editorSimulationDisabled", simulationDisabled_, 1); error != LSOK)
     return error;
   return archive.SerializeBool(kSwitchableKey, simulationSwitchable_, 1);

@@ -58,8 +58,8 @@ ParticleSystem::ParticleSystem() : Module("ParticleSystem") {
 
 ParticleSystem::~ParticleSystem() {
   // A frame never flushed: its instances are idle again, or go, before the
-  // system does.
-  FlushUpdates();
+  // system does. Its entities may have gone already: none is marked.
+  EndFrame(false);
   if (particle_system::gCurrent == this) particle_system::gCurrent = nullptr;
 }
 
@@ -117,7 +117,7 @@ void ParticleSystem::HandOver() {
   feed_.Publish();
 }
 
-void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch) {
+void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch, bool markEntities) {
   // The instances and entities of a frame are more than the main thread's
   // caches hold: the lines a few entries on are asked for early, so that
   // they come while the ones before are finished instead of one after
@@ -125,18 +125,18 @@ void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateB
   constexpr size_t kAhead = 6;
   for (size_t i = from; i < to && i < from + kAhead && i < pending_.size(); ++i) {
     __builtin_prefetch(pending_[i].instance, 1, 3);
-    __builtin_prefetch(pending_[i].entity, 1, 3);
+    if (markEntities) __builtin_prefetch(pending_[i].entity, 1, 3);
   }
   for (size_t i = from; i < to; ++i) {
     if (i + kAhead < pending_.size()) {
       __builtin_prefetch(pending_[i + kAhead].instance, 1, 3);
-      __builtin_prefetch(pending_[i + kAhead].entity, 1, 3);
+      if (markEntities) __builtin_prefetch(pending_[i + kAhead].entity, 1, 3);
     }
     const PendingUpdate& update = pending_[i];
     // An instance released while its job ran goes at the end of the flush.
     if (update.instance != nullptr && update.instance->FinishJob()) {
       update.instance->result.store(batch.finished[i - from], std::memory_order_relaxed);
-      if (update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
+      if (markEntities && update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
     }
   }
 }
@@ -147,13 +147,18 @@ const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
 }
 
 void ParticleSystem::FlushUpdates() {
+  EndFrame(true);
+  renderContext_ = nullptr;
+}
+
+void ParticleSystem::EndFrame(bool markEntities) {
   if (!pending_.empty()) {
     if (feed_.HasFilling()) HandOver();
     feed_.Close();
     size_t finished = 0;
     for (size_t batch = 0; batch < batchEnds_.size(); ++batch) {
       feed_.WaitFor(batch);
-      FinishPending(finished, batchEnds_[batch], feed_.Batch(batch));
+      FinishPending(finished, batchEnds_[batch], feed_.Batch(batch), markEntities);
       finished = batchEnds_[batch];
     }
     feed_.End();
@@ -164,7 +169,6 @@ void ParticleSystem::FlushUpdates() {
     released.swap(keptUntilFlush_);
     released.clear();
   }
-  renderContext_ = nullptr;
 }
 
 void ParticleSystem::ClearDrawLists() {

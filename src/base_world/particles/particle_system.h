@@ -145,7 +145,10 @@ class ParticleSystem final : public Module {
   void HandOver();
   // Ends the updates of the pending entries [from, to), which the batch
   // ran.
-  void FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch);
+  void FinishPending(size_t from, size_t to, const ParticleUpdateBatch& batch, bool markEntities);
+  // Waits for the frame's batches and ends every pending update, marking
+  // the updated entities dirty or not.
+  void EndFrame(bool markEntities);
 
   ParticleEffectClass effectClass_;
   ParticleEmitorClass emitorClass_;

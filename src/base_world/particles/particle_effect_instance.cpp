@@ -102,9 +102,10 @@ ParticleEffectInstance::ParticleEffectInstance(std::shared_ptr<ParticleEffect> e
 }
 
 ParticleEffectInstance::~ParticleEffectInstance() {
-  // Its last owner let go while its update was queued, without a release:
-  // the update ends before the states go.
-  if (jobState_.load(std::memory_order_acquire) == kJobQueued) effect_->System().ForgetPending(*this);
+  // Its last owner let go while its update was queued (released or not, as
+  // long as nobody kept it for the flush): the update ends before the
+  // states go.
+  if (jobState_.load(std::memory_order_acquire) != kIdle) effect_->System().ForgetPending(*this);
   ReleaseStates();
 }
 

@@ -327,6 +327,39 @@ TEST(ParticleSystemUpdates, AnInstanceGoingWhileQueuedWithoutAReleaseIsForgotten
   manager.Stop();
 }
 
+// Released by hand while queued (not through its visual, which keeps it
+// for the flush) and then let go: it is forgotten as an unreleased one is,
+// and the flush touches nothing of it.
+TEST(ParticleSystemUpdates, AnInstanceReleasedByHandWhileQueuedAndThenLetGoIsForgotten) {
+  ParticleSystem system;
+  CThreadManager manager(0, 16, CThreadManager::kEngineStackSize);
+  ASSERT_TRUE(manager.Create(1, "Particle release jobs", CThreadManager::kEngineStackSize, 2));
+  system.Jobs().SetManagers({&manager});
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+  std::vector<std::unique_ptr<test::PlacedEntity>> entities;
+  std::vector<std::shared_ptr<ParticleEffectInstance>> instances;
+  for (int i = 0; i < 20; ++i) {
+    entities.push_back(std::make_unique<test::PlacedEntity>());
+    entities.back()->SetId(i + 1);
+    instances.push_back(CreateParticleEffectInstance(effect, *entities.back()));
+  }
+  for (size_t i = 0; i < instances.size(); ++i) effect->UpdateAnim(*entities[i], *instances[i], 0.25f, 0);
+  // 3 is in a batch handed over, 18 in the one being filled.
+  for (size_t gone : {3u, 18u}) {
+    EXPECT_FALSE(instances[gone]->Release());
+    EXPECT_EQ(instances[gone]->GetJobState(), ParticleEffectInstance::kReleasedWhileQueued);
+    instances[gone].reset();
+  }
+  system.FlushUpdates();
+  for (size_t i = 0; i < instances.size(); ++i) {
+    if (instances[i] == nullptr) continue;
+    EXPECT_EQ(instances[i]->GetJobState(), ParticleEffectInstance::kIdle) << i;
+    EXPECT_EQ(instances[i]->State(0).time, 0.25f) << i;
+  }
+  system.Jobs().SetManagers({});
+  manager.Stop();
+}
+
 // A queued update's result (every emitter finished) becomes the
 // instance's at the flush, with job threads or without: until then the
 // instance answers the result it had, whether or not the update ran.

@@ -280,18 +280,15 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
 }
 
 uint32_t ParamClass::OwnMembersAmong(const char* const* names, const uint32_t* keys, int count) const {
+  // The filter holds the key of every own member: a clear bit rules a name
+  // out before the tags are compared.
+  const uint64_t filter = nameBits_;
   uint32_t present = 0;
-  if (distinctNames_ != 0) {
-    const bool tagsOnly = members_.Size() <= kTaggedMembers;
-    for (int i = 0; i < count; ++i) {
-      const uint32_t key = keys[i];
-      if (TagMatches(key) == 0 && (tagsOnly || (nameBits_ >> key & 1u) == 0)) continue;
-      if (FindDistinctIndex(names[i], key) >= 0) present |= uint32_t{1} << i;
-    }
-    return present;
-  }
   for (int i = 0; i < count; ++i) {
-    if ((nameBits_ >> keys[i] & 1u) != 0 && FindOwnIndex(names[i]) >= 0) present |= uint32_t{1} << i;
+    const uint32_t key = keys[i];
+    if ((filter >> key & 1u) == 0) continue;
+    const int index = distinctNames_ != 0 ? FindDistinctIndex(names[i], key) : FindOwnIndex(names[i]);
+    if (index >= 0) present |= uint32_t{1} << i;
   }
   return present;
 }

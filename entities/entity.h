@@ -328,6 +328,13 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   float GetTimeAhead() const;
   void FindRenderPosition(int32_t& index, float& factor);
   void UpdateRenderVisualState();
+  // The render state brought up to date from the history first, as what
+  // reads "the visible position" expects (nothing draws on a server, so
+  // nothing else refreshes it).
+  EntityVisualState& GetRenderVisualState() {
+    UpdateRenderVisualState();
+    return *renderVisualState_;
+  }
   EntityVisualState& FutureVisualState() const { return CurrentState(); }
   float GetRenderTimeLag() const;
   float GetStateTimeLag(const ObjectVisualState& state) const;

@@ -62,9 +62,10 @@ const Entity* AsEntity(const Object* object) { return AsWorldEntity(object); }
 Entity* AsEntity(Object* object) { return AsWorldEntity(object); }
 EntityAI* AsEntityAI(Object* object) { return AsWorldEntityAI(object); }
 
-const ObjectVisualState& RenderStateOf(const Object& object) {
-  const Entity* const entity = AsEntity(&object);
-  return entity != nullptr ? static_cast<const ObjectVisualState&>(entity->RenderState()) : object.GetVisualState();
+const ObjectVisualState& RenderStateOf(Object& object) {
+  Entity* const entity = AsEntity(&object);
+  return entity != nullptr ? static_cast<const ObjectVisualState&>(entity->GetRenderVisualState())
+                           : object.GetVisualState();
 }
 
 Matrix4 WorldTransformOf(const Object& object, const ObjectVisualState& state) {
@@ -232,7 +233,7 @@ float WrapAngle(float angle) {
 
 template <typename Read>
 GameValue ReadObject(const GameValue& value, GameValue fallback, Read read) {
-  const Object* const object = GameValueToWorldObject(value);
+  Object* const object = GameValueToWorldObject(value);
   return object != nullptr ? read(*object) : fallback;
 }
 
@@ -274,7 +275,7 @@ GameValue ObjectGetPos(GameState*, const GameValue& object) {
 
 GameValue ObjectVisiblePosition(GameState*, const GameValue& object) {
   return ReadObject(object, ZeroPosition(),
-                    [](const Object& found) { return PositionOverSurface(found, RenderStateOf(found)); });
+                    [](Object& found) { return PositionOverSurface(found, RenderStateOf(found)); });
 }
 
 GameValue ObjectGetPosASL(GameState*, const GameValue& object) {
@@ -284,7 +285,7 @@ GameValue ObjectGetPosASL(GameState*, const GameValue& object) {
 }
 
 GameValue ObjectVisiblePositionASL(GameState*, const GameValue& object) {
-  return ReadObject(object, ZeroPosition(), [](const Object& found) {
+  return ReadObject(object, ZeroPosition(), [](Object& found) {
     return ScriptPosition(LandContactPosition(found, RenderStateOf(found)));
   });
 }

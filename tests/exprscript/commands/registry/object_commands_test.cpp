@@ -252,6 +252,16 @@ TEST_F(ObjectCommandsTest, SetPosPutsAnEntityOverTheSurfaceAndLeavesItFallingFro
   ExpectNearPoint(Triple("getPos marker"), {3, 4, 5}, "setPos getPos");
 }
 
+// The visible position is the render state's, brought up to date first:
+// a server draws nothing, so a stale copy from the entity's making would
+// answer where it was made.
+TEST_F(ObjectCommandsTest, TheVisiblePositionFollowsAMoveMadeAfterTheEntity) {
+  const Ref<EntityAI> crate = NewEntity("crate", {0, 0, 0});
+  Run("crate setPosASL [1, 2, 20]");
+  ExpectNearPoint(Triple("visiblePositionASL crate"), {1, 2, 20}, "visiblePositionASL");
+  ExpectNearPoint(Triple("visiblePosition crate"), Triple("getPos crate"), "visiblePosition");
+}
+
 TEST_F(ObjectCommandsTest, AslAndAtlTalkAboutTheLandContactPoint) {
   const Ref<EntityAI> crate = NewEntity("crate", {0, 0, 0});
   Run("crate setPosASL [1, 2, 20]");

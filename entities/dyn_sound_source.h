@@ -49,6 +49,7 @@ class DynSoundSource final : public Entity {
   // The entity's state and the effect's name under "name"; a load makes
   // the effect again.
   LSError Serialize(ParamArchive& archive) override;
+  bool FinishLoadWithoutArchive() override { return false; }
   size_t MemorySize() const override { return sizeof(DynSoundSource); }
 
   // Only the effect steps.

@@ -249,6 +249,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The entity's archive entries (entity_archive.cpp); the first failing
   // entry ends it with its code.
   LSError Serialize(ParamArchive& archive) override;
+  // The second pass of a load without the entity's archive class, when the
+  // first found none of the members that pass reads: true when done so,
+  // with the same result as that pass; false when the pass needs the
+  // archive. A kind whose Serialize reads on the second pass answers false.
+  virtual bool FinishLoadWithoutArchive();
   float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
   float CalculateInitialError(int32_t updateClass) const override;
   // What a remote owner may send: finite states inside the world at sane
@@ -689,6 +694,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool MaySimulate(int32_t listIndex);
   // One damage value and one effect link per hit point of the type.
   void FitHitPointsToType();
+  // A load's motion state from the transform, speed and angular momentum
+  // read (the acceleration ring cleared on the first pass only).
+  void SettleLoadedMotion(bool firstPass, const Vector3& speed);
   // present: whether a load's archive holds the member (unused when saving).
   LSError SerializeHitEffects(ParamArchive& archive, bool present);
   LSError SerializeAmbient(ParamArchive& archive, bool present);
@@ -738,6 +746,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool inActiveAreaCached_ = false;
   bool simulationDisabled_ = false;
   bool simulationSwitchable_ = true;
+  // Set by a load's first pass: its second needs nothing from the archive.
+  bool secondLoadPassArchiveFree_ = false;
   int32_t inActiveAreaFrame_ = -1;
   EntityListBookkeeping listBookkeeping_;
   AmbientController* ambient_ = nullptr;

@@ -101,6 +101,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   // The entity's state, then "nextUserActionId", "UserActions" and the 56
   // "EventHandlers%s" classes (all written, each required on load).
   LSError Serialize(ParamArchive& archive) override;
+  bool FinishLoadWithoutArchive() override { return false; }
 
   // What the layers above fill; nothing here.
   virtual void Reset();

@@ -19,6 +19,7 @@ class EntityAnimator final : public Entity {
   void Sound(bool cameraEntity, float deltaT) override;
   // The entity's state, then the target under "active".
   LSError Serialize(ParamArchive& archive) override;
+  bool FinishLoadWithoutArchive() override { return false; }
   size_t MemorySize() const override { return sizeof(EntityAnimator); }
 
  private:

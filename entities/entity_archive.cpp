@@ -63,19 +63,20 @@ enum StoredMember : uint32_t {
 };
 constexpr const char* kStoredMemberNames[kStoredMemberCount] = {
     "hit", "varName", "speed", "angMomentum", "activities", "animationStates", "hitEffects", "hierParent", "ambient"};
-constexpr uint32_t kFirstPassMembers = kStoredHitEffects;
 constexpr uint32_t kFirstSecondPassMember = kStoredActivities;
+// The members the second pass reads: an archive without any of them
+// leaves that pass nothing to read.
+constexpr uint32_t kSecondPassMembers = ((1u << kStoredMemberCount) - 1) & ~((1u << kFirstSecondPassMember) - 1);
 
-// The optional members the archive holds, of those the load's pass reads.
+// The optional members the archive holds, of those the load's pass reads;
+// the first pass tests them all, to learn whether the second needs the
+// archive at all.
 uint32_t StoredMembers(const ParamArchive& archive) {
   if (!archive.IsLoading()) return 0;
-  static const MemberNames firstPass(kStoredMemberNames, kFirstPassMembers);
   static const MemberNames secondPass(kStoredMemberNames + kFirstSecondPassMember,
                                       kStoredMemberCount - kFirstSecondPassMember);
   static const MemberNames all(kStoredMemberNames, kStoredMemberCount);
   switch (archive.GetPass()) {
-    case 1:
-      return archive.ExistingMembers(firstPass);
     case 2:
       return archive.ExistingMembers(secondPass) << kFirstSecondPassMember;
     default:
@@ -267,6 +268,40 @@ LSError Entity::SerializeActivities(ParamArchive& archive, bool present) {
   return LSOK;
 }
 
+void Entity::SettleLoadedMotion(bool firstPass, const Vector3& speed) {
+  EntityVisualState& current = CurrentState();
+  current.MarkInverseStale();
+  inActiveAreaFrame_ = CurrentEntityFrame() - 1;
+  current.SetSpeed(speed);
+  const Matrix3& orientation = current.Orientation();
+  Matrix3 transposed;
+  transposed.SetTransposed(orientation);
+  const LODShape* const model = GetShape();
+  invAngInertia_ = model != nullptr ? orientation * model->invInertia * transposed : kIdentityMatrix3;
+  angVelocity_ = invAngInertia_ * angMomentum_;
+  current.SetAcceleration(Vector3{});
+  // Nothing steps the entity between the passes: the second finds the
+  // ring the first cleared still clear.
+  if (firstPass) accelerationRing_ = {};
+  impulseForce_ = Vector3{};
+  impulseTorque_ = Vector3{};
+}
+
+bool Entity::FinishLoadWithoutArchive() {
+  const bool archiveFree = secondLoadPassArchiveFree_;
+  secondLoadPassArchiveFree_ = false;
+  // Phases without a stored list are the full pass's error to report.
+  if (!archiveFree || CurrentState().AnimationStates().Size() != 0) return false;
+  // What the second pass does with none of its members in the archive.
+  FitHitPointsToType();
+  if (GetObjectKind() != ObjectKind::Primary) {
+    SettleLoadedMotion(false, CurrentState().Speed());
+    hierParent_ = ObjectLink();
+    SetAmbient(nullptr);
+  }
+  return true;
+}
+
 void Entity::FitHitPointsToType() {
   const EntityType* const type = GetEntityType();
   const int32_t count = type != nullptr ? std::max(type->GetHitPointCount(), 0) : 0;
@@ -286,6 +321,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
   const EntityType* const type = GetEntityType();
   const uint32_t storedMembers = StoredMembers(archive);
   const auto isStored = [storedMembers](StoredMember member) { return (storedMembers >> member & 1u) != 0; };
+  if (loading) secondLoadPassArchiveFree_ = false;
 
   // The names the entity is made from come first: a load reads them before
   // the entity exists, and then reads the rest in the order written here.
@@ -357,24 +393,7 @@ LSError Entity::Serialize(ParamArchive& archive) {
         }
       }
     }
-    if (loading) {
-      EntityVisualState& current = CurrentState();
-      current.MarkInverseStale();
-      inActiveAreaFrame_ = CurrentEntityFrame() - 1;
-      current.SetSpeed(firstPass ? speed : current.Speed());
-      const Matrix3& orientation = current.Orientation();
-      Matrix3 transposed;
-      transposed.SetTransposed(orientation);
-      const LODShape* const model = GetShape();
-      invAngInertia_ = model != nullptr ? orientation * model->invInertia * transposed : kIdentityMatrix3;
-      angVelocity_ = invAngInertia_ * angMomentum_;
-      current.SetAcceleration(Vector3{});
-      // Nothing steps the entity between the passes: the second finds the
-      // ring the first cleared still clear.
-      if (firstPass) accelerationRing_ = {};
-      impulseForce_ = Vector3{};
-      impulseTorque_ = Vector3{};
-    }
+    if (loading) SettleLoadedMotion(firstPass, firstPass ? speed : CurrentState().Speed());
     if (secondPass && !isStored(kStoredHierParent)) {
       hierParent_ = ObjectLink();
     } else if (const LSError error = SerializeLink(archive, "hierParent", hierParent_); error != LSOK) {
@@ -412,7 +431,12 @@ LSError Entity::Serialize(ParamArchive& archive) {
   if (secondPass) return LSOK;
   if (const LSError error = archive.SerializeBool("editorSimulationDisabled", simulationDisabled_, 1); error != LSOK)
     return error;
-  return archive.SerializeBool(kSwitchableKey, simulationSwitchable_, 1);
+  if (const LSError error = archive.SerializeBool(kSwitchableKey, simulationSwitchable_, 1); error != LSOK)
+    return error;
+  // Below version 1 the object's part reads on the second pass as well.
+  secondLoadPassArchiveFree_ =
+      firstPass && state && archive.GetArVersion() >= 1 && (storedMembers & kSecondPassMembers) == 0;
+  return LSOK;
 }
 
 Object* CreateEntityFromArchive(ParamArchive& archive, VehicleTypeBank* bank) {

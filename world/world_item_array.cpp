@@ -143,6 +143,7 @@ LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersi
   }
   ItemNames itemName;
   for (int32_t i = 0; i < count; ++i, itemName.Next()) {
+    if (!creating && access.finishWithoutItem && access.finishWithoutItem(i)) continue;
     if (const LSError result = ByName(items, itemName.Text(), i, access, creating); result != LSOK) return result;
   }
   archive.CloseSubclass(items);

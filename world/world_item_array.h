@@ -28,6 +28,9 @@ struct ItemArrayAccess {
   // Pass 1, an element whose class is missing: its default (null); no
   // error. Without it a missing element is "No entry".
   std::function<void(int32_t index)> missing;
+  // Pass 2 of a counted array: finishes the element without opening its
+  // class, true when it needed nothing from it (optional).
+  std::function<bool(int32_t index)> finishWithoutItem;
 };
 
 LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersion, bool tolerant,

@@ -359,6 +359,12 @@ LSError World::SerializeEntityItems(ParamArchive& archive, const char* name, std
     }
     return entity != nullptr ? entity->Serialize(item) : LSOK;
   };
+  // Most entities hold nothing their second pass reads; opening each one's
+  // class again only to find that out cost more than the rest of the pass.
+  access.finishWithoutItem = [items](int32_t index) {
+    Entity* const entity = (*items)[static_cast<size_t>(index)].Get();
+    return entity != nullptr && entity->FinishLoadWithoutArchive();
+  };
   if (const LSError result = SerializeItemArray(archive, name, 1, false, access); result != LSOK) return result;
   if (archive.IsLoading() && archive.GetPass() == 1) {
     std::erase_if(*items, [](const Ref<Entity>& entity) { return entity == nullptr; });

@@ -467,6 +467,130 @@ TEST_F(ActivityArchiveTest, ASaveWithoutActivitiesEmptiesTheLoadedEntitys) {
   EXPECT_EQ(loaded->ActivityCount(), 0);
 }
 
+// A load whose first pass found none of the members the second reads
+// finishes without the archive; the state must be what the full second
+// pass gives, and any such member (or an archive whose object part reads
+// again) needs the full pass.
+TEST_F(ActivityArchiveTest, TheSecondPassWithoutTheArchiveEndsAsTheFullPassDoes) {
+  const Ref<CountedType> noPhases(new CountedType(3));
+  const Ref<ProbeEntity> parent(new ProbeEntity(noPhases.Get()));
+  parent->SetId(41);
+  OneObjectWorld objects;
+  objects.known = parent.Get();
+  InstallObjectWorld(&objects);
+  NamedArea birds("birds");
+  world_.ambientName = "birds";
+  world_.ambientArea = &birds;
+  NamedArea earlier("earlier");
+  const Ref<ProbeEntity> oldParent(new ProbeEntity(noPhases.Get()));
+
+  struct Case {
+    const char* what;
+    const char* version;
+    std::vector<std::string> members;
+    bool withPhases;
+    bool mapObject;
+    bool archiveFree;
+  };
+  const std::string hitEffects = "class hitEffects { items=1; class Item0 { oid=41; }; };";
+  const std::vector<Case> cases = {
+      {"nothing the second pass reads", "1", {}, false, false, true},
+      {"first-pass members only",
+       "1",
+       {"hit[]={0.5,0,1};", "speed[]={3,0,4};", "angMomentum[]={0,2,0};", R"(varName="truck";)"},
+       false,
+       false,
+       true},
+      {"a map object", "1", {}, false, true, true},
+      {"hierParent", "1", {"class hierParent { oid=41; };"}, false, false, false},
+      {"ambient", "1", {R"(class ambient { name="birds"; };)"}, false, false, false},
+      {"hitEffects", "1", {hitEffects}, false, false, false},
+      {"activities",
+       "1",
+       {R"(class activities { items=1; class Item0 { activityType="Patrol"; remaining=2; }; };)"},
+       false,
+       false,
+       false},
+      {"animationStates",
+       "1",
+       {"class animationStates { items=2; class Item0 { phase=0.5; }; class Item1 { phase=0.25; }; };"},
+       true,
+       false,
+       false},
+      // The full pass reports the missing list.
+      {"phases without their list", "1", {}, true, false, false},
+      // Below version 1 the object's own members are read again.
+      {"version 0", "0", {}, false, false, false},
+  };
+  const auto load = [&](const Case& c, ParamFile& file, bool finishWithoutArchive, bool& archiveFree) {
+    const Ref<ProbeEntity> entity(new ProbeEntity(c.withPhases ? type_.Get() : noPhases.Get()));
+    if (c.mapObject) entity->SetKind(ObjectKind::Primary);
+    // State the second pass must clear when nothing is stored.
+    entity->SetAmbient(&earlier);
+    entity->SetCarriedBy(oldParent.Get());
+    ParamArchiveLoadEntry archive(std::make_unique<ParamClassEntry>(ParamEntryPtr(&file, &file)));
+    EXPECT_EQ(entity->Serialize(archive), LSOK);
+    archiveFree = finishWithoutArchive && entity->FinishLoadWithoutArchive();
+    LSError second = LSOK;
+    if (!archiveFree) {
+      archive.SetPass(2);
+      second = entity->Serialize(archive);
+    }
+    return std::make_pair(entity, second);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = std::string("version=") + c.version + ";\n" + R"(type="probe"; shape=""; oid=7; targetSide="WEST"; invisible=0;)" +
+                       "\neditorSimulationDisabled=0; simulationSwitchable=1;" +
+                       "\nclass Transform { pos[]={10,2,-5}; dir[]={1,0,0}; up[]={0,1,0}; aside[]={0,0,-1}; };\n";
+    for (const std::string& member : c.members) text += member + "\n";
+    ParamFile file;
+    QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+    ASSERT_EQ(file.ParseStream(in), LSOK) << text;
+
+    bool unused = false;
+    bool archiveFree = false;
+    const auto [full, fullResult] = load(c, file, false, unused);
+    const auto [finished, finishedResult] = load(c, file, true, archiveFree);
+    EXPECT_EQ(archiveFree, c.archiveFree);
+    EXPECT_EQ(finishedResult, fullResult);
+    ASSERT_EQ(finished->HitPoints().Size(), full->HitPoints().Size());
+    for (int32_t i = 0; i < full->HitPoints().Size(); ++i) {
+      EXPECT_EQ(finished->GetHitValue(i), full->GetHitValue(i)) << i;
+      EXPECT_EQ(finished->HitPointEffect(i), full->HitPointEffect(i)) << i;
+    }
+    EXPECT_EQ(finished->HierParent(), full->HierParent());
+    EXPECT_EQ(finished->HasNoAmbient(), full->HasNoAmbient());
+    ASSERT_EQ(finished->ActivityCount(), full->ActivityCount());
+    for (int32_t i = 0; i < full->ActivityCount(); ++i) {
+      ASSERT_NE(Patrol(*finished, i), nullptr);
+      EXPECT_EQ(Patrol(*finished, i)->secondPassClass, Patrol(*full, i)->secondPassClass);
+    }
+    const AutoArray<AnimationPhaseState>& phases = full->CurrentState().AnimationStates();
+    ASSERT_EQ(finished->CurrentState().AnimationStates().Size(), phases.Size());
+    for (int32_t i = 0; i < phases.Size(); ++i) {
+      EXPECT_EQ(finished->CurrentState().AnimationStates()[i].phase, phases[i].phase) << i;
+    }
+    EXPECT_EQ(finished->CurrentState().Position(), full->CurrentState().Position());
+    EXPECT_EQ(finished->CurrentState().Speed(), full->CurrentState().Speed());
+    EXPECT_EQ(finished->CurrentState().Acceleration(), full->CurrentState().Acceleration());
+    EXPECT_EQ(finished->AngularMomentum(), full->AngularMomentum());
+    EXPECT_EQ(finished->AngularVelocity(), full->AngularVelocity());
+    EXPECT_EQ(finished->InvAngInertia(), full->InvAngInertia());
+    EXPECT_EQ(finished->ImpulseForce(), full->ImpulseForce());
+    // The full pass's own outcome, where the test would otherwise compare
+    // two wrong states.
+    if (c.archiveFree && !c.mapObject) {
+      EXPECT_EQ(full->HierParent(), nullptr);
+      EXPECT_TRUE(full->HasNoAmbient());
+      EXPECT_EQ(full->HitPoints().Size(), 3);
+    }
+    // The finding holds for one second pass only.
+    EXPECT_FALSE(finished->FinishLoadWithoutArchive());
+  }
+  InstallObjectWorld(nullptr);
+}
+
 TEST_F(ActivityArchiveTest, ACountBeyondTheStoredItemsFailsWithoutSizingTheListByIt) {
   const Ref<ProbeEntity> saved(new ProbeEntity(type_.Get()));
   saved->AddActivity(PatrolActivity::Make());

@@ -365,6 +365,31 @@ TEST_F(WorldSaveTest, AWorldComesBackFromItsSaveInTwoPasses) {
   EXPECT_FALSE(world_.IsSerializing());
 }
 
+// Most saved entities hold nothing their second pass reads and are
+// finished without their class; those beside them that do hold links still
+// read them from their own classes.
+TEST_F(WorldSaveTest, EntitiesWithLinksAmongPlainOnesGetTheirOwnLinksBack) {
+  std::vector<Ref<SavedCar>> cars;
+  for (int64_t id = 1; id <= 5; ++id) cars.push_back(Car(id, {static_cast<float>(id), 0, 0}));
+  cars[1]->SetCarriedBy(cars[0].Get());
+  cars[3]->SetCarriedBy(cars[2].Get());
+  for (const Ref<SavedCar>& car : cars) {
+    ASSERT_TRUE(world_.Vehicles().AddToList(EntitiesDistributed::kVisibleNear, *car));
+  }
+  const std::string path = Save("links.sav");
+  world_.CleanUp();
+  cars.clear();
+
+  ASSERT_EQ(world_.LoadGame(path.c_str(), false), LSOK) << ParamArchive::GetErrorContext().CStr();
+  const EntityList& loaded = world_.Vehicles()[EntitiesDistributed::kVisibleNear];
+  ASSERT_EQ(Ids(loaded), (std::vector<int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(loaded[0]->HierParent(), nullptr);
+  EXPECT_EQ(loaded[1]->HierParent(), loaded[0]);
+  EXPECT_EQ(loaded[2]->HierParent(), nullptr);
+  EXPECT_EQ(loaded[3]->HierParent(), loaded[2]);
+  EXPECT_EQ(loaded[4]->HierParent(), nullptr);
+}
+
 // The effect's object is found again among the loaded entities (not the
 // entity that was saved, which is gone) and its camera comes back in place.
 TEST_F(WorldSaveTest, ACameraEffectComesBackOnItsObjectWithItsTransform) {

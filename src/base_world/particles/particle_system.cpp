@@ -124,13 +124,13 @@ void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateB
   // another (each finish is a locked instruction, which waits for them).
   constexpr size_t kAhead = 6;
   for (size_t i = from; i < to && i < from + kAhead && i < pending_.size(); ++i) {
-    __builtin_prefetch(pending_[i].instance, 1, 3);
-    if (markEntities) __builtin_prefetch(pending_[i].entity, 1, 3);
+    PrefetchForWriting(pending_[i].instance);
+    if (markEntities) PrefetchForWriting(pending_[i].entity);
   }
   for (size_t i = from; i < to; ++i) {
     if (i + kAhead < pending_.size()) {
-      __builtin_prefetch(pending_[i + kAhead].instance, 1, 3);
-      if (markEntities) __builtin_prefetch(pending_[i + kAhead].entity, 1, 3);
+      PrefetchForWriting(pending_[i + kAhead].instance);
+      if (markEntities) PrefetchForWriting(pending_[i + kAhead].entity);
     }
     const PendingUpdate& update = pending_[i];
     // An instance released while its job ran goes at the end of the flush.

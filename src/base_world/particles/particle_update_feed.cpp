@@ -141,7 +141,7 @@ bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
 void ParticleUpdateFeed::PrepareForWriting(const ParticleUpdateBatch& batch) {
   const char* const first = reinterpret_cast<const char*>(batch.orders.data());
   const char* const end = reinterpret_cast<const char*>(batch.orders.data() + batch.orders.size());
-  for (const char* line = first; line < end; line += kCacheLine) __builtin_prefetch(line, 1, 3);
+  for (const char* line = first; line < end; line += kCacheLine) PrefetchForWriting(line);
 }
 
 void ParticleUpdateFeed::Publish() {

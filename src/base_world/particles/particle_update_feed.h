@@ -30,6 +30,19 @@ class Entity;
 class ParticleEffectInstance;
 struct ParticleWind;
 
+// Asks for a cache line that this thread is about to write. A plain
+// prefetch brings a line another processor holds as a shared copy, and the
+// store then waits for the other copy to be invalidated; the write
+// prefetch takes the line over at once. Processors without it ignore it,
+// and like any prefetch it never faults, not even on a null pointer.
+inline void PrefetchForWriting(const void* line) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw (%0)" : : "r"(line));
+#else
+  __builtin_prefetch(line, 1, 3);
+#endif
+}
+
 // What the update of one instance reads: the values taken when it was
 // queued.
 struct ParticleUpdateOrder {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstddef>
+#include <new>
 #include <optional>
 
 #include "core/profiler/profiler.h"
@@ -113,15 +115,18 @@ bool ParticleEffect::StepInstance(BaseWorld* world, const ParticleWind* wind, En
                                   const Vector3& previousPosition) {
   // The table of sources and the trace are made only for the instances that
   // use them: clearing them costs as much as the step of a small emitter.
-  std::optional<std::array<ParticleWindSource, 32>> sources;
+  // The table is raw room that only the sources found are made in (an
+  // optional table was cleared on every step, used or not).
+  alignas(ParticleWindSource) std::byte sourceRoom[sizeof(ParticleWindSource) * 32];
   uint32_t sourceCount = 0;
-  if (wind != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0) {
-    sources.emplace();
+  const bool windAffected = wind != nullptr && (instance.Flags() & ParticleEffectInstance::kWindAffected) != 0;
+  if (windAffected) {
     const uint32_t mask = WindSourcesInBox(wind->sources, entityBounds);
     for (uint32_t j = 0; j < 32; ++j) {
       if ((mask & (1u << j)) == 0 || j >= wind->sources.size()) continue;
       const WindSource& source = wind->sources[j];
-      (*sources)[sourceCount++] = {{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
+      new (sourceRoom + sizeof(ParticleWindSource) * sourceCount++)
+          ParticleWindSource{{source.position[0], source.position[1], source.position[2]}, source.radiusSq, j};
     }
   }
 
@@ -132,7 +137,7 @@ bool ParticleEffect::StepInstance(BaseWorld* world, const ParticleWind* wind, En
   input.transform = transform;
   input.dt = dt;
   input.updateFlags = flags;
-  if (sources.has_value()) input.windSources = {sources->data(), sourceCount};
+  if (sourceCount > 0) input.windSources = {std::launder(reinterpret_cast<const ParticleWindSource*>(sourceRoom)), sourceCount};
   input.addedVelocity = addedVelocity;
   input.previousPosition = previousPosition;
   if (world != nullptr && (flags_ & kEmitorCollide) != 0) {

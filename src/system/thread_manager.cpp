@@ -4,24 +4,14 @@
 #include <utility>
 
 #include "core/profiler/profiler.h"
-#include "platform/clock.h"
 #include "platform/sync.h"
-#include "platform/thread.h"
 #include "src/system/engine_log.h"
+#include "src/system/spin_wait.h"
 
 namespace zrn {
 namespace {
 
 constexpr uint32_t kSmallestCapacity = 4;
-
-// How long a waiter keeps looking, in ticks of 100 ns, before it sleeps:
-// about as long as falling asleep and being woken cost together (a system
-// call on each side and the delay before the sleeper runs again), so that a
-// producer waiting for room or a worker waiting for the next job usually
-// gets it without either. Between looks the waiter offers its processor:
-// on a busy machine the side it waits for may need that very processor.
-constexpr int64_t kSpinTicks = 200;
-constexpr int kRoundsBetweenClockLooks = 64;
 
 // True when the job with this sequence number has finished.
 bool Finished(uint32_t read, uint32_t sequence) {
@@ -51,32 +41,6 @@ CThreadManager::CThreadManager(int32_t jobArgument, uint32_t capacity, uint32_t 
 
 CThreadManager::~CThreadManager() {
   Stop();
-}
-
-template <typename Condition>
-bool CThreadManager::SpinUntil(Condition condition, const std::atomic<uint32_t>* progress) const {
-  // No pause instruction between the looks: under a hypervisor a loop of
-  // them can hand the processor away for longer than the wait. The clock is
-  // read, and the processor offered, only every few dozen looks.
-  uint32_t seen = progress != nullptr ? progress->load(std::memory_order_relaxed) : 0;
-  int64_t deadline = platform::PerformanceCounter() + kSpinTicks;
-  for (;;) {
-    for (int round = 0; round < kRoundsBetweenClockLooks; ++round) {
-      if (condition()) return true;
-    }
-    platform::YieldThread();
-    const int64_t now = platform::PerformanceCounter();
-    if (progress != nullptr) {
-      const uint32_t current = progress->load(std::memory_order_relaxed);
-      if (current != seen) {
-        // The worker is running jobs: what is waited for is on its way.
-        seen = current;
-        deadline = now + kSpinTicks;
-        continue;
-      }
-    }
-    if (now >= deadline) return condition();
-  }
 }
 
 template <typename Condition>

@@ -83,12 +83,6 @@ class CThreadManager : public CThread {
   // quarter of the ring free, and always at least one slot.
   uint32_t RefillLevel() const { return std::min(Capacity() - Capacity() / 4, Capacity() - 3); }
 
-  // Waits a short while without sleeping for the condition; true when it
-  // came. A job is often done sooner than a sleep and a wake-up take. With
-  // a progress counter (the worker's read counter), the wait goes on for as
-  // long as the counter keeps moving.
-  template <typename Condition>
-  bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress) const;
   // Waits until the condition holds, sleeping on the done signal after a
   // short spin; the announcement counts the sleeper for the worker.
   template <typename Condition>

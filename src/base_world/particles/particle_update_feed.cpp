@@ -3,54 +3,11 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "src/system/spin_wait.h"
 
 namespace zrn {
-
-namespace particle_update_feed {
-
-// How long a waiter keeps looking before it gives up (a job thread) or
-// sleeps (the main thread), in ticks of 100 ns: about what falling asleep
-// and being woken cost. No pause instruction between the looks: under a
-// hypervisor a loop of them can hand the processor away for longer than
-// the wait.
-constexpr int64_t kSpinTicks = 200;
-constexpr int kLooksBetweenClockReads = 64;
-
-// Whether a waiter offers its processor between rounds of looks: on a busy
-// machine the thread it waits for may need that very processor. Only a
-// wait for others that are leaving at once keeps it.
-enum class Offer { kYield, kKeep };
-
-// Looks until the condition holds or the time runs out; true when it held.
-// With a progress counter, the time starts again whenever it moves.
-template <typename Condition>
-bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress, Offer offer) {
-  uint32_t seen = progress != nullptr ? progress->load(std::memory_order_relaxed) : 0;
-  int64_t deadline = platform::PerformanceCounter() + kSpinTicks;
-  for (;;) {
-    for (int look = 0; look < kLooksBetweenClockReads; ++look) {
-      if (condition()) return true;
-    }
-    if (offer == Offer::kYield) platform::YieldThread();
-    const int64_t now = platform::PerformanceCounter();
-    if (progress != nullptr) {
-      const uint32_t current = progress->load(std::memory_order_relaxed);
-      if (current != seen) {
-        seen = current;
-        deadline = now + kSpinTicks;
-        continue;
-      }
-    }
-    if (now >= deadline) return condition();
-  }
-}
-
-}  // namespace particle_update_feed
-
-namespace puf = particle_update_feed;
 
 // ---- ParticleJobQueue -------------------------------------------------------------
 
@@ -177,7 +134,7 @@ void ParticleUpdateFeed::Close() {
 void ParticleUpdateFeed::WaitFor(size_t i) {
   const ParticleUpdateBatch& batch = At(static_cast<uint32_t>(i));
   const auto done = [&batch] { return batch.done.load(std::memory_order_acquire) != 0; };
-  if (puf::SpinUntil(done, &runCount_, puf::Offer::kYield)) return;
+  if (SpinUntil(done, &runCount_, SpinOffer::kYield)) return;
   for (;;) {
     const uint32_t seen = runCount_.load();
     // Said before the last look: a job that runs a batch after it wakes us.
@@ -201,7 +158,7 @@ void ParticleUpdateFeed::WaitForLeavers() const {
   // They leave at once; only one taken off its processor meanwhile keeps
   // the main thread waiting longer.
   const auto left = [this] { return inside_.load() == 0; };
-  while (!puf::SpinUntil(left, nullptr, puf::Offer::kKeep)) platform::YieldThread();
+  while (!SpinUntil(left, nullptr, SpinOffer::kKeep)) platform::YieldThread();
 }
 
 bool ParticleUpdateFeed::TryTake(uint32_t i) {
@@ -274,7 +231,7 @@ void ParticleUpdateFeed::Drain(size_t thread) {
       return published_.load(std::memory_order_relaxed) != published ||
              state_.load(std::memory_order_relaxed) != kFilling;
     };
-    if (puf::SpinUntil(news, nullptr, puf::Offer::kYield)) continue;
+    if (SpinUntil(news, nullptr, SpinOffer::kYield)) continue;
     // Nothing came for a while: the thread goes back to its other work.
     // The next batch queues a new one, unless this job sees it now.
     on.store(false);

@@ -130,6 +130,7 @@ class ParticleSystem final : public Module {
   // change the world's wind meanwhile.
   const ParticleWind& JobWind(const BaseWorld& world);
   const std::vector<PendingUpdate>& Pending() const { return pending_; }
+  const ParticleUpdateFeed& UpdateFeed() const { return feed_; }
   // Waits for the job threads, then marks each updated entity dirty and
   // lets go of the instances released meanwhile; clears the render context.
   void FlushUpdates();

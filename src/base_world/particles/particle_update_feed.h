@@ -136,6 +136,9 @@ class ParticleUpdateFeed {
   // --- the job threads ---
   // Takes and runs batches until the frame ends or none comes for a while.
   void Drain(size_t thread);
+  // Whether a job of this thread is queued or running (it gives its thread
+  // back once nothing came for a while).
+  bool ThreadHasJob(size_t thread) const { return thread < kMaxThreads && threads_[thread].on.load(); }
 
  private:
   enum FrameState : uint32_t { kIdle = 0, kFilling = 1, kClosed = 2 };

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/sync.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/particles/particle_effect.h"
@@ -390,19 +390,19 @@ TEST(ParticleSystemUpdates, AQueuedUpdatesResultIsTheInstancesFromTheFlush) {
 TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
   class Blocking final : public CThreadJob {
    public:
-    explicit Blocking(const std::atomic<bool>& release, std::atomic<bool>& running)
+    explicit Blocking(platform::Event& release, std::atomic<bool>& running)
         : release_(release), running_(running) {}
     int32_t Run(int32_t) override {
       running_ = true;
       // Bounded, so that a flush that waits for this thread fails the test
       // instead of hanging it.
-      for (int i = 0; i < 10000 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(release_.Wait(10000)) << "the busy thread was never released";
       running_ = false;
       return 0;
     }
 
    private:
-    const std::atomic<bool>& release_;
+    platform::Event& release_;
     std::atomic<bool>& running_;
   };
   ParticleSystem system;
@@ -413,7 +413,7 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
     ASSERT_TRUE(managers.back()->Create(1, "Particle busy jobs", CThreadManager::kEngineStackSize, 2));
     raw.push_back(managers.back().get());
   }
-  std::atomic<bool> release{false};
+  platform::Event release(platform::EventReset::Manual);
   std::atomic<bool> blocked{false};
   managers[1]->Enqueue(std::make_unique<Blocking>(release, blocked));
   while (!blocked) std::this_thread::yield();
@@ -423,7 +423,7 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
   for (int i = 0; i < 40; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
   for (int frame = 1; frame <= 4; ++frame) {
     if (frame == 3) {
-      release = true;
+      release.Set();
       while (blocked) std::this_thread::yield();
     }
     for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.25f, 0);
@@ -436,7 +436,7 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
       EXPECT_EQ(entities[i]->instance->State(0).time, 0.25f * frame) << "frame " << frame << ", instance " << i;
     }
   }
-  release = true;
+  release.Set();
   system.Jobs().SetManagers({});
   for (auto& manager : managers) manager->Stop();
 }
@@ -481,8 +481,11 @@ TEST(ParticleSystemUpdates, BatchesAfterAPauseInTheFrameStillRun) {
   for (int i = 0; i < 60; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
   for (int frame = 1; frame <= 2; ++frame) {
     for (size_t i = 0; i < entities.size(); ++i) {
-      // Pauses after the first full batch and within the third.
-      if (i == 16 || i == 40) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Pauses after the first full batch and within the third, until the
+      // job that found nothing more has given its thread back.
+      if (i == 16 || i == 40) {
+        while (system.UpdateFeed().ThreadHasJob(0)) std::this_thread::yield();
+      }
       entities[i]->instance->EffectPtr()->UpdateAnim(entities[i]->entity, *entities[i]->instance, 0.25f, 0);
     }
     system.FlushUpdates();

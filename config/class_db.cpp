@@ -65,46 +65,45 @@ uint32_t ClassEntry::HasEntries(const MemberNames& names) const {
   return present;
 }
 
-bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
+namespace {
+
+// Hands read the member FindEntry finds; false when missing.
+template <class Read>
+bool ReadFoundEntry(const ClassEntry& owner, const char* name, Read&& read) {
+  const std::unique_ptr<ClassEntry> found = owner.FindEntry(name);
   if (found == nullptr) return false;
-  reader.Read(*found);
+  read(*found);
   return true;
 }
 
+}  // namespace
+
 bool ClassEntry::ReadInt(const char* name, int32_t& value) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
-  if (found == nullptr) return false;
-  value = found->GetInt();
-  return true;
+  return ReadFoundEntry(*this, name, [&value](const ClassEntry& found) { value = found.GetInt(); });
 }
 
 bool ClassEntry::ReadInt64(const char* name, int64_t& value) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
-  if (found == nullptr) return false;
-  value = found->GetInt64();
-  return true;
+  return ReadFoundEntry(*this, name, [&value](const ClassEntry& found) { value = found.GetInt64(); });
 }
 
 bool ClassEntry::ReadFloat(const char* name, float& value) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
-  if (found == nullptr) return false;
-  value = found->GetFloat();
-  return true;
+  return ReadFoundEntry(*this, name, [&value](const ClassEntry& found) { value = found.GetFloat(); });
 }
 
 bool ClassEntry::ReadString(const char* name, RString& value) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
-  if (found == nullptr) return false;
-  value = found->GetValueString();
-  return true;
+  return ReadFoundEntry(*this, name, [&value](const ClassEntry& found) { value = found.GetValueString(); });
+}
+
+bool ClassEntry::ReadEntry(const char* name, ClassEntryReader& reader) const {
+  return ReadFoundEntry(*this, name, [&reader](const ClassEntry& found) { reader.Read(found); });
 }
 
 int ClassEntry::ReadFloats(const char* name, float* values, int count) const {
-  const std::unique_ptr<ClassEntry> found = FindEntry(name);
-  if (found == nullptr) return 0;
-  const int size = found->GetSize();
-  if (size >= count) found->GetItemFloats(values, count);
+  int size = 0;
+  ReadFoundEntry(*this, name, [&](const ClassEntry& found) {
+    size = found.GetSize();
+    if (size >= count) found.GetItemFloats(values, count);
+  });
   return size;
 }
 

@@ -105,7 +105,7 @@ ParticleEffectInstance::~ParticleEffectInstance() {
   // Its last owner let go while its update was queued (released or not, as
   // long as nobody kept it for the flush): the update ends before the
   // states go.
-  if (jobState_.load(std::memory_order_acquire) != kIdle) effect_->System().ForgetPending(*this);
+  if (jobState_.load(std::memory_order_relaxed) != kIdle) effect_->System().ForgetPending(*this);
   ReleaseStates();
 }
 
@@ -139,21 +139,29 @@ void ParticleEffectInstance::ReleaseStates() {
   AddMemoryStatistic(MemoryStatistic::Particles, -pei::kStatesBytes);
 }
 
+// The job state is changed only by the thread that queues the updates and
+// flushes them (the world's); an update job never looks at it. Plain
+// loads and stores are enough, and they keep the frame free of a locked
+// instruction per instance twice a frame: each waited for the instance's
+// line before anything after it could go on, so the misses of a frame's
+// instances came one after another instead of side by side.
 bool ParticleEffectInstance::Release() {
-  uint32_t expected = kJobQueued;
-  if (jobState_.compare_exchange_strong(expected, kReleasedWhileQueued, std::memory_order_acq_rel))
-    return false;
-  return expected == kIdle;
+  const uint32_t state = jobState_.load(std::memory_order_relaxed);
+  if (state != kJobQueued) return state == kIdle;
+  jobState_.store(kReleasedWhileQueued, std::memory_order_relaxed);
+  return false;
 }
 
 bool ParticleEffectInstance::TryQueueJob() {
-  uint32_t expected = kIdle;
-  return jobState_.compare_exchange_strong(expected, kJobQueued, std::memory_order_acq_rel);
+  if (jobState_.load(std::memory_order_relaxed) != kIdle) return false;
+  jobState_.store(kJobQueued, std::memory_order_relaxed);
+  return true;
 }
 
 bool ParticleEffectInstance::FinishJob() {
-  uint32_t expected = kJobQueued;
-  return jobState_.compare_exchange_strong(expected, kIdle, std::memory_order_acq_rel);
+  if (jobState_.load(std::memory_order_relaxed) != kJobQueued) return false;
+  jobState_.store(kIdle, std::memory_order_relaxed);
+  return true;
 }
 
 Bounds ParticleEffectInstance::GetWorldBounds(const Matrix4& transform) const {

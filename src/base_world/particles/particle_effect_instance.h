@@ -73,6 +73,10 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   bool InitStates();
   void ReleaseStates();
 
+  // The job state belongs to the thread that queues and flushes the
+  // updates (the world's): the owner's release, the queueing and the flush
+  // all run there, and update jobs never read it.
+  //
   // The owner lets go: true when the instance may go now (no job queued);
   // false when the flush of the queued job is to delete it.
   bool Release();
@@ -82,7 +86,7 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   // At the flush: queued to idle (true), or released while queued (false:
   // the instance goes).
   bool FinishJob();
-  uint32_t GetJobState() const { return jobState_.load(std::memory_order_acquire); }
+  uint32_t GetJobState() const { return jobState_.load(std::memory_order_relaxed); }
   // Whether CreateParticleEffectInstance made it: a shared pointer owns it,
   // which a release while its update is queued hands to the particle
   // system until the flush. Others update on the calling thread.

@@ -80,9 +80,7 @@ Entity::Entity(LODShape* shape, EntityType* type, const CreationRecord& record)
     state->CopyFrom(GetVisualState());
     SetVisualState(std::move(state));
   }
-  EntityVisualState& current = CurrentState();
-  renderVisualState_ = Ref<EntityVisualState>(static_cast<EntityVisualState*>(current.Clone().Get()));
-  visualStateHistory_.Add(Ref<EntityVisualState>(&current));
+  visualStateHistory_.Add(Ref<EntityVisualState>(&CurrentState()));
   if (type == nullptr) LstF("No type");
   if (LODShape* const model = GetShape()) invAngInertia_ = model->invInertia;
   ObjectFlagsRef() &= static_cast<uint8_t>(~kRefreshesGridCell);
@@ -298,15 +296,26 @@ void Entity::FindRenderPosition(int32_t& index, float& factor) {
   factor = 0.0f;
 }
 
+EntityVisualState& Entity::RenderState() {
+  // Made on first need: most entities (every one a load makes) are never
+  // drawn nor asked where they are seen, and would carry a second state
+  // from construction to destruction for nothing.
+  if (renderVisualState_ == nullptr) {
+    renderVisualState_ = Ref<EntityVisualState>(static_cast<EntityVisualState*>(CurrentState().Clone().Get()));
+  }
+  return *renderVisualState_;
+}
+
 void Entity::UpdateRenderVisualState() {
   int32_t index = 0;
   float factor = 0.0f;
   FindRenderPosition(index, factor);
   if (index > 0) visualStateHistory_.Delete(0, index);
+  EntityVisualState& render = RenderState();
   if (factor > 0.0f && visualStateHistory_.Size() > 1) {
-    visualStateHistory_[0]->Interpolate(*visualStateHistory_[1], factor, *renderVisualState_);
+    visualStateHistory_[0]->Interpolate(*visualStateHistory_[1], factor, render);
   } else {
-    renderVisualState_->CopyFrom(*visualStateHistory_[0]);
+    render.CopyFrom(*visualStateHistory_[0]);
   }
 }
 
@@ -321,7 +330,10 @@ float Entity::GetStateTimeLag(const ObjectVisualState& state) const {
 }
 
 const ObjectVisualState& Entity::GetVisualStateForLag(float lag) const {
-  return lag > 0.0f ? static_cast<const ObjectVisualState&>(*renderVisualState_) : GetVisualState();
+  // A render state never refreshed would answer where the entity was when
+  // it was made: until the first refresh the present state stands for it.
+  if (lag > 0.0f && renderVisualState_ != nullptr) return *renderVisualState_;
+  return GetVisualState();
 }
 
 void Entity::OnMoved() {

@@ -324,7 +324,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
 
   // --- visual states ---
   EntityVisualState& CurrentState() const;
-  EntityVisualState& RenderState() const { return *renderVisualState_; }
+  // The state drawn at the delay behind the present, as last refreshed
+  // (made from the current state on first need).
+  EntityVisualState& RenderState();
   int32_t HistoryCount() const { return visualStateHistory_.Size(); }
   EntityVisualState& HistoryState(int32_t index) const { return *visualStateHistory_[index]; }
   float GetVisualStateDelay() const { return visualStateDelay_; }
@@ -338,11 +340,13 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // nothing else refreshes it).
   EntityVisualState& GetRenderVisualState() {
     UpdateRenderVisualState();
-    return *renderVisualState_;
+    return RenderState();
   }
   EntityVisualState& FutureVisualState() const { return CurrentState(); }
   float GetRenderTimeLag() const;
   float GetStateTimeLag(const ObjectVisualState& state) const;
+  // For a positive lag the render state, or the current state while the
+  // render state has never been made; else the current state.
   virtual const ObjectVisualState& GetVisualStateForLag(float lag) const;
   virtual void OnMoved();
   void ResetStateHistory() override { OnMoved(); }
@@ -722,6 +726,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   AutoArray<Ref<EntityVisualState>,
             MemAllocLocal<Ref<EntityVisualState>, kInlineHistoryStates, HalvingArrayGrowth>>
       visualStateHistory_;
+  // Null until first needed.
   Ref<EntityVisualState> renderVisualState_;
   std::unique_ptr<PendingRemoteState> pendingRemote_;
   std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;
@@ -773,8 +778,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
     Vector3 speedChange;
     float deltaT = 0.0f;
   };
+  using AccelerationRing = std::array<AccelerationSample, 16>;
   int32_t accelerationRingIndex_ = 0;
-  std::array<AccelerationSample, 16> accelerationRing_{};
+  // Made by the first smoothed step (absent reads as all zero): most
+  // entities never take one, and a load makes thousands of them.
+  std::unique_ptr<AccelerationRing> accelerationRing_;
   Vector3 impulseForce_;
   Vector3 impulseTorque_;
   int32_t targetSide_ = 3;

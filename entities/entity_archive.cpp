@@ -282,7 +282,7 @@ void Entity::SettleLoadedMotion(bool firstPass, const Vector3& speed) {
   current.SetAcceleration(Vector3{});
   // Nothing steps the entity between the passes: the second finds the
   // ring the first cleared still clear.
-  if (firstPass) accelerationRing_ = {};
+  if (firstPass) accelerationRing_.reset();
   impulseForce_ = Vector3{};
   impulseTorque_ = Vector3{};
 }

@@ -142,11 +142,13 @@ void Entity::ApplyForces(float deltaT, const Vector3& force, const Vector3& torq
 }
 
 Vector3 Entity::SmoothedAcceleration(const Vector3& speedChange, float deltaT) {
-  accelerationRing_[accelerationRingIndex_] = AccelerationSample{speedChange, deltaT};
-  accelerationRingIndex_ = (accelerationRingIndex_ + 1) % static_cast<int32_t>(accelerationRing_.size());
+  if (accelerationRing_ == nullptr) accelerationRing_ = std::make_unique<AccelerationRing>();
+  AccelerationRing& ring = *accelerationRing_;
+  ring[accelerationRingIndex_] = AccelerationSample{speedChange, deltaT};
+  accelerationRingIndex_ = (accelerationRingIndex_ + 1) % static_cast<int32_t>(ring.size());
   Vector3 change;
   float time = 0.0f;
-  for (const AccelerationSample& sample : accelerationRing_) {
+  for (const AccelerationSample& sample : ring) {
     change += sample.speedChange;
     time += sample.deltaT;
   }

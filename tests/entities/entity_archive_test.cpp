@@ -103,6 +103,21 @@ TEST_F(EntityArchiveTest, StateComesBackAndMotionIsRecomputed) {
   EXPECT_NE(loaded->Flags() & zrn::EntityFlags::kVisible, 0u);
 }
 
+TEST_F(EntityArchiveTest, ALoadForgetsTheAccelerationSmoothingOfEarlierSteps) {
+  const Ref<ProbeEntity> entity(new ProbeEntity(type_.Get()));
+  ParamArchiveSave archive(1);
+  ASSERT_EQ(entity->Serialize(archive), LSOK);
+  // Three smoothed steps of 1 s, then the entity loaded over itself.
+  for (int step = 0; step < 3; ++step) entity->ApplyForces(1.0f, {8, 0, 0}, {}, {}, {}, 0.0f, true);
+  ASSERT_EQ(LoadBack(SavedRoot(archive), *entity), LSOK);
+  // The next step's change of 16 m/s is smoothed over its own second alone.
+  entity->ApplyForces(1.0f, {16, 0, 0}, {}, {}, {}, 0.0f, true);
+  EXPECT_NEAR(entity->CurrentState().Acceleration().x, 16.0f, 1e-4f);
+  // Fifteen more quiet steps spread it over the sixteen the ring holds.
+  for (int step = 0; step < 15; ++step) entity->ApplyForces(1.0f, {}, {}, {}, {}, 0.0f, true);
+  EXPECT_NEAR(entity->CurrentState().Acceleration().x, 1.0f, 1e-4f);
+}
+
 // A saved entity parsed from text whose members come in the given order.
 std::unique_ptr<ParamFile> ParsedEntity(const std::vector<std::string>& members) {
   std::string text = "version=1;\n";

@@ -253,6 +253,33 @@ TEST_F(EntityTest, RenderPositionBlendsStatesAtTheDelayBehind) {
   EXPECT_EQ(factor, 0.0f);
 }
 
+TEST_F(EntityTest, UntilTheRenderStateIsFirstRefreshedALagReadsThePresentState) {
+  world_.prepared = false;
+  const Ref<ProbeEntity> entity = MakeProbe();
+  entity->CurrentState().SetPosition(Vector3(7.0f, 0.0f, 0.0f));
+  EXPECT_EQ(&entity->GetVisualStateForLag(0.1f), &entity->GetVisualState());
+  EXPECT_EQ(entity->GetVisualStateForLag(0.1f).Position().x, 7.0f);
+
+  // Once refreshed, a lag reads the render state, which stays where it
+  // was refreshed while the present moves on.
+  entity->UpdateRenderVisualState();
+  entity->CurrentState().SetPosition(Vector3(9.0f, 0.0f, 0.0f));
+  EXPECT_EQ(&entity->GetVisualStateForLag(0.1f), &entity->RenderState());
+  EXPECT_EQ(entity->GetVisualStateForLag(0.1f).Position().x, 7.0f);
+  EXPECT_EQ(&entity->GetVisualStateForLag(0.0f), &entity->GetVisualState());
+
+  // A rider seen at a lag behind finds its carrier, never refreshed, where
+  // the carrier is now rather than where it was made.
+  const Ref<ProbeEntity> vehicle = MakeProbe();
+  const Ref<ProbeEntity> rider = MakeProbe();
+  vehicle->CurrentState().SetPosition(Vector3(5.0f, 0.0f, 1.0f));
+  rider->SetCarriedBy(vehicle.Get());
+  rider->SimulateOptimized(0.1f, 0);  // the area is not ready: all of it stays pending
+  const EntityVisualState& seen = rider->GetRenderVisualState();
+  ASSERT_GT(rider->GetStateTimeLag(seen), 0.0f);
+  EXPECT_EQ(rider->GetWorldPosition(seen), Vector3(5.0f, 0.0f, 1.0f));
+}
+
 TEST_F(EntityTest, ACarriedEntityAddsItsParentsPendingTime) {
   world_.prepared = false;
   const Ref<ProbeEntity> vehicle = MakeProbe();

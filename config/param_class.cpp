@@ -530,17 +530,17 @@ ParamEntryPtr ParamClass::FindEntryWithParents(const char* name, uint32_t folded
   return Lookup(name, ParamEntryAllVisible::Instance(), true, true, &foldedHash);
 }
 
-ParamEntry* ParamClass::FindOwnFrom(const char* name, int& cursor, bool advance) const {
+ParamEntry* ParamClass::FindOwnAwayFrom(const char* name, int& cursor, bool advance) const {
   const char* const wanted = NameText(name);
   int index = -1;
   if (distinctNames_ != 0) {
-    // The member at the cursor first, in the case it was stored in: the
-    // first character settles most misses there; the keys then answer
+    // The member at the cursor was tried in the case it was stored in
+    // (the null name, the empty one, is tried here); the keys then answer
     // whatever the case.
     const int at = cursor;
-    if (static_cast<unsigned>(at) < static_cast<unsigned>(members_.Size())) {
-      const char* const held = members_[at]->GetName().CStr();
-      if (held[0] == wanted[0] && std::strcmp(held, wanted) == 0) index = at;
+    if (name == nullptr && static_cast<unsigned>(at) < static_cast<unsigned>(members_.Size()) &&
+        members_[at]->GetName().CStr()[0] == 0) {
+      index = at;
     }
     if (index < 0) index = FindDistinctIndex(wanted, NameKey(wanted));
   } else if ((nameBits_ & NameBit(wanted)) != 0) {

@@ -6,6 +6,7 @@
 // source waits in its file's unload list.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "config/param_class_source.h"
@@ -137,7 +138,20 @@ class ParamClass : public ParamEntry {
   // Its part among the class's own members: the member FindEntryFrom
   // answers with when it is an own member (read back when unloaded), else
   // null, the cursor left alone; the bases are not searched.
-  ParamEntry* FindOwnFrom(const char* name, int& cursor, bool advance = true) const;
+  // Inline for the member at the cursor asked for in its stored case, as
+  // nearly every read of a saved object is: the rest is a call.
+  ParamEntry* FindOwnFrom(const char* name, int& cursor, bool advance = true) const {
+    const int at = cursor;
+    if (distinctNames_ != 0 && name != nullptr &&
+        static_cast<unsigned>(at) < static_cast<unsigned>(members_.Size())) {
+      const char* const held = members_[at]->GetName().CStr();
+      if (held[0] == name[0] && std::strcmp(held, name) == 0) {
+        cursor = advance ? at + 1 : at;
+        return LoadedMember(at);
+      }
+    }
+    return FindOwnAwayFrom(name, cursor, advance);
+  }
   bool VisitEntries(const char* name, IParamEntryVisitor& visitor) const override;
   ParamEntryPtr FindClassByPath(const char* path) const override;
   ParamEntryPtr GetEntry(const char* name) const override;
@@ -288,6 +302,9 @@ class ParamClass : public ParamEntry {
   }
   // After members moved.
   void RetagMembers();
+  // FindOwnFrom past the test of the member at the cursor, which fails
+  // for a name that is not null.
+  ParamEntry* FindOwnAwayFrom(const char* name, int& cursor, bool advance) const;
   int FindOwnIndex(const char* name) const { return FindOwnIndex(name, nullptr); }
   // With the name's ParamEntryIndex::HashName when the caller has it.
   int FindOwnIndex(const char* name, const uint32_t* foldedHash) const;

@@ -92,10 +92,6 @@ void ParticleSystem::BeginFrame() {
     if (buffer != nullptr) buffer->Rewind();
 }
 
-void ParticleSystem::AddPending(ParticleEffectInstance& instance, Entity* entity) {
-  pending_.push_back({&instance, entity});
-}
-
 void ParticleSystem::KeepUntilFlush(std::shared_ptr<ParticleEffectInstance> instance) {
   keptUntilFlush_.push_back(std::move(instance));
 }
@@ -108,8 +104,11 @@ void ParticleSystem::ForgetPending(const ParticleEffectInstance& instance) {
     if (update.instance == &instance) update.instance = nullptr;
 }
 
-void ParticleSystem::QueueUpdate(const ParticleUpdateOrder& order) {
-  if (feed_.Add(order) || jobs_.ThreadCount() == 0) HandOver();
+void ParticleSystem::QueueUpdate(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order) {
+  // A batch's orders share one world and wind.
+  if (!feed_.Fits(world, wind)) HandOver();
+  pending_.push_back({order.instance, order.entity});
+  if (feed_.Add(world, wind, order) || jobs_.ThreadCount() == 0) HandOver();
 }
 
 void ParticleSystem::HandOver() {

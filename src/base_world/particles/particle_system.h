@@ -113,17 +113,17 @@ class ParticleSystem final : public Module {
   // In the editor every update runs on the main thread.
   void SetEditorMode(bool editor) { editorMode_ = editor; }
   bool EditorMode() const { return editorMode_; }
-  void AddPending(ParticleEffectInstance& instance, Entity* entity);
   // Keeps an instance released while its update is queued until the flush.
   void KeepUntilFlush(std::shared_ptr<ParticleEffectInstance> instance);
   // An instance going while its update is queued: waits until every batch
   // handed over has run (the one being filled is handed over first), and
   // drops it from the pending list.
   void ForgetPending(const ParticleEffectInstance& instance);
-  // Queues the update of a pending instance. The updates go to the job
-  // threads in batches of ParticleUpdateBatch::kCapacity, the last of a
-  // frame at the flush; without job threads each runs at once.
-  void QueueUpdate(const ParticleUpdateOrder& order);
+  // Queues the update of the order's instance, which becomes pending. The
+  // updates go to the job threads in batches of
+  // ParticleUpdateBatch::kCapacity, the last of a frame at the flush;
+  // without job threads each runs at once. The wind is JobWind's.
+  void QueueUpdate(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order);
   bool UpdatesStarted() const { return !pending_.empty(); }
   // The wind the queued jobs read: copied from the world when a frame's
   // first job is queued and kept until the flush, so the main thread may

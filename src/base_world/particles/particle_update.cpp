@@ -42,7 +42,7 @@ void ParticleUpdateBatch::Run() {
   for (uint32_t i = 0; i < count; ++i) {
     const ParticleUpdateOrder& order = orders[i];
     ParticleEffectInstance& instance = *order.instance;
-    finished[i] = instance.EffectPtr()->StepInstance(order.world, order.wind, *order.entity, instance, order.dt,
+    finished[i] = instance.EffectPtr()->StepInstance(world, wind, *order.entity, instance, order.dt,
                                                      order.flags, order.transform, order.entityBounds,
                                                      order.addedVelocity, order.previousPosition)
                       ? 1
@@ -90,9 +90,8 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     // The stored result, read before the job can write the next one.
     const bool stored = instance.result != 0;
     const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
-    system_->AddPending(instance, &entity);
-    system_->QueueUpdate(
-        {world, wind, &entity, &instance, dt, flags, transform, added, entity.GetWorldBounds(), instance.previousPosition});
+    system_->QueueUpdate(world, wind,
+                         {&entity, &instance, dt, flags, transform, added, entity.GetWorldBounds(), instance.previousPosition});
     // The job steps from the copy; the instance's own is the main thread's.
     instance.previousPosition = transform.position;
     return stored;

@@ -57,7 +57,7 @@ std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const {
   return chunks_[chunk].taken[offset];
 }
 
-bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
+bool ParticleUpdateFeed::Add(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order) {
   if (filling_ == nullptr) {
     if (state_.load(std::memory_order_relaxed) == kIdle) {
       // No job looks at the batches between frames (End waited for that).
@@ -66,6 +66,7 @@ bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
       taken_.store(0, std::memory_order_relaxed);
       const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
       homeThreads_.store(static_cast<uint32_t>(std::max<size_t>(threads, 1)), std::memory_order_relaxed);
+      streamed_ = threads > 0;
       state_.store(kFilling);
     }
     uint32_t chunk = 0;
@@ -79,26 +80,19 @@ bool ParticleUpdateFeed::Add(const ParticleUpdateOrder& order) {
     }
     filling_ = &room.batches[offset];
     filling_->count = 0;
+    filling_->world = world;
+    filling_->wind = wind;
     filling_->done.store(0, std::memory_order_relaxed);
     room.taken[offset].store(0, std::memory_order_relaxed);
-    // A job thread read this batch's orders last frame, so its cache holds
-    // their lines: each store of an order first takes its line back from
-    // there. Asked for at once, a batch ahead, the lines come side by side
-    // instead of one at a time, each held up by the locked instructions of
-    // the queueing in between.
-    if (handedOver_ == 0) PrepareForWriting(*filling_);
+    // The line after the orders (count, results, done) a job thread wrote
+    // last frame: asked for a batch ahead, it is here when the next batch
+    // opens instead of holding up its first store.
     uint32_t nextChunk = 0;
     uint32_t nextOffset = 0;
     Locate(handedOver_ + 1, nextChunk, nextOffset);
-    if (chunks_[nextChunk].batches != nullptr) PrepareForWriting(chunks_[nextChunk].batches[nextOffset]);
+    if (chunks_[nextChunk].batches != nullptr) PrefetchForWriting(&chunks_[nextChunk].batches[nextOffset].world);
   }
-  return filling_->Add(order);
-}
-
-void ParticleUpdateFeed::PrepareForWriting(const ParticleUpdateBatch& batch) {
-  const char* const first = reinterpret_cast<const char*>(batch.orders.data());
-  const char* const end = reinterpret_cast<const char*>(batch.orders.data() + batch.orders.size());
-  for (const char* line = first; line < end; line += kCacheLine) PrefetchForWriting(line);
+  return filling_->Add(order, streamed_);
 }
 
 void ParticleUpdateFeed::Publish() {
@@ -112,6 +106,8 @@ void ParticleUpdateFeed::Publish() {
     batch->done.store(1, std::memory_order_relaxed);
     return;
   }
+  // The streamed orders reach the other processors before the batch does.
+  FinishStreamedStores();
   // Ordered before the looks at the threads' flags: a job that clears its
   // flag either is seen without one here or sees this batch.
   published_.store(index + 1);

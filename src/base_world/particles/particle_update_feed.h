@@ -16,7 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
@@ -44,11 +49,9 @@ inline void PrefetchForWriting(const void* line) {
 }
 
 // What the update of one instance reads: the values taken when it was
-// queued.
-struct ParticleUpdateOrder {
-  BaseWorld* world = nullptr;
-  // The particle system's copy for this frame, never the world's own.
-  const ParticleWind* wind = nullptr;
+// queued. Two whole cache lines, which the main thread writes past its own
+// caches (StoreOrder).
+struct alignas(64) ParticleUpdateOrder {
   // Read by collisions only, which never run as jobs.
   Entity* entity = nullptr;
   // The particle system's pending list keeps it until the flush.
@@ -61,6 +64,35 @@ struct ParticleUpdateOrder {
   // The entity's position at the instance's previous update.
   Vector3 previousPosition;
 };
+static_assert(sizeof(ParticleUpdateOrder) == 128 && std::is_trivially_copyable_v<ParticleUpdateOrder>);
+
+// Copies the order into its place in a batch. Streamed: the stores go
+// around the main thread's caches straight to memory, so that they neither
+// wait for the lines the job threads read last frame (each store would
+// first take its line back from that processor's cache, and a frame's
+// orders are thousands of lines) nor push the instances and entities the
+// main thread touches again at the flush out of its own caches. The
+// thread sanitizer sees a plain copy.
+inline void StoreOrder(ParticleUpdateOrder& place, const ParticleUpdateOrder& order, bool streamed) {
+#if defined(__SSE2__) && !defined(__SANITIZE_THREAD__)
+  if (streamed) {
+    const auto* const from = reinterpret_cast<const __m128i*>(&order);
+    auto* const to = reinterpret_cast<__m128i*>(&place);
+    for (size_t i = 0; i < sizeof order / sizeof(__m128i); ++i) _mm_stream_si128(to + i, _mm_load_si128(from + i));
+    return;
+  }
+#endif
+  (void)streamed;
+  place = order;
+}
+
+// Makes streamed stores visible to other threads before the stores after
+// it (the hand-over of their batch).
+inline void FinishStreamedStores() {
+#if defined(__SSE2__) && !defined(__SANITIZE_THREAD__)
+  _mm_sfence();
+#endif
+}
 
 // The updates of up to kCapacity instances, run one after another: a job
 // for each instance would cost the main thread more to queue than a job
@@ -68,14 +100,18 @@ struct ParticleUpdateOrder {
 struct ParticleUpdateBatch {
   static constexpr uint32_t kCapacity = 16;
   // True once the batch is full.
-  bool Add(const ParticleUpdateOrder& order) {
-    orders[count++] = order;
+  bool Add(const ParticleUpdateOrder& order, bool streamed) {
+    StoreOrder(orders[count++], order, streamed);
     return count == kCapacity;
   }
   // Updates the instances and keeps each one's result for the flush.
   void Run();
 
   std::array<ParticleUpdateOrder, kCapacity> orders{};
+  // The world of every order of the batch and the particle system's copy
+  // of its wind for this frame (never the world's own).
+  BaseWorld* world = nullptr;
+  const ParticleWind* wind = nullptr;
   // Non-zero: every emitter of the order's instance finished.
   std::array<uint8_t, kCapacity> finished{};
   uint32_t count = 0;
@@ -115,9 +151,15 @@ class ParticleUpdateFeed {
 
   // --- the main thread ---
   // Adds the order to the batch being filled (the first of a frame opens
-  // the frame); true once that batch is full.
-  bool Add(const ParticleUpdateOrder& order);
+  // the frame); true once that batch is full. The batch being filled must
+  // be of the same world and wind (Fits).
+  bool Add(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order);
   bool HasFilling() const { return filling_ != nullptr; }
+  // Whether an order of this world and wind may join the batch being
+  // filled (or a new one).
+  bool Fits(const BaseWorld* world, const ParticleWind* wind) const {
+    return filling_ == nullptr || (filling_->world == world && filling_->wind == wind);
+  }
   // Hands the batch being filled to the job threads, queueing an update
   // job for each thread that has none; without job threads the batch runs
   // here and now.
@@ -164,8 +206,6 @@ class ParticleUpdateFeed {
   static void Locate(uint32_t i, uint32_t& chunk, uint32_t& offset);
   ParticleUpdateBatch& At(uint32_t i) const;
   std::atomic<uint8_t>& TakenMark(uint32_t i) const;
-  // Asks for the lines of the batch's orders to be written soon.
-  static void PrepareForWriting(const ParticleUpdateBatch& batch);
   // Takes batch i unless someone did.
   bool TryTake(uint32_t i);
   // The last batch not yet taken among the first `published` (and at or
@@ -189,6 +229,9 @@ class ParticleUpdateFeed {
   // over (or run at once) this frame.
   ParticleUpdateBatch* filling_ = nullptr;
   uint32_t handedOver_ = 0;
+  // Orders go past the main thread's caches when job threads read them;
+  // without job threads the main thread runs them at once from its own.
+  bool streamed_ = false;
 
   // The main thread writes these a few times a frame; the job threads read
   // them.

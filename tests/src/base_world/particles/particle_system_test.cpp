@@ -611,6 +611,52 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
   EXPECT_EQ(atOnce, run(2));
 }
 
+TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
+  constexpr char kWindy[] =
+      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
+  // A batch's orders share one world and wind: the current world goes away
+  // in the middle of a batch, and the updates queued after step without it.
+  auto run = [&](int threads, size_t worldless) {
+    WindyWorld world;
+    world.SetWind(60, 0, 0);
+    ParticleSystem system;
+    std::vector<std::unique_ptr<CThreadManager>> managers;
+    std::vector<CThreadManager*> raw;
+    for (int i = 0; i < threads; ++i) {
+      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
+      EXPECT_TRUE(managers.back()->Create(1, "Particle world jobs", CThreadManager::kEngineStackSize, 2));
+      raw.push_back(managers.back().get());
+    }
+    system.Jobs().SetManagers(raw);
+    const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
+    std::vector<std::unique_ptr<EffectEntity>> entities;
+    for (int i = 0; i < 24; ++i)
+      entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{static_cast<float>(i), 0, 0}, i + 1));
+    for (int frame = 0; frame < 20; ++frame) {
+      for (size_t i = 0; i < entities.size(); ++i) {
+        if (i == worldless) SetCurrentWorld(nullptr);
+        entities[i]->instance->EffectPtr()->UpdateAnim(entities[i]->entity, *entities[i]->instance, 0.05f, 0);
+      }
+      SetCurrentWorld(&world);
+      system.FlushUpdates();
+    }
+    system.Jobs().SetManagers({});
+    for (auto& manager : managers) manager->Stop();
+    std::vector<float> positions;
+    for (auto& e : entities)
+      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
+        const Particle p = e->instance->State(0).GetParticle(i);
+        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
+      }
+    return positions;
+  };
+  const std::vector<float> mixed = run(0, 5);
+  ASSERT_FALSE(mixed.empty());
+  ASSERT_NE(mixed, run(0, 99)) << "the wind moves the particles";
+  EXPECT_EQ(mixed, run(2, 5));
+  EXPECT_EQ(mixed, run(1, 5));
+}
+
 TEST(ParticleSystemWind, ACopyKeepsTheWindItTookWhileTheWorldsChanges) {
   WindyWorld world;
   world.Turn(4);

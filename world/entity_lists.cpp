@@ -157,6 +157,42 @@ void EntityIdIndex::Drop() {
 }
 
 
+// --- releasing ---------------------------------------------------------------------------------
+
+namespace entity_lists {
+
+// How many entities ahead of the one released the next ones are fetched.
+constexpr size_t kReleaseFetchAhead = 4;
+constexpr size_t kCacheLine = 64;
+
+// Fetches, for writing, every line of the entity and the allocator's
+// headers on both sides of it: its release runs its destructor over
+// members spread across the whole object and then frees the block.
+void FetchForRelease(const Entity& entity) {
+  const char* const bytes = reinterpret_cast<const char*>(&entity);
+  for (size_t at = 0; at < sizeof(Entity) + 2 * kCacheLine; at += kCacheLine) {
+    __builtin_prefetch(bytes - kCacheLine + at, 1);
+  }
+}
+
+}  // namespace entity_lists
+
+void ReleaseEntitiesInOrder(std::vector<Ref<Entity>>& entities) {
+  using namespace entity_lists;
+  // A list's entities were mostly made long before and lie anywhere in
+  // memory: released one after the other, each destructor would wait on
+  // the lines of its entity in turn. Every entity stays held until its own
+  // turn, so the ones fetched ahead are alive.
+  const size_t count = entities.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kReleaseFetchAhead < count && entities[i + kReleaseFetchAhead] != nullptr) {
+      FetchForRelease(*entities[i + kReleaseFetchAhead]);
+    }
+    entities[i] = nullptr;
+  }
+  entities.clear();
+}
+
 // --- EntityList --------------------------------------------------------------------------------
 
 EntityList::EntityList(EntitiesDistributed* owner, int precision, EntityIdIndex* index)
@@ -261,6 +297,7 @@ void EntityList::Clear() {
   }
   for (int i = 0; i < toMoveOutOrDelete_.Size(); ++i) toMoveOutOrDelete_[i]->ListBookkeeping().queued = false;
   toMoveOutOrDelete_.Clear();
+  ReleaseEntitiesInOrder(released);
 }
 
 // --- EntitiesDistributed -----------------------------------------------------------------------

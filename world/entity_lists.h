@@ -65,6 +65,10 @@ class EntityIdIndex {
   std::unordered_map<int64_t, std::vector<Entity*>> shared_;
 };
 
+// Releases the entities first to last, the array left empty. The entities
+// must not reach the array from their destructors (it is the caller's own).
+void ReleaseEntitiesInOrder(std::vector<Ref<Entity>>& entities);
+
 class EntityList {
  public:
   // A clean-up queue of this size allocates nothing.

@@ -609,6 +609,58 @@ TEST(EntityIdIndexTest, RandomEntriesAndExitsAgreeWithAPlainCount) {
   }
 }
 
+// --- releasing ---------------------------------------------------------------------------------
+
+// Arrays shorter than, as long as and longer than the distance the release
+// fetches ahead, with empty slots among them (at the end too, where a
+// fetch past the last would read outside the array): each entity goes
+// once, first to last, and the array is left empty.
+TEST(ReleaseEntitiesInOrderTest, ReleasesEachHeldEntityOnceFromFirstToLast) {
+  const std::vector<std::vector<bool>> layouts = {
+      {}, {true}, {false}, {true, false, true}, {true, true, true, true},
+      {true, true, true, true, true}, {false, true, true, true, true, false},
+      {true, true, false, true, true, true, true, true, false, true, true, false}};
+  for (size_t layout = 0; layout < layouts.size(); ++layout) {
+    std::vector<int> order;
+    std::vector<Ref<Entity>> entities;
+    std::vector<int> expected;
+    for (size_t i = 0; i < layouts[layout].size(); ++i) {
+      if (!layouts[layout][i]) {
+        entities.emplace_back();
+        continue;
+      }
+      Ref<TestEntity> entity(new TestEntity(static_cast<int64_t>(i + 1), false));
+      entity->onDestroy = [&order, i] { order.push_back(static_cast<int>(i)); };
+      entities.emplace_back(entity.Get());
+      expected.push_back(static_cast<int>(i));
+    }
+    ReleaseEntitiesInOrder(entities);
+    EXPECT_TRUE(entities.empty()) << layout;
+    EXPECT_EQ(order, expected) << layout;
+  }
+}
+
+TEST_F(EntityListsTest, AResetReleasesEveryListedEntityInListOrderWithItsLinksCleared) {
+  std::vector<int> order;
+  std::vector<Entity*> listedAtRelease;
+  constexpr int kEntities = 11;
+  for (int i = 0; i < kEntities; ++i) {
+    Ref<TestEntity> entity = Make(i + 1);
+    TestEntity* const raw = entity.Get();
+    entity->onDestroy = [&order, &listedAtRelease, raw, i] {
+      order.push_back(i);
+      if (raw->List() != nullptr) listedAtRelease.push_back(raw);
+    };
+    world_.AddVehicle(*entity);
+  }
+  world_.Reset();
+  std::vector<int> expected(kEntities);
+  for (int i = 0; i < kEntities; ++i) expected[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(listedAtRelease.empty());
+  EXPECT_EQ(world_.Vehicles().Size(), 0);
+}
+
 // --- game modes --------------------------------------------------------------------------------
 
 TEST(GameModeNamesTest, TrainingAndNormalReadAsOneWhichWritesAsArcade) {

@@ -107,6 +107,17 @@ int ClassEntry::ReadFloats(const char* name, float* values, int count) const {
   return size;
 }
 
+bool ClassEntry::ReadClassFloatRows(const char* name, const char* const* rows, int count, int size,
+                                    float* values) const {
+  ClassEntrySlot slot;
+  const ClassEntry* const held = OpenEntry(name, slot);
+  if (held == nullptr) return false;
+  for (int row = 0; row < count; ++row) {
+    if (held->ReadFloats(rows[row], values + static_cast<ptrdiff_t>(row) * size, size) < size) return false;
+  }
+  return true;
+}
+
 float ClassEntry::GetItemFloat(int index) const {
   const std::unique_ptr<ClassArrayItem> item = GetItem(index);
   return item != nullptr ? item->GetFloat() : 0.0f;
@@ -233,6 +244,25 @@ int ParamClassEntry::ReadFloats(const char* name, float* values, int count) cons
   int size = 0;
   ReadFound(name, [&](const ParamEntry& found) { size = found.ReadItemFloats(values, count); });
   return size;
+}
+
+bool ParamClassEntry::ReadClassFloatRows(const char* name, const char* const* rows, int count, int size,
+                                         float* values) const {
+  // An own member class whose rows are its own members is read here, held
+  // by a pair only while it is read; anything else (a class or a row from a
+  // base, a row too short) goes the long way.
+  const ParamClass* const owner = OwnerClass();
+  ParamEntry* const own = owner != nullptr ? owner->FindOwnFrom(name, cursor_, true) : nullptr;
+  ParamClass* const nested = own != nullptr ? own->GetClassInterface() : nullptr;
+  if (nested == nullptr) return ClassEntry::ReadClassFloatRows(name, rows, count, size, values);
+  const ParamEntryPtr held(nested, nested);
+  int cursor = 0;
+  for (int row = 0; row < count; ++row) {
+    const ParamEntry* const array = nested->FindOwnFrom(rows[row], cursor, true);
+    if (array == nullptr || array->ReadItemFloats(values + static_cast<ptrdiff_t>(row) * size, size) < size)
+      return ClassEntry::ReadClassFloatRows(name, rows, count, size, values);
+  }
+  return true;
 }
 
 uint32_t ParamClassEntry::HasEntries(const MemberNames& names) const {

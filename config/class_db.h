@@ -93,6 +93,14 @@ class ClassEntry {
   // The size of the named array (0 when absent); its first count numbers
   // are read into values only when it holds at least that many.
   virtual int ReadFloats(const char* name, float* values, int count) const;
+  // The arrays rows[0..count) of the named member class, each read as
+  // ReadFloats reads it with size numbers, into values one row after
+  // another: true when the class and every row of at least size numbers
+  // are there. False may leave values partly written: the caller then finds
+  // out what is missing through OpenEntry. Saved objects each keep their
+  // place this way.
+  virtual bool ReadClassFloatRows(const char* name, const char* const* rows, int count, int size,
+                                  float* values) const;
   virtual float GetFloat() const { return 0.0f; }
   virtual int32_t GetInt() const { return 0; }
   virtual int64_t GetInt64() const { return 0; }
@@ -201,6 +209,8 @@ class ParamClassEntry final : public ClassEntry {
   bool ReadFloat(const char* name, float& value) const override;
   bool ReadString(const char* name, RString& value) const override;
   int ReadFloats(const char* name, float* values, int count) const override;
+  bool ReadClassFloatRows(const char* name, const char* const* rows, int count, int size,
+                          float* values) const override;
   float GetFloat() const override { return entry_->GetFloat(); }
   int32_t GetInt() const override { return entry_->GetInt(); }
   int64_t GetInt64() const override { return entry_->GetInt64(); }

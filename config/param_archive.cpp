@@ -535,27 +535,14 @@ LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vec
 }
 
 LSError ParamArchive::LoadFrame(const char* name, Matrix3& orientation, Vector3* position) {
-  // Every saved object has one: read straight from the frame's class, with
-  // no archive of its own.
-  ClassEntrySlot slot;
-  const ClassEntry* const frame = Current().OpenEntry(name, slot);
-  if (frame == nullptr) return NoEntry(name);
-  const char* const axes[4] = {"pos", "dir", "up", "aside"};
+  // Every saved object has one: its rows read in one call on the current
+  // class, with no archive of its own; the matrix changes only when all
+  // were read.
+  static const char* const kAxes[4] = {"pos", "dir", "up", "aside"};
+  const int first = position != nullptr ? 0 : 1;
   float numbers[4][3];
-  const Vector3 held[4] = {position != nullptr ? *position : Vector3(), orientation.Direction(),
-                           orientation.Up(), orientation.Aside()};
-  for (int axis = position != nullptr ? 0 : 1; axis < 4; ++axis) {
-    numbers[axis][0] = held[axis].x;
-    numbers[axis][1] = held[axis].y;
-    numbers[axis][2] = held[axis].z;
-    const int size = frame->ReadFloats(axes[axis], numbers[axis], 3);
-    // As a nested archive would report it: in the frame's context.
-    if (size < 3) {
-      ErrorContextText() = frame->GetContext(axes[axis]);
-      return static_cast<LSError>(size == 0 ? DbFunctions().GetNoEntryError()
-                                            : DbFunctions().GetBadValueError());
-    }
-  }
+  if (!Current().ReadClassFloatRows(name, kAxes + first, 4 - first, 3, numbers[first]))
+    return FrameError(name, first);
   const auto column = [&numbers](int axis) {
     return Vector3(numbers[axis][0], numbers[axis][1], numbers[axis][2]);
   };
@@ -564,6 +551,26 @@ LSError ParamArchive::LoadFrame(const char* name, Matrix3& orientation, Vector3*
   orientation.SetColumn(0, column(3));
   if (position != nullptr) *position = column(0);
   return LSOK;
+}
+
+LSError ParamArchive::FrameError(const char* name, int firstAxis) {
+  static const char* const kAxes[4] = {"pos", "dir", "up", "aside"};
+  ClassEntrySlot slot;
+  const ClassEntry* const frame = Current().OpenEntry(name, slot);
+  if (frame == nullptr) return NoEntry(name);
+  for (int axis = firstAxis; axis < 4; ++axis) {
+    float numbers[3];
+    const int size = frame->ReadFloats(kAxes[axis], numbers, 3);
+    // As a nested archive would report it: in the frame's context.
+    if (size < 3) {
+      ErrorContextText() = frame->GetContext(kAxes[axis]);
+      return static_cast<LSError>(size == 0 ? DbFunctions().GetNoEntryError()
+                                            : DbFunctions().GetBadValueError());
+    }
+  }
+  // Read whole the second time: a class entry that answers differently
+  // from call to call.
+  return BadValue(name);
 }
 
 LSError ParamArchive::SerializeOrientation(const char* name, Matrix3& matrix, int minVersion) {

@@ -197,6 +197,8 @@ class ParamArchive {
   LSError SerializeTuple(const char* name, float* values, int count, int minVersion);
   LSError SerializeFrame(const char* name, Matrix3& orientation, Vector3* position, int minVersion);
   LSError LoadFrame(const char* name, Matrix3& orientation, Vector3* position);
+  // What a frame read from the axis firstAxis on failed at, as its code.
+  LSError FrameError(const char* name, int firstAxis);
   LSError SerializeRef(const char* name, SerializeRefList& references, int index);
   // The count read from "items", bounded by the members present.
   LSError ReadItemCount(const char* prefix, int& count);

@@ -346,3 +346,52 @@ TEST(ClassDbTest, ReadCursorAnswersEveryMemberOfAClassWiderThanItsNameFilter) {
   const ParamClass& wide = *file.FindEntry("Wide").GetClass();
   class_db_read_cursor::ExpectSameAnswers(wide, order);
 }
+
+TEST(ClassDbTest, FloatRowsOfAMemberClassAreWhatTheirOwnReadsGive) {
+  // The rows of a member class read in one call must give what opening the
+  // class and reading each row does, wherever the class and its rows come
+  // from, and fail wherever that would.
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(
+                file,
+                "class Rows { b[] = {7, 8, 9}; };\n"
+                "class Base { class Inherited { a[] = {1, 2, 3}; b[] = {4, 5, 6}; }; };\n"
+                "class Data : Base {\n"
+                "  class Own { a[] = {1, 2, 3}; b[] = {4, 5, 6.5}; };\n"
+                "  class Reversed { b[] = {4, 5, 6}; a[] = {1, 2, 3}; };\n"
+                "  class Cased { A[] = {1, 2, 3}; B[] = {4, 5, 6}; };\n"
+                "  class Derived : Rows { a[] = {1, 2, 3}; };\n"
+                "  class Long { a[] = {1, 2, 3, 4}; b[] = {4, 5, 6}; };\n"
+                "  class Short { a[] = {1, 2, 3}; b[] = {4, 5}; };\n"
+                "  class Scalar { a[] = {1, 2, 3}; b = 4; };\n"
+                "  class Missing { a[] = {1, 2, 3}; };\n"
+                "  value = 1;\n"
+                "};\n"),
+            LSOK);
+  const ParamEntryPtr data = file.FindEntry("Data");
+  ASSERT_TRUE(data);
+  const char* const rows[2] = {"a", "b"};
+  const struct {
+    const char* name;
+    bool read;
+  } cases[] = {
+      {"Own", true},     {"Reversed", true}, {"Cased", true},  {"Derived", true}, {"Inherited", true},
+      {"Long", true},    {"Short", false},   {"Scalar", false}, {"Missing", false}, {"value", false},
+      {"absent", false},
+  };
+  // One reader for all, so that each read starts where the last one left
+  // the cursor.
+  const ParamClassEntry reader(data);
+  for (const auto& c : cases) {
+    float fast[6] = {};
+    float slow[6] = {};
+    const bool readFast = reader.ReadClassFloatRows(c.name, rows, 2, 3, fast);
+    const bool readSlow = reader.ClassEntry::ReadClassFloatRows(c.name, rows, 2, 3, slow);
+    EXPECT_EQ(readFast, c.read) << c.name;
+    EXPECT_EQ(readSlow, c.read) << c.name;
+    if (!c.read) continue;
+    EXPECT_EQ(std::vector<float>(fast, fast + 6), std::vector<float>(slow, slow + 6)) << c.name;
+    EXPECT_EQ(fast[0], 1.0f) << c.name;
+    EXPECT_EQ(fast[3], std::string(c.name) == "Derived" ? 7.0f : 4.0f) << c.name;
+  }
+}

@@ -108,9 +108,23 @@ void ParticleUpdateFeed::Publish() {
   }
   // The streamed orders reach the other processors before the batch does.
   FinishStreamedStores();
-  // Ordered before the looks at the threads' flags: a job that clears its
-  // flag either is seen without one here or sees this batch.
-  published_.store(index + 1);
+  // Not ordered before the looks at the threads' flags: a full fence for
+  // every batch held the main thread up until all its stores had gone out.
+  // A job that clears its flag just now may miss this batch while the look
+  // here still sees the flag; the next hand-over looks again, and so does
+  // the first wait for a batch, after a fence (CatchLeavers).
+  published_.store(index + 1, std::memory_order_release);
+  leaversCaught_ = false;
+  Recruit();
+}
+
+void ParticleUpdateFeed::CatchLeavers() {
+  if (leaversCaught_) return;
+  leaversCaught_ = true;
+  // Ordered after every hand-over before it: a job that cleared its flag
+  // without seeing one of them is seen here without its flag and a new one
+  // is queued.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   Recruit();
 }
 
@@ -130,6 +144,9 @@ void ParticleUpdateFeed::Close() {
 void ParticleUpdateFeed::WaitFor(size_t i) {
   const ParticleUpdateBatch& batch = At(static_cast<uint32_t>(i));
   const auto done = [&batch] { return batch.done.load(std::memory_order_acquire) != 0; };
+  if (done()) return;
+  // No batch is left without a job to take it.
+  CatchLeavers();
   if (SpinUntil(done, &runCount_, SpinOffer::kYield)) return;
   for (;;) {
     const uint32_t seen = runCount_.load();

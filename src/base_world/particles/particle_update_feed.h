@@ -216,6 +216,9 @@ class ParticleUpdateFeed {
   void MarkRun(ParticleUpdateBatch& batch);
   // Queues an update job for each thread without one.
   void Recruit();
+  // Recruits after a fence, once after the last hand-over: a job that left
+  // as a batch was handed over may have missed it.
+  void CatchLeavers();
   // Waits, without sleeping, until nothing of this frame is looked at.
   void WaitForLeavers() const;
 
@@ -232,6 +235,8 @@ class ParticleUpdateFeed {
   // Orders go past the main thread's caches when job threads read them;
   // without job threads the main thread runs them at once from its own.
   bool streamed_ = false;
+  // No job left unseen since the last hand-over (CatchLeavers).
+  bool leaversCaught_ = true;
 
   // The main thread writes these a few times a frame; the job threads read
   // them.

@@ -27,6 +27,14 @@ bool SameName(const char* held, const char* wanted) {
   return std::strcmp(held, wanted) == 0 || StrICmp(held, wanted) == 0;
 }
 
+// False for names that differ, in any case, in their first two characters,
+// which is where most names sharing a key differ: SameName's two compares
+// are left for the rest.
+bool MayBeSameName(const char* held, const char* wanted) {
+  if (FoldAsciiCase(held[0]) != FoldAsciiCase(wanted[0])) return false;
+  return held[0] == 0 || FoldAsciiCase(held[1]) == FoldAsciiCase(wanted[1]);
+}
+
 ParamEntryPtr ErrorPair() {
   ParamEntryError& error = ParamEntryError::Instance();
   return ParamEntryPtr(&error, &error);
@@ -272,7 +280,8 @@ int ParamClass::ScanOwnMembers(const char* wanted, int from) const {
   if ((nameBits_ & uint64_t{1} << key) == 0) return -1;
   for (uint64_t matches = TagMatches(key); matches != 0; matches &= matches - 1) {
     const int i = __builtin_ctzll(matches) >> 3;
-    if (SameName(members_[i]->GetName().CStr(), wanted)) return i;
+    const char* const held = members_[i]->GetName().CStr();
+    if (MayBeSameName(held, wanted) && SameName(held, wanted)) return i;
   }
   if (members_.Size() <= kTaggedMembers) return -1;
   if (const IParamEntryIndex* const index = Index()) return index->Find(wanted);

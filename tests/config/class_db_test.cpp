@@ -329,6 +329,20 @@ TEST(ClassDbTest, ReadCursorTellsApartNamesThatShareTheirFirstCharacters) {
   check("indexed");
 }
 
+TEST(ClassDbTest, ReadCursorTellsApartNamesOfOneKeyInAnyCase) {
+  // "isDestroyed", "invisible" and "simulationSwitchable" share a key, as
+  // "iNvisible" and "INVISIBLE" do: each must be told from the others by
+  // its characters, in any case, and an absent one stay absent.
+  ParamFile file;
+  ASSERT_EQ(vorn::test::ParseConfigText(
+                file, "class Data { type = 1; invisible = 2; simulationSwitchable = 3; i = 4; };\n"),
+            LSOK);
+  const ParamClass& data = *file.FindEntry("Data").GetClass();
+  class_db_read_cursor::ExpectSameAnswers(
+      data, {"?isDestroyed", "?ISDESTROYED", "?iNvisible", "INVISIBLE", "?simulationswitchable",
+             "SIMULATIONSWITCHABLE", "?I", "?in", "?is", "?s", "type"});
+}
+
 TEST(ClassDbTest, ReadCursorAnswersEveryMemberOfAClassWiderThanItsNameFilter) {
   // More members than the filter has bits: every one found, in any case,
   // and a name that is not there still absent.

@@ -135,7 +135,9 @@ void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateB
     // An instance released while its job ran goes at the end of the flush.
     if (update.instance != nullptr && update.instance->FinishJob()) {
       update.instance->result.store(batch.finished[i - from], std::memory_order_relaxed);
-      if (markEntities && update.entity != nullptr) update.entity->SetFlags(EntityFlags::kDirty, false);
+      // Setting a flag that is already set changes nothing.
+      if (markEntities && update.entity != nullptr && (update.entity->Flags() & EntityFlags::kDirty) == 0)
+        update.entity->SetFlags(EntityFlags::kDirty, false);
     }
   }
 }

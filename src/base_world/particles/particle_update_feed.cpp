@@ -57,42 +57,39 @@ std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const {
   return chunks_[chunk].taken[offset];
 }
 
-bool ParticleUpdateFeed::Add(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order) {
-  if (filling_ == nullptr) {
-    if (state_.load(std::memory_order_relaxed) == kIdle) {
-      // No job looks at the batches between frames (End waited for that).
-      handedOver_ = 0;
-      published_.store(0, std::memory_order_relaxed);
-      taken_.store(0, std::memory_order_relaxed);
-      const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
-      homeThreads_.store(static_cast<uint32_t>(std::max<size_t>(threads, 1)), std::memory_order_relaxed);
-      streamed_ = threads > 0;
-      state_.store(kFilling);
-    }
-    uint32_t chunk = 0;
-    uint32_t offset = 0;
-    Locate(handedOver_, chunk, offset);
-    Chunk& room = chunks_[chunk];
-    if (room.batches == nullptr) {
-      const uint32_t size = kFirstChunk << chunk;
-      room.taken.reset(new std::atomic<uint8_t>[size]());
-      room.batches.reset(new ParticleUpdateBatch[size]);
-    }
-    filling_ = &room.batches[offset];
-    filling_->count = 0;
-    filling_->world = world;
-    filling_->wind = wind;
-    filling_->done.store(0, std::memory_order_relaxed);
-    room.taken[offset].store(0, std::memory_order_relaxed);
-    // The line after the orders (count, results, done) a job thread wrote
-    // last frame: asked for a batch ahead, it is here when the next batch
-    // opens instead of holding up its first store.
-    uint32_t nextChunk = 0;
-    uint32_t nextOffset = 0;
-    Locate(handedOver_ + 1, nextChunk, nextOffset);
-    if (chunks_[nextChunk].batches != nullptr) PrefetchForWriting(&chunks_[nextChunk].batches[nextOffset].world);
+void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
+  if (state_.load(std::memory_order_relaxed) == kIdle) {
+    // No job looks at the batches between frames (End waited for that).
+    handedOver_ = 0;
+    published_.store(0, std::memory_order_relaxed);
+    taken_.store(0, std::memory_order_relaxed);
+    const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
+    homeThreads_.store(static_cast<uint32_t>(std::max<size_t>(threads, 1)), std::memory_order_relaxed);
+    streamed_ = threads > 0;
+    state_.store(kFilling);
   }
-  return filling_->Add(order, streamed_);
+  uint32_t chunk = 0;
+  uint32_t offset = 0;
+  Locate(handedOver_, chunk, offset);
+  Chunk& room = chunks_[chunk];
+  if (room.batches == nullptr) {
+    const uint32_t size = kFirstChunk << chunk;
+    room.taken.reset(new std::atomic<uint8_t>[size]());
+    room.batches.reset(new ParticleUpdateBatch[size]);
+  }
+  filling_ = &room.batches[offset];
+  filling_->count = 0;
+  filling_->world = world;
+  filling_->wind = wind;
+  filling_->done.store(0, std::memory_order_relaxed);
+  room.taken[offset].store(0, std::memory_order_relaxed);
+  // The line after the orders (count, results, done) a job thread wrote
+  // last frame: asked for a batch ahead, it is here when the next batch
+  // opens instead of holding up its first store.
+  uint32_t nextChunk = 0;
+  uint32_t nextOffset = 0;
+  Locate(handedOver_ + 1, nextChunk, nextOffset);
+  if (chunks_[nextChunk].batches != nullptr) PrefetchForWriting(&chunks_[nextChunk].batches[nextOffset].world);
 }
 
 void ParticleUpdateFeed::Publish() {

@@ -78,6 +78,7 @@ inline void StoreOrder(ParticleUpdateOrder& place, const ParticleUpdateOrder& or
   if (streamed) {
     const auto* const from = reinterpret_cast<const __m128i*>(&order);
     auto* const to = reinterpret_cast<__m128i*>(&place);
+#pragma GCC unroll 8
     for (size_t i = 0; i < sizeof order / sizeof(__m128i); ++i) _mm_stream_si128(to + i, _mm_load_si128(from + i));
     return;
   }
@@ -153,7 +154,10 @@ class ParticleUpdateFeed {
   // Adds the order to the batch being filled (the first of a frame opens
   // the frame); true once that batch is full. The batch being filled must
   // be of the same world and wind (Fits).
-  bool Add(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order);
+  bool Add(BaseWorld* world, const ParticleWind* wind, const ParticleUpdateOrder& order) {
+    if (filling_ == nullptr) Open(world, wind);
+    return filling_->Add(order, streamed_);
+  }
   bool HasFilling() const { return filling_ != nullptr; }
   // Whether an order of this world and wind may join the batch being
   // filled (or a new one).
@@ -202,6 +206,8 @@ class ParticleUpdateFeed {
     std::atomic<bool> on{false};
   };
 
+  // Opens the next batch to fill, and with the first of a frame the frame.
+  void Open(BaseWorld* world, const ParticleWind* wind);
   // The chunk of batch i and its place there.
   static void Locate(uint32_t i, uint32_t& chunk, uint32_t& offset);
   ParticleUpdateBatch& At(uint32_t i) const;

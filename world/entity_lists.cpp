@@ -74,12 +74,24 @@ void EntityIdIndex::Reserve(size_t more) {
   if ((entries + removed_ + 1) * 4 > slots_.size() * 3) Grow(entries);
 }
 
+void EntityIdIndex::PrefetchSlotOf(const Entity& entity) const {
+  if (slots_.empty()) return;
+  __builtin_prefetch(&slots_[SlotOf(entity.GetObjectIdValue(), slots_.size() - 1)], 1);
+}
+
 void EntityIdIndex::Grow(size_t entries) {
-  std::vector<Slot> old;
-  old.swap(slots_);
   // Twice the entries, so that removals alone do not make it grow.
   size_t size = 64;
   while (size < entries * 4) size *= 2;
+  if (used_ == 0) {
+    // Nothing to move (a load after a drop): the room already there is
+    // used again rather than a new table taken and the old one let go.
+    slots_.assign(size, Slot{});
+    removed_ = 0;
+    return;
+  }
+  std::vector<Slot> old;
+  old.swap(slots_);
   slots_.assign(size, Slot{});
   used_ = 0;
   removed_ = 0;
@@ -150,6 +162,7 @@ void EntityIdIndex::Forget(Entity& entity) {
 }
 
 void EntityIdIndex::Drop() {
+  // The room is kept for the next load, which files as many again.
   slots_.clear();
   used_ = 0;
   removed_ = 0;

@@ -34,6 +34,10 @@ class EntityIdIndex {
   Entity* FindSole(int64_t id, bool& several) const;
   // Room for that many more entities without growing on the way.
   void Reserve(size_t more);
+  // Asks for the table line where the entity would be filed: the slots of
+  // a large index lie anywhere in memory, and a run of entries otherwise
+  // waits on each one's line in turn. Changes nothing.
+  void PrefetchSlotOf(const Entity& entity) const;
   // For a clear of every container the index covers: each entity is
   // unfiled as the clear first meets it, before any is released, and the
   // index is then dropped whole. The clear then needs no search of the
@@ -112,6 +116,16 @@ class EntityList {
   void AddEntity(Entity& entity);
   // Waits for the next clean-up; once only.
   void QueueMoveOutOrDelete(Entity& entity);
+  // Asks for the lines of the entity that joining and leaving the lists
+  // read and write (its start with the type's table and the id, its list
+  // link, its bookkeeping), for a run over entities that lie anywhere.
+  static void PrefetchListedState(const Entity& entity) {
+    const char* const bytes = reinterpret_cast<const char*>(&entity);
+    __builtin_prefetch(bytes, 1);
+    __builtin_prefetch(bytes + 64, 1);
+    entity.PrefetchPassState();
+    __builtin_prefetch(&entity.ListBookkeeping(), 1);
+  }
 
   // The clean-up's walk: `decide` answers for each queued entity (also
   // those queued meanwhile) whether it leaves; those that leave and were in

@@ -413,21 +413,22 @@ void World::ClearEntityLists() {
   // Every container the id index covers is cleared here: its entities are
   // unfiled on this walk and the index dropped whole before any is
   // released.
-  for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
-    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) {
-      const EntityList& list = (*container)[precision];
-      for (int i = 0; i < list.Size(); ++i) {
-        Entity& entity = *list.StepAt(i);
-        entity.OnWorldReset();
-        EntityIdIndex::Unfile(entity);
-      }
+  // The entities are cold by now (a reset mostly comes long after they
+  // were last stepped): the lines the walk touches are asked for ahead.
+  constexpr int kFetchAhead = 8;
+  const auto unfile = [](const EntityList& list, bool reset) {
+    for (int i = 0; i < list.Size(); ++i) {
+      if (i + kFetchAhead < list.Size()) EntityList::PrefetchListedState(*list[i + kFetchAhead]);
+      Entity& entity = *list[i];
+      if (reset) entity.OnWorldReset();
+      EntityIdIndex::Unfile(entity);
     }
+  };
+  for (EntitiesDistributed* container : {&_vehicles, &_animals, &_slowVehicles}) {
+    for (int precision = 0; precision < EntitiesDistributed::kLists; ++precision) unfile((*container)[precision], true);
   }
-  for (const Ref<Entity>& entity : _verySlowVehicles) {
-    entity->OnWorldReset();
-    EntityIdIndex::Unfile(*entity);
-  }
-  for (const Ref<Entity>& entity : _fastVehicles) EntityIdIndex::Unfile(*entity);
+  unfile(_verySlowVehicles, true);
+  unfile(_fastVehicles, false);
   for (const Ref<Entity>& entity : _outVehicles) {
     if (entity != nullptr) EntityIdIndex::Unfile(*entity);
   }

@@ -391,8 +391,19 @@ LSError World::SerializeEntityList(ParamArchive& archive, const char* name, Enti
   const size_t arrayIndex = archive.GetPass() == 1 ? loadedEntityArrays_.size() : loadedArrayCursor_;
   if (const LSError result = SerializeEntityItems(member, "Vehicles", unused); result != LSOK) return result;
   if (archive.GetPass() == 1 && arrayIndex < loadedEntityArrays_.size()) {
-    idIndex_.Reserve(loadedEntityArrays_[arrayIndex].size());
-    for (const Ref<Entity>& entity : loadedEntityArrays_[arrayIndex]) list.Add(*entity, landscape_);
+    const std::vector<Ref<Entity>>& loaded = loadedEntityArrays_[arrayIndex];
+    idIndex_.Reserve(loaded.size());
+    // The entities were made one by one among the archive's reads, and the
+    // ids of a list run in steps (every fourth of a counter, say), each on
+    // a line of the index of its own: both are asked for ahead, the entity
+    // first, its index line once the entity's id is there.
+    constexpr size_t kIndexFetchAhead = 8;
+    constexpr size_t kEntityFetchAhead = 2 * kIndexFetchAhead;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+      if (i + kEntityFetchAhead < loaded.size()) EntityList::PrefetchListedState(*loaded[i + kEntityFetchAhead]);
+      if (i + kIndexFetchAhead < loaded.size()) idIndex_.PrefetchSlotOf(*loaded[i + kIndexFetchAhead]);
+      list.Add(*loaded[i], landscape_);
+    }
   } else if (archive.GetPass() == 2) {
     CleanUpList(list);
   }

@@ -67,7 +67,8 @@ void ParamRawTextHolder::AddToHash(IVerifiedContentSink& sink) const {
 
 RString ParamRawValue::GetValueText() const {
   const char* const text = text_.CStr();
-  if (std::strncmp(text, "$STR", 4) == 0) return ConfigLocalizeFunctions().Localize(text + 1);
+  // Nearly no text starts with '$': the compare is left for those that do.
+  if (text[0] == '$' && std::strncmp(text, "$STR", 4) == 0) return ConfigLocalizeFunctions().Localize(text + 1);
   return text_;
 }
 

@@ -176,19 +176,16 @@ namespace entity_lists {
 
 // How many entities ahead of the one released the next ones are fetched.
 constexpr size_t kReleaseFetchAhead = 4;
-constexpr size_t kCacheLine = 64;
 
-// Fetches, for writing, every line of the entity and the allocator's
-// headers on both sides of it: its release runs its destructor over
-// members spread across the whole object and then frees the block.
-void FetchForRelease(const Entity& entity) {
+}  // namespace entity_lists
+
+void PrefetchWholeEntity(const Entity& entity) {
+  constexpr size_t kCacheLine = 64;
   const char* const bytes = reinterpret_cast<const char*>(&entity);
   for (size_t at = 0; at < sizeof(Entity) + 2 * kCacheLine; at += kCacheLine) {
     __builtin_prefetch(bytes - kCacheLine + at, 1);
   }
 }
-
-}  // namespace entity_lists
 
 void ReleaseEntitiesInOrder(std::vector<Ref<Entity>>& entities) {
   using namespace entity_lists;
@@ -199,7 +196,7 @@ void ReleaseEntitiesInOrder(std::vector<Ref<Entity>>& entities) {
   const size_t count = entities.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kReleaseFetchAhead < count && entities[i + kReleaseFetchAhead] != nullptr) {
-      FetchForRelease(*entities[i + kReleaseFetchAhead]);
+      PrefetchWholeEntity(*entities[i + kReleaseFetchAhead]);
     }
     entities[i] = nullptr;
   }

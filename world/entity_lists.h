@@ -69,6 +69,12 @@ class EntityIdIndex {
   std::unordered_map<int64_t, std::vector<Entity*>> shared_;
 };
 
+// Asks, for writing, for every line of the entity's own part and the
+// allocator's headers on both sides of it: for walks whose work on each
+// entity (its release, the last pass of a load) reaches members across the
+// whole object.
+void PrefetchWholeEntity(const Entity& entity);
+
 // Releases the entities first to last, the array left empty. The entities
 // must not reach the array from their destructors (it is the caller's own).
 void ReleaseEntitiesInOrder(std::vector<Ref<Entity>>& entities);

@@ -362,6 +362,10 @@ LSError World::SerializeEntityItems(ParamArchive& archive, const char* name, std
   // Most entities hold nothing their second pass reads; opening each one's
   // class again only to find that out cost more than the rest of the pass.
   access.finishWithoutItem = [items](int32_t index) {
+    // The entities were made a whole pass ago and are cold.
+    constexpr size_t kFetchAhead = 4;
+    const size_t ahead = static_cast<size_t>(index) + kFetchAhead;
+    if (ahead < items->size() && (*items)[ahead] != nullptr) PrefetchWholeEntity(*(*items)[ahead]);
     Entity* const entity = (*items)[static_cast<size_t>(index)].Get();
     return entity != nullptr && entity->FinishLoadWithoutArchive();
   };

@@ -100,9 +100,9 @@ Entity::Entity(LODShape* shape, EntityType* type, const CreationRecord& record)
 Entity::~Entity() {
   // The members go in the reverse of their order; the area request is
   // withdrawn first, as the World may still hold it.
-  if (!activeAreaRequest_.rect.Empty()) {
-    activeAreaRequest_.rect = GridRect{};
-    CurrentEntityWorld().RequestArea(activeAreaRequest_);
+  if (activeAreaRequest_ != nullptr && !activeAreaRequest_->rect.Empty()) {
+    activeAreaRequest_->rect = GridRect{};
+    CurrentEntityWorld().RequestArea(*activeAreaRequest_);
   }
 }
 
@@ -502,9 +502,9 @@ bool Entity::IsInActiveArea(int32_t) {
   const Vector3& position = GetVisualState().Position();
   GridRect rect = world.ObjectGridRange(position.x, position.z, 2.0f * radius + 5.0f);
   if (world.IsAreaPrepared(rect, false)) {
-    if (!activeAreaRequest_.rect.Empty()) {
-      activeAreaRequest_.rect = GridRect{};
-      world.RequestArea(activeAreaRequest_);
+    if (activeAreaRequest_ != nullptr && !activeAreaRequest_->rect.Empty()) {
+      activeAreaRequest_->rect = GridRect{};
+      world.RequestArea(*activeAreaRequest_);
     }
     return true;
   }
@@ -513,8 +513,14 @@ bool Entity::IsInActiveArea(int32_t) {
   rect.zBeg = std::clamp(rect.zBeg, 0, size);
   rect.xEnd = std::clamp(rect.xEnd, 0, size);
   rect.zEnd = std::clamp(rect.zEnd, 0, size);
-  activeAreaRequest_.rect = rect;
-  return world.RequestArea(activeAreaRequest_);
+  if (activeAreaRequest_ == nullptr) activeAreaRequest_ = std::make_unique<AreaRequest>();
+  activeAreaRequest_->rect = rect;
+  return world.RequestArea(*activeAreaRequest_);
+}
+
+const AreaRequest& Entity::ActiveAreaRequest() const {
+  static const AreaRequest kNone{};
+  return activeAreaRequest_ != nullptr ? *activeAreaRequest_ : kNone;
 }
 
 void Entity::Simulate(float deltaT, int32_t listIndex) {

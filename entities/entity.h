@@ -463,7 +463,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // One step: the engine frame events around ageing, the accounting and Simulate.
   void SimulateStep(float deltaT, int32_t listIndex);
   virtual bool IsInActiveArea(int32_t listIndex);
-  const AreaRequest& ActiveAreaRequest() const { return activeAreaRequest_; }
+  // The area the entity asked for (an empty one when it never asked).
+  const AreaRequest& ActiveAreaRequest() const;
   virtual void Simulate(float deltaT, int32_t listIndex);
   virtual void SimulateAI(float deltaT, int32_t listIndex);
   // Steps every animation source of the type, then the animated bounds;
@@ -667,7 +668,7 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The number such a text's expression gives (0 when it gives nothing);
   // the lowest float for a text without the prefix.
   float OnScriptEventValue(const char* text);
-  int32_t FSMSlotCount() const { return static_cast<int32_t>(fsmSlots_.size()); }
+  int32_t FSMSlotCount() const { return fsm_ != nullptr ? static_cast<int32_t>(fsm_->slots.size()) : 0; }
   // The machine in the slot; null for an empty slot or none.
   FSMEntity* FSMInSlot(int32_t slot) const;
   // A new machine of the type's machine index in the slot, unless the
@@ -730,12 +731,13 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   Ref<EntityVisualState> renderVisualState_;
   std::unique_ptr<PendingRemoteState> pendingRemote_;
   std::unique_ptr<RemoteStatesHistory> remoteStatesHistory_;
-  int32_t simulationStep_ = -1;
   std::unique_ptr<StepStateHistory> stepStateHistory_;
-  uint8_t movedFlag_ = 0;
+  int32_t simulationStep_ = -1;
   // Kept for the derived classes.
   int32_t derivedCounter_ = 0;
   Time derivedStamp_;
+  AmbientController* ambient_ = nullptr;
+  EntityList* lastList_ = nullptr;
   // What the World's passes read of every entity each frame, side by side.
   EntityList* list_ = nullptr;
   bool local_ = true;
@@ -753,14 +755,15 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool simulationSwitchable_ = true;
   // Set by a load's first pass: its second needs nothing from the archive.
   bool secondLoadPassArchiveFree_ = false;
+  uint8_t movedFlag_ = 0;
   int32_t inActiveAreaFrame_ = -1;
   EntityListBookkeeping listBookkeeping_;
-  AmbientController* ambient_ = nullptr;
-  AreaRequest activeAreaRequest_;
+  // Made by the first area the entity asks for (the World keeps its
+  // address while it is asked): most entities stand where all is loaded.
+  std::unique_ptr<AreaRequest> activeAreaRequest_;
   AutoArray<float> hit_;
   AutoArray<ObjectLink> hitEffects_;
   std::array<float, 4> userColor_{1.0f, 1.0f, 1.0f, 1.0f};
-  EntityList* lastList_ = nullptr;
   Vector3 CentreOfMassInWorld() const;
   // The model's base plane, kept by the type for its own model.
   BasePlane ModelBasePlane(const LODShape& model) const;
@@ -805,9 +808,14 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   uint8_t derivedFlag_ = 0;
   mutable bool deepHierarchyReported_ = false;
   mutable bool lostParentReported_ = false;
-  std::vector<std::unique_ptr<FSMEntity>> fsmSlots_;
-  std::vector<std::unique_ptr<FSMEntity>> retiredFSMs_;
-  int32_t fsmStepDepth_ = 0;
+  // The machines, made with the first one: most entities run none.
+  struct FSMSlots {
+    std::vector<std::unique_ptr<FSMEntity>> slots;
+    // Replaced or deleted while the machines run: kept to the step's end.
+    std::vector<std::unique_ptr<FSMEntity>> retired;
+    int32_t stepDepth = 0;
+  };
+  std::unique_ptr<FSMSlots> fsm_;
 };
 
 // A link saved as its target's "oid" in a member of that name; loaded on

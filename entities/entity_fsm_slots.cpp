@@ -16,17 +16,18 @@
 void Entity::StartTypeFSM() {
   const EntityType* const type = GetEntityType();
   if (type == nullptr || type->FSMTypes().empty()) return;
-  fsmSlots_.push_back(std::make_unique<FSMEntity>(type->FSMTypes().front().Get()));
+  if (fsm_ == nullptr) fsm_ = std::make_unique<FSMSlots>();
+  fsm_->slots.push_back(std::make_unique<FSMEntity>(type->FSMTypes().front().Get()));
 }
 
 FSMEntity* Entity::FSMInSlot(int32_t slot) const {
-  if (slot < 0 || static_cast<size_t>(slot) >= fsmSlots_.size()) return nullptr;
-  return fsmSlots_[static_cast<size_t>(slot)].get();
+  if (fsm_ == nullptr || slot < 0 || static_cast<size_t>(slot) >= fsm_->slots.size()) return nullptr;
+  return fsm_->slots[static_cast<size_t>(slot)].get();
 }
 
 void Entity::RetireFSM(std::unique_ptr<FSMEntity> machine) {
   if (machine == nullptr) return;
-  if (fsmStepDepth_ > 0) retiredFSMs_.push_back(std::move(machine));
+  if (fsm_->stepDepth > 0) fsm_->retired.push_back(std::move(machine));
 }
 
 void Entity::CreateFSM(int32_t slot, int32_t machine) {
@@ -39,9 +40,9 @@ void Entity::CreateFSM(int32_t slot, int32_t machine) {
     return;
   }
   FSMEntityType* const wanted = type->FSMTypes()[static_cast<size_t>(machine)].Get();
-  if (static_cast<size_t>(slot) >= fsmSlots_.size())
-    fsmSlots_.resize(static_cast<size_t>(slot) + 1);
-  std::unique_ptr<FSMEntity>& held = fsmSlots_[static_cast<size_t>(slot)];
+  if (fsm_ == nullptr) fsm_ = std::make_unique<FSMSlots>();
+  if (static_cast<size_t>(slot) >= fsm_->slots.size()) fsm_->slots.resize(static_cast<size_t>(slot) + 1);
+  std::unique_ptr<FSMEntity>& held = fsm_->slots[static_cast<size_t>(slot)];
   if (held != nullptr && held->GetType() == wanted) return;
   RetireFSM(std::exchange(held, std::make_unique<FSMEntity>(wanted)));
 }
@@ -51,18 +52,19 @@ void Entity::DeleteFSM(int32_t slot) {
     LstF("Cannot delete FSM, no FSM in slot %d", slot);
     return;
   }
-  RetireFSM(std::move(fsmSlots_[static_cast<size_t>(slot)]));
+  RetireFSM(std::move(fsm_->slots[static_cast<size_t>(slot)]));
 }
 
 void Entity::UpdateFSMs() {
-  if (fsmSlots_.empty()) return;
-  ++fsmStepDepth_;
+  if (fsm_ == nullptr || fsm_->slots.empty()) return;
+  FSMSlots& fsm = *fsm_;
+  ++fsm.stepDepth;
   // A machine's action may add slots: the count is read every time.
-  for (size_t i = 0; i < fsmSlots_.size(); ++i) {
-    FSMEntity* const machine = fsmSlots_[i].get();
+  for (size_t i = 0; i < fsm.slots.size(); ++i) {
+    FSMEntity* const machine = fsm.slots[i].get();
     if (machine == nullptr || !machine->Update(*this)) continue;
     // A finished machine that still holds its slot leaves it.
-    if (i < fsmSlots_.size() && fsmSlots_[i].get() == machine) RetireFSM(std::move(fsmSlots_[i]));
+    if (i < fsm.slots.size() && fsm.slots[i].get() == machine) RetireFSM(std::move(fsm.slots[i]));
   }
-  if (--fsmStepDepth_ == 0) retiredFSMs_.clear();
+  if (--fsm.stepDepth == 0) fsm.retired.clear();
 }

@@ -66,6 +66,7 @@ class RecordingEntityWorld final : public EntityWorld {
   bool IsAreaPrepared(const GridRect&, bool) const override { return prepared; }
   bool RequestArea(AreaRequest& request) override {
     requests.push_back(request.rect);
+    requesters.push_back(&request);
     return loaded;
   }
   float GetObjectViewDistance() const override { return viewDistance; }
@@ -120,6 +121,8 @@ class RecordingEntityWorld final : public EntityWorld {
   std::vector<Entity*> animals;
   std::vector<EntityFrameListener*> listeners;
   std::vector<GridRect> requests;
+  // The request each ask handed over: the World keeps that address.
+  std::vector<const AreaRequest*> requesters;
 };
 
 class RecordingEntityNetwork final : public EntityNetwork {

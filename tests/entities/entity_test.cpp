@@ -389,6 +389,29 @@ TEST_F(EntityTest, FastSlicesStepInTheSecondThirdAndRemainderCalls) {
   EXPECT_EQ(entity->SimulationSkipped(), 0.0f);
 }
 
+TEST_F(EntityTest, TheAreaAskedForKeepsItsAddressAndIsWithdrawnWhenTheEntityGoes) {
+  world_.prepared = false;
+  world_.loaded = false;
+  // An entity that never asks tells the World nothing, even as it goes.
+  MakeProbe().Free();
+  EXPECT_TRUE(world_.requests.empty());
+
+  Ref<ProbeEntity> waiting = MakeProbe();
+  for (int i = 0; i < 3; ++i) {
+    waiting->SimulateOptimized(0.05f, 0);
+    NextFrame();
+  }
+  ASSERT_GE(world_.requesters.size(), 2u);
+  const AreaRequest* const held = world_.requesters.front();
+  EXPECT_EQ(held, &waiting->ActiveAreaRequest());
+  for (const AreaRequest* request : world_.requesters) EXPECT_EQ(request, held);
+  const size_t asked = world_.requests.size();
+  waiting.Free();
+  ASSERT_EQ(world_.requests.size(), asked + 1);
+  EXPECT_TRUE(world_.requests.back().Empty());
+  EXPECT_EQ(world_.requesters.back(), held);
+}
+
 TEST_F(EntityTest, AnAreaNotReadyAccumulatesOrDropsTime) {
   world_.prepared = false;
   world_.loaded = false;

@@ -57,6 +57,18 @@ std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const {
   return chunks_[chunk].taken[offset];
 }
 
+std::atomic<uint8_t>& ParticleUpdateFeed::OwnerMark(uint32_t i) const {
+  uint32_t chunk = 0;
+  uint32_t offset = 0;
+  Locate(i, chunk, offset);
+  return chunks_[chunk].owner[offset];
+}
+
+uint32_t ParticleUpdateFeed::OwnerOf(uint32_t i, uint32_t threads) const {
+  const uint32_t owner = OwnerMark(i).load(std::memory_order_relaxed);
+  return owner < threads ? owner : i % threads;
+}
+
 void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
   if (state_.load(std::memory_order_relaxed) == kIdle) {
     // No job looks at the batches between frames (End waited for that).
@@ -75,6 +87,8 @@ void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
   if (room.batches == nullptr) {
     const uint32_t size = kFirstChunk << chunk;
     room.taken.reset(new std::atomic<uint8_t>[size]());
+    room.owner.reset(new std::atomic<uint8_t>[size]);
+    for (uint32_t i = 0; i < size; ++i) room.owner[i].store(kNoOwner, std::memory_order_relaxed);
     room.batches.reset(new ParticleUpdateBatch[size]);
   }
   filling_ = &room.batches[offset];
@@ -182,7 +196,7 @@ uint32_t ParticleUpdateFeed::Steal(size_t thread, uint32_t published, uint32_t& 
   const uint32_t threads = homeThreads_.load(std::memory_order_relaxed);
   for (uint32_t i = published; i-- > floor;) {
     // Its own were offered to it first.
-    if (i % threads == thread) continue;
+    if (OwnerOf(i, threads) == thread) continue;
     if (TryTake(i)) return i;
   }
   // A taken batch stays taken: the next look needs to go no lower.
@@ -218,15 +232,17 @@ void ParticleUpdateFeed::Drain(size_t thread) {
       break;
     }
     const uint32_t threads = homeThreads_.load(std::memory_order_relaxed);
-    if (own == kNone - 1) own = thread < threads ? static_cast<uint32_t>(thread) : kNone;
+    if (own == kNone - 1) own = thread < threads ? 0 : kNone;
     const uint32_t published = published_.load();
     uint32_t taken = kNone;
-    while (own < published && taken == kNone) {
-      if (TryTake(own)) taken = own;
-      own += threads;
-    }
+    for (; own < published && taken == kNone; ++own)
+      if (OwnerOf(own, threads) == thread && TryTake(own)) taken = own;
     if (taken == kNone) taken = Steal(thread, published, floor);
     if (taken != kNone) {
+      // Its instances' particles are in this thread's caches now: the
+      // batch is its own from the next frame on.
+      std::atomic<uint8_t>& owner = OwnerMark(taken);
+      if (owner.load(std::memory_order_relaxed) != thread) owner.store(static_cast<uint8_t>(thread), std::memory_order_relaxed);
       ParticleUpdateBatch& batch = At(taken);
       batch.Run();
       MarkRun(batch);

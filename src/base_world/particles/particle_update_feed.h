@@ -1,9 +1,10 @@
 #pragma once
 // Hands a frame's queued instance updates to the job threads in batches.
-// Batch k is thread k % n's own: every frame the same instances, queued in
-// the same order, go to the same thread, whose caches hold their particles
-// (moving an instance's particles to another processor's cache costs more
-// than its step). Each job thread runs one update job that takes its own
+// Batch k is the own of the thread that ran it last frame (k % n's before
+// any did): every frame the same instances, queued in the same order, go
+// to the same thread, whose caches hold their particles (moving an
+// instance's particles to another processor's cache costs more than its
+// step), and a batch a thread took from a slower one stays with it. Each job thread runs one update job that takes its own
 // batches in order and, once none of its own is there, the others' from
 // the back: a thread that wakes late, or runs slower than the others,
 // leaves the end of its share to them instead of holding up the flush. The
@@ -143,6 +144,7 @@ class ParticleUpdateFeed {
  public:
   // Threads beyond this many are not used.
   static constexpr size_t kMaxThreads = 8;
+  static constexpr uint8_t kNoOwner = 0xFF;
 
   explicit ParticleUpdateFeed(ParticleJobQueue& jobs) : jobs_(jobs) {}
   // Waits until no update job is queued or running.
@@ -182,6 +184,9 @@ class ParticleUpdateFeed {
   // --- the job threads ---
   // Takes and runs batches until the frame ends or none comes for a while.
   void Drain(size_t thread);
+  // The thread that ran batch i last (kNoOwner before any did): batch i of
+  // the next frame is offered to it first.
+  uint32_t LastRunner(size_t i) const { return OwnerMark(static_cast<uint32_t>(i)).load(std::memory_order_relaxed); }
   // Whether a job of this thread is queued or running (it gives its thread
   // back once nothing came for a while).
   bool ThreadHasJob(size_t thread) const { return thread < kMaxThreads && threads_[thread].on.load(); }
@@ -198,6 +203,8 @@ class ParticleUpdateFeed {
     // The taken marks of the chunk's batches side by side: a thread looking
     // for another's batches reads dozens of them from one line.
     std::unique_ptr<std::atomic<uint8_t>[]> taken;
+    // The thread that ran each batch last (kNoOwner before any did).
+    std::unique_ptr<std::atomic<uint8_t>[]> owner;
     std::unique_ptr<ParticleUpdateBatch[]> batches;
   };
   struct alignas(kCacheLine) ThreadFlag {
@@ -212,6 +219,10 @@ class ParticleUpdateFeed {
   static void Locate(uint32_t i, uint32_t& chunk, uint32_t& offset);
   ParticleUpdateBatch& At(uint32_t i) const;
   std::atomic<uint8_t>& TakenMark(uint32_t i) const;
+  std::atomic<uint8_t>& OwnerMark(uint32_t i) const;
+  // The thread batch i is offered to first this frame: the one that ran it
+  // last, or i % threads.
+  uint32_t OwnerOf(uint32_t i, uint32_t threads) const;
   // Takes batch i unless someone did.
   bool TryTake(uint32_t i);
   // The last batch not yet taken among the first `published` (and at or

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -437,6 +438,86 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
     }
   }
   release.Set();
+  system.Jobs().SetManagers({});
+  for (auto& manager : managers) manager->Stop();
+}
+
+// A batch is offered first to the thread that ran it last frame, so that a
+// thread that took over another's batches keeps their particles in its
+// caches instead of handing them back; a thread that owns none takes the
+// others' from the back.
+TEST(ParticleSystemUpdates, ABatchStaysWithTheThreadThatRanItLast) {
+  class Blocking final : public CThreadJob {
+   public:
+    Blocking(platform::Event& release, std::atomic<bool>& running) : release_(release), running_(running) {}
+    int32_t Run(int32_t) override {
+      running_ = true;
+      EXPECT_TRUE(release_.Wait(10000)) << "the busy thread was never released";
+      running_ = false;
+      return 0;
+    }
+
+   private:
+    platform::Event& release_;
+    std::atomic<bool>& running_;
+  };
+  ParticleSystem system;
+  std::vector<std::unique_ptr<CThreadManager>> managers;
+  std::vector<CThreadManager*> raw;
+  for (int i = 0; i < 2; ++i) {
+    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
+    ASSERT_TRUE(managers.back()->Create(1, "Particle owner jobs", CThreadManager::kEngineStackSize, 2));
+    raw.push_back(managers.back().get());
+  }
+  platform::Event releases[2] = {platform::Event(platform::EventReset::Manual),
+                                 platform::Event(platform::EventReset::Manual)};
+  std::atomic<bool> busy[2] = {false, false};
+  const auto block = [&](int thread) {
+    releases[thread].Reset();
+    managers[thread]->Enqueue(std::make_unique<Blocking>(releases[thread], busy[thread]));
+    while (!busy[thread]) std::this_thread::yield();
+  };
+  const auto release = [&](int thread) {
+    releases[thread].Set();
+    while (busy[thread]) std::this_thread::yield();
+  };
+  system.Jobs().SetManagers(raw);
+  const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
+  constexpr size_t kBatches = 8;
+  std::vector<std::unique_ptr<EffectEntity>> entities;
+  for (size_t i = 0; i < kBatches * ParticleUpdateBatch::kCapacity; ++i)
+    entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, static_cast<int64_t>(i + 1)));
+  const auto queueAll = [&] {
+    for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.25f, 0);
+  };
+
+  // Thread 1 is busy elsewhere for a whole frame: thread 0 runs every batch.
+  block(1);
+  queueAll();
+  system.FlushUpdates();
+  release(1);
+  for (size_t k = 0; k < kBatches; ++k) EXPECT_EQ(system.UpdateFeed().LastRunner(k), 0u) << "batch " << k;
+
+  // Both busy while the next frame is queued, then thread 1 alone runs:
+  // it owns none, so it takes the batches from the back.
+  block(0);
+  block(1);
+  queueAll();
+  release(1);
+  std::vector<uint32_t> runners;
+  for (;;) {
+    runners.clear();
+    for (size_t k = 0; k < kBatches; ++k) runners.push_back(system.UpdateFeed().LastRunner(k));
+    if (std::find(runners.begin(), runners.end(), 1u) != runners.end()) break;
+    std::this_thread::yield();
+  }
+  const size_t first = static_cast<size_t>(std::find(runners.begin(), runners.end(), 1u) - runners.begin());
+  // Seen as soon as thread 1 ran one (or, on a slow machine, more): never
+  // one of the front ones while a later one is still thread 0's.
+  for (size_t k = first; k < kBatches; ++k) EXPECT_EQ(runners[k], 1u) << "batch " << k << " of a suffix";
+  release(0);
+  system.FlushUpdates();
+  for (size_t i = 0; i < entities.size(); ++i) EXPECT_EQ(entities[i]->instance->State(0).time, 0.5f) << i;
   system.Jobs().SetManagers({});
   for (auto& manager : managers) manager->Stop();
 }

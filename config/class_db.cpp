@@ -51,6 +51,7 @@ MemberNames::MemberNames(const char* const* names, int count) : count_(std::clam
   for (int i = 0; i < count_; ++i) {
     names_[i] = names[i] != nullptr ? names[i] : "";
     keys_[i] = ParamClass::MemberNameKey(names_[i]);
+    keyBits_ |= uint64_t{1} << keys_[i];
   }
 }
 
@@ -268,7 +269,9 @@ bool ParamClassEntry::ReadClassFloatRows(const char* name, const char* const* ro
 uint32_t ParamClassEntry::HasEntries(const MemberNames& names) const {
   const ParamClass* const owner = OwnerClass();
   if (owner == nullptr) return ClassEntry::HasEntries(names);
-  uint32_t present = owner->OwnMembersAmong(names.Names(), names.Keys(), names.Count());
+  uint32_t present = owner->MayHoldAnyKeyOf(names.KeyBits())
+                         ? owner->OwnMembersAmong(names.Names(), names.Keys(), names.Count())
+                         : 0;
   if (const ParamClass* const base = owner->GetBaseClass()) {
     for (int i = 0; i < names.Count(); ++i) {
       if ((present >> i & 1u) == 0 && base->FindEntry(names.Name(i))) present |= uint32_t{1} << i;

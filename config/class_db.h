@@ -45,10 +45,13 @@ class MemberNames {
   const char* Name(int index) const { return names_[index]; }
   const char* const* Names() const { return names_; }
   const uint32_t* Keys() const { return keys_; }
+  // Bit k set for each key k among Keys().
+  uint64_t KeyBits() const { return keyBits_; }
 
  private:
   const char* names_[kMax] = {};
   uint32_t keys_[kMax] = {};
+  uint64_t keyBits_ = 0;
   int count_ = 0;
 };
 

@@ -388,8 +388,12 @@ LSError ParamArchive::SerializeEnum(const char* name, int32_t& value, int minVer
   RString text;
   const LSError result = SerializeString(name, text, minVersion);
   if (result != LSOK) return result;
+  const char first = FoldAsciiCase(text.CStr()[0]);
   for (int row = 0; names != nullptr && !names[row].name.IsEmpty(); ++row) {
-    if (StrICmp(names[row].name.CStr(), text.CStr()) == 0) {
+    // Most rows differ from the name in their first character.
+    const char* const rowName = names[row].name.CStr();
+    if (FoldAsciiCase(rowName[0]) != first) continue;
+    if (StrICmp(rowName, text.CStr()) == 0) {
       value = names[row].value;
       return LSOK;
     }

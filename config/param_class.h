@@ -171,6 +171,10 @@ class ParamClass : public ParamEntry {
   // filter answer most absent names without reading a member's name.
   uint32_t OwnMembersAmong(const char* const* names, const uint32_t* keys, int count) const;
   static uint32_t MemberNameKey(const char* name) { return NameKey(name); }
+  // Whether any name with one of the keys set in keyBits (bit k for
+  // MemberNameKey k) may be an own member: false rules them all out at
+  // once, as a saved object's many absent optional members mostly are.
+  bool MayHoldAnyKeyOf(uint64_t keyBits) const { return (nameBits_ & keyBits) != 0; }
   // The same for a name whose ParamEntryIndex::HashName the caller holds.
   bool HasOwnMember(const char* name, uint32_t foldedHash) const {
     return FindOwnIndex(name, &foldedHash) >= 0;

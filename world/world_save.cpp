@@ -252,11 +252,29 @@ class ArchiveParam {
   void* previous_;
 };
 
-// Whether a value occurs twice. The values are ordered by a radix sort
-// of their bits, eight at a time: a World of ten thousand entities is
-// checked after every load, and a comparison sort took as long as reading
-// a tenth of them.
+// Whether a value occurs twice. A World of ten thousand entities is
+// checked after every load. Values from one counter span little more than
+// their number: one bit per value of the span finds a repeat in one pass.
+// Others are ordered by a radix sort of their bits, eight at a time (a
+// comparison sort took as long as reading a tenth of the entities).
 bool HasRepeatedValue(std::vector<int32_t>& values) {
+  if (values.size() < 2) return false;
+  const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+  const int64_t low = *lowest;
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(*highest) - low) + 1;
+  // At most a word of bits per value: no more memory than the values hold.
+  constexpr uint64_t kBitsPerWord = 64;
+  if (span <= values.size() * kBitsPerWord) {
+    std::vector<uint64_t> seen(static_cast<size_t>((span + kBitsPerWord - 1) / kBitsPerWord), 0);
+    for (const int32_t value : values) {
+      const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(value) - low);
+      uint64_t& word = seen[static_cast<size_t>(at / kBitsPerWord)];
+      const uint64_t bit = uint64_t{1} << (at % kBitsPerWord);
+      if ((word & bit) != 0) return true;
+      word |= bit;
+    }
+    return false;
+  }
   std::vector<int32_t> spare(values.size());
   for (int shift = 0; shift < 32; shift += 8) {
     size_t starts[257] = {};

@@ -897,7 +897,8 @@ TEST(WorldItemArrayTest, ElementsKeepTheirPlacesAcrossEveryCountOfDigits) {
 TEST_F(WorldSaveTest, TwoVehiclesOfOneIdAreReported) {
   // Repeated ids apart in the list, between ids that agree with them in
   // their low or high bytes, are found; ids that only share bytes are not
-  // repeats.
+  // repeats. Few ids far apart and many close together take different
+  // ways to the answer.
   struct Case {
     std::vector<int64_t> ids;
     bool reported;
@@ -909,9 +910,27 @@ TEST_F(WorldSaveTest, TwoVehiclesOfOneIdAreReported) {
       {{9, 0x7FFFFFFF, 4, 0x7FFFFFFF}, true},
       {{0x105, 0x205, 0x10005, 0x1000005, 5}, false},
       {{1, 2, 3}, false},
+      {{1, 150, 1}, true},
+      {{1, 500, 1}, true},
+      {{2, 150, 1, 149}, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ids.size());
+  // Long runs from one counter, a repeat at either end of the run or on
+  // the two sides of a 64-value boundary, and none.
+  const auto run = [](std::vector<int64_t> extra) {
+    std::vector<int64_t> ids;
+    for (int64_t id = 1; id <= 200; ++id) ids.push_back(id);
+    ids.insert(ids.end(), extra.begin(), extra.end());
+    return ids;
+  };
+  const Case runs[] = {
+      {run({}), false}, {run({1}), true}, {run({200}), true}, {run({64}), true}, {run({65}), true},
+      {run({201, 202}), false}, {run({0x7FFFFFFF}), false}, {run({0x7FFFFFFF, 0x7FFFFFFF}), true},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(runs), std::end(runs));
+  for (size_t at = 0; at < all.size(); ++at) {
+    const Case& c = all[at];
+    SCOPED_TRACE(at);
     std::vector<Ref<SavedCar>> cars;
     for (const int64_t id : c.ids) {
       cars.push_back(Car(id));

@@ -22,14 +22,15 @@ constexpr int64_t kSpinWaitTicks = 200;
 enum class SpinOffer { kYield, kKeep };
 
 // Looks until the condition holds or the time runs out; true when it held.
-// With a progress counter, the wait goes on for as long as the counter
-// keeps moving. No pause instruction between the looks: under a hypervisor
-// a loop of them can hand the processor away for longer than the wait. The
-// clock is read, and the processor offered, only every few dozen looks.
-template <typename Condition>
-bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress, SpinOffer offer = SpinOffer::kYield) {
+// The wait goes on for as long as the progress reading (a number the
+// awaited threads keep changing) keeps moving. No pause instruction between
+// the looks: under a hypervisor a loop of them can hand the processor away
+// for longer than the wait. The clock is read, the progress looked at and
+// the processor offered only every few dozen looks.
+template <typename Condition, typename Progress>
+bool SpinUntilProgress(Condition condition, Progress progress, SpinOffer offer = SpinOffer::kYield) {
   constexpr int kLooksBetweenClockReads = 64;
-  uint32_t seen = progress != nullptr ? progress->load(std::memory_order_relaxed) : 0;
+  uint32_t seen = progress();
   int64_t deadline = platform::PerformanceCounter() + kSpinWaitTicks;
   for (;;) {
     for (int look = 0; look < kLooksBetweenClockReads; ++look) {
@@ -37,16 +38,21 @@ bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress, SpinO
     }
     if (offer == SpinOffer::kYield) platform::YieldThread();
     const int64_t now = platform::PerformanceCounter();
-    if (progress != nullptr) {
-      const uint32_t current = progress->load(std::memory_order_relaxed);
-      if (current != seen) {
-        seen = current;
-        deadline = now + kSpinWaitTicks;
-        continue;
-      }
+    const uint32_t current = progress();
+    if (current != seen) {
+      seen = current;
+      deadline = now + kSpinWaitTicks;
+      continue;
     }
     if (now >= deadline) return condition();
   }
+}
+
+// The same with a progress counter, or none.
+template <typename Condition>
+bool SpinUntil(Condition condition, const std::atomic<uint32_t>* progress, SpinOffer offer = SpinOffer::kYield) {
+  return SpinUntilProgress(
+      condition, [progress] { return progress != nullptr ? progress->load(std::memory_order_relaxed) : 0u; }, offer);
 }
 
 }  // namespace zrn

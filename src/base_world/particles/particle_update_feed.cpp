@@ -50,12 +50,7 @@ ParticleUpdateBatch& ParticleUpdateFeed::At(uint32_t i) const {
   return chunks_[chunk].batches[offset];
 }
 
-std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const {
-  uint32_t chunk = 0;
-  uint32_t offset = 0;
-  Locate(i, chunk, offset);
-  return chunks_[chunk].taken[offset];
-}
+std::atomic<uint8_t>& ParticleUpdateFeed::TakenMark(uint32_t i) const { return At(i).taken; }
 
 std::atomic<uint8_t>& ParticleUpdateFeed::OwnerMark(uint32_t i) const {
   uint32_t chunk = 0;
@@ -74,7 +69,6 @@ void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
     // No job looks at the batches between frames (End waited for that).
     handedOver_ = 0;
     published_.store(0, std::memory_order_relaxed);
-    taken_.store(0, std::memory_order_relaxed);
     const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
     homeThreads_.store(static_cast<uint32_t>(std::max<size_t>(threads, 1)), std::memory_order_relaxed);
     streamed_ = threads > 0;
@@ -86,7 +80,6 @@ void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
   Chunk& room = chunks_[chunk];
   if (room.batches == nullptr) {
     const uint32_t size = kFirstChunk << chunk;
-    room.taken.reset(new std::atomic<uint8_t>[size]());
     room.owner.reset(new std::atomic<uint8_t>[size]);
     for (uint32_t i = 0; i < size; ++i) room.owner[i].store(kNoOwner, std::memory_order_relaxed);
     room.batches.reset(new ParticleUpdateBatch[size]);
@@ -96,7 +89,7 @@ void ParticleUpdateFeed::Open(BaseWorld* world, const ParticleWind* wind) {
   filling_->world = world;
   filling_->wind = wind;
   filling_->done.store(0, std::memory_order_relaxed);
-  room.taken[offset].store(0, std::memory_order_relaxed);
+  filling_->taken.store(0, std::memory_order_relaxed);
   // The line after the orders (count, results, done) a job thread wrote
   // last frame: asked for a batch ahead, it is here when the next batch
   // opens instead of holding up its first store.
@@ -112,7 +105,7 @@ void ParticleUpdateFeed::Publish() {
   filling_ = nullptr;
   const uint32_t index = handedOver_++;
   if (jobs_.ThreadCount() == 0) {
-    TakenMark(index).store(1, std::memory_order_relaxed);
+    batch->taken.store(1, std::memory_order_relaxed);
     batch->Run();
     batch->done.store(1, std::memory_order_relaxed);
     return;
@@ -158,12 +151,14 @@ void ParticleUpdateFeed::WaitFor(size_t i) {
   if (done()) return;
   // No batch is left without a job to take it.
   CatchLeavers();
-  if (SpinUntil(done, &runCount_, SpinOffer::kYield)) return;
+  // Waits on for as long as the job threads keep running batches.
+  if (SpinUntilProgress(done, [this] { return Runs(); }, SpinOffer::kYield)) return;
   for (;;) {
     const uint32_t seen = runCount_.load();
-    // Said before the last look: a job that runs a batch after it wakes us.
+    // Said before the last look: a job that finishes a batch after it
+    // wakes us.
     mainSleeping_.store(true);
-    if (done()) break;
+    if (batch.done.load() != 0) break;
     platform::WaitOnWord(runCount_, seen);
     if (done()) break;
   }
@@ -187,9 +182,14 @@ void ParticleUpdateFeed::WaitForLeavers() const {
 
 bool ParticleUpdateFeed::TryTake(uint32_t i) {
   std::atomic<uint8_t>& mark = TakenMark(i);
-  if (mark.load(std::memory_order_relaxed) != 0 || mark.exchange(1, std::memory_order_acq_rel) != 0) return false;
-  taken_.fetch_add(1);
-  return true;
+  return mark.load(std::memory_order_relaxed) == 0 && mark.exchange(1, std::memory_order_acq_rel) == 0;
+}
+
+bool ParticleUpdateFeed::HasUntaken() const {
+  const uint32_t published = published_.load();
+  for (uint32_t i = 0; i < published; ++i)
+    if (TakenMark(i).load(std::memory_order_relaxed) == 0) return true;
+  return false;
 }
 
 uint32_t ParticleUpdateFeed::Steal(size_t thread, uint32_t published, uint32_t& floor) {
@@ -204,12 +204,24 @@ uint32_t ParticleUpdateFeed::Steal(size_t thread, uint32_t published, uint32_t& 
   return kNone;
 }
 
-void ParticleUpdateFeed::MarkRun(ParticleUpdateBatch& batch) {
-  batch.done.store(1, std::memory_order_release);
+uint32_t ParticleUpdateFeed::Runs() const {
+  uint32_t sum = 0;
+  const size_t threads = std::min(jobs_.ThreadCount(), kMaxThreads);
+  for (size_t thread = 0; thread < threads; ++thread) sum += runs_[thread].value.load(std::memory_order_relaxed);
+  return sum;
+}
+
+void ParticleUpdateFeed::MarkRun(ParticleUpdateBatch& batch, size_t thread) {
+  std::atomic<uint32_t>& runs = runs_[thread].value;
+  runs.store(runs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   // Ordered before the look at the main thread's wish: it either is seen
-  // asleep here or sees the count move.
-  runCount_.fetch_add(1);
-  if (mainSleeping_.load()) platform::WakeAllOnWord(runCount_);
+  // asleep here or sees the batch done. The batch's line is this thread's
+  // by now, so the locked store waits for nothing.
+  batch.done.store(1);
+  if (mainSleeping_.load()) {
+    runCount_.fetch_add(1);
+    platform::WakeAllOnWord(runCount_);
+  }
 }
 
 void ParticleUpdateFeed::Drain(size_t thread) {
@@ -245,7 +257,7 @@ void ParticleUpdateFeed::Drain(size_t thread) {
       if (owner.load(std::memory_order_relaxed) != thread) owner.store(static_cast<uint8_t>(thread), std::memory_order_relaxed);
       ParticleUpdateBatch& batch = At(taken);
       batch.Run();
-      MarkRun(batch);
+      MarkRun(batch, thread);
       continue;
     }
     if (state == kClosed) {

@@ -117,8 +117,12 @@ struct ParticleUpdateBatch {
   // Non-zero: every emitter of the order's instance finished.
   std::array<uint8_t, kCapacity> finished{};
   uint32_t count = 0;
-  // Set (with release) once the batch has run.
+  // Set once the batch has run.
   std::atomic<uint32_t> done{0};
+  // Set by the job that takes the batch (by exchange). On the line the job
+  // reads and writes anyway: a separate array of marks moved between the
+  // job threads at every take.
+  std::atomic<uint8_t> taken{0};
 };
 
 // Where the update jobs run: the engine's job managers. Without any, a
@@ -200,9 +204,6 @@ class ParticleUpdateFeed {
   static constexpr uint32_t kFirstChunk = 64;
   static constexpr uint32_t kChunks = 32;
   struct Chunk {
-    // The taken marks of the chunk's batches side by side: a thread looking
-    // for another's batches reads dozens of them from one line.
-    std::unique_ptr<std::atomic<uint8_t>[]> taken;
     // The thread that ran each batch last (kNoOwner before any did).
     std::unique_ptr<std::atomic<uint8_t>[]> owner;
     std::unique_ptr<ParticleUpdateBatch[]> batches;
@@ -229,8 +230,9 @@ class ParticleUpdateFeed {
   // above the floor), of any thread but `thread`, now taken; kNone when
   // there is none, and the floor raised to `published`.
   uint32_t Steal(size_t thread, uint32_t published, uint32_t& floor);
-  bool HasUntaken() const { return taken_.load() != published_.load(); }
-  void MarkRun(ParticleUpdateBatch& batch);
+  // Scans the marks: only a job about to leave asks.
+  bool HasUntaken() const;
+  void MarkRun(ParticleUpdateBatch& batch, size_t thread);
   // Queues an update job for each thread without one.
   void Recruit();
   // Recruits after a fence, once after the last hand-over: a job that left
@@ -260,16 +262,22 @@ class ParticleUpdateFeed {
   alignas(kCacheLine) std::atomic<FrameState> state_{kIdle};
   // The threads batches are shared among this frame.
   std::atomic<uint32_t> homeThreads_{1};
-  // Batches handed to the job threads this frame, and how many of them
-  // were taken.
+  // Batches handed to the job threads this frame.
   alignas(kCacheLine) std::atomic<uint32_t> published_{0};
-  alignas(kCacheLine) std::atomic<uint32_t> taken_{0};
-  // Jobs inside Drain, and batches run with the main thread's wish to be
-  // woken when the next one is.
+  // Jobs inside Drain, and batches run while the main thread asked to be
+  // woken (the word it sleeps on).
   alignas(kCacheLine) std::atomic<uint32_t> inside_{0};
   alignas(kCacheLine) std::atomic<uint32_t> runCount_{0};
   std::atomic<bool> mainSleeping_{false};
   std::array<ThreadFlag, kMaxThreads> threads_{};
+  // Batches each thread's jobs ran, on lines of their own: only that
+  // thread writes its count, so running a batch takes no line from
+  // another thread, and the main thread's wait reads them as progress.
+  struct alignas(kCacheLine) RunCount {
+    std::atomic<uint32_t> value{0};
+  };
+  std::array<RunCount, kMaxThreads> runs_{};
+  uint32_t Runs() const;
 };
 
 // The job an update feed queues on a job thread.

@@ -6,12 +6,10 @@
 
 namespace {
 
-Ref<TrackSoftLinks> NullTracker() { return Ref<TrackSoftLinks>(&TrackSoftLinks::Null()); }
-
 // The tracker a new link to the target holds: a static object is linked by
 // its id alone until a lock binds it.
 Ref<TrackSoftLinks> TrackerFor(NetworkObject* target) {
-  if (target == nullptr) return NullTracker();
+  if (target == nullptr) return Ref<TrackSoftLinks>();
   if (target->IsStaticMapObject()) return TrackSoftLinks::ForId(target->GetObjectId());
   return target->GetTracker();
 }
@@ -21,7 +19,8 @@ Ref<TrackSoftLinks> TrackerFor(NetworkObject* target) {
 Ref<TrackSoftLinks> CopiedTracker(const Ref<TrackSoftLinks>& source) {
   // Only a static object's own tracker carries an id: dynamic objects
   // answer 0, which spares asking the object.
-  if (source->Target() != nullptr && source->GetObjectId() != 0) return TrackSoftLinks::ForId(source->GetObjectId());
+  if (source != nullptr && source->Target() != nullptr && source->GetObjectId() != 0)
+    return TrackSoftLinks::ForId(source->GetObjectId());
   return source;
 }
 
@@ -34,7 +33,7 @@ Object* AsKind(Object* object, NetworkObjectKind kind) {
 ObjectLinkBase::ObjectLinkBase(NetworkObject* target) : tracker_(TrackerFor(target)) { Lock(); }
 
 ObjectLinkBase::ObjectLinkBase(int64_t objectId)
-    : tracker_(objectId == 0 ? NullTracker() : TrackSoftLinks::ForId(objectId)) {
+    : tracker_(objectId == 0 ? Ref<TrackSoftLinks>() : TrackSoftLinks::ForId(objectId)) {
   Lock();
 }
 
@@ -57,12 +56,12 @@ void ObjectLinkBase::LockById() {
     if (tracker_->GetObjectId() != 0) target->PinCell();
     return;
   }
-  const int64_t id = tracker_->GetObjectId();
+  const int64_t id = tracker_ != nullptr ? tracker_->GetObjectId() : 0;
   if (id == 0) return;
   // The landscape answers the object with a use of its cell, which is this
   // lock's; an id it does not find leaves the link null from now on.
   Object* const found = CurrentObjectLandscape().GetObject(id);
-  tracker_ = found != nullptr ? found->GetTracker() : NullTracker();
+  tracker_ = found != nullptr ? found->GetTracker() : Ref<TrackSoftLinks>();
 }
 
 void ObjectLinkBase::UnlockById() {

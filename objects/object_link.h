@@ -25,7 +25,7 @@ class ObjectLinkBase {
   // A copy of a bound link to a static object gets a tracker of its own
   // with the id alone; any other copy shares the tracker.
   ObjectLinkBase(const ObjectLinkBase& other)
-      : tracker_(other.tracker_->GetObjectId() != 0 ? CopiedIdTracker(other.tracker_) : other.tracker_) {
+      : tracker_(other.HasId() ? CopiedIdTracker(other.tracker_) : other.tracker_) {
     Lock();
   }
   // Drops every lock held, then takes the source's target as a copy does
@@ -34,14 +34,14 @@ class ObjectLinkBase {
   // Drops the locks still held, then the tracker.
   ~ObjectLinkBase() {
     // Without an id a lock pins nothing.
-    if (tracker_->GetObjectId() == 0) return;
+    if (!HasId()) return;
     while (locks_ > 0) UnlockById();
   }
 
   // Adds a lock; an id alone is looked up in the landscape, and a link
   // whose id is not found reads null for good.
   void Lock() {
-    if (tracker_->GetObjectId() == 0) {
+    if (!HasId()) {
       ++locks_;
       return;
     }
@@ -51,7 +51,7 @@ class ObjectLinkBase {
   // object leaves the link holding only the object's id.
   void Unlock() {
     if (locks_ == 0) return;
-    if (tracker_->GetObjectId() == 0) {
+    if (!HasId()) {
       --locks_;
       return;
     }
@@ -59,21 +59,27 @@ class ObjectLinkBase {
   }
 
   int32_t LockCount() const { return locks_; }
-  const TrackSoftLinks& Tracker() const { return *tracker_; }
-  bool IsNull() const { return tracker_.Get() == &TrackSoftLinks::Null(); }
+  // The null link's is the shared null tracker.
+  const TrackSoftLinks& Tracker() const { return tracker_ != nullptr ? *tracker_ : TrackSoftLinks::Null(); }
+  bool IsNull() const { return tracker_ == nullptr; }
 
  protected:
   // Locked once.
   explicit ObjectLinkBase(NetworkObject* target);
   explicit ObjectLinkBase(int64_t objectId);
-  NetworkObject* Target() const { return tracker_->Target(); }
+  NetworkObject* Target() const { return tracker_ != nullptr ? tracker_->Target() : nullptr; }
 
  private:
   // The locks of a tracker with an id: a static object's cell is pinned.
   void LockById();
   void UnlockById();
   static Ref<TrackSoftLinks> CopiedIdTracker(const Ref<TrackSoftLinks>& source);
+  // A static object's link: its tracker carries the object's id.
+  bool HasId() const { return tracker_ != nullptr && tracker_->GetObjectId() != 0; }
 
+  // Null for the null link, which so holds no count of the shared null
+  // tracker: the links every entity carries are made, copied and dropped
+  // without an atomic operation while they link nothing.
   Ref<TrackSoftLinks> tracker_;
   int32_t locks_ = 0;
 };

@@ -95,6 +95,36 @@ TEST_F(ObjectLinks, AnIdTheLandscapeDoesNotFindLeavesTheLinkNullForGood) {
   EXPECT_EQ(landscape.lookups, 1) << "the null tracker has no id left to look up";
 }
 
+TEST_F(ObjectLinks, EveryNullLinkReadsTheNullTrackerWithoutHoldingACountOfIt) {
+  const int32_t counted = TrackSoftLinks::Null().RefCounter();
+  const Ref<Object> dynamic = Dynamic();
+  const ObjectLink none;
+  ObjectLink unknown(StaticId(7, 7, 7));  // not in the landscape: null for good
+  ObjectLink reassigned(dynamic.Get());
+  reassigned = none;
+  const ObjectLink copied(none);
+  const LockableLink lockable;
+  const ObjectLinkBase* const links[] = {&none, &unknown, &reassigned, &copied, &lockable};
+  for (const ObjectLinkBase* link : links) {
+    EXPECT_TRUE(link->IsNull());
+    EXPECT_EQ(&link->Tracker(), &TrackSoftLinks::Null());
+    EXPECT_EQ(link->Tracker().GetObjectId(), 0);
+    EXPECT_EQ(link->LockCount(), 1);
+  }
+  EXPECT_EQ(none.Get(), nullptr);
+  EXPECT_EQ(reassigned.Get(), nullptr);
+  EXPECT_EQ(lockable.Get(), nullptr);
+  EXPECT_EQ(TrackSoftLinks::Null().RefCounter(), counted);
+  // A null link's locks count without pinning anything.
+  unknown.Lock();
+  EXPECT_EQ(unknown.LockCount(), 2);
+  unknown.Unlock();
+  unknown.Unlock();
+  unknown.Unlock();
+  EXPECT_EQ(unknown.LockCount(), 0);
+  EXPECT_EQ(landscape.uses, 0);
+}
+
 TEST_F(ObjectLinks, ACopyOfALockedStaticLinkGetsItsOwnIdTrackerAndLocksIt) {
   const int64_t id = StaticId(9, 9, 9);
   Object* const object = &landscape.Load(id);

@@ -1,6 +1,7 @@
 #include "world/entity_lists.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/diagnostics.h"
@@ -180,10 +181,12 @@ constexpr size_t kReleaseFetchAhead = 4;
 }  // namespace entity_lists
 
 void PrefetchWholeEntity(const Entity& entity) {
-  constexpr size_t kCacheLine = 64;
-  const char* const bytes = reinterpret_cast<const char*>(&entity);
-  for (size_t at = 0; at < sizeof(Entity) + 2 * kCacheLine; at += kCacheLine) {
-    __builtin_prefetch(bytes - kCacheLine + at, 1);
+  constexpr uintptr_t kCacheLine = 64;
+  // Addresses, not pointers: the first and the last line lie outside the
+  // object, where no pointer into it may point.
+  const uintptr_t first = reinterpret_cast<uintptr_t>(&entity) - kCacheLine;
+  for (uintptr_t at = 0; at < sizeof(Entity) + 2 * kCacheLine; at += kCacheLine) {
+    __builtin_prefetch(reinterpret_cast<const void*>(first + at), 1);
   }
 }
 

@@ -54,8 +54,10 @@ class ItemNames {
 
 // The element by its "Item%d" name; a missing one fails with the array's
 // name and the element's as context (or takes its default when allowed).
-LSError ByName(ParamArchive& items, const char* name, int32_t index, const ItemArrayAccess& access, bool creating) {
-  ParamArchive item;
+// The element's archive is the walk's own, opened again for each element:
+// making and ending one per element cost a tenth of the walk.
+LSError ByName(ParamArchive& items, ParamArchive& item, const char* name, int32_t index,
+               const ItemArrayAccess& access, bool creating) {
   if (!items.OpenSubclass(name, item)) {
     if (creating && access.missing) {
       access.missing(index);
@@ -142,9 +144,11 @@ LSError SerializeItemArray(ParamArchive& archive, const char* name, int minVersi
     count = access.size();
   }
   ItemNames itemName;
+  ParamArchive item;
   for (int32_t i = 0; i < count; ++i, itemName.Next()) {
     if (!creating && access.finishWithoutItem && access.finishWithoutItem(i)) continue;
-    if (const LSError result = ByName(items, itemName.Text(), i, access, creating); result != LSOK) return result;
+    if (const LSError result = ByName(items, item, itemName.Text(), i, access, creating); result != LSOK)
+      return result;
   }
   archive.CloseSubclass(items);
   return LSOK;

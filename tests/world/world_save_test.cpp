@@ -862,6 +862,47 @@ TEST_F(WorldSaveTest, ASavedEntityIsMadeFromItsTypeAndModelWhereverTheyStand) {
   }
 }
 
+TEST(WorldItemArrayTest, EachElementReadsOnlyItsOwnClass) {
+  // One element missing (its default taken), one without the member the
+  // one before it held, the classes out of order: each element sees its
+  // own class alone, on both passes.
+  const std::string text =
+      "version=22;\r\nclass Numbers\r\n{\r\n\titems=3;\r\n\tnote=1;\r\n"
+      "\tclass Item2\r\n\t{\r\n\t\tother=1;\r\n\t};\r\n"
+      "\tclass Item0\r\n\t{\r\n\t\tvalue=5;\r\n\t};\r\n};\r\n";
+  std::vector<int32_t> values;
+  std::vector<std::string> seen;
+  ItemArrayAccess access;
+  access.size = [&values] { return static_cast<int32_t>(values.size()); };
+  access.resize = [&values](int32_t count) { values.assign(static_cast<size_t>(count), -1); };
+  access.missing = [&values](int32_t index) { values[static_cast<size_t>(index)] = -2; };
+  access.element = [&values, &seen](ParamArchive& item, int32_t index) {
+    seen.push_back(std::to_string(item.GetPass()) + ":" + std::to_string(index));
+    if (item.GetPass() != 1) return LSOK;
+    int32_t& value = values[static_cast<size_t>(index)];
+    if (!item.Exists("value")) {
+      value = -3;
+      return LSOK;
+    }
+    return item.SerializeInt("value", value, 1);
+  };
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in, false));
+  for (const int32_t pass : {1, 2}) {
+    load.SetPass(pass);
+    const LSError result = SerializeItemArray(load, "Numbers", 1, false, access);
+    if (pass == 1) {
+      ASSERT_EQ(result, LSOK) << ParamArchive::GetErrorContext().CStr();
+    } else {
+      // The missing class is an error once the array is to be finished.
+      EXPECT_EQ(result, LSNoEntry);
+    }
+  }
+  EXPECT_EQ(values, (std::vector<int32_t>{5, -2, -3}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:0", "1:2", "2:0"}));
+}
+
 TEST(WorldItemArrayTest, ElementsKeepTheirPlacesAcrossEveryCountOfDigits) {
   // Element names are counted up digit by digit; every carry must give the
   // next number's name, or elements are read from their neighbours' classes.

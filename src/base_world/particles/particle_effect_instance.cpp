@@ -98,6 +98,7 @@ ParticleEffectInstance::ParticleEffectInstance(std::shared_ptr<ParticleEffect> e
                                                const Entity& entity, uint32_t seed)
     : previousPosition(entity.GetTransform().position), effect_(std::move(effect)), seed_(seed) {
   if ((effect_->Flags() & kEmitorWind) != 0) flags_ |= kWindAffected;
+  readsEntityBounds_ = (flags_ & kWindAffected) != 0;
   InitStates();
 }
 
@@ -139,12 +140,6 @@ void ParticleEffectInstance::ReleaseStates() {
   AddMemoryStatistic(MemoryStatistic::Particles, -pei::kStatesBytes);
 }
 
-// The job state is changed only by the thread that queues the updates and
-// flushes them (the world's); an update job never looks at it. Plain
-// loads and stores are enough, and they keep the frame free of a locked
-// instruction per instance twice a frame: each waited for the instance's
-// line before anything after it could go on, so the misses of a frame's
-// instances came one after another instead of side by side.
 bool ParticleEffectInstance::Release() {
   const uint32_t state = jobState_.load(std::memory_order_relaxed);
   if (state != kJobQueued) return state == kIdle;
@@ -152,17 +147,6 @@ bool ParticleEffectInstance::Release() {
   return false;
 }
 
-bool ParticleEffectInstance::TryQueueJob() {
-  if (jobState_.load(std::memory_order_relaxed) != kIdle) return false;
-  jobState_.store(kJobQueued, std::memory_order_relaxed);
-  return true;
-}
-
-bool ParticleEffectInstance::FinishJob() {
-  if (jobState_.load(std::memory_order_relaxed) != kJobQueued) return false;
-  jobState_.store(kIdle, std::memory_order_relaxed);
-  return true;
-}
 
 Bounds ParticleEffectInstance::GetWorldBounds(const Matrix4& transform) const {
   Bounds world = box;

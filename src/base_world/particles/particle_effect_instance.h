@@ -75,22 +75,36 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
 
   // The job state belongs to the thread that queues and flushes the
   // updates (the world's): the owner's release, the queueing and the flush
-  // all run there, and update jobs never read it.
+  // all run there, and update jobs never read it. Plain loads and stores
+  // are enough: a locked instruction per instance twice a frame waited for
+  // the instance's line before anything after it could go on, so the
+  // misses of a frame's instances came one after another.
   //
   // The owner lets go: true when the instance may go now (no job queued);
   // false when the flush of the queued job is to delete it.
   bool Release();
   // Idle to queued; false when a job is already queued or the instance
   // was released.
-  bool TryQueueJob();
+  bool TryQueueJob() {
+    if (jobState_.load(std::memory_order_relaxed) != kIdle) return false;
+    jobState_.store(kJobQueued, std::memory_order_relaxed);
+    return true;
+  }
   // At the flush: queued to idle (true), or released while queued (false:
   // the instance goes).
-  bool FinishJob();
+  bool FinishJob() {
+    if (jobState_.load(std::memory_order_relaxed) != kJobQueued) return false;
+    jobState_.store(kIdle, std::memory_order_relaxed);
+    return true;
+  }
   uint32_t GetJobState() const { return jobState_.load(std::memory_order_relaxed); }
   // Whether CreateParticleEffectInstance made it: a shared pointer owns it,
   // which a release while its update is queued hands to the particle
   // system until the flush. Others update on the calling thread.
   bool SharedOwner() const { return sharedOwner_; }
+  // Whether its update reads the wind sources around the entity's box:
+  // kWindAffected, kept on the main thread's line.
+  bool ReadsEntityBounds() const { return readsEntityBounds_; }
 
   Bounds GetWorldBounds(const Matrix4& transform) const;
   Bounds GetLocalBounds(const Matrix4& transform) const;
@@ -131,6 +145,7 @@ class ParticleEffectInstance : public std::enable_shared_from_this<ParticleEffec
   friend std::shared_ptr<ParticleEffectInstance> CreateParticleEffectInstance(std::shared_ptr<ParticleEffect> effect,
                                                                               const Entity& entity);
   bool sharedOwner_ = false;
+  bool readsEntityBounds_ = false;
   std::atomic<uint32_t> jobState_{kIdle};
 
  public:

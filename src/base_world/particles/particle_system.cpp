@@ -142,11 +142,6 @@ void ParticleSystem::FinishPending(size_t from, size_t to, const ParticleUpdateB
   }
 }
 
-const ParticleWind& ParticleSystem::JobWind(const BaseWorld& world) {
-  // No job runs while nothing is pending: the copy is free to change.
-  return pending_.empty() ? jobWind_.Take(world) : jobWind_.Wind();
-}
-
 void ParticleSystem::FlushUpdates() {
   EndFrame(true);
   renderContext_ = nullptr;

@@ -128,7 +128,10 @@ class ParticleSystem final : public Module {
   // The wind the queued jobs read: copied from the world when a frame's
   // first job is queued and kept until the flush, so the main thread may
   // change the world's wind meanwhile.
-  const ParticleWind& JobWind(const BaseWorld& world);
+  const ParticleWind& JobWind(const BaseWorld& world) {
+    // No job runs while nothing is pending: the copy is free to change.
+    return pending_.empty() ? jobWind_.Take(world) : jobWind_.Wind();
+  }
   const std::vector<PendingUpdate>& Pending() const { return pending_; }
   const ParticleUpdateFeed& UpdateFeed() const { return feed_; }
   // Waits for the job threads, then marks each updated entity dirty and

@@ -90,8 +90,11 @@ bool ParticleEffect::UpdateAnim(Entity& entity, ParticleEffectInstance& instance
     // The stored result, read before the job can write the next one.
     const bool stored = instance.result != 0;
     const ParticleWind* const wind = world != nullptr ? &system_->JobWind(*world) : nullptr;
-    system_->QueueUpdate(world, wind,
-                         {&entity, &instance, dt, flags, transform, added, entity.GetWorldBounds(), instance.previousPosition});
+    // A job reads the entity's box only for the wind sources around it
+    // (collisions never run as jobs): the world box of an entity can cost
+    // more to make than the rest of the queueing.
+    const Bounds box = instance.ReadsEntityBounds() ? entity.GetWorldBounds() : Bounds{};
+    system_->QueueUpdate(world, wind, {&entity, &instance, dt, flags, transform, added, box, instance.previousPosition});
     // The job steps from the copy; the instance's own is the main thread's.
     instance.previousPosition = transform.position;
     return stored;

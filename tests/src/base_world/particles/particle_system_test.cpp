@@ -738,6 +738,56 @@ TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
   EXPECT_EQ(mixed, run(1, 5));
 }
 
+TEST(ParticleSystemWind, SourcesAroundTheEntityBlowTheSameInJobsAsAtOnce) {
+  constexpr char kWindy[] =
+      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
+  // A radial source inside each entity's box: a queued update reads the
+  // box the entity had when it was queued.
+  auto run = [&](int threads, uint32_t flags, bool boxed) {
+    WindyWorld world;
+    world.Turn(1);
+    // Far from the origin, which an empty box would hold.
+    WindSource source = world.Wind().Source(0);
+    source.position[0] = 100;
+    world.Wind().ClearSources();
+    world.Wind().AddSource(source);
+    ParticleSystem system;
+    std::vector<std::unique_ptr<CThreadManager>> managers;
+    std::vector<CThreadManager*> raw;
+    for (int i = 0; i < threads; ++i) {
+      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
+      EXPECT_TRUE(managers.back()->Create(1, "Particle source jobs", CThreadManager::kEngineStackSize, 2));
+      raw.push_back(managers.back().get());
+    }
+    system.Jobs().SetManagers(raw);
+    const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
+    std::vector<std::unique_ptr<EffectEntity>> entities;
+    for (int i = 0; i < 20; ++i) {
+      entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{100.0f + static_cast<float>(i % 3), 0, 0}, i + 1));
+      entities.back()->entity.hasBounds = boxed;
+      entities.back()->entity.bounds = {{98, -2, -2}, {104, 2, 2}};
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+      for (auto& e : entities) e->instance->EffectPtr()->UpdateAnim(e->entity, *e->instance, 0.05f, flags);
+      system.FlushUpdates();
+    }
+    system.Jobs().SetManagers({});
+    for (auto& manager : managers) manager->Stop();
+    std::vector<float> positions;
+    for (auto& e : entities)
+      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
+        const Particle p = e->instance->State(0).GetParticle(i);
+        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
+      }
+    return positions;
+  };
+  const std::vector<float> atOnce = run(0, ParticleUpdate::kOnCallingThread, true);
+  ASSERT_FALSE(atOnce.empty());
+  ASSERT_NE(atOnce, run(0, ParticleUpdate::kOnCallingThread, false)) << "the sources blow";
+  EXPECT_EQ(atOnce, run(2, 0, true));
+  EXPECT_EQ(atOnce, run(0, 0, true));
+}
+
 TEST(ParticleSystemWind, ACopyKeepsTheWindItTookWhileTheWorldsChanges) {
   WindyWorld world;
   world.Turn(4);

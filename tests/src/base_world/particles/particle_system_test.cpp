@@ -51,6 +51,47 @@ class RecordingRenderer final : public ParticleRenderer {
   uint32_t stamp = 1;
 };
 
+// Job threads for the particle system's updates.
+class JobThreads {
+ public:
+  JobThreads(int count, uint32_t queueSize, const char* name) {
+    for (int i = 0; i < count; ++i) {
+      owned_.push_back(std::make_unique<CThreadManager>(0, queueSize, CThreadManager::kEngineStackSize));
+      created_ = owned_.back()->Create(1, name, CThreadManager::kEngineStackSize, 2) && created_;
+      all_.push_back(owned_.back().get());
+    }
+  }
+  bool Created() const { return created_; }
+  const std::vector<CThreadManager*>& All() const { return all_; }
+  CThreadManager& operator[](size_t i) const { return *owned_[i]; }
+  void Stop() {
+    for (auto& manager : owned_) manager->Stop();
+  }
+
+ private:
+  std::vector<std::unique_ptr<CThreadManager>> owned_;
+  std::vector<CThreadManager*> all_;
+  bool created_ = true;
+};
+
+// Keeps its job thread busy until released.
+class BlockingJob final : public CThreadJob {
+ public:
+  BlockingJob(platform::Event& release, std::atomic<bool>& running) : release_(release), running_(running) {}
+  int32_t Run(int32_t) override {
+    running_ = true;
+    // Bounded, so that a flush that waits for this thread fails the test
+    // instead of hanging it.
+    EXPECT_TRUE(release_.Wait(10000)) << "the busy thread was never released";
+    running_ = false;
+    return 0;
+  }
+
+ private:
+  platform::Event& release_;
+  std::atomic<bool>& running_;
+};
+
 // An entity with an effect of its own, updated through the particle system.
 struct EffectEntity {
   EffectEntity(std::shared_ptr<ParticleEffect> effect, Vector3 at = {}, int64_t id = 0) {
@@ -261,14 +302,9 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
   std::vector<uint32_t> results[2];
   for (int threads : {0, 2}) {
     ParticleSystem system;
-    std::vector<std::unique_ptr<CThreadManager>> managers;
-    std::vector<CThreadManager*> raw;
-    for (int i = 0; i < threads; ++i) {
-      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
-      ASSERT_TRUE(managers.back()->Create(1, "Particle test jobs", CThreadManager::kEngineStackSize, 2));
-      raw.push_back(managers.back().get());
-    }
-    system.Jobs().SetManagers(raw);
+    JobThreads managers(threads, 256, "Particle test jobs");
+    ASSERT_TRUE(managers.Created());
+    system.Jobs().SetManagers(managers.All());
     const std::shared_ptr<ParticleEffect> effect = Effect(system, kSample);
     std::vector<std::unique_ptr<EffectEntity>> entities;
     for (int i = 0; i < 40; ++i) {
@@ -277,7 +313,7 @@ TEST(ParticleSystemUpdates, TwoJobThreadsCountAsOneThreadDoes) {
     }
     results[threads == 0 ? 0 : 1] = RunFrames(system, entities);
     system.Jobs().SetManagers({});
-    for (auto& manager : managers) manager->Stop();
+    managers.Stop();
   }
   EXPECT_EQ(results[0], results[1]);
   uint32_t total = 0;
@@ -389,36 +425,14 @@ TEST(ParticleSystemUpdates, AQueuedUpdatesResultIsTheInstancesFromTheFlush) {
 // the frame ended or during the next, neither steps an instance twice nor
 // reads a frame's batches while they are filled again.
 TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
-  class Blocking final : public CThreadJob {
-   public:
-    explicit Blocking(platform::Event& release, std::atomic<bool>& running)
-        : release_(release), running_(running) {}
-    int32_t Run(int32_t) override {
-      running_ = true;
-      // Bounded, so that a flush that waits for this thread fails the test
-      // instead of hanging it.
-      EXPECT_TRUE(release_.Wait(10000)) << "the busy thread was never released";
-      running_ = false;
-      return 0;
-    }
-
-   private:
-    platform::Event& release_;
-    std::atomic<bool>& running_;
-  };
   ParticleSystem system;
-  std::vector<std::unique_ptr<CThreadManager>> managers;
-  std::vector<CThreadManager*> raw;
-  for (int i = 0; i < 2; ++i) {
-    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
-    ASSERT_TRUE(managers.back()->Create(1, "Particle busy jobs", CThreadManager::kEngineStackSize, 2));
-    raw.push_back(managers.back().get());
-  }
+  JobThreads managers(2, 16, "Particle busy jobs");
+  ASSERT_TRUE(managers.Created());
   platform::Event release(platform::EventReset::Manual);
   std::atomic<bool> blocked{false};
-  managers[1]->Enqueue(std::make_unique<Blocking>(release, blocked));
+  managers[1].Enqueue(std::make_unique<BlockingJob>(release, blocked));
   while (!blocked) std::this_thread::yield();
-  system.Jobs().SetManagers(raw);
+  system.Jobs().SetManagers(managers.All());
   const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
   std::vector<std::unique_ptr<EffectEntity>> entities;
   for (int i = 0; i < 40; ++i) entities.push_back(std::make_unique<EffectEntity>(effect, Vector3{}, i + 1));
@@ -439,7 +453,7 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
   }
   release.Set();
   system.Jobs().SetManagers({});
-  for (auto& manager : managers) manager->Stop();
+  managers.Stop();
 }
 
 // A batch is offered first to the thread that ran it last frame, so that a
@@ -447,41 +461,22 @@ TEST(ParticleSystemUpdates, AThreadBusyElsewhereLeavesItsShareToTheOther) {
 // caches instead of handing them back; a thread that owns none takes the
 // others' from the back.
 TEST(ParticleSystemUpdates, ABatchStaysWithTheThreadThatRanItLast) {
-  class Blocking final : public CThreadJob {
-   public:
-    Blocking(platform::Event& release, std::atomic<bool>& running) : release_(release), running_(running) {}
-    int32_t Run(int32_t) override {
-      running_ = true;
-      EXPECT_TRUE(release_.Wait(10000)) << "the busy thread was never released";
-      running_ = false;
-      return 0;
-    }
-
-   private:
-    platform::Event& release_;
-    std::atomic<bool>& running_;
-  };
   ParticleSystem system;
-  std::vector<std::unique_ptr<CThreadManager>> managers;
-  std::vector<CThreadManager*> raw;
-  for (int i = 0; i < 2; ++i) {
-    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
-    ASSERT_TRUE(managers.back()->Create(1, "Particle owner jobs", CThreadManager::kEngineStackSize, 2));
-    raw.push_back(managers.back().get());
-  }
+  JobThreads managers(2, 16, "Particle owner jobs");
+  ASSERT_TRUE(managers.Created());
   platform::Event releases[2] = {platform::Event(platform::EventReset::Manual),
                                  platform::Event(platform::EventReset::Manual)};
   std::atomic<bool> busy[2] = {false, false};
   const auto block = [&](int thread) {
     releases[thread].Reset();
-    managers[thread]->Enqueue(std::make_unique<Blocking>(releases[thread], busy[thread]));
+    managers[thread].Enqueue(std::make_unique<BlockingJob>(releases[thread], busy[thread]));
     while (!busy[thread]) std::this_thread::yield();
   };
   const auto release = [&](int thread) {
     releases[thread].Set();
     while (busy[thread]) std::this_thread::yield();
   };
-  system.Jobs().SetManagers(raw);
+  system.Jobs().SetManagers(managers.All());
   const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
   constexpr size_t kBatches = 8;
   std::vector<std::unique_ptr<EffectEntity>> entities;
@@ -519,21 +514,16 @@ TEST(ParticleSystemUpdates, ABatchStaysWithTheThreadThatRanItLast) {
   system.FlushUpdates();
   for (size_t i = 0; i < entities.size(); ++i) EXPECT_EQ(entities[i]->instance->State(0).time, 0.5f) << i;
   system.Jobs().SetManagers({});
-  for (auto& manager : managers) manager->Stop();
+  managers.Stop();
 }
 
 // Past the first 64 batches a frame's batches live in further chunks; each
 // instance is still stepped once a frame, by one thread or the other.
 TEST(ParticleSystemUpdates, AFrameOfManyBatchesStepsEachInstanceOnce) {
   ParticleSystem system;
-  std::vector<std::unique_ptr<CThreadManager>> managers;
-  std::vector<CThreadManager*> raw;
-  for (int i = 0; i < 2; ++i) {
-    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
-    ASSERT_TRUE(managers.back()->Create(1, "Particle many jobs", CThreadManager::kEngineStackSize, 2));
-    raw.push_back(managers.back().get());
-  }
-  system.Jobs().SetManagers(raw);
+  JobThreads managers(2, 16, "Particle many jobs");
+  ASSERT_TRUE(managers.Created());
+  system.Jobs().SetManagers(managers.All());
   const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"0\"\n");
   // 200 batches: the first chunk of 64 and 136 of the second's 128 and the
   // third's.
@@ -547,7 +537,7 @@ TEST(ParticleSystemUpdates, AFrameOfManyBatchesStepsEachInstanceOnce) {
     EXPECT_EQ(wrong, 0u) << "frame " << frame;
   }
   system.Jobs().SetManagers({});
-  for (auto& manager : managers) manager->Stop();
+  managers.Stop();
 }
 
 // A job that found nothing to take for a while gives its thread back; the
@@ -592,15 +582,10 @@ TEST(ParticleSystemUpdates, EachFramesJobsGoToTheSameThreadsInTurn) {
    private:
     std::thread::id* ran_;
   };
-  std::vector<std::unique_ptr<CThreadManager>> managers;
-  std::vector<CThreadManager*> raw;
-  for (int i = 0; i < 2; ++i) {
-    managers.push_back(std::make_unique<CThreadManager>(0, 16, CThreadManager::kEngineStackSize));
-    ASSERT_TRUE(managers.back()->Create(1, "Particle queue jobs", CThreadManager::kEngineStackSize, 2));
-    raw.push_back(managers.back().get());
-  }
+  JobThreads managers(2, 16, "Particle queue jobs");
+  ASSERT_TRUE(managers.Created());
   ParticleJobQueue queue;
-  queue.SetManagers(raw);
+  queue.SetManagers(managers.All());
   // Three jobs a frame: without the restart the second frame's would start
   // on the other thread.
   std::thread::id ran[2][3];
@@ -612,7 +597,7 @@ TEST(ParticleSystemUpdates, EachFramesJobsGoToTheSameThreadsInTurn) {
   EXPECT_NE(ran[0][0], ran[0][1]);
   EXPECT_EQ(ran[0][0], ran[0][2]);
   for (int job = 0; job < 3; ++job) EXPECT_EQ(ran[0][job], ran[1][job]) << "job " << job;
-  for (auto& manager : managers) manager->Stop();
+  managers.Stop();
 }
 
 // A world whose wind the main thread turns while the frame's jobs run.
@@ -654,14 +639,9 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
     WindyWorld world;
     world.Turn(0);
     ParticleSystem system;
-    std::vector<std::unique_ptr<CThreadManager>> managers;
-    std::vector<CThreadManager*> raw;
-    for (int i = 0; i < threads; ++i) {
-      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
-      EXPECT_TRUE(managers.back()->Create(1, "Particle wind jobs", CThreadManager::kEngineStackSize, 2));
-      raw.push_back(managers.back().get());
-    }
-    system.Jobs().SetManagers(raw);
+    JobThreads managers(threads, 256, "Particle wind jobs");
+    EXPECT_TRUE(managers.Created());
+    system.Jobs().SetManagers(managers.All());
     const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
     std::vector<std::unique_ptr<EffectEntity>> entities;
     for (int i = 0; i < 16; ++i)
@@ -678,7 +658,7 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
     world.SetWind(3, 0, 0);
     EXPECT_EQ(system.JobWind(world).global.strength, 3);
     system.Jobs().SetManagers({});
-    for (auto& manager : managers) manager->Stop();
+    managers.Stop();
     std::vector<float> positions;
     for (auto& e : entities)
       for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
@@ -701,14 +681,9 @@ TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
     WindyWorld world;
     world.SetWind(60, 0, 0);
     ParticleSystem system;
-    std::vector<std::unique_ptr<CThreadManager>> managers;
-    std::vector<CThreadManager*> raw;
-    for (int i = 0; i < threads; ++i) {
-      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
-      EXPECT_TRUE(managers.back()->Create(1, "Particle world jobs", CThreadManager::kEngineStackSize, 2));
-      raw.push_back(managers.back().get());
-    }
-    system.Jobs().SetManagers(raw);
+    JobThreads managers(threads, 256, "Particle world jobs");
+    EXPECT_TRUE(managers.Created());
+    system.Jobs().SetManagers(managers.All());
     const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
     std::vector<std::unique_ptr<EffectEntity>> entities;
     for (int i = 0; i < 24; ++i)
@@ -722,7 +697,7 @@ TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
       system.FlushUpdates();
     }
     system.Jobs().SetManagers({});
-    for (auto& manager : managers) manager->Stop();
+    managers.Stop();
     std::vector<float> positions;
     for (auto& e : entities)
       for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
@@ -752,14 +727,9 @@ TEST(ParticleSystemWind, SourcesAroundTheEntityBlowTheSameInJobsAsAtOnce) {
     world.Wind().ClearSources();
     world.Wind().AddSource(source);
     ParticleSystem system;
-    std::vector<std::unique_ptr<CThreadManager>> managers;
-    std::vector<CThreadManager*> raw;
-    for (int i = 0; i < threads; ++i) {
-      managers.push_back(std::make_unique<CThreadManager>(0, 256, CThreadManager::kEngineStackSize));
-      EXPECT_TRUE(managers.back()->Create(1, "Particle source jobs", CThreadManager::kEngineStackSize, 2));
-      raw.push_back(managers.back().get());
-    }
-    system.Jobs().SetManagers(raw);
+    JobThreads managers(threads, 256, "Particle source jobs");
+    EXPECT_TRUE(managers.Created());
+    system.Jobs().SetManagers(managers.All());
     const std::shared_ptr<ParticleEffect> effect = Effect(system, kWindy);
     std::vector<std::unique_ptr<EffectEntity>> entities;
     for (int i = 0; i < 20; ++i) {
@@ -772,7 +742,7 @@ TEST(ParticleSystemWind, SourcesAroundTheEntityBlowTheSameInJobsAsAtOnce) {
       system.FlushUpdates();
     }
     system.Jobs().SetManagers({});
-    for (auto& manager : managers) manager->Stop();
+    managers.Stop();
     std::vector<float> positions;
     for (auto& e : entities)
       for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {

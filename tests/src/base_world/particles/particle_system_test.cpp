@@ -630,9 +630,23 @@ class WindyWorld final : public BaseWorld {
   BaseWorld* previous_ = nullptr;
 };
 
+// An effect the wind moves.
+constexpr char kWindy[] =
+    "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
+
+// Every particle slot's position of each entity's first emitter, in order.
+std::vector<float> FirstEmitterPositions(const std::vector<std::unique_ptr<EffectEntity>>& entities) {
+  std::vector<float> positions;
+  for (const auto& e : entities) {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
+      const Particle p = e->instance->State(0).GetParticle(i);
+      positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
+    }
+  }
+  return positions;
+}
+
 TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued) {
-  constexpr char kWindy[] =
-      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
   // The particle positions of every entity after frames in which the wind
   // turns after each update.
   auto run = [&](int threads) {
@@ -659,13 +673,7 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
     EXPECT_EQ(system.JobWind(world).global.strength, 3);
     system.Jobs().SetManagers({});
     managers.Stop();
-    std::vector<float> positions;
-    for (auto& e : entities)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
-        const Particle p = e->instance->State(0).GetParticle(i);
-        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
-      }
-    return positions;
+    return FirstEmitterPositions(entities);
   };
   const std::vector<float> atOnce = run(0);
   ASSERT_FALSE(atOnce.empty());
@@ -673,8 +681,6 @@ TEST(ParticleSystemWind, TheJobsOfAFrameReadTheWindAsItWasWhenTheFirstWasQueued)
 }
 
 TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
-  constexpr char kWindy[] =
-      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
   // A batch's orders share one world and wind: the current world goes away
   // in the middle of a batch, and the updates queued after step without it.
   auto run = [&](int threads, size_t worldless) {
@@ -698,13 +704,7 @@ TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
     }
     system.Jobs().SetManagers({});
     managers.Stop();
-    std::vector<float> positions;
-    for (auto& e : entities)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
-        const Particle p = e->instance->State(0).GetParticle(i);
-        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
-      }
-    return positions;
+    return FirstEmitterPositions(entities);
   };
   const std::vector<float> mixed = run(0, 5);
   ASSERT_FALSE(mixed.empty());
@@ -714,8 +714,6 @@ TEST(ParticleSystemWind, UpdatesQueuedWithoutTheWorldStepWithoutItsWind) {
 }
 
 TEST(ParticleSystemWind, SourcesAroundTheEntityBlowTheSameInJobsAsAtOnce) {
-  constexpr char kWindy[] =
-      "EmitorDef \"smoke\"\nWind \"1\"\nVelocity \"1\"\nMaxNum \"40\"\nBirthRate \"8\"\nLifeTime \"2\"\n";
   // A radial source inside each entity's box: a queued update reads the
   // box the entity had when it was queued.
   auto run = [&](int threads, uint32_t flags, bool boxed) {
@@ -743,13 +741,7 @@ TEST(ParticleSystemWind, SourcesAroundTheEntityBlowTheSameInJobsAsAtOnce) {
     }
     system.Jobs().SetManagers({});
     managers.Stop();
-    std::vector<float> positions;
-    for (auto& e : entities)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(e->instance->State(0).Capacity()); ++i) {
-        const Particle p = e->instance->State(0).GetParticle(i);
-        positions.insert(positions.end(), {p.position[0], p.position[1], p.position[2]});
-      }
-    return positions;
+    return FirstEmitterPositions(entities);
   };
   const std::vector<float> atOnce = run(0, ParticleUpdate::kOnCallingThread, true);
   ASSERT_FALSE(atOnce.empty());

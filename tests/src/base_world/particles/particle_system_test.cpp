@@ -74,6 +74,20 @@ class JobThreads {
   bool created_ = true;
 };
 
+// Entities without a visual object, numbered from 1, each with an instance
+// of the effect held only here.
+struct PlainInstances {
+  PlainInstances(const std::shared_ptr<ParticleEffect>& effect, int count) {
+    for (int i = 0; i < count; ++i) {
+      entities.push_back(std::make_unique<test::PlacedEntity>());
+      entities.back()->SetId(i + 1);
+      instances.push_back(CreateParticleEffectInstance(effect, *entities.back()));
+    }
+  }
+  std::vector<std::unique_ptr<test::PlacedEntity>> entities;
+  std::vector<std::shared_ptr<ParticleEffectInstance>> instances;
+};
+
 // Keeps its job thread busy until released.
 class BlockingJob final : public CThreadJob {
  public:
@@ -332,13 +346,8 @@ TEST(ParticleSystemUpdates, AnInstanceGoingWhileQueuedWithoutAReleaseIsForgotten
   system.Jobs().SetManagers({&manager});
   {
     const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
-    std::vector<std::unique_ptr<test::PlacedEntity>> entities;
-    std::vector<std::shared_ptr<ParticleEffectInstance>> instances;
-    for (int i = 0; i < 40; ++i) {
-      entities.push_back(std::make_unique<test::PlacedEntity>());
-      entities.back()->SetId(i + 1);
-      instances.push_back(CreateParticleEffectInstance(effect, *entities.back()));
-    }
+    PlainInstances made(effect, 40);
+    auto& [entities, instances] = made;
     for (int frame = 1; frame <= 2; ++frame) {
       for (size_t i = 0; i < instances.size(); ++i)
         if (instances[i] != nullptr) effect->UpdateAnim(*entities[i], *instances[i], 0.25f, 0);
@@ -373,13 +382,8 @@ TEST(ParticleSystemUpdates, AnInstanceReleasedByHandWhileQueuedAndThenLetGoIsFor
   ASSERT_TRUE(manager.Create(1, "Particle release jobs", CThreadManager::kEngineStackSize, 2));
   system.Jobs().SetManagers({&manager});
   const std::shared_ptr<ParticleEffect> effect = Effect(system, "EmitorDef \"a\"\nBirthRate \"8\"\n");
-  std::vector<std::unique_ptr<test::PlacedEntity>> entities;
-  std::vector<std::shared_ptr<ParticleEffectInstance>> instances;
-  for (int i = 0; i < 20; ++i) {
-    entities.push_back(std::make_unique<test::PlacedEntity>());
-    entities.back()->SetId(i + 1);
-    instances.push_back(CreateParticleEffectInstance(effect, *entities.back()));
-  }
+  PlainInstances made(effect, 20);
+  auto& [entities, instances] = made;
   for (size_t i = 0; i < instances.size(); ++i) effect->UpdateAnim(*entities[i], *instances[i], 0.25f, 0);
   // 3 is in a batch handed over, 18 in the one being filled.
   for (size_t gone : {3u, 18u}) {

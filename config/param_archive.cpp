@@ -51,6 +51,9 @@ int ElementIndex(const char* name, const char* prefix) {
   return static_cast<int>(index);
 }
 
+// The rows of a saved frame, the position first.
+constexpr const char* kFrameAxes[4] = {"pos", "dir", "up", "aside"};
+
 }  // namespace
 
 ParamArchive::~ParamArchive() = default;
@@ -528,12 +531,6 @@ LSError ParamArchive::SerializeFrame(const char* name, Matrix3& orientation, Vec
   if (result == LSOK) result = child.SerializeVector3("up", up, minVersion);
   if (result == LSOK) result = child.SerializeVector3("aside", aside, minVersion);
   if (result != LSOK) return result;
-  if (!saving_) {
-    orientation.SetColumn(2, direction);
-    orientation.SetColumn(1, up);
-    orientation.SetColumn(0, aside);
-    if (position != nullptr) *position = place;
-  }
   CloseSubclass(child);
   return LSOK;
 }
@@ -542,10 +539,9 @@ LSError ParamArchive::LoadFrame(const char* name, Matrix3& orientation, Vector3*
   // Every saved object has one: its rows read in one call on the current
   // class, with no archive of its own; the matrix changes only when all
   // were read.
-  static const char* const kAxes[4] = {"pos", "dir", "up", "aside"};
   const int first = position != nullptr ? 0 : 1;
   float numbers[4][3];
-  if (!Current().ReadClassFloatRows(name, kAxes + first, 4 - first, 3, numbers[first]))
+  if (!Current().ReadClassFloatRows(name, kFrameAxes + first, 4 - first, 3, numbers[first]))
     return FrameError(name, first);
   const auto column = [&numbers](int axis) {
     return Vector3(numbers[axis][0], numbers[axis][1], numbers[axis][2]);
@@ -558,16 +554,15 @@ LSError ParamArchive::LoadFrame(const char* name, Matrix3& orientation, Vector3*
 }
 
 LSError ParamArchive::FrameError(const char* name, int firstAxis) {
-  static const char* const kAxes[4] = {"pos", "dir", "up", "aside"};
   ClassEntrySlot slot;
   const ClassEntry* const frame = Current().OpenEntry(name, slot);
   if (frame == nullptr) return NoEntry(name);
   for (int axis = firstAxis; axis < 4; ++axis) {
     float numbers[3];
-    const int size = frame->ReadFloats(kAxes[axis], numbers, 3);
+    const int size = frame->ReadFloats(kFrameAxes[axis], numbers, 3);
     // As a nested archive would report it: in the frame's context.
     if (size < 3) {
-      ErrorContextText() = frame->GetContext(kAxes[axis]);
+      ErrorContextText() = frame->GetContext(kFrameAxes[axis]);
       return static_cast<LSError>(size == 0 ? DbFunctions().GetNoEntryError()
                                             : DbFunctions().GetBadValueError());
     }

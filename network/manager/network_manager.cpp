@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -37,11 +38,24 @@ constexpr uint64_t kVoiceTransmissionTimeoutMs = 1000;
 constexpr uint64_t kEnumerationRestartMs = 3000;
 constexpr uint64_t kConnectEnumerationRestartMs = 2500;
 
-NetworkManager* gProcessManager = nullptr;
+// The process's manager: written when it is made and when it is destroyed,
+// read from any thread.
+std::atomic<NetworkManager*> gProcessManager{nullptr};
+
+bool IsProcessManager(const NetworkManager* manager) {
+  return manager == gProcessManager.load(std::memory_order_acquire);
+}
 
 void ProcessManagerKeepAlive() {
-  if (gProcessManager != nullptr) gProcessManager->VoiceKeepAlive();
+  if (NetworkManager* manager = gProcessManager.load(std::memory_order_acquire)) manager->VoiceKeepAlive();
 }
+
+// The manager and its publication are made together, once, under the
+// guard of a function's statics.
+struct PublishedProcessManager {
+  PublishedProcessManager() { gProcessManager.store(&manager, std::memory_order_release); }
+  NetworkManager manager;
+};
 
 class StandInStorageLock final : public IStorageLock {
  public:
@@ -65,7 +79,8 @@ NetworkManager::NetworkManager() : storageLock_(&NoStorageLock()) {
 NetworkManager::~NetworkManager() {
   Close();
   if (NetworkPoolLock() == &poolLock_) SetNetworkPoolLock(nullptr);
-  if (gProcessManager == this) gProcessManager = nullptr;
+  NetworkManager* self = this;
+  gProcessManager.compare_exchange_strong(self, nullptr);
 }
 
 void NetworkManager::InstallHooks(NetworkManagerHooks hooks) {
@@ -94,7 +109,7 @@ void NetworkManager::InitFormats() {
     formatsReady_ = true;
   }
   VoiceKeepAlive();
-  if (this == gProcessManager) GlobalAliveRegister(&ProcessManagerKeepAlive);
+  if (IsProcessManager(this)) GlobalAliveRegister(&ProcessManagerKeepAlive);
   GetNetPool();
   transportUsed_ = true;
 }
@@ -317,7 +332,7 @@ void NetworkManager::Close() {
   Done();
   enumerator_.reset();
   log_.Close();
-  if (this == gProcessManager) GlobalAliveUnregister(&ProcessManagerKeepAlive);
+  if (IsProcessManager(this)) GlobalAliveUnregister(&ProcessManagerKeepAlive);
   ReleaseTransport();
 }
 
@@ -444,9 +459,10 @@ void NetworkManager::VoiceKeepAlive() {
 }
 
 NetworkManager& GetNetworkManager() {
-  static NetworkManager manager;
-  gProcessManager = &manager;
-  return manager;
+  // Worker threads reach the manager too (a console line goes to its log):
+  // after the first call this only reads.
+  static PublishedProcessManager process;
+  return process.manager;
 }
 
 bool CDPCreateServer() {

@@ -9,11 +9,11 @@
 #include "network/transport/session_transport.h"
 #include "platform/clock.h"
 
-namespace {
-
 void CopyConsoleLineToNetworkLog(const char* line) {
   GetNetworkManager().Log().WriteLine(line);
 }
+
+namespace {
 
 NetworkServer* RunningServer() {
   return static_cast<NetworkServer*>(GetNetworkManager().Server());
@@ -21,6 +21,10 @@ NetworkServer* RunningServer() {
 
 class ServerNetworkLink final : public NetworkLink {
  public:
+  // Made after the process's network manager, so ended before it: a thread
+  // that still logs at the process's end no longer reaches its log.
+  ~ServerNetworkLink() override { SetConsoleMirror(nullptr); }
+
   bool HasServer() const override { return GetNetworkManager().Server() != nullptr; }
   bool HasClient() const override { return GetNetworkManager().Client() != nullptr; }
 
@@ -73,12 +77,13 @@ class ServerNetworkLink final : public NetworkLink {
 
 void InstallServerNetworkLink(const PlayerServices& players, const ServerGameServices& game,
                               const ServerServices& services) {
+  NetworkManager& manager = GetNetworkManager();
   static ServerNetworkLink link;
   ServerEnvironment environment;
   environment.playerServices = players;
   environment.game = game;
   environment.services = services;
-  InstallNetworkServerFactory(GetNetworkManager(), std::move(environment));
+  InstallNetworkServerFactory(manager, std::move(environment));
   SetConsoleMirror(&CopyConsoleLineToNetworkLog);
   AppLinks links = Links();
   links.network = &link;

@@ -13,3 +13,8 @@
 void InstallServerNetworkLink(const PlayerServices& players = {},
                               const ServerGameServices& game = {},
                               const ServerServices& services = {});
+
+// The console's second copy: the line into the process network manager's
+// log. Callable from any thread; the console's lock keeps the lines of all
+// threads in the order they were written.
+void CopyConsoleLineToNetworkLog(const char* line);

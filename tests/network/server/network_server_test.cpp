@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/console.h"
 #include "app/loaded_banks_hash.h"
@@ -24,6 +29,7 @@
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/economy_settings.h"
+#include "network/server/server_network_link.h"
 #include "network/transport/session/net_client.h"
 #include "network/transport/session/net_server.h"
 #include "network/transport/session_transport.h"
@@ -480,7 +486,7 @@ TEST_F(DedicatedServerTest, PasswordsReachNoLogAndAReadableFileIsWarnedOf) {
                                                        admin + "\";\nlogFile = \"network.log\";\n");
   fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
-  SetConsoleMirror([](const char* line) { GetNetworkManager().Log().WriteLine(line); });
+  SetConsoleMirror(&CopyConsoleLineToNetworkLog);
   ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string()));
   EXPECT_TRUE(static_cast<NetworkServer*>(GetNetworkManager().Server())->PasswordSet());
   ConsolePrintF("a line after the start");
@@ -496,6 +502,74 @@ TEST_F(DedicatedServerTest, PasswordsReachNoLogAndAReadableFileIsWarnedOf) {
   }
   EXPECT_TRUE(frames_.Contains(Slot::LstF, "can be read by other users than its owner"))
       << reportLog;
+}
+
+// The lines of a text that hold `mark`, in their order.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& mark) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(mark) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The save and load threads, the transport's listener and the job threads
+// write console lines while the main thread runs the network's frames and
+// closes the log once: every line reaches the network log whole and once,
+// each thread's in the order it wrote them, all in the console's order.
+TEST_F(DedicatedServerTest, ConsoleLinesOfOtherThreadsReachTheNetworkLogInTheirOrderWhileFramesRun) {
+  const fs::path config =
+      dir_.Write("server.cfg", "hostName = \"Threads\";\nlogFile = \"network.log\";\n");
+  fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+  SetConsoleMirror(&CopyConsoleLineToNetworkLog);
+  ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string()));
+
+  constexpr int kThreads = 4;
+  constexpr int kLines = 300;
+  std::atomic<int> linesWritten{0};
+  std::atomic<bool> framesRun{false};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      // The lines start once the main thread's frames are under way.
+      framesRun.wait(false);
+      for (int line = 0; line < kLines; ++line) {
+        ConsolePrintF("worker %d line %03d", thread, line);
+        linesWritten.fetch_add(1);
+      }
+    });
+  }
+  bool closedOnce = false;
+  while (linesWritten.load() < kThreads * kLines) {
+    // What the server loop runs each pass while no world exists.
+    GetNetworkManager().FastUpdate();
+    GetNetworkManager().OnSimulate();
+    GetNetworkManager().OnSimulateDone(0.01f);
+    if (!framesRun.exchange(true)) framesRun.notify_all();
+    if (!closedOnce && linesWritten.load() >= kThreads * kLines / 2) {
+      // As at the server's end; the next line opens the file again.
+      GetNetworkManager().Log().Close();
+      closedOnce = true;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  GetNetworkManager().Close();
+  SetConsoleMirror(nullptr);
+
+  const std::string networkLog = TempDir::Read(dir_.File("network.log"));
+  const std::vector<std::string> logged = LinesWith(networkLog, "worker ");
+  ASSERT_EQ(logged.size(), static_cast<size_t>(kThreads * kLines)) << networkLog;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    const std::vector<std::string> own = LinesWith(networkLog, "worker " + std::to_string(thread) + " ");
+    ASSERT_EQ(own.size(), static_cast<size_t>(kLines)) << "worker " << thread;
+    for (int line = 0; line < kLines; ++line) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, " line %03d", line);
+      EXPECT_TRUE(own[line].ends_with(expected)) << own[line] << ", expected" << expected;
+    }
+  }
+  EXPECT_EQ(logged, LinesWith(Console(), "worker "));
 }
 
 }  // namespace

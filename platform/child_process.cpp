@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -43,6 +44,10 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() {
   Reap();
+}
+
+bool ChildProcess::Kill() {
+  return pid_ > 0 && ::kill(pid_, SIGKILL) == 0;
 }
 
 bool ChildProcess::Reap() {

@@ -27,6 +27,9 @@ class ChildProcess {
   ~ChildProcess();
 
   int Id() const { return pid_; }
+  // Ends the child at once (SIGKILL), to be reaped by Wait or Reap; false
+  // when it was reaped or released already, or could not be signalled.
+  bool Kill();
   // Reaps the child without waiting: true once it has ended.
   bool Reap();
   // Waits for the child to end; its raw wait status, -1 when it was already

@@ -39,16 +39,19 @@ TEST(ChildProcessTest, AProgramThatCannotStartGivesItsError) {
   EXPECT_FALSE(ChildProcess::Start("", {}, &error).has_value());
 }
 
-TEST(ChildProcessTest, TheOwnerReapsWithoutWaitingForARunningChild) {
+TEST(ChildProcessTest, TheOwnerReapsWithoutWaitingForARunningChildAndCanKillIt) {
   std::optional<ChildProcess> child = ChildProcess::Start("/bin/sh", {"-c", "exec sleep 1000"});
   ASSERT_TRUE(child.has_value());
   EXPECT_FALSE(child->Reap()) << "still running";
   const int pid = child->Id();
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(child->Kill());
   const int status = child->Wait();
-  EXPECT_TRUE(WIFSIGNALED(status));
-  // Once reaped the id is gone: no zombie is left behind.
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  // Once reaped the id is gone: no zombie is left behind, and no other
+  // process that took the id could be signalled.
   EXPECT_NE(::waitpid(pid, nullptr, WNOHANG), pid);
+  EXPECT_FALSE(child->Kill());
 }
 
 }  // namespace

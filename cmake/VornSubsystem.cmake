@@ -28,7 +28,8 @@ function(vorn_add_gtest target)
     set(test_name ${ARG_NAME})
   endif()
   # A hung test fails the run after the timeout instead of stalling CI.
-  set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENV})
+  set(environment "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                  "VORN_TEST_TIME_SCALE=${VORN_TEST_TIME_SCALE}" ${ARG_ENV})
   if("thread" IN_LIST VORN_SANITIZE)
     list(APPEND environment "TSAN_OPTIONS=${VORN_TSAN_OPTIONS}")
     if(NOT ARG_ARGS)

@@ -16,6 +16,7 @@
 
 #include "network/transport/session_transport.h"
 #include "tests/server/server_process_support.h"
+#include "tests/support/time_scale.h"
 #include "tools/net_load/net_load.h"
 
 namespace net_load_process_test {
@@ -35,7 +36,7 @@ net_load::Options LoadOptions(uint16_t port, int clients, int seconds) {
   options.port = port;
   options.clients = clients;
   options.durationSeconds = seconds;
-  options.loginTimeoutSeconds = 30;
+  options.loginTimeoutSeconds = 30 * vorn::test::TimeScale();
   return options;
 }
 
@@ -79,7 +80,9 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   EXPECT_EQ(report.inGame, 4) << text;
   EXPECT_TRUE(report.ends.empty()) << text;
   ASSERT_EQ(report.loginSeconds.size(), 4u) << text;
-  for (const double seconds : report.loginSeconds) EXPECT_LE(seconds, 10.0) << text;
+  // Ten seconds at the dev build's speed.
+  const double loginLimit = 10.0 * vorn::test::TimeScale();
+  for (const double seconds : report.loginSeconds) EXPECT_LE(seconds, loginLimit) << text;
   ASSERT_TRUE(report.residentSettled && report.residentEnd) << text;
   const double growth = *report.residentEnd - *report.residentSettled;
   EXPECT_FALSE(growth > *report.residentSettled * 0.10 && growth > 16.0 * 1048576) << text;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_scale.h"
 
 namespace server_process_test {
 
@@ -48,6 +49,8 @@ inline std::vector<std::string> SampleArguments() {
 
 // The server process, started in a folder of its own with its standard
 // output in a file.
+// Every wait below takes its limit times the build's time scale.
+//
 // Waits until the text of a file another process writes satisfies
 // `condition`, woken by each write to it. A watch that cannot be set (the
 // file not there yet, or the system's limit on watches reached) is said on
@@ -59,7 +62,7 @@ inline bool WaitForFileText(const fs::path& file,
   const bool watching =
       watch >= 0 && ::inotify_add_watch(watch, file.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0;
   if (!watching) std::fprintf(stderr, "cannot watch %s: %s\n", file.c_str(), std::strerror(errno));
-  const Clock::time_point end = Clock::now() + limit;
+  const Clock::time_point end = Clock::now() + vorn::test::Scaled(limit);
   bool met = condition(TempDir::Read(file));
   while (!met && watching) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
@@ -127,7 +130,7 @@ class ServerProcess {
     const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (process >= 0) {
       pollfd ended{process, POLLIN, 0};
-      ::poll(&ended, 1, static_cast<int>(limit.count()));
+      ::poll(&ended, 1, static_cast<int>(vorn::test::Scaled(limit).count()));
       ::close(process);
     }
     int status = 0;
@@ -197,7 +200,7 @@ inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::millise
 }
 
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const Clock::time_point end = Clock::now() + limit;
+  const Clock::time_point end = Clock::now() + vorn::test::Scaled(limit);
   while (!condition()) {
     if (Clock::now() >= end) return false;
     std::this_thread::yield();

@@ -56,6 +56,8 @@ class LocalCharacterFiles final : public ICharacterStore {
   }
   // The economy runs offline: the local file keeps the characters.
   void UseLocal() { chosen_.store(true, std::memory_order_release); }
+  // Empty when the file opened and is whole, else why not.
+  std::string OpenFailure() { return Open() != nullptr ? std::string{} : failure_; }
   CharacterOutbox* Outbox() {
     Open();
     return outbox_ && outbox_->Valid() ? outbox_.get() : nullptr;
@@ -66,14 +68,15 @@ class LocalCharacterFiles final : public ICharacterStore {
     std::call_once(opened_, [this] {
       const std::string path = PrepareDiskPath();
       if (path.empty()) {
-        failure_ = "the characters' file cannot be made in the storage folder";
-        LogWithFlags(3, "Character storage: %s", failure_.c_str());
+        failure_ = "\"" + CharacterStoragePath(TheEconomySettings().instanceId.value_or(-1)) +
+                   "\": the file cannot be made in the storage folder";
         return;
       }
       store_ = std::make_unique<SqliteCharacterStore>(path);
       if (!store_->Valid()) {
+        // Nothing else opens a file the store refused: it stays as found.
         failure_ = store_->Error();
-        LogWithFlags(3, "Character storage: %s", failure_.c_str());
+        return;
       }
       outbox_ = std::make_unique<CharacterOutbox>(path);
       if (!outbox_->Valid()) LogWithFlags(3, "Character outbox: %s", outbox_->Error().c_str());
@@ -128,6 +131,7 @@ HiveCharacterSettings ServerSettings(LocalCharacterFiles& files) {
     return GetCentralEconomySettings().queueTimeSameServerSeconds;
   };
   settings.savePlayers = &RunSavePlayerJob;
+  settings.openStore = [&files] { return files.OpenFailure(); };
   settings.openOutbox = [&files] { return files.Outbox(); };
   return settings;
 }

@@ -3,6 +3,7 @@
 #include "economy/log_with_flags.h"
 #include "persistence/character_answer.h"
 #include "persistence/character_load_thread.h"
+#include "persistence/storage_alert.h"
 
 namespace {
 
@@ -25,14 +26,22 @@ HiveCharacterStorage::~HiveCharacterStorage() {
   if (saveThread_ && !finished_) Finish();
 }
 
-void HiveCharacterStorage::StartSaveThread() {
-  if (saveThread_) return;
+bool HiveCharacterStorage::StartSaveThread() {
+  if (saveThread_) return true;
+  if (settings_.openStore) {
+    // Running on would take every player for a new one, or refuse them all.
+    if (const std::string failure = settings_.openStore(); !failure.empty()) {
+      AlertStorageLine("Error: the character store cannot be used: %s", failure.c_str());
+      return false;
+    }
+  }
   CharacterSaveThread::Options options = settings_.saveThread;
   if (settings_.openOutbox) options.outbox = settings_.openOutbox();
   saveThread_ = std::make_unique<CharacterSaveThread>(queue_, store_, std::move(options));
   if (!saveThread_->Start()) {
     LogWithFlags(3, "Character saves: the save thread cannot start; saves stay queued");
   }
+  return true;
 }
 
 void HiveCharacterStorage::Finish() {

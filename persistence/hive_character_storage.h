@@ -25,6 +25,10 @@ struct HiveCharacterSettings {
   // The economy's "save_player" job, run once when the storage finishes.
   std::function<void()> savePlayers;
   CharacterSaveThread::Options saveThread;
+  // Asked first when the save thread starts: opens the characters' store
+  // and answers why it cannot be used (empty when it can). A store that
+  // cannot be used ends the start.
+  std::function<std::string()> openStore;
   // Asked once when the save thread starts: the outbox (in place of
   // saveThread.outbox), opened only then.
   std::function<CharacterOutbox*()> openOutbox;
@@ -41,7 +45,9 @@ class HiveCharacterStorage final : public IStorageBackend, public IStorageLock {
   void Lock() override { queue_.Lock().lock(); }
   // Only the frame's own release counts frames and flushes.
   void Unlock() override { queue_.FrameFlush(); }
-  void StartSaveThread() override;
+  // False when the characters' store cannot be used: one line says why on
+  // the standard error and in the report log, and the server does not start.
+  bool StartSaveThread() override;
   // Runs "save_player" once, stops the save thread and waits for it at
   // most kSaveThreadJoinLimit.
   void Finish() override;

@@ -22,7 +22,8 @@ std::vector<uint8_t> NewCharacterAnswer(int64_t playerId) {
 
 }  // namespace
 
-SqliteCharacterStore::SqliteCharacterStore(const std::string& path) : database_(path) {
+SqliteCharacterStore::SqliteCharacterStore(const std::string& path)
+    : database_(path, SqliteOpenCheck::kQuick) {
   if (!database_.Valid()) {
     error_ = database_.Error();
     return;

@@ -13,7 +13,8 @@
 class SqliteCharacterStore final : public ICharacterStore {
  public:
   // Opens or creates the file and its table; on failure Valid is false and
-  // Error names the file.
+  // Error names the file. A file that fails SQLite's quick_check is refused
+  // before anything is written to it.
   explicit SqliteCharacterStore(const std::string& path);
   bool Valid() const { return error_.empty(); }
   const std::string& Error() const { return error_; }

@@ -22,6 +22,7 @@ class SqliteStatement {
   int Step();
   void Reset();
   int64_t ColumnInt(int column);
+  std::string ColumnText(int column);
   std::span<const uint8_t> ColumnBlob(int column);
 
  private:
@@ -31,11 +32,18 @@ class SqliteStatement {
   std::unique_ptr<sqlite3_stmt, Finalize> statement_;
 };
 
+// Whether a file is checked before anything is written to it.
+enum class SqliteOpenCheck {
+  kNone,
+  // SQLite's quick_check first: a damaged file is left as it is and refused.
+  kQuick,
+};
+
 class SqliteDatabase {
  public:
   // Opens (creating) the file; on failure Valid is false and Error names
   // the file and SQLite's reason.
-  explicit SqliteDatabase(const std::string& path);
+  explicit SqliteDatabase(const std::string& path, SqliteOpenCheck check = SqliteOpenCheck::kNone);
   bool Valid() const { return database_ != nullptr; }
   const std::string& Error() const { return error_; }
   sqlite3* Handle() { return database_.get(); }
@@ -45,6 +53,10 @@ class SqliteDatabase {
   std::string LastError() const;
 
  private:
+  // Empty when quick_check finds the file whole, else SQLite's reason on one
+  // line.
+  std::string QuickCheckFailure();
+
   struct Close {
     void operator()(sqlite3* database) const { sqlite3_close(database); }
   };

@@ -61,7 +61,10 @@ class StandInStorageLock final : public IStorageLock {
  public:
   void Lock() override { ReportMissingStep("Take the storage queue lock"); }
   void Unlock() override {}
-  void StartSaveThread() override { ReportMissingStep("Start the storage save thread"); }
+  bool StartSaveThread() override {
+    ReportMissingStep("Start the storage save thread");
+    return true;
+  }
   void Finish() override { ReportMissingStep("Finish the storage layer"); }
 };
 
@@ -197,7 +200,11 @@ bool NetworkManager::CreateServer(const std::string& sessionName, const std::str
   server_->CreateLocalPlayer(client_->PlayerName(), hasAddress ? clientAddress : "127.0.0.1",
                              hasAddress ? server_->SessionPort() : 0);
   storageFinished_ = false;
-  storageLock_->StartSaveThread();
+  if (!storageLock_->StartSaveThread()) {
+    DiscardHalves();
+    StartHostEnumeration();
+    return false;
+  }
   return true;
 }
 

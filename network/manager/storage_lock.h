@@ -9,8 +9,9 @@ class IStorageLock {
   virtual ~IStorageLock() = default;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
-  // Starts the storage save thread once the server runs.
-  virtual void StartSaveThread() = 0;
+  // Starts the storage save thread once the server runs. False when the
+  // storage cannot be used (it has said why): the server does not start.
+  [[nodiscard]] virtual bool StartSaveThread() = 0;
   // The storage layer finishes: the economy's closing task runs once, the
   // save thread is told to stop and is woken.
   virtual void Finish() = 0;

@@ -111,7 +111,7 @@ TEST(CharacterStorageLoopbackTest, JoiningPlayerWaitsForTheBatchTheBackEndRefuse
   // Made before the save thread runs: it installs the log the thread's
   // retry lines go to.
   LoopbackServer loop(vorn::test::PersistentMissionOptions(storage));
-  storage.StartSaveThread();
+  ASSERT_TRUE(storage.StartSaveThread());
   storage.ExportTypes({0x2a, 0x01, 0x02});
   EXPECT_FALSE(storage.FlushAndWait(std::chrono::milliseconds(0)));
   // The back end refused the batch a few times: it is held, not lost.
@@ -219,7 +219,7 @@ TEST(CharacterStorageLoopbackTest, KilledCharacterIsStoredDeadAtOnceAndTheNextOn
       {}, &bodies);
   HiveCharacterStorage storage(store, {}, &records);
   LoopbackServer loop(vorn::test::PersistentMissionOptions(storage));
-  storage.StartSaveThread();
+  ASSERT_TRUE(storage.StartSaveThread());
   ASSERT_TRUE(loop.Create());
   ASSERT_TRUE(loop.PumpUntil(
       [&] { return loop.Server().State() == static_cast<int32_t>(NetworkServerState::Playing); }));

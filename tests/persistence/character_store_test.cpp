@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "persistence/character_outbox.h"
@@ -106,6 +108,90 @@ TEST_F(SqliteCharacterStoreTest, UnopenableFileIsNamedAndRefused) {
   EXPECT_NE(store.Error().find("missing/dir/characters.sqlite"), std::string::npos);
   EXPECT_FALSE(store.Commit(CharacterBatch{}, error_));
   EXPECT_EQ(store.Load("1").status, 500);
+}
+
+// A store of a few dozen characters, closed: several pages, well above
+// 6,000 bytes.
+std::string FilledStoreBytes(const std::string& path) {
+  {
+    SqliteCharacterStore store(path);
+    CharacterBatch batch;
+    for (int i = 0; i < 60; ++i) {
+      batch.records.push_back(
+          Record(character_kind::kAlive, "uid" + std::to_string(i),
+                 AlivePayload(i, std::string(300, static_cast<char>('a' + i % 26)))));
+    }
+    std::string error;
+    EXPECT_TRUE(store.Commit(batch, error)) << error;
+  }
+  return vorn::test::TempDir::Read(path);
+}
+
+TEST_F(SqliteCharacterStoreTest, DamagedFileIsRefusedWithSqlitesReasonAndLeftAsFound) {
+  const std::string whole = FilledStoreBytes(dir_.File("whole.sqlite").string());
+  ASSERT_GT(whole.size(), 3u * 4096u);
+  std::string random(whole.size(), '\0');
+  std::mt19937 draw(216);
+  for (char& byte : random) byte = static_cast<char>(draw());
+  const auto flipped = [&whole](size_t from, size_t to) {
+    std::string bytes = whole;
+    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"random bytes", random, "file is not a database"},
+      {"flipped header", flipped(0, 100), "file is not a database"},
+      {"flipped page", flipped(4096, 8192), "Page 2"},
+      {"cut to 6,000 bytes", whole.substr(0, 6000), "malformed"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir_.Write(std::string(c.what) + ".sqlite", c.bytes);
+    {
+      SqliteCharacterStore store(file.string());
+      EXPECT_FALSE(store.Valid()) << c.what;
+      EXPECT_NE(store.Error().find("\"" + file.string() + "\": "), std::string::npos)
+          << c.what << ": " << store.Error();
+      EXPECT_NE(store.Error().find(c.reason), std::string::npos) << c.what << ": " << store.Error();
+      EXPECT_EQ(store.Error().find('\n'), std::string::npos) << c.what << ": " << store.Error();
+      EXPECT_EQ(store.Load("uid1").status, 500) << c.what;
+    }
+    EXPECT_EQ(vorn::test::TempDir::Read(file), c.bytes) << c.what;
+  }
+  const std::filesystem::path folder = dir_.File("folder.sqlite");
+  std::filesystem::create_directory(folder);
+  SqliteCharacterStore store(folder.string());
+  EXPECT_FALSE(store.Valid());
+  EXPECT_NE(store.Error().find("\"" + folder.string() + "\": unable to open"), std::string::npos)
+      << store.Error();
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(SqliteCharacterStoreTest, EmptyFileIsANewStoreAndALeftOverLogIsReplayed) {
+  dir_.Write("characters.sqlite", "");
+  {
+    SqliteCharacterStore store(Path());
+    ASSERT_TRUE(store.Valid()) << store.Error();
+    EXPECT_FALSE(Read(store.Load("1")).exists);
+  }
+  // A process killed after a commit leaves it in the write-ahead log: the
+  // copy taken while the store is open is what such a kill leaves.
+  SqliteCharacterStore store(Path());
+  CharacterBatch batch;
+  batch.records.push_back(Record(character_kind::kAlive, "1", AlivePayload(3, "logged")));
+  ASSERT_TRUE(store.Commit(batch, error_)) << error_;
+  vorn::test::TempDir killed;
+  const std::filesystem::path copy = killed.File("characters.sqlite");
+  for (const char* suffix : {"", "-wal"}) {
+    std::filesystem::copy_file(Path() + suffix, copy.string() + suffix);
+  }
+  SqliteCharacterStore replayed(copy.string());
+  ASSERT_TRUE(replayed.Valid()) << replayed.Error();
+  EXPECT_EQ(Read(replayed.Load("1")).rest, "logged");
 }
 
 TEST(StoredCharacterBatchTest, RoundTripsAndRefusesDamage) {

@@ -88,7 +88,7 @@ class HiveCharacterStorageTest : public ::testing::Test {
     settings.queueTimeSameServer = [] { return 15; };
     settings.savePlayers = [this] { ++savePlayerRuns_; };
     auto storage = std::make_unique<HiveCharacterStorage>(store, settings, &world_);
-    storage->StartSaveThread();
+    EXPECT_TRUE(storage->StartSaveThread());
     return storage;
   }
   // Starts a load for the uid and waits for its answer.

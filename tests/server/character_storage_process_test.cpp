@@ -99,6 +99,57 @@ TEST(CharacterStorageProcess, LoginLoadsFromTheCharactersFileAndTheEndStopsTheSa
   EXPECT_EQ(file->parent_path().filename(), "storage_1");
 }
 
+// A characters' file the store cannot use ends the start before the server
+// is announced, and is left as it was found; running on would take every
+// player for a new one or turn them all away.
+TEST(CharacterStorageProcess, AStoreThatDoesNotOpenOrIsDamagedEndsTheStartWithCodeOne) {
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"random bytes", false, "file is not a database"},
+                        Case{"a folder", true, "unable to open database file"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopySample(dir);
+    const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
+    std::string bytes;
+    if (c.folder) {
+      std::filesystem::create_directories(file);
+    } else {
+      for (int i = 0; i < 8192; ++i) bytes += static_cast<char>((i * 7919 + 13) >> 3);
+      dir.Write("storage_1/characters.sqlite", bytes);
+    }
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.push_back("-port=" + std::to_string(CharacterRunPort()));
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<int> status = server.WaitForExit(kCharacterStartLimit);
+    ASSERT_TRUE(status.has_value()) << "the server did not stop\n" << server.Output();
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+    // One line, naming the file and SQLite's reason.
+    const std::string errors = server.Errors();
+    const size_t start = errors.find("Error: the character store cannot be used: \"");
+    ASSERT_NE(start, std::string::npos) << errors;
+    const std::string line = errors.substr(start, errors.find('\n', start) - start);
+    EXPECT_NE(line.find("storage_1/characters.sqlite\": " + std::string(c.reason)),
+              std::string::npos)
+        << line;
+    const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(server.Output().find(kBannerText), std::string::npos) << server.Output();
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_empty(file));
+    } else {
+      EXPECT_EQ(TempDir::Read(file), bytes);
+    }
+  }
+}
+
 // The alive record of the sample's survivor: the queue time, where it
 // stands and how it faces, its class, and the rest of a scripted
 // character's record (an identity of a body long gone, no store data, no

@@ -323,7 +323,7 @@ class StorageFrameTest : public ::testing::Test {
     explicit RecordingStorageLock(WorldLog& log) : log_(log) {}
     void Lock() override { log_.push_back("Lock"); }
     void Unlock() override { log_.push_back("Unlock"); }
-    void StartSaveThread() override {}
+    bool StartSaveThread() override { return true; }
     void Finish() override {}
 
    private:

@@ -80,7 +80,10 @@ class CountingStorageLock final : public IStorageLock {
  public:
   void Lock() override { ++locks; }
   void Unlock() override { ++unlocks; }
-  void StartSaveThread() override { ++saveThreadStarts; }
+  bool StartSaveThread() override {
+    ++saveThreadStarts;
+    return true;
+  }
   void Finish() override { ++finishes; }
   int locks = 0;
   int unlocks = 0;

@@ -309,7 +309,7 @@ class OnlineStorageCommandsTest : public StorageCommandsTest {
     HiveCharacterSettings settings;
     settings.queueTimeSameServer = [] { return kQueueTime; };
     storage_ = std::make_unique<HiveCharacterStorage>(*store_, settings, &world_);
-    storage_->StartSaveThread();
+    ASSERT_TRUE(storage_->StartSaveThread());
     hive_ = std::make_unique<ScriptStorageHive>(storage_.get());
     previous_ = InstallScriptStorageHive(hive_.get());
   }

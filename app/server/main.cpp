@@ -18,6 +18,7 @@
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
+#include "exprscript/commands/handlers/entity_animation_sources.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/location_commands.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv) {
   static WorldScriptObjects worldScriptObjects;
   static MissionObjectValues missionObjectValues;
   static LandscapeScriptHeights landscapeScriptHeights;
+  // "animate" and "animationPhase" set and read the entities' own sources.
+  InstallEntityAnimationSources();
   // The engine makes its script context through this factory when it starts.
   // While a script break waits for the debugger (opt-in with "-debugger"),
   // each wait counts as a sign of life for the freeze watchdog.

@@ -107,6 +107,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   virtual void Reset();
   virtual void Blind(float amount) {}
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override {}
+  // Hits spread over the hit points (entity_ai_damage.cpp): a position hit
+  // by distance, a hit on one of its own fire-geometry components by that
+  // component; the whole object takes its share, the total of a result at
+  // most 2000. Nothing while damage is not allowed.
+  void DoDamage(DoDamageResult& result, const Vector3& position, float damage, float range, ObjectType* ammo,
+                bool useThreshold) override;
+  void DoHit(DoDamageResult& result, const HitContext& hit, float damage, float range, Object* owner,
+             int32_t index) override;
   virtual void SetLootCategory(int32_t category) {}
   // The light a script switches; classes with lights of their own follow
   // it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diagnostics.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"

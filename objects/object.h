@@ -582,7 +582,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   void ExplosionHit(DoDamageResult& result, const HitContext& hit, float energy, float factor, Object* owner,
                     int32_t index);
   void ExplosionDamage(DoDamageResult& result, const HitContext& hit, float damage, float range);
-  void DoHit(DoDamageResult& result, const HitContext& hit, float damage, float range, Object* owner, int32_t index);
+  // One hit: a position hit, or (index 0 or more) a hit on that fire-geometry
+  // component of the owner; plain objects take both as a position hit.
+  virtual void DoHit(DoDamageResult& result, const HitContext& hit, float damage, float range, Object* owner,
+                     int32_t index);
   // The admin-log line of a soldier killed by another.
   void LogKill(Object* killer, bool justDestroyed);
   void DestroyEffectEntity();

@@ -520,6 +520,7 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   float CalculateInitialError(int32_t updateClass) const override;
 
   // --- what the server's replication reads ---
+  IReplicationView* ReplicationView() override { return this; }
   Vector3 ReplicationPosition() const override { return GetNetworkPosition(); }
   float BubbleRadius() const override { return GetMaxUpdateDistance(); }
   // Clients hold a static map object from the world file, so it is never

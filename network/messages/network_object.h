@@ -99,6 +99,8 @@ enum class NetworkObjectKind : uint8_t {
   ItemWatch,
 };
 
+class IReplicationView;
+
 class NetworkObject : public RefCount, public NetworkSimpleObject {
  public:
   // `frame` is the world frame at construction.
@@ -116,6 +118,10 @@ class NetworkObject : public RefCount, public NetworkSimpleObject {
   virtual bool IsKindOf(NetworkObjectKind kind) const {
     return kind == NetworkObjectKind::NetworkObject;
   }
+  // What the server's replication reads of a world object; null for
+  // anything that is not one. A plain virtual answer, so that the passes
+  // over every player's objects never ask the type information.
+  virtual IReplicationView* ReplicationView() { return nullptr; }
   // Landscape cell pinning of static map objects; nothing in the base.
   virtual void PinCell() {}
   virtual void ReleaseCell() {}

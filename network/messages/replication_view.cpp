@@ -3,5 +3,5 @@
 #include "network/messages/network_object.h"
 
 IReplicationView* ReplicationViewOf(NetworkObject* object) {
-  return dynamic_cast<IReplicationView*>(object);
+  return object != nullptr ? object->ReplicationView() : nullptr;
 }

@@ -50,5 +50,5 @@ class IReplicationView {
   virtual EntityListState EntityLists() const { return {}; }
 };
 
-// The object's view, or null when it has none.
+// The object's view, or null when it has none (or no object).
 IReplicationView* ReplicationViewOf(NetworkObject* object);

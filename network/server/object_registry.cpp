@@ -12,11 +12,8 @@ NetworkObjectRegistry::~NetworkObjectRegistry() {
 }
 
 Filing NetworkObjectRegistry::FilingFor(const NetworkObjectInfo& record) {
-  NetworkObject* const object = record.Object();
-  if (object == nullptr) return Filing::Global;
-  const IReplicationView* const view = ReplicationViewOf(object);
-  if (view == nullptr) return Filing::Global;
-  switch (view->Kind()) {
+  if (record.Object() == nullptr) return Filing::Global;
+  switch (record.Kind()) {
     case ReplicationKind::None:
       return Filing::Global;
     case ReplicationKind::InventoryItem:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
@@ -25,11 +26,6 @@ constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kCreateClientCameraPositionType = 137;
 constexpr int32_t kNoWorldList = 5;
 
-ReplicationKind KindOf(NetworkObject* object) {
-  const IReplicationView* const view = ReplicationViewOf(object);
-  return view != nullptr ? view->Kind() : ReplicationKind::None;
-}
-
 bool IsEntity(ReplicationKind kind) {
   return kind == ReplicationKind::Entity || kind == ReplicationKind::InventoryItem ||
          kind == ReplicationKind::InventoryEntity;
@@ -42,6 +38,10 @@ bool HasInventory(ReplicationKind kind) {
 
 float Square(float value) {
   return value * value;
+}
+
+float Distance(const Vector3& from, const Vector3& to) {
+  return std::sqrt((from - to).SquaredSize());
 }
 
 bool Contains(const NetworkObjectInfo& object, const Vector3& centre) {
@@ -146,13 +146,64 @@ void ObjectReplication::RemovePlayer(int32_t player) {
   const auto found = bubbles_.find(player);
   if (found == bubbles_.end()) return;
   for (const BubbleEntry& entry : found->second.list) entry.record->bubbleLink = Link::None;
-  for (const BubbleEntry& entry : found->second.next) entry.record->bubbleLink = Link::None;
+  for (const BubbleEntry& entry : found->second.toVisit) entry.record->marked = false;
   bubbles_.erase(found);
 }
 
 void ObjectReplication::LinkInto(PlayerBubble& bubble, const BubbleEntry& entry, Link to) {
-  entry.record->bubbleLink = to;
-  (to == Link::Next ? bubble.next : bubble.list).push_back(entry);
+  NetworkPlayerObjectInfo& record = *entry.record;
+  if (record.bubbleLink != Link::None) return;
+  record.bubbleLink = to;
+  record.bubbleIndex = bubble.list.size();
+  bubble.list.push_back(entry);
+  // What entered during a pass is processed from the next one on.
+  if (to == Link::Next) {
+    bubble.entered.push_back(entry);
+  } else {
+    Mark(bubble, entry);
+  }
+}
+
+void ObjectReplication::Unlink(PlayerBubble& bubble, NetworkPlayerObjectInfo& record) {
+  if (record.bubbleLink == Link::None) return;
+  record.bubbleLink = Link::None;
+  const size_t index = record.bubbleIndex;
+  if (index + 1 != bubble.list.size()) {
+    bubble.list[index] = std::move(bubble.list.back());
+    bubble.list[index].record->bubbleIndex = index;
+  }
+  bubble.list.pop_back();
+}
+
+void ObjectReplication::Mark(PlayerBubble& bubble, const BubbleEntry& entry) {
+  if (entry.record->marked) return;
+  entry.record->marked = true;
+  bubble.toVisit.push_back(entry);
+}
+
+void ObjectReplication::MarkRecords(NetworkObjectInfo& object) {
+  const std::vector<int32_t>& slots = server_.PlayerSlots();
+  const size_t count = std::min(slots.size(), object.players.size());
+  for (size_t slot = 0; slot < count; ++slot) {
+    NetworkPlayerObjectInfo& record = *object.players[slot];
+    if (record.bubbleLink != Link::Bubble || record.marked) continue;
+    const auto bubble = bubbles_.find(slots[slot]);
+    if (bubble == bubbles_.end()) continue;
+    Mark(bubble->second,
+         {Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(&record)});
+  }
+}
+
+void ObjectReplication::NoteChanged(NetworkObjectInfo& object) {
+  MarkRecords(object);
+  if (!IsEntity(object.Kind())) return;
+  // A carried entity's updates are queued with what carries it.
+  NetworkObject* const thing = object.Object();
+  NetworkObject* const root = ReplicationRoot(thing);
+  if (root == nullptr || root == thing) return;
+  if (NetworkObjectInfo* const carrier = server_.FindObjectInfo(root->GetNetworkId())) {
+    MarkRecords(*carrier);
+  }
 }
 
 bool ObjectReplication::IsOwnPerson(const NetworkPlayerInfo& player,
@@ -162,7 +213,7 @@ bool ObjectReplication::IsOwnPerson(const NetworkPlayerInfo& player,
 
 void ObjectReplication::ForHierarchy(NetworkObjectInfo& object,
                                      const std::function<void(NetworkObjectInfo&)>& visit) {
-  IReplicationView* const view = ReplicationViewOf(object.Object());
+  IReplicationView* const view = object.View();
   if (view == nullptr) {
     visit(object);
     return;
@@ -198,18 +249,29 @@ void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
   const NetworkObjectRegistry& registry = server_.ObjectRegistry();
 
   FillBubble(pass, registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
-  if (TakeFullQuery(player)) {
+  const bool fullQuery = TakeFullQuery(player);
+  if (fullQuery) {
     FillBubble(pass, registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
     FillBubble(pass, registry.Objects(), NetworkObjectRegistry::kObjectQueryHalfSize);
   }
 
   ProcessNearBubble(pass);
-  ProcessBubble(pass);
-  Despawn(pass);
+  // Everything in the bubble is walked on the full queries' schedule and
+  // whenever the player has moved far enough that something might have
+  // left it; in the frames between, only what changed or came in.
+  const float moved = Distance(player.cameraPosition, pass.bubble.walkCentre);
+  if (fullQuery || !(moved < pass.bubble.slack)) {
+    WalkBubble(pass);
+  } else {
+    VisitMarked(pass, moved);
+  }
 
-  pass.bubble.list.swap(pass.bubble.next);
-  pass.bubble.next.clear();
-  for (const BubbleEntry& entry : pass.bubble.list) entry.record->bubbleLink = Link::Bubble;
+  for (const BubbleEntry& entry : pass.bubble.entered) {
+    if (entry.record->bubbleLink != Link::Next) continue;
+    entry.record->bubbleLink = Link::Bubble;
+    Mark(pass.bubble, entry);
+  }
+  pass.bubble.entered.clear();
   RankDelayed(pass);
 }
 
@@ -223,6 +285,7 @@ void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize
     // The owner has its object already.
     if (object.owner == pass.id || !Contains(object, centre)) continue;
     NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
+    if (record->createdForPlayer && (object.flag || record->bubbleLink != Link::None)) continue;
     const BubbleEntry entry{Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)};
     if (!record->createdForPlayer) {
       EnterBubble(pass, entry);
@@ -230,14 +293,14 @@ void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize
     }
     // An untracked object the client kept while the player was away comes
     // back into the bubble, so that what changed meanwhile is queued.
-    if (!object.flag && record->bubbleLink == Link::None) LinkInto(pass.bubble, entry, Link::Next);
+    LinkInto(pass.bubble, entry, Link::Next);
   }
 }
 
 void ObjectReplication::EnterBubble(Pass& pass, const BubbleEntry& entry) {
   entry.record->createdForPlayer = true;
   LinkInto(pass.bubble, entry, Link::Next);
-  if (!HasInventory(KindOf(entry.object->Object()))) {
+  if (!HasInventory(entry.object->Kind())) {
     SendCreateObject(pass.id, *entry.object, *entry.record);
     return;
   }
@@ -294,12 +357,13 @@ bool ObjectReplication::QueueUpdates(Pass& pass, NetworkObjectInfo& object,
   return true;
 }
 
-void ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
-  IReplicationView* const view = ReplicationViewOf(object.Object());
-  if (view == nullptr) return;
+bool ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object) {
+  IReplicationView* const view = object.View();
+  if (view == nullptr) return true;
   struct Visit {
     ObjectReplication& self;
     Pass& pass;
+    bool queuedAll = true;
   } visit{*this, pass};
   // One pointer in the callable: no allocation per entity and frame.
   Visit* const context = &visit;
@@ -311,61 +375,91 @@ void ObjectReplication::QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object
            static_cast<int32_t>(id.id));
       return;
     }
-    context->self.QueueUpdates(context->pass, *info,
-                               *context->self.RecordAt(*info, context->pass.slot));
+    if (!context->self.QueueUpdates(context->pass, *info,
+                                    *context->self.RecordAt(*info, context->pass.slot))) {
+      context->queuedAll = false;
+    }
   });
+  return visit.queuedAll;
 }
 
-void ObjectReplication::ProcessBubble(Pass& pass) {
-  const Vector3 centre = pass.player.cameraPosition;
-  // Entries are appended to the list while it is walked (near objects);
-  // walk by index.
-  for (size_t i = 0; i < pass.bubble.list.size(); ++i) {
-    const BubbleEntry entry = pass.bubble.list[i];
-    if (entry.record->bubbleLink != Link::Bubble) continue;
-    NetworkObjectInfo& object = *entry.object;
-    if (IsGone(object)) {
-      // Forgotten objects leave every list; their deletion went out
-      // with the forgetting.
-      entry.record->bubbleLink = Link::None;
-      continue;
-    }
-    const float keep = kKeepRadiusFactor * object.bubbleRadius;
-    // Farther out it stays in the list, to be deleted below.
-    if ((object.position - centre).SquaredSize() > Square(keep)) continue;
-    NetworkObject* const thing = object.Object();
-    const ReplicationKind kind = KindOf(thing);
-    if (IsEntity(kind)) {
-      QueueEntityUpdates(pass, object);
-      entry.record->bubbleLink = Link::None;
-      const IReplicationView* const view = ReplicationViewOf(thing);
-      // A carried entity is processed with the one carrying it.
-      if (view->HierarchyParent() == nullptr) LinkInto(pass.bubble, entry, Link::Next);
-      continue;
-    }
-    if (kind != ReplicationKind::None) QueueUpdates(pass, object, *entry.record);
-    LinkInto(pass.bubble, entry, Link::Next);
+void ObjectReplication::WalkBubble(Pass& pass) {
+  PlayerBubble& bubble = pass.bubble;
+  for (const BubbleEntry& entry : bubble.toVisit) entry.record->marked = false;
+  bubble.toVisit.clear();
+  bubble.walkCentre = pass.player.cameraPosition;
+  bubble.slack = FLT_MAX;
+  // A record that leaves takes the last one's place, which is walked next.
+  for (size_t i = 0; i < bubble.list.size();) {
+    const BubbleEntry entry = bubble.list[i];
+    if (entry.record->bubbleLink == Link::Bubble) Visit(pass, entry, 0.0f);
+    if (i < bubble.list.size() && bubble.list[i].record == entry.record) ++i;
   }
 }
 
-void ObjectReplication::Despawn(Pass& pass) {
-  for (const BubbleEntry& entry : pass.bubble.list) {
-    if (entry.record->bubbleLink != Link::Bubble) continue;
-    entry.record->bubbleLink = Link::None;
-    NetworkObjectInfo& object = *entry.object;
-    // Untracked objects stay on the client.
-    if (IsGone(object) || !object.flag) continue;
-    if (!HasInventory(KindOf(object.Object()))) {
-      SendDeleteObject(object, pass.id, *entry.record);
-      entry.record->createdForPlayer = false;
-      continue;
-    }
-    ForHierarchy(object, [&](NetworkObjectInfo& member) {
-      NetworkPlayerObjectInfo* const record = RecordAt(member, pass.slot);
-      record->createdForPlayer = false;
-      SendDeleteObject(member, pass.id, *record);
-    });
+void ObjectReplication::VisitMarked(Pass& pass, float moved) {
+  std::vector<BubbleEntry>& visiting = visitScratch_;
+  visiting.clear();
+  visiting.swap(pass.bubble.toVisit);
+  for (const BubbleEntry& entry : visiting) {
+    entry.record->marked = false;
+    Visit(pass, entry, moved);
   }
+  visiting.clear();
+}
+
+void ObjectReplication::Visit(Pass& pass, const BubbleEntry& entry, float moved) {
+  NetworkPlayerObjectInfo& record = *entry.record;
+  if (record.bubbleLink != Link::Bubble) return;
+  NetworkObjectInfo& object = *entry.object;
+  if (IsGone(object)) {
+    // Forgotten objects leave every list; their deletion went out with
+    // the forgetting.
+    Unlink(pass.bubble, record);
+    return;
+  }
+  const float keep = kKeepRadiusFactor * object.bubbleRadius;
+  const float squared = (object.position - pass.player.cameraPosition).SquaredSize();
+  if (squared > Square(keep)) {
+    Leave(pass, entry);
+    return;
+  }
+  const ReplicationKind kind = object.Kind();
+  if (IsEntity(kind)) {
+    if (!QueueEntityUpdates(pass, object)) Mark(pass.bubble, entry);
+    const IReplicationView* const view = object.View();
+    // A carried entity is processed with the one carrying it.
+    if (view != nullptr && view->HierarchyParent() != nullptr) {
+      Unlink(pass.bubble, record);
+      return;
+    }
+  } else if (kind != ReplicationKind::None && !QueueUpdates(pass, object, record)) {
+    Mark(pass.bubble, entry);
+  }
+  // The player may move this much from the walk's centre before this
+  // object could be out of reach; a little less, for the rounding of the
+  // squared test.
+  if (keep < FLT_MAX) {
+    const float margin = 0.01f + keep * 1e-5f;
+    pass.bubble.slack = std::min(pass.bubble.slack, keep - std::sqrt(squared) - moved - margin);
+  }
+}
+
+void ObjectReplication::Leave(Pass& pass, const BubbleEntry& entry) {
+  Unlink(pass.bubble, *entry.record);
+  NetworkObjectInfo& object = *entry.object;
+  // Untracked objects stay on the client.
+  if (!object.flag) return;
+  if (!HasInventory(object.Kind())) {
+    SendDeleteObject(object, pass.id, *entry.record);
+    entry.record->createdForPlayer = false;
+    return;
+  }
+  ForHierarchy(object, [&](NetworkObjectInfo& member) {
+    NetworkPlayerObjectInfo* const record = RecordAt(member, pass.slot);
+    record->createdForPlayer = false;
+    SendDeleteObject(member, pass.id, *record);
+  });
 }
 
 void ObjectReplication::RankDelayed(Pass& pass) {
@@ -519,7 +613,7 @@ void ObjectReplication::SendDeleteObject(NetworkObjectInfo& object, int32_t play
 void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t excludedPlayer,
                                         NetworkMessage& message, int32_t type) {
   NetworkObject* const thing = object.Object();
-  const ReplicationKind kind = KindOf(thing);
+  const ReplicationKind kind = object.Kind();
   const float radius = ReplicationRange(thing);
   if (IsEntity(kind)) {
     if (ServerObjects* objects = server_.Objects()) {
@@ -645,7 +739,7 @@ void ObjectReplication::SelectPlayer(int32_t player, const NetworkId& person) {
     // Into the list the next pass walks, so its updates follow at once.
     record->createdForPlayer = true;
     LinkInto(pass.bubble, entry, Link::Bubble);
-    if (!HasInventory(KindOf(object->Object()))) {
+    if (!HasInventory(object->Kind())) {
       SendCreateObject(player, *object, *record);
       return;
     }

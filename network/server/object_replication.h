@@ -6,6 +6,7 @@
 // player last received), and the frame's list of objects their owners
 // updated.
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,11 @@ class ObjectReplication {
   void SendCurrentState(NetworkObjectInfo& object, int32_t player);
   void SendDeleteObject(NetworkObjectInfo& object, int32_t player, NetworkPlayerObjectInfo& record);
 
+  // The object's updates, place, reach or existence changed: the players
+  // holding it (or what carries it) in their bubbles process it in their
+  // next pass. The passes between the full walks visit only such records.
+  void NoteChanged(NetworkObjectInfo& object);
+
   // A creation (or, before the frame list took over, an update) from a
   // player: the players it concerns get the object at once.
   void OnObjectUpdated(NetworkObjectInfo& object, int32_t excludedPlayer, NetworkMessage& message,
@@ -120,8 +126,16 @@ class ObjectReplication {
     Ref<NetworkPlayerObjectInfo> record;
   };
   struct PlayerBubble {
+    // Every record linked; a record knows its index.
     std::vector<BubbleEntry> list;
-    std::vector<BubbleEntry> next;
+    // Records the next pass processes: changed, deferred or newly linked.
+    std::vector<BubbleEntry> toVisit;
+    // Entered during the pass under way.
+    std::vector<BubbleEntry> entered;
+    // Where the last full walk stood, and how far the player may move from
+    // there before an object that did not change could be out of reach.
+    Vector3 walkCentre{0.0f, 0.0f, 0.0f};
+    float slack = -FLT_MAX;
   };
   struct Candidate {
     NetworkObjectInfo* object = nullptr;
@@ -148,16 +162,27 @@ class ObjectReplication {
   bool TakeFullQuery(NetworkPlayerInfo& player) const;
   void FillBubble(Pass& pass, const RTree& tree, float halfSize);
   void EnterBubble(Pass& pass, const BubbleEntry& entry);
-  void ProcessBubble(Pass& pass);
   void ProcessNearBubble(Pass& pass);
-  void Despawn(Pass& pass);
+  // Processes every record of the bubble, or only the marked ones, `moved`
+  // metres from the last full walk's centre.
+  void WalkBubble(Pass& pass);
+  void VisitMarked(Pass& pass, float moved);
+  // One record: gone ones leave, those beyond their reach are deleted on
+  // the client (tracked ones), the rest have their moved classes queued.
+  void Visit(Pass& pass, const BubbleEntry& entry, float moved);
+  void Leave(Pass& pass, const BubbleEntry& entry);
   // Queues the classes of the object whose versions moved; false when the
   // frame's list is full.
   bool QueueUpdates(Pass& pass, NetworkObjectInfo& object, NetworkPlayerObjectInfo& record);
-  void QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object);
+  bool QueueEntityUpdates(Pass& pass, NetworkObjectInfo& object);
   void RankDelayed(Pass& pass);
+  // Linking a linked record does nothing.
   void LinkInto(PlayerBubble& bubble, const BubbleEntry& entry,
                 NetworkPlayerObjectInfo::BubbleLink to);
+  void Unlink(PlayerBubble& bubble, NetworkPlayerObjectInfo& record);
+  void Mark(PlayerBubble& bubble, const BubbleEntry& entry);
+  // Marks the object's linked records in every player's bubble.
+  void MarkRecords(NetworkObjectInfo& object);
   bool IsOwnPerson(const NetworkPlayerInfo& player, const NetworkObjectInfo& object) const;
   int64_t GameTimeMs() const;
 
@@ -166,6 +191,7 @@ class ObjectReplication {
   std::vector<Ref<NetworkObjectInfo>> frameList_;
   std::vector<Candidate> candidates_;
   std::vector<RTree::Point> queryScratch_;
+  std::vector<BubbleEntry> visitScratch_;
   std::vector<DelayedCandidate> delayedCandidates_;
   DelayedMessageThresholds thresholds_;
   ReplicationFrameCounts counts_;

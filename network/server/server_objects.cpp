@@ -171,7 +171,7 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
   }
 
   record->SetObject(server_.Manager().GetObject(id));
-  if (const IReplicationView* view = ReplicationViewOf(record->Object())) {
+  if (const IReplicationView* view = record->View()) {
     record->position = view->ReplicationPosition();
     record->bubbleRadius = view->BubbleRadius();
     record->flag = view->Tracked();
@@ -271,6 +271,7 @@ NetworkObjectInfo* ServerObjects::UpdateObjectFromClient(const NetworkId& id, in
   for (const Ref<NetworkPlayerObjectInfo>& player : record->players) {
     player->updates[updateClass].upToDate = false;
   }
+  NoteChanged(*record);
   return record;
 }
 
@@ -286,14 +287,22 @@ void ServerObjects::UpdateLocalObject(int32_t player, int32_t type, NetworkMessa
 }
 
 void ServerObjects::RefreshObjectInfo(NetworkObjectInfo& record) {
-  const IReplicationView* const view = ReplicationViewOf(record.Object());
+  const IReplicationView* const view = record.View();
   const RegistryPlacement old = RegistryPlacement::Of(record);
   if (view != nullptr) {
     record.position = view->ReplicationPosition();
     record.bubbleRadius = view->BubbleRadius();
     record.flag = view->Tracked();
   }
-  server_.ObjectRegistry().Move(record, old, RegistryPlacement::Of(record));
+  const RegistryPlacement now = RegistryPlacement::Of(record);
+  server_.ObjectRegistry().Move(record, old, now);
+  if (!(now == old)) NoteChanged(record);
+}
+
+void ServerObjects::NoteChanged(NetworkObjectInfo& record) {
+  if (ServerReplication* const replication = server_.Replication()) {
+    replication->Bubbles().NoteChanged(record);
+  }
 }
 
 int32_t ServerObjects::ForgetObject(const NetworkId& id) {
@@ -302,6 +311,8 @@ int32_t ServerObjects::ForgetObject(const NetworkId& id) {
   if (record.IsNull()) return 0;
   deleted_.Insert(id, GameTimeMs(), record->owner);
   registry.Remove(id, RegistryPlacement::Of(*record));
+  // Its records leave the bubbles at the players' next passes.
+  NoteChanged(*record);
   for (auto held = cameraObjects_.begin(); held != cameraObjects_.end();) {
     held = held->second == id ? cameraObjects_.erase(held) : std::next(held);
   }

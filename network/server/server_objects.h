@@ -84,6 +84,8 @@ class ServerObjects {
   void OnVehicleRequest(int32_t from, NetworkMessage& message, int32_t type);
 
  private:
+  // The bubbles learn what changed, so that their passes visit only that.
+  void NoteChanged(NetworkObjectInfo& record);
   NetworkObjectInfo* RefuseCreation(int32_t sender, const NetworkId& id);
   // The slot's record of the server's own client, when that client is
   // in a state to hold copies of the players' objects; null otherwise.

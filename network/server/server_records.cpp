@@ -30,6 +30,8 @@ NetworkObject* NetworkObjectInfo::Object() const {
 }
 
 void NetworkObjectInfo::SetObject(NetworkObject* object) {
+  view_ = ReplicationViewOf(object);
+  kind_ = view_ != nullptr ? view_->Kind() : ReplicationKind::None;
   if (object == nullptr) {
     object_ = &TrackSoftLinks::Null();
     return;

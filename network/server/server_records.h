@@ -5,6 +5,7 @@
 // with the shared component's channel of that player.
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "network/messages/network_id.h"
 #include "network/messages/network_id_maps.h"
 #include "network/messages/network_message_queue.h"
+#include "network/messages/replication_view.h"
 
 class NetworkBody;
 class NetworkObject;
@@ -112,6 +114,10 @@ class NetworkPlayerObjectInfo : public RefCount {
 
   bool createdForPlayer = false;
   BubbleLink bubbleLink = BubbleLink::None;
+  // Waiting in its player's list of records to process.
+  bool marked = false;
+  // Its place in its player's bubble list while linked.
+  size_t bubbleIndex = 0;
   // The version of each update class the player was last queued for (0:
   // never).
   uint64_t queuedVersions[3] = {0, 0, 0};
@@ -138,7 +144,12 @@ class NetworkObjectInfo : public NetworkIdRecord {
 
   // The object while it lives; null once it is gone or never known.
   NetworkObject* Object() const;
+  // Also reads, once, what kind of world object it is.
   void SetObject(NetworkObject* object);
+  // What the object said it is when it was set (None without one).
+  ReplicationKind Kind() const { return kind_; }
+  // The object's replication view while the object lives.
+  IReplicationView* View() const { return Object() != nullptr ? view_ : nullptr; }
 
   Vector3 position{0.0f, 0.0f, 0.0f};
   // Every distance passes the radius test until it is set.
@@ -167,6 +178,10 @@ class NetworkObjectInfo : public NetworkIdRecord {
 
  private:
   Ref<TrackSoftLinks> object_;
+  // Valid while object_ has its target: the tracker loses the target when
+  // the object dies.
+  IReplicationView* view_ = nullptr;
+  ReplicationKind kind_ = ReplicationKind::None;
 };
 
 // What a delayed message's weight and position need of the world.

@@ -303,6 +303,101 @@ TEST_F(ObjectReplicationTest, ItemAndObjectTreesAreAskedAgainOnlyAfterThreeMetre
   EXPECT_TRUE(CreatedFor(*second, kNear));
 }
 
+// Between the walks of the whole bubble (each second of game time, or
+// after 3 m) a pass visits only what changed: still entities are not asked
+// for their hierarchies frame after frame, the one that moved is, and the
+// next second walks every one once.
+TEST_F(ObjectReplicationTest, BetweenWalksAPassVisitsOnlyWhatChanged) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  std::vector<Ref<ReplicatedTestObject>> still;
+  for (int i = 0; i < 20; ++i) {
+    still.push_back(
+        CreateQuietly(ReplicationKind::Entity, {static_cast<float>(i), 0.0f, 5.0f}, 100.0f));
+  }
+  Frame();  // the creations
+  Frame();  // their first processing
+  Take(kNear);
+  const auto visits = [&] {
+    std::vector<int> counts;
+    for (const Ref<ReplicatedTestObject>& object : still) counts.push_back(object->hierarchyVisits);
+    return counts;
+  };
+  std::vector<int> expected = visits();
+  for (int frame = 0; frame < 5; ++frame) Frame();
+  EXPECT_EQ(visits(), expected) << "nothing changed";
+
+  Update(*still[7], {7.0f, 0.0f, 6.0f});
+  Frame();
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{kPositionType});
+  ++expected[7];
+  EXPECT_EQ(visits(), expected);
+
+  GameTimeMs() += ObjectReplication::kFullQueryIntervalMs;
+  Frame();
+  for (int& count : expected) ++count;
+  EXPECT_EQ(visits(), expected);
+}
+
+// A player stepping away from a still object loses it in the frame it
+// passes 1.1 times the object's radius, though the steps (0.3 m, 2.1 m in
+// all) bring no walk of the whole bubble by themselves; an object its
+// owner moves away goes in the frame of its update.
+TEST_F(ObjectReplicationTest, SmallStepsOrAMoveDeleteAStillObjectInTheFrameItPassesItsReach) {
+  AddRemote(kNear, {95.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {0.0f, 0.0f, 50.0f});
+  const Ref<ReplicatedTestObject> object =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> moving =
+      CreateQuietly(ReplicationKind::Entity, {0.0f, 0.0f, 60.0f}, 100.0f);
+  Frame();
+  ASSERT_TRUE(CreatedFor(*object, kNear));
+  ASSERT_FALSE(CreatedFor(*moving, kNear));
+  ASSERT_TRUE(CreatedFor(*moving, kFar));
+  Player(kNear).cameraPosition = {108.2f, 0.0f, 0.0f};
+  Frame();
+  Take(kNear);
+  Take(kFar);
+
+  const float steps[] = {108.5f, 108.8f, 109.1f, 109.4f, 109.7f, 110.0f};
+  for (const float x : steps) {
+    Player(kNear).cameraPosition = {x, 0.0f, 0.0f};
+    Frame();
+    EXPECT_TRUE(CreatedFor(*object, kNear)) << "at " << x;
+  }
+  Player(kNear).cameraPosition = {110.3f, 0.0f, 0.0f};
+  Frame();
+  EXPECT_FALSE(CreatedFor(*object, kNear));
+  EXPECT_EQ(Types(Take(kNear)), std::vector<int32_t>{DeleteObjectMessage::kType});
+
+  Update(*moving, {0.0f, 0.0f, 165.0f});
+  Frame();
+  EXPECT_FALSE(CreatedFor(*moving, kFar)) << "115 m away";
+}
+
+// A carried entity too small to reach the player by its own radius is
+// processed with its carrier: its update goes out while the carrier stays
+// as it was.
+TEST_F(ObjectReplicationTest, ACarriedEntitysUpdateGoesOutThroughItsStillCarrier) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  const Ref<ReplicatedTestObject> carrier =
+      CreateQuietly(ReplicationKind::InventoryEntity, {20.0f, 0.0f, 0.0f}, 100.0f);
+  const Ref<ReplicatedTestObject> carried =
+      CreateQuietly(ReplicationKind::InventoryItem, {20.0f, 0.0f, 0.0f}, 1.0f);
+  carried->parent = carrier.Get();
+  carrier->children.push_back(carried);
+  Frame();
+  ASSERT_TRUE(CreatedFor(*carried, kNear));
+  Frame();
+  Take(kNear);
+
+  Update(*carried, {20.5f, 0.0f, 0.0f});
+  Frame();
+  const std::vector<Sent> sent = Take(kNear);
+  ASSERT_EQ(Types(sent), std::vector<int32_t>{kPositionType});
+  EXPECT_EQ(static_cast<const NetworkMessageNetworkObject&>(*sent[0].message).objectId,
+            carried->GetNetworkId().id);
+}
+
 TEST_F(ObjectReplicationTest, AGlobalObjectReachesEveryPlayingPlayerWithASlot) {
   AddRemote(kNear, {0.0f, 0.0f, 0.0f});
   AddRemote(kFar, {5000.0f, 0.0f, 5000.0f});

@@ -52,6 +52,8 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   void DestroyObject() override { ++destroyed; }
   bool AcceptsRemoteUpdate(NetworkMessage&, int32_t, int32_t) override { return !refusesRemoteUpdates; }
 
+  IReplicationView* ReplicationView() override { return this; }
+
   // IReplicationView.
   Vector3 ReplicationPosition() const override { return position_; }
   float BubbleRadius() const override { return radius; }
@@ -60,6 +62,7 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   NetworkObject* HierarchyParent() const override { return parent; }
   EntityListState EntityLists() const override { return lists; }
   void VisitHierarchy(const std::function<void(NetworkObject&)>& visit) override {
+    ++hierarchyVisits;
     visit(*this);
     for (const Ref<ReplicatedTestObject>& child : children) child->VisitHierarchy(visit);
   }
@@ -74,6 +77,8 @@ class ReplicatedTestObject final : public NetworkObject, public IReplicationView
   EntityListState lists;
   std::vector<Ref<ReplicatedTestObject>> children;
   int transfers = 0;
+  // How often the object was asked for its hierarchy.
+  int hierarchyVisits = 0;
   int destroyed = 0;
   bool refusesRemoteUpdates = false;
 

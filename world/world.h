@@ -223,8 +223,9 @@ class World : public zrn::Instance {
   // What every clean-up ends with: the networked mode's start values, both
   // clocks at 08:00 of day 130 of 1985, the date clock's acceleration from
   // the server's "serverTimeAcceleration", the camera from its
-  // "disable3rdPerson", and "cheat0" to "cheat9" false.
-  void ResetMissionState();
+  // "disable3rdPerson", and with `finalStep` "cheat0" to "cheat9" false (a
+  // retry and the World's clean-up; a restart leaves them).
+  void ResetMissionState(bool finalStep = true);
   // The chat channel changed: its time stamped and the engine told.
   void RaiseChatChannelEvent();
   // Switches to a usable chat channel when the current one is not.

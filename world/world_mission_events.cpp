@@ -77,7 +77,7 @@ bool DescriptionFlag(const ParamEntry* description, const char* key, bool fallba
 
 }  // namespace
 
-void World::ResetMissionState() {
+void World::ResetMissionState(bool finalStep) {
   // 1.
   mode_ = kModeArcade;
   ClearNativeConditions();
@@ -110,7 +110,7 @@ void World::ResetMissionState() {
   accFactor_ = 1.0f;
   lastChatChannelChange_ = -2147483647;
   // 10.
-  if (missionNamespace_ != nullptr) {
+  if (finalStep && missionNamespace_ != nullptr) {
     for (int i = 0; i < kCheatVariables; ++i) {
       missionNamespace_->VarSet(("cheat" + std::to_string(i)).c_str(), GameValue(false), false);
     }

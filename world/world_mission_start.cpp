@@ -248,8 +248,11 @@ void World::ClearMission() {
   cameraScript_ = nullptr;
   inputDisableCount_ = 0;
   nextFSMId_ = 1;
-  // 4. and 5. Without brains a player's unit is its person, which the
-  // player links below already name; the camera follows no entity.
+  // 4. Without brains a player's unit is its person, which the player
+  // links below already name.
+  // 5. A mission cleared without a World reset after it (an abort, a
+  // description loaded anew) must not keep the camera on its entity.
+  SwitchCameraTo(nullptr, camType_, false);
   playerOn_ = nullptr;
   realPlayer_ = nullptr;
   playerPerson_ = nullptr;

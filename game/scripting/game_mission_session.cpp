@@ -164,16 +164,20 @@ void CGame::StartQueuedMission(std::string path) {
 }
 
 void CGame::RestartMission() {
+  RestartWorldMission();
+  InitMissionChat();
+}
+
+void CGame::RestartWorldMission() {
   // A running server plays its mission again through its mission cycle:
   // the players' objects go and every client loads the mission anew, which
   // a reset of the World under their feet would never tell them.
   if (TheWorldNetwork().RestartRunningMission()) {
     TheWorldAI().OnRestartMission();
-    InitMissionChat();
     return;
   }
   if (World* const world = GetWorld()) {
-    world->ResetMissionState();
+    world->ResetMissionState(false);
     world->InitAmbientLife();
   }
   // The World's clean-up must not run under the script that asked for it:
@@ -182,7 +186,6 @@ void CGame::RestartMission() {
                  this, &CGame::ReloadMission, std::string(TheGameGlobals().worldName.CStr())),
              kMissionReloadKey, true);
   TheWorldAI().OnRestartMission();
-  InitMissionChat();
 }
 
 void CGame::ReloadMission(std::string worldName) {
@@ -193,10 +196,14 @@ void CGame::ReloadMission(std::string worldName) {
 }
 
 int32_t CGame::RetryMission() {
-  // The server keeps no saved game of its own to go back to: the retry is a
-  // restart of the mission's state.
+  World* const world = GetWorld();
+  if (world != nullptr && world->LoadGameByKind(0) == LSOK) {
+    RestartWorldMission();
+  } else if (world != nullptr) {
+    world->Titles().ClearCutEffects();
+  }
   InitMissionChat();
-  if (World* const world = GetWorld()) world->ResetMissionState();
+  if (world != nullptr) world->ResetMissionState(true);
   return 1;
 }
 

@@ -165,7 +165,9 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // connect flow's operations (game_mission_session.cpp). A path is played
   // only by a game client; a restart on a running server goes through its
   // mission cycle, elsewhere the mission is reloaded from the game's call
-  // queue; the retry always answers true (1: natives answer integers).
+  // queue. The retry loads the World's save of kind 0 and restarts on it,
+  // else only clears the cut effects; it always answers true (1: natives
+  // answer integers).
   void PlayMission(const char* path);
   void QueueMissionStart(std::string path);
   void RestartMission();
@@ -177,6 +179,8 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
 
  private:
   void StartQueuedMission(std::string path);
+  // The restart's part before the mission's chat set-up.
+  void RestartWorldMission();
   // The world switched to the named world again and the current mission
   // started on it.
   void ReloadMission(std::string worldName);

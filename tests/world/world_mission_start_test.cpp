@@ -398,6 +398,8 @@ TEST_F(MissionStartTest, ClearingTheMissionEndsItsScriptAndScriptsAndForgetsTheP
   const Ref<TestEntity> person(new TestEntity(4));
   world.SetPlayerOn(person.Get());
   world.SetRealPlayer(person.Get());
+  world.SwitchCameraTo(person.Get(), WorldCameraType::kExternal, false);
+  ASSERT_EQ(world.GetCameraOn(), person.Get());
   world.TakeFSMId();
   world.SetInputDisableCount(2);
   world.ClearMission();
@@ -406,6 +408,8 @@ TEST_F(MissionStartTest, ClearingTheMissionEndsItsScriptAndScriptsAndForgetsTheP
   EXPECT_EQ(world.InputDisableCount(), 0);
   EXPECT_EQ(world.GetPlayerOn(), nullptr);
   EXPECT_EQ(world.GetRealPlayer(), nullptr);
+  // No World reset follows an abort: the camera must not stay on the person.
+  EXPECT_EQ(world.GetCameraOn(), nullptr);
 }
 
 TEST_F(MissionStartTest, GameSettingsGoBackToFullAIFeatures) {

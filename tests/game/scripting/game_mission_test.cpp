@@ -16,6 +16,8 @@
 #include "game/scripting/script_projects.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
 #include "tests/src/script/support/compile_source.h"
+#include "world/title_effect.h"
+#include "world/world.h"
 #include "world/world_network.h"
 
 namespace game::test {
@@ -109,6 +111,36 @@ TEST_F(GameMissions, ARestartWaitsOnceOnTheQueueOrGoesToTheServersCycle) {
   InstallWorldNetwork(previous);
   EXPECT_EQ(network.restarts, 1);
   EXPECT_EQ(game.Calls().PendingCount(), 0u) << "the cycle reloads, not the queue";
+}
+
+bool CheatSet(World& world, const char* name) {
+  GameValue value;
+  return world.MissionNamespace()->VarGet(name, value) && !value.IsNilOrEmpty() && value.GetBool();
+}
+
+// Without a save of kind 0 the retry restarts nothing and clears the cut
+// effects; its reset sets the cheat variables false, which a restart leaves.
+TEST_F(GameMissions, ARetryWithoutASaveClearsTheCutEffectsAndResetsTheCheats) {
+  Start();
+  host_.CreateMission("first");
+  CGame& game = *GetGame();
+  const auto world = std::make_unique<World>(nullptr, false);
+  PlayingServerNetwork network;
+  WorldNetwork* const previous = InstallWorldNetwork(&network);
+  world->MissionNamespace()->VarSet("cheat3", GameValue(true), false);
+  game.RestartMission();
+  EXPECT_EQ(network.restarts, 1);
+  EXPECT_TRUE(CheatSet(*world, "cheat3")) << "a restart leaves the cheats";
+
+  TitleSettings settings;
+  settings.defaultTime = 1.0f;
+  ASSERT_TRUE(world->Titles().SetCutEffect(2, CreateTitleText(0, RString("cut"), 1.0f, {}, 0.0f, false, true,
+                                                                 settings)));
+  EXPECT_EQ(game.RetryMission(), 1);
+  InstallWorldNetwork(previous);
+  EXPECT_EQ(network.restarts, 1) << "no save to retry on";
+  EXPECT_EQ(world->Titles().CutLayerCount(), 0u);
+  EXPECT_FALSE(CheatSet(*world, "cheat3"));
 }
 
 TEST_F(GameMissions, SettingTheCurrentModuleAgainKeepsItsCount) {

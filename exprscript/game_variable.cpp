@@ -103,6 +103,7 @@ LSError LoadSecondPass(ParamArchive& table, GameVarTable& variables) {
              ParamArchive::GetErrorContext().CStr());
       }
       if (result == LSOK) {
+        item.SetParam(&variable.name, kArchiveVariableNameParam);
         result = variable.value.Serialize(item);
         if (result != LSOK) LstF("Error loading/saving variable %s", variable.name.CStr());
       }

@@ -13,6 +13,10 @@
 
 class ParamArchive;
 
+// The archive parameter through which a variable's value learns, while it
+// loads, the name of the variable it belongs to (an RString).
+constexpr int kArchiveVariableNameParam = 2;
+
 // The view that the script debugger has of a variable.
 class IDebugVariable {
  public:

@@ -28,6 +28,7 @@
 #include "exprscript/commands/handlers/quillon_calls.h"
 #include "exprscript/commands/handlers/script_economy_debug.h"
 #include "exprscript/commands/handlers/value_transfer.h"
+#include "exprscript/commands/handlers/world_object_links.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
@@ -332,6 +333,8 @@ int main(int argc, char** argv) {
   static WorldScriptObjects worldScriptObjects;
   static MissionObjectValues missionObjectValues;
   static LandscapeScriptHeights landscapeScriptHeights;
+  // Script values name the world's objects by their saved ids and network ids.
+  InstallWorldGameObjectLinks();
   // "animate" and "animationPhase" set and read the entities' own sources.
   InstallEntityAnimationSources();
   // The engine makes its script context through this factory when it starts.

@@ -28,6 +28,14 @@ struct ScriptNetworkId {
   friend bool operator==(const ScriptNetworkId&, const ScriptNetworkId&) = default;
 };
 
+// Who sent a value the network delivered, given by the receiving side as
+// the context object of the value's archive (null: the process itself).
+// An id a remote client sent may name only an object that client may see.
+struct ScriptValueSender {
+  int32_t player = 0;
+  bool remote = false;
+};
+
 // A world object as a script value sees it. Links to it read null once it
 // is gone.
 class ScriptObject : public RemoveLLinks {
@@ -66,7 +74,7 @@ class GameObjectLinks {
  public:
   virtual ~GameObjectLinks() = default;
   // The object of a network id, found through the loading archive's context
-  // object; null when nothing has that id.
+  // object (a ScriptValueSender or null); null when nothing has that id.
   virtual ScriptObject* FindByNetworkId(const ParamArchive& archive, const ScriptNetworkId& id);
   // Saves or loads an object as the archive's entity link under the name.
   virtual LSError SerializeEntityLink(ParamArchive& archive, const char* name,

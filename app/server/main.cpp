@@ -55,6 +55,7 @@
 #include "models/shape_bank.h"
 #include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
+#include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
 #include "missions/missions_host.h"
@@ -163,6 +164,9 @@ int main(int argc, char** argv) {
   // The World's clean-up forgets the warnings of the mission that ended.
   InstallMissionWorldProgress();
   InstallMissionWorldSave();
+  // A template mission's vehicles go to the clients; a player's person
+  // wears the player's identity.
+  InstallNetworkMissionVehicleServices();
   // The engine with the game's script layer: its content and the game
   // scripts start with the init script.
   game::InstallGameEngineLink();

@@ -75,7 +75,8 @@ TEST(TemplateMissionProcess, TheMissionCycleReadsTheTemplateWithItsUnitMarkersAn
 
 // The template mission packed into its bank: a headless client plays it and
 // holds the bank, whose "mission.sqm" carries the mission's two markers as
-// the server read them.
+// the server read them; the mission's vehicle is announced through the
+// network manager, not a stand-in.
 TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
   TempDir dir;
   CopySample(dir);
@@ -137,6 +138,7 @@ TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
     client.Disconnect();
   }
   StopClientsAndServer(server);
+  EXPECT_EQ(TempDir::Read(report).find("Announce a mission vehicle to the network"), std::string::npos);
   EXPECT_EQ(markers, (std::vector<std::pair<std::string, std::string>>{
                          {"respawn_west", ""}, {"outpost_area", "RECTANGLE"}}));
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The mission vehicles' network part: a template's vehicle announced to the
+// clients through the process's own client, and the person a player takes
+// made the local player with the player's identity. The ground, the types
+// and the rest stay those of the World's services.
+
+#include <cstdint>
+
+#include "core/strings/rstring.h"
+#include "world/mission_vehicle_services.h"
+
+class Entity;
+
+class NetworkMissionVehicleServices final : public MissionVehicleServices {
+ public:
+  // The "CreateVehicle" message through the process's client (list 6 the
+  // slow list, 0 the vehicles); nothing without a client.
+  void AnnounceCreation(Entity& entity, int32_t list, const RString& varName, int32_t unitId) override;
+  // A person becomes remote player 1 and wears that player's identity;
+  // other entities are left alone.
+  void ApplyPlayerIdentity(Entity& person) override;
+};
+
+// Installs them for the process's mission starts.
+void InstallNetworkMissionVehicleServices();

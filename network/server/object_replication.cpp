@@ -196,6 +196,10 @@ void ObjectReplication::MarkRecords(NetworkObjectInfo& object) {
 
 void ObjectReplication::NoteChanged(NetworkObjectInfo& object) {
   MarkRecords(object);
+  if (object.filing == NetworkObjectInfo::Filing::EntityTree && !object.inChangedEntities) {
+    object.inChangedEntities = true;
+    changedEntities_.emplace_back(&object);
+  }
   if (!IsEntity(object.Kind())) return;
   // A carried entity's updates are queued with what carries it.
   NetworkObject* const thing = object.Object();
@@ -248,8 +252,15 @@ void ObjectReplication::CreateObjectsListV3(NetworkPlayerInfo& player) {
   }
   const NetworkObjectRegistry& registry = server_.ObjectRegistry();
 
-  FillBubble(pass, registry.Entities(), NetworkObjectRegistry::kEntityQueryHalfSize);
   const bool fullQuery = TakeFullQuery(player);
+  // The entity tree is asked again when the player may have come into
+  // reach of an entity that did not change; entities that changed are
+  // offered on their own.
+  if (fullQuery || EntityQueryDue(pass)) {
+    FillEntities(pass);
+  } else {
+    OfferChangedEntities(pass);
+  }
   if (fullQuery) {
     FillBubble(pass, registry.Items(), NetworkObjectRegistry::kItemQueryHalfSize);
     FillBubble(pass, registry.Objects(), NetworkObjectRegistry::kObjectQueryHalfSize);
@@ -280,21 +291,77 @@ void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize
   std::vector<RTree::Point>& found = queryScratch_;
   found.clear();
   tree.QuerySquare(centre.x, centre.z, halfSize, found);
+  for (const RTree::Point& point : found) Offer(pass, *point.record, 0.0f);
+}
+
+bool ObjectReplication::EntityQueryDue(const Pass& pass) const {
+  // Under the older strategies a moved entity joins no frame list.
+  if (server_.Kept().updateStrategyVersion < kUpdateStrategyV3) return true;
+  const PlayerBubble& bubble = pass.bubble;
+  return !(Distance(pass.player.cameraPosition, bubble.entityQueryCentre) < bubble.entrySlack);
+}
+
+void ObjectReplication::FillEntities(Pass& pass) {
+  const Vector3 centre = pass.player.cameraPosition;
+  const float half = NetworkObjectRegistry::kEntityQueryHalfSize;
+  std::vector<RTree::Point>& found = queryScratch_;
+  found.clear();
+  // A band around the square finds what a small step could bring into it.
+  server_.ObjectRegistry().Entities().QuerySquare(centre.x, centre.z, half + kEntityQueryBand,
+                                                  found);
+  float slack = kEntityQueryBand;
   for (const RTree::Point& point : found) {
-    NetworkObjectInfo& object = *point.record;
-    // The owner has its object already.
-    if (object.owner == pass.id || !Contains(object, centre)) continue;
-    NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
-    if (record->createdForPlayer && (object.flag || record->bubbleLink != Link::None)) continue;
-    const BubbleEntry entry{Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)};
+    slack = std::min(slack, Offer(pass, *point.record, OutsideSquare(point.x, point.z, centre)));
+  }
+  pass.bubble.entityQueryCentre = centre;
+  pass.bubble.entrySlack = slack;
+}
+
+void ObjectReplication::OfferChangedEntities(Pass& pass) {
+  const Vector3 centre = pass.player.cameraPosition;
+  const float moved = Distance(centre, pass.bubble.entityQueryCentre);
+  for (const Ref<NetworkObjectInfo>& object : changedEntities_) {
+    if (object->filing != NetworkObjectInfo::Filing::EntityTree) continue;
+    const float reach = Offer(pass, *object, OutsideSquare(object->filedX, object->filedZ, centre));
+    pass.bubble.entrySlack = std::min(pass.bubble.entrySlack, reach - moved);
+  }
+}
+
+float ObjectReplication::OutsideSquare(float x, float z, const Vector3& centre) {
+  const float half = NetworkObjectRegistry::kEntityQueryHalfSize;
+  // The tree's own test of its square.
+  if (x >= centre.x - half && x <= centre.x + half && z >= centre.z - half &&
+      z <= centre.z + half) {
+    return 0.0f;
+  }
+  return std::max(std::fabs(x - centre.x), std::fabs(z - centre.z)) - half;
+}
+
+float ObjectReplication::Offer(Pass& pass, NetworkObjectInfo& object, float outside) {
+  const Vector3 centre = pass.player.cameraPosition;
+  // The owner has its object already.
+  if (object.owner == pass.id) return FLT_MAX;
+  NetworkPlayerObjectInfo* const record = RecordAt(object, pass.slot);
+  if (record->createdForPlayer && (object.flag || record->bubbleLink != Link::None)) {
+    return FLT_MAX;
+  }
+  if (outside <= 0.0f && Contains(object, centre)) {
+    const BubbleEntry entry{Ref<NetworkObjectInfo>(&object),
+                            Ref<NetworkPlayerObjectInfo>(record)};
     if (!record->createdForPlayer) {
       EnterBubble(pass, entry);
-      continue;
+    } else {
+      // An untracked object the client kept while the player was away
+      // comes back into the bubble, so that what changed meanwhile is
+      // queued.
+      LinkInto(pass.bubble, entry, Link::Next);
     }
-    // An untracked object the client kept while the player was away comes
-    // back into the bubble, so that what changed meanwhile is queued.
-    LinkInto(pass.bubble, entry, Link::Next);
+    return FLT_MAX;
   }
+  const float distance = Distance(object.position, centre);
+  const float reach = std::max(distance - object.bubbleRadius, outside);
+  // A little less, for the rounding of the squared test.
+  return reach - (0.01f + 1e-5f * (distance + std::fabs(object.bubbleRadius)));
 }
 
 void ObjectReplication::EnterBubble(Pass& pass, const BubbleEntry& entry) {
@@ -447,6 +514,8 @@ void ObjectReplication::Visit(Pass& pass, const BubbleEntry& entry, float moved)
 
 void ObjectReplication::Leave(Pass& pass, const BubbleEntry& entry) {
   Unlink(pass.bubble, *entry.record);
+  // What the client no longer holds may come back by the entity tree.
+  pass.bubble.entrySlack = -FLT_MAX;
   NetworkObjectInfo& object = *entry.object;
   // Untracked objects stay on the client.
   if (!object.flag) return;
@@ -497,6 +566,8 @@ void ObjectReplication::SendPendingUpdates(NetworkPlayerInfo& player) {
 void ObjectReplication::EndFrame() {
   for (const Ref<NetworkObjectInfo>& object : frameList_) object->inFrameList = false;
   frameList_.clear();
+  for (const Ref<NetworkObjectInfo>& object : changedEntities_) object->inChangedEntities = false;
+  changedEntities_.clear();
 }
 
 void ObjectReplication::AddToFrameList(NetworkObjectInfo& object) {

@@ -53,6 +53,9 @@ class ObjectReplication {
   static constexpr int32_t kFullQueryIntervalMs = 1000;
   // Objects stay created until they are this many radii away.
   static constexpr float kKeepRadiusFactor = 1.1f;
+  // The entity tree is asked this many metres beyond its square, so that
+  // a player may move this far before it must be asked again.
+  static constexpr float kEntityQueryBand = 10.0f;
 
   explicit ObjectReplication(NetworkServer& server);
   ~ObjectReplication();
@@ -136,6 +139,11 @@ class ObjectReplication {
     // there before an object that did not change could be out of reach.
     Vector3 walkCentre{0.0f, 0.0f, 0.0f};
     float slack = -FLT_MAX;
+    // Where the entity tree was last asked, and how far the player may move
+    // from there before an entity that did not change could come into
+    // reach.
+    Vector3 entityQueryCentre{0.0f, 0.0f, 0.0f};
+    float entrySlack = -FLT_MAX;
   };
   struct Candidate {
     NetworkObjectInfo* object = nullptr;
@@ -161,6 +169,17 @@ class ObjectReplication {
   // 3 m of movement or 1 s); a due query is recorded as made.
   bool TakeFullQuery(NetworkPlayerInfo& player) const;
   void FillBubble(Pass& pass, const RTree& tree, float halfSize);
+  bool EntityQueryDue(const Pass& pass) const;
+  // Asks the entity tree and records the player's entry slack.
+  void FillEntities(Pass& pass);
+  // The entities that changed this frame, as the tree would find them.
+  void OfferChangedEntities(Pass& pass);
+  // How far beyond the entity query's square a point lies; 0 inside.
+  static float OutsideSquare(float x, float z, const Vector3& centre);
+  // A query found the object `outside` metres beyond its square: it enters
+  // the bubble when it can, otherwise the answer is how far the player may
+  // move before it could (the largest float when it never could by moving).
+  float Offer(Pass& pass, NetworkObjectInfo& object, float outside);
   void EnterBubble(Pass& pass, const BubbleEntry& entry);
   void ProcessNearBubble(Pass& pass);
   // Processes every record of the bubble, or only the marked ones, `moved`
@@ -189,6 +208,8 @@ class ObjectReplication {
   NetworkServer& server_;
   std::unordered_map<int32_t, PlayerBubble> bubbles_;
   std::vector<Ref<NetworkObjectInfo>> frameList_;
+  // Entities whose place, reach or owner changed this frame.
+  std::vector<Ref<NetworkObjectInfo>> changedEntities_;
   std::vector<Candidate> candidates_;
   std::vector<RTree::Point> queryScratch_;
   std::vector<BubbleEntry> visitScratch_;

@@ -177,6 +177,7 @@ NetworkObjectInfo& ServerObjects::RegisterObjectInfo(const NetworkId& id, int32_
     record->flag = view->Tracked();
   }
   registry.Add(record);
+  NoteChanged(*record);
   OnOwnerChanged(*record, kLocalPlayerId, id, OwnerConfirmation::kRegistration);
   return *record;
 }
@@ -230,6 +231,7 @@ void ServerObjects::OnOwnerChanged(NetworkObjectInfo& record, int32_t confirming
   }
   record.owner = record.pendingOwner;
   record.pendingOwner = 0;
+  NoteChanged(record);
   if (NetworkObject* object = record.Object()) {
     server_.Manager().MarkObjectDirty(*object, NMCUpdateGeneric);
     if (const IReplicationView* view = ReplicationViewOf(object)) {

@@ -168,6 +168,8 @@ class NetworkObjectInfo : public NetworkIdRecord {
   std::vector<Ref<NetworkPlayerObjectInfo>> players;
   // Updated by its owner this frame: in the server's frame list.
   bool inFrameList = false;
+  // In the replication's list of entities that changed this frame.
+  bool inChangedEntities = false;
 
   Filing filing = Filing::None;
   // The point the record was filed under in its tree, or its index in its

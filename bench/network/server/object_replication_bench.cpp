@@ -4,9 +4,12 @@
 // against what each player last received) beside a plain peer that scans
 // every object for every player and queues each changed one whole. Each
 // reports the bytes a player is sent per second at 30 frames a second.
-// Then one update encoded as a difference beside the same update whole.
+// Then the sample island's bubble passes beside a plain loop over the same
+// objects, and one update encoded as a difference beside the same update
+// whole.
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -194,6 +197,209 @@ void BM_LinearScanFullSendFrame(benchmark::State& state) {
   ReportBytes(state, bytes, frames);
 }
 BENCHMARK(BM_LinearScanFullSendFrame)->Unit(benchmark::kMillisecond);
+
+// The sample island's replication: 100 players standing over its 800 m by
+// 800 m, each with the camera object every client registers (seen by
+// everyone) and the character the server makes for it, and the island's
+// nine map objects (kept on the clients, filed by position). Each frame three cameras report, and one map object
+// in ten frames is hit. Ours (every player's bubble pass) beside a plain
+// loop over the same records: for every player and object, the distance
+// test and the version test of each class.
+constexpr int kIslandCameraUpdatesPerFrame = 3;
+constexpr int kIslandFramesPerHit = 10;
+
+struct IslandPlace {
+  float x;
+  float z;
+};
+// Where the sample world file puts its house, crate, trees, road, bridge,
+// pond and wall.
+constexpr IslandPlace kIslandObjects[] = {{560, 320}, {572, 310}, {300, 380},
+                                          {318, 402}, {470, 250}, {380, 470},
+                                          {380, 470}, {250, 470}, {520, 360}};
+constexpr float kIslandSize = 800.0f;
+constexpr float kMapObjectRadius = 1000.0f;
+
+class Island {
+ public:
+  Island() : random_(11) {
+    RegisterFormats();
+    InstallNetworkGameClock(&clock_);
+    TransportOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.configuredPort = 0;
+    options.servesNetworkServer = true;
+    SetSessionTransportOptions(options);
+    manager_ = std::make_unique<NetworkManager>();
+    environment_.economy = &economy_;
+    environment_.temporaryParent = std::filesystem::temp_directory_path().string();
+    environment_.computerName = [] { return std::string("island-bench"); };
+    InstallNetworkServerFactory(*manager_, environment_);
+    manager_->CreateServer("", "", kPlayers + 1, 0, true, std::make_shared<const ParamFile>());
+    Server().SetState(NetworkServerState::Playing);
+    Client().OnClientStateChanged(client_state::kPlaying);
+    Server().FindPlayerInfo(kLocalPlayerId)->clientState = client_state::kPlaying;
+    std::uniform_real_distribution<float> place(0.0f, kIslandSize);
+    for (int32_t n = 0; n < kPlayers; ++n) {
+      NetworkPlayerInfo* player =
+          Server().AddPlayer(kFirstPlayer + n, "Player" + std::to_string(n));
+      player->clientState = client_state::kPlaying;
+      player->inGame = true;
+      player->cameraPosition = {place(random_), 0.0f, place(random_)};
+      Server().GetPlayerSlot(kFirstPlayer + n);
+      players_.push_back(player);
+    }
+    // Registered with every player playing, as the running server does:
+    // each reaches the players at once.
+    for (int32_t n = 0; n < kPlayers; ++n) {
+      Ref<ReplicatedTestObject> camera(
+          new ReplicatedTestObject(ReplicationKind::None, players_[n]->cameraPosition));
+      camera->radius = FLT_MAX;
+      Client().Objects().CreateLocalObject(camera.Get(), true);
+      cameras_.push_back(camera);
+    }
+    for (int32_t n = 0; n < kPlayers; ++n) {
+      Ref<ReplicatedTestObject> character(
+          new ReplicatedTestObject(ReplicationKind::Entity, players_[n]->cameraPosition));
+      character->radius = kMapObjectRadius;
+      Client().Objects().CreateLocalObject(character.Get(), true);
+      characters_.push_back(character);
+    }
+    for (const IslandPlace& at : kIslandObjects) {
+      Ref<ReplicatedTestObject> object(
+          new ReplicatedTestObject(ReplicationKind::Object, {at.x, 0.0f, at.z}));
+      object->radius = kMapObjectRadius;
+      object->tracked = false;
+      Client().Objects().CreateLocalObject(object.Get(), true);
+      mapObjects_.push_back(object);
+    }
+    for (const auto* group : {&cameras_, &characters_, &mapObjects_}) {
+      for (const Ref<ReplicatedTestObject>& object : *group) {
+        records_.push_back(Server().FindObjectInfo(object->GetNetworkId()));
+      }
+    }
+  }
+  ~Island() {
+    cameras_.clear();
+    characters_.clear();
+    mapObjects_.clear();
+    manager_.reset();
+    SetSessionTransportOptions({});
+    InstallNetworkGameClock(nullptr);
+  }
+
+  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
+  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  const std::vector<NetworkPlayerInfo*>& Players() const { return players_; }
+  const std::vector<NetworkObjectInfo*>& Records() const { return records_; }
+
+  // The frame's reports of the owners, as the server receives them.
+  void Changes() {
+    for (int k = 0; k < kIslandCameraUpdatesPerFrame; ++k) {
+      Update(*cameras_[static_cast<size_t>(nextCamera_)], kGeneralType);
+      nextCamera_ = (nextCamera_ + 1) % kPlayers;
+    }
+    if (++frame_ % kIslandFramesPerHit == 0) {
+      Update(*mapObjects_[static_cast<size_t>(frame_ / kIslandFramesPerHit) % mapObjects_.size()],
+             kDamageType);
+    }
+  }
+  // The bubble passes of every player and the end of the frame.
+  void Replicate() {
+    for (NetworkPlayerInfo* player : players_) Server().Replication()->ReplicateTo(*player);
+    Server().Replication()->EndFrame();
+  }
+  void Tick() { clock_.now += kFrameMs; }
+  // Player queues would grow without a session to send them.
+  void EmptyQueues() {
+    for (NetworkPlayerInfo* player : players_) {
+      player->guaranteedQueue.Clear();
+      player->nonGuaranteedQueue.Clear();
+      player->guaranteedBytes = 0;
+      player->nonGuaranteedBytes = 0;
+    }
+  }
+
+ private:
+  static constexpr int32_t kGeneralType = 43;
+  static constexpr int32_t kDamageType = 84;
+
+  void Update(const ReplicatedTestObject& object, int32_t type) {
+    const NetworkMessageRef update = CreateNetworkMessage(type);
+    auto& record = static_cast<NetworkMessageNetworkObject&>(*update);
+    record.objectCreator = object.GetNetworkId().creator;
+    record.objectId = object.GetNetworkId().id;
+    update->time = ++time_;
+    Server().UpdateLocalObject(*update, type);
+  }
+
+  BenchGameClock clock_;
+  EconomySettings economy_;
+  ServerEnvironment environment_;
+  std::unique_ptr<NetworkManager> manager_;
+  std::vector<NetworkPlayerInfo*> players_;
+  std::vector<Ref<ReplicatedTestObject>> cameras_;
+  std::vector<Ref<ReplicatedTestObject>> characters_;
+  std::vector<Ref<ReplicatedTestObject>> mapObjects_;
+  std::vector<NetworkObjectInfo*> records_;
+  std::mt19937 random_;
+  int nextCamera_ = 0;
+  int frame_ = 0;
+  int32_t time_ = 0;
+};
+
+void BM_IslandBubblePasses(benchmark::State& state) {
+  const QuietLogs quiet;
+  Island island;
+  island.Replicate();
+  island.Tick();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    island.Changes();
+    island.Replicate();
+    island.Tick();
+    if (++frames % 64 != 0) continue;
+    state.PauseTiming();
+    island.EmptyQueues();
+    state.ResumeTiming();
+  }
+  state.counters["players"] = kPlayers;
+  state.counters["objects"] = static_cast<double>(island.Records().size());
+}
+BENCHMARK(BM_IslandBubblePasses)->Unit(benchmark::kMicrosecond);
+
+// The peer: every player walks every record, tests its distance against
+// 1.1 times the radius and notes the classes whose versions moved.
+void BM_IslandPlainLoop(benchmark::State& state) {
+  const QuietLogs quiet;
+  Island island;
+  const size_t objects = island.Records().size();
+  std::vector<uint64_t> seen(island.Players().size() * objects * 3, 0);
+  uint64_t queued = 0;
+  for (auto _ : state) {
+    island.Changes();
+    for (size_t p = 0; p < island.Players().size(); ++p) {
+      const Vector3 centre = island.Players()[p]->cameraPosition;
+      for (size_t o = 0; o < objects; ++o) {
+        const NetworkObjectInfo& record = *island.Records()[o];
+        const float keep = 1.1f * record.bubbleRadius;
+        if ((record.position - centre).SquaredSize() > keep * keep) continue;
+        for (size_t c = 0; c < 3; ++c) {
+          uint64_t& last = seen[(p * objects + o) * 3 + c];
+          if (record.updateVersions[c] <= last) continue;
+          last = record.updateVersions[c];
+          ++queued;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(queued);
+    island.Server().Replication()->EndFrame();
+    island.Tick();
+  }
+  state.counters["players"] = kPlayers;
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_IslandPlainLoop)->Unit(benchmark::kMicrosecond);
 
 // One position update against the one sent before it: only the position
 // moved.

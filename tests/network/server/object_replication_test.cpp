@@ -374,6 +374,39 @@ TEST_F(ObjectReplicationTest, SmallStepsOrAMoveDeleteAStillObjectInTheFrameItPas
   EXPECT_FALSE(CreatedFor(*moving, kFar)) << "115 m away";
 }
 
+// Small steps towards a still entity bring it in the frame the entity tree
+// would first find it, by its radius or by the edge of the tree's square,
+// though they bring no full query of the trees by themselves.
+TEST_F(ObjectReplicationTest, SmallStepsBringAStillEntityInTheFrameItComesIntoReach) {
+  struct Case {
+    const char* name;
+    float entityX;
+    float radius;
+    std::vector<float> steps;  // the player's x, frame by frame; the last brings it
+  };
+  const Case cases[] = {
+      {"its radius", 0.0f, 100.0f, {100.7f, 100.4f, 100.1f, 99.8f}},
+      {"the square's edge", 1001.5f, 5000.0f, {0.5f, 1.0f, 1.5f}},
+  };
+  int32_t player = kNear;
+  for (const Case& c : cases) {
+    const float start = c.entityX == 0.0f ? 101.0f : 0.0f;
+    AddRemote(player, {start, 0.0f, 0.0f});
+    const Ref<ReplicatedTestObject> entity =
+        CreateQuietly(ReplicationKind::Entity, {c.entityX, 0.0f, 0.0f}, c.radius);
+    Frame();
+    ASSERT_FALSE(CreatedFor(*entity, player)) << c.name;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      Player(player).cameraPosition = {c.steps[i], 0.0f, 0.0f};
+      Frame();
+      EXPECT_EQ(CreatedFor(*entity, player), i + 1 == c.steps.size())
+          << c.name << " at " << c.steps[i];
+    }
+    Player(player).clientState = client_state::kGameLoaded;
+    ++player;
+  }
+}
+
 // A carried entity too small to reach the player by its own radius is
 // processed with its carrier: its update goes out while the carrier stays
 // as it was.

@@ -112,7 +112,11 @@ NetworkServer::NetworkServer(NetworkManager& owner, const ServerHalfArguments& a
   AddServerMessageRows(messageTable_);
   AttachSessionSend(
       [this](int32_t to, std::span<const uint8_t> buffer, int32_t& messageId, int32_t flags) {
-        return session_ && session_->SendMsg(to, buffer, messageId, flags);
+        if (!session_) return false;
+        // The listener may take a player's leave at any moment; he stays
+        // leaving until this thread reads the system messages, so a send
+        // that found him gone is dropped as the leave's, not refused.
+        return session_->SendMsg(to, buffer, messageId, flags) || session_->IsPlayerLeaving(to);
       },
       frameTimes);
 }

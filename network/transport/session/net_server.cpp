@@ -802,6 +802,9 @@ Ref<NetMessage> NetServer::SendMsg(int32_t to, const void* data, int32_t size, i
   } else {
     const Ref<NetChannel> channel = FindLocked(to);
     if (!channel) {
+      // A player who left since the caller last read the system messages:
+      // what is meant for him has nowhere to go, and that is no fault.
+      if (std::find(destroyed_.begin(), destroyed_.end(), to) != destroyed_.end()) return {};
       LstF("NetServer::SendMsg: cannot find channel #%d, users.card=%u", to,
            static_cast<unsigned>(users_.size()));
       LstF("NetServer: users.get failed when sending to %d", to);

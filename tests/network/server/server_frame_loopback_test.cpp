@@ -7,6 +7,7 @@
 #include <string>
 
 #include "network/manager/network_client.h"
+#include "network/manager/network_component.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/mission_cycle.h"
@@ -147,7 +148,7 @@ TEST(ServerFrameLoopbackTest, TheFirstQueueFlushOfAFrameStampsTheReportWithTheGa
   EXPECT_EQ(LinesStartingWith(loop, line), before + 2);
 }
 
-TEST(ServerFrameLoopbackTest, APlayerWhoLeavesWithinTheFrameHisMessagesWereQueuedInLeavesNoErrors) {
+TEST(ServerFrameLoopbackTest, APlayerWhoLeavesWithinTheFrameHisMessagesWereQueuedOrSentInLeavesNoErrors) {
   LoopbackServer loop(FrameOptions(false));
   ASSERT_TRUE(loop.Create());
   HeadlessClient& brief = loop.JoinAccepted("Brief", "76561190000000043");
@@ -163,6 +164,9 @@ TEST(ServerFrameLoopbackTest, APlayerWhoLeavesWithinTheFrameHisMessagesWereQueue
   ASSERT_TRUE(
       loop.Server().Session()->WaitForPlayerCount(0, LoopbackServer::kDeliveryTimeoutMs));
   loop.Server().SendToAllConnected(chat);
+  // An urgent message goes to the session at once, past the queues.
+  NetworkComponent& server = loop.Server();
+  server.SendMsg(id, &chat, network_send_flag::kGuaranteed | network_send_flag::kUrgent);
   loop.Server().OnSimulateDone(0.05f);
   loop.ServerFrame();
   EXPECT_EQ(loop.Server().FindPlayerInfo(id), nullptr);

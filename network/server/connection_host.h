@@ -67,6 +67,11 @@ class IConnectionHost {
   // it was stored as dead. The first phase of a disconnect passes
   // `aliveOnly` (a living character is stored as it is), its end does not.
   virtual bool SaveCharacter(const NetworkId& character, const std::string& uid, bool aliveOnly) = 0;
+  // Whether character saves are still on their way to the store.
+  virtual bool CharacterSavesPending() = 0;
+  // The logout wait of a departing player with a living character, in
+  // seconds (the economy's QueueTimeSameServer).
+  virtual float LogoutWaitSeconds() = 0;
   // The session forgets the player: its queued messages and its entry.
   virtual void SessionDropPlayer(int32_t player) = 0;
   // A line on the server console.

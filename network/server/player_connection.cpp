@@ -1,7 +1,10 @@
 #include "network/server/player_connection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
@@ -28,12 +31,40 @@ constexpr int32_t kFirstDescribedType = 2;
 constexpr int32_t kLastDescribedType = 234;
 constexpr int32_t kServerStatePlaying = 6;
 
+// The logout wait as configured, in seconds: never negative, at most a day.
+double LogoutWaitSeconds(float configured) {
+  constexpr double kLongestWait = 86400.0;
+  return std::isfinite(configured) ? std::clamp(double{configured}, 0.0, kLongestWait) : 0.0;
+}
+
 float UnitRandom() {
   static thread_local std::minstd_rand generator(std::random_device{}());
   return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator);
 }
 
 }  // namespace
+
+void DisconnectingPlayers::Begin(const std::string& uid, DisconnectingPlayer player) {
+  players_.try_emplace(uid, std::move(player));
+}
+
+const DisconnectingPlayer* DisconnectingPlayers::Find(const std::string& uid) const {
+  const auto found = players_.find(uid);
+  return found != players_.end() ? &found->second : nullptr;
+}
+
+DisconnectingPlayer* DisconnectingPlayers::Find(const std::string& uid) {
+  const auto found = players_.find(uid);
+  return found != players_.end() ? &found->second : nullptr;
+}
+
+std::vector<std::string> DisconnectingPlayers::Due(uint64_t nowMs, bool savesPending) const {
+  std::vector<std::string> due;
+  for (const auto& [uid, player] : players_) {
+    if (nowMs >= player.limitMs || (!player.scripted && !savesPending)) due.push_back(uid);
+  }
+  return due;
+}
 
 bool MatchesLocalClient(const std::string& entry, uint32_t address) {
   if (StrICmp(entry.c_str(), "localhost") == 0) return address == kLoopback;
@@ -288,29 +319,57 @@ bool PlayerConnections::OnPlayerDisconnected(int32_t player) {
   services_.World().OnPlayerLeft(player, uid);
   const bool timedOut = record->kicked && record->kickReason == kick_reason::kAuthTimeout;
   const bool noWait = timedOut || savedDead;
-  const double wait = noWait ? 0.0 : std::max(0.0f, settings_.queueTimeSameServer);
-  disconnecting_.try_emplace(uid, !noWait);
+  const double wait = noWait ? 0.0 : LogoutWaitSeconds(host_.LogoutWaitSeconds());
   variables.push_back({"_agent", character});
   variables.push_back({"_queueTime", wait});
-  services_.Scripts().Run("onPlayerDisconnected", variables);
+  // Entered before the handler runs, which may end the disconnect at once.
+  DisconnectingPlayer leaving;
+  leaving.character = character;
+  leaving.name = name;
+  leaving.saveAgain = !noWait;
+  leaving.beganMs = host_.NowMs();
+  leaving.limitMs = leaving.beganMs + static_cast<uint64_t>(wait * 1000.0);
+  const bool known = disconnecting_.Contains(uid);
+  disconnecting_.Begin(uid, std::move(leaving));
+  const bool scripted = services_.Scripts().Run("onPlayerDisconnected", variables);
+  // A handler may have ended the disconnect already.
+  if (DisconnectingPlayer* entered = known ? nullptr : disconnecting_.Find(uid)) {
+    entered->scripted = scripted;
+    if (scripted) entered->limitMs += DisconnectingPlayers::kScriptGraceMs;
+  }
   return true;
 }
 
 bool PlayerConnections::OnDisconnectFinished(const NetworkId& character, const std::string& uid) {
   if (character.creator != 0) {
-    const auto found = disconnecting_.find(uid);
-    if (found != disconnecting_.end() && found->second) {
-      host_.SaveCharacter(character, uid, false);
-    }
+    const DisconnectingPlayer* found = disconnecting_.Find(uid);
+    if (found != nullptr && found->saveAgain) host_.SaveCharacter(character, uid, false);
     if (services_.Characters().IsAlive(character)) {
       services_.Characters().Delete(character);
     } else {
       services_.Characters().KillAndHide(character);
     }
   }
-  disconnecting_.erase(uid);
+  disconnecting_.Erase(uid);
   LstF("LOGINQUEUE: Player %s disconnect finished", ClientText(uid).c_str());
   return true;
+}
+
+void PlayerConnections::FinishDueDisconnects() {
+  if (disconnecting_.Size() == 0) return;
+  const uint64_t now = host_.NowMs();
+  for (const std::string& uid : disconnecting_.Due(now, host_.CharacterSavesPending())) {
+    const DisconnectingPlayer* player = disconnecting_.Find(uid);
+    if (player == nullptr) continue;
+    if (player->scripted) {
+      LstF("Warning: onPlayerDisconnected did not end the disconnect of player %s (uid %s) "
+           "within %llu s; the server ends it",
+           ClientText(player->name).c_str(), ClientText(uid).c_str(),
+           static_cast<unsigned long long>((now - player->beganMs) / 1000));
+    }
+    const NetworkId character = player->character;
+    OnDisconnectFinished(character, uid);
+  }
 }
 
 void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer) {

@@ -38,8 +38,6 @@ struct ConnectionSettings {
   std::string shardId;
   bool vonDisabled = false;
   int32_t vonCodecQuality = 3;
-  // The logout wait of a player whose character is alive, in seconds.
-  float queueTimeSameServer = 30.0f;
 };
 
 // Server events the connection runs.
@@ -51,6 +49,51 @@ inline constexpr const char* kEarlyPlaying = "early PLAYING";
 inline constexpr const char* kIllegal = "illegal client state";
 inline constexpr const char* kNotFromServer = "player client state not from the server's client";
 }  // namespace client_state_drop
+
+// The players whose disconnect has begun and not ended yet, by uid. While
+// a uid is here a new login with it waits, so every entry must end: the
+// game scripts end it (`endDisconnectPlayer`) when a mission handles
+// `onPlayerDisconnected`; without such a handler it ends by itself once
+// the character's save reached the store, and in either case no later
+// than its limit.
+struct DisconnectingPlayer {
+  NetworkId character;
+  // The player's name, for the lines about it.
+  std::string name;
+  // The end of the disconnect saves the character again.
+  bool saveAgain = false;
+  // A script handler was told of the disconnect and is to end it.
+  bool scripted = false;
+  // Milliseconds of the host's clock at which the disconnect began.
+  uint64_t beganMs = 0;
+  // Milliseconds of the host's clock at which the disconnect is ended
+  // whatever it waits for.
+  uint64_t limitMs = 0;
+};
+
+class DisconnectingPlayers {
+ public:
+  // How long a script handler may take past the logout wait it was given
+  // before the server ends the disconnect: its own count-down of that wait
+  // would otherwise race the server's.
+  static constexpr uint64_t kScriptGraceMs = 10000;
+
+  // Enters the uid; an entry already there stays unchanged.
+  void Begin(const std::string& uid, DisconnectingPlayer player);
+  bool Contains(const std::string& uid) const { return players_.count(uid) != 0; }
+  // Null when the uid is not disconnecting.
+  const DisconnectingPlayer* Find(const std::string& uid) const;
+  DisconnectingPlayer* Find(const std::string& uid);
+  void Erase(const std::string& uid) { players_.erase(uid); }
+  size_t Size() const { return players_.size(); }
+
+  // The uids whose disconnect is to end now, in uid order: past their
+  // limit, or, without a script handler, with no character save pending.
+  std::vector<std::string> Due(uint64_t nowMs, bool savesPending) const;
+
+ private:
+  std::map<std::string, DisconnectingPlayer> players_;
+};
 
 class PlayerConnections {
  public:
@@ -77,12 +120,16 @@ class PlayerConnections {
 
   // First phase of a disconnect; false when there is nothing to wait for.
   bool OnPlayerDisconnected(int32_t player);
-  // Second phase: `endDisconnectPlayer` from the game scripts.
+  // Second phase: `endDisconnectPlayer` from the game scripts, or the
+  // server's own end below.
   bool OnDisconnectFinished(const NetworkId& character, const std::string& uid);
+  // Ends the disconnects that are due (see DisconnectingPlayers); a
+  // script handler that let its limit pass is named in a warning.
+  void FinishDueDisconnects();
   // Removes a player; `dropSessionPlayer` also drops it from the session.
   void DisconnectPlayer(int32_t player, bool dropSessionPlayer);
-  // Uids whose logout wait runs, with whether the end saves again.
-  const std::map<std::string, bool>& Disconnecting() const { return disconnecting_; }
+  // Uids whose disconnect has not ended.
+  const DisconnectingPlayers& Disconnecting() const { return disconnecting_; }
 
  private:
   // PlayerClientState to every other player past CREATED.
@@ -96,9 +143,7 @@ class PlayerConnections {
   PlayerKicks& kicks_;
   CustomFileDistribution& files_;
   PlayerServices services_;
-  // The uid of each player in its logout wait, and whether the end of the
-  // disconnect saves the character again.
-  std::map<std::string, bool> disconnecting_;
+  DisconnectingPlayers disconnecting_;
 };
 
 // Whether a `localClient` entry names the address (host byte order).

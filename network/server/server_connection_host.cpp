@@ -20,6 +20,7 @@
 #include "network/server/player_status.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/server_mission_cycle.h"
+#include "network/server/storage_backend.h"
 #include "network/transport/session/net_server.h"
 
 namespace {
@@ -100,6 +101,7 @@ void ServerConnectionHost::InstallHooks() {
   };
   hooks.kickedIdentities = [this] {
     for (const int32_t player : kicks_.GraceEnded(WorldSeconds())) DisconnectPlayer(player, false);
+    connections_.FinishDueDisconnects();
   };
   hooks.customFiles = [this] {
     for (const PlayerIdentity& identity : logins_.Step()) connections_.AddIdentity(identity);
@@ -226,6 +228,14 @@ bool ServerConnectionHost::SaveCharacter(const NetworkId& character, const std::
                                          bool aliveOnly) {
   ServerMissionCycle* const missions = server_.MissionCycle();
   return missions != nullptr && missions->Status().SaveCharacter(character, uid, aliveOnly);
+}
+
+bool ServerConnectionHost::CharacterSavesPending() {
+  return server_.Environment().game.Storage().IsPendingRequest();
+}
+
+float ServerConnectionHost::LogoutWaitSeconds() {
+  return server_.Environment().game.Storage().QueueTimeSameServer();
 }
 
 void ServerConnectionHost::RemovePlayerSlot(int32_t player, const NetworkId& character) {

@@ -70,6 +70,8 @@ class ServerConnectionHost final : public IConnectionHost {
   void HandleKeyMessage(int32_t player, NetworkMessage& message, int32_t type) override;
   void RemovePlayerSlot(int32_t player, const NetworkId& character) override;
   bool SaveCharacter(const NetworkId& character, const std::string& uid, bool aliveOnly) override;
+  bool CharacterSavesPending() override;
+  float LogoutWaitSeconds() override;
   void SessionDropPlayer(int32_t player) override;
   void ConsoleLine(const std::string& text) override;
   void RunServerEvent(int32_t event, int32_t playerNumber) override;

@@ -153,7 +153,7 @@ int32_t ServerLoginQueue::IsPlayerDisconnecting(int32_t player) {
   }
   ServerConnectionHost* connections = server_.Connections();
   if (connections != nullptr &&
-      connections->Connections().Disconnecting().count(identity->id.CStr()) != 0) {
+      connections->Connections().Disconnecting().Contains(identity->id.CStr())) {
     if (waitingOnLogout_.insert(player).second) {
       LstF("LOGINQUEUE: player %d waiting on disconnectPlayers", player);
     }

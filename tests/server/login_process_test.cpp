@@ -83,4 +83,60 @@ TEST(LoginProcess, AHeadlessClientLogsInToPlayingOnTheSampleServer) {
   SetSessionTransportOptions({});
 }
 
+// A player who left comes back at once with the same identity. The sample
+// mission has no handler that ends a disconnect: the server ends it once
+// the character is saved, so the new login does not wait on the old one.
+TEST(LoginProcess, APlayerWhoLeftLogsInAgainWithTheSameIdentity) {
+  TempDir dir;
+  CopySample(dir);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LoginRunPort() + 12));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kLoginStartLimit);
+  ASSERT_TRUE(port) << server.Output();
+  const fs::path reportLog = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kLoginStartLimit)) << TempDir::Read(reportLog);
+
+  UseOwnClientPort(static_cast<uint16_t>(LoginRunPort() + 18));
+  HeadlessClientOptions clientOptions;
+  clientOptions.name = "Returner";
+  clientOptions.idText = "76561190000000043";
+  for (int round = 0; round < 2; ++round) {
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "round " << round;
+    EXPECT_TRUE(PumpUntilPlaying(client, kLoginLimit))
+        << "round " << round << ": client state " << client.Client()->ClientState() << "\n"
+        << TempDir::Read(reportLog);
+    // The login queue let the player in: its character (new the first
+    // time, the stored one the second) is in the world and is saved when
+    // the player leaves.
+    const std::string inGame = "LOGINQUEUE: Player Returner (" +
+                               std::to_string(client.Client()->OwnPlayerId()) + ") is in the game";
+    int pumps = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          client.PumpFrame();
+          return ++pumps % 50 == 0 && TempDir::Read(reportLog).find(inGame) != std::string::npos;
+        },
+        kLoginLimit))
+        << "round " << round << "\n"
+        << TempDir::Read(reportLog);
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+
+  const std::string report = TempDir::Read(reportLog);
+  const std::string connection = "_uid: " + clientOptions.idText + " _name: Returner";
+  const size_t first = report.find(connection);
+  const size_t finished = report.find("LOGINQUEUE: Player " + clientOptions.idText +
+                                      " disconnect finished");
+  const size_t second = report.find(connection, first + 1);
+  ASSERT_NE(second, std::string::npos) << report;
+  EXPECT_TRUE(first < finished && finished < second) << report;
+  // The character saved when the player left is the one it gets back.
+  EXPECT_NE(report.find("<LOAD EXISTING CHAR>", second), std::string::npos) << report;
+  EXPECT_EQ(report.find("Warning: onPlayerDisconnected"), std::string::npos) << report;
+}
+
 }  // namespace

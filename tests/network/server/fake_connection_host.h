@@ -127,6 +127,8 @@ class FakeConnectionHost : public IConnectionHost {
     characterSaves.push_back({character, uid, aliveOnly});
     return charactersDead;
   }
+  bool CharacterSavesPending() override { return savesPending; }
+  float LogoutWaitSeconds() override { return logoutWait; }
   void RemovePlayerSlot(int32_t player, const NetworkId& character) override {
     slotRemovals.push_back({player, character});
   }
@@ -170,6 +172,8 @@ class FakeConnectionHost : public IConnectionHost {
   std::vector<std::pair<int32_t, NetworkId>> slotRemovals;
   std::vector<CharacterSave> characterSaves;
   bool charactersDead = false;
+  bool savesPending = false;
+  float logoutWait = 30.0f;
   std::vector<std::pair<int32_t, int32_t>> events;
   int32_t serverState = 1;
   std::vector<Ref<NetworkPlayerInfo>> records;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,18 @@ class RecordingPlayerScripts final : public IPlayerScripts {
   bool Run(std::string_view statement,
            const std::vector<PlayerScriptVariable>& variables) override {
     runs.push_back({std::string(statement), variables});
-    return true;
+    if (onRun) onRun(statement, variables);
+    return handlersSet;
   }
   struct RunRecord {
     std::string statement;
     std::vector<PlayerScriptVariable> variables;
   };
   std::vector<RunRecord> runs;
+  // Whether the mission set the statements that run.
+  bool handlersSet = true;
+  // What a handler does while it runs.
+  std::function<void(std::string_view, const std::vector<PlayerScriptVariable>&)> onRun;
 };
 
 class FakeWorldPlayers final : public IWorldPlayers {
@@ -304,7 +311,7 @@ TEST(PlayerConnection, TwoPhaseDisconnect) {
   // The first save stores a living character as it is.
   EXPECT_EQ(c.host.characterSaves,
             (std::vector<vorn::test::CharacterSave>{{NetworkId{2, 40}, "765", true}}));
-  EXPECT_TRUE(c.connections.Disconnecting().contains("765"));
+  EXPECT_TRUE(c.connections.Disconnecting().Contains("765"));
   // The record and the identity are gone; the others hear of it.
   EXPECT_EQ(c.host.records.size(), 1u);
   EXPECT_EQ(c.host.identities.size(), 1u);
@@ -321,7 +328,7 @@ TEST(PlayerConnection, TwoPhaseDisconnect) {
   ASSERT_EQ(c.host.characterSaves.size(), 2u);
   EXPECT_FALSE(c.host.characterSaves[1].aliveOnly);
   EXPECT_EQ(c.characters.deleted, 1);
-  EXPECT_FALSE(c.connections.Disconnecting().contains("765"));
+  EXPECT_FALSE(c.connections.Disconnecting().Contains("765"));
   EXPECT_TRUE(log.Contains(Slot::LstF, "LOGINQUEUE: Player 765 disconnect finished"));
 }
 
@@ -338,6 +345,111 @@ TEST(PlayerConnection, NoLogoutWaitForDeadOrTimedOutPlayers) {
     // No second save at the end.
     EXPECT_EQ(c.host.characterSaves.size(), 1u);
   }
+}
+
+size_t LinesWith(const RecordingFrameFunctions& log, const std::string& fragment) {
+  size_t count = 0;
+  for (const std::string& text : log.Texts(Slot::LstF)) count += text.find(fragment) != std::string::npos;
+  return count;
+}
+
+// Bob (uid 765), playing with character 2:40, leaves.
+void PlayingBobLeaves(Connections& c) {
+  c.Join(5, "Bob", "765");
+  c.host.records[0]->person = NetworkId{2, 40};
+  c.host.records[0]->clientState = 10;
+  c.connections.DisconnectPlayer(5, false);
+}
+
+// A mission without an `onPlayerDisconnected` handler has nobody to end the
+// disconnect, and a new login with the uid would wait for ever: the server
+// ends it once the character's save is out.
+TEST(PlayerConnection, WithoutAHandlerTheDisconnectEndsOnceTheSaveIsOut) {
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  Connections c;
+  c.scripts.handlersSet = false;
+  c.host.savesPending = true;
+  PlayingBobLeaves(c);
+  c.host.now += 1000;
+  c.connections.FinishDueDisconnects();
+  EXPECT_TRUE(c.connections.Disconnecting().Contains("765"));
+  EXPECT_EQ(c.host.characterSaves.size(), 1u);
+
+  c.host.savesPending = false;
+  c.connections.FinishDueDisconnects();
+  EXPECT_FALSE(c.connections.Disconnecting().Contains("765"));
+  // As the scripts' end would: saved again in full, the character gone.
+  ASSERT_EQ(c.host.characterSaves.size(), 2u);
+  EXPECT_FALSE(c.host.characterSaves[1].aliveOnly);
+  EXPECT_EQ(c.characters.deleted, 1);
+  EXPECT_TRUE(log.Contains(Slot::LstF, "LOGINQUEUE: Player 765 disconnect finished"));
+  EXPECT_FALSE(log.Contains(Slot::LstF, "Warning"));
+}
+
+// Whatever the disconnect waits for, it ends at its limit: the logout wait
+// without a handler, and a grace past it for a handler that counts the
+// wait down itself. Only a handler that let it pass is warned about, once.
+TEST(PlayerConnection, ADisconnectEndsAtItsLimitWhenNothingElseEndsIt) {
+  struct Case {
+    const char* name;
+    bool handler;
+    float logoutWait;
+    bool dead;
+    uint64_t endsAfterMs;
+  } const cases[] = {
+      {"no handler, saves never out", false, 30.0f, false, 30000},
+      {"handler never ends it", true, 30.0f, false, 40000},
+      {"handler, dead character", true, 30.0f, true, 10000},
+      {"no handler, no wait configured", false, 0.0f, false, 0},
+      {"handler, wait not a number", true, std::numeric_limits<float>::quiet_NaN(), false, 10000},
+  };
+  for (const Case& each : cases) {
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    Connections c;
+    c.scripts.handlersSet = each.handler;
+    c.host.savesPending = true;
+    c.host.logoutWait = each.logoutWait;
+    c.host.charactersDead = each.dead;
+    PlayingBobLeaves(c);
+    const uint64_t left = c.host.now;
+    if (each.endsAfterMs > 0) {
+      c.host.now = left + each.endsAfterMs - 1;
+      c.connections.FinishDueDisconnects();
+      EXPECT_TRUE(c.connections.Disconnecting().Contains("765")) << each.name;
+    }
+    c.host.now = left + each.endsAfterMs;
+    c.connections.FinishDueDisconnects();
+    c.connections.FinishDueDisconnects();
+    EXPECT_FALSE(c.connections.Disconnecting().Contains("765")) << each.name;
+    EXPECT_EQ(LinesWith(log, "LOGINQUEUE: Player 765 disconnect finished"), 1u)
+        << each.name;
+    const std::string warning = "Warning: onPlayerDisconnected did not end the disconnect of "
+                                "player Bob (uid 765) within " +
+                                std::to_string(each.endsAfterMs / 1000) + " s";
+    EXPECT_EQ(LinesWith(log, warning), each.handler ? 1u : 0u) << each.name;
+    EXPECT_EQ(LinesWith(log, "Warning"), each.handler ? 1u : 0u) << each.name;
+  }
+}
+
+// A handler may end the disconnect while it runs (a wait of 0): the server
+// has nothing left to end.
+TEST(PlayerConnection, AHandlerThatEndsTheDisconnectAtOnceLeavesNothingBehind) {
+  RecordingFrameFunctions log;
+  const ReportLinesWhileSilenced reported;
+  Connections c;
+  c.scripts.onRun = [&c](std::string_view statement, const std::vector<PlayerScriptVariable>&) {
+    if (statement == "onPlayerDisconnected") {
+      c.connections.OnDisconnectFinished(NetworkId{2, 40}, "765");
+    }
+  };
+  PlayingBobLeaves(c);
+  EXPECT_FALSE(c.connections.Disconnecting().Contains("765"));
+  c.host.now += 60000;
+  c.connections.FinishDueDisconnects();
+  EXPECT_EQ(LinesWith(log, "LOGINQUEUE: Player 765 disconnect finished"), 1u);
+  EXPECT_EQ(c.characters.deleted, 1);
 }
 
 TEST(PlayerConnection, ServersOwnPlayerIsNotDisconnected) {

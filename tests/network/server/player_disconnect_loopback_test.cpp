@@ -26,7 +26,7 @@ class RecordingScripts final : public IPlayerScripts {
   bool Run(std::string_view statement,
            const std::vector<PlayerScriptVariable>& variables) override {
     runs.emplace_back(std::string(statement), variables);
-    return true;
+    return statement != "onPlayerDisconnected" || disconnectHandled;
   }
   const std::vector<PlayerScriptVariable>* Last(const std::string& statement) const {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
@@ -35,6 +35,8 @@ class RecordingScripts final : public IPlayerScripts {
     return nullptr;
   }
   std::vector<std::pair<std::string, std::vector<PlayerScriptVariable>>> runs;
+  // Whether the mission handles `onPlayerDisconnected`.
+  bool disconnectHandled = true;
 };
 
 class RecordingWorld final : public IWorldPlayers {
@@ -145,7 +147,7 @@ TEST_F(PlayerDisconnectLoopbackTest, TheScriptsWaitThenEndTheDisconnectAndEveryo
   // The record is gone while the wait runs; the uid waits for the end.
   EXPECT_EQ(loop_.Server().FindPlayerInfo(leaving), nullptr);
   PlayerConnections& connections = loop_.Server().Connections()->Connections();
-  ASSERT_TRUE(connections.Disconnecting().contains(uid));
+  ASSERT_TRUE(connections.Disconnecting().Contains(uid));
   EXPECT_TRUE(characters_.deleted.empty());
 
   const RecordedMessage* logout =
@@ -162,8 +164,30 @@ TEST_F(PlayerDisconnectLoopbackTest, TheScriptsWaitThenEndTheDisconnectAndEveryo
   ASSERT_EQ(personStates_.stores.size(), 2u);
   EXPECT_EQ(personStates_.set, (std::vector<std::string>{"unconscious", "damageArray"}));
   EXPECT_EQ(characters_.deleted, std::vector<NetworkId>{agent});
-  EXPECT_FALSE(connections.Disconnecting().contains(uid));
+  EXPECT_FALSE(connections.Disconnecting().Contains(uid));
   EXPECT_TRUE(loop_.ReportHas("LOGINQUEUE: Player " + uid + " disconnect finished"));
+}
+
+// The sample mission handles no disconnect: the server ends it once the
+// character's save is out, and the player comes back with the same
+// identity at once.
+TEST_F(PlayerDisconnectLoopbackTest, WithoutAHandlerALeaverComesBackWithTheSameIdentity) {
+  scripts_.disconnectHandled = false;
+  ASSERT_TRUE(loop_.Create());
+  loop_.JoinAccepted("Stayer", "76561190000000901");
+  const std::string uid = "76561190000000903";
+  HeadlessClient& first = loop_.Connect("Leaver", uid);
+  const int32_t firstId = LoopbackServer::Id(first);
+  ASSERT_TRUE(loop_.PumpUntil([&] { return InGame(firstId); })) << "never in the game";
+  loop_.Leave(first);
+
+  HeadlessClient& again = loop_.Connect("Leaver", uid);
+  const int32_t againId = LoopbackServer::Id(again);
+  EXPECT_TRUE(loop_.PumpUntil([&] { return InGame(againId); })) << "never in the game again";
+  EXPECT_TRUE(loop_.ReportHas("LOGINQUEUE: Player " + uid + " disconnect finished"));
+  EXPECT_FALSE(loop_.ReportHas("Warning: onPlayerDisconnected"));
+  EXPECT_EQ(personStates_.stores.size(), 2u);
+  EXPECT_EQ(characters_.deleted.size(), 1u);
 }
 
 }  // namespace player_disconnect_loopback_test

@@ -78,6 +78,7 @@ std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnect
   NetClientLogin login;
   login.playerName = request.playerName;
   login.password = request.password;
+  login.cancel = request.cancel;
   login.versions.version = kClientNetworkVersion;
   login.versions.lowestAccepted = kClientNetworkVersion;
   login.versions.modText = request.contentHash.substr(0, kContentHashLimit);

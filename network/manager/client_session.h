@@ -6,6 +6,7 @@
 // is configured but never connects; tests put an in-process link in its
 // place.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,8 @@ struct ClientConnectRequest {
   // A local port of its own, so that several clients of one process can
   // join; else the process's client peer.
   bool ownPort = false;
+  // Ends the connect early once set (NetClientLogin::cancel).
+  const std::atomic<bool>* cancel = nullptr;
 };
 std::unique_ptr<ClientSession> ConnectTransportClientSession(const ClientConnectRequest& request,
                                                              int32_t& result);

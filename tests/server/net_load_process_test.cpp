@@ -1,11 +1,23 @@
-// The load test's short variant: four headless clients against the built
-// server on the sample data for 20 s. Every client must reach PLAYING with
-// its in-game flag, none may be disconnected or kicked, no login may take
-// more than 10 s, and the server's resident memory at the end may not grow
-// by more than 10 % and 16 MiB together over its size 5 s after all played.
+// The load test against the built server on the sample data. Its short
+// variant: four headless clients for 20 s. Every client must reach PLAYING
+// with its in-game flag, none may be disconnected or kicked, no login may
+// take more than 10 s, and the server's resident memory at the end may not
+// grow by more than 10 % and 16 MiB together over its size 5 s after all
+// played. Then 64 clients twice in a row with the same identities, a
+// server with too few slots, one that never answers, and the tool's end on
+// SIGINT.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,6 +65,16 @@ net_load::Report RunOnLoopback(const net_load::Options& options) {
   return report;
 }
 
+// Sets the copied sample's player slots.
+void SetMaxPlayers(const TempDir& dir, int players) {
+  std::ifstream in(dir.File("server.cfg"));
+  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = config.find("maxPlayers = 8;");
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, 15, "maxPlayers = " + std::to_string(players) + ";");
+  std::ofstream(dir.File("server.cfg"), std::ios::trunc) << config;
+}
+
 TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   TempDir dir;
   CopySample(dir);
@@ -94,14 +116,7 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
 TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
   TempDir dir;
   CopySample(dir);
-  {
-    std::ifstream in(dir.File("server.cfg"));
-    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = config.find("maxPlayers = 8;");
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, 15, "maxPlayers = 2;");
-    std::ofstream(dir.File("server.cfg"), std::ios::trunc) << config;
-  }
+  SetMaxPlayers(dir, 2);
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(LoadRunPort() + 200));
   ServerProcess server(dir.Path(), arguments);
@@ -112,10 +127,125 @@ TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
   const std::string text = net_load::FormatReport(report);
   EXPECT_EQ(report.playing, 2) << text;
   EXPECT_EQ(report.queued, 1) << text;
+  EXPECT_EQ(report.neverPlayed, 1) << text;
   EXPECT_GE(report.longestQueueSeconds, 3.0) << text;
   EXPECT_NE(text.find("login queue: 1 clients still queued at the end, longest wait "),
             std::string::npos)
       << text;
+}
+
+// Players who left come back: the second run's clients have the first
+// run's identities, and every one of them plays both times.
+TEST(NetLoadProcess, SixtyFourClientsPlayTwiceInARow) {
+  TempDir dir;
+  CopySample(dir);
+  SetMaxPlayers(dir, 64);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(LoadRunPort() + 100));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit));
+  for (int run = 0; run < 2; ++run) {
+    net_load::Options options = LoadOptions(*port, 64, 3);
+    options.loginTimeoutSeconds = 120;
+    const net_load::Report report = RunOnLoopback(options);
+    const std::string text = net_load::FormatReport(report);
+    EXPECT_EQ(report.playing, 64) << "run " << run << "\n" << text;
+    EXPECT_EQ(report.inGame, 64) << "run " << run << "\n" << text;
+  }
+}
+
+// A UDP port on the loopback that takes datagrams and never answers, as a
+// killed server's would.
+class SilentPort {
+ public:
+  SilentPort() : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~SilentPort() {
+    if (socket_ >= 0) ::close(socket_);
+  }
+  uint16_t Port() const { return port_; }
+
+ private:
+  int socket_;
+  uint16_t port_ = 0;
+};
+
+// Without an answer no client plays: the run ends at its login time-out,
+// not after a connect of 8 s per client, and says that none played.
+TEST(NetLoadRun, ARunWhoseServerNeverAnswersEndsAtItsLoginTimeOut) {
+  const SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  net_load::Options options = LoadOptions(silent.Port(), 20, 60);
+  options.loginTimeoutSeconds = 2;
+  const Clock::time_point start = Clock::now();
+  const net_load::Report report = RunOnLoopback(options);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string text = net_load::FormatReport(report);
+  EXPECT_LT(seconds, 30.0) << text;
+  EXPECT_EQ(report.neverPlayed, 20) << text;
+  EXPECT_EQ(report.ends.size(), 20u) << text;
+  EXPECT_NE(text.find("never played: 20 of 20 clients"), std::string::npos) << text;
+}
+
+// SIGINT ends the tool at once, also while a client waits in its connect,
+// and the summary still comes.
+TEST(NetLoadRun, SigintEndsTheToolAtOnceWithItsSummary) {
+  const SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  TempDir dir;
+  const fs::path output = dir.File("net_load.txt");
+  const int created = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(created, 0);
+  ::close(created);
+  std::vector<std::string> all{VORN_NET_LOAD_PATH, "127.0.0.1", std::to_string(silent.Port()),
+                               "--clients", "100", "--login-timeout", "3600"};
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = ::open(output.c_str(), O_WRONLY | O_APPEND);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0) ::_exit(120);
+    ::execv(argv[0], argv.data());
+    ::_exit(121);
+  }
+  const bool started = WaitForFileText(
+      output, [](const std::string& text) { return text.find("ends the run") != std::string::npos; },
+      std::chrono::seconds(60));
+  const Clock::time_point signalled = Clock::now();
+  ::kill(pid, SIGINT);
+  int status = 0;
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (process >= 0) {
+    pollfd ended{process, POLLIN, 0};
+    ::poll(&ended, 1, 60000);
+    ::close(process);
+  }
+  const bool exited = ::waitpid(pid, &status, WNOHANG) == pid;
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+  const std::string text = TempDir::Read(output);
+  ASSERT_TRUE(started) << text;
+  ASSERT_TRUE(exited) << text;
+  // A connect gives up within 8 s; 100 of them in turn would take minutes.
+  EXPECT_LT(seconds, 10.0) << text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_NE(text.find("never played: 100 of 100 clients"), std::string::npos) << text;
 }
 
 TEST(NetLoadOptions, ArgumentsAreReadAndBadOnesNamed) {

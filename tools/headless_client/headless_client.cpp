@@ -116,6 +116,7 @@ int32_t HeadlessClient::Connect(const std::string& address, uint16_t port,
   // Test clients share their process with others and, in tests, with the
   // server and its own client.
   request.ownPort = true;
+  request.cancel = options_.connectCancel;
   int32_t result = 0;
   std::unique_ptr<ClientSession> session = ConnectTransportClientSession(request, result);
   if (!session) return result != 0 ? result : 3;

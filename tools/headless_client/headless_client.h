@@ -14,6 +14,7 @@
 // delayed or made to wait for another.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +44,8 @@ struct HeadlessClientOptions {
   // folder, removed with the client, so that test clients sharing a
   // process never write into each other's or the server's files.
   std::string dataFolder;
+  // Once set, a Connect still waiting for the server gives up (result 3).
+  const std::atomic<bool>* connectCancel = nullptr;
 };
 
 enum class LauncherStep : int32_t {

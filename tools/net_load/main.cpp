@@ -1,4 +1,5 @@
 // vorn_net_load: the load test against a running server (see net_load.h).
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::printf("vorn_net_load: %d clients to %s:%u (SIGINT or SIGTERM ends the run)\n",
+              options.clients, options.address.c_str(), static_cast<unsigned>(options.port));
+  std::fflush(stdout);
   const net_load::Report report = net_load::Run(options, &gStop);
   std::fputs(net_load::FormatReport(report).c_str(), stdout);
   return report.playing == report.clients ? 0 : 1;

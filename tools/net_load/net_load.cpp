@@ -17,6 +17,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/client_camera_objects.h"
 #include "network/messages/network_bodies.h"
+#include "network/transport/session/session_control.h"
 #include "tools/headless_client/headless_client.h"
 
 namespace net_load {
@@ -106,6 +107,21 @@ struct LoadClient {
   uint64_t sequence = 0;
   double sendCredit = 0.0;
 };
+
+// Each disconnect waits half a second for its message to go; the clients
+// wait side by side, on a few threads, each with clients of its own.
+void DisconnectAll(std::vector<LoadClient>& clients) {
+  constexpr size_t kThreads = 64;
+  const size_t threads = std::min(kThreads, clients.size());
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  for (size_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&clients, t, threads] {
+      for (size_t i = t; i < clients.size(); i += threads) clients[i].client->Disconnect();
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
 
 }  // namespace
 
@@ -278,22 +294,50 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     dropsBefore = drops->DatagramDrops();
   }
 
+  const auto stopped = [stop] { return stop != nullptr && stop->load(); };
+  const Clock::time_point start = Clock::now();
+  const auto loginTimeOver = [&] { return SecondsSince(start) >= options.loginTimeoutSeconds; };
+  // A connect waits up to 8 s for the server: one under way when the run
+  // is stopped or its login time is over gives up then.
+  std::atomic<bool> connecting{true};
+  std::atomic<bool> giveUp{false};
+  std::thread connectWatch([&] {
+    while (connecting.load() && !giveUp.load()) {
+      if (stopped() || loginTimeOver()) giveUp = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
   std::vector<LoadClient> clients(static_cast<size_t>(options.clients));
   for (size_t i = 0; i < clients.size(); ++i) {
     HeadlessClientOptions clientOptions;
     clientOptions.name = "Load" + std::to_string(i);
     clientOptions.idText = std::to_string(76561190000000000ull + i);
+    clientOptions.connectCancel = &giveUp;
     clients[i].client = std::make_unique<HeadlessClient>(clientOptions);
     clients[i].connected = Clock::now();
-    const int32_t result = clients[i].client->Connect(options.address, options.port);
+    int32_t result = login_result::kFailed;
+    bool tried = false;
+    // A connect the server did not answer is tried again, as a player
+    // would: its flood defence drops hellos for some seconds from an
+    // address that has just sent many (the clients of a run before).
+    while (!giveUp.load()) {
+      if (tried) clients[i].client = std::make_unique<HeadlessClient>(clientOptions);
+      clients[i].connected = Clock::now();
+      result = clients[i].client->Connect(options.address, options.port);
+      tried = true;
+      if (result != login_result::kFailed) break;
+    }
     if (result != 0) {
-      report.ends.push_back({static_cast<int>(i), result, "connection failed", false});
+      report.ends.push_back({static_cast<int>(i), result,
+                             tried ? "connection failed" : "not connected: the run ended first",
+                             false});
       clients[i].reported = true;
     }
   }
+  connecting = false;
+  connectWatch.join();
 
   const auto frame = std::chrono::milliseconds(20);
-  const Clock::time_point start = Clock::now();
   std::optional<Clock::time_point> allPlaying;
   std::optional<Clock::time_point> playEnd;
   std::optional<ProcessSample> lastSample = SampleProcess(options.pid);
@@ -357,9 +401,11 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       allPlaying = Clock::now();
       atPlayStart = collectTraffic();
     }
-    if (!allPlaying && SecondsSince(start) > options.loginTimeoutSeconds) break;
+    // Without a client left (the server gone), or stopped before the play
+    // began, there is nothing more to measure.
+    if (!allPlaying && (loginTimeOver() || active == 0 || stopped())) break;
     if (allPlaying && !playEnd &&
-        (SecondsSince(*allPlaying) >= options.durationSeconds || (stop && stop->load()))) {
+        (SecondsSince(*allPlaying) >= options.durationSeconds || active == 0 || stopped())) {
       playEnd = Clock::now();
       const Traffic traffic = collectTraffic();
       report.messagesSent = traffic.sent - atPlayStart.sent;
@@ -391,7 +437,11 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
     report.residentEnd = double(sample->residentBytes);
   }
   for (const LoadClient& load : clients) {
-    if (load.loginSeconds) report.loginSeconds.push_back(*load.loginSeconds);
+    if (load.loginSeconds) {
+      report.loginSeconds.push_back(*load.loginSeconds);
+    } else {
+      ++report.neverPlayed;
+    }
     double waited = load.queueSeconds;
     if (load.queuedSince) {
       ++report.queued;
@@ -404,7 +454,7 @@ Report Run(const Options& given, const std::atomic<bool>* stop) {
       if (network->IsInGame()) ++report.inGame;
     }
   }
-  for (LoadClient& load : clients) load.client->Disconnect();
+  DisconnectAll(clients);
   if (drops) {
     drops->Poll();
     report.dropsAvailable = true;
@@ -442,6 +492,7 @@ std::string FormatReport(const Report& report) {
       << Percentile(report.loginSeconds, 90) << " s, p99 " << Percentile(report.loginSeconds, 99)
       << " s, max " << Percentile(report.loginSeconds, 100) << " s ("
       << report.loginSeconds.size() << " clients)\n";
+  out << "never played: " << report.neverPlayed << " of " << report.clients << " clients\n";
   out << "login queue: " << report.queued << " clients still queued at the end, longest wait "
       << report.longestQueueSeconds << " s\n";
   for (const ClientEnd& end : report.ends) {

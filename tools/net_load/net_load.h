@@ -29,7 +29,8 @@ struct Options {
   int pid = 0;
   std::string pidFile;
   std::string reportLog;
-  // Longest wait for every client to reach PLAYING.
+  // Longest wait, from the first connect, for every client to reach
+  // PLAYING (queued clients not counted); connects are given up after it.
   int loginTimeoutSeconds = 60;
   bool help = false;
 };
@@ -119,9 +120,15 @@ struct Report {
   // client spent there.
   int queued = 0;
   double longestQueueSeconds = 0.0;
+  // Clients that never reached PLAYING (not connected, refused, queued,
+  // stalled or dropped on the way).
+  int neverPlayed = 0;
 };
 
-// Runs the test; `stop` ends the playing time early.
+// Runs the test until the playing time is over, the login time-out passed
+// before every client played, or no client is left; `stop` (set from a
+// signal handler or another thread) ends it at once, a connect under way
+// included. Every client is disconnected before it returns.
 Report Run(const Options& options, const std::atomic<bool>* stop = nullptr);
 std::string FormatReport(const Report& report);
 

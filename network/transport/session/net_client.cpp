@@ -193,6 +193,7 @@ int32_t NetClient::Connect(const std::string& address, uint16_t& port,
     lock.lock();
     now = services_.Now();
     if (loginResult_ != login_result::kPending || now > deadline) break;
+    if (request.cancel != nullptr && request.cancel->load(std::memory_order_acquire)) break;
   }
   if (loginResult_ == login_result::kPending) return login_result::kFailed;
   if (channel_) {

@@ -42,6 +42,9 @@ struct NetClientLogin {
   bool host = false;
   SessionVersions versions;
   int32_t sessionMagic = kVornSessionMagic;
+  // Set from another thread (or a signal handler), ends a Connect still
+  // waiting for the server with 3.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // "host:port" split at the last colon; without a colon the whole text is

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sync.h"
@@ -164,6 +165,10 @@ class ModulePasses {
   std::unordered_map<std::string, const ClassDefNode*> classNodes_;
   std::unordered_map<std::string, const EnumDefNode*> enumNodes_;
   std::unordered_map<const FuncDefNode*, FunctionRecord*> declared_;
+  // Definitions of classes defined already (the engine's root among them):
+  // their members are skipped with them, so their bodies are not compiled
+  // against the class that stays.
+  std::unordered_set<const ClassDefNode*> skippedClasses_;
   // An override's parameter names bound to the records it shares with the
   // function it overrides.
   std::unordered_map<const FunctionRecord*, std::vector<std::pair<const char*, Variable*>>>
@@ -962,11 +967,15 @@ bool ModulePasses::DefineClass(const ClassDefNode& node) {
       existing = nullptr;  // the parent's class becomes the base below
     } else if (existing->Kind() != kKindClass || !IsOpenDeclaration(*existing) ||
                existing->Module() != &module) {
-      // Defined already: skipped. The root class is the engine's, and a
-      // script's own definition of it would otherwise vanish unnoticed.
+      // Defined already: skipped with its members. The root class is the
+      // engine's, and a script's own definition of it (projects carry a
+      // copy of the engine's declaration) would otherwise vanish unnoticed.
       if (existing == context.RootClass()) {
-        compiler_.Warning("Class '%s' is defined by the engine: this definition is skipped", name);
+        compiler_.Warning(
+            "Class '%s' is defined by the engine: this definition and its members are skipped",
+            name);
       }
+      skippedClasses_.insert(&node);
       return true;
     } else {
       cls = static_cast<Class*>(existing);
@@ -1164,7 +1173,7 @@ bool ModulePasses::Declare(const StatementNode& tree) {
   }
   // An owning member needs a destructor it may call.
   for (const ClassDefNode* c : classOrder) {
-    if (c->classBody == nullptr) continue;
+    if (c->classBody == nullptr || skippedClasses_.count(c) != 0) continue;
     for (const Node* member = c->classBody->body; member != nullptr; member = member->next) {
       if (member->kind != kVar) continue;
       const auto* const var = static_cast<const VarNode*>(member);
@@ -1200,6 +1209,7 @@ bool ModulePasses::CompileBodies(const StatementNode& tree) {
       const auto* const c = static_cast<const ClassDefNode*>(node);
       // A template's bodies are compiled per instance.
       if (c->classBody == nullptr || c->templateParams != nullptr) continue;
+      if (skippedClasses_.count(c) != 0) continue;
       VarType* const cls = compiler_.LookupType(state_, ParserTokenText(c->name));
       if (cls == nullptr) continue;
       if (!CompileClassBodies(*c, *cls)) return false;

@@ -544,18 +544,46 @@ TEST_F(MethodCallFixture, RootClassMethodsAreCallableFromAnyScript) {
 }
 
 // A script that defines the root class again is told so once, with the
-// file; the engine's class and its methods stay. Other classes defined
-// twice across modules stay silent.
+// file; the definition is skipped with every member it declares, and the
+// engine's class and its methods stay. Other classes defined twice across
+// modules stay silent.
 TEST_F(MethodCallFixture, RedefiningTheRootClassIsWarnedAboutOnce) {
-  const CompiledModule compiled = CompileSource(
-      context, nullptr,
-      {{"root.c", "class Class\n{\n int m_Extra;\n}\nint main()\n{\n return 1;\n}\n"}});
-  EXPECT_TRUE(compiled.ok) << (compiled.errors.empty() ? "" : compiled.errors[0]);
-  ASSERT_EQ(compiled.warnings.size(), 1u);
-  EXPECT_NE(compiled.warnings[0].find("root.c"), std::string::npos) << compiled.warnings[0];
-  EXPECT_NE(compiled.warnings[0].find("'Class'"), std::string::npos) << compiled.warnings[0];
-  EXPECT_EQ(context.RootClass()->FindVariable("m_Extra"), nullptr);
-  EXPECT_GE(context.RootClass()->FindFunctionIndex("ClassName"), 0);
+  struct Case {
+    const char* name;
+    const char* members;
+  } const cases[] = {
+      {"a variable", " int m_Extra;\n"},
+      {"the engine's methods declared again",
+       " proto native owned string ClassName();\n"
+       " proto native bool IsInherited(typename type);\n"},
+      {"a member the engine does not have", " proto native int NotAnEngineMethod();\n"},
+      {"a scripted method with a body", " int Doubled(int value)\n {\n  return value * 2;\n }\n"},
+      {"a member with an initialiser and an owned reference",
+       " int m_Count = 3;\n autoptr Class m_Held;\n"},
+  };
+  for (const Case& each : cases) {
+    const std::string source = std::string("class Class\n{\n") + each.members +
+                               "}\nclass Crate\n{\n}\n"
+                               "int main()\n{\n Crate c = new Crate();\n"
+                               " string n = c.ClassName();\n bool r = c.IsInherited(Class);\n"
+                               " delete c;\n if (n != \"Crate\" || !r) return 0;\n return 1;\n}\n";
+    const CompiledModule compiled = CompileSource(context, nullptr, {{"root.c", source}});
+    ASSERT_TRUE(compiled.ok) << each.name << ": "
+                             << (compiled.errors.empty() ? "" : compiled.errors[0]);
+    ASSERT_EQ(compiled.warnings.size(), 1u) << each.name;
+    EXPECT_NE(compiled.warnings[0].find("root.c"), std::string::npos) << compiled.warnings[0];
+    EXPECT_NE(compiled.warnings[0].find("'Class'"), std::string::npos) << compiled.warnings[0];
+    EXPECT_EQ(context.RootClass()->FindVariable("m_Extra"), nullptr) << each.name;
+    EXPECT_EQ(context.RootClass()->FindFunctionIndex("Doubled"), -1) << each.name;
+    EXPECT_EQ(context.RootClass()->FindFunctionIndex("NotAnEngineMethod"), -1) << each.name;
+    EXPECT_GE(context.RootClass()->FindFunctionIndex("ClassName"), 0) << each.name;
+  }
+  EXPECT_EQ(Run("class Class\n{\n int Doubled(int value)\n {\n  return value * 2;\n }\n}\n"
+                "class Crate\n{\n}\nint main()\n{\n Crate c = new Crate();\n"
+                " string n = c.ClassName();\n delete c;\n if (n != \"Crate\") return 0;\n"
+                " return 1;\n}\n"),
+            1)
+      << Errors();
 
   const CompiledModule first =
       CompileSource(context, nullptr, {{"first.c", "class Shared\n{\n}\n"}});

@@ -7,6 +7,12 @@
 // check are reached, or passed as received. A second player in PLAYING and
 // the local client stand by to be relayed to.
 //
+// With bit 7 the sender is a login of an identity that is still
+// disconnecting: an earlier session of its uid has just left, the sender
+// holds that identity and waits in the login queue for its character, and
+// one server frame runs after the packet (the queue's wait and the end of
+// the disconnect).
+//
 // The server runs on the in-process link simulator, made once; each input
 // adds the sender's record and removes it again.
 #include <cstddef>
@@ -20,10 +26,16 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "network/manager/format_registry.h"
 #include "network/manager/local_client_link.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/packet_protection.h"
 #include "network/server/economy_settings.h"
+#include "network/messages/player_identity.h"
+#include "network/server/login_queue.h"
 #include "network/server/network_server.h"
+#include "network/server/player_connection.h"
+#include "network/server/server_connection_host.h"
+#include "network/server/server_login_queue.h"
 #include "network/transport/link_simulator.h"
 #include "network/transport/net_clock.h"
 #include "network/transport/net_pool.h"
@@ -37,6 +49,10 @@ namespace {
 
 constexpr int32_t kSender = 7;
 constexpr int32_t kBystander = 8;
+constexpr int32_t kEarlierSession = 9;
+constexpr const char* kSenderUid = "76561198000000007";
+constexpr uint8_t kDisconnectingBit = 0x80;
+constexpr uint8_t kStateBits = 0x3F;
 constexpr int32_t kClientStates[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 class CountingInbox final : public LocalClientInbox {
@@ -60,6 +76,30 @@ FuzzServer& Server() {
   return *server;
 }
 
+PlayerIdentity Identity(int32_t player) {
+  PlayerIdentity identity;
+  identity.dpnid = player;
+  identity.id = kSenderUid;
+  return identity;
+}
+
+// A playing session of the sender's uid, with a character, leaves; the
+// sender then holds the same identity and waits in the login queue.
+void EnterWhileDisconnecting(NetworkServer& server) {
+  PlayerConnections& connections = server.Connections()->Connections();
+  if (NetworkPlayerInfo* const earlier = server.AddPlayer(kEarlierSession, "Earlier")) {
+    connections.AddIdentity(Identity(kEarlierSession));
+    earlier->person = NetworkId{2, 40};
+    earlier->clientState = client_state::kPlaying;
+    server.DisconnectPlayer(kEarlierSession, false);
+  }
+  connections.AddIdentity(Identity(kSender));
+  LoginQueue& queue = server.LoginQueue()->Queue();
+  queue.AddPlayer(kSender, 0, "Sender", 0x0100007F);
+  queue.Process();
+  queue.SetPlayerState(kSender, LoginQueueState::GetCharacter);
+}
+
 }  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(server_receive_fuzz, TestOneInput)(const uint8_t* data,
@@ -67,11 +107,13 @@ extern "C" int VORN_FUZZ_ENTRY(server_receive_fuzz, TestOneInput)(const uint8_t*
   if (size < 1) return 0;
   FuzzServer& fuzz = Server();
   NetworkServer& server = *fuzz.server;
-  const int32_t state = kClientStates[(data[0] >> 1) % std::size(kClientStates)];
+  const int32_t state = kClientStates[((data[0] >> 1) & kStateBits) % std::size(kClientStates)];
   const bool protect = (data[0] & 1) != 0;
+  const bool disconnecting = (data[0] & kDisconnectingBit) != 0;
 
   NetworkPlayerInfo* const sender = server.AddPlayer(kSender, "Sender");
   if (sender == nullptr) return 0;
+  if (disconnecting) EnterWhileDisconnecting(server);
   sender->clientState = state;
 
   std::vector<uint8_t> packet;
@@ -83,6 +125,10 @@ extern "C" int VORN_FUZZ_ENTRY(server_receive_fuzz, TestOneInput)(const uint8_t*
     packet.assign(data + 1, data + size);
   }
   server.ReceiveMessage(kSender, packet);
+  if (disconnecting) {
+    server.OnSimulate();
+    fuzz.clock.Advance(1000000);
+  }
 
   // What the dispatch queued for the players goes nowhere: the session
   // knows neither of them.
@@ -93,6 +139,10 @@ extern "C" int VORN_FUZZ_ENTRY(server_receive_fuzz, TestOneInput)(const uint8_t*
     player->delayedMessages.clear();
   }
   server.DisconnectPlayer(kSender, false);
+  if (disconnecting) {
+    server.DisconnectPlayer(kEarlierSession, false);
+    server.Connections()->Connections().OnDisconnectFinished(NetworkId{}, kSenderUid);
+  }
   return 0;
 }
 

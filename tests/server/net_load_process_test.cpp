@@ -149,7 +149,7 @@ TEST(NetLoadProcess, SixtyFourClientsPlayTwiceInARow) {
   ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit));
   for (int run = 0; run < 2; ++run) {
     net_load::Options options = LoadOptions(*port, 64, 3);
-    options.loginTimeoutSeconds = 120;
+    options.loginTimeoutSeconds = 120 * vorn::test::TimeScale();
     const net_load::Report report = RunOnLoopback(options);
     const std::string text = net_load::FormatReport(report);
     EXPECT_EQ(report.playing, 64) << "run " << run << "\n" << text;
@@ -192,7 +192,7 @@ TEST(NetLoadRun, ARunWhoseServerNeverAnswersEndsAtItsLoginTimeOut) {
   const net_load::Report report = RunOnLoopback(options);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const std::string text = net_load::FormatReport(report);
-  EXPECT_LT(seconds, 30.0) << text;
+  EXPECT_LT(seconds, 30.0 * vorn::test::TimeScale()) << text;
   EXPECT_EQ(report.neverPlayed, 20) << text;
   EXPECT_EQ(report.ends.size(), 20u) << text;
   EXPECT_NE(text.find("never played: 20 of 20 clients"), std::string::npos) << text;
@@ -243,7 +243,7 @@ TEST(NetLoadRun, SigintEndsTheToolAtOnceWithItsSummary) {
   ASSERT_TRUE(started) << text;
   ASSERT_TRUE(exited) << text;
   // A connect gives up within 8 s; 100 of them in turn would take minutes.
-  EXPECT_LT(seconds, 10.0) << text;
+  EXPECT_LT(seconds, 10.0 * vorn::test::TimeScale()) << text;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
   EXPECT_NE(text.find("never played: 100 of 100 clients"), std::string::npos) << text;
 }

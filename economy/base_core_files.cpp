@@ -13,6 +13,7 @@
 #include "economy/name_table.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ bool CentralEconomy::LoadBaseFile() {
   std::string date;
   if (!ReadBaseContent(in, stored, date)) {
     LogWithFlags(1, "!!! Base file [%s] is damaged: its table or date is cut.",
-                 file.Path().c_str());
+                 platform::DisplayPath(file.Path()).c_str());
     return false;
   }
   const int32_t history = BaseCoreLootHistory();
@@ -135,14 +136,14 @@ bool CentralEconomy::SaveCoreFile() {
   ValuePackWriter& out = file.Content();
   if (!categoryNames_->Save(out) || !tagNames_->Save(out) || !classNames_->Save(out)) {
     LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - a name is too long.",
-                 core.currentFilePath.c_str());
+                 platform::DisplayPath(core.currentFilePath).c_str());
     return false;
   }
   out.WriteRawInt32(ClassCount());
   for (const std::unique_ptr<WRClass>& record : classes_) {
     if (!record->Save(out)) {
       LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - a name is too long.",
-                   core.currentFilePath.c_str());
+                   platform::DisplayPath(core.currentFilePath).c_str());
       return false;
     }
   }
@@ -161,14 +162,14 @@ bool CentralEconomy::LoadCoreFile() {
       kStorageValid) {
     return false;
   }
-  LogWithFlags(1, "Loading core file [%s]", file.Path().c_str());
+  LogWithFlags(1, "Loading core file [%s]", platform::DisplayPath(file.Path()).c_str());
   ValuePackReader in = file.Content();
   WRNameTable categories;
   WRNameTable tags;
   WRNameTable classNames;
   std::vector<std::unique_ptr<WRClass>> loaded;
   if (const char* why = ReadCoreContent(in, categories, tags, classNames, loaded)) {
-    LogWithFlags(1, "!!! Core file [%s] refused: %s.", file.Path().c_str(), why);
+    LogWithFlags(1, "!!! Core file [%s] refused: %s.", platform::DisplayPath(file.Path()).c_str(), why);
     return false;
   }
   *categoryNames_ = std::move(categories);

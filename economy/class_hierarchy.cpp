@@ -20,6 +20,7 @@
 #include "economy/name_hash.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ bool WRClassHierarchy::LoadTypes(const WRStorageCategory& category, int32_t loot
   }
   ValuePackReader in = file.Content();
   if (!ReadTypes(in, classById)) {
-    LogWithFlags(1, "!!! Types file [%s] refused: its records are cut.", file.Path().c_str());
+    LogWithFlags(1, "!!! Types file [%s] refused: its records are cut.", platform::DisplayPath(file.Path()).c_str());
     return false;
   }
   return true;

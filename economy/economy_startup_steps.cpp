@@ -18,8 +18,14 @@ bool IEconomyStartupSteps::LoadLootSpawnsXml(CentralEconomy& economy) {
 bool IEconomyStartupSteps::LoadLootSpawnsConfig(CentralEconomy& economy) {
   return economy.Loot().LoadLootSpawnsConfig();
 }
-bool IEconomyStartupSteps::LoadProxyFile(CentralEconomy& economy) {
-  return economy.Loot().LoadProxyFile();
+ProxyFileImport IEconomyStartupSteps::LoadProxyFile(CentralEconomy& economy) {
+  WRLoot& loot = economy.Loot();
+  ProxyFileImport import;
+  import.result = loot.LoadProxyFile()    ? ProxyFileImport::kLoaded
+                  : loot.ProxyFileAbsent() ? ProxyFileImport::kAbsent
+                                           : ProxyFileImport::kFailed;
+  import.path = loot.ProxyFileShown();
+  return import;
 }
 bool IEconomyStartupSteps::RegisterLootSpawns(CentralEconomy& economy) {
   return economy.Loot().LoadLootSpawns();

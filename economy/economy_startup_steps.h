@@ -6,6 +6,7 @@
 // done) and says once in the report log that nothing is behind it.
 
 #include <cstdint>
+#include <string>
 
 class CentralEconomy;
 
@@ -14,6 +15,14 @@ struct EconomyStorageRestore {
   int32_t total = 0;
   int32_t withoutLifetime = 0;
   int32_t skipped = 0;
+};
+
+// What reading the proxy file came to.
+struct ProxyFileImport {
+  enum Result { kLoaded, kAbsent, kFailed };
+  Result result = kFailed;
+  // The file read or looked for, as lines show it.
+  std::string path;
 };
 
 class IEconomyStartupSteps {
@@ -27,8 +36,9 @@ class IEconomyStartupSteps {
   virtual bool LoadLootSpawnsXml(CentralEconomy& economy);
   virtual bool LoadLootSpawnsConfig(CentralEconomy& economy);
   // The proxy file: read back, and written after the building classes were
-  // registered and the area's spawnable types exported.
-  virtual bool LoadProxyFile(CentralEconomy& economy);
+  // registered and the area's spawnable types exported. A file that is not
+  // there yet is told apart from one that does not read.
+  virtual ProxyFileImport LoadProxyFile(CentralEconomy& economy);
   virtual bool RegisterLootSpawns(CentralEconomy& economy);
   virtual bool ExportAreaSpawnableTypes(CentralEconomy& economy);
   virtual bool ExportProxyFile(CentralEconomy& economy);

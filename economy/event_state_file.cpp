@@ -8,6 +8,7 @@
 #include "economy/log_with_flags.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const st
   int32_t count = 0;
   if (!in.ReadRawInt32(spawnId) || !ReadStorageCount(in, kEventRecordBytes, count)) {
     LogWithFlags(1, "!!! DynamicEvent Types file [%s] refused: its event count does not fit it.",
-                 path.c_str());
+                 platform::DisplayPath(path).c_str());
     return false;
   }
   currentSpawnId = spawnId;
@@ -162,7 +163,7 @@ bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const st
     }
     if (!whole) {
       LogWithFlags(1, "!!! DynamicEvent Types file [%s] refused: its records are cut.",
-                   path.c_str());
+                   platform::DisplayPath(path).c_str());
       return false;
     }
   }
@@ -185,7 +186,7 @@ bool DynamicEvents::ReadState(ValuePackReader& in, size_t contentStart, const st
       LogWithFlags(1,
                    "!!! DynamicEvent Types file [%s]: a block ends at offset %d, outside the "
                    "file or before its start; the rest is not read.",
-                   path.c_str(), end);
+                   platform::DisplayPath(path).c_str(), end);
       return false;
     }
     ValuePackReader block(nullptr, 0);
@@ -213,7 +214,7 @@ bool DynamicEvents::SaveTypes(WRStorageCategory& category, int32_t lootHistory,
   const std::string path = category.currentFilePath;
   if (!file.Commit(path, writer)) return false;
   category.Advance(lootHistory);
-  LogWithFlags(1, "Saved [DynamicEvent Types] file [%s] [%d] event types.", path.c_str(),
+  LogWithFlags(1, "Saved [DynamicEvent Types] file [%s] [%d] event types.", platform::DisplayPath(path).c_str(),
                TypeCount());
   return true;
 }
@@ -224,7 +225,7 @@ bool DynamicEvents::LoadTypes(const WRStorageCategory& category, int32_t lootHis
   if (OpenNewestStorageCopy(category, lootHistory, false, autoFix, file) != kStorageValid) {
     return false;
   }
-  if (logEvents) LogWithFlags(1, "Loading [DynamicEvent Types] file:[%s]", file.Path().c_str());
+  if (logEvents) LogWithFlags(1, "Loading [DynamicEvent Types] file:[%s]", platform::DisplayPath(file.Path()).c_str());
   ValuePackReader in = file.Content();
   ReadState(in, file.ContentStart(), file.Path());
   return true;

@@ -200,13 +200,18 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
   if (!settings.rebuildFromConfiguration && settings.proxyImport) {
     LogWithFlags(1, "Loading [ProxyFile]...");
     const auto start = std::chrono::steady_clock::now();
-    loadProxy = steps_.LoadProxyFile(economy);
+    const ProxyFileImport proxy = steps_.LoadProxyFile(economy);
+    loadProxy = proxy.result == ProxyFileImport::kLoaded;
     if (loadProxy) {
       LstF("PROXY_IMPORT: %d (sec)", static_cast<int>(SecondsSince(start)));
       LogWithFlags(1, "Loading core data...");
       loadCore = HeaderPasses(economy, kCoreStorage) && economy.LoadCoreFile();
+    } else if (proxy.result == ProxyFileImport::kAbsent) {
+      // The first start on a map: the file is built and written below.
+      LogWithFlags(1, "[ProxyFile] \"%s\": no proxy file yet: it is written at this start",
+                   proxy.path.c_str());
     } else {
-      LogWithFlags(3, "!!! Import of [ProxyFile] failed...");
+      LogWithFlags(3, "!!! Import of [ProxyFile] \"%s\" failed...", proxy.path.c_str());
     }
   }
   if (!loadProxy) settings.rebuildFromConfiguration = true;

@@ -145,7 +145,12 @@ class WRLoot {
   // The path the proxy file is written to and read from first.
   std::string ProxyFilePath() const;
   bool SaveProxyFile();
+  // False when the file is not there (ProxyFileAbsent) or does not read.
   bool LoadProxyFile();
+  // The last load found no proxy file: none was written yet.
+  bool ProxyFileAbsent() const { return proxyFileAbsent_; }
+  // The file the last load read or looked for, as lines show it.
+  const std::string& ProxyFileShown() const { return proxyFileShown_; }
   // The file's bytes, and the reading of them (after the file is found).
   std::vector<uint8_t> ProxyFileBytes();
   bool ReadProxyFile(const uint8_t* data, size_t size);
@@ -195,6 +200,8 @@ class WRLoot {
   EconomyDataMode mode_;
   bool typesReady_ = false;
   bool spawnsLoaded_ = false;
+  bool proxyFileAbsent_ = false;
+  std::string proxyFileShown_;
   std::vector<std::unique_ptr<WRLoot_GroupDef>> groupDefs_;
   std::unique_ptr<WRLoot_AreaFlagMap> usageMap_;
   std::unique_ptr<WRLoot_AreaFlagMap> valueMap_;

@@ -278,7 +278,7 @@ bool WriteLootSpawnsXml(const WRLoot& loot, CentralEconomy& economy) {
   platform::WritableFile out = platform::WritableFile::Open(file.path, platform::WritableFile::Mode::Replace);
   if (!out.IsOpen() || out.Write(text.data(), text.size()) != text.size() || !out.Close()) {
     out.Abandon();
-    LstF("!!! Failed to write \"%s\"", file.path.c_str());
+    LstF("!!! Failed to write \"%s\"", MissionDisplayPath(file.path).c_str());
     return false;
   }
   return true;

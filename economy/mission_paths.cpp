@@ -69,6 +69,12 @@ std::optional<std::string> MissionDiskPath(std::string_view enginePath) {
   return platform::DiskPaths().ResolveRelative(diskForm);
 }
 
+std::string MissionDisplayPath(std::string_view enginePath) {
+  if (!enginePath.starts_with(kMissionsPrefix)) return platform::DisplayPath(enginePath);
+  return platform::DisplayPath(std::string(kMissionsDiskFolder) +
+                               std::string(enginePath.substr(kMissionsPrefix.size())));
+}
+
 bool CreateMissionFolder() {
   const std::string folder = MissionFolderName();
   if (folder.empty()) {
@@ -85,7 +91,7 @@ bool CreateMissionFolder() {
     LogWithFlags(1,
                  "!!! [economy] the mission folder \"%s\" is refused: it would lie outside the "
                  "server's working folder",
-                 enginePath.c_str());
+                 MissionDisplayPath(enginePath).c_str());
     return false;
   }
   return platform::CreateFolderPath(*disk);

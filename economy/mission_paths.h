@@ -44,3 +44,7 @@ bool CreateMissionFolder();
 // The disk path of an engine-form path below "MPMissions\"; none when it
 // is not below it or would leave the working folder.
 std::optional<std::string> MissionDiskPath(std::string_view enginePath);
+// An engine path as a line shows it: "MPMissions\" as the folder it stands
+// for and every separator the system's, so that the path names the file on
+// disk relative to the working folder. Other paths only get the separator.
+std::string MissionDisplayPath(std::string_view enginePath);

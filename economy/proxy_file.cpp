@@ -4,8 +4,8 @@
 // Little-endian throughout; strings are an int16 length and their bytes.
 
 #include <array>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "config/global_config.h"
 #include "config/param_entry_ptr.h"
@@ -19,6 +19,8 @@
 #include "economy/loot_models.h"
 #include "economy/mission_paths.h"
 #include "platform/file.h"
+#include "platform/system_error.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -166,35 +168,69 @@ bool WRLoot::SaveProxyFile() {
       path.empty() ? platform::WritableFile()
                    : platform::WritableFile::Open(path, platform::WritableFile::Mode::Replace);
   if (!file.IsOpen()) {
-    LstF("!!! Failed to save [Proxy] data to file \"%s\" - failed to open the file.", path.c_str());
+    LstF("!!! Failed to save [Proxy] data to file \"%s\" - failed to open the file.",
+         platform::DisplayPath(path).c_str());
     return false;
   }
   // Written under a temporary name that takes the old file's place only
   // once complete, so a failed export leaves the last good file.
   if (bytes.empty() || file.Write(bytes.data(), bytes.size()) != bytes.size() || !file.Close()) {
     file.Abandon();
-    LstF("!!! Failed to save [Proxy] data to file \"%s\" - failed to write the file.", path.c_str());
+    LstF("!!! Failed to save [Proxy] data to file \"%s\" - failed to write the file.",
+         platform::DisplayPath(path).c_str());
     return false;
   }
   return true;
 }
 
+namespace {
+
+// A file that is not there, as against one that is there and cannot be
+// opened.
+// "[ProxyFile]" with the file's name when the bytes came from a file.
+std::string ProxyFileLabel(const std::string& shown) {
+  return shown.empty() ? std::string("[ProxyFile]") : "[ProxyFile] \"" + shown + "\"";
+}
+
+bool IsAbsent(const platform::ReadOnlyFile& file) {
+  return file.Error() == platform::kErrorFileNotFound ||
+         file.Error() == platform::kErrorPathNotFound;
+}
+
+}  // namespace
+
 bool WRLoot::LoadProxyFile() {
+  proxyFileAbsent_ = false;
   platform::ReadOnlyFile file;
+  // A file that is there and does not open is named with the system's
+  // reason; one that is not there was not written yet.
+  const auto unopened = [&](const std::string& shown) {
+    proxyFileShown_ = shown;
+    LstF("!!! Failed to load [ProxyFile] \"%s\" - %s", shown.c_str(),
+         platform::SystemErrorDescription(file.Error()));
+    return false;
+  };
   if (mode_ == EconomyDataMode::kUsageValue) {
     const MissionFileRecord record = OpenMissionFile(kProxyFileName, false);
+    proxyFileShown_ = MissionDisplayPath(record.found ? record.path
+                                                      : std::string(kMissionsPrefix) + record.path);
     if (record.found) file = platform::ReadOnlyFile::Open(record.path);
     if (!file.IsOpen()) {
-      LstF("ERROR : WR LOOT : proxy file \"%s\" not found", record.path.c_str());
+      if (record.found && !IsAbsent(file)) return unopened(proxyFileShown_);
+      LstF("ERROR : WR LOOT : proxy file \"%s\" not found", proxyFileShown_.c_str());
+      proxyFileAbsent_ = true;
       return false;
     }
   } else {
     const std::string local = ProxyFilePath();
+    proxyFileShown_ = platform::DisplayPath(local);
     if (!local.empty()) file = platform::ReadOnlyFile::Open(local);
     if (file.IsOpen()) {
       LstF("Local [ProxyFile] found, loading ... ");
     } else {
-      LstF("Local [ProxyFile] \"%s\" not found, trying to load a default one ...", local.c_str());
+      if (!local.empty() && !IsAbsent(file)) return unopened(proxyFileShown_);
+      LstF("Local [ProxyFile] \"%s\" not found, trying to load a default one ...",
+           proxyFileShown_.c_str());
       std::string fallback;
       const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
       const ParamEntryPtr world =
@@ -203,15 +239,19 @@ bool WRLoot::LoadProxyFile() {
       if (entry && !entry->IsClass()) fallback = entry->GetValueText().CStr();
       if (!fallback.empty()) file = platform::ReadOnlyFile::Open(fallback);
       if (!file.IsOpen()) {
+        if (!fallback.empty() && !IsAbsent(file)) return unopened(platform::DisplayPath(fallback));
         LstF("Default [ProxyFile] not found, regeneration process will be executed...");
+        // Named as the local file, which this start writes.
+        proxyFileAbsent_ = true;
         return false;
       }
       LstF("Default [ProxyFile] found, loading ... ");
+      proxyFileShown_ = platform::DisplayPath(fallback);
     }
   }
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(file, bytes)) {
-    LstF("!!! Failed to load [ProxyFile] - Structure fail!");
+    LstF("!!! Failed to load %s - Structure fail!", ProxyFileLabel(proxyFileShown_).c_str());
     return false;
   }
   return ReadProxyFile(bytes.data(), bytes.size());
@@ -237,17 +277,17 @@ bool WRLoot::ReadProxyFile(const uint8_t* data, size_t size) {
   ValuePackReader reader(data, size);
   int32_t version = 0;
   if (!reader.ReadRawInt32(version)) {
-    LstF("!!! Failed to load [ProxyFile] - Structure fail!");
+    LstF("!!! Failed to load %s - Structure fail!", ProxyFileLabel(proxyFileShown_).c_str());
     return false;
   }
   if (version != kProxyFileVersion) {
-    LstF("!!! Failed to load [ProxyFile] - version %d, expected %d... Please regenerate!", version,
-         kProxyFileVersion);
+    LstF("!!! Failed to load %s - version %d, expected %d... Please regenerate!",
+         ProxyFileLabel(proxyFileShown_).c_str(), version, kProxyFileVersion);
     return false;
   }
   std::string tag;
   if (!ReadTag(reader, tag) || tag != kProxyFileTag) {
-    LstF("!!! Failed to load [ProxyFile] - Invalid format!");
+    LstF("!!! Failed to load %s - Invalid format!", ProxyFileLabel(proxyFileShown_).c_str());
     return false;
   }
   // Read into tables of their own; a table of no names keeps the current
@@ -256,7 +296,7 @@ bool WRLoot::ReadProxyFile(const uint8_t* data, size_t size) {
   WRNameTable groupNames;
   WRNameTable locations;
   if (!proxies.Load(reader) || !groupNames.Load(reader) || !locations.Load(reader)) {
-    LstF("!!! Failed to load [ProxyFile] - Structure fail!");
+    LstF("!!! Failed to load %s - Structure fail!", ProxyFileLabel(proxyFileShown_).c_str());
     return false;
   }
   const std::array<std::pair<WRNameTable*, WRNameTable*>, 3> tables = {
@@ -273,7 +313,7 @@ bool WRLoot::ReadProxyFile(const uint8_t* data, size_t size) {
   if (!ReadGroups(reader, *this, usageValue, groups) || reader.Remaining() != 0) {
     for (size_t t = 0; t < tables.size(); ++t)
       if (replaced[t]) std::swap(*tables[t].first, *tables[t].second);
-    LstF("!!! Failed to load [ProxyFile] - Structure fail!");
+    LstF("!!! Failed to load %s - Structure fail!", ProxyFileLabel(proxyFileShown_).c_str());
     return false;
   }
   const WRLoot_AreaFlagMap* const landscapeMap = TheEconomySurface().LandscapeAreaFlags();

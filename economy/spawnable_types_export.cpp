@@ -169,7 +169,7 @@ bool CentralEconomy::ExportSpawnableTypes() {
       platform::WritableFile::Open(file.path, platform::WritableFile::Mode::Replace);
   if (!out.IsOpen() || out.Write(text.data(), text.size()) != text.size() || !out.Close()) {
     out.Abandon();
-    LstF("!!! Failed to write \"%s\"", file.path.c_str());
+    LstF("!!! Failed to write \"%s\"", MissionDisplayPath(file.path).c_str());
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "economy/log_with_flags.h"
 #include "economy/storage_files.h"
+#include "platform/path_resolver.h"
 
 StorageFileWriter::StorageFileWriter() : thread_("StorageFileWriter", [this] { Run(); }) {}
 
@@ -18,7 +19,7 @@ StorageFileWriter::~StorageFileWriter() {
       LogWithFlags(1,
                    "!!! Failed to write [Storage] data to file \"%s\" - the server stopped "
                    "before the disk took it.",
-                   pending.path.c_str());
+                   platform::DisplayPath(pending.path).c_str());
     }
     queue_.clear();
   }

@@ -7,6 +7,7 @@
 #include "economy/storage_file_writer.h"
 #include "platform/file.h"
 #include "platform/system_error.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ bool StorageFileOut::Commit(const std::string& enginePath, StorageFileWriter* wr
       writer_.Size() > static_cast<size_t>(INT32_MAX) - sizeof kTrailer || Framed().empty() ||
       putFailed_) {
     LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - the data is too large.",
-                 enginePath.c_str());
+                 platform::DisplayPath(enginePath).c_str());
     return false;
   }
   if (writer == nullptr) return WriteStorageFileAtomically(enginePath, Framed());
@@ -167,19 +168,21 @@ bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const u
       platform::WritableFile::Open(enginePath, platform::WritableFile::Mode::Replace);
   if (!file.IsOpen()) {
     LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - failed to open the file.",
-                 enginePath.c_str());
+                 platform::DisplayPath(enginePath).c_str());
     return false;
   }
   if (file.Write(body.data(), body.size()) != body.size() ||
       file.Write(kTrailer, sizeof kTrailer) != sizeof kTrailer) {
     const uint32_t error = file.Error();
     file.Abandon();
-    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s", enginePath.c_str(),
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s",
+                 platform::DisplayPath(enginePath).c_str(),
                  platform::SystemErrorDescription(error));
     return false;
   }
   if (!file.Close()) {
-    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s", enginePath.c_str(),
+    LogWithFlags(1, "!!! Failed to write [Storage] data to file \"%s\" - %s",
+                 platform::DisplayPath(enginePath).c_str(),
                  platform::SystemErrorDescription(file.Error()));
     return false;
   }

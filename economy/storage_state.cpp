@@ -21,6 +21,7 @@
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
 #include "economy/stored_object_stream.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -363,7 +364,9 @@ bool WRStorage::RestoredFromEarlierCell(const Vector3& position) const {
   return (sharedBorder_[0] && position.x == area[0]) || (sharedBorder_[1] && position.z == area[1]);
 }
 
-void WRStorage::RestoreFile(CentralEconomy& economy, StoredObjectStream& in, const char* path) {
+void WRStorage::RestoreFile(CentralEconomy& economy, StoredObjectStream& in, const char* enginePath) {
+  const std::string shown = platform::DisplayPath(enginePath);
+  const char* const path = shown.c_str();
   CentralEconomySettings& settings = GetCentralEconomySettings();
   int32_t count = 0;
   if (!in.ReadInt32(count) || count < 0) {

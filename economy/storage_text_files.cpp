@@ -58,7 +58,7 @@ bool WriteStorageTextFile(const WRStorageCategory& reports, std::string_view sub
                           std::string_view text) {
   const std::string path = StorageTextFilePath(reports.root, subFolder, name, extension, sequence);
   if (!PreparedPath(reports, subFolder, name, extension)) {
-    LogWithFlags(1, "!!! Failed to write the economy's text file \"%s\".", path.c_str());
+    LogWithFlags(1, "!!! Failed to write the economy's text file \"%s\".", platform::DisplayPath(path).c_str());
     return false;
   }
   platform::WritableFile file =
@@ -68,7 +68,7 @@ bool WriteStorageTextFile(const WRStorageCategory& reports, std::string_view sub
   }
   const uint32_t error = file.Error();
   file.Abandon();
-  LogWithFlags(1, "!!! Failed to write the economy's text file \"%s\" - %s", path.c_str(),
+  LogWithFlags(1, "!!! Failed to write the economy's text file \"%s\" - %s", platform::DisplayPath(path).c_str(),
                platform::SystemErrorDescription(error));
   return false;
 }

@@ -27,6 +27,7 @@
 #include "world/world_mission.h"
 #include "world/world_mission_scripts.h"
 #include "world/world_script_host.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ void RunScriptModule(const std::string& file, bool threaded) {
   }
   const std::string path = ScriptFilePath(file);
   if (!zrn::IsScriptPathAllowed(path.c_str(), zrn::kScriptFileRead)) {
-    LstF("Script %s not started: the path is refused", file.c_str());
+    LstF("Script %s not started: the path is refused", platform::DisplayPath(file).c_str());
     return;
   }
   zrn::ScriptModule* const module =
       context->CreateModule(path.c_str(), parent, kStartScriptModulePool);
   if (module == nullptr) return;
-  LstF("Mission script %s started", file.c_str());
+  LstF("Mission script %s started", platform::DisplayPath(file).c_str());
   zrn::EParseErrorHandler errors;
   if (context->CompileFileModule(path.c_str(), *module, false, &errors, &IsReadableInclude)) {
     if (threaded) {
@@ -99,7 +100,7 @@ void RunScriptModule(const std::string& file, bool threaded) {
 void StartScheduledScript(const std::string& file, const GameValue* argument) {
   World* const world = GetWorld();
   if (world == nullptr) return;
-  LstF("Mission script %s started", file.c_str());
+  LstF("Mission script %s started", platform::DisplayPath(file).c_str());
   GameState& state = GlobalGameState();
   Ref<ScriptVM> script = argument != nullptr
                              ? new ScriptVM(state, file.c_str(), *argument,
@@ -170,7 +171,7 @@ void RunInitFunctionsScript() {
     LstF("No entry '%s'.", GlobalConfig().GetContext("CfgFunctions").CStr());
   }
   if (name.empty() || !FileExists(name.c_str())) return;
-  LstF("Function library init script %s run", name.c_str());
+  LstF("Function library init script %s run", platform::DisplayPath(name).c_str());
   if (LowerExtension(name) != "sqf") {
     RunScriptModule(name, false);
     return;
@@ -178,7 +179,7 @@ void RunInitFunctionsScript() {
   GameDataNamespace* const space = MissionNamespace();
   if (space == nullptr) return;
   if (!RunScriptFileNow(name.c_str(), *space)) {
-    LstF("RunInitFunctionsScript file %s preprocessor error!", name.c_str());
+    LstF("RunInitFunctionsScript file %s preprocessor error!", platform::DisplayPath(name).c_str());
   }
 }
 
@@ -194,7 +195,7 @@ void RunMissionInitScripts() {
       StartScheduledScript(directory + "init.sqf", nullptr);
     }
     if (FileExists((directory + "init.sqs").c_str())) {
-      LstF("Mission script %sinit.sqs started", directory.c_str());
+      LstF("Mission script %sinit.sqs started", platform::DisplayPath(directory).c_str());
       TheMissionLineScripts().Start("init.sqs", GameValue(), kInitLineScriptLimit);
     }
     if (FileExists((directory + "init.c").c_str())) RunScriptModule(directory + "init.c", true);

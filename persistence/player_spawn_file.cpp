@@ -62,8 +62,9 @@ class Reader {
   size_t offset_ = 0;
 };
 
-void RejectFormat() {
-  LstF("!!! Failed to load Spawn data file - Invalid format!");
+void RejectFormat(std::string_view shown) {
+  LstF("!!! Failed to load Spawn data file \"%.*s\" - Invalid format!",
+       static_cast<int>(shown.size()), shown.data());
 }
 
 bool ReadArea(Reader& reader, PlayerSpawnArea& area) {
@@ -101,7 +102,8 @@ std::optional<std::string> DiskFormOf(std::string_view path) {
 // close are checked, and a failure keeps the old file and logs one line
 // (its first word the caller's).
 bool ReplaceFile(const std::optional<std::string>& disk, const std::vector<uint8_t>& bytes,
-                 const char* lead, const std::string& name) {
+                 const char* lead, const std::string& enginePath) {
+  const std::string name = MissionDisplayPath(enginePath);
   platform::WritableFile file =
       disk ? platform::WritableFile::Open(*disk, platform::WritableFile::Mode::Replace)
            : platform::WritableFile();
@@ -151,12 +153,14 @@ std::vector<uint8_t> EncodePlayerSpawnSet(const PlayerSpawnSet& set) {
   return std::move(writer.Bytes());
 }
 
-bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set) {
+bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set,
+                          std::string_view shown) {
   Reader reader(bytes);
   const int32_t version = reader.Read<int32_t>();
   if (version != kPlayerSpawnFileVersion) {
-    LstF("!!! Failed to load Spawn data file - version %d, expected %d... Please regenerate!",
-         version, kPlayerSpawnFileVersion);
+    LstF("!!! Failed to load Spawn data file \"%.*s\" - version %d, expected %d... Please "
+         "regenerate!",
+         static_cast<int>(shown.size()), shown.data(), version, kPlayerSpawnFileVersion);
     return false;
   }
   const int16_t magicLength = reader.Read<int16_t>();
@@ -164,14 +168,14 @@ bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set) {
   const bool magicRead = magicLength >= 0 && reader.Text(magic, static_cast<size_t>(magicLength));
   const int32_t parameterCount = reader.Read<int32_t>();
   if (!magicRead || magic != kPlayerSpawnFileMagic || parameterCount != kStoredParameterCount) {
-    RejectFormat();
+    RejectFormat(shown);
     return false;
   }
   PlayerSpawnParams params = set.spawnParams;
   for (int i = 0; i < kStoredParameterCount; ++i) {
     params[static_cast<size_t>(i)] = reader.Read<float>();
     if (!std::isfinite(params[static_cast<size_t>(i)])) {
-      RejectFormat();
+      RejectFormat(shown);
       return false;
     }
   }
@@ -180,13 +184,13 @@ bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set) {
   if (areaCount > 0) {
     // Every area takes at least its header.
     if (static_cast<uint64_t>(areaCount) * kAreaHeaderBytes > reader.Left()) {
-      RejectFormat();
+      RejectFormat(shown);
       return false;
     }
     areas.resize(static_cast<size_t>(areaCount));
     for (PlayerSpawnArea& area : areas) {
       if (!ReadArea(reader, area)) {
-        RejectFormat();
+        RejectFormat(shown);
         return false;
       }
     }
@@ -212,7 +216,7 @@ bool SavePlayerSpawnCache(const PlayerSpawnSet& set) {
 }
 
 bool LoadPlayerSpawnFile(PlayerSpawnSet& set, std::string_view path) {
-  const std::string name(path);
+  const std::string name = MissionDisplayPath(path);
   const std::optional<std::string> disk = DiskFormOf(path);
   const platform::ReadOnlyFile file =
       disk ? platform::ReadOnlyFile::Open(*disk) : platform::ReadOnlyFile();
@@ -221,12 +225,12 @@ bool LoadPlayerSpawnFile(PlayerSpawnSet& set, std::string_view path) {
     return false;
   }
   if (file.Size() > kMaxPlayerSpawnFileBytes) {
-    RejectFormat();
+    RejectFormat(name);
     return true;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
   bytes.resize(static_cast<size_t>(file.ReadAt(bytes.data(), 0, bytes.size())));
-  ParsePlayerSpawnData(bytes, set);
+  ParsePlayerSpawnData(bytes, set, name);
   return true;
 }
 

@@ -25,8 +25,10 @@ std::vector<uint8_t> EncodePlayerSpawnSet(const PlayerSpawnSet& set);
 // Reads the bytes into the set: its first six spawn parameters and the
 // areas, appended. A file of another version or format, one whose counts
 // do not fit the bytes left, or one holding a number that is not finite
-// adds nothing and writes why to the report log; false then.
-bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set);
+// adds nothing and writes why to the report log, naming the file as shown;
+// false then.
+bool ParsePlayerSpawnData(std::span<const uint8_t> bytes, PlayerSpawnSet& set,
+                          std::string_view shown = {});
 
 // Writes the set to the engine path (a mission path included); false, with
 // one line, when the file could not be created or written.

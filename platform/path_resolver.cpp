@@ -407,4 +407,12 @@ PathResolver& DiskPaths() {
   return resolver;
 }
 
+std::string DisplayPath(std::string_view enginePath) {
+  std::string shown(enginePath);
+  for (char& c : shown) {
+    if (c == '\\') c = kPathSeparator;
+  }
+  return shown;
+}
+
 }  // namespace platform

@@ -129,6 +129,14 @@ class DiskLookupBatch {
 // The resolver that the file layer uses.
 PathResolver& DiskPaths();
 
+// The system's separator between the names of a path.
+inline constexpr char kPathSeparator = '/';
+
+// An engine path as a line an admin reads shows it: every backslash the
+// system's separator, so that the path names the file as it lies on disk.
+// File formats keep the form they store; only what is shown changes.
+std::string DisplayPath(std::string_view enginePath);
+
 // The names in a disk folder (without "." and ".."), sorted without regard to
 // ASCII case, equal names in byte order; empty when it cannot be read. This
 // is the order wherever the system lists a folder, so that it is the same on

@@ -25,6 +25,7 @@
 #include "world/world_network.h"
 #include "world/world_progress.h"
 #include "world/world_scene.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void World::SwitchLandscape(const char* worldName) {
     // 9.2
     if (globals.worldName.CStr() != name) globals.worldName = RString(name);
     // 9.3
-    if (landscape_->LoadWorld(fileName.c_str(), worldEntry) == 0) LstF("World %s loaded from %s", name, fileName.c_str());
+    if (landscape_->LoadWorld(fileName.c_str(), worldEntry) == 0) LstF("World %s loaded from %s", name, platform::DisplayPath(fileName).c_str());
     // The world's models are in: the model bank's names are compacted and
     // each model's vertex buffer kind chosen.
     GShapeBank().Optimize();

@@ -15,6 +15,7 @@
 #include "core/profiler/profiler.h"
 #include "core/strings/c_string.h"
 #include "platform/file_system.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ std::string LoadAddonsAndWorldConfig(AddonWorldState& state, const AddonWorldInp
     ReadAddonConfigFiles(prefixes, "Global", configs, ThePatchRegistry());
     const std::vector<const ParamFile*> order = CheckAddonDependencies(configs, global);
     for (const ParamFile* config : order) {
-      LstF("Addon %s merged from %s", GetAddonName(*config).CStr(), config->GetName().CStr());
+      LstF("Addon %s merged from %s", GetAddonName(*config).CStr(),
+           platform::DisplayPath(config->GetName().CStr()).c_str());
     }
     configs.clear();
   }

@@ -11,6 +11,7 @@
 #include "banks/streams/data_source_stream.h"
 #include "src/system/engine_log.h"
 #include "src/system/wildcard.h"
+#include "platform/path_resolver.h"
 
 namespace zrn {
 namespace {
@@ -142,13 +143,14 @@ bool IFileSystemQw::AddPath(const char* path, uint32_t flags, const char* name, 
   if ((attributes & kFileAttributeDirectory) != 0) {
     EngineLog(kLogInformation, kLogChannelFileSystem,
               "FileSystem: Adding %s '%s' to QW filesystem under name %s", "relative directory",
-              path, mountName);
+              platform::DisplayPath(path).c_str(), mountName);
     return AddFileSystem(nullptr, path, flags, mountName, order, userData);
   }
   VFile* const file = OpenPhysicalFile(path, kFileOpenRead | kFileOpenNoReadAhead);
   if (file == nullptr) return false;
   EngineLog(kLogInformation, kLogChannelFileSystem,
-            "FileSystem: Adding package '%s' to QW filesystem", path);
+            "FileSystem: Adding package '%s' to QW filesystem",
+            platform::DisplayPath(path).c_str());
   return AddFileSystem(file, path, flags, mountName, order, userData);
 }
 

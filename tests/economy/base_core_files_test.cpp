@@ -189,7 +189,7 @@ TEST_F(BaseCoreFilesTest, TheCoreFileHoldsTheNameTablesAndClassRecords) {
   }
   CentralEconomy& loaded = Fresh();
   ASSERT_TRUE(loaded.LoadCoreFile());
-  EXPECT_EQ(report_.lines.back(), "Loading core file [storage_1\\M.W\\000\\core.bin]");
+  EXPECT_EQ(report_.lines.back(), "Loading core file [storage_1/M.W/000/core.bin]");
   ASSERT_EQ(loaded.ClassCount(), 3);
   EXPECT_EQ(loaded.RootClass(), loaded.GetClass(0));
   for (const auto& [name, hash] : saved) {

@@ -26,7 +26,10 @@ class RecordingSteps final : public IEconomyStartupSteps {
   bool HasLootSpawns(CentralEconomy&) override { return Call("HasLootSpawns", false); }
   bool LoadLootSpawnsXml(CentralEconomy&) override { return Call("LoadLootSpawnsXml", true); }
   bool LoadLootSpawnsConfig(CentralEconomy&) override { return Call("LoadLootSpawnsConfig", true); }
-  bool LoadProxyFile(CentralEconomy&) override { return Call("LoadProxyFile", proxyLoads); }
+  ProxyFileImport LoadProxyFile(CentralEconomy&) override {
+    Call("LoadProxyFile", true);
+    return {proxyLoads ? ProxyFileImport::kLoaded : proxyAnswer, "proxyexport.W"};
+  }
   bool RegisterLootSpawns(CentralEconomy&) override { return Call("RegisterLootSpawns", true); }
   bool ExportAreaSpawnableTypes(CentralEconomy&) override {
     return Call("ExportAreaSpawnableTypes", true);
@@ -66,6 +69,7 @@ class RecordingSteps final : public IEconomyStartupSteps {
   }
 
   bool proxyLoads = false;
+  ProxyFileImport::Result proxyAnswer = ProxyFileImport::kAbsent;
   int32_t autotests = 1;
   Strings calls;
 
@@ -205,6 +209,31 @@ TEST_F(HiveStartUpTest, AProxyFileWithoutAUsableCoreFileBuildsTheCoreAndLoadsNoC
   EXPECT_FALSE(GetCentralEconomySettings().rebuildFromConfiguration);
   EXPECT_FALSE(steps_.Called("RunAutotests"));
   EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(HiveStartUpTest, AProxyFileNotWrittenYetIsSaidPlainlyAndOneThatDoesNotReadFails) {
+  const struct {
+    ProxyFileImport::Result answer;
+    const char* line;
+  } cases[] = {
+      {ProxyFileImport::kAbsent,
+       "[ProxyFile] \"proxyexport.W\": no proxy file yet: it is written at this start"},
+      {ProxyFileImport::kFailed, "!!! Import of [ProxyFile] \"proxyexport.W\" failed..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    steps_ = RecordingSteps();
+    steps_.proxyAnswer = c.answer;
+    GetCentralEconomySettings().proxyImport = true;
+    GetCentralEconomySettings().rebuildFromConfiguration = false;
+    HiveStartUp startUp = MakeStartUp();
+    ASSERT_TRUE(startUp.StartUp(Online()));
+    EXPECT_TRUE(Logged(c.line));
+    // Either way the groups are built and the file written at this start.
+    EXPECT_TRUE(steps_.Called("ExportProxyFile"));
+    startUp.Reset();
+  }
+  EXPECT_FALSE(Logged("!!! Import of [ProxyFile] failed..."));
 }
 
 TEST_F(HiveStartUpTest, ASeparateDataStartReadsTheMissionsXmlFilesUnlessTheyAreToBeWritten) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,11 +259,40 @@ TEST_F(ProxyFileTest, MissingFilesAnswerFalseWithTheirLines) {
             (std::vector<std::string>{
                 "Local [ProxyFile] \"proxyexport.W\" not found, trying to load a default one ...",
                 "Default [ProxyFile] not found, regeneration process will be executed..."}));
+  EXPECT_TRUE(loot.ProxyFileAbsent());
+  EXPECT_EQ(loot.ProxyFileShown(), "proxyexport.W");
   report_.lines.clear();
   loot.SetDataMode(EconomyDataMode::kUsageValue);
   EXPECT_FALSE(loot.LoadProxyFile());
-  ASSERT_EQ(report_.lines.size(), 1u);
-  EXPECT_EQ(report_.lines[0].rfind("ERROR : WR LOOT : proxy file \"", 0), 0u);
+  EXPECT_EQ(report_.lines, (std::vector<std::string>{
+                               "ERROR : WR LOOT : proxy file \"mpmissions/M.W/proxyexport.bin\" "
+                               "not found"}));
+  EXPECT_TRUE(loot.ProxyFileAbsent());
+
+  // A file that is there and does not read is no absent one, and is named.
+  const struct {
+    EconomyDataMode mode;
+    std::filesystem::path file;
+    std::string line;
+  } damaged[] = {
+      {EconomyDataMode::kAreaFlags, dir_.Path() / "proxyexport.W",
+       "!!! Failed to load [ProxyFile] \"proxyexport.W\" - version 7, expected 23... Please "
+       "regenerate!"},
+      {EconomyDataMode::kUsageValue, dir_.Path() / "mpmissions" / "M.W" / "proxyexport.bin",
+       "!!! Failed to load [ProxyFile] \"mpmissions/M.W/proxyexport.bin\" - version 7, expected "
+       "23... Please regenerate!"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::create_directories(c.file.parent_path());
+    std::ofstream(c.file, std::ios::binary) << std::string("\x07\0\0\0", 4);
+    report_.lines.clear();
+    loot.SetDataMode(c.mode);
+    EXPECT_FALSE(loot.LoadProxyFile());
+    EXPECT_FALSE(loot.ProxyFileAbsent());
+    EXPECT_NE(std::find(report_.lines.begin(), report_.lines.end(), c.line), report_.lines.end());
+    std::filesystem::remove(c.file);
+  }
   // A world name that is not a plain file name names no file.
   world_.worldName = "../up";
   loot.SetDataMode(EconomyDataMode::kAreaFlags);

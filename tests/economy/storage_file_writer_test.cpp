@@ -107,7 +107,7 @@ TEST_F(StorageFileWriterTest, TheStartUpSaveWaitsForTheDiskAndFailsWhenAFileCann
   EXPECT_FALSE(SaveEconomyAtStartUp(economy));
   const Strings failures = Failures();
   ASSERT_EQ(failures.size(), 2u);
-  EXPECT_EQ(failures[0].rfind("!!! Failed to write [Storage] data to file \"" + core + "\"", 0), 0u)
+  EXPECT_EQ(failures[0].rfind("!!! Failed to write [Storage] data to file \"storage_1/M.W/000/core.bin\"", 0), 0u)
       << failures[0];
   EXPECT_EQ(failures[1], "!!! Save of storage file failed...");
   EXPECT_EQ(Read(base).size(), before.size());

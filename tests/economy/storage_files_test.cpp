@@ -258,8 +258,10 @@ TEST_F(StorageFilesTest, AFailedSaveKeepsTheOldFileAndNamesThePath) {
   StorageFileOut missingFolder(dynamic);
   EXPECT_FALSE(missingFolder.Commit(dynamic.currentFilePath));
   ASSERT_EQ(report_.lines.size(), 1u);
-  EXPECT_EQ(report_.lines[0], "!!! Failed to write [Storage] data to file \"" +
-                                  dynamic.currentFilePath + "\" - failed to open the file.");
+  // Named as it lies on disk.
+  EXPECT_EQ(report_.lines[0],
+            "!!! Failed to write [Storage] data to file \"storage_1/M.W/000/dynamic.bin\" - "
+            "failed to open the file.");
 }
 
 // The content a crashing writer saves: its sequence number, a length and

@@ -295,7 +295,7 @@ TEST_F(WorldObjectStorageTest, TheNineDynamicCellsAreWrittenOnePerStepAndAllRead
   EXPECT_EQ(LoggedCount("Saved [Storage] data file [0] items."), 4);
   report_.lines.clear();
   Restart();
-  EXPECT_EQ(LoggedCount("  Restoring storage file \"storage_1\\M.W\\000\\dynamic_"), 9);
+  EXPECT_EQ(LoggedCount("  Restoring storage file \"storage_1/M.W/000/dynamic_"), 9);
   // Each object once: a border object's copy in the later cell's file is
   // not a second object.
   const auto apples = Restored("Apple");

@@ -102,10 +102,10 @@ TEST_F(PlayerSpawnFileTest, RefusedContentAddsNoAreaAndSaysWhy) {
     std::function<void(std::vector<uint8_t>&)> spoil;
     const char* line;
   };
-  const std::string invalid = "!!! Failed to load Spawn data file - Invalid format!";
+  const std::string invalid = "!!! Failed to load Spawn data file \"bad.bin\" - Invalid format!";
   const std::vector<Case> cases{
       {"version 2", [](auto& b) { PutInt32(b, 0, 2); },
-       "!!! Failed to load Spawn data file - version 2, expected 1... Please regenerate!"},
+       "!!! Failed to load Spawn data file \"bad.bin\" - version 2, expected 1... Please regenerate!"},
       {"five parameters", [](auto& b) { PutInt32(b, 33, 5); }, invalid.c_str()},
       {"other magic", [](auto& b) { b[6] = 'b'; }, invalid.c_str()},
       {"magic longer than the file", [](auto& b) { b[4] = 0x7F; b[5] = 0x7F; }, invalid.c_str()},
@@ -122,7 +122,7 @@ TEST_F(PlayerSpawnFileTest, RefusedContentAddsNoAreaAndSaysWhy) {
       {"an RMS that is no number", [](auto& b) { PutFloat(b, kFirstArea, NAN); },
        invalid.c_str()},
       {"empty", [](auto& b) { b.clear(); },
-       "!!! Failed to load Spawn data file - version -1, expected 1... Please regenerate!"},
+       "!!! Failed to load Spawn data file \"bad.bin\" - version -1, expected 1... Please regenerate!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,14 +130,16 @@ TEST_F(PlayerSpawnFileTest, RefusedContentAddsNoAreaAndSaysWhy) {
     std::vector<uint8_t> bytes = EncodePlayerSpawnSet(SampleSet());
     c.spoil(bytes);
     PlayerSpawnSet set;
-    EXPECT_FALSE(ParsePlayerSpawnData(bytes, set));
+    EXPECT_FALSE(ParsePlayerSpawnData(bytes, set, "bad.bin"));
     EXPECT_TRUE(set.areas.empty());
     EXPECT_EQ(set.spawnParams, kDefaultPlayerSpawnParams);
     EXPECT_TRUE(Logged(c.line));
-    // A file holding it still opened.
+    // A file holding it still opened, and the line names it.
+    report_.lines.clear();
     dir_.Write("bad.bin", std::string(bytes.begin(), bytes.end()));
     EXPECT_TRUE(LoadPlayerSpawnFile(set, "bad.bin"));
     EXPECT_TRUE(set.areas.empty());
+    EXPECT_TRUE(Logged(c.line));
   }
 }
 

@@ -44,7 +44,7 @@ TEST(GameScriptsProcess, TheSampleGameStartsWithTheEngineAndRunsInTheWorldFrame)
   const std::string text = TempDir::Read(report);
 
   const size_t opened = text.find("== ");
-  const size_t banks = text.find("FileSystem: Adding package 'addons\\core.pbo'");
+  const size_t banks = text.find("FileSystem: Adding package 'addons/core.pbo'");
   const size_t created = text.find("Sample game: created");
   const size_t engine = text.find("Marrowin engine successfully created");
   ASSERT_NE(engine, std::string::npos) << text;

@@ -19,7 +19,7 @@ namespace {
 
 using namespace server_process_test;
 
-constexpr const char* kLoaded = "World SampleIsland loaded from sampleisland\\sampleisland.wrp";
+constexpr const char* kLoaded = "World SampleIsland loaded from sampleisland/sampleisland.wrp";
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;

@@ -69,11 +69,11 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   const std::string text = TempDir::Read(report);
-  const size_t library = text.find("Function library init script sample_mod\\functions\\init.sqf run");
-  const size_t sqf = text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqf started");
-  const size_t c = text.find("Mission script mpmissions\\demo.SampleIsland\\init.c started");
+  const size_t library = text.find("Function library init script sample_mod/functions/init.sqf run");
+  const size_t sqf = text.find("Mission script mpmissions/demo.SampleIsland/init.sqf started");
+  const size_t c = text.find("Mission script mpmissions/demo.SampleIsland/init.c started");
   // The mission's line script starts beside them and its lines compile.
-  EXPECT_NE(text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqs started"),
+  EXPECT_NE(text.find("Mission script mpmissions/demo.SampleIsland/init.sqs started"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("Script init.sqs, line"), std::string::npos) << text;
@@ -161,7 +161,7 @@ TEST(MissionScriptsProcess, AHeadlessClientPlaysTheDemoMissionWithItsHeaderAndPa
   }
   StopClientsAndServer(server);
   const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  const size_t started = text.find("Mission script mpmissions\\demo.SampleIsland\\init.sqf started");
+  const size_t started = text.find("Mission script mpmissions/demo.SampleIsland/init.sqf started");
   const size_t inGame = text.find("Player Demo player (");
   ASSERT_NE(started, std::string::npos) << text;
   ASSERT_NE(inGame, std::string::npos) << text;
@@ -239,8 +239,8 @@ TEST(MissionScriptsProcess, TheDemoMissionPlaysFromItsBank) {
   const std::string output = server.Output();
   EXPECT_EQ(CountOf(output, "Reading the mission from its bank."), 1u) << output;
   const std::string text = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  const size_t sqf = text.find("Mission script mpmissions\\__cur_mp.SampleIsland\\init.sqf started");
-  const size_t c = text.find("Mission script mpmissions\\__cur_mp.SampleIsland\\init.c started");
+  const size_t sqf = text.find("Mission script mpmissions/__cur_mp.SampleIsland/init.sqf started");
+  const size_t c = text.find("Mission script mpmissions/__cur_mp.SampleIsland/init.c started");
   ASSERT_NE(sqf, std::string::npos) << text;
   ASSERT_NE(c, std::string::npos) << text;
   EXPECT_LT(sqf, c);

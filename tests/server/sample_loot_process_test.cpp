@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/server/server_process_support.h"
@@ -49,6 +50,39 @@ TEST(SampleLootProcess, TheInitialLootLiesInTheSmallHouse) {
   EXPECT_GT(placed, 0) << report;
   // Every item the spawner counted is an object of the World near the house.
   EXPECT_EQ(NumberAfter(report, counted + R"((\d+))"), placed) << report;
+}
+
+// The lines of a first start on a fresh copy of the sample name files as
+// they lie on disk, with forward slashes, and a file that is only not
+// there yet (the proxy file, written at this start) is said to be so
+// without a failure.
+TEST(SampleLootProcess, AFirstStartNamesFilesAsOnDiskAndFailsOnNoFileThatIsOnlyAbsent) {
+  TempDir dir;
+  CopySample(dir);
+  // Whole, as scripts/run puts it together.
+  fs::copy_file(SampleFolder() / "VornSetting.xml", dir.File("VornSetting.xml"));
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(60))) << server.Output();
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+  const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
+  EXPECT_NE(report.find("[ProxyFile] \"proxyexport.SampleIsland\": no proxy file yet: it is "
+                        "written at this start"),
+            std::string::npos)
+      << report;
+  EXPECT_TRUE(fs::is_regular_file(dir.File("proxyexport.SampleIsland")));
+  for (const std::string& text : {report, server.Output()}) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+      EXPECT_EQ(line.find("ailed"), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST_F(AddonBanksTest, AddonsMergedInDependencyOrder) {
   for (const std::string& line : recorder.Texts(Slot::LstF)) {
     if (line.rfind("Addon ", 0) == 0) merged.push_back(line);
   }
-  EXPECT_EQ(merged, (std::vector<std::string>{"Addon Alpha merged from alpha\\config.cpp",
-                                      "Addon Beta merged from beta\\config.cpp"}));
+  EXPECT_EQ(merged, (std::vector<std::string>{"Addon Alpha merged from alpha/config.cpp",
+                                      "Addon Beta merged from beta/config.cpp"}));
   EXPECT_STREQ(
       GlobalConfig().GetEntry("CfgWorlds")->GetEntry("Ridge")->GetEntry("owner")->GetValueString().CStr(),
       "beta");

@@ -13,6 +13,7 @@
 #include "economy/mission_paths.h"
 #include "economy/offline_economy_files.h"
 #include "economy/xml_readers.h"
+#include "economy/xml_value_warnings.h"
 
 namespace {
 
@@ -20,7 +21,15 @@ constexpr std::array<const char*, 4> kFileNames = {"db\\economy.xml", "db\\globa
                                                    "db\\events.xml", "db\\types.xml"};
 
 // The line of a file that cannot be used; what names the data differs.
-void ReportUnreadable(const char* what, const std::string& path) {
+// The file as lines show it: where it lies on disk, also when it is
+// missing (the look-up's path then leaves the missions folder out).
+std::string Displayed(const std::string& enginePath, const char* name) {
+  if (enginePath.starts_with(kMissionsPrefix)) return MissionDisplayPath(enginePath);
+  return MissionDisplayPath(std::string(kMissionsPrefix) + MissionRelativePath(name));
+}
+
+void ReportUnreadable(const char* what, const std::string& enginePath, const char* name) {
+  const std::string path = Displayed(enginePath, name);
   LstF("[misson][db][offline] warning :: failed to read %s data file (%s)", what, path.c_str());
   LogWithFlags(1, "[misson][db][offline] warning :: failed to read %s data file (%s)", what,
                path.c_str());
@@ -36,10 +45,11 @@ bool HiveOfflineLoader::Connect(bool) {
   TiXmlDocument document;
   const TiXmlElement* const root = LoadXmlRoot(document, Path(kEconomy));
   if (root == nullptr) {
-    ReportUnreadable("economy settings", Path(kEconomy));
+    ReportUnreadable("economy settings", Path(kEconomy), kFileNames[0]);
     return false;
   }
-  ReadEconomyKindsXml(*root, GetCentralEconomySettings().backend);
+  XmlValueWarnings warnings(Path(kEconomy));
+  ReadEconomyKindsXml(*root, GetCentralEconomySettings().backend, warnings);
   return true;
 }
 
@@ -52,11 +62,14 @@ bool HiveOfflineLoader::LoadEvents() {
   const TiXmlElement* const root = LoadXmlRoot(document, Path(kEvents));
   CentralEconomy* const economy = CentralEconomy::Get();
   if (root == nullptr || economy == nullptr) {
-    ReportUnreadable("dynamic events", Path(kEvents));
+    ReportUnreadable("dynamic events", Path(kEvents), kFileNames[2]);
     return false;
   }
   DynamicEvents& events = economy->Events();
-  ReadEventsXml(*root, events);
+  {
+    XmlValueWarnings warnings(Path(kEvents));
+    ReadEventsXml(*root, events, warnings);
+  }
   events.MarkEventClasses(economy->ClassHierarchy());
   events.ChainEvents();
   LogWithFlags(1, "  Loaded properly: %d dynamic events %d total types %d total positions",
@@ -68,11 +81,14 @@ bool HiveOfflineLoader::LoadGlobals() {
   TiXmlDocument document;
   const TiXmlElement* const root = LoadXmlRoot(document, Path(kGlobals));
   if (root == nullptr || CentralEconomy::Get() == nullptr) {
-    ReportUnreadable("global variables", Path(kGlobals));
+    ReportUnreadable("global variables", Path(kGlobals), kFileNames[1]);
     return false;
   }
   EconomyVariables globals;
-  ReadGlobalsXml(*root, globals);
+  {
+    XmlValueWarnings warnings(Path(kGlobals));
+    ReadGlobalsXml(*root, globals, warnings);
+  }
   CentralEconomy::Get()->ReadCleanupGlobals(globals);
   CentralEconomy::ReadQueueTimeSameServer(GetCentralEconomySettings(), globals);
   // The offline files reach only the primary spawners; the back end's
@@ -85,9 +101,10 @@ bool HiveOfflineLoader::LoadTypes() {
   TiXmlDocument document;
   const TiXmlElement* const root = LoadXmlRoot(document, Path(kTypes));
   if (root == nullptr || CentralEconomy::Get() == nullptr) {
-    ReportUnreadable("spawnable types", Path(kTypes));
+    ReportUnreadable("spawnable types", Path(kTypes), kFileNames[3]);
     return false;
   }
-  ReadTypesXml(*root, CentralEconomy::Get()->ClassHierarchy());
+  XmlValueWarnings warnings(Path(kTypes));
+  ReadTypesXml(*root, CentralEconomy::Get()->ClassHierarchy(), warnings);
   return true;
 }

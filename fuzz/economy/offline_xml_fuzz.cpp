@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as one of the four offline economy files (the first
 // byte chooses which) and checks what the readers may leave behind: counts
 // never negative, max never below min, one child per class, min never above
-// nominal.
+// nominal, no float variable that is not finite.
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "economy/economy_variables.h"
 #include "economy/offline_economy_files.h"
 #include "economy/xml_readers.h"
+#include "economy/xml_value_warnings.h"
 #include "fuzz/support/fuzz_entry.h"
 
 namespace offline_xml_fuzz {
@@ -37,6 +39,19 @@ void CheckEvents(DynamicEvents& events) {
   }
 }
 
+// No float variable holds NaN or an infinity.
+void CheckFloatsFinite(const EconomyVariables& variables, const TiXmlElement& root) {
+  for (const TiXmlElement* var = root.FirstChildElement("var"); var != nullptr;
+       var = var->NextSiblingElement("var")) {
+    const char* const name = var->Attribute("name");
+    if (name == nullptr) continue;
+    const EconomyVariable* const found = variables.Find(name);
+    if (found != nullptr && found->kind == EconomyVariable::kFloat &&
+        !std::isfinite(found->floatValue))
+      __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int VORN_FUZZ_ENTRY(offline_xml_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
@@ -45,10 +60,11 @@ extern "C" int VORN_FUZZ_ENTRY(offline_xml_fuzz, TestOneInput)(const uint8_t* da
   TiXmlDocument document;
   const TiXmlElement* const root = ParseXmlRoot(document, text);
   if (root == nullptr) return 0;
+  XmlValueWarnings warnings("MPMissions\\M.W\\db\\fuzz.xml");
   switch (data[0] % 4) {
     case 0: {
       EconomyBackendSetup setup;
-      ReadEconomyKindsXml(*root, setup);
+      ReadEconomyKindsXml(*root, setup, warnings);
       for (const EconomyCategoryEntry& kind : setup.kinds) {
         const bool split = kind.gridCellsPerSide > 1;
         if (split != ((kind.flags & EconomyCategoryEntry::kSplitIntoCells) != 0)) __builtin_trap();
@@ -57,19 +73,20 @@ extern "C" int VORN_FUZZ_ENTRY(offline_xml_fuzz, TestOneInput)(const uint8_t* da
     }
     case 1: {
       DynamicEvents events;
-      ReadEventsXml(*root, events);
+      ReadEventsXml(*root, events, warnings);
       CheckEvents(events);
       break;
     }
     case 2: {
       EconomyVariables variables;
-      ReadGlobalsXml(*root, variables);
+      ReadGlobalsXml(*root, variables, warnings);
       if (variables.Used() > text.size()) __builtin_trap();
+      CheckFloatsFinite(variables, *root);
       break;
     }
     default: {
       WRClassHierarchy types;
-      (void)ReadTypesXml(*root, types);
+      (void)ReadTypesXml(*root, types, warnings);
       break;
     }
   }

@@ -17,6 +17,7 @@
 #include "economy/hive_offline_loader.h"
 #include "economy/name_hash.h"
 #include "economy/xml_readers.h"
+#include "economy/xml_value_warnings.h"
 #include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/source_tree.h"
 
@@ -32,6 +33,7 @@ const TiXmlElement& Root(TiXmlDocument& document, const std::string& text) {
 TEST(OfflineEconomyKinds, ItemsSetTheFlagsOfNamedKindsKeepingTheirCellSplit) {
   EconomyBackendSetup setup;
   TiXmlDocument document;
+  XmlValueWarnings warnings("test.xml");
   ReadEconomyKindsXml(Root(document, R"(<economy>
       <item name="dynamic" flags="0"/>
       <item name="Static" flags="65"/>
@@ -40,7 +42,7 @@ TEST(OfflineEconomyKinds, ItemsSetTheFlagsOfNamedKindsKeepingTheirCellSplit) {
       <item name="Nothing" flags="7"/>
       <other name="Player" flags="0"/>
     </economy>)"),
-                      setup);
+                      setup, warnings);
   // Dynamic keeps its own 0x40; Static does not take the file's 0x40.
   EXPECT_EQ(setup.kinds[1].flags, EconomyCategoryEntry::kSplitIntoCells);
   EXPECT_EQ(setup.kinds[2].flags, 1);
@@ -51,6 +53,7 @@ TEST(OfflineEconomyKinds, ItemsSetTheFlagsOfNamedKindsKeepingTheirCellSplit) {
 TEST(OfflineEconomyEvents, CountsAreRaisedAndChildrenKeptOncePerClass) {
   DynamicEvents events;
   TiXmlDocument document;
+  XmlValueWarnings warnings("test.xml");
   ReadEventsXml(Root(document, R"(<events>
       <event name="VehicleCar">
         <nominal>-5</nominal><min>4</min><max>2</max><lifetime>300</lifetime>
@@ -67,7 +70,7 @@ TEST(OfflineEconomyEvents, CountsAreRaisedAndChildrenKeptOncePerClass) {
       <event><nominal>3</nominal></event>
       <event name="VehicleCar"><children><child type="sedan"/><child type="Bus"/></children></event>
     </events>)"),
-                events);
+                events, warnings);
   ASSERT_EQ(events.TypeCount(), 2);
   const DynamicEventType& car = events.Type(0);
   EXPECT_EQ(car.name, "VehicleCar");
@@ -93,12 +96,13 @@ TEST(OfflineEconomyEvents, CountsAreRaisedAndChildrenKeptOncePerClass) {
 TEST(OfflineEconomyEvents, FieldsOfOneEventAreReadAsWritten) {
   DynamicEvents events;
   TiXmlDocument document;
+  XmlValueWarnings warnings("test.xml");
   ReadEventsXml(Root(document, R"(<e><event name="Animal">
       <nominal>4</nominal><min>2</min><max>6</max><lifetime>300</lifetime>
       <restock>60</restock><waves>2</waves><saferadius>500</saferadius>
       <distanceradius>40</distanceradius><cleanupradius>100</cleanupradius>
       <flags>65536</flags></event></e>)"),
-                events);
+                events, warnings);
   ASSERT_EQ(events.TypeCount(), 1);
   const DynamicEventType& type = events.Type(0);
   EXPECT_EQ(type.nominal, 4);
@@ -116,6 +120,7 @@ TEST(OfflineEconomyEvents, FieldsOfOneEventAreReadAsWritten) {
 TEST(OfflineEconomyGlobals, VarsBecomeVariablesOfTheirTypeFirstNameKept) {
   EconomyVariables variables;
   TiXmlDocument document;
+  XmlValueWarnings warnings("test.xml");
   ReadGlobalsXml(Root(document, R"(<variables>
       <var name="Ratio" type="1" value="2.5"/>
       <var name="QueueTimeSameServer" type="0" value="45"/>
@@ -127,7 +132,7 @@ TEST(OfflineEconomyGlobals, VarsBecomeVariablesOfTheirTypeFirstNameKept) {
       <var name="Empty" type="0" value=""/>
       <var type="0" value="1"/>
     </variables>)"),
-                 variables);
+                 variables, warnings);
   const EconomyVariable* const ratio = variables.Find("ratio");
   ASSERT_NE(ratio, nullptr);
   EXPECT_EQ(ratio->kind, EconomyVariable::kFloat);
@@ -151,6 +156,7 @@ TEST_F(OfflineEconomyTypes, TypesTakeTheirCountsWithMinimumBelowNominal) {
   apple.flags |= WRStatItem::kDoesNotSpawn;
   const WRStatItem ropeBefore = *types.FindType("Rope");
   TiXmlDocument document;
+  XmlValueWarnings warnings("test.xml");
   const int changed = ReadTypesXml(Root(document, R"(<types>
       <type name="APPLE"><nominal>10</nominal><min>20</min><max>-3</max><lifetime>7200</lifetime>
         <restock>1800</restock><quantmin>10</quantmin><quantmax>90</quantmax><cost>120</cost>
@@ -158,7 +164,7 @@ TEST_F(OfflineEconomyTypes, TypesTakeTheirCountsWithMinimumBelowNominal) {
       <type name="Ghost"><nominal>5</nominal></type>
       <type><nominal>5</nominal></type>
     </types>)"),
-                                   types);
+                                   types, warnings);
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(apple.nominal, 10);
   EXPECT_EQ(apple.minimum, 10);
@@ -179,9 +185,107 @@ TEST_F(OfflineEconomyTypes, TypesTakeTheirCountsWithMinimumBelowNominal) {
   TiXmlDocument again;
   ReadTypesXml(
       Root(again, R"(<t><type name="Rope"><nominal>-1</nominal><flags>128</flags></type></t>)"),
-      types);
+      types, warnings);
   EXPECT_EQ(types.FindType("Rope")->nominal, 0);
   EXPECT_NE(types.FindType("Rope")->flags & WRStatItem::kDoesNotSpawn, 0);
+}
+
+// Values an admin may write that their field does not take: each is one
+// line naming the file, the element, the field as written and what is used.
+class OfflineEconomyBadValues : public StorageFolderFixture {
+ protected:
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : report_.lines) {
+      if (line.find("warning ::") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+TEST_F(OfflineEconomyBadValues, EachBadValueIsNamedWithWhatIsUsedInstead) {
+  AddPublicClass("Apple");
+  const std::string lead = "[misson][db][offline] warning :: mpmissions/M.W/db/x.xml: ";
+  struct Case {
+    const char* what;
+    int file;  // 0 economy, 1 events, 2 globals, 3 types
+    const char* xml;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"NaN float", 2, R"(<v><var name="LootDamageMax" type="1" value="NaN"/></v>)",
+       {R"(<var name="LootDamageMax"> value="NaN": not a finite number; the variable is not set, its default applies)"}},
+      {"float beyond the float range", 2, R"(<v><var name="Ratio" type="1" value="1e39"/></v>)",
+       {R"(<var name="Ratio"> value="1e39": not a finite number; the variable is not set, its default applies)"}},
+      {"integer of letters", 2, R"(<v><var name="Limit" type="0" value="lots"/></v>)",
+       {R"(<var name="Limit"> value="lots": not a number; the variable is not set, its default applies)"}},
+      {"unknown type", 2, R"(<v><var name="Limit" type="7" value="3"/></v>)",
+       {R"(<var name="Limit"> type="7": not 0 (integer), 1 (float) or 2 (text); the variable is not set, its default applies)"}},
+      {"nominal of letters", 3, R"(<t><type name="Apple"><nominal>lots</nominal></type></t>)",
+       {R"(<type name="Apple"> <nominal>lots</nominal>: not a number; 0 is used)"}},
+      {"min beyond 32 bits", 3, R"(<t><type name="Apple"><nominal>5</nominal><min>-99999999999</min></type></t>)",
+       {R"(<type name="Apple"> <min>-99999999999</min>: beyond 32 bits, below 0; 0 is used)"}},
+      {"min above nominal", 3, R"(<t><type name="Apple"><nominal>5</nominal><min>9</min></type></t>)",
+       {R"(<type name="Apple"> <min>9</min>: above nominal 5; 5 is used)"}},
+      {"lifetime not whole", 3, R"(<t><type name="Apple"><lifetime>1e999</lifetime></type></t>)",
+       {R"(<type name="Apple"> <lifetime>1e999</lifetime>: not a whole number; 1 is used)"}},
+      {"unknown names", 3, R"(<t><type name="Pear"/><type name="Plum"/><type name="Apple"/><type name="apple"/></t>)",
+       {R"(2 <type> elements name no class of the economy (the first "Pear"); they are skipped)",
+        R"(1 <type> elements repeat a name read before (the first "apple"); the last of each name holds)"}},
+      {"attributes not read", 0, R"(<e><item name="Dynamic" init="yes" load="-7" flags="23"/></e>)",
+       {R"(<item name="Dynamic"> init="yes": not an attribute this file takes; ignored)",
+        R"(<item name="Dynamic"> load="-7": not an attribute this file takes; ignored)"}},
+      {"flags not a number", 0, R"(<e><item name="Dynamic" flags="all"/></e>)",
+       {R"(<item name="Dynamic"> flags="all": not a number; 0 is used)"}},
+      {"element not read", 0, R"(<e><dynamic init="1"/></e>)",
+       {R"(<dynamic> element: not an element this file takes (only <item name="..." flags="...">); ignored)"}},
+      {"event max below min", 1, R"(<e><event name="Loot"><min>3</min><max>1</max><children><child type="Apple" lootmin="x"/></children></event></e>)",
+       {R"(<event name="Loot"> <max>1</max>: below min; 3 is used)",
+        R"(<event name="Loot"> <child type="Apple"> lootmin="x": not a number; 0 is used)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    report_.lines.clear();
+    TiXmlDocument document;
+    EconomyBackendSetup setup;
+    DynamicEvents events;
+    EconomyVariables variables;
+    {
+      XmlValueWarnings warnings("MPMissions\\M.W\\db\\x.xml");
+      const TiXmlElement& root = Root(document, c.xml);
+      switch (c.file) {
+        case 0: ReadEconomyKindsXml(root, setup, warnings); break;
+        case 1: ReadEventsXml(root, events, warnings); break;
+        case 2: ReadGlobalsXml(root, variables, warnings); break;
+        default: ReadTypesXml(root, Economy().ClassHierarchy(), warnings); break;
+      }
+    }
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back(lead + line);
+    EXPECT_EQ(Warnings(), expected);
+    // No value that failed its check is stored, NaN least of all.
+    EXPECT_EQ(variables.Used(), 0u);
+  }
+}
+
+TEST_F(OfflineEconomyBadValues, AFileListsTwentyValuesThenCountsTheRest) {
+  AddPublicClass("Apple");
+  std::string xml = "<t>";
+  for (int i = 0; i < 25; ++i) xml += "<type name=\"Apple\"><cost>x" + std::to_string(i) + "</cost></type>";
+  xml += "</t>";
+  TiXmlDocument document;
+  {
+    XmlValueWarnings warnings("MPMissions\\M.W\\db\\types.xml");
+    ReadTypesXml(Root(document, xml), Economy().ClassHierarchy(), warnings);
+  }
+  const std::vector<std::string> lines = Warnings();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_NE(lines[19].find("<cost>x19</cost>"), std::string::npos) << lines[19];
+  EXPECT_EQ(lines[20],
+            "[misson][db][offline] warning :: mpmissions/M.W/db/types.xml: 24 <type> elements "
+            "repeat a name read before (the first \"Apple\"); the last of each name holds");
+  EXPECT_EQ(lines[21],
+            "[misson][db][offline] warning :: mpmissions/M.W/db/types.xml: 5 more values not listed");
 }
 
 // The loader over the mission "M" on "W" below the scratch folder.
@@ -237,7 +341,7 @@ TEST_F(HiveOfflineLoaderTest, AFileThatCannotBeReadFailsItsStepNamingIt) {
   EXPECT_FALSE(loader.LoadInit(false));
   EXPECT_TRUE(
       Reported("[misson][db][offline] warning :: failed to read global variables data "
-               "file (MPMissions\\M.W\\db\\globals.xml)"));
+               "file (mpmissions/M.W/db/globals.xml)"));
   // The types after the failing file are not read.
   EXPECT_NE(Economy().ClassHierarchy().FindType("Apple")->nominal, 7);
   EXPECT_TRUE(loader.LoadTypes());
@@ -249,11 +353,11 @@ TEST_F(HiveOfflineLoaderTest, AMissingEconomyFileFailsConnect) {
   EXPECT_FALSE(loader.Connect(false));
   EXPECT_TRUE(
       Reported("[misson][db][offline] warning :: failed to read economy settings data "
-               "file (M.W\\db\\economy.xml)"));
+               "file (mpmissions/M.W/db/economy.xml)"));
   EXPECT_FALSE(loader.LoadInit(false));
   EXPECT_TRUE(
       Reported("[misson][db][offline] warning :: failed to read dynamic events data "
-               "file (M.W\\db\\events.xml)"));
+               "file (mpmissions/M.W/db/events.xml)"));
 }
 
 }  // namespace
@@ -278,7 +382,7 @@ class SampleEconomyFiles : public StorageFolderFixture {
 };
 
 TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
-  AddPublicClass("OutpostGenerator");
+  for (const char* name : {"OutpostGenerator", "Hammer", "CannedBeans"}) AddPublicClass(name);
   HiveOfflineLoader loader;
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));

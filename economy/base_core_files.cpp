@@ -107,14 +107,18 @@ bool CentralEconomy::LoadBaseFile() {
   StorageFileIn file;
   if (file.OpenStrict(base, base.currentFilePath, GetCentralEconomySettings().storageAutoFix) !=
       kStorageValid) {
+    // The copies' steps are lost with it: what the start would write next
+    // is not known to be an old copy.
+    if (!file.Absent()) base.unreadable = true;
     return false;
   }
   ValuePackReader in = file.Content();
   std::vector<StoredCategoryStep> stored;
   std::string date;
   if (!ReadBaseContent(in, stored, date)) {
-    LogWithFlags(1, "!!! Base file [%s] is damaged: its table or date is cut.",
+    LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (its table or date is cut).",
                  platform::DisplayPath(file.Path()).c_str());
+    base.unreadable = true;
     return false;
   }
   const int32_t history = BaseCoreLootHistory();
@@ -158,20 +162,23 @@ bool CentralEconomy::LoadCoreFile() {
   if (ClassCount() != 0) return false;
   const CentralEconomySettings& settings = GetCentralEconomySettings();
   StorageFileIn file;
-  if (OpenNewestStorageCopy(core, BaseCoreLootHistory(), true, settings.storageAutoFix, file) !=
-      kStorageValid) {
-    return false;
-  }
-  LogWithFlags(1, "Loading core file [%s]", platform::DisplayPath(file.Path()).c_str());
-  ValuePackReader in = file.Content();
   WRNameTable categories;
   WRNameTable tags;
   WRNameTable classNames;
   std::vector<std::unique_ptr<WRClass>> loaded;
-  if (const char* why = ReadCoreContent(in, categories, tags, classNames, loaded)) {
-    LogWithFlags(1, "!!! Core file [%s] refused: %s.", platform::DisplayPath(file.Path()).c_str(), why);
+  // A copy whose content is damaged gives way to the next older one.
+  const auto whole = [&](const StorageFileIn& copy) {
+    categories = WRNameTable();
+    tags = WRNameTable();
+    classNames = WRNameTable();
+    ValuePackReader in = copy.Content();
+    return ReadCoreContent(in, categories, tags, classNames, loaded);
+  };
+  if (OpenNewestStorageCopy(core, BaseCoreLootHistory(), true, settings.storageAutoFix, file,
+                            nullptr, -1, whole) != kStorageValid) {
     return false;
   }
+  LogWithFlags(1, "Loading core file [%s]", platform::DisplayPath(file.Path()).c_str());
   *categoryNames_ = std::move(categories);
   *tagNames_ = std::move(tags);
   *classNames_ = std::move(classNames);

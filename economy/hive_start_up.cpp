@@ -17,11 +17,11 @@
 #include "economy/hive_offline_loader.h"
 #include "economy/log_with_flags.h"
 #include "economy/storage_category.h"
+#include "platform/path_resolver.h"
 
 namespace {
 
 // The storage categories whose files the start-up reads first.
-constexpr int32_t kBaseStorage = 0;
 constexpr int32_t kCoreStorage = 1;
 constexpr int32_t kContentMask = 0x10FFFE;
 constexpr int32_t kAllCategoriesMask = 0x11FFFE;
@@ -43,11 +43,44 @@ const char* EnvironmentBanner(int32_t type) {
   }
 }
 
-// The strict header check of the category's current file passed.
-bool HeaderPasses(CentralEconomy& economy, int32_t category) {
-  const WRStorageCategory* const found = economy.FindStorageCategory(category);
-  return found != nullptr &&
-         found->CheckHeader(true, GetCentralEconomySettings().storageAutoFix) == 0;
+// A storage file is there that no copy of could be read.
+bool StorageUnreadable(CentralEconomy& economy) {
+  for (int32_t i = 0; i < WRStorageCategory::kCount; ++i) {
+    const WRStorageCategory* const category = economy.FindStorageCategory(i);
+    if (category != nullptr && category->unreadable) return true;
+  }
+  return false;
+}
+
+// Before anything is written over a storage that could not be read, the
+// set is moved aside whole, for an admin to bring back; the start goes on
+// with a new storage in its place. False when it cannot be moved: nothing
+// may be written then.
+bool KeepUnreadableStorage(CentralEconomy& economy, int32_t lootHistory) {
+  if (!StorageUnreadable(economy)) return true;
+  WRStorageCategory* const core = economy.FindStorageCategory(kCoreStorage);
+  if (core == nullptr || core->root.empty()) return false;
+  const std::string aside = MoveStorageSetAside(core->root);
+  std::string root = core->root;
+  while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  if (aside.empty()) {
+    LogWithFlags(1,
+                 "!!! [Storage] \"%s\" could not be read and cannot be moved aside: nothing is "
+                 "saved over it, the economy does not start",
+                 platform::DisplayPath(root).c_str());
+    return false;
+  }
+  LogWithFlags(1,
+               "!!! [Storage] \"%s\" could not be read: it is kept whole as \"%s\", and a new "
+               "storage starts in its place",
+               platform::DisplayPath(root).c_str(), platform::DisplayPath(aside).c_str());
+  for (int32_t i = 0; i < WRStorageCategory::kCount; ++i) {
+    if (WRStorageCategory* const category = economy.FindStorageCategory(i)) {
+      category->unreadable = false;
+    }
+  }
+  core->CreateFolders(lootHistory);
+  return true;
 }
 
 }  // namespace
@@ -193,7 +226,7 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
   }
 
   LogWithFlags(1, "Loading base data...");
-  const bool loadBase = HeaderPasses(economy, kBaseStorage) && economy.LoadBaseFile();
+  const bool loadBase = economy.LoadBaseFile();
 
   bool loadProxy = false;
   bool loadCore = false;
@@ -205,7 +238,7 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
     if (loadProxy) {
       LstF("PROXY_IMPORT: %d (sec)", static_cast<int>(SecondsSince(start)));
       LogWithFlags(1, "Loading core data...");
-      loadCore = HeaderPasses(economy, kCoreStorage) && economy.LoadCoreFile();
+      loadCore = economy.LoadCoreFile();
     } else if (proxy.result == ProxyFileImport::kAbsent) {
       // The first start on a map: the file is built and written below.
       LogWithFlags(1, "[ProxyFile] \"%s\": no proxy file yet: it is written at this start",
@@ -243,6 +276,8 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
     steps_.InitSpawners(economy);
     loadContent = LoadContent(params.allCategories);
   }
+
+  if (!KeepUnreadableStorage(economy, settings.lootHistory)) return false;
 
   LogWithFlags(1, "[initseq][init...]");
   const bool initBase = !loadBase;

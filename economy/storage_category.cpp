@@ -8,6 +8,7 @@
 #include "economy/mission_paths.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "src/system/file_info.h"
 
 std::array<WRStorageCategory, WRStorageCategory::kCount> DefaultStorageCategories() {
   struct Row {
@@ -109,6 +110,27 @@ std::string StorageRoot(int32_t instanceId) {
   const std::string mission = MissionFolderName();
   if (mission.empty()) return {};
   return Formatted("storage_%d\\%s", instanceId, mission.c_str());
+}
+
+std::string MoveStorageSetAside(std::string_view storageRoot) {
+  std::string folder(storageRoot);
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (folder.empty()) return {};
+  const std::optional<std::string> from = platform::DiskPaths().Resolve(folder);
+  if (!from) return {};
+  const zrn::DateTime now = zrn::GetSystemTimeNow();
+  const std::string stamp = Formatted("-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
+                                      now.hour, now.minute, now.second);
+  // Two moves within a second get a number after the time.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string aside =
+        folder + stamp + (attempt == 0 ? std::string() : Formatted("-%d", attempt));
+    const std::optional<std::string> to = platform::DiskPaths().Resolve(aside);
+    if (!to) return {};
+    if (platform::FolderExists(*to) || platform::FileExists(*to)) continue;
+    return platform::RenameWithoutReplacing(*from, *to) ? aside : std::string();
+  }
+  return {};
 }
 
 std::string StorageTextFilePath(std::string_view root, std::string_view subFolder,

@@ -28,6 +28,10 @@ struct WRStorageCategory {
   std::string currentAreaPath;
   // The storage root the paths are built from; empty: no paths.
   std::string root;
+  // A load found the category's file there (a copy or a cell's) and could
+  // read no copy of it: the storage must not be written over. Loads see the
+  // category as const and only report this.
+  mutable bool unreadable = false;
 
   // Takes the root and recomputes the current file path.
   void UpdatePath(std::string_view storageRoot);
@@ -43,7 +47,7 @@ struct WRStorageCategory {
   // when they all exist afterwards (always for a category not rotated).
   bool CreateFolders(int32_t lootHistory) const;
   // Opens the current file, checks its header and closes it: the check
-  // result. Logs the reasons of results 1, 2 and 3.
+  // result. A file that is there and refused is named in one line.
   int32_t CheckHeader(bool strict, bool autoFix) const;
 };
 
@@ -53,6 +57,12 @@ std::array<WRStorageCategory, WRStorageCategory::kCount> DefaultStorageCategorie
 // "storage_<instance>\<mission>.<world>\"; empty when the mission names no
 // folder.
 std::string StorageRoot(int32_t instanceId);
+
+// Moves the storage set of the root aside whole, to the root's folder name
+// followed by "-<UTC date and time>" (a number after it when that is taken),
+// so that nothing of it is written over and an admin can bring it back.
+// The folder moved to, as an engine path; empty when it could not be moved.
+std::string MoveStorageSetAside(std::string_view storageRoot);
 
 // The names of the text output files in the folder tree of a root:
 // "<root><sub>\<name>.<ext>", without a sub-folder "<root><name>.<ext>", and

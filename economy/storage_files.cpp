@@ -6,6 +6,7 @@
 #include "economy/storage_category.h"
 #include "economy/storage_file_writer.h"
 #include "platform/file.h"
+#include "platform/path_resolver.h"
 #include "platform/system_error.h"
 #include "platform/path_resolver.h"
 
@@ -126,6 +127,23 @@ const char* StorageCheckLine(int32_t result) {
   }
 }
 
+const char* StorageRefusalReason(int32_t result) {
+  switch (result) {
+    case kStorageNotClosed:
+      return "file not closed: its end offset or trailer is missing";
+    case kStorageCorrupted:
+      return "file header corrupted: its label is not the category's";
+    case kStorageTooOld:
+      return "file version too old, or not this category's";
+    case kStorageCannotOpen:
+      return "file cannot be opened";
+    case kStorageEmpty:
+      return "file is empty";
+    default:
+      return "not read";
+  }
+}
+
 StorageFileOut::StorageFileOut(const WRStorageCategory& category) {
   writer_.WriteRawInt32(category.version);
   writer_.WriteRawInt32(0);
@@ -194,11 +212,19 @@ int32_t StorageFileIn::Read(const WRStorageCategory& category, const std::string
   path_ = enginePath;
   bytes_.clear();
   frame_ = StorageFrame{};
+  absent_ = false;
+  openError_ = 0;
   const platform::ReadOnlyFile file = platform::ReadOnlyFile::Open(enginePath);
-  if (!file.IsOpen()) return frame_.result = kStorageCannotOpen;
+  if (!file.IsOpen()) {
+    openError_ = file.Error();
+    absent_ = openError_ == platform::kErrorFileNotFound || openError_ == platform::kErrorPathNotFound;
+    return frame_.result = kStorageCannotOpen;
+  }
   bytes_.resize(static_cast<size_t>(file.Size()));
-  if (file.ReadAt(bytes_.data(), 0, bytes_.size()) != bytes_.size()) {
+  uint32_t readError = 0;
+  if (file.ReadAt(bytes_.data(), 0, bytes_.size(), &readError) != bytes_.size()) {
     bytes_.clear();
+    openError_ = readError != 0 ? readError : platform::kErrorReadFault;
     return frame_.result = kStorageCannotOpen;
   }
   frame_ = CheckStorageBytes(bytes_, category, strict, autoFix);
@@ -206,24 +232,32 @@ int32_t StorageFileIn::Read(const WRStorageCategory& category, const std::string
   return frame_.result;
 }
 
+void StorageFileIn::LogRefusal() const {
+  const int32_t result = frame_.result;
+  if (result == kStorageValid || result == kStorageNoCategory || absent_) return;
+  const std::string shown = platform::DisplayPath(path_);
+  if (result == kStorageCannotOpen) {
+    LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (it cannot be read: %s).",
+                 shown.c_str(), platform::SystemErrorDescription(openError_));
+    return;
+  }
+  LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (%s).", shown.c_str(),
+               StorageRefusalReason(result));
+}
+
 int32_t StorageFileIn::Open(const WRStorageCategory* category, const std::string& enginePath,
                             bool autoFix) {
   if (category == nullptr) return frame_.result = kStorageNoCategory;
-  const int32_t result = Read(*category, enginePath, false, autoFix);
-  if (const char* line = StorageCheckLine(result)) {
-    LogWithFlags(1, "!!! Failed to read [Storage] data file \"%s\".", enginePath.c_str());
-    LogWithFlags(1, "%s", line);
-  }
-  return result;
+  Read(*category, enginePath, false, autoFix);
+  LogRefusal();
+  return frame_.result;
 }
 
 int32_t StorageFileIn::OpenStrict(const WRStorageCategory& category, const std::string& enginePath,
                                   bool autoFix) {
-  const int32_t result = Read(category, enginePath, true, autoFix);
-  if (result >= kStorageNotClosed && result <= kStorageTooOld) {
-    LogWithFlags(1, "%s", StorageCheckLine(result));
-  }
-  return result;
+  Read(category, enginePath, true, autoFix);
+  LogRefusal();
+  return frame_.result;
 }
 
 std::span<const uint8_t> StorageFileIn::ContentBytes() const {
@@ -245,22 +279,34 @@ int32_t WRStorageCategory::CheckHeader(bool strict, bool autoFix) const {
 }
 
 int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
-                              bool autoFix, StorageFileIn& in, int32_t* loadedStep, int32_t cell) {
+                              bool autoFix, StorageFileIn& in, int32_t* loadedStep, int32_t cell,
+                              const StorageContentCheck& accept) {
   const int32_t copies = category.rotated && lootHistory > 1 ? lootHistory : 1;
   int32_t result = kStorageCannotOpen;
+  bool anyThere = false;
   for (int32_t back = 1; back <= copies; ++back) {
     const int32_t step =
         category.rotated ? ((category.rotationStep - back) % copies + copies) % copies : 0;
     const std::string path = category.PathOfCopy(step, cell);
-    result = strict ? in.OpenStrict(category, path, autoFix) : in.Open(&category, path, autoFix);
-    if (result == kStorageValid) {
-      if (loadedStep != nullptr) *loadedStep = step;
-      return result;
+    const int32_t read =
+        strict ? in.OpenStrict(category, path, autoFix) : in.Open(&category, path, autoFix);
+    // A copy never written is no error: the history is not full yet.
+    if (in.Absent()) continue;
+    if (!anyThere) result = read;
+    anyThere = true;
+    if (read != kStorageValid) continue;
+    if (accept) {
+      if (const char* why = accept(in)) {
+        LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (%s).",
+                     platform::DisplayPath(path).c_str(), why);
+        result = kStorageCorrupted;
+        continue;
+      }
     }
-    if (strict) {
-      LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (check result %d).", path.c_str(),
-                   result);
-    }
+    if (loadedStep != nullptr) *loadedStep = step;
+    return kStorageValid;
   }
+  // Copies are there and none reads: the storage must not be written over.
+  if (anyThere) category.unreadable = true;
   return result;
 }

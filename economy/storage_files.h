@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ StorageFrame CheckStorageBytes(std::span<const uint8_t> bytes, const WRStorageCa
 
 // The reason line of a check result; null for 0, 7 and unknown results.
 const char* StorageCheckLine(int32_t result);
+// What a refusal line says of a check result.
+const char* StorageRefusalReason(int32_t result);
 
 // A storage file being written: the header goes in at once, the content
 // through Content(), the end offset and trailer at Commit.
@@ -101,14 +104,16 @@ bool WriteStorageFileAtomically(const std::string& enginePath, std::span<const u
 // A storage file read whole and checked.
 class StorageFileIn {
  public:
-  // Reads the file, non-strict: on the results 1 to 6 logs
-  // "!!! Failed to read [Storage] data file ..." with the path, then the
-  // reason. A null category answers 7 at once.
+  // Reads the file, non-strict. A file that is there and is refused logs
+  // one line naming it and why: "!!! Refused [Storage] data file "..."
+  // (...)."; a file that is not there logs nothing (it was never written).
+  // A null category answers 7 at once.
   int32_t Open(const WRStorageCategory* category, const std::string& enginePath, bool autoFix);
-  // Reads the file under the strict check, logging the reasons of 1, 2
-  // and 3 only.
+  // The same under the strict check.
   int32_t OpenStrict(const WRStorageCategory& category, const std::string& enginePath,
                      bool autoFix);
+  // The last open found no file at the path.
+  bool Absent() const { return absent_; }
 
   // The content of a file that opened with 0.
   ValuePackReader Content() const;
@@ -120,18 +125,28 @@ class StorageFileIn {
  private:
   int32_t Read(const WRStorageCategory& category, const std::string& enginePath, bool strict,
                bool autoFix);
+  void LogRefusal() const;
 
   std::vector<uint8_t> bytes_;
   StorageFrame frame_;
   std::string path_;
+  bool absent_ = false;
+  uint32_t openError_ = 0;
 };
 
-// Opens the copy of a category's file written last: the one before the
+// A check of a copy's content before it is taken: null to take it, else
+// why it is refused (the next older copy is tried then).
+using StorageContentCheck = std::function<const char*(const StorageFileIn&)>;
+
+// Opens the newest complete copy of a category's file: the one before the
 // recorded rotation step, then each copy before that one in turn when a copy
-// is refused (one line names each refused file), through all the copies of
-// the loot history. The first result 0, else the last copy's result. The
-// copy loaded is put in *loadedStep when given. A cell of 0 or more opens
-// that cell's file of a category split into area cells.
+// is refused (one line names each refused file) or fails the content check,
+// through all the copies of the loot history. A copy that is not there was
+// never written and is passed over without a word. The first result 0, else
+// the newest copy's result (5 when none is there); when copies are there and
+// none is taken, the category is marked unreadable. The copy loaded is put
+// in *loadedStep when given. A cell of 0 or more opens that cell's file of a
+// category split into area cells.
 int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
                               bool autoFix, StorageFileIn& in, int32_t* loadedStep = nullptr,
-                              int32_t cell = -1);
+                              int32_t cell = -1, const StorageContentCheck& accept = {});

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -383,6 +384,110 @@ TEST_F(HiveStartUpTest, AnOfflineStartWritesTheStorageAndOpensTheServer) {
   EXPECT_EQ(CentralEconomy::Get(), nullptr);
   EXPECT_FALSE(startUp.IsReady());
   EXPECT_FALSE(GetCentralEconomySettings().playerConnectEnabled);
+}
+
+// Offline starts on one storage folder, one after another, as restarts of
+// the server would make them.
+class HiveStorageRestartTest : public HiveStartUpTest {
+ protected:
+  void SetUp() override {
+    HiveStartUpTest::SetUp();
+    const std::string db = "mpmissions/M.W/db/";
+    dir_.Write(db + "economy.xml", "<economy/>");
+    dir_.Write(db + "events.xml", "<events/>");
+    dir_.Write(db + "globals.xml", "<variables/>");
+    dir_.Write(db + "types.xml", "<types/>");
+    // A proxy file of no groups: the core is read only after one.
+    std::string proxy("\x17\0\0\0\x16\0", 6);
+    proxy += "BINARIZED_PROXY_EXPORT";
+    proxy += std::string(16, '\0');
+    dir_.Write("proxyexport.W", proxy);
+  }
+  bool Start(int32_t lootHistory) {
+    HiveStartUp startUp(TheEconomyStartupSteps(), nullptr, nullptr,
+                        [](std::string_view) { return false; });
+    HiveStartParams params;
+    params.offline = true;
+    CentralEconomySettings& settings = GetCentralEconomySettings();
+    settings.lootHistory = lootHistory;
+    settings.proxyImport = true;
+    settings.rebuildFromConfiguration = false;
+    const bool started = startUp.StartUp(params);
+    startUp.Reset();
+    return started;
+  }
+  std::filesystem::path Storage() const { return dir_.Path() / "storage_1" / "M.W"; }
+  // The folders beside the storage that a start moved it to.
+  std::vector<std::filesystem::path> MovedAside() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() / "storage_1")) {
+      if (entry.path().filename().string().rfind("M.W-", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+  Strings Matching(const std::string& part) const {
+    Strings lines;
+    for (const std::string& line : report_.lines) {
+      if (line.find(part) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+TEST_F(HiveStorageRestartTest, AStorageThatCannotBeReadIsMovedAsideWholeBeforeTheFirstSave) {
+  ASSERT_TRUE(Start(1));
+  ASSERT_TRUE(Start(1));
+  EXPECT_EQ(Matching("Loading core file").size(), 1u);
+  EXPECT_EQ(Matching("!!! Refused"), Strings{});
+  const std::filesystem::path core = Storage() / "000" / "core.bin";
+  std::string damaged = vorn::test::TempDir::Read(core);
+  damaged.resize(30);
+  std::ofstream(core, std::ios::binary | std::ios::trunc) << damaged;
+  report_.lines.clear();
+
+  ASSERT_TRUE(Start(1));
+  const Strings refused = Matching("!!! Refused [Storage] data file");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind("!!! Refused [Storage] data file \"storage_1/M.W/000/core.bin\" (", 0),
+            0u)
+      << refused[0];
+  const std::vector<std::filesystem::path> aside = MovedAside();
+  ASSERT_EQ(aside.size(), 1u);
+  const Strings moved = Matching("could not be read: it is kept whole as");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0], "!!! [Storage] \"storage_1/M.W\" could not be read: it is kept whole as "
+                      "\"storage_1/" + aside[0].filename().string() +
+                          "\", and a new storage starts in its place");
+  // The set is kept as it was, damaged file and all, and a new one is
+  // written in its place.
+  EXPECT_EQ(vorn::test::TempDir::Read(aside[0] / "000" / "core.bin"), damaged);
+  EXPECT_TRUE(std::filesystem::exists(aside[0] / "base.bin"));
+  EXPECT_NE(vorn::test::TempDir::Read(core), damaged);
+  report_.lines.clear();
+  ASSERT_TRUE(Start(1));
+  EXPECT_EQ(Matching("Loading core file").size(), 1u);
+  EXPECT_EQ(Matching("!!! Refused"), Strings{});
+}
+
+TEST_F(HiveStorageRestartTest, WithThreeCopiesTheNewestWholeOneLoadsAndCopiesNotWrittenAreNoError) {
+  // The first start finds no storage; each start's save writes the next
+  // copy, and the copies not written yet are no error.
+  ASSERT_TRUE(Start(3));
+  ASSERT_TRUE(Start(3));
+  EXPECT_EQ(Matching("!!! Refused"), Strings{});
+  EXPECT_EQ(Matching("Loading core file"), (Strings{"Loading core file [storage_1/M.W/000/core.bin]"}));
+  report_.lines.clear();
+  ASSERT_TRUE(Start(3));
+  EXPECT_EQ(Matching("Loading core file"), (Strings{"Loading core file [storage_1/M.W/001/core.bin]"}));
+  // Copies 000, 001 and 002 are there; the oldest (000, written next) is
+  // cut, the two newer are whole.
+  const std::filesystem::path oldest = Storage() / "000" / "core.bin";
+  std::filesystem::resize_file(oldest, 30);
+  report_.lines.clear();
+  ASSERT_TRUE(Start(3));
+  EXPECT_EQ(Matching("Loading core file"), (Strings{"Loading core file [storage_1/M.W/002/core.bin]"}));
+  EXPECT_EQ(Matching("!!! Refused"), Strings{});
+  EXPECT_TRUE(MovedAside().empty());
 }
 
 }  // namespace

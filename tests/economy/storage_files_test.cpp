@@ -138,10 +138,15 @@ TEST_F(StorageFilesTest, AWrittenFileHasTheHeaderLabelAndTrailerAtItsEndOffset) 
   EXPECT_TRUE(report_.lines.empty());
 }
 
-TEST_F(StorageFilesTest, HeaderChecksAnswerTheirResultAndLogTheirLines) {
+TEST_F(StorageFilesTest, HeaderChecksAnswerTheirResultAndNameARefusedFile) {
   const WRStorageCategory& base = categories_[0];
   const std::string path = base.currentFilePath;
-  const std::string failed = "!!! Failed to read [Storage] data file \"" + path + "\".";
+  const auto refused = [](const char* why) {
+    return "!!! Refused [Storage] data file \"storage_1/M.W/base.bin\" (" + std::string(why) + ").";
+  };
+  const std::string notClosed = refused("file not closed: its end offset or trailer is missing");
+  const std::string corrupted = refused("file header corrupted: its label is not the category's");
+  const std::string tooOld = refused("file version too old, or not this category's");
   struct Case {
     const char* what;
     std::string bytes;
@@ -155,26 +160,26 @@ TEST_F(StorageFilesTest, HeaderChecksAnswerTheirResultAndLogTheirLines) {
       {"valid", Good(base, "xy", 2), false, true, kStorageValid, {}, "xy"},
       {"valid strict", Good(base, "xy", 2), true, true, kStorageValid, {}, "xy"},
       {"newer", Good(base, "xy", 3), false, true, kStorageValid, {}, "xy"},
-      {"newer strict", Good(base, "xy", 3), true, true, kStorageTooOld, {"  File version too old..."}, ""},
-      {"older", Good(base, "xy", 1), false, true, kStorageTooOld, {failed, "  File version too old..."}, ""},
-      {"empty", "", false, true, kStorageEmpty, {failed, "  File is empty..."}, ""},
-      {"empty strict", "", true, true, kStorageTooOld, {"  File version too old..."}, ""},
+      {"newer strict", Good(base, "xy", 3), true, true, kStorageTooOld, {tooOld}, ""},
+      {"older", Good(base, "xy", 1), false, true, kStorageTooOld, {tooOld}, ""},
+      {"empty", "", false, true, kStorageEmpty, {refused("file is empty")}, ""},
+      {"empty strict", "", true, true, kStorageTooOld, {tooOld}, ""},
       {"not closed", Framed(2, 0, "STORAGE_BASE", "xy", false), false, true, kStorageNotClosed,
-       {failed, "  File not closed..."}, ""},
+       {notClosed}, ""},
       {"not closed strict", Framed(2, 0, "STORAGE_BASE", "xy", false), true, true,
-       kStorageNotClosed, {"  File not closed..."}, ""},
+       kStorageNotClosed, {notClosed}, ""},
       {"not closed, no auto-fix", Framed(2, 0, "STORAGE_BASE", "xy", false), false, false,
        kStorageValid, {}, "xy"},
       {"end offset past the file", Framed(2, 4000, "STORAGE_BASE", "xy", true), false, true,
-       kStorageNotClosed, {failed, "  File not closed..."}, ""},
+       kStorageNotClosed, {notClosed}, ""},
       {"no trailer at the end offset", Framed(2, 24, "STORAGE_BASE", "xy", false) + "zzzz", false,
-       true, kStorageNotClosed, {failed, "  File not closed..."}, ""},
+       true, kStorageNotClosed, {notClosed}, ""},
       {"foreign label", Framed(2, 23, "STORAGE_CORE", "x", true), false, true, kStorageCorrupted,
-       {failed, "  File header corrupted..."}, ""},
+       {corrupted}, ""},
       {"foreign label strict", Framed(2, 23, "STORAGE_CORE", "x", true), true, true,
-       kStorageCorrupted, {"  File header corrupted..."}, ""},
+       kStorageCorrupted, {corrupted}, ""},
       {"cut label", std::string("\x02\0\0\0\0\0\0\0\x40", 9), false, false, kStorageCorrupted,
-       {failed, "  File header corrupted..."}, ""},
+       {corrupted}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,13 +191,24 @@ TEST_F(StorageFilesTest, HeaderChecksAnswerTheirResultAndLogTheirLines) {
     EXPECT_EQ(report_.lines, c.lines);
     EXPECT_EQ(ContentOf(in), c.content);
   }
+  // A file never written is no error, strict or not; a folder in its place
+  // is one.
   std::filesystem::remove(DiskPath(path));
   report_.lines.clear();
   StorageFileIn in;
   EXPECT_EQ(in.OpenStrict(base, path, true), kStorageCannotOpen);
-  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_TRUE(in.Absent());
   EXPECT_EQ(base.CheckHeader(false, true), kStorageCannotOpen);
-  EXPECT_EQ(report_.lines, (std::vector<std::string>{failed, "  File cannot be opened..."}));
+  EXPECT_TRUE(report_.lines.empty());
+  std::filesystem::create_directories(DiskPath(path));
+  EXPECT_EQ(in.Open(&base, path, true), kStorageCannotOpen);
+  EXPECT_FALSE(in.Absent());
+  ASSERT_EQ(report_.lines.size(), 1u);
+  EXPECT_EQ(report_.lines[0].rfind(
+                "!!! Refused [Storage] data file \"storage_1/M.W/base.bin\" (it cannot be read: ", 0),
+            0u)
+      << report_.lines[0];
+  std::filesystem::remove(DiskPath(path));
   EXPECT_EQ(in.Open(nullptr, path, true), kStorageNoCategory);
 }
 
@@ -232,16 +248,48 @@ TEST_F(StorageFilesTest, CopiesRotateAndTheCopyWrittenLastLoadsWithFallBack) {
   WriteRaw(written[3], "damaged");
   EXPECT_EQ(loadedSave(step), 2);
   EXPECT_EQ(step, 2);
-  EXPECT_EQ(report_.lines.size(), 2u);
-  EXPECT_NE(report_.lines[0].find("000\\vehicles.bin"), std::string::npos);
+  EXPECT_EQ(report_.lines, (std::vector<std::string>{
+                               "!!! Refused [Storage] data file \"storage_1/M.W/000/vehicles.bin\" "
+                               "(file not closed: its end offset or trailer is missing)."}));
+  EXPECT_FALSE(vehicles.unreadable);
 
-  // Strict: each refused copy is named on one line too.
+  // Strict the same; a copy whose content fails the check gives way to
+  // the next older one, named in one line too.
   report_.lines.clear();
   StorageFileIn in;
-  EXPECT_EQ(OpenNewestStorageCopy(vehicles, 3, true, true, in, &step), kStorageValid);
-  EXPECT_EQ(step, 2);
+  const auto refuseSave2 = [](const StorageFileIn& copy) -> const char* {
+    int32_t value = -1;
+    ValuePackReader reader = copy.Content();
+    return reader.ReadRawInt32(value) && value == 2 ? "its records are cut" : nullptr;
+  };
+  EXPECT_EQ(OpenNewestStorageCopy(vehicles, 3, true, true, in, &step, -1, refuseSave2),
+            kStorageValid);
+  EXPECT_EQ(step, 1);
   ASSERT_EQ(report_.lines.size(), 2u);
-  EXPECT_NE(report_.lines[1].find("000\\vehicles.bin"), std::string::npos);
+  EXPECT_EQ(report_.lines[1],
+            "!!! Refused [Storage] data file \"storage_1/M.W/002/vehicles.bin\" (its records are "
+            "cut).");
+
+  // Copies never written (a start that ended before the history was full)
+  // are passed over without a word.
+  std::filesystem::remove(DiskPath(written[2]));
+  std::filesystem::remove(DiskPath(written[3]));
+  report_.lines.clear();
+  EXPECT_EQ(loadedSave(step), 1);
+  EXPECT_EQ(step, 1);
+  EXPECT_TRUE(report_.lines.empty());
+  std::filesystem::remove(DiskPath(written[1]));
+  EXPECT_EQ(loadedSave(step), -1);
+  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_FALSE(vehicles.unreadable);
+
+  // Copies there and none read: the category says so, and so the storage is
+  // not written over.
+  WriteRaw(written[0], "damaged");
+  WriteRaw(written[1], "");
+  EXPECT_EQ(OpenNewestStorageCopy(vehicles, 3, false, true, in, &step), kStorageNotClosed);
+  EXPECT_EQ(report_.lines.size(), 2u);
+  EXPECT_TRUE(vehicles.unreadable);
 
   // With one copy, that copy is the one.
   WRStorageCategory& containers = categories_[10];

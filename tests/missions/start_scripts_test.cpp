@@ -170,7 +170,7 @@ TEST_F(StartScriptsTest, TheFunctionLibraryScriptTakesItsLanguageFromTheExtensio
       {"functions\\init_sqf", "<none>", 0, nullptr},
       {"functions\\missing.sqf", "<none>", 0, nullptr},
       {"functions\\broken.sqf", "<none>", 0,
-       "RunInitFunctionsScript file functions\\broken.sqf preprocessor error!"},
+       "RunInitFunctionsScript file functions/broken.sqf preprocessor error!"},
   };
   for (const Case& c : cases) {
     world_->MissionNamespace()->Reset();

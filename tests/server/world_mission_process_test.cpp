@@ -39,7 +39,7 @@ TEST(WorldMissionProcess, TheEmptyMissionStartsWithTheFunctionLibraryAndNoMissio
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   const std::string report = TempDir::Read(dir.File("profile") / "vorn_server.RPT");
-  EXPECT_NE(report.find("Function library init script sample_mod\\functions\\init.sqf run"), std::string::npos)
+  EXPECT_NE(report.find("Function library init script sample_mod/functions/init.sqf run"), std::string::npos)
       << report;
   EXPECT_EQ(report.find("Mission script "), std::string::npos) << report;
   EXPECT_EQ(report.find("STR_DS_LOAD_MISSION_ERROR"), std::string::npos) << server.Output();

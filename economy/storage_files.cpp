@@ -281,6 +281,9 @@ int32_t WRStorageCategory::CheckHeader(bool strict, bool autoFix) const {
 int32_t OpenNewestStorageCopy(const WRStorageCategory& category, int32_t lootHistory, bool strict,
                               bool autoFix, StorageFileIn& in, int32_t* loadedStep, int32_t cell,
                               const StorageContentCheck& accept) {
+  // Without a storage root (a mission that names no folder) there is no
+  // file to look for.
+  if (category.root.empty()) return kStorageCannotOpen;
   const int32_t copies = category.rotated && lootHistory > 1 ? lootHistory : 1;
   int32_t result = kStorageCannotOpen;
   bool anyThere = false;

@@ -299,6 +299,14 @@ TEST_F(StorageFilesTest, CopiesRotateAndTheCopyWrittenLastLoadsWithFallBack) {
   containers.Advance(1);
   EXPECT_EQ(OpenNewestStorageCopy(containers, 1, true, true, in, &step), kStorageValid);
   EXPECT_EQ(step, 0);
+
+  // A mission that names no folder has no storage to read or to keep.
+  WRStorageCategory rootless = categories_[10];
+  rootless.UpdatePath("");
+  report_.lines.clear();
+  EXPECT_EQ(OpenNewestStorageCopy(rootless, 1, true, true, in, &step), kStorageCannotOpen);
+  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_FALSE(rootless.unreadable);
 }
 
 TEST_F(StorageFilesTest, AFailedSaveKeepsTheOldFileAndNamesThePath) {

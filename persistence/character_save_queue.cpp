@@ -53,6 +53,19 @@ bool CharacterSaveQueue::HasUnacknowledged() const {
   return !open_.Empty() || unacknowledged_.load(std::memory_order_acquire) != 0;
 }
 
+size_t CharacterSaveQueue::QueuedCharacterRecords() const {
+  const std::lock_guard hold(lock_);
+  size_t records = 0;
+  const auto count = [&records](const CharacterBatch& batch) {
+    for (const CharacterRecord& record : batch.records) {
+      if (record.kind != character_kind::kTypes) ++records;
+    }
+  };
+  count(open_);
+  for (const CharacterBatch& batch : closed_) count(batch);
+  return records;
+}
+
 int32_t CharacterSaveQueue::LastKind() const {
   const std::lock_guard hold(lock_);
   return lastKind_;

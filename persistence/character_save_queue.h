@@ -44,7 +44,11 @@ class CharacterSaveQueue {
   // thread.
   bool HasUnacknowledged() const;
   size_t UnacknowledgedBatches() const { return unacknowledged_.load(std::memory_order_acquire); }
-  void Acknowledge() { unacknowledged_.fetch_sub(1, std::memory_order_acq_rel); }
+  void Acknowledge(size_t batches = 1) {
+    unacknowledged_.fetch_sub(batches, std::memory_order_acq_rel);
+  }
+  // The character records queued and not yet taken by the save thread.
+  size_t QueuedCharacterRecords() const;
 
   int32_t LastKind() const;
   size_t OpenBytes() const;

@@ -1,12 +1,15 @@
 #include "persistence/character_save_thread.h"
 
 #include "economy/log_with_flags.h"
+#include "persistence/storage_alert.h"
 
 namespace {
 
 constexpr uint32_t kSaveThreadStackBytes = 64 * 1024;
 
-size_t StreamBytesOf(const CharacterBatch& batch) { return batch.StreamBytes(); }
+std::string CharactersText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
 
 }  // namespace
 
@@ -85,6 +88,18 @@ void CharacterSaveThread::SetIdle(bool idle) {
   stateChanged_.notify_all();
 }
 
+void CharacterSaveThread::Alert(const std::string& line) const {
+  if (options_.alert) {
+    options_.alert(line);
+  } else {
+    AlertStorageLine("%s", line.c_str());
+  }
+}
+
+void CharacterSaveThread::CountHeld() {
+  heldCharacters_.store(pending_.Characters(), std::memory_order_release);
+}
+
 void CharacterSaveThread::Spill(CharacterBatch batch) {
   std::string errorText;
   if (options_.outbox->Put(batch, errorText)) {
@@ -94,36 +109,41 @@ void CharacterSaveThread::Spill(CharacterBatch batch) {
   }
   // The outbox cannot take it: hold it in memory rather than lose it.
   LogWithFlags(3, "Character outbox: %s", errorText.c_str());
-  heldBytes_ += StreamBytesOf(batch);
-  held_.push_back(std::move(batch));
+  pending_.Add(std::move(batch));
+}
+
+void CharacterSaveThread::SpillPending() {
+  std::string errorText;
+  while (!pending_.Empty()) {
+    const CharacterBatch batch = pending_.Front(options_.maxBatchBytes);
+    if (!options_.outbox->Put(batch, errorText)) {
+      LogWithFlags(3, "Character outbox: %s", errorText.c_str());
+      break;
+    }
+    outboxBatches_.fetch_add(1, std::memory_order_acq_rel);
+    queue_.Acknowledge(pending_.DropFront(batch.records.size()));
+  }
+  CountHeld();
 }
 
 void CharacterSaveThread::Hold(std::deque<CharacterBatch> batches) {
   for (CharacterBatch& batch : batches) {
-    const size_t bytes = StreamBytesOf(batch);
     // Once batches wait in the outbox, later ones queue behind them there,
-    // so the store sees every uid's records in order.
+    // so the store sees every uid's records in order. What is held in
+    // memory is newer than all of the outbox: while it holds anything, a
+    // batch joins it.
     const bool outboxInUse = outboxBatches_.load(std::memory_order_acquire) > 0;
-    if (options_.outbox != nullptr && (outboxInUse || heldBytes_ + bytes > options_.maxHeldBytes)) {
+    if (options_.outbox != nullptr && outboxInUse && pending_.Empty()) {
       Spill(std::move(batch));
       continue;
     }
-    heldBytes_ += bytes;
-    held_.push_back(std::move(batch));
+    pending_.Add(std::move(batch));
   }
+  if (options_.outbox != nullptr && pending_.StreamBytes() > options_.maxHeldBytes) SpillPending();
+  CountHeld();
 }
 
-bool CharacterSaveThread::SendHeld() {
-  std::string errorText;
-  while (!held_.empty()) {
-    if (!store_.Commit(held_.front(), errorText)) {
-      LogWithFlags(3, "Character save batch kept for a retry: %s", errorText.c_str());
-      return false;
-    }
-    heldBytes_ -= StreamBytesOf(held_.front());
-    held_.pop_front();
-    queue_.Acknowledge();
-  }
+bool CharacterSaveThread::SendOutbox(std::string& errorText) {
   while (options_.outbox != nullptr && outboxBatches_.load(std::memory_order_acquire) > 0) {
     std::optional<CharacterOutbox::Entry> entry = options_.outbox->Oldest(errorText);
     if (!errorText.empty()) {
@@ -132,46 +152,70 @@ bool CharacterSaveThread::SendHeld() {
     }
     if (!entry) {
       outboxBatches_.store(options_.outbox->Count().batches, std::memory_order_release);
-      if (outboxBatches_.load(std::memory_order_acquire) > 0) return false;
-      break;
-    }
-    if (!store_.Commit(entry->batch, errorText)) {
-      LogWithFlags(3, "Character outbox batch kept for a retry: %s", errorText.c_str());
+      if (outboxBatches_.load(std::memory_order_acquire) == 0) break;
+      errorText = "the outbox cannot be read";
       return false;
     }
-    if (!options_.outbox->Remove(entry->id)) return false;
+    if (!store_.Commit(entry->batch, errorText)) return false;
+    if (!options_.outbox->Remove(entry->id)) {
+      errorText = "a sent batch cannot be removed from the outbox";
+      return false;
+    }
     outboxBatches_.fetch_sub(1, std::memory_order_acq_rel);
   }
   return true;
 }
 
-void CharacterSaveThread::KeepAtEnd() {
-  size_t bytes = 0;
-  const size_t batches = held_.size();
-  for (const CharacterBatch& batch : held_) bytes += StreamBytesOf(batch);
-  if (batches == 0) return;
-  if (options_.outbox == nullptr) {
-    LogWithFlags(3, "Character saves lost at the end: %zu batches (%zu bytes) not acknowledged",
-                 batches, bytes);
-    return;
+bool CharacterSaveThread::SendPending(std::string& errorText) {
+  while (!pending_.Empty()) {
+    const CharacterBatch batch = pending_.Front(options_.maxBatchBytes);
+    if (!store_.Commit(batch, errorText)) return false;
+    queue_.Acknowledge(pending_.DropFront(batch.records.size()));
+    CountHeld();
   }
-  size_t kept = 0;
+  return true;
+}
+
+bool CharacterSaveThread::SendHeld() {
+  const size_t heldBefore = pending_.Characters();
   std::string errorText;
-  // The bytes as the outbox keeps them, which the next start reports.
-  const int64_t bytesBefore = options_.outbox->Count().bytes;
-  while (!held_.empty()) {
-    if (options_.outbox->Put(held_.front(), errorText)) {
-      ++kept;
-      queue_.Acknowledge();
-      outboxBatches_.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-      LogWithFlags(3, "Character outbox: %s", errorText.c_str());
+  // The outbox holds only what is older than everything held in memory.
+  if (!SendOutbox(errorText) || !SendPending(errorText)) {
+    if (!refusing_) {
+      refusing_ = true;
+      Alert("Character saves cannot be written to " + store_.Where() + " (" + errorText +
+            "): they are kept in memory and retried");
     }
-    held_.pop_front();
+    return false;
   }
-  heldBytes_ = 0;
-  LogWithFlags(1, "Character outbox: %zu of %zu batches (%lld bytes) not acknowledged are kept for the next start",
-               kept, batches, static_cast<long long>(options_.outbox->Count().bytes - bytesBefore));
+  if (refusing_) {
+    refusing_ = false;
+    Alert("Character saves are written to " + store_.Where() + " again: the last saves of " +
+          CharactersText(heldBefore) + " kept meanwhile are written");
+  }
+  return true;
+}
+
+void CharacterSaveThread::KeepAtEnd() {
+  if (pending_.Empty()) return;
+  const size_t characters = pending_.Characters();
+  if (options_.outbox != nullptr) {
+    const size_t batches = pending_.BatchCount(options_.maxBatchBytes);
+    // The bytes as the outbox keeps them, which the next start reports.
+    const CharacterOutbox::Totals before = options_.outbox->Count();
+    SpillPending();
+    const CharacterOutbox::Totals after = options_.outbox->Count();
+    LogWithFlags(1, "Character outbox: %lld of %zu batches (%lld bytes) not acknowledged are kept for the next start",
+                 static_cast<long long>(after.batches - before.batches), batches,
+                 static_cast<long long>(after.bytes - before.bytes));
+  }
+  if (characters == 0) return;
+  const size_t kept = characters - pending_.Characters();
+  Alert("Character saves: the last save of " + CharactersText(characters) +
+        " was not written to " + store_.Where() + "; " +
+        (kept == characters ? std::string("all are")
+                            : kept == 0 ? std::string("none is") : std::to_string(kept) + " are") +
+        " kept for the next start");
 }
 
 void CharacterSaveThread::Run() {
@@ -191,8 +235,8 @@ void CharacterSaveThread::Run() {
     }
     CharacterSaveQueue::Work work = queue_.TakeWork();
     Hold(std::move(work.batches));
-    if (!held_.empty() || outboxBatches_.load(std::memory_order_acquire) > 0) SetIdle(false);
-    // Until the store is known the batches wait, asked again each second.
+    if (!pending_.Empty() || outboxBatches_.load(std::memory_order_acquire) > 0) SetIdle(false);
+    // Until the store is known the saves wait, asked again each second.
     const bool ready = store_.Ready();
     const bool sent = ready && SendHeld();
     if (work.stop) {

@@ -46,6 +46,10 @@ class LocalCharacterFiles final : public ICharacterStore {
     return false;
   }
   bool Ready() override { return chosen_.load(std::memory_order_acquire); }
+  std::string Where() override {
+    if (ICharacterStore* store = Active()) return store->Where();
+    return "the characters' file";
+  }
   // Set once: threads may already be inside it when another call comes.
   void UseBackEnd(std::unique_ptr<RestCharacterStore> backEnd) {
     const std::lock_guard hold(backEndMutex_);

@@ -28,4 +28,7 @@ class ICharacterStore {
   // then nothing is sent (an outbox of an online run must not land in the
   // local file before the back end is connected).
   virtual bool Ready() { return true; }
+  // Where the characters are kept, for the lines of an admin: a file's
+  // quoted path.
+  virtual std::string Where() { return "the character store"; }
 };

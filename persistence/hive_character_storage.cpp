@@ -51,8 +51,13 @@ void HiveCharacterStorage::Finish() {
   queue_.Stop();
   if (!saveThread_) return;
   if (!saveThread_->WaitForEnd(kSaveThreadJoinLimit)) {
-    LogWithFlags(3, "Character saves: the save thread has not ended after %d s",
-                 static_cast<int>(kSaveThreadJoinLimit.count()));
+    // The thread is still inside the store: what it holds and what it has
+    // not taken yet is not written.
+    AlertStorageLine(
+        "Character saves: the save thread has not ended after %d s; the last save of %zu "
+        "character(s) is not written to %s",
+        static_cast<int>(kSaveThreadJoinLimit.count()),
+        saveThread_->HeldCharacters() + queue_.QueuedCharacterRecords(), store_.Where().c_str());
   }
 }
 

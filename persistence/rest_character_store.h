@@ -17,6 +17,7 @@ class RestCharacterStore final : public ICharacterStore {
 
   CharacterLoadAnswer Load(const std::string& uid) override;
   [[nodiscard]] bool Commit(const CharacterBatch& batch, std::string& errorText) override;
+  std::string Where() override { return "the back end"; }
 
  private:
   const HiveRestClient client_;

@@ -22,39 +22,63 @@ std::vector<uint8_t> NewCharacterAnswer(int64_t playerId) {
 
 }  // namespace
 
-SqliteCharacterStore::SqliteCharacterStore(const std::string& path)
-    : database_(path, SqliteOpenCheck::kQuick) {
-  if (!database_.Valid()) {
-    error_ = database_.Error();
+SqliteCharacterStore::Connection::Connection(const std::string& path, SqliteOpenCheck check)
+    : database(path, check) {
+  if (!database.Valid()) {
+    error = database.Error();
     return;
   }
-  if (!database_.Execute(kSchema)) {
-    error_ = database_.LastError();
+  if (!database.Execute(kSchema)) {
+    error = database.LastError();
     return;
   }
-  sqlite3* handle = database_.Handle();
-  storeAlive_.emplace(handle,
-                      "INSERT INTO characters (uid, alive, payload) VALUES (?1, 1, ?2) "
-                      "ON CONFLICT(uid) DO UPDATE SET alive = 1, payload = excluded.payload");
-  storeDead_.emplace(handle,
-                     "INSERT INTO characters (uid, alive, payload) VALUES (?1, 0, NULL) "
-                     "ON CONFLICT(uid) DO UPDATE SET alive = 0, payload = NULL");
-  find_.emplace(handle, "SELECT player_id, alive, payload FROM characters WHERE uid = ?1");
-  addUid_.emplace(handle, "INSERT OR IGNORE INTO characters (uid) VALUES (?1)");
-  if (!storeAlive_->Valid() || !storeDead_->Valid() || !find_->Valid() || !addUid_->Valid()) {
-    error_ = database_.LastError();
+  sqlite3* handle = database.Handle();
+  storeAlive.emplace(handle,
+                     "INSERT INTO characters (uid, alive, payload) VALUES (?1, 1, ?2) "
+                     "ON CONFLICT(uid) DO UPDATE SET alive = 1, payload = excluded.payload");
+  storeDead.emplace(handle,
+                    "INSERT INTO characters (uid, alive, payload) VALUES (?1, 0, NULL) "
+                    "ON CONFLICT(uid) DO UPDATE SET alive = 0, payload = NULL");
+  find.emplace(handle, "SELECT player_id, alive, payload FROM characters WHERE uid = ?1");
+  addUid.emplace(handle, "INSERT OR IGNORE INTO characters (uid) VALUES (?1)");
+  if (!storeAlive->Valid() || !storeDead->Valid() || !find->Valid() || !addUid->Valid()) {
+    error = database.LastError();
   }
 }
 
-std::optional<int64_t> SqliteCharacterStore::PlayerIdOf(const std::string& uid) {
-  addUid_->BindText(1, uid);
-  const int added = addUid_->Step();
-  addUid_->Reset();
+SqliteCharacterStore::SqliteCharacterStore(const std::string& path)
+    : path_(path), connection_(std::make_unique<Connection>(path, SqliteOpenCheck::kQuick)) {
+  error_ = connection_->error;
+}
+
+SqliteCharacterStore::Connection& SqliteCharacterStore::Live() {
+  if (reopen_) {
+    reopen_ = false;
+    // The file was checked when the store opened; a connection that does
+    // not come up leaves the old one in use.
+    auto reopened = std::make_unique<Connection>(path_, SqliteOpenCheck::kNone);
+    if (reopened->error.empty()) connection_ = std::move(reopened);
+  }
+  return *connection_;
+}
+
+void SqliteCharacterStore::NoteFailure() {
+  // A file opened while it could not be written stays read-only for the
+  // connection's life.
+  const int code = sqlite3_extended_errcode(connection_->database.Handle()) & 0xff;
+  if (code == SQLITE_READONLY) reopen_ = true;
+}
+
+std::optional<int64_t> SqliteCharacterStore::PlayerIdOf(Connection& connection,
+                                                        const std::string& uid) {
+  connection.addUid->BindText(1, uid);
+  const int added = connection.addUid->Step();
+  connection.addUid->Reset();
   if (added != SQLITE_DONE) return std::nullopt;
-  find_->BindText(1, uid);
+  connection.find->BindText(1, uid);
   std::optional<int64_t> id;
-  if (find_->Step() == SQLITE_ROW) id = find_->ColumnInt(0);
-  find_->Reset();
+  if (connection.find->Step() == SQLITE_ROW) id = connection.find->ColumnInt(0);
+  connection.find->Reset();
   return id;
 }
 
@@ -66,28 +90,31 @@ CharacterLoadAnswer SqliteCharacterStore::Load(const std::string& uid) {
     answer.errorText = error_;
     return answer;
   }
-  find_->BindText(1, uid);
-  const int found = find_->Step();
-  if (found == SQLITE_ROW && find_->ColumnInt(1) == 1) {
-    const std::span<const uint8_t> payload = find_->ColumnBlob(2);
+  Connection& connection = Live();
+  SqliteStatement& find = *connection.find;
+  find.BindText(1, uid);
+  const int found = find.Step();
+  if (found == SQLITE_ROW && find.ColumnInt(1) == 1) {
+    const std::span<const uint8_t> payload = find.ColumnBlob(2);
     ValuePackWriter writer;
     writer.WriteBool(true);
     (void)writer.Buffer().Put(payload.data(), payload.size());
     answer.bytes.assign(writer.Data(), writer.Data() + writer.Size());
-    find_->Reset();
+    find.Reset();
     answer.status = 200;
     return answer;
   }
-  find_->Reset();
+  find.Reset();
   if (found != SQLITE_ROW && found != SQLITE_DONE) {
     answer.status = 500;
-    answer.errorText = database_.LastError();
+    answer.errorText = connection.database.LastError();
     return answer;
   }
-  const std::optional<int64_t> playerId = PlayerIdOf(uid);
+  const std::optional<int64_t> playerId = PlayerIdOf(connection, uid);
   if (!playerId) {
     answer.status = 500;
-    answer.errorText = database_.LastError();
+    answer.errorText = connection.database.LastError();
+    NoteFailure();
     return answer;
   }
   answer.status = 200;
@@ -95,11 +122,11 @@ CharacterLoadAnswer SqliteCharacterStore::Load(const std::string& uid) {
   return answer;
 }
 
-bool SqliteCharacterStore::CommitRecords(const CharacterBatch& batch) {
+bool SqliteCharacterStore::CommitRecords(Connection& connection, const CharacterBatch& batch) {
   for (const CharacterRecord& record : batch.records) {
     SqliteStatement* statement = nullptr;
-    if (record.kind == character_kind::kAlive) statement = &*storeAlive_;
-    if (record.kind == character_kind::kDead) statement = &*storeDead_;
+    if (record.kind == character_kind::kAlive) statement = &*connection.storeAlive;
+    if (record.kind == character_kind::kDead) statement = &*connection.storeDead;
     // The spawnable types are the back end's statistics; nothing to keep
     // here.
     if (statement == nullptr) continue;
@@ -118,13 +145,17 @@ bool SqliteCharacterStore::Commit(const CharacterBatch& batch, std::string& erro
     errorText = error_;
     return false;
   }
-  if (!database_.Execute("BEGIN IMMEDIATE")) {
-    errorText = database_.LastError();
+  Connection& connection = Live();
+  SqliteDatabase& database = connection.database;
+  if (!database.Execute("BEGIN IMMEDIATE")) {
+    errorText = database.LastError();
+    NoteFailure();
     return false;
   }
-  if (!CommitRecords(batch) || !database_.Execute("COMMIT")) {
-    errorText = database_.LastError();
-    (void)database_.Execute("ROLLBACK");
+  if (!CommitRecords(connection, batch) || !database.Execute("COMMIT")) {
+    errorText = database.LastError();
+    NoteFailure();
+    (void)database.Execute("ROLLBACK");
     return false;
   }
   return true;

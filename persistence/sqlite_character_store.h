@@ -4,6 +4,7 @@
 // load makes a new character, and a player id assigned to every uid it is
 // asked for.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -20,18 +21,35 @@ class SqliteCharacterStore final : public ICharacterStore {
   const std::string& Error() const { return error_; }
 
   CharacterLoadAnswer Load(const std::string& uid) override;
-  // One transaction per batch: all of it is kept or none.
+  // One transaction per batch: all of it is kept or none. A file SQLite
+  // could open only for reading is opened again at the next call, so a
+  // store whose file becomes writable again takes the saves.
   [[nodiscard]] bool Commit(const CharacterBatch& batch, std::string& errorText) override;
+  std::string Where() override { return "\"" + path_ + "\""; }
 
  private:
-  [[nodiscard]] bool CommitRecords(const CharacterBatch& batch);
-  std::optional<int64_t> PlayerIdOf(const std::string& uid);
+  // The connection with its statements.
+  struct Connection {
+    Connection(const std::string& path, SqliteOpenCheck check);
+    SqliteDatabase database;
+    // Empty when the connection and every statement are usable.
+    std::string error;
+    std::optional<SqliteStatement> storeAlive;
+    std::optional<SqliteStatement> storeDead;
+    std::optional<SqliteStatement> find;
+    std::optional<SqliteStatement> addUid;
+  };
 
+  // The connection to use now; opened again after a refusal to write.
+  Connection& Live();
+  // Remembers a refusal to write: the next call opens the file again.
+  void NoteFailure();
+  [[nodiscard]] bool CommitRecords(Connection& connection, const CharacterBatch& batch);
+  std::optional<int64_t> PlayerIdOf(Connection& connection, const std::string& uid);
+
+  const std::string path_;
   std::mutex mutex_;
-  SqliteDatabase database_;
+  std::unique_ptr<Connection> connection_;
+  bool reopen_ = false;
   std::string error_;
-  std::optional<SqliteStatement> storeAlive_;
-  std::optional<SqliteStatement> storeDead_;
-  std::optional<SqliteStatement> find_;
-  std::optional<SqliteStatement> addUid_;
 };

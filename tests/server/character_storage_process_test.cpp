@@ -512,7 +512,9 @@ TEST(CharacterStorageProcess, WhileTheBackEndRefusesSavesJoiningPlayersWaitAndTh
 
   const std::string report = TempDir::Read(online.Report());
   EXPECT_EQ(Occurrences(report, "waiting on IsPendingRequest"), 1) << report;
-  EXPECT_NE(report.find("Character save batch kept for a retry"), std::string::npos) << report;
+  // One line when the refusals start, one when they end.
+  EXPECT_EQ(Occurrences(report, "Character saves cannot be written to the back end"), 1) << report;
+  EXPECT_EQ(Occurrences(report, "Character saves are written to the back end again"), 1) << report;
   // The leaver's record was retried as it was and went out once the back
   // end answered again.
   const std::vector<FakeBackEnd::Request> saves = SaveRequests(online.BackEnd());
@@ -553,6 +555,13 @@ TEST(CharacterStorageProcess, SavesUnacknowledgedAtTheEndAreKeptInTheOutboxAndSe
     ASSERT_NE(end, std::string::npos) << report;
     kept = report.substr(at + std::strlen("Character outbox: 1 of 1 batches ("),
                          end - at - std::strlen("Character outbox: 1 of 1 batches ("));
+    // Told on the standard error as well, as the report log may lie on a
+    // failing disk.
+    const std::string unwritten =
+        "Character saves: the last save of 1 character was not written to the back end; all are "
+        "kept for the next start";
+    EXPECT_NE(report.find(unwritten), std::string::npos) << report;
+    EXPECT_NE(server.Errors().find(unwritten), std::string::npos) << server.Errors();
   }
   const std::string refused = SaveRequests(online.BackEnd()).front().body;
   const size_t before = SaveRequests(online.BackEnd()).size();

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +29,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/manager/network_client.h"
 #include "network/transport/session_transport.h"
+#include "persistence/character_outbox.h"
 #include "persistence/sqlite_character_store.h"
 #include "platform/thread.h"
 #include "tests/persistence/fake_back_end.h"
@@ -274,6 +280,106 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     EXPECT_EQ(stored->type, "SurvivorM_Sample");
     EXPECT_NE(stored->identity, kSeededIdentity);
   }
+}
+
+// Holds the file unwritable, as a file the server may only read is, until
+// released: the immutable flag, since the tests run with every permission.
+class UnwritableFile {
+ public:
+  explicit UnwritableFile(const std::filesystem::path& file) : file_(file) { held_ = Set(true); }
+  ~UnwritableFile() { Release(); }
+  UnwritableFile(const UnwritableFile&) = delete;
+  UnwritableFile& operator=(const UnwritableFile&) = delete;
+  bool Held() const { return held_; }
+  void Release() {
+    if (held_) held_ = !Set(false);
+  }
+
+ private:
+  bool Set(bool immutable) const {
+    const int descriptor = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    set = set && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return set;
+  }
+
+  const std::filesystem::path file_;
+  bool held_ = false;
+};
+
+// The characters' file cannot be written when a stored player leaves: the
+// save is kept, one line says so, and once the file can be written again
+// the save lands, with one line more; nothing is lost.
+TEST(CharacterStorageProcess, ASaveTheFileRefusesIsKeptAndWrittenOnceTheFileCanBeWrittenAgain) {
+  TempDir dir;
+  CopySample(dir);
+  const std::string uid = "76561190000000079";
+  const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
+  std::filesystem::create_directories(file.parent_path());
+  {
+    SqliteCharacterStore store(file.string());
+    CharacterOutbox outbox(file.string());
+    ASSERT_TRUE(store.Valid() && outbox.Valid()) << store.Error();
+    CharacterBatch batch;
+    batch.records.push_back(CharacterRecord{character_kind::kAlive, uid, SurvivorRecord()});
+    std::string error;
+    ASSERT_TRUE(store.Commit(batch, error)) << error;
+  }
+  UnwritableFile unwritable(file);
+  if (!unwritable.Held()) GTEST_SKIP() << "the file system cannot make a file immutable";
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+  ASSERT_TRUE(port) << server.Output() << server.Errors();
+  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+  UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+  const std::string refused = "Character saves cannot be written to \"";
+  {
+    HeadlessClientOptions clientOptions;
+    clientOptions.name = "Unwritable tester";
+    clientOptions.idText = uid;
+    HeadlessClient client(clientOptions);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          client.PumpFrame();
+          return TempDir::Read(reportFile).find("<LOAD EXISTING CHAR>:") != std::string::npos;
+        },
+        kCharacterLoginLimit))
+        << TempDir::Read(reportFile);
+    client.Disconnect();
+  }
+  ASSERT_TRUE(WaitFor([&] { return server.Errors().find(refused) != std::string::npos; },
+                      kCharacterLoginLimit))
+      << server.Errors() << TempDir::Read(reportFile);
+  unwritable.Release();
+  ASSERT_FALSE(unwritable.Held());
+  EXPECT_TRUE(WaitFor(
+      [&] { return server.Errors().find("Character saves are written to \"") != std::string::npos; },
+      kCharacterLoginLimit))
+      << server.Errors();
+  StopClientsAndServer(server);
+
+  const std::string errors = server.Errors();
+  EXPECT_EQ(Occurrences(errors, refused), 1) << errors;
+  EXPECT_NE(errors.find("storage_1/characters.sqlite\" (\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("readonly database"), std::string::npos) << errors;
+  EXPECT_EQ(Occurrences(errors, "Character saves are written to \""), 1) << errors;
+  const std::string report = TempDir::Read(reportFile);
+  EXPECT_EQ(Occurrences(report, refused), 1) << report;
+  EXPECT_EQ(report.find("was not written to"), std::string::npos) << report;
+  // The row is the departed body's own record now.
+  const std::optional<StoredCharacter> stored = ReadStored(file, uid);
+  ASSERT_TRUE(stored) << report;
+  EXPECT_NE(stored->identity, kSeededIdentity);
 }
 
 // The server's login queue lets the named player into the game (the

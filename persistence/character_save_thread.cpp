@@ -97,7 +97,20 @@ void CharacterSaveThread::Alert(const std::string& line) const {
 }
 
 void CharacterSaveThread::CountHeld() {
-  heldCharacters_.store(pending_.Characters(), std::memory_order_release);
+  size_t characters = pending_.Characters();
+  for (const CharacterBatch& batch : fresh_) {
+    for (const CharacterRecord& record : batch.records) {
+      if (record.kind != character_kind::kTypes) ++characters;
+    }
+  }
+  heldCharacters_.store(characters, std::memory_order_release);
+}
+
+void CharacterSaveThread::HoldFresh() {
+  for (CharacterBatch& batch : fresh_) pending_.Add(std::move(batch));
+  fresh_.clear();
+  if (options_.outbox != nullptr && pending_.StreamBytes() > options_.maxHeldBytes) SpillPending();
+  CountHeld();
 }
 
 void CharacterSaveThread::Spill(CharacterBatch batch) {
@@ -135,9 +148,11 @@ void CharacterSaveThread::Hold(std::deque<CharacterBatch> batches) {
     const bool outboxInUse = outboxBatches_.load(std::memory_order_acquire) > 0;
     if (options_.outbox != nullptr && outboxInUse && pending_.Empty()) {
       Spill(std::move(batch));
-      continue;
+    } else if (pending_.Empty()) {
+      fresh_.push_back(std::move(batch));
+    } else {
+      pending_.Add(std::move(batch));
     }
-    pending_.Add(std::move(batch));
   }
   if (options_.outbox != nullptr && pending_.StreamBytes() > options_.maxHeldBytes) SpillPending();
   CountHeld();
@@ -176,11 +191,23 @@ bool CharacterSaveThread::SendPending(std::string& errorText) {
   return true;
 }
 
+bool CharacterSaveThread::SendFresh(std::string& errorText) {
+  while (!fresh_.empty()) {
+    if (!store_.Commit(fresh_.front(), errorText)) return false;
+    fresh_.pop_front();
+    queue_.Acknowledge();
+    CountHeld();
+  }
+  return true;
+}
+
 bool CharacterSaveThread::SendHeld() {
   const size_t heldBefore = pending_.Characters();
   std::string errorText;
-  // The outbox holds only what is older than everything held in memory.
-  if (!SendOutbox(errorText) || !SendPending(errorText)) {
+  // The outbox holds only what is older than everything held in memory,
+  // which is older than the batches taken since.
+  if (!SendOutbox(errorText) || !SendPending(errorText) || !SendFresh(errorText)) {
+    HoldFresh();
     if (!refusing_) {
       refusing_ = true;
       Alert("Character saves cannot be written to " + store_.Where() + " (" + errorText +
@@ -197,6 +224,7 @@ bool CharacterSaveThread::SendHeld() {
 }
 
 void CharacterSaveThread::KeepAtEnd() {
+  HoldFresh();
   if (pending_.Empty()) return;
   const size_t characters = pending_.Characters();
   if (options_.outbox != nullptr) {
@@ -235,9 +263,12 @@ void CharacterSaveThread::Run() {
     }
     CharacterSaveQueue::Work work = queue_.TakeWork();
     Hold(std::move(work.batches));
-    if (!pending_.Empty() || outboxBatches_.load(std::memory_order_acquire) > 0) SetIdle(false);
+    if (!fresh_.empty() || !pending_.Empty() || outboxBatches_.load(std::memory_order_acquire) > 0) {
+      SetIdle(false);
+    }
     // Until the store is known the saves wait, asked again each second.
     const bool ready = store_.Ready();
+    if (!ready) HoldFresh();
     const bool sent = ready && SendHeld();
     if (work.stop) {
       // One try only at the end: what the store refuses is kept.

@@ -1,8 +1,9 @@
 #pragma once
 // The save thread: wakes on the queue's work semaphore, takes every closed
-// batch and commits them to the character store in order. What the store
-// refuses stays in memory, the newest save of each character replacing its
-// older ones, and is retried with a backoff from 1 s doubling to 60 s; past
+// batch and commits them to the character store in order, one commit a
+// batch. What the store refuses stays in memory, the newest save of each
+// character replacing its older ones, and is retried with a backoff from
+// 1 s doubling to 60 s; past
 // 64 MiB held, and at the end when the store still refuses, it goes to the
 // outbox, which is sent first at the next start. The first refusal of an
 // outage and its end each write one line to the standard error and the
@@ -81,11 +82,14 @@ class CharacterSaveThread final : public zrn::CThread {
 
  private:
   void Hold(std::deque<CharacterBatch> batches);
-  // Sends the outbox, then what is held, oldest first, until the store
-  // refuses; false then.
+  // Sends the outbox, then what is held, then the batches taken since,
+  // oldest first, until the store refuses; false then.
   bool SendHeld();
   bool SendOutbox(std::string& errorText);
   bool SendPending(std::string& errorText);
+  bool SendFresh(std::string& errorText);
+  // The batches taken and not tried yet join what is held.
+  void HoldFresh();
   // Puts what is held into the outbox, in batches; what it refuses stays.
   void SpillPending();
   void KeepAtEnd();
@@ -100,7 +104,9 @@ class CharacterSaveThread final : public zrn::CThread {
   ICharacterStore& store_;
   const Options options_;
 
-  // Owned by the thread.
+  // Owned by the thread. Batches taken while nothing is held, each sent as
+  // it came; and the saves held since the store refused.
+  std::deque<CharacterBatch> fresh_;
   PendingCharacterSaves pending_;
   // The store refused since the last write: the outage's first line is out.
   bool refusing_ = false;

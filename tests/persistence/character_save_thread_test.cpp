@@ -329,7 +329,8 @@ TEST_F(CharacterSaveThreadTest, KeptBatchesGoOutOnceTheStoreIsKnownWithoutALater
 // order.
 TEST_F(CharacterSaveThreadTest, HeldBytesAboveTheLimitGoToTheOutboxInOrder) {
   std::mutex mutex;
-  std::condition_variable resumed;
+  std::condition_variable changed;
+  bool paused = false;
   bool resume = false;
   CharacterOutbox outbox(Path());
   CharacterSaveThread::Options options;
@@ -337,7 +338,9 @@ TEST_F(CharacterSaveThreadTest, HeldBytesAboveTheLimitGoToTheOutboxInOrder) {
   options.maxHeldBytes = 64;
   options.retryWait = [&](std::chrono::milliseconds) {
     std::unique_lock hold(mutex);
-    resumed.wait(hold, [&] { return resume; });
+    paused = true;
+    changed.notify_all();
+    changed.wait(hold, [&] { return resume; });
   };
   store_.SetDown(true);
   CharacterSaveThread thread(queue_, store_, options);
@@ -346,7 +349,10 @@ TEST_F(CharacterSaveThreadTest, HeldBytesAboveTheLimitGoToTheOutboxInOrder) {
     queue_.Flush();
   }
   ASSERT_TRUE(thread.Start());
-  store_.WaitForEntered();
+  {
+    std::unique_lock hold(mutex);
+    changed.wait(hold, [&] { return paused; });
+  }
   EXPECT_EQ(outbox.Count().batches, 1);
   EXPECT_EQ(thread.HeldCharacters(), 0u);
   queue_.Append(Alive("c", 40));
@@ -356,7 +362,7 @@ TEST_F(CharacterSaveThreadTest, HeldBytesAboveTheLimitGoToTheOutboxInOrder) {
     const std::lock_guard hold(mutex);
     resume = true;
   }
-  resumed.notify_all();
+  changed.notify_all();
   store_.WaitForCommittedRecords(3);
   thread.WaitForIdle();
   EXPECT_EQ(store_.CommittedUids(), (std::vector<std::string>{"a", "b", "c"}));

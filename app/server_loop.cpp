@@ -116,6 +116,9 @@ void AppCleanup() {
     links.network->CleanupSockets();
     socketsCleaned = true;
   }
+  // The economy's last save walks the World's entities: it runs while they
+  // are still there, and nothing saves over it afterwards.
+  links.world->DestroyEconomy();
   if (links.world->Exists()) links.world->Destroy();
   DestroyWorldLandscape();
   links.drawing->ReleaseTextures();

@@ -11,7 +11,7 @@
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_hive.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_players.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_tracker.h"

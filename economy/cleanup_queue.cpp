@@ -8,7 +8,7 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_variables.h"
 #include "economy/economy_world.h"

@@ -139,6 +139,10 @@ bool IEconomyEntityStore::PersistentId(const Entity&, int32_t&) const {
   return false;
 }
 
+bool IEconomyEntityStore::PayloadIdentity(std::span<const uint8_t>, std::string&, int32_t&) const {
+  return false;
+}
+
 void IEconomyEntityStore::RaiseRestoreEvent(Entity&) { restoreNotice.Report(); }
 
 void IEconomyEntityStore::CallScriptMethod(Entity&, const char*) { restoreNotice.Report(); }

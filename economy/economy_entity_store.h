@@ -7,6 +7,8 @@
 // log that nothing is behind it.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/math/vector3.h"
@@ -103,6 +105,11 @@ class IEconomyEntityStore {
   virtual bool ReadPayload(Entity& entity, StoredObjectStream& in);
   // The id that stays with the entity across restarts; false without one.
   virtual bool PersistentId(const Entity& entity, int32_t& id) const;
+  // What a payload WritePayload wrote names of its entity (type and
+  // persistent id), read without one; false when it names nothing. The
+  // stand-in names nothing.
+  virtual bool PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
+                               int32_t& persistentId) const;
   // The inventory item's "Restore" entity event.
   virtual void RaiseRestoreEvent(Entity& entity);
   // Calls the script method of that name on the entity when its script

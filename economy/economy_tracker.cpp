@@ -8,7 +8,7 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_world.h"
 #include "economy/log_with_flags.h"
 

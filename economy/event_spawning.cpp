@@ -13,7 +13,7 @@
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_world.h"
 #include "economy/event_spawner.h"

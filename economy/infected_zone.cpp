@@ -6,7 +6,7 @@
 
 #include "core/value_pack.h"
 #include "economy/central_economy.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_tracker.h"
 #include "economy/stored_object_stream.h"
 

@@ -15,7 +15,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_nav_query.h"
 #include "economy/economy_world.h"
 #include "economy/log_with_flags.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/value_pack.h"
@@ -14,7 +15,7 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_world.h"
 #include "economy/infected_zone.h"
 #include "economy/log_with_flags.h"
@@ -118,12 +119,35 @@ bool CentralEconomy::RestoreStorage(WRItem& record, StoredObjectStream& in, Enti
       }
     }
   }
+  // A top-level record whose payload names its entity but no longer fits
+  // the configuration (its type removed, its bytes cut) is said once, and
+  // kept for the next save of its file.
+  const size_t payloadStart = in.Offset();
+  const auto mismatched = [&]() -> bool {
+    if (parent != nullptr || (record.flags & WRItem::kBuilding) != 0) return false;
+    std::string storedType;
+    int32_t persistentId = 0;
+    if (!in.SeekTo(payloadStart) ||
+        !store.PayloadIdentity(in.Rest().first(endOffset - payloadStart), storedType, persistentId)) {
+      return false;
+    }
+    storage.CountSkipped();
+    LogWithFlags(3,
+                 "!!! Storage file \"%s\": record of type \"%s\" (persistent id %d) at 0x%x no longer "
+                 "matches its type; skipped and kept for the next save.",
+                 storage.RestoringPath().c_str(), storedType.c_str(), persistentId, Offset(start));
+    std::vector<uint8_t> bytes(endOffset - start);
+    if (in.SeekTo(start) && in.ReadBytes(bytes.size(), bytes.data())) storage.KeepRecord(bytes);
+    skip();
+    return true;
+  };
   WRStatItem* const type = classHierarchy_->FindTypeById(record.typeHash);
-  if (type == nullptr || type->economyClass == nullptr || type->economyClass->name.empty() ||
-      ((record.flags & WRItem::kHasEvent) != 0 &&
-       !EconomyHasEvent(*dynamicEvents_, record.eventId))) {
+  if (type == nullptr || type->economyClass == nullptr || type->economyClass->name.empty()) {
+    if (mismatched()) return false;
     return damaged();
   }
+  if ((record.flags & WRItem::kHasEvent) != 0 && !EconomyHasEvent(*dynamicEvents_, record.eventId))
+    return damaged();
   const std::string& className = type->economyClass->name;
   const bool loot = (record.flags & (WRItem::kVehicle | WRItem::kCharacter | WRItem::kBuilding)) == 0;
   if (loot) {
@@ -172,7 +196,9 @@ bool CentralEconomy::RestoreStorage(WRItem& record, StoredObjectStream& in, Enti
     if ((record.flags & WRItem::kBuilding) != 0) {
       store.ReadHouseState(*object, in);
     } else if (!store.ReadPayload(*object, in)) {
-      return unableToLoad(*object);
+      if (!mismatched()) return unableToLoad(*object);
+      store.DeleteWithContents(*object);
+      return false;
     }
     if ((record.flags & WRItem::kInZone) != 0) {
       uint8_t zoneFlag = 0;

@@ -12,7 +12,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_world.h"
 #include "economy/dynamic_events.h"
 #include "economy/infected_zone.h"
@@ -179,6 +179,16 @@ bool WRStorage::SaveFile(CentralEconomy& economy, const CategoryRow& row, int32_
     TheEconomyWorld().VisitLandscapeObjects(walk);
   } else {
     TheEconomyWorld().VisitEntities(walk);
+  }
+  const auto kept = keptRecords_.find({row.category, cell});
+  if (kept != keptRecords_.end()) {
+    for (const std::vector<uint8_t>& record : kept->second) {
+      // The record's end is an offset into the file: it moves with it.
+      const size_t at = out.Size();
+      out.WriteRawBytes(record.data(), record.size());
+      out.PatchInt32(at, static_cast<int32_t>(at + record.size()));
+      ++savedCount;
+    }
   }
   out.PatchInt32(countAt, savedCount);
   stream = nullptr;
@@ -353,7 +363,11 @@ void WRStorage::LoadCategory(CentralEconomy& economy, const CategoryRow& row) {
       sharedBorder_ = {i / side > 0, i % side > 0};
     }
     StoredObjectStream in(file.ContentBytes(), file.ContentStart());
+    restoringFile_ = {row.category, split ? i : -1};
+    keptRecords_.erase(restoringFile_);
+    restoringPath_ = file.Path();
     RestoreFile(economy, in, file.Path().c_str());
+    restoringPath_.clear();
     sharedBorder_ = {false, false};
     restoring_ = false;
   }
@@ -398,6 +412,12 @@ void WRStorage::NoteRestored(Entity& entity) {
   int32_t id = 0;
   if (restoredEntities_ != nullptr && TheEconomyEntityStore().PersistentId(entity, id))
     restoredEntities_->Insert(id, &entity);
+}
+
+void WRStorage::KeepRecord(std::span<const uint8_t> record) {
+  // Shorter than its end offset it could not be written back whole.
+  if (record.size() < sizeof(int32_t) || !restoring_) return;
+  keptRecords_[restoringFile_].emplace_back(record.begin(), record.end());
 }
 
 void WRStorage::QueueNavMeshUpdate(Entity& entity) { navMeshUpdates_.push_back(&entity); }

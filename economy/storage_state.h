@@ -9,7 +9,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "economy/int_key_hash_map.h"
@@ -107,6 +111,13 @@ class WRStorage {
   // at the position lies on the low border the cell shares with a cell read
   // before it. Such an object is written into both files, and restored once.
   bool RestoredFromEarlierCell(const Vector3& position) const;
+  // A top-level record of the file being restored that no longer matches
+  // its type: its bytes (from its start to its end) are written again into
+  // the same file by the next save, so that it is not lost while it cannot
+  // be read.
+  void KeepRecord(std::span<const uint8_t> record);
+  // The file being restored; empty outside a restore.
+  const std::string& RestoringPath() const { return restoringPath_; }
   // Entered for each record restored; false beyond the nesting bound.
   bool EnterRecord();
   void LeaveRecord() { --depth_; }
@@ -139,4 +150,9 @@ class WRStorage {
   // The restored entities by persistent id, only during a load.
   std::unique_ptr<IntKeyHashMap<Entity>> restoredEntities_;
   std::vector<Entity*> navMeshUpdates_;
+  // The records kept by KeepRecord, by category and cell (-1 for a file of
+  // a kind not split into cells).
+  std::map<std::pair<int32_t, int32_t>, std::vector<std::vector<uint8_t>>> keptRecords_;
+  std::pair<int32_t, int32_t> restoringFile_{-1, -1};
+  std::string restoringPath_;
 };

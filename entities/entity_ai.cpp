@@ -76,6 +76,11 @@ EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& re
   if (type != nullptr) SetDestructType(type->GetDestructType());
 }
 
+EconomyLink& EntityAI::EnsureEconomyLink() {
+  if (economyLink_ == nullptr) economyLink_ = std::make_unique<EconomyLink>();
+  return *economyLink_;
+}
+
 int32_t EntityAI::AddEventHandler(int32_t event, const RString& text) {
   if (event < 0 || event >= kEntityEventCount) return -1;
   return handlers_[event].Add(text);

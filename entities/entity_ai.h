@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "entities/character_record.h"
+#include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "exprscript/game_instruction.h"
@@ -103,6 +105,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   LSError Serialize(ParamArchive& archive) override;
   bool FinishLoadWithoutArchive() override { return false; }
 
+  // --- the economy's record ---
+  // Null until the economy links the entity.
+  EconomyLink* EconomyLinkIfAny() const { return economyLink_.get(); }
+  EconomyLink& EnsureEconomyLink();
+
   // What the layers above fill; nothing here.
   virtual void Reset();
   virtual void Blind(float amount) {}
@@ -166,6 +173,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   bool lightOn_ = false;
   RString lastAttackerId_ = "Unknown";
   RString varNameAI_;
+  // Most entities never get one; those the economy places or stores do.
+  std::unique_ptr<EconomyLink> economyLink_;
 };
 
 class EntityAIFull : public EntityAI {

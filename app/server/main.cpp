@@ -5,6 +5,7 @@
 #include "app/server_start_up.h"
 #include "economy/economy_players.h"
 #include "economy/economy_start_up.h"
+#include "economy/world_entity_store.h"
 #include "engine/null_engine/null_drawing_link.h"
 #include "entities/animation_links.h"
 #include "entities/entity.h"
@@ -300,6 +301,8 @@ int main(int argc, char** argv) {
   // The World's frame ticks the economy; the shutdown destroys it.
   InstallEconomy();
   InstallMissionEconomyWorld();
+  // The entities the economy places keep their links and their storage.
+  InstallWorldEconomyEntityStore();
   // The autotest commands queue into the economy's debug object.
   InstallEconomyScriptDebug();
   // The game's AI gameplay module runs with the World's AI step; the

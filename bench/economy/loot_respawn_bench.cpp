@@ -18,7 +18,7 @@
 #include "economy/cleanup_queue.h"
 #include "economy/dynamic_events.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_tracker.h"
 #include "economy/economy_world.h"
 #include "economy/event_spawner.h"

@@ -22,7 +22,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_world.h"
 #include "economy/loot_groups.h"
 #include "economy/loot_manager.h"

@@ -6,7 +6,7 @@
 #include "core/profiler/profiler.h"
 #include "economy/central_economy.h"
 #include "economy/economy_entity_store.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_world.h"
 
 namespace ai_spawner {

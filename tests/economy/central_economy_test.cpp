@@ -9,7 +9,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_variables.h"
 #include "economy/name_hash.h"
 #include "economy/storage_category.h"

@@ -23,7 +23,7 @@
 #include "economy/economy_class.h"
 #include "economy/economy_entity_store.h"
 #include "economy/economy_hive.h"
-#include "economy/economy_link.h"
+#include "entities/economy_link.h"
 #include "economy/economy_storage_writer.h"
 #include "economy/economy_world.h"
 #include "economy/storage_state.h"
@@ -373,6 +373,7 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
   // The payload: persistent id, note, the cargo's count and records.
   bool WritePayload(Entity& entity, ValuePackWriter& out) override {
     FakeEntity& fake = AsFake(entity);
+    writtenTypes_[fake.persistentId] = fake.name;
     out.WriteRawInt32(fake.persistentId);
     out.WriteRawInt32(fake.note);
     out.WriteRawInt32(static_cast<int32_t>(fake.cargo.size()));
@@ -400,6 +401,16 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
   bool PersistentId(const Entity& entity, int32_t& id) const override {
     id = AsFake(entity).persistentId;
     return id != 0;
+  }
+  // A payload this store wrote names the entity it wrote it of.
+  bool PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
+                       int32_t& persistentId) const override {
+    StoredObjectStream in(payload, 0);
+    if (!in.ReadInt32(persistentId)) return false;
+    const auto written = writtenTypes_.find(persistentId);
+    if (written == writtenTypes_.end()) return false;
+    typeName = written->second;
+    return true;
   }
   void RaiseRestoreEvent(Entity& entity) override { AsFake(entity).restoreEvent = true; }
   void CallScriptMethod(Entity& entity, const char* name) override {
@@ -447,6 +458,7 @@ class FakeEconomyEntityStore final : public IEconomyEntityStore {
 
  private:
   FakeEconomyWorld& world_;
+  std::map<int32_t, std::string> writtenTypes_;
 };
 
 class FakeEconomyHive final : public IEconomyHive {

@@ -413,6 +413,41 @@ TEST_F(WorldObjectStorageTest, DamagedRecordsAreSkippedAndTheNextOneReads) {
   }
 }
 
+// A record whose type left the configuration is not the file's loss: it is
+// said once (file, type, persistent id), written again by the next save,
+// and comes back once the type is configured again.
+TEST_F(WorldObjectStorageTest, ARecordOfARemovedTypeIsSkippedWithOneLineAndKeptForTheNextSave) {
+  Start();
+  AddPublicClass("Pear", kDynamicKind);
+  world_.entities.reserve(2);
+  Put("Apple", 100.0f, 100.0f).persistentId = 7;
+  FakeEntity& pear = Put("Pear", 300.0f, 300.0f);
+  pear.persistentId = 8;
+  pear.note = 5;
+  ASSERT_TRUE(Economy().Storage().SaveCategories(WRStorage::kAllFlags));
+
+  Restart();
+  EXPECT_EQ(Restored("Apple").size(), 1u);
+  EXPECT_TRUE(Restored("Pear").empty());
+  std::vector<std::string> said;
+  for (const std::string& line : report_.lines)
+    if (line.find("no longer matches its type") != std::string::npos) said.push_back(line);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("dynamic"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("type \"Pear\" (persistent id 8)"), std::string::npos) << said[0];
+  EXPECT_EQ(LoggedCount("!!! Serious stream damage"), 0);
+
+  // Saved again while the type is missing, then configured again.
+  ASSERT_TRUE(Economy().Storage().SaveCategories(WRStorage::kAllFlags));
+  beforeLoad = [this](CentralEconomy&) { AddPublicClass("Pear", kDynamicKind); };
+  Restart();
+  const auto pears = Restored("Pear");
+  ASSERT_EQ(pears.size(), 1u);
+  EXPECT_EQ(pears[0]->persistentId, 8);
+  EXPECT_EQ(pears[0]->note, 5);
+  EXPECT_EQ(Restored("Apple").size(), 1u) << "the kept record duplicates nothing";
+}
+
 TEST_F(WorldObjectStorageTest, ACountBeyondTheBytesIsCappedAndANestingBeyondTheBoundStops) {
   Start();
   const int32_t apple = static_cast<int32_t>(EconomyNameHash("apple"));

@@ -86,6 +86,8 @@ class CfgVehicles
 		simulation = "inventoryitem";
 		model = "";
 		autoQuickbar = 0;
+		// Stored in the economy's dynamic files.
+		storageCategory = 1;
 	};
 	class Hammer : InventoryBase
 	{

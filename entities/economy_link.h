@@ -1,7 +1,8 @@
 #pragma once
 // The economy's record on an entity: where the entity came from, how long it
-// may live and which type record and dynamic event it belongs to. The
-// entity owns it.
+// may live, which type record and dynamic event it belongs to and the id it
+// keeps across restarts. The entity owns it; the economy's types are only
+// named here, so the entity layer stays below the economy.
 
 #include <cstdint>
 
@@ -33,4 +34,6 @@ struct EconomyLink {
   // A loot group of the entity's own (an event object's), owned by the
   // loot manager's dynamic list.
   WRLoot_Group* lootGroup = nullptr;
+  // Given at the entity's first storage and kept by its record; 0 for none.
+  int32_t persistentId = 0;
 };

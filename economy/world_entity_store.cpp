@@ -1,0 +1,326 @@
+#include "economy/world_entity_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
+#include "core/math/matrix4.h"
+#include "core/value_pack.h"
+#include "economy/central_economy.h"
+#include "economy/class_hierarchy.h"
+#include "economy/economy_world.h"
+#include "economy/loot_models.h"
+#include "economy/stored_object_stream.h"
+#include "entities/economy_link.h"
+#include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_events.h"
+#include "entities/entity_type.h"
+#include "landscape/house_storage.h"
+#include "objects/object_link.h"
+
+namespace {
+
+constexpr int32_t kPayloadVersion = 1;
+// The archive version the payload's entity archive is written with.
+constexpr int32_t kPayloadArchiveVersion = 1;
+// Bounds of what a payload may claim: a type name and an entity's archive.
+constexpr int32_t kMaxTypeNameBytes = 256;
+constexpr int32_t kMaxArchiveBytes = 1 << 20;
+// The loot category of an economy item.
+constexpr int32_t kLootCategory = 1;
+
+EntityAI* AsEntityAI(Entity& entity) {
+  return entity.IsEntityAI() ? static_cast<EntityAI*>(&entity) : nullptr;
+}
+
+const EntityAI* AsEntityAI(const Entity& entity) {
+  return entity.IsEntityAI() ? static_cast<const EntityAI*>(&entity) : nullptr;
+}
+
+std::string TypeNameOf(const Entity& entity) {
+  const EntityType* const type = entity.GetEntityType();
+  return type != nullptr ? std::string(type->GetClassName().CStr()) : std::string();
+}
+
+// The fixed head of a payload, as ReadPayload and PayloadIdentity read it.
+struct PayloadHead {
+  int32_t persistentId = 0;
+  std::string typeName;
+  float lifetime = 0.0f;
+  int32_t sourceKind = 0;
+  int32_t eventSpawnIndex = -1;
+};
+
+bool ReadHead(StoredObjectStream& in, PayloadHead& head) {
+  int32_t version = 0;
+  int32_t nameBytes = 0;
+  if (!in.ReadInt32(version) || version != kPayloadVersion || !in.ReadInt32(head.persistentId) ||
+      !in.ReadInt32(nameBytes) || nameBytes < 0 || nameBytes > kMaxTypeNameBytes ||
+      static_cast<size_t>(nameBytes) > in.Remaining()) {
+    return false;
+  }
+  head.typeName.resize(static_cast<size_t>(nameBytes));
+  return in.ReadBytes(head.typeName.size(), head.typeName.data()) && in.ReadFloat(head.lifetime) &&
+         in.ReadInt32(head.sourceKind) && in.ReadInt32(head.eventSpawnIndex);
+}
+
+bool SameTypeName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+EconomyLink* WorldEconomyEntityStore::Link(Entity& entity) {
+  EntityAI* const ai = AsEntityAI(entity);
+  return ai != nullptr ? ai->EconomyLinkIfAny() : nullptr;
+}
+
+EconomyLink* WorldEconomyEntityStore::EnsureLink(Entity& entity) {
+  EntityAI* const ai = AsEntityAI(entity);
+  if (ai == nullptr) return nullptr;
+  if (EconomyLink* const link = ai->EconomyLinkIfAny()) return link;
+  EconomyLink& link = ai->EnsureEconomyLink();
+  link.sourceKind = EconomyLink::kLoot;
+  return &link;
+}
+
+// No item types without the inventory: no quantity, no damage cap.
+EconomyItemType WorldEconomyEntityStore::ItemType(const Entity&) const { return {}; }
+
+bool WorldEconomyEntityStore::HasScriptVariables(const Entity&) const { return false; }
+
+void WorldEconomyEntityStore::SetQuantity(Entity&, int32_t) {}
+
+float WorldEconomyEntityStore::TotalDamage(const Entity& entity) const { return entity.GetDamage(); }
+
+bool WorldEconomyEntityStore::IsRuined(const Entity& entity) const {
+  return entity.IsDestroyedFlag() || entity.GetDamage() >= 1.0f;
+}
+
+void WorldEconomyEntityStore::SetDamage(Entity& entity, float damage) {
+  entity.SetDamageRaw(std::clamp(damage, 0.0f, 1.0f));
+}
+
+void WorldEconomyEntityStore::SetAmmoCount(Entity&, int32_t) {}
+
+void WorldEconomyEntityStore::LoadTooltipResources(Entity&) {}
+
+// A model's own placement offset comes with the inventory items; an entity
+// stands where it is put.
+float WorldEconomyEntityStore::GroundOffsetY(const Entity&) const { return 0.0f; }
+
+void WorldEconomyEntityStore::Place(Entity& entity, const EconomyItemPlacement& placement) {
+  Matrix4 transform = entity.GetVisualState().Transform();
+  if (placement.fromPoint) transform.orientation.SetDirectionAndUp(placement.direction, placement.up);
+  Vector3 position = placement.position;
+  if (placement.placeOnSurface) {
+    position.y = TheEconomySurface().SurfaceY(position.x, position.z);
+  }
+  transform.position = position + placement.offset;
+  entity.Move(transform);
+}
+
+// The lifetime clock starts with the type's lifetime; an event's object
+// has its event's, set by the event.
+void WorldEconomyEntityStore::SetUpAsLoot(Entity& entity) {
+  EntityAI* const ai = AsEntityAI(entity);
+  if (ai == nullptr) return;
+  ai->SetLootCategory(kLootCategory);
+  EconomyLink* const link = EnsureLink(entity);
+  CentralEconomy* const economy = CentralEconomy::Get();
+  if (link->type == nullptr && economy != nullptr)
+    link->type = economy->ClassHierarchy().FindType(TypeNameOf(entity));
+  if (link->event == nullptr && link->lifetime == 0.0f && link->type != nullptr)
+    link->lifetime = link->type->lifetime;
+}
+
+void WorldEconomyEntityStore::DisableSimulation(Entity& entity) { entity.SetSimulationDisabled(true); }
+
+void WorldEconomyEntityStore::Publish(Entity& entity, bool) { RaiseEntityNetworkUpdate(entity); }
+
+Entity* WorldEconomyEntityStore::Attach(Entity&, std::string_view) { return nullptr; }
+
+bool WorldEconomyEntityStore::HasCargo(const Entity&) const { return false; }
+
+Entity* WorldEconomyEntityStore::CreateInCargo(Entity&, std::string_view) { return nullptr; }
+
+void WorldEconomyEntityStore::DeleteWithContents(Entity& entity) { entity.SetDelete(); }
+
+EconomyTransform WorldEconomyEntityStore::Transform(const Entity& entity) const {
+  const Matrix4& frame = entity.GetVisualState().Transform();
+  EconomyTransform transform;
+  transform.position = frame.position;
+  transform.orientation = {frame.orientation.Aside(), frame.orientation.Up(), frame.orientation.Direction()};
+  return transform;
+}
+
+void WorldEconomyEntityStore::SetTransform(Entity& entity, const EconomyTransform& transform) {
+  Matrix4 frame = entity.GetVisualState().Transform();
+  frame.orientation.SetDirectionAndUp(transform.orientation[2], transform.orientation[1]);
+  frame.position = transform.position;
+  entity.Move(frame);
+}
+
+Entity* WorldEconomyEntityStore::HierarchyParent(const Entity& entity) const { return entity.HierParent(); }
+
+int32_t WorldEconomyEntityStore::AttachedState(const Entity& entity) const { return entity.HierState(); }
+
+bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out) {
+  int32_t id = 0;
+  PersistentId(entity, id);
+  const EconomyLink* const link = Link(entity);
+  ParamArchiveSave archive(kPayloadArchiveVersion);
+  const bool archived = entity.Serialize(archive) == LSOK;
+  QOStrStream bytes;
+  if (archived) archive.SaveStream(bytes, true);
+  const std::string typeName = TypeNameOf(entity);
+  out.WriteRawInt32(kPayloadVersion);
+  out.WriteRawInt32(id);
+  out.WriteRawInt32(static_cast<int32_t>(typeName.size()));
+  out.WriteRawBytes(typeName.data(), typeName.size());
+  out.WriteRawFloat(link != nullptr ? link->lifetime : 0.0f);
+  out.WriteRawInt32(link != nullptr ? link->sourceKind : EconomyLink::kForeign);
+  out.WriteRawInt32(link != nullptr ? link->eventSpawnIndex : -1);
+  const auto size = archived ? static_cast<int32_t>(bytes.Tell()) : 0;
+  out.WriteRawInt32(size);
+  if (size > 0) out.WriteRawBytes(bytes.GetData(), static_cast<size_t>(size));
+  return archived;
+}
+
+bool WorldEconomyEntityStore::ReadPayload(Entity& entity, StoredObjectStream& in) {
+  PayloadHead head;
+  int32_t archiveBytes = 0;
+  if (!ReadHead(in, head) || !in.ReadInt32(archiveBytes) || archiveBytes < 0 ||
+      archiveBytes > kMaxArchiveBytes || static_cast<size_t>(archiveBytes) > in.Remaining()) {
+    return false;
+  }
+  // A record of another type is not this entity's, whatever its bytes say.
+  if (!SameTypeName(head.typeName, TypeNameOf(entity))) return false;
+  const std::span<const uint8_t> archived = in.Rest().first(static_cast<size_t>(archiveBytes));
+  if (archiveBytes > 0) {
+    QIStrStream bytes(archived.data(), archiveBytes);
+    ParamArchiveLoad archive;
+    if (!archive.LoadStream(bytes, true)) return false;
+    // The entity keeps the id the running World gave it.
+    const CreationRecord made{entity.CreationId(), entity.GetObjectIdValue()};
+    archive.SetPass(1);
+    LSError read = entity.Serialize(archive);
+    if (read == LSOK && !entity.FinishLoadWithoutArchive()) {
+      archive.SetPass(2);
+      read = entity.Serialize(archive);
+    }
+    entity.SetIdRecord(made);
+    if (read != LSOK) return false;
+  }
+  if (!in.SeekTo(in.Offset() + static_cast<size_t>(archiveBytes))) return false;
+  ReserveId(head.persistentId);
+  if (EconomyLink* const link = EnsureLink(entity)) {
+    link->persistentId = head.persistentId;
+    link->lifetime = head.lifetime;
+    link->sourceKind = head.sourceKind;
+    link->eventSpawnIndex = head.eventSpawnIndex;
+  }
+  return true;
+}
+
+bool WorldEconomyEntityStore::PersistentId(const Entity& entity, int32_t& id) const {
+  const EntityAI* const ai = AsEntityAI(entity);
+  EconomyLink* const link = ai != nullptr ? ai->EconomyLinkIfAny() : nullptr;
+  if (link == nullptr) return false;
+  if (link->persistentId == 0) link->persistentId = nextPersistentId_++;
+  id = link->persistentId;
+  return true;
+}
+
+bool WorldEconomyEntityStore::PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
+                                              int32_t& persistentId) const {
+  StoredObjectStream in(payload, 0);
+  PayloadHead head;
+  if (!ReadHead(in, head)) return false;
+  typeName = head.typeName;
+  persistentId = head.persistentId;
+  ReserveId(head.persistentId);
+  return true;
+}
+
+void WorldEconomyEntityStore::ReserveId(int32_t id) const {
+  if (id >= nextPersistentId_ && id < INT32_MAX) nextPersistentId_ = id + 1;
+}
+
+void WorldEconomyEntityStore::RaiseRestoreEvent(Entity& entity) {
+  if (EntityAI* const ai = AsEntityAI(entity)) ai->RaiseEvent(EntityEventTypeFromName("Restore"));
+}
+
+// The script classes' methods are the game scripts' to call; the older
+// entities have none.
+void WorldEconomyEntityStore::CallScriptMethod(Entity&, const char*) {}
+
+// No navigation mesh exists for an entity to shape.
+bool WorldEconomyEntityStore::AffectsNavMesh(const Entity&) const { return false; }
+
+void WorldEconomyEntityStore::UpdateNavMesh(Entity&) {}
+
+Entity* WorldEconomyEntityStore::CreateItem(std::string_view className) {
+  EconomyCreation creation;
+  creation.typeName = className;
+  creation.refuseAIBrain = true;
+  return TheEconomyWorld().CreateVehicle(creation);
+}
+
+// Without inventories no parent takes an item.
+bool WorldEconomyEntityStore::PlaceInParent(Entity&, Entity&, int32_t, int32_t, int32_t, int32_t) {
+  return false;
+}
+
+void WorldEconomyEntityStore::AnnounceInventoryPlace(Entity& item) { RaiseEntityNetworkUpdate(item); }
+
+int64_t WorldEconomyEntityStore::StaticObjectId(const Entity& entity) const {
+  const int64_t id = entity.GetObjectIdValue();
+  return id < 0 ? id : 0;
+}
+
+Entity* WorldEconomyEntityStore::FindStaticObject(int64_t id) {
+  if (id >= 0) return nullptr;
+  // The link's lock loads the object's cell; the landscape keeps it.
+  const ObjectLink link(id);
+  Object* const object = link.Get();
+  return dynamic_cast<Entity*>(object);
+}
+
+// A building without a state of its own (no doors and the like) stores
+// nothing and reads nothing back.
+bool WorldEconomyEntityStore::WriteHouseState(Entity& building, ValuePackWriter& out) {
+  auto* const house = dynamic_cast<HouseStateStorage*>(&building);
+  if (house == nullptr) return true;
+  QOStrStream state;
+  SerializeBinStream stateStream(state);
+  if (!house->SaveHouseState(stateStream)) return false;
+  out.WriteRawBytes(state.GetData(), static_cast<size_t>(state.Tell()));
+  return true;
+}
+
+bool WorldEconomyEntityStore::ReadHouseState(Entity& building, StoredObjectStream& in) {
+  auto* const house = dynamic_cast<HouseStateStorage*>(&building);
+  if (house == nullptr) return true;
+  // The building reads what it wrote from the rest of the record; the
+  // stream moves on by what it read.
+  const std::span<const uint8_t> rest = in.Rest();
+  QIStrStream bytes(rest.data(), static_cast<int32_t>(std::min<size_t>(rest.size(), INT32_MAX)));
+  SerializeBinStream stateStream(bytes);
+  const bool read = house->LoadHouseState(stateStream) && stateStream.GetError() == LSOK;
+  const auto used = static_cast<size_t>(std::min<uint64_t>(bytes.Tell(), rest.size()));
+  return in.SeekTo(in.Offset() + used) && read;
+}
+
+void InstallWorldEconomyEntityStore() {
+  static WorldEconomyEntityStore store;
+  InstallEconomyEntityStore(&store);
+}

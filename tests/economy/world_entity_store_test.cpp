@@ -1,0 +1,169 @@
+// The economy's store over the World's own entities: the link an EntityAI
+// keeps, its persistent id, the storage payload read back into a new entity
+// of the same type after a restart, payloads that no longer fit, and the
+// placement of a loot item.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "config/param_file.h"
+#include "core/value_pack.h"
+#include "economy/stored_object_stream.h"
+#include "economy/world_entity_store.h"
+#include "entities/economy_link.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_type.h"
+#include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
+#include "tests/entities/entity_fixtures.h"
+
+namespace {
+
+class WorldEntityStoreTest : public testing::Test {
+ protected:
+  WorldEntityStoreTest() {
+    entities_test::ParseConfig(config_,
+                               "class Hammer { scope = 2; simulation = \"inventoryitem\"; };\n"
+                               "class Apple { scope = 2; simulation = \"inventoryitem\"; };\n");
+    hammer_ = new EntityAIType(config_.FindEntry("Hammer"));
+    apple_ = new EntityAIType(config_.FindEntry("Apple"));
+  }
+  ~WorldEntityStoreTest() override {
+    hammer_.Free();
+    apple_.Free();
+    GVehicleTypeBank().ReleaseCache();
+  }
+  Ref<EntityAI> Make(EntityAIType* type) { return Ref<EntityAI>(new EntityAI(nullptr, type, CreationRecord{})); }
+  std::vector<uint8_t> Payload(EntityAI& entity) {
+    ValuePackWriter out;
+    store_.WritePayload(entity, out);
+    return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+  }
+  bool Read(EntityAI& entity, const std::vector<uint8_t>& bytes) {
+    StoredObjectStream in(bytes, 0);
+    return store_.ReadPayload(entity, in);
+  }
+
+  ParamFile config_;
+  Ref<EntityAIType> hammer_;
+  Ref<EntityAIType> apple_;
+  WorldEconomyEntityStore store_;
+};
+
+TEST_F(WorldEntityStoreTest, AnEntityAIKeepsTheLinkTheEconomyMadeForIt) {
+  const Ref<EntityAI> hammer = Make(hammer_.Get());
+  EXPECT_EQ(store_.Link(*hammer), nullptr);
+  EconomyLink* const link = store_.EnsureLink(*hammer);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->sourceKind, EconomyLink::kLoot) << "a new link is a loot link";
+  link->lifetime = 42.0f;
+  link->sourceKind = EconomyLink::kEventMainObject;
+  EXPECT_EQ(store_.Link(*hammer), link);
+  EXPECT_EQ(store_.EnsureLink(*hammer), link) << "made once";
+  EXPECT_EQ(store_.Link(*hammer)->sourceKind, EconomyLink::kEventMainObject);
+
+  // An entity without an inventory gets none.
+  const Ref<Entity> plain(new Entity(nullptr, static_cast<EntityType*>(hammer_.Get()), CreationRecord{}));
+  EXPECT_EQ(store_.EnsureLink(*plain), nullptr);
+  int32_t id = 0;
+  EXPECT_FALSE(store_.PersistentId(*plain, id));
+}
+
+TEST_F(WorldEntityStoreTest, APayloadBringsBackTheLinkIdAndStateIntoANewEntityOfItsType) {
+  const Ref<EntityAI> stored = Make(hammer_.Get());
+  EconomyLink& link = *store_.EnsureLink(*stored);
+  link.lifetime = 1234.5f;
+  link.sourceKind = EconomyLink::kEventMainObject;
+  link.eventSpawnIndex = 3;
+  store_.SetDamage(*stored, 0.25f);
+  int32_t id = 0;
+  ASSERT_TRUE(store_.PersistentId(*stored, id));
+  const std::vector<uint8_t> bytes = Payload(*stored);
+
+  std::string typeName;
+  int32_t namedId = 0;
+  ASSERT_TRUE(store_.PayloadIdentity(bytes, typeName, namedId));
+  EXPECT_EQ(typeName, "Hammer");
+  EXPECT_EQ(namedId, id);
+
+  // After a restart: a new store, and the entity made again by the World.
+  WorldEconomyEntityStore restarted;
+  const Ref<EntityAI> restored(new EntityAI(nullptr, hammer_.Get(), CreationRecord{7, 77}));
+  StoredObjectStream in(bytes, 0);
+  ASSERT_TRUE(restarted.ReadPayload(*restored, in));
+  EXPECT_EQ(in.Remaining(), 0u) << "the payload is read to its end";
+  const EconomyLink* const back = restarted.Link(*restored);
+  ASSERT_NE(back, nullptr);
+  EXPECT_FLOAT_EQ(back->lifetime, 1234.5f);
+  EXPECT_EQ(back->sourceKind, EconomyLink::kEventMainObject);
+  EXPECT_EQ(back->eventSpawnIndex, 3);
+  int32_t restoredId = 0;
+  ASSERT_TRUE(restarted.PersistentId(*restored, restoredId));
+  EXPECT_EQ(restoredId, id);
+  EXPECT_FLOAT_EQ(restored->GetDamage(), 0.25f);
+  EXPECT_EQ(restored->GetObjectIdValue(), 77) << "the entity keeps the id its World gave it";
+
+  // A new entity never gets an id a restored one holds.
+  const Ref<EntityAI> later = Make(hammer_.Get());
+  restarted.EnsureLink(*later);
+  int32_t laterId = 0;
+  ASSERT_TRUE(restarted.PersistentId(*later, laterId));
+  EXPECT_GT(laterId, restoredId);
+}
+
+TEST_F(WorldEntityStoreTest, APayloadThatNoLongerFitsIsRefusedWithoutTouchingTheEntity) {
+  const Ref<EntityAI> stored = Make(hammer_.Get());
+  store_.EnsureLink(*stored)->lifetime = 50.0f;
+  const std::vector<uint8_t> bytes = Payload(*stored);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    EntityAIType* type;
+  };
+  std::vector<Case> cases = {
+      {"another type's entity", bytes, apple_.Get()},
+      {"no bytes", {}, hammer_.Get()},
+      {"unknown version", bytes, hammer_.Get()},
+      {"archive count beyond the bytes", bytes, hammer_.Get()},
+  };
+  cases[2].bytes[0] = 99;
+  // The archive's count follows the head: 4 version, 4 id, 4 + 6 name,
+  // 4 lifetime, 4 kind, 4 spawn index.
+  cases[3].bytes[30] = 0xFF;
+  cases[3].bytes[31] = 0xFF;
+  for (size_t cut : {size_t{3}, size_t{12}, size_t{20}, bytes.size() / 2, bytes.size() - 1}) {
+    cases.push_back({"cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)),
+                     hammer_.Get()});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ref<EntityAI> target = Make(c.type);
+    EXPECT_FALSE(Read(*target, c.bytes));
+    EXPECT_EQ(store_.Link(*target), nullptr) << "nothing of the record is taken";
+  }
+  std::string typeName;
+  int32_t id = 0;
+  EXPECT_FALSE(store_.PayloadIdentity(std::span<const uint8_t>(bytes.data(), 10), typeName, id));
+}
+
+TEST_F(WorldEntityStoreTest, APlacementFromALootPointTakesItsVectorsAndTheOffset) {
+  const Ref<EntityAI> item = Make(hammer_.Get());
+  EconomyItemPlacement placement;
+  placement.position = Vector3(10.0f, 2.0f, 20.0f);
+  placement.offset = Vector3(0.0f, 0.5f, 0.0f);
+  placement.fromPoint = true;
+  placement.direction = Vector3(1.0f, 0.0f, 0.0f);
+  placement.up = Vector3(0.0f, 1.0f, 0.0f);
+  store_.Place(*item, placement);
+  const EconomyTransform transform = store_.Transform(*item);
+  EXPECT_FLOAT_EQ(transform.position.x, 10.0f);
+  EXPECT_FLOAT_EQ(transform.position.y, 2.5f);
+  EXPECT_FLOAT_EQ(transform.position.z, 20.0f);
+  EXPECT_NEAR(transform.orientation[2].x, 1.0f, 1e-5f) << "the point's direction";
+  EXPECT_NEAR(transform.orientation[1].y, 1.0f, 1e-5f) << "the point's up";
+}
+
+}  // namespace

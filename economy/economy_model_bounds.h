@@ -1,9 +1,10 @@
 #pragma once
 // What the economy asks of the shape bank for a class's model: the two
 // memory points that bound its loot box, the model's own box and sphere,
-// and whether its geometry level calls it a house. The shape bank installs
-// its own; the stand-in loads no model: it answers "not loaded", and says
-// once in the report log that nothing is behind it.
+// and whether its geometry level calls it a house. The server installs the
+// shape bank's (ShapeBankModelBounds); the stand-in loads no model: it
+// answers "not loaded", and says once in the report log that nothing is
+// behind it.
 
 #include <optional>
 #include <string_view>
@@ -31,7 +32,16 @@ class IEconomyModelBounds {
   virtual EconomyModelShape Shape(std::string_view modelPath) const;
 };
 
+// The models of the process's shape bank.
+class ShapeBankModelBounds final : public IEconomyModelBounds {
+ public:
+  // Not loaded for a path that names no model with levels.
+  EconomyModelShape Shape(std::string_view modelPath) const override;
+};
+
 // The installed one; never null.
 const IEconomyModelBounds& TheEconomyModelBounds();
 // Installs one (null: the stand-in again) and returns the previous.
 const IEconomyModelBounds* InstallEconomyModelBounds(const IEconomyModelBounds* bounds);
+// Installs the shape bank's for the rest of the process.
+void InstallShapeBankModelBounds();

@@ -3,22 +3,14 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_hive.h"
-#include "world/missing_step.h"
-
-namespace {
-MissingStepNotice economyTickNotice("Tick the central economy and storage");
-}  // namespace
 
 bool WorldResScheduler::Run(Time gameTime) {
   if (nextEconomyTime_ > gameTime.AddSeconds(kClockSetBack)) nextEconomyTime_ = gameTime;
   if (gameTime < nextEconomyTime_) return false;
   nextEconomyTime_ = gameTime.AddSeconds(kStep);
-  CentralEconomy* const economy = CentralEconomy::Get();
-  if (economy == nullptr) {
-    economyTickNotice.Report();
-  } else {
-    economy->Tick(kStep);
-  }
+  // Before the mission starts an economy there is nothing to tick: the
+  // frame is not missing a step.
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->Tick(kStep);
   TheEconomyHive().TickEvents(kStep);
   return true;
 }

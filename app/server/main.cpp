@@ -4,6 +4,7 @@
 #include "app/freeze_watchdog.h"
 #include "app/server_start_up.h"
 #include "economy/economy_players.h"
+#include "economy/economy_model_bounds.h"
 #include "economy/economy_start_up.h"
 #include "economy/world_entity_store.h"
 #include "engine/null_engine/null_drawing_link.h"
@@ -303,6 +304,8 @@ int main(int argc, char** argv) {
   InstallMissionEconomyWorld();
   // The entities the economy places keep their links and their storage.
   InstallWorldEconomyEntityStore();
+  // A class's loot box comes from its model in the shape bank.
+  InstallShapeBankModelBounds();
   // The autotest commands queue into the economy's debug object.
   InstallEconomyScriptDebug();
   // The game's AI gameplay module runs with the World's AI step; the

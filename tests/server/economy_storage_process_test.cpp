@@ -1,5 +1,6 @@
 // The economy's storage of what it placed, over restarts of the server on
-// the sample: the small house's loot is written with its persistent ids,
+// the sample: the base file holds the mission's date, the small house's
+// loot is written with its persistent ids,
 // comes back at its points without being placed again with its lifetimes
 // running on, and an item whose lifetime runs out is removed and gone from
 // the files.
@@ -132,6 +133,8 @@ class EconomyStorageProcess : public testing::Test {
 TEST_F(EconomyStorageProcess, TheHousesLootComesBackAtItsPointsAndItsLifetimesRunOn) {
   const std::string first = RunUntil("Saved [Storage] data file [4] items.");
   EXPECT_EQ(NumberAfter(first, R"(LootRespawner\[PRIOutpost\]: Initial loot:(\d+))"), 4) << first;
+  // The base file holds the World's date, which the mission set.
+  EXPECT_NE(TempDir::Read(Storage() / "demo.SampleIsland" / "base.bin").find("2008/7/1/12/"), std::string::npos);
   const std::map<int32_t, StoredLoot> stored = ById(StoredLootAroundTheHouse(Storage()));
   ASSERT_EQ(stored.size(), 4u) << "four items, each under an id of its own";
   for (const auto& [id, loot] : stored) {

@@ -90,9 +90,8 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   for (const char* step : kCompletedSteps) {
     EXPECT_EQ(reportText.find(std::string(step) + ": nothing behind this step yet"), std::string::npos) << step;
   }
-  // The World's frame ran: its economy step, which only the frame takes,
-  // found no economy behind it.
-  EXPECT_NE(reportText.find("Tick the central economy and storage: nothing behind this step yet"),
+  // The World's frames before the mission's economy exists miss no step.
+  EXPECT_EQ(reportText.find("Tick the central economy and storage: nothing behind this step yet"),
             std::string::npos)
       << reportText;
   // The AI gameplay module was made with the World and asked the AI world,

@@ -1,5 +1,6 @@
 #include "exprscript/commands/handlers/economy_mission_world.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/math/grid_rect.h"
@@ -14,6 +15,8 @@
 #include "network/manager/network_manager.h"
 #include "network/server/network_server.h"
 #include "network/server/server_records.h"
+#include "network/server/mission_cycle.h"
+#include "network/server/server_mission_cycle.h"
 #include "src/base_world/landscape.h"
 #include "world/world.h"
 
@@ -183,3 +186,55 @@ std::vector<EconomyNetworkPlayer> MissionEconomyWorld::Players() const {
 void MissionEconomyWorld::ListContent() {
   if (const World* const world = GetWorld()) world->ListContent();
 }
+
+bool MissionEconomyWorld::IsWater(float x, float z) const {
+  Landscape* const landscape = ProcessLandscape();
+  if (landscape == nullptr) return false;
+  const float ground = landscape->SurfaceY(x, z);
+  return landscape->WaterSurfaceY(Vector3(x, ground, z)) > ground;
+}
+
+float MissionEconomyWorld::GroundHeight(float x, float z) const {
+  Landscape* const landscape = ProcessLandscape();
+  if (landscape == nullptr) return 0.0f;
+  const float terrain = landscape->SurfaceY(x, z);
+  const float walkable = landscape->RoadSurfaceY(x, z, nullptr, nullptr, nullptr, 0, nullptr);
+  return std::max(terrain, walkable);
+}
+
+bool MissionEconomyWorld::ControlledCharacterPosition(int32_t networkId, Vector3& position) const {
+  const NetworkManager& manager = GetNetworkManager();
+  auto* const server = dynamic_cast<const NetworkServer*>(manager.Server());
+  if (server == nullptr) return false;
+  const NetworkPlayerInfo* const player = server->FindPlayerInfo(networkId);
+  if (player == nullptr || player->person.IsNull()) return false;
+  const auto* const person = dynamic_cast<const Entity*>(manager.GetObject(player->person));
+  if (person == nullptr) return false;
+  position = person->GetWorldPosition(person->GetVisualState());
+  return true;
+}
+
+bool MissionEconomyWorld::LocalCharacterPosition(Vector3&) const { return false; }
+
+EconomyWorldDate MissionEconomyWorld::WorldDate() const {
+  EconomyWorldDate date;
+  GetGameDateTime(date.year, date.month, date.day, date.hour, date.minute);
+  return date;
+}
+
+void MissionEconomyWorld::RestoreWorldDate(const std::string& date) {
+  auto* const server = dynamic_cast<NetworkServer*>(GetNetworkManager().Server());
+  if (server == nullptr || server->MissionCycle() == nullptr) return;
+  server->MissionCycle()->Cycle().LoadWorldDate(date);
+}
+
+void MissionEconomyWorld::VisitContents(Entity& entity, EconomyContentVisitor& visitor) {
+  Matrix4 transform;
+  for (int32_t i = 0; i < entity.GetAttachmentCount(); ++i) {
+    if (Entity* const content = entity.GetAttachment(i, 0.0f, transform)) visitor.Visit(*content, true);
+  }
+}
+
+std::vector<Entity*> MissionEconomyWorld::HumanCrew(Entity&) { return {}; }
+
+void MissionEconomyWorld::SetPersonVariable(Entity&, const char*, bool) {}

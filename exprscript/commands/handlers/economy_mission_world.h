@@ -6,8 +6,9 @@
 // grid, the census's walk of the landscape's object grid, the type bank's
 // entity types, the classes of objects the network kinds tell apart, and
 // the World's vehicle creation, through which the economy's spawns make
-// their entities, and the network server's players with their persons. The
-// other questions keep the stand-in's answers until the World answers them.
+// their entities, the network server's players with their persons and
+// where they stand, the ground and water under a position, the World's
+// date, and an entity's attached contents.
 
 #include <vector>
 
@@ -63,6 +64,28 @@ class MissionEconomyWorld : public IEconomyWorld {
   // manager knows it as an entity (dead once destroyed); their brains are
   // not there yet, so none is unconscious. None away from the server.
   std::vector<EconomyNetworkPlayer> Players() const override;
+
+  // Sea below the terrain, or a water face of an object (a pond) above it.
+  bool IsWater(float x, float z) const override;
+  // The greater of the terrain and the highest walkable surface; 0 without
+  // a landscape.
+  float GroundHeight(float x, float z) const override;
+  // The network server's player's person, where it stands.
+  bool ControlledCharacterPosition(int32_t networkId, Vector3& position) const override;
+  // The dedicated server has no local player.
+  bool LocalCharacterPosition(Vector3& position) const override;
+  // The World's date clock, and the base file's date handed to the mission
+  // cycle, which sets the World's clocks from it when the server keeps its
+  // time ("serverTimePersistent").
+  EconomyWorldDate WorldDate() const override;
+  void RestoreWorldDate(const std::string& date) override;
+  // The occupants of the entity's attachment points; cargo comes with the
+  // inventory.
+  void VisitContents(Entity& entity, EconomyContentVisitor& visitor) override;
+  // Vehicles carry no crew yet, and persons keep no script variables the
+  // economy sets: neither is a missing step of the economy.
+  std::vector<Entity*> HumanCrew(Entity& vehicle) override;
+  void SetPersonVariable(Entity& person, const char* name, bool value) override;
 
  private:
   missions::VehicleCreationWorld& creation_;

@@ -8,6 +8,8 @@
 
 #include "economy/loot_manager.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
+#include "exprscript/commands/handlers/economy_mission_world.h"
+#include "world/world.h"
 #include "src/base_world/landscape.h"
 #include "tests/support/source_tree.h"
 #include "tests/exprscript/commands/registry/world_queries_fixture.h"
@@ -47,6 +49,36 @@ TEST_F(EconomySurfaceTest, LinesMeetObjectsAndHeightsAreTheTerrainsAndTheWalkabl
   EXPECT_FLOAT_EQ(surface.SurfaceY(150, 300), ground);
   EXPECT_NEAR(surface.RoadSurfaceY(150, 300), ground + 5, 0.01f);
   EXPECT_FLOAT_EQ(surface.RoadSurfaceY(100, 100), landscape_->SurfaceY(100, 100));
+}
+
+// Where the economy puts a character or an animal: never on water (the
+// sea over the low ramp at the west edge), and on the higher of the terrain
+// and a walkable deck.
+TEST_F(EconomySurfaceTest, TheEconomysGroundIsTheWalkableSurfaceAndTheSeaIsWater) {
+  PlaceDeck();
+  const MissionEconomyWorld world;
+  const float ground = landscape_->SurfaceY(150, 300);
+  struct Case {
+    float x;
+    float z;
+    bool water;
+  };
+  for (const Case& c : {Case{5, 100, true}, Case{2, 300, true}, Case{150, 300, false}, Case{200, 100, false}}) {
+    EXPECT_EQ(world.IsWater(c.x, c.z), c.water) << c.x << ", " << c.z << " at " << landscape_->SurfaceY(c.x, c.z);
+  }
+  EXPECT_NEAR(world.GroundHeight(150, 300), ground + 5, 0.01f) << "the deck's roadway";
+  EXPECT_FLOAT_EQ(world.GroundHeight(200, 100), landscape_->SurfaceY(200, 100));
+}
+
+// The base file stores the World's date clock as it runs.
+TEST_F(EconomySurfaceTest, TheEconomysDateIsTheWorldsDateClock) {
+  world_->SetDate(2008, 7, 1, 12, 5);
+  const EconomyWorldDate date = MissionEconomyWorld().WorldDate();
+  EXPECT_EQ(date.year, 2008);
+  EXPECT_EQ(date.month, 7);
+  EXPECT_EQ(date.day, 1);
+  EXPECT_EQ(date.hour, 12);
+  EXPECT_EQ(date.minute, 5);
 }
 
 // The sample's small house, as the census registers it once it stands in

@@ -155,8 +155,9 @@ TEST_F(ServerLoopTest, QuitEndsTheLoopAfterThePassThenCleansUpInOrder) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(LoopPhase.load(), 1);
   const std::vector<std::string> shutdown(app_.trace.begin() + app_.IndexOf("sound.StopRadio"), app_.trace.end());
+  // The economy's last save walks the World's entities: it goes first.
   EXPECT_EQ(shutdown, (std::vector<std::string>{"sound.StopRadio", "network.Close", "network.CleanupSockets",
-                                                "world.Destroy", "drawing.ReleaseTextures",
+                                                "world.DestroyEconomy", "world.Destroy", "drawing.ReleaseTextures",
                                                 "sound.DeleteSoundSystem", "input.Release",
                                                 "config.WriteBackWindowed"}));
   EXPECT_EQ(watchdog_.EnableCount(), enableCount - 1);

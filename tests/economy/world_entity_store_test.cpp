@@ -19,6 +19,7 @@
 #include "entities/entity_type_classes.h"
 #include "entities/vehicle_type_bank.h"
 #include "tests/entities/entity_fixtures.h"
+#include "tests/support/fuzz_seed_writer.h"
 
 namespace {
 
@@ -147,6 +148,29 @@ TEST_F(WorldEntityStoreTest, APayloadThatNoLongerFitsIsRefusedWithoutTouchingThe
   std::string typeName;
   int32_t id = 0;
   EXPECT_FALSE(store_.PayloadIdentity(std::span<const uint8_t>(bytes.data(), 10), typeName, id));
+}
+
+// The payload target's corpus: payloads of entities of a type without a
+// name, as the target makes them, each reading back whole.
+TEST_F(WorldEntityStoreTest, PayloadFuzzSeedsReadBack) {
+  const Ref<EntityAIType> unnamed(new EntityAIType(ParamEntryPtr()));
+  std::vector<std::vector<uint8_t>> seeds;
+  for (int variant = 0; variant < 3; ++variant) {
+    const Ref<EntityAI> item = Make(unnamed.Get());
+    if (variant > 0) {
+      EconomyLink& link = *store_.EnsureLink(*item);
+      link.lifetime = 60.0f * static_cast<float>(variant);
+      link.sourceKind = variant == 2 ? EconomyLink::kEventMainObject : EconomyLink::kLoot;
+      link.eventSpawnIndex = variant - 1;
+    }
+    if (variant == 2) store_.SetDamage(*item, 0.5f);
+    seeds.push_back(Payload(*item));
+    const Ref<EntityAI> back = Make(unnamed.Get());
+    StoredObjectStream in(seeds.back(), 0);
+    EXPECT_TRUE(store_.ReadPayload(*back, in)) << variant;
+    EXPECT_EQ(in.Remaining(), 0u) << variant;
+  }
+  vorn::test::WriteFuzzSeedsOnRequest("entity_payload_fuzz", seeds);
 }
 
 TEST_F(WorldEntityStoreTest, APlacementFromALootPointTakesItsVectorsAndTheOffset) {

@@ -110,7 +110,7 @@ class EconomyStorageProcess : public testing::Test {
   fs::path Types() const { return dir_.File("mpmissions") / "demo.SampleIsland" / "db" / "types.xml"; }
   // Starts the server, waits until the report holds the text, stops it
   // and answers the report.
-  std::string RunUntil(const std::string& text) {
+  std::string RunUntil(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120)) {
     fs::remove(Report());
     // Each run makes its temporary folder afresh.
     fs::remove_all(dir_.File("tmp"));
@@ -118,8 +118,7 @@ class EconomyStorageProcess : public testing::Test {
     EXPECT_TRUE(server.Started());
     EXPECT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
     const bool seen = WaitForFileText(
-        Report(), [&](const std::string& report) { return report.find(text) != std::string::npos; },
-        std::chrono::seconds(120));
+        Report(), [&](const std::string& report) { return report.find(text) != std::string::npos; }, limit);
     server.Signal(SIGTERM);
     const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
     EXPECT_TRUE(seen) << text << "\n" << TempDir::Read(Report());
@@ -163,7 +162,9 @@ TEST_F(EconomyStorageProcess, AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheF
   // The beans live a second and are not restocked during the run.
   Replace(Types(), "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>3600</lifetime>\n\t\t<restock>0</restock>",
           "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>1</lifetime>\n\t\t<restock>100000</restock>");
-  const std::string report = RunUntil("Saved [Storage] data file [3] items.");
+  // The house's cell file is written again only once the save rotation
+  // comes back to it.
+  const std::string report = RunUntil("Saved [Storage] data file [3] items.", std::chrono::seconds(400));
   const std::vector<StoredLoot> stored = StoredLootAroundTheHouse(Storage());
   EXPECT_EQ(stored.size(), 3u);
   for (const StoredLoot& loot : stored) EXPECT_EQ(loot.type, "Hammer");

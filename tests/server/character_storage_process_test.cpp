@@ -228,12 +228,14 @@ TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARe
     SCOPED_TRACE("start " + std::to_string(start));
     // Each start makes its own temporary folder in the run's folder.
     std::filesystem::remove_all(dir.Path() / "tmp");
+    const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
     const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
     ASSERT_TRUE(port) << server.Output();
     const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
+        << TempDir::Read(reportFile);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClientOptions clientOptions;
@@ -463,11 +465,13 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
   {
     SCOPED_TRACE("second start");
     std::filesystem::remove_all(dir.Path() / "tmp");
+    const size_t reportBefore = ReportLogSize(dir);
     ServerProcess server(dir.Path(), arguments);
     ASSERT_TRUE(server.Started());
     const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
     ASSERT_TRUE(port) << server.Output();
-    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
+        << TempDir::Read(reportFile);
     UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
     {
       HeadlessClient client(clientOptions);

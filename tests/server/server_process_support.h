@@ -184,17 +184,25 @@ inline bool WaitForMissionRead(ServerProcess& server, std::chrono::milliseconds 
       limit);
 }
 
+// The bytes of the report log of a server on the copied sample so far.
+inline size_t ReportLogSize(const TempDir& dir) {
+  return TempDir::Read(dir.File("profile") / "vorn_server.RPT").size();
+}
+
 // Whether the report log of a server on the copied sample said, within the
 // limit, that players may connect (and holds `line` as well, when one is
 // given). The mission's init script starts the economy first, and that
-// start cancels the sessions of players who join while it runs.
+// start cancels the sessions of players who join while it runs. A server
+// started again in the same folder appends to the same log: `from` is the
+// log's size before that start, so that the earlier start's lines do not
+// count.
 inline bool WaitForPlayerConnectEnabled(const TempDir& dir, std::chrono::milliseconds limit,
-                                        std::string_view line = {}) {
+                                        std::string_view line = {}, size_t from = 0) {
   return WaitForFileText(
       dir.File("profile") / "vorn_server.RPT",
-      [line](const std::string& text) {
-        return text.find("[initseq][player connect enabled...]") != std::string::npos &&
-               (line.empty() || text.find(line) != std::string::npos);
+      [line, from](const std::string& text) {
+        return text.find("[initseq][player connect enabled...]", from) != std::string::npos &&
+               (line.empty() || text.find(line, from) != std::string::npos);
       },
       limit);
 }

@@ -19,6 +19,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_models.h"
 #include "exprscript/commands/handlers/economy_mission_surface.h"
+#include "exprscript/commands/handlers/economy_area_lookup.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "exprscript/commands/handlers/entity_animation_sources.h"
 #include "exprscript/commands/handlers/landscape_script_heights.h"
@@ -308,6 +309,8 @@ int main(int argc, char** argv) {
   InstallShapeBankModelBounds();
   // The autotest commands queue into the economy's debug object.
   InstallEconomyScriptDebug();
+  // "areaFlags" reads the economy's area-flag maps.
+  InstallEconomyAreaFlagLookup();
   // The game's AI gameplay module runs with the World's AI step; the
   // economy's herds and infected zones come from its spawner.
   InstallAiGameplay();

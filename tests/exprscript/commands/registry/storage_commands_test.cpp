@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,7 +12,10 @@
 #include "app/freeze_watchdog.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/area_flags/area_flag_map.h"
+#include "economy/loot_models.h"
 #include "economy/economy_debug/economy_debug.h"
+#include "exprscript/commands/handlers/economy_area_lookup.h"
 #include "exprscript/commands/handlers/script_economy_debug.h"
 #include "exprscript/commands/handlers/script_storage_hive.h"
 #include "exprscript/commands/handlers/storage_commands.h"
@@ -581,6 +585,55 @@ TEST_F(StorageCommandsTest, AreaFlagsListTheAreasUpperFlagBitsAscending) {
   areas.area = EconomyAreaFlagWords{0xFFu, 0xFFu, 0x800001FFu};
   EXPECT_EQ(Text("areaFlags dbPerson"), "[\"256\",\"2147483648\"]");
   EXPECT_EQ(Text("areaFlags dbTree"), "[]");
+}
+
+// The landscape's area-flag map the economy reads: 10 x 10 cells of 10 m.
+class FlaggedSurface final : public IEconomySurface {
+ public:
+  FlaggedSurface() : previous_(InstallEconomySurface(this)) {
+    map.SetBits(32);
+    map.SetWorldSize(100.0f, 100.0f);
+  }
+  ~FlaggedSurface() override { InstallEconomySurface(previous_); }
+  FlaggedSurface(const FlaggedSurface&) = delete;
+  FlaggedSurface& operator=(const FlaggedSurface&) = delete;
+
+  WRLoot_AreaFlagMap* LandscapeAreaFlags() const override { return &map; }
+
+  mutable WRLoot_AreaFlagMap map{10, 10};
+
+ private:
+  const IEconomySurface* previous_;
+};
+
+TEST_F(StorageCommandsTest, AreaFlagsReadTheEconomysMapUnderTheObject) {
+  EconomyForTest economy;
+  EconomyAreaFlagLookup lookup;
+  ScriptEconomyAreas* const previous = InstallScriptEconomyAreas(&lookup);
+  FlaggedSurface surface;
+  // The person stands at (10, 20): cell (1, 2).
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[]") << "no flag under it";
+  surface.map.SetCell(1, 2, 0x80000100u);
+  EXPECT_EQ(Text("areaFlags dbPerson"), "[\"256\",\"2147483648\"]");
+  InstallScriptEconomyAreas(previous);
+
+  // The separate-data maps give the two words; outside a map's world (where
+  // it would read its edge cell) no map has an area.
+  WRLoot_AreaFlagMap usage(10, 10);
+  usage.SetBits(32);
+  usage.SetWorldSize(100.0f, 100.0f);
+  usage.SetCell(1, 2, 5u);
+  const std::optional<EconomyAreaFlagWords> inside =
+      AreaOfMaps(&usage, nullptr, &surface.map, {10.0f, 0.0f, 20.0f});
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->first, 5u);
+  EXPECT_EQ(inside->second, 0u);
+  EXPECT_EQ(inside->combined, 0x80000100u);
+  for (const Vector3& outside : {Vector3{-1.0f, 0.0f, 20.0f}, Vector3{10.0f, 0.0f, 100.0f},
+                                 Vector3{std::nanf(""), 0.0f, 20.0f}}) {
+    EXPECT_FALSE(AreaOfMaps(&usage, nullptr, &surface.map, outside)) << outside.x << " " << outside.z;
+  }
+  EXPECT_FALSE(AreaOfMaps(nullptr, nullptr, nullptr, {10.0f, 0.0f, 20.0f}));
 }
 
 TEST_F(StorageCommandsTest, TheServersIdentityAndRegionAreItsNeutralOnes) {

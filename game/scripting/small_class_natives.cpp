@@ -1,6 +1,8 @@
 #include "game/scripting/small_class_natives.h"
 
 #include "entities/entity_ai.h"
+#include "entities/entity.h"
+#include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/shared_natives.h"
@@ -56,6 +58,24 @@ void SetSynchDirtyNative(zrn::Instance* self, void**, zrn::Variable*) {
   // The entity itself only, not its children.
   entity->SetFlags(kSynchDirtyFlag, false);
   GetNetworkManager().MarkObjectDirty(*entity, 0);
+}
+
+namespace {
+
+Entity* CastToEntity(zrn::Instance* self) {
+  NetworkObject* const object = CastToObjectKind(self, NetworkObjectKind::Entity);
+  return object != nullptr ? static_cast<Entity*>(object) : nullptr;
+}
+
+}  // namespace
+
+void SetClippingInfoNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Entity* const entity = CastToEntity(self))
+    entity->SetClippingInfo(ArgVector(arguments, 0), ArgVector(arguments, 1), Float(arguments, 2));
+}
+
+void SetCollisionBoxNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  if (Entity* const entity = CastToEntity(self)) entity->SetCollisionBox(ArgVector(arguments, 0), ArgVector(arguments, 1));
 }
 
 void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result) {

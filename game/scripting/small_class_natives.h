@@ -33,6 +33,10 @@ Matrix3 PreviewModelOrientation(const Vector3& degrees);
 void SetEyeAccommodation(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetSynchDirtyNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// A scripted entity's bounds as its script gives them: the clipping box
+// with its radius, and the collision box.
+void SetClippingInfoNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void SetCollisionBoxNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetItem(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetCloseup(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void PreviewSetModelOrientation(zrn::Instance* self, void** arguments, zrn::Variable* result);

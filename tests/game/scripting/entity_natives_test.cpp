@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "game/scripting/object_casts.h"
@@ -38,6 +40,31 @@ TEST(EntityNatives, TheDamagePermissionAndTheSynchronisationMarkReachAnEntityAIO
   SetAllowDamageNative(&plain, arguments, nullptr);
   SetSynchDirtyNative(&plain, nullptr, nullptr);
   SetSynchDirtyNative(nullptr, nullptr, nullptr);
+}
+
+// A scripted entity's bounds from its script: the clipping box keeps the
+// radius given, the collision box takes the length of its larger corner;
+// anything that is no entity is left alone.
+TEST(EntityNatives, AScriptedEntitysClippingAndCollisionBoxesReachItsBounds) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> entity(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  float minimum[3] = {-1.0f, 0.0f, -2.0f};
+  float maximum[3] = {3.0f, 4.0f, 1.0f};
+  float* minimumWord = minimum;
+  float* maximumWord = maximum;
+  float radius = 9.5f;
+  void* clipping[] = {&minimumWord, &maximumWord, &radius};
+  SetClippingInfoNative(entity.Get(), clipping, nullptr);
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), 9.5f);
+
+  void* collision[] = {&minimumWord, &maximumWord};
+  SetCollisionBoxNative(entity.Get(), collision, nullptr);
+  // The larger corner per axis: (3, 4, 2).
+  EXPECT_FLOAT_EQ(entity->AnimatedRadius(), std::sqrt(29.0f));
+
+  zrn::Instance plain(nullptr);
+  SetClippingInfoNative(&plain, clipping, nullptr);
+  SetCollisionBoxNative(&plain, collision, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "world/post_process_slot.h"
 
 #include "core/diagnostics.h"
-#include "src/script/engine/material_manager.h"
+#include "src/base_world/material.h"
 #include "world/turret_post_effects.h"
 
 void PostProcessSlot::SelectVariant(bool scopedView) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/script/engine/material_manager.h"
+#include "src/base_world/material.h"
 #include "tests/world/report_lines.h"
 #include "tests/world/world_fixture.h"
 #include "world/turret_post_effects.h"

@@ -5,6 +5,7 @@
 #include "entities/entity_creation.h"
 #include "entities/entity_type_links.h"
 #include "entities/vehicle_type_bank.h"
+#include "objects/object_variants.h"
 
 Object* EntityPlainType::CreateEntity(bool flag) {
   Object* made = nullptr;

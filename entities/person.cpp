@@ -18,6 +18,7 @@
 #include "core/value_pack.h"
 #include "entities/character_items.h"
 #include "entities/entity_events.h"
+#include "entities/entity_type_classes.h"
 #include "entities/person_hands.h"
 #include "entities/person_requests.h"
 #include "network/messages/network_transfer.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "entities/entity.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"

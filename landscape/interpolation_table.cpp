@@ -1,5 +1,7 @@
 #include "landscape/interpolation_table.h"
 
+#include <cstddef>
+
 float InterpolationTable::Evaluate(int column, float key) const {
   if (rows_.empty() || column < 0 || column >= kValues) return 0;
   size_t next = 0;

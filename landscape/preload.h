@@ -13,9 +13,10 @@
 
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "models/lod_shape.h"
+#include "objects/object_type.h"
+#include "textures/texture.h"
 
-class LODShape;
-class ObjectType;
 class TexMaterial;
 class Landscape;
 struct PreloadContext;

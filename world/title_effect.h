@@ -10,9 +10,9 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "objects/object_variants.h"
 
 class LODShape;
-class ObjectColored;
 class ParamEntry;
 
 enum class TitleType : int32_t {

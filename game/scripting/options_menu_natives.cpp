@@ -4,6 +4,7 @@
 
 #include "game/scripting/game_object.h"
 #include "game/scripting/native_arguments.h"
+#include "game/scripting/quillon_api.h"
 #include "game/scripting/shared_natives.h"
 #include "src/script/classes/native_args.h"
 #include "src/script/vm/script_context.h"

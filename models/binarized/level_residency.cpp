@@ -1,5 +1,7 @@
 #include "models/binarized/level_residency.h"
 
+#include <cstddef>
+
 #include "models/resolutions.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 class NetworkMessage;
 class NetworkObjectInfo;
+class NetworkPlayerObjectInfo;
 class NetworkServer;
 class ServerMessageTable;
 

@@ -18,6 +18,7 @@
 #include "network/server/network_server.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
+#include "network/transport/session/net_server.h"
 
 namespace {
 

@@ -130,7 +130,7 @@ GameValue ObjectAlive(GameState*, const GameValue& object) {
   return GameValue(found != nullptr && !found->IsDestroyed());
 }
 
-GameValue ObjectDamage(GameState*, const GameValue& object) {
+GameValue ObjectDamageValue(GameState*, const GameValue& object) {
   const Object* const found = GameValueToWorldObject(object);
   return GameValue(found != nullptr ? found->GetDamageClamped() : 0.0f);
 }

@@ -8,7 +8,7 @@
 #include "exprscript/game_state.h"
 
 GameValue ObjectAlive(GameState* state, const GameValue& object);
-GameValue ObjectDamage(GameState* state, const GameValue& object);
+GameValue ObjectDamageValue(GameState* state, const GameValue& object);
 GameValue ObjectSetDamage(GameState* state, const GameValue& object, const GameValue& damage);
 GameValue ObjectAllowDamage(GameState* state, const GameValue& object, const GameValue& allow);
 GameValue ObjectGetHitPointDamage(GameState* state, const GameValue& object, const GameValue& name);

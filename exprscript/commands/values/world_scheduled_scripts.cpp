@@ -1,6 +1,7 @@
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 
 #include "exprscript/script_scheduler.h"
+#include "exprscript/script_vm.h"
 #include "world/world.h"
 
 int WorldScheduledScripts::Count() const {

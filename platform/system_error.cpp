@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace platform {
 
@@ -82,6 +83,15 @@ const char* SystemErrorDescription(uint32_t error) {
     if (pair.windows == error) return std::strerror(pair.errnoValue);
   }
   return "Input/output error";
+}
+
+int LastSystemError() {
+  return errno;
+}
+
+std::string SystemErrorText(int error) {
+  // The category's message is safe to ask from any thread, unlike strerror.
+  return std::generic_category().message(error);
 }
 
 }  // namespace platform

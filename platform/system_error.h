@@ -4,6 +4,7 @@
 // reported as the Windows error number closest to its errno.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -40,5 +41,11 @@ uint32_t SystemErrorFromErrno(int error, IoKind kind = IoKind::Other);
 // The system's own words for such a number ("No space left on device"), for
 // messages that name a file: the text of the errno the number came from.
 const char* SystemErrorDescription(uint32_t error);
+
+// The error number the last failed system call of this thread left (errno),
+// read at once after the call that failed.
+int LastSystemError();
+// The system's own words for an errno value ("Permission denied").
+std::string SystemErrorText(int error);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "core/strings/c_string.h"
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -117,8 +118,9 @@ bool BanList::Append(std::string_view id) {
   }
   std::vector<std::string> updated = entries_;
   updated.emplace_back(id);
-  if (!WriteBanList(path_, updated)) {
-    LstF("Cannot write the ban list %s", path_.c_str());
+  std::string failure;
+  if (!WriteBanList(path_, updated, failure)) {
+    LstF("Cannot write the ban list %s: %s", path_.c_str(), failure.c_str());
     return false;
   }
   entries_ = std::move(updated);
@@ -126,18 +128,26 @@ bool BanList::Append(std::string_view id) {
   return true;
 }
 
-bool WriteBanList(const std::string& path, const std::vector<std::string>& entries) {
+bool WriteBanList(const std::string& path, const std::vector<std::string>& entries,
+                  std::string& failure) {
   const std::string temporary = path + ".tmp";
   {
     platform::File file = platform::File::CreateReplacing(temporary);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) {
+      failure = "cannot create " + temporary + ": " +
+                platform::SystemErrorText(platform::LastSystemError());
+      return false;
+    }
     if (!file.Write(FormatBanEntries(entries)) || !file.Flush()) {
+      failure = "cannot write " + temporary + ": " + platform::SystemErrorText(file.LastError());
       file.Close();
       platform::RemoveFile(temporary);
       return false;
     }
   }
   if (!platform::RenameReplacing(temporary, path)) {
+    failure = "cannot rename " + temporary + " over it: " +
+              platform::SystemErrorText(platform::LastSystemError());
     platform::RemoveFile(temporary);
     return false;
   }

@@ -51,5 +51,7 @@ class BanList {
 
 // Writes the entries through "<path>.tmp" in the same folder: written,
 // flushed to disk, then renamed over the file. False (the old file kept)
-// when any step fails.
-bool WriteBanList(const std::string& path, const std::vector<std::string>& entries);
+// when any step fails, with failure saying which step, on which file, in
+// the system's words.
+bool WriteBanList(const std::string& path, const std::vector<std::string>& entries,
+                  std::string& failure);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +94,31 @@ TEST(BanList, AppendToMissingFileCreatesIt) {
   BanList bans(dir.File("ban.txt").string());
   ASSERT_TRUE(bans.Append("555"));
   EXPECT_EQ(TempDir::Read(dir.File("ban.txt")), "555\r\n");
+}
+
+// A list that cannot be written names the file it could not make and gives
+// the system's reason; the list in memory stays as it was. Root may write
+// anywhere, so the cases are paths no one can create a file at.
+TEST(BanList, FailedWriteNamesFileAndSystemReason) {
+  TempDir dir;
+  dir.Write("plain", "not a folder");
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {dir.File("plain").string() + "/ban.txt", ENOTDIR},
+      {dir.File("missing").string() + "/ban.txt", ENOENT},
+  };
+  for (const auto& c : cases) {
+    BanList bans(c.path);
+    RecordingFrameFunctions log;
+    const ReportLinesWhileSilenced reported;
+    EXPECT_FALSE(bans.Append("444")) << c.path;
+    EXPECT_TRUE(bans.Entries().empty()) << c.path;
+    EXPECT_TRUE(log.Contains(Slot::LstF, "Cannot write the ban list " + c.path + ": cannot create " +
+                                             c.path + ".tmp: " + std::strerror(c.error)))
+        << c.path;
+  }
 }
 
 TEST(BanList, IdThatWouldNotReadBackIsNotWritten) {

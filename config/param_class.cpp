@@ -333,11 +333,11 @@ void ParamClass::AppendMember(std::unique_ptr<ParamEntry> entry) {
   if (IParamEntryIndex* const index = Index()) index->Add(members_[position]->GetName(), position);
 }
 
-void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash) {
-  const uint32_t key = NameKey(entry->GetName().CStr());
-  nameBits_ |= uint64_t{1} << key;
+void ParamClass::AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash,
+                                    uint32_t memberKey) {
+  nameBits_ |= uint64_t{1} << memberKey;
   const int position = members_.Add(std::move(entry));
-  TagMember(position, key);
+  TagMember(position, memberKey);
   if (IParamEntryIndex* const index = Index())
     index->AddAbsent(members_[position]->GetName(), foldedHash, position);
 }

@@ -110,8 +110,10 @@ class ParamClass : public ParamEntry {
   // null, not a placeholder, and a class already with this class as its
   // parent (SetParent), so nothing is asked of the member; nor is a member
   // of its name already here, and foldedHash is its name's
-  // ParamEntryIndex::HashName, so a member index takes it in one probe.
-  void AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash);
+  // ParamEntryIndex::HashName, so a member index takes it in one probe,
+  // and memberKey its MemberNameKey: the parser works both out once a
+  // distinct name, not once a member.
+  void AppendParsedMember(std::unique_ptr<ParamEntry> entry, uint32_t foldedHash, uint32_t memberKey);
   int GetEntryCount() const override { return members_.Size(); }
   ParamEntryPtr GetEntryByIndex(int index) const override;
   void OptimizeFind() override;

@@ -580,6 +580,8 @@ struct ParsedName {
   uint64_t head[2] = {0, 0};
   uint32_t hash = 0;
   uint32_t foldedHash = 0;
+  // ParamClass::MemberNameKey of the text.
+  uint32_t memberKey = 0;
   // BodyFilterBit(foldedHash), which every member added looks at twice.
   uint64_t filterBit = 0;
   // Whether the name is "access", whose value sets the class's access.
@@ -982,6 +984,7 @@ class TextParser {
       added.text = TheStringBank().FindOrAdd(word);
       added.foldedHash = ParamEntryIndex::HashName(word);
       added.filterBit = BodyFilterBit(added.foldedHash);
+      added.memberKey = ParamClass::MemberNameKey(word);
       added.isAccess = length == 6 && std::memcmp(word, "access", 6) == 0;
     });
   }
@@ -1389,7 +1392,7 @@ inline bool TextParser::AddMember(ParamClass& current, std::unique_ptr<ParamEntr
     current.SetAccess(entry->GetInt());
     accessGiven_ = true;
   }
-  current.AppendParsedMember(std::move(entry), name.foldedHash);
+  current.AppendParsedMember(std::move(entry), name.foldedHash, name.memberKey);
   bodyHashes_.Push(name.foldedHash);
   bodyFilter_ |= name.filterBit;
   return true;

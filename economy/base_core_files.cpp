@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "economy/central_economy.h"
@@ -13,6 +15,7 @@
 #include "economy/name_table.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -26,6 +29,29 @@ constexpr size_t kSmallestClassRecord = 6 * 4 + 7 * 4 + 1 + 4 + 6 * 4;
 int32_t BaseCoreLootHistory() {
   const int32_t history = GetCentralEconomySettings().lootHistory;
   return history > 0 ? history : 1;
+}
+
+// The copy folder a rotated category wrote last, by its files' times: what
+// the base file would have told. -1 when no copy of it is there.
+int32_t NewestCopyByTime(const WRStorageCategory& category, int32_t history) {
+  int32_t newest = -1;
+  int64_t newestTime = 0;
+  for (int32_t step = 0; step < history; ++step) {
+    // A category split into cells has no whole file: its first cell stands
+    // for it.
+    for (const int32_t cell : {-1, 0}) {
+      const std::optional<std::string> disk =
+          platform::DiskPaths().Resolve(category.PathOfCopy(step, cell));
+      const std::optional<int64_t> time = disk ? platform::FileModificationTime(*disk) : std::nullopt;
+      if (!time) continue;
+      if (newest < 0 || *time > newestTime) {
+        newest = step;
+        newestTime = *time;
+      }
+      break;
+    }
+  }
+  return newest;
 }
 
 }  // namespace
@@ -104,13 +130,25 @@ bool CentralEconomy::SaveBaseFile() {
 bool CentralEconomy::LoadBaseFile() {
   WRStorageCategory& base = *FindStorageCategory(kBaseCategory);
   if (base.root.empty()) UpdateStoragePaths();
+  const int32_t history = BaseCoreLootHistory();
   StorageFileIn file;
+  // The copies' steps are lost with a damaged base file: each category
+  // then starts after the copy it wrote last, by the files' times, so that
+  // its newest copy is read first.
+  const auto stepsLost = [&] {
+    base.unreadable = true;
+    for (const std::unique_ptr<WRStorageCategory>& category : storageCategories_) {
+      if (!category->rotated) continue;
+      const int32_t newest = NewestCopyByTime(*category, history);
+      if (newest < 0) continue;
+      category->rotationStep = (newest + 1) % history;
+      category->UpdatePath();
+    }
+    return false;
+  };
   if (file.OpenStrict(base, base.currentFilePath, GetCentralEconomySettings().storageAutoFix) !=
       kStorageValid) {
-    // The copies' steps are lost with it: what the start would write next
-    // is not known to be an old copy.
-    if (!file.Absent()) base.unreadable = true;
-    return false;
+    return file.Absent() ? false : stepsLost();
   }
   ValuePackReader in = file.Content();
   std::vector<StoredCategoryStep> stored;
@@ -118,10 +156,8 @@ bool CentralEconomy::LoadBaseFile() {
   if (!ReadBaseContent(in, stored, date)) {
     LogWithFlags(1, "!!! Refused [Storage] data file \"%s\" (its table or date is cut).",
                  platform::DisplayPath(file.Path()).c_str());
-    base.unreadable = true;
-    return false;
+    return stepsLost();
   }
-  const int32_t history = BaseCoreLootHistory();
   for (const StoredCategoryStep& entry : stored) {
     WRStorageCategory* category = FindStorageCategory(entry.index);
     if (category == nullptr) continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -488,6 +489,26 @@ TEST_F(HiveStorageRestartTest, WithThreeCopiesTheNewestWholeOneLoadsAndCopiesNot
   EXPECT_EQ(Matching("Loading core file"), (Strings{"Loading core file [storage_1/M.W/002/core.bin]"}));
   EXPECT_EQ(Matching("!!! Refused"), Strings{});
   EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(HiveStorageRestartTest, ADamagedBaseFileLeavesTheNewestCopyByItsTimeToBeRead) {
+  // Four saves of three copies: 000 is the newest, 002 the one before.
+  for (int start = 0; start < 4; ++start) ASSERT_TRUE(Start(3));
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(Storage() / "001" / "core.bin", now - std::chrono::seconds(30));
+  std::filesystem::last_write_time(Storage() / "002" / "core.bin", now - std::chrono::seconds(20));
+  std::filesystem::last_write_time(Storage() / "000" / "core.bin", now - std::chrono::seconds(10));
+  std::filesystem::resize_file(Storage() / "base.bin", 12);
+  report_.lines.clear();
+  ASSERT_TRUE(Start(3));
+  EXPECT_EQ(Matching("Loading core file"), (Strings{"Loading core file [storage_1/M.W/000/core.bin]"}));
+  ASSERT_EQ(Matching("!!! Refused").size(), 1u);
+  EXPECT_EQ(Matching("!!! Refused")[0].rfind(
+                "!!! Refused [Storage] data file \"storage_1/M.W/base.bin\" (", 0),
+            0u);
+  // The set it was read from is kept as it was.
+  ASSERT_EQ(MovedAside().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(MovedAside()[0] / "base.bin"));
 }
 
 }  // namespace

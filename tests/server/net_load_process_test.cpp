@@ -91,6 +91,8 @@ TEST(NetLoadProcess, FourClientsPlayTwentySecondsWithoutLossOrGrowth) {
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  // The economy's start cancels the sessions of clients that join before it.
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit));
 
   net_load::Options options = LoadOptions(*port, 4, 20);
   options.pid = server.Pid();
@@ -123,6 +125,7 @@ TEST(NetLoadProcess, ClientsTheServerHasNoPlaceForAreReportedAsQueued) {
   ASSERT_TRUE(server.Started());
   const std::optional<uint16_t> port = WaitForBannerPort(server, kStartLimit);
   ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kStartLimit));
   const net_load::Report report = RunOnLoopback(LoadOptions(*port, 3, 3));
   const std::string text = net_load::FormatReport(report);
   EXPECT_EQ(report.playing, 2) << text;

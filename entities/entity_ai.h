@@ -113,7 +113,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   // What the layers above fill; nothing here.
   virtual void Reset();
   virtual void Blind(float amount) {}
-  void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override {}
+  // The "Hit" handlers with [entity, shooter, damage] (entity_ai_events.cpp).
+  void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
+  // Runs the event's handlers, each with `_this` the arguments, in the
+  // mission namespace.
+  void RunEventHandlers(int32_t event, const GameValue& arguments);
   // Hits spread over the hit points (entity_ai_damage.cpp): a position hit
   // by distance, a hit on one of its own fire-geometry components by that
   // component; the whole object takes its share, the total of a result at

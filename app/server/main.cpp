@@ -52,6 +52,7 @@
 #include "game/scripting/script_rpc.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_queue_preload.h"
+#include "landscape/network_explosion_world.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
 #include "models/bullet_shape_makers.h"
@@ -258,6 +259,9 @@ int main(int argc, char** argv) {
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());
   InstallClientGame(&landscapeGame);
+  // The server's explosions tell the clients of their effects and the AI
+  // entities' HitPart handlers of the parts they reach.
+  InstallNetworkExplosionWorld();
   // It also carries out the players' inventory requests the server let through.
   static game::InventoryRequestExecutor inventoryRequests;
   InstallRequestExecutor(&inventoryRequests);

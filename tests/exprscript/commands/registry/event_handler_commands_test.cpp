@@ -34,6 +34,9 @@ class EventHandlerCommandsTest : public WorldQueriesTest {
   // configuration does.
   void TearDown() override {
     unit_ = nullptr;
+    // The globals the tables' scripts set hold their values to the end of
+    // the program otherwise, which the leak check reports.
+    for (const char* name : {"r", "p"}) State().VarSet(name, GameValue(), false, false, &DefaultNamespace());
     WorldQueriesTest::TearDown();
   }
 

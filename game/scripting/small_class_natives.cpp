@@ -1,6 +1,7 @@
 #include "game/scripting/small_class_natives.h"
 
 #include "entities/entity_ai.h"
+#include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
@@ -58,6 +59,20 @@ void SetSynchDirtyNative(zrn::Instance* self, void**, zrn::Variable*) {
   // The entity itself only, not its children.
   entity->SetFlags(kSynchDirtyFlag, false);
   GetNetworkManager().MarkObjectDirty(*entity, 0);
+}
+
+void GetLifetimeNative(zrn::Instance* self, void**, zrn::Variable* result) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  const EconomyLink* const link = entity != nullptr ? entity->EconomyLinkIfAny() : nullptr;
+  zrn::native_args::ResultFloat(result, link != nullptr ? link->lifetime : 0.0f);
+}
+
+void GetPersistentIdNative(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  const EntityAI* const entity = CastToEntityAI(self);
+  const EconomyLink* const link = entity != nullptr ? entity->EconomyLinkIfAny() : nullptr;
+  // The record keeps a 32-bit id: the high half is 0.
+  if (int32_t* const low = zrn::native_args::OutInt(arguments, 0)) *low = link != nullptr ? link->persistentId : 0;
+  if (int32_t* const high = zrn::native_args::OutInt(arguments, 1)) *high = 0;
 }
 
 namespace {

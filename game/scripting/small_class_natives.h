@@ -33,6 +33,11 @@ Matrix3 PreviewModelOrientation(const Vector3& degrees);
 void SetEyeAccommodation(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetAllowDamageNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void SetSynchDirtyNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The entity's economy record as scripts read it: its remaining lifetime
+// (0 without a record) and its persistent id in two halves (0 and 0
+// without one).
+void GetLifetimeNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void GetPersistentIdNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // A scripted entity's bounds as its script gives them: the clipping box
 // with its radius, and the collision box.
 void SetClippingInfoNative(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "entities/economy_link.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
 #include "game/scripting/object_casts.h"
@@ -65,6 +67,32 @@ TEST(EntityNatives, AScriptedEntitysClippingAndCollisionBoxesReachItsBounds) {
   zrn::Instance plain(nullptr);
   SetClippingInfoNative(&plain, clipping, nullptr);
   SetCollisionBoxNative(&plain, collision, nullptr);
+}
+
+// The economy's record on an entity as scripts read it: none gives 0s; the
+// record's lifetime and its id (the high half 0: the record keeps 32 bits).
+TEST(EntityNatives, TheLifetimeAndPersistentIdComeFromTheEntitysEconomyRecord) {
+  const Ref<EntityAIType> type(new EntityAIType(ParamEntryPtr()));
+  const Ref<EntityAI> entity(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+  const auto lifetime = [&] {
+    zrn::Variable result;
+    result.type = zrn::MakeTypeWord(zrn::kKindFloat, 0);
+    GetLifetimeNative(entity.Get(), nullptr, &result);
+    return result.value.f;
+  };
+  const auto id = [&] {
+    int32_t low = -1;
+    int32_t high = -1;
+    void* arguments[] = {&low, &high};
+    GetPersistentIdNative(entity.Get(), arguments, nullptr);
+    return std::pair<int32_t, int32_t>(low, high);
+  };
+  EXPECT_EQ(lifetime(), 0.0f);
+  EXPECT_EQ(id(), (std::pair<int32_t, int32_t>(0, 0)));
+  entity->EnsureEconomyLink().lifetime = 3600.0f;
+  entity->EnsureEconomyLink().persistentId = 77;
+  EXPECT_EQ(lifetime(), 3600.0f);
+  EXPECT_EQ(id(), (std::pair<int32_t, int32_t>(77, 0)));
 }
 
 }  // namespace

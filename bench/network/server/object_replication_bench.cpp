@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/network/server/server_bench.h"
@@ -62,10 +63,10 @@ NetworkMessageRef PositionUpdate(const NetworkId& id, Vector3 position, int32_t 
   return vorn::test::PositionUpdateOf(id, position, {1.0f, 0.0f, 0.5f}, time);
 }
 
-// The world both sides replicate: the same objects, players and moves.
-class World {
+// A playing server with its own client: what both worlds replicate from.
+class ReplicatingServer {
  public:
-  World() : random_(7) {
+  explicit ReplicatingServer(std::string computerName) {
     RegisterFormats();
     InstallNetworkGameClock(&clock_);
     TransportOptions options;
@@ -76,12 +77,36 @@ class World {
     manager_ = std::make_unique<NetworkManager>();
     environment_.economy = &economy_;
     environment_.temporaryParent = std::filesystem::temp_directory_path().string();
-    environment_.computerName = [] { return std::string("replication-bench"); };
+    environment_.computerName = [name = std::move(computerName)] { return name; };
     InstallNetworkServerFactory(*manager_, environment_);
     manager_->CreateServer("", "", kPlayers + 1, 0, true, std::make_shared<const ParamFile>());
     Server().SetState(NetworkServerState::Playing);
     Client().OnClientStateChanged(client_state::kPlaying);
     Server().FindPlayerInfo(kLocalPlayerId)->clientState = client_state::kPlaying;
+  }
+  ~ReplicatingServer() {
+    manager_.reset();
+    SetSessionTransportOptions({});
+    InstallNetworkGameClock(nullptr);
+  }
+  ReplicatingServer(const ReplicatingServer&) = delete;
+  ReplicatingServer& operator=(const ReplicatingServer&) = delete;
+
+  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
+  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  void Tick() { clock_.now += kFrameMs; }
+
+ private:
+  BenchGameClock clock_;
+  EconomySettings economy_;
+  ServerEnvironment environment_;
+  std::unique_ptr<NetworkManager> manager_;
+};
+
+// The world both sides replicate: the same objects, players and moves.
+class World {
+ public:
+  World() : server_("replication-bench"), random_(7) {
     std::uniform_real_distribution<float> place(0.0f, kWorldSize);
     for (int i = 0; i < kObjects; ++i) {
       Ref<ReplicatedTestObject> object(new ReplicatedTestObject(
@@ -99,15 +124,9 @@ class World {
       Server().GetPlayerSlot(kFirstPlayer + n);
     }
   }
-  ~World() {
-    objects_.clear();
-    manager_.reset();
-    SetSessionTransportOptions({});
-    InstallNetworkGameClock(nullptr);
-  }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  NetworkServer& Server() { return server_.Server(); }
+  NetworkClient& Client() { return server_.Client(); }
   const std::vector<Ref<ReplicatedTestObject>>& Objects() const { return objects_; }
 
   // The next 1,000 objects step 1 m; their owner's updates reach the
@@ -125,13 +144,11 @@ class World {
     }
     return {first, next_};
   }
-  void Tick() { clock_.now += kFrameMs; }
+  void Tick() { server_.Tick(); }
 
  private:
-  BenchGameClock clock_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
+  // First, so the objects below go before the server does.
+  ReplicatingServer server_;
   std::vector<Ref<ReplicatedTestObject>> objects_;
   std::mt19937 random_;
   int next_ = 0;
@@ -222,23 +239,7 @@ constexpr float kMapObjectRadius = 1000.0f;
 
 class Island {
  public:
-  Island() : random_(11) {
-    RegisterFormats();
-    InstallNetworkGameClock(&clock_);
-    TransportOptions options;
-    options.bindAddress = "127.0.0.1";
-    options.configuredPort = 0;
-    options.servesNetworkServer = true;
-    SetSessionTransportOptions(options);
-    manager_ = std::make_unique<NetworkManager>();
-    environment_.economy = &economy_;
-    environment_.temporaryParent = std::filesystem::temp_directory_path().string();
-    environment_.computerName = [] { return std::string("island-bench"); };
-    InstallNetworkServerFactory(*manager_, environment_);
-    manager_->CreateServer("", "", kPlayers + 1, 0, true, std::make_shared<const ParamFile>());
-    Server().SetState(NetworkServerState::Playing);
-    Client().OnClientStateChanged(client_state::kPlaying);
-    Server().FindPlayerInfo(kLocalPlayerId)->clientState = client_state::kPlaying;
+  Island() : server_("island-bench"), random_(11) {
     std::uniform_real_distribution<float> place(0.0f, kIslandSize);
     for (int32_t n = 0; n < kPlayers; ++n) {
       NetworkPlayerInfo* player =
@@ -279,17 +280,9 @@ class Island {
       }
     }
   }
-  ~Island() {
-    cameras_.clear();
-    characters_.clear();
-    mapObjects_.clear();
-    manager_.reset();
-    SetSessionTransportOptions({});
-    InstallNetworkGameClock(nullptr);
-  }
 
-  NetworkServer& Server() { return *static_cast<NetworkServer*>(manager_->Server()); }
-  NetworkClient& Client() { return *dynamic_cast<NetworkClient*>(manager_->Client()); }
+  NetworkServer& Server() { return server_.Server(); }
+  NetworkClient& Client() { return server_.Client(); }
   const std::vector<NetworkPlayerInfo*>& Players() const { return players_; }
   const std::vector<NetworkObjectInfo*>& Records() const { return records_; }
 
@@ -309,7 +302,7 @@ class Island {
     for (NetworkPlayerInfo* player : players_) Server().Replication()->ReplicateTo(*player);
     Server().Replication()->EndFrame();
   }
-  void Tick() { clock_.now += kFrameMs; }
+  void Tick() { server_.Tick(); }
   // Player queues would grow without a session to send them.
   void EmptyQueues() {
     for (NetworkPlayerInfo* player : players_) {
@@ -333,10 +326,8 @@ class Island {
     Server().UpdateLocalObject(*update, type);
   }
 
-  BenchGameClock clock_;
-  EconomySettings economy_;
-  ServerEnvironment environment_;
-  std::unique_ptr<NetworkManager> manager_;
+  // First, so the objects below go before the server does.
+  ReplicatingServer server_;
   std::vector<NetworkPlayerInfo*> players_;
   std::vector<Ref<ReplicatedTestObject>> cameras_;
   std::vector<Ref<ReplicatedTestObject>> characters_;

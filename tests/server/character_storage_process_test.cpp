@@ -207,20 +207,28 @@ int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Stores a living survivor of the uid in the characters' file, as an
+// earlier session left it; with the outbox, its table is made as well.
+void StoreSurvivor(const std::filesystem::path& file, const std::string& uid, bool withOutbox) {
+  std::filesystem::create_directories(file.parent_path());
+  SqliteCharacterStore store(file.string());
+  ASSERT_TRUE(store.Valid()) << store.Error();
+  if (withOutbox) {
+    CharacterOutbox outbox(file.string());
+    ASSERT_TRUE(outbox.Valid()) << outbox.Error();
+  }
+  CharacterBatch batch;
+  batch.records.push_back(CharacterRecord{character_kind::kAlive, uid, SurvivorRecord()});
+  std::string error;
+  ASSERT_TRUE(store.Commit(batch, error)) << error;
+}
+
 TEST(CharacterStorageProcess, StoredSurvivorIsSavedAtTheEndAndLoadsAgainAfterARestart) {
   TempDir dir;
   CopySample(dir);
   const std::string uid = "76561190000000078";
   const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
-  std::filesystem::create_directories(file.parent_path());
-  {
-    SqliteCharacterStore store(file.string());
-    ASSERT_TRUE(store.Valid()) << store.Error();
-    CharacterBatch batch;
-    batch.records.push_back(CharacterRecord{character_kind::kAlive, uid, SurvivorRecord()});
-    std::string error;
-    ASSERT_TRUE(store.Commit(batch, error)) << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSurvivor(file, uid, false));
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
 
@@ -321,16 +329,7 @@ TEST(CharacterStorageProcess, ASaveTheFileRefusesIsKeptAndWrittenOnceTheFileCanB
   CopySample(dir);
   const std::string uid = "76561190000000079";
   const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
-  std::filesystem::create_directories(file.parent_path());
-  {
-    SqliteCharacterStore store(file.string());
-    CharacterOutbox outbox(file.string());
-    ASSERT_TRUE(store.Valid() && outbox.Valid()) << store.Error();
-    CharacterBatch batch;
-    batch.records.push_back(CharacterRecord{character_kind::kAlive, uid, SurvivorRecord()});
-    std::string error;
-    ASSERT_TRUE(store.Commit(batch, error)) << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSurvivor(file, uid, true));
   UnwritableFile unwritable(file);
   if (!unwritable.Held()) GTEST_SKIP() << "the file system cannot make a file immutable";
   std::vector<std::string> arguments = SampleArguments();

@@ -253,26 +253,13 @@ class Island {
     // Registered with every player playing, as the running server does:
     // each reaches the players at once.
     for (int32_t n = 0; n < kPlayers; ++n) {
-      Ref<ReplicatedTestObject> camera(
-          new ReplicatedTestObject(ReplicationKind::None, players_[n]->cameraPosition));
-      camera->radius = FLT_MAX;
-      Client().Objects().CreateLocalObject(camera.Get(), true);
-      cameras_.push_back(camera);
+      cameras_.push_back(Register(ReplicationKind::None, players_[n]->cameraPosition, FLT_MAX));
     }
     for (int32_t n = 0; n < kPlayers; ++n) {
-      Ref<ReplicatedTestObject> character(
-          new ReplicatedTestObject(ReplicationKind::Entity, players_[n]->cameraPosition));
-      character->radius = kMapObjectRadius;
-      Client().Objects().CreateLocalObject(character.Get(), true);
-      characters_.push_back(character);
+      characters_.push_back(Register(ReplicationKind::Entity, players_[n]->cameraPosition, kMapObjectRadius));
     }
     for (const IslandPlace& at : kIslandObjects) {
-      Ref<ReplicatedTestObject> object(
-          new ReplicatedTestObject(ReplicationKind::Object, {at.x, 0.0f, at.z}));
-      object->radius = kMapObjectRadius;
-      object->tracked = false;
-      Client().Objects().CreateLocalObject(object.Get(), true);
-      mapObjects_.push_back(object);
+      mapObjects_.push_back(Register(ReplicationKind::Object, {at.x, 0.0f, at.z}, kMapObjectRadius, false));
     }
     for (const auto* group : {&cameras_, &characters_, &mapObjects_}) {
       for (const Ref<ReplicatedTestObject>& object : *group) {
@@ -317,6 +304,14 @@ class Island {
   static constexpr int32_t kGeneralType = 43;
   static constexpr int32_t kDamageType = 84;
 
+  // Made and registered as the running server registers its objects.
+  Ref<ReplicatedTestObject> Register(ReplicationKind kind, Vector3 at, float radius, bool tracked = true) {
+    Ref<ReplicatedTestObject> object(new ReplicatedTestObject(kind, at));
+    object->radius = radius;
+    object->tracked = tracked;
+    Client().Objects().CreateLocalObject(object.Get(), true);
+    return object;
+  }
   void Update(const ReplicatedTestObject& object, int32_t type) {
     const NetworkMessageRef update = CreateNetworkMessage(type);
     auto& record = static_cast<NetworkMessageNetworkObject&>(*update);

@@ -31,6 +31,7 @@ constexpr int32_t kLoggedIn = 4;
 constexpr int32_t kMissionSelected = 5;
 constexpr int32_t kMissionAsked = 6;
 constexpr int32_t kPlayerAssigned = 7;
+constexpr int32_t kMissionReceived = 8;
 constexpr int32_t kGameLoaded = 9;
 constexpr int32_t kClientPlaying = 10;
 constexpr int32_t kGameFinished = 11;
@@ -289,6 +290,15 @@ void MissionCycle::LoadGame() {
     if (value > 0.0f) positive.push_back(value);
   }
   missions_.SetScriptParameters(param1_, param2_, positive);
+  // The server holds the mission it is about to start: its own client is
+  // past PLAYER ASSIGNED, so the entities the start creates (a template's
+  // vehicles, what the start scripts make) are announced to the network as
+  // they are made instead of being refused as too early.
+  for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
+    if (static_cast<int32_t>(player->player) == kLocalPlayer && player->clientState == kPlayerAssigned) {
+      server_.SetPlayerClientState(kLocalPlayer, kMissionReceived);
+    }
+  }
   const bool started = missions_.StartMission();
   int32_t level = 0;
   std::string error = missions_.TakeErrorText(level);

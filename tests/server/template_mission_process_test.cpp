@@ -1,7 +1,8 @@
 // The sample's template mission in the running server: the mission cycle
 // reads "demo2.SampleIsland"'s "mission.sqm" (its addons present, its unit
 // and two markers read, its own 2010 date) and plays it; played from its
-// bank, a client receives the markers with the bank.
+// bank, a client receives the markers with the bank; a client that joins
+// receives the mission's vehicle.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -20,6 +23,7 @@
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/object_message_items.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +35,8 @@ namespace {
 using namespace server_process_test;
 
 // A port range of this run's own, clear of the other process tests'.
+constexpr int32_t kTemplateCreateVehicle = 44;
+
 uint16_t TemplateRunPort() {
   return static_cast<uint16_t>(38000 + (::getpid() % 1500) * 12);
 }
@@ -43,6 +49,14 @@ void PlayOnlyTheTemplateMission(const TempDir& dir) {
       "class Missions\n{\n\tclass Demo2\n\t{\n\t\ttemplate = \"demo2.SampleIsland\";\n"
       "\t\tdifficulty = \"Regular\";\n\t};\n};\n";
   std::ofstream(dir.File("server.cfg"), std::ios::trunc) << config;
+}
+
+// The creation of an entity of the class, as the client received it.
+bool CreatesA(const RecordedMessage& message, const char* className) {
+  if (message.type != kTemplateCreateVehicle) return false;
+  const auto* const type = static_cast<const RString*>(
+      MessageItemField(*message.record, kTemplateCreateVehicle, "type", NetworkDataType::String));
+  return type != nullptr && std::strcmp(type->CStr(), className) == 0;
 }
 
 TEST(TemplateMissionProcess, TheMissionCycleReadsTheTemplateWithItsUnitMarkersAndDate) {
@@ -141,6 +155,54 @@ TEST(TemplateMissionProcess, AClientReceivesTheTemplatesMarkersInItsBank) {
   EXPECT_EQ(TempDir::Read(report).find("Announce a mission vehicle to the network"), std::string::npos);
   EXPECT_EQ(markers, (std::vector<std::pair<std::string, std::string>>{
                          {"respawn_west", ""}, {"outpost_area", "RECTANGLE"}}));
+}
+
+// The template's generator is created as the mission starts, while the
+// server's own client already holds the mission, and so reaches a client
+// that joins later: its creation names the class and the recorded place
+// (no placement radius), and the client keeps an object for it.
+TEST(TemplateMissionProcess, AJoiningClientReceivesTheMissionsVehicle) {
+  TempDir dir;
+  CopySample(dir);
+  PlayOnlyTheTemplateMission(dir);
+  // The ports of the test before, whose server and client are gone.
+  const uint16_t basePort = TemplateRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  {
+    HeadlessClientOptions options;
+    options.name = "Generator watcher";
+    options.idText = "76561190000000161";
+    HeadlessClient client(options);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+        << "client state " << client.Client()->ClientState() << "\n"
+        << TempDir::Read(report);
+    const RecordedMessage* const created = client.WaitFor(
+        kTemplateCreateVehicle, [](const RecordedMessage& message) { return CreatesA(message, "OutpostGenerator"); },
+        30000);
+    ASSERT_NE(created, nullptr) << TempDir::Read(report);
+    const std::optional<Vector3> at = MessageVectorItem(*created->record, kTemplateCreateVehicle, "position");
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->x, 512.0f, 0.05f);
+    EXPECT_NEAR(at->z, 512.0f, 0.05f);
+    const std::optional<NetworkId> id = ObjectMessageId(*created->record);
+    ASSERT_TRUE(id);
+    EXPECT_NE(client.RemoteObject(*id), nullptr);
+    client.Disconnect();
+  }
+  StopClientsAndServer(server);
+  const std::string text = TempDir::Read(report);
+  EXPECT_EQ(text.find("Announce a mission vehicle to the network"), std::string::npos) << text;
+  EXPECT_EQ(text.find("OnClientStateChanged state"), std::string::npos) << text;
 }
 
 }  // namespace

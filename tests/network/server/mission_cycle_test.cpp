@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -182,7 +183,10 @@ class MissionHostScript final : public IMissionHost {
     param2 = p2;
     paramsArray = array;
   }
-  bool StartMission() override { return startResult; }
+  bool StartMission() override {
+    if (onStart) onStart();
+    return startResult;
+  }
   void RunStartScripts() override { ++startScripts; }
   bool MissionEnded() override { return ended; }
   std::string TakeErrorText(int32_t& level) override {
@@ -206,6 +210,7 @@ class MissionHostScript final : public IMissionHost {
   float param1 = 0, param2 = 0;
   std::vector<float> paramsArray;
   bool startResult = true;
+  std::function<void()> onStart;
   int startScripts = 0;
   bool ended = false;
   std::string errorText;
@@ -282,6 +287,20 @@ TEST(MissionCycle, TheServerPlaysOnceItsOwnPlayerHasLoadedTheGame) {
   EXPECT_EQ(rig.server.state, kPlaying);
   EXPECT_NE(std::find(rig.server.printed.begin(), rig.server.printed.end(), "STR_DS_MISSION_READ"),
             rig.server.printed.end());
+}
+
+// The entities a mission's start creates go to the network as they are
+// made, which the server's own client allows only past PLAYER ASSIGNED.
+TEST(MissionCycle, TheServersOwnClientHasReceivedTheMissionWhenItStarts) {
+  MissionCycleRig rig;
+  rig.server.Find(2)->clientState = 6;
+  std::vector<int32_t> atStart;
+  rig.host.onStart = [&rig, &atStart] { atStart.push_back(rig.server.Find(2)->clientState); };
+  ASSERT_TRUE(rig.RunUntil(kLoading));
+  EXPECT_EQ(rig.server.Find(2)->clientState, 7);
+  rig.cycle.SimulateDS();
+  EXPECT_EQ(atStart, std::vector<int32_t>{8});
+  EXPECT_EQ(rig.server.Find(2)->clientState, 9);
 }
 
 TEST(MissionCycle, WithoutTheLocalClientsReportTheServerKeepsLoading) {

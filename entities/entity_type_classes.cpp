@@ -63,8 +63,7 @@ EntityPlainWithCargoType::EntityPlainWithCargoType(const ParamEntryPtr& entry, i
 
 void EntityPlainWithCargoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   EntityPlainType::Load(entry, shapeNameOverride);
-  const ParamEntryPtr cargo = entry->FindEntry("Cargo");
-  CurrentEntityHostLinks().ReadCargoSize(cargo && cargo->IsClass() ? *cargo : *entry, cargoSize_);
+  cargo_.Load(entry);
   if (const ParamEntryPtr name = entry->FindEntry("proxyDisplayName")) displayName_ = name->GetValueString();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/containers/auto_array.h"
+#include "entities/cargo_config.h"
 #include "entities/entity_type.h"
 #include "objects/object_keys.h"
 
@@ -72,18 +73,19 @@ class ScriptedType : public EntityAIType {
   size_t GetMemorySize() const override { return sizeof(ScriptedType); }
 };
 
-// A plain type that carries cargo: the size of the "Cargo" class (or of the
-// class itself) and the "proxyDisplayName".
+// A plain type that carries cargo (a model proxy that is a cargo place of
+// its owner): its cargo configuration and the "proxyDisplayName".
 class EntityPlainWithCargoType : public EntityPlainType {
  public:
   EntityPlainWithCargoType(const ParamEntryPtr& entry, int32_t variantCode);
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
-  bool HasCargoSpace() const override { return cargoSize_[0] > 0 && cargoSize_[1] > 0; }
+  bool HasCargoSpace() const override { return cargo_.HasSpace(); }
   const RString& DisplayName() const { return displayName_; }
+  const CargoConfig& Cargo() const { return cargo_; }
   size_t GetMemorySize() const override { return sizeof(EntityPlainWithCargoType); }
 
  private:
-  int32_t cargoSize_[2] = {0, 0};
+  CargoConfig cargo_;
   RString displayName_;
 };
 

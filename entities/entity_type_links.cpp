@@ -17,12 +17,6 @@ int32_t EntityModelLinks::SelectShapeLevel(const LODShape&, float, float) {
   return 127;
 }
 
-void EntityHostLinks::ReadCargoSize(const ParamEntry&, int32_t size[2]) {
-  ReportAbsentOnce("The cargo loader", "types");
-  size[0] = 0;
-  size[1] = 0;
-}
-
 namespace {
 EntityModelLinks gModelStandIn;
 EntityHostLinks gHostStandIn;

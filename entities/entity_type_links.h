@@ -2,9 +2,8 @@
 // What the entity types need of layers built above or beside them, each
 // behind a link with a stand-in until that layer installs its own: the
 // model's skeleton references, the scene's level choice, the World's
-// script module, the loading progress, the cargo loader and the
-// static-object tables. Every stand-in says once, in the report log, that
-// its layer is not present.
+// script module, the loading progress and the static-object tables. Every
+// stand-in says once, in the report log, that its layer is not present.
 
 #include <cstdint>
 
@@ -53,8 +52,6 @@ class EntityHostLinks {
   virtual EntityScriptModule* ScriptModule() { return nullptr; }
   // Keeps the loading progress display alive, when one is shown.
   virtual void RefreshProgress() {}
-  // The cargo size {columns, rows} of a cargo class; {0, 0} in the stand-in.
-  virtual void ReadCargoSize(const ParamEntry& cargoClass, int32_t size[2]);
   // Forgets every static-object table entry of the type.
   virtual void RemoveStaticObjectEntries(const EntityType& type) {}
 };

@@ -229,6 +229,9 @@ bool DoUnlockInventoryWithKey(Person* person, EntityAI* entity, EntityAI* key) {
 
 bool MoveOutOfHands(EntityAI& receiver, const InventoryLocation& source,
                     const InventoryLocation& destination) {
+  // The locations only link their entities; these stay alive for the move.
+  const Ref<EntityAI> keepItem(source.item.Get());
+  const Ref<EntityAI> keepParent(destination.parent.Get());
   auto* const person = dynamic_cast<Person*>(&receiver);
   if (person == nullptr) return Inventory().InventoryLocationMove(source, destination, true);
   if (source.type != InventoryPlace::kHands) return false;
@@ -246,6 +249,9 @@ bool MoveOutOfHands(EntityAI& receiver, const InventoryLocation& source,
 
 bool SwapEntityLocations(EntityAI& actor, const InventoryLocation& first,
                          const InventoryLocation& second) {
+  // The locations only link their entities; these stay alive for the swap.
+  const Ref<EntityAI> keep[] = {Ref<EntityAI>(first.item.Get()), Ref<EntityAI>(second.item.Get()),
+                                Ref<EntityAI>(first.parent.Get()), Ref<EntityAI>(second.parent.Get())};
   const InventoryLocation toSecond =
       inventory_actions::SwapDestination(actor, second, first.item.Get());
   const InventoryLocation toFirst =

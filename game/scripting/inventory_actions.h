@@ -11,11 +11,12 @@
 #include "core/math/matrix4.h"
 
 class EntityAI;
+struct InventoryLocation;
 class Person;
 
 namespace game {
 
-struct InventoryLocation;
+using InventoryLocation = ::InventoryLocation;
 
 // The distance ahead of the dropper at which a dropped item comes down.
 inline constexpr float kDropDistance = 0.75f;

@@ -40,9 +40,12 @@ bool MoveItemTo(const AskForMoveItemToMessage& body) {
   if (item == nullptr || !std::isfinite(body.pos.x) || !std::isfinite(body.pos.y) ||
       !std::isfinite(body.pos.z))
     return false;
+  // The location only links the two; they stay alive for the move.
+  const Ref<EntityAI> keepItem(item);
+  const Ref<EntityAI> keepParent(EntityOf(body.parent));
   InventoryLocation destination;
   destination.type = body.type;
-  destination.parent = EntityOf(body.parent);
+  destination.parent = keepParent.Get();
   destination.item = item;
   destination.slot = body.slot;
   destination.row = body.row;

@@ -28,8 +28,8 @@ bool Ask(Send send) {
 }
 
 // The location as the move request carries it.
-::InventoryLocation RequestLocation(const InventoryLocation& location) {
-  ::InventoryLocation request;
+InventoryRequestPlace RequestLocation(const InventoryLocation& location) {
+  InventoryRequestPlace request;
   static_cast<InventoryPlace&>(request) = location;
   request.parent = location.parent.Get();
   request.item = location.item.Get();
@@ -72,7 +72,7 @@ bool TryMoveItemFromHandsToInventory(EntityAI* person, EntityAI* item) {
     if (candidates.Size() > 0 && inventory.CanAddEntity(candidates[0])) target = &candidates[0];
   }
   if (target != nullptr) {
-    const ::InventoryLocation request = inventory_try_natives::RequestLocation(*target);
+    const InventoryRequestPlace request = inventory_try_natives::RequestLocation(*target);
     inventory_try_natives::Ask(
         [&](ClientRequests& requests) { return requests.AskForMoveItemTo(request); });
   } else {

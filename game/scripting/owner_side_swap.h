@@ -9,11 +9,12 @@
 #include "network/manager/inventory_swap.h"
 
 class EntityAI;
+struct InventoryLocation;
 class NetworkComponent;
 
 namespace game {
 
-struct InventoryLocation;
+using InventoryLocation = ::InventoryLocation;
 
 class OwnerSideSwapInventory final : public ISwapInventory {
  public:

@@ -125,7 +125,7 @@ int32_t ClientRequests::AskForSetSlotLock(NetworkObject* entity, int32_t slot, b
   });
 }
 
-int32_t ClientRequests::AskForMoveItemTo(const InventoryLocation& target) {
+int32_t ClientRequests::AskForMoveItemTo(const InventoryRequestPlace& target) {
   if (!target.IsValid()) {
     const std::string item = NameOf(target.item);
     const std::string parent = NameOf(target.parent);

@@ -18,7 +18,7 @@ class NetworkObject;
 class NetworkSimpleObject;
 
 // Where an item lies, as the move request carries it.
-struct InventoryLocation : InventoryPlace {
+struct InventoryRequestPlace : InventoryPlace {
   NetworkObject* parent = nullptr;
   NetworkObject* item = nullptr;
   bool IsValid(bool magazine = false) const {
@@ -108,7 +108,7 @@ class ClientRequests {
   int32_t AskForUnlockItemFromHands(NetworkObject* person, NetworkObject* item);
   int32_t AskForRemoveItemFromHands(NetworkObject* person, NetworkObject* item);
   int32_t AskForSetSlotLock(NetworkObject* entity, int32_t slot, bool locked);
-  int32_t AskForMoveItemTo(const InventoryLocation& target);
+  int32_t AskForMoveItemTo(const InventoryRequestPlace& target);
   int32_t AskForForceUnarmed(NetworkObject* person);
   int32_t AskForDropItem(NetworkObject* parent, NetworkObject* item);
   int32_t AskForSetEntityToQuickBar(NetworkObject* person, NetworkObject* item, int32_t index);

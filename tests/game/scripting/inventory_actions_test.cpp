@@ -115,11 +115,11 @@ TEST_F(InventoryActions, DoSwapEntitiesRefusesAContainerAndAnythingInsideItAtAny
   ASSERT_EQ(inventory_.swaps.size(), 1u);
   const std::vector<InventoryLocation>& swap = inventory_.swaps[0];
   EXPECT_EQ(swap[2].type, InventoryPlace::kGround);
-  EXPECT_EQ(swap[2].item, item_.Get());
+  EXPECT_EQ(swap[2].item.Get(), item_.Get());
   EXPECT_NEAR(swap[2].pos.x, 10.75f, 1e-5f);
   EXPECT_EQ(swap[3].type, InventoryPlace::kCargo);
-  EXPECT_EQ(swap[3].item, onGround.Get());
-  EXPECT_EQ(swap[3].parent, pouch.Get());
+  EXPECT_EQ(swap[3].item.Get(), onGround.Get());
+  EXPECT_EQ(swap[3].parent.Get(), pouch.Get());
 }
 
 TEST_F(InventoryActions, AMoveOutOfTheHandsGoesBackWhereItCameFromElseToTheFirstPlaceElseDown) {
@@ -185,9 +185,9 @@ TEST_F(InventoryActions, AnAnimatedMoveOutOfTheHandsStartsTheReleaseAndEmptyHand
   // With empty hands the move answers true and only resets the hands.
   person_->SetItemInHands(nullptr);
   InventoryLocation destination = Cargo(backpack_.Get(), 0, 0);
-  destination.item = item_;
+  destination.item = item_.Get();
   InventoryLocation source = Hands(person_.Get());
-  source.item = item_;
+  source.item = item_.Get();
   EXPECT_TRUE(MoveOutOfHands(*person_, source, destination));
   EXPECT_EQ(persons_.handsResets, 1);
   EXPECT_EQ(persons_.handsReleases, 1);
@@ -195,7 +195,7 @@ TEST_F(InventoryActions, AnAnimatedMoveOutOfTheHandsStartsTheReleaseAndEmptyHand
   EXPECT_FALSE(MoveOutOfHands(*person_, destination, source));
   inventory_.Place(*item_, Cargo(backpack_.Get(), 0, 0));
   InventoryLocation toGround = Ground();
-  toGround.item = item_;
+  toGround.item = item_.Get();
   EXPECT_TRUE(MoveOutOfHands(*backpack_, destination, toGround));
   EXPECT_EQ(inventory_.moves.size(), 1u);
 }

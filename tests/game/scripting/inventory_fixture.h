@@ -30,7 +30,7 @@ inline zrn::Variable NativeResult(zrn::ScriptKind kind) {
 }
 
 inline bool SamePlace(const InventoryLocation& a, const InventoryLocation& b) {
-  return a.type == b.type && a.parent == b.parent.Get() && a.item == b.item.Get() &&
+  return a.type == b.type && a.parent.Get() == b.parent.Get() && a.item.Get() == b.item.Get() &&
          a.slot == b.slot && a.pxy == b.pxy && a.row == b.row && a.col == b.col;
 }
 
@@ -146,12 +146,12 @@ class FakeInventory final : public InventoryOperations {
   bool HasEntityInCargo(EntityAI& entity, EntityAI* item) override {
     if (item == nullptr) return false;
     const InventoryLocation& current = Record(*item).current;
-    return current.type == InventoryPlace::kCargo && current.parent == &entity;
+    return current.type == InventoryPlace::kCargo && current.parent.Get() == &entity;
   }
   bool HasEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override {
     if (item == nullptr) return false;
     const InventoryLocation& current = Record(*item).current;
-    return current.type == InventoryPlace::kCargo && current.parent == &entity &&
+    return current.type == InventoryPlace::kCargo && current.parent.Get() == &entity &&
            current.row == row && current.col == col;
   }
   bool HasAttachment(EntityAI& entity, EntityAI* item) override {
@@ -235,7 +235,7 @@ class FakeInventory final : public InventoryOperations {
   static bool Matches(const std::vector<InventoryLocation>& places,
                       const InventoryLocation& location) {
     for (const InventoryLocation& refusedPlace : places)
-      if (refusedPlace.type == location.type && refusedPlace.parent == location.parent.Get() &&
+      if (refusedPlace.type == location.type && refusedPlace.parent.Get() == location.parent.Get() &&
           refusedPlace.row == location.row && refusedPlace.col == location.col &&
           refusedPlace.slot == location.slot)
         return true;

@@ -143,7 +143,7 @@ TEST_F(InventoryRequests, AMoveGoesFromWhereTheItemIsToThePlaceTheMessageNames) 
   ASSERT_EQ(inventory_.moves.size(), 1u);
   EXPECT_TRUE(inventory_.moves[0].sourceMustMatch);
   InventoryLocation before = Cargo(backpack_.Get(), 0, 0);
-  before.item = item_;
+  before.item = item_.Get();
   EXPECT_TRUE(test::SamePlace(inventory_.moves[0].source, before));
   EXPECT_TRUE(inventory_.HasEntityInCargoEx(*backpack_, item_.Get(), 0, 1));
 }
@@ -376,7 +376,7 @@ TEST_F(ForcedSwaps, EachItemTakesTheOthersPlace) {
   ASSERT_TRUE(ForcedSwap(*item_, *second_));
   EXPECT_TRUE(test::SamePlace(inventory_.Where(*item_), [&] {
     InventoryLocation there = Cargo(box_.Get(), 0, 0);
-    there.item = item_;
+    there.item = item_.Get();
     return there;
   }()));
   EXPECT_EQ(inventory_.Where(*second_).parent.Get(), backpack_.Get());

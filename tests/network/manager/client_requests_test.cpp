@@ -99,8 +99,8 @@ TEST_F(ClientRequestsTest, RequestsThatNeedAGameInProgressWaitForPlaying) {
 
 TEST_F(ClientRequestsTest, AnIncompleteMoveTargetIsLoggedAndNotSent) {
   client_->SetClientState(client_state::kPlaying);
-  InventoryLocation cargo;
-  cargo.type = InventoryLocation::kCargo;
+  InventoryRequestPlace cargo;
+  cargo.type = InventoryRequestPlace::kCargo;
   cargo.parent = &box_;
   cargo.item = &item_;
   cargo.row = 1;
@@ -123,7 +123,7 @@ TEST_F(ClientRequestsTest, LocationsAreCompleteByTheirType) {
         Case{2, true, true, -1, -1, -1, -1, false}, Case{2, true, true, 3, -1, -1, -1, true},
         Case{5, true, true, -1, -1, 0, 0, false}, Case{5, true, true, -1, 1, 0, 0, true},
         Case{4, true, true, -1, -1, -1, -1, true}, Case{0, true, true, 0, 0, 0, 0, false}}) {
-    InventoryLocation location;
+    InventoryRequestPlace location;
     location.type = c.type;
     location.parent = c.parent ? &box_ : nullptr;
     location.item = c.item ? &item_ : nullptr;

@@ -64,25 +64,6 @@ struct TurnBand {
   float end;
 };
 
-// Hands the entities of one band of the world's edge to the type records.
-class BandCounter final : public EconomyEntityVisitor {
- public:
-  BandCounter(WRClassHierarchy& hierarchy, float start, float end, float elapsed)
-      : hierarchy_(hierarchy), start_(start), end_(end), elapsed_(elapsed) {}
-  void Visit(Entity& entity, const Vector3& position) override {
-    if (position.x >= start_ && position.x < end_) {
-      hierarchy_.CountObject(entity, WRClassHierarchy::kEstimateCount, elapsed_);
-    }
-  }
-
- private:
-  WRClassHierarchy& hierarchy_;
-  float start_;
-  float end_;
-  float elapsed_;
-};
-
-
 }  // namespace
 
 // Writes through the economy's own parts.
@@ -351,7 +332,7 @@ WRLoot_Group* CentralEconomy::OnObjectRemoved(Entity& entity) {
 }
 
 bool CentralEconomy::CleanupLifetimes(Entity& entity) {
-  return cleanupQueue_->Visit(*this, entity, TheEconomyWorld().Facts(entity).position);
+  return cleanupQueue_->Visit(*this, entity, TheEconomyWorld().Position(entity));
 }
 
 void CentralEconomy::ReadCleanupGlobals(const EconomyVariables& globals) {
@@ -377,8 +358,10 @@ bool CentralEconomy::EstimateStep(float elapsed, float start, float end) {
     // The events' cycle resets the tracker's tally too.
     dynamicEvents_->BeginCount();
   }
-  BandCounter counter(*classHierarchy_, worldSize_ * start, worldSize_ * end, elapsed);
-  TheEconomyWorld().VisitEntities(counter);
+  // The World hands the band's entities to the type records' count
+  // (WorldResScheduler::CountType) with its census kind, the place code of
+  // an object on the map (WRClassHierarchy::kEstimateCount).
+  TheEconomyWorld().CensusInStrip(elapsed, worldSize_ * start, worldSize_ * end);
   if (end >= 1.0f) {
     classHierarchy_->ReportTotals();
     // And finishes it.

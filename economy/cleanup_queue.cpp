@@ -1,6 +1,7 @@
 #include "economy/cleanup_queue.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
@@ -17,32 +18,6 @@
 #include "economy/loot_manager.h"
 
 namespace {
-
-// Hands the entities of a band of the world's edge to the queue's visitor.
-class CleanupWalk final : public EconomyEntityVisitor {
- public:
-  CleanupWalk(CleanupQueue& queue, CentralEconomy& economy, float start, float end, bool lowOpen,
-              bool highOpen)
-      : queue_(queue),
-        economy_(economy),
-        start_(start),
-        end_(end),
-        lowOpen_(lowOpen),
-        highOpen_(highOpen) {}
-  void Visit(Entity& entity, const Vector3& position) override {
-    if ((lowOpen_ || position.x >= start_) && (highOpen_ || position.x < end_)) {
-      queue_.Visit(economy_, entity, position);
-    }
-  }
-
- private:
-  CleanupQueue& queue_;
-  CentralEconomy& economy_;
-  float start_;
-  float end_;
-  bool lowOpen_;
-  bool highOpen_;
-};
 
 std::string TypeNameOf(const Entity& entity) {
   return std::string(TheEconomyWorld().StatisticsTypeName(entity));
@@ -121,12 +96,12 @@ bool CleanupQueue::Process() {
     // outside-map request looks for. The lifetime pass's first and last
     // slices take what lies below 0 and beyond the edge, so that every
     // object ages in one slice.
+    // The World hands each entity of the strip to CentralEconomy::CleanupLifetimes.
     const bool wholeWorld = !lifetimePass;
-    CleanupWalk walk(*this, *economy, size * sliceStart_, size * sliceEnd_,
-                     wholeWorld || sliceStart_ <= 0.0f, wholeWorld || sliceEnd_ >= 1.0f);
-    IEconomyWorld& world = TheEconomyWorld();
-    world.VisitEntities(walk);
-    world.VisitLandscapeObjects(walk);
+    constexpr float kOpen = std::numeric_limits<float>::infinity();
+    const float lower = wholeWorld || sliceStart_ <= 0.0f ? -kOpen : size * sliceStart_;
+    const float upper = wholeWorld || sliceEnd_ >= 1.0f ? kOpen : size * sliceEnd_;
+    TheEconomyWorld().CleanupLifetimesInStrip(lower, upper);
   }
   const CleanupRequest& executed = requests_[kHead];
   if (CleanupLogged() && executed.visited > 0) {

@@ -36,6 +36,16 @@ void IEconomyWorld::VisitEntities(EconomyEntityVisitor&) {
   entitiesNotice.Report();
 }
 
+void IEconomyWorld::CleanupLifetimesInStrip(float, float) { entitiesNotice.Report(); }
+
+void IEconomyWorld::CensusInStrip(float, float, float) { entitiesNotice.Report(); }
+
+void IEconomyWorld::ForEachEconomyDebugEntity() { entitiesNotice.Report(); }
+
+void IEconomyWorld::ApplyEconomyDebugCommand() { entitiesNotice.Report(); }
+
+Vector3 IEconomyWorld::Position(const Entity& entity) const { return Facts(entity).position; }
+
 void IEconomyWorld::VisitLandscapeObjects(EconomyEntityVisitor&) {
   landscapeNotice.Report();
 }

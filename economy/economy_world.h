@@ -104,8 +104,21 @@ class IEconomyWorld {
   // The edge of the square world in metres: the terrain grid's count times
   // its cell size. 0 without a world.
   virtual float TerrainWorldSize() const;
-  // Every entity of the World's entity lists and sets, each once.
+  // Every entity of the World's entity lists and sets, each once: what the
+  // storage saves.
   virtual void VisitEntities(EconomyEntityVisitor& visitor);
+  // The World's own walks for the economy's passes. Each hands the entities
+  // of its lists to the World's economy, which is this economy's scheduler
+  // (world_res_scheduler.h): the strip walks those whose x lies in
+  // [lower, upper) to the lifetime clean-up and to the type census with the
+  // census value, the debug walks every entity to the debug object's map
+  // projection and to its spawn search.
+  virtual void CleanupLifetimesInStrip(float lower, float upper);
+  virtual void CensusInStrip(float value, float lower, float upper);
+  virtual void ForEachEconomyDebugEntity();
+  virtual void ApplyEconomyDebugCommand();
+  // Where an entity of the walks stands.
+  virtual Vector3 Position(const Entity& entity) const;
   // Every static object of the landscape.
   virtual void VisitLandscapeObjects(EconomyEntityVisitor& visitor);
   // The census's walk of the landscape's object grid: the cells that cover

@@ -2,7 +2,10 @@
 
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/class_hierarchy.h"
+#include "economy/economy_debug/economy_debug.h"
 #include "economy/economy_hive.h"
+#include "economy/economy_world.h"
 
 bool WorldResScheduler::Run(Time gameTime) {
   if (nextEconomyTime_ > gameTime.AddSeconds(kClockSetBack)) nextEconomyTime_ = gameTime;
@@ -30,4 +33,18 @@ bool WorldResScheduler::HasEconomy() const { return CentralEconomy::Get() != nul
 
 void WorldResScheduler::CleanupLifetimes(Entity& entity) {
   if (CentralEconomy* const economy = CentralEconomy::Get()) economy->CleanupLifetimes(entity);
+}
+
+void WorldResScheduler::CountType(Entity& entity, int32_t kind, float value) {
+  if (CentralEconomy* const economy = CentralEconomy::Get()) economy->ClassHierarchy().CountObject(entity, kind, value);
+}
+
+void WorldResScheduler::MarkDebugEntity(Entity& entity) {
+  if (CentralEconomy* const economy = CentralEconomy::Get())
+    economy->Debug().ProjectEntity(*economy, entity, TheEconomyWorld().Position(entity));
+}
+
+void WorldResScheduler::ApplyDebugCommand(Entity& entity) {
+  if (CentralEconomy* const economy = CentralEconomy::Get())
+    economy->Debug().RecordSearchHit(*economy, entity, TheEconomyWorld().Position(entity));
 }

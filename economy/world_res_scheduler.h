@@ -26,12 +26,20 @@ class WorldResScheduler final : public WorldEconomy {
   // The profile's "charid" becomes the economy settings' character id.
   void SetCharacterId(int32_t characterId) override;
   int32_t CharacterId() const override;
-  // The World's lifetime walk hands each entity to the economy's clean-up;
-  // the economy has no per-entity debug, census or storage operations the
-  // World's other walks could hand to, so those stay unanswered.
+  // What the World's economy walks hand over, each entity at a time: the
+  // lifetime walk's to the clean-up queue's head request, the census's to
+  // the type records' count, the debug walks' to the debug object's map
+  // projection (the marking) and its spawn search (the command). The
+  // storage is written from its own enumeration of the World, so the
+  // storage filter of the World's counts stays unanswered.
   bool HasEconomy() const override;
   bool HasLifetimeModule() const override { return HasEconomy(); }
+  bool HasTypeModule() const override { return HasEconomy(); }
+  bool HasDebugModule() const override { return HasEconomy(); }
   void CleanupLifetimes(Entity& entity) override;
+  void CountType(Entity& entity, int32_t kind, float value) override;
+  void MarkDebugEntity(Entity& entity) override;
+  void ApplyDebugCommand(Entity& entity) override;
 
  private:
   Time nextEconomyTime_;

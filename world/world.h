@@ -859,7 +859,7 @@ class World : public zrn::Instance {
   void ForEachEconomyDebugEntity() const;
   void ApplyEconomyDebugCommand() const;
   void CleanupLifetimesInStrip(float lower, float upper) const;
-  void CensusInStrip(int32_t value, float lower, float upper) const;
+  void CensusInStrip(float value, float lower, float upper) const;
   // The entities other than buildings the storage filter accepts, and the
   // buildings of the landscape's loaded cells it accepts.
   int32_t CountStorageEntities() const;

@@ -32,8 +32,9 @@ class WorldEconomy {
   virtual void MarkDebugEntity(Entity& entity) {}
   virtual void ApplyDebugCommand(Entity& entity) {}
   virtual void CleanupLifetimes(Entity& entity) {}
-  // The type census of one entity, of that kind and census value.
-  virtual void CountType(Entity& entity, int32_t kind, int32_t value) {}
+  // The type census of one entity, of that kind and census value (the
+  // economy's counting pass hands its elapsed seconds).
+  virtual void CountType(Entity& entity, int32_t kind, float value) {}
   // The storage filter: whether the entity belongs in the storage.
   virtual bool AcceptsForStorage(const Entity& entity) const { return false; }
 };
@@ -43,7 +44,7 @@ class WorldEconomy {
 struct EconomyStrip {
   float lower = 0.0f;
   float upper = 0.0f;
-  int32_t censusValue = 0;
+  float censusValue = 0.0f;
 };
 EconomyStrip& EconomyStripWindow();
 

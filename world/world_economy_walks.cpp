@@ -74,7 +74,7 @@ void World::CleanupLifetimesInStrip(float lower, float upper) const {
   }
 }
 
-void World::CensusInStrip(int32_t value, float lower, float upper) const {
+void World::CensusInStrip(float value, float lower, float upper) const {
   EconomyStrip& strip = EconomyStripWindow();
   strip.lower = lower;
   strip.upper = upper;

@@ -10,6 +10,7 @@
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/economy_world.h"
+#include "economy/world_res_scheduler.h"
 
 namespace {
 
@@ -35,10 +36,19 @@ class BenchWorld final : public IEconomyWorld {
       visitor.Visit(*reinterpret_cast<Entity*>(&entity), entity.position);
     }
   }
+  // The World's census walk: the strip's entities handed to the economy
+  // through its scheduler, as the World hands them.
+  void CensusInStrip(float value, float lower, float upper) override {
+    for (TrackedEntity& entity : entities_) {
+      if (entity.position.x >= lower && entity.position.x < upper)
+        scheduler_.CountType(*reinterpret_cast<Entity*>(&entity), 1, value);
+    }
+  }
   const std::vector<TrackedEntity>& Entities() const { return entities_; }
 
  private:
   std::vector<TrackedEntity> entities_;
+  WorldResScheduler scheduler_;
 };
 
 // The economy over a world of count entities, ticked past its first pending

@@ -23,6 +23,7 @@
 #include "economy/economy_world.h"
 #include "economy/event_spawner.h"
 #include "economy/loot_manager.h"
+#include "economy/world_res_scheduler.h"
 
 // Named, as the economy's benchmarks are built as one unit.
 namespace loot_respawn_bench {
@@ -39,6 +40,7 @@ struct BenchObject {
 };
 
 BenchObject& AsObject(Entity& entity) { return *reinterpret_cast<BenchObject*>(&entity); }
+const BenchObject& AsObject(const Entity& entity) { return *reinterpret_cast<const BenchObject*>(&entity); }
 
 class BenchWorld final : public IEconomyWorld {
  public:
@@ -47,11 +49,23 @@ class BenchWorld final : public IEconomyWorld {
     for (BenchObject& object : objects) visitor.Visit(*reinterpret_cast<Entity*>(&object), object.position);
   }
   void VisitLandscapeObjects(EconomyEntityVisitor&) override {}
+  // The World's lifetime walk: the strip's objects handed to the economy
+  // through its scheduler, as the World hands them.
+  void CleanupLifetimesInStrip(float lower, float upper) override {
+    for (BenchObject& object : objects) {
+      if (object.position.x >= lower && object.position.x < upper)
+        scheduler_.CleanupLifetimes(*reinterpret_cast<Entity*>(&object));
+    }
+  }
+  Vector3 Position(const Entity& entity) const override { return AsObject(entity).position; }
   bool IsKindOf(const Entity&, EconomyEntityClass kind) const override {
     return kind == EconomyEntityClass::kEntityAI;
   }
   bool IsServer() const override { return true; }
   std::vector<BenchObject> objects;
+
+ private:
+  WorldResScheduler scheduler_;
 };
 
 class BenchStore final : public IEconomyEntityStore {

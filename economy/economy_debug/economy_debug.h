@@ -76,6 +76,9 @@ class EconomyDebug {
                      bool withAbandoned);
   // The projection walk's visitor: counts the entity when the filter takes it.
   void ProjectEntity(CentralEconomy& economy, Entity& entity, const Vector3& position);
+  // The spawn search's visitor: records where an entity of the analysed
+  // class lies while the spawn analysis is on.
+  void RecordSearchHit(CentralEconomy& economy, Entity& entity, const Vector3& position);
   // Sizes and clears the grid and answers the image's file name ("" when
   // there is no report folder): "<name>_<date>" or "<name>_<NNN>_<date>".
   std::string OpenLootMap(CentralEconomy& economy, const std::string& name, int32_t index,
@@ -124,8 +127,6 @@ class EconomyDebug {
     Vector3 position;
     const WRLoot_Group* group = nullptr;
   };
-  // The spawn search's visitor.
-  void RecordSearchHit(CentralEconomy& economy, Entity& entity, const Vector3& position);
   bool WriteMap(CentralEconomy& economy, const std::string& fileName);
 
   std::vector<AutoTestKeyword> keywords_;

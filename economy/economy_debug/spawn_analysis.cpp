@@ -36,15 +36,6 @@ bool SomeContainerLists(const WRLoot_GroupDef& definition, int32_t category) {
   return false;
 }
 
-class Walk final : public EconomyEntityVisitor {
- public:
-  template <typename Visit>
-  explicit Walk(Visit visit) : visit_(std::move(visit)) {}
-  void Visit(Entity& entity, const Vector3& position) override { visit_(entity, position); }
-
- private:
-  std::function<void(Entity&, const Vector3&)> visit_;
-};
 
 const char* YesNo(int32_t flags, int32_t bit) { return (flags & bit) != 0 ? "Yes" : "No"; }
 
@@ -228,12 +219,10 @@ void EconomyDebug::ProjectMap(CentralEconomy& economy, const AutoTest& node) {
     case kFilterProxyAbandoned:
       ProjectGroups(economy, true, true, false, true);
       break;
-    default: {
-      spawn_analysis::Walk walk(
-          [&](Entity& entity, const Vector3& position) { ProjectEntity(economy, entity, position); });
-      TheEconomyWorld().VisitEntities(walk);
+    default:
+      // The World hands every entity to ProjectEntity.
+      TheEconomyWorld().ForEachEconomyDebugEntity();
       break;
-    }
   }
   WriteMap(economy, fileName);
   LogWithFlags(1, "Projection \"%s\" %d items.", node.name.c_str(), projection_.projectedItems);
@@ -282,8 +271,8 @@ bool EconomyDebug::SpawnAnalyze(CentralEconomy& economy, const std::string& clas
   if (mapWritten) LogWithFlags(1, "  projected groups:%d", projection_.projectedItems);
 
   searchResults_.clear();
-  Walk walk([&](Entity& entity, const Vector3& position) { RecordSearchHit(economy, entity, position); });
-  TheEconomyWorld().VisitEntities(walk);
+  // The World hands every entity to RecordSearchHit.
+  TheEconomyWorld().ApplyEconomyDebugCommand();
   std::stable_sort(searchResults_.begin(), searchResults_.end(),
                    [](const SearchHit& a, const SearchHit& b) { return a.position.x < b.position.x; });
   LstF("[SpawnSearch] class: %s", className.c_str());

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "economy/economy_world.h"
 #include "economy/storage_state.h"
 #include "economy/stored_object_stream.h"
+#include "economy/world_res_scheduler.h"
 #include "core/value_pack.h"
 
 // The report log's lines, and the error funnel's, while it is installed.
@@ -221,6 +223,21 @@ class FakeEconomyWorld final : public IEconomyWorld {
       if (!entity.deleted) visitor.Visit(AsEntity(entity), entity.position);
     }
   }
+  // The World's economy walks over the same entities, handed on as the
+  // World hands them: to the economy's scheduler, one entity at a time.
+  void CleanupLifetimesInStrip(float lower, float upper) override {
+    WalkStrip(lower, upper, [this](Entity& entity) { scheduler_.CleanupLifetimes(entity); });
+  }
+  void CensusInStrip(float value, float lower, float upper) override {
+    WalkStrip(lower, upper, [this, value](Entity& entity) { scheduler_.CountType(entity, kCensusKind, value); });
+  }
+  void ForEachEconomyDebugEntity() override {
+    WalkStrip(-kOpen, kOpen, [this](Entity& entity) { scheduler_.MarkDebugEntity(entity); });
+  }
+  void ApplyEconomyDebugCommand() override {
+    WalkStrip(-kOpen, kOpen, [this](Entity& entity) { scheduler_.ApplyDebugCommand(entity); });
+  }
+  Vector3 Position(const Entity& entity) const override { return AsFake(entity).position; }
   EconomyEntityFacts Facts(const Entity& entity) const override {
     const FakeEntity& fake = AsFake(entity);
     return EconomyEntityFacts{fake.inventoryItem, fake.name, fake.position};
@@ -281,6 +298,21 @@ class FakeEconomyWorld final : public IEconomyWorld {
   std::string worldName = "world";
 
  private:
+  static constexpr int32_t kCensusKind = 1;
+  static constexpr float kOpen = std::numeric_limits<float>::infinity();
+  // Counted as a walk; what the walk makes is not walked.
+  template <typename Hand>
+  void WalkStrip(float lower, float upper, Hand hand) {
+    ++walks;
+    std::vector<FakeEntity*> inStrip;
+    const auto take = [&](FakeEntity& entity) {
+      if (!entity.deleted && entity.position.x >= lower && entity.position.x < upper) inStrip.push_back(&entity);
+    };
+    for (FakeEntity& entity : entities) take(entity);
+    for (FakeEntity& entity : created) take(entity);
+    for (FakeEntity* entity : inStrip) hand(AsEntity(*entity));
+  }
+  WorldResScheduler scheduler_;
   template <typename List>
   static void Forget(List& list, void* user) {
     list.erase(std::remove_if(list.begin(), list.end(),

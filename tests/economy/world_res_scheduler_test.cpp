@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/class_hierarchy.h"
 #include "economy/economy_start_up.h"
 #include "economy/storage_state.h"
 #include "tests/economy/economy_fixture.h"
@@ -53,7 +54,11 @@ TEST_F(WorldResSchedulerTest, WithoutAnEconomyOnlyTheHiveTicks) {
   EXPECT_FALSE(scheduler_.HasEconomy());
   EXPECT_FALSE(scheduler_.HasLifetimeModule());
   scheduler_.CleanupLifetimes(AsEntity(item));
+  scheduler_.CountType(AsEntity(item), 1, 0.1f);
+  scheduler_.MarkDebugEntity(AsEntity(item));
+  scheduler_.ApplyDebugCommand(AsEntity(item));
   EXPECT_FALSE(scheduler_.HasDebugModule());
+  EXPECT_FALSE(scheduler_.HasTypeModule());
 }
 
 TEST_F(WorldResSchedulerTest, TheWorldsNoticesReachTheEconomy) {
@@ -66,6 +71,15 @@ TEST_F(WorldResSchedulerTest, TheWorldsNoticesReachTheEconomy) {
   EXPECT_TRUE(scheduler_.HasEconomy());
   EXPECT_TRUE(scheduler_.HasLifetimeModule());
   scheduler_.CleanupLifetimes(AsEntity(item));
+}
+
+TEST_F(WorldResSchedulerTest, TheWorldsCensusWalkCountsIntoTheTypeRecords) {
+  CentralEconomy& economy = Economy();
+  AddPublicClass("item");
+  FakeEntity item;
+  ASSERT_TRUE(scheduler_.HasTypeModule());
+  scheduler_.CountType(AsEntity(item), 1, 0.1f);
+  EXPECT_EQ(economy.ClassHierarchy().CountedInCycle(), 1);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class ModuleEconomy final : public WorldEconomy {
   void MarkDebugEntity(Entity& entity) override { calls.push_back("mark " + Name(entity)); }
   void ApplyDebugCommand(Entity& entity) override { calls.push_back("command " + Name(entity)); }
   void CleanupLifetimes(Entity& entity) override { calls.push_back("lifetime " + Name(entity)); }
-  void CountType(Entity& entity, int32_t kind, int32_t value) override {
+  void CountType(Entity& entity, int32_t kind, float value) override {
     calls.push_back("census " + Name(entity) + " " + std::to_string(kind) + "/" + std::to_string(value));
   }
   bool AcceptsForStorage(const Entity& entity) const override { return &entity != refused; }
@@ -82,13 +82,13 @@ TEST_F(EconomyWalksTest, AStripHoldsItsLowerBoundButNotItsUpperOne) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Ref<TestEntity> entity = At(cases[i].x, static_cast<float>(i));
     world.AddVehicle(*entity);
-    if (cases[i].inside) expected.push_back("census " + ModuleEconomy::Name(*entity) + " 1/42");
+    if (cases[i].inside) expected.push_back("census " + ModuleEconomy::Name(*entity) + " 1/" + std::to_string(42.5f));
   }
-  world.CensusInStrip(42, 100.0f, 200.0f);
+  world.CensusInStrip(42.5f, 100.0f, 200.0f);
   EXPECT_EQ(economy_.calls, expected);
   EXPECT_EQ(EconomyStripWindow().lower, 100.0f);
   EXPECT_EQ(EconomyStripWindow().upper, 200.0f);
-  EXPECT_EQ(EconomyStripWindow().censusValue, 42);
+  EXPECT_EQ(EconomyStripWindow().censusValue, 42.5f) << "the elapsed seconds are kept whole";
 }
 
 TEST_F(EconomyWalksTest, TheCensusCountsAnimalsButTheLifetimeAndDebugWalksLeaveThemOut) {
@@ -97,13 +97,13 @@ TEST_F(EconomyWalksTest, TheCensusCountsAnimalsButTheLifetimeAndDebugWalksLeaveT
   const Ref<TestEntity> animal = At(10, 2);
   world.AddVehicle(*vehicle);
   world.AddAnimal(*animal);
-  world.CensusInStrip(0, 0.0f, 100.0f);
+  world.CensusInStrip(0.0f, 0.0f, 100.0f);
   world.CleanupLifetimesInStrip(0.0f, 100.0f);
   world.ForEachEconomyDebugEntity();
   world.ApplyEconomyDebugCommand();
   const std::string v = ModuleEconomy::Name(*vehicle);
   const std::string a = ModuleEconomy::Name(*animal);
-  EXPECT_EQ(economy_.calls, (std::vector<std::string>{"census " + v + " 1/0", "census " + a + " 1/0",
+  EXPECT_EQ(economy_.calls, (std::vector<std::string>{"census " + v + " 1/" + std::to_string(0.0f), "census " + a + " 1/" + std::to_string(0.0f),
                                                       "lifetime " + v, "mark " + v, "command " + v}));
 }
 
@@ -133,10 +133,10 @@ TEST_F(EconomyWalksTest, WithoutTheEconomyOrItsDebugModuleNothingIsHandedOver) {
   world.ApplyEconomyDebugCommand();
   EXPECT_TRUE(economy_.calls.empty());
   economy_.economy = false;
-  world.CensusInStrip(5, 0.0f, 100.0f);
+  world.CensusInStrip(5.0f, 0.0f, 100.0f);
   world.CleanupLifetimesInStrip(0.0f, 100.0f);
   EXPECT_TRUE(economy_.calls.empty());
-  EXPECT_EQ(EconomyStripWindow().censusValue, 5) << "the window is set all the same";
+  EXPECT_EQ(EconomyStripWindow().censusValue, 5.0f) << "the window is set all the same";
   EXPECT_EQ(world.CountStorageEntities(), 0);
   EXPECT_EQ(world.CountLandscapeObjects(), 0);
 }

@@ -75,6 +75,24 @@ void MissionEconomyWorld::VisitEntities(EconomyEntityVisitor& visitor) {
   for (const Ref<Entity>& entity : entities) visitor.Visit(*entity, entity->GetVisualState().Position());
 }
 
+void MissionEconomyWorld::CleanupLifetimesInStrip(float lower, float upper) {
+  if (const World* const world = GetWorld()) world->CleanupLifetimesInStrip(lower, upper);
+}
+
+void MissionEconomyWorld::CensusInStrip(float value, float lower, float upper) {
+  if (const World* const world = GetWorld()) world->CensusInStrip(value, lower, upper);
+}
+
+void MissionEconomyWorld::ForEachEconomyDebugEntity() {
+  if (const World* const world = GetWorld()) world->ForEachEconomyDebugEntity();
+}
+
+void MissionEconomyWorld::ApplyEconomyDebugCommand() {
+  if (const World* const world = GetWorld()) world->ApplyEconomyDebugCommand();
+}
+
+Vector3 MissionEconomyWorld::Position(const Entity& entity) const { return entity.GetVisualState().Position(); }
+
 void MissionEconomyWorld::VisitLandscapeObjects(EconomyEntityVisitor& visitor) {
   Landscape* const landscape = ProcessLandscape();
   if (landscape == nullptr) return;

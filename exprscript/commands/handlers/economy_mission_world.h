@@ -38,6 +38,12 @@ class MissionEconomyWorld : public IEconomyWorld {
   // The running World's vehicles, animals, slow vehicles and both sleeping
   // sets, each entity once; nothing without a World.
   void VisitEntities(EconomyEntityVisitor& visitor) override;
+  // The running World's own economy walks; nothing without a World.
+  void CleanupLifetimesInStrip(float lower, float upper) override;
+  void CensusInStrip(float value, float lower, float upper) override;
+  void ForEachEconomyDebugEntity() override;
+  void ApplyEconomyDebugCommand() override;
+  Vector3 Position(const Entity& entity) const override;
   // The entities among the objects of the landscape's loaded cells (no
   // cell is loaded for it).
   void VisitLandscapeObjects(EconomyEntityVisitor& visitor) override;

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "economy/central_economy.h"
+#include "economy/central_economy_settings.h"
+#include "economy/cleanup_queue.h"
+#include "economy/world_entity_store.h"
+#include "economy/world_res_scheduler.h"
+#include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
@@ -11,9 +19,12 @@
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
 #include "missions/vehicle_creation.h"
+#include "network/server/economy_settings.h"
 #include "objects/object.h"
 #include "src/base_world/base_world.h"
 #include "src/base_world/landscape.h"
+#include "world/world.h"
+#include "world/world_economy.h"
 
 namespace vorn::test {
 namespace {
@@ -266,6 +277,93 @@ TEST_F(EconomyGridTest, WithoutALandscapeNoCellIsCoveredOrVisited) {
   world.VisitCellObjects(0, 0, visitor);
   world.ReleaseCellObjects();
   EXPECT_TRUE(visitor.visits.empty());
+}
+
+// The economy over the running World, as the server puts it together: the
+// World's economy is the economy's scheduler, the World's entities keep
+// their links in the server's store.
+class EconomyWorldWalkTest : public EconomyGridTest {
+ protected:
+  void SetUp() override {
+    EconomyGridTest::SetUp();
+    savedSettings_ = GetCentralEconomySettings();
+    savedConfiguration_ = TheEconomySettings();
+    TheEconomySettings().instanceId = 1;
+    previousWorld_ = InstallEconomyWorld(&economyWorld_);
+    previousEconomy_ = InstallWorldEconomy(&scheduler_);
+    previousStore_ = InstallEconomyEntityStore(&store_);
+    world_ = std::make_unique<World>(nullptr, false);
+    ASSERT_EQ(GetWorld(), world_.get()) << "the walks go through the process's World";
+  }
+  void TearDown() override {
+    world_.reset();
+    items_.clear();
+    CentralEconomy::Destroy();
+    InstallEconomyEntityStore(previousStore_);
+    InstallWorldEconomy(previousEconomy_);
+    InstallEconomyWorld(previousWorld_);
+    GetCentralEconomySettings() = savedSettings_;
+    TheEconomySettings() = savedConfiguration_;
+    EconomyGridTest::TearDown();
+  }
+  // An item of the World's slow lists (or an animal) at that x, with that
+  // lifetime left.
+  EntityAI& Item(float x, float lifetime, bool animal = false) {
+    const Ref<EntityAI> item(new EntityAI(nullptr, type_.Get(), CreationRecord{}));
+    item->SetTransform(At(x, 100.0f));
+    if (animal) {
+      world_->AddAnimal(*item);
+    } else {
+      world_->AddSlowVehicle(*item);
+    }
+    store_.EnsureLink(*item)->lifetime = lifetime;
+    items_.push_back(item);
+    return *item;
+  }
+
+  std::unique_ptr<World> world_;
+  const Ref<NamedAIType> type_{new NamedAIType("Hammer")};
+  std::vector<Ref<EntityAI>> items_;
+  MissionEconomyWorld economyWorld_;
+  WorldResScheduler scheduler_;
+  WorldEconomyEntityStore store_;
+
+ private:
+  CentralEconomySettings savedSettings_;
+  EconomySettings savedConfiguration_;
+  IEconomyWorld* previousWorld_ = nullptr;
+  WorldEconomy* previousEconomy_ = nullptr;
+  IEconomyEntityStore* previousStore_ = nullptr;
+};
+
+TEST_F(EconomyWorldWalkTest, TheLifetimePassAgesTheWorldsEntitiesSliceBySliceAndLeavesItsAnimals) {
+  CentralEconomy& economy = CentralEconomy::Create();
+  ASSERT_FLOAT_EQ(economy.WorldSize(), 400.0f);
+  struct Case {
+    float x;
+    // The third of the pass that removes it: the outer ones take what
+    // lies off the map.
+    int slice;
+  };
+  const Case cases[] = {{-30.0f, 0}, {10.0f, 0}, {200.0f, 1}, {399.0f, 2}, {450.0f, 2}};
+  std::vector<EntityAI*> ending;
+  for (const Case& c : cases) ending.push_back(&Item(c.x, 5.0f));
+  EntityAI& lasting = Item(200.0f, 100.0f);
+  EntityAI& animal = Item(200.0f, 5.0f, true);
+
+  CleanupQueue& queue = economy.Cleanup();
+  for (int slice = 0; slice < 3; ++slice) {
+    queue.SetTimeSlice(static_cast<float>(slice) / 3.0f, static_cast<float>(slice + 1) / 3.0f);
+    queue.PushPass(CleanupQueue::kLifetime, 10.0f);
+    queue.Process();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(ending[i]->IsMarkedDeleted(), cases[i].slice <= slice) << "x " << cases[i].x << " slice " << slice;
+    }
+  }
+  EXPECT_FALSE(lasting.IsMarkedDeleted());
+  EXPECT_FLOAT_EQ(store_.Link(lasting)->lifetime, 90.0f) << "aged once, in its own slice";
+  EXPECT_FALSE(animal.IsMarkedDeleted());
+  EXPECT_FLOAT_EQ(store_.Link(animal)->lifetime, 5.0f) << "the World's lifetime walk leaves its animals out";
 }
 
 TEST(MissionEconomyWorldTypes, AnEntityTypeIsFoundOnlyForAClassOfTheConfiguration) {

@@ -6,6 +6,7 @@
 #include "app/app_links.h"
 #include "app/command_line.h"
 #include "app/freeze_watchdog.h"
+#include "app/game_config_tables.h"
 #include "app/profile_lock.h"
 #include "app/server_loop.h"
 #include "app/updater/auto_updater.h"
@@ -58,6 +59,7 @@ int RunApplication(const StartupRecord& record) {
   // could be waited for. The shutdown runs as it would for that message.
   AppDone();
   StopProcessThreads();
+  ClearGameConfigTables();
   TheGlobalDynEnum().Clear();
   Links().scripts->ReleaseCallStackKinds();
   if (RestartRequested.load()) {

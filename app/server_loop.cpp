@@ -8,6 +8,7 @@
 #include "app/app_links.h"
 #include "app/console.h"
 #include "app/frame_statistics.h"
+#include "app/game_config_tables.h"
 #include "app/report_log.h"
 #include "app/freeze_watchdog.h"
 #include "app/startup_config.h"
@@ -139,6 +140,7 @@ void AppDone() {
   TheJobManager().JoinThreads();
   links.scripts->StopDebuggerLink();
   links.world->ReleaseGameTables();
+  ClearGameConfigTables();
   TheGlobalDynEnum().Clear();
   links.scripts->ReleaseCallStackKinds();
   links.world->DestroyEconomy();

@@ -4,6 +4,7 @@
 
 #include "app/addons/addon_config.h"
 #include "app/difficulty.h"
+#include "app/game_config_tables.h"
 #include "app/user_folders.h"
 #include "banks/bank_registry.h"
 #include "banks/bank_services.h"
@@ -96,6 +97,8 @@ std::string LoadAddonsAndWorldConfig(AddonWorldState& state, const AddonWorldInp
     }
     configs.clear();
   }
+  // The game's tables read the configuration as merged.
+  LoadGameConfigTables(global);
   MarkPatchBanks();
   RemoveClipboardFile();
 

@@ -1,7 +1,13 @@
 // The dedicated server's entry point.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
+#include "app/game_config_tables.h"
+#include "config/param_file.h"
 #include "app/server_start_up.h"
 #include "economy/economy_players.h"
 #include "economy/economy_model_bounds.h"
@@ -38,7 +44,9 @@
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/script_link/script_link.h"
 #include "game/inventory/inventory_item_type.h"
+#include "game/inventory/inventory_slots.h"
 #include "game/scripting/events/game_events.h"
+#include "game/scripting/game_defines.h"
 #include "game/scripting/game_engine_link.h"
 #include "game/scripting/game_launcher_network.h"
 #include "game/scripting/game_object.h"
@@ -152,6 +160,22 @@ class ServerObjectActionScripts final : public ObjectActionScripts {
  public:
   GameValue ObjectValue(Object* object) const override { return GameValueFromWorldObject(object); }
   GameDataNamespace* MissionNamespace() const override { return CurrentEntityWorld().GetMissionNamespace(); }
+};
+
+// The slot table is read once the addons' configuration is merged and
+// emptied when the application ends.
+class SlotConfigTables final : public GameConfigTables {
+ public:
+  void Load(const ParamFile& global) override { CfgSlotsLoad(global); }
+  void Clear() override { GameInventorySlots().Clear(); }
+};
+
+// The "IS_" script constants take their ids from the slot table.
+class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
+ public:
+  int32_t SlotId(std::string_view lowerCaseName) const override {
+    return GameInventorySlots().SlotId(std::string(lowerCaseName).c_str());
+  }
 };
 
 }  // namespace
@@ -298,6 +322,13 @@ int main(int argc, char** argv) {
   InstallStaticObjectCreation();
   // Classes of the "inventoryitem" simulation make inventory items.
   RegisterInventoryItemTypes();
+  // The attachment slots: read from "CfgSlots", named by the types and the
+  // script constants.
+  static SlotConfigTables slotTables;
+  InstallGameConfigTables(&slotTables);
+  InstallInventorySlots(&GameInventorySlots());
+  static const ScriptSlotEnumeration scriptSlots;
+  game::InstallInventorySlotEnumeration(&scriptSlots);
   InstallNullDrawingLink();
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.

@@ -33,6 +33,98 @@ class cfgLootSpawns
 	};
 };
 
+// The attachment slots of the sample: each class declares one slot by its
+// "Name"; the order gives the ids.
+class CfgSlots
+{
+	class Slot_Headgear
+	{
+		name = "Headgear";
+		priority = 20;
+		selection = "headgear";
+	};
+	class Slot_Body
+	{
+		name = "Body";
+		priority = 40;
+		selection = "body";
+	};
+	class Slot_Back
+	{
+		name = "Back";
+		priority = 30;
+		selection = "back";
+	};
+	class Slot_Hips
+	{
+		name = "Hips";
+		priority = 50;
+		selection = "hips";
+	};
+	class Slot_Hands
+	{
+		name = "Hands";
+		priority = 10;
+	};
+	class Slot_Feet
+	{
+		name = "Feet";
+		priority = 60;
+		selection = "feet";
+	};
+	class Slot_Magazine
+	{
+		name = "Magazine";
+	};
+};
+
+// How the slots show in an inventory: a member per slot name.
+class CfgInventorySlots
+{
+	class Headgear
+	{
+		displayName = "Head";
+		icon = "sample\slots\headgear";
+		priority = 20;
+	};
+	class Body
+	{
+		displayName = "Body";
+		icon = "sample\slots\body";
+		priority = 40;
+	};
+	class Back
+	{
+		displayName = "Back";
+		icon = "sample\slots\back";
+		priority = 30;
+	};
+	class Hips
+	{
+		displayName = "Hips";
+		icon = "sample\slots\hips";
+		priority = 50;
+	};
+	class Hands
+	{
+		displayName = "Hands";
+		icon = "sample\slots\hands";
+		priority = 10;
+	};
+	class Feet
+	{
+		displayName = "Feet";
+		icon = "sample\slots\feet";
+		priority = 60;
+	};
+	class Magazine
+	{
+		displayName = "Magazine";
+		icon = "sample\slots\magazine";
+		priority = 70;
+	};
+};
+
 // The small house the sample world places (its world file names this
 // class for the model), whose loot places the economy reads out of the
 // model's memory level.
@@ -103,6 +195,15 @@ class CfgVehicles
 		lootCategory = "food";
 		stackedMax = 1;
 	};
+	// A backpack of four by three cells, worn in the back slot.
+	class Backpack_Sample : InventoryBase
+	{
+		scope = 2;
+		displayName = "Sample backpack";
+		inventorySlot = "Back";
+		itemSize[] = {3, 4};
+		itemsCargoSize[] = {4, 3};
+	};
 	// The player character of the sample: a scripted survivor, the kind of
 	// class a stored character is loaded as.
 	class SurvivorBase
@@ -114,6 +215,8 @@ class CfgVehicles
 		icon = "";
 		// Destroyed as a man, so hits and explosions damage the survivor.
 		destrType = 5;
+		// What the survivor wears: a backpack and shoes.
+		attachments[] = {"Back", "Feet"};
 	};
 	class SurvivorM_Sample: SurvivorBase
 	{

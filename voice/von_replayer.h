@@ -101,7 +101,8 @@ class VoNReplayer : public RefCountSafe {
   uint32_t minFrame_ = 1;
   uint32_t maxFrameBytes_ = 0;
 
-  mutable std::mutex lock_;
+  // Recursive: the ring a Fill commits to reads the status back.
+  mutable std::recursive_mutex lock_;
   int32_t status_ = von_replay_status::kNone;
   uint64_t nextSample_ = 0;
   uint64_t highestSample_ = 0;

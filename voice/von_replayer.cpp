@@ -5,21 +5,12 @@
 #include <limits>
 #include <utility>
 
+#include "voice/von_packet_layout.h"
+#include "voice/von_region.h"
+
 namespace {
 
-// The voice packet: speaker id, mode byte, start sample, sample count and
-// body length, then the mode data and the entries.
-constexpr size_t kModeByteOffset = 4;
-constexpr size_t kStartOffset = 5;
-constexpr size_t kSampleCountOffset = 13;
-constexpr size_t kBodyLengthOffset = 15;
-constexpr size_t kHeaderBytes = 17;
-constexpr uint16_t kSilentRunEntry = 2;
-constexpr uint16_t kEndEntry = 0;
-constexpr uint8_t kModeKindMask = 0x3F;
-constexpr uint8_t kRadioMode = 2;
-constexpr uint8_t kPublicAddressMode = 3;
-constexpr uint8_t kMegaphoneMode = 4;
+using namespace von_packet;
 
 constexpr uint64_t kNoHead = std::numeric_limits<uint64_t>::max();
 constexpr int32_t kMaxSpeakingLevel = 6;
@@ -31,31 +22,8 @@ T ReadLittle(const uint8_t* at) {
   return value;
 }
 
-size_t ModeDataBytes(uint8_t kind) {
-  switch (kind) {
-    case kRadioMode: return 16;
-    case kPublicAddressMode: return 4;
-    case kMegaphoneMode: return 8;
-    default: return 0;
-  }
-}
-
-// The part of `region` from sample `offset` on.
-VoNSampleRegion RegionFrom(const VoNSampleRegion& region, uint32_t offset, int32_t bitsPerSample) {
-  const size_t sampleBytes = static_cast<size_t>(VoNSampleBytes(bitsPerSample));
-  VoNSampleRegion rest;
-  if (offset < region.first.samples) {
-    rest.first = {region.first.data + offset * sampleBytes, region.first.samples - offset};
-    rest.second = region.second;
-    return rest;
-  }
-  const uint32_t intoSecond = std::min(offset - region.first.samples, region.second.samples);
-  rest.first = {region.second.data + intoSecond * sampleBytes, region.second.samples - intoSecond};
-  return rest;
-}
-
 void WriteZeros(const VoNSampleRegion& region, uint32_t offset, uint32_t count, int32_t bitsPerSample) {
-  VoNSampleCursor cursor(RegionFrom(region, offset, bitsPerSample), bitsPerSample);
+  VoNSampleCursor cursor(VoNRegionFrom(region, offset, bitsPerSample), bitsPerSample);
   for (uint32_t i = 0; i < count && cursor.Remaining() > 0; ++i) cursor.Write(0);
 }
 
@@ -127,14 +95,14 @@ void VoNReplayer::PopLocked() {
 uint64_t VoNReplayer::HeadStartLocked() const { return heap_.empty() ? kNoHead : heap_.front().start; }
 
 void VoNReplayer::ReadModeLocked(const QueuedPacket& packet) {
-  const uint8_t mode = packet.bytes[kModeByteOffset];
+  const uint8_t mode = packet.bytes[kModeOffset];
   headMode_.kind = mode & kModeKindMask;
   headMode_.output2D = (mode & 0x80) != 0;
   headMode_.output3D = (mode & 0x40) != 0;
 }
 
 bool VoNReplayer::FirstEntryLocked(const QueuedPacket& packet, size_t& offset) {
-  const uint8_t kind = packet.bytes[kModeByteOffset] & kModeKindMask;
+  const uint8_t kind = packet.bytes[kModeOffset] & kModeKindMask;
   const size_t modeBytes = ModeDataBytes(kind);
   if (kHeaderBytes + modeBytes > packet.bytes.size()) return false;
   const uint8_t* data = packet.bytes.data() + kHeaderBytes;
@@ -254,7 +222,7 @@ uint32_t VoNReplayer::Fill(VoNSoundBuffer& ring, uint32_t position, uint32_t wan
             uint32_t samples = minFrame_;
             uint32_t consumed = entry;
             const int32_t result =
-                decoder_->Decode(RegionFrom(region, static_cast<uint32_t>(produced), bitsPerSample_), samples,
+                decoder_->Decode(VoNRegionFrom(region, static_cast<uint32_t>(produced), bitsPerSample_), samples,
                                  bytes.data() + frameStart, consumed);
             if (result != kVoNCodecOk) status_ = result;
             taken = std::min<uint64_t>(samples, room - produced);

@@ -204,6 +204,11 @@ void VoNSoundBufferAudio::PublishOutputs() {
   building_ = 1 - building_;
 }
 
+std::vector<Ref<PlayerVoice>> VoNSoundBufferAudio::PublishedOutputs() const {
+  platform::ScopedLock lock(outputsLock_);
+  return outputs_[1 - building_];
+}
+
 uint32_t VoNSoundBufferAudio::FreeBlocks() const {
   platform::ScopedLock lock(audio_.Lock());
   return freeBlocks_;

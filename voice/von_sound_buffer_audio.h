@@ -58,6 +58,8 @@ class VoNSoundBufferAudio final : public VoNSoundBuffer {
   void BeginOutputs(const Vector3& listener);
   void AddOutput(const Ref<PlayerVoice>& voice);
   void PublishOutputs();
+  // The list the loop routes to now.
+  std::vector<Ref<PlayerVoice>> PublishedOutputs() const;
 
   VoNReplayer& Replayer() const { return replayer_; }
   const Ref<PlayerVoice2D>& Voice2D() const { return voice2D_; }

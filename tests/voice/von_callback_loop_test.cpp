@@ -16,7 +16,7 @@
 #include "platform/thread.h"
 #include "tests/support/time_scale.h"
 
-namespace {
+namespace von_callback_loop_test {
 
 using namespace std::chrono_literals;
 
@@ -206,4 +206,4 @@ TEST(VoNCallbackLoop, WithoutRegistrationsTheThreadWaitsForAddOrStop) {
   EXPECT_FALSE(platform::FindThreadByName(VoNCallbackLoop::kThreadName).has_value());
 }
 
-}  // namespace
+}  // namespace von_callback_loop_test

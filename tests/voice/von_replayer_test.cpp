@@ -7,7 +7,7 @@
 
 #include "tests/voice/support/voice_test_doubles.h"
 
-namespace {
+namespace von_replayer_test {
 
 using voice_test::MarkerCodec;
 using voice_test::PacketBuilder;
@@ -187,4 +187,4 @@ TEST(VoNReplayer, ReadsTheModeAndModeDataOfTheHeadPacket) {
   EXPECT_FLOAT_EQ(replay.replayer->GetSpeakingLevel(), 1.0f);
 }
 
-}  // namespace
+}  // namespace von_replayer_test

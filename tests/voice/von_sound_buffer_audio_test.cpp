@@ -9,7 +9,7 @@
 #include "tests/voice/support/voice_test_doubles.h"
 #include "voice/player_voices.h"
 
-namespace {
+namespace von_sound_buffer_audio_test {
 
 using voice_test::FakeDevice;
 using voice_test::FakeVoiceAudio;
@@ -240,4 +240,4 @@ TEST(TransmitterVoice, SetsItsEffectsAtMostOncePerSecond) {
   EXPECT_FLOAT_EQ(parameters[0].second, 0.5f);
 }
 
-}  // namespace
+}  // namespace von_sound_buffer_audio_test

@@ -46,6 +46,31 @@ class RecordingRing final : public VoNSoundBuffer {
   std::vector<int16_t> scratch_;
 };
 
+// A capture ring over samples the test puts in.
+class CaptureRing final : public VoNSoundBuffer {
+ public:
+  CaptureRing() : VoNSoundBuffer(true) { SetStopped(false); }
+  bool Create(uint32_t) override { return true; }
+  void Pause() override { SetStopped(true); }
+  void Resume() override { SetStopped(false); }
+  void Close() override {}
+  VoNSampleRegion Lock(uint32_t position, uint32_t count) override {
+    VoNSampleRegion region;
+    region.first = {reinterpret_cast<uint8_t*>(samples.data() + position), count};
+    return region;
+  }
+  bool IsPlaying() const override { return true; }
+  void Attach() override {}
+  void Detach() override {}
+  void Suspend() override {}
+  void Unsuspend() override {}
+
+  std::vector<int16_t> samples;
+
+ private:
+  ~CaptureRing() override = default;
+};
+
 // Frames of `frameSamples` samples at 8000 Hz whose samples are all the
 // frame's first byte times 100; frames are at most 8 bytes.
 class MarkerCodec final : public VoNCodec {
@@ -60,10 +85,21 @@ class MarkerCodec final : public VoNCodec {
     info.frameSamples = info.minFrameSamples = info.maxFrameSamples = static_cast<int32_t>(frameSamples_);
   }
   void Reset() override { ++resets; }
-  int32_t Encode(const VoNSampleRegion&, uint32_t& samples, uint8_t*, uint32_t& bytes, int32_t,
-                 float) override {
-    samples = bytes = 0;
-    return kVoNCodecNoRoom;
+  // A frame of `frameSamples` becomes three bytes: the frame's first
+  // sample's top byte, then 0xEE twice.
+  int32_t Encode(const VoNSampleRegion& input, uint32_t& samples, uint8_t* output, uint32_t& bytes, int32_t,
+                 float gain) override {
+    if (input.Samples() < frameSamples_ || bytes < 3) {
+      samples = bytes = 0;
+      return kVoNCodecNoRoom;
+    }
+    VoNSampleCursor cursor(input, 16);
+    output[0] = static_cast<uint8_t>(cursor.Read() >> 8);
+    output[1] = output[2] = 0xEE;
+    lastGain = gain;
+    samples = frameSamples_;
+    bytes = 3;
+    return kVoNCodecOk;
   }
   uint32_t GetMaxFrameBytes() const override { return kMaxFrameBytes; }
   uint32_t GetFrameSamples() const override { return frameSamples_; }
@@ -79,9 +115,13 @@ class MarkerCodec final : public VoNCodec {
     bytes = 1;
     return kVoNCodecOk;
   }
-  size_t WriteDescriptor(uint8_t*) const override { return 0; }
+  size_t WriteDescriptor(uint8_t* output) const override {
+    if (output != nullptr) output[0] = 0x7A;
+    return 1;
+  }
 
   int resets = 0;
+  float lastGain = 0.0f;
 
  private:
   ~MarkerCodec() override = default;

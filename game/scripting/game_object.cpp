@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_flags.h"
+#include "core/diagnostics.h"
 #include "game/scripting/event_params.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_access_natives.h"
@@ -212,12 +213,21 @@ void CGame::DestroyMission() {
   missionModule_ = nullptr;
 }
 
+bool CGame::RefusedInClientCall(const char* what, int32_t code) const {
+  if (!callingClient_ || callingClient_->administrator) return false;
+  LstF("%s with exit code %d asked for in a script call of player %d, who is not the administrator: refused",
+       what, code, callingClient_->player);
+  return true;
+}
+
 void CGame::RequestExit(int32_t code) {
+  if (RefusedInClientCall("Exit", code)) return;
   exitCode_ = code;
   RequestServerStop();
 }
 
 void CGame::RequestRestart(int32_t code) {
+  if (RefusedInClientCall("Restart", code)) return;
   exitCode_ = code;
   AppExitCode.store(RestartExitStatus(code));
   RestartRequested.store(true);

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/zrn/module.h"
 #include "game/scripting/game_mission_session.h"
 #include "missions/multiplayer_launcher.h"
+#include "network/server/script_rpc_receiver.h"
 #include "exprscript/game_var_space.h"
 #include "game/scripting/event_params.h"
 #include "src/base_world/call_queue.h"
@@ -118,6 +120,23 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // own calls). False when the class has no "OnRPC".
   bool CallOnRPC(zrn::Instance* target, int32_t type, zrn::Instance& context,
                  zrn::Instance* sender = nullptr);
+  // While "OnRPC" handles a client's call, that client as the server knows
+  // it. A restart or an exit asked for then is carried out only when the
+  // client holds the administrator role: whatever the script checks, a
+  // player's call never ends the server.
+  class ClientCallScope {
+   public:
+    ClientCallScope(CGame& game, const ScriptRpcSender& sender) : game_(game), previous_(game.callingClient_) {
+      game.callingClient_ = sender;
+    }
+    ~ClientCallScope() { game_.callingClient_ = previous_; }
+    ClientCallScope(const ClientCallScope&) = delete;
+    ClientCallScope& operator=(const ClientCallScope&) = delete;
+
+   private:
+    CGame& game_;
+    std::optional<ScriptRpcSender> previous_;
+  };
   // "CreateActivity" with the activity's type, the character and the
   // value: only a game client asks its scripts for an activity, so null
   // here and the method is not called.
@@ -151,6 +170,8 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // The script native "RequestRestart": keeps the code, asks for the
   // restart and ends the server loop; the process then ends with the code
   // after the normal shutdown (1 for a code that is no exit status).
+  // Both are refused, with a report line, inside a call of a client that
+  // is no administrator (ClientCallScope).
   void RequestRestart(int32_t code);
   // The user-interface workspace the scripts may draw in: none on the
   // server.
@@ -184,12 +205,16 @@ class CGame final : public zrn::Instance, public InputEventPart, public EngineMo
   // The world switched to the named world again and the current mission
   // started on it.
   void ReloadMission(std::string worldName);
+  // True, with the report line, when a client's call that is not the
+  // administrator's is being handled.
+  bool RefusedInClientCall(const char* what, int32_t code) const;
 
   std::unique_ptr<ActionManager> actions_;
   std::unique_ptr<MultiplayerManager> multiplayer_;
   std::unique_ptr<MultiplayerLauncherClient> launcher_;
   zrn::CallQueue calls_;
   int32_t exitCode_ = -1;
+  std::optional<ScriptRpcSender> callingClient_;
   zrn::Instance* mission_ = nullptr;
   zrn::ScriptModule* missionModule_ = nullptr;
   GameVarSpace variables_;

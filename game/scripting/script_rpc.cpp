@@ -107,14 +107,15 @@ void NativeExecuteQuillonScript(zrn::Instance*, void**, zrn::Variable* result) {
   zrn::native_args::ResultInt(result, 0);
 }
 
-bool DeliverScriptRpc(int32_t from, const NetworkScriptRPCRecord& call) {
+bool DeliverScriptRpc(const ScriptRpcSender& sender, const NetworkScriptRPCRecord& call) {
   CGame* const game = GetGame();
   if (game == nullptr) return false;
+  const CGame::ClientCallScope calling(*game, sender);
   NetworkObject* const target = GetNetworkManager().GetObject(NetworkId(call.rpcTarget));
   QIStrStream bytes(call.rpcParams.Data(), call.rpcParams.Size());
   ParamsReadContextQStream context(bytes);
   game->CallOnRPC(dynamic_cast<zrn::Instance*>(target), call.rpcType, context,
-                  ThePlayerIdentityScripts().Find(from));
+                  ThePlayerIdentityScripts().Find(sender.player));
   return true;
 }
 

@@ -34,14 +34,14 @@ void NativeExecuteQuillonScript(zrn::Instance* self, void** arguments, zrn::Vari
 // when the check refused it.
 bool ExecuteExpressionText(const char* text, GameDataNamespace* space);
 
-// Hands a received call to the game object's "OnRPC"; false without a
-// game object.
-bool DeliverScriptRpc(int32_t from, const NetworkScriptRPCRecord& call);
+// Hands a received call to the game object's "OnRPC", the sender known to
+// the game object while it runs; false without a game object.
+bool DeliverScriptRpc(const ScriptRpcSender& sender, const NetworkScriptRPCRecord& call);
 
 class GameScriptRpcReceiver final : public IScriptRpcReceiver {
  public:
-  bool Receive(int32_t from, const NetworkScriptRPCRecord& call) override {
-    return DeliverScriptRpc(from, call);
+  bool Receive(const ScriptRpcSender& sender, const NetworkScriptRPCRecord& call) override {
+    return DeliverScriptRpc(sender, call);
   }
 };
 

@@ -9,12 +9,19 @@
 
 class NetworkScriptRPCRecord;
 
+// Who sent a call, as the server knows it from the sending channel and its
+// own administrator role; nothing here is taken from the message.
+struct ScriptRpcSender {
+  int32_t player = 0;
+  bool administrator = false;
+};
+
 class IScriptRpcReceiver {
  public:
   virtual ~IScriptRpcReceiver() = default;
-  // A call from player `from` (already checked for size and rate); false
-  // when the receiver does not take it.
-  virtual bool Receive(int32_t from, const NetworkScriptRPCRecord& call) = 0;
+  // A call (already checked for size and rate); false when the receiver
+  // does not take it.
+  virtual bool Receive(const ScriptRpcSender& sender, const NetworkScriptRPCRecord& call) = 0;
 };
 
 // The installed receiver; never null.

@@ -63,6 +63,9 @@ class ServerAdministration {
   const AdminLoginGuard& LoginGuard() const { return guard_; }
   // Where the monitor interval goes: the server's statistics by default.
   void SetMonitorSink(std::function<void(float seconds)> sink) { monitorSink_ = std::move(sink); }
+  // Whether the player holds the administrator role of this dedicated
+  // server (the server itself never does).
+  bool IsAdministrator(int32_t player) const;
 
  private:
   void Login(int32_t from, const std::string& password);
@@ -70,7 +73,6 @@ class ServerAdministration {
   // The role ends: the console line, the session admits players again,
   // the debug switches go off and everybody is told.
   void EndRole(const std::string& name);
-  bool IsAdministrator(int32_t player) const;
   bool MayCommand(int32_t player) const;
   bool ListedInAdmins(int32_t player) const;
   void NotifyRoleChanged();

@@ -22,6 +22,7 @@
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"
 #include "network/server/radio_channels.h"
+#include "network/server/server_administration.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_login_queue.h"
 #include "network/server/server_message_table.h"
@@ -692,7 +693,9 @@ void ServerChat::OnScriptRPC(int32_t from, NetworkMessage& message, int32_t type
     if (static_cast<size_t>(call->rpcParams.Size()) > kMaxScriptRpcParamBytes)
       return Drop(from, chat_drop_reason::kScriptRpcSize);
     if (!Allow(from, PlayerRateKind::ScriptRpc, chat_drop_reason::kScriptRpcRate)) return;
-    if (TheScriptRpcReceiver().Receive(from, *call)) return;
+    const ServerAdministration* const administration = server_.Administration();
+    const ScriptRpcSender sender{from, administration != nullptr && administration->IsAdministrator(from)};
+    if (TheScriptRpcReceiver().Receive(sender, *call)) return;
     server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed);
     return;
   }
@@ -758,7 +761,7 @@ namespace {
 // Leaves every call to be passed on to the server's own client.
 class PassOnScriptRpcReceiver final : public IScriptRpcReceiver {
  public:
-  bool Receive(int32_t, const NetworkScriptRPCRecord&) override { return false; }
+  bool Receive(const ScriptRpcSender&, const NetworkScriptRPCRecord&) override { return false; }
 };
 
 IScriptRpcReceiver* installedScriptRpcReceiver = nullptr;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,112 @@ TEST(ScriptRpcProcess, TheSampleGameAnswersAClientsCallAndKnowsWhoSentIt) {
   EXPECT_NE(TempDir::Read(report).find("Sample game: call 7 from Caller: hello 41"),
             std::string::npos)
       << TempDir::Read(report);
+}
+
+// A call of type 9 asks the sample game for a restart with a code (a
+// Param1<int>: the member count, the code). Another player's is refused by
+// the server, which still answers that player's next call; the
+// administrator's ends the process with the code after the normal
+// shutdown.
+TEST(ScriptRpcProcess, OnlyTheAdministratorsCallRestartsTheServer) {
+  constexpr const char* kPassword = "restart-admin-5d1e";
+  TempDir dir;
+  CopySample(dir);
+  std::ofstream(dir.File("server.cfg"), std::ios::app) << "passwordAdmin = \"" << kPassword << "\";\n";
+  const uint16_t runPort = static_cast<uint16_t>(RpcRunPort() + 12);
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(runPort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+
+  UseOwnClientPort(static_cast<uint16_t>(runPort + 6));
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  const auto askForRestart = [](ScriptRPCMessage& call, int32_t code) {
+    call.rpcType = 9;
+    std::vector<uint8_t> bytes;
+    AppendLe32(bytes, 1);
+    AppendLe32(bytes, static_cast<uint32_t>(code));
+    for (const uint8_t byte : bytes) call.rpcParams.Add(byte);
+  };
+  {
+    HeadlessClientOptions playerOptions;
+    playerOptions.name = "Player";
+    playerOptions.idText = "76561190000000218";
+    HeadlessClient player(playerOptions);
+    HeadlessClientOptions adminOptions;
+    adminOptions.name = "Admin";
+    adminOptions.idText = "76561190000000219";
+    HeadlessClient admin(adminOptions);
+    ASSERT_EQ(player.Connect("127.0.0.1", *port), 0);
+    ASSERT_EQ(admin.Connect("127.0.0.1", *port), 0);
+    const auto pumpBoth = [&] {
+      player.PumpFrame();
+      admin.PumpFrame();
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          pumpBoth();
+          return player.Client()->ClientState() == client_state::kPlaying &&
+                 admin.Client()->ClientState() == client_state::kPlaying;
+        },
+        std::chrono::seconds(60)))
+        << TempDir::Read(report);
+    ASSERT_TRUE(admin.AdminLogin(kPassword));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          pumpBoth();
+          return admin.IsAdmin();
+        },
+        std::chrono::seconds(30)));
+
+    ScriptRPCMessage refused;
+    askForRestart(refused, 4);
+    ASSERT_GE(player.Send(refused, network_send_flag::kGuaranteed), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          pumpBoth();
+          return TempDir::Read(report).find("who is not the administrator: refused") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << TempDir::Read(report);
+    // The server plays on: the player's next call is answered.
+    ScriptRPCMessage call;
+    call.rpcType = 7;
+    for (const uint8_t byte : PairBytes("still there", 1)) call.rpcParams.Add(byte);
+    ASSERT_GE(player.Send(call, network_send_flag::kGuaranteed), 0);
+    ASSERT_NE(player.WaitFor(
+                  NetworkMessageScriptRPC::kType,
+                  [](const RecordedMessage& message) {
+                    const auto* const rpc = dynamic_cast<const NetworkScriptRPCRecord*>(message.record.Get());
+                    return rpc != nullptr && rpc->rpcType == 8;
+                  },
+                  30000),
+              nullptr)
+        << TempDir::Read(report);
+
+    ScriptRPCMessage restart;
+    askForRestart(restart, 3);
+    ASSERT_GE(admin.Send(restart, network_send_flag::kGuaranteed), 0);
+    std::optional<int> status;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          pumpBoth();
+          status = server.WaitForExit(std::chrono::milliseconds(50));
+          return status.has_value();
+        },
+        std::chrono::seconds(120)))
+        << TempDir::Read(report);
+    ASSERT_TRUE(WIFEXITED(*status)) << "the server ends by its own shutdown, not a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 3);
+  }
+  ShutdownSessionTransport();
+  SetSessionTransportOptions({});
+  const std::string text = TempDir::Read(report);
+  EXPECT_NE(text.find("Sample game: Player asks for a restart with code 4"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sample game: Admin asks for a restart with code 3"), std::string::npos) << text;
 }
 
 }  // namespace

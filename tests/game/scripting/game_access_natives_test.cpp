@@ -227,5 +227,36 @@ TEST_F(GameAccessNatives, ARestartKeepsItsCodeAndEndsTheServerLoop) {
   EXPECT_EQ(AppExitCode.load(), 1);
 }
 
+// Inside a client's script call the restart is the administrator's alone,
+// as the server knows the sender: another player's call changes nothing
+// and says so; the administrator's restarts; after the call the scripts'
+// own requests go through again.
+TEST_F(GameAccessNatives, InAClientsCallOnlyTheAdministratorRestartsTheServer) {
+  Load();
+  const bool wasSilenced = LogsSilenced();
+  SetLogsSilenced(false);
+  vorn::test::RecordingFrameFunctions frames;
+  CGame& game = *GetGame();
+  {
+    const CGame::ClientCallScope call(game, ScriptRpcSender{7, false});
+    Call("Restart", {zrn::ScriptArg(3)});
+  }
+  EXPECT_FALSE(RestartRequested.load());
+  EXPECT_FALSE(AppQuit.load());
+  EXPECT_EQ(game.ExitCode(), -1);
+  EXPECT_TRUE(frames.Contains(vorn::test::Slot::LstF, "script call of player 7, who is not the administrator"))
+      << PrintToString(frames.Texts(vorn::test::Slot::LstF));
+  {
+    const CGame::ClientCallScope call(game, ScriptRpcSender{8, true});
+    Call("Restart", {zrn::ScriptArg(4)});
+  }
+  EXPECT_TRUE(RestartRequested.load());
+  EXPECT_EQ(AppExitCode.load(), 4);
+  ResetAppFlags();
+  Call("Restart", {zrn::ScriptArg(5)});
+  EXPECT_TRUE(RestartRequested.load()) << "the server's own scripts restart it";
+  SetLogsSilenced(wasSilenced);
+}
+
 }  // namespace
 }  // namespace game::test

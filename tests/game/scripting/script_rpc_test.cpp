@@ -237,7 +237,7 @@ TEST_F(ScriptRpcNatives, AReceivedCallIsReadBackFromItsBytes) {
   for (uint64_t n = 0; n < bytes.GetTotal(); ++n)
     call.rpcParams.Add(static_cast<uint8_t>(bytes.GetData()[n]));
 
-  ASSERT_TRUE(DeliverScriptRpc(5, call));
+  ASSERT_TRUE(DeliverScriptRpc({5, false}, call));
   EXPECT_EQ(IntGlobal("g_RpcCalls"), 1);
   EXPECT_EQ(IntGlobal("g_RpcType"), 77);
   EXPECT_EQ(IntGlobal("g_RpcRead"), 1);
@@ -247,7 +247,7 @@ TEST_F(ScriptRpcNatives, AReceivedCallIsReadBackFromItsBytes) {
   // Bytes that end before the last int fail the read without reaching
   // past them.
   call.rpcParams.Resize(call.rpcParams.Size() - 4);
-  ASSERT_TRUE(DeliverScriptRpc(5, call));
+  ASSERT_TRUE(DeliverScriptRpc({5, false}, call));
   EXPECT_EQ(IntGlobal("g_RpcCalls"), 2);
   EXPECT_EQ(IntGlobal("g_RpcRead"), 0);
 }

@@ -729,12 +729,14 @@ TEST_F(ServerChatTest, ScriptCallsFromClientsGoToTheServersPlayerAtALimitedRate)
 // A receiver that takes every call and notes who sent it.
 class NotingScriptRpcReceiver final : public IScriptRpcReceiver {
  public:
-  bool Receive(int32_t from, const NetworkScriptRPCRecord& call) override {
-    senders.push_back(from);
+  bool Receive(const ScriptRpcSender& sender, const NetworkScriptRPCRecord& call) override {
+    senders.push_back(sender.player);
+    administrators.push_back(sender.administrator);
     types.push_back(call.rpcType);
     return true;
   }
   std::vector<int32_t> senders;
+  std::vector<bool> administrators;
   std::vector<int32_t> types;
 };
 
@@ -752,6 +754,11 @@ TEST_F(ServerChatTest, ScriptCallsGoToTheInstalledReceiverWithTheirSenderUnlessT
   call->rpcParams.Add(0);
   Dispatch(kC, *call);
   EXPECT_EQ(receiver.senders, std::vector<int32_t>{kB}) << "64 KiB and a byte is refused";
+  // The sender's right is the server's own record of who holds the role.
+  call->rpcParams.Resize(0);
+  Dispatch(kAdmin, *call);
+  EXPECT_EQ(receiver.senders, (std::vector<int32_t>{kB, kAdmin}));
+  EXPECT_EQ(receiver.administrators, (std::vector<bool>{false, true}));
   EXPECT_EQ(Dropped(kC, chat_drop_reason::kScriptRpcSize), 1u);
   EXPECT_TRUE(inbox_.types.empty());
   InstallScriptRpcReceiver(previous);

@@ -92,6 +92,23 @@ class SampleGame extends CGame
 	// script (ExecuteSQF takes the server's own texts alone).
 	override void OnRPC(Class target, int rpcType, ParamsReadContext ctx, PlayerIdentity sender)
 	{
+		// A call of type 9 asks for a restart with its exit code. The
+		// server carries it out for its administrator alone: it knows who
+		// holds that role, whatever a call says.
+		if (rpcType == 9)
+		{
+			Param1<int> restart = new Param1<int>();
+			if (ctx.Read(restart))
+			{
+				string asking = "nobody";
+				if (sender)
+					asking = sender.GetName();
+				Print("Sample game: " + asking + " asks for a restart with code " + restart.param1.ToString());
+				GetGame().RequestRestart(restart.param1);
+			}
+			delete restart;
+			return;
+		}
 		if (rpcType != 7)
 			return;
 		Param2<string, int> call = new Param2<string, int>();

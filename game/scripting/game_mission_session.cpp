@@ -9,7 +9,9 @@
 #include "config/param_file.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/multiplayer_connect.h"
+#include "game/scripting/quillon_api.h"
 #include "missions/mission_location.h"
+#include "src/script/classes/native_args.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 #include "world/world_ai.h"
@@ -222,6 +224,15 @@ void CGame::ResetClientSession(float, bool, int32_t) {
   // A game client's fade and loading flags; the dedicated server has none.
   if (!IsGameClient()) return;
   if (World* const world = GetWorld()) world->ResetMissionState();
+}
+
+void NativeSetMission(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  CGame* const game = AsGame(self) != nullptr ? AsGame(self) : GetGame();
+  if (game == nullptr) return;
+  zrn::Instance* const mission = zrn::native_args::Object(arguments, 0);
+  zrn::ScriptModule* module = dynamic_cast<zrn::ScriptModule*>(zrn::native_args::Object(arguments, 1));
+  if (module != nullptr && !module->TakeScriptReference()) module->AddRef();
+  game->SetMission(mission, module);
 }
 
 }  // namespace game

@@ -17,6 +17,8 @@
 #include <set>
 #include <string>
 
+#include "src/script/vm/script_types.h"
+
 namespace game {
 
 class CGame;
@@ -133,5 +135,11 @@ void ShowServerPasswordDialog(MultiplayerManager& manager, const MultiplayerServ
 // The multiplayer manager's answer to a dialog's result: true for the
 // kinds it handles (7 to 10).
 bool OnMultiplayerDialogResult(MultiplayerManager& manager, int32_t kind, int32_t button);
+
+// The native "SetMission" (mission, module): the game object's SetMission
+// with the module reference the script hands over. A reference the script
+// was handed (a module it loaded) is the one given up; a script that holds
+// none gives up nothing, so no holder's reference is ever released for it.
+void NativeSetMission(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/scripting/small_class_natives.h"
 #include "game/scripting/world_natives.h"
 #include "game/scripting/game_descriptors.h"
+#include "game/scripting/game_mission_session.h"
 #include "game/scripting/game_object.h"
 #include "game/scripting/menu_data_natives.h"
 #include "game/scripting/native_objects.h"
@@ -182,7 +183,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("PlayMission", Typed<&CGame::PlayMission>()),
     Method("CreateMission", Typed<&CGame::CreateMission>()),
     Method("GetMission", Internal(&NativeGetMission)),
-    Later("SetMission"),
+    Method("SetMission", Internal(&NativeSetMission)),
     Method("RestartMission", Typed<&CGame::RestartMission>()),
     Method("AbortMission", Internal(&NativeAbortMission)),
     Method("RetryMission", Typed<&CGame::RetryMission>()),
@@ -448,7 +449,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("SetSynchDirty", Internal(&SetSynchDirtyNative)),
     Method("GetPersistentID", Internal(&GetPersistentIdNative)),
     Method("GetLifetime", Internal(&GetLifetimeNative)),
-    Later("IncreaseLifetime"),
+    Method("IncreaseLifetime", Internal(&IncreaseLifetimeNative)),
     Method("SwitchLight", Internal(&EntitySetPilotLight)),
     Create("Man", &ManClass_new),
     Method("DisableSimulation", Internal(&ManDisableSimulation)),
@@ -590,7 +591,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("GetSunOrMoon", Internal(&WorldGetSunOrMoon)),
     Method("SetEyeAccom", Internal(&SetEyeAccommodation)),
     Method("GetEyeAccom", Internal(&StoredMember<&WorldNative::eyeAccommodation>)),
-    Later("SetCameraEffect"),
+    Method("SetCameraEffect", Internal(&WorldSetCameraEffect)),
     Method("SetCameraPostProcessEffect", Internal(&WorldSetCameraPostProcessEffect)),
     Method("CreateFreeCamera", Internal(&AnswerZero)),
     Method("DeleteFreeCamera", Internal(&DoNothing)),

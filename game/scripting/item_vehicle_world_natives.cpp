@@ -10,14 +10,17 @@
 #include "game/scripting/native_arguments.h"
 #include "game/scripting/native_objects.h"
 #include "game/scripting/native_errors.h"
+#include "game/scripting/object_casts.h"
 #include "game/scripting/object_class_natives.h"
 #include "game/scripting/shared_natives.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
 #include "objects/object.h"
+#include "objects/object_link.h"
 #include "src/script/containers/container_instances.h"
 #include "src/script/classes/native_args.h"
 #include "src/base_world/landscape.h"
+#include "world/camera_effect.h"
 #include "world/camera_post_process.h"
 #include "world/world.h"
 #include "world/world_materials.h"
@@ -196,6 +199,15 @@ void WorldSetCameraPostProcessEffect(zrn::Instance*, void** arguments, zrn::Vari
   if (bound == CameraPostProcessResult::kPathTooLong) {
     NativeError("SetCameraPostProcessEffect", "material path longer than 250 characters");
   }
+}
+
+void WorldSetCameraEffect(zrn::Instance*, void** arguments, zrn::Variable*) {
+  World* const world = GetWorld();
+  if (world == nullptr) return;
+  NetworkObject* const target = CastToObjectKind(zrn::native_args::Object(arguments, 0), NetworkObjectKind::Object);
+  Object* const object = target != nullptr ? NetworkObjectToObject(target) : nullptr;
+  world->SetCameraEffect(CameraEffect::Create(object, zrn::native_args::Text(arguments, 1), Int(arguments, 2),
+                                              Int(arguments, 3) != 0));
 }
 
 void SelectionGetVertexCount(zrn::Instance* self, void**, zrn::Variable* result) {

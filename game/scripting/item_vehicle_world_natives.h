@@ -50,6 +50,10 @@ void WorldGetMaterial(zrn::Instance* self, void** arguments, zrn::Variable* resu
 // camera's slot on the newer world with the material file path + ".emat";
 // a path longer than 250 characters is refused with a script machine error.
 void WorldSetCameraPostProcessEffect(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (object, effect name, position, infinite): the named camera effect made
+// for the object becomes the World's; an effect that cannot be made (an
+// unknown name) clears the World's.
+void WorldSetCameraEffect(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // A model's selection answers its own point count; one a script made, the
 // count it was given.
 void SelectionGetVertexCount(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -1,5 +1,6 @@
 #include "game/scripting/small_class_natives.h"
 
+#include "economy/entity_lifetime.h"
 #include "entities/entity_ai.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
@@ -73,6 +74,10 @@ void GetPersistentIdNative(zrn::Instance* self, void** arguments, zrn::Variable*
   // The record keeps a 32-bit id: the high half is 0.
   if (int32_t* const low = zrn::native_args::OutInt(arguments, 0)) *low = link != nullptr ? link->persistentId : 0;
   if (int32_t* const high = zrn::native_args::OutInt(arguments, 1)) *high = 0;
+}
+
+void IncreaseLifetimeNative(zrn::Instance* self, void**, zrn::Variable*) {
+  if (EntityAI* const entity = CastToEntityAI(self)) ResetEconomyLifetime(*entity);
 }
 
 namespace {

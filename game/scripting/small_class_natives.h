@@ -38,6 +38,9 @@ void SetSynchDirtyNative(zrn::Instance* self, void** arguments, zrn::Variable* r
 // without one).
 void GetLifetimeNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void GetPersistentIdNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The record made when the entity has none, and its lifetime started again
+// at what the economy gives (economy/entity_lifetime.h).
+void IncreaseLifetimeNative(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // A scripted entity's bounds as its script gives them: the clipping box
 // with its radius, and the collision box.
 void SetClippingInfoNative(zrn::Instance* self, void** arguments, zrn::Variable* result);

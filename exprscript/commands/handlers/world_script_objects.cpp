@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "app/app_links.h"
+#include "economy/entity_lifetime.h"
 #include "entities/entity_ai.h"
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
@@ -70,6 +71,9 @@ class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
     return entity != nullptr ? entity->TargetSide() : TSideUnknown;
   }
   bool SetEntityVisible(bool) override { return false; }
+  void ResetEconomyLifetime() override {
+    if (EntityAI* const entity = WorldEntityAI()) ::ResetEconomyLifetime(*entity);
+  }
   // Names are kept lower-cased, as the getters look them up.
   void SetVariable(const char* name, const GameValue& value) override {
     RString lower(name);

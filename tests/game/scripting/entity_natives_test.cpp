@@ -5,13 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
+#include "economy/central_economy.h"
+#include "economy/class_hierarchy.h"
+#include "economy/economy_class.h"
+#include "economy/world_entity_store.h"
 #include "entities/economy_link.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
+#include "config/param_file.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/small_class_natives.h"
+#include "network/server/economy_settings.h"
+#include "tests/entities/entity_fixtures.h"
 
 namespace game {
 namespace {
@@ -93,6 +102,49 @@ TEST(EntityNatives, TheLifetimeAndPersistentIdComeFromTheEntitysEconomyRecord) {
   entity->EnsureEconomyLink().persistentId = 77;
   EXPECT_EQ(lifetime(), 3600.0f);
   EXPECT_EQ(id(), (std::pair<int32_t, int32_t>(77, 0)));
+}
+
+// The refresh reaches the economy: an entity without a record gets one,
+// with its economy type's lifetime; aged, it starts again.
+TEST(EntityNatives, IncreaseLifetimeRefreshesTheRecordFromTheEconomysType) {
+  const EconomySettings savedSettings = TheEconomySettings();
+  TheEconomySettings().instanceId = 1;
+  WorldEconomyEntityStore store;
+  IEconomyEntityStore* const previous = InstallEconomyEntityStore(&store);
+  CentralEconomy& economy = CentralEconomy::Create();
+  WRClass& root = economy.CreateRootClass();
+  auto hammerClass = std::make_unique<WRClass>();
+  hammerClass->name = "Hammer";
+  hammerClass->flags = WRClass::kPublic;
+  hammerClass->parent = &root;
+  hammerClass->level = WRClass::kTopLevel;
+  WRClass& added = *hammerClass;
+  root.children.push_back(&added);
+  economy.AddClass(std::move(hammerClass));
+  WRStatItem* record = economy.ClassHierarchy().FindType("Hammer");
+  if (record == nullptr) record = economy.ClassHierarchy().Register(added);
+  ASSERT_NE(record, nullptr);
+  record->lifetime = 900.0f;
+
+  ParamFile config;
+  entities_test::ParseConfig(config, "class Hammer { scope = 2; simulation = \"inventoryitem\"; };\n");
+  Ref<EntityAIType> type(new EntityAIType(config.FindEntry("Hammer")));
+  {
+    const Ref<EntityAI> hammer(new EntityAI(nullptr, type.Get(), CreationRecord{}));
+    IncreaseLifetimeNative(hammer.Get(), nullptr, nullptr);
+    ASSERT_NE(hammer->EconomyLinkIfAny(), nullptr);
+    EXPECT_EQ(hammer->EconomyLinkIfAny()->lifetime, 900.0f);
+    hammer->EnsureEconomyLink().lifetime = 3.0f;
+    IncreaseLifetimeNative(hammer.Get(), nullptr, nullptr);
+    EXPECT_EQ(hammer->EconomyLinkIfAny()->lifetime, 900.0f);
+    zrn::Instance plain(nullptr);
+    IncreaseLifetimeNative(&plain, nullptr, nullptr);
+  }
+  type.Free();
+  GVehicleTypeBank().ReleaseCache();
+  CentralEconomy::Destroy();
+  InstallEconomyEntityStore(previous);
+  TheEconomySettings() = savedSettings;
 }
 
 }  // namespace

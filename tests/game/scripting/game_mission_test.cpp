@@ -161,6 +161,58 @@ TEST_F(GameMissions, SettingTheCurrentModuleAgainKeepsItsCount) {
   EXPECT_EQ(game.MissionModule(), module);
 }
 
+// The native as a script in the Game module calls it: a new mission of the
+// running module set with that module leaves the module's count as it was
+// (the script holds no reference of its own to give up); a null mission
+// destroys the running one and calls nothing of a mission.
+TEST_F(GameMissions, TheSetMissionNativeKeepsTheModulesCountAndANullMissionDestroysTheRunningOne) {
+  std::string game = GameWith("\tproto native Mission GetMission();\n"
+                              "\tproto native void SetMission(Mission mission, ScriptModule module);\n",
+                              "void SetAgain(string name)\n"
+                              "{\n"
+                              "\tScriptModule module = GetGame().GetMission().MissionScript;\n"
+                              "\tMission made;\n"
+                              "\tmodule.CallFunction(NULL, \"CreateMission\", made, name);\n"
+                              "\tGetGame().SetMission(made, module);\n"
+                              "}\n"
+                              "void SetNone() { GetGame().SetMission(NULL, NULL); }\n");
+  // The mission class first, with its module, for the declarations above.
+  const std::string missionClass =
+      "class Mission\n{\n\tvoid OnInit() {}\n\tvoid OnMissionStart() {}\n\tvoid OnMissionFinish() {}\n}\n";
+  const size_t at = game.find(missionClass);
+  ASSERT_NE(at, std::string::npos);
+  game.erase(at, missionClass.size());
+  game.insert(0, "class Mission\n{\n\tScriptModule MissionScript;\n\tvoid OnInit() {}\n"
+                 "\tvoid OnMissionStart() {}\n\tvoid OnMissionFinish() {}\n}\n");
+  const std::string core = std::string(kCoreSource) +
+                           "class ScriptModule\n{\n"
+                           "\tproto int CallFunction(Class inst, string function, out void returnVal, void parm);\n"
+                           "};\n";
+  WriteSources(core, kGameLibSource, game, kWorldSource, kMissionSource);
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << PrintToString(Errors());
+  ASSERT_TRUE(host_.CreateChildContext()) << PrintToString(Errors());
+  host_.CreateMission("first");
+  CGame& running = *GetGame();
+  zrn::ScriptModule* const module = running.MissionModule();
+  ASSERT_NE(module, nullptr) << PrintToString(Errors());
+  const int32_t before = module->RefCount();
+  GetGameScriptModule()->CallFunction("SetAgain", {"again"});
+  EXPECT_EQ(running.MissionModule(), module);
+  EXPECT_EQ(module->RefCount(), before);
+  EXPECT_EQ(Trace(), "init first;start first;finish first;destroy;init again;start again;");
+
+  module->AddRef();  // to read its trace once it is no longer the mission's
+  GetGameScriptModule()->CallFunction("SetNone");
+  EXPECT_EQ(running.Mission(), nullptr);
+  EXPECT_EQ(running.MissionModule(), nullptr);
+  const zrn::Variable* const trace = zrn::test::GlobalOf(*module, "g_Trace");
+  ASSERT_NE(trace, nullptr);
+  EXPECT_STREQ(trace->value.text,
+               "init first;start first;finish first;destroy;init again;start again;finish again;destroy;");
+  module->ReleaseRef();
+}
+
 TEST_F(GameMissions, AMissionThatFailsToLoadLeavesTheRunningOne) {
   Start();
   host_.CreateMission("first");

@@ -12,6 +12,7 @@
 #include "src/script/containers/container_instances.h"
 #include "tests/game/scripting/counted_reference.h"
 #include "tests/game/scripting/game_scripts_fixture.h"
+#include "world/camera_effect.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_materials.h"
@@ -151,6 +152,69 @@ TEST_F(WorldListScripts, AScriptsPlayerListTracksThePersons) {
   const zrn::Variable* const gone = GetGameScriptModule()->CallFunction("GoneOnes");
   ASSERT_NE(gone, nullptr) << ::testing::PrintToString(Errors());
   EXPECT_EQ(gone->value.i, 11) << ::testing::PrintToString(Errors());
+}
+
+// What the camera layer would make: an effect for "Orbit", nothing for any
+// other name; every request noted.
+class RecordingCameraEffects final : public CameraEffectMaker {
+ public:
+  class Made final : public CameraEffect {
+   public:
+    using CameraEffect::CameraEffect;
+    const char* TypeName() const override { return "Orbit"; }
+  };
+  struct Request {
+    Object* object;
+    std::string name;
+    int32_t position;
+    bool infinite;
+  };
+  Ref<CameraEffect> Make(Object* object, const char* name, int32_t position, bool infinite) override {
+    requests.push_back({object, name, position, infinite});
+    if (std::string(name) != "Orbit") return nullptr;
+    return Ref<CameraEffect>(new Made(object));
+  }
+  std::vector<Request> requests;
+};
+
+// The native as a script calls it: the effect made for the object becomes
+// the World's and holds the player's own view; a name that makes none
+// clears it.
+TEST_F(WorldListScripts, AScriptsCameraEffectBecomesTheWorldsAndAnUnknownOneClearsIt) {
+  WriteSources(game::test::kCoreSource, game::test::kGameLibSource,
+               std::string(game::test::kGameSource) +
+                   "class Object : Managed {}\n"
+                   "class World\n"
+                   "{\n"
+                   "\tproto native void SetCameraEffect(Object target, string name, int position, int infinite);\n"
+                   "}\n"
+                   "void SetEffect(Object target, string name, int infinite)\n"
+                   "{\n"
+                   "\tautoptr World world = new World();\n"
+                   "\tworld.SetCameraEffect(target, name, 2, infinite);\n"
+                   "}\n",
+               game::test::kWorldSource, game::test::kMissionSource);
+  SetupProjects();
+  ASSERT_TRUE(LoadGame()) << ::testing::PrintToString(Errors());
+  RecordingCameraEffects effects;
+  CameraEffectMaker* const previous = InstallCameraEffectMaker(&effects);
+  zrn::Instance* const soldier = soldier_.Get();
+  GetGameScriptModule()->CallFunction("SetEffect", {soldier, "Orbit", int32_t{1}});
+  ASSERT_EQ(effects.requests.size(), 1u) << ::testing::PrintToString(Errors());
+  EXPECT_EQ(effects.requests[0].object, soldier_.Get());
+  EXPECT_EQ(effects.requests[0].position, 2);
+  EXPECT_TRUE(effects.requests[0].infinite);
+  ASSERT_FALSE(world_->CurrentCameraEffect().IsNull());
+  EXPECT_EQ(world_->CurrentCameraEffect()->AttachedObject(), soldier_.Get());
+  EXPECT_TRUE(world_->PlayerSuspended());
+
+  GetGameScriptModule()->CallFunction("SetEffect", {nullptr, "Missing", int32_t{0}});
+  ASSERT_EQ(effects.requests.size(), 2u);
+  EXPECT_EQ(effects.requests[1].name, "Missing");
+  EXPECT_FALSE(effects.requests[1].infinite);
+  EXPECT_TRUE(world_->CurrentCameraEffect().IsNull());
+  EXPECT_FALSE(world_->PlayerSuspended());
+  InstallCameraEffectMaker(previous);
 }
 
 }  // namespace

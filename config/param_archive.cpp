@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/strings/enum_name_table.h"
@@ -611,6 +612,13 @@ ParamArchiveSave::ParamArchiveSave(int32_t version, const AutoArray<void*>& para
   saving_ = true;
   version_ = version;
   SetParams(params);
+  SetCurrentClass(db_->GetRoot());
+  WriteVersion();
+}
+
+ParamArchiveSave::ParamArchiveSave(int32_t version, Ref<ClassDb> database) : db_(std::move(database)) {
+  saving_ = true;
+  version_ = version;
   SetCurrentClass(db_->GetRoot());
   WriteVersion();
 }

@@ -212,6 +212,9 @@ class ParamArchiveSave : public ParamArchive {
  public:
   // A version above 0 is written into the root as "version".
   explicit ParamArchiveSave(int32_t version, const AutoArray<void*>& params = AutoArray<void*>());
+  // Saves into that database (an empty one) in place of a new
+  // configuration tree.
+  ParamArchiveSave(int32_t version, Ref<ClassDb> database);
   ~ParamArchiveSave() override;
 
   bool SaveFile(const char* path, bool binarized = false, int flag = 0);

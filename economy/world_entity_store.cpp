@@ -7,6 +7,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "config/binarized_save_tree.h"
 #include "config/param_archive.h"
 #include "core/math/matrix4.h"
 #include "core/value_pack.h"
@@ -173,15 +174,26 @@ Entity* WorldEconomyEntityStore::HierarchyParent(const Entity& entity) const { r
 
 int32_t WorldEconomyEntityStore::AttachedState(const Entity& entity) const { return entity.HierState(); }
 
+WorldEconomyEntityStore::WorldEconomyEntityStore() : payloadTree_(new BinarizedSaveTree) {}
+
+WorldEconomyEntityStore::~WorldEconomyEntityStore() = default;
+
 bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out) {
   int32_t id = 0;
   PersistentId(entity, id);
   const EconomyLink* const link = Link(entity);
-  ParamArchiveSave archive(kPayloadArchiveVersion);
-  const bool archived = entity.Serialize(archive) == LSOK;
-  QOStrStream bytes;
-  if (archived) archive.SaveStream(bytes, true);
-  const std::string typeName = TypeNameOf(entity);
+  // The archive is written as plain values straight into its binarized
+  // form, the bytes a configuration tree of it would give.
+  payloadTree_->Clear();
+  bool archived = false;
+  {
+    ParamArchiveSave archive(kPayloadArchiveVersion, Ref<ClassDb>(payloadTree_.Get()));
+    archived = entity.Serialize(archive) == LSOK;
+  }
+  archiveBytes_.clear();
+  if (archived) archived = payloadTree_->Write(archiveBytes_);
+  const EntityType* const type = entity.GetEntityType();
+  const std::string_view typeName = type != nullptr ? std::string_view(type->GetClassName().CStr()) : std::string_view();
   out.WriteRawInt32(kPayloadVersion);
   out.WriteRawInt32(id);
   out.WriteRawInt32(static_cast<int32_t>(typeName.size()));
@@ -189,9 +201,9 @@ bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out)
   out.WriteRawFloat(link != nullptr ? link->lifetime : 0.0f);
   out.WriteRawInt32(link != nullptr ? link->sourceKind : EconomyLink::kForeign);
   out.WriteRawInt32(link != nullptr ? link->eventSpawnIndex : -1);
-  const auto size = archived ? static_cast<int32_t>(bytes.Tell()) : 0;
+  const auto size = archived ? static_cast<int32_t>(archiveBytes_.size()) : 0;
   out.WriteRawInt32(size);
-  if (size > 0) out.WriteRawBytes(bytes.GetData(), static_cast<size_t>(size));
+  if (size > 0) out.WriteRawBytes(archiveBytes_.data(), archiveBytes_.size());
   return archived;
 }
 

@@ -14,11 +14,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/ref_count.h"
 #include "economy/economy_entity_store.h"
+
+class BinarizedSaveTree;
 
 class WorldEconomyEntityStore final : public IEconomyEntityStore {
  public:
+  WorldEconomyEntityStore();
+  ~WorldEconomyEntityStore() override;
+  WorldEconomyEntityStore(const WorldEconomyEntityStore&) = delete;
+  WorldEconomyEntityStore& operator=(const WorldEconomyEntityStore&) = delete;
+
   EconomyLink* Link(Entity& entity) override;
   // A new link is a loot link (source kind 2).
   EconomyLink* EnsureLink(Entity& entity) override;
@@ -68,6 +77,10 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   void ReserveId(int32_t id) const;
 
   mutable int32_t nextPersistentId_ = 1;
+  // The payloads' archive and its bytes, kept for the next payload: a save
+  // writes thousands one after another.
+  Ref<BinarizedSaveTree> payloadTree_;
+  std::vector<uint8_t> archiveBytes_;
 };
 
 // Installs the process's one for the rest of its life.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "banks/streams/output_stream.h"
+#include "config/param_archive.h"
 #include "config/param_file.h"
 #include "core/value_pack.h"
 #include "economy/stored_object_stream.h"
@@ -148,6 +150,51 @@ TEST_F(WorldEntityStoreTest, APayloadThatNoLongerFitsIsRefusedWithoutTouchingThe
   std::string typeName;
   int32_t id = 0;
   EXPECT_FALSE(store_.PayloadIdentity(std::span<const uint8_t>(bytes.data(), 10), typeName, id));
+}
+
+// What a payload has always been: its head, then the entity's archive as a
+// configuration tree binarizes it. Stored files hold this form.
+std::vector<uint8_t> TreePayload(EntityAI& entity, int32_t id, const EconomyLink& link) {
+  ParamArchiveSave archive(1);
+  EXPECT_EQ(entity.Serialize(archive), LSOK);
+  QOStrStream archived;
+  EXPECT_TRUE(archive.SaveStream(archived, true));
+  const std::string typeName = entity.GetEntityType()->GetClassName().CStr();
+  ValuePackWriter out;
+  out.WriteRawInt32(1);
+  out.WriteRawInt32(id);
+  out.WriteRawInt32(static_cast<int32_t>(typeName.size()));
+  out.WriteRawBytes(typeName.data(), typeName.size());
+  out.WriteRawFloat(link.lifetime);
+  out.WriteRawInt32(link.sourceKind);
+  out.WriteRawInt32(link.eventSpawnIndex);
+  out.WriteRawInt32(static_cast<int32_t>(archived.Tell()));
+  out.WriteRawBytes(archived.GetData(), static_cast<size_t>(archived.Tell()));
+  return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+}
+
+TEST_F(WorldEntityStoreTest, APayloadIsTheFormStoredFilesHoldAndOneOfThemLoads) {
+  for (const float damage : {0.0f, 0.25f, 1.0f}) {
+    SCOPED_TRACE(damage);
+    const Ref<EntityAI> stored = Make(hammer_.Get());
+    EconomyLink& link = *store_.EnsureLink(*stored);
+    link.lifetime = 77.0f;
+    link.eventSpawnIndex = 2;
+    store_.SetDamage(*stored, damage);
+    int32_t id = 0;
+    ASSERT_TRUE(store_.PersistentId(*stored, id));
+    const std::vector<uint8_t> before = TreePayload(*stored, id, link);
+    EXPECT_EQ(Payload(*stored), before) << "the same bytes on disk";
+    EXPECT_EQ(Payload(*stored), before) << "and again from the kept archive";
+
+    WorldEconomyEntityStore restarted;
+    const Ref<EntityAI> restored = Make(hammer_.Get());
+    StoredObjectStream in(before, 0);
+    ASSERT_TRUE(restarted.ReadPayload(*restored, in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_FLOAT_EQ(restored->GetDamage(), damage);
+    EXPECT_FLOAT_EQ(restarted.Link(*restored)->lifetime, 77.0f);
+  }
 }
 
 // The payload target's corpus: payloads of entities of a type without a

@@ -1,0 +1,93 @@
+#pragma once
+// A save archive's tree that is only ever written in the binarized form: its
+// members are kept as plain values in a few arrays that keep their room from
+// one save to the next, and the binarized file is written from them
+// directly, byte for byte as a configuration tree holding the same members
+// would write it (so every binarized loader reads it). Saving many small
+// objects one after another then builds no configuration tree per object.
+//
+// Members change as they do in a configuration class: an integer or text
+// added again under a name (names compare without regard to ASCII case)
+// takes the place of the old value, a float goes to the end, a class added
+// again is the same class unless a new one is forced, and a class cannot
+// be opened over a value. Nothing can be read back while saving.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/class_db.h"
+
+class BinarizedSaveTree final : public ClassDb {
+ public:
+  BinarizedSaveTree();
+  ~BinarizedSaveTree() override;
+  BinarizedSaveTree(const BinarizedSaveTree&) = delete;
+  BinarizedSaveTree& operator=(const BinarizedSaveTree&) = delete;
+
+  std::unique_ptr<ClassEntry> GetRoot() override;
+  // The binarized form only; false for text.
+  bool SaveStream(QOStream& out, bool binarized) override;
+  // Appends the binarized file to bytes; false (bytes as they were) when
+  // classes nest too deep to be stored.
+  bool Write(std::vector<uint8_t>& bytes) const;
+  // Empties the tree for the next save; the room stays.
+  void Clear() override;
+
+ private:
+  enum class Kind : uint8_t { kInt, kInt64, kFloat, kText, kArray, kClass, kRemoved };
+  struct Member {
+    Kind kind = Kind::kInt;
+    uint32_t nameKey = 0;
+    std::string name;
+    int64_t number = 0;
+    float real = 0.0f;
+    std::string text;
+    // An array's items, already in their binarized form.
+    std::vector<uint8_t> items;
+    uint32_t itemCount = 0;
+    int32_t node = -1;
+    int32_t next = -1;
+    // Where a class member's body offset goes while the file is written.
+    mutable size_t bodyOffsetAt = 0;
+  };
+  struct Node {
+    int32_t first = -1;
+    int32_t last = -1;
+    uint32_t count = 0;
+  };
+  class ClassView;
+  class ArrayView;
+
+  int32_t NewNode();
+  // The first own member of that name, -1 when none.
+  int32_t Find(int32_t node, const char* name, uint32_t nameKey);
+  Member& Append(int32_t node, const char* name, uint32_t nameKey, Kind kind);
+  void Remove(int32_t node, int32_t member);
+  ClassView* ClassOf(int32_t node);
+  bool WriteBody(int32_t node, int depth, std::vector<uint8_t>& bytes, size_t base) const;
+
+  // The first member of each name in its class, by class and name key:
+  // objects write dozens of members into one class, each name looked for
+  // before it is added. A slot is used when it holds this save's number.
+  struct Slot {
+    uint32_t save = 0;
+    int32_t node = 0;
+    uint32_t nameKey = 0;
+    int32_t member = -1;
+  };
+  Slot* FindSlot(int32_t node, const char* name, uint32_t nameKey);
+  void Index(int32_t node, int32_t member);
+  void Unindex(int32_t node, int32_t member);
+
+  std::vector<Member> members_;
+  size_t usedMembers_ = 0;
+  std::vector<Slot> slots_;
+  size_t usedSlots_ = 0;
+  uint32_t save_ = 1;
+  std::vector<Node> nodes_;
+  // One entry per node, handed to the archives that open the node's class;
+  // they stay for the next save.
+  std::vector<std::unique_ptr<ClassView>> views_;
+};

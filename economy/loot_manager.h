@@ -157,8 +157,9 @@ class WRLoot {
   // Writes the proxy file; false without the central economy.
   static bool ExportProxies();
 
-  // Area flags: the usage and value maps of areaflags.map, kept while the
-  // proxy file is read.
+  // Area flags: the usage and value maps of areaflags.map (a file of at
+  // most 256 MB), loaded for the proxy file's read and kept until the next
+  // one, for "areaFlags".
   void LoadAreaFlags();
   bool ReadAreaFlags(const uint8_t* data, size_t size);
   const WRLoot_AreaFlagMap* UsageMap() const { return usageMap_.get(); }

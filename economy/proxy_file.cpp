@@ -33,6 +33,7 @@ constexpr size_t kContainerBytes = 8;
 constexpr size_t kPlainPointBytes = 24;
 // Files larger than this are not a map's groups.
 constexpr uint64_t kMaxFileBytes = uint64_t{1} << 31;
+constexpr uint64_t kMaxAreaFlagsFileBytes = uint64_t{256} << 20;
 
 // The version and the format tag, whose length is 16-bit.
 std::vector<uint8_t> FileHead() {
@@ -259,20 +260,10 @@ bool WRLoot::LoadProxyFile() {
 
 bool WRLoot::ReadProxyFile(const uint8_t* data, size_t size) {
   const bool usageValue = mode_ == EconomyDataMode::kUsageValue;
+  // The maps stay loaded after the read: "areaFlags" answers from them
+  // while the mission runs. Each is at most the size of its file, which is
+  // bounded where it is read.
   if (usageValue) LoadAreaFlags();
-  // The maps live only while the file is read, whatever its fate.
-  struct AfterReading {
-    WRLoot& loot;
-    bool usageValue;
-    ~AfterReading() {
-      if (usageValue) {
-        loot.DropAreaFlagMaps();
-      } else if (WRLoot_AreaFlagMap* const map = TheEconomySurface().LandscapeAreaFlags();
-                 map != nullptr && map->HasData()) {
-        map->FreeData();
-      }
-    }
-  } after{*this, usageValue};
 
   ValuePackReader reader(data, size);
   int32_t version = 0;
@@ -346,7 +337,10 @@ void WRLoot::LoadAreaFlags() {
   platform::ReadOnlyFile file;
   if (record.found) file = platform::ReadOnlyFile::Open(record.path);
   std::vector<uint8_t> bytes;
-  if (!file.IsOpen() || !ReadFileBytes(file, bytes) || !ReadAreaFlags(bytes.data(), bytes.size())) {
+  // The maps are kept while the mission runs: a file beyond any world's two
+  // layers is not read.
+  const bool bounded = file.IsOpen() && file.Size() <= kMaxAreaFlagsFileBytes;
+  if (!bounded || !ReadFileBytes(file, bytes) || !ReadAreaFlags(bytes.data(), bytes.size())) {
     LstF("[mission][economy] warning :: failed to read area flags map file (%s)", kAreaFlagsFileName.data());
     LogWithFlags(1, "[mission][economy] warning:: failed to read area flags map (%s)", kAreaFlagsFileName.data());
   }

@@ -186,7 +186,7 @@ class AreaFlagSurface final : public IEconomySurface {
   mutable WRLoot_AreaFlagMap map{4, 4};
 };
 
-TEST_F(ProxyFileTest, GroupsTakeTheirAreaFlagsFromTheLandscapesMapWhichIsThenFreed) {
+TEST_F(ProxyFileTest, GroupsTakeTheirAreaFlagsFromTheLandscapesMapWhichStaysLoaded) {
   AreaFlagSurface surface;
   surface.map.SetBits(8);
   surface.map.SetWorldSize(1000.0f, 1000.0f);
@@ -199,7 +199,8 @@ TEST_F(ProxyFileTest, GroupsTakeTheirAreaFlagsFromTheLandscapesMapWhichIsThenFre
   InstallEconomySurface(previous);
   ASSERT_TRUE(read);
   EXPECT_EQ(loot.StaticGroups()[0]->areaFlags, 0x11);
-  EXPECT_FALSE(surface.map.HasData());
+  // Scripts ask it for the areas while the mission runs.
+  EXPECT_TRUE(surface.map.HasData());
 }
 
 TEST_F(ProxyFileTest, InUsageValueModeTheMissionsAreaFlagsMapIsOredIn) {
@@ -215,12 +216,15 @@ TEST_F(ProxyFileTest, InUsageValueModeTheMissionsAreaFlagsMapIsOredIn) {
   ASSERT_TRUE(loot.ReadProxyFile(bytes.data(), bytes.size()));
   EXPECT_EQ(loot.StaticGroups()[0]->usageFlags, 0x30 | 0x100);
   EXPECT_EQ(loot.StaticGroups()[0]->valueFlags, 0x5 | 0x40);
-  EXPECT_EQ(loot.UsageMap(), nullptr);  // dropped after reading
+  // Kept for the scripts' area lookups.
+  ASSERT_NE(loot.UsageMap(), nullptr);
+  EXPECT_EQ(loot.UsageMap()->ValueAt(100.0f, 100.0f), 0x0100);
 
   std::filesystem::remove(dir_.Path() / "mpmissions" / "M.W" / "areaflags.map");
   report_.lines.clear();
   ASSERT_TRUE(loot.ReadProxyFile(bytes.data(), bytes.size()));
   EXPECT_EQ(loot.StaticGroups()[0]->usageFlags, 0x30);
+  EXPECT_EQ(loot.UsageMap(), nullptr);
   EXPECT_EQ(report_.lines,
             (std::vector<std::string>{
                 "[mission][economy] warning :: failed to read area flags map file (areaflags.map)",

@@ -1,13 +1,14 @@
 // The running server's economy on the sample: the census finds the small
 // house the world file places (an entity of its class), the loot spawner's
 // initial spawn puts items into it, and the mission finds those items in
-// the World around the house.
+// the World around the house; "areaFlags" reads the island's area map.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -83,6 +84,45 @@ TEST(SampleLootProcess, AFirstStartNamesFilesAsOnDiskAndFailsOnNoFileThatIsOnlyA
       EXPECT_EQ(line.find("ailed"), std::string::npos) << line;
     }
   }
+}
+
+// The island's area map flags the meadow at (300, 200) with 256 and 512.
+// The first start finds no proxy file and writes one; the second reads it,
+// and the map stays loaded after that read: both starts answer the flags
+// inside the meadow and none outside it.
+TEST(SampleLootProcess, AreaFlagsAnswersTheFlagsOfTheIslandsAreaMap) {
+  TempDir dir;
+  CopySample(dir);
+  std::ofstream(dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf", std::ios::app)
+      << "\nareaInside = \"Hammer\" createVehicle [300, 200];\n"
+         "areaOutside = \"Hammer\" createVehicle [450, 450];\n"
+         "diag_log format [\"Area test: inside %1, outside %2\", areaFlags areaInside, areaFlags areaOutside];\n";
+  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const std::string line = "Area test: ";
+  for (const char* start : {"first start", "start with the proxy file"}) {
+    SCOPED_TRACE(start);
+    // Each start writes its own report and makes its temporary folder afresh.
+    fs::remove(reportFile);
+    fs::remove_all(dir.File("tmp"));
+    ServerProcess server(dir.Path(), SampleArguments());
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+    ASSERT_TRUE(WaitForFileText(
+        reportFile, [&](const std::string& text) { return text.find(line) != std::string::npos; },
+        std::chrono::seconds(90)))
+        << server.Output();
+    server.Signal(SIGTERM);
+    const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string report = TempDir::Read(reportFile);
+    const size_t at = report.find(line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(report.substr(at, report.find_first_of("\r\n", at) - at),
+              "Area test: inside [\"256\",\"512\"], outside []")
+        << report;
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir.File("proxyexport.SampleIsland")));
 }
 
 }  // namespace

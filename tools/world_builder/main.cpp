@@ -7,6 +7,7 @@
 //               loads the object)
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     if (!modelFolder.empty()) world_builder::LoadObjectModels(*landscape, modelPrefix, modelFolder);
     world_builder::ComputeWorldEnvironment(*landscape, built);
     written = world_builder::WriteWorldFile(*landscape, built, output, error);
+  }
+  // The area map goes into the world file's folder.
+  if (written) {
+    written = world_builder::WriteAreaMapFile(built, std::filesystem::path(output).parent_path().string(), error);
   }
   if (written && !modelFolder.empty()) {
     for (const std::string& missing : world_builder::MissingModels(built, modelPrefix, modelFolder)) {

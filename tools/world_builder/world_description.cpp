@@ -252,7 +252,7 @@ class WorldReader {
     Fields fields(root, "", refusal_);
     if (!Sizes(fields) || !Heights(fields) || !Textures(fields)) return false;
     built.objects = std::make_unique<DescribedWorldObjects>(landscape_);
-    return Objects(fields, built) && Mounts(fields, built) && fields.NoOthers();
+    return Objects(fields, built) && Mounts(fields, built) && AreaMap(fields, built) && fields.NoOthers();
   }
 
  private:
@@ -485,6 +485,63 @@ class WorldReader {
     return true;
   }
 
+  // The economy's area flags by rectangles of land cells: "bits" a cell
+  // (a width whose cells fill each row's words), "areas" of "cells" and
+  // "flags", later areas over earlier ones; written as "file".
+  bool AreaMap(Fields& fields, BuiltWorld& built) {
+    const Json* found = fields.Find("areaMap");
+    if (found == nullptr) return true;
+    if (!found->IsObject()) return refusal_.Fail("areaMap", "not an object");
+    Fields map(*found, "areaMap", refusal_);
+    DescribedAreaMap described;
+    int64_t bits = 0;
+    if (!map.Text("file", described.file, true) ||
+        !map.Integer("bits", bits, 1, WRLoot_AreaFlagMap::kMaxBits, true)) {
+      return false;
+    }
+    if (described.file.empty() || described.file.find_first_of("/\\:") != std::string::npos ||
+        described.file == "." || described.file == "..") {
+      return refusal_.Fail(map.Key("file"), "not a plain file name");
+    }
+    if (range_ % (WRLoot_AreaFlagMap::kMaxBits / bits) != 0) {
+      return refusal_.Fail(map.Key("bits"), "leaves cells of a row outside its words");
+    }
+    described.map = WRLoot_AreaFlagMap(range_, range_);
+    described.map.SetBits(static_cast<int32_t>(bits));
+    const double size = range_ * landGrid_;
+    described.map.SetWorldSize(static_cast<float>(size), static_cast<float>(size));
+    const Json* areas = map.Find("areas");
+    if (areas == nullptr || !areas->IsArray()) return refusal_.Fail(map.Key("areas"), "not an array");
+    const int64_t highest = bits == WRLoot_AreaFlagMap::kMaxBits ? int64_t{0xFFFFFFFF} : (int64_t{1} << bits) - 1;
+    for (rapidjson::SizeType i = 0; i < areas->Size(); ++i) {
+      const std::string key = Indexed("areaMap.areas", i);
+      if (!(*areas)[i].IsObject()) return refusal_.Fail(key, "not an object");
+      Fields area((*areas)[i], key, refusal_);
+      int64_t flags = 0;
+      if (!area.Integer("flags", flags, 0, highest, true)) return false;
+      const Json* rect = area.Find("cells");
+      if (rect == nullptr) return refusal_.Fail(area.Key("cells"), "missing");
+      int cells[4] = {};
+      if (!rect->IsArray() || rect->Size() != 4) return refusal_.Fail(area.Key("cells"), "not [x0, z0, x1, z1]");
+      for (rapidjson::SizeType c = 0; c < 4; ++c) {
+        const Json& corner = (*rect)[c];
+        if (!corner.IsInt() || corner.GetInt() < 0 || corner.GetInt() >= range_) {
+          return refusal_.Fail(area.Key("cells"), "a corner outside the land grid");
+        }
+        cells[c] = corner.GetInt();
+      }
+      if (!area.NoOthers()) return false;
+      for (int z = std::min(cells[1], cells[3]); z <= std::max(cells[1], cells[3]); ++z) {
+        for (int x = std::min(cells[0], cells[2]); x <= std::max(cells[0], cells[2]); ++x) {
+          described.map.SetCell(x, z, static_cast<uint32_t>(flags));
+        }
+      }
+    }
+    if (!map.NoOthers()) return false;
+    built.areaMap = std::move(described);
+    return true;
+  }
+
   Landscape& landscape_;
   Refusal& refusal_;
   int range_ = 0;
@@ -626,6 +683,28 @@ bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::st
   serializer.Serialize(stream);
   out.Close();
   if (stream.GetError() != LSOK || out.IsFail()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteAreaMapFile(const BuiltWorld& built, const std::string& folder, std::string& error) {
+  if (!built.areaMap) return true;
+  const WRLoot_AreaFlagMap& map = built.areaMap->map;
+  std::vector<int32_t> words = {map.Bits(), map.Width(), map.Height(), static_cast<int32_t>(map.WorldSizeX()),
+                                static_cast<int32_t>(map.WorldSizeZ())};
+  words.insert(words.end(), map.Words().begin(), map.Words().end());
+  std::string bytes;
+  for (const int32_t word : words) {
+    const auto value = static_cast<uint32_t>(word);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+  const std::string path = (std::filesystem::path(folder) / built.areaMap->file).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
     error = "cannot write " + path;
     return false;
   }

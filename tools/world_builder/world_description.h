@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/param_file.h"
+#include "economy/area_flags/area_flag_map.h"
 #include "landscape/world_file/landscape_world_objects.h"
 
 class Landscape;
@@ -45,6 +47,13 @@ class DescribedWorldObjects final : public LandscapeWorldObjects {
 // Whether the named model, not loaded here, has a roadway level.
 using RoadwayModelTest = std::function<bool(const std::string& modelName)>;
 
+// The world's area map of the economy's flags, one cell a land cell,
+// written beside the world file under its own name.
+struct DescribedAreaMap {
+  std::string file;
+  WRLoot_AreaFlagMap map;
+};
+
 struct BuiltWorld {
   std::unique_ptr<DescribedWorldObjects> objects;
   // Asked of the objects whose model is not loaded (none: no roadway).
@@ -56,6 +65,8 @@ struct BuiltWorld {
   // The description's mountain tops, made locations once the terrain's
   // own are found.
   std::vector<Vector3> mounts;
+  // None when the description has no "areaMap".
+  std::optional<DescribedAreaMap> areaMap;
 };
 
 // The objects whose model is not a file of the folder that holds the
@@ -95,5 +106,10 @@ void ComputeWorldEnvironment(Landscape& landscape, const BuiltWorld& built);
 // Writes the Landscape with its objects as a world file of the current
 // version, its roadway cells marked first; false with the reason in error.
 bool WriteWorldFile(Landscape& landscape, const BuiltWorld& built, const std::string& path, std::string& error);
+
+// Writes the described area map into the folder in the landscape's area
+// map form; nothing (true) when there is none, false with the reason in
+// error when it cannot be written.
+bool WriteAreaMapFile(const BuiltWorld& built, const std::string& folder, std::string& error);
 
 }  // namespace world_builder

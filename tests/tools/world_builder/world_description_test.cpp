@@ -13,6 +13,7 @@
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
+#include "core/value_pack.h"
 #include "landscape/landscape.h"
 #include "landscape/world_file/world_file.h"
 #include "src/base_world/base_world.h"
@@ -223,6 +224,35 @@ TEST_F(WorldDescriptionTest, OnlyTheCellsOfRoadwayObjectsGetTheRoadwayFlag) {
   EXPECT_EQ(other.GetScenery()._cellFlags.Get(1, 0), 0);
 }
 
+// The area map is the landscape's area-flag form, one cell a land cell
+// over the world's square; a later area is written over an earlier one.
+TEST_F(WorldDescriptionTest, TheAreaMapIsWrittenBesideTheWorldInTheLandscapesForm) {
+  BuiltWorld built;
+  Build(Describe(R"("areaMap": {"file": "areas.map", "bits": 16, "areas": [
+      {"cells": [1, 1, 2, 2], "flags": 768}, {"cells": [3, 3, 2, 2], "flags": 5}]})"),
+        built);
+  vorn::test::TempDir folder;
+  std::string error;
+  ASSERT_TRUE(world_builder::WriteAreaMapFile(built, folder.Path().string(), error)) << error;
+  const std::string bytes = vorn::test::TempDir::Read(folder.File("areas.map"));
+  ValuePackReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  WRLoot_AreaFlagMap map;
+  ASSERT_TRUE(map.ReadLayer(reader, AreaFlagLayerForm::kAreaFlags));
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(map.Width(), 4);
+  EXPECT_EQ(map.WorldSizeX(), 40.0f);
+  EXPECT_EQ(map.ValueAt(15.0f, 12.0f), 768);
+  EXPECT_EQ(map.ValueAt(25.0f, 25.0f), 5);
+  EXPECT_EQ(map.ValueAt(35.0f, 5.0f), 0);
+
+  // Without one, nothing is written.
+  BuiltWorld plain;
+  Build(Describe(""), plain);
+  vorn::test::TempDir empty;
+  ASSERT_TRUE(world_builder::WriteAreaMapFile(plain, empty.Path().string(), error));
+  EXPECT_TRUE(std::filesystem::is_empty(empty.Path()));
+}
+
 TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
   struct Case {
     std::string json;
@@ -259,6 +289,18 @@ TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
        "test.json: objects[0].vehicleClass: not the model's class \"Land_a\""},
       {Describe(R"("mounts": [[1, 1], [50, 1]])"), "test.json: mounts[1]: outside the land grid"},
       {Describe(R"("colour": 1)"), "test.json: colour: not a key of this place"},
+      {Describe(R"("areaMap": {"file": "a.map", "bits": 3, "areas": []})"),
+       "test.json: areaMap.bits: leaves cells of a row outside its words"},
+      {Describe(R"("areaMap": {"file": "a.map", "bits": 33, "areas": []})"),
+       "test.json: areaMap.bits: not a whole number from 1 to 32"},
+      {Describe(R"("areaMap": {"file": "../a.map", "bits": 8, "areas": []})"),
+       "test.json: areaMap.file: not a plain file name"},
+      {Describe(R"("areaMap": {"file": "a.map", "bits": 8, "areas": [{"cells": [0, 0, 1, 1], "flags": 256}]})"),
+       "test.json: areaMap.areas[0].flags: not a whole number from 0 to 255"},
+      {Describe(R"("areaMap": {"file": "a.map", "bits": 8, "areas": [{"cells": [0, 0, 4, 1], "flags": 1}]})"),
+       "test.json: areaMap.areas[0].cells: a corner outside the land grid"},
+      {Describe(R"("areaMap": {"file": "a.map", "bits": 8, "areas": [], "scale": 2})"),
+       "test.json: areaMap.scale: not a key of this place"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -131,9 +131,8 @@ bool VoNSystemAudio::BuildCapture(int32_t quality) {
     info.sampleRate = speex.sampleRate;
     const Ref<VoNCodec> encoder = CreateEncoder(info, EncoderBitsPerSample());
     if (!encoder) return false;
-    recorder = new VoNRecorder(client_.RecorderLink(), 0, encoder, audio_.RecordThreshold());
-    // Speaker ids are stamped by the link; the quality the server asked for
-    // replaces the system's.
+    recorder = new VoNRecorder(client_.RecorderLink(), client_.OwnPlayerId(), encoder, audio_.RecordThreshold());
+    // The quality the server asked for replaces the system's.
     encoder->SetQuality(speex.quality);
     recorder->SendAnnouncement();
     client_.SetRecorder(recorder);

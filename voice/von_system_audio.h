@@ -34,6 +34,8 @@ class VoNAudioClient {
   virtual void SetRecorder(const Ref<VoNRecorder>& recorder) = 0;
   // Where the recorder sends what it records.
   virtual VoNRecorderLink& RecorderLink() = 0;
+  // The speaker id the recorder's packets carry.
+  virtual int32_t OwnPlayerId() const = 0;
 };
 
 // The world's radio sets and loudspeakers that have a voice, as the

@@ -53,6 +53,7 @@ class Client final : public VoNAudioClient {
   Ref<VoNRecorder> GetRecorder() override { return recorder; }
   void SetRecorder(const Ref<VoNRecorder>& value) override { recorder = value; }
   VoNRecorderLink& RecorderLink() override { return link; }
+  int32_t OwnPlayerId() const override { return 77; }
 
   std::map<int32_t, Ref<VoNReplayer>> replayers;
   Ref<VoNRecorder> recorder;

@@ -29,15 +29,25 @@ bool VoNCaptureBufferAudio::Create(uint32_t samples) {
   return true;
 }
 
+void VoNCaptureBufferAudio::StartRecording() {
+  platform::ScopedLock lock(audio_.Lock());
+  if (device_) device_->StartRecording();
+}
+
+void VoNCaptureBufferAudio::StopRecording() {
+  platform::ScopedLock lock(audio_.Lock());
+  if (device_) device_->StopRecording();
+}
+
 void VoNCaptureBufferAudio::Pause() {
   Suspend();
-  if (device_) device_->StopRecording();
+  StopRecording();
   SetStopped(true);
 }
 
 void VoNCaptureBufferAudio::Resume() {
   Unsuspend();
-  if (device_) device_->StartRecording();
+  StartRecording();
   SetStopped(false);
 }
 
@@ -66,19 +76,19 @@ VoNSampleRegion VoNCaptureBufferAudio::Lock(uint32_t, uint32_t count) {
 
 void VoNCaptureBufferAudio::Attach() {
   if (!registered_) registered_ = loop_.Add(callback_);
-  if (device_ && !IsStopped()) device_->StartRecording();
+  if (!IsStopped()) StartRecording();
 }
 
 void VoNCaptureBufferAudio::Detach() {
-  if (device_) device_->StopRecording();
+  StopRecording();
   if (registered_) loop_.Remove(callback_);
   registered_ = false;
   suspended_ = false;
-  if (device_ && !IsStopped()) device_->StartRecording();
+  if (!IsStopped()) StartRecording();
 }
 
 void VoNCaptureBufferAudio::Suspend() {
-  if (device_) device_->StopRecording();
+  StopRecording();
   if (!registered_) return;
   loop_.Remove(callback_);
   registered_ = false;
@@ -90,7 +100,7 @@ void VoNCaptureBufferAudio::Unsuspend() {
     registered_ = loop_.Add(callback_);
     suspended_ = false;
   }
-  if (device_) device_->StartRecording();
+  StartRecording();
 }
 
 void VoNCaptureBufferAudio::OnCallback() {

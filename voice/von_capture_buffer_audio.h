@@ -36,6 +36,9 @@ class VoNCaptureBufferAudio final : public VoNSoundBuffer {
 
  private:
   ~VoNCaptureBufferAudio() override;
+  // The device's recording switch, under the sound system's lock.
+  void StartRecording();
+  void StopRecording();
 
   VoNCallbackLoop& loop_;
   VoNRecorder& recorder_;

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/voice/support/fake_voice_audio.h"
 #include "tests/voice/support/voice_test_doubles.h"
+#include "voice/von_capture_buffer_audio.h"
 #include "voice/von_packet_layout.h"
 
 namespace von_recorder_test {
@@ -179,3 +181,65 @@ TEST(VoNRecorder, LevelsTheSignalTowardsItsTargetPower) {
 }
 
 }  // namespace von_recorder_test
+
+namespace von_capture_buffer_test {
+
+using voice_test::MarkerCodec;
+using voice_test::CaptureRecord;
+using voice_test::FakeDevice;
+using voice_test::FakeVoiceAudio;
+
+TEST(VoNCaptureBufferAudio, ReadsWholeCaptureBuffersAndKeepsWhatTheRecorderLeaves) {
+  FakeDevice device;
+  CaptureRecord microphone;
+  device.microphone = &microphone;
+  FakeVoiceAudio audio(&device);
+  VoNCallbackLoop loop;
+  von_recorder_test::RecordingLink link;
+  link.activation = false;
+  Ref<MarkerCodec> codec(new MarkerCodec(160));
+  Ref<VoNRecorder> recorder(new VoNRecorder(link, 9, codec, 0.03f, 3, [] { return uint64_t{1}; }));
+  Ref<VoNCaptureBufferAudio> capture(new VoNCaptureBufferAudio(loop, *recorder, audio));
+  capture->SetFormat({16, 8000, 1, 1});
+  ASSERT_TRUE(capture->Create(4000));
+  EXPECT_EQ(capture->RingSize(), 4000u);
+  capture->Attach();
+  capture->Resume();
+  EXPECT_TRUE(microphone.recording);
+
+  // Less than one capture buffer: nothing is read yet.
+  microphone.samples.assign(150, 1000);
+  capture->OnCallback();
+  EXPECT_EQ(capture->Captured(), 0u);
+  // 350 read: two frames packed, 30 kept for the next call.
+  microphone.samples.resize(350, 1000);
+  capture->OnCallback();
+  EXPECT_EQ(capture->Captured(), 30u);
+  EXPECT_EQ(recorder->RunningSamples(), 3u + 320u);
+
+  // Paused, the rest is read whatever its size and the open packet goes out.
+  capture->Pause();
+  EXPECT_FALSE(microphone.recording);
+  microphone.samples.assign(20, 1000);
+  capture->OnCallback();
+  EXPECT_EQ(capture->Captured(), 50u);
+  ASSERT_EQ(link.packets.size(), 1u);
+}
+
+TEST(VoNCaptureBufferAudio, WithoutAMicrophoneStaysEmpty) {
+  FakeDevice device;
+  FakeVoiceAudio audio(&device);
+  VoNCallbackLoop loop;
+  von_recorder_test::RecordingLink link;
+  Ref<VoNRecorder> recorder(new VoNRecorder(link, 9, Ref<VoNCodec>(new MarkerCodec(160)), 0.03f));
+  Ref<VoNCaptureBufferAudio> capture(new VoNCaptureBufferAudio(loop, *recorder, audio));
+  EXPECT_FALSE(capture->Create(4000));
+  EXPECT_FALSE(capture->IsOpen());
+  capture->Attach();
+  capture->Resume();
+  capture->OnCallback();
+  EXPECT_EQ(capture->Captured(), 0u);
+  EXPECT_TRUE(link.announcements.empty()) << "the recorder was never called";
+}
+
+}  // namespace von_capture_buffer_test

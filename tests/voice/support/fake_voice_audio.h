@@ -2,7 +2,9 @@
 // An audio device that records what the voice system asks of it, and a
 // sound system around it with a clock the test moves.
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,6 +84,31 @@ class FakeSource final : public VoiceSourceVoice {
   SourceRecord& record_;
 };
 
+// A microphone that has captured whatever the test puts in `samples`.
+struct CaptureRecord {
+  std::vector<int16_t> samples;
+  uint32_t bufferSamples = 200;
+  bool recording = false;
+};
+
+class FakeCapture final : public VoiceCaptureDevice {
+ public:
+  explicit FakeCapture(CaptureRecord& record) : record_(record) {}
+  uint32_t Available() const override { return static_cast<uint32_t>(record_.samples.size()); }
+  uint32_t Read(std::span<int16_t> out) override {
+    const size_t count = std::min(out.size(), record_.samples.size());
+    std::copy(record_.samples.begin(), record_.samples.begin() + static_cast<std::ptrdiff_t>(count), out.begin());
+    record_.samples.erase(record_.samples.begin(), record_.samples.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<uint32_t>(count);
+  }
+  uint32_t BufferSamples() const override { return record_.bufferSamples; }
+  void StartRecording() override { record_.recording = true; }
+  void StopRecording() override { record_.recording = false; }
+
+ private:
+  CaptureRecord& record_;
+};
+
 // Keeps every record for the test to read; records are never removed.
 class FakeDevice final : public VoiceAudioDevice {
  public:
@@ -103,9 +130,14 @@ class FakeDevice final : public VoiceAudioDevice {
     return true;
   }
   uint32_t OutputChannels() const override { return 2; }
-  std::unique_ptr<VoiceCaptureDevice> OpenCapture(int32_t, uint32_t) override { return nullptr; }
+  std::unique_ptr<VoiceCaptureDevice> OpenCapture(int32_t, uint32_t) override {
+    if (!microphone) return nullptr;
+    return std::make_unique<FakeCapture>(*microphone);
+  }
 
   bool refuseSources = false;
+  // Null: no microphone opens.
+  CaptureRecord* microphone = nullptr;
   std::vector<std::unique_ptr<SourceRecord>> sources;
   std::vector<std::unique_ptr<SubmixRecord>> submixes;
 };

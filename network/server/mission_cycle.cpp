@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "config/param_file.h"
 #include "core/diagnostics.h"
@@ -318,7 +319,7 @@ void MissionCycle::LoadGame() {
   missions_.RunStartScripts();
   error = missions_.TakeErrorText(level);
   if (!error.empty()) server_.Announce(error);
-  ApplyDate(config_.serverTime);
+  if (!std::exchange(storedDateLoaded_, false)) ApplyDate(config_.serverTime);
   server_.Print("STR_DS_MISSION_READ");
   missionStarted_ = true;
 }
@@ -747,7 +748,9 @@ void MissionCycle::ApplyDate(const std::string& text) {
 }
 
 void MissionCycle::LoadWorldDate(const std::string& text) {
-  if (config_.serverTimePersistent != 0) ApplyDate(text);
+  if (config_.serverTimePersistent == 0) return;
+  ApplyDate(text);
+  storedDateLoaded_ = true;
 }
 
 std::string MissionCycle::SaveWorldDate() const {

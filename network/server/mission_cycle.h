@@ -114,7 +114,10 @@ class MissionCycle {
   void OnPlayerRemoved(int32_t player);
 
   // The stored world date of the economy; applied only when the
-  // configuration keeps the date.
+  // configuration keeps the date. The economy loads it from the mission's
+  // start scripts: the configured date applied once they have run would
+  // throw it away, so a date loaded since the last mission read holds
+  // over the configured one at the next.
   void LoadWorldDate(const std::string& text);
   std::string SaveWorldDate() const;
 
@@ -167,6 +170,7 @@ class MissionCycle {
   int32_t difficulty_ = 0;
   int32_t votedDifficulty_ = 0;
   bool missionStarted_ = false;
+  bool storedDateLoaded_ = false;
   float param1_ = kMissionParamNotSet;
   float param2_ = kMissionParamNotSet;
   std::vector<std::pair<std::string, float>> params_;

@@ -187,7 +187,10 @@ class MissionHostScript final : public IMissionHost {
     if (onStart) onStart();
     return startResult;
   }
-  void RunStartScripts() override { ++startScripts; }
+  void RunStartScripts() override {
+    ++startScripts;
+    if (duringStartScripts) duringStartScripts();
+  }
   bool MissionEnded() override { return ended; }
   std::string TakeErrorText(int32_t& level) override {
     level = errorLevel;
@@ -212,6 +215,7 @@ class MissionHostScript final : public IMissionHost {
   bool startResult = true;
   std::function<void()> onStart;
   int startScripts = 0;
+  std::function<void()> duringStartScripts;
   bool ended = false;
   std::string errorText;
   int32_t errorLevel = 0;
@@ -684,6 +688,28 @@ TEST(MissionCycle, TheStoredWorldDateIsAppliedOnlyWhenTheConfigurationKeepsIt) {
       EXPECT_EQ(rig.host.date.hour, 8);
       EXPECT_EQ(rig.cycle.SaveWorldDate(), "2020/6/15/8/30");
     }
+  }
+}
+
+// The economy loads the stored date from the mission's start scripts; the
+// configured date after them does not replace it, and the next mission,
+// which loads none, takes the configured one again.
+TEST(MissionCycle, AStoredDateLoadedByTheStartScriptsHoldsOverTheConfiguredOne) {
+  for (const int32_t keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    KeptConfig config = Persistent();
+    config.serverTimePersistent = keep;
+    config.serverTime = "2010/6/15/10/0";
+    MissionCycleRig rig(config);
+    rig.host.duringStartScripts = [&rig] { rig.cycle.LoadWorldDate("2020/3/4/5/6"); };
+    ASSERT_TRUE(rig.RunUntil(kPlaying));
+    EXPECT_EQ(rig.cycle.SaveWorldDate(), keep ? "2020/3/4/5/6" : "2010/6/15/10/0");
+    rig.host.duringStartScripts = nullptr;
+    rig.host.ended = true;
+    ASSERT_TRUE(rig.RunUntil(kAborted));
+    rig.host.ended = false;
+    ASSERT_TRUE(rig.RunUntil(kPlaying));
+    EXPECT_EQ(rig.cycle.SaveWorldDate(), "2010/6/15/10/0");
   }
 }
 

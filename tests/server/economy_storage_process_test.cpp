@@ -1,9 +1,9 @@
 // The economy's storage of what it placed, over restarts of the server on
-// the sample: the base file holds the mission's date, the small house's
-// loot is written with its persistent ids,
-// comes back at its points without being placed again with its lifetimes
-// running on, and an item whose lifetime runs out is removed and gone from
-// the files.
+// the sample: the base file holds the mission's date and sets the World's
+// clock at the next start, the small house's loot is written with its
+// persistent ids, comes back at its points without being placed again with
+// its lifetimes running on, survives the server killed during its saves,
+// and an item whose lifetime runs out is removed and gone from the files.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -134,6 +134,30 @@ class EconomyStorageProcess : public testing::Test {
     return TempDir::Read(Report());
   }
 
+  // Starts the server, waits until the report holds `saves` lines of
+  // saved storage files of this start, and ends it with SIGKILL: the files
+  // being written then are left as the kill found them.
+  void KillAfterSaves(int saves) {
+    fs::remove(Report());
+    fs::remove_all(dir_.File("tmp"));
+    ServerProcess server(dir_.Path(), SampleArguments());
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+    const auto saved = [saves](const std::string& report) {
+      int found = 0;
+      for (size_t at = report.find("Saved ["); at != std::string::npos; at = report.find("Saved [", at + 1))
+        ++found;
+      return found >= saves;
+    };
+    EXPECT_TRUE(WaitForFileText(Report(), saved, std::chrono::seconds(180)))
+        << saves << " saves\n" << TempDir::Read(Report());
+    server.Signal(SIGKILL);
+    const std::string report = TempDir::Read(Report());
+    EXPECT_EQ(report.find("Failed to read"), std::string::npos) << "what the kill before left\n" << report;
+    const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value() && WIFSIGNALED(*status)) << "the server did not end";
+  }
+
   TempDir dir_;
 };
 
@@ -166,26 +190,90 @@ TEST_F(EconomyStorageProcess, TheHousesLootComesBackAtItsPointsAndItsLifetimesRu
   }
 }
 
-// Disabled while it fails at times: in some runs (most often after another
-// server start in the same test process) the house's cell file is never
-// written again within the limit, so the run-out beans are neither seen
-// gone nor the hammers alone. Run it with --gtest_also_run_disabled_tests.
-TEST_F(EconomyStorageProcess, DISABLED_AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheFiles) {
-  // The beans live a second and are not restocked during the run.
+// With the server's time kept over restarts, the World's clock starts from
+// the date the base file holds, not the default one: the mission here sets
+// no date of its own.
+TEST_F(EconomyStorageProcess, ARestartSetsTheWorldsClockFromTheBaseFile) {
+  std::ofstream(dir_.File("server.cfg"), std::ios::app) << "serverTimePersistent = 1;\n";
+  RunUntil("Saved [Storage] data file [4] items.");
+  const fs::path base = Storage() / "demo.SampleIsland" / "base.bin";
+  // A date of the same length, so that the file's framing stays whole.
+  Replace(base, "2008/7/1/12/", "2011/3/9/17/");
+  Replace(dir_.File("mpmissions") / "demo.SampleIsland" / "init.sqf", "setDate [2008, 7, 1, 12, 0];", "");
+  const std::string second = RunUntil("Demo mission date ");
+  EXPECT_NE(second.find("Demo mission date [2011,3,9,17,"), std::string::npos) << second;
+}
+
+// The server killed at ten different moments of its saves (the burst of
+// the start, where every cell is written, and the rotation after it): each
+// start reads what the last completed saves left, and the house's loot
+// stays the four items first stored, each once, under its id.
+TEST_F(EconomyStorageProcess, KilledDuringItsSavesTheServerKeepsEveryStoredItemOnce) {
+  const std::string first = RunUntil("Saved [Storage] data file [4] items.");
+  const std::map<int32_t, StoredLoot> stored = ById(StoredLootAroundTheHouse(Storage()));
+  ASSERT_EQ(stored.size(), 4u) << first;
+  for (int kill = 0; kill < 10; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    KillAfterSaves(1 + 3 * kill);
+    if (HasFatalFailure()) return;
+  }
+  const std::string last = RunUntil("Sample mission: loot in the small house: ");
+  EXPECT_EQ(NumberAfter(last, R"(LootRespawner\[PRIOutpost\]: Initial loot:(\d+))"), 0)
+      << "nothing lost, so nothing is placed again\n" << last;
+  EXPECT_EQ(NumberAfter(last, R"(Sample mission: loot in the small house: (\d+))"), 4) << last;
+  EXPECT_EQ(last.find("Failed to read"), std::string::npos) << last;
+  const std::vector<StoredLoot> again = StoredLootAroundTheHouse(Storage());
+  EXPECT_EQ(again.size(), 4u) << "no item stored twice";
+  const std::map<int32_t, StoredLoot> byId = ById(again);
+  for (const auto& [id, loot] : stored) {
+    SCOPED_TRACE(loot.type + " " + std::to_string(id));
+    const auto found = byId.find(id);
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.type, loot.type);
+    EXPECT_FLOAT_EQ(found->second.x, loot.x);
+    EXPECT_FLOAT_EQ(found->second.z, loot.z);
+  }
+}
+
+// The initial spawn fills the house's points with hammers and beans in a
+// mix that differs from run to run, so the wait is for the hammers first
+// stored and no beans, not for a number of hammers.
+TEST_F(EconomyStorageProcess, AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheFiles) {
+  // The beans live a second or two and are not restocked during the run.
   Replace(Types(), "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>3600</lifetime>\n\t\t<restock>0</restock>",
           "<type name=\"CannedBeans\">\n\t\t<nominal>2</nominal>\n\t\t<lifetime>1</lifetime>\n\t\t<restock>100000</restock>");
-  // The house's cell files are written again only once the save rotation
-  // comes back to them, and the house's loot may lie in more than one cell:
-  // each save writes the report, and the files are read again then.
-  const auto onlyTheHammersStored = [&](const std::string&) {
+  // The start saves every cell at once, before the beans run out; after
+  // that a cell file is written again only when the save rotation comes
+  // back to it (every third rotation for the house's cell), and the house's
+  // loot may lie in more than one cell. Each save writes the report, and
+  // the files are read again then.
+  std::map<int32_t, StoredLoot> hammers;
+  bool beansStored = false;
+  const auto theBeansGoneAndTheHammersKept = [&](const std::string&) {
     const std::vector<StoredLoot> stored = StoredLootAroundTheHouse(Storage());
-    return stored.size() == 3 &&
-           std::all_of(stored.begin(), stored.end(), [](const StoredLoot& loot) { return loot.type == "Hammer"; });
+    std::map<int32_t, StoredLoot> hammersNow;
+    bool beansNow = false;
+    for (const StoredLoot& loot : stored) {
+      if (loot.type == "Hammer") {
+        hammersNow[loot.persistentId] = loot;
+        hammers.emplace(loot.persistentId, loot);
+      } else {
+        beansNow = true;
+      }
+    }
+    beansStored = beansStored || beansNow;
+    return beansStored && !beansNow && !hammers.empty() && hammersNow.size() == hammers.size();
   };
-  RunUntil(onlyTheHammersStored, "the three hammers alone stored around the house", std::chrono::seconds(400));
+  RunUntil(theBeansGoneAndTheHammersKept, "the beans gone from the files and the hammers kept",
+           std::chrono::seconds(600));
+  EXPECT_TRUE(beansStored) << "the first save holds the beans";
   const std::vector<StoredLoot> stored = StoredLootAroundTheHouse(Storage());
-  EXPECT_EQ(stored.size(), 3u);
-  for (const StoredLoot& loot : stored) EXPECT_EQ(loot.type, "Hammer");
+  EXPECT_FALSE(stored.empty());
+  for (const StoredLoot& loot : stored) {
+    EXPECT_EQ(loot.type, "Hammer");
+    EXPECT_TRUE(hammers.contains(loot.persistentId)) << loot.persistentId;
+  }
+  EXPECT_EQ(ById(stored).size(), hammers.size()) << "every hammer is still stored";
 }
 
 }  // namespace economy_storage_process_test

@@ -95,6 +95,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/static_object_creation.h"
+#include "voice/relay/relay_voice_system.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
@@ -202,6 +203,9 @@ int main(int argc, char** argv) {
   game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
   InstallLocationObjectFinder();
+  // The session server's voice system: the relay with the server's own
+  // voice client.
+  InstallServerVoiceSystem();
   static WorldMissionPersons missionPersons;
   InstallMissionPersons(&missionPersons);
   // The mission cycle reaches the missions layer and the World through its

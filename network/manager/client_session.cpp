@@ -53,6 +53,7 @@ class TransportClientSession final : public ClientSession {
   int32_t PlayerId() const override { return client_->GetPlayerId(); }
   int32_t QueuePosition() const override { return client_->GetQueuePosition(); }
   bool SetSilent(bool silent) override { return client_->SetSilent(silent); }
+  Ref<NetChannel> TransportChannel() const override { return client_->GetChannel(); }
   bool LocalAddress(uint32_t& ip, uint16_t& port) const override {
     return client_->GetLocalAddress(ip, port);
   }

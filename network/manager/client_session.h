@@ -13,6 +13,9 @@
 #include <span>
 #include <string>
 
+#include "core/ref_count.h"
+#include "network/transport/net_channel.h"
+
 class ClientTransportControls;
 struct NetTransportConfig;
 
@@ -50,6 +53,9 @@ class ClientSession {
   // The voice client, login-queue place and message pool of the
   // transport; null for a session without them.
   virtual ClientTransportControls* Controls() { return nullptr; }
+  // The transport channel to the server, for traffic beside the game's
+  // messages (voice); null without one.
+  virtual Ref<NetChannel> TransportChannel() const { return {}; }
 };
 
 // The server's own local client's session: made from the transport

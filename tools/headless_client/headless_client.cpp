@@ -54,6 +54,7 @@ class WatchedSession final : public ClientSession {
     return inner_->LocalAddress(ip, port);
   }
   bool SetSilent(bool silent) override { return inner_->SetSilent(silent); }
+  Ref<NetChannel> TransportChannel() const override { return inner_->TransportChannel(); }
 
  private:
   std::unique_ptr<ClientSession> inner_;
@@ -70,6 +71,7 @@ HeadlessClient::HeadlessClient(HeadlessClientOptions options) : options_(std::mo
 }
 
 HeadlessClient::~HeadlessClient() {
+  voice_.Stop();
   client_.reset();
   if (!ownDataFolder_.empty()) {
     std::error_code error;
@@ -211,6 +213,11 @@ bool HeadlessClient::SendRaw(std::span<const uint8_t> bytes) {
   if (!client_ || !client_->HasSession() || session_ == nullptr) return false;
   int32_t messageId = -1;
   return session_->Send(bytes, messageId, network_send_flag::kGuaranteed);
+}
+
+bool HeadlessClient::StartVoice() {
+  if (!client_ || !client_->HasSession() || session_ == nullptr) return false;
+  return voice_.Start(session_->TransportChannel(), session_->PlayerId());
 }
 
 bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {

@@ -30,6 +30,7 @@
 #include "network/manager/network_client.h"
 #include "network/messages/script_value.h"
 #include "tools/headless_client/headless_signatures.h"
+#include "tools/headless_client/headless_voice.h"
 
 struct HeadlessClientOptions {
   std::string name = "Survivor";
@@ -116,6 +117,10 @@ class HeadlessClient final : public NetworkClientOwner,
   void Disconnect();
   // Hands the bytes to the session as they are, for bad-input tests.
   bool SendRaw(std::span<const uint8_t> bytes);
+  // Starts the client's voice on its session's channel, as its player;
+  // false before the login.
+  bool StartVoice();
+  HeadlessVoice& Voice() { return voice_; }
 
   LauncherStepSettings& Step(LauncherStep step) { return steps_[Index(step)].settings; }
   PreloadChoice& Preload() { return preload_; }
@@ -249,4 +254,5 @@ class HeadlessClient final : public NetworkClientOwner,
   std::vector<std::string> unreadableVariables_;
   HeadlessSignatureSet signatureSet_;
   std::unique_ptr<HeadlessSignatureAnswers> signatures_;
+  HeadlessVoice voice_;
 };

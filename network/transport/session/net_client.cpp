@@ -359,6 +359,11 @@ int32_t NetClient::GetPlayerId() const {
   return playerId_;
 }
 
+Ref<NetChannel> NetClient::GetChannel() const {
+  std::lock_guard guard(lock_);
+  return channel_;
+}
+
 int32_t NetClient::GetProposedIdBase() const {
   std::lock_guard guard(lock_);
   return proposedIdBase_;

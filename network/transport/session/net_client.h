@@ -194,6 +194,9 @@ class NetClient final : public NetSessionClient,
   bool SetSilent(bool silent);
 
   int32_t GetPlayerId() const;
+  // The channel to the server, null before the login; the voice client
+  // of a process without the global one (a test client) rides on it.
+  Ref<NetChannel> GetChannel() const;
   // The first id of the range the last Connect asked for.
   int32_t GetProposedIdBase() const;
   int32_t GetLoginResult() const;

@@ -60,8 +60,6 @@ TEST(SampleLootProcess, TheInitialLootLiesInTheSmallHouse) {
 TEST(SampleLootProcess, AFirstStartNamesFilesAsOnDiskAndFailsOnNoFileThatIsOnlyAbsent) {
   TempDir dir;
   CopySample(dir);
-  // Whole, as scripts/run puts it together.
-  fs::copy_file(SampleFolder() / "VornSetting.xml", dir.File("VornSetting.xml"));
   ServerProcess server(dir.Path(), SampleArguments());
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();

@@ -224,10 +224,12 @@ inline std::optional<fs::path> FindFile(const fs::path& folder, const std::strin
   return std::nullopt;
 }
 
-// The sample data the server reads (configuration, banks, signatures, the
-// mod, the script projects), copied so that the run leaves the source tree untouched.
+// The sample data the server reads (configuration, engine settings, banks,
+// signatures, the mod, the script projects), whole as scripts/run puts it
+// together, copied so that the run leaves the source tree untouched.
 inline void CopySample(const TempDir& dir) {
   fs::copy_file(SampleFolder() / "server.cfg", dir.File("server.cfg"));
+  fs::copy_file(SampleFolder() / "VornSetting.xml", dir.File("VornSetting.xml"));
   fs::copy_file(SampleFolder() / "Vorn.gproj", dir.File("Vorn.gproj"));
   for (const char* folder :
        {"dta", "addons", "samplemod", "Keys", "scripts", "engine", "mpmissions"}) {

@@ -16,65 +16,100 @@ namespace {
 constexpr uint8_t kEntryClass = 0;
 constexpr uint8_t kEntryValue = 1;
 constexpr uint8_t kEntryArray = 2;
+// The most a compressed count takes.
+constexpr size_t kCompressedBytes = 5;
+// A class body's own bytes: no base name, its count, its end offset.
+constexpr size_t kBodyBytes = 1 + kCompressedBytes + 4;
+// The head (magic, 0, version, variables offset) and the empty variables.
+constexpr size_t kFileBytes = 16 + 4;
+// A class of up to this many members is searched member by member.
+constexpr uint32_t kScannedMembers = 8;
 
-uint32_t NameKey(const char* name) {
-  uint32_t key = 2166136261u;
-  for (const char* c = name; *c != '\0'; ++c) key = (key ^ static_cast<uint8_t>(FoldAsciiCase(*c))) * 16777619u;
-  return key;
-}
-
-bool SameName(const std::string& held, const char* wanted) {
+// A name's key, the same for names that differ only in the case of their
+// ASCII letters: eight characters at a time, each with bit 5 set.
+uint32_t NameKey(const char* name, size_t size) {
+  constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
   size_t i = 0;
-  for (; i < held.size() && wanted[i] != '\0'; ++i) {
-    if (FoldAsciiCase(held[i]) != FoldAsciiCase(wanted[i])) return false;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, name + i, 8);
+    hash = (hash ^ (word | kCaseBits)) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
   }
-  return i == held.size() && wanted[i] == '\0';
+  if (i < size) {
+    uint64_t word = 0;
+    std::memcpy(&word, name + i, size - i);
+    hash = (hash ^ (word | (kCaseBits >> (8 * (8 - (size - i)))))) * 0xFF51AFD7ED558CCDull;
+  }
+  hash ^= hash >> 32;
+  return static_cast<uint32_t>(hash);
 }
 
-void PutByte(std::vector<uint8_t>& bytes, uint8_t byte) { bytes.push_back(byte); }
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-  const uint8_t little[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  bytes.insert(bytes.end(), little, little + 4);
+bool SameName(const char* held, size_t size, const char* wanted) {
+  for (size_t i = 0; i < size; ++i) {
+    if (wanted[i] == '\0' || FoldAsciiCase(held[i]) != FoldAsciiCase(wanted[i])) return false;
+  }
+  return wanted[size] == '\0';
 }
 
-void Put64(std::vector<uint8_t>& bytes, uint64_t value) {
-  Put32(bytes, static_cast<uint32_t>(value));
-  Put32(bytes, static_cast<uint32_t>(value >> 32));
+size_t SlotHash(int32_t node, uint32_t nameKey) {
+  return static_cast<size_t>((nameKey ^ (static_cast<uint32_t>(node) * 0x9E3779B1u)) * 0x85EBCA6Bu);
 }
 
-void PutFloat(std::vector<uint8_t>& bytes, float value) {
+// Writing at a cursor that has room.
+void PutByte(uint8_t*& at, uint8_t byte) { *at++ = byte; }
+
+void Put32(uint8_t*& at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+  at[2] = static_cast<uint8_t>(value >> 16);
+  at[3] = static_cast<uint8_t>(value >> 24);
+  at += 4;
+}
+
+void Put64(uint8_t*& at, uint64_t value) {
+  Put32(at, static_cast<uint32_t>(value));
+  Put32(at, static_cast<uint32_t>(value >> 32));
+}
+
+void PutFloat(uint8_t*& at, float value) {
   uint32_t raw = 0;
   std::memcpy(&raw, &value, sizeof raw);
-  Put32(bytes, raw);
+  Put32(at, raw);
 }
 
 // A text with its closing zero byte.
-void PutText(std::vector<uint8_t>& bytes, const char* text, size_t size) {
-  bytes.insert(bytes.end(), text, text + size);
-  bytes.push_back(0);
+void PutText(uint8_t*& at, const char* text, size_t size) {
+  std::memcpy(at, text, size + 1);
+  at += size + 1;
 }
-void PutText(std::vector<uint8_t>& bytes, const std::string& text) { PutText(bytes, text.data(), text.size()); }
 
-void PutCompressed(std::vector<uint8_t>& bytes, uint32_t value) {
+void PutCompressed(uint8_t*& at, uint32_t value) {
   while (value >= 0x80) {
-    bytes.push_back(static_cast<uint8_t>(value | 0x80));
+    *at++ = static_cast<uint8_t>(value | 0x80);
     value >>= 7;
   }
-  bytes.push_back(static_cast<uint8_t>(value));
+  *at++ = static_cast<uint8_t>(value);
 }
 
-// A place for an offset, filled in later with where the file then ends.
-size_t Placeholder(std::vector<uint8_t>& bytes) {
-  const size_t at = bytes.size();
-  Put32(bytes, 0);
-  return at;
+// Fills the offset at field with where the cursor stands.
+void Patch(uint8_t* field, const uint8_t* at, const uint8_t* base) {
+  uint8_t* cursor = field;
+  Put32(cursor, static_cast<uint32_t>(at - base));
 }
 
-void Patch(std::vector<uint8_t>& bytes, size_t at, size_t base) {
-  const auto offset = static_cast<uint32_t>(bytes.size() - base);
-  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(offset >> (8 * i));
+// Appending to an array's items.
+void AppendBytes(std::vector<uint8_t>& items, const void* bytes, size_t size) {
+  const auto* const data = static_cast<const uint8_t*>(bytes);
+  items.insert(items.end(), data, data + size);
+}
+
+void Append32(std::vector<uint8_t>& items, uint32_t value) {
+  uint8_t little[4];
+  uint8_t* at = little;
+  Put32(at, value);
+  AppendBytes(items, little, sizeof little);
 }
 
 }  // namespace
@@ -92,19 +127,20 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
   void AddFloat(const char* name, float value) override {
     // A float goes to the end, as the configuration class puts it.
     DeleteMember(name);
-    tree_.Append(node_, name, NameKey(name), Kind::kFloat).real = value;
+    const size_t size = std::strlen(name);
+    tree_.Append(node_, name, size, NameKey(name, size), Kind::kFloat).real = value;
   }
   void Add(const char* name, const char* value) override {
-    const uint32_t key = NameKey(name);
-    const int32_t found = tree_.Find(node_, name, key);
-    Member* member = nullptr;
-    if (found < 0) {
-      member = &tree_.Append(node_, name, key, Kind::kText);
-    } else if (IsValue(tree_.members_[static_cast<size_t>(found)].kind)) {
-      member = &tree_.members_[static_cast<size_t>(found)];
-      member->kind = Kind::kText;
-    }
-    if (member != nullptr) member->text.assign(value != nullptr ? value : "");
+    Member* const member = Value(name, Kind::kText);
+    if (member == nullptr) return;
+    const char* const text = value != nullptr ? value : "";
+    const size_t size = std::strlen(text);
+    const uint32_t at = tree_.Keep(text, size);
+    // Found again, the member is the same element: Keep may move the
+    // characters, not the members.
+    member->textAt = at;
+    member->textSize = static_cast<uint32_t>(size);
+    tree_.bound_ += size + 1;
   }
   std::unique_ptr<ClassEntry> AddArray(const char* name) override;
   std::unique_ptr<ClassEntry> AddClass(const char* name, bool forceNew) override {
@@ -117,7 +153,7 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
     return node >= 0 ? tree_.ClassOf(node) : nullptr;
   }
   void DeleteMember(const char* name) override {
-    const int32_t found = tree_.Find(node_, name, NameKey(name));
+    const int32_t found = tree_.Find(node_, name, NameKey(name, std::strlen(name)));
     if (found >= 0) tree_.Remove(node_, found);
   }
 
@@ -125,21 +161,24 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
   static bool IsValue(Kind kind) {
     return kind == Kind::kInt || kind == Kind::kInt64 || kind == Kind::kFloat || kind == Kind::kText;
   }
-  // A value added again takes the old one's place.
-  void SetNumber(const char* name, Kind kind, int64_t value) {
-    const uint32_t key = NameKey(name);
+  // A new value member, or the value member of that name, which a value
+  // added again replaces in its place; null over a class or an array.
+  Member* Value(const char* name, Kind kind) {
+    const size_t size = std::strlen(name);
+    const uint32_t key = NameKey(name, size);
     const int32_t found = tree_.Find(node_, name, key);
-    Member* member = nullptr;
-    if (found < 0) {
-      member = &tree_.Append(node_, name, key, kind);
-    } else if (IsValue(tree_.members_[static_cast<size_t>(found)].kind)) {
-      member = &tree_.members_[static_cast<size_t>(found)];
-      member->kind = kind;
-    }
-    if (member != nullptr) member->number = value;
+    if (found < 0) return &tree_.Append(node_, name, size, key, kind);
+    Member& member = tree_.members_[static_cast<size_t>(found)];
+    if (!IsValue(member.kind)) return nullptr;
+    member.kind = kind;
+    return &member;
+  }
+  void SetNumber(const char* name, Kind kind, int64_t value) {
+    if (Member* const member = Value(name, kind)) member->number = value;
   }
   int32_t ClassNode(const char* name, bool forceNew) {
-    const uint32_t key = NameKey(name);
+    const size_t size = std::strlen(name);
+    const uint32_t key = NameKey(name, size);
     if (!forceNew) {
       const int32_t found = tree_.Find(node_, name, key);
       if (found >= 0) {
@@ -148,7 +187,7 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
       }
     }
     const int32_t node = tree_.NewNode();
-    tree_.Append(node_, name, key, Kind::kClass).node = node;
+    tree_.Append(node_, name, size, key, Kind::kClass).node = node;
     return node;
   }
 
@@ -159,56 +198,69 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
 // An array member: its items are written as they come.
 class BinarizedSaveTree::ArrayView final : public ClassEntry {
  public:
-  ArrayView(BinarizedSaveTree& tree, int32_t member) : tree_(tree), member_(member) {}
+  ArrayView(BinarizedSaveTree& tree, int32_t array) : tree_(tree), array_(array) {}
   void ReserveItems(int count) override {
     if (count > 0) Items().reserve(Items().size() + static_cast<size_t>(count) * 5);
   }
   void AddValue(const char* value) override {
     const char* const text = value != nullptr ? value : "";
-    PutByte(Items(), static_cast<uint8_t>(kParamValueText));
-    PutText(Items(), text, std::strlen(text));
-    ++Array().itemCount;
+    const size_t size = std::strlen(text);
+    Items().push_back(static_cast<uint8_t>(kParamValueText));
+    AppendBytes(Items(), text, size + 1);
+    Added(size + 2);
   }
   void AddValue(int64_t value) override {
-    PutByte(Items(), static_cast<uint8_t>(kParamValueInt64));
-    Put64(Items(), static_cast<uint64_t>(value));
-    ++Array().itemCount;
+    Items().push_back(static_cast<uint8_t>(kParamValueInt64));
+    Append32(Items(), static_cast<uint32_t>(value));
+    Append32(Items(), static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
+    Added(9);
   }
   void AddValue(int32_t value) override {
-    PutByte(Items(), static_cast<uint8_t>(kParamValueInt));
-    Put32(Items(), static_cast<uint32_t>(value));
-    ++Array().itemCount;
+    Items().push_back(static_cast<uint8_t>(kParamValueInt));
+    Append32(Items(), static_cast<uint32_t>(value));
+    Added(5);
   }
   void AddValue(float value) override {
-    PutByte(Items(), static_cast<uint8_t>(kParamValueFloat));
-    PutFloat(Items(), value);
-    ++Array().itemCount;
+    uint32_t raw = 0;
+    std::memcpy(&raw, &value, sizeof raw);
+    Items().push_back(static_cast<uint8_t>(kParamValueFloat));
+    Append32(Items(), raw);
+    Added(5);
   }
 
  private:
-  Member& Array() { return tree_.members_[static_cast<size_t>(member_)]; }
-  std::vector<uint8_t>& Items() { return Array().items; }
+  std::vector<uint8_t>& Items() { return tree_.arrays_[static_cast<size_t>(array_)].items; }
+  void Added(size_t bytes) {
+    ++tree_.arrays_[static_cast<size_t>(array_)].count;
+    tree_.bound_ += bytes;
+  }
 
   BinarizedSaveTree& tree_;
-  const int32_t member_;
+  const int32_t array_;
 };
 
 std::unique_ptr<ClassEntry> BinarizedSaveTree::ClassView::AddArray(const char* name) {
-  const uint32_t key = NameKey(name);
+  const size_t size = std::strlen(name);
+  const uint32_t key = NameKey(name, size);
   const int32_t found = tree_.Find(node_, name, key);
-  if (found < 0) {
-    tree_.Append(node_, name, key, Kind::kArray);
-    return std::make_unique<ArrayView>(tree_, static_cast<int32_t>(tree_.usedMembers_ - 1));
+  if (found >= 0) {
+    const Member& member = tree_.members_[static_cast<size_t>(found)];
+    // An array added again starts empty; over another member nothing is added.
+    if (member.kind != Kind::kArray) return std::make_unique<ClassEntry>();
+    Array& array = tree_.arrays_[static_cast<size_t>(member.array)];
+    array.items.clear();
+    array.count = 0;
+    return std::make_unique<ArrayView>(tree_, member.array);
   }
-  Member& member = tree_.members_[static_cast<size_t>(found)];
-  // An array added again starts empty; over another member nothing is added.
-  if (member.kind != Kind::kArray) return std::make_unique<ClassEntry>();
-  member.items.clear();
-  member.itemCount = 0;
-  return std::make_unique<ArrayView>(tree_, found);
+  if (tree_.usedArrays_ == tree_.arrays_.size()) tree_.arrays_.emplace_back();
+  const auto array = static_cast<int32_t>(tree_.usedArrays_++);
+  tree_.arrays_[static_cast<size_t>(array)].items.clear();
+  tree_.arrays_[static_cast<size_t>(array)].count = 0;
+  tree_.Append(node_, name, size, key, Kind::kArray).array = array;
+  return std::make_unique<ArrayView>(tree_, array);
 }
 
-BinarizedSaveTree::BinarizedSaveTree() { NewNode(); }
+BinarizedSaveTree::BinarizedSaveTree() { Clear(); }
 
 BinarizedSaveTree::~BinarizedSaveTree() = default;
 
@@ -216,34 +268,40 @@ std::unique_ptr<ClassEntry> BinarizedSaveTree::GetRoot() { return std::make_uniq
 
 void BinarizedSaveTree::Clear() {
   usedMembers_ = 0;
+  usedArrays_ = 0;
   usedSlots_ = 0;
+  chars_.clear();
   // The slots of the saves before are stale from now on.
   if (++save_ == 0) {
     slots_.assign(slots_.size(), Slot{});
     save_ = 1;
   }
   nodes_.clear();
+  bound_ = kFileBytes;
   NewNode();
+  nodes_.front().indexed = true;
+  nodes_.front().newest = true;
 }
 
 int32_t BinarizedSaveTree::NewNode() {
   nodes_.emplace_back();
   const auto node = static_cast<int32_t>(nodes_.size() - 1);
   if (views_.size() < nodes_.size()) views_.push_back(std::make_unique<ClassView>(*this, node));
+  bound_ += kBodyBytes;
   return node;
 }
 
 BinarizedSaveTree::ClassView* BinarizedSaveTree::ClassOf(int32_t node) { return views_[static_cast<size_t>(node)].get(); }
 
-namespace binarized_save_tree {
-namespace {
-
-size_t SlotHash(int32_t node, uint32_t nameKey) {
-  return static_cast<size_t>((nameKey ^ (static_cast<uint32_t>(node) * 0x9E3779B1u)) * 0x85EBCA6Bu);
+uint32_t BinarizedSaveTree::Keep(const char* text, size_t size) {
+  const auto at = static_cast<uint32_t>(chars_.size());
+  chars_.insert(chars_.end(), text, text + size + 1);
+  return at;
 }
 
-}  // namespace
-}  // namespace binarized_save_tree
+bool BinarizedSaveTree::IsNamed(const Member& member, const char* name) const {
+  return SameName(Chars(member.nameAt), member.nameSize, name);
+}
 
 BinarizedSaveTree::Slot* BinarizedSaveTree::FindSlot(int32_t node, const char* name, uint32_t nameKey) {
   if (slots_.empty()) return nullptr;
@@ -251,14 +309,22 @@ BinarizedSaveTree::Slot* BinarizedSaveTree::FindSlot(int32_t node, const char* n
   for (size_t at = SlotHash(node, nameKey) & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.save != save_) return &slot;
-    if (slot.node == node && slot.nameKey == nameKey &&
-        SameName(members_[static_cast<size_t>(slot.member)].name, name)) {
+    if (slot.node == node && slot.nameKey == nameKey && IsNamed(members_[static_cast<size_t>(slot.member)], name)) {
       return &slot;
     }
   }
 }
 
 int32_t BinarizedSaveTree::Find(int32_t node, const char* name, uint32_t nameKey) {
+  const Node& owner = nodes_[static_cast<size_t>(node)];
+  if (!owner.indexed) {
+    for (int32_t at = owner.first; at >= 0;) {
+      const Member& member = members_[static_cast<size_t>(at)];
+      if (member.kind != Kind::kRemoved && member.nameKey == nameKey && IsNamed(member, name)) return at;
+      at = member.next;
+    }
+    return -1;
+  }
   const Slot* const slot = FindSlot(node, name, nameKey);
   return slot != nullptr && slot->save == save_ ? slot->member : -1;
 }
@@ -275,28 +341,39 @@ void BinarizedSaveTree::Index(int32_t node, int32_t member) {
     }
   }
   const Member& added = members_[static_cast<size_t>(member)];
-  Slot* const slot = FindSlot(node, added.name.c_str(), added.nameKey);
-  // A class forced anew under a name it holds is found by the first one.
-  if (slot->save == save_) return;
+  Slot* const slot = FindSlot(node, Chars(added.nameAt), added.nameKey);
+  if (slot->save == save_) {
+    if (nodes_[static_cast<size_t>(node)].newest) slot->member = member;
+    return;
+  }
   *slot = Slot{save_, node, added.nameKey, member};
   ++usedSlots_;
 }
 
-// The next own member of the name, if any, takes the removed one's place.
+// Another own member of the name, if any, takes the removed one's place:
+// the next one, or in the root the newest one left.
 void BinarizedSaveTree::Unindex(int32_t node, int32_t member) {
   const Member& removed = members_[static_cast<size_t>(member)];
-  Slot* const slot = FindSlot(node, removed.name.c_str(), removed.nameKey);
+  const char* const name = Chars(removed.nameAt);
+  Slot* const slot = FindSlot(node, name, removed.nameKey);
   if (slot == nullptr || slot->save != save_ || slot->member != member) return;
-  for (int32_t at = removed.next; at >= 0; at = members_[static_cast<size_t>(at)].next) {
-    const Member& later = members_[static_cast<size_t>(at)];
-    if (later.kind != Kind::kRemoved && later.nameKey == removed.nameKey && SameName(later.name, removed.name.c_str())) {
-      slot->member = at;
-      return;
-    }
+  const bool newest = nodes_[static_cast<size_t>(node)].newest;
+  int32_t heir = -1;
+  for (int32_t at = newest ? nodes_[static_cast<size_t>(node)].first : removed.next; at >= 0;
+       at = members_[static_cast<size_t>(at)].next) {
+    const Member& other = members_[static_cast<size_t>(at)];
+    if (at == member || other.kind == Kind::kRemoved || other.nameKey != removed.nameKey || !IsNamed(other, name))
+      continue;
+    heir = at;
+    if (!newest) break;
+  }
+  if (heir >= 0) {
+    slot->member = heir;
+    return;
   }
   // Open addressing without tombstones: the slots after it are placed again.
   const size_t mask = slots_.size() - 1;
-  size_t hole = static_cast<size_t>(slot - slots_.data());
+  const auto hole = static_cast<size_t>(slot - slots_.data());
   slots_[hole].save = 0;
   --usedSlots_;
   for (size_t at = (hole + 1) & mask; slots_[at].save == save_; at = (at + 1) & mask) {
@@ -307,20 +384,16 @@ void BinarizedSaveTree::Unindex(int32_t node, int32_t member) {
   }
 }
 
-BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const char* name, uint32_t nameKey, Kind kind) {
+BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const char* name, size_t nameSize,
+                                                     uint32_t nameKey, Kind kind) {
   if (usedMembers_ == members_.size()) members_.emplace_back();
   const auto index = static_cast<int32_t>(usedMembers_++);
   Member& member = members_[static_cast<size_t>(index)];
+  member = Member{};
   member.kind = kind;
   member.nameKey = nameKey;
-  member.name.assign(name);
-  member.number = 0;
-  member.real = 0.0f;
-  member.text.clear();
-  member.items.clear();
-  member.itemCount = 0;
-  member.node = -1;
-  member.next = -1;
+  member.nameAt = Keep(name, nameSize);
+  member.nameSize = static_cast<uint32_t>(nameSize);
   Node& owner = nodes_[static_cast<size_t>(node)];
   if (owner.last >= 0) {
     members_[static_cast<size_t>(owner.last)].next = index;
@@ -329,12 +402,22 @@ BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const char* n
   }
   owner.last = index;
   ++owner.count;
-  Index(node, index);
-  return member;
+  // Its kind byte, value kind, name and zero, and at most eight value bytes
+  // or a body offset or an array count.
+  bound_ += 2 + nameSize + 1 + 8;
+  if (owner.indexed) {
+    Index(node, index);
+  } else if (owner.count > kScannedMembers) {
+    owner.indexed = true;
+    for (int32_t at = owner.first; at >= 0; at = members_[static_cast<size_t>(at)].next) {
+      if (members_[static_cast<size_t>(at)].kind != Kind::kRemoved) Index(node, at);
+    }
+  }
+  return members_[static_cast<size_t>(index)];
 }
 
 void BinarizedSaveTree::Remove(int32_t node, int32_t member) {
-  Unindex(node, member);
+  if (nodes_[static_cast<size_t>(node)].indexed) Unindex(node, member);
   members_[static_cast<size_t>(member)].kind = Kind::kRemoved;
   --nodes_[static_cast<size_t>(node)].count;
 }
@@ -348,79 +431,90 @@ bool BinarizedSaveTree::SaveStream(QOStream& out, bool binarized) {
 }
 
 bool BinarizedSaveTree::Write(std::vector<uint8_t>& bytes) const {
-  const size_t base = bytes.size();
-  Put32(bytes, static_cast<uint32_t>(kParamBinMagic));
-  Put32(bytes, 0);
-  Put32(bytes, static_cast<uint32_t>(kParamBinVersion));
-  const size_t variables = Placeholder(bytes);
-  if (!WriteBody(0, 0, bytes, base)) {
-    bytes.resize(base);
+  const size_t start = bytes.size();
+  bytes.resize(start + bound_);
+  uint8_t* const base = bytes.data() + start;
+  uint8_t* at = base;
+  Put32(at, static_cast<uint32_t>(kParamBinMagic));
+  Put32(at, 0);
+  Put32(at, static_cast<uint32_t>(kParamBinVersion));
+  uint8_t* const variables = at;
+  Put32(at, 0);
+  if (!WriteBody(0, 0, at, base)) {
+    bytes.resize(start);
     return false;
   }
-  Patch(bytes, variables, base);
+  Patch(variables, at, base);
   // No evaluator variables.
-  Put32(bytes, 0);
+  Put32(at, 0);
+  bytes.resize(static_cast<size_t>(at - bytes.data()));
   return true;
 }
 
-bool BinarizedSaveTree::WriteBody(int32_t node, int depth, std::vector<uint8_t>& bytes, size_t base) const {
+bool BinarizedSaveTree::WriteBody(int32_t node, int depth, uint8_t*& at, uint8_t* base) const {
   if (depth > kParamBinMaxNesting) {
     ErrF("Classes nested deeper than %d cannot be stored", kParamBinMaxNesting);
     return false;
   }
   const Node& body = nodes_[static_cast<size_t>(node)];
   // No base class.
-  PutText(bytes, "", 0);
-  PutCompressed(bytes, body.count);
-  for (int32_t at = body.first; at >= 0; at = members_[static_cast<size_t>(at)].next) {
-    const Member& member = members_[static_cast<size_t>(at)];
+  PutByte(at, 0);
+  PutCompressed(at, body.count);
+  for (int32_t index = body.first; index >= 0; index = members_[static_cast<size_t>(index)].next) {
+    const Member& member = members_[static_cast<size_t>(index)];
+    const char* const name = Chars(member.nameAt);
     switch (member.kind) {
       case Kind::kRemoved:
         continue;
       case Kind::kClass:
-        PutByte(bytes, kEntryClass);
-        PutText(bytes, member.name);
-        member.bodyOffsetAt = Placeholder(bytes);
+        PutByte(at, kEntryClass);
+        PutText(at, name, member.nameSize);
+        member.bodyOffsetAt = static_cast<uint32_t>(at - base);
+        Put32(at, 0);
         continue;
-      case Kind::kArray:
-        PutByte(bytes, kEntryArray);
-        PutText(bytes, member.name);
-        PutCompressed(bytes, member.itemCount);
-        bytes.insert(bytes.end(), member.items.begin(), member.items.end());
+      case Kind::kArray: {
+        const Array& array = arrays_[static_cast<size_t>(member.array)];
+        PutByte(at, kEntryArray);
+        PutText(at, name, member.nameSize);
+        PutCompressed(at, array.count);
+        if (!array.items.empty()) std::memcpy(at, array.items.data(), array.items.size());
+        at += array.items.size();
         continue;
+      }
       case Kind::kInt:
-        PutByte(bytes, kEntryValue);
-        PutByte(bytes, static_cast<uint8_t>(kParamValueInt));
-        PutText(bytes, member.name);
-        Put32(bytes, static_cast<uint32_t>(member.number));
+        PutByte(at, kEntryValue);
+        PutByte(at, static_cast<uint8_t>(kParamValueInt));
+        PutText(at, name, member.nameSize);
+        Put32(at, static_cast<uint32_t>(member.number));
         continue;
       case Kind::kInt64:
-        PutByte(bytes, kEntryValue);
-        PutByte(bytes, static_cast<uint8_t>(kParamValueInt64));
-        PutText(bytes, member.name);
-        Put64(bytes, static_cast<uint64_t>(member.number));
+        PutByte(at, kEntryValue);
+        PutByte(at, static_cast<uint8_t>(kParamValueInt64));
+        PutText(at, name, member.nameSize);
+        Put64(at, static_cast<uint64_t>(member.number));
         continue;
       case Kind::kFloat:
-        PutByte(bytes, kEntryValue);
-        PutByte(bytes, static_cast<uint8_t>(kParamValueFloat));
-        PutText(bytes, member.name);
-        PutFloat(bytes, member.real);
+        PutByte(at, kEntryValue);
+        PutByte(at, static_cast<uint8_t>(kParamValueFloat));
+        PutText(at, name, member.nameSize);
+        PutFloat(at, member.real);
         continue;
       case Kind::kText:
-        PutByte(bytes, kEntryValue);
-        PutByte(bytes, static_cast<uint8_t>(kParamValueText));
-        PutText(bytes, member.name);
-        PutText(bytes, member.text);
+        PutByte(at, kEntryValue);
+        PutByte(at, static_cast<uint8_t>(kParamValueText));
+        PutText(at, name, member.nameSize);
+        PutText(at, Chars(member.textAt), member.textSize);
         continue;
     }
   }
-  const size_t end = Placeholder(bytes);
-  for (int32_t at = body.first; at >= 0; at = members_[static_cast<size_t>(at)].next) {
-    const Member& member = members_[static_cast<size_t>(at)];
+  uint8_t* const end = at;
+  Put32(at, 0);
+  for (int32_t index = body.first; index >= 0; index = members_[static_cast<size_t>(index)].next) {
+    const Member& member = members_[static_cast<size_t>(index)];
     if (member.kind != Kind::kClass) continue;
-    Patch(bytes, member.bodyOffsetAt, base);
-    if (!WriteBody(member.node, depth + 1, bytes, base)) return false;
+    Patch(base + member.bodyOffsetAt, at, base);
+    if (!WriteBody(member.node, depth + 1, at, base)) return false;
   }
-  Patch(bytes, end, base);
+  Patch(end, at, base);
   return true;
 }

@@ -9,12 +9,13 @@
 // Members change as they do in a configuration class: an integer or text
 // added again under a name (names compare without regard to ASCII case)
 // takes the place of the old value, a float goes to the end, a class added
-// again is the same class unless a new one is forced, and a class cannot
-// be opened over a value. Nothing can be read back while saving.
+// again is the same class unless a new one is forced (of classes forced
+// under one name, the root finds the newest, another class the first), and
+// a class cannot be opened over a value. Nothing can be read back while
+// saving.
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "config/class_db.h"
@@ -37,25 +38,37 @@ class BinarizedSaveTree final : public ClassDb {
 
  private:
   enum class Kind : uint8_t { kInt, kInt64, kFloat, kText, kArray, kClass, kRemoved };
+  // Names and texts lie in one character array, each closed by a zero.
   struct Member {
     Kind kind = Kind::kInt;
     uint32_t nameKey = 0;
-    std::string name;
+    uint32_t nameAt = 0;
+    uint32_t nameSize = 0;
+    uint32_t textAt = 0;
+    uint32_t textSize = 0;
     int64_t number = 0;
     float real = 0.0f;
-    std::string text;
-    // An array's items, already in their binarized form.
-    std::vector<uint8_t> items;
-    uint32_t itemCount = 0;
+    int32_t array = -1;
     int32_t node = -1;
     int32_t next = -1;
     // Where a class member's body offset goes while the file is written.
-    mutable size_t bodyOffsetAt = 0;
+    mutable uint32_t bodyOffsetAt = 0;
+  };
+  // An array's items, already in their binarized form.
+  struct Array {
+    std::vector<uint8_t> items;
+    uint32_t count = 0;
   };
   struct Node {
     int32_t first = -1;
     int32_t last = -1;
     uint32_t count = 0;
+    // A class of a few members is searched member by member; one of more
+    // has its members in the slots below.
+    bool indexed = false;
+    // The root finds a name's newest member, the other classes its first,
+    // as the configuration tree's root and classes do.
+    bool newest = false;
   };
   class ClassView;
   class ArrayView;
@@ -63,14 +76,16 @@ class BinarizedSaveTree final : public ClassDb {
   int32_t NewNode();
   // The first own member of that name, -1 when none.
   int32_t Find(int32_t node, const char* name, uint32_t nameKey);
-  Member& Append(int32_t node, const char* name, uint32_t nameKey, Kind kind);
+  Member& Append(int32_t node, const char* name, size_t nameSize, uint32_t nameKey, Kind kind);
   void Remove(int32_t node, int32_t member);
   ClassView* ClassOf(int32_t node);
-  bool WriteBody(int32_t node, int depth, std::vector<uint8_t>& bytes, size_t base) const;
+  // Writes at the cursor, which the caller made room for.
+  bool WriteBody(int32_t node, int depth, uint8_t*& at, uint8_t* base) const;
 
-  // The first member of each name in its class, by class and name key:
-  // objects write dozens of members into one class, each name looked for
-  // before it is added. A slot is used when it holds this save's number.
+  // The first member of each name in its class, by class and name key,
+  // for classes of more than a few members: objects write dozens of members
+  // into one class, each name looked for before it is added. A slot is used
+  // when it holds this save's number.
   struct Slot {
     uint32_t save = 0;
     int32_t node = 0;
@@ -81,8 +96,17 @@ class BinarizedSaveTree final : public ClassDb {
   void Index(int32_t node, int32_t member);
   void Unindex(int32_t node, int32_t member);
 
+  uint32_t Keep(const char* text, size_t size);
+  const char* Chars(uint32_t at) const { return chars_.data() + at; }
+  bool IsNamed(const Member& member, const char* name) const;
+
   std::vector<Member> members_;
   size_t usedMembers_ = 0;
+  std::vector<char> chars_;
+  std::vector<Array> arrays_;
+  size_t usedArrays_ = 0;
+  // At least the size of the file the tree writes.
+  size_t bound_ = 0;
   std::vector<Slot> slots_;
   size_t usedSlots_ = 0;
   uint32_t save_ = 1;

@@ -1,6 +1,7 @@
 #include "entities/entity_ai.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -153,9 +154,17 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
           [this](ParamArchive& item, int32_t index) { return userActions_[index].Serialize(item); });
       error != LSOK)
     return error;
+  // Every entity writes the same names: they are made once.
+  static const auto kHandlerListNames = [] {
+    std::array<std::array<char, 64>, kEntityEventCount> names{};
+    for (int32_t event = 0; event < kEntityEventCount; ++event) {
+      std::snprintf(names[static_cast<size_t>(event)].data(), names[static_cast<size_t>(event)].size(),
+                    "EventHandlers%s", kEntityEventNames[event]);
+    }
+    return names;
+  }();
   for (int32_t event = 0; event < kEntityEventCount; ++event) {
-    char name[64];
-    std::snprintf(name, sizeof name, "EventHandlers%s", kEntityEventNames[event]);
+    const char* const name = kHandlerListNames[static_cast<size_t>(event)].data();
     ParamArchiveMember member(archive, name);
     if (!member.IsOpen()) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
     if (const LSError result = handlers_[event].Serialize(member.Child()); result != LSOK) return result;

@@ -147,6 +147,46 @@ const std::vector<Case>& Cases() {
          numbers.Add(2.0f);
          archive.SerializeFloatArray("numbers", numbers, 0);
        }},
+      {"many members, written again and deleted",
+       [](ParamArchive& archive) {
+         const auto names = [](int i) { return "Member" + std::to_string(i); };
+         for (int round = 0; round < 2; ++round) {
+           for (int i = 0; i < 40; i += round + 1) {
+             int32_t value = i * 10 + round;
+             float real = static_cast<float>(value);
+             archive.SerializeInt(names(i).c_str(), value, 0);
+             if (i % 7 == 0) archive.SerializeFloat(("Real" + std::to_string(i)).c_str(), real, 0);
+           }
+         }
+         for (int i = 0; i < 40; i += 3) archive.GetCurrentClass()->DeleteMember(("member" + std::to_string(i)).c_str());
+         for (int i = 0; i < 12; ++i) {
+           ParamArchive child;
+           ASSERT_TRUE(archive.OpenSubclass("same", child, i % 4 == 0));
+           int32_t value = i;
+           child.SerializeInt(names(i).c_str(), value, 0);
+           archive.CloseSubclass(child);
+         }
+         archive.GetCurrentClass()->DeleteMember("SAME");
+         int32_t last = 1;
+         archive.SerializeInt("member3", last, 0);
+       }},
+      {"classes forced anew under one name, then opened again",
+       [](ParamArchive& archive) {
+         // The root finds the newest of them, a class within it the first.
+         const auto reopen = [](ParamArchive& into) {
+           for (int i = 0; i < 4; ++i) {
+             ParamArchive child;
+             ASSERT_TRUE(into.OpenSubclass("same", child, i < 2));
+             int32_t value = i;
+             child.SerializeInt(("m" + std::to_string(i)).c_str(), value, 0);
+             into.CloseSubclass(child);
+           }
+         };
+         reopen(archive);
+         Nested(archive, "outer", reopen);
+         archive.GetCurrentClass()->DeleteMember("same");
+         reopen(archive);
+       }},
       {"a forced new class and a deleted member",
        [](ParamArchive& archive) {
          for (int i = 0; i < 2; ++i) {

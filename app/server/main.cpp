@@ -7,6 +7,7 @@
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
 #include "app/game_config_tables.h"
+#include "config/global_config.h"
 #include "config/param_file.h"
 #include "app/server_start_up.h"
 #include "economy/economy_players.h"
@@ -58,6 +59,7 @@
 #include "game/scripting/person_hands.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
+#include "landscape/config_ammo_values.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_queue_preload.h"
 #include "landscape/network_explosion_world.h"
@@ -290,6 +292,9 @@ int main(int argc, char** argv) {
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();
+  // Their damage values and names come from the configuration's ammunition.
+  static ConfigAmmoValues ammoValues(GlobalConfig());
+  InstallAmmoValues(&ammoValues);
   // It also carries out the players' inventory requests the server let through.
   static game::InventoryRequestExecutor inventoryRequests;
   InstallRequestExecutor(&inventoryRequests);

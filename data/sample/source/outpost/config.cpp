@@ -46,6 +46,7 @@ class CfgVehicles
 		scope = 2;
 		model = "structures\pump";
 		armorStructural = 2;
+		destrType = 2;
 		class HitPoints
 		{
 			class HitMotor
@@ -92,6 +93,16 @@ class CfgVehicles
 				lifeTime = 1;
 			};
 		};
+	};
+};
+class CfgAmmo
+{
+	class OutpostCharge
+	{
+		hit = 60;
+		indirectHit = 40;
+		indirectHitRange = 2;
+		explosive = 1;
 	};
 };
 class CfgNonAIVehicles

@@ -7,6 +7,9 @@
 #include "landscape/hit_info.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "network/manager/network_component.h"
+#include "network/manager/network_halves.h"
+#include "network/manager/network_manager.h"
 #include "network/messages/network_body.h"
 #include "objects/object_link.h"
 
@@ -64,15 +67,18 @@ bool LandscapeClientGame::Apply(ClientGamePart part, int32_t type, NetworkMessag
   }
   Landscape* const landscape = ServerLandscape();
   if (landscape == nullptr) return true;
+  // The objects the message names are this process's client's: read
+  // through it, or the shooter and the object hit would read as none.
+  NetworkComponent* const client = dynamic_cast<NetworkComponent*>(GetNetworkManager().Client());
   if (type == kExplosionDamage) {
     ExplosionDamageMessage body;
-    if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamage(*landscape, body)) {
+    if (ReadNetworkBody(message, client, body) && !ApplyExplosionDamage(*landscape, body)) {
       ReportDropped("Explosion damage");
     }
     return true;
   }
   ExplosionDamageEffectsMessage body;
-  if (ReadNetworkBody(message, nullptr, body) && !ApplyExplosionDamageEffects(*landscape, body)) {
+  if (ReadNetworkBody(message, client, body) && !ApplyExplosionDamageEffects(*landscape, body)) {
     ReportDropped("Explosion effects");
   }
   return true;

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int32_t kHitPartEvent = 19;
+// The server's state while the game runs, as its clients hold it.
+constexpr int32_t kRunningGameState = 6;
 
 const EntityAI* AsEntityAI(const Object& object) {
   return object.IsKindOf(NetworkObjectKind::EntityAI) ? static_cast<const EntityAI*>(&object) : nullptr;
@@ -33,7 +35,10 @@ GameValue VectorValue(const Vector3& v) {
 }  // namespace
 
 bool NetworkExplosionWorld::IsPlaying() const {
-  return NetworkManagerForwarding::Of(GetNetworkManager()).GetClientGameState() == client_state::kPlaying;
+  // The game runs once the own client is in game (its state 10) and the
+  // server's state it holds is the running game (6).
+  const NetworkManagerForwarding& manager = NetworkManagerForwarding::Of(GetNetworkManager());
+  return manager.GetClientState() == client_state::kPlaying && manager.GetClientGameState() == kRunningGameState;
 }
 
 void NetworkExplosionWorld::SendExplosionEffects(Object* shooter, Object* hitEntity, const HitInfo& hit,

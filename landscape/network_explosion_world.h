@@ -11,7 +11,8 @@
 
 class NetworkExplosionWorld final : public ExplosionWorld {
  public:
-  // While the own client plays (its state 10).
+  // While the own client is in game (its state 10) and the game runs
+  // (the server's state 6).
   bool IsPlaying() const override;
   void SendExplosionEffects(Object* shooter, Object* hitEntity, const HitInfo& hit, int32_t component,
                             float damageFactor, float effectsFactor) override;

@@ -9,7 +9,16 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "landscape/config_ammo_values.h"
+#include "landscape/network_explosion_world.h"
+#include "network/formats/system/weapon_fire_messages.h"
 
 #include "entities/entity_type_classes.h"
 #include "landscape/explosion_messages.h"
@@ -32,6 +41,11 @@ namespace explosion_request_loopback_test {
 using vorn::test::LoopbackServer;
 using vorn::test::LoopbackServerOptions;
 using vorn::test::RequestInventoryWorld;
+
+// The first lines say what the first test checks. The second test runs the
+// server's own explosion world and ammunition values: the explosion the
+// check passed goes to the other players as its effects, with the
+// ammunition's name and the place.
 
 // The explosions the Landscape applied, by the effects it would send.
 class RecordingExplosionWorld final : public ExplosionWorld {
@@ -164,6 +178,98 @@ TEST_F(ExplosionRequestLoopbackTest, OnlyAnExplosionOfAnAnnouncedShotOfTheSender
   EXPECT_EQ(explosions_.applied[0].z, 120.0f);
   EXPECT_EQ(loop_.Dropped(annId, request_drop::kRefused), 2u);
   EXPECT_TRUE(loop_.ReportHas("with a number that is not finite dropped"));
+}
+
+class ExplosionEffectsLoopbackTest : public ::testing::Test {
+ protected:
+  ExplosionEffectsLoopbackTest() {
+    const std::string text =
+        "class CfgAmmo { class TestCharge { hit = 60; indirectHit = 40; indirectHitRange = 2; explosive = 1; }; };\n";
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    EXPECT_EQ(config_.ParseStream(in), LSOK);
+    StartServerLandscape();
+    previousWorld_ = InstallExplosionWorld(&explosions_);
+    previousAmmo_ = InstallAmmoValues(&ammo_);
+  }
+  ~ExplosionEffectsLoopbackTest() override {
+    if (loop_.Created()) loop_.LocalClient().SetGame(nullptr);
+    InstallAmmoValues(previousAmmo_);
+    InstallExplosionWorld(previousWorld_);
+    StopServerLandscape();
+  }
+
+  LoopbackServerOptions Options() {
+    storage_.nextCharacter = me_;
+    LoopbackServerOptions options = vorn::test::PersistentMissionOptions(storage_);
+    options.computerName = "explosion-effects";
+    options.processManager = true;
+    options.adjust = [this, mission = options.adjust](ServerEnvironment& environment) {
+      mission(environment);
+      environment.game.inventory = &world_;
+    };
+    return options;
+  }
+  bool Playing(HeadlessClient& client) {
+    const NetworkPlayerInfo* const record = loop_.Server().FindPlayerInfo(LoopbackServer::Id(client));
+    return client.Client()->ClientState() == client_state::kPlaying && record != nullptr &&
+           record->clientState == client_state::kPlaying;
+  }
+
+  ParamFile config_;
+  RequestInventoryWorld world_;
+  const NetworkId me_ = world_.Add(1, RequestInventoryWorld::Kind::Person, {100.0f, 0.0f, 100.0f});
+  vorn::test::LoopbackStorage storage_;
+  NetworkExplosionWorld explosions_;
+  ExplosionWorld* previousWorld_ = nullptr;
+  ConfigAmmoValues ammo_{config_};
+  AmmoValuesSource* previousAmmo_ = nullptr;
+  LandscapeClientGame landscapeGame_{NoClientGame()};
+  LoopbackServer loop_{Options()};
+};
+
+TEST_F(ExplosionEffectsLoopbackTest, AnAppliedExplosionGoesToTheOtherPlayersAsItsEffects) {
+  ASSERT_TRUE(loop_.Create());
+  ASSERT_TRUE(loop_.PumpUntil([&] { return loop_.LocalClient().IsInGame(); }));
+  loop_.LocalClient().SetGame(&landscapeGame_);
+  HeadlessClient& ann = loop_.Connect("Ann", "76561190000000228");
+  ASSERT_TRUE(loop_.PumpUntil([&] {
+    const NetworkPlayerInfo* record = loop_.Server().FindPlayerInfo(LoopbackServer::Id(ann));
+    return Playing(ann) && record != nullptr && record->person == me_;
+  }));
+  HeadlessClient& bob = loop_.Connect("Bob", "76561190000000229");
+  ASSERT_TRUE(loop_.PumpUntil([&] { return Playing(bob); }));
+
+  FixedIdObject person(me_);
+  ClientRequests requests = ann.Requests();
+  FiredShot shot;
+  shot.pos = {100.0f, 1.5f, 100.0f};
+  shot.dir = {0.0f, 0.0f, 1.0f};
+  shot.weapon = &person;
+  shot.shotTimestamp = 91;
+  shot.ammoType = "TestCharge";
+  ASSERT_GE(requests.SendFireWeapon(&person, &person, nullptr, shot), 0);
+  ExplosionHit blast;
+  blast.ammoType = "TestCharge";
+  blast.shotTimestamp = 91;
+  blast.pos = {104.0f, 0.5f, 120.0f};
+  blast.surfNormal = {0.0f, 1.0f, 0.0f};
+  blast.energyFactor = 1.0f;
+  blast.explosionFactor = 0.3f;
+  ASSERT_GE(requests.SendExplosionDamage(&person, nullptr, nullptr, blast), 0);
+
+  const NetworkExplosionDamageEffectsRecord* told = nullptr;
+  ASSERT_TRUE(loop_.PumpUntil([&] {
+    for (const RecordedMessage& message : bob.Received()) {
+      if (message.type != NetworkMessageExplosionDamageEffects::kType) continue;
+      told = dynamic_cast<const NetworkExplosionDamageEffectsRecord*>(message.record.Get());
+    }
+    return told != nullptr;
+  }));
+  EXPECT_STREQ(told->type.CStr(), "TestCharge");
+  EXPECT_EQ(told->pos.x, 104.0f);
+  EXPECT_EQ(told->pos.z, 120.0f);
+  EXPECT_NEAR(told->explosionFactor, 0.3f, 0.01f) << "sent compressed";
 }
 
 }  // namespace explosion_request_loopback_test

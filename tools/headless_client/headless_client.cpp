@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -258,6 +259,9 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
     case NetworkMessagePublicVariableTo::kType:
       KeepPublicVariable(message);
       break;
+    case SpawnForPlayerMessage::kType:
+      KeepSpawnedCode(message);
+      break;
     case DataSignatureAskMessage::kType:
     case FileSignatureAskMessage::kType:
       // A client given a fake set answers from it alone, not also from
@@ -273,24 +277,53 @@ bool HeadlessClient::BeforeDispatch(int32_t type, NetworkMessage& message) {
   return true;
 }
 
+ScriptValueReadOptions HeadlessClient::ReadOptions() const {
+  ScriptValueReadOptions options;
+  if (scriptValueTypes_ != nullptr) options.types = scriptValueTypes_;
+  options.objects = &heldObjects_;
+  return options;
+}
+
+bool HeadlessClient::HeldObjects::IsWorldObject(const NetworkId& id) const {
+  return client_.client_ && client_.client_->RemoteObjectTable().Find(id) != nullptr;
+}
+
+std::optional<ScriptValue> HeadlessClient::ReadValue(std::span<const uint8_t> bytes) const {
+  ScriptValue value;
+  if (bytes.empty()) {
+    value.kind = ScriptValueKind::Nil;
+    return value;
+  }
+  if (!ReadScriptValueFromBuffer(value, bytes.data(), bytes.size(), ReadOptions())) return std::nullopt;
+  return value;
+}
+
 void HeadlessClient::KeepPublicVariable(NetworkMessage& message) {
   const auto* const variable = dynamic_cast<const NetworkPublicVariableToRecord*>(&message);
   if (variable == nullptr) return;
   const std::string name(variable->name.CStr());
-  ScriptValueReadOptions options;
-  if (scriptValueTypes_ != nullptr) options.types = scriptValueTypes_;
-  ScriptValue value;
-  if (!ReadScriptValueFromBuffer(value, variable->value.Data(),
-                                 static_cast<size_t>(variable->value.Size()), options)) {
+  std::vector<uint8_t> bytes(variable->value.Data(), variable->value.Data() + variable->value.Size());
+  if (bytes.empty() || !ReadValue(bytes)) {
     unreadableVariables_.push_back(name);
     return;
   }
-  publicVariables_[name] = std::move(value);
+  publicVariables_[name] = std::move(bytes);
+}
+
+void HeadlessClient::KeepSpawnedCode(NetworkMessage& message) {
+  SpawnForPlayerMessage body;
+  if (ReceiveNetworkBody(message, client_.get(), body) >= 2) return;
+  spawned_.push_back({body.code.CStr(), std::vector<uint8_t>(body.value.Data(), body.value.Data() + body.value.Size())});
 }
 
 const ScriptValue* HeadlessClient::PublicVariable(const std::string& name) const {
   const auto found = publicVariables_.find(name);
-  return found != publicVariables_.end() ? &found->second : nullptr;
+  if (found == publicVariables_.end()) return nullptr;
+  std::optional<ScriptValue> value = ReadValue(found->second);
+  if (!value) return nullptr;
+  ScriptValue& reading = publicVariableReadings_[name];
+  reading = std::move(*value);
+  return &reading;
 }
 
 void HeadlessClient::Unhandled(int32_t type, NetworkMessage& message) {

@@ -175,7 +175,21 @@ class HeadlessClient final : public NetworkClientOwner,
   // Public variables: the last value of each name the server sent this
   // client (PublicVariableTo), read as a game client reads them (archived
   // values through the process's installed loader); null when none came.
+  // An object reads as the id the server sent when this client holds an
+  // object of that id (from the server's creation), else as no object; the
+  // value is read at each call, so an object whose creation came after the
+  // variable is found once it came.
   const ScriptValue* PublicVariable(const std::string& name) const;
+
+  // Code the server ran on this client (SpawnForPlayer), in arrival order:
+  // its text and its argument's bytes; ReadValue reads the argument the
+  // same way as a public variable (an empty argument reads as nil).
+  struct SpawnedCode {
+    std::string code;
+    std::vector<uint8_t> argument;
+  };
+  const std::vector<SpawnedCode>& Spawned() const { return spawned_; }
+  std::optional<ScriptValue> ReadValue(std::span<const uint8_t> bytes) const;
   // The value types public variables are read with; null: the process's
   // installed table. A test names the archive-backed types it expects
   // (SIDE, ...) here when the process has no interpreter's table.
@@ -233,6 +247,20 @@ class HeadlessClient final : public NetworkClientOwner,
   bool AwaitsMissionBank() const;
   void Take(LauncherStep step);
   void KeepPublicVariable(NetworkMessage& message);
+  void KeepSpawnedCode(NetworkMessage& message);
+  ScriptValueReadOptions ReadOptions() const;
+
+  // The objects this client holds by the server's creations, for values
+  // that name objects.
+  class HeldObjects final : public ScriptValueObjects {
+   public:
+    explicit HeldObjects(const HeadlessClient& client) : client_(client) {}
+    bool IsWorldObject(const NetworkId& id) const override;
+    bool IsTeamMember(const NetworkId&) const override { return false; }
+
+   private:
+    const HeadlessClient& client_;
+  };
 
   HeadlessClientOptions options_;
   // The folder made for the client when the options name none.
@@ -250,7 +278,11 @@ class HeadlessClient final : public NetworkClientOwner,
   std::vector<RecordedMessage> unhandled_;
   std::optional<SessionEnd> ended_;
   const ScriptValueTypeTable* scriptValueTypes_ = nullptr;
-  std::map<std::string, ScriptValue> publicVariables_;
+  // The bytes of each public variable as they came, and its last reading.
+  std::map<std::string, std::vector<uint8_t>> publicVariables_;
+  mutable std::map<std::string, ScriptValue> publicVariableReadings_;
+  std::vector<SpawnedCode> spawned_;
+  HeldObjects heldObjects_{*this};
   std::vector<std::string> unreadableVariables_;
   HeadlessSignatureSet signatureSet_;
   std::unique_ptr<HeadlessSignatureAnswers> signatures_;

@@ -4,7 +4,9 @@
 // character, a house), an infected event with its spawner, and a world
 // whose entities live until the input is done. Its entity store reads the
 // payload the seeds carry: a persistent id, a note, a cargo count and the
-// cargo's records, nested into the parent being read.
+// cargo's records, nested into the parent being read. The linked economy
+// is the same over the server's own store: the records' payloads are the
+// economy links and archives of EntityAI objects of those classes.
 
 #include <cstdarg>
 #include <deque>
@@ -14,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
 #include "core/diagnostics.h"
 #include "economy/central_economy.h"
 #include "network/server/economy_settings.h"
@@ -29,6 +35,10 @@
 #include "economy/storage_files.h"
 #include "economy/storage_state.h"
 #include "economy/stored_object_stream.h"
+#include "economy/world_entity_store.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
 
 namespace storage_fuzz {
 
@@ -144,16 +154,74 @@ class QuietLog final : public AppFrameFunctions {
   void ErrF(const char*, va_list) override {}
 };
 
-// The economy of the run, made once; After() drops what one input made.
-class FuzzEconomy {
+// The world of the linked economy: EntityAI objects of the seed classes,
+// made by the restore and handed to the storage's walks (the seeds are
+// saved from it).
+class LinkedFuzzWorld final : public IEconomyWorld {
  public:
-  FuzzEconomy() {
+  LinkedFuzzWorld() {
+    static constexpr char kConfig[] =
+        "class Apple { scope = 2; simulation = \"inventoryitem\"; };\n"
+        "class Sedan { scope = 2; simulation = \"car\"; };\n"
+        "class ZmbM_Farmer { scope = 2; simulation = \"scripted\"; };\n";
+    auto memory = std::make_unique<QIStrStream>(kConfig, static_cast<int32_t>(sizeof kConfig - 1));
+    QIPreprocessedStream in(std::move(memory));
+    if (config_.ParseStream(in) != LSOK) __builtin_trap();
+    for (const char* name : {"Apple", "Sedan", "ZmbM_Farmer"}) types_.emplace_back(new EntityAIType(config_.FindEntry(name)));
+  }
+  ~LinkedFuzzWorld() override {
+    made.clear();
+    for (Ref<EntityAIType>& type : types_) type.Free();
+    GVehicleTypeBank().ReleaseCache();
+  }
+  LinkedFuzzWorld(const LinkedFuzzWorld&) = delete;
+  LinkedFuzzWorld& operator=(const LinkedFuzzWorld&) = delete;
+
+  // A new entity of the named class at the origin; none for another name.
+  EntityAI* Make(std::string_view typeName) {
+    // A bound on what one input may make.
+    if (made.size() >= 4096) return nullptr;
+    for (const Ref<EntityAIType>& type : types_) {
+      if (typeName != type->GetClassName().CStr()) continue;
+      return made.emplace_back(new EntityAI(nullptr, type.Get(), CreationRecord{})).Get();
+    }
+    return nullptr;
+  }
+  Entity* CreateVehicle(const EconomyCreation& creation) override { return Make(creation.typeName); }
+  bool IsKindOf(const Entity& entity, EconomyEntityClass kind) const override {
+    return kind != EconomyEntityClass::kBuilding && entity.IsEntityAI();
+  }
+  std::string_view StatisticsTypeName(const Entity& entity) const override {
+    const EntityType* const type = entity.GetEntityType();
+    return type != nullptr ? std::string_view(type->GetClassName().CStr()) : std::string_view();
+  }
+  void VisitEntities(EconomyEntityVisitor& visitor) override {
+    for (const Ref<EntityAI>& entity : made) visitor.Visit(*entity, entity->GetVisualState().Position());
+  }
+  bool IsServer() const override { return true; }
+  bool IsWater(float, float) const override { return false; }
+  float GroundHeight(float, float) const override { return 0.0f; }
+  void DeleteObject(Entity&) override {}
+
+  std::vector<Ref<EntityAI>> made;
+
+ private:
+  ParamFile config_;
+  std::vector<Ref<EntityAIType>> types_;
+};
+
+// The economy of a run over the given world and store, made once; the
+// report log's lines are dropped.
+class FuzzEconomyCore {
+ public:
+  FuzzEconomyCore(IEconomyWorld& world, IEconomyEntityStore& store) {
     GetCentralEconomySettings() = CentralEconomySettings();
     TheEconomySettings().instanceId = 1;
     previousLog_ = InstallFrameFunctions(&log_);
-    previousWorld_ = InstallEconomyWorld(&world_);
-    previousStore_ = InstallEconomyEntityStore(&store_);
-    for (int64_t id : {-11, -12, -77}) world_.buildings.push_back({"Land_House", {}, false, id, 0});
+    // The console's lines go nowhere either (a descriptor that takes none).
+    previousConsole_ = SetConsoleOutput(-1);
+    previousWorld_ = InstallEconomyWorld(&world);
+    previousStore_ = InstallEconomyEntityStore(&store);
     CentralEconomy& economy = CentralEconomy::Create();
     economy.SetWorldSize(1200.0f);
     WRClass& root = economy.CreateRootClass();
@@ -180,34 +248,67 @@ class FuzzEconomy {
     event.AddChild(child);
     static_cast<void>(economy.Events().ChainEvents());
   }
-  ~FuzzEconomy() {
+  ~FuzzEconomyCore() {
     CentralEconomy::Destroy();
     InstallEconomyEntityStore(previousStore_);
     InstallEconomyWorld(previousWorld_);
+    SetConsoleOutput(previousConsole_);
     InstallFrameFunctions(previousLog_);
   }
-  FuzzEconomy(const FuzzEconomy&) = delete;
-  FuzzEconomy& operator=(const FuzzEconomy&) = delete;
+  FuzzEconomyCore(const FuzzEconomyCore&) = delete;
+  FuzzEconomyCore& operator=(const FuzzEconomyCore&) = delete;
 
   CentralEconomy& Economy() { return *CentralEconomy::Get(); }
-  // The zones restored and the objects made go; the economy stays.
-  void After() {
+  // The zones restored go; the economy stays.
+  void DropZones() {
     for (WRSpawner* spawner : Economy().Events().Spawners()) {
       while (spawner->GetZoneCount() > 0) {
         InfectedZone* const zone = spawner->FindZone(Vector3(0.0f, 0.0f, 0.0f));
         if (zone == nullptr || !spawner->RemoveZone(*zone)) break;
       }
     }
-    world_.made.clear();
   }
 
  private:
   QuietLog log_;
   AppFrameFunctions* previousLog_ = nullptr;
-  FuzzWorld world_;
-  FuzzStore store_{world_};
+  int previousConsole_ = -1;
   IEconomyWorld* previousWorld_ = nullptr;
   IEconomyEntityStore* previousStore_ = nullptr;
+};
+
+// The economy over the seeds' own store; After() drops what one input made.
+class FuzzEconomy {
+ public:
+  FuzzEconomy() {
+    for (int64_t id : {-11, -12, -77}) world_.buildings.push_back({"Land_House", {}, false, id, 0});
+  }
+  CentralEconomy& Economy() { return core_.Economy(); }
+  void After() {
+    core_.DropZones();
+    world_.made.clear();
+  }
+
+ private:
+  FuzzWorld world_;
+  FuzzStore store_{world_};
+  FuzzEconomyCore core_{world_, store_};
+};
+
+// The economy over the server's own store and EntityAI objects.
+class LinkedFuzzEconomy {
+ public:
+  CentralEconomy& Economy() { return core_.Economy(); }
+  LinkedFuzzWorld& World() { return world_; }
+  void After() {
+    core_.DropZones();
+    world_.made.clear();
+  }
+
+ private:
+  LinkedFuzzWorld world_;
+  WorldEconomyEntityStore store_;
+  FuzzEconomyCore core_{world_, store_};
 };
 
 }  // namespace storage_fuzz

@@ -5,16 +5,25 @@
 // VORN_WRITE_FUZZ_SEEDS naming a folder they are written there too (the
 // committed corpora beside the targets came from this).
 
+#include <optional>
 #include <span>
+#include <vector>
 
+#include "core/math/matrix4.h"
+#include "core/value_pack.h"
 #include "economy/central_economy_settings.h"
 #include "economy/dynamic_events.h"
+#include "economy/economy_entity_store.h"
 #include "economy/economy_class.h"
 #include "economy/infected_spawner.h"
 #include "economy/name_hash.h"
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
 #include "economy/storage_state.h"
+#include "entities/economy_link.h"
+#include "entities/entity_ai.h"
+#include "fuzz/economy/storage_fuzz_economy.h"
+#include "network/server/economy_settings.h"
 #include "tests/economy/storage_folder_fixture.h"
 #include "tests/support/fuzz_seed_writer.h"
 
@@ -120,3 +129,87 @@ TEST_F(StorageFuzzSeedsTest, CategoryHousesAndZoneSeedsReadBack) {
 }
 
 }  // namespace storage_fuzz_seeds
+
+namespace linked_storage_fuzz_seeds {
+
+using SeedBytes = std::vector<uint8_t>;
+
+// The linked target's corpus: one stream the storage's writer saves from
+// EntityAI objects over the server's store, kind by kind (loot with its own
+// lifetime, loot of an event spawn, a vehicle that is an event's object,
+// an infected), framed as a dynamic file. It reads back whole, each record
+// into an entity of its class with the link it was saved with.
+TEST(LinkedStorageFuzzSeeds, AFileOfTheServersEntitiesReadsBackWithTheirLinks) {
+  const CentralEconomySettings savedSettings = GetCentralEconomySettings();
+  const EconomySettings savedConfiguration = TheEconomySettings();
+  {
+    storage_fuzz::LinkedFuzzEconomy fuzz;
+    CentralEconomy& economy = fuzz.Economy();
+    IEconomyEntityStore& store = TheEconomyEntityStore();
+    struct Placed {
+      const char* type;
+      float x;
+      float z;
+      float lifetime;
+      int32_t sourceKind;
+      int32_t eventSpawnIndex;
+    };
+    const std::vector<Placed> placed{{"Apple", 100.0f, 100.0f, 3600.0f, EconomyLink::kLoot, -1},
+                                     {"Apple", 200.0f, 300.0f, 60.0f, EconomyLink::kLoot, 2},
+                                     {"Sedan", 400.0f, 400.0f, 7200.0f, EconomyLink::kEventMainObject, 0},
+                                     {"ZmbM_Farmer", 700.0f, 700.0f, 120.0f, EconomyLink::kCharacter, -1}};
+    for (const Placed& p : placed) {
+      EntityAI& entity = *fuzz.World().Make(p.type);
+      Matrix4 frame = entity.GetVisualState().Transform();
+      frame.position = Vector3(p.x, 0.0f, p.z);
+      entity.Move(frame);
+      EconomyLink& link = *store.EnsureLink(entity);
+      link.lifetime = p.lifetime;
+      link.sourceKind = p.sourceKind;
+      link.eventSpawnIndex = p.eventSpawnIndex;
+    }
+    StorageFileOut file(*economy.FindStorageCategory(4));
+    ValuePackWriter& out = file.Content();
+    WRStorage& storage = economy.Storage();
+    const size_t countAt = out.Size();
+    out.WriteRawInt32(0);
+    storage.stream = &out;
+    storage.area = {0.0f, 0.0f, 1200.0f, 1200.0f};
+    storage.savedCount = 0;
+    for (const int32_t kind : {1, 5, 4}) {
+      storage.kindEntry = kind;
+      for (const Ref<EntityAI>& entity : fuzz.World().made) storage.SaveObject(*entity);
+    }
+    storage.stream = nullptr;
+    ASSERT_EQ(storage.savedCount, 4);
+    out.PatchInt32(countAt, storage.savedCount);
+    const std::span<const uint8_t> framed = file.Framed();
+    SeedBytes seed(framed.begin(), framed.end());
+    seed.insert(seed.end(), {'_', 'E', 'O', 'F'});
+
+    fuzz.World().made.clear();
+    std::optional<storage_fuzz::CheckedContent> content =
+        storage_fuzz::CheckContent(seed, *economy.FindStorageCategory(4), false);
+    ASSERT_TRUE(content.has_value());
+    storage.RestoreFile(economy, content->stream, "seed");
+    EXPECT_EQ(storage.Counts().restored, 4);
+    EXPECT_EQ(storage.Counts().skipped, 0);
+    ASSERT_EQ(fuzz.World().made.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      SCOPED_TRACE(i);
+      EntityAI& entity = *fuzz.World().made[i];
+      EXPECT_EQ(fuzz.World().StatisticsTypeName(entity), placed[i].type);
+      const EconomyLink* const link = store.Link(entity);
+      ASSERT_NE(link, nullptr);
+      EXPECT_FLOAT_EQ(link->lifetime, placed[i].lifetime);
+      EXPECT_EQ(link->sourceKind, placed[i].sourceKind);
+      EXPECT_EQ(link->eventSpawnIndex, placed[i].eventSpawnIndex);
+      EXPECT_FLOAT_EQ(entity.GetVisualState().Position().x, placed[i].x);
+    }
+    vorn::test::WriteFuzzSeedsOnRequest("linked_category_file_fuzz", {seed});
+  }
+  GetCentralEconomySettings() = savedSettings;
+  TheEconomySettings() = savedConfiguration;
+}
+
+}  // namespace linked_storage_fuzz_seeds

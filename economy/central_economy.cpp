@@ -10,6 +10,7 @@
 #include "economy/dynamic_events.h"
 #include "economy/economy_class.h"
 #include "economy/economy_debug/economy_debug.h"
+#include "economy/economy_entity_store.h"
 #include "economy/economy_hive.h"
 #include "entities/economy_link.h"
 #include "economy/economy_players.h"
@@ -320,14 +321,19 @@ void CentralEconomy::OnObjectAdded(Entity& entity) {
   }
   storage_->MarkChanged();
   if (settings.economySpawning) return;
-  if (WRLoot_Group* const group = loot_->FindGroupAt(facts.position))
+  if (WRLoot_Group* const group = loot_->FindGroupAt(facts.position)) {
     loot_->OccupyPointAt(*group, facts.position);
+    if (EconomyLink* const link = TheEconomyEntityStore().Link(entity)) link->lootPointReleased = false;
+  }
 }
 
 WRLoot_Group* CentralEconomy::OnObjectRemoved(Entity& entity) {
+  EconomyLink* const link = TheEconomyEntityStore().Link(entity);
+  if (link != nullptr && link->lootPointReleased) return nullptr;
   const Vector3 position = TheEconomyWorld().Facts(entity).position;
   WRLoot_Group* const group = loot_->FindGroupAt(position);
   if (group != nullptr) loot_->ReleasePointAt(*group, position);
+  if (link != nullptr) link->lootPointReleased = true;
   return group;
 }
 

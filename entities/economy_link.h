@@ -36,4 +36,8 @@ struct EconomyLink {
   WRLoot_Group* lootGroup = nullptr;
   // Given at the entity's first storage and kept by its record; 0 for none.
   int32_t persistentId = 0;
+  // Set once the loot point the entity lay on is released, so that the
+  // clean-up's release and the World's notice of the same departure free
+  // one point, not a neighbour's too; cleared when it lies down again.
+  bool lootPointReleased = false;
 };

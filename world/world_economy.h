@@ -16,6 +16,7 @@ class WorldEconomy {
   // The economy's and the storage's tick at that game time.
   virtual void Tick(Time gameTime);
   virtual void EntityAdded(Entity& entity);
+  // An entity leaves the World's lists: moved out into a parent, or deleted.
   virtual void EntityMovedOut(Entity& entity);
   // The player's character id from the profile variables.
   virtual void SetCharacterId(int32_t characterId);

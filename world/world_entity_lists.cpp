@@ -139,6 +139,9 @@ void World::CleanUpDistributed(EntitiesDistributed& container) {
 
 bool World::RemoveOrMoveOut(Entity& entity) {
   if (entity.IsDeleted()) {
+    // Deleted, it leaves the World as one moved out does: the economy frees
+    // the loot point it lay on.
+    TheWorldEconomy().EntityMovedOut(entity);
     if (entity.IsSleeping()) RemoveStaticObject(entity);
     RemoveWakeUp(entity);
     entity.OnRemovedFromWorld();
@@ -250,7 +253,7 @@ void World::ProcessSimulationSwitches() {
     if (entity->List() != nullptr) continue;
     SleepingSet& set = entity->IsEntityAI() ? _sleepingItems : _sleepingVehicles;
     if (entity->IsDeleted()) {
-      set.Remove(*entity);
+      if (set.Remove(*entity)) TheWorldEconomy().EntityMovedOut(*entity);
       RemoveWakeUp(*entity);
       entity->OnRemovedFromWorld();
       if (landscape_ != nullptr) landscape_->RemoveObject(*entity);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "economy/economy_debug/economy_debug.h"
 #include "entities/economy_link.h"
 #include "economy/economy_variables.h"
+#include "economy/loot_groups.h"
+#include "economy/loot_manager.h"
 #include "economy/name_hash.h"
 #include "economy/storage_category.h"
 #include "economy/storage_state.h"
@@ -211,6 +215,52 @@ TEST_F(EconomyWorldNoticeTest, AnAddedItemMarksTheStorageChangedOnlyWhileTrackin
   economy.OnObjectAdded(AsEntity(item));
   EXPECT_TRUE(economy.Storage().IsChanged());
   EXPECT_EQ(economy.OnObjectRemoved(AsEntity(item)), nullptr);
+}
+
+// Two items on points 0.3 m apart in a shed. The one the clean-up removes
+// is released by the clean-up and told again by the World when it leaves
+// its lists: one point is freed and one counted off, not its neighbour's
+// too. Dropped back, it lies down again, and leaving once more frees it.
+TEST_F(EconomyWorldNoticeTest, AnItemLeavingTheWorldFreesItsOwnPointOnceHoweverOftenItIsTold) {
+  GetCentralEconomySettings().storageTracking = true;
+  CentralEconomy& economy = Economy();
+  auto shed = std::make_unique<WRLoot_Group>(economy.Loot().GroupNames().FindOrAddIndex("Shed"));
+  shed->position = Vector3(100.0f, 0.0f, 100.0f);
+  shed->radius = 5.0f;
+  shed->height = 10.0f;
+  WRLoot_Container& shelves = shed->AddContainer(economy.Loot().LocationNames().FindOrAddIndex("shelves"));
+  for (const float x : {100.0f, 100.3f}) {
+    auto point = std::make_unique<WRLoot_Point>();
+    point->position = Vector3(x, 0.0f, 100.0f);
+    point->flags = kLootPointMemory;
+    shelves.AddPoint(std::move(point));
+  }
+  WRLoot_Group& group = economy.Loot().AddStaticGroup(std::move(shed));
+  FakeEntity taken;
+  taken.position = Vector3(100.0f, 0.0f, 100.0f);
+  taken.hasLink = true;
+  FakeEntity kept;
+  kept.position = Vector3(100.3f, 0.0f, 100.0f);
+  kept.hasLink = true;
+  economy.OnObjectAdded(AsEntity(kept));
+  economy.OnObjectAdded(AsEntity(taken));
+  ASSERT_EQ(group.lootCount, 2);
+
+  const auto freePoints = [&shelves] {
+    return std::count_if(shelves.points.begin(), shelves.points.end(),
+                         [](const std::unique_ptr<WRLoot_Point>& point) { return point->IsFree(); });
+  };
+  EXPECT_EQ(economy.OnObjectRemoved(AsEntity(taken)), &group);
+  economy.OnObjectRemoved(AsEntity(taken));
+  EXPECT_EQ(group.lootCount, 1);
+  EXPECT_EQ(freePoints(), 1) << "the neighbour's point stays taken";
+
+  economy.OnObjectAdded(AsEntity(taken));
+  EXPECT_EQ(group.lootCount, 2);
+  EXPECT_EQ(freePoints(), 0);
+  economy.OnObjectRemoved(AsEntity(taken));
+  EXPECT_EQ(group.lootCount, 1);
+  EXPECT_EQ(freePoints(), 1);
 }
 
 TEST_F(EconomyWorldNoticeTest, AnItemThatCameToRestIsCountedByTheEconomyWhileItExists) {

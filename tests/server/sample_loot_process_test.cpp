@@ -1,7 +1,8 @@
 // The running server's economy on the sample: the census finds the small
 // house the world file places (an entity of its class), the loot spawner's
 // initial spawn puts items into it, and the mission finds those items in
-// the World around the house; "areaFlags" reads the island's area map.
+// the World around the house, an item gone from the house is respawned,
+// and "areaFlags" reads the island's area map.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -51,6 +52,47 @@ TEST(SampleLootProcess, TheInitialLootLiesInTheSmallHouse) {
   EXPECT_GT(placed, 0) << report;
   // Every item the spawner counted is an object of the World near the house.
   EXPECT_EQ(NumberAfter(report, counted + R"((\d+))"), placed) << report;
+}
+
+// An item gone from the small house (deleted here, as nothing takes loot
+// yet) frees the point it lay on, and the loot spawner's respawn fills the
+// house again. The sample's loot event restocks after ten minutes; here at
+// once.
+TEST(SampleLootProcess, AnItemGoneFromTheHouseIsRespawned) {
+  TempDir dir;
+  CopySample(dir);
+  const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
+  std::string events = TempDir::Read(mission / "db" / "events.xml");
+  const size_t restock = events.find("<restock>600</restock>");
+  ASSERT_NE(restock, std::string::npos);
+  events.replace(restock, 22, "<restock>0</restock>");
+  std::ofstream(mission / "db" / "events.xml", std::ios::trunc) << events;
+  std::ofstream(mission / "init.sqf", std::ios::app)
+      << "[] spawn {\n"
+         "\tprivate [\"_inHouse\"];\n"
+         "\t_inHouse = { count (nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\"], 30]) };\n"
+         "\twaitUntil { call _inHouse == 4 };\n"
+         "\tdeleteVehicle ((nearestObjects [[560, 320], [\"Hammer\", \"CannedBeans\"], 30]) select 0);\n"
+         "\twaitUntil { call _inHouse < 4 };\n"
+         "\tdiag_log \"Sample test: an item of the house is gone\";\n"
+         "\twaitUntil { call _inHouse == 4 };\n"
+         "\tdiag_log \"Sample test: the house holds four items again\";\n"
+         "};\n";
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  const bool refilled = WaitForFileText(
+      reportFile,
+      [](const std::string& text) { return text.find("Sample test: the house holds four items again") != std::string::npos; },
+      std::chrono::seconds(120));
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const std::string report = TempDir::Read(reportFile);
+  EXPECT_NE(report.find("Sample test: an item of the house is gone"), std::string::npos) << report;
+  EXPECT_TRUE(refilled) << report;
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 // The lines of a first start on a fresh copy of the sample name files as

@@ -111,7 +111,7 @@ TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers)
   EXPECT_TRUE(world_.WakeyVehicles().empty());
 }
 
-TEST_F(EntityListsTest, TheEconomyHearsOfSlowEntitiesAddedAndOfEntitiesMovedOut) {
+TEST_F(EntityListsTest, TheEconomyHearsOfSlowEntitiesAddedAndOfEntitiesThatLeave) {
   const Ref<TestEntity> vehicle = Make(1);
   const Ref<TestEntity> slow = Make(2);
   const Ref<TestEntity> asleep = Make(3);
@@ -129,8 +129,8 @@ TEST_F(EntityListsTest, TheEconomyHearsOfSlowEntitiesAddedAndOfEntitiesMovedOut)
   vehicle->RequestMoveOut();
   deleted->SetDelete();
   world_.CleanUpDistributed(world_.Vehicles());
-  // A deleted entity is not told.
-  EXPECT_EQ(seams_.economy.movedOut, (std::vector<const Entity*>{vehicle.Get()}));
+  // A deleted entity leaves the World too: the economy frees what it held.
+  EXPECT_EQ(seams_.economy.movedOut, (std::vector<const Entity*>{vehicle.Get(), deleted.Get()}));
 }
 
 TEST_F(EntityListsTest, ASleepingEntityThatLeavesGoesThroughTheMovingOutList) {

@@ -26,22 +26,21 @@ constexpr size_t kFileBytes = 16 + 4;
 constexpr uint32_t kScannedMembers = 8;
 
 // A name's key, the same for names that differ only in the case of their
-// ASCII letters: eight characters at a time, each with bit 5 set.
+// ASCII letters: its length and its first and last eight characters, each
+// with bit 5 set. Members of one class mostly share a beginning and differ
+// at the end; names of equal keys are told apart by their characters.
 uint32_t NameKey(const char* name, size_t size) {
   constexpr uint64_t kCaseBits = 0x2020202020202020ull;
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, name + i, 8);
-    hash = (hash ^ (word | kCaseBits)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 29;
+  uint64_t first = 0;
+  uint64_t last = 0;
+  if (size >= 8) {
+    std::memcpy(&first, name, 8);
+    std::memcpy(&last, name + size - 8, 8);
+  } else {
+    std::memcpy(&first, name, size);
   }
-  if (i < size) {
-    uint64_t word = 0;
-    std::memcpy(&word, name + i, size - i);
-    hash = (hash ^ (word | (kCaseBits >> (8 * (8 - (size - i)))))) * 0xFF51AFD7ED558CCDull;
-  }
+  uint64_t hash = (first | kCaseBits) * 0x9E3779B97F4A7C15ull;
+  hash = (hash ^ (last | kCaseBits) ^ size) * 0xFF51AFD7ED558CCDull;
   hash ^= hash >> 32;
   return static_cast<uint32_t>(hash);
 }
@@ -126,9 +125,10 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
   void AddInt64(const char* name, int64_t value) override { SetNumber(name, Kind::kInt64, value); }
   void AddFloat(const char* name, float value) override {
     // A float goes to the end, as the configuration class puts it.
-    DeleteMember(name);
-    const size_t size = std::strlen(name);
-    tree_.Append(node_, name, size, NameKey(name, size), Kind::kFloat).real = value;
+    const Name named(name);
+    const int32_t found = tree_.Find(node_, named);
+    if (found >= 0) tree_.Remove(node_, found);
+    tree_.Append(node_, named, Kind::kFloat).real = value;
   }
   void Add(const char* name, const char* value) override {
     Member* const member = Value(name, Kind::kText);
@@ -153,7 +153,7 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
     return node >= 0 ? tree_.ClassOf(node) : nullptr;
   }
   void DeleteMember(const char* name) override {
-    const int32_t found = tree_.Find(node_, name, NameKey(name, std::strlen(name)));
+    const int32_t found = tree_.Find(node_, Name(name));
     if (found >= 0) tree_.Remove(node_, found);
   }
 
@@ -164,10 +164,9 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
   // A new value member, or the value member of that name, which a value
   // added again replaces in its place; null over a class or an array.
   Member* Value(const char* name, Kind kind) {
-    const size_t size = std::strlen(name);
-    const uint32_t key = NameKey(name, size);
-    const int32_t found = tree_.Find(node_, name, key);
-    if (found < 0) return &tree_.Append(node_, name, size, key, kind);
+    const Name named(name);
+    const int32_t found = tree_.Find(node_, named);
+    if (found < 0) return &tree_.Append(node_, named, kind);
     Member& member = tree_.members_[static_cast<size_t>(found)];
     if (!IsValue(member.kind)) return nullptr;
     member.kind = kind;
@@ -177,17 +176,16 @@ class BinarizedSaveTree::ClassView final : public ClassEntry {
     if (Member* const member = Value(name, kind)) member->number = value;
   }
   int32_t ClassNode(const char* name, bool forceNew) {
-    const size_t size = std::strlen(name);
-    const uint32_t key = NameKey(name, size);
+    const Name named(name);
     if (!forceNew) {
-      const int32_t found = tree_.Find(node_, name, key);
+      const int32_t found = tree_.Find(node_, named);
       if (found >= 0) {
         const Member& member = tree_.members_[static_cast<size_t>(found)];
         return member.kind == Kind::kClass ? member.node : -1;
       }
     }
     const int32_t node = tree_.NewNode();
-    tree_.Append(node_, name, size, key, Kind::kClass).node = node;
+    tree_.Append(node_, named, Kind::kClass).node = node;
     return node;
   }
 
@@ -240,9 +238,8 @@ class BinarizedSaveTree::ArrayView final : public ClassEntry {
 };
 
 std::unique_ptr<ClassEntry> BinarizedSaveTree::ClassView::AddArray(const char* name) {
-  const size_t size = std::strlen(name);
-  const uint32_t key = NameKey(name, size);
-  const int32_t found = tree_.Find(node_, name, key);
+  const Name named(name);
+  const int32_t found = tree_.Find(node_, named);
   if (found >= 0) {
     const Member& member = tree_.members_[static_cast<size_t>(found)];
     // An array added again starts empty; over another member nothing is added.
@@ -256,7 +253,7 @@ std::unique_ptr<ClassEntry> BinarizedSaveTree::ClassView::AddArray(const char* n
   const auto array = static_cast<int32_t>(tree_.usedArrays_++);
   tree_.arrays_[static_cast<size_t>(array)].items.clear();
   tree_.arrays_[static_cast<size_t>(array)].count = 0;
-  tree_.Append(node_, name, size, key, Kind::kArray).array = array;
+  tree_.Append(node_, named, Kind::kArray).array = array;
   return std::make_unique<ArrayView>(tree_, array);
 }
 
@@ -270,7 +267,7 @@ void BinarizedSaveTree::Clear() {
   usedMembers_ = 0;
   usedArrays_ = 0;
   usedSlots_ = 0;
-  chars_.clear();
+  charsSize_ = 0;
   // The slots of the saves before are stale from now on.
   if (++save_ == 0) {
     slots_.assign(slots_.size(), Slot{});
@@ -294,38 +291,59 @@ int32_t BinarizedSaveTree::NewNode() {
 BinarizedSaveTree::ClassView* BinarizedSaveTree::ClassOf(int32_t node) { return views_[static_cast<size_t>(node)].get(); }
 
 uint32_t BinarizedSaveTree::Keep(const char* text, size_t size) {
-  const auto at = static_cast<uint32_t>(chars_.size());
-  chars_.insert(chars_.end(), text, text + size + 1);
+  if (charsSize_ + size + 1 > charsCapacity_) {
+    const size_t capacity = std::max(charsCapacity_ * 2, charsSize_ + size + 1 + 4096);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (charsSize_ > 0) std::memcpy(grown.get(), chars_.get(), charsSize_);
+    chars_ = std::move(grown);
+    charsCapacity_ = capacity;
+  }
+  const auto at = static_cast<uint32_t>(charsSize_);
+  std::memcpy(chars_.get() + charsSize_, text, size);
+  chars_[charsSize_ + size] = '\0';
+  charsSize_ += size + 1;
   return at;
 }
 
-bool BinarizedSaveTree::IsNamed(const Member& member, const char* name) const {
-  return SameName(Chars(member.nameAt), member.nameSize, name);
+BinarizedSaveTree::Name::Name(const char* name) : text(name), size(std::strlen(name)) {}
+
+uint32_t BinarizedSaveTree::Name::Key() const {
+  if (!keyed) {
+    key = NameKey(text, size);
+    keyed = true;
+  }
+  return key;
 }
 
-BinarizedSaveTree::Slot* BinarizedSaveTree::FindSlot(int32_t node, const char* name, uint32_t nameKey) {
+bool BinarizedSaveTree::IsNamed(const Member& member, const char* name, size_t size) const {
+  return member.nameSize == size && SameName(Chars(member.nameAt), member.nameSize, name);
+}
+
+BinarizedSaveTree::Slot* BinarizedSaveTree::FindSlot(int32_t node, const char* name, size_t nameSize,
+                                                     uint32_t nameKey) {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t at = SlotHash(node, nameKey) & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.save != save_) return &slot;
-    if (slot.node == node && slot.nameKey == nameKey && IsNamed(members_[static_cast<size_t>(slot.member)], name)) {
+    if (slot.node == node && slot.nameKey == nameKey &&
+        IsNamed(members_[static_cast<size_t>(slot.member)], name, nameSize)) {
       return &slot;
     }
   }
 }
 
-int32_t BinarizedSaveTree::Find(int32_t node, const char* name, uint32_t nameKey) {
+int32_t BinarizedSaveTree::Find(int32_t node, const Name& name) {
   const Node& owner = nodes_[static_cast<size_t>(node)];
   if (!owner.indexed) {
     for (int32_t at = owner.first; at >= 0;) {
       const Member& member = members_[static_cast<size_t>(at)];
-      if (member.kind != Kind::kRemoved && member.nameKey == nameKey && IsNamed(member, name)) return at;
+      if (member.kind != Kind::kRemoved && IsNamed(member, name.text, name.size)) return at;
       at = member.next;
     }
     return -1;
   }
-  const Slot* const slot = FindSlot(node, name, nameKey);
+  const Slot* const slot = FindSlot(node, name.text, name.size, name.Key());
   return slot != nullptr && slot->save == save_ ? slot->member : -1;
 }
 
@@ -341,7 +359,7 @@ void BinarizedSaveTree::Index(int32_t node, int32_t member) {
     }
   }
   const Member& added = members_[static_cast<size_t>(member)];
-  Slot* const slot = FindSlot(node, Chars(added.nameAt), added.nameKey);
+  Slot* const slot = FindSlot(node, Chars(added.nameAt), added.nameSize, added.nameKey);
   if (slot->save == save_) {
     if (nodes_[static_cast<size_t>(node)].newest) slot->member = member;
     return;
@@ -355,14 +373,15 @@ void BinarizedSaveTree::Index(int32_t node, int32_t member) {
 void BinarizedSaveTree::Unindex(int32_t node, int32_t member) {
   const Member& removed = members_[static_cast<size_t>(member)];
   const char* const name = Chars(removed.nameAt);
-  Slot* const slot = FindSlot(node, name, removed.nameKey);
+  Slot* const slot = FindSlot(node, name, removed.nameSize, removed.nameKey);
   if (slot == nullptr || slot->save != save_ || slot->member != member) return;
   const bool newest = nodes_[static_cast<size_t>(node)].newest;
   int32_t heir = -1;
   for (int32_t at = newest ? nodes_[static_cast<size_t>(node)].first : removed.next; at >= 0;
        at = members_[static_cast<size_t>(at)].next) {
     const Member& other = members_[static_cast<size_t>(at)];
-    if (at == member || other.kind == Kind::kRemoved || other.nameKey != removed.nameKey || !IsNamed(other, name))
+    if (at == member || other.kind == Kind::kRemoved || other.nameKey != removed.nameKey ||
+        !IsNamed(other, name, removed.nameSize))
       continue;
     heir = at;
     if (!newest) break;
@@ -384,16 +403,14 @@ void BinarizedSaveTree::Unindex(int32_t node, int32_t member) {
   }
 }
 
-BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const char* name, size_t nameSize,
-                                                     uint32_t nameKey, Kind kind) {
+BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const Name& name, Kind kind) {
   if (usedMembers_ == members_.size()) members_.emplace_back();
   const auto index = static_cast<int32_t>(usedMembers_++);
   Member& member = members_[static_cast<size_t>(index)];
   member = Member{};
   member.kind = kind;
-  member.nameKey = nameKey;
-  member.nameAt = Keep(name, nameSize);
-  member.nameSize = static_cast<uint32_t>(nameSize);
+  member.nameAt = Keep(name.text, name.size);
+  member.nameSize = static_cast<uint32_t>(name.size);
   Node& owner = nodes_[static_cast<size_t>(node)];
   if (owner.last >= 0) {
     members_[static_cast<size_t>(owner.last)].next = index;
@@ -404,13 +421,17 @@ BinarizedSaveTree::Member& BinarizedSaveTree::Append(int32_t node, const char* n
   ++owner.count;
   // Its kind byte, value kind, name and zero, and at most eight value bytes
   // or a body offset or an array count.
-  bound_ += 2 + nameSize + 1 + 8;
+  bound_ += 2 + name.size + 1 + 8;
   if (owner.indexed) {
+    member.nameKey = name.Key();
     Index(node, index);
   } else if (owner.count > kScannedMembers) {
     owner.indexed = true;
     for (int32_t at = owner.first; at >= 0; at = members_[static_cast<size_t>(at)].next) {
-      if (members_[static_cast<size_t>(at)].kind != Kind::kRemoved) Index(node, at);
+      Member& held = members_[static_cast<size_t>(at)];
+      if (held.kind == Kind::kRemoved) continue;
+      held.nameKey = NameKey(Chars(held.nameAt), held.nameSize);
+      Index(node, at);
     }
   }
   return members_[static_cast<size_t>(index)];
@@ -424,31 +445,29 @@ void BinarizedSaveTree::Remove(int32_t node, int32_t member) {
 
 bool BinarizedSaveTree::SaveStream(QOStream& out, bool binarized) {
   if (!binarized) return false;
-  std::vector<uint8_t> bytes;
-  if (!Write(bytes)) return false;
-  out.Write(bytes.data(), bytes.size());
+  const std::span<const uint8_t> file = File();
+  if (file.empty()) return false;
+  out.Write(file.data(), file.size());
   return !out.IsFail();
 }
 
-bool BinarizedSaveTree::Write(std::vector<uint8_t>& bytes) const {
-  const size_t start = bytes.size();
-  bytes.resize(start + bound_);
-  uint8_t* const base = bytes.data() + start;
+std::span<const uint8_t> BinarizedSaveTree::File() const {
+  if (bound_ > fileCapacity_) {
+    file_ = std::make_unique_for_overwrite<uint8_t[]>(bound_);
+    fileCapacity_ = bound_;
+  }
+  uint8_t* const base = file_.get();
   uint8_t* at = base;
   Put32(at, static_cast<uint32_t>(kParamBinMagic));
   Put32(at, 0);
   Put32(at, static_cast<uint32_t>(kParamBinVersion));
   uint8_t* const variables = at;
   Put32(at, 0);
-  if (!WriteBody(0, 0, at, base)) {
-    bytes.resize(start);
-    return false;
-  }
+  if (!WriteBody(0, 0, at, base)) return {};
   Patch(variables, at, base);
   // No evaluator variables.
   Put32(at, 0);
-  bytes.resize(static_cast<size_t>(at - bytes.data()));
-  return true;
+  return std::span<const uint8_t>(base, static_cast<size_t>(at - base));
 }
 
 bool BinarizedSaveTree::WriteBody(int32_t node, int depth, uint8_t*& at, uint8_t* base) const {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "config/class_db.h"
@@ -30,9 +31,9 @@ class BinarizedSaveTree final : public ClassDb {
   std::unique_ptr<ClassEntry> GetRoot() override;
   // The binarized form only; false for text.
   bool SaveStream(QOStream& out, bool binarized) override;
-  // Appends the binarized file to bytes; false (bytes as they were) when
+  // The binarized file, held by the tree until it changes; empty when
   // classes nest too deep to be stored.
-  bool Write(std::vector<uint8_t>& bytes) const;
+  std::span<const uint8_t> File() const;
   // Empties the tree for the next save; the room stays.
   void Clear() override;
 
@@ -72,11 +73,20 @@ class BinarizedSaveTree final : public ClassDb {
   };
   class ClassView;
   class ArrayView;
+  // A name asked for, its key worked out only where a class's slots need it.
+  struct Name {
+    explicit Name(const char* name);
+    uint32_t Key() const;
+    const char* text;
+    size_t size;
+    mutable uint32_t key = 0;
+    mutable bool keyed = false;
+  };
 
   int32_t NewNode();
   // The first own member of that name, -1 when none.
-  int32_t Find(int32_t node, const char* name, uint32_t nameKey);
-  Member& Append(int32_t node, const char* name, size_t nameSize, uint32_t nameKey, Kind kind);
+  int32_t Find(int32_t node, const Name& name);
+  Member& Append(int32_t node, const Name& name, Kind kind);
   void Remove(int32_t node, int32_t member);
   ClassView* ClassOf(int32_t node);
   // Writes at the cursor, which the caller made room for.
@@ -92,17 +102,22 @@ class BinarizedSaveTree final : public ClassDb {
     uint32_t nameKey = 0;
     int32_t member = -1;
   };
-  Slot* FindSlot(int32_t node, const char* name, uint32_t nameKey);
+  Slot* FindSlot(int32_t node, const char* name, size_t nameSize, uint32_t nameKey);
   void Index(int32_t node, int32_t member);
   void Unindex(int32_t node, int32_t member);
 
   uint32_t Keep(const char* text, size_t size);
-  const char* Chars(uint32_t at) const { return chars_.data() + at; }
-  bool IsNamed(const Member& member, const char* name) const;
+  const char* Chars(uint32_t at) const { return chars_.get() + at; }
+  bool IsNamed(const Member& member, const char* name, size_t size) const;
 
   std::vector<Member> members_;
   size_t usedMembers_ = 0;
-  std::vector<char> chars_;
+  std::unique_ptr<char[]> chars_;
+  size_t charsSize_ = 0;
+  size_t charsCapacity_ = 0;
+  // Where the file is written, as large as the largest one so far.
+  mutable std::unique_ptr<uint8_t[]> file_;
+  mutable size_t fileCapacity_ = 0;
   std::vector<Array> arrays_;
   size_t usedArrays_ = 0;
   // At least the size of the file the tree writes.

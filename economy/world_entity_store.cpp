@@ -190,8 +190,11 @@ bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out)
     ParamArchiveSave archive(kPayloadArchiveVersion, Ref<ClassDb>(payloadTree_.Get()));
     archived = entity.Serialize(archive) == LSOK;
   }
-  archiveBytes_.clear();
-  if (archived) archived = payloadTree_->Write(archiveBytes_);
+  std::span<const uint8_t> archiveBytes;
+  if (archived) {
+    archiveBytes = payloadTree_->File();
+    archived = !archiveBytes.empty();
+  }
   const EntityType* const type = entity.GetEntityType();
   const std::string_view typeName = type != nullptr ? std::string_view(type->GetClassName().CStr()) : std::string_view();
   out.WriteRawInt32(kPayloadVersion);
@@ -201,9 +204,9 @@ bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out)
   out.WriteRawFloat(link != nullptr ? link->lifetime : 0.0f);
   out.WriteRawInt32(link != nullptr ? link->sourceKind : EconomyLink::kForeign);
   out.WriteRawInt32(link != nullptr ? link->eventSpawnIndex : -1);
-  const auto size = archived ? static_cast<int32_t>(archiveBytes_.size()) : 0;
+  const auto size = archived ? static_cast<int32_t>(archiveBytes.size()) : 0;
   out.WriteRawInt32(size);
-  if (size > 0) out.WriteRawBytes(archiveBytes_.data(), archiveBytes_.size());
+  if (size > 0) out.WriteRawBytes(archiveBytes.data(), archiveBytes.size());
   return archived;
 }
 

@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/ref_count.h"
 #include "economy/economy_entity_store.h"
@@ -77,10 +76,9 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   void ReserveId(int32_t id) const;
 
   mutable int32_t nextPersistentId_ = 1;
-  // The payloads' archive and its bytes, kept for the next payload: a save
+  // The payloads' archive, kept with its room for the next payload: a save
   // writes thousands one after another.
   Ref<BinarizedSaveTree> payloadTree_;
-  std::vector<uint8_t> archiveBytes_;
 };
 
 // Installs the process's one for the rest of its life.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,9 @@ std::vector<uint8_t> ThroughTheTree(BinarizedSaveTree& tree, const Saving& save)
     ParamArchiveSave archive(3, Ref<ClassDb>(&tree));
     save(archive);
   }
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(tree.Write(bytes));
-  return bytes;
+  const std::span<const uint8_t> file = tree.File();
+  EXPECT_FALSE(file.empty());
+  return std::vector<uint8_t>(file.begin(), file.end());
 }
 
 void Nested(ParamArchive& archive, const char* name, const Saving& save) {
@@ -244,14 +245,12 @@ TEST(BinarizedSaveTree, ClassesNestedTooDeepAreNotWritten) {
     if (depth == 0) return;
     Nested(archive, "inner", [&](ParamArchive& inner) { nest(inner, depth - 1); });
   };
-  std::vector<uint8_t> bytes = {7};
   tree->Clear();
   {
     ParamArchiveSave archive(3, Ref<ClassDb>(tree.Get()));
     nest(archive, 300);
   }
-  EXPECT_FALSE(tree->Write(bytes));
-  EXPECT_EQ(bytes, std::vector<uint8_t>{7}) << "nothing is left half written";
+  EXPECT_TRUE(tree->File().empty());
   QOStrStream text;
   EXPECT_FALSE(tree->SaveStream(text, false)) << "the text form is not the tree's";
 }

@@ -221,11 +221,25 @@ bool SerializeGameValueForTransfer(const GameValue& value, std::vector<uint8_t>&
   return GameValueToScriptValue(value, model) && WriteScriptValue(model, out);
 }
 
+namespace {
+
+// The network's reader keeps an id only when its lookup knows it; here the
+// installed links decide, with the sender's limits, once the id is read.
+class IdsForTheLinks final : public ScriptValueObjects {
+ public:
+  bool IsWorldObject(const NetworkId&) const override { return true; }
+  bool IsTeamMember(const NetworkId&) const override { return false; }
+};
+
+}  // namespace
+
 bool DeserializeGameValueForTransfer(GameValue& value, const uint8_t*& position, size_t& remaining,
                                      void* context, bool onServer, bool remoteSender) {
+  static const IdsForTheLinks ids;
   ScriptValueReadOptions options;
   options.onServer = onServer;
   options.remoteSender = remoteSender;
+  options.objects = &ids;
   const uint8_t* cursor = position;
   size_t left = remaining;
   ScriptValue model;

@@ -12,6 +12,7 @@
 #include "banks/streams/input_stream.h"
 #include "config/param_archive.h"
 #include "exprscript/commands/values/game_types.h"
+#include "exprscript/commands/values/game_value_links.h"
 #include "exprscript/commands/values/game_value_types.h"
 #include "exprscript/game_data_core.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
@@ -152,6 +153,41 @@ TEST_F(ValueTransferTest, ADeletedObjectTravelsAsTheNullObject) {
   const GameValue back = Decode(gone);
   ASSERT_TRUE(back.GetType() == GameObject);
   EXPECT_EQ(static_cast<GameDataObject*>(back.GetData())->GetObject(), nullptr);
+}
+
+// A received object's id reaches the installed links with the receiving
+// component's context, which the links judge the sender by; what they find
+// is the value's object.
+TEST_F(ValueTransferTest, AReceivedObjectIsWhatTheLinksFindForItsIdAndSender) {
+  class RecordingLinks final : public GameObjectLinks {
+   public:
+    ScriptObject* FindByNetworkId(const ParamArchive& archive, const ScriptNetworkId& id) override {
+      asked.push_back(id);
+      senders.push_back(archive.GetParam(kArchiveGameStateParam + 1));
+      return answer;
+    }
+    std::vector<ScriptNetworkId> asked;
+    std::vector<void*> senders;
+    ScriptObject* answer = nullptr;
+  } links;
+  GameObjectLinks* const previous = InstallGameObjectLinks(&links);
+  Ref<ScriptObjectStandIn> object = new ScriptObjectStandIn();
+  links.answer = object.Get();
+  const Bytes bytes = Encode(GameValueExt(object.Get()));
+  ScriptValueSender sender;
+  sender.player = 5;
+  sender.remote = true;
+  GameValue value;
+  const uint8_t* position = bytes.data();
+  size_t remaining = bytes.size();
+  const bool read = DeserializeGameValueForTransfer(value, position, remaining, &sender, true, true);
+  InstallGameObjectLinks(previous);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(links.asked.size(), 1u);
+  EXPECT_EQ(links.asked[0], (ScriptNetworkId{2, 77}));
+  EXPECT_EQ(links.senders[0], &sender);
+  ASSERT_TRUE(value.GetType() == GameObject);
+  EXPECT_EQ(static_cast<GameDataObject*>(value.GetData())->GetObject(), object.Get());
 }
 
 TEST_F(ValueTransferTest, ASideTravelsAsAnArchiveOfItsSavedForm) {

@@ -301,11 +301,14 @@ namespace {
 
 std::atomic<bool> gPreloadProxyTypes{true};
 
+RString ProxyTypeName(const char* proxyModel) {
+  const char* const slash = std::strrchr(proxyModel, '\\');
+  return RString::Concat("Proxy", slash != nullptr ? slash + 1 : proxyModel);
+}
+
 // The proxy type of a proxy model, or its model file, ready at the priority.
 bool PreloadProxyName(VehicleTypeBank& bank, int32_t priority, const char* proxyModel) {
-  const char* const slash = std::strrchr(proxyModel, '\\');
-  const RString typeName = RString::Concat("Proxy", slash != nullptr ? slash + 1 : proxyModel);
-  if (EntityType* const type = bank.New(typeName.CStr(), "")) {
+  if (EntityType* const type = bank.New(ProxyTypeName(proxyModel).CStr(), "")) {
     const Ref<EntityType> held(type);
     return held->Preload(priority);
   }
@@ -328,6 +331,11 @@ bool EntityType::PreloadLevel(int32_t priority, LODShape& model, int32_t level) 
     if (proxy) ready = PreloadProxyName(bank, priority, proxy->name.CStr()) && ready;
   }
   return ready;
+}
+
+EntityType* EntityType::FindProxyType(const char* proxyModel) {
+  VehicleTypeBank& bank = cacheOwner_ != nullptr ? *cacheOwner_ : GVehicleTypeBank();
+  return bank.New(ProxyTypeName(proxyModel).CStr(), "");
 }
 
 bool EntityType::PreloadProxyNames(const AutoArray<RString>& names) {

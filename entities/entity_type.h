@@ -218,6 +218,9 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   void ShapeUnloaded(LODShape* model) override;
   void LevelLoaded(LODShape* model, int32_t level) override;
   void LevelUnloaded(LODShape* model, int32_t level) override;
+  // The type of a proxy model ("Proxy" and the model's file name) from the
+  // type's bank; null when no root has that class.
+  EntityType* FindProxyType(const char* proxyModel);
   // Preloads the proxy types or models the names give, at priority 100.
   bool PreloadProxyNames(const AutoArray<RString>& names);
 

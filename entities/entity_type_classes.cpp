@@ -31,24 +31,6 @@ Object* EntityInternalType::CreateEntity(bool flag) {
   return made;
 }
 
-void EntityAIType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
-  EntityType::Load(entry, shapeNameOverride);
-  destructType_ = DestructType::NoDestruct;
-  const ParamEntryPtr value = entry->FindEntry("destrType");
-  if (!value) return;
-  const int32_t code = value->GetInt();
-  if (code < static_cast<int32_t>(DestructType::NoDestruct) || code > static_cast<int32_t>(DestructType::Wreck)) {
-    LstF("%s: destrType %d is no destruction type, read as none", entry->GetContext().CStr(), code);
-    return;
-  }
-  destructType_ = static_cast<DestructType>(code);
-}
-
-Object* EntityAIType::CreateEntity(bool) {
-  ReportAbsentOnce("EntityAIType::CreateEntity: nothing behind this step yet", GetSimulationName().CStr());
-  return nullptr;
-}
-
 ScriptedType::ScriptedType(const ParamEntryPtr& entry, const char* name) : EntityAIType(entry, 0) {
   if (name != nullptr) SetClassName(name);
   SetBoundingSelection(0);

@@ -1,13 +1,14 @@
 #pragma once
 // The type classes whose bases live here: the plain, proxy-less and
-// internal types, the AI base every vehicle type derives from, the scripted
-// type, the plain type with cargo, the static object type and the three
+// internal types, the scripted type (the AI base every vehicle type derives
+// from is in entity_ai_type.h), the plain type with cargo, the static object type and the three
 // transmitter types (the proxy types are in proxy_types.h).
 
 #include <cstdint>
 
 #include "core/containers/auto_array.h"
 #include "entities/cargo_config.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_type.h"
 #include "objects/object_keys.h"
 
@@ -42,25 +43,6 @@ class EntityInternalType : public EntityType {
   Object* CreateEntity(bool flag) override;
   bool IsGenericType() const override { return false; }
   size_t GetMemorySize() const override { return sizeof(EntityInternalType); }
-};
-
-// The base of every vehicle type. It loads as an EntityType plus the
-// destruction type its entities take until the vehicle layer adds its own
-// loading, and creates nothing yet.
-class EntityAIType : public EntityType {
- public:
-  EntityAIType(const ParamEntryPtr& entry, int32_t variantCode = 0) : EntityType(entry, variantCode) {}
-  // Also reads "destrType": a class without one destroys as nothing, and a
-  // number outside the destruction types is reported and read as none.
-  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
-  Object* CreateEntity(bool flag) override;
-  bool IsAIType() const override { return true; }
-  size_t GetMemorySize() const override { return sizeof(EntityAIType); }
-  // How the type's entities are destroyed ("destrType").
-  DestructType GetDestructType() const { return destructType_; }
-
- private:
-  DestructType destructType_ = DestructType::NoDestruct;
 };
 
 // A vehicle type whose objects are instances of the script class of its

@@ -64,13 +64,28 @@ void ReadBoolDefault(const ParamEntryPtr& cls, const char* name, bool& out, bool
   if (!TryReadBool(cls, name, out)) out = fallback;
 }
 
-float RequiredFloat(const ParamEntryPtr& cls, const char* name) { return cls.GetEntry(name)->GetFloat(); }
-int32_t RequiredInt(const ParamEntryPtr& cls, const char* name) { return cls.GetEntry(name)->GetInt(); }
-bool RequiredBool(const ParamEntryPtr& cls, const char* name) { return ConfigBool(*cls.GetEntry(name)); }
-RString RequiredText(const ParamEntryPtr& cls, const char* name) { return cls.GetEntry(name)->GetValueString(); }
+// A missing key has been reported by the lookup; its value is zero or
+// empty, without a second report of reading the error entry.
+float RequiredFloat(const ParamEntryPtr& cls, const char* name) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? 0.0f : found->GetFloat();
+}
+int32_t RequiredInt(const ParamEntryPtr& cls, const char* name) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? 0 : found->GetInt();
+}
+bool RequiredBool(const ParamEntryPtr& cls, const char* name) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return !found->IsError() && ConfigBool(*found);
+}
+RString RequiredText(const ParamEntryPtr& cls, const char* name) {
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? RString() : found->GetValueString();
+}
 
 AutoArray<RString> RequiredTexts(const ParamEntryPtr& cls, const char* name) {
-  return type_config_reads::TextsOf(*cls.GetEntry(name));
+  const ParamEntryPtr found = cls.GetEntry(name);
+  return found->IsError() ? AutoArray<RString>() : type_config_reads::TextsOf(*found);
 }
 
 bool TryReadTexts(const ParamEntryPtr& cls, const char* name, AutoArray<RString>& out) {

@@ -10,10 +10,11 @@
 #include <cstdint>
 
 #include "banks/streams/load_save_error.h"
+#include "core/ref_count.h"
+#include "entities/entity_type.h"
 #include "network/messages/network_links.h"
 
 class EntityAI;
-class EntityType;
 class ParamArchive;
 class WeaponsState;
 
@@ -38,6 +39,10 @@ class WeaponItems {
   virtual ~WeaponItems() = default;
   virtual bool IsWeapon(const EntityAI& item) const;
   virtual bool IsMagazine(const EntityAI& item) const;
+  // The weapon or magazine type of a class name, for the types that list
+  // them; null for a name that is none (the stand-in knows none).
+  virtual Ref<EntityType> FindWeaponType(const char* className) const { return Ref<EntityType>(); }
+  virtual Ref<EntityType> FindMagazineType(const char* className) const { return Ref<EntityType>(); }
   // The weapon's selected muzzle; -1 for none.
   virtual int32_t CurrentMuzzle(const EntityAI& weapon) const { return -1; }
   // The value of the muzzle's current mode; -1 without one.

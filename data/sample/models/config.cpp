@@ -130,7 +130,126 @@ class CfgInventorySlots
 // model's memory level.
 class CfgVehicles
 {
-	class Land_house_small
+	// What every entity type of the sample starts from: the keys each
+	// inventory entity type reads, at neutral values.
+	class All
+	{
+		scope = 0;
+		simulation = "";
+		model = "";
+		accuracy = 0;
+		camouflage = 1;
+		audible = 1;
+		displayName = "";
+		textSingular = "";
+		speechSingular[] = {};
+		textPlural = "";
+		speechPlural[] = {};
+		targetCategory = "";
+		storeVariables[] = {};
+		synchronizedVariables[] = {};
+		weaponSlots = 0;
+		spotableNightLightsOff = 0.1;
+		spotableDarkNightLightsOff = 0.05;
+		spotableNightLightsOn = 1;
+		visibleNightLightsOff = 0.1;
+		visibleNightLightsOn = 1;
+		nameSound = "";
+		side = 3;
+		picture = "";
+		portrait = "";
+		icon = "";
+		cost = 0;
+		fuelCapacity = 0;
+		fuelConsumptionRate = 0;
+		armor = 1;
+		damageResistance = 0;
+		groupCameraPosition[] = {0, 5, -10};
+		maxSpeed = 0;
+		limitedSpeedCoef = 0.22;
+		secondaryExplosion = 0;
+		sensitivity = 2.5;
+		sensitivityEar = 0.075;
+		brakeDistance = 5;
+		precision = 5;
+		formationX = 10;
+		formationZ = 20;
+		formationTime = 5;
+		steerAheadSimul = 1;
+		steerAheadPlan = 2;
+		driverCanEject = 0;
+		cargoCanEject = 0;
+		class ViewPilot
+		{
+			initAngleY = 0;
+			minAngleY = -150;
+			maxAngleY = 150;
+			initAngleX = 0;
+			minAngleX = -85;
+			maxAngleX = 85;
+			initFov = 0.7;
+			minFov = 0.42;
+			maxFov = 0.85;
+		};
+		class PilotSpec
+		{
+			showHeadPhones = 0;
+		};
+		predictTurnSimul = 1.2;
+		predictTurnPlan = 1.2;
+		minFireTime = 20;
+		enableWatch = 0;
+		enableRadio = 0;
+		transportFuel = 0;
+		transportRepair = 0;
+		transportAmmo = 0;
+		itemsCargoSize[] = {0, 0};
+		clothingType = "";
+		lockDetectionSystem = 0;
+		incommingMisslieDetectionSystem = 0;
+		allowTabLock = 0;
+		class TransportWeapons {};
+		class TransportMagazines {};
+		alwaysTarget = 0;
+		irTarget = 0;
+		irScanToEyeFactor = 1;
+		irScanRangeMin = 0;
+		irScanRangeMax = 0;
+		irScanGround = 0;
+		nightVision = 0;
+		commanderCanSee = 31;
+		driverCanSee = 31;
+		gunnerCanSee = 31;
+		radarType = 0;
+		attendant = 0;
+		engineer = 0;
+		preferRoads = 0;
+		unitInfoType = "";
+		hideUnitInfo = 0;
+		soundEngine[] = {"", 1, 1};
+		soundEnviron[] = {"", 1, 1};
+		soundDammage[] = {"", 1, 1};
+		soundCrash[] = {"", 1, 1};
+		soundLandCrash[] = {"", 1, 1};
+		soundWaterCrash[] = {"", 1, 1};
+		soundGetIn[] = {"", 1, 1};
+		soundGetOut[] = {"", 1, 1};
+		soundServo[] = {"", 1, 1};
+		soundEngineOnInt[] = {"", 1, 1};
+		soundEngineOffInt[] = {"", 1, 1};
+		soundEngineOnExt[] = {"", 1, 1};
+		soundEngineOffExt[] = {"", 1, 1};
+		soundLocked[] = {"", 1, 1};
+		soundIncommingMissile[] = {"", 1, 1};
+		class SoundEnvironExt {};
+		class SoundGear {};
+		class SoundEquipment {};
+		weapons[] = {};
+		magazines[] = {};
+		reversed = 0;
+		HeadAimDown = 0;
+	};
+	class Land_house_small : All
 	{
 		scope = 1;
 		simulation = "house";
@@ -142,7 +261,7 @@ class CfgVehicles
 	// The other structures of the world file that are houses to the
 	// landscape: the bridge deck, the pond's bank and the wall. They carry
 	// no loot.
-	class Land_bridge_deck
+	class Land_bridge_deck : All
 	{
 		scope = 1;
 		simulation = "house";
@@ -151,7 +270,7 @@ class CfgVehicles
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
 	};
-	class Land_pond
+	class Land_pond : All
 	{
 		scope = 1;
 		simulation = "house";
@@ -160,7 +279,7 @@ class CfgVehicles
 		coefInsideHeur = 0.25;
 		windSockExist = 0;
 	};
-	class Land_wall
+	class Land_wall : All
 	{
 		scope = 1;
 		simulation = "house";
@@ -172,7 +291,7 @@ class CfgVehicles
 
 	// The items of the loot places: the base every item class comes from
 	// (the economy counts the classes below it), a tool and a food.
-	class InventoryBase
+	class InventoryBase : All
 	{
 		scope = 0;
 		simulation = "inventoryitem";
@@ -206,7 +325,7 @@ class CfgVehicles
 	};
 	// The player character of the sample: a scripted survivor, the kind of
 	// class a stored character is loaded as.
-	class SurvivorBase
+	class SurvivorBase : All
 	{
 		scope = 0;
 		simulation = "scripted";

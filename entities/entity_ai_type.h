@@ -1,0 +1,300 @@
+#pragma once
+// The shared, configuration-loaded description of every entity that owns an
+// inventory (items, weapons, clothing, characters, vehicles, buildings with
+// inventories): its names and speech, AI and movement values, inventory
+// slots, item size, cargo, attachment slots and their conditions, sensors,
+// the pilot's view, transported weapons and the key sets the sound tables
+// are built from. Read once by the type bank; read-only afterwards.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "config/param_entry_ptr.h"
+#include "core/containers/auto_array.h"
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "entities/cargo_config.h"
+#include "entities/entity_type.h"
+#include "entities/type_conditions.h"
+#include "entities/view_pars.h"
+#include "objects/object_keys.h"
+#include "textures/texture.h"
+
+class EntityPlainWithCargoType;
+
+// What the type asks of layers built later: the agent AI's team registry
+// and the navigation's obstacle service. The stand-ins know no team and
+// have no obstacle service, each saying so once in the report log.
+class EntityAITypeServices {
+ public:
+  virtual ~EntityAITypeServices() = default;
+  // The index of the team of the lower-case name's hash; -1 for none.
+  virtual int32_t FindTeamIndex(uint32_t nameHash);
+  // Whether obstacle descriptions can be made from "ObstacleGenerator".
+  virtual bool HasObstacleService();
+};
+EntityAITypeServices& CurrentEntityAITypeServices();
+// Installing null goes back to the stand-ins.
+void InstallEntityAITypeServices(EntityAITypeServices* services);
+
+// One attachment slot of the type.
+struct AttachmentSlotInfo {
+  int32_t slotId = 0;
+  int32_t priority = 0;
+  RString displayName;
+  RString iconName;
+  Ref<Texture> icon;
+};
+
+struct SpeechVariant {
+  RString name;
+  AutoArray<RString> singular;
+  AutoArray<RString> plural;
+};
+
+// A variable the type's entities synchronise, with its number.
+struct SynchronizedVariableDesc {
+  RString name;
+  float value = 0.0f;
+};
+
+// A weapon or magazine a vehicle carries for others; the type is null while
+// the weapons layer does not know the name as one.
+struct TransportCargoEntry {
+  Ref<EntityType> type;
+  int32_t count = 0;
+};
+
+// The six inventory conditions of the type, in configuration order.
+struct TypeConditionSlot {
+  TypeCondition attachmentCondition;
+  TypeCondition conditionDetach;
+  TypeCondition inventoryCondition;
+  TypeCondition conditionIntoHands;
+  TypeCondition conditionOutOfHands;
+  TypeCondition handheld;
+};
+
+struct EntityAITypeTexts {
+  RString displayName;
+  RString displayNameShort;
+  RString nameSound;
+  RString textSingular;
+  AutoArray<RString> speechSingular;
+  RString textPlural;
+  AutoArray<RString> speechPlural;
+  std::vector<SpeechVariant> speechVariants;
+  RString targetCategory;
+  RString pictureName;
+  RString portraitName;
+  RString iconName;
+  Ref<Texture> picture;
+  Ref<Texture> portrait;
+  Ref<Texture> icon;
+};
+
+// The spotable and visible light factors.
+enum LightFactor { kSpotableNightLightsOff, kSpotableNightLightsOn, kSpotableDarkNightLightsOff,
+                   kVisibleNightLightsOff, kVisibleNightLightsOn, kLightFactorCount };
+
+struct EntityAITypeValues {
+  float accuracy = 0.0f;
+  float camouflage = 0.0f;
+  float audible = 0.0f;
+  std::array<float, kLightFactorCount> lightFactors{};
+  int32_t side = 0;
+  int32_t weaponSlots = 0;
+  float cost = 0.0f;
+  float fuelCapacity = 0.0f;
+  float fuelConsumptionRate = 0.0f;
+  float armor = 0.0f;
+  float invArmor = 1.0f;
+  float logArmor = 0.0f;
+  float damageResistance = 0.0f;
+  Vector3 groupCameraPosition{0.0f, 0.0f, 0.0f};
+  float maxSpeed = 0.0f;
+  float invMaxSpeed = 1e10f;
+  float limitedSpeedCoef = 0.0f;
+  float secondaryExplosion = 0.0f;
+  float sensitivity = 0.0f;
+  float sensitivityEar = 0.0f;
+  float brakeDistance = 0.0f;
+  float precision = 0.0f;
+  float formationX = 0.0f;
+  float formationZ = 0.0f;
+  float formationTime = 0.0f;
+  float invFormationTime = 1e10f;
+  float steerAheadSimul = 0.0f;
+  float steerAheadPlan = 0.0f;
+  float predictTurnSimul = 0.0f;
+  float predictTurnPlan = 0.0f;
+  float minFireTime = 0.0f;
+  bool driverCanEject = false;
+  bool cargoCanEject = false;
+  bool enableWatch = false;
+  bool enableRadio = false;
+  float transportFuel = 0.0f;
+  float transportRepair = 0.0f;
+  float transportAmmo = 0.0f;
+  bool showHeadPhones = false;
+  bool reversed = false;
+  bool forceSupply = false;
+  bool showWeaponCargo = false;
+  // Radians, positive down.
+  float headAimDown = 0.0f;
+};
+
+struct EntityAITypeSensors {
+  int32_t lockDetectionSystem = 0;
+  int32_t incomingMissileDetectionSystem = 0;
+  bool allowTabLock = false;
+  bool alwaysTarget = false;
+  bool irTarget = false;
+  float irScanRangeMin = 0.0f;
+  float irScanRangeMax = 0.0f;
+  float irScanToEyeFactor = 0.0f;
+  bool irScanGround = false;
+  bool nightVision = false;
+  int32_t commanderCanSee = 0;
+  int32_t driverCanSee = 0;
+  int32_t gunnerCanSee = 0;
+  int32_t radarType = 0;
+  bool attendant = false;
+  bool engineer = false;
+  bool preferRoads = false;
+  AutoArray<RString> unitInfoTypes;
+  AutoArray<RString> unitInfoTypesLite;
+  bool hideUnitInfo = false;
+};
+
+struct EntityAITypeInventory {
+  AutoArray<int32_t> slots;
+  int32_t itemWidth = 1;
+  int32_t itemHeight = 1;
+  int32_t quickBarBonus = 0;
+  bool rotateDropped = false;
+  bool rotateInvert = false;
+  bool rotateZ = false;
+  bool simulationRequired = false;
+  RString containerSlot;
+  std::vector<AttachmentSlotInfo> attachments;
+  TypeConditionSlot conditions;
+  AutoArray<RString> baseAttachments;
+  RString armAction;
+  RString interactName;
+  bool hasMelee = false;
+  float spawnDamageMax = 0.0f;
+  int32_t clothingType = -1;
+};
+
+// A proxy cargo of the model's view geometry: the proxy's display name and
+// its index among the level's proxies.
+struct ProxyCargoPlace {
+  RString displayName;
+  int32_t proxyIndex = -1;
+};
+
+// The fifteen sound parameter sets, in the order they are read.
+inline constexpr int32_t kTypeSoundSetCount = 15;
+extern const char* const kTypeSoundSetNames[kTypeSoundSetCount];
+
+class EntityAIType : public EntityType {
+ public:
+  // At most this many attachment slots and synchronised variables a type
+  // may declare; beyond that the class is reported and the list cut.
+  static constexpr int32_t kMaxAttachmentSlots = 256;
+  static constexpr int32_t kMaxSynchronizedVariables = 256;
+
+  EntityAIType(const ParamEntryPtr& entry, int32_t variantCode = 0);
+  ~EntityAIType() override;
+
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  Object* CreateEntity(bool flag) override;
+  bool IsAIType() const override { return true; }
+  size_t GetMemorySize() const override { return sizeof(EntityAIType); }
+  // Also collects the proxy cargos of the view geometry level.
+  void InitLevel(int32_t level) override;
+
+  // The small queries.
+  float GetArmor() const override { return values_.armor; }
+  int32_t GetInventorySlot(int32_t index) const override;
+  int32_t GetInventorySlotCount() const override { return inventory_.slots.Size(); }
+  bool HasInventorySlot(int32_t slotId) const;
+  bool HasCargoSpace() const override { return cargo_.HasSpace(); }
+  float GetStoppingDistance() const { return std::max(values_.brakeDistance, values_.precision); }
+  // The view distance times the to-eye factor, within the scan range (the
+  // maximum wins when the minimum is above it).
+  float GetIRScanRange(float viewDistance) const;
+  // The speech variant of the name (case ignored); -1 for none.
+  int32_t FindSpeechVariant(const char* name) const;
+  // Whether the type is the "Static" type or derives from it.
+  bool IsStaticKind() const;
+  // 0.5 and 1.5 times the landscape's grid size over 32.
+  virtual void GetGridRange(float landGrid, float& lower, float& upper) const;
+  // How the type's entities are destroyed ("destrType").
+  DestructType GetDestructType() const { return destructType_; }
+
+  const EntityAITypeTexts& Texts() const { return texts_; }
+  const EntityAITypeValues& Values() const { return values_; }
+  const EntityAITypeSensors& Sensors() const { return sensors_; }
+  const EntityAITypeInventory& Inventory() const { return inventory_; }
+  const CargoConfig& Cargo() const { return cargo_; }
+  const ViewPars& ViewPilot() const { return viewPilot_; }
+  int32_t TeamIndex() const { return teamIndex_; }
+  const std::unordered_map<uint32_t, float>& ContinuousVisualNoises() const { return visualNoises_; }
+  const AutoArray<RString>& StoreVariables() const { return storeVariables_; }
+  const std::vector<SynchronizedVariableDesc>& SynchronizedVariables() const { return synchronizedVariables_; }
+  const std::vector<TransportCargoEntry>& TransportWeapons() const { return transportWeapons_; }
+  const std::vector<TransportCargoEntry>& TransportMagazines() const { return transportMagazines_; }
+  const std::vector<Ref<EntityType>>& Weapons() const { return weapons_; }
+  const std::vector<Ref<EntityType>>& Magazines() const { return magazines_; }
+  const AutoArray<RString>& AgentTasks() const { return agentTasks_; }
+  // The sound sets and tables as configured; the sound layer reads them.
+  const std::array<ParamEntryPtr, kTypeSoundSetCount>& SoundSets() const { return soundSets_; }
+  const std::vector<ProxyCargoPlace>& ProxyCargoPlaces() const { return proxyCargoPlaces_; }
+  // The cargo configuration of the proxy cargo at that place of the list.
+  const CargoConfig* ProxyCargo(int32_t index) const;
+
+ private:
+  void LoadNames(const ParamEntryPtr& entry);
+  void LoadValues(const ParamEntryPtr& entry);
+  void LoadInventory(const ParamEntryPtr& entry);
+  void LoadAttachments(const ParamEntryPtr& entry);
+  void LoadSensors(const ParamEntryPtr& entry);
+  void LoadSoundsAndRest(const ParamEntryPtr& entry);
+  void LoadDestructType(const ParamEntryPtr& entry);
+
+  DestructType destructType_ = DestructType::NoDestruct;
+  int32_t teamIndex_ = -1;
+  std::unordered_map<uint32_t, float> visualNoises_;
+  EntityAITypeTexts texts_;
+  EntityAITypeValues values_;
+  EntityAITypeSensors sensors_;
+  EntityAITypeInventory inventory_;
+  CargoConfig cargo_;
+  ViewPars viewPilot_;
+  AutoArray<RString> storeVariables_;
+  std::vector<SynchronizedVariableDesc> synchronizedVariables_;
+  std::vector<TransportCargoEntry> transportWeapons_;
+  std::vector<TransportCargoEntry> transportMagazines_;
+  std::vector<Ref<EntityType>> weapons_;
+  std::vector<Ref<EntityType>> magazines_;
+  std::array<ParamEntryPtr, kTypeSoundSetCount> soundSets_;
+  AutoArray<ParamEntryPtr> soundCrashLists_;
+  AutoArray<ParamEntryPtr> soundTables_;
+  AutoArray<RString> agentTasks_;
+  std::vector<ProxyCargoPlace> proxyCargoPlaces_;
+  std::vector<Ref<EntityPlainWithCargoType>> proxyCargoTypes_;
+};
+
+// The unit conversions of displayed values; `unitOption` is the game's
+// unit option (2 imperial). The distance's unit is written to `unit`.
+enum class DisplayUnit : int32_t { Metres = 0, Kilometres = 1, Feet = 2, Miles = 3 };
+float ConvertDistanceForDisplay(float metres, int32_t unitOption, DisplayUnit& unit);
+float ConvertSpeedForDisplay(float metresPerSecond, int32_t unitOption);
+float ConvertLengthForDisplay(float metres, int32_t unitOption);
+float ConvertClimbRateForDisplay(float metresPerSecond, int32_t unitOption);

@@ -1,0 +1,83 @@
+// The inventory of the sample configuration: its slot table, the
+// backpack's cargo and the survivor's attachment slots.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "entities/entity_ai_type.h"
+#include "entities/entity_creation.h"
+#include "entities/proxy_types.h"
+#include "game/inventory/inventory_item_type.h"
+#include "game/inventory/inventory_slots.h"
+#include "tests/entities/entity_fixtures.h"
+#include "tests/support/source_tree.h"
+
+namespace {
+
+// The text without its line comments, which the preprocessor of the banks
+// removes and the tests' parser does not.
+std::string WithoutComments(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t comment = text.find("//", at);
+    if (comment == std::string::npos) {
+      out.append(text, at, std::string::npos);
+      break;
+    }
+    out.append(text, at, comment - at);
+    const size_t end = text.find('\n', comment);
+    at = end == std::string::npos ? text.size() : end;
+  }
+  return out;
+}
+
+class SampleInventoryTest : public entities_test::BankTest {
+ protected:
+  SampleInventoryTest() {
+    RegisterInventoryItemTypes();
+    const std::string text = vorn::test::ReadSourceFile("data/sample/models/config.cpp");
+    EXPECT_FALSE(text.empty());
+    UseConfig(WithoutComments(text));
+    slots_.Load(config_);
+    InstallInventorySlots(&slots_);
+  }
+  ~SampleInventoryTest() override {
+    InstallInventorySlots(nullptr);
+    bank_.ReleaseCache();
+    bank_.Clear();
+    VehicleTypeClasses().Register("inventoryitem", nullptr);
+  }
+
+  InventorySlots slots_;
+};
+
+TEST_F(SampleInventoryTest, SlotsBackpackAndSurvivor) {
+  for (const char* name : {"Headgear", "Body", "Back", "Hips", "Hands", "Feet", "Magazine"}) {
+    EXPECT_GE(slots_.SlotId(name), 0) << name;
+  }
+  EXPECT_EQ(slots_.StandardPriority(StandardSlot::Back), 30);
+
+  const Ref<EntityType> backpack(bank_.New("Backpack_Sample"));
+  auto* const item = dynamic_cast<InventoryItemType*>(backpack.Get());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Cargo().width, 4);
+  EXPECT_EQ(item->Cargo().height, 3);
+  EXPECT_TRUE(item->HasCargoSpace());
+  EXPECT_EQ(item->GetInventorySlot(0), slots_.SlotId("Back"));
+
+  const Ref<EntityType> survivor(bank_.New("SurvivorM_Sample"));
+  auto* const person = dynamic_cast<EntityAIType*>(survivor.Get());
+  ASSERT_NE(person, nullptr);
+  const std::vector<AttachmentSlotInfo>& attachments = person->Inventory().attachments;
+  ASSERT_EQ(attachments.size(), 2u);
+  EXPECT_EQ(attachments[0].slotId, slots_.SlotId("Back"));
+  EXPECT_EQ(attachments[0].priority, 30);
+  EXPECT_EQ(attachments[1].slotId, slots_.SlotId("Feet"));
+  EXPECT_EQ(attachments[1].priority, 60);
+  EXPECT_STREQ(attachments[1].displayName.CStr(), "Feet");
+  EXPECT_FALSE(Logged("CfgInventorySlots")) << "every slot the survivor names is described";
+}
+
+}  // namespace

@@ -2,10 +2,10 @@
 """Writes network/formats/system_formats.json from a markdown text holding the
 item tables of the system message formats.
 
-Usage: extract_formats.py <markdown text> [<output .json>] [--sections 6.121-6.127,...]
+Usage: extract_formats.py <markdown text> [<output .json>] --sections <a>-<b>,<c>,...
 
 The text is divided into sections by headings "# <word> <number>: <title>";
-only the sections named by --sections (default: SECTIONS below) are read.
+only the sections named by --sections (numbers and ranges of numbers) are read.
 Inside them, a paragraph that starts with "Type <n> `Name`" or "Types <n>
 `Name`, <m> `Name` and <k> `Name`" names the types that the tables after it
 describe: the names listed at the start of the paragraph, before any other
@@ -35,10 +35,6 @@ import json
 import re
 import struct
 import sys
-
-# The sections the committed file is made from.
-SECTIONS = ["6.121", "6.122", "6.123", "6.124", "6.125", "6.126", "6.127", "6.141", "6.142",
-            "6.143", "6.144", "6.145", "6.146"]
 
 DATA_TYPES = {
     "Bool", "Byte", "Integer", "Int64", "Float", "String", "StringB", "RawData", "Time",
@@ -317,14 +313,14 @@ def layout(formats):
 
 def main(argv):
     args = list(argv[1:])
-    wanted = ",".join(SECTIONS)
+    wanted = None
     if "--sections" in args:
         at = args.index("--sections")
         if at + 1 >= len(args):
             fail(0, "--sections needs a list")
         wanted = args[at + 1]
         del args[at:at + 2]
-    if len(args) not in (1, 2):
+    if wanted is None or len(args) not in (1, 2):
         sys.stderr.write(__doc__)
         sys.exit(2)
     with open(args[0], encoding="utf-8") as source:

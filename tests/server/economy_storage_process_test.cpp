@@ -3,7 +3,8 @@
 // clock at the next start, the small house's loot is written with its
 // persistent ids, comes back at its points without being placed again with
 // its lifetimes running on, survives the server killed during its saves,
-// and an item whose lifetime runs out is removed and gone from the files.
+// and an item whose lifetime runs out is removed and gone from the files;
+// a stored character over the sea is not restored.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/server/server_process_support.h"
@@ -233,6 +235,93 @@ TEST_F(EconomyStorageProcess, KilledDuringItsSavesTheServerKeepsEveryStoredItemO
     EXPECT_FLOAT_EQ(found->second.x, loot.x);
     EXPECT_FLOAT_EQ(found->second.z, loot.z);
   }
+}
+
+// A stored file's records, each from its end offset to the next.
+struct StoredRecords {
+  // The version, end offset and label: what comes before the count.
+  std::string head;
+  std::vector<std::string> records;
+};
+
+std::optional<StoredRecords> SplitRecords(const std::string& bytes) {
+  if (bytes.size() < 10) return std::nullopt;
+  const size_t labelEnd = 10 + At<uint16_t>(bytes, 8);
+  if (labelEnd + 4 > bytes.size()) return std::nullopt;
+  StoredRecords file{bytes.substr(0, labelEnd), {}};
+  const int32_t count = At<int32_t>(bytes, labelEnd);
+  size_t at = labelEnd + 4;
+  for (int32_t i = 0; i < count; ++i) {
+    if (at + 4 > bytes.size()) return std::nullopt;
+    const auto end = static_cast<size_t>(At<int32_t>(bytes, at));
+    if (end <= at || end > bytes.size()) return std::nullopt;
+    file.records.push_back(bytes.substr(at, end - at));
+    at = end;
+  }
+  return file;
+}
+
+template <typename T>
+void Put(std::string& bytes, size_t offset, T value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// A record moved to (x, z) under another persistent id and restored as a
+// character: its ground is asked of the World. Its end offset follows it to
+// where it lands in the file.
+std::string AsCharacterAt(std::string record, float x, float z, int32_t persistentId) {
+  constexpr int32_t kCharacter = 0x80;
+  constexpr size_t kFlags = 4;
+  constexpr size_t kTransform = 12;
+  // The payload follows the transform: its version, then the id.
+  constexpr size_t kPayloadId = kTransform + 12 * sizeof(float) + 4;
+  Put(record, kFlags, At<int32_t>(record, kFlags) | kCharacter);
+  Put(record, kTransform, x);
+  Put(record, kTransform + 8, z);
+  Put(record, kPayloadId, persistentId);
+  return record;
+}
+
+// The sample has no character class of the economy (the kind whose ground
+// is checked), so a stored hammer stands in for one: written into the
+// first cell's file, once over the sea south-west of the island and once
+// on its land, it is restored on the land and refused over the sea.
+TEST_F(EconomyStorageProcess, ACharacterOverTheSeaIsNotRestoredAndOneOnLandIs) {
+  RunUntil("Saved [Storage] data file [4] items.");
+  const fs::path copies = Storage() / "demo.SampleIsland" / "000";
+  std::optional<std::string> hammer;
+  for (const fs::directory_entry& entry : fs::directory_iterator(copies)) {
+    if (entry.path().filename().string().rfind("dynamic_", 0) != 0) continue;
+    const std::optional<StoredRecords> file = SplitRecords(TempDir::Read(entry.path()));
+    ASSERT_TRUE(file) << entry.path();
+    for (const std::string& record : file->records) {
+      if (!hammer && record.find("Hammer") != std::string::npos) hammer = record;
+    }
+  }
+  ASSERT_TRUE(hammer) << "a stored hammer";
+  const std::string empty = TempDir::Read(copies / "dynamic_000.bin");
+  const std::optional<StoredRecords> first = SplitRecords(empty);
+  ASSERT_TRUE(first && first->records.empty()) << "the first cell holds nothing of the sample's";
+  std::string bytes = first->head;
+  const int32_t count = 2;
+  bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+  for (const auto& [x, z, id] : {std::tuple{40.0f, 40.0f, 9001}, std::tuple{250.0f, 250.0f, 9002}}) {
+    const size_t at = bytes.size();
+    bytes += AsCharacterAt(*hammer, x, z, id);
+    Put(bytes, at, static_cast<int32_t>(bytes.size()));
+  }
+  Put(bytes, 4, static_cast<int32_t>(bytes.size()));
+  bytes += "_EOF";
+  std::ofstream(copies / "dynamic_000.bin", std::ios::binary | std::ios::trunc) << bytes;
+
+  const std::string second = RunUntil("Sample mission: loot in the small house: ");
+  const size_t restoring = second.find("000/dynamic_000.bin\" 2 items.");
+  ASSERT_NE(restoring, std::string::npos) << second;
+  const size_t refused = second.find("!!! Inventory content reduced because of improper sorting", restoring);
+  const size_t loaded = second.find("  1 items loaded", restoring);
+  EXPECT_NE(refused, std::string::npos) << "the one over the sea\n" << second;
+  EXPECT_NE(loaded, std::string::npos) << "the one on land\n" << second;
+  EXPECT_LT(refused, loaded) << second;
 }
 
 // The initial spawn fills the house's points with hammers and beans in a

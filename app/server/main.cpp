@@ -60,6 +60,7 @@
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
 #include "landscape/config_ammo_values.h"
+#include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_queue_preload.h"
 #include "landscape/network_explosion_world.h"
@@ -245,6 +246,9 @@ int main(int argc, char** argv) {
   // The custom radio channels' members, for the chat rows that route by channel.
   static WorldRadioChannels radioChannels;
   game.radioChannels = &radioChannels;
+  // Relayed explosion effects weigh by their ammunition.
+  static LandscapeDelayedMessageWorld delayedMessages;
+  game.delayedMessages = &delayedMessages;
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;

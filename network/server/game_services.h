@@ -3,8 +3,8 @@
 // storage back end, spawn points, surface heights, missions, character
 // variables, radio channels, persons' positions, inventories, input
 // stepping, recipes, the file a check picks, the platform's statistics,
-// the weather, the economy's table of players and the players'
-// characters as their status and save read them.
+// the weather, the economy's table of players, the players' characters as
+// their status and save read them, and what relayed effects weigh.
 // Each interface lives in the header of the part that calls it; a null
 // member takes that interface's stand-in, which gives the neutral answer
 // and writes one report-log line the first time it is used.
@@ -24,6 +24,7 @@ class IGamePlatformStats;
 class IWorldWeather;
 class IEconomyPlayers;
 class IPlayerCharacters;
+class DelayedMessageWorld;
 
 struct ServerGameServices {
   IStorageBackend* storage = nullptr;
@@ -41,6 +42,7 @@ struct ServerGameServices {
   IWorldWeather* weather = nullptr;
   IEconomyPlayers* economyPlayers = nullptr;
   IPlayerCharacters* playerCharacters = nullptr;
+  const DelayedMessageWorld* delayedMessages = nullptr;
 
   // The service, or its stand-in; each is defined beside its interface.
   IStorageBackend& Storage() const;
@@ -58,4 +60,7 @@ struct ServerGameServices {
   IWorldWeather& Weather() const;
   IEconomyPlayers& EconomyPlayers() const;
   IPlayerCharacters& PlayerCharacters() const;
+  // Its stand-in knows no ammunition and no positions: every relayed
+  // message keeps its default weight.
+  const DelayedMessageWorld& DelayedMessages() const;
 };

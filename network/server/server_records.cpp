@@ -6,6 +6,7 @@
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/messages/soft_link_tracker.h"
+#include "network/server/game_services.h"
 
 namespace {
 
@@ -82,4 +83,9 @@ DelayedMessageInfo::DelayedMessageInfo(Ref<NetworkMessage> relayed, int32_t mess
       ErrF("Unexpected message type in DelayedMessageInfo");
       break;
   }
+}
+
+const DelayedMessageWorld& ServerGameServices::DelayedMessages() const {
+  static const DelayedMessageWorld none;
+  return delayedMessages != nullptr ? *delayedMessages : none;
 }

@@ -250,16 +250,8 @@ void NetworkServer::Relay(int32_t from, NetworkMessage& message, int32_t type, i
   SendToEach(recipients, message, type, network_send_flag::kGuaranteed);
 }
 
-namespace {
-
-// The world as far as the server knows it yet: no ammunition or object
-// positions, so delayed messages keep their default weights.
-class NoDelayedMessageWorld final : public DelayedMessageWorld {};
-
-}  // namespace
-
 void NetworkServer::DelayedRelay(int32_t from, NetworkMessage& message, int32_t type) {
-  static const NoDelayedMessageWorld world;
+  const DelayedMessageWorld& world = environment_.game.DelayedMessages();
   std::unique_ptr<NetworkBody> body = CreateNetworkBody(type);
   if (body != nullptr && ReceiveNetworkBody(message, this, *body) >= 2) body.reset();
   const std::vector<Ref<NetworkPlayerInfo>> players = players_;

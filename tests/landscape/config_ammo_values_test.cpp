@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "banks/streams/input_stream.h"
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_file.h"
+#include "landscape/delayed_message_world.h"
 
 namespace config_ammo_values_test {
 namespace {
@@ -73,6 +75,20 @@ TEST_F(ConfigAmmoValuesTest, AClassGivesOneTypeWithItsValuesAndItsBasesMembers) 
   EXPECT_EQ(hit.hit, 40.0f);
   EXPECT_EQ(hit.indirectHit, 25.0f);
   EXPECT_EQ(hit.indirectHitRange, 3.0f);
+}
+
+// The server's relay weighs an explosion's effects by the same ammunition.
+TEST_F(ConfigAmmoValuesTest, TheRelaysWorldReadsTheAmmunitionsExplosiveShareAndRange) {
+  ConfigAmmoValues ammo(config_);
+  AmmoValuesSource* const previous = InstallAmmoValues(&ammo);
+  const LandscapeDelayedMessageWorld world;
+  const std::optional<DelayedMessageWorld::Ammo> charge = world.FindAmmo("Charge");
+  const std::optional<DelayedMessageWorld::Ammo> missing = world.FindAmmo("Missing");
+  InstallAmmoValues(previous);
+  ASSERT_TRUE(charge.has_value());
+  EXPECT_EQ(charge->explosive, 1.0f);
+  EXPECT_EQ(charge->indirectHitRange, 3.0f);
+  EXPECT_FALSE(missing.has_value());
 }
 
 TEST_F(ConfigAmmoValuesTest, ANameNoAmmunitionClassHasMakesNothing) {

@@ -33,6 +33,7 @@
 #include "network/server/player_interfaces.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_replication.h"
+#include "network/server/server_records.h"
 #include "network/server/server_requests.h"
 #include "network/server/storage_backend.h"
 #include "network/server/world_weather.h"
@@ -550,9 +551,10 @@ TEST_F(ObjectReplicationTest,
 
 // ---- delayed messages ----
 
-NetworkMessageRef ExplosionEffects(NetworkServer& server, Vector3 at) {
+NetworkMessageRef ExplosionEffects(NetworkServer& server, Vector3 at, const char* ammo = "") {
   ExplosionDamageEffectsMessage body;
   body.pos = at;
+  body.type = ammo;
   NetworkMessageRef record = CreateNetworkMessage(ExplosionDamageEffectsMessage::kType);
   NetworkMessageContext context(record.Get(), &server, NMCCreate,
                                 NetworkTransferDirection::ObjectToRecord);
@@ -580,6 +582,39 @@ TEST_F(ObjectReplicationTest, DelayedMessagesAreSentByScoreOnceAndTheWeakLeave) 
   Frame();
   EXPECT_TRUE(Take(kFar).empty());
   EXPECT_TRUE(Player(kFar).delayedMessages.empty());
+}
+
+// A world that knows one charge: explosive 1, range 5 (weight 50).
+class ChargeAmmoWorld final : public DelayedMessageWorld {
+ public:
+  std::optional<Ammo> FindAmmo(const char* name) const override {
+    if (std::string(name) == "charge") return Ammo{1.0f, 5.0f};
+    return std::nullopt;
+  }
+};
+
+class ObjectReplicationAmmoTest : public ObjectReplicationTest {
+ protected:
+  void SetUp() override {
+    process_.Environment().game.delayedMessages = &ammo_;
+    ObjectReplicationTest::SetUp();
+  }
+  ChargeAmmoWorld ammo_;
+};
+
+// 1 km away a plain effect scores 400 / 10^6 of its weight, below what is
+// worth sending; the charge the server's world knows weighs 50 and goes.
+TEST_F(ObjectReplicationAmmoTest, TheServersWorldWeighsAnEffectByItsAmmunition) {
+  AddRemote(kNear, {0.0f, 0.0f, 0.0f});
+  AddRemote(kFar, {0.0f, 0.0f, 0.0f});
+  const auto relay = [&](const char* ammo) {
+    Server().OnMessage(kNear, *ExplosionEffects(Server(), {1000.0f, 0.0f, 0.0f}, ammo),
+                       ExplosionDamageEffectsMessage::kType);
+    Frame();
+    return Types(Take(kFar));
+  };
+  EXPECT_TRUE(relay("dud").empty());
+  EXPECT_EQ(relay("charge"), std::vector<int32_t>{ExplosionDamageEffectsMessage::kType});
 }
 
 TEST_F(ObjectReplicationTest, AFullDelayedListDropsAndCountsForTheReceivingPlayer) {

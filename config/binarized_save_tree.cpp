@@ -78,9 +78,17 @@ void PutFloat(uint8_t*& at, float value) {
   Put32(at, raw);
 }
 
-// A text with its closing zero byte.
+// Names and texts are read, and the file is written, this far past their
+// ends, so that a short one is copied in one move of fixed size.
+constexpr size_t kSlack = 32;
+
+// A text of the tree's characters, with its closing zero byte.
 void PutText(uint8_t*& at, const char* text, size_t size) {
-  std::memcpy(at, text, size + 1);
+  if (size < kSlack) {
+    std::memcpy(at, text, kSlack);
+  } else {
+    std::memcpy(at, text, size + 1);
+  }
   at += size + 1;
 }
 
@@ -293,7 +301,7 @@ BinarizedSaveTree::ClassView* BinarizedSaveTree::ClassOf(int32_t node) { return 
 uint32_t BinarizedSaveTree::Keep(const char* text, size_t size) {
   if (charsSize_ + size + 1 > charsCapacity_) {
     const size_t capacity = std::max(charsCapacity_ * 2, charsSize_ + size + 1 + 4096);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity + kSlack);
     if (charsSize_ > 0) std::memcpy(grown.get(), chars_.get(), charsSize_);
     chars_ = std::move(grown);
     charsCapacity_ = capacity;
@@ -453,7 +461,7 @@ bool BinarizedSaveTree::SaveStream(QOStream& out, bool binarized) {
 
 std::span<const uint8_t> BinarizedSaveTree::File() const {
   if (bound_ > fileCapacity_) {
-    file_ = std::make_unique_for_overwrite<uint8_t[]>(bound_);
+    file_ = std::make_unique_for_overwrite<uint8_t[]>(bound_ + kSlack);
     fileCapacity_ = bound_;
   }
   uint8_t* const base = file_.get();

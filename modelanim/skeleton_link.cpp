@@ -2,24 +2,39 @@
 
 #include <atomic>
 
-#include "core/diagnostics.h"
-
 namespace {
 
 std::atomic<SkeletonBankLink*> installedBank{nullptr};
-std::atomic<bool> standInReported{false};
 
 }  // namespace
 
-Ref<Skeleton> SkeletonBankLink::New(const char* name) {
-  if (!standInReported.exchange(true)) LstF("Skeleton bank: nothing behind this step yet");
+Ref<Skeleton> SkeletonBank::New(const char* name) {
+  if (name == nullptr) return nullptr;
+  InternedString key;
+  InternString(key, name);
+  if (Ref<Skeleton> known = Find(key)) return known;
+  // Made outside the lock: its pivots model may itself ask for a skeleton.
+  Ref<Skeleton> made = new Skeleton(key);
+  std::lock_guard guard(lock_);
+  for (const Ref<Skeleton>& skeleton : skeletons_) {
+    if (skeleton->GetName() == key) return skeleton;
+  }
+  skeletons_.push_back(made);
+  return made;
+}
+
+Ref<Skeleton> SkeletonBank::Find(const InternedString& name) {
+  std::lock_guard guard(lock_);
+  for (const Ref<Skeleton>& skeleton : skeletons_) {
+    if (skeleton->GetName() == name) return skeleton;
+  }
   return nullptr;
 }
 
 SkeletonBankLink& GetSkeletonBank() {
-  static SkeletonBankLink standIn;
-  SkeletonBankLink* const bank = installedBank.load(std::memory_order_acquire);
-  return bank != nullptr ? *bank : standIn;
+  static SkeletonBank bank;
+  SkeletonBankLink* const installed = installedBank.load(std::memory_order_acquire);
+  return installed != nullptr ? *installed : bank;
 }
 
 SkeletonBankLink* InstallSkeletonBank(SkeletonBankLink* bank) {

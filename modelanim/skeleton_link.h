@@ -1,30 +1,32 @@
 #pragma once
-// The skeletons of the skeletal animation runtime, as the models use them:
-// a shared skeleton found by name in the skeleton bank, its bones matched
-// by the identity of their interned names. Until the animation runtime
-// installs its bank, the stand-in makes no skeleton and reports its first
-// use.
+// The skeleton bank as the models reach it: the shared skeleton of a name,
+// found by the identity of its interned name or made from its source. The
+// bank of the animation runtime answers unless a test installs another.
 
-#include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "core/ref_count.h"
-#include "core/strings/rstring.h"
-
-class Skeleton : public RefCount {
- public:
-  ~Skeleton() override = default;
-  // The index of the bone whose interned name shares the text's block; -1
-  // when none does (an equal text that is not interned is not found).
-  virtual int32_t FindBone(const RString& name) const = 0;
-};
+#include "modelanim/skeletal/skeleton.h"
 
 class SkeletonBankLink {
  public:
   virtual ~SkeletonBankLink() = default;
   // The skeleton of that name, found or made; null when none is made.
-  virtual Ref<Skeleton> New(const char* name);
+  virtual Ref<Skeleton> New(const char* name) = 0;
+};
+
+class SkeletonBank final : public SkeletonBankLink {
+ public:
+  Ref<Skeleton> New(const char* name) override;
+
+ private:
+  Ref<Skeleton> Find(const InternedString& name);
+
+  std::mutex lock_;
+  std::vector<Ref<Skeleton>> skeletons_;
 };
 
 SkeletonBankLink& GetSkeletonBank();
-// Returns the previous bank; null restores the stand-in.
+// Returns the previous bank; null restores the runtime's own.
 SkeletonBankLink* InstallSkeletonBank(SkeletonBankLink* bank);

@@ -24,7 +24,7 @@
 #include "models/shape_ref.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeleton_link.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "src/physics/model_geometry.h"
 #include "src/physics/object_geometry.h"
 #include "src/physics/physics_model_source.h"
@@ -77,11 +77,6 @@ struct ModelDrawData {
 // The skeleton description the levels use and the skeleton the model's
 // objects share; the model animation fills them.
 using ModelSkeletonSource = SkeletonSource;
-// A skeleton without bones (tests and stand-ins).
-class ModelSkeleton : public Skeleton {
- public:
-  int32_t FindBone(const RString& name) const override { return -1; }
-};
 // The model's animations.
 using ModelAnimations = AnimationHolder;
 
@@ -203,6 +198,8 @@ class LODShape : public RemoveLLinks,
   // vertex of the level's selection of that name, else of the alternative;
   // the zero vector when neither is there. The level is locked meanwhile.
   Vector3 NamedPoint(int32_t level, const char* name, const char* alternative);
+  // As NamedPoint; false when neither selection has a point.
+  bool FindNamedPoint(int32_t level, const char* name, const char* alternative, Vector3& at);
   // In the memory level; the zero vector unless its index is above 0.
   Vector3 MemoryPoint(const char* name, const char* alternative);
   // Whether the memory level is in memory and has the point; reads nothing.

@@ -16,20 +16,27 @@ int32_t Shape::PointIndex(const char* name) const {
   return static_cast<uint16_t>(points.Indices()[0]);
 }
 
-Vector3 LODShape::NamedPoint(int32_t levelIndex, const char* name, const char* alternative) {
+bool LODShape::FindNamedPoint(int32_t levelIndex, const char* name, const char* alternative, Vector3& at) {
   ShapeRef* const reference = LevelRef(levelIndex);
-  if (reference == nullptr) return Vector3();
+  if (reference == nullptr) return false;
   const ShapeRefLock lock(reference);
   Shape* const level = lock.GetShape();
-  if (level == nullptr) return Vector3();
+  if (level == nullptr) return false;
   int32_t point = level->PointIndex(name);
   if (point < 0 && alternative != nullptr) point = level->PointIndex(alternative);
-  if (point < 0) return Vector3();
+  if (point < 0) return false;
   // A level read on demand may have let its geometry go.
   const GeometryHold hold(level->loadSource ? level : nullptr);
-  if (!level->HasData() && !level->LoadGeometry(reference)) return Vector3();
+  if (!level->HasData() && !level->LoadGeometry(reference)) return false;
   const VertexTableData* const data = level->Data();
-  return data != nullptr && point < data->positions.Size() ? data->positions[point] : Vector3();
+  if (data == nullptr || point >= data->positions.Size()) return false;
+  at = data->positions[point];
+  return true;
+}
+
+Vector3 LODShape::NamedPoint(int32_t levelIndex, const char* name, const char* alternative) {
+  Vector3 at;
+  return FindNamedPoint(levelIndex, name, alternative, at) ? at : Vector3();
 }
 
 Vector3 LODShape::MemoryPoint(const char* name, const char* alternative) {

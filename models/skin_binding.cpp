@@ -20,7 +20,7 @@
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/source/model_config.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 
 namespace skin_binding {
 

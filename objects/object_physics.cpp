@@ -10,7 +10,7 @@
 #include "core/strings/c_string.h"
 #include "models/collision_shape.h"
 #include "models/lod_shape.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/shape.h"
 #include "network/messages/network_object.h"
 #include "objects/engine_switches.h"

@@ -68,6 +68,7 @@
 #include "landscape/landscape_surface_height.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
+#include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_vehicle_network.h"
@@ -346,6 +347,8 @@ int main(int argc, char** argv) {
   // Every model comes through the one model bank: made now, its caches
   // register with the free-on-demand list and it takes the models' hooks.
   GShapeBank();
+  // Skeleton pivots come from the memory levels of models of that bank.
+  InstallShapeBankPivotModels();
   // The World's frame runs the game object's update and script threads.
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.

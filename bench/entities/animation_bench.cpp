@@ -17,7 +17,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 
 namespace {
 

@@ -17,41 +17,40 @@
 #include "fuzz/support/fuzz_entry.h"
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
-#include "models/model_skeleton_sources.h"
 #include "models/shape.h"
 #include "models/source/model_config.h"
 
 namespace p3d_model_fuzz {
 
-constexpr const char* kConfiguration =
-    "class CfgModels { class model { skeletonName = \"fuzzman\"; }; };"
-    "class CfgSkeletons { class fuzzman { BoneGroups[] = {{\"b1\", \"B2\"}, \"b3\", {\"b4\", \"b5\", "
-    "\"nobone\"}}; }; };";
+// The model's configuration: its class names the skeleton of the flag, and
+// both skeletons are described beside it.
+std::string SkeletonClass(const char* name, bool discrete) {
+  std::string text = std::string("class ") + name + " { isDiscrete = " + (discrete ? "1" : "0") +
+                     "; BoneGroups[] = {{\"b1\", \"B2\"}, \"b3\", {\"b4\", \"b5\", \"nobone\"}}; "
+                     "skeletonBones[] = {";
+  for (int32_t i = 0; i < 64; ++i) {
+    if (i > 0) text += ", ";
+    text += "\"b" + std::to_string(i) + "\", \"" +
+            (i > 0 ? "b" + std::to_string(i / 2) : std::string()) + "\"";
+  }
+  return text + "}; };";
+}
+
+std::string Configuration(bool discrete) {
+  return std::string("class CfgModels { class model { skeletonName = \"") +
+         (discrete ? "fuzzman_discrete" : "fuzzman") + "\"; }; }; class CfgSkeletons { " +
+         SkeletonClass("fuzzman", false) + SkeletonClass("fuzzman_discrete", true) + " };";
+}
 
 class SkinnedConfiguration : public ModelConfigFiles {
  public:
+  bool discrete = false;
   void Parse(ParamFile& into, const std::string& path, GameVarSpace*) const override {
     if (path != "fuzz\\model.cfg") return;
-    const std::string text(kConfiguration);
+    const std::string text = Configuration(discrete);
     auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
     QIPreprocessedStream in(std::move(memory));
     into.ParseStream(in);
-  }
-};
-
-class FakeSkeletons : public ModelSkeletonSources {
- public:
-  bool discrete = false;
-  Ref<SkeletonSource> Find(const ModelConfig&, const char* name) override {
-    Ref<SkeletonSource> source = new SkeletonSource(RString(name));
-    source->isDiscrete = discrete ? 1 : 0;
-    for (int32_t i = 0; i < 64; ++i) {
-      SkeletonBone bone;
-      InternString(bone.name, ("b" + std::to_string(i)).c_str());
-      if (i > 0) InternString(bone.parent, ("b" + std::to_string(i / 2)).c_str());
-      source->bones.Add(bone);
-    }
-    return source;
   }
 };
 
@@ -60,13 +59,11 @@ class SkinScope {
  public:
   SkinScope(bool skinned, bool discrete) : skinned_(skinned) {
     if (!skinned_) return;
-    skeletons_.discrete = discrete;
+    files_.discrete = discrete;
     previousFiles_ = InstallModelConfigFiles(&files_);
-    previousSkeletons_ = InstallModelSkeletonSources(&skeletons_);
   }
   ~SkinScope() {
     if (!skinned_) return;
-    InstallModelSkeletonSources(previousSkeletons_);
     InstallModelConfigFiles(previousFiles_);
   }
   SkinScope(const SkinScope&) = delete;
@@ -75,9 +72,7 @@ class SkinScope {
  private:
   const bool skinned_;
   SkinnedConfiguration files_;
-  FakeSkeletons skeletons_;
   const ModelConfigFiles* previousFiles_ = nullptr;
-  ModelSkeletonSources* previousSkeletons_ = nullptr;
 };
 
 extern "C" int VORN_FUZZ_ENTRY(p3d_model_fuzz, TestOneInput)(const uint8_t* data, size_t size) {

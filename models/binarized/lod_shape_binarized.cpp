@@ -148,7 +148,7 @@ void LODShape::SerializeBinHeader(SerializeBinStream& stream) {
   if (Failed(stream)) return;
   if (!skeletonName.IsEmpty()) {
     if (loading) {
-      skeletonSource = GetSkeletonSourceBank().GetFromStream(skeletonName.CStr(), stream, version);
+      skeletonSource = GetSkeletonSourceBank().LoadBin(skeletonName.CStr(), stream, version);
       if (!skeletonSource) {
         FailFormat(stream, "the skeleton %s does not read", skeletonName.CStr());
         return;

@@ -16,7 +16,7 @@
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/vertex_encodings.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "textures/lower_case_name.h"
 
 using binarized::Failed;

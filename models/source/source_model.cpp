@@ -10,7 +10,7 @@
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "models/lod_shape.h"
-#include "models/model_skeleton_sources.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/resolutions.h"
 #include "models/shape.h"
 #include "models/source/model_config.h"
@@ -104,7 +104,7 @@ bool LODShape::LoadSourceForm(QIStream& in, bool mirror, int32_t maxBones, int32
     const ParamEntryPtr skeletonName = config.GetModelClass()->FindEntry("skeletonName");
     const RString skeleton = skeletonName ? skeletonName->GetValueString() : RString();
     if (!skeleton.IsEmpty()) {
-      skeletonSource = GetModelSkeletonSources().Find(config, skeleton.CStr());
+      skeletonSource = GetSkeletonSourceBank().New(config.GetSkeletonsClass().GetPointer(), skeleton.CStr());
       if (skeletonSource) animationType = 2;
     }
   }

@@ -18,7 +18,7 @@
 #include "models/animation_context.h"
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "objects/engine_switches.h"
 #include "src/physics/bullet_controller.h"
 #include "src/physics/bullet_manager.h"

@@ -8,7 +8,7 @@
 #include "banks/streams/output_stream.h"
 #include "core/diagnostics.h"
 #include "modelanim/animation_holder.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "tests/support/recording_frame_functions.h"
 
 namespace animation_holder_test {
@@ -87,10 +87,10 @@ TEST(SkeletonSourceBlock, AKnownSourceConsumesALaterBlockAndStaysAsItWas) {
   const std::string twice = bytes + bytes;
   QIStrStream in(twice.data(), static_cast<int32_t>(twice.size()));
   SerializeBinStream reader(in);
-  Ref<SkeletonSource> first = GetSkeletonSourceBank().GetFromStream("test_skeleton_block", reader, 53);
+  Ref<SkeletonSource> first = GetSkeletonSourceBank().LoadBin("test_skeleton_block", reader, 53);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->ParentIndex(1), 0);
-  Ref<SkeletonSource> second = GetSkeletonSourceBank().GetFromStream("test_skeleton_block", reader, 53);
+  Ref<SkeletonSource> second = GetSkeletonSourceBank().LoadBin("test_skeleton_block", reader, 53);
   EXPECT_EQ(second.Get(), first.Get());
   EXPECT_EQ(in.Tell(), twice.size());
 }

@@ -7,22 +7,14 @@
 
 namespace skeleton_binding_test {
 
-class FakeSkeleton final : public Skeleton {
- public:
-  FakeSkeleton() {
-    bones_.Add(InternedString("pelvis"));
-    bones_.Add(InternedString("spine"));
-  }
-  int32_t FindBone(const RString& name) const override {
-    for (int32_t i = 0; i < bones_.Size(); ++i) {
-      if (bones_[i].GetRString().SharesBlockWith(name)) return i;
-    }
-    return -1;
-  }
-
- private:
-  AutoArray<InternedString> bones_;
-};
+// A skeleton of two bones, pelvis and its child spine.
+Ref<Skeleton> TwoBoneSkeleton() {
+  Ref<SkeletonSource> source = new SkeletonSource(RString("human"));
+  source->bones.Add(SkeletonBone{InternedString("pelvis"), InternedString("")});
+  source->bones.Add(SkeletonBone{InternedString("spine"), InternedString("pelvis")});
+  source->FindParents();
+  return new Skeleton(InternedString("human"), source);
+}
 
 class FakeSkeletonBank final : public SkeletonBankLink {
  public:
@@ -31,7 +23,7 @@ class FakeSkeletonBank final : public SkeletonBankLink {
   Ref<Skeleton> New(const char* name) override {
     ++calls;
     lastName = name;
-    return new FakeSkeleton;
+    return TwoBoneSkeleton();
   }
   int calls = 0;
   std::string lastName;
@@ -102,10 +94,14 @@ TEST(SkeletonBindingTest, WithoutASourceOrABankNothingBinds) {
   EXPECT_EQ(bank.calls, 0);
 }
 
-TEST(SkeletonBindingTest, TheStandInBankBindsNothing) {
+TEST(SkeletonBindingTest, WithoutAnInstalledBankTheRuntimesBankBindsTheNamedSkeleton) {
   Ref<LODShape> model = SkeletalModel();
-  EXPECT_EQ(model->AddRefSkeleton(), nullptr);
-  EXPECT_EQ(model->skeletonUses, 0);
+  Skeleton* const bound = model->AddRefSkeleton();
+  ASSERT_NE(bound, nullptr);
+  EXPECT_STREQ(bound->GetName().CStr(), "human");
+  EXPECT_EQ(GetSkeletonBank().New("human").Get(), bound);
+  EXPECT_EQ(model->skeletonUses, 1);
+  model->ReleaseSkeletonRef();
 }
 
 TEST(SkeletonBindingTest, BoneTransformsAreOneIdentityABoneOfTheSubSkeleton) {

@@ -10,7 +10,7 @@
 #include "models/shape.h"
 #include "models/skin_binding.h"
 #include "models/source/model_config.h"
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "tests/models/level_builder.h"
 #include "tests/models/source/memory_config_files.h"
 #include "tests/support/recording_frame_functions.h"

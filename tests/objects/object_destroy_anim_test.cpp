@@ -45,7 +45,7 @@ TEST(ObjectDestroyAnimTest, ThreeValueEntriesOnlyOthersReported) {
   const ParamEntryPtr destruction = config.FindEntry("destruction");
   ASSERT_FALSE(destruction.IsNull());
   Ref<LODShape> model = objects_test::BuildModel(objects_test::ModelRecipe{});
-  model->skeleton = new ModelSkeleton;
+  model->skeleton = new Skeleton;
 
   const bool silenced = LogsSilenced();
   SetLogsSilenced(false);

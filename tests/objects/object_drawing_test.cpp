@@ -104,11 +104,6 @@ class RecordingEngine final : public vorn::test::FixedAnswerEngine {
   float aspect = 1.0f;
 };
 
-class NamedSkeleton final : public Skeleton {
- public:
-  int32_t FindBone(const RString&) const override { return -1; }
-};
-
 Ref<LODShape> Model(Skeleton* skeleton) {
   Ref<LODShape> model(new LODShape());
   model->skeleton = skeleton;
@@ -273,8 +268,8 @@ TEST_F(ObjectDrawingTest, SpotsAreLimitedAndShownOnlyNearAndOutsideShadows) {
 
 TEST_F(ObjectDrawingTest, DrawSkipsNoLevelAndAParentOfAnotherSkeleton) {
   RecordingEngine engine;
-  const Ref<Skeleton> own(new NamedSkeleton);
-  const Ref<Skeleton> other(new NamedSkeleton);
+  const Ref<Skeleton> own(new Skeleton);
+  const Ref<Skeleton> other(new Skeleton);
   const Ref<LODShape> model = ModelOfSections({0});
   model->skeleton = own;
   const Ref<Object> object(new Object(model.Get(), CreationRecord{}, true));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modelanim/skeleton_source.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape.h"
 #include "models/vertex_table.h"

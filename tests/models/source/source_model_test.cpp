@@ -10,8 +10,7 @@
 #include "tests/models/binarized/model_bytes.h"
 #include "models/resolutions.h"
 #include "models/source/level_finish.h"
-#include "modelanim/skeleton_source.h"
-#include "models/model_skeleton_sources.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "models/model_stand_ins.h"
 #include "models/source/model_config.h"
 #include "tests/models/source/memory_config_files.h"
@@ -274,49 +273,27 @@ TEST_F(SourceModelTest, ProxiesOfASkinnedModelFollowTheBoneOfTheirFirstPoint) {
   loaded->skeletonSource = nullptr;
 }
 
-// Answers one skeleton, b0 with its child b1, for the name "man".
-class OneSkeleton : public ModelSkeletonSources {
- public:
-  Ref<SkeletonSource> Find(const ModelConfig&, const char* name) override {
-    asked.push_back(name);
-    if (std::string(name) != "man") return nullptr;
-    Ref<SkeletonSource> source = new SkeletonSource(RString("man"));
-    source->isDiscrete = 0;
-    SkeletonBone root;
-    InternString(root.name, "b0");
-    SkeletonBone child;
-    InternString(child.name, "b1");
-    InternString(child.parent, "b0");
-    source->bones.Add(root);
-    source->bones.Add(child);
-    return source;
-  }
-  std::vector<std::string> asked;
-};
-
 TEST_F(SourceModelTest, ModelsWhoseConfigurationNamesASkeletonAreSkinned) {
+  // The skeleton classes of the model's own configuration describe it: b0
+  // with its child b1, listed child first.
   models_test::MemoryFiles files;
-  files.files = {{"test.cfg", "class CfgModels { class test { skeletonName = \"man\"; }; };"}};
+  files.files = {{"test.cfg",
+                  "class CfgModels { class test { skeletonName = \"source_model_test_man\"; }; };"
+                  "class CfgSkeletons { class source_model_test_man { isDiscrete = 0;"
+                  " skeletonBones[] = {\"B1\", \"b0\", \"b0\", \"\"}; }; };"}};
   const ModelConfigFiles* const previousFiles = InstallModelConfigFiles(&files);
   SourceLevel level = Level(1.0f);
   level.selections.push_back({"b0", {1, 1, 1}, {1}});
   level.selections.push_back({"b1", {0, 0, 1}, {0}});
 
-  // Until the animation layer installs its sources there is no skeleton.
-  ForgetReportedModelStandIns();
-  ASSERT_TRUE(Load({level}));
-  EXPECT_EQ(loaded->skeletonSource, nullptr);
-  EXPECT_TRUE(loaded->LevelShape(0)->subSkeletonToSkeleton.Empty());
-  EXPECT_TRUE(log.Contains(Slot::LstF, "Skeletons of the model configuration: nothing behind this step yet"));
-
-  OneSkeleton skeletons;
-  ModelSkeletonSources* const previous = InstallModelSkeletonSources(&skeletons);
   const bool loadedSkinned = Load({level});
-  InstallModelSkeletonSources(previous);
   InstallModelConfigFiles(previousFiles);
   ASSERT_TRUE(loadedSkinned);
-  EXPECT_EQ(skeletons.asked, std::vector<std::string>{"man"});
   ASSERT_NE(loaded->skeletonSource, nullptr);
+  ASSERT_EQ(loaded->skeletonSource->BoneCount(), 2);
+  EXPECT_EQ(loaded->skeletonSource->bones[0].name, "b0");
+  EXPECT_EQ(loaded->skeletonSource->ParentIndex(1), 0);
+  EXPECT_FALSE(log.Contains(Slot::LstF, "nothing behind this step yet"));
   EXPECT_EQ(loaded->animationType, 2);
   const Shape& skinned = *loaded->LevelShape(0);
   std::vector<int32_t> table(skinned.subSkeletonToSkeleton.begin(), skinned.subSkeletonToSkeleton.end());

@@ -1,6 +1,7 @@
 // Speech between two headless clients through the running server: A speaks
 // three seconds of a speech-like signal through its recorder and speex to
-// B; B's replayer orders and decodes what the server relays. The server
+// B; B's replayer orders and decodes what the server relays, and B writes
+// what it heard to a WAV file. The server
 // relays without ever starting the clients' voice callback thread.
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/voice/support/sound_writer.h"
 #include "tools/headless_client/headless_client.h"
 #include "tools/headless_client/headless_speech.h"
+#include "voice/streams/wave_format.h"
 
 namespace voice_speech_process_test {
 
@@ -159,6 +162,14 @@ TEST(VoiceSpeechProcess, ThreeSecondsSpokenByAReachBOrderedAndDecoded) {
     // A fault catcher, not a quality target: a misordered, shifted or
     // garbled stream loses the syllables' rise and fall.
     EXPECT_GT(correlation, 0.8) << "heard " << heard.size() << " samples";
+
+    // What was heard, as a WAV file of the voice library's sound writer.
+    const std::filesystem::path wave = dir.File("heard.wav");
+    const std::vector<uint8_t> data = voice_test::SampleBytes(heard);
+    voice_test::WriteFile(wave.string(), voice_test::WavFile(data, WaveFormat::Pcm16(1, kRate)));
+    const std::string written = TempDir::Read(wave);
+    ASSERT_GT(written.size(), data.size());
+    EXPECT_EQ(written.substr(written.size() - data.size()), std::string(data.begin(), data.end()));
   }
   EXPECT_EQ(ThreadsNamed(server.Pid(), "VON callback"), 0u) << "the server never runs the clients' voice loop";
   StopClientsAndServer(server);

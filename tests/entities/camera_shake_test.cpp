@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/entities/entity_fixtures.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace {
 
@@ -74,6 +75,36 @@ class Eight { color[] = {0.5, 0.5, 0.5, 0.5}; ambient = "white"; position = "a";
   EXPECT_TRUE(Logged("radius")) << "the missing required key is reported";
   light.InitShape(nullptr);
   EXPECT_EQ(light.direction, Vector3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CameraShakeTest, FlashLightPointsFromTheWeaponModel) {
+  std::string error;
+  const Ref<LODShape> model = model_builder::BuildModel(R"({"levels": [
+    {"resolution": 1, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]},
+    {"resolution": "memory", "points": {"flash": [0, 0, 1], "flash dir": [0, 0, -1], "same": [0, 0, 1]}}]})",
+                                                        "weapons\\torch.p3d", error);
+  ASSERT_TRUE(model) << error;
+  struct Case {
+    const char* position;
+    const char* direction;
+    Vector3 wantPosition;
+    Vector3 wantDirection;
+  };
+  const Case cases[] = {
+      {"flash", "flash dir", Vector3(0, 0, 1), Vector3(0, 0, 1)},
+      {"flash", "same", Vector3(0, 0, 1), Vector3(0, 0, 0)},
+      {"missing", "flash", Vector3(0, 0, 0), Vector3(0, 0, -1)},
+  };
+  for (const Case& c : cases) {
+    FlashLigthInfo light;
+    light.positionName = c.position;
+    light.directionName = c.direction;
+    light.InitShape(model.Get());
+    EXPECT_EQ(light.position, c.wantPosition) << c.position << " " << c.direction;
+    EXPECT_NEAR(light.direction.x, c.wantDirection.x, 1e-3f) << c.direction;
+    EXPECT_NEAR(light.direction.y, c.wantDirection.y, 1e-3f) << c.direction;
+    EXPECT_NEAR(light.direction.z, c.wantDirection.z, 1e-3f) << c.direction;
+  }
 }
 
 TEST_F(CameraShakeTest, OpticsEffectParams) {

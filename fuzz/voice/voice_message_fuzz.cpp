@@ -65,6 +65,14 @@ struct Relay {
       router.Attach(player.id, serverEnd);
     }
   }
+  // The ends of a pair hold each other until one is closed.
+  ~Relay() {
+    for (Player& player : players) {
+      player.client->SetChannel({});
+      player.serverEnd->Close();
+      player.clientEnd->Close();
+    }
+  }
 };
 
 Relay& TheRelay() {

@@ -5,7 +5,8 @@
 // one tick, so the economy runs slower than game time then; a clock set
 // back by more than 10 s starts the ticks again from the current time
 // instead of pausing them. It also hands the World's entity notices and
-// its lifetime walk to the economy. Installed as the World's economy.
+// what the World's economy walks give it to the economy. Installed as the
+// World's economy.
 
 #include "core/time.h"
 #include "world/world_economy.h"

@@ -148,6 +148,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // flat at 0 with the one empty texture entry, and the object ids start
   // again.
   void InitWorld(const ParamEntry* worldClass);
+  // The weather takes the world class's "Weather" class; a world without
+  // one leaves the weather's configuration as it was.
+  void LoadWeatherConfig(const ParamEntry& worldClass);
   // Lets the derived terrain data follow a change; without a default
   // texture entry yet, that of land cell (0, 0) becomes it.
   void RefreshLayout(bool force);

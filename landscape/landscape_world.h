@@ -25,6 +25,10 @@ class LandscapeWorld {
   virtual std::string WorldName() const { return {}; }
   // The game time, in the World's own units; 0 without a World.
   virtual double GameTime() const { return 0; }
+  // The game clock's date and time of day as fractions of the year and of
+  // the day; 0 without a World.
+  virtual float YearFraction() const { return 0; }
+  virtual float DayFraction() const { return 0; }
   // The view settings' terrain grid in metres (the World's override when
   // set); ground clutter is seen below 49 m. Without a World none is.
   virtual float TerrainGrid() const { return 50; }

@@ -101,6 +101,9 @@ class Weather : public RefCount {
 
   // Takes the world class's parameters before the world's other values.
   virtual void ReadWorldParameters(const ParamEntry& worldClass) {}
+  // Takes the tables and constants of a world's "Weather" class; the
+  // stand-in has none to take.
+  virtual void LoadConfig(const ParamEntry& weatherClass) {}
   // Advances the weather by dt seconds.
   virtual void Simulate(float dt) {}
   virtual float SeaLevelOffset() const { return 0; }

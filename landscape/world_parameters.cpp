@@ -119,8 +119,14 @@ void Landscape::RefileWorldEntities() {
   WorldOrStandIn().ForEachGridEntity([this](Object& entity) { AddObject(entity, nullptr, nullptr, false); });
 }
 
+void Landscape::LoadWeatherConfig(const ParamEntry& worldClass) {
+  const ParamEntryPtr weatherClass = worldClass.FindEntry("Weather");
+  if (weatherClass && weatherClass->IsClass()) _weather->LoadConfig(*weatherClass);
+}
+
 void Landscape::ApplyWorldClass(const ParamEntry& c) {
   _weather->ReadWorldParameters(c);
+  LoadWeatherConfig(c);
   if (_engine != nullptr) {
     const ParamEntryPtr worlds = GlobalConfig().FindEntry("CfgWorlds");
     const std::string current = WorldOrStandIn().WorldName();

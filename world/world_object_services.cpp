@@ -159,6 +159,10 @@ std::string WorldObjectServices::WorldName() const { return TheGameGlobals().wor
 
 double WorldObjectServices::GameTime() const { return static_cast<double>(GlobalGameTime.Milliseconds()) * 0.001; }
 
+float WorldObjectServices::YearFraction() const { return TheGameGlobals().dateClock.TimeInYear(); }
+
+float WorldObjectServices::DayFraction() const { return TheGameGlobals().dateClock.TimeOfDay(); }
+
 void WorldObjectServices::ForEachGridEntity(const std::function<void(Object&)>& visit) const {
   world_.ForEachEntity(World::kFastVehicles | World::kVehicles, [&visit](Entity& entity) { visit(entity); });
 }

@@ -69,6 +69,9 @@ class WorldObjectServices final : public ObjectWorld,
   std::string WorldName() const override;
   // Game seconds.
   double GameTime() const override;
+  // The date clock's.
+  float YearFraction() const override;
+  float DayFraction() const override;
   // The fast list and the four vehicle lists.
   void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
   // The vehicle or the animal container, for the preload.

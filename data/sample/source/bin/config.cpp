@@ -36,9 +36,94 @@ class CfgWorlds
 			texture = "structures\data\rain_ca.paa";
 			raindrop = "structures\raindrop.p3d";
 		};
-		// The weather's own values; the server's weather takes none yet.
+		// The weather's tables: clouds and sea by overcast, the light by
+		// overcast and sun angle, the two thunderbolts and the monthly
+		// temperatures (degrees Celsius, January first).
 		class Weather
 		{
+			class Overcast
+			{
+				class Clear
+				{
+					overcast = 0;
+					sky = "";
+					skyR = "";
+					horizon = "";
+					alpha = 0;
+					bright = 0.9;
+					speed = 0.1;
+					size = 0.8;
+					height = 1;
+					through = 1;
+					cloudDiffuse = 1;
+					lightingOvercast = 0;
+					waves = 0.2;
+				};
+				class Cloudy
+				{
+					overcast = 0.5;
+					sky = "";
+					skyR = "";
+					horizon = "";
+					alpha = 0.6;
+					bright = 0.6;
+					speed = 0.4;
+					through = 0.6;
+					cloudDiffuse = 0.7;
+					lightingOvercast = 0.5;
+					waves = 0.5;
+				};
+				class Storm
+				{
+					overcast = 1;
+					sky = "";
+					skyR = "";
+					horizon = "";
+					alpha = 1;
+					bright = 0.3;
+					speed = 1;
+					size = 1.2;
+					through = 0;
+					cloudDiffuse = 0.3;
+					lightingOvercast = 1;
+					waves = 1;
+				};
+			};
+			class Lighting
+			{
+				class Clear
+				{
+					overcast = 0;
+					night[] = {-10, {0.05, 0.05, 0.1}, {0.03, 0.03, 0.06}, {0.05, 0.05, 0.1}, {0.03, 0.03, 0.06}, {0.02, 0.02, 0.05}, {0.03, 0.03, 0.06}, 0, 1, 1, 1, 1};
+					dusk[] = {0, {0.6, 0.4, 0.3}, {0.3, 0.25, 0.25}, {0.5, 0.35, 0.3}, {0.3, 0.25, 0.25}, {0.4, 0.4, 0.5}, {0.8, 0.5, 0.3}, 1, 1, 1, 1, 1};
+					day[] = {45, {{1, 0.95, 0.9}, 1}, {{0.5, 0.55, 0.6}, 0}, {1, 1, 1}, {0.5, 0.55, 0.6}, {0.5, 0.6, 0.9}, {0.9, 0.9, 0.9}, 1, 1, 1, 1, 1};
+				};
+				class Overcast
+				{
+					overcast = 1;
+					night[] = {-10, {0.03, 0.03, 0.05}, {0.02, 0.02, 0.04}, {0.03, 0.03, 0.05}, {0.02, 0.02, 0.04}, {0.02, 0.02, 0.03}, {0.02, 0.02, 0.03}, 0, 1, 1, 1, 1};
+					day[] = {45, {0.6, 0.6, 0.65}, {0.45, 0.45, 0.5}, {0.6, 0.6, 0.65}, {0.45, 0.45, 0.5}, {0.5, 0.5, 0.55}, {0.55, 0.55, 0.6}, 1, 1, 1, 1, 1};
+				};
+			};
+			class ThunderboltNorm
+			{
+				model = "structures\thunderbolt.p3d";
+				soundNear[] = {"sound\thunder_near", 3.16, 1, 1500};
+				soundFar[] = {"sound\thunder_far", 3.16, 1, 3000};
+			};
+			class ThunderboltHeavy
+			{
+				model = "structures\thunderbolt_heavy.p3d";
+				soundNear[] = {"sound\thunder_heavy_near", 5.62, 1, 2000};
+				soundFar[] = {"sound\thunder_heavy_far", 5.62, 1, 4000};
+			};
+			temperatureDayMax[] = {4, 5, 9, 14, 19, 22, 25, 25, 20, 14, 8, 5};
+			temperatureDayMin[] = {0, 1, 4, 8, 12, 16, 18, 18, 14, 9, 4, 1};
+			temperatureNightMax[] = {-1, 0, 2, 5, 9, 12, 14, 14, 11, 7, 3, 0};
+			temperatureNightMin[] = {-5, -4, -2, 1, 5, 8, 10, 10, 7, 3, -1, -4};
+			overcastTemperatureFactor = 0.6;
+			blackSurfaceTemperatureDelta = 12;
+			whiteSurfaceTemperatureDelta = 3;
 		};
 		class Clutter
 		{

@@ -7,10 +7,12 @@
 #include "landscape/hit_info.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "models/lod_shape.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_body.h"
+#include "objects/object.h"
 #include "objects/object_link.h"
 
 namespace {
@@ -28,6 +30,25 @@ void ReportDropped(const char* what) {
 
 Object* ObjectOf(NetworkObject* object) { return object != nullptr ? NetworkObjectToObject(object) : nullptr; }
 
+// How far past its bounding sphere an explosion may lie from an object a
+// message names as hit: a fast shot's travel within a frame or two.
+constexpr float kNamedHitMargin = 2.0f;
+
+// A message names the objects its shot hit; an object counts only where the
+// explosion lies on it, so that no sender can hit an object anywhere on the
+// map by naming it.
+Object* HitObjectAt(NetworkObject* named, const Vector3& position) {
+  Object* const object = ObjectOf(named);
+  if (object == nullptr) return nullptr;
+  const LODShape* const shape = object->GetShape();
+  const ObjectVisualState& state = object->GetVisualState();
+  const float radius = shape != nullptr ? state.Scale() * shape->boundingSphere : 0.0f;
+  if ((position - state.Position()).Size() <= radius + kNamedHitMargin) return object;
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) LstF("An explosion naming an object it does not lie on: the object left out (said once)");
+  return nullptr;
+}
+
 HitInfo HitOf(const RString& type, const Vector3& position, const Vector3& normal, const Vector3& in,
               const Vector3& out) {
   Cartridge cartridge;
@@ -44,8 +65,8 @@ bool ApplyExplosionDamage(Landscape& landscape, const ExplosionDamageMessage& bo
     return false;
   }
   const HitInfo hit = HitOf(body.type, body.pos, body.surfNormal, body.inSpeed, body.outSpeed);
-  landscape.ExplosionDamage(ObjectOf(body.owner.Get()), body.originDir, ObjectOf(body.directHit.Get()),
-                            body.directHitModelPos, hit, ObjectOf(body.componentOwner.Get()), body.componentIndex,
+  landscape.ExplosionDamage(ObjectOf(body.owner.Get()), body.originDir, HitObjectAt(body.directHit.Get(), body.pos),
+                            body.directHitModelPos, hit, HitObjectAt(body.componentOwner.Get(), body.pos), body.componentIndex,
                             body.energyFactor, body.explosionFactor, body.hitDepth);
   return true;
 }
@@ -56,7 +77,7 @@ bool ApplyExplosionDamageEffects(Landscape& landscape, const ExplosionDamageEffe
     return false;
   }
   const HitInfo hit = HitOf(body.type, body.pos, body.surfNormal, body.inSpeed, body.outSpeed);
-  landscape.CreateHitEffects(ObjectOf(body.owner.Get()), ObjectOf(body.directHit.Get()), hit, body.componentIndex,
+  landscape.CreateHitEffects(ObjectOf(body.owner.Get()), HitObjectAt(body.directHit.Get(), body.pos), hit, body.componentIndex,
                              body.energyFactor, body.explosionFactor);
   return true;
 }

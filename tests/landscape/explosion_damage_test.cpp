@@ -406,6 +406,26 @@ TEST_F(ExplosionDamageTest, AReceivedExplosionWithANumberThatIsNotFiniteIsDroppe
   EXPECT_EQ(world_.craters.size(), 1u);
 }
 
+// The object a message names as hit counts only where the explosion lies
+// on it: named from 200 m away it takes no direct damage, and nothing
+// around it is touched either.
+TEST_F(ExplosionDamageTest, AReceivedExplosionHitsANamedObjectOnlyWhereItLiesOnIt) {
+  const Ref<BlastObject> named = Thing({400, 0, 400});
+  ExplosionDamageMessage body;
+  body.directHit.Set(named.Get());
+  body.type = RString("TestShell");
+  body.energyFactor = 1.0f;
+  body.explosionFactor = 0.3f;
+  body.componentIndex = -1;
+  body.pos = Vector3(600, 0.5f, 400);
+  ASSERT_TRUE(ApplyExplosionDamage(*landscape_, body));
+  EXPECT_TRUE(named->computed.empty()) << "named from 200 m away";
+  body.pos = Vector3(400, 0.5f, 400);
+  ASSERT_TRUE(ApplyExplosionDamage(*landscape_, body));
+  ASSERT_FALSE(named->computed.empty());
+  EXPECT_FLOAT_EQ(named->computed[0].damage, 60.0f * named->GetInvArmor());
+}
+
 // Leaves its items and decals in lists.
 class ItemMaker final : public ExplosionWorld {
  public:

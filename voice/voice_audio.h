@@ -42,7 +42,10 @@ class VoiceSourceVoice {
   virtual ~VoiceSourceVoice() = default;
   virtual bool Submit(std::span<const uint8_t> block) = 0;
   virtual bool Start() = 0;
-  virtual bool Stop() = 0;
+  // 0, or the device's error code.
+  virtual uint32_t Stop() = 0;
+  // The device's name for the voice, for messages.
+  virtual uint32_t Id() const = 0;
   virtual void FlushBuffers() = 0;
   virtual uint32_t QueuedBuffers() const = 0;
   virtual uint64_t SamplesPlayed() const = 0;

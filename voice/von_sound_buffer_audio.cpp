@@ -134,7 +134,10 @@ void VoNSoundBufferAudio::Attach() {
 void VoNSoundBufferAudio::Detach() {
   {
     platform::ScopedLock lock(audio_.Lock());
-    if (source_ && !source_->Stop()) LstF("VoN: Error %x while stopping source %x", 1u, 0u);
+    if (source_) {
+      const uint32_t error = source_->Stop();
+      if (error != 0) LstF("VoN: Error %x while stopping source %x", error, source_->Id());
+    }
     if (!blocks_.empty()) ReleasePlayedLocked(BlockCount() - freeBlocks_);
   }
   if (registered_) loop_.Remove(callback_);

@@ -68,10 +68,11 @@ class FakeSource final : public VoiceSourceVoice {
     ++record_.starts;
     return true;
   }
-  bool Stop() override {
+  uint32_t Stop() override {
     ++record_.stops;
-    return true;
+    return 0;
   }
+  uint32_t Id() const override { return 1; }
   void FlushBuffers() override {}
   uint32_t QueuedBuffers() const override { return record_.queued; }
   uint64_t SamplesPlayed() const override { return 0; }

@@ -17,6 +17,7 @@
 #include "economy/hive_offline_loader.h"
 #include "economy/log_with_flags.h"
 #include "economy/storage_category.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -52,12 +53,29 @@ bool StorageUnreadable(CentralEconomy& economy) {
   return false;
 }
 
-// Before anything is written over a storage that could not be read, the
-// set is moved aside whole, for an admin to bring back; the start goes on
-// with a new storage in its place. False when it cannot be moved: nothing
-// may be written then.
-bool KeepUnreadableStorage(CentralEconomy& economy, int32_t lootHistory) {
-  if (!StorageUnreadable(economy)) return true;
+// A file of a storage category is there, in any copy folder (the files of
+// cells are looked for by their first cell, which every save writes).
+bool StorageSetThere(CentralEconomy& economy, int32_t lootHistory) {
+  for (int32_t i = 0; i < WRStorageCategory::kCount; ++i) {
+    const WRStorageCategory* const category = economy.FindStorageCategory(i);
+    if (category == nullptr || category->root.empty()) continue;
+    const int32_t copies = category->rotated ? std::max(1, lootHistory) : 1;
+    for (int32_t step = 0; step < copies; ++step) {
+      for (const int32_t cell : {-1, 0}) {
+        const std::optional<std::string> disk =
+            platform::DiskPaths().Resolve(category->PathOfCopy(step, cell));
+        if (disk && platform::FileExists(*disk)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Before anything is written over a storage that the start did not load,
+// the set is moved aside whole, for an admin to bring back; the start goes
+// on with a new storage in its place. `why` says why it was not loaded.
+// False when it cannot be moved: nothing may be written then.
+bool MoveUnloadedStorageAside(CentralEconomy& economy, int32_t lootHistory, const char* why) {
   WRStorageCategory* const core = economy.FindStorageCategory(kCoreStorage);
   if (core == nullptr || core->root.empty()) return false;
   const std::string aside = MoveStorageSetAside(core->root);
@@ -65,15 +83,15 @@ bool KeepUnreadableStorage(CentralEconomy& economy, int32_t lootHistory) {
   while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
   if (aside.empty()) {
     LogWithFlags(1,
-                 "!!! [Storage] \"%s\" could not be read and cannot be moved aside: nothing is "
-                 "saved over it, the economy does not start",
-                 platform::DisplayPath(root).c_str());
+                 "!!! [Storage] \"%s\" %s and cannot be moved aside: nothing is saved over it, "
+                 "the economy does not start",
+                 platform::DisplayPath(root).c_str(), why);
     return false;
   }
   LogWithFlags(1,
-               "!!! [Storage] \"%s\" could not be read: it is kept whole as \"%s\", and a new "
-               "storage starts in its place",
-               platform::DisplayPath(root).c_str(), platform::DisplayPath(aside).c_str());
+               "!!! [Storage] \"%s\" %s: it is kept whole as \"%s\", and a new storage starts "
+               "in its place",
+               platform::DisplayPath(root).c_str(), why, platform::DisplayPath(aside).c_str());
   for (int32_t i = 0; i < WRStorageCategory::kCount; ++i) {
     if (WRStorageCategory* const category = economy.FindStorageCategory(i)) {
       category->unreadable = false;
@@ -81,6 +99,23 @@ bool KeepUnreadableStorage(CentralEconomy& economy, int32_t lootHistory) {
   }
   core->CreateFolders(lootHistory);
   return true;
+}
+
+bool KeepUnreadableStorage(CentralEconomy& economy, int32_t lootHistory) {
+  if (!StorageUnreadable(economy)) return true;
+  return MoveUnloadedStorageAside(economy, lootHistory, "could not be read");
+}
+
+// Without a proxy file read (none there, one that does not read, or a
+// rebuild from the configuration) the core and the contents are not loaded,
+// and the first save would write a new storage over one that is there.
+bool KeepStorageNotLoaded(CentralEconomy& economy, int32_t lootHistory, bool proxyLoaded,
+                          bool coreLoaded) {
+  if (coreLoaded || !StorageSetThere(economy, lootHistory)) return true;
+  return MoveUnloadedStorageAside(
+      economy, lootHistory,
+      proxyLoaded ? "was not loaded, as its core file was not read"
+                  : "was not loaded, as no proxy file was read");
 }
 
 }  // namespace
@@ -278,6 +313,7 @@ bool HiveStartUp::StartUp(const HiveStartParams& params) {
   }
 
   if (!KeepUnreadableStorage(economy, settings.lootHistory)) return false;
+  if (!KeepStorageNotLoaded(economy, settings.lootHistory, loadProxy, loadCore)) return false;
 
   LogWithFlags(1, "[initseq][init...]");
   const bool initBase = !loadBase;

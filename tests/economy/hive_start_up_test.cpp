@@ -404,7 +404,7 @@ class HiveStorageRestartTest : public HiveStartUpTest {
     proxy += std::string(16, '\0');
     dir_.Write("proxyexport.W", proxy);
   }
-  bool Start(int32_t lootHistory) {
+  bool Start(int32_t lootHistory, bool rebuild = false) {
     HiveStartUp startUp(TheEconomyStartupSteps(), nullptr, nullptr,
                         [](std::string_view) { return false; });
     HiveStartParams params;
@@ -412,7 +412,7 @@ class HiveStorageRestartTest : public HiveStartUpTest {
     CentralEconomySettings& settings = GetCentralEconomySettings();
     settings.lootHistory = lootHistory;
     settings.proxyImport = true;
-    settings.rebuildFromConfiguration = false;
+    settings.rebuildFromConfiguration = rebuild;
     const bool started = startUp.StartUp(params);
     startUp.Reset();
     return started;
@@ -468,6 +468,47 @@ TEST_F(HiveStorageRestartTest, AStorageThatCannotBeReadIsMovedAsideWholeBeforeTh
   ASSERT_TRUE(Start(1));
   EXPECT_EQ(Matching("Loading core file").size(), 1u);
   EXPECT_EQ(Matching("!!! Refused"), Strings{});
+}
+
+TEST_F(HiveStorageRestartTest, AStorageNotLoadedForWantOfTheProxyFileIsMovedAsideWholeBeforeTheFirstSave) {
+  const struct {
+    const char* what;
+    bool removeProxyFile;
+    bool rebuild;
+  } cases[] = {
+      {"the proxy file removed", true, false},
+      {"a rebuild from the configuration", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.Path() / "storage_1");
+    ASSERT_TRUE(Start(1));
+    ASSERT_TRUE(Start(1));
+    ASSERT_EQ(Matching("Loading core file").size(), 1u);
+    const std::string base = vorn::test::TempDir::Read(Storage() / "base.bin");
+    const std::string core = vorn::test::TempDir::Read(Storage() / "000" / "core.bin");
+    const std::string proxy = vorn::test::TempDir::Read(dir_.Path() / "proxyexport.W");
+    if (c.removeProxyFile) std::filesystem::remove(dir_.Path() / "proxyexport.W");
+    report_.lines.clear();
+
+    ASSERT_TRUE(Start(1, c.rebuild));
+    const std::vector<std::filesystem::path> aside = MovedAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(Matching("it is kept whole as"),
+              Strings{"!!! [Storage] \"storage_1/M.W\" was not loaded, as no proxy file was read: it "
+                      "is kept whole as \"storage_1/" + aside[0].filename().string() +
+                      "\", and a new storage starts in its place"});
+    EXPECT_EQ(vorn::test::TempDir::Read(aside[0] / "base.bin"), base);
+    EXPECT_EQ(vorn::test::TempDir::Read(aside[0] / "000" / "core.bin"), core);
+    EXPECT_TRUE(std::filesystem::exists(Storage() / "base.bin")) << "a new storage is written";
+    // The next start reads the new storage as usual and moves nothing.
+    if (c.removeProxyFile) dir_.Write("proxyexport.W", proxy);
+    report_.lines.clear();
+    ASSERT_TRUE(Start(1));
+    EXPECT_EQ(Matching("Loading core file").size(), 1u);
+    EXPECT_EQ(MovedAside().size(), 1u);
+    report_.lines.clear();
+  }
 }
 
 TEST_F(HiveStorageRestartTest, WithThreeCopiesTheNewestWholeOneLoadsAndCopiesNotWrittenAreNoError) {

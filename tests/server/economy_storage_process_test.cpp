@@ -4,7 +4,8 @@
 // persistent ids, comes back at its points without being placed again with
 // its lifetimes running on, survives the server killed during its saves,
 // and an item whose lifetime runs out is removed and gone from the files;
-// a stored character over the sea is not restored.
+// a stored character over the sea is not restored, and a set the start
+// cannot load for want of its proxy file is kept whole.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -363,6 +364,64 @@ TEST_F(EconomyStorageProcess, AnItemWhoseLifetimeRunsOutIsRemovedAndGoneFromTheF
     EXPECT_TRUE(hammers.contains(loot.persistentId)) << loot.persistentId;
   }
   EXPECT_EQ(ById(stored).size(), hammers.size()) << "every hammer is still stored";
+}
+
+// Every file of a folder tree, by its path below the folder.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = TempDir::Read(entry.path());
+  }
+  return files;
+}
+
+// The proxy file gone while a storage is there: the start builds the loot
+// positions and the proxy file anew from the configuration and cannot read
+// the stored set with them, so the set is kept whole beside the new one,
+// and brought back it is read again, with the proxy file that start wrote.
+TEST_F(EconomyStorageProcess, WithTheProxyFileGoneTheStoredSetIsKeptWholeAndReadsAgain) {
+  RunUntil("Saved [Storage] data file [4] items.");
+  const fs::path set = Storage() / "demo.SampleIsland";
+  const std::map<int32_t, StoredLoot> stored = ById(StoredLootAroundTheHouse(set));
+  ASSERT_EQ(stored.size(), 4u);
+  const std::map<std::string, std::string> files = FilesBelow(set);
+  std::vector<fs::path> proxies;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_.Path())) {
+    if (entry.path().filename().string().rfind("proxyexport", 0) == 0) proxies.push_back(entry.path());
+  }
+  ASSERT_FALSE(proxies.empty()) << "the first start writes the proxy file";
+  for (const fs::path& proxy : proxies) fs::remove(proxy);
+
+  const std::string second = RunUntil("Sample mission: loot in the small house: ");
+  std::vector<fs::path> aside;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Storage())) {
+    if (entry.path().filename().string().rfind("demo.SampleIsland-", 0) == 0) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 1u) << "the stored set is kept beside the new one\n" << second;
+  EXPECT_NE(second.find("!!! [Storage] \"storage_1/demo.SampleIsland\" was not loaded, as no proxy file was "
+                        "read: it is kept whole as \"storage_1/" +
+                        aside[0].filename().string() + "\", and a new storage starts in its place"),
+            std::string::npos)
+      << second;
+  EXPECT_TRUE(FilesBelow(aside[0]) == files) << "every file of the set as the first run left it";
+
+  fs::remove_all(set);
+  fs::rename(aside[0], set);
+  const std::string third = RunUntil("Sample mission: loot in the small house: ");
+  EXPECT_EQ(NumberAfter(third, R"(LootRespawner\[PRIOutpost\]: Initial loot:(\d+))"), 0)
+      << "the restored loot is not placed again\n" << third;
+  EXPECT_EQ(NumberAfter(third, R"(Sample mission: loot in the small house: (\d+))"), 4) << third;
+  const std::map<int32_t, StoredLoot> again = ById(StoredLootAroundTheHouse(set));
+  ASSERT_EQ(again.size(), 4u) << third;
+  for (const auto& [id, loot] : stored) {
+    SCOPED_TRACE(loot.type + " " + std::to_string(id));
+    const auto found = again.find(id);
+    ASSERT_NE(found, again.end()) << "the same item under the same id";
+    EXPECT_FLOAT_EQ(found->second.x, loot.x);
+    EXPECT_FLOAT_EQ(found->second.z, loot.z);
+    EXPECT_LE(found->second.lifetime, loot.lifetime);
+  }
 }
 
 }  // namespace economy_storage_process_test

@@ -1,0 +1,268 @@
+// Animation files read for a skeleton: the source form, the binarized form
+// both ways, and the fall-back of a file that does not read.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "modelanim/skeletal/animation_rt.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+
+namespace animation_file_test {
+
+using vorn::test::Slot;
+
+// A skeleton of the names, each under the given parent (-1 for none).
+Ref<Skeleton> SkeletonOf(const std::vector<std::string>& names,
+                         const std::vector<int32_t>& parents) {
+  Ref<SkeletonSource> source = new SkeletonSource(RString("anim_test"));
+  for (size_t i = 0; i < names.size(); ++i) {
+    SkeletonBone bone;
+    InternString(bone.name, names[i].c_str());
+    if (parents[i] >= 0) InternString(bone.parent, names[static_cast<size_t>(parents[i])].c_str());
+    source->bones.Add(bone);
+  }
+  source->BuildHierarchy();
+  return new Skeleton(InternedString("anim_test"), source);
+}
+
+Matrix4 Translation(const Vector3& at) {
+  Matrix4 matrix;
+  matrix.SetIdentity();
+  matrix.position = at;
+  return matrix;
+}
+
+// An "RTM_0101" (or "RTM_0100") file: per phase its time and one absolute
+// matrix per named bone.
+class SourceFile {
+ public:
+  SourceFile(std::vector<std::string> bones, bool old = false) : bones_(std::move(bones)) {
+    Append(old ? "RTM_0100" : "RTM_0101", 8);
+    if (old) {
+      Float(2.5f);
+    } else {
+      Float(1);
+      Float(2);
+      Float(3);
+    }
+    phaseCountAt_ = bytes_.size();
+    Int(0);
+    Int(static_cast<int32_t>(bones_.size()));
+    for (const std::string& name : bones_) Name(name);
+  }
+  void Phase(float time, const std::vector<Matrix4>& matrices) {
+    Float(time);
+    for (size_t i = 0; i < bones_.size(); ++i) {
+      Name(bones_[i]);
+      const Matrix4& m = matrices[i];
+      for (int c = 0; c < 3; ++c) {
+        const Vector3 column = m.orientation.Column(c);
+        Float(column.x);
+        Float(column.y);
+        Float(column.z);
+      }
+      Float(m.position.x);
+      Float(m.position.y);
+      Float(m.position.z);
+    }
+    const int32_t phases = ++phases_;
+    std::memcpy(bytes_.data() + phaseCountAt_, &phases, 4);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  void Append(const void* data, size_t n) { bytes_.append(static_cast<const char*>(data), n); }
+  void Float(float value) { Append(&value, 4); }
+  void Int(int32_t value) { Append(&value, 4); }
+  void Name(const std::string& name) {
+    char padded[32] = {};
+    std::memcpy(padded, name.data(), std::min<size_t>(name.size(), 32));
+    Append(padded, 32);
+  }
+
+  std::vector<std::string> bones_;
+  std::string bytes_;
+  size_t phaseCountAt_ = 0;
+  int32_t phases_ = 0;
+};
+
+Ref<AnimationRT> LoadBytes(const Ref<Skeleton>& skeleton, const std::string& bytes,
+                           bool reversed = false, bool* loaded = nullptr) {
+  Ref<AnimationRT> animation = new AnimationRT(skeleton, RString("anims\\test.rtm"), reversed);
+  QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
+  const bool ok = animation->Load(in);
+  if (loaded != nullptr) *loaded = ok;
+  return animation;
+}
+
+Vector3 Translation(const AnimationRT& animation, int32_t phase, int32_t animationBone) {
+  return animation.Phase(phase)->transforms[animationBone].GetTranslation();
+}
+
+bool Same(const Vector3& a, const Vector3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+TEST(SourceAnimation, HeaderStepBoneMapAndParentRelativeTransforms) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"pelvis", "spine", "head"}, {-1, 0, 1});
+  // The file lacks spine: head becomes relative to pelvis; "Tail" is not a bone.
+  SourceFile file({"HEAD", "Pelvis", "tail"});
+  file.Phase(0.0f, {Translation({1, 5, 0}), Translation({1, 1, 0}), Translation({9, 9, 9})});
+  const Ref<AnimationRT> animation = LoadBytes(skeleton, file.Bytes());
+  EXPECT_TRUE(Same(animation->Step(), {1, 2, 3}));
+  EXPECT_EQ(animation->PhaseCount(), 1);
+  EXPECT_EQ(std::vector<int32_t>(animation->BoneMap().begin(), animation->BoneMap().end()),
+            (std::vector<int32_t>{1, -1, 0}));
+  ASSERT_EQ(animation->Phase(0)->transforms.Size(), 2);
+  EXPECT_TRUE(Same(Translation(*animation, 0, 1), {1, 1, 0})) << "pelvis";
+  EXPECT_TRUE(Same(Translation(*animation, 0, 0), {0, 4, 0})) << "head relative to the grandparent";
+  EXPECT_EQ(animation->LoadCount(), 1);
+}
+
+TEST(SourceAnimation, OldFormatReversedAndDeferredPhases) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root"}, {-1});
+  {
+    const vorn::test::ReportLogOpen reportLog;
+    vorn::test::RecordingFrameFunctions log;
+    SourceFile old({"root"}, true);
+    old.Phase(0.0f, {Translation({1, 2, 3})});
+    const Ref<AnimationRT> animation = LoadBytes(skeleton, old.Bytes(), true);
+    EXPECT_TRUE(Same(animation->Step(), {0, 0, 2.5f}));
+    EXPECT_EQ(log.Texts(Slot::LstF),
+              std::vector<std::string>{"Old format used in animation anims\\test.rtm"});
+    EXPECT_TRUE(Same(Translation(*animation, 0, 0), {-1, 2, -3})) << "reversed";
+  }
+  SourceFile four({"root"});
+  for (int i = 0; i < 4; ++i) four.Phase(i / 3.0f, {Translation({static_cast<float>(i), 0, 0})});
+  const Ref<AnimationRT> deferred = LoadBytes(skeleton, four.Bytes());
+  EXPECT_EQ(deferred->PhaseCount(), 4);
+  EXPECT_EQ(deferred->StoredPhases(), 1) << "only the first phase at construction";
+  EXPECT_EQ(deferred->LoadCount(), 0);
+  EXPECT_EQ(deferred->Phase(1), nullptr);
+  SourceFile three({"root"});
+  for (int i = 0; i < 3; ++i) three.Phase(i / 2.0f, {Translation({static_cast<float>(i), 0, 0})});
+  const Ref<AnimationRT> resident = LoadBytes(skeleton, three.Bytes());
+  EXPECT_EQ(resident->StoredPhases(), 3);
+  EXPECT_TRUE(Same(Translation(*resident, 2, 0), {2, 0, 0}));
+  EXPECT_EQ(std::vector<float>(resident->Times().begin(), resident->Times().end()),
+            (std::vector<float>{0, 0.5f, 1}));
+}
+
+std::string WriteBinarized(AnimationRT& animation) {
+  QOStrStream out;
+  SerializeBinStream stream(out);
+  EXPECT_TRUE(animation.SerializeBin(stream));
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+TEST(BinarizedAnimation, OneClipReadsTheSameFromBothForms) {
+  // 80 bones: each phase's block is compressed.
+  std::vector<std::string> names;
+  std::vector<int32_t> parents;
+  for (int i = 0; i < 80; ++i) {
+    names.push_back("b" + std::to_string(i));
+    parents.push_back(i - 1);
+  }
+  const Ref<Skeleton> skeleton = SkeletonOf(names, parents);
+  SourceFile file(names);
+  for (int phase = 0; phase < 3; ++phase) {
+    std::vector<Matrix4> matrices;
+    for (int bone = 0; bone < 80; ++bone) {
+      Matrix4 matrix;
+      matrix.orientation.SetRotationY(0.01f * bone * (phase + 1));
+      matrix.position = {0.1f * bone, 0.05f * phase, 0};
+      matrices.push_back(matrix);
+    }
+    file.Phase(phase / 2.0f, matrices);
+  }
+  const Ref<AnimationRT> source = LoadBytes(skeleton, file.Bytes());
+  const std::string bytes = WriteBinarized(*source);
+  EXPECT_EQ(bytes.substr(0, 4), "BMTR");
+  EXPECT_LT(bytes.size(), 3u * 80u * 14u) << "the phase blocks are compressed";
+  bool loaded = false;
+  const Ref<AnimationRT> binarized = LoadBytes(skeleton, bytes, false, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(binarized->Kind(), AnimationRT::FileKind::Binarized3);
+  EXPECT_EQ(binarized->PhaseCount(), 3);
+  EXPECT_EQ(binarized->StoredPhases(), 3);
+  EXPECT_TRUE(Same(binarized->Step(), {1, 2, 3}));
+  for (int32_t phase = 0; phase < 3; ++phase) {
+    ASSERT_EQ(binarized->Phase(phase)->transforms.Size(), 80);
+    for (int32_t bone = 0; bone < 80; ++bone) {
+      EXPECT_TRUE(binarized->Phase(phase)->transforms[bone] ==
+                  source->Phase(phase)->transforms[bone])
+          << phase;
+    }
+  }
+  EXPECT_EQ(WriteBinarized(*binarized), bytes) << "written again byte for byte";
+}
+
+TEST(BinarizedAnimation, DamagedDataFailsTheStream) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root"}, {-1});
+  SourceFile file({"root"});
+  file.Phase(0.0f, {Translation({1, 0, 0})});
+  const std::string good = WriteBinarized(*LoadBytes(skeleton, file.Bytes()));
+  std::string badVersion = good;
+  badVersion[4] = 4;
+  std::string hugePhases = good;
+  const int32_t huge = 0x7FFFFFFF;
+  std::memcpy(hugePhases.data() + 4 + 4 + 1 + 12, &huge, 4);
+  const std::string cases[] = {"NOPE" + good.substr(4), badVersion, hugePhases,
+                               good.substr(0, good.size() - 3)};
+  for (const std::string& bytes : cases) {
+    bool loaded = true;
+    const Ref<AnimationRT> animation = LoadBytes(skeleton, bytes, false, &loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(animation->PhaseCount(), 0);
+  }
+}
+
+TEST(AnimationFile, AMissingOrDamagedFileBecomesTheIdentityAnimation) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root", "arm"}, {-1, 0});
+  const vorn::test::ReportLogOpen reportLog;
+  vorn::test::RecordingFrameFunctions log;
+  AnimationRT animation(skeleton, RString("anims\\no_such_animation.rtm"), false);
+  animation.LoadFile();
+  EXPECT_EQ(log.Texts(Slot::LstF),
+            std::vector<std::string>{"Animation anims\\no_such_animation.rtm not found or empty"});
+  EXPECT_EQ(animation.PhaseCount(), 1);
+  EXPECT_EQ(animation.LoadCount(), 0);
+  EXPECT_TRUE(animation.BoneMap().Empty());
+  ASSERT_EQ(animation.Phase(0)->transforms.Size(), 2);
+  EXPECT_TRUE(animation.Phase(0)->transforms[1] == BoneTransform::Identity());
+
+  const struct {
+    const char* path;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"anims\\damaged.rtm", "RTM_0102 and more",
+       "Bad animation file format in file 'anims\\damaged.rtm'."},
+      {"anims\\empty.rtm", "", "Animation anims\\empty.rtm not found or empty"},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    AnimationRT damaged(skeleton, RString(c.path), false);
+    QIStrStream in(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+    damaged.LoadOrFallBack(in);
+    EXPECT_EQ(log.Texts(Slot::LstF), std::vector<std::string>{c.line});
+    EXPECT_EQ(damaged.PhaseCount(), 1) << c.path;
+    EXPECT_EQ(damaged.Phase(0)->transforms.Size(), 2) << c.path;
+  }
+  for (const char* refused : {"\\anims\\a.rtm", "anims\\..\\..\\a.rtm", "c:\\a.rtm"}) {
+    log.Clear();
+    AnimationRT outside(skeleton, RString(refused), false);
+    outside.LoadFile();
+    EXPECT_TRUE(log.Contains(Slot::LstF, "refused: not a relative path")) << refused;
+    EXPECT_EQ(outside.PhaseCount(), 1) << refused;
+  }
+}
+
+}  // namespace animation_file_test

@@ -11,6 +11,7 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "modelanim/skeletal/animation_rt.h"
+#include "tests/support/fuzz_seed_writer.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
 
@@ -263,6 +264,37 @@ TEST(AnimationFile, AMissingOrDamagedFileBecomesTheIdentityAnimation) {
     EXPECT_TRUE(log.Contains(Slot::LstF, "refused: not a relative path")) << refused;
     EXPECT_EQ(outside.PhaseCount(), 1) << refused;
   }
+}
+
+// The seeds of the animation file fuzz target: each form over the fuzz
+// target's bones, written when VORN_WRITE_FUZZ_SEEDS names a folder.
+TEST(AnimationFile, FuzzSeedsOfEveryForm) {
+  const std::vector<std::string> names = {"pelvis", "spine", "head", "arm", "leg"};
+  const Ref<Skeleton> skeleton = SkeletonOf(names, {-1, 0, 1, 1, 0});
+  std::vector<std::vector<uint8_t>> seeds;
+  const auto add = [&seeds](const std::string& bytes) { seeds.emplace_back(bytes.begin(), bytes.end()); };
+  for (const bool old : {false, true}) {
+    for (const int phases : {1, 5}) {
+      SourceFile file({"pelvis", "Spine", "head", "tail"}, old);
+      for (int i = 0; i < phases; ++i) {
+        file.Phase(i / 4.0f, {Translation({0, 1, 0}), Translation({0, 1.5f, 0.1f * i}), Translation({0, 2, 0}),
+                              Translation({5, 5, 5})});
+      }
+      add(file.Bytes());
+    }
+  }
+  // The old form reads every phase at once, so it can be written.
+  SourceFile many(names, true);
+  for (int i = 0; i < 300; ++i) {
+    many.Phase(i / 299.0f, std::vector<Matrix4>(names.size(), Translation({0.01f * i, 0, 0})));
+  }
+  const std::string binarized = WriteBinarized(*LoadBytes(skeleton, many.Bytes()));
+  ASSERT_EQ(binarized.substr(0, 4), "BMTR");
+  add(binarized);
+  SourceFile small(names);
+  small.Phase(0.0f, std::vector<Matrix4>(names.size(), Translation({1, 2, 3})));
+  add(WriteBinarized(*LoadBytes(skeleton, small.Bytes())));
+  vorn::test::WriteFuzzSeedsOnRequest("animation_file_fuzz", seeds);
 }
 
 }  // namespace animation_file_test

@@ -1,0 +1,95 @@
+// Reads arbitrary bytes as an animation file through AnimationRT::Load for
+// a fixed five-bone skeleton with pivots: the source forms and the
+// binarized form. Nothing may crash, leak or read out of bounds; an
+// animation that reads has one bone map entry per skeleton bone, phases
+// within its count, and writes and reads back as the same phases when all
+// its phases are in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "banks/serialize_bin_stream.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/output_stream.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "modelanim/skeletal/animation_rt.h"
+#include "modelanim/skeletal/skeleton_pivots.h"
+
+namespace animation_file_fuzz {
+
+class FixedPivots final : public SkeletonPivotModels {
+ public:
+  std::unique_ptr<SkeletonPivotModel> Load(const char*) override { return std::make_unique<Points>(); }
+
+ private:
+  class Points final : public SkeletonPivotModel {
+   public:
+    bool HasMemoryLevel() const override { return true; }
+    bool FindPoint(const char* selection, Vector3& at) const override {
+      if (selection[0] == 's') return false;
+      at = Vector3(0.1f, static_cast<float>(selection[0] - 'a'), 0.2f);
+      return true;
+    }
+  };
+};
+
+const Ref<Skeleton>& FixedSkeleton() {
+  static const Ref<Skeleton> skeleton = [] {
+    static FixedPivots pivots;
+    InstallSkeletonPivotModels(&pivots);
+    Ref<SkeletonSource> source = new SkeletonSource(RString("fuzz_skeleton"));
+    const char* const names[][2] = {{"pelvis", ""}, {"spine", "pelvis"}, {"head", "spine"}, {"arm", "spine"},
+                                    {"leg", "pelvis"}};
+    for (const auto& pair : names) {
+      SkeletonBone bone;
+      InternString(bone.name, pair[0]);
+      InternString(bone.parent, pair[1]);
+      source->bones.Add(bone);
+    }
+    source->BuildHierarchy();
+    Ref<Skeleton> made = new Skeleton(InternedString("fuzz_skeleton"), source);
+    InstallSkeletonPivotModels(nullptr);
+    return made;
+  }();
+  return skeleton;
+}
+
+bool SamePhases(const AnimationRT& a, const AnimationRT& b) {
+  if (a.PhaseCount() != b.PhaseCount() || a.StoredPhases() != b.StoredPhases()) return false;
+  for (int32_t i = 0; i < a.StoredPhases(); ++i) {
+    const AnimationRTPhase* const first = a.Phase(i);
+    const AnimationRTPhase* const second = b.Phase(i);
+    if ((first == nullptr) != (second == nullptr)) return false;
+    if (first == nullptr) continue;
+    if (first->transforms.Size() != second->transforms.Size()) return false;
+  }
+  return true;
+}
+
+extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  const Ref<Skeleton>& skeleton = FixedSkeleton();
+  const Ref<AnimationRT> animation = new AnimationRT(skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0);
+  QIStrStream in(data, static_cast<int32_t>(size));
+  if (!animation->Load(in)) return 0;
+  if (animation->BoneMap().Size() != skeleton->BoneCount()) __builtin_trap();
+  if (animation->StoredPhases() > animation->PhaseCount() && animation->PhaseCount() > 0) __builtin_trap();
+  for (int32_t i = 0; i < animation->StoredPhases(); ++i) {
+    const AnimationRTPhase* const phase = animation->Phase(i);
+    if (phase == nullptr) continue;
+    for (const BoneTransform& transform : phase->transforms) (void)transform.ToMatrix();
+  }
+  if (animation->StoredPhases() < animation->PhaseCount()) return 0;
+  QOStrStream out;
+  SerializeBinStream writer(out);
+  if (!animation->SerializeBin(writer)) return 0;
+  const Ref<AnimationRT> again = new AnimationRT(skeleton, RString("fuzz\\again.rtm"), false);
+  QIStrStream back(out.GetData(), static_cast<int32_t>(out.GetTotal()));
+  if (!again->Load(back)) __builtin_trap();
+  if (!SamePhases(*animation, *again)) __builtin_trap();
+  return 0;
+}
+
+}  // namespace animation_file_fuzz

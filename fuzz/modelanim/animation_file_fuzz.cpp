@@ -21,7 +21,9 @@ namespace animation_file_fuzz {
 
 class FixedPivots final : public SkeletonPivotModels {
  public:
-  std::unique_ptr<SkeletonPivotModel> Load(const char*) override { return std::make_unique<Points>(); }
+  std::unique_ptr<SkeletonPivotModel> Load(const char*) override {
+    return std::make_unique<Points>();
+  }
 
  private:
   class Points final : public SkeletonPivotModel {
@@ -40,7 +42,10 @@ const Ref<Skeleton>& FixedSkeleton() {
     static FixedPivots pivots;
     InstallSkeletonPivotModels(&pivots);
     Ref<SkeletonSource> source = new SkeletonSource(RString("fuzz_skeleton"));
-    const char* const names[][2] = {{"pelvis", ""}, {"spine", "pelvis"}, {"head", "spine"}, {"arm", "spine"},
+    const char* const names[][2] = {{"pelvis", ""},
+                                    {"spine", "pelvis"},
+                                    {"head", "spine"},
+                                    {"arm", "spine"},
                                     {"leg", "pelvis"}};
     for (const auto& pair : names) {
       SkeletonBone bone;
@@ -68,14 +73,17 @@ bool SamePhases(const AnimationRT& a, const AnimationRT& b) {
   return true;
 }
 
-extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t* data,
+                                                                  size_t size) {
   if (size > (1u << 20)) return 0;
   const Ref<Skeleton>& skeleton = FixedSkeleton();
-  const Ref<AnimationRT> animation = new AnimationRT(skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0);
+  const Ref<AnimationRT> animation =
+      new AnimationRT(skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0);
   QIStrStream in(data, static_cast<int32_t>(size));
   if (!animation->Load(in)) return 0;
   if (animation->BoneMap().Size() != skeleton->BoneCount()) __builtin_trap();
-  if (animation->StoredPhases() > animation->PhaseCount() && animation->PhaseCount() > 0) __builtin_trap();
+  if (animation->StoredPhases() > animation->PhaseCount() && animation->PhaseCount() > 0)
+    __builtin_trap();
   for (int32_t i = 0; i < animation->StoredPhases(); ++i) {
     const AnimationRTPhase* const phase = animation->Phase(i);
     if (phase == nullptr) continue;

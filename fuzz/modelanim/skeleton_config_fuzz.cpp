@@ -36,7 +36,8 @@ void Check(const SkeletonSource& source) {
   if (source.Hierarchy().size() != static_cast<size_t>(source.BoneCount()) + 1) __builtin_trap();
 }
 
-extern "C" int VORN_FUZZ_ENTRY(skeleton_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+extern "C" int VORN_FUZZ_ENTRY(skeleton_config_fuzz, TestOneInput)(const uint8_t* data,
+                                                                   size_t size) {
   if (size > (1u << 16)) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   SetLogsSilenced(true);

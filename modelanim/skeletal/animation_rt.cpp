@@ -1,6 +1,8 @@
 #include "modelanim/skeletal/animation_rt.h"
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "banks/bank.h"
@@ -10,6 +12,10 @@
 #include "core/diagnostics.h"
 
 namespace {
+
+constexpr bool kTransformsAreFileBytes = std::endian::native == std::endian::little &&
+                                         sizeof(BoneTransform) == BoneTransform::kBytes &&
+                                         std::is_trivially_copyable_v<BoneTransform>;
 
 std::string ReadSourceName(QIStream& in) {
   char name[AnimationRT::kSourceNameBytes];
@@ -285,20 +291,29 @@ bool AnimationRT::TransferPhase(SerializeBinStream& stream, AnimationRTPhase& ph
       return false;
     }
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * BoneTransform::kBytes);
-  if (stream.IsSaving()) {
-    for (int32_t i = 0; i < count; ++i)
-      phase.transforms[i].Write(bytes.data() + i * BoneTransform::kBytes);
+  const int32_t size = count * BoneTransform::kBytes;
+  if (stream.IsLoading()) phase.transforms.Resize(count);
+  if constexpr (kTransformsAreFileBytes) {
+    // The transforms' memory is the file's layout: the block decodes in place.
+    stream.TransferBuffer(phase.transforms.Data(), size, true);
+  } else {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (stream.IsSaving()) {
+      for (int32_t i = 0; i < count; ++i)
+        phase.transforms[i].Write(bytes.data() + i * BoneTransform::kBytes);
+    }
+    stream.TransferBuffer(bytes.data(), size, true);
+    if (stream.IsLoading()) {
+      for (int32_t i = 0; i < count; ++i)
+        phase.transforms[i] = BoneTransform::Read(bytes.data() + i * BoneTransform::kBytes);
+    }
   }
-  stream.TransferBuffer(bytes.data(), static_cast<int32_t>(bytes.size()), true);
   if (stream.IsLoading()) {
     if (stream.GetError() != LSOK || stream.GetLoadStream()->IsFail()) {
       if (stream.GetError() == LSOK) stream.SetError(LSUnsupportedFormat);
+      phase.transforms.Clear();
       return false;
     }
-    phase.transforms.Resize(count);
-    for (int32_t i = 0; i < count; ++i)
-      phase.transforms[i] = BoneTransform::Read(bytes.data() + i * BoneTransform::kBytes);
     phase.ApplyPivots(*skeleton_, boneMap_);
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -205,6 +206,83 @@ TEST(BinarizedAnimation, OneClipReadsTheSameFromBothForms) {
   EXPECT_EQ(WriteBinarized(*binarized), bytes) << "written again byte for byte";
 }
 
+// Version 2 keeps the same fields with the stream's LZSS blocks.
+std::string WriteVersion2(const AnimationRT& animation) {
+  QOStrStream out;
+  SerializeBinStream stream(out);
+  stream.SetUseLzo(false);
+  int32_t magic = static_cast<int32_t>(AnimationRT::kBinarizedMagic);
+  int32_t version = 2;
+  uint8_t reversed = 0;
+  Vector3 step = animation.Step();
+  int32_t phases = animation.PhaseCount();
+  int32_t resident = 1;
+  int32_t firstBones = animation.Phase(0)->transforms.Size();
+  int32_t names = animation.BoneNames().Size();
+  stream.Transfer(magic);
+  stream.Transfer(version);
+  stream.Transfer(reversed);
+  stream.Transfer(step.x);
+  stream.Transfer(step.y);
+  stream.Transfer(step.z);
+  stream.Transfer(phases);
+  stream.Transfer(resident);
+  stream.Transfer(firstBones);
+  stream.Transfer(names);
+  for (const RString& name : animation.BoneNames()) {
+    InternedString text(name.CStr());
+    stream.TransferInternedString(text);
+  }
+  int32_t times = animation.Times().Size();
+  stream.Transfer(times);
+  std::vector<float> timeValues(animation.Times().begin(), animation.Times().end());
+  stream.TransferBuffer(timeValues.data(), times * 4, true);
+  for (int32_t i = 0; i < phases; ++i) {
+    const AutoArray<BoneTransform>& transforms = animation.Phase(i)->transforms;
+    int32_t count = transforms.Size();
+    stream.Transfer(count);
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * BoneTransform::kBytes);
+    for (int32_t t = 0; t < count; ++t)
+      transforms[t].Write(bytes.data() + t * BoneTransform::kBytes);
+    stream.TransferBuffer(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+  }
+  return std::string(out.GetData(), out.GetTotal());
+}
+
+TEST(BinarizedAnimation, VersionTwoReadsItsLzssBlocks) {
+  std::vector<std::string> names;
+  std::vector<int32_t> parents;
+  for (int i = 0; i < 80; ++i) {
+    names.push_back("b" + std::to_string(i));
+    parents.push_back(-1);
+  }
+  const Ref<Skeleton> skeleton = SkeletonOf(names, parents);
+  SourceFile file(names);
+  for (int phase = 0; phase < 2; ++phase) {
+    std::vector<Matrix4> matrices;
+    for (int bone = 0; bone < 80; ++bone)
+      matrices.push_back(Translation({0.1f * bone, 1.0f * phase, 0}));
+    file.Phase(static_cast<float>(phase), matrices);
+  }
+  const Ref<AnimationRT> source = LoadBytes(skeleton, file.Bytes());
+  const std::string bytes = WriteVersion2(*source);
+  bool loaded = false;
+  const Ref<AnimationRT> read = LoadBytes(skeleton, bytes, false, &loaded);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(read->Kind(), AnimationRT::FileKind::Binarized2);
+  ASSERT_EQ(read->StoredPhases(), 2);
+  EXPECT_NEAR(Translation(*read, 1, 79).x, 7.9f, 0.01f);
+  for (int32_t bone = 0; bone < 80; ++bone) {
+    EXPECT_TRUE(read->Phase(1)->transforms[bone] == source->Phase(1)->transforms[bone]) << bone;
+  }
+  // A version-2 block read as LZO does not decode.
+  std::string asVersion3 = bytes;
+  asVersion3[4] = 3;
+  bool wrongCodec = true;
+  LoadBytes(skeleton, asVersion3, false, &wrongCodec);
+  EXPECT_FALSE(wrongCodec);
+}
+
 TEST(BinarizedAnimation, DamagedDataFailsTheStream) {
   const Ref<Skeleton> skeleton = SkeletonOf({"root"}, {-1});
   SourceFile file({"root"});
@@ -272,13 +350,15 @@ TEST(AnimationFile, FuzzSeedsOfEveryForm) {
   const std::vector<std::string> names = {"pelvis", "spine", "head", "arm", "leg"};
   const Ref<Skeleton> skeleton = SkeletonOf(names, {-1, 0, 1, 1, 0});
   std::vector<std::vector<uint8_t>> seeds;
-  const auto add = [&seeds](const std::string& bytes) { seeds.emplace_back(bytes.begin(), bytes.end()); };
+  const auto add = [&seeds](const std::string& bytes) {
+    seeds.emplace_back(bytes.begin(), bytes.end());
+  };
   for (const bool old : {false, true}) {
     for (const int phases : {1, 5}) {
       SourceFile file({"pelvis", "Spine", "head", "tail"}, old);
       for (int i = 0; i < phases; ++i) {
-        file.Phase(i / 4.0f, {Translation({0, 1, 0}), Translation({0, 1.5f, 0.1f * i}), Translation({0, 2, 0}),
-                              Translation({5, 5, 5})});
+        file.Phase(i / 4.0f, {Translation({0, 1, 0}), Translation({0, 1.5f, 0.1f * i}),
+                              Translation({0, 2, 0}), Translation({5, 5, 5})});
       }
       add(file.Bytes());
     }

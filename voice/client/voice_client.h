@@ -41,7 +41,7 @@ class VoiceClient : public VoNClient {
   // Sorted by id.
   void SetListenList(std::vector<std::pair<int32_t, uint8_t>> listeners);
   std::vector<std::pair<int32_t, uint8_t>> ListenList() const;
-  // The game's voice channel number, as the packets' mode kind.
+  // The mode byte of the packets the recorder makes.
   void SetMode(uint8_t mode);
   uint8_t Mode() const { return mode_.load(std::memory_order_acquire); }
   void SetTransmit(bool transmit);
@@ -70,7 +70,10 @@ class VoiceClient : public VoNClient {
   void UpdatePlayer(int32_t id) override {}
   std::vector<VoicePlayerValue> TakePending() override;
   void MergeSorted(const std::vector<VoicePlayerValue>& values) override;
-  void SetInteger(int32_t value) override { SetMode(static_cast<uint8_t>(value)); }
+  // The game's voice channel number: its mode kind becomes the mode byte.
+  void SetInteger(int32_t value) override {
+    SetMode(voice_wire::ModeKindOfChannel(static_cast<uint8_t>(value)));
+  }
   void TakeBuffer(const uint8_t* data, size_t size) override;
 
   // Filled by the playback side, drained by the session layer.

@@ -162,6 +162,15 @@ TEST_F(VoiceClientTest, AClientWithReplaysDisabledIgnoresAnnouncements) {
   near->Close();
 }
 
+TEST_F(VoiceClientTest, TheGamesVoiceChannelSetsTheModeKind) {
+  client_->SetInteger(0);
+  EXPECT_EQ(client_->Mode(), 5);
+  client_->SetInteger(5);
+  EXPECT_EQ(client_->Mode(), 0);
+  client_->SetInteger(2);
+  EXPECT_EQ(client_->Mode(), 2);
+}
+
 TEST(VoiceWire, TheGamesChannelZeroAndFiveSwapAsModeKinds) {
   EXPECT_EQ(voice_wire::ModeKindOfChannel(0), 5);
   EXPECT_EQ(voice_wire::ModeKindOfChannel(5), 0);

@@ -443,6 +443,8 @@ void EntityAIType::LoadSoundsAndRest(const ParamEntryPtr& entry) {
   ReadBoolDefault(entry, "forceSupply", values_.forceSupply, false);
   ReadBoolDefault(entry, "showWeaponCargo", values_.showWeaponCargo, false);
   values_.reversed = RequiredBool(entry, "reversed");
+  // The inventory type's reading of the flag is the one the model takes.
+  SetShapeReversed(values_.reversed);
   agentTasks_.Clear();
   TryReadTexts(entry, "agentTasks", agentTasks_);
   values_.headAimDown = -RequiredFloat(entry, "HeadAimDown") * entity_ai_type::kDegrees;
@@ -498,6 +500,16 @@ int32_t EntityAIType::FindSpeechVariant(const char* name) const {
     if (name != nullptr && StrICmp(texts_.speechVariants[i].name.CStr(), name) == 0) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+const EntityAIType* EntityAIType::TypeAtAccuracy(float accuracy) const {
+  const EntityAIType* type = this;
+  while (accuracy <= type->values_.accuracy) {
+    const EntityType* const parent = type->GetParentEntityType();
+    if (parent == nullptr || !parent->IsAIType()) break;
+    type = static_cast<const EntityAIType*>(parent);
+  }
+  return type;
 }
 
 bool EntityAIType::IsStaticKind() const {

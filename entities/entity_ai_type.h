@@ -235,6 +235,10 @@ class EntityAIType : public EntityType {
   bool IsStaticKind() const;
   // 0.5 and 1.5 times the landscape's grid size over 32.
   virtual void GetGridRange(float landGrid, float& lower, float& upper) const;
+  // What an observer of that accuracy recognises: this type, or the first
+  // parent up the chain whose accuracy is below it (parents without
+  // inventory end the walk).
+  const EntityAIType* TypeAtAccuracy(float accuracy) const;
   // How the type's entities are destroyed ("destrType").
   DestructType GetDestructType() const { return destructType_; }
 

@@ -276,6 +276,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   void SetState(int32_t state) { state_ = state; }
   void SetClassName(const RString& name) { className_ = name; }
   void SetBoundingSelection(int32_t index) { boundingSelection_ = index; }
+  // For type classes that read the model's orientation flag themselves.
+  void SetShapeReversed(bool reversed) { shapeReversed_ = reversed ? 1 : 0; }
   // Holds the model the link still reaches for the span of a notification.
   template <class Step>
   void WithLinkedShape(Step&& step);

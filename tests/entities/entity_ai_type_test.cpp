@@ -266,6 +266,24 @@ TEST_F(EntityAITypeTest, TextsListsConditionsAndWeapons) {
   EXPECT_EQ(none->Inventory().clothingType, -1);
 }
 
+TEST_F(EntityAITypeTest, AnObserverRecognisesTheTypeItsAccuracyReaches) {
+  UseConfig(R"(class CfgVehicles {
+  class Base { scope = 0; simulation = "scripted"; model = ""; accuracy = 0.5; };
+  class Mid : Base { accuracy = 2; };
+  class Leaf : Mid { scope = 2; accuracy = 4; };
+};)");
+  const Ref<EntityType> leaf(bank_.New("Leaf"));
+  auto* const type = dynamic_cast<EntityAIType*>(leaf.Get());
+  ASSERT_NE(type, nullptr);
+  struct Case {
+    float accuracy;
+    const char* recognised;
+  };
+  for (const Case c : {Case{5.0f, "Leaf"}, Case{4.0f, "Mid"}, Case{3.0f, "Mid"}, Case{1.0f, "Base"}, Case{0.1f, "Base"}}) {
+    EXPECT_STREQ(type->TypeAtAccuracy(c.accuracy)->GetClassName().CStr(), c.recognised) << c.accuracy;
+  }
+}
+
 TEST(DisplayUnitsTest, ConversionsByUnitOption) {
   DisplayUnit unit = DisplayUnit::Metres;
   EXPECT_FLOAT_EQ(ConvertDistanceForDisplay(1609.0f, 2, unit), 1609.0f * 0.0006213712f);

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
 
 namespace {
@@ -23,16 +25,6 @@ constexpr size_t kMaxFolderEntries = 65536;
 
 constexpr uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerCopy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
 
 std::string Join(const std::string& folder, std::string_view name) {
   std::string path = folder;
@@ -162,14 +154,14 @@ void DirectoryListingCache::AddEntry(Folder& folder, const std::string& name, En
   entry->second.type = type;
   if (!added) return;
   ++cachedNames_;
-  std::vector<std::string>& variants = folder.byLowerName[LowerCopy(name)];
+  std::vector<std::string>& variants = folder.byLowerName[LowerAsciiCopy(name)];
   variants.insert(std::lower_bound(variants.begin(), variants.end(), name), name);
 }
 
 void DirectoryListingCache::RemoveEntry(Folder& folder, const std::string& name) {
   if (folder.entries.erase(name) == 0) return;
   --cachedNames_;
-  const auto variants = folder.byLowerName.find(LowerCopy(name));
+  const auto variants = folder.byLowerName.find(LowerAsciiCopy(name));
   if (variants == folder.byLowerName.end()) return;
   std::vector<std::string>& names = variants->second;
   names.erase(std::remove(names.begin(), names.end(), name), names.end());

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
 
 namespace {
@@ -17,22 +19,12 @@ namespace {
 // The cache is only an accelerator; past this size it starts over.
 constexpr size_t kMaxCachedNames = 65536;
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
-}
-
-std::string LowerCopy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
 }
 
 bool ExistsOnDisk(const std::string& path) {
@@ -214,7 +206,7 @@ void PathResolver::Remember(const std::string& key, const std::string& name) con
 // matches. Several entries that differ only in case: the first in listing
 // order wins, the same on every machine.
 std::string PathResolver::FindOnDisk(const std::string& folder, const std::string& name) const {
-  const std::string key = folder + '\0' + LowerCopy(name);
+  const std::string key = folder + '\0' + LowerAsciiCopy(name);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = names_.find(key);

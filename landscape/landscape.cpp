@@ -97,7 +97,7 @@ void Landscape::Setup(Engine* engine, const LandscapeWorld* world) {
   CreateClutterCaches();
   RegisterFreeOnDemand(_segCache.get());
   ResetCaches();
-  _weather = new Weather;
+  CreateWeather();
   _seaLevelBase = _seaLevel = 0;
   _seaLevelFrequency = 0.08f;
   _gameTime = WorldOrStandIn().GameTime();

@@ -1082,6 +1082,8 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   Engine* GetEngine() const { return _engine; }
   // The drawing engine asked whether the sea is animated (null: none).
   void SetEngine(Engine* engine) { _engine = engine; }
+  // A new weather from the installed factory in place of the previous.
+  void CreateWeather();
   // Replaces the weather the sea's waves follow.
   void InstallWeather(Ref<Weather> weather) { _weather = std::move(weather); }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/math/color.h"
 #include "core/math/vector3.h"
 
 class GroundClutterCache;
@@ -29,6 +30,19 @@ class LandscapeWorld {
   // the day; 0 without a World.
   virtual float YearFraction() const { return 0; }
   virtual float DayFraction() const { return 0; }
+  // The vertical components of the scene's sun and moon directions, which
+  // raise the tide; 0 and 0 without a World.
+  virtual void SunMoonHeights(float& sun, float& moon) const {
+    sun = 0;
+    moon = 0;
+  }
+  // Metres the air lets one see without fog or rain.
+  virtual float BaseVisibility() const { return 1600; }
+  // The diffuse colour of the scene's main light.
+  virtual Color MainLightDiffuse() const { return Color(1, 1, 1, 1); }
+  // The weather's fog: the scene's fog distance and visibility, metres.
+  // Without a World there is no scene to take them.
+  virtual void SetSceneFog(float distance, float visibility) const {}
   // The view settings' terrain grid in metres (the World's override when
   // set); ground clutter is seen below 49 m. Without a World none is.
   virtual float TerrainGrid() const { return 50; }

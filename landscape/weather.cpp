@@ -80,7 +80,12 @@ void Weather::SetWindVector(const Vector3& wind) {
   if (!IsPresent()) return;
   const float length = wind.Size();
   if (!(length >= kSmallestWind)) return;
-  controls_.wind = wind * (std::min(length, controls_.windMaxSpeed) / length);
+  // The wind blows level: its length is kept along the horizontal
+  // direction, and a vertical vector has none to take.
+  const Vector3 level(wind.x, 0, wind.z);
+  const float levelLength = level.Size();
+  if (!(levelLength > 0)) return;
+  controls_.wind = level * (std::min(length, controls_.windMaxSpeed) / levelLength);
 }
 
 void Weather::SetWind(float speed) {
@@ -120,6 +125,19 @@ void Weather::ResetRainAndWind() {
 
 void Weather::MarkForecastChanged() {
   if (IsPresent()) controls_.forecastChanged = true;
+}
+
+namespace {
+Ref<Weather> StandInWeather() { return Ref<Weather>(new Weather); }
+WeatherFactory installedFactory = nullptr;
+}  // namespace
+
+WeatherFactory TheWeatherFactory() { return installedFactory != nullptr ? installedFactory : &StandInWeather; }
+
+WeatherFactory InstallWeatherFactory(WeatherFactory factory) {
+  const WeatherFactory previous = TheWeatherFactory();
+  installedFactory = factory;
+  return previous;
 }
 
 WeatherModule& TheWeatherModule() {

@@ -136,6 +136,14 @@ class Weather : public RefCount {
   float evaluatedOvercast_ = -1;
 };
 
+// Makes the weather a new Landscape holds.
+using WeatherFactory = Ref<Weather> (*)();
+// The installed factory; the stand-in's makes today's base, which has no
+// weather to steer.
+WeatherFactory TheWeatherFactory();
+// Installs one (null: the stand-in's) and returns the previous.
+WeatherFactory InstallWeatherFactory(WeatherFactory factory);
+
 class WeatherModule {
  public:
   virtual ~WeatherModule() = default;

@@ -280,9 +280,25 @@ void Landscape::RefreshLayout(bool force) {
   ConfigureSegmentCache(force);
 }
 
+void Landscape::CreateWeather() { _weather = TheWeatherFactory()(); }
+
 void Landscape::SimulateWeather(float dt) {
-  if (dt != 0.0f) _weather->Simulate(dt);
-  _seaLevel = _seaLevelBase + _weather->SeaLevelOffset();
+  if (!_weather->IsPresent()) {
+    if (dt != 0.0f) _weather->Simulate(dt);
+    _seaLevel = _seaLevelBase + _weather->SeaLevelOffset();
+    return;
+  }
+  // A step of no time still gives the scene its fog.
+  _weather->Simulate(dt);
+  // The sun and the moon raise the tide; the server's sea, which has no
+  // waves, swings about it.
+  float sun = 0;
+  float moon = 0;
+  WorldOrStandIn().SunMoonHeights(sun, moon);
+  const float tide = 0.75f * (sun * sun + moon * moon);
+  const double seconds = WorldOrStandIn().GameTime();
+  const double swing = 0.25 * std::sin(2.0 * 3.14159265358979323846 * static_cast<double>(_seaLevelFrequency) * seconds);
+  _seaLevel = _seaLevelBase + tide + static_cast<float>(swing);
 }
 
 void Landscape::CreateWorldSoundSources(const ParamEntry* soundsClass) {

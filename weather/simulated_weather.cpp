@@ -1,10 +1,14 @@
 #include "weather/simulated_weather.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
+#include "core/math/color.h"
 #include "landscape/landscape_world.h"
+#include "weather/gradient_noise.h"
 
 namespace {
 
@@ -13,7 +17,189 @@ constexpr float kDaysPerYear = 0.0027378509f;  // 1 / 365.25
 // x - floor(x), the floor taken as the nearest integer to x - 0.5.
 float Frac(float x) { return x - std::nearbyint(x - 0.5f); }
 
+float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+
+// Forecasts: the next one from 20 minutes to 6 hours 20 minutes on, the
+// overcast moving by up to 0.5 and the fog by up to 0.2.
+constexpr float kForecastSpread = 6 * 3600;
+constexpr float kForecastShortest = 1200;
+constexpr float kOvercastStep = 0.5f;
+constexpr float kFogStep = 0.2f;
+// Rain: the next change from 32 s to 992 s on; without enough overcast it
+// dies out in 30 s.
+constexpr float kRainSpread = 16 * 60;
+constexpr float kRainShortest = 32;
+constexpr float kRainDying = 30;
+constexpr float kRainOvercast = 0.6f;
+constexpr float kRainOvercastScale = 2.5000002f;
+// A change of the overcast this small leaves the cloud and sky values.
+constexpr float kOvercastStepApplied = 0.001f;
+
+// The table's two settings around the overcast and the blend between them;
+// outside the table the nearest one alone.
+struct Bracket {
+  const OvercastSetting* lower;
+  const OvercastSetting* upper;
+  float t;
+};
+
+Bracket Around(const std::vector<OvercastSetting>& table, float x) {
+  if (!(x >= table.front().overcast)) return {&table.front(), &table.front(), 0};
+  for (size_t i = 0; i + 1 < table.size(); ++i) {
+    const OvercastSetting& lower = table[i];
+    const OvercastSetting& upper = table[i + 1];
+    if (x >= upper.overcast) continue;
+    const float span = upper.overcast - lower.overcast;
+    return {&lower, &upper, span > 0 ? (x - lower.overcast) / span : 0.0f};
+  }
+  return {&table.back(), &table.back(), 0};
+}
+
+float Blend(const Bracket& b, float OvercastSetting::*field) {
+  return b.lower->*field + (b.upper->*field - b.lower->*field) * b.t;
+}
+
 }  // namespace
+
+WeatherAuthority& SimulatedWeather::DefaultAuthority() {
+  static WeatherAuthority authority;
+  return authority;
+}
+
+SimulatedWeather::SimulatedWeather(WeatherAuthority& authority) : authority_(authority) {
+  WeatherControls& c = MutableControls();
+  c.overcast = WeatherComponent{0.3f, 0.3f, 1.0f / 3600};
+  c.fog = WeatherComponent{0, 0, 1.0f / 3600};
+  c.rain = WeatherComponent{0, 0, 1.0f};
+  c.stormDensity = 0.8f;
+  c.stormTime = 60;
+  c.wind = Vector3(1, 0, 0);
+  c.windMaxSpeed = 10;
+  c.windSpeedOfChange = 1;
+  c.windFnMin = 0.0001f;
+  c.windFnMax = 1;
+  c.weatherTime = static_cast<float>(TheLandscapeWorld().GameTime());
+  c.nextWeatherChange = 0;
+  c.nextRainChange = 0;
+  nextLightning_ = c.weatherTime - 1;
+  // Every lookup finds an entry before a configuration is loaded.
+  tables_.overcast.emplace_back();
+}
+
+void SimulatedWeather::Simulate(float dt) {
+  if (dt > 0) {
+    SimulateOvercastAndFog(dt);
+    SimulateRain(dt);
+  }
+  SetSceneFog();
+  if (dt > 0) SimulateWind();
+  if (authority_.IsServer()) Publish();
+}
+
+void SimulatedWeather::SimulateOvercastAndFog(float dt) {
+  WeatherControls& c = MutableControls();
+  c.overcast.current = Clamp01(c.overcast.current + dt * c.overcast.rate);
+  c.fog.current = Clamp01(c.fog.current + dt * c.fog.rate);
+  c.weatherTime += dt;
+  cloudTravel_ += dt * cloudSpeed_;
+  if (authority_.IsServer() && c.nextWeatherChange <= c.weatherTime) {
+    const float d = authority_.RandomFloat() * kForecastSpread + kForecastShortest;
+    c.nextWeatherChange = c.weatherTime + d;
+    const float overcastWanted = c.overcast.target;
+    c.overcast.current = overcastWanted;
+    c.overcast.target = Clamp01(overcastWanted + (2 * authority_.RandomFloat() - 1) * kOvercastStep);
+    c.overcast.rate = (c.overcast.target - overcastWanted) / d;
+    const float fogWanted = c.fog.target;
+    c.fog.current = fogWanted;
+    c.fog.target = Clamp01(fogWanted + (2 * authority_.RandomFloat() - 1) * kFogStep);
+    c.fog.rate = (c.fog.target - fogWanted) / d;
+    c.forecastChanged = true;
+  }
+  ApplyOvercast(c.overcast.current, false);
+}
+
+void SimulatedWeather::SimulateRain(float dt) {
+  WeatherControls& c = MutableControls();
+  const float a = Clamp01((cloudOvercast_ - kRainOvercast) * kRainOvercastScale);
+  c.rain.current = Clamp01(c.rain.current + dt * c.rain.rate);
+  if (a <= 0) {
+    // The fall's speed is set once, when the rain starts to die: set again
+    // every step from what is left it would only halve it ever more slowly
+    // and never end it.
+    const bool dying = c.rain.target == 0 && c.rain.rate < 0;
+    c.rain.target = 0;
+    c.nextRainChange = c.weatherTime + kRainDying;
+    if (!dying || c.rain.current <= 0) c.rain.rate = -c.rain.current / kRainDying;
+    return;
+  }
+  if (!authority_.IsServer() || c.nextRainChange > c.weatherTime) return;
+  const float d = authority_.RandomFloat() * kRainSpread + kRainShortest;
+  c.nextRainChange = c.weatherTime + d;
+  constexpr float kSwing = 4.0f / 3.0f;
+  const float delta = std::clamp((2 * authority_.RandomFloat() - 1) * kSwing + (a - kSwing), -a, a);
+  const float rainWanted = c.rain.target;
+  c.rain.current = rainWanted;
+  c.rain.target = Clamp01(rainWanted + delta);
+  c.rain.rate = (c.rain.target - rainWanted) / d;
+  c.forecastChanged = true;
+}
+
+void SimulatedWeather::SimulateWind() {
+  WeatherControls& c = MutableControls();
+  const float n = std::clamp(GradientNoise1D(c.weatherTime * c.windSpeedOfChange * 0.0001f), 0.0001f, 1.0f);
+  const float speed = (c.windFnMin + (c.windFnMax - c.windFnMin) * n) * c.windMaxSpeed;
+  const float phi = 2 * std::numbers::pi_v<float> * n - std::numbers::pi_v<float>;
+  c.wind = Vector3(speed * std::cos(phi), c.wind.y, speed * std::sin(phi));
+}
+
+void SimulatedWeather::SetSceneFog() const {
+  const LandscapeWorld& world = TheLandscapeWorld();
+  const WeatherControls& c = Controls();
+  const float rain = c.rain.current;
+  const float b = (1 - rain) * world.BaseVisibility() + rain * 350;
+  const float k = std::clamp(4 * world.MainLightDiffuse().r, 0.75f, 1.0f);
+  const float a = k * b;
+  const float clear = 1 - 0.95f * c.fog.current;
+  float e = std::min(a, 900.0f) * clear;
+  if (clear > 0.6f) {
+    const float f = (clear - 0.6f) * 2.5f;
+    e = a * clear * f + (1 - f) * e;
+  }
+  // A visibility that is no number leaves the scene the shortest fog.
+  e = std::isnan(e) ? 0.1f : std::clamp(e, 0.1f, 1000000.0f);
+  world.SetSceneFog(e, e);
+}
+
+void SimulatedWeather::Publish() {
+  WeatherControls& c = MutableControls();
+  if (c.updateNow) {
+    authority_.PublishUpdateNow(c.updateNowMask);
+    c.updateNowMask = 0;
+    c.updateNow = false;
+  }
+  if (c.forecastChanged) {
+    authority_.PublishForecast();
+    c.forecastChanged = false;
+  }
+}
+
+void SimulatedWeather::ApplyOvercast(float overcast, bool force) {
+  const std::vector<OvercastSetting>& table = tables_.overcast;
+  if (table.empty()) return;
+  if (force || std::fabs(cloudOvercast_ - overcast) > kOvercastStepApplied) {
+    cloudOvercast_ = overcast;
+    const Bracket b = Around(table, overcast);
+    clouds_.size = Blend(b, &OvercastSetting::size);
+    clouds_.height = Blend(b, &OvercastSetting::height);
+    clouds_.through = Clamp01(Blend(b, &OvercastSetting::through));
+    clouds_.bright = Clamp01(Blend(b, &OvercastSetting::bright));
+    clouds_.alpha = Clamp01(Blend(b, &OvercastSetting::alpha));
+    cloudSpeed_ = Blend(b, &OvercastSetting::speed);
+  }
+  // The sky's textures follow the overcast on a process that draws; the
+  // server keeps only the overcast they were chosen for.
+  if (force || std::fabs(skyOvercast_ - overcast) > kOvercastStepApplied) skyOvercast_ = overcast;
+}
 
 void SimulatedWeather::LoadConfig(const ParamEntry& weatherClass) {
   tables_.Load(weatherClass);
@@ -58,3 +244,5 @@ float SimulatedWeather::Temperatures(float offsetDays, std::array<float, 3>& out
   out[2] = air + sunlit * temperature_.whiteSurfaceDelta * (1 - overcast);
   return 1 - overcast;
 }
+
+Ref<Weather> NewSimulatedWeather() { return Ref<Weather>(new SimulatedWeather); }

@@ -1,11 +1,14 @@
 #pragma once
 // The weather a world has: the Landscape's weather with its configuration
 // from the world's "Weather" class (tables, fog, thunderbolt kinds and the
-// temperature curves) and the temperatures it gives.
+// temperature curves), its step (overcast, fog, rain and wind moving to
+// their forecasts, the server drawing new ones), the cloud values that
+// follow the overcast, and the temperatures it gives.
 
 #include <array>
 
 #include "landscape/weather.h"
+#include "weather/weather_authority.h"
 #include "weather/temperature_curve.h"
 #include "weather/thunderbolt_type.h"
 #include "weather/vol_fog_settings.h"
@@ -26,7 +29,35 @@ struct TemperatureSettings {
 
 class SimulatedWeather : public Weather {
  public:
+  // Starts from a moderate overcast, no fog or rain, 1 m/s along x, its
+  // clock at the game time; the authority outlives the weather.
+  explicit SimulatedWeather(WeatherAuthority& authority = DefaultAuthority());
+  // The default authority: the network manager's side, the program-wide
+  // generator, nothing published.
+  static WeatherAuthority& DefaultAuthority();
+
   bool IsPresent() const override { return true; }
+
+  // Moves every value by its speed for dt seconds (dt 0: only the scene's
+  // fog), the server drawing new forecasts when they are due and then
+  // publishing what changed.
+  void Simulate(float dt) override;
+  // The cloud values of the table at that overcast when it moved by more
+  // than 0.001 since they were last set (or when forced); the sky's
+  // overcast likewise.
+  void ApplyOvercast(float overcast, bool force);
+
+  float Overcast() const override { return Controls().overcast.current; }
+  float Fog() const override { return Controls().fog.current; }
+  float Rain() const override { return Controls().rain.current; }
+  float RainDensity() const override { return Controls().rain.current; }
+  float WindSpeed() const override { return Controls().wind.Size(); }
+  CloudValues Clouds() const override { return clouds_; }
+  float CloudTime() const override { return cloudTravel_; }
+  float CloudSpeed() const { return cloudSpeed_; }
+  float CloudOvercast() const { return cloudOvercast_; }
+  float SkyOvercast() const { return skyOvercast_; }
+  float NextLightning() const { return nextLightning_; }
 
   // Replaces the whole configuration, reporting what is missing or bad;
   // every table keeps at least one entry.
@@ -48,7 +79,25 @@ class SimulatedWeather : public Weather {
   // Tests set the curves without a configuration.
   TemperatureSettings& MutableTemperature() { return temperature_; }
 
+ protected:
+  // A new overcast target takes its cloud values at once.
+  void EvaluateOvercast(float target) override { ApplyOvercast(target, false); }
+
  private:
+  void SimulateOvercastAndFog(float dt);
+  void SimulateRain(float dt);
+  void SimulateWind();
+  void SetSceneFog() const;
+  void Publish();
+
+  WeatherAuthority& authority_;
+  CloudValues clouds_;
+  float cloudSpeed_ = 0;
+  float cloudTravel_ = 0;
+  // -1: the first overcast applied sets the cloud values.
+  float cloudOvercast_ = -1;
+  float skyOvercast_ = 0.3f;
+  float nextLightning_ = 0;
   WeatherTables tables_;
   VolFogSettings volFog_;
   ThunderboltType thunderboltNorm_;
@@ -57,3 +106,7 @@ class SimulatedWeather : public Weather {
   // Written by every temperature asked, which the lighting reads after.
   mutable float dayFactor_ = 0;
 };
+
+// The factory the composition root installs: a new weather with the
+// default authority.
+Ref<Weather> NewSimulatedWeather();

@@ -12,6 +12,7 @@
 #include "world/world.h"
 #include "world/world_progress.h"
 #include "world/world_save.h"
+#include "world/world_scene.h"
 #include "world/world_sounds.h"
 
 namespace {
@@ -162,6 +163,24 @@ double WorldObjectServices::GameTime() const { return static_cast<double>(Global
 float WorldObjectServices::YearFraction() const { return TheGameGlobals().dateClock.TimeInYear(); }
 
 float WorldObjectServices::DayFraction() const { return TheGameGlobals().dateClock.TimeOfDay(); }
+
+void WorldObjectServices::SunMoonHeights(float& sun, float& moon) const {
+  Vector3 sunDirection;
+  Vector3 moonDirection;
+  float sunOrMoon = 0;
+  if (!TheWorldScene().SunMoonState(sunDirection, moonDirection, sunOrMoon)) {
+    sun = moon = 0;
+    return;
+  }
+  sun = sunDirection.y;
+  moon = moonDirection.y;
+}
+
+float WorldObjectServices::BaseVisibility() const { return TheWorldScene().ViewSettings().defaultVisibility; }
+
+void WorldObjectServices::SetSceneFog(float distance, float visibility) const {
+  TheWorldScene().SetWeatherFog(distance, visibility);
+}
 
 void WorldObjectServices::ForEachGridEntity(const std::function<void(Object&)>& visit) const {
   world_.ForEachEntity(World::kFastVehicles | World::kVehicles, [&visit](Entity& entity) { visit(entity); });

@@ -72,6 +72,10 @@ class WorldObjectServices final : public ObjectWorld,
   // The date clock's.
   float YearFraction() const override;
   float DayFraction() const override;
+  // The scene's sun and moon, its default visibility and its fog.
+  void SunMoonHeights(float& sun, float& moon) const override;
+  float BaseVisibility() const override;
+  void SetSceneFog(float distance, float visibility) const override;
   // The fast list and the four vehicle lists.
   void ForEachGridEntity(const std::function<void(Object&)>& visit) const override;
   // The vehicle or the animal container, for the preload.

@@ -87,6 +87,9 @@ class WorldScene {
   // distance plus 20 m.
   virtual SceneViewSettings ViewSettings();
   virtual void UpdateVisibility();
+  // The weather's fog distance and visibility, metres, for the fog a
+  // drawing scene draws; a scene that draws nothing has no use for them.
+  virtual void SetWeatherFog(float distance, float visibility) {}
   virtual void SetPreferredObjectViewDistance(float distance);
   // The animation system's end of frame, and its real-time loading.
   virtual void EndAnimationFrame() {}

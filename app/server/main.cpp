@@ -100,6 +100,7 @@
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/static_object_creation.h"
 #include "voice/relay/relay_voice_system.h"
+#include "weather/simulated_weather.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
@@ -269,6 +270,8 @@ int main(int argc, char** argv) {
   // The scene keeps the sun and moon of the game date: the main light the
   // cloud cover and the scripts' sun and moon queries read.
   InstallServerWorldScene();
+  // Every Landscape holds the real weather.
+  InstallWeatherFactory(&NewSimulatedWeather);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);

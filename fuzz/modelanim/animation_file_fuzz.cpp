@@ -2,18 +2,22 @@
 // a fixed five-bone skeleton with pivots: the source forms and the
 // binarized form. Nothing may crash, leak or read out of bounds; an
 // animation that reads has one bone map entry per skeleton bone, phases
-// within its count, and writes and reads back as the same phases when all
-// its phases are in memory.
+// within its count, evaluates one level (a plain and a masked item), and
+// writes and reads back as the same phases when all its phases are in
+// memory.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "modelanim/skeletal/animation_blend.h"
 #include "modelanim/skeletal/animation_rt.h"
 #include "modelanim/skeletal/skeleton_pivots.h"
 
@@ -61,13 +65,36 @@ const Ref<Skeleton>& FixedSkeleton() {
   return skeleton;
 }
 
-bool SamePhases(const AnimationRT& a, const AnimationRT& b) {
-  if (a.PhaseCount() != b.PhaseCount() || a.StoredPhases() != b.StoredPhases()) return false;
-  for (int32_t i = 0; i < a.StoredPhases(); ++i) {
-    const AnimationRTPhase* const first = a.Phase(i);
-    const AnimationRTPhase* const second = b.Phase(i);
-    if ((first == nullptr) != (second == nullptr)) return false;
-    if (first == nullptr) continue;
+// A level whose bone list is the skeleton's bones in order.
+class EveryBone final : public SkeletalLevelBones {
+ public:
+  explicit EveryBone(int32_t bones) : entries_(static_cast<size_t>(bones)) {
+    for (int32_t bone = 0; bone < bones; ++bone) entries_[static_cast<size_t>(bone)].Add(bone);
+  }
+  int32_t BoneListSize() const override { return static_cast<int32_t>(entries_.size()); }
+  const AutoArray<int32_t>* EntriesOfBone(int32_t bone) const override {
+    return bone >= 0 && static_cast<size_t>(bone) < entries_.size()
+               ? &entries_[static_cast<size_t>(bone)]
+               : nullptr;
+  }
+
+ private:
+  std::vector<AutoArray<int32_t>> entries_;
+};
+
+const EveryBone& AllBones() {
+  static const EveryBone level(FixedSkeleton()->BoneCount());
+  return level;
+}
+
+// The written file holds the phases that have times (a loop drops its last).
+bool SamePhases(const AnimationRT& written, const AnimationRT& read) {
+  const int32_t expected = std::min(written.PhaseCount(), written.Times().Size());
+  if (read.PhaseCount() != expected || read.StoredPhases() != expected) return false;
+  for (int32_t i = 0; i < expected; ++i) {
+    const AnimationRTPhase* const first = written.Phase(i);
+    const AnimationRTPhase* const second = read.Phase(i);
+    if (first == nullptr || second == nullptr) return false;
     if (first->transforms.Size() != second->transforms.Size()) return false;
   }
   return true;
@@ -89,6 +116,19 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
     if (phase == nullptr) continue;
     for (const BoneTransform& transform : phase->transforms) (void)transform.ToMatrix();
   }
+  // One evaluation of every bone, looped or not by the input's size.
+  animation->SetLooped((size & 2) != 0);
+  AnimationBlendLists lists;
+  const float time = size > 0 ? static_cast<float>(data[0]) / 200.0f : 0.0f;
+  animation->AddBlend(lists, time, 1.0f, nullptr, 1.0f, nullptr);
+  BlendAnimSelections mask;
+  mask.Add(BlendAnimInfo{1, 0.5f});
+  mask.Add(BlendAnimInfo{7, 1.0f});
+  animation->AddBlend(lists, 1.0f - time, 0.5f, &mask, 1.0f, nullptr);
+  AutoArray<Matrix4> matrices;
+  lists.EvaluateLevel(matrices, AllBones(), *skeleton);
+  if (matrices.Size() != skeleton->BoneCount()) __builtin_trap();
+  (void)animation->IsStatic();
   if (animation->StoredPhases() < animation->PhaseCount()) return 0;
   QOStrStream out;
   SerializeBinStream writer(out);

@@ -1,6 +1,8 @@
 #include "modelanim/skeletal/animation_rt.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -322,7 +324,8 @@ bool AnimationRT::TransferPhase(SerializeBinStream& stream, AnimationRTPhase& ph
 bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   const bool loading = stream.IsLoading();
   // Only an animation whose every phase is in memory can be written.
-  if (!loading && (storeCount_ < phaseCount_ || (phaseCount_ > 0 && !firstPhase_))) {
+  if (!loading && (storeCount_ < phaseCount_ || (phaseCount_ > 0 && !firstPhase_) ||
+                   std::min(phaseCount_, times_.Size()) - 1 > furtherPhases_.Size())) {
     stream.SetError(LSVersionTooOld);
     return false;
   }
@@ -344,7 +347,9 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   stream.Transfer(step_.x);
   stream.Transfer(step_.y);
   stream.Transfer(step_.z);
-  int32_t phases = phaseCount_;
+  // A looped animation that dropped its repeated last phase is written
+  // without it, so that the times and the phases stay in step.
+  int32_t phases = loading ? 0 : std::min(phaseCount_, times_.Size());
   stream.Transfer(phases);
   int32_t resident = fullLoadLocks_;
   stream.Transfer(resident);
@@ -374,7 +379,7 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   }
   if (loading) MapBinarizedBones();
 
-  int32_t timeCount = times_.Size();
+  int32_t timeCount = loading ? 0 : phases;
   stream.Transfer(timeCount);
   if (loading) {
     if (stream.GetError() != LSOK || timeCount < 0 || timeCount > kMaxPhases ||
@@ -394,7 +399,7 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
     stream.SetError(LSUnsupportedFormat);
     return false;
   }
-  if (phaseCount_ <= 0) return true;
+  if ((loading ? phaseCount_ : phases) <= 0) return true;
 
   if (loading) firstPhase_ = new AnimationRTPhase;
   if (!TransferPhase(stream, *firstPhase_)) return false;
@@ -413,7 +418,9 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
     furtherPhases_.Resize(phaseCount_ - 1);
     for (Ref<AnimationRTPhase>& phase : furtherPhases_) phase = new AnimationRTPhase;
   }
-  for (Ref<AnimationRTPhase>& phase : furtherPhases_) {
+  const int32_t further = loading ? furtherPhases_.Size() : std::max(phases - 1, 0);
+  for (int32_t i = 0; i < further; ++i) {
+    Ref<AnimationRTPhase>& phase = furtherPhases_[i];
     if (!phase || !TransferPhase(stream, *phase)) {
       if (stream.GetError() == LSOK) stream.SetError(LSUnsupportedFormat);
       return false;
@@ -422,6 +429,122 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   if (loading) {
     storeCount_ = phaseCount_;
     loadCount_ = 1;
+  }
+  return true;
+}
+
+void AnimationRT::FindPhases(float time, int32_t& next, int32_t& previous) const {
+  const int32_t count = times_.Size();
+  int32_t low = 0;
+  int32_t high = count;
+  while (low < high) {
+    const int32_t middle = (low + high) / 2;
+    if (times_[middle] > time) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  next = low;
+  previous = next - 1;
+  const int32_t last = count > 0 ? count - 1 : 0;
+  if (previous < 0) previous = looped_ == 1 ? last : 0;
+  if (next >= count) next = looped_ == 1 ? 0 : last;
+}
+
+int32_t AnimationRT::NearestPhase(float time) const {
+  int32_t next = 0;
+  int32_t previous = 0;
+  FindPhases(time, next, previous);
+  if (times_.Empty()) return 0;
+  return std::fabs(times_[next] - time) < std::fabs(time - times_[previous]) ? next : previous;
+}
+
+BoneTransform AnimationRT::PhaseBone(const AnimationRTPhase& phase, int32_t bone) const {
+  if (bone < 0 || bone >= boneMap_.Size()) return BoneTransform::Identity();
+  const int32_t k = boneMap_[bone];
+  if (k < 0 || k >= phase.transforms.Size()) return BoneTransform::Identity();
+  return phase.transforms[k];
+}
+
+void AnimationRT::AddBlend(AnimationBlendLists& lists, float time, float weight,
+                           const BlendAnimSelections* mask, float maskWeight, void* user) const {
+  if (phaseCount_ <= 0) return;
+  if (!firstPhase_) {
+    ErrF("_phases.Size()==0, name=%s", name_.CStr());
+    return;
+  }
+  if (boneMap_.Empty() || times_.Empty()) return;
+  int32_t next = 0;
+  int32_t previous = 0;
+  FindPhases(time, next, previous);
+  // A phase not in memory reads as the first.
+  const AnimationRTPhase* const a =
+      Phase(previous) != nullptr ? Phase(previous) : firstPhase_.Get();
+  const AnimationRTPhase* const b = Phase(next) != nullptr ? Phase(next) : firstPhase_.Get();
+  if (!(weight > 1e-6f)) return;
+  AnimationBlendItem item;
+  item.animation = this;
+  item.weight = weight;
+  item.mask = mask;
+  item.maskWeight = maskWeight;
+  item.user = user;
+  if (previous == next) {
+    item.phaseA = a;
+    item.time = times_[previous];
+  } else {
+    const float e = times_[previous];
+    const float f = times_[next];
+    const float g = time < f ? f : f + 1.0f;
+    const float h = time < e ? e - 1.0f : e;
+    const float l = g > h ? (time - h) / (g - h) : 1.0f;
+    if (l >= 1e-6f && 1.0f - l >= 1e-6f) {
+      item.phaseA = a;
+      item.phaseB = b;
+      item.factor = l;
+      item.time = time;
+    } else if (l >= 1e-6f) {
+      item.phaseA = b;
+      item.factor = 1.0f - l;
+      item.time = f;
+    } else {
+      item.phaseA = a;
+      item.factor = l;
+      item.time = e;
+    }
+  }
+  (mask != nullptr ? lists.masked : lists.plain).Add(item);
+}
+
+void AnimationRT::SetLooped(bool looped) {
+  const int32_t value = looped ? 1 : 0;
+  if (looped_ == value) return;
+  looped_ = value;
+  if (!looped || loadCount_ <= 0) return;
+  for (int32_t i = 1; i < times_.Size(); ++i) {
+    if (times_[i] > 0.999f) {
+      times_.Resize(i);
+      if (storeCount_ < i) storeCount_ = i;
+      return;
+    }
+  }
+}
+
+int32_t AnimationRT::GetBoneCount() const {
+  return firstPhase_ ? firstPhase_->transforms.Size() : 0;
+}
+
+bool AnimationRT::IsStatic() const {
+  if (times_.Size() <= 1) return true;
+  if (storeCount_ < phaseCount_ || loadCount_ < 1) return false;
+  if (furtherPhases_.Empty() || !firstPhase_) return true;
+  const AutoArray<BoneTransform>& first = firstPhase_->transforms;
+  for (const Ref<AnimationRTPhase>& phase : furtherPhases_) {
+    if (!phase) continue;
+    if (phase->transforms.Size() < first.Size()) return false;
+    for (int32_t j = 0; j < first.Size(); ++j) {
+      if (!(phase->transforms[j] == first[j])) return false;
+    }
   }
   return true;
 }

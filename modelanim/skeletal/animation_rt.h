@@ -11,6 +11,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "modelanim/skeletal/animation_blend.h"
 #include "modelanim/skeletal/bone_transform.h"
 #include "modelanim/skeletal/skeleton.h"
 
@@ -56,6 +57,25 @@ class AnimationRT : public RefCount {
   // The binarized form, both ways; false with the stream's error set.
   bool SerializeBin(SerializeBinStream& stream);
   static void SkipSourcePhase(QIStream& in, int32_t boneCount);
+
+  // The phases around the time: next is the first whose time is above it.
+  void FindPhases(float time, int32_t& next, int32_t& previous) const;
+  // The nearer of the two; a tie picks the previous.
+  int32_t NearestPhase(float time) const;
+  // Appends the items of the time at that weight: to the masked list with
+  // a mask, else to the plain one.
+  void AddBlend(AnimationBlendLists& lists, float time, float weight, const BlendAnimSelections* mask,
+                float maskWeight, void* user) const;
+  // Once known, a looped animation drops the trailing phase that repeats
+  // its first (time above 0.999).
+  void SetLooped(bool looped);
+  // The transforms of the first phase.
+  int32_t GetBoneCount() const;
+  // Whether every phase in memory holds the first phase's transforms.
+  bool IsStatic() const;
+  // The bone's transform in the phase; the identity for a bone the
+  // animation lacks.
+  BoneTransform PhaseBone(const AnimationRTPhase& phase, int32_t bone) const;
 
   const RString& GetName() const { return name_; }
   const Ref<Skeleton>& GetSkeleton() const { return skeleton_; }

@@ -84,16 +84,18 @@ void BoneTransform::SetTranslation(const Vector3& translation) {
   tz = FloatToHalf(translation.z);
 }
 
-Matrix4 BoneTransform::ToMatrix() const {
-  const Quaternion q = GetQuaternion();
+Matrix3 QuaternionOrientation(const Quaternion& q) {
   const float x = q.x, y = q.y, z = q.z, w = q.w;
+  Matrix3 result;
+  result.SetColumn(0, {x * x + w * w - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)});
+  result.SetColumn(1, {2 * (w * z + x * y), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)});
+  result.SetColumn(2, {2 * (x * z - w * y), 2 * (w * x + y * z), w * w - x * x - y * y + z * z});
+  return result;
+}
+
+Matrix4 BoneTransform::ToMatrix() const {
   Matrix4 result;
-  result.orientation.SetColumn(
-      0, {x * x + w * w - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)});
-  result.orientation.SetColumn(
-      1, {2 * (w * z + x * y), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)});
-  result.orientation.SetColumn(
-      2, {2 * (x * z - w * y), 2 * (w * x + y * z), w * w - x * x - y * y + z * z});
+  result.orientation = QuaternionOrientation(GetQuaternion());
   result.position = GetTranslation();
   return result;
 }

@@ -14,6 +14,10 @@
 uint16_t FloatToHalf(float value);
 float HalfToFloat(uint16_t half);
 
+// The orientation of a quaternion of any length: its squared length is
+// the orientation's uniform scale.
+Matrix3 QuaternionOrientation(const Quaternion& q);
+
 struct BoneTransform {
   static constexpr int32_t kBytes = 14;
   static constexpr float kQuaternionUnit = 16384.0f;

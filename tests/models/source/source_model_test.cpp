@@ -9,6 +9,7 @@
 #include "models/model_engine_link.h"
 #include "tests/models/binarized/model_bytes.h"
 #include "models/resolutions.h"
+#include "models/skeletal_level_bones.h"
 #include "models/source/level_finish.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "models/model_stand_ins.h"
@@ -305,6 +306,15 @@ TEST_F(SourceModelTest, ModelsWhoseConfigurationNamesASkeletonAreSkinned) {
   EXPECT_EQ(twoBones, 1);
   EXPECT_EQ(skinned.StoredFlagByte(), 0);
   EXPECT_EQ(std::vector<int32_t>(skinned.boneList.begin(), skinned.boneList.end()), (std::vector<int32_t>{0, 1}));
+  // The evaluation finds each bone's matrix entries through the tables.
+  const ShapeSkeletalBones tables(skinned);
+  EXPECT_EQ(tables.BoneListSize(), 2);
+  for (int32_t bone = 0; bone < 2; ++bone) {
+    ASSERT_NE(tables.EntriesOfBone(bone), nullptr);
+    ASSERT_EQ(tables.EntriesOfBone(bone)->Size(), 1);
+    EXPECT_EQ(skinned.subSkeletonToSkeleton[(*tables.EntriesOfBone(bone))[0]], bone);
+  }
+  EXPECT_EQ(tables.EntriesOfBone(2), nullptr);
 }
 
 TEST_F(SourceModelTest, AnimationsThatMoveNoLevelAreDroppedAndTheBonesListsRenumbered) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modelanim/skeletal/animation_rt.h"
+#include "modelanim/skeletal/bone_transform.h"
 
 Quaternion AnimationSlerp(const Quaternion& a, const Quaternion& b, float t) {
   const float d = a.Dot(b);
@@ -31,12 +32,19 @@ float MaskShare(const AnimationBlendLists::Items& masked, int32_t bone) {
   return 0.0f;
 }
 
+// Adds the transform's matrix times the scale to the sum, element by element.
+void Accumulate(Matrix4& sum, const BoneTransform& transform, float scale) {
+  const Matrix4 matrix = transform.ToMatrix();
+  for (int i = 0; i < 9; ++i) sum.orientation.m[i] += matrix.orientation.m[i] * scale;
+  sum.position = sum.position + matrix.position * scale;
+}
+
 void AddItemMatrices(Matrix4& sum, const AnimationBlendItem& item, int32_t bone, float scale) {
-  sum.AddScaled(item.animation->PhaseBone(*item.phaseA, bone).ToMatrix(),
-                (1.0f - item.factor) * item.weight * scale);
+  Accumulate(sum, item.animation->PhaseBone(*item.phaseA, bone),
+             (1.0f - item.factor) * item.weight * scale);
   if (item.phaseB != nullptr) {
-    sum.AddScaled(item.animation->PhaseBone(*item.phaseB, bone).ToMatrix(),
-                  item.factor * item.weight * scale);
+    Accumulate(sum, item.animation->PhaseBone(*item.phaseB, bone),
+               item.factor * item.weight * scale);
   }
 }
 
@@ -84,7 +92,8 @@ Matrix4 AnimationBlendLists::PlainMatrix(int32_t bone, float share) const {
   }
   if (share > 0.0f) {
     Matrix4 blended;
-    blended.Scale(sum, 1.0f - share);
+    for (int i = 0; i < 9; ++i) blended.orientation.m[i] = sum.orientation.m[i] * (1.0f - share);
+    blended.position = sum.position * (1.0f - share);
     for (const AnimationBlendItem& item : masked) AddItemMatrices(blended, item, bone, share);
     sum = blended;
   }

@@ -460,13 +460,6 @@ int32_t AnimationRT::NearestPhase(float time) const {
   return std::fabs(times_[next] - time) < std::fabs(time - times_[previous]) ? next : previous;
 }
 
-BoneTransform AnimationRT::PhaseBone(const AnimationRTPhase& phase, int32_t bone) const {
-  if (bone < 0 || bone >= boneMap_.Size()) return BoneTransform::Identity();
-  const int32_t k = boneMap_[bone];
-  if (k < 0 || k >= phase.transforms.Size()) return BoneTransform::Identity();
-  return phase.transforms[k];
-}
-
 void AnimationRT::AddBlend(AnimationBlendLists& lists, float time, float weight,
                            const BlendAnimSelections* mask, float maskWeight, void* user) const {
   if (phaseCount_ <= 0) return;

@@ -64,8 +64,8 @@ class AnimationRT : public RefCount {
   int32_t NearestPhase(float time) const;
   // Appends the items of the time at that weight: to the masked list with
   // a mask, else to the plain one.
-  void AddBlend(AnimationBlendLists& lists, float time, float weight, const BlendAnimSelections* mask,
-                float maskWeight, void* user) const;
+  void AddBlend(AnimationBlendLists& lists, float time, float weight,
+                const BlendAnimSelections* mask, float maskWeight, void* user) const;
   // Once known, a looped animation drops the trailing phase that repeats
   // its first (time above 0.999).
   void SetLooped(bool looped);
@@ -75,7 +75,12 @@ class AnimationRT : public RefCount {
   bool IsStatic() const;
   // The bone's transform in the phase; the identity for a bone the
   // animation lacks.
-  BoneTransform PhaseBone(const AnimationRTPhase& phase, int32_t bone) const;
+  const BoneTransform& PhaseBone(const AnimationRTPhase& phase, int32_t bone) const {
+    static const BoneTransform kIdentity;
+    if (bone < 0 || bone >= boneMap_.Size()) return kIdentity;
+    const int32_t k = boneMap_[bone];
+    return k >= 0 && k < phase.transforms.Size() ? phase.transforms[k] : kIdentity;
+  }
 
   const RString& GetName() const { return name_; }
   const Ref<Skeleton>& GetSkeleton() const { return skeleton_; }

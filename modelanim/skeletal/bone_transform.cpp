@@ -37,14 +37,6 @@ uint16_t FloatToHalf(float value) {
                                ((bits >> 13) & 0x3FFu));
 }
 
-float HalfToFloat(uint16_t half) {
-  if (half == 0) return 0.0f;
-  const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
-  const uint32_t exponent = ((half >> 10) & 0x1Fu) + 112;
-  const uint32_t mantissa = static_cast<uint32_t>(half & 0x3FFu) << 13;
-  return std::bit_cast<float>(sign | (exponent << 23) | mantissa);
-}
-
 BoneTransform BoneTransform::FromMatrix(const Matrix4& matrix) {
   const Matrix3& m = matrix.orientation;
   float sumOfSquares = 0.0f;
@@ -70,34 +62,10 @@ BoneTransform BoneTransform::FromMatrix(const Matrix4& matrix) {
   return result;
 }
 
-Quaternion BoneTransform::GetQuaternion() const {
-  return {qx / kQuaternionUnit, qy / kQuaternionUnit, qz / kQuaternionUnit, qw / kQuaternionUnit};
-}
-
-Vector3 BoneTransform::GetTranslation() const {
-  return {HalfToFloat(tx), HalfToFloat(ty), HalfToFloat(tz)};
-}
-
 void BoneTransform::SetTranslation(const Vector3& translation) {
   tx = FloatToHalf(translation.x);
   ty = FloatToHalf(translation.y);
   tz = FloatToHalf(translation.z);
-}
-
-Matrix3 QuaternionOrientation(const Quaternion& q) {
-  const float x = q.x, y = q.y, z = q.z, w = q.w;
-  Matrix3 result;
-  result.SetColumn(0, {x * x + w * w - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y)});
-  result.SetColumn(1, {2 * (w * z + x * y), w * w - x * x + y * y - z * z, 2 * (y * z - w * x)});
-  result.SetColumn(2, {2 * (x * z - w * y), 2 * (w * x + y * z), w * w - x * x - y * y + z * z});
-  return result;
-}
-
-Matrix4 BoneTransform::ToMatrix() const {
-  Matrix4 result;
-  result.orientation = QuaternionOrientation(GetQuaternion());
-  result.position = GetTranslation();
-  return result;
 }
 
 void BoneTransform::Write(uint8_t* bytes) const {

@@ -509,6 +509,30 @@ void AnimationRT::AddBlend(AnimationBlendLists& lists, float time, float weight,
   (mask != nullptr ? lists.masked : lists.plain).Add(item);
 }
 
+Matrix4 AnimationRT::GetBoneMatrix(float time, int32_t bone) const {
+  Matrix4 identity;
+  identity.SetIdentity();
+  if (phaseCount_ <= 0 || !skeleton_) return identity;
+  AnimationBlendLists lists;
+  AddBlend(lists, time, 1.0f, nullptr, 1.0f, nullptr);
+  return lists.BoneMatrixInModel(bone, *skeleton_);
+}
+
+void AnimationRT::PrepareMatrices(AutoArray<Matrix4>& matrices, float time, float weight,
+                                  const SkeletalLevelBones& level, const Skeleton& skeleton) const {
+  if (phaseCount_ <= 0) return;
+  if (weight >= 0.01f) {
+    if (level.BoneListSize() <= 0) return;
+    AnimationBlendLists lists;
+    AddBlend(lists, time, weight, nullptr, 1.0f, nullptr);
+    lists.EvaluateLevel(matrices, level, skeleton);
+    return;
+  }
+  if (!matrices.Empty()) return;
+  matrices.Resize(level.BoneListSize());
+  for (Matrix4& matrix : matrices) matrix.SetZero();
+}
+
 void AnimationRT::SetLooped(bool looped) {
   const int32_t value = looped ? 1 : 0;
   if (looped_ == value) return;

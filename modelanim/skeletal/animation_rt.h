@@ -66,6 +66,12 @@ class AnimationRT : public RefCount {
   // a mask, else to the plain one.
   void AddBlend(AnimationBlendLists& lists, float time, float weight,
                 const BlendAnimSelections* mask, float maskWeight, void* user) const;
+  // The model-space matrix of one bone at the time, at weight 1.
+  Matrix4 GetBoneMatrix(float time, int32_t bone) const;
+  // Fills a level's matrix set at the time and weight; below a weight of
+  // 0.01 an empty set gets zero matrices and a filled one is left alone.
+  void PrepareMatrices(AutoArray<Matrix4>& matrices, float time, float weight,
+                       const SkeletalLevelBones& level, const Skeleton& skeleton) const;
   // Once known, a looped animation drops the trailing phase that repeats
   // its first (time above 0.999).
   void SetLooped(bool looped);

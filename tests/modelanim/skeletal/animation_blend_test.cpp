@@ -288,4 +288,27 @@ TEST(AnimationLevelMatrices, EachEntryGetsItsBonesModelSpaceMatrix) {
   ExpectNear(matrices[2], tip, 0.001f);
 }
 
+TEST(AnimationLevelMatrices, OneAnimationAloneByTimeAndWeight) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root", "mid", "tip"}, {-1, 0, 1});
+  const Matrix4 root = Turn(1.5707963f, {0, 1, 0});
+  const Matrix4 mid = Turn(3.1415926f, {1, 1, 0});
+  const Matrix4 tip = Turn(3.1415926f, {1, 1, -0.5f});
+  SourceFile file({"root", "mid", "tip"}, true);
+  file.Phase(0.0f, {root, mid, tip});
+  const Ref<AnimationRT> animation = LoadBytes(skeleton, file.Bytes());
+  ExpectNear(animation->GetBoneMatrix(0.0f, 2), tip, 0.001f);
+
+  const FakeLevelBones level(3, {0, 1, 2});
+  AutoArray<Matrix4> matrices;
+  animation->PrepareMatrices(matrices, 0.0f, 0.005f, level, *skeleton);
+  ASSERT_EQ(matrices.Size(), 3) << "a light weight fills an empty set with zeros";
+  EXPECT_EQ(matrices[1].position.x, 0.0f);
+  EXPECT_EQ(matrices[1].orientation.m[0], 0.0f);
+  animation->PrepareMatrices(matrices, 0.0f, 1.0f, level, *skeleton);
+  ExpectNear(matrices[1], mid, 0.001f);
+  // A filled set is left alone.
+  animation->PrepareMatrices(matrices, 0.0f, 0.005f, level, *skeleton);
+  ExpectNear(matrices[1], mid, 0.001f);
+}
+
 }  // namespace animation_blend_test

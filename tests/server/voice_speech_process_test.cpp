@@ -120,8 +120,12 @@ TEST(VoiceSpeechProcess, ThreeSecondsSpokenByAReachBOrderedAndDecoded) {
 
     HeadlessSpeech speaker(speakerClient);
     HeadlessSpeech listener(listenerClient);
-    ASSERT_TRUE(speaker.Start());
+    // The listener hears before the speaker announces its codec: the server
+    // relays the announcement at once, and one that arrives before the
+    // listener's voice is up is gone (the speaker repeats it only minutes
+    // later).
     ASSERT_TRUE(listener.Start());
+    ASSERT_TRUE(speaker.Start());
     const int32_t speakerId = speaker.PlayerId();
     // The speaker's announcement reaches the listener once the server lists
     // them in each other's voice channel.

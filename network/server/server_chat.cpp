@@ -356,11 +356,18 @@ void ServerChat::OnChat(int32_t from, NetworkMessage& message, int32_t type) {
   // cost nothing to handle, and charging them would spend a new player's
   // allowance before the first line the player types.
   const bool emptyToNobody = type == kChat && recipients.empty() && chat.text->IsEmpty();
+  const PlayerIdentity* const identity =
+      from != kLocalPlayerId ? server_.FindIdentity(from) : nullptr;
+  if (from != kLocalPlayerId && identity == nullptr) {
+    // The login is not through yet (the ticket or the ban list may still
+    // refuse it): nobody hears a player the server cannot name.
+    if (!emptyToNobody) Drop(from, chat_drop_reason::kNotLoggedIn);
+    return;
+  }
   if (!emptyToNobody && !Allow(from, PlayerRateKind::Chat, chat_drop_reason::kChatRate)) return;
   if (from != kLocalPlayerId) {
     // Others see the sender as the server knows it, whatever the client wrote.
-    const PlayerIdentity* const identity = server_.FindIdentity(from);
-    *chat.name = identity != nullptr ? identity->name : RString("");
+    *chat.name = identity->name;
     const NetworkPlayerInfo* const record = server_.FindPlayerInfo(from);
     *chat.sender = record != nullptr ? record->person.ToRef() : NetworkRef{};
     if (chat.text != nullptr && CharacterCount(chat.text->CStr()) > kChatTextLimit) {

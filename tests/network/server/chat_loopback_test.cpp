@@ -56,7 +56,8 @@ TEST_F(ChatLoopbackTest, ChatBetweenAClientAndAnotherPlayerCarriesTheServersName
   ASSERT_TRUE(loop_.Create());
   std::vector<std::string> adminLog;
   Server().Chat()->SetAdminLog([&adminLog](std::string_view line) { adminLog.emplace_back(line); });
-  HeadlessClient& ann = loop_.Join("Ann");
+  // Taken in: the server names and logs only players whose login it accepted.
+  HeadlessClient& ann = loop_.JoinAccepted("Ann");
   const int32_t annId = ann.Client()->OwnPlayerId();
   constexpr int32_t kBen = 900;
   NetworkPlayerInfo* const ben = Server().AddPlayer(kBen, "Ben");
@@ -87,9 +88,9 @@ TEST_F(ChatLoopbackTest, ChatBetweenAClientAndAnotherPlayerCarriesTheServersName
   ASSERT_GE(Send(ann, 0, "Server", "two\r\nlines"), 0);
   ASSERT_TRUE(PumpUntil([&] { return adminLog.size() == 3; }));
   const PlayerIdentity* const identity = Server().FindIdentity(annId);
-  const std::string annName = identity != nullptr ? identity->name.CStr() : "";
-  EXPECT_EQ(adminLog[2].rfind("Chat(\"" + annName + "\"(id=", 0), 0u) << adminLog[2];
-  EXPECT_NE(adminLog[2].find(")): twolines"), std::string::npos) << adminLog[2];
+  ASSERT_NE(identity, nullptr);
+  EXPECT_EQ(adminLog[2], "Chat(\"" + std::string(identity->name.CStr()) + "\"(id=" +
+                             identity->id.CStr() + ")): twolines");
 }
 
 }  // namespace chat_loopback_test

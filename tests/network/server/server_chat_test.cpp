@@ -297,6 +297,39 @@ TEST_F(ServerChatTest, AForgedNameAndSenderAreReplacedBeforeRelayAndLog) {
   EXPECT_EQ(adminLog_[0], "Chat(\"Alice\"(id=uid-Alice)): hello");
 }
 
+// A record exists from the connection on; the identity only once the
+// ticket, the ban list and the custom files let the login through.
+TEST_F(ServerChatTest, ChatBeforeTheLoginIsAcceptedReachesNobodyUntilTheIdentityExists) {
+  constexpr int32_t kNewcomer = 15;
+  NetworkPlayerInfo* const record = Server().AddPlayer(kNewcomer, "Newcomer");
+  record->clientState = kConnected;
+  record->person = PersonOf(kNewcomer);
+
+  Ref<NetworkMessageChat> padding = MakeChat(1, {}, "");
+  Dispatch(kNewcomer, *padding);
+  EXPECT_EQ(Dropped(kNewcomer, chat_drop_reason::kNotLoggedIn), 0u) << "login padding is no fault";
+  for (const int32_t channel : {0, 3}) {
+    Ref<NetworkMessageChat> chat = MakeChat(channel, {PersonOf(kB)});
+    Dispatch(kNewcomer, *chat);
+    EXPECT_TRUE(Reached().empty()) << channel;
+    EXPECT_TRUE(inbox_.types.empty()) << channel;
+  }
+  EXPECT_EQ(Dropped(kNewcomer, chat_drop_reason::kNotLoggedIn), 2u);
+  EXPECT_TRUE(adminLog_.empty());
+  EXPECT_TRUE(antiCheat_.lines.empty());
+
+  PlayerIdentity identity;
+  identity.dpnid = kNewcomer;
+  identity.name = "Newcomer";
+  identity.id = "uid-Newcomer";
+  Server().Identities().push_back(identity);
+  Ref<NetworkMessageChat> chat = MakeChat(3, {PersonOf(kB)});
+  Dispatch(kNewcomer, *chat);
+  EXPECT_EQ(Reached(), std::vector<int32_t>{kB});
+  ASSERT_EQ(adminLog_.size(), 1u);
+  EXPECT_EQ(adminLog_[0], "Chat(\"Newcomer\"(id=uid-Newcomer)): hello");
+}
+
 TEST_F(ServerChatTest, TextIsCutTo150CharactersAndLoggedOnOneLine) {
   std::string longText = "line one\r\nline two ";
   while (longText.size() < 400) longText += "\xC3\xA9";  // two bytes, one character

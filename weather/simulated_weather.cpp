@@ -183,6 +183,11 @@ void SimulatedWeather::Publish() {
   }
 }
 
+float SimulatedWeather::WaveHeight() const {
+  if (tables_.overcast.empty()) return 0;
+  return Blend(Around(tables_.overcast, skyOvercast_), &OvercastSetting::waves);
+}
+
 void SimulatedWeather::ApplyOvercast(float overcast, bool force) {
   const std::vector<OvercastSetting>& table = tables_.overcast;
   if (table.empty()) return;

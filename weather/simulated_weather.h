@@ -54,6 +54,8 @@ class SimulatedWeather : public Weather {
   float WindSpeed() const override { return Controls().wind.Size(); }
   CloudValues Clouds() const override { return clouds_; }
   float CloudTime() const override { return cloudTravel_; }
+  // The table's "waves" at the sky's overcast.
+  float WaveHeight() const override;
   float CloudSpeed() const { return cloudSpeed_; }
   float CloudOvercast() const { return cloudOvercast_; }
   float SkyOvercast() const { return skyOvercast_; }

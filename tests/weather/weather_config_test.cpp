@@ -37,6 +37,14 @@ TEST_F(WeatherConfigTest, OvercastSettingsAreReadInOrderWithTheirDerivedDefaults
   EXPECT_FALSE(Reported("No weather defined in /Weather.Overcast"));
 }
 
+TEST_F(WeatherConfigTest, TheWavesFollowTheSkysOvercastBetweenTheTablesEntries) {
+  SimulatedWeather& weather = Load(kOneOvercast);
+  for (const auto& [overcast, waves] : std::vector<std::pair<float, float>>{{0, 0.2f}, {0.5f, 0.6f}, {1, 1}, {2, 1}, {-1, 0.2f}}) {
+    weather.ApplyOvercast(overcast, true);
+    EXPECT_NEAR(weather.WaveHeight(), waves, 1e-5) << overcast;
+  }
+}
+
 TEST_F(WeatherConfigTest, AClassWithoutOvercastOrLightingIsReportedAndWorksOnOneDefaultEach) {
   const WeatherTables& tables = Load("").Tables();
   EXPECT_TRUE(Reported("No weather defined in /Weather.Overcast")) << ::testing::PrintToString(Reports());

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string TypeNameOf(const Entity& entity) {
+std::string StatisticsTypeNameOf(const Entity& entity) {
   return std::string(TheEconomyWorld().StatisticsTypeName(entity));
 }
 
@@ -146,8 +146,8 @@ bool CleanupQueue::Visit(CentralEconomy& economy, Entity& entity, const Vector3&
       ++request.visited;
       if (!Mark(entity)) return false;
       if (CleanupLogged()) {
-        LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
-                     X(position), Z(position));
+        LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f",
+                     StatisticsTypeNameOf(entity).c_str(), X(position), Z(position));
       }
       return true;
     }
@@ -183,11 +183,11 @@ bool CleanupQueue::VisitZoneSurplus(Entity& entity, const Vector3& position) {
   link->lifetime = -1.0f;
   if (link->event != nullptr && link->zone != nullptr) {
     LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f DE: %s Zone index: %d",
-                 TypeNameOf(entity).c_str(), X(position), Z(position), link->event->name.c_str(),
-                 link->zone->index);
+                 StatisticsTypeNameOf(entity).c_str(), X(position), Z(position),
+                 link->event->name.c_str(), link->zone->index);
   } else {
-    LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
-                 X(position), Z(position));
+    LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f",
+                 StatisticsTypeNameOf(entity).c_str(), X(position), Z(position));
   }
   if (request.zone != nullptr) ++request.zone->totalCleaned;
   ++request.deleted;
@@ -226,10 +226,10 @@ bool CleanupQueue::VisitLifetime(CentralEconomy& economy, Entity& entity,
                    X(position), Z(position), spawnId);
     } else if (spawnId >= 0) {
       LogWithFlags(9, "Depleted DE Loot lifetime: %s at %0.0f, %0.0f id=%d",
-                   TypeNameOf(entity).c_str(), X(position), Z(position), spawnId);
+                   StatisticsTypeNameOf(entity).c_str(), X(position), Z(position), spawnId);
     } else {
-      LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(),
-                   X(position), Z(position));
+      LogWithFlags(9, "Depleted lifetime for %s at %0.0f, %0.0f",
+                   StatisticsTypeNameOf(entity).c_str(), X(position), Z(position));
     }
   }
   CleanupRequest& request = requests_.front();
@@ -251,7 +251,7 @@ bool CleanupQueue::VisitLifetime(CentralEconomy& economy, Entity& entity,
         link->type->economyClass != nullptr) {
       economy.FillContents(entity, *link->type->economyClass);
     }
-    const std::string name = TypeNameOf(entity);
+    const std::string name = StatisticsTypeNameOf(entity);
     if (link->lifetime != 0.0f) {
       LogWithFlags(9, "Event lifetime:%0.2f for %s at %0.0f, %0.0f",
                    static_cast<double>(link->lifetime), name.c_str(), X(position), Z(position));
@@ -286,11 +286,11 @@ bool CleanupQueue::Remove(CentralEconomy& economy, Entity& entity, const Vector3
       LogWithFlags(9, "Removing DE: \"%s\" at %0.0f, %0.0f id=%d", event->name.c_str(),
                    X(position), Z(position), spawnId);
     } else if (spawnId >= 0) {
-      LogWithFlags(9, "Removing DE Loot: %s at %0.0f, %0.0f id=%d", TypeNameOf(entity).c_str(),
-                   X(position), Z(position), spawnId);
+      LogWithFlags(9, "Removing DE Loot: %s at %0.0f, %0.0f id=%d",
+                   StatisticsTypeNameOf(entity).c_str(), X(position), Z(position), spawnId);
     } else {
-      LogWithFlags(9, "Removing %s at %0.0f, %0.0f", TypeNameOf(entity).c_str(), X(position),
-                   Z(position));
+      LogWithFlags(9, "Removing %s at %0.0f, %0.0f", StatisticsTypeNameOf(entity).c_str(),
+                   X(position), Z(position));
     }
   }
   if (link != nullptr && link->zone != nullptr && link->sourceKind == EconomyLink::kCharacter) {

@@ -54,6 +54,16 @@ struct DynamicEventPosition {
   float angle = -1.0f;
 };
 
+// The restock mode bits of DynamicEventType::flags. The modes that respect
+// a child's max still restock the event but stop each child at its max.
+namespace event_restock {
+inline constexpr int32_t kModeMask = 0xF0000;
+inline constexpr int32_t kBelowMax = 0x10000;
+inline constexpr int32_t kAlways = 0x20000;
+inline constexpr int32_t kBelowMaxRespectingChild = 0x40000;
+inline constexpr int32_t kAlwaysPlain = 0x80000;
+}  // namespace event_restock
+
 // One kind of dynamic event, owned by the registry.
 struct DynamicEventType {
   std::string name;

@@ -10,9 +10,9 @@ IEconomyEntityStore* installedStore = nullptr;
 MissingStepNotice linkNotice("Keep an entity's economy link");
 MissingStepNotice itemNotice("Give the economy an item's type, quantity and damage");
 MissingStepNotice placeNotice("Place and publish an economy item");
-MissingStepNotice characterNotice("Initialise a character the economy spawned");
+MissingStepNotice spawnedCharacterNotice("Initialise a character the economy spawned");
 MissingStepNotice zoneNotice("Give an infected's behaviour its zone");
-MissingStepNotice contentsNotice("Fill an entity's attachments and cargo for the economy");
+MissingStepNotice contentsFillNotice("Fill an entity's attachments and cargo for the economy");
 MissingStepNotice deleteNotice("Remove an entity for the economy");
 MissingStepNotice payloadNotice("Store an entity's own record for the economy");
 MissingStepNotice restoreNotice("Restore an entity's links, events and place for the economy");
@@ -88,23 +88,23 @@ void IEconomyEntityStore::Publish(Entity&, bool) {
 }
 
 void IEconomyEntityStore::InitialiseCharacter(Entity&, void*) {
-  characterNotice.Report();
+  spawnedCharacterNotice.Report();
 }
 
 void IEconomyEntityStore::AssignInfectedZone(Entity&, InfectedZone*) { zoneNotice.Report(); }
 
 Entity* IEconomyEntityStore::Attach(Entity&, std::string_view) {
-  contentsNotice.Report();
+  contentsFillNotice.Report();
   return nullptr;
 }
 
 bool IEconomyEntityStore::HasCargo(const Entity&) const {
-  contentsNotice.Report();
+  contentsFillNotice.Report();
   return false;
 }
 
 Entity* IEconomyEntityStore::CreateInCargo(Entity&, std::string_view) {
-  contentsNotice.Report();
+  contentsFillNotice.Report();
   return nullptr;
 }
 

@@ -12,7 +12,7 @@ MissingStepNotice landscapeNotice("Walk the landscape's objects for the economy"
 MissingStepNotice cellsNotice("Walk the object grid cells for the economy");
 MissingStepNotice typeBankNotice("Find an entity type for the economy");
 MissingStepNotice factsNotice("Tell the economy of an entity");
-MissingStepNotice contentsNotice("Walk an entity's contents for the economy");
+MissingStepNotice contentsWalkNotice("Walk an entity's contents for the economy");
 MissingStepNotice kindNotice("Test an object's class for the economy");
 MissingStepNotice playersNotice("List the players for the economy");
 MissingStepNotice variableNotice("Set a person's variable for the economy");
@@ -22,7 +22,7 @@ MissingStepNotice listContentNotice("List the world's content for the economy");
 MissingStepNotice noticesNotice("Keep the world's entity notices");
 MissingStepNotice creationNotice("Create an entity for the economy");
 MissingStepNotice groundNotice("Give the economy the ground under a position");
-MissingStepNotice characterNotice("Give the economy a player's character position");
+MissingStepNotice characterPositionNotice("Give the economy a player's character position");
 MissingStepNotice crewNotice("List a vehicle's crew for the economy");
 
 }  // namespace
@@ -72,12 +72,12 @@ EconomyEntityFacts IEconomyWorld::Facts(const Entity&) const {
 }
 
 std::string_view IEconomyWorld::StatisticsTypeName(const Entity&) const {
-  contentsNotice.Report();
+  contentsWalkNotice.Report();
   return {};
 }
 
 void IEconomyWorld::VisitContents(Entity&, EconomyContentVisitor&) {
-  contentsNotice.Report();
+  contentsWalkNotice.Report();
 }
 
 bool IEconomyWorld::IsKindOf(const Entity&, EconomyEntityClass) const {
@@ -168,12 +168,12 @@ float IEconomyWorld::GroundHeight(float, float) const {
 }
 
 bool IEconomyWorld::ControlledCharacterPosition(int32_t, Vector3&) const {
-  characterNotice.Report();
+  characterPositionNotice.Report();
   return false;
 }
 
 bool IEconomyWorld::LocalCharacterPosition(Vector3&) const {
-  characterNotice.Report();
+  characterPositionNotice.Report();
   return false;
 }
 

@@ -9,17 +9,6 @@
 #include "economy/log_with_flags.h"
 #include "economy/name_hash.h"
 
-namespace {
-
-// The restock modes of the event flags.
-constexpr int32_t kRestockModeMask = 0xF0000;
-constexpr int32_t kRestockBelowMax = 0x10000;
-constexpr int32_t kRestockAlways = 0x20000;
-constexpr int32_t kRestockBelowMaxRespectingChild = 0x40000;
-constexpr int32_t kRestockAlwaysPlain = 0x80000;
-
-}  // namespace
-
 bool TakeInitialSpawn(DynamicEventType& event) {
   if (!event.initialSpawnPending) return false;
   event.initialSpawnPending = false;
@@ -77,12 +66,12 @@ bool WRSpawner::RestockDue(const DynamicEventType& event) const {
       event.restock > event.timer || event.spawnedSinceCount || event.noClasses) {
     return false;
   }
-  switch (event.flags & kRestockModeMask) {
-    case kRestockBelowMax:
-    case kRestockBelowMaxRespectingChild:
+  switch (event.flags & event_restock::kModeMask) {
+    case event_restock::kBelowMax:
+    case event_restock::kBelowMaxRespectingChild:
       return event.currentCount < event.maximum;
-    case kRestockAlways:
-    case kRestockAlwaysPlain:
+    case event_restock::kAlways:
+    case event_restock::kAlwaysPlain:
       return true;
     default:
       return false;

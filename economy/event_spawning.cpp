@@ -23,10 +23,6 @@
 
 namespace {
 
-// The restock modes that keep a child at its max.
-constexpr int32_t kRestockModeMask = 0xF0000;
-constexpr int32_t kRestockBelowMaxOfChild = 0x20000;
-constexpr int32_t kRestockBelowMaxRespectingChild = 0x40000;
 // The storage categories of infected and animal classes.
 constexpr int32_t kZombieStorage = 4;
 constexpr int32_t kAnimalStorage = 3;
@@ -77,8 +73,8 @@ bool DynamicEvents::SpawnEvent(DynamicEventType& event, const Vector3& position,
   if (economy == nullptr) return false;
   const bool logging = EventLogging();
   if (!force) {
-    const int32_t mode = event.flags & kRestockModeMask;
-    if ((mode == kRestockBelowMaxOfChild || mode == kRestockBelowMaxRespectingChild) &&
+    const int32_t mode = event.flags & event_restock::kModeMask;
+    if ((mode == event_restock::kAlways || mode == event_restock::kBelowMaxRespectingChild) &&
         child->count >= child->maximum) {
       return false;
     }

@@ -32,8 +32,9 @@ float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
   return dx * dx + dz * dz;
 }
 
-void AppendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void AppendLine(std::string& out, const char* format, ...) {
+void AppendReportLine(std::string& out, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void AppendReportLine(std::string& out, const char* format, ...) {
   char line[512];
   va_list args;
   va_start(args, format);
@@ -342,23 +343,24 @@ bool WRSpawnerZombies::CountEntity(Entity& entity) {
 }
 
 void WRSpawnerZombies::WriteZoneReport(std::string& out) const {
-  AppendLine(out, "ZombieRespawner[%s]: zones:%d", Name().c_str(), GetZoneCount());
+  AppendReportLine(out, "ZombieRespawner[%s]: zones:%d", Name().c_str(), GetZoneCount());
   int32_t alive = 0;
   int32_t smax = 0;
   int32_t dmax = 0;
   for (const auto& zone : zones_) {
-    AppendLine(out,
-               "  zone[%d] infected:%d smin:%d smax:%d dmin:%d dmax:%d players:%d trigger: %s",
-               zone->index, zone->alive, zone->smin, zone->smax, zone->dmin, zone->dmax,
-               zone->playersInside, zone->alive < zone->Missing() ? "yes" : "no");
+    AppendReportLine(
+        out, "  zone[%d] infected:%d smin:%d smax:%d dmin:%d dmax:%d players:%d trigger: %s",
+        zone->index, zone->alive, zone->smin, zone->smax, zone->dmin, zone->dmax,
+        zone->playersInside, zone->alive < zone->Missing() ? "yes" : "no");
     alive += zone->alive;
     smax += zone->smax;
     dmax += zone->dmax;
   }
-  AppendLine(out, "ZombieRespawner[%s]: current:%d, smax:%d, dmax:%d", Name().c_str(), alive,
-             smax, dmax);
-  if (orphans > 0) AppendLine(out, "ZombieRespawner[%s]: orphans:%d", Name().c_str(), orphans);
+  AppendReportLine(out, "ZombieRespawner[%s]: current:%d, smax:%d, dmax:%d", Name().c_str(), alive,
+                   smax, dmax);
+  if (orphans > 0)
+    AppendReportLine(out, "ZombieRespawner[%s]: orphans:%d", Name().c_str(), orphans);
   if (invalidCounts > 0)
-    AppendLine(out, "ZombieRespawner[%s]: invalid counts:%d", Name().c_str(), invalidCounts);
+    AppendReportLine(out, "ZombieRespawner[%s]: invalid counts:%d", Name().c_str(), invalidCounts);
   out += "\r\n";
 }

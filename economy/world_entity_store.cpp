@@ -43,7 +43,7 @@ const EntityAI* AsEntityAI(const Entity& entity) {
   return entity.IsEntityAI() ? static_cast<const EntityAI*>(&entity) : nullptr;
 }
 
-std::string TypeNameOf(const Entity& entity) {
+std::string ClassNameOf(const Entity& entity) {
   const EntityType* const type = entity.GetEntityType();
   return type != nullptr ? std::string(type->GetClassName().CStr()) : std::string();
 }
@@ -138,7 +138,7 @@ void WorldEconomyEntityStore::SetUpAsLoot(Entity& entity) {
   EconomyLink* const link = EnsureLink(entity);
   CentralEconomy* const economy = CentralEconomy::Get();
   if (link->type == nullptr && economy != nullptr)
-    link->type = economy->ClassHierarchy().FindType(TypeNameOf(entity));
+    link->type = economy->ClassHierarchy().FindType(ClassNameOf(entity));
   if (link->event == nullptr && link->lifetime == 0.0f && link->type != nullptr)
     link->lifetime = link->type->lifetime;
 }
@@ -218,7 +218,7 @@ bool WorldEconomyEntityStore::ReadPayload(Entity& entity, StoredObjectStream& in
     return false;
   }
   // A record of another type is not this entity's, whatever its bytes say.
-  if (!SameTypeName(head.typeName, TypeNameOf(entity))) return false;
+  if (!SameTypeName(head.typeName, ClassNameOf(entity))) return false;
   const std::span<const uint8_t> archived = in.Rest().first(static_cast<size_t>(archiveBytes));
   if (archiveBytes > 0) {
     QIStrStream bytes(archived.data(), archiveBytes);

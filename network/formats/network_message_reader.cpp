@@ -11,12 +11,6 @@ namespace nq = network_quantize;
 
 namespace {
 
-bool Accepts(NetworkDataType type, NetworkCompression method) {
-  if (NetworkAcceptsCompression(type, method)) return true;
-  ReportUnsupportedCompression(method);
-  return false;
-}
-
 // Restores the position unless the read it guards succeeded.
 class PositionGuard {
  public:
@@ -150,13 +144,13 @@ bool NetworkMessageReader::ReadInt64(int64_t& value, NetworkCompression method) 
 }
 
 bool NetworkMessageReader::ReadByte(uint8_t& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Byte, method) || !Fits(1)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Byte, method) || !Fits(1)) return false;
   value = data_[position_++];
   return true;
 }
 
 bool NetworkMessageReader::ReadBool(bool& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Bool, method) || !Fits(1)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Bool, method) || !Fits(1)) return false;
   const uint8_t b = data_[position_++];
   value = b != 0;
   if (b > 1) {
@@ -167,7 +161,7 @@ bool NetworkMessageReader::ReadBool(bool& value, NetworkCompression method) {
 }
 
 bool NetworkMessageReader::ReadTime(int32_t& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Time, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Time, method)) return false;
   return ReadInt(value, NetworkCompression::None);
 }
 
@@ -246,7 +240,7 @@ bool NetworkMessageReader::ReadMatrix(Matrix3& value, NetworkCompression method)
 }
 
 bool NetworkMessageReader::ReadQuaternion(Quaternion& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Quaternion, method) || !Fits(16)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Quaternion, method) || !Fits(16)) return false;
   ReadFloat(value.x, NetworkCompression::None);
   ReadFloat(value.y, NetworkCompression::None);
   ReadFloat(value.z, NetworkCompression::None);
@@ -255,19 +249,20 @@ bool NetworkMessageReader::ReadQuaternion(Quaternion& value, NetworkCompression 
 }
 
 bool NetworkMessageReader::ReadRawMatrix(Matrix3& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::RawMatrix, method) || !Fits(36)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::RawMatrix, method) || !Fits(36)) return false;
   for (float& part : value.m) ReadFloat(part, NetworkCompression::None);
   return true;
 }
 
 bool NetworkMessageReader::ReadBlock16(NetworkBlock16& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Block16Array, method) || !Fits(16)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Block16Array, method) || !Fits(16))
+    return false;
   std::memcpy(value.bytes, Skip(16), 16);
   return true;
 }
 
 bool NetworkMessageReader::ReadRef(NetworkRef& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Ref, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Ref, method)) return false;
   PositionGuard guard(position_);
   uint32_t creator;
   uint64_t id;
@@ -281,7 +276,7 @@ bool NetworkMessageReader::ReadStringParts(NetworkCompression method,
                                            const InternedString*& tableName, const char*& text,
                                            int& length) {
   tableName = nullptr;
-  if (!Accepts(NetworkDataType::String, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::String, method)) return false;
   PositionGuard guard(position_);
   if (method != NetworkCompression::None) {
     int32_t n;
@@ -359,7 +354,7 @@ bool NetworkMessageReader::ReadTextB(InternedString& value) {
 
 bool NetworkMessageReader::ReadLocalizedString(NetworkLocalizedString& value,
                                                NetworkCompression method) {
-  if (!Accepts(NetworkDataType::LocalizedString, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::LocalizedString, method)) return false;
   PositionGuard guard(position_);
   int32_t kind;
   if (!ReadVarUInt(kind) || !ReadString(value.text, method)) return false;

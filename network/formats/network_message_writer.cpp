@@ -12,13 +12,13 @@ void ReportUnsupportedCompression(NetworkCompression method) {
   ErrF("Unsupported compression method %d", static_cast<int>(method));
 }
 
-namespace {
-
-bool Accepts(NetworkDataType type, NetworkCompression method) {
+bool AcceptsCompressionOrReports(NetworkDataType type, NetworkCompression method) {
   if (NetworkAcceptsCompression(type, method)) return true;
   ReportUnsupportedCompression(method);
   return false;
 }
+
+namespace {
 
 // The sign-magnitude code of Integer method Compact: v >= 0 gives 2v, v < 0
 // gives 2|v| + 1, both modulo 2^32 (so INT_MIN gives 1, which reads as 0).
@@ -122,19 +122,19 @@ bool NetworkMessageWriter::WriteInt64(int64_t value, NetworkCompression method) 
 }
 
 bool NetworkMessageWriter::WriteByte(uint8_t value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Byte, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Byte, method)) return false;
   PutLittleEndian(value, 1);
   return true;
 }
 
 bool NetworkMessageWriter::WriteBool(bool value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Bool, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Bool, method)) return false;
   PutLittleEndian(value ? 1 : 0, 1);
   return true;
 }
 
 bool NetworkMessageWriter::WriteTime(int32_t value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Time, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Time, method)) return false;
   PutLittleEndian(static_cast<uint32_t>(value), 4);
   return true;
 }
@@ -203,33 +203,33 @@ bool NetworkMessageWriter::WriteMatrix(const Matrix3& value, NetworkCompression 
 }
 
 bool NetworkMessageWriter::WriteQuaternion(const Quaternion& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Quaternion, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Quaternion, method)) return false;
   const float parts[4] = {value.x, value.y, value.z, value.w};
   for (const float part : parts) WriteFloat(part, NetworkCompression::None);
   return true;
 }
 
 bool NetworkMessageWriter::WriteRawMatrix(const Matrix3& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::RawMatrix, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::RawMatrix, method)) return false;
   for (const float part : value.m) WriteFloat(part, NetworkCompression::None);
   return true;
 }
 
 bool NetworkMessageWriter::WriteBlock16(const NetworkBlock16& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Block16Array, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Block16Array, method)) return false;
   AppendRaw(value.bytes, sizeof(value.bytes));
   return true;
 }
 
 bool NetworkMessageWriter::WriteRef(const NetworkRef& value, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::Ref, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::Ref, method)) return false;
   WriteVarUInt(static_cast<uint32_t>(value.creator));
   WriteVarUInt64(static_cast<uint64_t>(value.id));
   return true;
 }
 
 bool NetworkMessageWriter::WriteString(const char* text, NetworkCompression method) {
-  if (!Accepts(NetworkDataType::String, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::String, method)) return false;
   if (text == nullptr) text = "";
   if (method != NetworkCompression::None) {
     const DynEnum& table =
@@ -247,7 +247,7 @@ bool NetworkMessageWriter::WriteString(const char* text, NetworkCompression meth
 
 bool NetworkMessageWriter::WriteLocalizedString(const NetworkLocalizedString& value,
                                                 NetworkCompression method) {
-  if (!Accepts(NetworkDataType::LocalizedString, method)) return false;
+  if (!AcceptsCompressionOrReports(NetworkDataType::LocalizedString, method)) return false;
   WriteVarUInt(static_cast<uint32_t>(value.kind));
   return WriteString(value.text, method);
 }

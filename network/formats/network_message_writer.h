@@ -92,3 +92,6 @@ class NetworkMessageWriter {
 
 // "Unsupported compression method %d" through ErrF.
 void ReportUnsupportedCompression(NetworkCompression method);
+// Whether values of type can be coded with method; reports the method when
+// they cannot.
+bool AcceptsCompressionOrReports(NetworkDataType type, NetworkCompression method);

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kSystemChatChannel = 17;
 constexpr int32_t kPlayerChatChannel = 1;
 
 int32_t RandomEmptyChatCount() {

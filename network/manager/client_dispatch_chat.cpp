@@ -15,11 +15,11 @@ constexpr int32_t kLastChatChannel = 17;
 constexpr int32_t kTransmitterChatChannel = 2;
 constexpr int32_t kFirstCustomRadioChannel = 6;
 constexpr int32_t kLastCustomRadioChannel = 15;
-constexpr size_t kChatTextLimit = 150;
+constexpr size_t kShownChatTextLimit = 150;
 
 std::string ChatText(const RString& text) {
   std::string line = text.CStr();
-  if (line.size() > kChatTextLimit) line.resize(kChatTextLimit);
+  if (line.size() > kShownChatTextLimit) line.resize(kShownChatTextLimit);
   return line;
 }
 

@@ -50,9 +50,6 @@ constexpr StateName kClientStateNames[] = {
     {-1, ""},
 };
 
-// The chat channel of system lines.
-constexpr int32_t kSystemChatChannel = 17;
-
 class ReportLogDisplay final : public ClientMessageDisplay {};
 
 ReportLogDisplay& DefaultDisplay() {

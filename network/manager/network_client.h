@@ -40,6 +40,8 @@ class NetworkSimpleObject;
 
 // The server announces its bank count in a chat channel with the top bit.
 inline constexpr uint32_t kBankCountChannelFlag = 0x80000000u;
+// The chat channel of the lines the server and the client itself write.
+inline constexpr int32_t kSystemChatChannel = 17;
 
 // Client states; 1 has no name.
 namespace client_state {

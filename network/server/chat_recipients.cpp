@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "network/manager/network_client.h"
 #include "network/server/server_records.h"
 
 namespace {
 
-constexpr int32_t kClientStateConnected = 3;
 constexpr int32_t kFirstCustomChannel = 6;
 constexpr int32_t kLastCustomChannel = 15;
 
 bool Listens(const NetworkPlayerInfo& player, int32_t sender) {
   return static_cast<int32_t>(player.player) != sender &&
-         player.clientState >= kClientStateConnected;
+         player.clientState >= client_state::kConnected;
 }
 
 }  // namespace

@@ -1,43 +1,42 @@
 #include "network/server/client_state_transitions.h"
 
-namespace {
+#include "network/server/server_state.h"
 
-using namespace client_state;
+namespace {
 
 bool IsForward(int32_t from, int32_t to) {
   switch (to) {
-    case kLoggedIn:
-      return from == kConnected;
-    case kMissionSelected:
-      return from == kLoggedIn;
-    case kMissionAsked:
-      return from == kLoggedIn || from == kMissionSelected;
-    case kPlayerAssigned:
-      return from == kLoggedIn || from == kMissionSelected || from == kMissionAsked;
-    case kMissionReceived:
+    case client_state::kLoggedIn:
+      return from == client_state::kConnected;
+    case client_state::kMissionSelected:
+      return from == client_state::kLoggedIn;
+    case client_state::kMissionAsked:
+      return from == client_state::kLoggedIn || from == client_state::kMissionSelected;
+    case client_state::kPlayerAssigned:
+      return from == client_state::kLoggedIn || from == client_state::kMissionSelected ||
+             from == client_state::kMissionAsked;
+    case client_state::kMissionReceived:
       // From GAME LOADED the report is late, not a skip: with connecting
       // statements the server loads the player as soon as it is assigned,
       // before the client's own MISSION RECEIVED arrives.
-      return from == kPlayerAssigned || from == kGameLoaded;
-    case kPlaying:
-      return from == kMissionReceived || from == kGameLoaded;
-    case kGameFinished:
-      return from == kPlaying;
+      return from == client_state::kPlayerAssigned || from == client_state::kGameLoaded;
+    case client_state::kPlaying:
+      return from == client_state::kMissionReceived || from == client_state::kGameLoaded;
+    case client_state::kGameFinished:
+      return from == client_state::kPlaying;
     default:
       return false;
   }
 }
 
 // Server states that send every client back.
-constexpr int32_t kSelectingMission = 1;
-constexpr int32_t kEditingMission = 2;
-constexpr int32_t kAssigningPlayers = 3;
-
 bool IsServerDrivenReturn(int32_t from, int32_t to, int32_t serverState) {
-  if (to == kLoggedIn && from > kLoggedIn) {
-    return serverState == kSelectingMission || serverState == kEditingMission;
+  if (to == client_state::kLoggedIn && from > client_state::kLoggedIn) {
+    return serverState == server_state::kSelectingMission ||
+           serverState == server_state::kEditingMission;
   }
-  if (to == kMissionAsked && from > kMissionAsked) return serverState == kAssigningPlayers;
+  if (to == client_state::kMissionAsked && from > client_state::kMissionAsked)
+    return serverState == server_state::kAssigningPlayers;
   return false;
 }
 
@@ -45,10 +44,11 @@ bool IsServerDrivenReturn(int32_t from, int32_t to, int32_t serverState) {
 
 ClientStateReport JudgeClientStateReport(int32_t stored, int32_t reported, int32_t serverState) {
   if (reported == stored) return ClientStateReport::Ignored;
-  if (reported == kPlayerAssigned && stored > kPlayerAssigned) return ClientStateReport::Ignored;
+  if (reported == client_state::kPlayerAssigned && stored > client_state::kPlayerAssigned)
+    return ClientStateReport::Ignored;
   if (IsForward(stored, reported) || IsServerDrivenReturn(stored, reported, serverState)) {
     return ClientStateReport::Accepted;
   }
-  if (reported == kPlaying) return ClientStateReport::EarlyPlaying;
+  if (reported == client_state::kPlaying) return ClientStateReport::EarlyPlaying;
   return ClientStateReport::Illegal;
 }

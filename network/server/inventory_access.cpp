@@ -5,6 +5,7 @@
 #include "app/app_links.h"
 #include "network/manager/network_component.h"
 #include "network/server/game_services.h"
+#include "network/server/horizontal_distance.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ class StandInInventoryAccess final : public IInventoryAccess {
     return false;
   }
 };
-
-float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
 
 }  // namespace
 

@@ -6,34 +6,26 @@
 #include "core/diagnostics.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
+#include "network/formats/system/decal_sound_and_weather_messages.h"
 #include "network/formats/system/player_action_messages.h"
 
 namespace {
 
-constexpr int32_t kAskForAnimationPhase = 89;
-constexpr int32_t kCreateRadioChannel = 142;
-constexpr int32_t kRadioChannelLabel = 143;
-constexpr int32_t kRadioChannelCallSign = 144;
-constexpr int32_t kRadioChannelUnits = 145;
-constexpr int32_t kApplyWeather = 211;
-constexpr int32_t kWeatherUpdateNow = 213;
-constexpr int32_t kWeatherStorm = 214;
-
 std::optional<int32_t> RadioChannelOf(int32_t type, const NetworkMessage& message) {
   switch (type) {
-    case kCreateRadioChannel:
+    case NetworkMessageCreateRadioChannel::kType:
       if (const auto* record = dynamic_cast<const NetworkCreateRadioChannelRecord*>(&message))
         return record->channel;
       break;
-    case kRadioChannelLabel:
+    case NetworkMessageRadioChannelLabel::kType:
       if (const auto* record = dynamic_cast<const NetworkRadioChannelLabelRecord*>(&message))
         return record->channel;
       break;
-    case kRadioChannelCallSign:
+    case NetworkMessageRadioChannelCallSign::kType:
       if (const auto* record = dynamic_cast<const NetworkRadioChannelCallSignRecord*>(&message))
         return record->channel;
       break;
-    case kRadioChannelUnits:
+    case NetworkMessageRadioChannelUnits::kType:
       if (const auto* record = dynamic_cast<const NetworkRadioChannelUnitsRecord*>(&message))
         return record->channel;
       break;
@@ -53,18 +45,18 @@ bool SameAnimation(const NetworkMessage& a, const NetworkMessage& b) {
 bool Overrides(int32_t type, const NetworkMessage& message, const JoinInProgressList::Entry& old) {
   if (old.type != type || !old.message) return false;
   switch (type) {
-    case kAskForAnimationPhase:
+    case NetworkMessageAskForAnimationPhase::kType:
       return SameAnimation(message, *old.message);
-    case kCreateRadioChannel:
-    case kRadioChannelLabel:
-    case kRadioChannelCallSign:
-    case kRadioChannelUnits: {
+    case NetworkMessageCreateRadioChannel::kType:
+    case NetworkMessageRadioChannelLabel::kType:
+    case NetworkMessageRadioChannelCallSign::kType:
+    case NetworkMessageRadioChannelUnits::kType: {
       const std::optional<int32_t> channel = RadioChannelOf(type, message);
       return channel && channel == RadioChannelOf(type, *old.message);
     }
-    case kApplyWeather:
-    case kWeatherUpdateNow:
-    case kWeatherStorm:
+    case NetworkMessageApplyWeather::kType:
+    case NetworkMessageWeatherUpdateNow::kType:
+    case NetworkMessageWeatherStorm::kType:
       // Each weather message carries the whole state of its kind: only the
       // latest matters to a joining player.
       return true;
@@ -83,7 +75,7 @@ void JoinInProgressList::AddInitAndRemoveOverridden(int32_t type, NetworkMessage
 
 void JoinInProgressList::MakeRoom() {
   auto oldest = std::find_if(entries_.begin(), entries_.end(), [](const Entry& entry) {
-    return entry.type == kAskForAnimationPhase;
+    return entry.type == NetworkMessageAskForAnimationPhase::kType;
   });
   if (oldest == entries_.end()) oldest = entries_.begin();
   entries_.erase(oldest);

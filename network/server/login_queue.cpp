@@ -14,17 +14,17 @@ struct StateNameRow {
   int32_t value;
   const char* name;
 };
-constexpr StateNameRow kStateNames[] = {{0, "NONE"},
-                                        {1, "NEW"},
-                                        {2, "WAITFORCREATEPLAYER"},
-                                        {3, "GETCHARACTER"},
-                                        {4, "GETCHARACTERINFO"},
-                                        {5, "PRELOADCAM"},
-                                        {6, "CREATENETOBJECTS"},
-                                        {7, "WAITFORPRELOADCAM"},
-                                        {8, "PLAYING"},
-                                        {9, "FINISHED"},
-                                        {-1, ""}};
+constexpr StateNameRow kLoginQueueStateNames[] = {{0, "NONE"},
+                                                  {1, "NEW"},
+                                                  {2, "WAITFORCREATEPLAYER"},
+                                                  {3, "GETCHARACTER"},
+                                                  {4, "GETCHARACTERINFO"},
+                                                  {5, "PRELOADCAM"},
+                                                  {6, "CREATENETOBJECTS"},
+                                                  {7, "WAITFORPRELOADCAM"},
+                                                  {8, "PLAYING"},
+                                                  {9, "FINISHED"},
+                                                  {-1, ""}};
 
 int32_t Value(State state) {
   return static_cast<int32_t>(state);
@@ -75,7 +75,7 @@ LoginQueue::LoginQueue(ILoginQueueHost& host, int32_t concurrent, int32_t maxWai
       maxWaiting_(maxWaiting > 0 ? maxWaiting : kDefaultMaxWaiting) {}
 
 const char* LoginQueue::StateName(int32_t state) {
-  for (const StateNameRow& row : kStateNames) {
+  for (const StateNameRow& row : kLoginQueueStateNames) {
     if (row.value == -1) break;
     if (row.value == state) return row.name;
   }

@@ -9,33 +9,16 @@
 
 #include "config/param_file.h"
 #include "core/diagnostics.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_component.h"
 #include "network/messages/voting_mission_progress.h"
 #include "network/server/mission_host.h"
 #include "network/server/server_records.h"
+#include "network/server/server_state.h"
 
 namespace {
 
-constexpr int32_t kLocalPlayer = 2;
 constexpr int32_t kNoAdministrator = 1;
-
-constexpr int32_t kSelectingMission = 1;
-constexpr int32_t kEditingMission = 2;
-constexpr int32_t kAssigningPlayers = 3;
-constexpr int32_t kSendingMission = 4;
-constexpr int32_t kLoadingGame = 5;
-constexpr int32_t kPlaying = 6;
-constexpr int32_t kMissionAborted = 7;
-
-constexpr int32_t kConnected = 3;
-constexpr int32_t kLoggedIn = 4;
-constexpr int32_t kMissionSelected = 5;
-constexpr int32_t kMissionAsked = 6;
-constexpr int32_t kPlayerAssigned = 7;
-constexpr int32_t kMissionReceived = 8;
-constexpr int32_t kGameLoaded = 9;
-constexpr int32_t kClientPlaying = 10;
-constexpr int32_t kGameFinished = 11;
 
 // The server command that tells a joining client how long the game has
 // been running.
@@ -126,12 +109,13 @@ int32_t MissionCycle::PlayerCount() {
 void MissionCycle::SimulateDS() {
   server_.PeriodicStatistics();
   const int32_t state = server_.State();
-  const bool configuredExist = config_.persistent && state != kPlaying && !configured_.empty();
-  const bool keepPlaying = config_.persistent && state == kPlaying;
+  const bool configuredExist =
+      config_.persistent && state != server_state::kPlaying && !configured_.empty();
+  const bool keepPlaying = config_.persistent && state == server_state::kPlaying;
   if (PlayerCount() < 2 && !keepPlaying && !configuredExist) {
-    if (state != kSelectingMission) {
+    if (state != server_state::kSelectingMission) {
       server_.Print("STR_DS_NO_USERS");
-      SetServerState(kSelectingMission);
+      SetServerState(server_state::kSelectingMission);
       server_.SessionNoPlayers();
     }
     lastConfigured_ = -1;
@@ -142,29 +126,29 @@ void MissionCycle::SimulateDS() {
     return;
   }
   switch (state) {
-    case kSelectingMission:
+    case server_state::kSelectingMission:
       SelectMission();
       break;
-    case kAssigningPlayers:
+    case server_state::kAssigningPlayers:
       restart_ = false;
-      SetServerState(kSendingMission);
+      SetServerState(server_state::kSendingMission);
       SendMissionFile(0);
       server_.Print("STR_DS_ROLES_ASSIGNED");
       missionStartTime_ = server_.NowMs();
       missionStartLocal_ = server_.LocalTime();
-      SetServerState(kLoadingGame);
+      SetServerState(server_state::kLoadingGame);
       loadingPending_ = true;
       break;
-    case kSendingMission:
+    case server_state::kSendingMission:
       ErrF("Temporary state");
       break;
-    case kLoadingGame:
+    case server_state::kLoadingGame:
       LoadGame();
       break;
-    case kPlaying:
+    case server_state::kPlaying:
       Playing();
       break;
-    case kMissionAborted:
+    case server_state::kMissionAborted:
       MissionAborted();
       break;
     default:
@@ -265,7 +249,7 @@ bool MissionCycle::LoadSelected(const std::string& selected) {
   for (const int32_t channel : description.disableChannels) server_.DisableChatChannel(channel);
   InitMission(difficulty_, std::string(), fromBank_, fromBank_ ? location.bankName : std::string(),
               false);
-  SetServerState(kAssigningPlayers);
+  SetServerState(server_state::kAssigningPlayers);
   return true;
 }
 
@@ -273,10 +257,10 @@ void MissionCycle::LoadGame() {
   if (missionStarted_) {
     // The server plays once its own player has loaded the game.
     for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-      if (static_cast<int32_t>(player->player) == kLocalPlayer &&
-          player->clientState >= kGameLoaded) {
+      if (static_cast<int32_t>(player->player) == kLocalPlayerId &&
+          player->clientState >= client_state::kGameLoaded) {
         missionStarted_ = false;
-        SetServerState(kPlaying);
+        SetServerState(server_state::kPlaying);
         return;
       }
     }
@@ -296,8 +280,9 @@ void MissionCycle::LoadGame() {
   // vehicles, what the start scripts make) are announced to the network as
   // they are made instead of being refused as too early.
   for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-    if (static_cast<int32_t>(player->player) == kLocalPlayer && player->clientState == kPlayerAssigned) {
-      server_.SetPlayerClientState(kLocalPlayer, kMissionReceived);
+    if (static_cast<int32_t>(player->player) == kLocalPlayerId &&
+        player->clientState == client_state::kPlayerAssigned) {
+      server_.SetPlayerClientState(kLocalPlayerId, client_state::kMissionReceived);
     }
   }
   const bool started = missions_.StartMission();
@@ -306,13 +291,13 @@ void MissionCycle::LoadGame() {
   if (!error.empty()) {
     server_.Announce(error);
     if (level > 2) {
-      SetServerState(kSelectingMission);
+      SetServerState(server_state::kSelectingMission);
       return;
     }
   }
   if (!started) {
     server_.Announce("STR_DS_LOAD_MISSION_ERROR");
-    SetServerState(kSelectingMission);
+    SetServerState(server_state::kSelectingMission);
     return;
   }
   server_.SendLocalClientState();
@@ -328,19 +313,20 @@ void MissionCycle::Playing() {
   if (restart_) {
     server_.DestroyAllObjects();
     server_.Print("Game restarted");
-    SetServerState(kMissionAborted);
+    SetServerState(server_state::kMissionAborted);
     return;
   }
   bool anyInGame = false;
   for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-    if (player->clientState >= kGameLoaded && player->clientState <= kGameFinished) {
+    if (player->clientState >= client_state::kGameLoaded &&
+        player->clientState <= client_state::kGameFinished) {
       anyInGame = true;
     }
   }
   if (missions_.MissionEnded() || (!anyInGame && !config_.persistent)) {
     server_.DestroyAllObjects();
     server_.Print("STR_DS_GAME_FINISHED");
-    SetServerState(kMissionAborted);
+    SetServerState(server_state::kMissionAborted);
   }
 }
 
@@ -350,9 +336,11 @@ void MissionCycle::MissionAborted() {
     int32_t counted = 0;
     int32_t finished = 0;
     for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-      if (player->clientState >= kMissionAsked && player->clientState <= kGameLoaded) continue;
+      if (player->clientState >= client_state::kMissionAsked &&
+          player->clientState <= client_state::kGameLoaded)
+        continue;
       ++counted;
-      if (player->clientState > kClientPlaying) ++finished;
+      if (player->clientState > client_state::kPlaying) ++finished;
     }
     if (finished < counted && !WaitWithCountdown(finished, counted, kAbortWaitMs, kAbortWaitMs)) {
       return;
@@ -360,12 +348,13 @@ void MissionCycle::MissionAborted() {
   } else {
     for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
       if (static_cast<int32_t>(player->player) == administrator &&
-          (player->clientState == kClientPlaying || player->clientState == kGameFinished)) {
+          (player->clientState == client_state::kPlaying ||
+           player->clientState == client_state::kGameFinished)) {
         return;
       }
     }
   }
-  SetServerState(kSelectingMission);
+  SetServerState(server_state::kSelectingMission);
   server_.Print("STR_DS_WAITING_FOR_NEXT_GAME");
 }
 
@@ -373,7 +362,7 @@ void MissionCycle::MessageOfTheDay() {
   const uint32_t now = server_.WorldSeconds();
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kConnected || player->motdPosition < 0) continue;
+    if (player->clientState < client_state::kConnected || player->motdPosition < 0) continue;
     const auto id = static_cast<int32_t>(player->player);
     PlayerMissionState& state = StateOf(id);
     if (now < state.motdDue) continue;
@@ -410,7 +399,7 @@ bool MissionCycle::WaitWithCountdown(int32_t done, int32_t total, int32_t minimu
     timeout.timeout = seconds;
     const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
     for (const Ref<NetworkPlayerInfo>& player : players) {
-      if (player->clientState < kConnected) continue;
+      if (player->clientState < client_state::kConnected) continue;
       server_.SendBody(static_cast<int32_t>(player->player), timeout,
                        network_send_flag::kGuaranteed);
     }
@@ -420,7 +409,7 @@ bool MissionCycle::WaitWithCountdown(int32_t done, int32_t total, int32_t minimu
 
 void MissionCycle::SetServerState(int32_t state) {
   const int32_t old = server_.State();
-  if (state == kAssigningPlayers && old > kAssigningPlayers) {
+  if (state == server_state::kAssigningPlayers && old > server_state::kAssigningPlayers) {
     // Every bubble is built anew.
     for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
       player->cameraPosition =
@@ -428,11 +417,11 @@ void MissionCycle::SetServerState(int32_t state) {
       player->unusedMarker = 0x80000001u;
     }
   }
-  if (state == kSendingMission) {
+  if (state == server_state::kSendingMission) {
     for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-      if (static_cast<int32_t>(player->player) == kLocalPlayer &&
-          player->clientState == kMissionAsked) {
-        server_.SetPlayerClientState(kLocalPlayer, kPlayerAssigned);
+      if (static_cast<int32_t>(player->player) == kLocalPlayerId &&
+          player->clientState == client_state::kMissionAsked) {
+        server_.SetPlayerClientState(kLocalPlayerId, client_state::kPlayerAssigned);
       }
     }
   }
@@ -447,8 +436,8 @@ void MissionCycle::SetServerState(int32_t state) {
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (player->clientState < kConnected) continue;
-    if (id != kLocalPlayer &&
+    if (player->clientState < client_state::kConnected) continue;
+    if (id != kLocalPlayerId &&
         std::find(identities.begin(), identities.end(), id) == identities.end()) {
       continue;
     }
@@ -540,7 +529,7 @@ void MissionCycle::InitMission(int32_t difficulty, const std::string& name, bool
 
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kConnected) continue;
+    if (player->clientState < client_state::kConnected) continue;
     const auto id = static_cast<int32_t>(player->player);
     PlayerMissionState& state = StateOf(id);
     state.fileRequested = false;
@@ -553,7 +542,7 @@ void MissionCycle::SendHeaderUpdate() {
   header_->updateOnly = true;
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kConnected) continue;
+    if (player->clientState < client_state::kConnected) continue;
     server_.SendBody(static_cast<int32_t>(player->player), *header_,
                      network_send_flag::kGuaranteed);
   }
@@ -576,7 +565,7 @@ void MissionCycle::SendMissionFile(int32_t player) {
   for (const Ref<NetworkPlayerInfo>& record : server_.Players()) {
     const auto id = static_cast<int32_t>(record->player);
     if (player != 0 && id != player) continue;
-    if (record->clientState != kPlayerAssigned || NoMission(id)) continue;
+    if (record->clientState != client_state::kPlayerAssigned || NoMission(id)) continue;
     takers.push_back(id);
   }
   if (takers.empty()) return;
@@ -647,14 +636,14 @@ void MissionCycle::ApplyVote(const std::string& key, const std::string& value) {
   mission_ = value;
   if (!value.empty()) restart_ = true;
   const int32_t state = server_.State();
-  if (state != kSelectingMission && state != kPlaying) {
+  if (state != server_state::kSelectingMission && state != server_state::kPlaying) {
     server_.DestroyAllObjects();
-    SetServerState(kSelectingMission);
+    SetServerState(server_state::kSelectingMission);
   }
 }
 
 bool MissionCycle::RestartRunning() {
-  if (server_.State() != kPlaying || missionName_.empty()) return false;
+  if (server_.State() != server_state::kPlaying || missionName_.empty()) return false;
   votedDifficulty_ = difficulty_;
   mission_ = world_.empty() ? missionName_ : missionName_ + "." + world_;
   restart_ = true;
@@ -687,7 +676,9 @@ void MissionCycle::SendVoteProgress() {
   }
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kConnected || player->clientState > kMissionSelected) continue;
+    if (player->clientState < client_state::kConnected ||
+        player->clientState > client_state::kMissionSelected)
+      continue;
     server_.SendBody(static_cast<int32_t>(player->player), progress,
                      network_send_flag::kGuaranteed);
   }
@@ -695,12 +686,12 @@ void MissionCycle::SendVoteProgress() {
 
 void MissionCycle::OnPlayerLoggedIn(int32_t player) {
   const int32_t state = server_.State();
-  if (state <= kEditingMission) return;
+  if (state <= server_state::kEditingMission) return;
   SendMissionParams(player, false);
   PlayerMissionState& mission = StateOf(player);
   mission.fileRequested = false;
   mission.noMission = missions_.CurrentBankFile().empty();
-  if (state != kPlaying) return;
+  if (state != server_state::kPlaying) return;
   NetworkCommandMessage played;
   played.type = kPlayTimeCommand;
   const auto sincePlaying = static_cast<uint32_t>(server_.NowMs() - stateTime_);

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr const char* kStateNames[] = {
+constexpr const char* kServerStateNames[] = {
     "NONE",         "SELECTING MISSION", "EDITING MISSION", "ASSIGNING PLAYERS", "SENDING MISSION",
     "LOADING GAME", "PLAYING",           "MISSION ABORTED"};
 constexpr const char* kEventNames[] = {"DoubleIdDetected", "OnUserConnected", "OnUserDisconnected",
@@ -78,8 +78,8 @@ uint32_t HostOrderIp(uint32_t networkOrder) {
 }
 
 const char* ServerStateName(int32_t state) {
-  if (state < 0 || state >= static_cast<int32_t>(std::size(kStateNames))) return nullptr;
-  return kStateNames[state];
+  if (state < 0 || state >= static_cast<int32_t>(std::size(kServerStateNames))) return nullptr;
+  return kServerStateNames[state];
 }
 
 const char* ServerScriptEventName(int32_t event) {

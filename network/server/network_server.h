@@ -29,6 +29,7 @@
 #include "network/server/server_message_table.h"
 #include "network/server/server_records.h"
 #include "network/server/server_services.h"
+#include "network/server/server_state.h"
 #include "network/transport/net_drop_counters.h"
 #include "network/transport/session/session_environment.h"
 
@@ -48,19 +49,6 @@ class ServerReplication;
 class ServerRequests;
 class ServerSignatures;
 class ServerStatistics;
-
-enum class NetworkServerState : int32_t {
-  None = 0,
-  SelectingMission = 1,
-  EditingMission = 2,
-  AssigningPlayers = 3,
-  SendingMission = 4,
-  LoadingGame = 5,
-  Playing = 6,
-  MissionAborted = 7,
-};
-// "NONE", "SELECTING MISSION", ...; null for a value without a name.
-const char* ServerStateName(int32_t state);
 
 enum class ServerScriptEvent : int32_t {
   DoubleIdDetected = 0,

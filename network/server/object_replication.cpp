@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_bodies.h"
@@ -15,14 +16,13 @@
 #include "network/messages/replication_view.h"
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
+#include "network/server/server_config.h"
 #include "network/server/server_objects.h"
 
 namespace {
 
 using Link = NetworkPlayerObjectInfo::BubbleLink;
 
-constexpr int32_t kClientStatePlaying = 10;
-constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kCreateClientCameraPositionType = 137;
 constexpr int32_t kNoWorldList = 5;
 
@@ -296,7 +296,7 @@ void ObjectReplication::FillBubble(Pass& pass, const RTree& tree, float halfSize
 
 bool ObjectReplication::EntityQueryDue(const Pass& pass) const {
   // Under the older strategies a moved entity joins no frame list.
-  if (server_.Kept().updateStrategyVersion < kUpdateStrategyV3) return true;
+  if (server_.Kept().updateStrategyVersion < kFrameListUpdateStrategy) return true;
   const PlayerBubble& bubble = pass.bubble;
   return !(Distance(pass.player.cameraPosition, bubble.entityQueryCentre) < bubble.entrySlack);
 }
@@ -701,14 +701,14 @@ void ObjectReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t exclu
     if (id == kLocalPlayerId || id == excludedPlayer) continue;
     // A client PLAYING by its own report is not sent anything until the
     // login queue has let it in.
-    if (player->clientState != kClientStatePlaying || !server_.LetIntoGame(*player)) continue;
+    if (player->clientState != client_state::kPlaying || !server_.LetIntoGame(*player)) continue;
     NetworkPlayerObjectInfo* const record = RecordFor(object, id);
     if (record == nullptr || record->createdForPlayer) continue;
     PlayerBubble& bubble = BubbleOf(id);
     const BubbleEntry entry{Ref<NetworkObjectInfo>(&object), Ref<NetworkPlayerObjectInfo>(record)};
     if (radius == FLT_MAX) {
       // Global: everyone gets it, whatever the distance.
-      if (IsOwnPerson(*player, object) || strategy > kUpdateStrategyV3) continue;
+      if (IsOwnPerson(*player, object) || strategy > kFrameListUpdateStrategy) continue;
       if (server_.SendMessage(id, message, type, network_send_flag::kGuaranteed, record) < 0) {
         continue;
       }
@@ -880,8 +880,8 @@ void ObjectReplication::SendToPendingOwner(NetworkObjectInfo& object, int32_t pl
   if (player == kLocalPlayerId) return;
   NetworkPlayerObjectInfo* const record = RecordFor(object, player);
   if (record == nullptr) return;
-  if (server_.Kept().updateStrategyVersion < kUpdateStrategyV3 && !record->createdForPlayer &&
-      SendCreateObject(player, object, *record) >= 0) {
+  if (server_.Kept().updateStrategyVersion < kFrameListUpdateStrategy &&
+      !record->createdForPlayer && SendCreateObject(player, object, *record) >= 0) {
     record->createdForPlayer = true;
     if (record->bubbleLink == Link::None) {
       LinkInto(BubbleOf(player),

@@ -8,6 +8,7 @@
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "network/manager/network_client.h"
 #include "network/manager/network_component.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
@@ -18,18 +19,17 @@
 #include "network/server/kick_off.h"
 #include "network/server/player_names.h"
 #include "network/server/server_records.h"
+#include "network/server/server_state.h"
 #include "network/server/session_lock.h"
 #include "network/server/spawn_for_player.h"
 
 namespace {
 
 using network_send_flag::kGuaranteed;
-using namespace client_state;
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr int32_t kFirstDescribedType = 2;
 constexpr int32_t kLastDescribedType = 234;
-constexpr int32_t kServerStatePlaying = 6;
 
 // The logout wait as configured, in seconds: never negative, at most a day.
 double LogoutWaitSeconds(float configured) {
@@ -136,7 +136,7 @@ void PlayerConnections::SendWelcome(NetworkPlayerInfo& record) {
   for (int32_t type = kFirstDescribedType; type <= kLastDescribedType; ++type) {
     host_.SendMessageFormat(player, type);
   }
-  SetPlayerClientState(player, kConnected);
+  SetPlayerClientState(player, client_state::kConnected);
   if (settings_.verifySignatures > 0 && !local) {
     for (ConnectionSettings::AcceptedKey key : settings_.acceptedKeys) {
       RString name(key.name.c_str());
@@ -180,7 +180,8 @@ void PlayerConnections::TellOthersOfState(int32_t player, int32_t state) {
   others.clientState = state;
   for (const Ref<NetworkPlayerInfo>& other : host_.PlayerRecords()) {
     const int32_t id = static_cast<int32_t>(other->player);
-    if (id != player && other->clientState > kCreated) host_.SendBody(id, others, kGuaranteed);
+    if (id != player && other->clientState > client_state::kCreated)
+      host_.SendBody(id, others, kGuaranteed);
   }
 }
 
@@ -212,18 +213,20 @@ void PlayerConnections::OnClientStateChanged(int32_t player, int32_t state) {
         LstF("Server: player %d reported client state %d from %d; dropped", player, state, old);
         return;
     }
-  } else if (state == old || (state == kPlayerAssigned && old > kPlayerAssigned)) {
+  } else if (state == old ||
+             (state == client_state::kPlayerAssigned && old > client_state::kPlayerAssigned)) {
     return;
   }
   ApplyClientState(*record, state);
   TellOthersOfState(player, state);
-  if (state == kLoggedIn) host_.OnPlayerLoggedIn(player);
-  if (state == kPlayerAssigned) host_.OnPlayerAssigned(player);
-  if (state == kPlaying) host_.OnPlayerPlaying(player);
-  if (state == kGameFinished && host_.ServerState() == kServerStatePlaying) {
+  if (state == client_state::kLoggedIn) host_.OnPlayerLoggedIn(player);
+  if (state == client_state::kPlayerAssigned) host_.OnPlayerAssigned(player);
+  if (state == client_state::kPlaying) host_.OnPlayerPlaying(player);
+  if (state == client_state::kGameFinished && host_.ServerState() == server_state::kPlaying) {
     host_.RemovePlayerSlot(player, record->person);
   }
-  if (old == kPlaying && state != kPlaying && host_.ServerState() == kServerStatePlaying) {
+  if (old == client_state::kPlaying && state != client_state::kPlaying &&
+      host_.ServerState() == server_state::kPlaying) {
     OnPlayerDisconnected(player);
   }
 }
@@ -258,7 +261,7 @@ void PlayerConnections::AddIdentity(const PlayerIdentity& accepted) {
     host_.SendBody(player, ask, kGuaranteed);
   }
   identity.name = RString(record->name.c_str());
-  identity.clientState = kConnected;
+  identity.clientState = client_state::kConnected;
   // The copy the loop below sends; `identities` may grow under it.
   PlayerIdentity joined = identity;
 
@@ -379,7 +382,8 @@ void PlayerConnections::DisconnectPlayer(int32_t player, bool dropSessionPlayer)
   }
   NetworkId character;
   if (NetworkPlayerInfo* record = FindPlayerRecord(host_, player)) {
-    if (record->clientState >= kConnected && record->clientState <= kPlaying) {
+    if (record->clientState >= client_state::kConnected &&
+        record->clientState <= client_state::kPlaying) {
       OnPlayerDisconnected(player);
     }
     const PlayerIdentity* identity = FindPlayerIdentity(host_, player);

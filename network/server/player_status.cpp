@@ -5,6 +5,7 @@
 #include "app/app_links.h"
 #include "core/diagnostics.h"
 #include "network/manager/network_client.h"
+#include "network/manager/network_component.h"
 #include "network/messages/network_bodies.h"
 #include "network/server/game_services.h"
 #include "network/server/player_names.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kLocalPlayer = 2;
 constexpr float kStatusChange = 0.01f;
 
 class NoCharacters final : public IPlayerCharacters {
@@ -56,7 +56,8 @@ void PlayerStatus::SendPlayerStatus(const std::vector<Ref<NetworkPlayerInfo>>& p
                                     const InGame& inGame, const Send& send) {
   for (const Ref<NetworkPlayerInfo>& player : players) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == kLocalPlayer || player->clientState != client_state::kPlaying || !inGame(*player)) continue;
+    if (id == kLocalPlayerId || player->clientState != client_state::kPlaying || !inGame(*player))
+      continue;
     const NetworkId& person = player->person;
     if (person.creator == 0 || !characters_.IsPerson(person)) continue;
     const float blood = characters_.Scalar(person, "blood");

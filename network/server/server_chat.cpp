@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/admin_log.h"
+#include "core/strings/text_match.h"
 #include "network/formats/network_message_registry.h"
 #include "network/formats/system/chat_messages.h"
 #include "network/formats/system/chat_radio_and_marker_messages.h"
@@ -18,6 +19,7 @@
 #include "network/messages/script_value.h"
 #include "network/server/chat_recipients.h"
 #include "network/server/chat_text.h"
+#include "network/server/horizontal_distance.h"
 #include "network/server/network_server.h"
 #include "network/server/person_positions.h"
 #include "network/server/public_variable_handlers.h"
@@ -28,7 +30,6 @@
 #include "network/server/server_message_table.h"
 #include "network/server/server_signatures.h"
 #include "network/transport/session/net_server.h"
-#include "core/strings/text_match.h"
 
 namespace {
 
@@ -151,12 +152,6 @@ ChatView ViewChat(NetworkMessage& message, int32_t type) {
 
 std::span<const NetworkRef> UnitsOf(const NetworkRefArray& units) {
   return {units.Data(), static_cast<size_t>(units.Size())};
-}
-
-float HorizontalDistanceSquared(const Vector3& a, const Vector3& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
 }
 
 float DistanceSquared(const Vector3& a, const Vector3& b) {

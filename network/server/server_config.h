@@ -19,6 +19,9 @@ inline constexpr int32_t kNoGeoLocation = 0x7FFFFFFF;
 inline constexpr int32_t kProgramVersion = 62;
 inline constexpr int32_t kProgramBuild = 142963;
 inline constexpr int32_t kDefaultMaxPlayers = 64;
+// "updateStrategyVersion": from this one on, the updates of a frame gather
+// their objects in a frame list; the older ones hand each update on at once.
+inline constexpr int32_t kFrameListUpdateStrategy = 3;
 inline constexpr int32_t kMaxServerPlayers = 127;
 // "maxFps": the world frames a second at most; 0 runs them back to back.
 inline constexpr int32_t kDefaultMaxFps = 100;
@@ -107,7 +110,7 @@ struct KeptConfig {
   float serverTimeAcceleration = 0.0f;
   int32_t loginQueueConcurrentPlayers = 0;
   int32_t loginQueueMaxPlayers = 0;
-  int32_t updateStrategyVersion = 3;
+  int32_t updateStrategyVersion = kFrameListUpdateStrategy;
   bool disablePublisherBanKick = false;
   bool showPlayerStatus = false;
   int32_t logAverageFps = -1;

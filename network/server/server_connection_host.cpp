@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kSystemChannel = 17;
 // The frame duration the pacing assumes while the engine's frame times
 // are out of reach.
 constexpr float kAssumedFrameMs = 20.0f;
@@ -178,7 +177,7 @@ void ServerConnectionHost::ForceSessionInfoUpdate() {
 void ServerConnectionHost::SystemChat(const std::string& text, bool console) {
   if (console) ConsolePrintF("%s", text.c_str());
   ChatMessage chat;
-  chat.channel = kSystemChannel;
+  chat.channel = kSystemChatChannel;
   chat.text = RString(text.c_str());
   for (const PlayerIdentity& identity : server_.Identities()) {
     SendBody(identity.dpnid, chat, network_send_flag::kGuaranteed);

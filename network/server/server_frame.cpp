@@ -11,6 +11,7 @@
 
 #include "app/settings_file.h"
 #include "core/diagnostics.h"
+#include "network/manager/network_client.h"
 #include "network/manager/traffic_statistics.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int32_t kClientStateConnected = 3;
-constexpr int32_t kClientStateLoggedIn = 4;
-constexpr int32_t kClientStatePlaying = 10;
 constexpr int32_t kPlayerUpdateType = 82;
 constexpr int32_t kNetworkCommandDebugKind = 18;
 constexpr int kPlayerStatusEvery = 10;
@@ -131,7 +129,7 @@ void NetworkServer::OnSimulate() {
 
 bool NetworkServer::ReplicationAllowed(const NetworkPlayerInfo& player) const {
   if (state_ != NetworkServerState::Playing) return false;
-  if (player.clientState != kClientStatePlaying) return false;
+  if (player.clientState != client_state::kPlaying) return false;
   if (static_cast<int32_t>(player.player) == kLocalPlayerId) return false;
   return LetIntoGame(player);
 }
@@ -181,7 +179,7 @@ NetworkPlayerInfo* NetworkServer::AddPlayer(int32_t player, const std::string& n
   if (FindPlayerInfo(player) != nullptr) return nullptr;
   Ref<NetworkPlayerInfo> info(new NetworkPlayerInfo(static_cast<uint32_t>(player), Now(), 0.5f));
   info->name = name;
-  info->clientState = kClientStateConnected;
+  info->clientState = client_state::kConnected;
   OpenChannel(player);
   NetworkPlayerInfo* const added = info.Get();
   players_.push_back(std::move(info));
@@ -278,7 +276,7 @@ void NetworkServer::UpdateServerClock() {
   if (static_cast<int32_t>(now - nextServerTime_) < 0) return;
   const std::vector<Ref<NetworkPlayerInfo>> players = players_;
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kClientStateConnected) continue;
+    if (player->clientState < client_state::kConnected) continue;
     SendServerTime(static_cast<int32_t>(player->player), false);
   }
   nextServerTime_ = now + kServerTimeIntervalMs;
@@ -309,7 +307,7 @@ void NetworkServer::IdentityStatistics() {
   }
   const std::vector<Ref<NetworkPlayerInfo>> players = players_;
   for (const Ref<NetworkPlayerInfo>& player : players) {
-    if (player->clientState < kClientStateConnected) continue;
+    if (player->clientState < client_state::kConnected) continue;
     const auto to = static_cast<int32_t>(player->player);
     for (size_t i = 0; i < Identities().size(); ++i) {
       const NetworkMessageRef update = CreateNetworkMessage(kPlayerUpdateType);
@@ -395,7 +393,8 @@ void NetworkServer::VoiceRelay() {
   std::vector<int32_t> talkers;
   for (const Ref<NetworkPlayerInfo>& player : players_) {
     const auto id = static_cast<int32_t>(player->player);
-    if (id == kLocalPlayerId || player->clientState >= kClientStateLoggedIn) talkers.push_back(id);
+    if (id == kLocalPlayerId || player->clientState >= client_state::kLoggedIn)
+      talkers.push_back(id);
   }
   std::vector<int32_t> others;
   for (const int32_t id : talkers) {

@@ -25,13 +25,6 @@
 
 namespace {
 
-constexpr int32_t kSelectingMission = 1;
-constexpr int32_t kEditingMission = 2;
-constexpr int32_t kAssigningPlayers = 3;
-constexpr int32_t kLoadingGame = 5;
-constexpr int32_t kMissionAborted = 7;
-constexpr int32_t kGameLoaded = 9;
-
 void OnAskMissionFile(NetworkServer& server, int32_t from, NetworkMessage& message, int32_t) {
   AskMissionFileMessage body;
   ServerMissionCycle* part = server.MissionCycle();
@@ -69,16 +62,17 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
 
   int32_t State() const override { return server_.State(); }
   void ApplyStateEffects(int32_t newState, int32_t oldState) override {
-    if (newState == kSelectingMission) server_.DestroyAllObjects();
+    if (newState == server_state::kSelectingMission) server_.DestroyAllObjects();
     // A mission being edited invalidates the saves made of it.
-    if (newState == kEditingMission && oldState != kEditingMission) {
+    if (newState == server_state::kEditingMission && oldState != server_state::kEditingMission) {
       server_.Environment().game.Missions().DeleteSaveGames();
     }
-    if (newState == kSelectingMission || newState == kAssigningPlayers) {
+    if (newState == server_state::kSelectingMission ||
+        newState == server_state::kAssigningPlayers) {
       server_.SetPlayerSlotLimit(0x7FFFFFFF);
     }
-    if (newState == kLoadingGame) server_.SetMissionEndTime(0);
-    if (newState == kMissionAborted) {
+    if (newState == server_state::kLoadingGame) server_.SetMissionEndTime(0);
+    if (newState == server_state::kMissionAborted) {
       // Every playing character is saved and let go.
       std::vector<int32_t> playing;
       for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
@@ -129,7 +123,7 @@ class ServerMissionCycle::ServerSide final : public IMissionCycleServer {
     }
     // A server built without its own client (a tool that drives the server
     // half alone) has nobody to report: its player record stands in.
-    SetPlayerClientState(kLocalPlayerId, kGameLoaded);
+    SetPlayerClientState(kLocalPlayerId, client_state::kGameLoaded);
   }
   void SetSessionLocked(bool locked) override { Connections().Lock().Set(locked); }
   void PeriodicStatistics() override {

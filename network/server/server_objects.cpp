@@ -17,11 +17,10 @@
 #include "network/server/person_positions.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_replication.h"
+#include "network/server/server_state.h"
 
 namespace {
 
-constexpr int32_t kStateLoadingGame = 5;
-constexpr int32_t kStatePlaying = 6;
 constexpr int32_t kCreateClientCameraPosition = 137;
 constexpr int32_t kCreateShot = 49;
 constexpr int32_t kUpdateMan = 61;
@@ -100,7 +99,7 @@ NetworkObjectInfo* ServerObjects::RefuseCreation(int32_t sender, const NetworkId
 
 NetworkObjectInfo* ServerObjects::CreateObjectFromClient(int32_t sender, NetworkMessage& message,
                                                          int32_t type) {
-  if (server_.State() < kStateLoadingGame) return nullptr;
+  if (server_.State() < server_state::kLoadingGame) return nullptr;
   const std::optional<NetworkId> id = ObjectMessageId(message);
   if (!id || id->IsNull()) {
     server_.CountDrop(sender, object_drop::kNotAnObjectMessage);
@@ -278,7 +277,7 @@ NetworkObjectInfo* ServerObjects::UpdateObjectFromClient(const NetworkId& id, in
 }
 
 void ServerObjects::UpdateLocalObject(int32_t player, int32_t type, NetworkMessage& message) {
-  if (server_.State() != kStatePlaying) return;
+  if (server_.State() != server_state::kPlaying) return;
   const std::optional<NetworkId> id = ObjectMessageId(message);
   if (!id) return;
   NetworkObjectInfo* const record =
@@ -336,7 +335,7 @@ void ServerObjects::DeleteObjectAndNotify(const NetworkId& id, int32_t excludedP
 
 void ServerObjects::ReportUnknownObject(const NetworkId& id) {
   const int32_t state = server_.State();
-  if (state != kStateLoadingGame && state != kStatePlaying) return;
+  if (state != server_state::kLoadingGame && state != server_state::kPlaying) return;
   const std::optional<DeletedObjectMap::Deletion> deletion = deleted_.Find(id);
   if (!deletion) return;
   LstF("\t - object was deleted, owner %d, time %.3f", deletion->owner,
@@ -370,7 +369,7 @@ void ServerObjects::OnCreationMessage(int32_t from, NetworkMessage& message, int
 
 void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32_t type,
                                     int32_t updateClass) {
-  if (server_.State() < kStateLoadingGame) return;
+  if (server_.State() < server_state::kLoadingGame) return;
   const std::optional<NetworkId> id = ObjectMessageId(message);
   if (!id) {
     server_.CountDrop(from, object_drop::kNotAnObjectMessage);
@@ -407,7 +406,7 @@ void ServerObjects::OnUpdateMessage(int32_t from, NetworkMessage& message, int32
 }
 
 void ServerObjects::OnDeleteObject(int32_t from, NetworkMessage& message) {
-  if (server_.State() < kStateLoadingGame) return;
+  if (server_.State() < server_state::kLoadingGame) return;
   DeleteObjectMessage body;
   if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);
@@ -420,7 +419,7 @@ void ServerObjects::OnDeleteObject(int32_t from, NetworkMessage& message) {
 }
 
 void ServerObjects::OnDeletedObject(int32_t from, NetworkMessage& message) {
-  if (server_.State() < kStateLoadingGame) return;
+  if (server_.State() < server_state::kLoadingGame) return;
   DeletedObjectMessage body;
   if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);
@@ -446,7 +445,7 @@ void ServerObjects::OnForceDeleteObject(int32_t from, NetworkMessage& message, i
 }
 
 void ServerObjects::OnDeleteRemotedShot(int32_t from, NetworkMessage& message) {
-  if (server_.State() < kStateLoadingGame) return;
+  if (server_.State() < server_state::kLoadingGame) return;
   DeleteRemotedShotMessage body;
   if (!ReadNetworkBody(message, &server_, body)) return;
   const NetworkId id(body.creator, body.id);

@@ -11,24 +11,23 @@
 #include "network/messages/object_message_items.h"
 #include "network/messages/replication_view.h"
 #include "network/server/game_services.h"
+#include "network/server/mission_cycle.h"
 #include "network/server/network_server.h"
 #include "network/server/player_interfaces.h"
+#include "network/server/server_config.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_message_table.h"
-#include "network/server/mission_cycle.h"
 #include "network/server/server_mission_cycle.h"
 #include "network/server/server_objects.h"
+#include "network/server/server_state.h"
 #include "network/server/storage_backend.h"
 #include "network/server/world_weather.h"
 
 namespace {
 
-constexpr int32_t kStateSendingMission = 4;
-constexpr int32_t kStateLoadingGame = 5;
 // The status kind under which a joining player is told the storage
 // loader's value.
 constexpr int32_t kServerStateLoaderKind = 4;
-constexpr int32_t kUpdateStrategyV3 = 3;
 constexpr int32_t kInventoryLocationType = 91;
 
 // How far the root of the object's hierarchy is seen; 0 without an object.
@@ -95,7 +94,7 @@ void ServerReplication::OnObjectCreated(NetworkObjectInfo& object, int32_t from,
 
 void ServerReplication::OnObjectUpdated(NetworkObjectInfo& object, int32_t from,
                                         NetworkMessage& message, int32_t type) {
-  if (server_.Kept().updateStrategyVersion >= kUpdateStrategyV3) {
+  if (server_.Kept().updateStrategyVersion >= kFrameListUpdateStrategy) {
     bubbles_.AddToFrameList(object);
     return;
   }
@@ -107,13 +106,13 @@ void ServerReplication::CreateNetworkObjectsV3(
     int32_t player, const std::function<void(int32_t)>& sendInitialState) {
   NetworkPlayerInfo* const info = server_.FindPlayerInfo(player);
   if (info == nullptr) return;
-  if (server_.State() >= kStateSendingMission &&
+  if (server_.State() >= server_state::kSendingMission &&
       info->clientState == client_state::kPlayerAssigned) {
     if (ServerMissionCycle* cycle = server_.MissionCycle()) cycle->Cycle().SendMissionFile(player);
   }
   server_.SendServerTime(player, true);
   server_.GetPlayerSlot(player);
-  if (server_.State() < kStateLoadingGame) {
+  if (server_.State() < server_state::kLoadingGame) {
     // Nothing of an earlier mission may reach the new one.
     server_.ObjectRegistry().Clear();
     if (ServerObjects* objects = server_.Objects()) objects->Deleted().Clear();

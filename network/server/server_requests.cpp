@@ -9,12 +9,14 @@
 #include "network/formats/network_message_registry.h"
 #include "network/manager/cursor_output_message.h"
 #include "network/manager/inventory_location.h"
+#include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/network_object.h"
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
 #include "network/server/object_replication.h"
 #include "network/server/recipes.h"
+#include "network/server/server_config.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
@@ -64,15 +66,10 @@ constexpr int32_t kPlayerAction = 205;
 constexpr int32_t kPlayerActionSpecificContext = 206;
 }  // namespace type
 
-constexpr int32_t kClientStateCreated = 2;
 // What a stored character's record usually needs.
 constexpr size_t kStoredCharacterReserve = 1024;
 // The network flag of an item a player dropped.
 constexpr uint8_t kDroppedItemFlag = 4;
-// The update strategies up to this one hand every update on at once and
-// keep no list of the frame's changed objects.
-constexpr int32_t kUpdateStrategyPerObject = 2;
-constexpr int32_t kPlayingState = 10;
 
 bool IsLocal(int32_t player) {
   return player == kLocalPlayerId;
@@ -322,7 +319,7 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       // The item left its parent: it is filed by its own position again,
       // and the bubbles look at it again this frame.
       if (ServerObjects* const objects = server_.Objects()) objects->RefreshObjectInfo(*record);
-      if (server_.Kept().updateStrategyVersion > kUpdateStrategyPerObject) {
+      if (server_.Kept().updateStrategyVersion >= kFrameListUpdateStrategy) {
         if (ServerReplication* const replication = server_.Replication()) {
           replication->Bubbles().AddToFrameList(*record);
         }
@@ -565,7 +562,7 @@ int32_t ServerRequests::PlayerCursorComponent(int32_t player) {
 std::vector<IServerPlayerQueries::PlayerEntry> ServerRequests::PlayerList(bool onlyPlaying) {
   std::vector<PlayerEntry> list;
   for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-    if (onlyPlaying && player->clientState != kPlayingState) continue;
+    if (onlyPlaying && player->clientState != client_state::kPlaying) continue;
     list.push_back({static_cast<int32_t>(player->player), player->name, player->person});
   }
   return list;
@@ -583,7 +580,7 @@ int32_t ServerRequests::MaxPlayers() {
 bool ServerRequests::IsPlayerPlaying(const NetworkId& person) {
   if (person.IsNull()) return false;
   for (const Ref<NetworkPlayerInfo>& player : server_.Players()) {
-    if (player->person == person) return player->clientState == kPlayingState;
+    if (player->person == person) return player->clientState == client_state::kPlaying;
   }
   return false;
 }
@@ -618,7 +615,7 @@ void ServerRequests::SendServerState(int32_t player, int32_t priority, float tim
   }
   const std::vector<Ref<NetworkPlayerInfo>> players = server_.Players();
   for (const Ref<NetworkPlayerInfo>& info : players) {
-    if (info->clientState > kClientStateCreated)
+    if (info->clientState > client_state::kCreated)
       server_.SendMsg(static_cast<int32_t>(info->player), &body, network_send_flag::kGuaranteed);
   }
 }

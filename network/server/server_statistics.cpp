@@ -14,6 +14,7 @@
 #include "network/server/server_log_lines.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_mission_cycle.h"
+#include "network/server/server_state.h"
 #include "platform/clock.h"
 
 namespace {
@@ -90,12 +91,10 @@ void ServerStatistics::PeriodicStep() {
 }
 
 void ServerStatistics::SessionStep() {
-  constexpr int32_t kPlaying = 6;
-  constexpr int32_t kMissionAborted = 7;
   const int32_t state = server_.State();
   if (state == lastState_) return;
-  if (state == kPlaying) playingSince_ = Now();
-  if (lastState_ == kPlaying && state == kMissionAborted) {
+  if (state == server_state::kPlaying) playingSince_ = Now();
+  if (lastState_ == server_state::kPlaying && state == server_state::kMissionAborted) {
     SessionRecord record;
     if (ServerMissionCycle* missions = server_.MissionCycle()) {
       const MissionHeaderMessage& header = missions->Cycle().Header();

@@ -127,7 +127,7 @@ inline FakeEntity EntityAt(float x) {
   entity.position = Vector3(x, 0.0f, 0.0f);
   return entity;
 }
-inline FakeEntity Person(std::string name) {
+inline FakeEntity FakePersonEntity(std::string name) {
   FakeEntity person;
   person.inventoryItem = false;
   person.name = std::move(name);

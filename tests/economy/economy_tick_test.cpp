@@ -254,10 +254,10 @@ class EconomyPlayerSaveTest : public EconomyFixture {
 
 TEST_F(EconomyPlayerSaveTest, LivingPlayersAreHandedToTheHiveEvenOffline) {
   GetCentralEconomySettings().offline = true;
-  FakeEntity alive = Person("alive");
-  FakeEntity fainted = Person("fainted");
+  FakeEntity alive = FakePersonEntity("alive");
+  FakeEntity fainted = FakePersonEntity("fainted");
   fainted.brainLifeState = 3;
-  FakeEntity dead = Person("dead");
+  FakeEntity dead = FakePersonEntity("dead");
   dead.dead = true;
   world_.playerPersons = {&alive, nullptr, &fainted, &dead};
   RunPlayerSave();
@@ -267,7 +267,7 @@ TEST_F(EconomyPlayerSaveTest, LivingPlayersAreHandedToTheHiveEvenOffline) {
 }
 
 TEST_F(EconomyPlayerSaveTest, NoHiveOrNoServerSavesNothing) {
-  FakeEntity alive = Person("alive");
+  FakeEntity alive = FakePersonEntity("alive");
   world_.playerPersons = {&alive};
   struct Case {
     bool ready;

@@ -20,7 +20,7 @@
 
 namespace admin_mission_list_test {
 
-std::vector<uint8_t> Bytes(const NetworkRawData& content) {
+std::vector<uint8_t> ContentBytes(const NetworkRawData& content) {
   return std::vector<uint8_t>(content.Data(), content.Data() + content.Size());
 }
 
@@ -68,7 +68,7 @@ TEST(AdminMissionListTest, EntriesEndWithAnEmptyNameAndValueListsFollowTheirOrde
   PutText(expected, "");
   for (int i = 0; i < 4; ++i) PutInt(expected, 0);
   PutText(expected, "");
-  EXPECT_EQ(Bytes(entries), expected);
+  EXPECT_EQ(ContentBytes(entries), expected);
 
   std::vector<uint8_t> expectedValues;
   PutInt(expectedValues, 2);
@@ -76,7 +76,7 @@ TEST(AdminMissionListTest, EntriesEndWithAnEmptyNameAndValueListsFollowTheirOrde
   PutText(expectedValues, "Survival");
   expectedValues.push_back(0);
   PutText(expectedValues, "");
-  EXPECT_EQ(Bytes(valueLists), expectedValues);
+  EXPECT_EQ(ContentBytes(valueLists), expectedValues);
 }
 
 TEST(AdminMissionListTest, AMissionWithoutANameIsLeftOutInsteadOfEndingTheList) {
@@ -95,7 +95,7 @@ TEST(AdminMissionListTest, AMissionWithoutANameIsLeftOutInsteadOfEndingTheList) 
   PutText(expected, "Hunt");
   for (int i = 0; i < 4; ++i) PutInt(expected, 0);
   PutText(expected, "");
-  EXPECT_EQ(Bytes(entries), expected);
+  EXPECT_EQ(ContentBytes(entries), expected);
   int32_t count = 0;
   ASSERT_GE(valueLists.Size(), 4);
   std::memcpy(&count, valueLists.Data(), 4);
@@ -106,8 +106,8 @@ TEST(AdminMissionListTest, NoMissionsIsAnEmptyList) {
   NetworkRawData entries;
   NetworkRawData valueLists;
   AddMissionList({}, entries, valueLists);
-  EXPECT_EQ(Bytes(entries), std::vector<uint8_t>{0});
-  EXPECT_EQ(Bytes(valueLists), std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(ContentBytes(entries), std::vector<uint8_t>{0});
+  EXPECT_EQ(ContentBytes(valueLists), std::vector<uint8_t>(4, 0));
 }
 
 constexpr int32_t kAnna = 10;
@@ -196,9 +196,10 @@ TEST_F(AdminMissionListServerTest, TheListSentIsTheMissionHostsList) {
   for (int i = 0; i < record->guaranteedQueue.Size(); ++i) {
     NetworkCommandMessage body;
     if (ReceiveNetworkBody(*record->guaranteedQueue[i].message, &Server(), body) >= 2) continue;
-    if (body.type == 11 || body.type == 25) contents.push_back(Bytes(body.content));
+    if (body.type == 11 || body.type == 25) contents.push_back(ContentBytes(body.content));
   }
-  EXPECT_EQ(contents, (std::vector<std::vector<uint8_t>>{Bytes(expected), Bytes(expectedValues)}));
+  EXPECT_EQ(contents, (std::vector<std::vector<uint8_t>>{ContentBytes(expected),
+                                                         ContentBytes(expectedValues)}));
 }
 
 }  // namespace admin_mission_list_test

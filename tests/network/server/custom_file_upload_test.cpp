@@ -37,7 +37,7 @@ class CountingValidator final : public ICustomFileValidator {
   std::vector<std::string> sounds;
 };
 
-std::vector<uint8_t> Bytes(size_t size) {
+std::vector<uint8_t> PatternBytes(size_t size) {
   std::vector<uint8_t> data(size);
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7);
   return data;
@@ -81,7 +81,7 @@ struct Uploads {
 
 TEST(CustomFileUpload, FaceInThreeChunksIsWrittenAndChecked) {
   Uploads u;
-  const std::vector<uint8_t> data = Bytes(1000);
+  const std::vector<uint8_t> data = PatternBytes(1000);
   const std::vector<FileChunk> chunks = ChunksOf("#\\players\\Bob\\face.paa", data);
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(u.uploads.OnChunk(5, chunks[2]), UploadResult::Stored);
@@ -96,7 +96,7 @@ TEST(CustomFileUpload, FaceInThreeChunksIsWrittenAndChecked) {
 
 TEST(CustomFileUpload, SoundGoesToTheSoundFolder) {
   Uploads u;
-  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\bob\\SOUND\\hello.OGG", Bytes(10))),
+  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\bob\\SOUND\\hello.OGG", PatternBytes(10))),
             UploadResult::Written);
   EXPECT_TRUE(fs::exists(u.OwnFolder() + "sound/hello.OGG"));
   EXPECT_EQ(u.validator.sounds.size(), 1u);
@@ -133,7 +133,7 @@ TEST(CustomFileUpload, RefusalsAreAnnouncedAndKicked) {
     fs::create_directories(u.root.Path() / "elsewhere");
     fs::create_directory_symlink(u.root.Path() / "elsewhere", u.OwnFolder() + "linked");
     FileChunk chunk;
-    const std::vector<uint8_t> data = Bytes(static_cast<size_t>(std::min(c.size, 462)));
+    const std::vector<uint8_t> data = PatternBytes(static_cast<size_t>(std::min(c.size, 462)));
     chunk.path = c.path;
     chunk.data = data;
     chunk.totSize = c.size;
@@ -147,7 +147,7 @@ TEST(CustomFileUpload, RefusalsAreAnnouncedAndKicked) {
     EXPECT_FALSE(fs::exists(u.root.Path() / "players" / "Eve" / "face.paa")) << c.what;
 
     // Whatever the kicked player sends afterwards is ignored.
-    const std::vector<FileChunk> later = ChunksOf("#\\players\\Bob\\face.paa", Bytes(10));
+    const std::vector<FileChunk> later = ChunksOf("#\\players\\Bob\\face.paa", PatternBytes(10));
     EXPECT_EQ(u.uploads.OnChunk(5, later[0]), UploadResult::Ignored) << c.what;
     EXPECT_EQ(u.host.sessionKicks.size(), 1u) << c.what;
     EXPECT_FALSE(fs::exists(u.OwnFolder() + "face.paa")) << c.what;
@@ -167,7 +167,7 @@ TEST(CustomFileUpload, ChunkThatDoesNotFitEndsTheTransfer) {
   };
   for (const auto& c : cases) {
     Uploads u;
-    const std::vector<uint8_t> data = Bytes(1000);
+    const std::vector<uint8_t> data = PatternBytes(1000);
     std::vector<FileChunk> chunks = ChunksOf("#\\players\\Bob\\face.paa", data);
     ASSERT_EQ(u.uploads.OnChunk(5, chunks[0]), UploadResult::Stored);
     FileChunk bad = chunks[1];
@@ -185,14 +185,14 @@ TEST(CustomFileUpload, ChunkThatDoesNotFitEndsTheTransfer) {
 TEST(CustomFileUpload, FileThatDoesNotOpenIsDeleted) {
   Uploads u;
   u.validator.opens = false;
-  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\face.jpg", Bytes(100))),
+  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\face.jpg", PatternBytes(100))),
             UploadResult::RefusedInvalid);
   EXPECT_FALSE(fs::exists(u.OwnFolder() + "face.jpg"));
 }
 
 TEST(CustomFileUpload, TwoOpenTransfersAtMost) {
   Uploads u;
-  const std::vector<uint8_t> data = Bytes(1000);
+  const std::vector<uint8_t> data = PatternBytes(1000);
   EXPECT_EQ(u.uploads.OnChunk(5, ChunksOf("#\\players\\Bob\\face.paa", data)[0]),
             UploadResult::Stored);
   EXPECT_EQ(u.uploads.OnChunk(5, ChunksOf("#\\players\\Bob\\sound\\a.wav", data)[0]),
@@ -206,19 +206,19 @@ TEST(CustomFileUpload, SixteenSoundFilesAtMost) {
   fs::create_directories(u.OwnFolder() + "sound");
   for (int i = 0; i < 16; ++i) u.root.Write("players/Bob/sound/" + std::to_string(i) + ".wav", "x");
   // Replacing one of them is fine; a seventeenth is not.
-  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\sound\\3.wav", Bytes(5))),
+  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\sound\\3.wav", PatternBytes(5))),
             UploadResult::Written);
-  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\sound\\new.wav", Bytes(5))),
+  EXPECT_EQ(u.SendAll(5, ChunksOf("#\\players\\Bob\\sound\\new.wav", PatternBytes(5))),
             UploadResult::RefusedInvalid);
 }
 
 TEST(CustomFileUpload, LeavingPlayerLosesItsTransfers) {
   Uploads u;
-  EXPECT_EQ(u.uploads.OnChunk(5, ChunksOf("#\\players\\Bob\\face.paa", Bytes(1000))[0]),
+  EXPECT_EQ(u.uploads.OnChunk(5, ChunksOf("#\\players\\Bob\\face.paa", PatternBytes(1000))[0]),
             UploadResult::Stored);
   u.uploads.DropPlayer(5);
   EXPECT_EQ(u.uploads.OpenUploads(5), 0u);
-  EXPECT_EQ(u.uploads.OnChunk(77, ChunksOf("#\\players\\X\\face.paa", Bytes(10))[0]),
+  EXPECT_EQ(u.uploads.OnChunk(77, ChunksOf("#\\players\\X\\face.paa", PatternBytes(10))[0]),
             UploadResult::Ignored);
 }
 

@@ -66,7 +66,7 @@ class AiGameplayFixture : public EconomyFixture {
 
   // A player's person at the position.
   void AddPlayer(const Vector3& position) {
-    FakeEntity& person = players_.emplace_back(Person("player"));
+    FakeEntity& person = players_.emplace_back(FakePersonEntity("player"));
     person.position = position;
     world_.playerPersons.push_back(&person);
   }

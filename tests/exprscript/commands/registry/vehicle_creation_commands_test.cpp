@@ -82,7 +82,7 @@ class BoxCreation final : public missions::VehicleCreationWorld {
         name != "Bullet")
       return nullptr;
     Ref<EntityAI> made(name == "Survivor"
-                           ? new class Person(model_.Get(), type_.Get(), CreationRecord{})
+                           ? new Person(model_.Get(), type_.Get(), CreationRecord{})
                            : new EntityAI(model_.Get(), type_.Get(), CreationRecord{}));
     made->SetSimulationSwitchable(true);
     names_[made.Get()] = name;

@@ -1,7 +1,8 @@
 // The economy sees the players of the running server: with a headless
-// client in the game, the tracker follows its character, and the loot
+// client in the game, the tracker follows its character, the loot
 // spawner's respawn keeps away from a player within 50 m of the small
-// house, while one farther off does not hold it back.
+// house, while one farther off does not hold it back, and the infected
+// zone over the spawn areas counts the player inside it while it plays.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -126,5 +127,74 @@ INSTANTIATE_TEST_SUITE_P(
         // house is filled again.
         AvoidanceCase{"PlayerInland", 450.0f, 380.0f, 4}),
     [](const testing::TestParamInfo<AvoidanceCase>& info) { return std::string(info.param.name); });
+
+// The players the newest zone report of the economy's log folder gives
+// for the sample's one infected zone; none before the first report.
+std::optional<int> ZonePlayersReported(const fs::path& runFolder) {
+  std::optional<int> players;
+  int newest = -1;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(runFolder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::smatch numbered;
+    const std::string name = entry->path().filename().string();
+    if (!std::regex_match(name, numbered, std::regex(R"(infected_zone_(\d+)\.txt)"))) continue;
+    const int number = std::stoi(numbered[1].str());
+    if (number <= newest) continue;
+    std::smatch counted;
+    const std::string text = TempDir::Read(entry->path());
+    if (!std::regex_search(text, counted, std::regex(R"(zone\[0\] .* players:(\d+) )"))) continue;
+    newest = number;
+    players = std::stoi(counted[1].str());
+  }
+  return players;
+}
+
+// The demo mission writes the zone report every second of game time. The
+// zone counts nobody before the client's character comes, counts it once it
+// plays, and nobody again after it left.
+TEST(EconomyZonePlayersProcess, TheInfectedZoneCountsTheClientInsideWhileItPlays) {
+  TempDir dir;
+  CopySample(dir);
+  const fs::path mission = dir.File("mpmissions") / "demo.SampleIsland";
+  ReplaceIn(mission / "init.sqf", "demoInitDone = true;\n",
+            "demoInitDone = true;\ndbAutoTest [\"log\", \"infected_zone\", 1];\n");
+
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(PlayersRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  const fs::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(reportFile);
+  ASSERT_TRUE(WaitFor([&] { return ZonePlayersReported(dir.Path()).has_value(); },
+                      std::chrono::seconds(60)))
+      << TempDir::Read(reportFile);
+  EXPECT_EQ(ZonePlayersReported(dir.Path()), 0);
+
+  UseOwnClientPort(static_cast<uint16_t>(PlayersRunPort() + 6));
+  {
+    HeadlessClientOptions options;
+    options.name = "Zone visitor";
+    options.idText = "76561190000000218";
+    HeadlessClient client(options);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0);
+    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+        << "client state " << client.Client()->ClientState() << "\n" << TempDir::Read(reportFile);
+    const bool counted = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return ZonePlayersReported(dir.Path()) == 1;
+        },
+        std::chrono::seconds(120));
+    EXPECT_TRUE(counted) << "reported " << ZonePlayersReported(dir.Path()).value_or(-1) << "\n"
+                         << TempDir::Read(reportFile);
+    client.Disconnect();
+  }
+  EXPECT_TRUE(WaitFor([&] { return ZonePlayersReported(dir.Path()) == 0; }, std::chrono::seconds(120)))
+      << "reported " << ZonePlayersReported(dir.Path()).value_or(-1) << "\n" << TempDir::Read(reportFile);
+  StopClientsAndServer(server);
+}
 
 }  // namespace

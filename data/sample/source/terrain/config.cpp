@@ -123,6 +123,15 @@ class PreloadVehicles
 		loadStyle = 0;
 	};
 };
+// The world's AI spawner reads the island's infected zones; it has no herds
+// or ambient life.
+class SampleIslandSpawner
+{
+	class AISpawnerParams
+	{
+		territoriesFiles[] = {"terrain\zombie_territories.xml"};
+	};
+};
 // The multiplayer missions installed with the terrain.
 class CfgMissions
 {

@@ -387,11 +387,15 @@ TEST_F(SampleEconomyFiles, TheSampleMissionsFilesAreReadWhole) {
   ASSERT_TRUE(loader.Connect(false));
   ASSERT_TRUE(loader.LoadInit(false));
   CentralEconomy& economy = Economy();
-  ASSERT_EQ(economy.Events().TypeCount(), 1);
+  ASSERT_EQ(economy.Events().TypeCount(), 2);
   const DynamicEventType& loot = economy.Events().Type(0);
   EXPECT_EQ(loot.name.rfind("Loot", 0), 0u);
   ASSERT_EQ(loot.children.size(), 1u);
   EXPECT_EQ(loot.children[0].type, EconomyNameHash("OutpostGenerator"));
+  // The infected event only counts players in its zone: it has no children.
+  const DynamicEventType& infected = economy.Events().Type(1);
+  EXPECT_EQ(infected.name.rfind("Infected", 0), 0u);
+  EXPECT_TRUE(infected.children.empty());
   EXPECT_EQ(GetCentralEconomySettings().queueTimeSameServerSeconds, 30);
   EXPECT_EQ(economy.Cleanup().Avoidance(), 100);
   const WRStatItem& generator = *economy.ClassHierarchy().FindType("OutpostGenerator");

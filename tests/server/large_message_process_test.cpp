@@ -87,27 +87,15 @@ TEST(LargeMessageProcess, AMarkerOfNearly16KiBGoesThroughTheServerInPartsAndArri
   UseOwnClientPort(static_cast<uint16_t>(LargeMessageRunPort() + 6));
   const std::string text = NumberedText(kTextSize);
   {
-    HeadlessClientOptions mapperOptions;
-    mapperOptions.name = "Mapper";
-    mapperOptions.idText = "76561190000000071";
-    HeadlessClient mapper(mapperOptions);
-    HeadlessClientOptions readerOptions;
-    readerOptions.name = "Reader";
-    readerOptions.idText = "76561190000000072";
-    HeadlessClient reader(readerOptions);
+    HeadlessClient mapper(ClientNamed("Mapper", "76561190000000071"));
+    HeadlessClient reader(ClientNamed("Reader", "76561190000000072"));
     ASSERT_EQ(mapper.Connect("127.0.0.1", *port), 0);
     ASSERT_EQ(reader.Connect("127.0.0.1", *port), 0);
     const auto pumpBoth = [&] {
       mapper.PumpFrame();
       reader.PumpFrame();
     };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          pumpBoth();
-          return mapper.Client()->ClientState() == client_state::kPlaying &&
-                 reader.Client()->ClientState() == client_state::kPlaying;
-        },
-        kStepLimit))
+    ASSERT_TRUE(PumpBothUntilPlaying(mapper, reader, kStepLimit))
         << "client states " << mapper.Client()->ClientState() << ", "
         << reader.Client()->ClientState();
     // Only a privileged player's global marker reaches the others at once.

@@ -28,6 +28,27 @@ inline void UseOwnClientPort(uint16_t port) {
   RegisterFormats();
 }
 
+// A client that logs in under `name` with the identity text `idText`.
+inline HeadlessClientOptions ClientNamed(const char* name, const char* idText) {
+  HeadlessClientOptions options;
+  options.name = name;
+  options.idText = idText;
+  return options;
+}
+
+// Two clients of one test, pumped together until both play.
+inline bool PumpBothUntilPlaying(HeadlessClient& first, HeadlessClient& second,
+                                 std::chrono::milliseconds limit) {
+  return WaitFor(
+      [&] {
+        first.PumpFrame();
+        second.PumpFrame();
+        return first.Client()->ClientState() == client_state::kPlaying &&
+               second.Client()->ClientState() == client_state::kPlaying;
+      },
+      limit);
+}
+
 inline bool PumpUntilPlaying(HeadlessClient& client, std::chrono::milliseconds limit) {
   return WaitFor(
       [&] {

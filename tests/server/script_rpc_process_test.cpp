@@ -121,28 +121,15 @@ TEST(ScriptRpcProcess, OnlyTheAdministratorsCallRestartsTheServer) {
     for (const uint8_t byte : bytes) call.rpcParams.Add(byte);
   };
   {
-    HeadlessClientOptions playerOptions;
-    playerOptions.name = "Player";
-    playerOptions.idText = "76561190000000218";
-    HeadlessClient player(playerOptions);
-    HeadlessClientOptions adminOptions;
-    adminOptions.name = "Admin";
-    adminOptions.idText = "76561190000000219";
-    HeadlessClient admin(adminOptions);
+    HeadlessClient player(ClientNamed("Player", "76561190000000218"));
+    HeadlessClient admin(ClientNamed("Admin", "76561190000000219"));
     ASSERT_EQ(player.Connect("127.0.0.1", *port), 0);
     ASSERT_EQ(admin.Connect("127.0.0.1", *port), 0);
     const auto pumpBoth = [&] {
       player.PumpFrame();
       admin.PumpFrame();
     };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          pumpBoth();
-          return player.Client()->ClientState() == client_state::kPlaying &&
-                 admin.Client()->ClientState() == client_state::kPlaying;
-        },
-        std::chrono::seconds(60)))
-        << TempDir::Read(report);
+    ASSERT_TRUE(PumpBothUntilPlaying(player, admin, std::chrono::seconds(60))) << TempDir::Read(report);
     ASSERT_TRUE(admin.AdminLogin(kPassword));
     ASSERT_TRUE(WaitFor(
         [&] {

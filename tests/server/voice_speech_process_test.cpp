@@ -95,27 +95,15 @@ TEST(VoiceSpeechProcess, ThreeSecondsSpokenByAReachBOrderedAndDecoded) {
   UseOwnClientPort(static_cast<uint16_t>(runPort + 6));
   const std::filesystem::path report = dir.File("profile") / "vorn_server.RPT";
   {
-    HeadlessClientOptions speakerOptions;
-    speakerOptions.name = "Speaker";
-    speakerOptions.idText = "76561190000000313";
-    HeadlessClient speakerClient(speakerOptions);
-    HeadlessClientOptions listenerOptions;
-    listenerOptions.name = "Listener";
-    listenerOptions.idText = "76561190000000314";
-    HeadlessClient listenerClient(listenerOptions);
+    HeadlessClient speakerClient(ClientNamed("Speaker", "76561190000000313"));
+    HeadlessClient listenerClient(ClientNamed("Listener", "76561190000000314"));
     ASSERT_EQ(speakerClient.Connect("127.0.0.1", *port), 0);
     ASSERT_EQ(listenerClient.Connect("127.0.0.1", *port), 0);
     const auto pumpBoth = [&] {
       speakerClient.PumpFrame();
       listenerClient.PumpFrame();
     };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          pumpBoth();
-          return speakerClient.Client()->ClientState() == client_state::kPlaying &&
-                 listenerClient.Client()->ClientState() == client_state::kPlaying;
-        },
-        std::chrono::seconds(60)))
+    ASSERT_TRUE(PumpBothUntilPlaying(speakerClient, listenerClient, std::chrono::seconds(60)))
         << TempDir::Read(report);
 
     HeadlessSpeech speaker(speakerClient);

@@ -65,5 +65,5 @@ struct ViewPars {
   }
 };
 
-// The required "showHeadPhones" of a seat specification class.
+// The required "showHeadPhones" of a seat's configuration class.
 bool ReadShowHeadPhones(const ParamEntryPtr& seatSpec);

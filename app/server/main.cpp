@@ -86,6 +86,7 @@
 #include "objects/manager_object_network.h"
 #include "objects/object_actions.h"
 #include "objects/object_scripts.h"
+#include "objects/sound_scene.h"
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
 #include "persistence/character_storage_start_up.h"
 #include "persistence/hive.h"
@@ -279,6 +280,9 @@ int main(int argc, char** argv) {
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();
+  // The dedicated server plays no sound: its scene hears and starts nothing.
+  static NullSoundScene soundScene;
+  InstallSoundScene(&soundScene);
   // Map objects that are damaged or set moving register with the server's
   // own client, so that the players near them receive them.
   static ManagerObjectNetwork objectNetwork;

@@ -1,0 +1,70 @@
+#pragma once
+// The sound scene that world objects play their sounds through: whether a
+// sound at a place would be heard, and the start of a looped or a one-shot
+// sound. The caller holds what it started while it plays; letting go of it
+// stops the sound. The dedicated server has no sound output: its scene
+// hears nothing and starts nothing, and says so once in the report log.
+
+#include <cstdint>
+
+#include <atomic>
+#include <memory>
+#include <string_view>
+
+#include "core/math/vector3.h"
+
+class Object;
+
+enum class SoundPlayback : uint8_t { kOnce, kLooped };
+
+// What a sound is started with.
+struct SoundStart {
+  std::string_view name;
+  // The entity the sound belongs to; null for a sound of the world.
+  const Object* owner = nullptr;
+  Vector3 position;
+  Vector3 velocity;
+  float volume = 1.0f;
+  float frequency = 1.0f;
+  // How far the sound carries, in metres.
+  float distance = 0.0f;
+  SoundPlayback playback = SoundPlayback::kOnce;
+};
+
+// A sound the scene plays; destroying it stops it.
+class PlayingSound {
+ public:
+  virtual ~PlayingSound() = default;
+  // A one-shot sound that has played to its end, or one that was stopped.
+  virtual bool IsFinished() const = 0;
+  // The scene's playback mode of the sound.
+  virtual void SetMode(int32_t mode) = 0;
+  virtual void MoveTo(const Vector3& position, const Vector3& velocity) = 0;
+  virtual void Stop() = 0;
+};
+
+class SoundScene {
+ public:
+  virtual ~SoundScene() = default;
+  virtual bool IsAudible(const Vector3& position, float volume) const = 0;
+  // The started sound, or null when there is none to play.
+  virtual std::unique_ptr<PlayingSound> Play(const SoundStart& start) = 0;
+};
+
+// The scene of a process without sound output: nothing is audible and no
+// sound starts; the first question is told in the report log.
+class NullSoundScene final : public SoundScene {
+ public:
+  bool IsAudible(const Vector3& position, float volume) const override;
+  std::unique_ptr<PlayingSound> Play(const SoundStart& start) override;
+
+ private:
+  void ReportFirstUse() const;
+
+  mutable std::atomic<bool> reported_{false};
+};
+
+// The installed scene, or a null scene of its own when none is; never null.
+SoundScene& CurrentSoundScene();
+// Installing null goes back to the null scene.
+void InstallSoundScene(SoundScene* scene);

@@ -18,5 +18,9 @@ const TypeInfo BeforeScriptBreakEvent::kTypeInfo{"BeforeScriptBreakEvent"};
 const TypeInfo AfterScriptBreakEvent::kTypeInfo{"AfterScriptBreakEvent"};
 const TypeInfo ScriptBreakWaitEvent::kTypeInfo{"ScriptBreakWaitEvent"};
 const TypeInfo VONStateEvent::kTypeInfo{"VONStateEvent"};
+const TypeInfo TerminationEvent::kTypeInfo{"TerminationEvent"};
+const TypeInfo OnFileAddedEvent::kTypeInfo{"OnFileAddedEvent"};
+const TypeInfo OnFileChangedEvent::kTypeInfo{"OnFileChangedEvent"};
+const TypeInfo OnFileRemovedEvent::kTypeInfo{"OnFileRemovedEvent"};
 
 }  // namespace zrn

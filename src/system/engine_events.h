@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/zrn/base_item.h"
+#include "src/system/file_info.h"
 
 namespace zrn {
 
@@ -122,6 +123,40 @@ class VONStateEvent final : public Event {
   VORN_ENGINE_EVENT_TYPE(VONStateEvent)
   explicit VONStateEvent(int32_t voiceState) : state(voiceState) {}
   int32_t state;
+};
+
+// The engine is shutting down: sent before Engine::Done, so that modules
+// stop their threads while every other module still exists.
+class TerminationEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(TerminationEvent)
+};
+
+// A resource file appeared, changed or went: its path, its resource GUID
+// and its file record.
+class OnFileAddedEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(OnFileAddedEvent)
+  OnFileAddedEvent(std::string_view filePath, uint64_t fileGuid, const FindData& fileInfo)
+      : path(filePath), guid(fileGuid), info(fileInfo) {}
+  std::string_view path;
+  uint64_t guid;
+  const FindData& info;
+};
+
+class OnFileChangedEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(OnFileChangedEvent)
+  OnFileChangedEvent(std::string_view filePath, uint64_t fileGuid, const FindData& fileInfo)
+      : path(filePath), guid(fileGuid), info(fileInfo) {}
+  std::string_view path;
+  uint64_t guid;
+  const FindData& info;
+};
+
+class OnFileRemovedEvent final : public Event {
+  VORN_ENGINE_EVENT_TYPE(OnFileRemovedEvent)
+  OnFileRemovedEvent(std::string_view filePath, uint64_t fileGuid)
+      : path(filePath), guid(fileGuid) {}
+  std::string_view path;
+  uint64_t guid;
 };
 
 #undef VORN_ENGINE_EVENT_TYPE

@@ -43,6 +43,7 @@
 #include "exprscript/commands/registry/script_command_registration.h"
 #include "exprscript/commands/registry/server_interpreter.h"
 #include "exprscript/commands/values/world_scheduled_scripts.h"
+#include "exprscript/config_code_compiler.h"
 #include "exprscript/script_link/script_link.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
@@ -206,6 +207,9 @@ int main(int argc, char** argv) {
   // scripts start with the init script.
   game::InstallGameEngineLink();
   InstallScriptLink(argc, argv);
+  // The code configuration classes hold (item conditions, event handlers)
+  // compiles as the types load.
+  InstallGlobalConfigCodeCompiler();
   game::InstallGameScriptLink();
   InstallScriptCommandRegistry();
   InstallLocationObjectFinder();

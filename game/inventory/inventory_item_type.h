@@ -9,13 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "config/code_readers.h"
+#include "core/math/matrix3.h"
 #include "core/math/vector3.h"
+#include "core/ref_count.h"
 #include "entities/entity_type_classes.h"
+
+class AnimationRT;
+class EntityAI;
+class Object;
+class Skeleton;
 
 // A script variable an item spends while it is on, in units a second.
 struct ItemResource {
   std::string name;
   float rate = 0.0f;
+};
+
+// The noise an item makes when it hits something ("NoiseImpact"): its
+// kind (1 a shot, else 0), strength and continuous range.
+struct ItemImpactNoise {
+  int32_t kind = 0;
+  float strength = 50.0f;
+  float continuousRange = 100.0f;
+};
+
+// A hand animation of the item for one skeleton ("handAnim" pairs).
+struct ItemHandAnimation {
+  Ref<Skeleton> skeleton;
+  Ref<AnimationRT> animation;
 };
 
 // An axis-aligned box of model space.
@@ -26,10 +48,12 @@ struct ItemBox {
 
 class InventoryItemType : public EntityAIType {
  public:
-  explicit InventoryItemType(const ParamEntryPtr& entry) : EntityAIType(entry) {}
+  explicit InventoryItemType(const ParamEntryPtr& entry);
+  ~InventoryItemType() override;
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
+  void DeinitShape() override;
   Object* CreateEntity(bool flag) override;
   bool IsGenericType() const override { return false; }
   bool NeedsPermanentInstance() const override { return false; }
@@ -47,6 +71,13 @@ class InventoryItemType : public EntityAIType {
   const std::string& PhysLayer() const { return physLayer_; }
   float NoiseShootModifier() const { return noiseShootModifier_; }
   const std::string& RecoilModifier() const { return recoilModifier_; }
+  // The expressions as compiled at load; empty when absent or not compiled.
+  const ConfigCode& TooltipCode() const { return tooltipCode_; }
+  const ConfigCode& QuantityCode() const { return quantityCode_; }
+  const ConfigCode& DispersionConditionCode() const { return dispersionConditionCode_; }
+  const ConfigCode& DexterityConditionCode() const { return dexterityConditionCode_; }
+  const ConfigCode& RecoilModifierCode() const { return recoilModifierCode_; }
+  const ItemImpactNoise& NoiseImpact() const { return noiseImpact_; }
   bool AutoQuickbar() const { return autoQuickbar_; }
   float OverrideDrawArea() const { return overrideDrawArea_; }
   int32_t StackedMax() const { return stackedMax_; }
@@ -60,8 +91,16 @@ class InventoryItemType : public EntityAIType {
   const ItemBox& BoundingBox() const { return boundingBox_; }
   const ItemBox& SecondBoundingBox() const { return secondBoundingBox_; }
   bool HasSecondBox() const { return hasSecondBox_; }
+  // How the item is turned in the inventory's view ("invView", "invView2").
+  const Matrix3& InventoryView() const { return inventoryView_; }
+  const Matrix3& InventoryView2() const { return inventoryView2_; }
+  const std::vector<ItemHandAnimation>& HandAnimations() const { return handAnimations_; }
+  // The first hand animation for the skeleton, in list order; null when none.
+  AnimationRT* FindHandAnimation(const Skeleton* skeleton) const;
 
  private:
+  void ReadHandAnimations();
+
   std::vector<ItemResource> energyResources_;
   std::vector<ItemResource> internalResources_;
   bool turnOffInCargo_ = true;
@@ -87,7 +126,25 @@ class InventoryItemType : public EntityAIType {
   ItemBox boundingBox_;
   ItemBox secondBoundingBox_;
   bool hasSecondBox_ = false;
+  ConfigCode tooltipCode_;
+  ConfigCode quantityCode_;
+  ConfigCode dispersionConditionCode_;
+  ConfigCode dexterityConditionCode_;
+  ConfigCode recoilModifierCode_;
+  ItemImpactNoise noiseImpact_;
+  Matrix3 inventoryView_;
+  Matrix3 inventoryView2_;
+  std::vector<ItemHandAnimation> handAnimations_;
 };
+
+// What a holder (a weapon) asks of each of its attachments and of itself:
+// whether the item's dexterity or dispersion condition holds, and its
+// recoil modifier (1, 1, 1 when it has none), each evaluated with "_this"
+// the item and "_agent" the agent. An item that is no EntityAI or has no
+// item type answers false, resp. (1, 1, 1).
+bool EvaluateDexterityCondition(const EntityAI* holder, EntityAI* item, Object* agent);
+bool EvaluateDispersionCondition(const EntityAI* holder, EntityAI* item, Object* agent);
+Vector3 EvaluateRecoilModifier(const EntityAI* holder, EntityAI* item, Object* agent);
 
 // The collision-layer mask of a "physLayer" name.
 uint32_t ItemTypeCategory(const char* text);

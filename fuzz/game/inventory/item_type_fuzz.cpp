@@ -1,31 +1,93 @@
 // Arbitrary configuration text through the real parser with the item
 // types registered: the type of every class of the vehicle roots (an item
-// type reads its keys), a shape use and a creation through the factories.
-// The bank's counts must match its lists after every step.
+// type reads its keys and compiles its expressions), a shape use and a
+// creation through the factories, and the item's conditions and recoil
+// modifier evaluated. Input after a line "#model" is a model description
+// entered as "fuzz\item", so that classes naming it read their boxes,
+// views and hand animations from it. The bank's counts must match its
+// lists after every step.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "entities/entity_ai.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
+#include "exprscript/config_code_compiler.h"
+#include "exprscript/game_state.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "game/inventory/inventory_item_type.h"
+#include "models/lod_shape.h"
 #include "models/shape_bank.h"
+#include "tools/model_builder/model_builder.h"
 
 namespace item_type_fuzz {
 
+constexpr std::string_view kModelMark = "\n#model\n";
+
+// The model described by the text, entered in the shape bank while it lives.
+class EnteredModel {
+ public:
+  explicit EnteredModel(const std::string& json) {
+    if (json.empty()) return;
+    std::string error;
+    model_ = model_builder::BuildModel(json.c_str(), "fuzz\\item.p3d", error);
+    if (!model_) return;
+    model_->bankName = InternedString("fuzz\\item.p3d");
+    model_->bankFlags = 2;
+    GShapeBank().Names().Add(model_.Get());
+  }
+  ~EnteredModel() {
+    if (model_) GShapeBank().Names().Remove(model_->bankName, model_->bankFlags, model_.Get());
+  }
+  EnteredModel(const EnteredModel&) = delete;
+  EnteredModel& operator=(const EnteredModel&) = delete;
+
+ private:
+  Ref<LODShape> model_;
+};
+
+bool IsOwnModel(const char* name) {
+  std::string lower(name != nullptr ? name : "");
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "fuzz\\item" || lower == "fuzz\\item.p3d";
+}
+
 extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   using namespace entity_types_fuzz;
+  static GameStateConfigCodeCompiler compiler(GlobalGameState());
+  InstallConfigCodeCompiler(&compiler);
   RegisterInventoryItemTypes();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t mark = input.find(kModelMark);
+  const std::string_view configText = input.substr(0, mark);
+  const EnteredModel model(mark == std::string_view::npos ? std::string()
+                                                          : std::string(input.substr(mark + kModelMark.size())));
   ParamFile config("fuzz.cpp");
-  if (!ParseInput(config, data, size)) return 0;
+  if (!ParseInput(config, reinterpret_cast<const uint8_t*>(configText.data()), configText.size())) return 0;
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();
   MakeEachType(
       bank, ClassNames(config, {"CfgVehicles", "CfgNonAIVehicles"}),
-      [&](const std::string& name) { return Ref<Object>(NewVehicle(name.c_str(), "", false, &bank)); },
+      [&](const std::string& name) {
+        // Only the input's own model is bound: no file is read.
+        Ref<EntityType> type(bank.New(name.c_str()));
+        const bool ownModel = type && IsOwnModel(type->GetModelName().CStr());
+        if (ownModel) type->AddShapeUse();
+        Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
+        if (made && made->IsKindOf(NetworkObjectKind::EntityAI)) {
+          auto* const item = static_cast<EntityAI*>(made.Get());
+          EvaluateDexterityCondition(item, item, nullptr);
+          EvaluateDispersionCondition(item, item, nullptr);
+          EvaluateRecoilModifier(item, item, nullptr);
+        }
+        if (ownModel) type->ReleaseShapeUse();
+        return made;
+      },
       [](const std::string&) {});
   bank.Clear();
   Check(bank);

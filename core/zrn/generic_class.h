@@ -152,6 +152,9 @@ class GenericClass : public BaseItem, public VariableCategories {
   const char* GetClassName() const override { return "GenericClass<VarDefType>"; }
 
   const std::string& Name() const { return name_; }
+  // Whether a module's class table that is given the class owns it (and
+  // deletes it when the module goes).
+  virtual bool IsOwnedByModule() const { return false; }
 
   // Appends the definition and answers its index. A named definition is
   // indexed by name (a later one of the same name is not); its default

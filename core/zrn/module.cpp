@@ -69,8 +69,34 @@ Item* Module::CreateByType(const TypeInfo* type) const {
   return FindFactoryByType(type);
 }
 
+Module::~Module() {
+  std::sort(owned_.begin(), owned_.end(),
+            [](const auto& left, const auto& right) {
+              return std::greater<const void*>()(left.get(), right.get());
+            });
+  for (auto& reflected : owned_) reflected.reset();
+}
+
+bool Module::Admit(GenericClass<BaseVariableDef>& reflected) {
+  const GenericClass<BaseVariableDef>* const address = &reflected;
+  const auto position = std::lower_bound(byAddress_.begin(), byAddress_.end(), address,
+                                         std::less<const void*>());
+  if (position != byAddress_.end() && *position == address) return false;
+  if (!reflected.Name().empty() && !classes_.emplace(reflected.Name(), &reflected).second)
+    return false;
+  byAddress_.insert(position, address);
+  registered_.push_back(&reflected);
+  return true;
+}
+
 bool Module::RegisterClass(GenericClass<BaseVariableDef>& reflected) {
-  return classes_.emplace(reflected.Name(), &reflected).second;
+  return Admit(reflected);
+}
+
+bool Module::RegisterClass(std::unique_ptr<GenericClass<BaseVariableDef>> reflected) {
+  if (reflected == nullptr || !reflected->IsOwnedByModule() || !Admit(*reflected)) return false;
+  owned_.push_back(std::move(reflected));
+  return true;
 }
 
 GenericClass<BaseVariableDef>* Module::FindClass(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,15 +131,31 @@ class Module : public Item, public ClassFactoryCollection {
   Item* CreateByName(std::string_view className) const;
   Item* CreateByType(const TypeInfo* type) const;
 
-  // Not owning: the class outlives its registration. False when a class of
-  // that name is registered.
+  // Classes owned by the module go with it, last address first.
+  ~Module() override;
+
+  // Not owning: the class outlives its registration. False, nothing
+  // registered, when the same class object or a class of that name is.
   bool RegisterClass(GenericClass<BaseVariableDef>& reflected);
+  // Owning, for a class that answers IsOwnedByModule; any other is refused
+  // and goes with the argument. False as above.
+  bool RegisterClass(std::unique_ptr<GenericClass<BaseVariableDef>> reflected);
   GenericClass<BaseVariableDef>* FindClass(std::string_view name) const;
+  // Every registered class, first registered first.
+  const std::vector<GenericClass<BaseVariableDef>*>& RegisteredClasses() const {
+    return registered_;
+  }
 
  private:
+  bool Admit(GenericClass<BaseVariableDef>& reflected);
+
   Engine* engine_ = nullptr;
   std::vector<const ClassFactoryCollection*> linked_;
   std::map<std::string, GenericClass<BaseVariableDef>*, std::less<>> classes_;
+  // By address, for the refusal of the same object.
+  std::vector<const GenericClass<BaseVariableDef>*> byAddress_;
+  std::vector<GenericClass<BaseVariableDef>*> registered_;
+  std::vector<std::unique_ptr<GenericClass<BaseVariableDef>>> owned_;
 };
 
 }  // namespace zrn

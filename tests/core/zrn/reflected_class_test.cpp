@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,45 @@ TEST(ModuleFactories, LinkedCollectionsAnswerNewestFirstThenTheModule) {
   EXPECT_EQ(module->FindClass("project"), nullptr);
   EXPECT_TRUE(module->IsKindOf(&Item::kTypeInfo));
   module->Release();
+}
+
+// A class the module's table owns; it counts its deletions.
+class OwnedClass final : public GenericClass<BaseVariableDef> {
+ public:
+  OwnedClass(std::string name, bool owned, std::vector<const void*>& deleted)
+      : GenericClass(std::move(name)), owned_(owned), deleted_(deleted) {}
+  ~OwnedClass() override { deleted_.push_back(this); }
+  bool IsOwnedByModule() const override { return owned_; }
+
+ private:
+  bool owned_;
+  std::vector<const void*>& deleted_;
+};
+
+TEST(ModuleClasses, OwnedClassesGoWithTheModuleLastAddressFirst) {
+  std::vector<const void*> deleted;
+  std::vector<const void*> made;
+  {
+    Module module("classes");
+    for (const char* name : {"A", "B", "C"}) {
+      auto reflected = std::make_unique<OwnedClass>(name, true, deleted);
+      made.push_back(reflected.get());
+      EXPECT_TRUE(module.RegisterClass(std::move(reflected)));
+    }
+    EXPECT_FALSE(module.RegisterClass(std::make_unique<OwnedClass>("A", true, deleted)))
+        << "a second class of a registered name is refused";
+    EXPECT_FALSE(module.RegisterClass(std::make_unique<OwnedClass>("D", false, deleted)))
+        << "a class the module may not own is refused";
+    EXPECT_EQ(deleted.size(), 2u) << "refused classes go with their argument";
+    deleted.clear();
+    ASSERT_EQ(module.RegisteredClasses().size(), 3u);
+    EXPECT_EQ(module.RegisteredClasses()[0], made[0]) << "kept in registration order";
+    EXPECT_EQ(module.RegisteredClasses()[2], made[2]);
+    EXPECT_FALSE(module.RegisterClass(*module.RegisteredClasses()[1]))
+        << "the same object is refused a second time";
+  }
+  std::sort(made.begin(), made.end(), std::greater<const void*>());
+  EXPECT_EQ(deleted, made);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
 #include "entities/entity_type.h"
+#include "game/inventory/surface_placement.h"
 #include "landscape/house_storage.h"
+#include "objects/object_landscape.h"
 #include "objects/object_link.h"
 
 namespace {
@@ -125,7 +127,17 @@ void WorldEconomyEntityStore::Place(Entity& entity, const EconomyItemPlacement& 
   if (placement.placeOnSurface) {
     position.y = TheEconomySurface().SurfaceY(position.x, position.z);
   }
-  transform.position = position + placement.offset;
+  transform.position = position;
+  if (EntityAI* const ai = AsEntityAI(entity)) {
+    // A loot point's own vectors give the item its stand; elsewhere it
+    // tilts to the terrain under it.
+    float slopeX = 0.0f;
+    float slopeZ = 0.0f;
+    if (!placement.fromPoint) CurrentObjectLandscape().SurfaceSlope(position.x, position.z, slopeX, slopeZ);
+    ApplyPlacementRules(*ai, static_cast<uint32_t>(placement.placementMode), transform, position, slopeX, slopeZ,
+                        static_cast<float>(placement.placementValue), RestingBox(*ai));
+  }
+  transform.position = transform.position + placement.offset;
   entity.Move(transform);
 }
 

@@ -1060,6 +1060,10 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // position touches (clamped into the grid), each cell used while its
   // objects are visited.
   void ForEachObjectNear(const Vector3& position, float radius, const std::function<void(Object&)>& visit) override;
+  float RoadSurfaceYBelow(const Vector3& position, float* slopeX, float* slopeZ, bool aboveWater,
+                          const Object* ignore) override;
+  bool FirstObjectHitOnLine(const Vector3& from, const Vector3& to, const Object* ignoreA, const Object* ignoreB,
+                            Vector3& hit) const override;
   bool IsCellReady(int32_t x, int32_t z, int32_t priority) override { return CellReadiness(priority, x, z) != 0; }
 
   // Hands out the next object id.

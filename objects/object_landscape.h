@@ -96,6 +96,20 @@ class ObjectLandscape {
                                        int loadMode, const Object* ignore) {
     return RoadSurfaceY(x, z, slopeX, slopeZ, surface, loadMode, ignore);
   }
+  // The highest walkable surface at or below the position's height (the
+  // sea as a floor with aboveWater), with its slopes; without objects, the
+  // terrain.
+  virtual float RoadSurfaceYBelow(const Vector3& position, float* slopeX, float* slopeZ, bool aboveWater,
+                                  const Object* ignore) {
+    return aboveWater ? RoadSurfaceYAboveWater(position.x, position.z, slopeX, slopeZ, nullptr, 0, ignore)
+                      : RoadSurfaceY(position.x, position.z, slopeX, slopeZ, nullptr, 0, ignore);
+  }
+  // Where the segment first meets the geometry of an object other than
+  // the two ignored; false when it meets none (always without a landscape).
+  virtual bool FirstObjectHitOnLine(const Vector3& from, const Vector3& to, const Object* ignoreA,
+                                    const Object* ignoreB, Vector3& hit) const {
+    return false;
+  }
   // The contacts of the entity's geometry in the visual state with the
   // objects around it (none without a landscape).
   virtual void ObjectCollision(CollisionBuffer& result, const Object& entity, const ObjectVisualState& state,

@@ -1,6 +1,7 @@
 #include "game/inventory/inventory_item.h"
 
 #include "entities/entity_events.h"
+#include "game/inventory/surface_placement.h"
 
 InventoryItem::InventoryItem(EntityAIType* type) : EntityAI(nullptr, type, CreationRecord{}) {}
 
@@ -11,4 +12,8 @@ void InventoryItem::SwitchOn(bool on) {
   RaiseEvent(EntityEventTypeFromName(on ? "PowerOn" : "PowerOff"));
   OnSwitched(on);
   MarkNetworkDirty(0);
+}
+
+void InventoryItem::PlaceOnSurface(Matrix4& transform, bool roadsOnly) const {
+  PlaceItemOnSurface(*this, transform, roadsOnly);
 }

@@ -22,6 +22,8 @@ class InventoryItem : public EntityAI {
   // the item's own hook and marks the item for its next general update;
   // the state it already has changes nothing.
   void SwitchOn(bool on);
+  // Brought to rest on what lies below it (surface_placement.h).
+  void PlaceOnSurface(Matrix4& transform, bool roadsOnly) const override;
 
  protected:
   // What a kind of item does when switched; nothing for a plain one.

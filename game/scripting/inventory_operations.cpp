@@ -2,6 +2,8 @@
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_type.h"
+#include "game/inventory/surface_placement.h"
 #include "game/scripting/world_natives.h"
 #include "world/missing_step.h"
 
@@ -369,8 +371,13 @@ Vector3 InventoryOperations::FindDropPosition(EntityAI&, const Vector3& from,
   return from + direction * distance;
 }
 
-void InventoryOperations::PlaceOnSurface(EntityAI&, EntityAI&, Matrix4&) {
-  ReportMissing();
+void InventoryOperations::PlaceOnSurface(EntityAI& item, EntityAI& dropper, Matrix4& transform) {
+  const EntityType* const type = item.GetEntityType();
+  if (type != nullptr && type->Placement() == TypePlacement::ForceSlopeOnTerrain) {
+    PlaceItemOnSurface(item, transform, false);
+    return;
+  }
+  PlaceOnSurfaceWithRules(item, &dropper, transform, false);
 }
 
 bool PersonOperations::CanAddEntityInHands(Person&, EntityAI*) {

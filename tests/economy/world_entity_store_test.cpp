@@ -228,6 +228,8 @@ TEST_F(WorldEntityStoreTest, APlacementFromALootPointTakesItsVectorsAndTheOffset
   placement.fromPoint = true;
   placement.direction = Vector3(1.0f, 0.0f, 0.0f);
   placement.up = Vector3(0.0f, 1.0f, 0.0f);
+  // The yaw of 180 degrees turns by nothing.
+  placement.placementValue = 180;
   store_.Place(*item, placement);
   const EconomyTransform transform = store_.Transform(*item);
   EXPECT_FLOAT_EQ(transform.position.x, 10.0f);
@@ -235,6 +237,39 @@ TEST_F(WorldEntityStoreTest, APlacementFromALootPointTakesItsVectorsAndTheOffset
   EXPECT_FLOAT_EQ(transform.position.z, 20.0f);
   EXPECT_NEAR(transform.orientation[2].x, 1.0f, 1e-5f) << "the point's direction";
   EXPECT_NEAR(transform.orientation[1].y, 1.0f, 1e-5f) << "the point's up";
+}
+
+TEST_F(WorldEntityStoreTest, ALootItemAtALootPointGetsTheTurnsOfItsPlacementMode) {
+  const Ref<EntityAI> item = Make(hammer_.Get());
+  EconomyItemPlacement placement;
+  placement.position = Vector3(10.0f, 2.0f, 20.0f);
+  placement.offset = Vector3(0.0f, 0.5f, 0.0f);
+  placement.fromPoint = true;
+  placement.direction = Vector3(1.0f, 0.0f, 0.0f);
+  placement.up = Vector3(0.0f, 1.0f, 0.0f);
+  // Laid down upside down, turned by 90 degrees and given a yaw of 270
+  // degrees (+pi/2), which turns a laid-down turned item about its x axis.
+  placement.placementMode = 8 + 4 + 2 + 1;
+  placement.placementValue = 270;
+  store_.Place(*item, placement);
+  constexpr float kHalfPi = 1.5707963f;
+  Matrix3 expected;
+  expected.SetDirectionAndUp(placement.direction, placement.up);
+  Matrix3 laid;
+  laid.SetDirectionAndUp(Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+  Matrix3 turn;
+  turn.SetRotationY(kHalfPi);
+  Matrix3 yaw;
+  yaw.SetRotationX(kHalfPi);
+  expected = expected * laid * turn * yaw;
+  const Matrix4& placed = item->GetVisualState().Transform();
+  for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_NEAR(placed.orientation(row, column), expected(row, column), 1e-5f) << row << ", " << column;
+    }
+  }
+  // Without a model nothing is lowered; the offset comes after the rest.
+  EXPECT_NEAR(placed.position.y, 2.5f, 1e-5f);
 }
 
 }  // namespace

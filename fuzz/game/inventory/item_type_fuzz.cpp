@@ -2,7 +2,7 @@
 // types registered: the type of every class of the vehicle roots (an item
 // type reads its keys and compiles its expressions), a shape use and a
 // creation through the factories, and the item's conditions and recoil
-// modifier evaluated. Input after a line "#model" is a model description
+// modifier evaluated. Input after a line "#model" is read as a model file
 // entered as "fuzz\item", so that classes naming it read their boxes,
 // views and hand animations from it. The bank's counts must match its
 // lists after every step.
@@ -22,20 +22,24 @@
 #include "game/inventory/inventory_item_type.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
-#include "tools/model_builder/model_builder.h"
+#include "banks/streams/input_stream.h"
+#include "models/binarized/model_file_range.h"
 
 namespace item_type_fuzz {
 
 constexpr std::string_view kModelMark = "\n#model\n";
 
-// The model described by the text, entered in the shape bank while it lives.
+// The model the bytes hold, entered in the shape bank while it lives.
 class EnteredModel {
  public:
-  explicit EnteredModel(const std::string& json) {
-    if (json.empty()) return;
-    std::string error;
-    model_ = model_builder::BuildModel(json.c_str(), "fuzz\\item.p3d", error);
-    if (!model_) return;
+  explicit EnteredModel(std::string_view bytes) {
+    if (bytes.empty()) return;
+    const auto* const body = reinterpret_cast<const uint8_t*>(bytes.data());
+    const Ref<QFBankPointer> file = new MemoryFilePointer(body, bytes.size(), RString("fuzz\\item.p3d"));
+    QIStrStream in(body, static_cast<int32_t>(bytes.size()));
+    Ref<LODShape> model = new LODShape;
+    if (!model->LoadSource(in, *file, "fuzz\\item.p3d", false, 55, 2)) return;
+    model_ = model;
     model_->bankName = InternedString("fuzz\\item.p3d");
     model_->bankFlags = 2;
     GShapeBank().Names().Add(model_.Get());
@@ -64,8 +68,8 @@ extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t mark = input.find(kModelMark);
   const std::string_view configText = input.substr(0, mark);
-  const EnteredModel model(mark == std::string_view::npos ? std::string()
-                                                          : std::string(input.substr(mark + kModelMark.size())));
+  const EnteredModel model(mark == std::string_view::npos ? std::string_view()
+                                                          : input.substr(mark + kModelMark.size()));
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, reinterpret_cast<const uint8_t*>(configText.data()), configText.size())) return 0;
   VehicleTypeBank bank;

@@ -127,6 +127,24 @@ void Weather::MarkForecastChanged() {
   if (IsPresent()) controls_.forecastChanged = true;
 }
 
+void Weather::TakeOvercast(float wanted, float current) {
+  if (!IsPresent()) return;
+  controls_.overcast.target = wanted;
+  controls_.overcast.current = current;
+}
+
+void Weather::TakeFog(float wanted, float current) {
+  if (!IsPresent()) return;
+  controls_.fog.target = wanted;
+  controls_.fog.current = current;
+}
+
+void Weather::TakeRain(float wanted, float current) {
+  if (!IsPresent()) return;
+  controls_.rain.target = wanted;
+  controls_.rain.current = current;
+}
+
 namespace {
 Ref<Weather> StandInWeather() { return Ref<Weather>(new Weather); }
 WeatherFactory installedFactory = nullptr;

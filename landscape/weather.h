@@ -11,6 +11,7 @@
 #include "core/ref_count.h"
 
 class ParamEntry;
+struct ArcadeIntel;
 
 // The current overcast's cloud values.
 struct CloudValues {
@@ -98,6 +99,18 @@ class Weather : public RefCount {
   // No rain, no rain planned but a change due now, 1 m/s along x.
   void ResetRainAndWind();
   void MarkForecastChanged();
+  // A component's wanted and current values as given, unclamped (a joining
+  // client takes the server's); its speed stays until the next plan.
+  void TakeOvercast(float wanted, float current);
+  void TakeFog(float wanted, float current);
+  void TakeRain(float wanted, float current);
+
+  // The start of a mission from its intel, or of a world from its class's
+  // start values: overcast and fog moving from their start values to their
+  // forecasts over half an hour, a random start wind, the clock at 0. The
+  // stand-in has no weather to start.
+  virtual void InitFromIntel(const ArcadeIntel& intel) {}
+  virtual void InitFromConfig(const ParamEntry& worldClass) {}
 
   // Takes the world class's parameters before the world's other values.
   virtual void ReadWorldParameters(const ParamEntry& worldClass) {}

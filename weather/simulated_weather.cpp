@@ -173,12 +173,12 @@ void SimulatedWeather::SetSceneFog() const {
 void SimulatedWeather::Publish() {
   WeatherControls& c = MutableControls();
   if (c.updateNow) {
-    authority_.PublishUpdateNow(c.updateNowMask);
+    authority_.PublishUpdateNow(*this);
     c.updateNowMask = 0;
     c.updateNow = false;
   }
   if (c.forecastChanged) {
-    authority_.PublishForecast();
+    authority_.PublishForecast(*this);
     c.forecastChanged = false;
   }
 }
@@ -250,4 +250,7 @@ float SimulatedWeather::Temperatures(float offsetDays, std::array<float, 3>& out
   return 1 - overcast;
 }
 
-Ref<Weather> NewSimulatedWeather() { return Ref<Weather>(new SimulatedWeather); }
+Ref<Weather> NewSimulatedWeather() {
+  static NetworkWeatherAuthority network;
+  return Ref<Weather>(new SimulatedWeather(network));
+}

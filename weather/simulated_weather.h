@@ -61,6 +61,10 @@ class SimulatedWeather : public Weather {
   float SkyOvercast() const { return skyOvercast_; }
   float NextLightning() const { return nextLightning_; }
 
+  // See the base; the World's start resets rain and wind before.
+  void InitFromIntel(const ArcadeIntel& intel) override;
+  void InitFromConfig(const ParamEntry& worldClass) override;
+
   // Replaces the whole configuration, reporting what is missing or bad;
   // every table keeps at least one entry.
   void LoadConfig(const ParamEntry& weatherClass) override;
@@ -91,6 +95,16 @@ class SimulatedWeather : public Weather {
   void SimulateWind();
   void SetSceneFog() const;
   void Publish();
+  // Overcast and fog from their start values to their forecasts over half
+  // an hour, the wind of at least 0.1 m/s from two draws.
+  struct StartValues {
+    float overcast = 0;
+    float overcastForecast = 0;
+    float fog = 0;
+    float fogForecast = 0;
+    float wind = 0;
+  };
+  void StartFrom(const StartValues& start);
 
   WeatherAuthority& authority_;
   CloudValues clouds_;
@@ -109,6 +123,6 @@ class SimulatedWeather : public Weather {
   mutable float dayFactor_ = 0;
 };
 
-// The factory the composition root installs: a new weather with the
-// default authority.
+// The factory the composition root installs: a new weather publishing
+// through the network.
 Ref<Weather> NewSimulatedWeather();

@@ -1,11 +1,13 @@
 #pragma once
 // What the weather asks of its process: whether it is the authoritative
 // one (the server), which draws the forecasts and publishes the changes,
-// and the draws themselves. The installed one publishes through the
-// network; the default draws from the program-wide generator, asks the
-// network manager and publishes nothing.
+// and the draws themselves. The default draws from the program-wide
+// generator, asks the network manager and publishes nothing; the
+// network's publishes through the process's own client.
 
 #include <cstdint>
+
+class Weather;
 
 class WeatherAuthority {
  public:
@@ -13,9 +15,17 @@ class WeatherAuthority {
   virtual bool IsServer() const;
   // Uniform in [0, 1).
   virtual float RandomFloat();
-  // The components of the types (1 overcast, 2 fog, 4 rain) as they are
-  // now, to every client.
-  virtual void PublishUpdateNow(int32_t types) {}
-  // The forecast to every client.
-  virtual void PublishForecast() {}
+  // The components of the weather's update-now mask as they are now, to
+  // every client.
+  virtual void PublishUpdateNow(const Weather& weather) {}
+  // The weather's forecast to every client.
+  virtual void PublishForecast(const Weather& weather) {}
+};
+
+// Publishes through the network manager's own client, which the server
+// relays to every playing client.
+class NetworkWeatherAuthority final : public WeatherAuthority {
+ public:
+  void PublishUpdateNow(const Weather& weather) override;
+  void PublishForecast(const Weather& weather) override;
 };

@@ -343,8 +343,8 @@ void World::InitDateFromWorldClass(const ParamEntry& worldClass) {
   // 5.
   WorldScene& scene = TheWorldScene();
   if (landscape_ != nullptr) {
-    services.ResetWeather();
-    services.InitWeatherFromWorldClass(worldClass);
+    services.ResetWeather(*landscape_);
+    services.InitWeatherFromWorldClass(*landscape_, worldClass);
     scene.ResetShadowCache(0);
   }
   // 6.
@@ -373,7 +373,7 @@ void World::InitDefaultDate() {
   GameGlobals& globals = TheGameGlobals();
   globals.clock.SetTime(start.timeOfDay, start.date, start.year);
   globals.dateClock.SetTime(start.timeOfDay, start.date, start.year);
-  if (landscape_ != nullptr) services.ResetWeather();
+  if (landscape_ != nullptr) services.ResetWeather(*landscape_);
   WorldScene& scene = TheWorldScene();
   scene.UpdateSunMoon();
   scene.RecalculateLighting();

@@ -178,7 +178,7 @@ void World::InitFromIntel(const ArcadeIntel& intel) {
   WorldSetupServices& services = TheWorldSetupServices();
   WorldScene& scene = TheWorldScene();
   if (landscape_ != nullptr) {
-    services.InitWeatherFromIntel(intel);
+    services.InitWeatherFromIntel(*landscape_, intel);
     scene.ResetShadowCache(0);
   }
   // 4.

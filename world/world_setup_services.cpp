@@ -1,21 +1,29 @@
 #include "world/world_setup_services.h"
 
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
 #include "src/physics/physics_manager.h"
 #include "world/missing_step.h"
 
 namespace {
 
 WorldSetupServices* installedServices = nullptr;
-MissingStepNotice weatherNotice("Reset the weather for the world");
 MissingStepNotice actionTypesNotice("Read the action types");
 MissingStepNotice fadeNotice("Load the post-process fade materials");
-MissingStepNotice intelWeatherNotice("Set the weather from the mission's intel");
 
 }  // namespace
 
-void WorldSetupServices::ResetWeather() { weatherNotice.Report(); }
+void WorldSetupServices::ResetWeather(Landscape& landscape) { landscape.GetWeather().ResetRainAndWind(); }
 
-void WorldSetupServices::InitWeatherFromIntel(const ArcadeIntel&) { intelWeatherNotice.Report(); }
+void WorldSetupServices::InitWeatherFromWorldClass(Landscape& landscape, const ParamEntry& worldClass) {
+  landscape.GetWeather().InitFromConfig(worldClass);
+}
+
+void WorldSetupServices::InitWeatherFromIntel(Landscape& landscape, const ArcadeIntel& intel) {
+  Weather& weather = landscape.GetWeather();
+  weather.ResetRainAndWind();
+  weather.InitFromIntel(intel);
+}
 
 void WorldSetupServices::LoadActionTypes(const ParamEntry*) { actionTypesNotice.Report(); }
 

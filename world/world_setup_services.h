@@ -22,10 +22,11 @@ class InGameUI {
 class WorldSetupServices {
  public:
   virtual ~WorldSetupServices() = default;
-  // The weather back to calm, and then from the world class's
-  // "forecastWeather" and related keys.
-  virtual void ResetWeather();
-  virtual void InitWeatherFromWorldClass(const ParamEntry& worldClass) {}
+  // The Landscape's weather without rain and with the start wind, and then
+  // from the world class's "startWeather", "forecastWeather" and related
+  // keys.
+  virtual void ResetWeather(Landscape& landscape);
+  virtual void InitWeatherFromWorldClass(Landscape& landscape, const ParamEntry& worldClass);
   // The weather's state handed to the newer engine's sky.
   virtual void UpdateSkyEnvironment() {}
   // The eye's adaptation to light cut to its target.
@@ -52,8 +53,8 @@ class WorldSetupServices {
   virtual void EnsureEntitiesScript() {}
   // The weather reset and set from a mission's intel: its start and
   // forecast overcast and fog, the change spread over 1800 s, and a random
-  // wind of at least a tenth of the start wind.
-  virtual void InitWeatherFromIntel(const ArcadeIntel& intel);
+  // start wind of at least 0.1 m/s.
+  virtual void InitWeatherFromIntel(Landscape& landscape, const ArcadeIntel& intel);
   // The drawing engine's camera shakes dropped.
   virtual void ClearCameraShakes() {}
   // The radio's receiving transmitters, their subscribed frequencies and

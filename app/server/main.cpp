@@ -103,6 +103,8 @@
 #include "static_objects/static_object_creation.h"
 #include "voice/relay/relay_voice_system.h"
 #include "weather/simulated_weather.h"
+#include "weather/weather_client_game.h"
+#include "weather/world_weather_state.h"
 #include "world/custom_radio_channels.h"
 #include "world/data_file_sampling.h"
 #include "world/game_globals.h"
@@ -250,6 +252,9 @@ int main(int argc, char** argv) {
   game.inputSteppable = &inputSteppable;
   static WorldCheckFilePicker checkFilePicker;
   game.checkFilePicker = &checkFilePicker;
+  // A joining player's client starts from the running Landscape's weather.
+  static LandscapeWorldWeather worldWeather;
+  game.weather = &worldWeather;
   // The custom radio channels' members, for the chat rows that route by channel.
   static WorldRadioChannels radioChannels;
   game.radioChannels = &radioChannels;
@@ -304,7 +309,9 @@ int main(int argc, char** argv) {
   // The server's own client applies the explosions the server's requests
   // let through to the running Landscape.
   static LandscapeClientGame landscapeGame(NoClientGame());
-  InstallClientGame(&landscapeGame);
+  // Weather messages from the server go to the running Landscape's weather.
+  static WeatherClientGame weatherGame(landscapeGame, &ServerLandscapeWeather);
+  InstallClientGame(&weatherGame);
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();

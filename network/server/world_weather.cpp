@@ -1,16 +1,12 @@
 #include "network/server/world_weather.h"
 
-#include "app/app_links.h"
 #include "network/server/game_services.h"
 
 namespace {
 
 class StandInWeather final : public IWorldWeather {
  public:
-  bool CurrentState(WeatherInitMessage&) override {
-    ReportMissingStep("Initialise the weather of a player entering the game");
-    return false;
-  }
+  bool CurrentState(WeatherInitMessage&) override { return false; }
 };
 
 }  // namespace

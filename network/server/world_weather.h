@@ -1,7 +1,7 @@
 #pragma once
 // The world's weather as a player entering the game needs it: the current
-// state its client initialises its own weather from. Until the weather
-// exists the stand-in has none, and the player is sent nothing.
+// state its client initialises its own weather from. The stand-in, for a
+// server without a world, has none, and the player is sent nothing.
 
 class WeatherInitMessage;
 

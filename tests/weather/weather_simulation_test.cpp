@@ -8,29 +8,11 @@
 #include "landscape/landscape_world.h"
 #include "weather/gradient_noise.h"
 #include "weather/simulated_weather.h"
+#include "tests/weather/scripted_authority.h"
 #include "weather/weather_authority.h"
 
 namespace weather_test {
 namespace {
-
-// A side of the test's choosing, drawing from a seeded generator and
-// recording what it publishes.
-class ScriptedAuthority final : public WeatherAuthority {
- public:
-  bool IsServer() const override { return server; }
-  float RandomFloat() override {
-    ++draws;
-    return random.RandomFloat();
-  }
-  void PublishUpdateNow(int32_t types) override { updatesNow.push_back(types); }
-  void PublishForecast() override { ++forecasts; }
-
-  bool server = true;
-  RandomGenerator random{12345u, 0u};
-  int draws = 0;
-  std::vector<int32_t> updatesNow;
-  int forecasts = 0;
-};
 
 // A World that records the scene fog it is given.
 class FogWorld final : public LandscapeWorld {

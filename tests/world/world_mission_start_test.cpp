@@ -65,7 +65,7 @@ class RecordingServices final : public WorldSetupServices {
  public:
   explicit RecordingServices(WorldLog& log) : log_(log) {}
   void CutEyeAccommodation() override { log_.push_back("CutEye"); }
-  void InitWeatherFromIntel(const ArcadeIntel&) override { log_.push_back("IntelWeather"); }
+  void InitWeatherFromIntel(Landscape&, const ArcadeIntel&) override { log_.push_back("IntelWeather"); }
   void NotifyLoadFinished() override { log_.push_back("LoadFinished"); }
   void ClearCameraShakes() override { log_.push_back("CameraShakes"); }
 

@@ -142,6 +142,7 @@ int32_t HeadlessClient::Attach(std::unique_ptr<ClientSession> given) {
     return client_->ConnectionResult();
   }
   client_->SetObserver(this);
+  if (options_.game != nullptr) client_->SetGame(options_.game);
   client_->QueueWait().SetGame(this);
   if (options_.dataFolder.empty() && ownDataFolder_.empty()) ownDataFolder_ = MakeOwnDataFolder();
   client_->SetClientDataFolder(DataFolder());

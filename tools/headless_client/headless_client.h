@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "network/manager/client_game.h"
 #include "network/manager/client_queue_wait.h"
 #include "network/manager/client_requests.h"
 #include "network/manager/client_session.h"
@@ -47,6 +48,9 @@ struct HeadlessClientOptions {
   std::string dataFolder;
   // Once set, a Connect still waiting for the server gives up (result 3).
   const std::atomic<bool>* connectCancel = nullptr;
+  // The game the client hands the server's messages to (a weather of its
+  // own, say); null: the process's installed one.
+  IClientGame* game = nullptr;
 };
 
 enum class LauncherStep : int32_t {

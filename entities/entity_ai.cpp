@@ -71,10 +71,16 @@ LSError UserActionDescription::Serialize(ParamArchive& archive) {
 
 // --- EntityAI ------------------------------------------------------------------------------------
 
-EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record) : Entity(shape, type, record) {
+EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record)
+    : Entity(shape, type, record), aiType_(type) {
   // A plain entity destroys as nothing; an AI entity as its type says, so
   // that hits and explosions reach the types that take damage.
   if (type != nullptr) SetDestructType(type->GetDestructType());
+}
+
+void EntityAI::SetCurrentInventoryLocation(const InventoryLocation& location) {
+  previousLocation_ = currentLocation_;
+  currentLocation_ = location;
 }
 
 EconomyLink& EntityAI::EnsureEconomyLink() {

@@ -13,6 +13,7 @@
 #include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
+#include "entities/inventory_location.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "src/physics/ragdoll_pose_source.h"
@@ -52,6 +53,18 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   }
   size_t MemorySize() const override { return sizeof(EntityAI); }
   bool IsEntityAI() const override { return true; }
+  // The type the entity was made of; null only for an entity made without.
+  EntityAIType* GetAIType() const { return aiType_; }
+
+  // --- where the entity itself is ---
+  const InventoryLocation& CurrentLocation() const { return currentLocation_; }
+  const InventoryLocation& PreviousLocation() const { return previousLocation_; }
+  const InventoryLocation& NetworkLocation() const { return networkLocation_; }
+  // The current location becomes the previous one.
+  virtual void SetCurrentInventoryLocation(const InventoryLocation& location);
+  // The item entered or left a cargo of the parent (null: no parent given).
+  virtual void OnEnteredCargo(EntityAI* parent) {}
+  virtual void OnLeftCargo(EntityAI* parent) {}
 
   void SetVarName(const RString& name) override { varNameAI_ = name; }
   const RString& VarNameAI() const { return varNameAI_; }
@@ -170,6 +183,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;
 
+  EntityAIType* aiType_ = nullptr;
+  InventoryLocation previousLocation_;
+  InventoryLocation currentLocation_;
+  InventoryLocation networkLocation_;
   std::array<EventHandlerList, kEntityEventCount> handlers_;
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;

@@ -9,11 +9,23 @@
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
 #include "core/diagnostics.h"
+#include "entities/entity_ai_type.h"
+#include "platform/clock.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_world.h"
 #include "exprscript/game_state.h"
 #include "exprscript/source_doc.h"
 #include "src/base_world/entity_flags.h"
+
+namespace entity_ai {
+
+// Windows file time: 100 ns steps since 1601.
+int64_t FileTimeNow() {
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  return (static_cast<int64_t>(platform::CalendarTimeNow()) + kSecondsFrom1601To1970) * 10000000;
+}
+
+}  // namespace entity_ai
 
 namespace {
 
@@ -73,9 +85,178 @@ LSError UserActionDescription::Serialize(ParamArchive& archive) {
 
 EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record)
     : Entity(shape, type, record), aiType_(type) {
-  // A plain entity destroys as nothing; an AI entity as its type says, so
-  // that hits and explosions reach the types that take damage.
-  if (type != nullptr) SetDestructType(type->GetDestructType());
+  const Time now = Now();
+  moveStartTime_ = now;
+  lastDamageTime_ = now.SubSeconds(120.0f);
+  creationTime_ = entity_ai::FileTimeNow();
+  if (type != nullptr) {
+    // A plain entity destroys as nothing; an AI entity as its type says, so
+    // that hits and explosions reach the types that take damage.
+    SetDestructType(type->GetDestructType());
+    // km/h, doubled, in m/s.
+    limitSpeed_ = type->Values().maxSpeed / 3.6f * 2.0f;
+    limitSpeedForced_ = limitSpeed_;
+    side_ = type->Values().side;
+  }
+  CopyObjectTexturesFromType();
+  CreateCargo();
+  if (type != nullptr) attachments_.reserve(static_cast<size_t>(std::max(type->GetInventorySlotCount(), 0)));
+  LoadTooltipResources();
+}
+
+EntityAI::~EntityAI() {
+  RunDestructionCallbacks();
+  // What the entity holds goes before the records that say where it is.
+  attachments_.clear();
+  attachmentLocks_.clear();
+  economyLink_.reset();
+  ReleaseCargo();
+  if (frameListenerRegistered_) {
+    CurrentEntityWorld().RemoveFrameListener(*this);
+    frameListenerRegistered_ = false;
+  }
+  emptySlotEntities_.clear();
+  cargo_.reset();
+}
+
+void EntityAI::CopyObjectTexturesFromType() {
+  if (aiType_ == nullptr) return;
+  const EntityAITypeHiddenSelections& hidden = aiType_->HiddenSelections();
+  setObjectTextures_ = hidden.textures;
+  if (hidden.materials.Size() == hidden.selections.Size()) {
+    setObjectMaterials_ = hidden.materials;
+  } else {
+    setObjectMaterials_.Clear();
+    setObjectMaterials_.Resize(hidden.selections.Size());
+  }
+}
+
+void EntityAI::LoadTooltipResources() {
+  if (aiType_ == nullptr || !aiType_->GetConfigClass()) return;
+  const ParamEntryPtr& cls = aiType_->GetConfigClass();
+  const ParamEntryPtr names = cls->FindEntry("tooltipResources");
+  const ParamEntryPtr resources = cls->FindEntry("Resources");
+  if (!names || !names->IsArray() || !resources || !resources->IsClass()) return;
+  for (int i = 0; i < names->GetSize(); ++i) {
+    const RString name = names->GetItem(i).GetValue();
+    const ParamEntryPtr value = name.IsEmpty() ? ParamEntryPtr() : resources->FindEntry(name.CStr());
+    if (!value) continue;
+    if (value->IsTextValue()) {
+      variables_.VarSet(name.CStr(), GameValue(value->GetValueString()), false);
+    } else if (value->IsFloatValue() || value->IsIntValue()) {
+      variables_.VarSet(name.CStr(), GameValue(value->GetFloat()), false);
+    }
+  }
+}
+
+void EntityAI::AddDestructionCallback(void* context, DestructionCallback callback) {
+  if (callback != nullptr) destructionCallbacks_.push_back({context, callback});
+}
+
+void EntityAI::RemoveDestructionCallback(void* context, DestructionCallback callback) {
+  for (size_t i = destructionCallbacks_.size(); i-- > 0;) {
+    if (destructionCallbacks_[i].context != context || destructionCallbacks_[i].callback != callback) continue;
+    destructionCallbacks_.erase(destructionCallbacks_.begin() + static_cast<std::ptrdiff_t>(i));
+    // The run counts down: an entry removed below it moves it down one.
+    if (static_cast<int32_t>(i) < destructionCallbackIndex_) --destructionCallbackIndex_;
+    return;
+  }
+}
+
+void EntityAI::RunDestructionCallbacks() {
+  for (destructionCallbackIndex_ = static_cast<int32_t>(destructionCallbacks_.size()) - 1;
+       destructionCallbackIndex_ >= 0; --destructionCallbackIndex_) {
+    if (destructionCallbackIndex_ >= static_cast<int32_t>(destructionCallbacks_.size())) continue;
+    const DestructionCallbackEntry entry = destructionCallbacks_[static_cast<size_t>(destructionCallbackIndex_)];
+    entry.callback(entry.context, *this);
+  }
+  destructionCallbacks_.clear();
+}
+
+void EntityAI::RegisterFrameListener() {
+  if (frameListenerRegistered_) return;
+  CurrentEntityWorld().AddFrameListener(*this);
+  frameListenerRegistered_ = true;
+}
+
+// --- life and damage -----------------------------------------------------------------------------
+
+void EntityAI::SetDamage(float value, bool local) {
+  Entity::SetDamage(value, local);
+  isDead_ = isDead_ || GetDamage() >= 1.0f;
+  if (IsDead()) WhenDestroyed();
+}
+
+Time EntityAI::WhenDestroyed() {
+  if (IsDead()) whenDestroyed_ = std::min(whenDestroyed_, Now());
+  return whenDestroyed_;
+}
+
+void EntityAI::ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo,
+                                 const HitContext& hit) {
+  if (shooter != nullptr && !IsDead()) {
+    const Time now = Now();
+    // A hit of its own keeps who hit it last for a while.
+    const bool own = shooter == this;
+    if (!own || now > lastDamageTime_.AddSecondsRounded(kOwnDamageSourceDelay)) {
+      lastDamageSource_ = ObjectLink(shooter);
+      lastDamageTime_ = now;
+      lastDamageSourceName_ = shooter->GetDebugName();
+    }
+  }
+  Entity::ApplyDamageResult(result, shooter, ammo, hit);
+}
+
+float EntityAI::NeedRepair() const { return isDead_ ? 1.0f : std::min(GetDamage(), 1.0f); }
+
+int32_t EntityAI::EffectiveSide() const { return IsDead() ? 3 : side_; }
+
+void EntityAI::WakeUp() {
+  isStopped_ = false;
+  moveStartTime_ = Now();
+}
+
+float EntityAI::SoundNoiseAt(float distance) const {
+  float loudest = 0.0f;
+  for (const NoiseTemplate* const noise : soundNoiseSources_) {
+    if (distance >= noise->range || noise->range <= 0.0f) continue;
+    loudest = std::max(loudest, (1.0f - distance / noise->range) * noise->strength);
+  }
+  return loudest;
+}
+
+void EntityAI::AddSoundNoise(const NoiseTemplate* noise) {
+  if (noise == nullptr) return;
+  if (std::find(soundNoiseSources_.begin(), soundNoiseSources_.end(), noise) != soundNoiseSources_.end()) return;
+  soundNoiseSources_.push_back(noise);
+}
+
+RString EntityAI::DescriptiveName() const {
+  std::string name = GetDebugName();
+  name += ' ';
+  name += GetCategoryName();
+  if (!IsLocal()) {
+    name += ' ';
+    name += NetworkObject::GetDebugName();
+  }
+  if (name.size() > kMaxDescriptiveName) name.resize(kMaxDescriptiveName);
+  return RString(name.c_str());
+}
+
+// --- locations -----------------------------------------------------------------------------------
+
+void EntityAI::ClearInventoryLocation() {
+  networkLocation_ = InventoryLocation{};
+  MarkNetworkDirty(0);
+}
+
+void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orientation) {
+  InventoryLocation ground;
+  Matrix4 transform = kIdentityMatrix4;
+  transform.position = position;
+  ground.SetGround(this, transform);
+  ground.dir = orientation;
+  SetCurrentInventoryLocation(ground);
 }
 
 void EntityAI::SetCurrentInventoryLocation(const InventoryLocation& location) {
@@ -147,7 +328,11 @@ void EntityAI::OnUserAnimDone(const RString&, float) {
 }
 
 void EntityAI::Reset() {
+  previousLocation_ = InventoryLocation{};
+  currentLocation_ = InventoryLocation{};
+  networkLocation_ = InventoryLocation{};
   for (EventHandlerList& list : handlers_) list.Clear();
+  variables_.Clear();
 }
 
 LSError EntityAI::Serialize(ParamArchive& archive) {

@@ -1,21 +1,29 @@
 #pragma once
 // The entity base of everything with inventory, brains or script state:
-// EntityAI with its script event handlers and user actions, EntityAIFull,
-// and ScriptedEntity, the entity the newer script language creates and
-// drives. The inventory, the brains and the AI itself come with the layers
-// above; until then these keep Entity's formats and do nothing more.
+// EntityAI with its inventory (attachments by slot, a main cargo, proxy
+// cargos, the lock word and slot locks), the records of where it is, its
+// script event handlers, variables and user actions, its damage record;
+// EntityAIFull; and ScriptedEntity, the entity the newer script language
+// creates and drives. The brains and the AI itself come with the layers
+// above.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/time.h"
+#include "entities/cargo.h"
 #include "entities/character_record.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
+#include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
+#include "exprscript/game_var_space.h"
+#include "objects/object_link.h"
 #include "src/physics/ragdoll_pose_source.h"
 
 class EntityAIType;
@@ -42,9 +50,35 @@ struct UserActionDescription {
   void CompileCondition();
 };
 
-class EntityAI : public Entity, public zrn::RagdollPoseSource {
+// An attached item and the slot it takes.
+struct EntityAttachment {
+  int32_t slot = -1;
+  Ref<EntityAI> item;
+};
+
+// A source of noise the agent AI hears or sees: heard at distance d with
+// (1 - d / range) x strength while d < range.
+struct NoiseTemplate {
+  float strength = 0.0f;
+  float range = 0.0f;
+};
+
+class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFrameListener {
  public:
+  // Never destroyed yet; the earliest time there is.
+  static constexpr Time kNever{0x7FFFFFFF};
+  static constexpr Time kEarliest{-0x7FFFFFFF};
+  // A descriptive name is cut to this many characters.
+  static constexpr size_t kMaxDescriptiveName = 4095;
+  // A self-inflicted hit replaces another source only this long after it.
+  static constexpr float kOwnDamageSourceDelay = 60.0f;
+
+  using DestructionCallback = void (*)(void* context, EntityAI& entity);
+
   EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record);
+  ~EntityAI() override;
+  EntityAI(const EntityAI&) = delete;
+  EntityAI& operator=(const EntityAI&) = delete;
   // Wakes the physics body and gives it the velocity direction x speed;
   // nothing without a body.
   void SetPhysicsVelocity(const Vector3& direction, float speed);
@@ -62,6 +96,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   const InventoryLocation& NetworkLocation() const { return networkLocation_; }
   // The current location becomes the previous one.
   virtual void SetCurrentInventoryLocation(const InventoryLocation& location);
+  // The location queued for the network becomes empty; marked dirty.
+  void ClearInventoryLocation();
+  // Lies on the ground at the place.
+  void SetGroundLocation(const Vector3& position, const Quaternion& orientation);
   // The item entered or left a cargo of the parent (null: no parent given).
   virtual void OnEnteredCargo(EntityAI* parent) {}
   virtual void OnLeftCargo(EntityAI* parent) {}
@@ -119,11 +157,116 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   bool FinishLoadWithoutArchive() override { return false; }
 
   // --- the economy's record ---
-  // Null until the economy links the entity.
+  // Null until the economy links the entity (the store's EnsureLink).
   EconomyLink* EconomyLinkIfAny() const { return economyLink_.get(); }
+  EconomyLink* GetEconomyRecord() const { return economyLink_.get(); }
   EconomyLink& EnsureEconomyLink();
+  void ReleaseEconomyRecord() { economyLink_.reset(); }
 
-  // What the layers above fill; nothing here.
+  // --- inventory ---
+  // Null when the type has no cargo.
+  Cargo* GetCargo() const { return cargo_.get(); }
+  int32_t ProxyCargoCount() const { return static_cast<int32_t>(proxyCargos_.size()); }
+  // Null outside [0, ProxyCargoCount).
+  Cargo* GetProxyCargo(int32_t index) const;
+  // The main cargo when the type has one (an earlier one is destroyed),
+  // then one per cargo proxy of the type, in the type's order.
+  void CreateCargo();
+  // Empties the main cargo and releases the proxy cargos.
+  void ReleaseCargo();
+  // In slot priority order.
+  const std::vector<EntityAttachment>& Attachments() const { return attachments_; }
+  int32_t AttachmentsCount() const { return static_cast<int32_t>(attachments_.size()); }
+  // Null outside the list.
+  EntityAI* GetAttachmentFromIndex(int32_t index) const;
+  // The attachment in the slot; null for a negative slot or none.
+  EntityAI* FindAttachment(int32_t slot) const;
+  // The index of an attached item; -1 when it is not attached.
+  int32_t FindAttachmentIndex(const EntityAI* item) const;
+  // The attachment in the slot, else the slot's placeholder.
+  EntityAI* FindAttachmentOrPlaceholder(int32_t slot) const;
+  // Removes entries [index, index + count); outside the list one report
+  // line and nothing removed.
+  void DeleteAttachments(int32_t index, int32_t count);
+  // A stored cargo item back at its cell (anywhere for a -1); where that
+  // no longer fits at the first free place, else on the ground beside the
+  // entity with one report line: never lost. False only when it lies on
+  // the ground.
+  bool RestoreInCargo(EntityAI& item, int32_t row, int32_t column);
+  const std::vector<EntityAttachment>& EmptySlotEntities() const { return emptySlotEntities_; }
+  const std::vector<int32_t>& AttachmentLocks() const { return attachmentLocks_; }
+  // The word the inventory tests read: 0 unlocked.
+  uint32_t InventoryLockWord() const { return *lockWord_; }
+  // Another entity's word answers for this one (null: its own again).
+  void ShareInventoryLockWord(uint32_t* word) { lockWord_ = word != nullptr ? word : &inventoryLock_; }
+
+  // --- life and damage ---
+  bool IsDead() const { return isDead_ || GetDamage() >= 1.0f; }
+  void SetDead(bool dead) { isDead_ = dead; }
+  // Refreshes isDead and lowers whenDestroyed to now once dead.
+  void SetDamage(float value, bool local) override;
+  void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo,
+                         const HitContext& hit) override;
+  // When the entity was first seen dead; kNever before.
+  Time WhenDestroyed();
+  Object* LastDamageSource() const { return lastDamageSource_.Get(); }
+  Time LastDamageTime() const { return lastDamageTime_; }
+  const RString& LastDamageSourceName() const { return lastDamageSourceName_; }
+  bool CanAct() const { return !isDead_ && !upsideDown_; }
+  // 1 when dead, else the damage up to 1.
+  float NeedRepair() const;
+  // 3 when dead, else the side.
+  int32_t EffectiveSide() const;
+
+  // --- moving and lights ---
+  void WakeUp();
+  void Stop() { isStopped_ = true; }
+  bool IsMoving() const { return !isStopped_; }
+  Time MoveStartTime() const { return moveStartTime_; }
+  bool IsUpsideDown() const { return upsideDown_; }
+  void SetUpsideDown(bool upsideDown) { upsideDown_ = upsideDown; }
+  bool IsPilotLight() const { return pilotLight_; }
+  void SetPilotLight(bool on) { pilotLight_ = on; }
+  void SwitchLight(bool on) { SetPilotLight(on); }
+  bool IsCollisionLight() const { return collisionLight_; }
+  void SetCollisionLight(bool on) { collisionLight_ = on; }
+  float LimitSpeed() const { return limitSpeed_; }
+  float LimitSpeedForced() const { return limitSpeedForced_; }
+  void SetLimitSpeedForced(float metresPerSecond) { limitSpeedForced_ = metresPerSecond; }
+  // Seconds before an idle entity stops.
+  float GetRestDelay() const { return 5.0f; }
+  // The loudest of the sound templates heard at that distance.
+  float SoundNoiseAt(float distance) const;
+  // Each template at most once.
+  void AddSoundNoise(const NoiseTemplate* noise);
+  uint32_t SpecialAIBehaviour() const { return specialAIBehaviour_; }
+
+  // --- script state ---
+  GameVarSpace& Variables() { return variables_; }
+  const GameVarSpace& Variables() const { return variables_; }
+  const AutoArray<RString>& ObjectTextures() const { return setObjectTextures_; }
+  const AutoArray<RString>& ObjectMaterials() const { return setObjectMaterials_; }
+  int32_t TargetCategory() const { return targetCategory_; }
+  int64_t CreationTime() const { return creationTime_; }
+  int32_t LastUpdateTime() const { return lastUpdateTime_; }
+  void ClearStateFlag() { stateFlag_ = false; }
+  // The object's name, its shape category and, for a remote entity, its
+  // network description; at most kMaxDescriptiveName characters.
+  RString DescriptiveName() const;
+  void GetSoundParameters(float& volume, float& frequency) const {
+    volume = 1.0f;
+    frequency = 0.0f;
+  }
+
+  // --- destruction ---
+  void AddDestructionCallback(void* context, DestructionCallback callback);
+  // Safe from inside a callback that runs.
+  void RemoveDestructionCallback(void* context, DestructionCallback callback);
+  // Registers with the World's frame listeners once.
+  void RegisterFrameListener();
+
+  // Clears the three location records, the event handlers and the
+  // variables, then resets the Entity part.
   virtual void Reset();
   virtual void Blind(float amount) {}
   // The "Hit" handlers with [entity, shooter, damage] (entity_ai_events.cpp).
@@ -179,14 +322,77 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource {
   virtual void DrawViewOverlay() {}
   virtual bool HasChatDisplayOpen() const { return false; }
 
+ protected:
+  // The World's per-frame call once registered; nothing at this level.
+  virtual void OnWorldFrame() {}
+  std::vector<EntityAttachment>& MutableAttachments() { return attachments_; }
+  std::vector<int32_t>& MutableAttachmentLocks() { return attachmentLocks_; }
+  uint32_t& OwnInventoryLockWord() { return inventoryLock_; }
+
  private:
+  struct DestructionCallbackEntry {
+    void* context = nullptr;
+    DestructionCallback callback = nullptr;
+  };
+
+  void OnFrame() override { OnWorldFrame(); }
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;
+  void CopyObjectTexturesFromType();
+  void LoadTooltipResources();
+  void RunDestructionCallbacks();
+  Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
   EntityAIType* aiType_ = nullptr;
-  InventoryLocation previousLocation_;
+  std::vector<DestructionCallbackEntry> destructionCallbacks_;
+  int32_t destructionCallbackIndex_ = -1;
+  std::vector<const NoiseTemplate*> soundNoiseSources_;
+  std::vector<const NoiseTemplate*> visualNoiseSources_;
+  uint32_t specialAIBehaviour_ = 0;
+  Vector3 stratGoToPos_{0.0f, 0.0f, 0.0f};
+  bool isDead_ = false;
+  bool isStopped_ = false;
+  bool showFlag_ = true;
+  bool upsideDown_ = false;
+  bool userStopped_ = false;
+  bool pilotLight_ = false;
+  bool collisionLight_ = false;
+  Time moveStartTime_;
+  // Fields 16 to 18: kept for subclasses.
+  AutoArray<Ref<RefCount>> reservedList_;
+  float reservedValue_ = 100000.0f;
+  Time reservedTime_ = kEarliest;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
+  float limitSpeed_ = 0.0f;
+  float limitSpeedForced_ = 0.0f;
+  ObjectLink lastDamageSource_;
+  Time lastDamageTime_;
+  RString displayName_ = "Unknown";
+  RString lastDamageSourceName_ = "Unknown";
+  int32_t targetCategory_ = -1;
+  Time whenDestroyed_ = kNever;
+  AutoArray<RString> setObjectTextures_;
+  AutoArray<RString> setObjectMaterials_;
+  bool frameListenerRegistered_ = false;
+  GameVarSpace variables_{nullptr, true};
+  Vector3 gridReference_{0.0f, 0.0f, 0.0f};
+  std::unique_ptr<Cargo> cargo_;
+  std::vector<std::unique_ptr<Cargo>> proxyCargos_;
+  uint32_t inventoryLock_ = 0;
+  uint32_t* lockWord_ = &inventoryLock_;
   InventoryLocation currentLocation_;
+  InventoryLocation previousLocation_;
   InventoryLocation networkLocation_;
+  std::vector<EntityAttachment> attachments_;
+  std::vector<EntityAttachment> emptySlotEntities_;
+  std::vector<int32_t> attachmentLocks_;
+  // Field 53: flags kept for the item layer.
+  std::array<uint8_t, 2> itemFlags_{0, 1};
+  int32_t lastUpdateTime_ = 0;
+  bool stateFlag_ = false;
+  int64_t creationTime_ = 0;
+  int32_t side_ = 0;
   std::array<EventHandlerList, kEntityEventCount> handlers_;
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;

@@ -156,6 +156,10 @@ void EntityAIType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   LoadInventory(entry);
   LoadSensors(entry);
   LoadSoundsAndRest(entry);
+  hiddenSelections_ = EntityAITypeHiddenSelections{};
+  TryReadTexts(entry, "hiddenSelections", hiddenSelections_.selections);
+  TryReadTexts(entry, "hiddenSelectionsTextures", hiddenSelections_.textures);
+  TryReadTexts(entry, "hiddenSelectionsMaterials", hiddenSelections_.materials);
 }
 
 void EntityAIType::LoadDestructType(const ParamEntryPtr& entry) {

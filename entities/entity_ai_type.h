@@ -191,6 +191,14 @@ struct EntityAITypeInventory {
   int32_t clothingType = -1;
 };
 
+// The model's selections scripts may retexture, with the type's own
+// texture and material names for them.
+struct EntityAITypeHiddenSelections {
+  AutoArray<RString> selections;
+  AutoArray<RString> textures;
+  AutoArray<RString> materials;
+};
+
 // A proxy cargo of the model's view geometry: the proxy's display name and
 // its index among the level's proxies.
 struct ProxyCargoPlace {
@@ -247,6 +255,7 @@ class EntityAIType : public EntityType {
   const EntityAITypeSensors& Sensors() const { return sensors_; }
   const EntityAITypeInventory& Inventory() const { return inventory_; }
   const CargoConfig& Cargo() const { return cargo_; }
+  const EntityAITypeHiddenSelections& HiddenSelections() const { return hiddenSelections_; }
   const ViewPars& ViewPilot() const { return viewPilot_; }
   int32_t TeamIndex() const { return teamIndex_; }
   const std::unordered_map<uint32_t, float>& ContinuousVisualNoises() const { return visualNoises_; }
@@ -280,6 +289,7 @@ class EntityAIType : public EntityType {
   EntityAITypeSensors sensors_;
   EntityAITypeInventory inventory_;
   CargoConfig cargo_;
+  EntityAITypeHiddenSelections hiddenSelections_;
   ViewPars viewPilot_;
   AutoArray<RString> storeVariables_;
   std::vector<SynchronizedVariableDesc> synchronizedVariables_;

@@ -10,7 +10,6 @@
 #include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
-#include "entities/entity_inventory_location.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
@@ -84,7 +83,7 @@ Ref<Entity> NetworkMessageCreateVehicle::CreateEntityWith(NetworkMessageContext&
   if (idVehicle >= 0 && !entity->IsEntityAI()) LstF("NonAI vehicle where AI expected - %s", entity->GetDebugName());
   // An AI entity in the world lies on the ground where it was sent.
   if (auto* const ai = dynamic_cast<EntityAI*>(entity.Get()); ai != nullptr && list != 5) {
-    CurrentEntityInventoryLocations().SetGroundLocation(*ai, position, QuaternionFromMatrix(orientation));
+    ai->SetGroundLocation(position, QuaternionFromMatrix(orientation));
   }
   // A remote name binds only a fresh identifier: never an existing variable.
   if (!varName.IsEmpty() && IsIdentifier(varName) && CurrentEntityWorld().BindEntityVariable(varName, *entity)) {

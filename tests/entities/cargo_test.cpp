@@ -17,7 +17,7 @@
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
-namespace {
+namespace cargo_test {
 
 // Items named by their size: "W2H1" is two columns wide and one row high.
 constexpr const char* kItemConfig = R"(class CfgVehicles {
@@ -331,4 +331,4 @@ TEST_F(CargoTest, SaveWritesTheCountThenEachItemsCellAndRecordInEntryOrder) {
   EXPECT_EQ(writer.owners, (std::vector<EntityAI*>{owner_.Get(), owner_.Get()}));
 }
 
-}  // namespace
+}  // namespace cargo_test

@@ -7,7 +7,6 @@
 
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
-#include "entities/entity_inventory_location.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_messages.h"
 #include "network/formats/network_simple_object.h"
@@ -112,23 +111,7 @@ TEST_F(NetworkCreationTest, ABadNameOrAnAIIndexIsNotTaken) {
   EXPECT_TRUE(world_.bound.empty());
 }
 
-// The ground locations given, by entity.
-class RecordingLocations final : public EntityInventoryLocations {
- public:
-  struct Ground {
-    EntityAI* entity;
-    Vector3 position;
-    Quaternion orientation;
-  };
-  void SetGroundLocation(EntityAI& entity, const Vector3& position, const Quaternion& orientation) override {
-    grounds.push_back({&entity, position, orientation});
-  }
-  std::vector<Ground> grounds;
-};
-
 TEST_F(NetworkCreationTest, AnAIEntityInTheWorldLiesOnTheGroundWhereItWasSent) {
-  RecordingLocations locations;
-  InstallEntityInventoryLocations(&locations);
   const Ref<EntityAIType> aiType(new EntityAIType(ParamEntryPtr()));
   const auto createAI = [&](NetworkMessageCreateVehicle& message) {
     NetworkMessageContext context(&message, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
@@ -146,20 +129,24 @@ TEST_F(NetworkCreationTest, AnAIEntityInTheWorldLiesOnTheGroundWhereItWasSent) {
   const Ref<Entity> held = createAI(carried);
   NetworkMessageCreateVehicle plain;
   const Ref<Entity> box = Create(plain);
-  InstallEntityInventoryLocations(nullptr);
 
   ASSERT_NE(item, nullptr);
   ASSERT_NE(held, nullptr);
   ASSERT_NE(box, nullptr);
-  ASSERT_EQ(locations.grounds.size(), 1u);
-  EXPECT_EQ(locations.grounds[0].entity, item.Get());
-  EXPECT_EQ(locations.grounds[0].position, Vector3(4, 1, 9));
+  const InventoryLocation& ground = static_cast<EntityAI&>(*item).CurrentLocation();
+  EXPECT_EQ(ground.type, InventoryPlace::kGround);
+  EXPECT_EQ(ground.item.Get(), item.Get());
+  EXPECT_EQ(ground.parent.Get(), nullptr);
+  EXPECT_EQ(ground.slot, -1);
+  EXPECT_EQ(ground.row, -1);
+  EXPECT_EQ(ground.pos, Vector3(4, 1, 9));
   // A quarter turn about the vertical axis.
-  const Quaternion turn = locations.grounds[0].orientation;
+  const Quaternion turn = ground.dir;
   EXPECT_NEAR(std::fabs(turn.y), std::sqrt(0.5f), 1e-5f);
   EXPECT_NEAR(std::fabs(turn.w), std::sqrt(0.5f), 1e-5f);
   EXPECT_NEAR(turn.x, 0.0f, 1e-6f);
   EXPECT_NEAR(turn.z, 0.0f, 1e-6f);
+  EXPECT_EQ(static_cast<EntityAI&>(*held).CurrentLocation().type, InventoryPlace::kUnknown);
 }
 
 TEST_F(NetworkCreationTest, ANonFiniteTransformCreatesNothing) {

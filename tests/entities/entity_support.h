@@ -74,7 +74,7 @@ class RecordingEntityWorld final : public EntityWorld {
   CameraSwitch GetCameraSwitch() const override { return cameraSwitch; }
   const Entity* GetRealPlayer() const override { return realPlayer; }
   void RecordPlayerPerson(int32_t player, Entity& person) override { playerPersons.emplace_back(player, &person); }
-  Time GetGameTime() const override { return Time(10000); }
+  Time GetGameTime() const override { return gameTime; }
   GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
   Object* NewVehicle(const char* className) override {
@@ -100,6 +100,8 @@ class RecordingEntityWorld final : public EntityWorld {
   }
 
   float landscapeSize = 0.0f;
+  // The game time the entities read; a test moves it on.
+  Time gameTime{10000};
   CameraSwitch cameraSwitch;
   // What NewVehicle hands out next (once), and the names it was asked.
   Object* nextVehicle = nullptr;

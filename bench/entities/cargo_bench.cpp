@@ -17,7 +17,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 
-namespace {
+namespace cargo_bench {
 
 constexpr int32_t kSide = 100;
 constexpr int32_t kItems = kSide * kSide;
@@ -111,4 +111,4 @@ void BM_CargoHasEntity(benchmark::State& state) {
 }
 BENCHMARK(BM_CargoHasEntity)->Arg(100)->Arg(kItems);
 
-}  // namespace
+}  // namespace cargo_bench

@@ -333,6 +333,8 @@ bool EntityType::PreloadLevel(int32_t priority, LODShape& model, int32_t level) 
   return ready;
 }
 
+VehicleTypeBank& EntityType::OwnerBank() const { return cacheOwner_ != nullptr ? *cacheOwner_ : GVehicleTypeBank(); }
+
 EntityType* EntityType::FindProxyType(const char* proxyModel) {
   VehicleTypeBank& bank = cacheOwner_ != nullptr ? *cacheOwner_ : GVehicleTypeBank();
   return bank.New(ProxyTypeName(proxyModel).CStr(), "");

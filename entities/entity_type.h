@@ -242,6 +242,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // The bank whose cache the type goes to when unused (the program's bank
   // when none was set).
   void SetCacheOwner(VehicleTypeBank* bank) { cacheOwner_ = bank; }
+  // That bank, where the types a type names come from.
+  VehicleTypeBank& OwnerBank() const;
 
   // The fields.
   int32_t ShapeUses() const { return shapeUses_; }

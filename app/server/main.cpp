@@ -71,6 +71,8 @@
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/vehicle_world.h"
 #include "missions/global_alive_implementation.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
@@ -185,6 +187,43 @@ class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
  public:
   int32_t SlotId(std::string_view lowerCaseName) const override {
     return GameInventorySlots().SlotId(std::string(lowerCaseName).c_str());
+  }
+};
+
+// Scripts tell a crewed vehicle by its class; the rest of the vehicle
+// natives come with the concrete vehicles.
+class TransportKindOperations final : public game::VehicleOperations {
+ public:
+  bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
+};
+
+// What the crewed vehicles ask of the World: its camera and player, its
+// lists and its entity categories.
+class WorldVehicleServices final : public VehicleWorld {
+ public:
+  Entity* CameraUnit() const override { return GetWorld() != nullptr ? GetWorld()->GetCameraOn() : nullptr; }
+  void SwitchCamera(Entity& entity, int32_t cameraType) override {
+    if (World* const world = GetWorld()) world->SwitchCameraTo(&entity, static_cast<WorldCameraType>(cameraType), false);
+  }
+  int32_t CurrentCameraType() const override {
+    const World* const world = GetWorld();
+    if (world == nullptr) return kCameraExternal;
+    const WorldCameraType type =
+        world->CameraTypeBlend() > 0.5f ? world->CurrentCameraType() : world->PreviousCameraType();
+    return static_cast<int32_t>(type);
+  }
+  Entity* PlayerEntity() const override { return GetWorld() != nullptr ? GetWorld()->GetPlayerOn() : nullptr; }
+  Entity* RealPlayer() const override { return GetWorld() != nullptr ? GetWorld()->GetRealPlayer() : nullptr; }
+  bool PlayerSuspended() const override { return GetWorld() != nullptr && GetWorld()->PlayerSuspended(); }
+  void AddToVehicleLists(Person& person) override {
+    if (World* const world = GetWorld()) world->AddVehicle(person);
+  }
+  void RemoveFromLists(Person& person) override {
+    if (World* const world = GetWorld()) world->MoveOut(person);
+  }
+  int32_t EntityCategoryId(const char* name) override {
+    World* const world = GetWorld();
+    return world != nullptr ? world->EntityCategories().Category(name) : 0;
   }
 };
 
@@ -354,6 +393,13 @@ int main(int argc, char** argv) {
   InstallStaticObjectCreation();
   // Classes of the "inventoryitem" simulation make inventory items.
   RegisterInventoryItemTypes();
+  // The crewed vehicles' type classes; they ask the World through its
+  // services, and scripts tell them by their class.
+  RegisterTransportTypes();
+  static WorldVehicleServices vehicleWorld;
+  InstallVehicleWorld(&vehicleWorld);
+  static TransportKindOperations transportKind;
+  game::InstallVehicleOperations(&transportKind);
   // The attachment slots: read from "CfgSlots", named by the types and the
   // script constants.
   static SlotConfigTables slotTables;

@@ -1,0 +1,196 @@
+#include "vehicles/transport/transport.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+#include "vehicles/vehicle_world.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+// Counts the category names asked for and answers 7 for "vehicle".
+class CategoryWorld : public VehicleWorld {
+ public:
+  int32_t EntityCategoryId(const char* name) override {
+    asked = name;
+    return std::string(name) == "vehicle" ? 7 : 0;
+  }
+  std::string asked;
+};
+
+class TransportTest : public VehicleTest {
+ protected:
+  TransportTest() {
+    EnterModel("data\\truck");
+    UseVehicles(
+        " class Truck : VehicleBase { scope = 2; model = \"data\\truck\"; transportSoldier = 3;"
+        "   hideProxyInCombat = 1; fuelCapacity = 80; destrType = 6;"
+        "   class RenderTargets { class Mirror { renderTarget = \"rendertarget0\";"
+        "       class CameraView1 { pointPosition = \"mirror_pos\"; pointDirection = \"mirror_dir\"; }; };"
+        "     class Blank { renderTarget = \"rendertarget1\"; };"
+        "     class Rear { renderTarget = \"rendertarget2\";"
+        "       class CameraView1 { pointPosition = \"rear_pos\"; pointDirection = \"rear_dir\"; }; }; };"
+        "   class Turrets { class Main : TurretBase { gunnerName = \"main\"; canHideGunner = 1; initTurn = 45;"
+        "       class Turrets { class Top : TurretBase { gunnerName = \"top\"; }; }; };"
+        "     class Rear : TurretBase { gunnerName = \"rear\"; }; }; };"
+        " class Gun : ItemBase {}; class Cannon : ItemBase {};");
+  }
+};
+
+TEST_F(TransportTest, ANewVehicleStandsReadyWithItsSeatsTurretsAndStateFromTheType) {
+  CategoryWorld world;
+  VehicleWorld* const previous = InstallVehicleWorld(&world);
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  InstallVehicleWorld(previous);
+  ASSERT_TRUE(truck);
+  EXPECT_TRUE(truck->engineOff);
+  EXPECT_EQ(truck->GetEngineOnValue(), 0.0f);
+  EXPECT_EQ(truck->lock, 1);
+  EXPECT_EQ(truck->moveMode, MoveMode::Formation);
+  EXPECT_EQ(truck->ejectCrewTime, kNeverTime);
+  EXPECT_EQ(truck->wreckTime, kNeverTime);
+  EXPECT_EQ(truck->pathIndex, -1);
+  EXPECT_TRUE(truck->driverFreelook);
+  EXPECT_FLOAT_EQ(truck->driverHiddenWanted, 1.0f);
+  EXPECT_GE(truck->randomizer, 0.0f);
+  EXPECT_LT(truck->randomizer, 1.0f);
+  EXPECT_EQ(truck->GetDestructType(), DestructType::Engine);
+  EXPECT_EQ(truck->Driver(), nullptr);
+  ASSERT_EQ(truck->CargoSeatCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(truck->CargoSeat(i).man);
+    EXPECT_FALSE(truck->CargoSeat(i).locked);
+  }
+  // One turret per turret type, in order, the nested one inside its parent.
+  ASSERT_EQ(truck->TurretCount(), 2);
+  EXPECT_EQ(truck->GetTurret(0).Type().gunnerName, "main");
+  EXPECT_EQ(truck->GetTurret(1).Type().gunnerName, "rear");
+  ASSERT_EQ(truck->GetTurret(0).NestedCount(), 1);
+  EXPECT_EQ(truck->GetTurret(0).Nested(0).Type().gunnerName, "top");
+  EXPECT_EQ(&truck->GetTurret(0).Vehicle(), truck.Get());
+  EXPECT_FLOAT_EQ(truck->GetTurret(0).crewHiddenWanted, 1.0f);
+  EXPECT_FLOAT_EQ(truck->GetTurret(1).crewHiddenWanted, 0.0f);
+  ASSERT_EQ(truck->SoundControllerValues().Size(), kSoundControllerCount);
+  for (const float value : truck->SoundControllerValues()) EXPECT_EQ(value, 0.0f);
+  // The description without a camera source gets no run-time record.
+  ASSERT_EQ(truck->RenderTargets().Size(), 2);
+  EXPECT_EQ(truck->RenderTargets()[0]->Desc().renderTarget, "rendertarget0");
+  EXPECT_EQ(truck->RenderTargets()[1]->Desc().renderTarget, "rendertarget2");
+  EXPECT_EQ(world.asked, "vehicle");
+  EXPECT_EQ(truck->Radio(), nullptr);
+
+  const TransportVisualState& state = truck->TransportState();
+  EXPECT_FLOAT_EQ(state.fuel, 80.0f);
+  EXPECT_FLOAT_EQ(state.driverHidden, 1.0f);
+  EXPECT_TRUE(state.blendFlag);
+  ASSERT_EQ(state.TurretCount(), 2);
+  EXPECT_NEAR(state.Turret(0).yRot, 45.0f * 0.017453292f, 1e-6f);
+  EXPECT_FLOAT_EQ(state.Turret(0).crewHidden, 1.0f);
+  EXPECT_EQ(state.Turret(0).NestedCount(), 1);
+}
+
+TEST_F(TransportTest, ItsStatesInterpolateFuelHidingTurretsAndTheBlendFlag) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  const Ref<ObjectVisualState> earlierCopy = truck->TransportState().Clone();
+  const Ref<ObjectVisualState> laterCopy = truck->TransportState().Clone();
+  const Ref<ObjectVisualState> outCopy = truck->TransportState().Clone();
+  auto& earlier = static_cast<TransportVisualState&>(*earlierCopy);
+  auto& later = static_cast<TransportVisualState&>(*laterCopy);
+  auto& out = static_cast<TransportVisualState&>(*outCopy);
+  earlier.fuel = 10.0f;
+  later.fuel = 30.0f;
+  earlier.Turret(0).Nested(0).xRot = 0.0f;
+  later.Turret(0).Nested(0).xRot = 1.0f;
+  later.blendFlag = false;
+  earlier.Interpolate(later, 0.25f, out);
+  EXPECT_FLOAT_EQ(out.fuel, 15.0f);
+  EXPECT_FLOAT_EQ(out.Turret(0).Nested(0).xRot, 0.25f);
+  EXPECT_FALSE(out.blendFlag);
+  // A copy is deep: the copied tree does not share the turret states.
+  EXPECT_NE(&earlier.Turret(0), &truck->TransportState().Turret(0));
+  out.CopyFrom(earlier);
+  EXPECT_FLOAT_EQ(out.fuel, 10.0f);
+  EXPECT_TRUE(out.blendFlag);
+}
+
+TEST_F(TransportTest, TheDriverPositionsWeaponsHolderKeepsOrderAndRemovesAsAsked) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  PositionWeapons& items = truck->DriverItems();
+  const Ref<EntityAI> first = MakeItem("Gun");
+  const Ref<EntityAI> second = MakeItem("Gun");
+  const Ref<EntityAI> third = MakeItem("Cannon");
+  for (const Ref<EntityAI>& item : {first, second, third}) EXPECT_TRUE(items.AddWeapon(*truck, *item));
+  EXPECT_EQ(first->HierParent(), truck.Get());
+  // The name matches both guns (case ignored): only the first goes.
+  EXPECT_TRUE(items.RemoveWeaponByName("gun"));
+  ASSERT_EQ(items.Weapons().Size(), 2);
+  EXPECT_EQ(items.Weapons().Get(0), second.Get());
+  EXPECT_TRUE(first->IsMarkedDeleted());
+  EXPECT_EQ(first->HierParent(), nullptr);
+  EXPECT_FALSE(items.RemoveWeaponByName("Rifle"));
+  // Removal from the end: the predicate sees the last item first.
+  std::vector<EntityAI*> seen;
+  items.RemoveWeapons([&](EntityAI& item) {
+    seen.push_back(&item);
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<EntityAI*>{third.Get(), second.Get()}));
+  EXPECT_EQ(items.Weapons().Size(), 0);
+  EXPECT_FALSE(items.RemoveWeapon(*third));
+}
+
+TEST_F(TransportTest, TheCurrentWeaponModeForgetsAWeaponThatIsGone) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  WeaponMode mode;
+  {
+    const Ref<EntityAI> gun = MakeItem();
+    truck->DriverItems().AddWeapon(*truck, *gun);
+    truck->DriverItems().SetCurrentWeaponMode(WeaponMode{gun.Get(), 0, 0}, truck->GetWeaponsState());
+    EXPECT_EQ(truck->DriverItems().GetCurrentWeaponMode().weapon, gun.Get());
+    truck->DriverItems().RemoveAllWeapons();
+  }
+  mode = truck->DriverItems().GetCurrentWeaponMode();
+  EXPECT_EQ(mode.weapon, nullptr);
+  EXPECT_EQ(mode.muzzle, -1);
+  EXPECT_EQ(mode.mode, -1);
+}
+
+TEST_F(TransportTest, AHitWhileTheEngineRunsSetsOffTheDamageAlarm) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  truck->OnHit(nullptr, 0.1f, nullptr, false);
+  EXPECT_FALSE(truck->damageAlarm);
+  truck->engineOff = false;
+  truck->OnHit(nullptr, 0.1f, nullptr, false);
+  EXPECT_TRUE(truck->damageAlarm);
+  EXPECT_EQ(truck->GetEngineOnValue(), 1.0f);
+}
+
+TEST_F(TransportTest, SeatsTakeOnePersonAndReleaseThemWhenTheVehicleGoes) {
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  {
+    const Ref<Transport> truck = MakeVehicle("Truck");
+    ASSERT_TRUE(truck);
+    EXPECT_TRUE(truck->GetInDriver(*driver));
+    EXPECT_FALSE(truck->GetInDriver(*rider));
+    EXPECT_TRUE(truck->GetInCargo(*rider, 2));
+    EXPECT_FALSE(truck->GetInCargo(*rider, 3));
+    EXPECT_FALSE(truck->GetInCargo(*rider, -1));
+    truck->GetTurret(0).Nested(0).SetGunner(rider.Get());
+    EXPECT_TRUE(truck->IsCrewed());
+    EXPECT_EQ(truck->GetDrivingBrain(), driver.Get());
+  }
+  // The vehicle held one reference to each person while they sat in it.
+  EXPECT_EQ(driver->RefCounter(), 1);
+  EXPECT_EQ(rider->RefCounter(), 1);
+}
+
+}  // namespace

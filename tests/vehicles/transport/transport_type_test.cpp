@@ -1,0 +1,187 @@
+#include "vehicles/transport/transport_type.h"
+
+#include <gtest/gtest.h>
+
+#include "entities/proxy_types.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_functor_interfaces.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+class TransportTypeTest : public VehicleTest {};
+
+TEST_F(TransportTypeTest, OptionalKeysKeepTheirDefaultsAndArraysTakeTheEntriesPresent) {
+  UseVehicles(
+      " class Plain : VehicleBase { scope = 2; };"
+      " class Full : VehicleBase { scope = 2; fuelRateFullThrust = 0.5; camShakeCoef = 0.7;"
+      "   driverGetInCondition = \"true\"; cargoGetInCondition = \"true\";"
+      "   cargoAction[] = {\"ManActCargo\", \"Cargo\", \"manactX\"};"
+      "   class CargoSpec { class Cargo1 { showHeadPhones = 1; }; class Cargo3 { showHeadPhones = 0; }; };"
+      "   class CamShake { power = 2; duration = 1; frequency = 20; distance = 5; minSpeed = 1; }; };"
+      " class Listed : VehicleBase { scope = 2; cargoGetInCondition[] = {\"true\", \"false\"};"
+      "   cargoPreciseGetInOut[] = {1, 0, 2}; cargoCompartments[] = {1, 2}; };");
+  const TransportType* const plain = Type("Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->fuelRateFullThrust, 0.0f);
+  EXPECT_FLOAT_EQ(plain->camShakeCoef, 0.2f);
+  EXPECT_TRUE(plain->driverGetInCondition.IsEmpty());
+  EXPECT_FALSE(plain->camShake.valid);
+  // The move names lose their "ManAct" prefix.
+  EXPECT_EQ(plain->driverAction, "Driver");
+  EXPECT_EQ(plain->driverInAction, "DriverIn");
+
+  const TransportType* const full = Type("Full");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FLOAT_EQ(full->fuelRateFullThrust, 0.5f);
+  EXPECT_FLOAT_EQ(full->camShakeCoef, 0.7f);
+  EXPECT_EQ(full->driverGetInCondition.text, "true");
+  // One string where an array belongs leaves both lists empty.
+  EXPECT_EQ(full->cargoGetInCondition.Size(), 0);
+  ASSERT_EQ(full->cargoAction.Size(), 3);
+  EXPECT_EQ(full->cargoAction[0], "Cargo");
+  EXPECT_EQ(full->cargoAction[1], "Cargo");
+  EXPECT_EQ(full->cargoAction[2], "X");
+  // "Cargo1" and "Cargo2" are looked up for two members: one value.
+  ASSERT_EQ(full->cargoShowHeadPhones.Size(), 1);
+  EXPECT_TRUE(full->cargoShowHeadPhones[0]);
+  EXPECT_TRUE(full->camShake.valid);
+  EXPECT_FLOAT_EQ(full->camShake.frequency, 20.0f);
+
+  const TransportType* const listed = Type("Listed");
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->cargoGetInCondition.Size(), 2);
+  EXPECT_EQ(listed->cargoGetInCondition[1].text, "false");
+  ASSERT_EQ(listed->cargoPreciseGetInOut.Size(), 3);
+  EXPECT_EQ(listed->cargoPreciseGetInOut[2], 2);
+  EXPECT_EQ(listed->cargoCompartments.Size(), 2);
+}
+
+TEST_F(TransportTypeTest, MissingRequiredKeysAreReportedAndReadAsZero) {
+  UseVehicles(" class Bare { scope = 2; simulation = \"testtransport\"; model = \"\"; };");
+  const TransportType* const bare = Type("Bare");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_TRUE(Reported("getInRadius"));
+  EXPECT_TRUE(Reported("Turrets"));
+  EXPECT_EQ(bare->getInRadius, 0.0f);
+  EXPECT_EQ(bare->transportSoldier, 0);
+  EXPECT_EQ(bare->TurretTypeCount(), 0);
+  EXPECT_EQ(bare->cargoAction.Size(), 0);
+}
+
+TEST_F(TransportTypeTest, CargoSeatsAreCappedAndANegativeCountReadsNone) {
+  UseVehicles(
+      " class Four : VehicleBase { scope = 2; transportSoldier = 4; };"
+      " class Most : VehicleBase { scope = 2; transportSoldier = 256; };"
+      " class Many : VehicleBase { scope = 2; transportSoldier = 100000; };"
+      " class Negative : VehicleBase { scope = 2; transportSoldier = -3; };");
+  struct Case {
+    const char* name;
+    int32_t read;
+    bool reported;
+  };
+  const Case cases[] = {{"Four", 4, false}, {"Most", 256, false}, {"Many", 256, true}, {"Negative", 0, true}};
+  for (const Case& c : cases) {
+    const TransportType* const type = Type(c.name);
+    ASSERT_NE(type, nullptr) << c.name;
+    EXPECT_EQ(type->transportSoldier, c.read) << c.name;
+    EXPECT_EQ(Reported(std::string(c.name) + ": transportSoldier"), c.reported) << c.name;
+  }
+  const Ref<Transport> many = MakeVehicle("Many");
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->CargoSeatCount(), 256);
+}
+
+// Slot ids by name: "Plug" 3, "Belt" 4, "Battery" 5.
+class TestSlots : public InventorySlotTable {
+ public:
+  int32_t FindSlot(const char* name) const override {
+    const std::string text = name != nullptr ? name : "";
+    if (text == "Plug") return 3;
+    if (text == "Belt") return 4;
+    if (text == "Battery") return 5;
+    return -1;
+  }
+};
+
+TEST_F(TransportTypeTest, VitalPartsGiveEverySlotOfKnownTypesAndKeepOtherNames) {
+  TestSlots slots;
+  InstallInventorySlots(&slots);
+  UseVehicles(
+      " class Plug : ItemBase { inventorySlot[] = {\"Plug\", \"Belt\"}; };"
+      " class Battery : ItemBase { inventorySlot = \"Battery\"; };"
+      " class Loose : ItemBase { inventorySlot[] = {}; };"
+      " class Van : VehicleBase { scope = 2; engineVitalParts[] = {\"Plug\", \"Unknown\", \"Loose\"};"
+      "   electricalVitalParts[] = {\"Battery\"}; };");
+  const TransportType* const van = Type("Van");
+  InstallInventorySlots(nullptr);
+  ASSERT_NE(van, nullptr);
+  ASSERT_EQ(van->engineVitalSlots.Size(), 2);
+  EXPECT_EQ(van->engineVitalSlots[0], 3);
+  EXPECT_EQ(van->engineVitalSlots[1], 4);
+  // A class that is none and an item without slots stay names.
+  ASSERT_EQ(van->engineVitalPartNames.Size(), 2);
+  EXPECT_EQ(van->engineVitalPartNames[0], "Unknown");
+  EXPECT_EQ(van->engineVitalPartNames[1], "Loose");
+  ASSERT_EQ(van->electricalVitalSlots.Size(), 1);
+  EXPECT_EQ(van->electricalVitalSlots[0], 5);
+  EXPECT_EQ(van->electricalVitalPartNames.Size(), 0);
+}
+
+TEST_F(TransportTypeTest, VehiclesNamingEachOtherAsVitalPartsLoadOnce) {
+  // A ring through the vital parts would load each type anew without end.
+  UseVehicles(
+      " class Tug : VehicleBase { scope = 2; engineVitalParts[] = {\"Barge\"}; };"
+      " class Barge : VehicleBase { scope = 2; engineVitalParts[] = {\"Tug\"}; };");
+  const TransportType* const tug = Type("Tug");
+  ASSERT_NE(tug, nullptr);
+  ASSERT_EQ(tug->engineVitalPartNames.Size(), 1);
+  EXPECT_EQ(tug->engineVitalPartNames[0], "Barge");
+}
+
+class PathCollector : public ITurretTypeFunc {
+ public:
+  bool operator()(const TransportType&, const TurretType& type, const AutoArray<int32_t>& path) override {
+    std::string text;
+    for (const int32_t index : path) text += std::to_string(index) + ".";
+    paths.push_back(text + type.gunnerName.CStr());
+    return stopAt != nullptr && type.gunnerName == stopAt;
+  }
+  std::vector<std::string> paths;
+  const char* stopAt = nullptr;
+};
+
+TEST_F(TransportTypeTest, TurretTypesFollowTheClassesOfTurretsDepthFirst) {
+  UseVehicles(
+      " class Tank : VehicleBase { scope = 2; class Turrets {"
+      "   class Main : TurretBase { gunnerName = \"main\"; primaryGunner = 1; class Turrets {"
+      "     class Commander : TurretBase { gunnerName = \"commander\"; primaryObserver = 1; };"
+      "     class Loader : TurretBase { gunnerName = \"loader\"; }; }; };"
+      "   notATurret = 1;"
+      "   class Hull : TurretBase { gunnerName = \"hull\"; }; }; };");
+  const TransportType* const tank = Type("Tank");
+  ASSERT_NE(tank, nullptr);
+  // The plain value between the two classes is no turret.
+  ASSERT_EQ(tank->TurretTypeCount(), 2);
+  EXPECT_EQ(tank->GetTurretType(1).gunnerName, "hull");
+  EXPECT_TRUE(tank->hasPrimaryObserver);
+  PathCollector all;
+  EXPECT_FALSE(tank->ForEachTurretType(all));
+  EXPECT_EQ(all.paths, (std::vector<std::string>{"0.main", "0.0.commander", "0.1.loader", "1.hull"}));
+  PathCollector stopping;
+  stopping.stopAt = "commander";
+  EXPECT_TRUE(tank->ForEachTurretType(stopping));
+  EXPECT_EQ(stopping.paths.size(), 2u);
+}
+
+TEST(RegisterTransportTypes, LeavesTheConcreteVehicleWordsAbsent) {
+  RegisterTransportTypes();
+  for (const char* word : {"car", "tank", "zsu", "motorcycle", "ship", "helicopter", "airplane", "parachute"}) {
+    const auto* const row = VehicleTypeClasses().Find(word);
+    ASSERT_NE(row, nullptr) << word;
+    EXPECT_EQ(row->make, nullptr) << word;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include "vehicles/crew_functors.h"
+
+#include <algorithm>
+
+#include "entities/entity_ai_type.h"
+#include "entities/person.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+#include "vehicles/turret/turret_visual_state.h"
+#include "vehicles/vehicle_world.h"
+
+namespace crew_functors {
+namespace {
+
+constexpr float kHiddenThreshold = 0.1f;
+const Vector3 kNoOffset(0.0f, 0.0f, 0.0f);
+
+bool HasUnit(const Person* person) { return person != nullptr && CurrentCrewBrains().HasUnit(*person); }
+
+bool IsAlive(const Person& person) {
+  const UnitLifeState state = CurrentCrewBrains().LifeState(person);
+  return state == UnitLifeState::Alive || state == UnitLifeState::Asleep || state == UnitLifeState::Unconscious;
+}
+
+const EntityAIType* PersonType(const Person& person) {
+  return static_cast<const EntityAIType*>(person.GetEntityType());
+}
+
+}  // namespace
+}  // namespace crew_functors
+
+using namespace crew_functors;
+
+bool HasGunnerProxy(const TurretType* type, int32_t level) {
+  // No level holds a gunner proxy before the model binding places them.
+  static_cast<void>(type);
+  static_cast<void>(level);
+  return false;
+}
+
+bool IsGunnerHidden(const TurretVisualState* state) { return state != nullptr && state->crewHidden > kHiddenThreshold; }
+
+bool CanGetInSomeTurret::operator()(Transport& vehicle, const TurretContext& context) {
+  return context.turret != nullptr && vehicle.CanGetInTurret(*context.turret, unit_);
+}
+
+bool CleanUpGunner::operator()(Transport&, const TurretContext& context) {
+  if (context.turret != nullptr) context.turret->SetGunner(nullptr);
+  return false;
+}
+
+bool CountGunnerProxy::operator()(Transport&, const TurretContext& context) {
+  if (HasGunnerProxy(context.turretType, level_)) ++counter_;
+  return false;
+}
+
+bool CrewInTurretFunc::operator()(Transport&, const TurretContext& context) {
+  return context.turret != nullptr && context.gunner != nullptr && func_(*context.gunner);
+}
+
+bool DamageGunner::operator()(Transport&, const TurretContext& context) {
+  // The crew-damage rule comes with the vehicle's damage step.
+  static_cast<void>(source_);
+  static_cast<void>(amount_);
+  static_cast<void>(ammo_);
+  static_cast<void>(context);
+  return false;
+}
+
+bool EjectAliveGunner::operator()(Transport& vehicle, const TurretContext& context) {
+  Person* const gunner = context.gunner;
+  if (context.turretType == nullptr || !context.turretType->canEject || gunner == nullptr) return false;
+  if (gunner->IsDestroyed() || CurrentCrewBrains().IsAnyPlayer(*gunner) || !HasUnit(gunner)) return false;
+  if (IsAlive(*gunner)) vehicle.LeaveVehicle(*gunner);
+  return false;
+}
+
+bool EjectDeadGunner::operator()(Transport& vehicle, const TurretContext& context) {
+  Person* const gunner = context.gunner;
+  if (context.turretType == nullptr || !context.turretType->ejectDeadGunner || gunner == nullptr) return false;
+  if (gunner->IsDestroyed() && HasUnit(gunner)) CurrentCrewBrains().GetOutOfVehicle(*gunner, vehicle, false, kNoOffset);
+  return false;
+}
+
+bool EjectGunner::operator()(Transport& vehicle, const TurretContext& context) {
+  if (context.gunner == nullptr || context.turretType == nullptr || !context.turretType->ejectDeadGunner) return false;
+  if (HasUnit(context.gunner)) vehicle.LeaveVehicle(*context.gunner);
+  return false;
+}
+
+bool FindAliveGunner::operator()(Transport&, const TurretContext& context) {
+  if (!HasUnit(context.gunner)) return false;
+  const UnitLifeState state = CurrentCrewBrains().LifeState(*context.gunner);
+  if (state == UnitLifeState::Dead || static_cast<int32_t>(state) >= 4) return false;
+  unit = context.gunner;
+  return true;
+}
+
+bool FindCommander::operator()(Transport&, const TurretContext& context) {
+  if (context.turretType == nullptr || !HasUnit(context.gunner)) return false;
+  if (context.turretType->commanding > best) {
+    best = context.turretType->commanding;
+    unit = context.gunner;
+  }
+  return false;
+}
+
+bool FindPrimaryGunnerTurretFunc::operator()(Transport&, const TurretContext& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryGunner) return false;
+  found = context;
+  return true;
+}
+bool FindPrimaryGunnerTurretFuncVisualState::operator()(Transport&, const TurretContextV& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryGunner) return false;
+  found = context;
+  return true;
+}
+bool FindPrimaryGunnerTurretFuncEx::operator()(Transport&, const TurretContextEx& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryGunner) return false;
+  found = context;
+  return true;
+}
+bool FindPrimaryObserverTurretFunc::operator()(Transport&, const TurretContext& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryObserver) return false;
+  found = context;
+  return true;
+}
+bool FindPrimaryObserverTurretFuncVisualState::operator()(Transport&, const TurretContextV& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryObserver) return false;
+  found = context;
+  return true;
+}
+bool FindPrimaryObserverTurretFuncEx::operator()(Transport&, const TurretContextEx& context) {
+  if (context.turretType == nullptr || !context.turretType->primaryObserver) return false;
+  found = context;
+  return true;
+}
+
+bool FindTurretContextFunc::operator()(Transport&, const TurretContext& context) {
+  if (context.turret != turret_) return false;
+  found = context;
+  return true;
+}
+bool FindTurretContextFuncVisualState::operator()(Transport&, const TurretContextV& context) {
+  if (context.turret != turret_) return false;
+  found = context;
+  return true;
+}
+
+bool FindTurretFunc::operator()(Transport&, const TurretContext& context) {
+  if (person_ == nullptr || context.gunner != person_) return false;
+  found = context;
+  return true;
+}
+bool FindTurretFuncVisualState::operator()(Transport&, const TurretContextV& context) {
+  if (person_ == nullptr || context.gunner != person_) return false;
+  found = context;
+  return true;
+}
+
+bool GetGetInTurretActionsLeader::operator()(Transport& vehicle, const TurretContext& context) {
+  if (context.turret == nullptr || context.turretType == nullptr || !context.turretType->hasGunner) return false;
+  if (!vehicle.CanGetInTurret(*context.turret, person_)) return false;
+  actions_(VehicleActionEntry{"GetInTurret", context.turret, 0});
+  return false;
+}
+
+bool GetGunnerCost::operator()(Transport&, const TurretContext& context) {
+  if (context.turret == nullptr || context.gunner == nullptr) return false;
+  if (const EntityAIType* const type = PersonType(*context.gunner)) total_ += type->Values().cost;
+  return false;
+}
+
+bool GetMoveToTurretActions::operator()(Transport&, const TurretContext& context) {
+  if (context.turret == nullptr || context.turretType == nullptr) return false;
+  if (context.gunner == &unit_) return false;
+  if (context.gunner != nullptr && CurrentCrewBrains().IsAnyPlayer(*context.gunner)) return false;
+  if ((context.turretType->gunnerCompartments & positionMask_) == 0) return false;
+  actions_(VehicleActionEntry{"MoveToTurret", context.turret, 0});
+  return false;
+}
+
+bool GunnerFlagTexture::operator()(Transport&, const TurretContext&) {
+  // Persons carry no flag until flags exist.
+  return texture != nullptr;
+}
+
+bool IsAbleToFireTurret::operator()(Transport& vehicle, const TurretContext& context) {
+  return vehicle.IsAbleToFire(context);
+}
+
+bool IsBetterCommander::operator()(Transport&, const TurretContext& context) {
+  return context.turretType != nullptr && HasUnit(context.gunner) && context.turretType->commanding > commanding_;
+}
+
+bool IsEnemyFunc::operator()(Transport&, const TurretContext& context) {
+  if (context.turret == nullptr || context.gunner == nullptr) return false;
+  const EntityAIType* const type = PersonType(*context.gunner);
+  return type != nullptr && isEnemy_(type->Values().side);
+}
+
+bool IsSomeGunner::operator()(Transport&, const TurretContext& context) {
+  return context.turret != nullptr && context.gunner != nullptr && !context.gunner->IsDestroyed();
+}
+
+bool GetGunnerComplexity::operator()(Transport&, const TurretContextV& context) {
+  if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
+  if (skipHidden_ && IsGunnerHidden(context.turretState)) return false;
+  ++sum_;
+  return false;
+}
+
+bool GetGunnerProxy::operator()(Transport&, const TurretContextV& context) {
+  if (!HasGunnerProxy(context.turretType, level_)) return false;
+  if (countdown_-- != 0) return false;
+  if (IsGunnerHidden(context.turretState) && !context.turretType->viewGunnerInExternal) return false;
+  person = context.gunner;
+  return true;
+}
+
+bool GunnerCanBeHit::operator()(Transport&, const TurretContextV& context) {
+  if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
+  collector_(*context.gunner, context.turretState != nullptr ? context.turretState->crewHidden : 0.0f);
+  return false;
+}
+
+bool PreloadGunner::operator()(Transport&, const TurretContextV& context) {
+  static_cast<void>(distance_);
+  if (context.gunner == nullptr || !HasGunnerProxy(context.turretType, level_)) return false;
+  if (skipHidden_ && IsGunnerHidden(context.turretState) && !context.turretType->viewGunnerInExternal) return false;
+  // The drawing layer preloads the gunner's model; the server draws none.
+  allReady_ = allReady_ && true;
+  return false;
+}
+
+bool PrepareGunnerForDrawing::operator()(Transport&, const TurretContextV& context) {
+  static_cast<void>(skipHidden_);
+  static_cast<void>(level_);
+  static_cast<void>(context);
+  return false;
+}
+
+bool SimulateGunnerFunc::operator()(Transport&, const TurretContextEx& context) {
+  // The gunner's AI step comes with the unit layer.
+  static_cast<void>(deltaT_);
+  static_cast<void>(importance_);
+  static_cast<void>(context);
+  return false;
+}
+
+bool HasPrimaryObserver::operator()(const TransportType&, const TurretType& type, const AutoArray<int32_t>&) {
+  return type.primaryObserver;
+}
+
+bool ScanWeaponRange::operator()(const TransportType&, const TurretType& type, const AutoArray<int32_t>&) {
+  // The ranges come with the weapon types; a position without known
+  // weapons adds none.
+  static_cast<void>(type);
+  maximum_ = std::max(maximum_, 0.0f);
+  return false;
+}
+
+bool CrewSoundFunc::operator()(Person& person) {
+  // The persons' own sounds come with the sound layer; the server has none.
+  static_cast<void>(argument_);
+  static_cast<void>(vehicle_);
+  static_cast<void>(person);
+  return false;
+}
+
+bool EjectCrewFunctor::operator()(Person& person) {
+  if (HasUnit(&person)) {
+    CurrentCrewBrains().GetOutOfVehicle(person, vehicle_, true, kNoOffset);
+  } else {
+    CurrentVehicleWorld().RemoveFromLists(person);
+  }
+  return false;
+}
+
+bool EjectRemainingFunc::operator()(Person& person) {
+  if (!HasUnit(&person)) return false;
+  CurrentCrewBrains().GetOutOfVehicle(person, vehicle_, false, kNoOffset);
+  if (&person == CurrentVehicleWorld().PlayerEntity()) CurrentVehicleWorld().SwitchCamera(person, kCameraExternal);
+  return false;
+}

@@ -1,0 +1,270 @@
+#include "vehicles/transport/transport.h"
+
+#include <cmath>
+
+#include "core/random/random_generator.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "landscape/scenery.h"
+#include "vehicles/crew_brains.h"
+#include "vehicles/crew_functors.h"
+#include "vehicles/transport/clear_ground.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/vehicle_radio.h"
+#include "vehicles/vehicle_world.h"
+
+namespace transport {
+namespace {
+
+constexpr int64_t kDamageAlarmLeadMs = -60000;
+constexpr int64_t kDamageAlarmHitMs = 5000;
+
+DestructType VehicleDestructType(DestructType configured) {
+  return configured == DestructType::Default ? DestructType::Engine : configured;
+}
+
+// The model-space velocity of the vehicle's current state.
+Vector3 ModelSpeed(const EntityVisualState& state) { return state.ModelSpeed(); }
+
+}  // namespace
+}  // namespace transport
+
+Transport::Transport(TransportType* type, bool flag)
+    : EntityAIFull(type != nullptr ? type->GetShape() : nullptr, type, CreationRecord{}),
+      weaponsState_(*this),
+      driverItems_(*this, true) {
+  using namespace transport;
+  if (type == nullptr) return;
+  driverFreelook = type->driverFreelook;
+  zoom.Reset();
+  randomizer = GlobalRandomGenerator().RandomFloat();
+  driverHiddenWanted = type->hideProxyInCombat ? 1.0f : 0.0f;
+  radio_ = CurrentVehicleRadio().MakeChannel(*this);
+  damageAlarmTime = GlobalGameTime.AddMilliseconds(kDamageAlarmLeadMs);
+  zoom.Init(type->viewOptics);
+  SetDestructType(VehicleDestructType(type->GetDestructType()));
+  SetDriver(nullptr);
+  manCargo_.Resize(type->transportSoldier);
+  turrets_.Realloc(type->TurretTypeCount());
+  for (int32_t i = 0; i < type->TurretTypeCount(); ++i) {
+    turrets_.Add(Ref<Turret>(new Turret(type->GetTurretType(i), *this)));
+  }
+  // The fire effects come with the weapons layer; `flag` chooses them there.
+  static_cast<void>(flag);
+  weaponsState_.LoadFireEffects(*type);
+  allowCrewInImmobile = false;
+  for (const RenderTargetDesc& desc : type->RenderTargetDescs()) {
+    if (desc.HasSource()) renderTargets_.Add(Ref<R2TTgtPars>(new R2TTgtPars(desc)));
+  }
+  renderTargets_.Realloc(renderTargets_.Size());
+  SetLootCategory(CurrentVehicleWorld().EntityCategoryId("vehicle"));
+  soundControllerValues_.Resize(kSoundControllerCount);
+  for (float& value : soundControllerValues_) value = 0.0f;
+}
+
+Transport::~Transport() { CleanUpCrew(); }
+
+const TransportType& Transport::Type() const { return static_cast<const TransportType&>(*GetEntityType()); }
+
+TransportVisualState& Transport::TransportState() const {
+  return static_cast<TransportVisualState&>(CurrentState());
+}
+
+void Transport::CleanUpCrew() {
+  effCommander_.Set(nullptr);
+  SetDriver(nullptr);
+  CleanUpGunner cleanUp;
+  ForEachTurret(cleanUp);
+  manCargo_.Clear();
+}
+
+void Transport::OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) {
+  if (!engineOff && !IsDestroyed()) {
+    damageAlarm = true;
+    damageAlarmTime = GlobalGameTime.AddMilliseconds(transport::kDamageAlarmHitMs);
+  }
+  EntityAIFull::OnHit(shooter, damage, ammo, wasDestroyed);
+}
+
+void Transport::SetDriver(Person* person) {
+  if (driver_.Get() == person) return;
+  if (Person* const previous = driver_.Get()) CurrentCrewBrains().SetInVehicle(*previous, nullptr);
+  driver_ = person;
+  if (person != nullptr && CurrentCrewBrains().HasUnit(*person)) CurrentCrewBrains().SetInVehicle(*person, this);
+}
+
+Person* Transport::EffectiveCommander() const { return static_cast<Person*>(effCommander_.Get()); }
+
+bool Transport::RemoveFromPosition(const Person& person) {
+  if (driver_.Get() == &person) {
+    SetDriver(nullptr);
+    return true;
+  }
+  if (copilot_.Get() == &person) {
+    copilot_ = nullptr;
+    return true;
+  }
+  for (ManCargoItem& seat : manCargo_) {
+    if (seat.man.Get() != &person) continue;
+    seat.man = nullptr;
+    return true;
+  }
+  FindTurretFunc find(&person);
+  if (!ForEachTurret(find) || find.found.turret == nullptr) return false;
+  find.found.turret->SetGunner(nullptr);
+  return true;
+}
+
+// --- weapons holder ---
+
+bool Transport::AddWeaponItem(EntityAI& item) {
+  const WeaponItems& items = CurrentWeaponItems();
+  if (items.IsWeapon(item)) return driverItems_.AddWeapon(*this, item);
+  if (items.IsMagazine(item)) return driverItems_.AddMagazine(*this, item);
+  return false;
+}
+
+bool Transport::RemoveWeaponItem(EntityAI& item) {
+  return driverItems_.RemoveWeapon(item) || driverItems_.RemoveMagazine(item);
+}
+
+bool Transport::CanAddWeaponItem(EntityAI& item) {
+  const WeaponItems& items = CurrentWeaponItems();
+  return items.IsWeapon(item) || items.IsMagazine(item);
+}
+
+// --- own operations ---
+
+void Transport::TurretsUpdate(float deltaT, bool forced) {
+  // Each turret's stabilisation step runs with its state once aiming exists.
+  static_cast<void>(deltaT);
+  static_cast<void>(forced);
+}
+
+float Transport::GetCamPosValue() const {
+  const Entity* const player = CurrentVehicleWorld().PlayerEntity();
+  if (player == nullptr || IsDestroyed()) return 1.0f;
+  bool inside = false;
+  FindCrew([&](Person& person) {
+    inside = &person == player;
+    return inside;
+  });
+  if (!inside) return 1.0f;
+  const int32_t camera = CurrentVehicleWorld().CurrentCameraType();
+  return camera == kCameraInternal || camera == kCameraGunner ? 0.0f : 1.0f;
+}
+
+float Transport::GetSignedForwardSpeed() const {
+  const Vector3 speed = transport::ModelSpeed(CurrentState());
+  const float size = speed.Size();
+  return speed.z < 0.0f ? -size : size;
+}
+
+float Transport::GetSpeedKmh() const { return std::fabs(transport::ModelSpeed(CurrentState()).z) * 3.6f; }
+
+float Transport::GetGMeterZ() const {
+  constexpr float kGravity = 9.81f;
+  const EntityVisualState& state = CurrentState();
+  return state.Orientation().Direction().Dot(state.Acceleration()) / kGravity;
+}
+
+float Transport::GetSpeedInstrument(const TransportVisualState& state) const {
+  return std::fabs(state.ModelSpeed().z);
+}
+
+int32_t Transport::GetInsideViewLevel(CrewPositionKind kind) const {
+  // The inside-view levels come with the model binding of the crew views.
+  static_cast<void>(kind);
+  return -1;
+}
+
+bool Transport::IsClearGround() const {
+  const Landscape* const landscape = ServerLandscape();
+  if (landscape == nullptr) return true;
+  const Scenery& scenery = landscape->GetScenery();
+  const Vector3& position = CurrentState().Position();
+  return IsClearGroundAround(position.x, position.z, scenery._landGrid, scenery._landRange,
+                             [&](int32_t x, int32_t z) { return landscape->GetCellFlagsSample(x, z); });
+}
+
+Vector3 Transport::GetModelReferencePoint() const {
+  const LODShape* const model = GetShape();
+  return model != nullptr ? model->geometryCenter : Vector3(0.0f, 0.0f, 0.0f);
+}
+
+float Transport::GetRpmSoundValue(float& value) const {
+  value = 1.0f;
+  return 0.0f;
+}
+
+float Transport::GetSpeedSoundValue(float& value) const {
+  value = 1.0f;
+  return 0.0f;
+}
+
+Person* Transport::GetDrivingBrain() const {
+  if (Person* const copilot = copilot_.Get()) return copilot;
+  return driver_.Get();
+}
+
+bool Transport::IsHalted() const {
+  constexpr int32_t kBrainStateStopping = 7;
+  constexpr int32_t kBrainStateStopped = 9;
+  Person* const brain = GetDrivingBrain();
+  if (brain == nullptr || !CurrentCrewBrains().HasUnit(*brain)) return true;
+  if (!CurrentCrewBrains().IsAnyPlayer(*brain)) {
+    const int32_t state = CurrentCrewBrains().UnitState(*brain);
+    if (state == kBrainStateStopping) return false;
+    if (state == kBrainStateStopped) return true;
+  }
+  return CurrentState().Speed().SquaredSize() < 0.25f;
+}
+
+Matrix4 Transport::GetDefaultGetInPoint(const Vector3& place) const {
+  // The get-in points come with the model binding; until then the
+  // vehicle's own frame at the place asked for.
+  Matrix4 point = CurrentState().Transform();
+  point.position = place;
+  return point;
+}
+
+Vector3 Transport::PredictPosition() const {
+  const EntityVisualState& state = CurrentState();
+  return state.Position() + state.Speed() * 2.0f + state.Acceleration() * 2.0f;
+}
+
+bool Transport::GetInDriver(Person& person) {
+  if (driver_.Get() != nullptr) return false;
+  SetDriver(&person);
+  MarkNetworkDirty(0);
+  return true;
+}
+
+bool Transport::GetInCargo(Person& person, int32_t seat) {
+  if (seat < 0 || seat >= manCargo_.Size() || manCargo_[seat].man.Get() != nullptr) return false;
+  manCargo_[seat].man = &person;
+  CurrentCrewBrains().SetCargoState(person);
+  MarkNetworkDirty(0);
+  return true;
+}
+
+bool Transport::CanBeEntered() const { return !IsDestroyed() && !IsMarkedDeleted(); }
+
+bool Transport::CanBeEnteredAtAll() const { return !IsDestroyed() && !IsMarkedDeleted(); }
+
+void Transport::LeaveVehicle(Person& unit) {
+  CurrentCrewBrains().LeaveVehicle(unit, *this, Vector3(0.0f, 0.0f, 0.0f));
+  MarkNetworkDirty(0);
+}
+
+bool Transport::EngineVitalPartsPresent() const {
+  // Slots and cargo answer through the inventory; until it holds
+  // attachments, a vehicle with vital parts has none of them.
+  return Type().engineVitalSlots.Size() == 0 && Type().engineVitalPartNames.Size() == 0;
+}
+
+bool Transport::ElectricalVitalPartsPresent() const {
+  return Type().electricalVitalSlots.Size() == 0 && Type().electricalVitalPartNames.Size() == 0;
+}

@@ -1,0 +1,109 @@
+// The walks over a vehicle's crew positions.
+
+#include <algorithm>
+
+#include "vehicles/crew_functors.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/transport/transport_visual_state.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+
+namespace transport_crew_walks {
+namespace {
+
+class CallCrewFunc : public ICrewFunc {
+ public:
+  explicit CallCrewFunc(const std::function<bool(Person&)>& func) : func_(func) {}
+  bool operator()(Person& person) override { return func_(person); }
+
+ private:
+  const std::function<bool(Person&)>& func_;
+};
+
+}  // namespace
+}  // namespace transport_crew_walks
+
+bool Transport::VisitVehiclesCargo(ICrewFunc& func) const {
+  for (const ManCargoItem& seat : manCargo_) {
+    if (Person* const man = seat.man.Get(); man != nullptr && func(*man)) return true;
+  }
+  return false;
+}
+
+bool Transport::FindCrew(ICrewFunc& func) const {
+  if (Person* const driver = driver_.Get(); driver != nullptr && func(*driver)) return true;
+  return VisitVehiclesCargo(func);
+}
+
+bool Transport::FindCrew(const std::function<bool(Person&)>& func) const {
+  transport_crew_walks::CallCrewFunc call(func);
+  return FindCrew(call);
+}
+
+bool Transport::IsCrewInTurret(ICrewFunc& func) {
+  if (Person* const driver = driver_.Get(); driver != nullptr && func(*driver)) return true;
+  CrewInTurretFunc gunners(func);
+  if (ForEachTurret(gunners)) return true;
+  return VisitVehiclesCargo(func);
+}
+
+bool Transport::ForEachTurret(ITurretFunc& func) {
+  const TurretContext driverPosition{nullptr, nullptr, driver_.Get(), &weaponsState_};
+  if (func(*this, driverPosition)) return true;
+  const TransportType& type = Type();
+  const int32_t count = std::min(turrets_.Size(), type.TurretTypeCount());
+  for (int32_t i = 0; i < count; ++i) {
+    if (turrets_[i]->VisitTurrets(*this, type.GetTurretType(i), func)) return true;
+  }
+  return false;
+}
+
+bool Transport::ForEachTurretVisualState(TransportVisualState& state, ITurretFuncV& func) {
+  const TurretContextV driverPosition{nullptr, nullptr, driver_.Get(), &weaponsState_, nullptr};
+  if (func(*this, driverPosition)) return true;
+  const TransportType& type = Type();
+  const int32_t count = std::min({turrets_.Size(), type.TurretTypeCount(), state.TurretCount()});
+  for (int32_t i = 0; i < count; ++i) {
+    if (turrets_[i]->VisitTurretsVisual(state.Turret(i), *this, type.GetTurretType(i), func)) return true;
+  }
+  return false;
+}
+
+bool Transport::ForEachTurretContext(TransportVisualState& state, ITurretFuncEx& func) {
+  const Matrix3& orientation = state.Orientation();
+  const TurretContextEx driverPosition{nullptr, nullptr, driver_.Get(), &weaponsState_, nullptr, orientation};
+  if (func(*this, driverPosition)) return true;
+  const TransportType& type = Type();
+  const int32_t count = std::min({turrets_.Size(), type.TurretTypeCount(), state.TurretCount()});
+  for (int32_t i = 0; i < count; ++i) {
+    if (turrets_[i]->VisitTurretsEx(state.Turret(i), *this, type.GetTurretType(i), orientation, func)) return true;
+  }
+  return false;
+}
+
+bool Transport::ForEachChildren(const std::function<bool(NetworkObject&)>& func) const {
+  if (FindCrew([&](Person& person) { return func(person); })) return true;
+  // The entity's own children (attachments and cargo) come with the
+  // inventory.
+  return false;
+}
+
+bool Transport::IsCrewed() {
+  if (Person* const driver = driver_.Get(); driver != nullptr && !driver->IsDestroyed()) return true;
+  IsSomeGunner gunner;
+  if (ForEachTurret(gunner)) return true;
+  for (const ManCargoItem& seat : manCargo_) {
+    if (seat.man && !seat.man->IsDestroyed()) return true;
+  }
+  return false;
+}
+
+void Transport::ExplosionBlindEffect(float strength, const HitInfo* hit, const Vector3& position) {
+  static_cast<void>(hit);
+  static_cast<void>(position);
+  FindCrew([&](Person& person) {
+    person.Blind(strength);
+    return false;
+  });
+}

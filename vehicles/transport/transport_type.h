@@ -1,0 +1,141 @@
+#pragma once
+// The configuration type of every crewed vehicle: one per vehicle class of
+// "CfgVehicles", shared by all its vehicles. It reads the crew positions'
+// moves, conditions and compartments, the cargo seats, the views, the
+// camera shake, the fuel rates, the vital parts and the turret tree; the
+// model binding (get-in points, proxies, doors, bones) and the sound lists
+// are filled by their own steps.
+
+#include <cstdint>
+
+#include "config/param_entry_ptr.h"
+#include "core/containers/auto_array.h"
+#include "core/math/color.h"
+#include "core/math/vector3.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "entities/camera_shake.h"
+#include "entities/entity_ai_type.h"
+#include "entities/type_conditions.h"
+#include "entities/view_pars.h"
+#include "vehicles/transport/render_target_desc.h"
+#include "vehicles/turret/turret_type.h"
+
+class ITurretTypeFunc;
+
+// A get-in point: memory-level vertex indexes of the point and of its
+// direction point, -1 when absent.
+struct GetInPoint {
+  int32_t point = -1;
+  int32_t dirPoint = -1;
+};
+
+class TransportType : public EntityAIType {
+ public:
+  // The most cargo seats a class may have; more are cut with one report line.
+  static constexpr int32_t kMaxCargoSeats = 256;
+
+  explicit TransportType(const ParamEntryPtr& entry, int32_t variantCode = 0);
+
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  void InitShape() override;
+  Object* CreateEntity(bool flag) override;
+  Ref<ObjectVisualState> CreateVisualState() const override;
+  bool IsGenericType() const override { return false; }
+  size_t GetMemorySize() const override { return sizeof(TransportType); }
+
+  // Calls the functor on every turret type, depth first, with its path;
+  // true when one stopped the walk.
+  bool ForEachTurretType(ITurretTypeFunc& func) const;
+  int32_t TurretTypeCount() const { return turrets.Size(); }
+  const TurretType& GetTurretType(int32_t index) const { return *turrets[index]; }
+  // The number of get-in points of cargo seat i: the last list's for a
+  // seat past the end, 0 for a negative seat.
+  int32_t CargoGetInPointCount(int32_t seat) const;
+  const AutoArray<RenderTargetDesc>& RenderTargetDescs() const { return renderTargetDescs; }
+
+  RString crew;
+  RString driverAction;
+  RString driverInAction;
+  RString getInAction;
+  RString getOutAction;
+  AutoArray<RString> cargoAction;
+  AutoArray<RString> cargoGetInAction;
+  AutoArray<RString> cargoGetOutAction;
+  int32_t preciseGetInOut = 0;
+  AutoArray<int32_t> cargoPreciseGetInOut;
+  TypeCondition driverGetInCondition;
+  AutoArray<TypeCondition> cargoGetInCondition;
+  Vector3 extCameraPosition{0.0f, 0.0f, 0.0f};
+  bool viewDriverShadow = false;
+  bool viewCargoShadow = false;
+  float viewDriverShadowDiff = 0.0f;
+  float viewCargoShadowDiff = 0.0f;
+  float viewDriverShadowAmb = 0.0f;
+  float viewCargoShadowAmb = 0.0f;
+  bool ejectDeadDriver = false;
+  bool ejectDeadCargo = false;
+  bool hideWeaponsDriver = false;
+  bool hideWeaponsCargo = false;
+  AutoArray<GetInPoint> driverGetInPoints;
+  AutoArray<AutoArray<GetInPoint>> cargoGetInPoints;
+  AutoArray<bool> cargoIsCoDriver;
+  float getInRadius = 0.0f;
+  int32_t driverCompartments = 0;
+  AutoArray<int32_t> cargoCompartments;
+  int32_t driverDoor = -1;
+  AutoArray<int32_t> cargoDoors;
+  float insideSoundCoef = 0.0f;
+  bool outsideSoundFilter = false;
+  float occludeSoundsWhenIn = 0.0f;
+  float obstructSoundsWhenIn = 0.0f;
+  bool hideProxyInCombat = false;
+  bool forceHideDriver = false;
+  bool hasDriver = false;
+  bool hasPrimaryObserver = false;
+  bool driverForceOptics = false;
+  bool crewVulnerable = false;
+  bool driverFreelook = false;
+  ViewPars viewCargo;
+  ViewPars viewOptics;
+  AutoArray<bool> cargoShowHeadPhones;
+  int32_t driverOpticsPoint = -1;
+  AutoArray<int32_t> cargoProxyIndexes;
+  PackedColor driverOpticsColor;
+  int32_t transportSoldier = 0;
+  CameraShake camShake;
+  float camShakeCoef = 0.2f;
+  float wheelCircumference = 0.0f;
+  float fuelRateFullThrust = 0.0f;
+  float fuelRateExtraLoad = 0.0f;
+  float fuelRateHighSpeed = 0.0f;
+  float fuelRateTankDamage = 0.0f;
+  // The ground vehicles' hit point, set by their types.
+  int32_t groundHitPoint = -1;
+  AutoArray<RString> engineVitalPartNames;
+  AutoArray<RString> electricalVitalPartNames;
+  AutoArray<int32_t> engineVitalSlots;
+  AutoArray<int32_t> electricalVitalSlots;
+  AutoArray<RenderTargetDesc> renderTargetDescs;
+  RString driverLeftHandAnimName;
+  RString driverRightHandAnimName;
+  RString driverLeftLegAnimName;
+  RString driverRightLegAnimName;
+  int32_t driverLeftHandBone = -1;
+  int32_t driverRightHandBone = -1;
+  int32_t driverLeftLegBone = -1;
+  int32_t driverRightLegBone = -1;
+  AutoArray<Ref<TurretType>> turrets;
+
+ private:
+  void LoadCrewMoves(const ParamEntryPtr& entry);
+  void LoadCargo(const ParamEntryPtr& entry);
+  void LoadViews(const ParamEntryPtr& entry);
+  void LoadVitalParts(const ParamEntryPtr& entry, const char* name, AutoArray<int32_t>& slots,
+                      AutoArray<RString>& names);
+};
+
+// The vehicle type classes the program knows: each concrete vehicle's
+// simulation word gets its row in the type class table when its class
+// exists; until then the words stay absent.
+void RegisterTransportTypes();

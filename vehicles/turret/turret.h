@@ -1,0 +1,115 @@
+#pragma once
+// One gunner position of a crewed vehicle: a network object of its own
+// (its messages address it by its path in the vehicle), the holder of the
+// position's weapons and magazines, the gunner and the aim, optics and
+// stabilisation state. A turret lives as long as its vehicle, which builds
+// it and its nested turrets from the turret type tree.
+
+#include <cstdint>
+
+#include "core/containers/auto_array.h"
+#include "core/math/matrix3.h"
+#include "core/math/vector3.h"
+#include "entities/weapons_state.h"
+#include "network/messages/network_links.h"
+#include "network/messages/network_object.h"
+#include "vehicles/optics_zoom.h"
+#include "vehicles/position_weapons.h"
+
+class ITurretFunc;
+class ITurretFuncEx;
+class ITurretFuncV;
+class Person;
+class Transport;
+class TurretType;
+class TurretVisualState;
+
+// The vision mode remembered for one view; visionMode 4 remembers none.
+struct RememberedViewMode {
+  int32_t tiIndex = 0;
+  int32_t visionMode = 4;
+};
+
+class Turret : public NetworkObject, public IWeaponsHolder {
+ public:
+  Turret(const TurretType& type, Transport& vehicle);
+  ~Turret() override;
+
+  const TurretType& Type() const { return type_; }
+  Transport& Vehicle() const { return vehicle_; }
+  int32_t NestedCount() const { return turrets_.Size(); }
+  Turret& Nested(int32_t index) const { return *turrets_[index]; }
+  Person* Gunner() const { return gunner_.Get(); }
+  void SetGunner(Person* person);
+  WeaponsState& State() { return weaponsState_; }
+  PositionWeapons& Items() { return items_; }
+  const PositionWeapons& Items() const { return items_; }
+
+  // --- the recursive visits: this turret, then each nested one ---
+  bool VisitTurrets(Transport& vehicle, const TurretType& type, ITurretFunc& func);
+  bool VisitTurretsVisual(TurretVisualState& state, Transport& vehicle, const TurretType& type, ITurretFuncV& func);
+  bool VisitTurretsEx(TurretVisualState& state, Transport& vehicle, const TurretType& type,
+                      const Matrix3& orientation, ITurretFuncEx& func);
+
+  // --- network object ---
+  const char* GetDebugName() const override { return "Turret"; }
+  void SetNetworkId(const NetworkId& id) override { networkId_ = id; }
+  NetworkId GetNetworkId() const override { return networkId_; }
+  Vector3 GetNetworkPosition() const override;
+  bool IsLocal() const override { return local_; }
+  void SetLocal(bool local) override { local_ = local; }
+  // The turret lives on with its vehicle; only its network identity goes.
+  void DestroyObject() override;
+  // The turret's messages come with their own step: none until then.
+  int32_t GetNMType(int32_t updateClass) const override { return -1; }
+  int32_t TransferMsg(NetworkMessageContext& context) override { return kNetworkTransferOk; }
+
+  // --- weapons holder ---
+  EntityAI& WeaponsOwner() override;
+  bool AddWeaponItem(EntityAI& item) override;
+  bool RemoveWeaponItem(EntityAI& item) override;
+  bool CanAddWeaponItem(EntityAI& item) override;
+  WeaponsState& GetWeaponsState() override { return weaponsState_; }
+  const WeaponsState& GetWeaponsState() const override { return weaponsState_; }
+
+  bool locked = false;
+  NetworkTrackerRef gunnerAssigned;
+  int32_t visionMode = 0;
+  int32_t tiIndex = 0;
+  bool searchLightOn = false;
+  AutoArray<RememberedViewMode> oldviewModes;
+  AutoArray<RememberedViewMode> oldGunnerModes;
+  float xRotWanted = 0.0f;
+  float yRotWanted = 0.0f;
+  float heatFactor = 0.0f;
+  float xSpeed = 0.0f;
+  float ySpeed = 0.0f;
+  OpticsZoom zoom;
+  float servoLevel = 0.0f;
+  bool gunStabilized = false;
+  // Unset (all zero) until stabilisation takes a frame.
+  Matrix3 stabilizeTo{};
+  float crewHiddenWanted = 0.0f;
+  int32_t opticsOutIndex = 0;
+  int32_t opticsInIndex = 0;
+  Vector3 stabilizedTarget{0.0f, 0.0f, 0.0f};
+  bool stabilizeMoving = false;
+  int32_t distanceIndex = 0;
+
+ private:
+  void InitFromType();
+
+  NetworkId networkId_{};
+  bool local_ = true;
+  const TurretType& type_;
+  // The turret is the vehicle's member: the vehicle outlives it.
+  Transport& vehicle_;
+  AutoArray<Ref<Turret>> turrets_;
+  PositionWeapons items_;
+  WeaponsState weaponsState_;
+  Ref<Person> gunner_;
+};
+
+// The indexes from the vehicle's turret array down to the turret; false
+// when the turret is not the vehicle's.
+bool GetTurretPath(const Transport& vehicle, const Turret& turret, AutoArray<int32_t>& path);

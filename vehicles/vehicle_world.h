@@ -1,0 +1,50 @@
+#pragma once
+// What a crewed vehicle asks of the World beyond the entities' services:
+// the camera's unit and type and switching them, the player's entity and
+// the real player, single-player mode and a suspended player, the person
+// view toggle, putting a person back into the World's vehicle lists, and
+// the id of an entity category. The World installs itself; until then
+// there is no camera or player, the server's mode, and what is handed over
+// is dropped, said once in the report log.
+
+#include <cstdint>
+
+class Entity;
+class Person;
+
+// Camera types.
+inline constexpr int32_t kCameraInternal = 0;
+inline constexpr int32_t kCameraGunner = 1;
+inline constexpr int32_t kCameraExternal = 2;
+inline constexpr int32_t kCameraGroup = 3;
+
+class VehicleWorld {
+ public:
+  virtual ~VehicleWorld() = default;
+  virtual Entity* CameraUnit() const { return nullptr; }
+  // The camera moves to the entity, with the camera type.
+  virtual void SwitchCamera(Entity& entity, int32_t cameraType);
+  // The first of the two stored camera types while the blend is above a
+  // half, else the second.
+  virtual int32_t CurrentCameraType() const { return kCameraExternal; }
+  virtual Entity* PlayerEntity() const { return nullptr; }
+  virtual Entity* RealPlayer() const { return nullptr; }
+  virtual bool IsSinglePlayer() const { return false; }
+  virtual bool PlayerSuspended() const { return false; }
+  virtual bool PersonViewToggled() const { return false; }
+  // A person leaving a vehicle goes back into the World's lists.
+  virtual void AddToVehicleLists(Person& person);
+  // A person without a unit thrown out of a vehicle leaves the World's list
+  // that holds it.
+  virtual void RemoveFromLists(Person& person);
+  // The id of the named entity category (loot, vehicle, ...), added when new.
+  virtual int32_t EntityCategoryId(const char* name) { return 0; }
+
+ protected:
+  static void ReportStandIn();
+};
+
+// The installed World, or the stand-in; never null.
+VehicleWorld& CurrentVehicleWorld();
+// Installs one (null: the stand-in again) and returns the previous.
+VehicleWorld* InstallVehicleWorld(VehicleWorld* world);

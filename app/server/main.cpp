@@ -98,6 +98,7 @@
 #include "persistence/world_player_characters.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
 #include "src/script/engine/engine_natives.h"
@@ -474,6 +475,9 @@ int main(int argc, char** argv) {
   // The entity layer and the engine natives lie above the script host.
   zrn::InstallBaseWorld();
   zrn::InstallPhysicsManager();
+  // The engine's resource manager: the resources scripts and entities ask
+  // for by name.
+  zrn::InstallResourceManager();
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

@@ -1,5 +1,7 @@
 #include "src/system/engine_start_up.h"
 
+#include "src/system/engine_events.h"
+
 #include <tinyxml.h>
 
 #include <array>
@@ -383,6 +385,8 @@ void WinEngine::RegisterMaterialClasses() {
 void WinEngine::Done() {
   if (IsDone()) return;
   UpdateWindowState();
+  // Modules stop their threads while every other module still exists.
+  BroadcastEvent(TerminationEvent());
   Engine::Done();
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The object loaders other libraries give the resource manager: "anm" and
+// "ag" from the animation layer, "xob" from the meshes. The composition
+// root installs them; a manager made while one is missing has no loader
+// for its extension (such files give "Unknown object type %s") and says
+// so once in the report log.
+
+#include "resources/counted_ref.h"
+#include "resources/resource_object.h"
+
+namespace zrn {
+
+// A new loader holding one reference.
+using ResourceLoaderFactory = CountedRef<ResourceLoader> (*)();
+
+struct ResourceLoaderHooks {
+  ResourceLoaderFactory animation = nullptr;        // "anm"
+  ResourceLoaderFactory animationSystem = nullptr;  // "ag"
+  ResourceLoaderFactory mesh = nullptr;             // "xob"
+};
+
+// Null restores the default, none.
+void InstallAnimationResourceLoaders(ResourceLoaderFactory animation,
+                                     ResourceLoaderFactory animationSystem);
+void InstallMeshResourceLoader(ResourceLoaderFactory mesh);
+ResourceLoaderHooks GetResourceLoaderHooks();
+
+}  // namespace zrn

@@ -1,0 +1,525 @@
+#include "resources/resource_manager.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/null_item_factory.h"
+#include "resources/ptc_resource.h"
+#include "resources/resource_loader_hooks.h"
+#include "resources/resource_names.h"
+#include "src/system/engine.h"
+#include "src/system/engine_log.h"
+#include "src/system/engine_path.h"
+#include "src/system/file_access.h"
+#include "src/system/streams.h"
+
+namespace zrn {
+namespace resource_manager {
+
+std::atomic<IResourceManager*> gCurrent{nullptr};
+std::atomic<uint32_t> gResourceFrame{0};
+std::atomic<int32_t> gModelDetail{0};
+std::atomic<bool> gTexturesNoted{false};
+std::atomic<bool> gLoadersNoted{false};
+
+const TypeInfo kVObjectComponentType{"VObjectComponent"};
+const TypeInfo kMeshObjectInstanceType{"MeshObjectInstance"};
+const TypeInfo kParticleEffectInstanceType{"ParticleEffectInstance"};
+
+const NullItemFactory& ComponentFactory(const TypeInfo& type) {
+  static const NullItemFactory vobject(kVObjectComponentType);
+  static const NullItemFactory mesh(kMeshObjectInstanceType);
+  static const NullItemFactory particle(kParticleEffectInstanceType);
+  if (&type == &kVObjectComponentType) return vobject;
+  if (&type == &kMeshObjectInstanceType) return mesh;
+  return particle;
+}
+
+int32_t ClampDetail(long value) {
+  return static_cast<int32_t>(std::clamp(value, 0L, 2L));
+}
+
+bool HasClimbingSegment(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = path.find_first_of("/\\", start);
+    const std::string_view segment =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (segment == "..") return true;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Frames since the stamp, across wrap-around.
+uint32_t FramesSince(uint32_t stamp) {
+  return gResourceFrame.load(std::memory_order_relaxed) - stamp;
+}
+
+}  // namespace resource_manager
+
+// ---- ResourceManager ------------------------------------------------------------
+
+bool ResourceManager::IsKindOf(const TypeInfo* type) const {
+  return type == &ModuleSlotType(ModuleSlot::kResourceManager) || Module::IsKindOf(type);
+}
+
+const TypeInfo* ResourceManager::GetTypeInfo() const {
+  return &ModuleSlotType(ModuleSlot::kResourceManager);
+}
+
+// ---- construction and destruction ------------------------------------------------
+
+IResourceManager::IResourceManager(Module* /*renderer*/) {
+  {
+    const std::lock_guard<std::mutex> hold(managerLock_);
+    RegisterStandardLoaders();
+    AddFactory(resource_manager::ComponentFactory(resource_manager::kParticleEffectInstanceType));
+    AddFactory(resource_manager::ComponentFactory(resource_manager::kVObjectComponentType));
+    AddFactory(resource_manager::ComponentFactory(resource_manager::kMeshObjectInstanceType));
+    RegisterResourceClasses(*this);
+  }
+  RegisterFlushableObject(this);
+}
+
+void IResourceManager::RegisterStandardLoaders() {
+  const ResourceLoaderHooks hooks = GetResourceLoaderHooks();
+  const std::pair<const char*, ResourceLoaderFactory> installed[] = {
+      {"anm", hooks.animation}, {"ptc", nullptr}, {"xob", hooks.mesh},
+      {"ag", hooks.animationSystem}};
+  std::string missing;
+  for (const auto& [extension, factory] : installed) {
+    if (std::strcmp(extension, "ptc") == 0) {
+      loaders_.emplace_back(extension, CountedRef<ResourceLoader>::Adopt(new PTCResourceLoader()));
+    } else if (factory != nullptr) {
+      if (CountedRef<ResourceLoader> loader = factory()) loaders_.emplace_back(extension, std::move(loader));
+    } else {
+      missing += missing.empty() ? "" : ", ";
+      missing += extension;
+    }
+  }
+  std::sort(loaders_.begin(), loaders_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!missing.empty() && !resource_manager::gLoadersNoted.exchange(true))
+    EngineLog(kLogInformation, kResourceLogChannel,
+              "Resource loaders for %s: nothing behind this step yet", missing.c_str());
+}
+
+IResourceManager::~IResourceManager() {
+  UnregisterFlushableObject(this);
+  FreeCached();
+  ReportLeaks();
+  {
+    const std::lock_guard<std::mutex> hold(managerLock_);
+    loaders_.clear();
+  }
+  IResourceManager* self = this;
+  resource_manager::gCurrent.compare_exchange_strong(self, nullptr);
+}
+
+void IResourceManager::ReportLeaks() {
+  // Every object still here is reported and taken out of the manager, and
+  // held by one more reference, before any is unloaded: a leaked object
+  // may hold others, which must not go before it lets them go.
+  std::vector<ResourceObject*> leaked;
+  bool reported = false;
+  const auto take = [&](ResourceMap& map, ResourceObject& object) {
+    if (!reported) EngineLog(kLogError, kResourceLogChannel, "==== Resource leaks ====");
+    reported = true;
+    EngineLog(kLogError, kResourceLogChannel, "%s   %d",
+              object.Name().Name() != nullptr ? object.Name().Name() : "", object.RefCount());
+    map.Remove(object);
+    object.SetManager(nullptr);
+    object.AddRef();
+    leaked.push_back(&object);
+  };
+  const auto takeAll = [&](ResourceMap& map) {
+    for (bool again = true; again;) {
+      again = false;
+      for (ResourceObject* object : map.Objects()) {
+        if (!object->IsReportedFirst()) continue;
+        take(map, *object);
+        again = true;
+        break;
+      }
+    }
+    while (map.Size() != 0) take(map, *map.Objects().front());
+    map.Clear();
+  };
+  {
+    const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
+    takeAll(objects_);
+  }
+  {
+    const std::lock_guard<std::recursive_mutex> hold(cacheLock_);
+    takeAll(cached_);
+  }
+  for (ResourceObject* object : leaked) object->Unload();
+  for (ResourceObject* object : leaked) object->Destroy();
+}
+
+void IResourceManager::MakeCurrent() {
+  resource_manager::gCurrent.store(this, std::memory_order_release);
+}
+
+// ---- options and events -------------------------------------------------------------
+
+bool IResourceManager::OnSettingsLoaded(const TiXmlElement* settingsRoot) {
+  return ApplyVideoOptions(settingsRoot);
+}
+
+bool IResourceManager::ApplyVideoOptions(const TiXmlElement* settingsRoot) {
+  const std::lock_guard<std::mutex> hold(managerLock_);
+  const TiXmlElement* const video =
+      settingsRoot != nullptr ? settingsRoot->FirstChildElement("video") : nullptr;
+  const char* const textureText = video != nullptr ? video->Attribute("texturedetail") : nullptr;
+  const int32_t texture =
+      resource_manager::ClampDetail(std::strtol(textureText != nullptr ? textureText : "0", nullptr, 10));
+  if (SetTextureDetail(texture) != texture) {
+    // Registered textures would be marked for reloading here; there are none.
+    const std::lock_guard<std::mutex> textures(texturesLock_);
+    textureReloadPending_ = true;
+  }
+  const char* const modelText = video != nullptr ? video->Attribute("modeldetail") : nullptr;
+  if (modelText != nullptr && modelText[0] != '\0')
+    resource_manager::gModelDetail.store(
+        resource_manager::ClampDetail(std::strtol(modelText, nullptr, 10)));
+  return true;
+}
+
+int32_t IResourceManager::OnEvent(const Event& event) {
+  if (event.IsKindOf(&TerminationEvent::kTypeInfo)) {
+    // The loader thread would stop here; none runs yet.
+    const std::lock_guard<std::mutex> hold(managerLock_);
+  }
+  return 0;
+}
+
+// ---- loaders and classes ------------------------------------------------------------------
+
+bool IResourceManager::RegisterLoader(std::string_view extension, CountedRef<ResourceLoader> loader) {
+  if (!loader) return false;
+  const std::lock_guard<std::mutex> hold(managerLock_);
+  const auto position =
+      std::lower_bound(loaders_.begin(), loaders_.end(), extension,
+                       [](const auto& entry, std::string_view key) { return entry.first < key; });
+  if (position != loaders_.end() && position->first == extension) return false;
+  loaders_.emplace(position, std::string(extension), std::move(loader));
+  return true;
+}
+
+bool IResourceManager::UnregisterLoader(const ResourceLoader* loader) {
+  const std::lock_guard<std::mutex> hold(managerLock_);
+  const auto found = std::find_if(loaders_.begin(), loaders_.end(),
+                                  [loader](const auto& entry) { return entry.second.Get() == loader; });
+  if (found == loaders_.end()) return false;
+  loaders_.erase(found);
+  return true;
+}
+
+size_t IResourceManager::LoaderCount() const {
+  const std::lock_guard<std::mutex> hold(managerLock_);
+  return loaders_.size();
+}
+
+ResourceLoader* IResourceManager::FindLoader(const char* extension) const {
+  const std::lock_guard<std::mutex> hold(managerLock_);
+  const std::string_view key(extension);
+  const auto position =
+      std::lower_bound(loaders_.begin(), loaders_.end(), key,
+                       [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+  return position != loaders_.end() && position->first == key ? position->second.Get() : nullptr;
+}
+
+const ResourceClass* IResourceManager::FindResourceClass(const char* extension) const {
+  const ReflectedClass* const fallback = FindClass("ResourceClass");
+  for (const ReflectedClass* reflected : RegisteredClasses()) {
+    if (reflected == fallback || !reflected->IsKindOf(&ResourceClass::kTypeInfo)) continue;
+    const auto* const resourceClass = static_cast<const ResourceClass*>(reflected);
+    if (ResourceExtensionMatches(resourceClass->GetExtension(), extension)) return resourceClass;
+  }
+  return fallback != nullptr && fallback->IsKindOf(&ResourceClass::kTypeInfo)
+             ? static_cast<const ResourceClass*>(fallback)
+             : nullptr;
+}
+
+// ---- textures ------------------------------------------------------------------------
+
+int32_t IResourceManager::SetTextureDetail(int32_t level) {
+  return textureDetail_.exchange(level);
+}
+
+bool IResourceManager::SetAsyncTextureLoading(bool on) {
+  return asyncTextures_.exchange(on);
+}
+
+Texture* IResourceManager::GetTexture(const ResourceName&, uint32_t, int32_t) {
+  if (!resource_manager::gTexturesNoted.exchange(true))
+    EngineLog(kLogInformation, kResourceLogChannel,
+              "Texture registry: nothing behind this step yet");
+  return nullptr;
+}
+
+// ---- the maps ------------------------------------------------------------------------
+
+uint32_t IResourceManager::GetObjectCount() const {
+  const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
+  return static_cast<uint32_t>(objects_.Size());
+}
+
+uint32_t IResourceManager::GetCachedCount() const {
+  const std::lock_guard<std::recursive_mutex> hold(cacheLock_);
+  return static_cast<uint32_t>(cached_.Size());
+}
+
+bool IResourceManager::IsManaged(const void* object) const {
+  if (object == nullptr) return false;
+  const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  return objects_.Contains(object) || cached_.Contains(object);
+}
+
+void IResourceManager::DumpObjects(const TypeInfo* type) {
+  std::vector<ResourceObject*> objects;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
+    objects.assign(objects_.Objects().begin(), objects_.Objects().end());
+    std::stable_sort(objects.begin(), objects.end(), [](const ResourceObject* a, const ResourceObject* b) {
+      return a->RefCount() < b->RefCount();
+    });
+    for (const ResourceObject* object : objects) {
+      if (type != nullptr && !object->IsKindOf(type)) continue;
+      EngineLog(kLogNever, kResourceLogChannel, "%s %s %d bytes %d", object->GetClassName(),
+                object->Name().Name() != nullptr ? object->Name().Name() : "",
+                static_cast<int32_t>(object->GetMemorySize()), object->RefCount());
+    }
+  }
+}
+
+bool IResourceManager::AddObject(ResourceObject& object) {
+  const std::lock_guard<std::recursive_mutex> hold(objectsLock_);
+  if (!objects_.Insert(object)) return false;
+  object.SetManager(this);
+  return true;
+}
+
+void IResourceManager::RemoveObject(ResourceObject& object) {
+  const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  if (!objects_.Remove(object)) cached_.Remove(object);
+  object.SetManager(nullptr);
+}
+
+bool IResourceManager::ReleaseObject(ResourceObject& object) {
+  const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  if (!objects_.Remove(object)) return false;
+  cached_.Insert(object);
+  return true;
+}
+
+uint64_t IResourceManager::FreeCached() {
+  uint64_t freed = 0;
+  const std::lock_guard<std::recursive_mutex> hold(cacheLock_);
+  // A destroyed object may release others it held into the cache: passes
+  // run until one frees nothing, so that a chain of any length goes.
+  for (bool progress = true; progress;) {
+    progress = false;
+    const std::vector<ResourceObject*> cached(cached_.Objects().begin(), cached_.Objects().end());
+    for (ResourceObject* object : cached) {
+      if (object->RefCount() != 0 || !cached_.Contains(object)) continue;
+      cached_.Remove(*object);
+      freed += object->GetMemorySize();
+      object->SetManager(nullptr);
+      object->Destroy();
+      progress = true;
+    }
+  }
+  // Unreferenced textures would be dropped here; there are none.
+  return freed;
+}
+
+void IResourceManager::Flush(int /*level*/) {
+  FreeCached();
+}
+
+uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
+  struct Candidate {
+    ResourceObject* object;
+    int32_t rank;
+    uint32_t age;
+    uint64_t size;
+    bool cached;
+  };
+  uint64_t freed = 0;
+  const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  std::unique_lock<std::recursive_mutex> objects(objectsLock_, std::try_to_lock);
+  std::vector<Candidate> candidates;
+  candidates.reserve(cached_.Size() + (objects.owns_lock() ? objects_.Size() : 0) + 256);
+  const auto gather = [&](const ResourceMap& map, bool cached) {
+    for (ResourceObject* object : map.Objects()) {
+      const uint32_t age = resource_manager::FramesSince(object->LastUsedFrame());
+      if (object->PendingLoad() != nullptr || object->RefCount() > 0 || age <= 1) continue;
+      candidates.push_back({object, -1000, age, object->GetMemorySize(), cached});
+    }
+  };
+  gather(cached_, true);
+  if (objects.owns_lock()) gather(objects_, false);
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.age != b.age) return a.age > b.age;
+    return a.size > b.size;
+  });
+  for (const Candidate& candidate : candidates) {
+    if (freed >= bytes) break;
+    ResourceObject& object = *candidate.object;
+    if (object.RefCount() > 0) continue;
+    if (!(candidate.cached ? cached_ : objects_).Remove(object)) continue;
+    object.SetManager(nullptr);
+    object.Destroy();
+    freed += candidate.size;
+  }
+  EngineLog(kLogNever, kResourceLogChannel, "Flushed %d bytes", static_cast<int32_t>(freed));
+  return freed;
+}
+
+ResourceStatistics IResourceManager::GetStatistics() const {
+  ResourceStatistics statistics;
+  statistics.liveObjects = GetObjectCount();
+  statistics.cachedObjects = GetCachedCount();
+  return statistics;
+}
+
+void IResourceManager::NextFrame() {
+  resource_manager::gResourceFrame.store(frame_.fetch_add(1) + 1, std::memory_order_relaxed);
+}
+
+// ---- GetObject ---------------------------------------------------------------------------
+
+bool IResourceManager::IsSafeName(const char* text) {
+  const std::string_view name(text);
+  if (name.size() > kMaxResourceNameLength || resource_manager::HasClimbingSegment(name)) return false;
+  const EnginePath path = ClassifyEnginePath(name);
+  if (path.kind == EnginePathKind::Physical || path.kind == EnginePathKind::Invalid) return false;
+  if (path.kind == EnginePathKind::Prefixed &&
+      ClassifyEnginePath(path.rest).kind != EnginePathKind::Virtual)
+    return false;
+  return true;
+}
+
+ResourceObject* IResourceManager::GetObject(std::string_view name, uint32_t flags) {
+  if (name.find('\0') != std::string_view::npos || name.size() > kMaxResourceNameLength) {
+    if ((flags & kResourceQuiet) == 0)
+      EngineLog(kLogError, kResourceLogChannel, "Failed to open object %.*s",
+                static_cast<int>(std::min(name.size(), kMaxResourceNameLength)), name.data());
+    return nullptr;
+  }
+  return GetObject(ResourceName::FromName(std::string(name).c_str()), flags);
+}
+
+ResourceObject* IResourceManager::GetObject(const ResourceName& name, uint32_t flags) {
+  const bool quiet = (flags & kResourceQuiet) != 0;
+  const char* const text = name.Name() != nullptr ? name.Name() : "";
+  const auto fail = [&]() -> ResourceObject* {
+    if (!quiet) EngineLog(kLogError, kResourceLogChannel, "Failed to open object %s", text);
+    return nullptr;
+  };
+  if (ResourceNameExtension(name) == nullptr || !IsSafeName(text)) return fail();
+
+  std::unique_lock<std::recursive_mutex> cache(cacheLock_);
+  std::unique_lock<std::recursive_mutex> objects(objectsLock_);
+  ResourceObject* found = cached_.Find(name.Get());
+  if (found != nullptr) {
+    cached_.Remove(*found);
+    objects_.Insert(*found);
+  } else {
+    found = objects_.Find(name.Get());
+  }
+  if (found != nullptr) {
+    found->SetDiscard(false);
+    found->AddRef();
+    if (found->LastUsedFrame() != CurrentResourceFrame()) found->Touch(0);
+    return found;
+  }
+  if ((flags & kResourceLookUpOnly) != 0) return nullptr;
+
+  // A cycle of loads, or nesting past the cap, would never end.
+  const bool cycle = std::any_of(loading_.begin(), loading_.end(), [&](const ResourceName& open) {
+    return ResourceNameEquals(open.Get(), name.Get()) == 0;
+  });
+  if (cycle || loading_.size() >= kMaxNestedLoads) return fail();
+  loading_.push_back(name);
+  ResourceObject* const loaded = Load(name, flags);
+  loading_.pop_back();
+  return loaded;
+}
+
+ResourceObject* IResourceManager::Load(const ResourceName& name, uint32_t flags) {
+  const bool quiet = (flags & kResourceQuiet) != 0;
+  const char* const text = name.Name();
+  database_.BeginAccess(false);
+  FileOpener* const files = GetFileSystem();
+  const int mode = (flags & kResourceLoadAsync) != 0 ? kFileOpenRead | kFileOpenNoReadAhead
+                                                     : kFileOpenRead;
+  VFile* const file = files != nullptr ? files->OpenFile(text, mode) : nullptr;
+  if (file == nullptr) {
+    database_.EndAccess();
+    if (!quiet) EngineLog(kLogError, kResourceLogChannel, "Failed to open object %s", text);
+    return nullptr;
+  }
+  ResourceLoader* const loader = FindLoader(ResourceNameExtension(name));
+  ResourceObject* const object = loader != nullptr ? loader->CreateResource() : nullptr;
+  if (object == nullptr) {
+    file->Close();
+    if (!quiet) EngineLog(kLogError, kResourceLogChannel, "Unknown object type %s", text);
+    database_.EndAccess();
+    return nullptr;
+  }
+  object->SetResourceName(name);
+  if (object->LastUsedFrame() != CurrentResourceFrame()) object->Touch(0);
+  bool loaded = false;
+  if ((flags & kResourceLoadAsync) != 0) {
+    object->SetLoadPriority(2147483647);
+    object->SetManager(this);
+    // No loader thread runs yet: a request made is not queued, and the
+    // object loads now.
+    const std::unique_ptr<LoadResource> request = object->CreateLoadRequest();
+    object->SetFileId(-1);
+  }
+  {
+    CFileInputStream stream = CFileInputStream::CFileInputStreamFromFile(file, false);
+    loaded = object->LoadFromStream(stream);
+  }
+  ResourceObject* result = nullptr;
+  if (loaded) {
+    object->SetManager(nullptr);
+    AddObject(*object);
+    result = object;
+  } else {
+    object->SetManager(nullptr);
+    object->Destroy();
+    if (!quiet) EngineLog(kLogError, kResourceLogChannel, "Failed to open object %s", text);
+  }
+  database_.EndAccess();
+  return result;
+}
+
+// ---- process-wide values ------------------------------------------------------------------
+
+IResourceManager* CurrentResourceManager() {
+  return resource_manager::gCurrent.load(std::memory_order_acquire);
+}
+
+uint32_t CurrentResourceFrame() {
+  return resource_manager::gResourceFrame.load(std::memory_order_relaxed);
+}
+
+int32_t CurrentModelDetail() {
+  return resource_manager::gModelDetail.load(std::memory_order_relaxed);
+}
+
+}  // namespace zrn

@@ -1,0 +1,177 @@
+#pragma once
+// The newer engine's resource manager: an engine module that finds,
+// loads, shares, caches and flushes resource objects by name through the
+// object loaders registered by extension, knows the resource classes, and
+// holds the resource database. It gives memory back when the allocator
+// runs short.
+//
+// Locks, taken in this order: the cache lock, then the objects lock. A
+// load holds both for its whole length, so that loads run one at a time;
+// both are recursive for their holder, so that a load may ask for another
+// object (an animation set's animations). The manager lock guards the
+// loaders and the options.
+//
+// Names come from data files and scripts: a name that names a disk file
+// directly, climbs with "..", leaves its "$name:" mount, holds a NUL or is
+// longer than kMaxResourceNameLength is refused before the file system is
+// asked, as is a load of a name already being loaded on the thread (a
+// cycle) or one nested deeper than kMaxNestedLoads.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/memory/flushable_object.h"
+#include "core/zrn/module.h"
+#include "resources/counted_ref.h"
+#include "resources/resource_classes.h"
+#include "resources/resource_db.h"
+#include "resources/resource_map.h"
+#include "resources/resource_object.h"
+
+class TiXmlElement;
+
+namespace zrn {
+
+class Texture;
+
+// The channel of the resource code's log lines.
+inline constexpr uint32_t kResourceLogChannel = 0x20000;
+inline constexpr size_t kMaxResourceNameLength = 1023;
+inline constexpr uint32_t kMaxNestedLoads = 32;
+
+// Flags of GetObject.
+enum ResourceGetFlag : uint32_t {
+  kResourceLoadAsync = 1,  // load on the loader thread when the object can
+  kResourceQuiet = 2,      // no messages
+  kResourceLookUpOnly = 4, // only what is loaded or cached
+};
+
+struct ResourceStatistics {
+  uint32_t finishedBytes = 0;
+  uint32_t pendingRequests = 0;
+  uint32_t finishedRequests = 0;
+  uint32_t liveObjects = 0;
+  uint32_t cachedObjects = 0;
+  uint32_t textures = 0;
+};
+
+// The engine's resource manager slot.
+class ResourceManager : public Module {
+ public:
+  bool IsKindOf(const TypeInfo* type) const override;
+  const TypeInfo* GetTypeInfo() const override;
+  const char* GetClassName() const override { return "ResourceManager"; }
+
+ protected:
+  ResourceManager() : Module("ResourceManager") {}
+};
+
+class IResourceManager final : public ResourceManager, public FlushableObject {
+ public:
+  // The renderer is not used: the server has none.
+  explicit IResourceManager(Module* renderer = nullptr);
+  // Frees the cache, reports and destroys the objects still held.
+  ~IResourceManager() override;
+
+  void MakeCurrent();
+
+  bool OnSettingsLoaded(const TiXmlElement* settingsRoot) override;
+  // Reads "texturedetail" and "modeldetail" of the "video" element.
+  bool ApplyVideoOptions(const TiXmlElement* settingsRoot);
+  // A TerminationEvent stops the loader thread (none runs yet).
+  int32_t OnEvent(const Event& event) override;
+
+  ResourceDBWithTree& GetResourceDB() { return database_; }
+
+  // Keeps the first loader of an extension; takes over the reference.
+  bool RegisterLoader(std::string_view extension, CountedRef<ResourceLoader> loader);
+  bool UnregisterLoader(const ResourceLoader* loader);
+  size_t LoaderCount() const;
+
+  bool RegisterResourceClass(std::unique_ptr<ResourceClass> reflected) {
+    return RegisterClass(std::move(reflected));
+  }
+  // The first registered class whose extension pattern matches, else the
+  // class named "ResourceClass".
+  const ResourceClass* FindResourceClass(const char* extension) const;
+
+  int32_t SetTextureDetail(int32_t level);
+  int32_t GetTextureDetail() const { return textureDetail_.load(std::memory_order_relaxed); }
+  bool SetAsyncTextureLoading(bool on);
+
+  // The texture registry: nothing behind it yet.
+  Texture* GetTexture(const ResourceName& name, uint32_t flags, int32_t type);
+
+  std::span<ResourceObject* const> GetObjects() const { return objects_.Objects(); }
+  uint32_t GetObjectCount() const;
+  uint32_t GetCachedCount() const;
+  // Whether the object is one of the manager's, live or cached.
+  bool IsManaged(const void* object) const;
+
+  // One line per live object of the type (every one for null), fewest
+  // references first.
+  void DumpObjects(const TypeInfo* type);
+  bool AddObject(ResourceObject& object);
+  void RemoveObject(ResourceObject& object);
+  // A live object goes to the cache; false when it was not live.
+  bool ReleaseObject(ResourceObject& object);
+  // Destroys the unreferenced cached objects; the bytes freed.
+  uint64_t FreeCached();
+  // Frees at least bytes where it can, the longest unused first; the bytes
+  // freed. Objects used in this or the previous frame stay.
+  uint64_t FlushBytes(uint64_t bytes);
+  // The allocator's flush: FreeCached.
+  void Flush(int level) override;
+
+  uint32_t GetPendingLoadCount() const { return 0; }
+  ResourceStatistics GetStatistics() const;
+
+  // The object of the name with one new reference, or null.
+  ResourceObject* GetObject(const ResourceName& name, uint32_t flags);
+  ResourceObject* GetObject(std::string_view name, uint32_t flags);
+
+  // Advances the frame counter and the resource frame.
+  void NextFrame();
+  uint32_t Frame() const { return frame_.load(std::memory_order_relaxed); }
+
+ private:
+  // The reason a name is refused before the file system is asked; null for
+  // a usable name.
+  static bool IsSafeName(const char* text);
+  ResourceLoader* FindLoader(const char* extension) const;
+  ResourceObject* Load(const ResourceName& name, uint32_t flags);
+  void RegisterStandardLoaders();
+  // Reports and destroys every object still held.
+  void ReportLeaks();
+
+  ResourceMap objects_;
+  ResourceMap cached_;
+  ResourceDBWithTree database_;
+  mutable std::mutex managerLock_;
+  mutable std::recursive_mutex cacheLock_;
+  mutable std::recursive_mutex objectsLock_;
+  mutable std::mutex texturesLock_;
+  mutable std::mutex flushTextureListLock_;
+  std::vector<std::pair<std::string, CountedRef<ResourceLoader>>> loaders_;
+  // Names being loaded on the holder of the objects lock, outermost first.
+  std::vector<ResourceName> loading_;
+  std::atomic<uint32_t> frame_{0};
+  std::atomic<int32_t> textureDetail_{0};
+  std::atomic<bool> asyncTextures_{true};
+  bool textureReloadPending_ = false;
+};
+
+// The process-wide current manager; null when there is none.
+IResourceManager* CurrentResourceManager();
+// The resource frame objects are stamped with.
+uint32_t CurrentResourceFrame();
+// The model detail level (0 to 2) the mesh loaders read.
+int32_t CurrentModelDetail();
+
+}  // namespace zrn

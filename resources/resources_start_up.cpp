@@ -1,0 +1,21 @@
+#include "resources/resources_start_up.h"
+
+#include "resources/resource_manager.h"
+#include "src/system/engine_start_up.h"
+
+namespace zrn {
+namespace {
+
+Module* CreateResourceManager(Engine& /*engine*/) {
+  auto* const manager = new IResourceManager();
+  manager->MakeCurrent();
+  return manager;
+}
+
+}  // namespace
+
+void InstallResourceManager() {
+  SetStandardModuleFactory(StandardModule::kResourceManager, &CreateResourceManager);
+}
+
+}  // namespace zrn

@@ -1,17 +1,32 @@
 #include "resources/ptc_resource.h"
 
 #include "src/base_world/particles/particle_system.h"
+#include "src/base_world/particles/ptc_reader.h"
 
 namespace zrn {
 
 const TypeInfo PTCResource::kTypeInfo{"ParticleEffect"};
 
+PTCResource::PTCResource(ParticleSystem& system)
+    : system_(CountedRef<ParticleSystem>::Share(&system)) {}
+
+PTCResource::~PTCResource() {
+  visual_.reset();
+  effect_.reset();
+}
+
 bool PTCResource::LoadFromStream(CInputStream& stream) {
   if (effect_ == nullptr) {
-    effect_ = std::make_shared<ParticleEffect>(system_, Name().Name() != nullptr ? Name().Name() : "");
+    effect_ = std::make_shared<ParticleEffect>(*system_, Name().Name() != nullptr ? Name().Name() : "");
     visual_.emplace(effect_);
   }
-  return effect_->LoadFromStream(stream);
+  // The effect's own load also fails when a material is missing, which on
+  // a server without a material system is every material: the effect is
+  // built all the same, so only a file that is no effect fails here.
+  const ContainerPtr container = ReadParticleEffectFile(*system_, stream, effect_->ResourceName().c_str());
+  if (container == nullptr || container->Class() != &system_->EffectClass()) return false;
+  effect_->Build(*container);
+  return true;
 }
 
 void PTCResource::Unload() {

@@ -1,26 +1,31 @@
 #pragma once
 // Particle effects as managed resources: the "ptc" loader makes an effect
 // of the current particle system, which an entity shows through its visual
-// resource. The effect is made when it loads, once its name is known.
+// resource. The effect is made when it loads, once its name is known; a
+// material that is not found (on the server none is) leaves the effect
+// loaded, undrawn.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "resources/counted_ref.h"
 #include "resources/resource_object.h"
 #include "src/base_world/particles/particle_effect.h"
 #include "src/base_world/particles/particle_effect_instance.h"
+#include "src/base_world/particles/particle_system.h"
 #include "src/base_world/visual_object.h"
 
 namespace zrn {
-
-class ParticleSystem;
 
 class PTCResource final : public ResourceObject, public VisualResource {
  public:
   static const TypeInfo kTypeInfo;
 
-  explicit PTCResource(ParticleSystem& system) : system_(system) {}
+  // Holds a reference of the system: the engine may release its module
+  // before the manager lets the effect go, and the emitters' pages live in
+  // the system.
+  explicit PTCResource(ParticleSystem& system);
 
   bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
@@ -35,9 +40,10 @@ class PTCResource final : public ResourceObject, public VisualResource {
   const std::shared_ptr<ParticleEffect>& Effect() const { return effect_; }
 
  private:
-  ~PTCResource() override = default;
+  // The effect goes before the system.
+  ~PTCResource() override;
 
-  ParticleSystem& system_;
+  CountedRef<ParticleSystem> system_;
   std::shared_ptr<ParticleEffect> effect_;
   std::optional<ParticleEffectResource> visual_;
 };

@@ -143,7 +143,8 @@ class ResourceManagerTest : public ::testing::Test {
   ResourceManagerTest() {
     tools::PackWriter pack;
     pack.AddFile("fx/smoke.ptc", Effect("effect 0.25\nemitter smoke\nMaxNum 4\nBirthRate 2\n"));
-    pack.AddFile("fx/sparks.ptc", Effect("effect 0.5\nemitter a\nMaxNum 8\nemitter b\nMaxNum 2\n"));
+    pack.AddFile("fx/sparks.ptc", Effect("effect 0.5\nemitter a\nMaterial fx/spark.emat\nMaxNum 8\n"
+                                         "emitter b\nMaxNum 2\n"));
     pack.AddFile("models/a.XOB", "XOB6");
     for (const auto& [name, contents] : files_) pack.AddFile(name, contents);
     const std::string archive = temp_.Write("data.pac", pack.Finish()).string();
@@ -281,6 +282,13 @@ TEST_F(ResourceManagerTest, MissingFilesUnknownKindsAndFailedLoadsLeaveNothing) 
   EXPECT_EQ(manager_->GetObjectCount(), 0u);
   EXPECT_EQ(manager_->GetCachedCount(), 0u);
   EXPECT_EQ(manager_->GetResourceDB().AccessCount(), 0) << "every access ended";
+}
+
+TEST_F(ResourceManagerTest, AnEffectWhoseMaterialIsMissingLoadsUndrawn) {
+  ResourceObject* const sparks = Get("fx/sparks.ptc");
+  ASSERT_NE(sparks, nullptr) << "no material system: no material is ever found";
+  EXPECT_EQ(static_cast<PTCResource*>(sparks)->Effect()->EmitorCount(), 2u);
+  sparks->Release();
 }
 
 TEST_F(ResourceManagerTest, WithoutAParticleSystemAnEffectIsOfNoKnownType) {

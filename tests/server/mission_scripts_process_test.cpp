@@ -72,6 +72,10 @@ TEST(MissionScriptsProcess, TheDemoMissionsStartScriptsRunInOrder) {
   const size_t library = text.find("Function library init script sample_mod/functions/init.sqf run");
   const size_t sqf = text.find("Mission script mpmissions/demo.SampleIsland/init.sqf started");
   const size_t c = text.find("Mission script mpmissions/demo.SampleIsland/init.c started");
+  // The engine's resource manager serves the engine pack's effect, and at
+  // shutdown, after the world and its entities, holds nothing more.
+  EXPECT_NE(text.find("Demo mission: init.c got particles/smoke.ptc"), std::string::npos) << text;
+  EXPECT_EQ(text.find("==== Resource leaks ===="), std::string::npos) << text;
   // The mission's line script starts beside them and its lines compile.
   EXPECT_NE(text.find("Mission script mpmissions/demo.SampleIsland/init.sqs started"),
             std::string::npos)

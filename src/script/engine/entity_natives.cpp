@@ -13,8 +13,8 @@
 #include "src/base_world/entity_hierarchy.h"
 #include "src/base_world/physics_controller.h"
 #include "src/base_world/visual_object.h"
+#include "resources/resource_manager.h"
 #include "src/script/classes/native_arguments.h"
-#include "src/script/engine/resource_manager.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/entity_events.h"
 #include "src/script/host/quillon_script_context.h"
@@ -273,10 +273,11 @@ void GetID(Instance* self, void**, Variable* result) {
 void SetObject(Instance* self, void** arguments, Variable* result) {
   Entity& entity = Self(self);
   const NativeArguments args(arguments);
-  auto* object = static_cast<ResourceObject*>(args.Word(0));
-  const ResourceManager* const resources = GetResourceManager();
-  if (resources == nullptr || !resources->IsLive(object)) object = nullptr;
-  auto* const visual = dynamic_cast<VisualResource*>(object);
+  void* const handle = args.Word(0);
+  const IResourceManager* const resources = CurrentResourceManager();
+  const bool managed = resources != nullptr && resources->IsManaged(handle);
+  auto* const visual =
+      managed ? dynamic_cast<VisualResource*>(static_cast<ResourceObject*>(handle)) : nullptr;
   SetResultPointer(result, entity.SetVisualObject(visual, ""));
 }
 

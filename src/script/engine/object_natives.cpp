@@ -6,7 +6,7 @@
 
 #include "src/base_world/entity.h"
 #include "src/script/classes/native_arguments.h"
-#include "src/script/engine/resource_manager.h"
+#include "resources/resource_manager.h"
 #include "src/base_world/visual_object.h"
 #include "src/script/engine/world_native_groups.h"
 #include "src/script/host/script_services.h"
@@ -19,30 +19,26 @@ namespace {
 void GetObject(void** arguments, Variable* result) {
   const char* const path = NativeArguments(arguments).Text(0);
   SetResultPointer(result, nullptr);
-  ResourceManager* const manager = GetResourceManager();
+  IResourceManager* const manager = CurrentResourceManager();
   if (path[0] == '\0' || manager == nullptr) return;
-  ResourceObject* const object = manager->GetResource(path);
-  if (object == nullptr) return;
-  if (!object->IsResourceObject()) {
-    manager->Release(object);
-    return;
-  }
-  SetResultPointer(result, object);
+  SetResultPointer(result, manager->GetObject(std::string_view(path), 0));
 }
 
-// The object is looked up among the manager's live objects first: one that
-// an earlier release destroyed is reported without being read.
+// The object is looked up among the manager's objects, live or cached,
+// first: one that an earlier release destroyed is reported without being
+// read.
 void ReleaseObject(void** arguments, Variable*) {
   const NativeArguments args(arguments);
-  auto* const object = static_cast<ResourceObject*>(args.Word(0));
-  if (object == nullptr) return;
-  ResourceManager* const manager = GetResourceManager();
-  if (manager == nullptr || !manager->IsLive(object) || object->RefCount() <= 0) {
+  void* const handle = args.Word(0);
+  if (handle == nullptr) return;
+  IResourceManager* const manager = CurrentResourceManager();
+  auto* const object = static_cast<ResourceObject*>(handle);
+  if (manager == nullptr || !manager->IsManaged(handle) || object->RefCount() <= 0) {
     ScriptError("Object is already released");
     return;
   }
-  if (args.Int(1) != 0) object->MarkForUnload();
-  manager->Release(object);
+  if (args.Int(1) != 0) object->SetDiscard(true);
+  object->Release();
 }
 
 // --- particles --------------------------------------------------------------------

@@ -9,12 +9,10 @@
 #include "src/script/engine/debug_shapes.h"
 #include "src/script/engine/landmark_params.h"
 #include "src/script/engine/material_manager.h"
-#include "src/script/engine/resource_manager.h"
 
 namespace zrn {
 namespace {
 
-std::atomic<ResourceManager*> gResourceManager{nullptr};
 std::atomic<ShapeFactory*> gShapeFactory{nullptr};
 std::atomic<MaterialManager*> gMaterialManager{nullptr};
 
@@ -30,13 +28,6 @@ LandMarkParams GetLandMarkParams() {
 void SetLandMarkParams(const LandMarkParams& params) {
   const std::lock_guard<std::mutex> lock(gLandMarkLock);
   gLandMarkParams = params;
-}
-
-ResourceManager* GetResourceManager() {
-  return gResourceManager.load(std::memory_order_acquire);
-}
-void SetResourceManager(ResourceManager* manager) {
-  gResourceManager.store(manager, std::memory_order_release);
 }
 
 ShapeFactory* GetShapeFactory() {

@@ -16,7 +16,7 @@
 #include "src/script/engine/debug_shapes.h"
 #include "src/script/engine/entity_queries.h"
 #include "src/script/engine/material_manager.h"
-#include "src/script/engine/resource_manager.h"
+#include "resources/resource_manager.h"
 
 namespace zrn::test {
 
@@ -116,46 +116,33 @@ inline FakeVisual& ShowFakeVisual(Entity& entity) {
   return kept;
 }
 
+// A resource an entity can show: each entity's visual object is a fake.
 class FakeResource final : public ResourceObject, public VisualResource {
  public:
-  explicit FakeResource(bool resource) : resource_(resource) {}
   std::unique_ptr<VisualObject> CreateVisualObject(Entity&, const char*) override {
     ++shown;
     return std::make_unique<FakeVisual>();
   }
   int shown = 0;
-  bool IsResourceObject() const override { return resource_; }
-  int32_t RefCount() const override { return references; }
-  void MarkForUnload() override { unload = true; }
-  int32_t references = 0;
-  bool unload = false;
 
  private:
-  bool resource_;
+  ~FakeResource() override = default;
 };
 
-// Resources by name, destroyed when their last reference goes.
-class FakeResourceManager final : public ResourceManager {
+class FakeResourceLoader final : public ResourceLoader {
  public:
-  ResourceObject* GetResource(const char* name) override {
-    const auto kind = kinds.find(name);
-    if (kind == kinds.end()) return nullptr;
-    auto object = std::make_unique<FakeResource>(kind->second);
-    object->references = 1;
-    FakeResource* const made = object.get();
-    live[made] = std::move(object);
-    return made;
+  ResourceObject* CreateResource() override { return new FakeResource(); }
+};
+
+// The engine's resource manager, current; "xob" files load as fake
+// resources, other kinds are unknown.
+class FakeResources {
+ public:
+  FakeResources() {
+    manager.RegisterLoader("xob", CountedRef<ResourceLoader>::Adopt(new FakeResourceLoader()));
+    manager.MakeCurrent();
   }
-  bool IsLive(const ResourceObject* object) const override {
-    return live.count(const_cast<ResourceObject*>(object)) != 0;
-  }
-  void Release(ResourceObject* object) override {
-    auto* const fake = static_cast<FakeResource*>(object);
-    if (--fake->references == 0) live.erase(object);
-  }
-  // Name to whether it is a resource object.
-  std::map<std::string, bool> kinds;
-  std::map<ResourceObject*, std::unique_ptr<FakeResource>> live;
+  IResourceManager manager;
 };
 
 struct MadeShape {

@@ -48,7 +48,6 @@ class WorldNativesTest : public test::HostFixture {
     for (Instance* entity : entities_) context_->DeleteInstance(entity, false);
     if (module_ != nullptr) module_->ReleaseRef();
     SetShapeFactory(nullptr);
-    SetResourceManager(nullptr);
     SetMaterialManager(nullptr);
     ForgetWorld(&world_);
   }
@@ -56,7 +55,6 @@ class WorldNativesTest : public test::HostFixture {
   // Installs the fakes: the server with a world.
   void InstallWorld() {
     SetShapeFactory(&shapes_);
-    SetResourceManager(&resources_);
     SetMaterialManager(&materials_);
     SetCurrentWorld(&world_);
     SetLandscape(&world_);
@@ -138,7 +136,7 @@ class WorldNativesTest : public test::HostFixture {
   }
 
   test::FakeShapeFactory shapes_;
-  test::FakeResourceManager resources_;
+  test::FakeResources resources_;
   test::FakeMaterialManager materials_;
   test::FakeWorld world_;
   static std::string LoggedText() {
@@ -540,16 +538,25 @@ TEST_F(WorldNativesTest, ShapesAreMadeByTypeAndADeletedShapeIsLeftAlone) {
 TEST_F(WorldNativesTest, ReleasingAnObjectTwiceReportsTheSecondWithoutReadingIt) {
   InstallWorld();
   Compile(kScript);
-  resources_.kinds = {{"objects/crate.xob", true}, {"sounds/bang.wav", false}};
-  EXPECT_EQ(Run("FetchSound").value.p, nullptr) << "not a resource object";
-  EXPECT_TRUE(resources_.live.empty()) << "and its reference was given back";
+  Write("objects/crate.xob", "XOB6");
+  Write("sounds/bang.wav", "RIFF");
+  EXPECT_EQ(Run("FetchSound").value.p, nullptr) << "no loader makes a sound";
 
   void* const object = Run("Fetch").value.p;
   ASSERT_NE(object, nullptr);
+  EXPECT_EQ(resources_.manager.GetObjectCount(), 1u);
   Global("g_object").value.p = object;
   EXPECT_EQ(RunError("Release"), "");
-  EXPECT_TRUE(resources_.live.empty()) << "the last reference destroyed it";
+  EXPECT_FALSE(resources_.manager.IsManaged(object))
+      << "released to be unloaded, the last reference destroyed it";
   EXPECT_EQ(RunError("Release"), "Object is already released");
+
+  void* const kept = Run("Fetch").value.p;
+  static_cast<ResourceObject*>(kept)->AddRef();
+  Global("g_object").value.p = kept;
+  EXPECT_EQ(RunError("Release"), "");
+  EXPECT_TRUE(resources_.manager.IsManaged(kept)) << "still held";
+  static_cast<ResourceObject*>(kept)->Release();
 }
 
 TEST_F(WorldNativesTest, ParticleNativesNeedARunningEffectAndNamesStayInsideTheArray) {
@@ -782,7 +789,7 @@ TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive)
 
   Entity& entity = NewEntity();
   SetGlobal("g_a", &entity);
-  resources_.kinds = {{"objects/crate.xob", true}};
+  Write("objects/crate.xob", "XOB6");
   void* const crate = Run("Fetch").value.p;
   Global("g_object").value.p = &stranger;
   EXPECT_EQ(Run("Show").value.p, nullptr) << "not a live resource";
@@ -792,6 +799,7 @@ TEST_F(WorldNativesTest, AWorldOrResourceAScriptHandsBackIsUsedOnlyWhenItIsLive)
   EXPECT_NE(shown, nullptr);
   EXPECT_EQ(shown, entity.GetVisualObject()) << "the entity shows the resource's new object";
   EXPECT_EQ(static_cast<test::FakeResource*>(static_cast<ResourceObject*>(crate))->shown, 1);
+  static_cast<ResourceObject*>(crate)->Release();
 }
 
 // Two script entities with box bodies in the engine's own physics meet;

@@ -428,8 +428,20 @@ ResourceObject* IResourceManager::GetObject(const ResourceName& name, uint32_t f
     if (!quiet) EngineLog(kLogError, kResourceLogChannel, "Failed to open object %s", text);
     return nullptr;
   };
-  if (ResourceNameExtension(name) == nullptr || !IsSafeName(text)) return fail();
+  if (ResourceNameExtension(name) == nullptr) return fail();
 
+  const auto share = [](ResourceObject& object) {
+    object.SetDiscard(false);
+    object.AddRef();
+    if (object.LastUsedFrame() != CurrentResourceFrame()) object.Touch(0);
+    return &object;
+  };
+  {
+    // A live object moves to the cache only under both locks: the objects
+    // lock alone finds it, without the cache lock.
+    const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+    if (ResourceObject* const live = objects_.Find(name.Get())) return share(*live);
+  }
   std::unique_lock<std::recursive_mutex> cache(cacheLock_);
   std::unique_lock<std::recursive_mutex> objects(objectsLock_);
   ResourceObject* found = cached_.Find(name.Get());
@@ -439,13 +451,10 @@ ResourceObject* IResourceManager::GetObject(const ResourceName& name, uint32_t f
   } else {
     found = objects_.Find(name.Get());
   }
-  if (found != nullptr) {
-    found->SetDiscard(false);
-    found->AddRef();
-    if (found->LastUsedFrame() != CurrentResourceFrame()) found->Touch(0);
-    return found;
-  }
+  if (found != nullptr) return share(*found);
   if ((flags & kResourceLookUpOnly) != 0) return nullptr;
+  // Only a load asks the file system; what is in the maps came in by one.
+  if (!IsSafeName(text)) return fail();
 
   // A cycle of loads, or nesting past the cap, would never end.
   const bool cycle = std::any_of(loading_.begin(), loading_.end(), [&](const ResourceName& open) {

@@ -135,14 +135,18 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   // The object of the name with one new reference, or null.
   ResourceObject* GetObject(const ResourceName& name, uint32_t flags);
   ResourceObject* GetObject(std::string_view name, uint32_t flags);
+  // The animation layer's name for GetObject.
+  ResourceObject* GetResource(const ResourceName& name, uint32_t flags) {
+    return GetObject(name, flags);
+  }
 
   // Advances the frame counter and the resource frame.
   void NextFrame();
   uint32_t Frame() const { return frame_.load(std::memory_order_relaxed); }
 
  private:
-  // The reason a name is refused before the file system is asked; null for
-  // a usable name.
+  // Whether the file system may be asked for the name: it names no disk
+  // file directly, does not climb and stays inside its mount.
   static bool IsSafeName(const char* text);
   ResourceLoader* FindLoader(const char* extension) const;
   ResourceObject* Load(const ResourceName& name, uint32_t flags);

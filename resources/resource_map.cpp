@@ -60,18 +60,21 @@ void ResourceMap::Clear() {
   deleted_ = 0;
 }
 
+// The set's size is 8 times a power of two: "modulo the size" is a mask,
+// and the odd step visits every slot.
 int64_t ResourceMap::FindSlot(const ResourceNameRef* name) const {
   if (name == nullptr || slots_.empty()) return -1;
   const size_t size = slots_.size();
+  const size_t mask = size - 1;
   const uint32_t hash = ResourceNameHash(name->Id());
-  size_t at = hash % size;
-  const size_t step = (2 * static_cast<size_t>(hash) + 1) % size;
+  size_t at = hash & mask;
+  const size_t step = (2 * static_cast<size_t>(hash) + 1) & mask;
   for (size_t probes = 0; probes < size; ++probes) {
     const Slot& slot = slots_[at];
     if (slot.state == kEmpty) return -1;
     if (slot.state == kUsed && ResourceNameEquals(slot.name.Get(), name) == 0)
       return static_cast<int64_t>(at);
-    at = (at + step) % size;
+    at = (at + step) & mask;
   }
   return -1;
 }
@@ -84,10 +87,10 @@ void ResourceMap::InsertName(const ResourceName& name, ResourceObject& object) {
   }
   if (FindSlot(name.Get()) >= 0) return;
   const uint32_t hash = ResourceNameHash(name.Id());
-  const size_t count = slots_.size();
-  size_t at = hash % count;
-  const size_t step = (2 * static_cast<size_t>(hash) + 1) % count;
-  while (slots_[at].state == kUsed) at = (at + step) % count;
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  const size_t step = (2 * static_cast<size_t>(hash) + 1) & mask;
+  while (slots_[at].state == kUsed) at = (at + step) & mask;
   if (slots_[at].state == kDeleted) --deleted_;
   slots_[at] = Slot{name, &object, kUsed};
   ++used_;
@@ -101,9 +104,10 @@ void ResourceMap::Rebuild(size_t size) {
   for (Slot& slot : old) {
     if (slot.state != kUsed) continue;
     const uint32_t hash = ResourceNameHash(slot.name.Id());
-    size_t at = hash % size;
-    const size_t step = (2 * static_cast<size_t>(hash) + 1) % size;
-    while (slots_[at].state == kUsed) at = (at + step) % size;
+    const size_t mask = size - 1;
+    size_t at = hash & mask;
+    const size_t step = (2 * static_cast<size_t>(hash) + 1) & mask;
+    while (slots_[at].state == kUsed) at = (at + step) & mask;
     slots_[at] = std::move(slot);
     ++used_;
   }

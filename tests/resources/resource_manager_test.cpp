@@ -388,6 +388,31 @@ TEST_F(ResourceManagerTest, FreeCachedDestroysOnlyTheUnreferencedCache) {
   sparks->Release();
 }
 
+TEST_F(ResourceManagerTest, DumpAndStatisticsTellTheLiveObjectsFewestReferencesFirst) {
+  ResourceObject* const large = Get("t/large.tst");
+  ResourceObject* const small = Get("t/small.tst");
+  large->AddRef();
+  ResourceObject* const smoke = Get("fx/smoke.ptc");
+  smoke->Release();
+  const ResourceStatistics statistics = manager_->GetStatistics();
+  EXPECT_EQ(statistics.liveObjects, 2u);
+  EXPECT_EQ(statistics.cachedObjects, 1u);
+  EXPECT_EQ(statistics.textures, 0u);
+
+  CapturedLog::Lines().clear();
+  manager_->DumpObjects(nullptr);
+  ASSERT_EQ(CapturedLog::Lines().size(), 2u);
+  EXPECT_EQ(CapturedLog::Lines()[0].text, "TestResource t/small.tst 100 bytes 1");
+  EXPECT_EQ(CapturedLog::Lines()[1].text, "TestResource t/large.tst 300 bytes 2");
+  EXPECT_EQ(CapturedLog::Lines()[0].level, 1u);
+  CapturedLog::Lines().clear();
+  manager_->DumpObjects(&PTCResource::kTypeInfo);
+  EXPECT_TRUE(CapturedLog::Lines().empty()) << "only objects of the type";
+  large->Release();
+  large->Release();
+  small->Release();
+}
+
 // ---- leaks and life cycle ----------------------------------------------------------
 
 TEST_F(ResourceManagerTest, LeakedObjectsAreReportedOnceUnderOneHeading) {

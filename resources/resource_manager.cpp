@@ -322,6 +322,14 @@ bool IResourceManager::ReleaseObject(ResourceObject& object) {
   return true;
 }
 
+int32_t IResourceManager::ReleaseLastReference(ResourceObject& object) {
+  const std::lock_guard<std::recursive_mutex> cache(cacheLock_);
+  const std::lock_guard<std::recursive_mutex> objects(objectsLock_);
+  const int32_t left = object.DropReference();
+  if (left == 0) object.OnRelease();
+  return left;
+}
+
 uint64_t IResourceManager::FreeCached() {
   uint64_t freed = 0;
   const std::lock_guard<std::recursive_mutex> hold(cacheLock_);

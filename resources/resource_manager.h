@@ -121,6 +121,9 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   void RemoveObject(ResourceObject& object);
   // A live object goes to the cache; false when it was not live.
   bool ReleaseObject(ResourceObject& object);
+  // The last release of one of the manager's objects, under both locks:
+  // at zero the object's OnRelease caches or destroys it.
+  int32_t ReleaseLastReference(ResourceObject& object);
   // Destroys the unreferenced cached objects; the bytes freed.
   uint64_t FreeCached();
   // Frees at least bytes where it can, the longest unused first; the bytes

@@ -30,8 +30,15 @@ void ResourceRef::SetFileId(int32_t id) {
 }
 
 int32_t BaseResourceObject::Release() const {
-  const int32_t left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) const_cast<BaseResourceObject*>(this)->OnRelease();
+  int32_t count = count_.load(std::memory_order_relaxed);
+  while (count > 1)
+    if (count_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return count - 1;
+  return const_cast<BaseResourceObject*>(this)->ReleaseLast();
+}
+
+int32_t BaseResourceObject::ReleaseLast() {
+  const int32_t left = DropReference();
+  if (left == 0) OnRelease();
   return left;
 }
 
@@ -61,6 +68,12 @@ void ResourceObject::SetResourceName(ResourceName name) {
   }
   const char* const slash = std::strrchr(text, '/');
   shortName_ = slash != nullptr ? slash + 1 : text;
+}
+
+int32_t ResourceObject::ReleaseLast() {
+  IResourceManager* const manager = Manager();
+  if (manager == nullptr) return BaseResourceObject::ReleaseLast();
+  return manager->ReleaseLastReference(*this);
 }
 
 void ResourceObject::OnRelease() {

@@ -68,7 +68,9 @@ class BaseResourceObject : public BaseItem {
   BaseResourceObject() = default;
 
   void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
-  // At zero the object's OnRelease runs. Answers the count left.
+  // At zero the object's OnRelease runs. Answers the count left. A release
+  // that leaves references is one atomic step; the last one goes through
+  // ReleaseLast.
   int32_t Release() const;
   int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
 
@@ -97,6 +99,13 @@ class BaseResourceObject : public BaseItem {
  protected:
   ~BaseResourceObject() override = default;
 
+  // The release that may be the last: drops the reference and, at zero,
+  // runs OnRelease. A managed object does both under its manager's locks,
+  // so that no look-up hands it out again in between.
+  virtual int32_t ReleaseLast();
+  // Drops one reference; the count left.
+  int32_t DropReference() { return count_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+
  private:
   mutable std::atomic<int32_t> count_{1};
   ResourceName name_;
@@ -122,6 +131,10 @@ class ResourceObject : public BaseResourceObject, public ResourceRef {
 
  protected:
   ~ResourceObject() override = default;
+  int32_t ReleaseLast() override;
+
+ private:
+  friend class IResourceManager;
 
  private:
   bool discard_ = false;

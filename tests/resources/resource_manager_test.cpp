@@ -11,6 +11,7 @@
 
 #include "core/zrn/input_stream.h"
 #include "resources/ptc_resource.h"
+#include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
 #include "src/base_world/particles/particle_system.h"
 #include "src/system/engine_log.h"
@@ -146,6 +147,8 @@ class ResourceManagerTest : public ::testing::Test {
     pack.AddFile("fx/sparks.ptc", Effect("effect 0.5\nemitter a\nMaterial fx/spark.emat\nMaxNum 8\n"
                                          "emitter b\nMaxNum 2\n"));
     pack.AddFile("models/a.XOB", "XOB6");
+    pack.AddFile("models/b.xob", "XOB6");
+    pack.AddFile("anims/walk.anm", "ANIM");
     for (const auto& [name, contents] : files_) pack.AddFile(name, contents);
     const std::string archive = temp_.Write("data.pac", pack.Finish()).string();
     EXPECT_TRUE(fileSystem_.AddPath(archive.c_str(), 0, "pack", 10, 0));
@@ -272,6 +275,7 @@ TEST_F(ResourceManagerTest, MissingFilesUnknownKindsAndFailedLoadsLeaveNothing) 
   };
   for (const Case& c : {Case{"fx/missing.ptc", "Failed to open object fx/missing.ptc"},
                         Case{"models/a.XOB", "Unknown object type models/a.XOB"},
+                        Case{"models/b.xob", "Unknown object type models/b.xob"},
                         Case{"t/broken.tst", "Failed to open object t/broken.tst"}}) {
     CapturedLog::Lines().clear();
     EXPECT_EQ(Get(c.name), nullptr) << c.name;
@@ -302,6 +306,22 @@ TEST_F(ResourceManagerTest, WithoutAParticleSystemAnEffectIsOfNoKnownType) {
   EXPECT_EQ(Get("fx/sparks.ptc"), nullptr);
   EXPECT_EQ(log_.Count("Unknown object type fx/sparks.ptc"), 1u);
   system_.MakeCurrent();
+}
+
+TEST_F(ResourceManagerTest, ThreadsSharingOneNameEndWithItCachedOnce) {
+  Get("t/small.tst")->Release();
+  std::vector<std::future<void>> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.push_back(std::async(std::launch::async, [&] {
+      for (int i = 0; i < 2000; ++i) {
+        ResourceObject* const object = manager_->GetObject(std::string_view("t/small.tst"), 0);
+        ASSERT_NE(object, nullptr);
+        object->Release();
+      }
+    }));
+  for (auto& thread : threads) thread.get();
+  EXPECT_EQ(manager_->GetObjectCount() + manager_->GetCachedCount(), 1u) << "one object, no copy";
+  EXPECT_EQ(opener_.opens, 1);
 }
 
 // ---- nested loads ------------------------------------------------------------
@@ -469,6 +489,23 @@ TEST_F(ResourceManagerTest, LoadersKeepTheFirstOfAnExtension) {
   EXPECT_TRUE(manager_->UnregisterLoader(extraAddress));
   EXPECT_FALSE(manager_->UnregisterLoader(extraAddress));
   EXPECT_EQ(manager_->LoaderCount(), before);
+}
+
+CountedRef<ResourceLoader> MakeAnimationLoader() {
+  return CountedRef<ResourceLoader>::Adopt(new TestLoader(*CurrentResourceManager()));
+}
+
+TEST_F(ResourceManagerTest, InstalledLoadersOfOtherLayersAreRegisteredAtConstruction) {
+  EXPECT_EQ(Get("anims/walk.anm"), nullptr) << "no animation layer installed";
+  manager_.reset();
+  InstallAnimationResourceLoaders(&MakeAnimationLoader, nullptr);
+  manager_ = std::make_unique<IResourceManager>();
+  manager_->MakeCurrent();
+  InstallAnimationResourceLoaders(nullptr, nullptr);
+  ResourceObject* const walk = Get("anims/walk.anm");
+  ASSERT_NE(walk, nullptr) << "the installed loader makes it";
+  EXPECT_EQ(walk->GetMemorySize(), 4u);
+  walk->Release();
 }
 
 TEST_F(ResourceManagerTest, VideoOptionsSetTheDetailLevelsClamped) {

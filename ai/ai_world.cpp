@@ -26,12 +26,12 @@ bool IAiWorld::HasGroupBehaviourTemplate(uint32_t) const {
   return false;
 }
 
-AIGroup* IAiWorld::CreateGroup(std::optional<uint32_t>) {
+zrn::AIGroup* IAiWorld::CreateGroup(std::optional<uint32_t>) {
   ai_world::ReportAbsent();
   return nullptr;
 }
 
-void IAiWorld::DeleteGroup(AIGroup&) { ai_world::ReportAbsent(); }
+void IAiWorld::DeleteGroup(zrn::AIGroup&) { ai_world::ReportAbsent(); }
 
 void IAiWorld::AddGroupDeletedListener(void*, GroupDeleted) {}
 
@@ -42,25 +42,25 @@ int32_t IAiWorld::CountGroupsWithEventMark(uint32_t) const {
   return 0;
 }
 
-std::span<AIAgent* const> IAiWorld::Members(const AIGroup&) const { return {}; }
+std::span<zrn::AIAgent* const> IAiWorld::Members(const zrn::AIGroup&) const { return {}; }
 
-std::span<AIAgent* const> IAiWorld::DepartedMembers(const AIGroup&) const { return {}; }
+std::span<zrn::AIAgent* const> IAiWorld::DepartedMembers(const zrn::AIGroup&) const { return {}; }
 
-Vector3 IAiWorld::HomePosition(const AIGroup&) const { return {}; }
+Vector3 IAiWorld::HomePosition(const zrn::AIGroup&) const { return {}; }
 
-void IAiWorld::SetHomePosition(AIGroup&, const Vector3&) {}
+void IAiWorld::SetHomePosition(zrn::AIGroup&, const Vector3&) {}
 
-uint32_t IAiWorld::EventMark(const AIGroup&) const { return 0; }
+uint32_t IAiWorld::EventMark(const zrn::AIGroup&) const { return 0; }
 
-void IAiWorld::SetEventMark(AIGroup&, uint32_t) {}
+void IAiWorld::SetEventMark(zrn::AIGroup&, uint32_t) {}
 
-VXSpawner::SpawnableBehaviour* IAiWorld::Spawnable(AIGroup&) { return nullptr; }
+VXSpawner::SpawnableBehaviour* IAiWorld::Spawnable(zrn::AIGroup&) { return nullptr; }
 
-bool IAiWorld::IsAmbientLifeGroup(const AIGroup&) const { return false; }
+bool IAiWorld::IsAmbientLifeGroup(const zrn::AIGroup&) const { return false; }
 
-void IAiWorld::MoveAgentToGroup(AIAgent&, AIGroup&) {}
+void IAiWorld::MoveAgentToGroup(zrn::AIAgent&, zrn::AIGroup&) {}
 
-Entity* IAiWorld::AgentEntity(const AIAgent&) const { return nullptr; }
+Entity* IAiWorld::AgentEntity(const zrn::AIAgent&) const { return nullptr; }
 
 std::optional<Vector3> IAiWorld::NearestNavMeshPoint(const Vector3&, float) const {
   ai_world::ReportAbsent();

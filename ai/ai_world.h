@@ -2,9 +2,10 @@
 // What the game's AI gameplay layer asks of the engine's AI world: its type
 // registries, group behaviour templates, groups with their members, home
 // and event mark, the group-deleted listeners, the spawnable group
-// behaviours and the navigation query. Until the AI world is built the
-// stand-in answers "not present": it has no template, makes no group and
-// finds no navigation point, and says so once in the report log.
+// behaviours and the navigation query. zrn::AIWorld answers it where the
+// game is owned; elsewhere the stand-in answers "not present": it has no
+// template, makes no group and finds no navigation point, and says so once
+// in the report log.
 
 #include <cstdint>
 #include <optional>
@@ -14,10 +15,13 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 
-class AIGroup;
-class AIAgent;
 class Entity;
 class Territory;
+
+namespace zrn {
+class AIAgent;
+class AIGroup;
+}  // namespace zrn
 
 namespace VXSpawner {
 
@@ -38,7 +42,7 @@ enum class AiRegistry { kActivity, kBehaviour, kHighLevelBehaviour, kGroupBehavi
 
 class IAiWorld {
  public:
-  using GroupDeleted = void (*)(void* user, AIGroup& group);
+  using GroupDeleted = void (*)(void* user, zrn::AIGroup& group);
 
   virtual ~IAiWorld() = default;
   // Registers a type of the game's by its name; the AI world knows the
@@ -49,10 +53,10 @@ class IAiWorld {
   // A new group with the template's behaviour (a plain group without a
   // template, or when the template has no behaviour class); null when the
   // world makes none.
-  virtual AIGroup* CreateGroup(std::optional<uint32_t> templateHash);
+  virtual zrn::AIGroup* CreateGroup(std::optional<uint32_t> templateHash);
   // Calls the group-deleted listeners from the last to the first, then
   // removes and destroys the group.
-  virtual void DeleteGroup(AIGroup& group);
+  virtual void DeleteGroup(zrn::AIGroup& group);
   // One listener per user.
   virtual void AddGroupDeletedListener(void* user, GroupDeleted listener);
   virtual void RemoveGroupDeletedListener(void* user);
@@ -60,22 +64,22 @@ class IAiWorld {
   virtual int32_t CountGroupsWithEventMark(uint32_t mark) const;
 
   // A group's two agent lists: its members and its departed members.
-  virtual std::span<AIAgent* const> Members(const AIGroup& group) const;
-  virtual std::span<AIAgent* const> DepartedMembers(const AIGroup& group) const;
+  virtual std::span<zrn::AIAgent* const> Members(const zrn::AIGroup& group) const;
+  virtual std::span<zrn::AIAgent* const> DepartedMembers(const zrn::AIGroup& group) const;
   // (0, 0, 0) until set.
-  virtual Vector3 HomePosition(const AIGroup& group) const;
-  virtual void SetHomePosition(AIGroup& group, const Vector3& position);
-  virtual uint32_t EventMark(const AIGroup& group) const;
-  virtual void SetEventMark(AIGroup& group, uint32_t mark);
+  virtual Vector3 HomePosition(const zrn::AIGroup& group) const;
+  virtual void SetHomePosition(zrn::AIGroup& group, const Vector3& position);
+  virtual uint32_t EventMark(const zrn::AIGroup& group) const;
+  virtual void SetEventMark(zrn::AIGroup& group, uint32_t mark);
   // The group's behaviour when it places its own agents; null otherwise.
-  virtual VXSpawner::SpawnableBehaviour* Spawnable(AIGroup& group);
+  virtual VXSpawner::SpawnableBehaviour* Spawnable(zrn::AIGroup& group);
   // Whether the group's behaviour is the ambient-life group ("AmbientLifeGroup").
-  virtual bool IsAmbientLifeGroup(const AIGroup& group) const;
+  virtual bool IsAmbientLifeGroup(const zrn::AIGroup& group) const;
 
   // Takes the agent out of its group and adds it to the other.
-  virtual void MoveAgentToGroup(AIAgent& agent, AIGroup& group);
+  virtual void MoveAgentToGroup(zrn::AIAgent& agent, zrn::AIGroup& group);
   // The character the agent drives; null without one.
-  virtual Entity* AgentEntity(const AIAgent& agent) const;
+  virtual Entity* AgentEntity(const zrn::AIAgent& agent) const;
 
   // The nearest navigation-mesh point within the extent of the point.
   virtual std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float extent) const;

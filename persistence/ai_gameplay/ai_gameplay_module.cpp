@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ai/ai_world.h"
+#include "world/world_network.h"
 
 namespace ai_gameplay_module {
 
@@ -54,3 +55,5 @@ void VXAIGameplay::Configure(const ParamEntry& spawnerClass) { spawner_.Configur
 void VXAIGameplay::OnMissionRestart(bool networkServer) {
   if (networkServer) spawner_.ClearOccupiedMarks();
 }
+
+void VXAIGameplay::ResetForMissionRestart() { OnMissionRestart(TheWorldNetwork().HasServer()); }

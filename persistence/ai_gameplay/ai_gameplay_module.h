@@ -4,12 +4,13 @@
 // with the AI world and owns the AI spawner, which it configures at every
 // world load and runs every AI frame.
 
+#include "ai/agent/ai_gameplay_module_base.h"
 #include "persistence/ai_gameplay/ai_spawner.h"
 
 class IAiWorld;
 class ParamEntry;
 
-class VXAIGameplay {
+class VXAIGameplay final : public zrn::AIGameplayModuleBase {
  public:
   VXAIGameplay() = default;
   VXAIGameplay(const VXAIGameplay&) = delete;
@@ -17,10 +18,16 @@ class VXAIGameplay {
 
   // Keeps the AI world for the spawner and registers the game's types.
   void Init(IAiWorld& ai);
-  void Simulate(float dt);
+  void Simulate(float dt) override;
   void Configure(const ParamEntry& spawnerClass);
   // On the network server every territory is free again.
   void OnMissionRestart(bool networkServer);
+
+  // The AI world's module slot.
+  void ConfigureSpawner(const ParamEntry& spawnerClass) override { Configure(spawnerClass); }
+  // A mission's start changes nothing the module keeps.
+  void OnMissionStart() override {}
+  void ResetForMissionRestart() override;
 
   VXSpawner::AISpawner& Spawner() { return spawner_; }
   // The module's one start-up flag: on until the start-up options ask

@@ -7,40 +7,94 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
+#include "core/diagnostics.h"
 #include "world/world_network.h"
 
 AiGameplayWorldAI::~AiGameplayWorldAI() {
-  if (economyLink_ != nullptr && &TheEconomyAiSpawner() == economyLink_.get())
-    InstallEconomyAiSpawner(nullptr);
+  DeleteAll();
   if (&TheWorldAI() == this) InstallWorldAI(nullptr);
 }
 
+void AiGameplayWorldAI::CreateAIWorld() {
+  if (aiWorld_ != nullptr) return;
+  zrn::AIWorldLinks links;
+  links.players = &players_;
+  links.sounds = &sounds_;
+  aiWorld_ = std::make_unique<zrn::AIWorld>(links);
+  previousAiWorld_ = InstallAiWorld(aiWorld_.get());
+}
+
+void AiGameplayWorldAI::DeleteAll() {
+  if (economyLink_ != nullptr && &TheEconomyAiSpawner() == economyLink_.get()) InstallEconomyAiSpawner(nullptr);
+  economyLink_.reset();
+  if (aiWorld_ != nullptr) aiWorld_->SetGameplayModule(nullptr);
+  module_.reset();
+  if (aiWorld_ == nullptr) return;
+  if (&TheAiWorld() == aiWorld_.get()) InstallAiWorld(previousAiWorld_);
+  aiWorld_.reset();
+}
+
 void AiGameplayWorldAI::SimulateAIWorld(float deltaT) {
-  if (module_ != nullptr) module_->Simulate(deltaT);
+  if (aiWorld_ != nullptr) {
+    aiWorld_->Simulate(deltaT);
+  } else if (module_ != nullptr) {
+    module_->Simulate(deltaT);
+  }
 }
 
 void AiGameplayWorldAI::CreateGameplay(bool clearFlag) {
   if (module_ == nullptr) {
     module_ = std::make_unique<VXAIGameplay>();
-    module_->Init(TheAiWorld());
+    module_->Init(aiWorld_ != nullptr ? *aiWorld_ : TheAiWorld());
+    if (aiWorld_ != nullptr) {
+      aiWorld_->SetGameplayModule(module_.get());
+      aiWorld_->ReportUnbuiltClasses();
+    }
     economyLink_ = std::make_unique<EconomyAiSpawnerLink>(module_->Spawner());
     InstallEconomyAiSpawner(economyLink_.get());
   }
   if (clearFlag) module_->ClearGameplayFlag();
 }
 
+void AiGameplayWorldAI::LoadParameters(const ParamEntry*) {
+  if (aiWorld_ == nullptr) return;
+  aiWorld_->LoadAIParams(GlobalConfig());
+  LstF("Agent AI: %zu teams, group level-of-detail distance %g m", aiWorld_->Teams().Count(),
+       static_cast<double>(aiWorld_->GroupLODDistance()));
+}
+
 void AiGameplayWorldAI::SetSpawnerConfig(const ParamEntry& worldClass) {
+  if (aiWorld_ != nullptr) {
+    aiWorld_->SetSpawnerConfig(GlobalConfig(), worldClass.GetName().CStr());
+    return;
+  }
   if (module_ == nullptr) return;
   const std::string name = std::string(worldClass.GetName().CStr()) + "Spawner";
   const ParamEntryPtr spawnerClass = GlobalConfig().FindEntry(name.c_str());
   if (spawnerClass && spawnerClass->IsClass()) module_->Configure(*spawnerClass);
 }
 
+void AiGameplayWorldAI::RebuildSpatialMap(float, float extent) {
+  if (aiWorld_ != nullptr) aiWorld_->ResetForWorld(extent);
+}
+
 void AiGameplayWorldAI::OnRestartMission() {
-  if (module_ != nullptr) module_->OnMissionRestart(TheWorldNetwork().HasServer());
+  if (aiWorld_ != nullptr) {
+    aiWorld_->OnRestartMission();
+  } else if (module_ != nullptr) {
+    module_->OnMissionRestart(TheWorldNetwork().HasServer());
+  }
+}
+
+int32_t AiTeamTypeServices::FindTeamIndex(uint32_t nameHash) {
+  zrn::AIWorld* const world = worldAI_.AIWorld();
+  if (world == nullptr) return EntityAITypeServices::FindTeamIndex(nameHash);
+  return world->Teams().TeamIndexOfHash(nameHash);
 }
 
 void InstallAiGameplay() {
   static AiGameplayWorldAI worldAI;
+  static AiTeamTypeServices typeServices(worldAI);
   InstallWorldAI(&worldAI);
+  InstallEntityAITypeServices(&typeServices);
 }

@@ -1,12 +1,17 @@
 #pragma once
-// The World's AI side as the game's AI gameplay module sees it: the module
-// is made once with the World's game-play step, configured with the spawner
-// class of every world loaded ("<world>Spawner" of the configuration) and
-// run every AI frame; the economy reaches its spawner. The AI world itself
-// is the installed one (the stand-in until it is built).
+// The World's AI side as the game's AI gameplay module sees it: where the
+// game is owned the AI world is made with the World and installed in place
+// of the stand-in, with the module in its gameplay slot; the module is made
+// once with the World's game-play step, configured with the spawner class
+// of every world loaded ("<world>Spawner" of the configuration) and run
+// every AI frame; the economy reaches its spawner, the entity types the AI
+// world's teams.
 
 #include <memory>
 
+#include "ai/agent/ai_network_links.h"
+#include "ai/agent/ai_world.h"
+#include "entities/entity_ai_type.h"
 #include "persistence/ai_gameplay/ai_gameplay_module.h"
 #include "persistence/ai_gameplay/economy_ai_spawner_link.h"
 #include "world/world_ai.h"
@@ -19,21 +24,47 @@ class AiGameplayWorldAI final : public WorldAI {
   AiGameplayWorldAI(const AiGameplayWorldAI&) = delete;
   AiGameplayWorldAI& operator=(const AiGameplayWorldAI&) = delete;
 
-  bool HasAIWorld() override { return module_ != nullptr; }
+  void CreateAIWorld() override;
+  // The AI world and the module go with the World.
+  void DeleteAll() override;
+  bool HasAIWorld() override { return aiWorld_ != nullptr || module_ != nullptr; }
   void SimulateAIWorld(float deltaT) override;
   void CreateGameplay(bool clearFlag) override;
+  // The AI world reads "AIParams", "GroupBehaviourTemplates" and
+  // "AIParamsDebug" of the configuration.
+  void LoadParameters(const ParamEntry* parameters) override;
   void SetSpawnerConfig(const ParamEntry& worldClass) override;
+  // A world load: the AI world's groups go and its grid covers the new
+  // landscape.
+  void RebuildSpatialMap(float cellSize, float extent) override;
   // Frees the herds' territories on the network server.
   void OnRestartMission() override;
 
   // Null until the World's set-up made it.
   VXAIGameplay* Module() { return module_.get(); }
+  // Null where the game is not owned.
+  zrn::AIWorld* AIWorld() { return aiWorld_.get(); }
 
  private:
+  zrn::AINetworkPlayerFinder players_;
+  zrn::AINetworkSoundOutput sounds_;
+  std::unique_ptr<zrn::AIWorld> aiWorld_;
+  IAiWorld* previousAiWorld_ = nullptr;
   std::unique_ptr<VXAIGameplay> module_;
   std::unique_ptr<EconomyAiSpawnerLink> economyLink_;
 };
 
-// Installs the World's AI side and the economy's AI spawner for the life of
-// the process.
+// The entity types' team names resolve among the AI world's teams; the
+// obstacle service stays absent.
+class AiTeamTypeServices final : public EntityAITypeServices {
+ public:
+  explicit AiTeamTypeServices(AiGameplayWorldAI& worldAI) : worldAI_(worldAI) {}
+  int32_t FindTeamIndex(uint32_t nameHash) override;
+
+ private:
+  AiGameplayWorldAI& worldAI_;
+};
+
+// Installs the World's AI side, the economy's AI spawner and the entity
+// types' team registry for the life of the process.
 void InstallAiGameplay();

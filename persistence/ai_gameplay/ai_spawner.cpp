@@ -132,17 +132,17 @@ void AISpawner::ClearOccupiedMarks() {
 
 bool AISpawner::SpawnAgent(const AmbientDelegateRecord& record) {
   if (record.zone == nullptr) return false;
-  AIGroup* const group = record.zone->group != nullptr ? record.zone->group : CreateZoneGroup(record);
+  zrn::AIGroup* const group = record.zone->group != nullptr ? record.zone->group : CreateZoneGroup(record);
   // Without a group the agent would belong to no zone and be counted by none.
   if (group == nullptr || record.spawner == nullptr) return false;
   return SpawnAgentEntity(nullptr, record.position, PickAgentConfig(record.spawner->Entry()), group)
              .entity != nullptr;
 }
 
-AIGroup* AISpawner::CreateZoneGroup(const AmbientDelegateRecord& record) {
+zrn::AIGroup* AISpawner::CreateZoneGroup(const AmbientDelegateRecord& record) {
   if (record.zone == nullptr || record.spawner == nullptr) return nullptr;
   IAiWorld& ai = Ai();
-  AIGroup* const group = ai.CreateGroup(record.spawner->Entry().groupBehaviourTemplate);
+  zrn::AIGroup* const group = ai.CreateGroup(record.spawner->Entry().groupBehaviourTemplate);
   if (group == nullptr) return nullptr;
   record.zone->group = group;
   if (ai.IsAmbientLifeGroup(*group)) {
@@ -157,7 +157,7 @@ AIGroup* AISpawner::CreateZoneGroup(const AmbientDelegateRecord& record) {
 
 void AISpawner::MoveAgent(const AmbientDelegateRecord& record) {
   if (record.agent == nullptr || record.zone == nullptr) return;
-  AIGroup* const group = record.zone->group != nullptr ? record.zone->group : CreateZoneGroup(record);
+  zrn::AIGroup* const group = record.zone->group != nullptr ? record.zone->group : CreateZoneGroup(record);
   if (group == nullptr) return;
   IAiWorld& ai = Ai();
   ai.MoveAgentToGroup(*record.agent, *group);
@@ -184,7 +184,7 @@ std::string AISpawner::PickAgentConfig(const AmbientEntry& entry) const {
 }
 
 AgentSpawn AISpawner::SpawnAgentEntity(DynamicEventType* event, const Vector3& position,
-                                       const std::string& className, AIGroup* group) {
+                                       const std::string& className, zrn::AIGroup* group) {
   CentralEconomy* const economy = CentralEconomy::Get();
   if (className.empty() || economy == nullptr) return {};
   AgentSpawn spawn;

@@ -10,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/agent/ai_listener_list.h"
 #include "ai/territory.h"
 #include "persistence/ai_gameplay/ai_spawner_config.h"
 #include "persistence/ai_gameplay/ambient_life_spawner.h"
-#include "persistence/ai_gameplay/listener_list.h"
 
+namespace zrn {
+class AIAgent;
 class AIGroup;
+}  // namespace zrn
 class IAiWorld;
 class ParamEntry;
 struct DynamicEventType;
@@ -60,17 +63,17 @@ class AISpawner {
   int32_t SpawnHerd(const HerdEntry& herd, DynamicEventType& event);
   int32_t CountHerdTerritories(const HerdEntry& herd) const;
   Territory* PickTerritory(int32_t total, const HerdEntry& herd) const;
-  int32_t SpawnHerdMembers(Territory& territory, const HerdEntry& herd, AIGroup& group,
+  int32_t SpawnHerdMembers(Territory& territory, const HerdEntry& herd, zrn::AIGroup& group,
                            DynamicEventType& event);
 
   // The ambient-life spawners' delegate operations.
   bool SpawnAgent(const AmbientDelegateRecord& record);
   void MoveAgent(const AmbientDelegateRecord& record);
   void DespawnAgent(const AmbientDelegateRecord& record);
-  AIGroup* CreateZoneGroup(const AmbientDelegateRecord& record);
+  zrn::AIGroup* CreateZoneGroup(const AmbientDelegateRecord& record);
   std::string PickAgentConfig(const AmbientEntry& entry) const;
   AgentSpawn SpawnAgentEntity(DynamicEventType* event, const Vector3& position,
-                              const std::string& className, AIGroup* group);
+                              const std::string& className, zrn::AIGroup* group);
 
   const std::vector<TerritoryFile>& TerritoryFiles() const { return territoryFiles_; }
   const std::vector<EconomyEntry>& EconomyEntries() const { return economyEntries_; }

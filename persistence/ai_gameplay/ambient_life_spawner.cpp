@@ -60,12 +60,12 @@ void OnEntityFlagNotice(void* user, Entity& entity, bool flag) {
   if (!flag) OnEntityNotice(user, entity);
 }
 
-void OnGroupDeletedNotice(void* user, AIGroup& group) {
+void OnGroupDeletedNotice(void* user, zrn::AIGroup& group) {
   static_cast<VXSpawner::AmbientLifeSpawnerHelper*>(user)->OnGroupDeleted(group);
 }
 
-std::vector<AIAgent*> Copy(std::span<AIAgent* const> agents) {
-  return std::vector<AIAgent*>(agents.begin(), agents.end());
+std::vector<zrn::AIAgent*> Copy(std::span<zrn::AIAgent* const> agents) {
+  return std::vector<zrn::AIAgent*>(agents.begin(), agents.end());
 }
 
 }  // namespace ambient_life_spawner
@@ -213,7 +213,7 @@ void AmbientLifeSpawnerHelper::MoveFromFarZones(AmbientZone& zone, int32_t& miss
     if (missing <= 0) return;
     if (far->group == nullptr) continue;
     // Moving takes the member out of the list being walked.
-    const std::vector<AIAgent*> members = ambient_life_spawner::Copy(ai_.Members(*far->group));
+    const std::vector<zrn::AIAgent*> members = ambient_life_spawner::Copy(ai_.Members(*far->group));
     for (auto member = members.rbegin(); member != members.rend() && missing > 0; ++member) {
       const std::optional<Vector3> position = GetSpawnPosition(zone);
       if (!position) continue;
@@ -246,9 +246,9 @@ void AmbientLifeSpawnerHelper::MoveFromNearZones(AmbientZone& zone, int32_t& mis
     for (size_t i = 0; i < count && moved < limit; ++i) {
       AmbientZone& other = *nearZones_[i];
       if (i == target || present[i] <= average || other.group == nullptr) continue;
-      const std::span<AIAgent* const> members = ai_.Members(*other.group);
+      const std::span<zrn::AIAgent* const> members = ai_.Members(*other.group);
       if (members.empty()) continue;
-      AIAgent& first = *members.front();
+      zrn::AIAgent& first = *members.front();
       const std::optional<Vector3> position = GetSpawnPosition(zone);
       if (!position) continue;
       DelegateMoveAgent(first, zone, *position);
@@ -271,12 +271,12 @@ void AmbientLifeSpawnerHelper::DespawnAmbientLife(AmbientZone& zone) {
   const ProfilerScope scope("VXSpawner::AmbientLifeSpawnerHelper::DespawnAmbientLife",
                             "alshDespawnAmbientLife");
   if (zone.group == nullptr) return;
-  const std::vector<AIAgent*> departed = ambient_life_spawner::Copy(ai_.DepartedMembers(*zone.group));
+  const std::vector<zrn::AIAgent*> departed = ambient_life_spawner::Copy(ai_.DepartedMembers(*zone.group));
   for (auto agent = departed.rbegin(); agent != departed.rend(); ++agent) DelegeDespawnAgent(**agent);
   // A despawn may end the group (its listener drops the link).
-  const std::vector<AIAgent*> members =
+  const std::vector<zrn::AIAgent*> members =
       zone.group != nullptr ? ambient_life_spawner::Copy(ai_.Members(*zone.group))
-                            : std::vector<AIAgent*>();
+                            : std::vector<zrn::AIAgent*>();
   for (auto agent = members.rbegin(); agent != members.rend(); ++agent) DelegeDespawnAgent(**agent);
   zone.despawnTally += static_cast<int32_t>(departed.size());
   aliveCount_ -= static_cast<int32_t>(departed.size() + members.size());
@@ -325,7 +325,7 @@ void AmbientLifeSpawnerHelper::MarkPriorityZone(const Entity& entity) {
   MarkPriorityZone(world_.Facts(entity).position);
 }
 
-void AmbientLifeSpawnerHelper::OnGroupDeleted(AIGroup& group) {
+void AmbientLifeSpawnerHelper::OnGroupDeleted(zrn::AIGroup& group) {
   for (AmbientZone& zone : zones_) {
     if (zone.group != &group) continue;
     zone.group = nullptr;
@@ -358,7 +358,7 @@ bool AmbientLifeSpawnerHelper::DelegeSpawnAgent(AmbientZone& zone, const Vector3
   return made;
 }
 
-void AmbientLifeSpawnerHelper::DelegateMoveAgent(AIAgent& agent, AmbientZone& zone,
+void AmbientLifeSpawnerHelper::DelegateMoveAgent(zrn::AIAgent& agent, AmbientZone& zone,
                                                  const Vector3& position) {
   const ProfilerScope scope("VXSpawner::AmbientLifeSpawnerHelper::DelegateMoveAgent",
                             "alshDelegeMoveAgent");
@@ -366,7 +366,7 @@ void AmbientLifeSpawnerHelper::DelegateMoveAgent(AIAgent& agent, AmbientZone& zo
   moveDelegates.CallLastToFirst([&record](void* user, Delegate delegate) { delegate(user, record); });
 }
 
-void AmbientLifeSpawnerHelper::DelegeDespawnAgent(AIAgent& agent) {
+void AmbientLifeSpawnerHelper::DelegeDespawnAgent(zrn::AIAgent& agent) {
   const ProfilerScope scope("VXSpawner::AmbientLifeSpawnerHelper::DelegeDespawnAgent",
                             "alshDelegeDespawnAgent");
   const AmbientDelegateRecord record{this, &agent, nullptr, Vector3()};

@@ -12,13 +12,15 @@
 #include <optional>
 #include <vector>
 
+#include "ai/agent/ai_listener_list.h"
 #include "ai/territory.h"
 #include "core/math/vector3.h"
 #include "persistence/ai_gameplay/ai_spawner_config.h"
-#include "persistence/ai_gameplay/listener_list.h"
 
+namespace zrn {
 class AIAgent;
 class AIGroup;
+}  // namespace zrn
 class Entity;
 class IAiWorld;
 class IEconomyWorld;
@@ -30,7 +32,7 @@ class AmbientLifeSpawnerHelper;
 struct AmbientZone {
   Ref<Territory::Zone> zone;
   // The AI group holding the zone's agents; null until one is made.
-  AIGroup* group = nullptr;
+  zrn::AIGroup* group = nullptr;
   int32_t target = 0;
   int32_t despawnTally = 0;
   // Seconds the zone stays locked.
@@ -40,7 +42,7 @@ struct AmbientZone {
 // What a delegate is called with.
 struct AmbientDelegateRecord {
   AmbientLifeSpawnerHelper* spawner = nullptr;
-  AIAgent* agent = nullptr;
+  zrn::AIAgent* agent = nullptr;
   AmbientZone* zone = nullptr;
   Vector3 position{0.0f, 0.0f, 0.0f};
 };
@@ -68,8 +70,8 @@ class AmbientLifeSpawnerHelper {
 
   // Calls the matching delegate list with the record.
   bool DelegeSpawnAgent(AmbientZone& zone, const Vector3& position);
-  void DelegateMoveAgent(AIAgent& agent, AmbientZone& zone, const Vector3& position);
-  void DelegeDespawnAgent(AIAgent& agent);
+  void DelegateMoveAgent(zrn::AIAgent& agent, AmbientZone& zone, const Vector3& position);
+  void DelegeDespawnAgent(zrn::AIAgent& agent);
 
   AmbientZone* FindZoneInfo(const Territory::Zone* zone);
   std::optional<Vector3> GetSpawnPosition(const AmbientZone& zone);
@@ -79,7 +81,7 @@ class AmbientLifeSpawnerHelper {
   void MarkPriorityZone(const Vector3& position);
   // The same at the entity's position (the World's notices).
   void MarkPriorityZone(const Entity& entity);
-  void OnGroupDeleted(AIGroup& group);
+  void OnGroupDeleted(zrn::AIGroup& group);
 
   // Merges the positions into the merged player points, in order.
   void MergeNearbyPlayers(const std::vector<Vector3>& positions);

@@ -40,7 +40,7 @@ int32_t AISpawner::SpawnHerd(const HerdEntry& herd, DynamicEventType& event) {
   if (territory == nullptr) return 0;
   // 3.
   IAiWorld& ai = Ai();
-  AIGroup* const group = ai.CreateGroup(herd.groupBehaviourTemplate);
+  zrn::AIGroup* const group = ai.CreateGroup(herd.groupBehaviourTemplate);
   if (group == nullptr) return 0;
   // 4. The mark stays until the mission restarts, also for a herd that got
   // no animal, so that an unplaceable territory is not tried every tick.
@@ -80,7 +80,7 @@ Territory* AISpawner::PickTerritory(int32_t total, const HerdEntry& herd) const 
   return nullptr;
 }
 
-int32_t AISpawner::SpawnHerdMembers(Territory& territory, const HerdEntry&, AIGroup& group,
+int32_t AISpawner::SpawnHerdMembers(Territory& territory, const HerdEntry&, zrn::AIGroup& group,
                                     DynamicEventType& event) {
   // 1.
   SpawnableBehaviour* const behaviour = Ai().Spawnable(group);

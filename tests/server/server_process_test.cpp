@@ -94,12 +94,11 @@ TEST(ServerProcess, RunsOnTheSampleDataAndStopsOnSigtermThroughTheShutdown) {
   EXPECT_EQ(reportText.find("Tick the central economy and storage: nothing behind this step yet"),
             std::string::npos)
       << reportText;
-  // The AI gameplay module was made with the World and asked the AI world,
-  // which is not there yet: one line says so.
-  const std::string absentAi = "Agent AI world (groups, behaviours, navigation): nothing behind this step yet";
-  const size_t absentAiAt = reportText.find(absentAi);
-  EXPECT_NE(absentAiAt, std::string::npos) << reportText;
-  EXPECT_EQ(reportText.find(absentAi, absentAiAt + 1), std::string::npos) << reportText;
+  // The AI world was made with the World in place of its stand-in and read
+  // the sample's three teams from "AIParams".
+  EXPECT_EQ(reportText.find("Agent AI world (groups, behaviours, navigation)"), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find("Agent AI: 3 teams, group level-of-detail distance 500 m"), std::string::npos)
+      << reportText;
   // The combined hash of the sample banks: 40 lower-case hex digits.
   const std::string hashLine = "Combined hash of the loaded banks: ";
   const size_t hashAt = reportText.find(hashLine);

@@ -7,6 +7,8 @@
 #include "persistence/ai_gameplay/ai_gameplay_world.h"
 #include "tests/config/readers/global_config_scope.h"
 #include "tests/persistence/ai_gameplay/ai_gameplay_fixture.h"
+#include "ai/agent/ai_group_grid.h"
+#include "ai/agent/ai_world.h"
 #include "world/world_network.h"
 
 namespace ai_gameplay_test {
@@ -86,6 +88,49 @@ class SampleIslandSpawner
   // Gone with the World's AI side: the economy is back on the stand-in.
   EXPECT_EQ(&TheEconomyAiSpawner(), standIn);
   InstallWorldNetwork(previousNetwork);
+}
+
+TEST_F(AiGameplayWorldTest, WhereTheGameIsOwnedTheAIWorldHoldsTheModuleTheTeamsAndTheGroups) {
+  vorn::test::GlobalConfigScope global;
+  const std::string path = dir_.Write("config.cpp", R"(
+class CfgWorlds { class SampleIsland {}; };
+class AIParams { class AgentTeams { TeamList[] = {"Infected", "Animals"}; }; };
+class SampleIslandSpawner { class AISpawnerParams { territoriesFiles[] = {}; }; };
+)").string();
+  ASSERT_EQ(global.Config().Parse(path.c_str()), LSOK);
+  IAiWorld* const fake = &TheAiWorld();
+  {
+    AiGameplayWorldAI worldAI;
+    AiTeamTypeServices teams(worldAI);
+    EXPECT_EQ(teams.FindTeamIndex(CalcNameHash("animals")), -1);
+    worldAI.CreateAIWorld();
+    zrn::AIWorld* const world = worldAI.AIWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(&TheAiWorld(), world);
+    worldAI.CreateGameplay(false);
+    EXPECT_EQ(world->GameplayModule(), worldAI.Module());
+    // The module registered the game's classes with the AI world, not the fake.
+    EXPECT_TRUE(ai_.registered.empty());
+    EXPECT_NE(world->TargetSystems().Find(zrn::AINameId("Simple")), nullptr);
+    worldAI.LoadParameters(nullptr);
+    EXPECT_EQ(world->Teams().Count(), 2u);
+    EXPECT_EQ(teams.FindTeamIndex(CalcNameHash("animals")), 1);
+    EXPECT_EQ(teams.FindTeamIndex(CalcNameHash("players")), -1);
+
+    worldAI.RebuildSpatialMap(50.0f, 3000.0f);
+    ASSERT_NE(world->GroupGrid(), nullptr);
+    EXPECT_FLOAT_EQ(world->GroupGrid()->WorldSize(), 3000.0f);
+    EXPECT_NE(TheAiWorld().CreateGroup(std::nullopt), nullptr);
+    worldAI.SimulateAIWorld(0.1f);
+    // A second world load takes the groups away.
+    worldAI.RebuildSpatialMap(50.0f, 3000.0f);
+    EXPECT_TRUE(world->GroupList().empty());
+    worldAI.DeleteAll();
+    EXPECT_EQ(worldAI.AIWorld(), nullptr);
+    EXPECT_EQ(&TheAiWorld(), fake);
+    EXPECT_FALSE(worldAI.HasAIWorld());
+  }
+  EXPECT_EQ(&TheAiWorld(), fake);
 }
 
 }  // namespace

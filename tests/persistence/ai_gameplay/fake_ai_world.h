@@ -46,8 +46,8 @@ struct FakeGroup {
   GroupKind kind = GroupKind::kPlain;
   Vector3 home{0.0f, 0.0f, 0.0f};
   uint32_t mark = 0;
-  std::vector<AIAgent*> members;
-  std::vector<AIAgent*> departed;
+  std::vector<zrn::AIAgent*> members;
+  std::vector<zrn::AIAgent*> departed;
   FakeSpawnable behaviour;
   bool deleted = false;
 };
@@ -57,15 +57,15 @@ struct FakeAgent {
   FakeGroup* group = nullptr;
 };
 
-inline FakeGroup& AsGroup(AIGroup& group) { return *reinterpret_cast<FakeGroup*>(&group); }
-inline const FakeGroup& AsGroup(const AIGroup& group) {
+inline FakeGroup& AsGroup(zrn::AIGroup& group) { return *reinterpret_cast<FakeGroup*>(&group); }
+inline const FakeGroup& AsGroup(const zrn::AIGroup& group) {
   return *reinterpret_cast<const FakeGroup*>(&group);
 }
-inline AIGroup& AsAIGroup(FakeGroup& group) { return *reinterpret_cast<AIGroup*>(&group); }
-inline FakeAgent& AsAgent(const AIAgent& agent) {
-  return *reinterpret_cast<FakeAgent*>(const_cast<AIAgent*>(&agent));
+inline zrn::AIGroup& AsAIGroup(FakeGroup& group) { return *reinterpret_cast<zrn::AIGroup*>(&group); }
+inline FakeAgent& AsAgent(const zrn::AIAgent& agent) {
+  return *reinterpret_cast<FakeAgent*>(const_cast<zrn::AIAgent*>(&agent));
 }
-inline AIAgent& AsAIAgent(FakeAgent& agent) { return *reinterpret_cast<AIAgent*>(&agent); }
+inline zrn::AIAgent& AsAIAgent(FakeAgent& agent) { return *reinterpret_cast<zrn::AIAgent*>(&agent); }
 
 class FakeAiWorld final : public IAiWorld {
  public:
@@ -75,7 +75,7 @@ class FakeAiWorld final : public IAiWorld {
   bool HasGroupBehaviourTemplate(uint32_t nameHash) const override {
     return templates.count(nameHash) != 0;
   }
-  AIGroup* CreateGroup(std::optional<uint32_t> templateHash) override {
+  zrn::AIGroup* CreateGroup(std::optional<uint32_t> templateHash) override {
     if (refuseGroups) return nullptr;
     FakeGroup& group = groups.emplace_back();
     group.templateHash = templateHash;
@@ -86,7 +86,7 @@ class FakeAiWorld final : public IAiWorld {
     group.behaviour.fallback = groupSpawnPosition;
     return &AsAIGroup(group);
   }
-  void DeleteGroup(AIGroup& group) override {
+  void DeleteGroup(zrn::AIGroup& group) override {
     for (size_t i = listeners.size(); i > 0; --i) listeners[i - 1].second(listeners[i - 1].first, group);
     AsGroup(group).deleted = true;
   }
@@ -103,32 +103,32 @@ class FakeAiWorld final : public IAiWorld {
       return !group.deleted && group.mark == mark;
     }));
   }
-  std::span<AIAgent* const> Members(const AIGroup& group) const override {
+  std::span<zrn::AIAgent* const> Members(const zrn::AIGroup& group) const override {
     return AsGroup(group).members;
   }
-  std::span<AIAgent* const> DepartedMembers(const AIGroup& group) const override {
+  std::span<zrn::AIAgent* const> DepartedMembers(const zrn::AIGroup& group) const override {
     return AsGroup(group).departed;
   }
-  Vector3 HomePosition(const AIGroup& group) const override { return AsGroup(group).home; }
-  void SetHomePosition(AIGroup& group, const Vector3& position) override {
+  Vector3 HomePosition(const zrn::AIGroup& group) const override { return AsGroup(group).home; }
+  void SetHomePosition(zrn::AIGroup& group, const Vector3& position) override {
     AsGroup(group).home = position;
   }
-  uint32_t EventMark(const AIGroup& group) const override { return AsGroup(group).mark; }
-  void SetEventMark(AIGroup& group, uint32_t mark) override { AsGroup(group).mark = mark; }
-  VXSpawner::SpawnableBehaviour* Spawnable(AIGroup& group) override {
+  uint32_t EventMark(const zrn::AIGroup& group) const override { return AsGroup(group).mark; }
+  void SetEventMark(zrn::AIGroup& group, uint32_t mark) override { AsGroup(group).mark = mark; }
+  VXSpawner::SpawnableBehaviour* Spawnable(zrn::AIGroup& group) override {
     FakeGroup& fake = AsGroup(group);
     return fake.kind == GroupKind::kPlain ? nullptr : &fake.behaviour;
   }
-  bool IsAmbientLifeGroup(const AIGroup& group) const override {
+  bool IsAmbientLifeGroup(const zrn::AIGroup& group) const override {
     return AsGroup(group).kind == GroupKind::kAmbientLife;
   }
-  void MoveAgentToGroup(AIAgent& agent, AIGroup& group) override {
+  void MoveAgentToGroup(zrn::AIAgent& agent, zrn::AIGroup& group) override {
     FakeAgent& fake = AsAgent(agent);
     if (fake.group != nullptr) Leave(fake);
     fake.group = &AsGroup(group);
     fake.group->members.push_back(&agent);
   }
-  Entity* AgentEntity(const AIAgent& agent) const override {
+  Entity* AgentEntity(const zrn::AIAgent& agent) const override {
     FakeEntity* const entity = AsAgent(agent).entity;
     return entity != nullptr ? &AsEntity(*entity) : nullptr;
   }
@@ -153,7 +153,7 @@ class FakeAiWorld final : public IAiWorld {
   // its agent in that group.
   void AdoptSpawned(const FakeEconomyEntityStore& store, FakeEconomyWorld& world) {
     for (; adopted_ < store.groups.size(); ++adopted_) {
-      auto* const group = static_cast<AIGroup*>(store.groups[adopted_]);
+      auto* const group = static_cast<zrn::AIGroup*>(store.groups[adopted_]);
       if (group == nullptr) continue;
       FakeAgent& agent = agents.emplace_back();
       agent.entity = &world.created[adopted_];
@@ -186,7 +186,7 @@ class FakeAiWorld final : public IAiWorld {
 
  private:
   static void Leave(FakeAgent& agent) {
-    for (std::vector<AIAgent*>* list : {&agent.group->members, &agent.group->departed}) {
+    for (std::vector<zrn::AIAgent*>* list : {&agent.group->members, &agent.group->departed}) {
       list->erase(std::remove(list->begin(), list->end(), &AsAIAgent(agent)), list->end());
     }
     agent.group = nullptr;

@@ -336,3 +336,22 @@ class CfgAISkill
 	AimingAccuracy[] = {0, 0, 1, 0.8};
 	General[] = {0, 0, 1, 1};
 };
+class AIParams
+{
+	class AgentTeams
+	{
+		TeamList[] = {"Infected", "Animals", "Players"};
+		class Infected
+		{
+			friends[] = {"Infected"};
+		};
+		class Animals
+		{
+			friends[] = {"Animals"};
+		};
+		class Players
+		{
+			friends[] = {"Players"};
+		};
+	};
+};

@@ -1,0 +1,31 @@
+#include "ai/agent/ai_built_classes.h"
+
+#include "ai/agent/ai_target_system.h"
+#include "ai/agent/ai_world.h"
+
+namespace zrn {
+namespace ai_built_classes {
+
+template <typename Registry, typename Entry>
+bool RegisterIfNamed(Registry& registry, const Entry& entry, std::string_view name) {
+  if (entry.name != name) return false;
+  registry.Register(entry);
+  return true;
+}
+
+}  // namespace ai_built_classes
+
+bool RegisterBuiltAIClass(AIWorld& world, AiRegistry registry, std::string_view name) {
+  switch (registry) {
+    case AiRegistry::kTargetSystem:
+      return ai_built_classes::RegisterIfNamed(world.TargetSystems(), AITargetSystem::SimpleEntry(), name);
+    case AiRegistry::kActivity:
+    case AiRegistry::kBehaviour:
+    case AiRegistry::kHighLevelBehaviour:
+    case AiRegistry::kGroupBehaviour:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace zrn

@@ -1,0 +1,45 @@
+#pragma once
+// What an agent asks of the navigation: a path agent made at the
+// character's place with the template's size, whose level of detail the
+// agent sets each step, and the world that makes and takes them back. Until
+// the navigation layer installs a path-graph world there is none, and an
+// agent runs without a path agent.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/math/vector3.h"
+
+namespace zrn {
+
+struct AIAgentPathParams {
+  float radius = 0.3f;
+  // The body length as a multiple of the radius, at least 1.
+  float lengthRatio = 1.0f;
+  float height = 1.8f;
+};
+
+// The agents' filter: every area costs 1, every flag included, and the
+// flags "disabled", "swim", "swimsea", "jumpover", "jumpdown", "climb",
+// "crawl", "crouch" and the unnamed 0x8000 excluded.
+inline constexpr uint16_t kAgentPathIncludeFlags = 0xFFFF;
+inline constexpr uint16_t kAgentPathExcludeFlags = 0x8FB2;
+
+class AIPathAgent {
+ public:
+  virtual ~AIPathAgent() = default;
+  // 2 near a player, 1 otherwise.
+  virtual void SetLevelOfDetail(int32_t level) = 0;
+  virtual int32_t LevelOfDetail() const = 0;
+};
+
+class AIPathGraphWorld {
+ public:
+  virtual ~AIPathGraphWorld() = default;
+  // A path agent of that size at the position, with the agents' filter.
+  virtual std::unique_ptr<AIPathAgent> CreateAgent(const AIAgentPathParams& params, const Vector3& position) = 0;
+  // Takes a path agent back at the agent's teardown.
+  virtual void ReleaseAgent(std::unique_ptr<AIPathAgent> agent) = 0;
+};
+
+}  // namespace zrn

@@ -1,0 +1,30 @@
+#pragma once
+// What the AI world asks of the rest of the server: the game clock, where
+// players are, the behaviours' sound output and the navigation's path
+// agents. Each is optional; an absent one answers "not present" (the
+// network game clock, no player, no sound, no path agent).
+
+#include "core/math/vector3.h"
+
+class NetworkGameClock;
+
+namespace zrn {
+
+class AIPathGraphWorld;
+class AISoundOutput;
+
+class AIPlayerFinder {
+ public:
+  virtual ~AIPlayerFinder() = default;
+  // Whether a playing player's body is closer to the point than the radius.
+  virtual bool IsPlayerNear(const Vector3& point, float radius) = 0;
+};
+
+struct AIWorldLinks {
+  const NetworkGameClock* clock = nullptr;
+  AIPlayerFinder* players = nullptr;
+  AISoundOutput* sounds = nullptr;
+  AIPathGraphWorld* paths = nullptr;
+};
+
+}  // namespace zrn

@@ -165,8 +165,9 @@ class Creature { class AIAgentTemplate {
   ParamFile config;
   FixedClock clock;
   PlayersEverywhere players;
-  std::unique_ptr<zrn::AIWorld> world;
+  // The characters outlive the world, which tells them when it takes their agents.
   std::vector<std::unique_ptr<StillCharacter>> characters;
+  std::unique_ptr<zrn::AIWorld> world;
   std::vector<zrn::AIAgent*> list;
 };
 

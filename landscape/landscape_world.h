@@ -10,6 +10,7 @@
 #include "core/math/color.h"
 #include "core/math/vector3.h"
 
+class Entity;
 class GroundClutterCache;
 class Landscape;
 class Object;
@@ -69,6 +70,9 @@ class LandscapeWorld {
   // The camera entity and its camera mode (below 2: the two inner views).
   virtual const Object* CameraEntity() const { return nullptr; }
   virtual int CameraMode() const { return 2; }
+  // A short-lived effect entity into the World's effects list, which steps
+  // it every frame until it deletes itself. Without a World it is dropped.
+  virtual void AddEffect(Entity& effect) const {}
   // A sound source of the sound type at the position, handed to the
   // World's slow lists.
   virtual void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {}

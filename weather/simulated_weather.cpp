@@ -7,7 +7,10 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/math/color.h"
+#include "core/noise/gradient_noise.h"
 #include "landscape/landscape_world.h"
+#include "models/lod_shape.h"
+#include "objects/object.h"
 #include "weather/gradient_noise.h"
 
 namespace {
@@ -32,6 +35,15 @@ constexpr float kRainShortest = 32;
 constexpr float kRainDying = 30;
 constexpr float kRainOvercast = 0.6f;
 constexpr float kRainOvercastScale = 2.5000002f;
+// Thunderbolts: five places tried, the noise walked in steps of 0.71409, up
+// to 30 terrain cells from the camera and 5 m above the ground; none nearer
+// than 300 m, and the far thunder from 1000 m on.
+constexpr int kBoltCandidates = 5;
+constexpr float kBoltNoiseStep = 0.71409f;
+constexpr float kBoltSpreadCells = 30;
+constexpr float kBoltHeightSpread = 5;
+constexpr float kNearestBolt = 300;
+constexpr float kFarBolt = 1000;
 // A change of the overcast this small leaves the cloud and sky values.
 constexpr float kOvercastStepApplied = 0.001f;
 
@@ -66,7 +78,8 @@ WeatherAuthority& SimulatedWeather::DefaultAuthority() {
   return authority;
 }
 
-SimulatedWeather::SimulatedWeather(WeatherAuthority& authority) : authority_(authority) {
+SimulatedWeather::SimulatedWeather(WeatherAuthority& authority, const WeatherGround& ground)
+    : authority_(authority), ground_(ground) {
   WeatherControls& c = MutableControls();
   c.overcast = WeatherComponent{0.3f, 0.3f, 1.0f / 3600};
   c.fog = WeatherComponent{0, 0, 1.0f / 3600};
@@ -90,6 +103,7 @@ void SimulatedWeather::Simulate(float dt) {
   if (dt > 0) {
     SimulateOvercastAndFog(dt);
     SimulateRain(dt);
+    SimulateLightning();
   }
   SetSceneFog();
   if (dt > 0) SimulateWind();
@@ -150,6 +164,57 @@ void SimulatedWeather::SimulateWind() {
   const float speed = (c.windFnMin + (c.windFnMax - c.windFnMin) * n) * c.windMaxSpeed;
   const float phi = 2 * std::numbers::pi_v<float> * n - std::numbers::pi_v<float>;
   c.wind = Vector3(speed * std::cos(phi), c.wind.y, speed * std::sin(phi));
+}
+
+void SimulatedWeather::SimulateLightning() {
+  const WeatherControls& c = Controls();
+  const float o = cloudOvercast_;
+  const float threshold = c.stormDensity;
+  if (o < threshold || c.weatherTime <= nextLightning_) return;
+  thunder_->DropFinished();
+  float noise = c.nextWeatherChange - c.weatherTime;
+  // At a threshold of 1 and full overcast this is 0 / 0, and a forecast
+  // taken as it came may lie above 1: either is the heaviest storm.
+  float d = (o - threshold) / (1 - threshold);
+  if (!(d <= 1)) d = 1;
+  const ThunderboltType& kind = Noise1Unit(kNoisePermutation, noise) >= d ? thunderboltNorm_ : thunderboltHeavy_;
+
+  const Object* const camera = TheLandscapeWorld().CameraEntity();
+  const Vector3 eye = camera != nullptr ? camera->GetVisualState().Position() : Vector3(0, 0, 0);
+  const float spread = ground_.CellSize() * kBoltSpreadCells;
+  Vector3 best(0, 0, 0);
+  for (int candidate = 0; candidate < kBoltCandidates; ++candidate) {
+    noise += kBoltNoiseStep;
+    const float x = eye.x + Noise1(kNoisePermutation, noise) * spread;
+    noise += kBoltNoiseStep;
+    const float z = eye.z + Noise1(kNoisePermutation, noise) * spread;
+    const float h = ground_.SurfaceY(x, z);
+    if (h > best.y) best = Vector3(x, h, z);
+  }
+  Vector3 place(best.x, best.y + Noise1Unit(kNoisePermutation, noise) * kBoltHeightSpread, best.z);
+  float distance2 = (place - eye).SquaredSize();
+  if (distance2 < kNearestBolt * kNearestBolt) {
+    const Vector3 away = place - eye;
+    const float length = away.Size();
+    // A bolt at the camera itself has no direction: it goes along x.
+    const Vector3 u = length > 0 ? away * (1 / length) : Vector3(1, 0, 0);
+    const float x = eye.x + kNearestBolt * u.x;
+    const float z = eye.z + kNearestBolt * u.z;
+    place = Vector3(x, ground_.SurfaceY(x, z), z);
+    distance2 = (place - eye).SquaredSize();
+  }
+  const SoundPars& sound = distance2 >= kFarBolt * kFarBolt ? kind.soundFar : kind.soundNear;
+  const float scale = Noise1Range(kNoisePermutation, 1, 2, noise);
+  LODShape* const model = kind.model.Get();
+  const Ref<ThunderBolt> bolt(new ThunderBolt(model, scale, sound, thunder_));
+  bolt->SetFrameScale(scale);
+  const Vector3 centre = model != nullptr ? model->boundingCenter * scale : Vector3(0, 0, 0);
+  bolt->SetFramePosition(place + centre);
+  TheLandscapeWorld().AddEffect(*bolt);
+
+  noise += kBoltNoiseStep;
+  const double pause = static_cast<double>(Noise1Unit(kNoisePermutation, noise)) * c.stormTime / (d + 0.001);
+  nextLightning_ = static_cast<float>(static_cast<double>(c.weatherTime) + pause);
 }
 
 void SimulatedWeather::SetSceneFog() const {

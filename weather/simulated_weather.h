@@ -8,10 +8,12 @@
 #include <array>
 
 #include "landscape/weather.h"
-#include "weather/weather_authority.h"
 #include "weather/temperature_curve.h"
+#include "weather/thunderbolt.h"
 #include "weather/thunderbolt_type.h"
 #include "weather/vol_fog_settings.h"
+#include "weather/weather_authority.h"
+#include "weather/weather_ground.h"
 #include "weather/weather_tables.h"
 
 class ParamEntry;
@@ -30,8 +32,10 @@ struct TemperatureSettings {
 class SimulatedWeather : public Weather {
  public:
   // Starts from a moderate overcast, no fog or rain, 1 m/s along x, its
-  // clock at the game time; the authority outlives the weather.
-  explicit SimulatedWeather(WeatherAuthority& authority = DefaultAuthority());
+  // clock at the game time; the authority and the ground outlive the
+  // weather.
+  explicit SimulatedWeather(WeatherAuthority& authority = DefaultAuthority(),
+                            const WeatherGround& ground = RunningLandscapeGround());
   // The default authority: the network manager's side, the program-wide
   // generator, nothing published.
   static WeatherAuthority& DefaultAuthority();
@@ -39,8 +43,9 @@ class SimulatedWeather : public Weather {
   bool IsPresent() const override { return true; }
 
   // Moves every value by its speed for dt seconds (dt 0: only the scene's
-  // fog), the server drawing new forecasts when they are due and then
-  // publishing what changed.
+  // fog), the server drawing new forecasts when they are due, strikes a
+  // thunderbolt when the storm's pause is over, and then publishes what
+  // changed.
   void Simulate(float dt) override;
   // The cloud values of the table at that overcast when it moved by more
   // than 0.001 since they were last set (or when forced); the sky's
@@ -60,6 +65,8 @@ class SimulatedWeather : public Weather {
   float CloudOvercast() const { return cloudOvercast_; }
   float SkyOvercast() const { return skyOvercast_; }
   float NextLightning() const { return nextLightning_; }
+  // The thunder of bolts that are gone, still rolling.
+  const RollingThunder& Thunder() const { return *thunder_; }
 
   // See the base; the World's start resets rain and wind before.
   void InitFromIntel(const ArcadeIntel& intel) override;
@@ -93,6 +100,11 @@ class SimulatedWeather : public Weather {
   void SimulateOvercastAndFog(float dt);
   void SimulateRain(float dt);
   void SimulateWind();
+  // Above the storm's threshold, once the pause is over: a bolt near the
+  // camera on the highest of five places the noise picks, its kind, place,
+  // size and the next pause all from the noise at the time left to the
+  // next weather change.
+  void SimulateLightning();
   void SetSceneFog() const;
   void Publish();
   // Overcast and fog from their start values to their forecasts over half
@@ -107,6 +119,8 @@ class SimulatedWeather : public Weather {
   void StartFrom(const StartValues& start);
 
   WeatherAuthority& authority_;
+  const WeatherGround& ground_;
+  Ref<RollingThunder> thunder_{new RollingThunder};
   CloudValues clouds_;
   float cloudSpeed_ = 0;
   float cloudTravel_ = 0;

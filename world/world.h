@@ -803,6 +803,9 @@ class World : public zrn::Instance {
   void AddOutVehicle(Entity& entity);
   void AddWakeUp(Entity& entity);
   void AddCloudlet(Entity& entity);
+  // A short-lived effect (a thunderbolt): stepped every frame until it
+  // deletes itself.
+  void AddEffect(Entity& entity);
   void AddParticleSource(Entity& entity);
   void RemoveParticleSource(Entity& entity);
   // Id 0 the null link; a negative id the Landscape's static object; any
@@ -946,6 +949,7 @@ class World : public zrn::Instance {
   const std::vector<Ref<Entity>>& OutVehicles() const { return _outVehicles; }
   int OutVehicleCount() const { return static_cast<int>(_outVehicles.size()) - outHoles_; }
   const std::vector<Ref<Entity>>& Cloudlets() const { return cloudlets_; }
+  const std::vector<Ref<Entity>>& Effects() const { return effects_; }
   const std::vector<Ref<Entity>>& ParticleSources() const { return particleSources_; }
   int VerySlowIndex() const { return verySlowIndex_; }
 
@@ -963,6 +967,7 @@ class World : public zrn::Instance {
   void SimulateAIVehicles(float deltaT, const Entity* excluded, float nearDistance);
   void SimulateSlowVehicles(float deltaT, EntityStep step);
   void SimulateCloudlets(float deltaT);
+  void SimulateEffects(float deltaT);
   void SimulateEntityArray(float deltaT);
   // The remainder step of the camera effect's object and the camera entity
   // (null: none).
@@ -1105,6 +1110,7 @@ class World : public zrn::Instance {
   std::vector<Ref<Entity>> disabledQueue_;
   std::vector<Ref<Entity>> reenableQueue_;
   std::vector<Ref<Entity>> cloudlets_;
+  std::vector<Ref<Entity>> effects_;
   CloudletLimits cloudletLimits_;
   // The scratch space of a drawn frame's passes; made by the first one.
   std::unique_ptr<FrameScratch> drawScratch_;

@@ -114,6 +114,8 @@ void World::RemoveWakeUp(Entity& entity) {
 
 void World::AddCloudlet(Entity& entity) { cloudlets_.emplace_back(&entity); }
 
+void World::AddEffect(Entity& entity) { effects_.emplace_back(&entity); }
+
 void World::AddParticleSource(Entity& entity) {
   particleSources_.emplace_back(&entity);
   if (landscape_ != nullptr) landscape_->AddObject(entity, nullptr, nullptr, false);
@@ -443,6 +445,7 @@ void World::ClearEntityLists() {
   _verySlowVehicles.Clear();
   _sleepingItemsMovingOut.Clear();
   cloudlets_.clear();
+  effects_.clear();
   disabledQueue_.clear();
   reenableQueue_.clear();
   for (const Ref<Entity>& entity : _wakeyVehicles) entity->SetWaking(false);

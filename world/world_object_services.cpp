@@ -205,6 +205,8 @@ void WorldObjectServices::BendClutter(GroundClutterCache& cache, Landscape& land
   ApplyClutterInfluence(world_.Vehicles(), ClutterInfluenceQuery{&cache, &landscape, camera, radius, cellSize, now});
 }
 
+void WorldObjectServices::AddEffect(Entity& effect) const { world_.AddEffect(effect); }
+
 void WorldObjectServices::AddWorldSoundSource(const std::string& simulation, const Vector3& position) const {
   const Ref<Entity> source = TheWorldSounds().MakeSoundSource(simulation, position);
   if (source) world_.AddSlowVehicle(*source);

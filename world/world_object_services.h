@@ -87,6 +87,7 @@ class WorldObjectServices final : public ObjectWorld,
   int CameraMode() const override;
   // The sound engine's source (none: nothing is added) to the slow lists.
   void AddWorldSoundSource(const std::string& simulation, const Vector3& position) const override;
+  void AddEffect(Entity& effect) const override;
   void RefreshProgress() const override;
   // A world file's size joins the progress's total; each position read
   // keeps it alive. The World releases its progress itself.

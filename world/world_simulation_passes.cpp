@@ -81,6 +81,10 @@ void World::SimulateAllVehicles(float deltaT) {
     SimulateCloudlets(deltaT);
   }
   {
+    const ProfilerScope effects("wSimE", "World::SimulateEffects");
+    SimulateEffects(deltaT);
+  }
+  {
     const ProfilerScope sources("wSimP", "World::SimulateEntityArray");
     SimulateEntityArray(deltaT);
   }
@@ -203,6 +207,16 @@ void World::SimulateCloudlets(float deltaT) {
     cloudlet->Simulate(deltaT, 1);
   }
   std::erase_if(cloudlets_, [](const Ref<Entity>& cloudlet) { return cloudlet->IsDeleted(); });
+}
+
+void World::SimulateEffects(float deltaT) {
+  // An effect may add another while it steps: the new one steps next frame.
+  const size_t count = effects_.size();
+  for (size_t i = 0; i < count && i < effects_.size(); ++i) {
+    const Ref<Entity> effect = effects_[i];
+    if (!effect->IsDeleted()) effect->Simulate(deltaT, 0);
+  }
+  std::erase_if(effects_, [](const Ref<Entity>& effect) { return effect->IsDeleted(); });
 }
 
 void World::SimulateEntityArray(float deltaT) {

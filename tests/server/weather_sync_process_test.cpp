@@ -3,6 +3,7 @@
 // weather commands reach it as the message each kind of change makes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ namespace {
 using namespace server_process_test;
 
 uint16_t WeatherRunPort() { return static_cast<uint16_t>(47000 + (::getpid() % 700) * 24 + 12); }
+uint16_t StormRunPort() { return static_cast<uint16_t>(20000 + (::getpid() % 1500) * 24 + 12); }
 
 // Once the first player has a character, the mission changes the weather
 // in a round of three, again and again: a timed overcast, an immediate
@@ -158,6 +160,45 @@ TEST(WeatherSyncProcess, AJoiningClientTakesTheServersWeatherAndFollowsTheMissio
   EXPECT_EQ(text.find("No weather defined"), std::string::npos) << text;
   EXPECT_EQ(text.find("No lighting defined"), std::string::npos) << text;
   EXPECT_EQ(text.find("Reset the weather for the world"), std::string::npos) << text;
+}
+
+// A storm at full overcast strikes its first bolt on the next weather
+// step, and the next within the timeout: the bolt's flash asks the scene
+// for its light once it is a quarter of its life old.
+TEST(WeatherSyncProcess, AStormAtFullOvercastStrikesAThunderboltWithinItsTimeout) {
+  TempDir dir;
+  CopySample(dir);
+  AppendWeatherRounds(dir, R"(
+[0, 0] setOvercast 1;
+5 setStorm 0.5;
+diag_log "Weather test: the storm is set";
+)");
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(StormRunPort()));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForBannerPort(server, std::chrono::seconds(60))) << server.Output();
+  constexpr const char* kSet = "Weather test: the storm is set";
+  constexpr const char* kFlash = "Thunderbolt lights: the scene has no light lists yet";
+  ASSERT_TRUE(WaitForFileText(
+      report, [&](const std::string& text) { return text.find(kSet) != std::string::npos; },
+      std::chrono::seconds(90)))
+      << TempDir::Read(report);
+  const auto set = std::chrono::steady_clock::now();
+  const bool flashed = WaitForFileText(
+      report, [&](const std::string& text) { return text.find(kFlash) != std::string::npos; },
+      std::chrono::seconds(30));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count();
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value());
+  const std::string text = TempDir::Read(report);
+  ASSERT_TRUE(flashed) << text;
+  // The game clock runs with the wall clock here: 6 s of game time, with
+  // room for a loaded machine.
+  EXPECT_LT(seconds, 12.0) << text;
+  EXPECT_LT(text.find(kSet), text.find(kFlash));
 }
 
 }  // namespace

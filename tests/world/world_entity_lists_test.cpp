@@ -178,6 +178,29 @@ TEST_F(EntityListsTest, AnEntityThatDeletesItselfInItsStepLivesUntilTheCleanUp) 
   EXPECT_TRUE(destroyed);
 }
 
+TEST_F(EntityListsTest, AnEffectIsSteppedEveryFrameUntilItDeletesItselfAndAWorldChangeDropsIt) {
+  Ref<TestEntity> effect = Make();
+  bool destroyed = false;
+  effect->onDestroy = [&destroyed] { destroyed = true; };
+  effect->onStep = [](TestEntity& self) {
+    if (self.steps.size() == 3) self.SetDelete();
+  };
+  // The Landscape's side reaches the list through the World's seam.
+  world_.LandscapeView()->AddEffect(*effect);
+  TestEntity* const raw = effect.Get();
+  effect = nullptr;
+  for (int frame = 0; frame < 2; ++frame) world_.SimulateEffects(0.05f);
+  EXPECT_EQ(raw->steps.size(), 2u);
+  world_.SimulateEffects(0.05f);
+  EXPECT_TRUE(destroyed) << "gone with its deleting step";
+  EXPECT_TRUE(world_.Effects().empty());
+
+  const Ref<TestEntity> kept = Make();
+  world_.AddEffect(*kept);
+  world_.Reset();
+  EXPECT_TRUE(world_.Effects().empty());
+}
+
 TEST_F(EntityListsTest, AnEntityJoiningDuringAStepIsSteppedFromTheNextPass) {
   const Ref<TestEntity> first = Make();
   const Ref<TestEntity> joining = Make();

@@ -8,7 +8,6 @@
 #include "entities/cargo_config.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
-#include "entities/entity_type_links.h"
 #include "entities/inventory_location.h"
 #include "objects/object_scripts.h"
 
@@ -24,10 +23,7 @@ void ContentsChanged() {
 }
 
 // The script class the game's scripts bind for cargos; null before they do.
-zrn::Class* ScriptClass() {
-  EntityScriptModule* const module = CurrentEntityHostLinks().ScriptModule();
-  return module != nullptr ? module->FindClass("Cargo") : nullptr;
-}
+zrn::Class* ScriptClass() { return CurrentObjectScripts().NativeClass("Cargo"); }
 
 const EntityAIType* TypeOf(const EntityAI& item) { return item.GetAIType(); }
 

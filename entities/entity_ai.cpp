@@ -85,6 +85,8 @@ LSError UserActionDescription::Serialize(ParamArchive& archive) {
 
 EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& record)
     : Entity(shape, type, record), aiType_(type) {
+  // The scripts reach its inventory natives through their EntityAI class.
+  AttachToNativeClass("EntityAI");
   const Time now = Now();
   moveStartTime_ = now;
   lastDamageTime_ = now.SubSeconds(120.0f);

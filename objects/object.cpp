@@ -125,6 +125,15 @@ void Object::ClassifyDestruction() {
   destructType_ = static_cast<uint8_t>(type);
 }
 
+void Object::AttachToNativeClass(const char* className) {
+  if (!attachedNatively_) return;
+  const ObjectScripts& scripts = CurrentObjectScripts();
+  zrn::Class* const cls = scripts.NativeClass(className);
+  if (cls == nullptr || cls == GetClass()) return;
+  scripts.DetachInstance(*this);
+  scripts.AttachInstance(*this, *cls);
+}
+
 Object::~Object() {
   CurrentObjectScripts().DetachInstance(*this);
   if (type_ != nullptr) type_->ReleaseShapeUse();

@@ -142,6 +142,10 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // Made outside the script context (and attached to the "Object" class),
   // not built by the context in its own memory.
   bool AttachedNatively() const { return attachedNatively_; }
+  // A natively made object of a kind the scripts bind a class for (its
+  // natives) belongs to that class instead of "Object"; nothing changes
+  // while the scripts bind none.
+  void AttachToNativeClass(const char* className);
 
   // --- identity ---
   ObjectKind GetObjectKind() const { return static_cast<ObjectKind>(kind_); }

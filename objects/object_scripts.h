@@ -13,6 +13,9 @@ class ObjectScripts {
   virtual ~ObjectScripts() = default;
   // The class registered under "Object"; null when there is none.
   virtual zrn::Class* ObjectClass() const { return nullptr; }
+  // The bound class of another native the engine makes itself (a cargo
+  // grid); null when the scripts do not bind it.
+  virtual zrn::Class* NativeClass(const char* name) const { return nullptr; }
   // Attaches the instance to the class.
   virtual void AttachInstance(zrn::Instance& instance, zrn::Class& cls) const {}
   // Gives up the attachment of an object that is being destroyed.

@@ -47,6 +47,8 @@
 #include "exprscript/script_link/script_link.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
+#include "economy/cargo_contents_notice.h"
+#include "game/scripting/entity_ai_inventory_operations.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_defines.h"
 #include "game/scripting/game_engine_link.h"
@@ -361,6 +363,9 @@ int main(int argc, char** argv) {
   // It also carries out the players' inventory requests the server let through.
   static game::InventoryRequestExecutor inventoryRequests;
   InstallRequestExecutor(&inventoryRequests);
+  // The inventory natives answer from the entities' own inventories.
+  static game::EntityAIInventoryOperations entityInventories;
+  game::InstallInventoryOperations(&entityInventories);
   // The inventory natives and actions reach a person's hands.
   static game::PersonHands personHands;
   game::InstallPersonOperations(&personHands);
@@ -421,6 +426,9 @@ int main(int argc, char** argv) {
   InstallMissionEconomyWorld();
   // The entities the economy places keep their links and their storage.
   InstallWorldEconomyEntityStore();
+  // A cargo's change is a change of the stored world.
+  static EconomyCargoContentsNotice cargoContentsNotice;
+  InstallCargoContentsListener(&cargoContentsNotice);
   // A class's loot box comes from its model in the shape bank.
   InstallShapeBankModelBounds();
   // The autotest commands queue into the economy's debug object.

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/strings/rstring.h"
+#include "entities/cargo.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
 #include "game/inventory/inventory_item.h"
 #include "game/scripting/native_errors.h"
+#include "game/scripting/native_objects.h"
 #include "src/script/classes/native_args.h"
 
 namespace game {
@@ -202,6 +204,62 @@ void EntityHasProxyCargo(zrn::Instance* self, void**, zrn::Variable* result) {
   ResultBool(result, entity != nullptr && Inventory().GetProxyCargoCount(*entity) > 0);
 }
 
+void CargoGetWidth(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const grid = dynamic_cast<const ::Cargo*>(self)) {
+    ResultInt(result, grid->Width());
+  } else {
+    const auto* const made = dynamic_cast<const CargoNative*>(self);
+    ResultInt(result, made != nullptr ? made->width : 0);
+  }
+}
+
+void CargoGetHeight(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const grid = dynamic_cast<const ::Cargo*>(self)) {
+    ResultInt(result, grid->Height());
+  } else {
+    const auto* const made = dynamic_cast<const CargoNative*>(self);
+    ResultInt(result, made != nullptr ? made->height : 0);
+  }
+}
+
+void CargoGetItemCount(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const grid = dynamic_cast<const ::Cargo*>(self)) {
+    ResultInt(result, grid->Count());
+  } else {
+    const auto* const made = dynamic_cast<const CargoNative*>(self);
+    ResultInt(result, made != nullptr ? made->itemCount : 0);
+  }
+}
+
+void CargoGetParent(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const auto* const grid = dynamic_cast<const ::Cargo*>(self)) {
+    ResultObject(result, grid->Owner());
+  } else {
+    const auto* const made = dynamic_cast<const CargoNative*>(self);
+    ResultObject(result, made != nullptr ? made->parent : nullptr);
+  }
+}
+
+void CargoGrid2Index(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const grid = dynamic_cast<const ::Cargo*>(self);
+  ResultInt(result, grid != nullptr ? grid->Grid2Index(Int(arguments, 0), Int(arguments, 1)) : -1);
+}
+
+void CargoCanMoveEntityInCargoEx(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const grid = dynamic_cast<const ::Cargo*>(self);
+  const EntityAI* const item = EntityArgument(arguments, 0);
+  ResultBool(result, grid != nullptr && item != nullptr &&
+                         grid->CanMoveEntityInCargoEx(*item, Int(arguments, 1), Int(arguments, 2)));
+}
+
+void CargoCanSwapEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  const auto* const grid = dynamic_cast<const ::Cargo*>(self);
+  const EntityAI* const first = EntityArgument(arguments, 0);
+  const EntityAI* const second = EntityArgument(arguments, 1);
+  ResultBool(result, grid != nullptr && first != nullptr && second != nullptr &&
+                         grid->CanSwapEntityInCargo(*first, *second));
+}
+
 void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   EntityAI* found = nullptr;
   if (self != nullptr) {
@@ -236,8 +294,9 @@ void CargoGetItemPos(zrn::Instance* self, void** arguments, zrn::Variable*) {
   const std::optional<CargoItemPlace> record =
       entity_inventory_natives::CargoRecord(self, Int(arguments, 0), "Cargo::GetItemPos");
   if (!record) return;
-  entity_inventory_natives::StoreOut(arguments, 1, record->row);
-  entity_inventory_natives::StoreOut(arguments, 2, record->col);
+  // Column first, as the script grid's x then y.
+  entity_inventory_natives::StoreOut(arguments, 1, record->col);
+  entity_inventory_natives::StoreOut(arguments, 2, record->row);
 }
 
 void CargoGetItemSize(zrn::Instance* self, void** arguments, zrn::Variable*) {

@@ -80,11 +80,21 @@ void EntityIsInventoryUnlocked(zrn::Instance* self, void** arguments, zrn::Varia
 void EntityIsInventoryLocked(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // At least one proxy cargo.
 void EntityHasProxyCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The grid's own values; a cargo a script made itself answers its zeros.
+void CargoGetWidth(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoGetHeight(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoGetItemCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoGetParent(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// row, column: the cell's index; -1 outside the grid.
+void CargoGrid2Index(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// item, row, column.
+void CargoCanMoveEntityInCargoEx(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void CargoCanSwapEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void CargoFindEntityInCargoOn(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // The entity's index among the cargo's items; -1 when it is not there.
 void CargoFindEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 // The item record at an index of the cargo's items: the item, its cell
-// (out row, out col) and its size (out width, out height). An index
+// (out column, out row) and its size (out width, out height). An index
 // outside the items answers null or leaves the out values alone, with a
 // script machine error naming the native.
 void CargoGetItem(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -31,6 +31,13 @@ zrn::Class* GameObjectScripts::ObjectClass() const {
   return cls;
 }
 
+zrn::Class* GameObjectScripts::NativeClass(const char* name) const {
+  CQuillonAPI* const api = GetQuillonAPI();
+  zrn::Class* const cls = api != nullptr && name != nullptr ? api->FindClassEntry(name) : nullptr;
+  if (cls == nullptr || cls->Module() == nullptr || cls->Module()->Context() == nullptr) return nullptr;
+  return cls->ScriptDataSize() == 0 ? cls : nullptr;
+}
+
 void GameObjectScripts::AttachInstance(zrn::Instance& instance, zrn::Class& cls) const {
   if (cls.Module() != nullptr && cls.Module()->Context() != nullptr)
     cls.Module()->Context()->AttachInstance(instance, cls);

@@ -17,6 +17,9 @@ class GameObjectScripts final : public ObjectScripts {
   // when the scripts give the class members of their own, for which an
   // object made natively has no room behind its native part.
   zrn::Class* ObjectClass() const override;
+  // Only a class without script members: a native made by the engine has
+  // no room for them behind its native part.
+  zrn::Class* NativeClass(const char* name) const override;
   void AttachInstance(zrn::Instance& instance, zrn::Class& cls) const override;
   void DetachInstance(zrn::Instance& instance) const override;
 };

@@ -1,7 +1,7 @@
-// The game scripts reading a world object in the running server: the
+// The game scripts reading world objects in the running server: the
 // sample mission makes a hammer when it starts and says where it lies,
 // which way it faces, the display name its configuration class gives and
-// that nobody holds it.
+// that nobody holds it; and a backpack, whose cargo grid it measures.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,6 +57,32 @@ TEST(ScriptObjectsProcess, TheSampleMissionReadsTheHammerItMade) {
   EXPECT_GT(dz, 0.9f) << line;
   EXPECT_STREQ(owner, "nobody") << line;
   EXPECT_EQ(text.find("Sample mission: no hammer made"), std::string::npos) << text;
+}
+
+TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) {
+  constexpr const char* kCargoLine = "Sample mission: the backpack's cargo is ";
+  TempDir dir;
+  CopySample(dir);
+  ServerProcess server(dir.Path(), SampleArguments());
+  ASSERT_TRUE(server.Started());
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForMissionRead(server, std::chrono::seconds(60))) << server.Output();
+  const bool read = WaitForFileText(
+      report,
+      [&](const std::string& text) {
+        return text.find(kCargoLine) != std::string::npos ||
+               text.find("Sample mission: the backpack has no cargo") != std::string::npos;
+      },
+      std::chrono::seconds(60));
+  server.Signal(SIGTERM);
+  const std::optional<int> status = server.WaitForExit(std::chrono::seconds(60));
+  const std::string text = TempDir::Read(report);
+  ASSERT_TRUE(read) << text;
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_NE(text.find(std::string(kCargoLine) + "4 wide and 3 high"), std::string::npos) << text;
+  // Received entities keep their own ground location.
+  EXPECT_EQ(text.find("The inventory locations of received entities"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -517,8 +517,9 @@ TEST_F(InventoryActions, TheCargoItemRecordsReadByIndex) {
     int32_t size[2];
   };
   const Case cases[] = {
-      {0, item_.Get(), {0, 1}, {1, 2}},
-      {1, second.Get(), {1, 0}, {2, 1}},
+      // The cell column first.
+      {0, item_.Get(), {1, 0}, {1, 2}},
+      {1, second.Get(), {0, 1}, {2, 1}},
       {2, nullptr, {-7, -7}, {-7, -7}},
       {-1, nullptr, {-7, -7}, {-7, -7}},
   };

@@ -10,10 +10,20 @@ class Object : Managed
 	proto native string ConfigGetString(string entry);
 };
 
+// The grid of cells an inventory entity keeps its cargo in.
+class Cargo
+{
+	proto native int GetWidth();
+	proto native int GetHeight();
+	proto native int GetItemCount();
+};
+
 class EntityAI extends Object
 {
 	// The entity holding this one; null for one on the ground.
 	proto native EntityAI GetOwner();
+	// Null when the entity's type has no cargo.
+	proto native Cargo GetCargo();
 };
 
 class Man extends EntityAI

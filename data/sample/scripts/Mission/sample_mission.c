@@ -24,6 +24,18 @@ class SampleMission extends Mission
 		if (hammer.GetOwner())
 			owner = "somebody";
 		Print("Sample mission: " + hammer.ConfigGetString("displayName") + " at " + hammer.GetPosition().ToString() + " facing " + hammer.GetDirection().ToString() + ", held by " + owner);
+		// A backpack beside it, and the size of its cargo grid.
+		EntityAI backpack = GetGame().CreateObject("Backpack_Sample", "412 0 160", false, false);
+		if (!backpack)
+		{
+			Print("Sample mission: no backpack made");
+			return;
+		}
+		Cargo cargo = backpack.GetCargo();
+		if (cargo)
+			Print("Sample mission: the backpack's cargo is " + cargo.GetWidth().ToString() + " wide and " + cargo.GetHeight().ToString() + " high");
+		else
+			Print("Sample mission: the backpack has no cargo");
 	}
 
 	override void OnMissionFinish()

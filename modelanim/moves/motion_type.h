@@ -77,7 +77,7 @@ class MotionType {
 
   // The cheapest chain from the start to the wanted move, the wanted
   // request last; the request's context ends up in the path or is released.
-  bool FindPath(AutoArray<MoveRequest>& path, int32_t start, MoveRequest wanted) const;
+  bool FindPath(MovePath& path, int32_t start, MoveRequest wanted) const;
 
  protected:
   // The graph's name lists and skeleton, from the moves class.

@@ -9,6 +9,7 @@
 
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "modelanim/moves/move_phase_window.h"
 #include "modelanim/skeletal/animation_rt.h"
 #include "modelanim/skeletal/skeleton.h"
 
@@ -24,6 +25,10 @@ class MoveAnimations {
   virtual bool PreloadFile(int32_t priority, const RString& name, bool large) = 0;
   // A user that wants every phase of the animation kept in memory.
   virtual void TakeResidentUse(AnimationRT& animation) {}
+  // Streams a playing move's window of phases towards the time range; an
+  // animation held whole needs nothing.
+  virtual void PreloadPhases(const AnimationRT& animation, MovePhaseWindow& window, float from, float to,
+                             const Skeleton& skeleton) const {}
 };
 
 // Reads each animation whole through the banks on its first request.

@@ -117,7 +117,7 @@ class MoveHeap {
 
 }  // namespace
 
-bool MotionType::FindPath(AutoArray<MoveRequest>& path, int32_t start, MoveRequest wanted) const {
+bool MotionType::FindPath(MovePath& path, int32_t start, MoveRequest wanted) const {
   const ProfilerScope scope("mtFPa", "MotionType::FindPath");
   path.Clear();
   const int32_t goal = wanted.move;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/containers/array_allocators.h"
 #include "core/containers/auto_array.h"
 #include "core/containers/relocatable.h"
 #include "core/ref_count.h"
@@ -20,3 +21,7 @@ struct MoveRequest {
 
 template <>
 struct IsTriviallyRelocatable<MoveRequest> : std::true_type {};
+
+// A chain of requests; the queue holds up to 64 without allocating.
+inline constexpr int kInlineMovePath = 64;
+using MovePath = AutoArray<MoveRequest, MemAllocLocal<MoveRequest, kInlineMovePath>>;

@@ -18,6 +18,7 @@
 #include "modelanim/skeletal/skeleton_source.h"
 #include "modelanim/skeleton_link.h"
 #include "tests/config/readers/global_config_scope.h"
+#include "tests/modelanim/skeletal/animation_fixture.h"
 
 namespace moves_test {
 
@@ -42,8 +43,21 @@ class FakeAnimations final : public MoveAnimations {
     auto found = made.find(name.CStr());
     if (found != made.end()) return found->second;
     Ref<AnimationRT> animation = new AnimationRT(skeleton, name, reversed);
-    QIStrStream empty;
-    animation->LoadOrFallBack(empty);
+    bool isMoving = false;
+    for (const std::string& file : moving) isMoving = isMoving || file == name.CStr();
+    if (isMoving) {
+      // Three distinct phases stepping (1, 2, 3) a cycle.
+      animation_test::SourceFile source({"root"});
+      for (int phase = 0; phase < 3; ++phase) {
+        source.Phase(0.5f * static_cast<float>(phase),
+                     {animation_test::Translation(Vector3(0.0f, 0.1f * static_cast<float>(phase), 0.0f))});
+      }
+      QIStrStream in(source.Bytes().data(), static_cast<int32_t>(source.Bytes().size()));
+      animation->LoadOrFallBack(in);
+    } else {
+      QIStrStream empty;
+      animation->LoadOrFallBack(empty);
+    }
     made[name.CStr()] = animation;
     return animation;
   }
@@ -58,6 +72,8 @@ class FakeAnimations final : public MoveAnimations {
   std::vector<Request> requests;
   std::map<std::string, Ref<AnimationRT>> made;
   std::vector<std::string> stalled;
+  // Files that load as a moving three-phase animation.
+  std::vector<std::string> moving;
   int preloads = 0;
 };
 

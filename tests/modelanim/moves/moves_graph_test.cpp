@@ -28,7 +28,7 @@ class CountedContext final : public ActionContextBase {
   int& alive_;
 };
 
-std::vector<std::string> Names(const MotionType& type, const AutoArray<MoveRequest>& path) {
+std::vector<std::string> Names(const MotionType& type, const MovePath& path) {
   std::vector<std::string> names;
   for (const MoveRequest& request : path) names.push_back(type.GetMoveName(request.move));
   return names;
@@ -134,7 +134,7 @@ TEST(MovesPathSearch, FollowsTheHeapOrderAndStopsAtTheFirstReach) {
                                      std::string("transitionsSimple[] = {") + c.transitions + "};"));
     const MovesTypeBase& type = moves.Load();
     int alive = 0;
-    AutoArray<MoveRequest> path;
+    MovePath path;
     path.Add(MoveRequest(0));
     EXPECT_EQ(type.FindPath(path, type.GetMoveId(c.start), MoveRequest(type.GetMoveId(c.wanted), new CountedContext(alive))),
               c.found);
@@ -152,7 +152,7 @@ TEST(MovesPathSearch, NoneMovesAndNegativeLoopsAnswerFalse) {
   LoadedMoves moves(MovesClassText(Moves({"S", "A", "B", "W"}),
                                    R"(transitionsSimple[] = {"S","A",1, "A","B",1, "B","A",-5, "B","W",1};)"));
   const MovesTypeBase& type = moves.Load();
-  AutoArray<MoveRequest> path;
+  MovePath path;
   EXPECT_FALSE(type.FindPath(path, type.GetMoveId("S"), MoveRequest(-1)));
   EXPECT_FALSE(type.FindPath(path, -1, MoveRequest(type.GetMoveId("W"))));
 
@@ -177,7 +177,7 @@ TEST(MovesPathSearch, LargeGraphsGoBeyondTheInlineBuffers) {
   transitions.pop_back();
   LoadedMoves moves(MovesClassText(states, "transitionsSimple[] = {" + transitions + "};"));
   const MovesTypeBase& type = moves.Load();
-  AutoArray<MoveRequest> path;
+  MovePath path;
   ASSERT_TRUE(type.FindPath(path, type.GetMoveId("M0"), MoveRequest(type.GetMoveId("M1499"))));
   EXPECT_EQ(path.Size(), kMoves - 1);
   EXPECT_EQ(path[0].move, type.GetMoveId("M1"));

@@ -1,0 +1,141 @@
+#include "modelanim/moves/move_pose.h"
+
+#include <algorithm>
+
+#include "modelanim/moves/move_queue.h"
+
+namespace {
+
+constexpr float kAlmostOne = 0.999999f;
+constexpr float kAlmostZero = 0.000001f;
+constexpr float kInstantSpeed = 100000.0f;
+constexpr float kWeightScale = 0.003921569f;
+
+// The point through the weighted bone chains of the lists.
+Vector3 TransformByWeights(const AnimationBlendLists& lists, const Skeleton& skeleton, const AnimatedModelView& shape,
+                           int32_t level, const Vector3& point, const VertexBoneWeights& weights) {
+  const int32_t pairs = std::clamp(weights.count, 1, 4);
+  Vector3 result;
+  for (int32_t i = 0; i < pairs; ++i) {
+    Vector3 moved = point;
+    if (weights.entries[i] != 255) {
+      const int32_t bone = shape.SkeletonBoneOfEntry(level, weights.entries[i]);
+      if (bone >= 0) moved = lists.BoneMatrixInModel(bone, skeleton).TransformPoint(point);
+    }
+    result += moved * (static_cast<float>(weights.weights[i]) * kWeightScale);
+  }
+  return result;
+}
+
+}  // namespace
+
+void MoveQueue::AddBlends(const MoveState& state, AnimationBlendLists& lists, const MovesTypeBase& type,
+                          float maskWeight, const BlendAnimSelections* mask) const {
+  const auto add = [&](const MovePlayback& playback, float weight) {
+    const MoveInfoBase* const info = Info(type, playback.move);
+    if (info == nullptr || !info->animation) return;
+    info->animation->AddBlend(lists, playback.time, weight, mask, maskWeight,
+                              const_cast<MoveInfoBase*>(info));
+  };
+  if (state.primaryFactor > kAlmostZero) add(state.primary, state.primaryFactor);
+  if (state.primaryFactor < kAlmostOne) add(state.secondary, 1.0f - state.primaryFactor);
+}
+
+void MoveQueue::AddBlendsStartPose(const MoveState& state, AnimationBlendLists& lists,
+                                   const MovesTypeBase& type) const {
+  const auto add = [&](const MovePlayback& playback, float weight) {
+    const MoveInfoBase* const info = Info(type, playback.move);
+    if (info == nullptr || !info->animation) return;
+    const float time = info->animation->Looped() == 1 ? 0.0f : playback.time;
+    info->animation->AddBlend(lists, time, weight, nullptr, 1.0f, nullptr);
+  };
+  if (state.primaryFactor > kAlmostZero) add(state.primary, state.primaryFactor);
+  if (state.primaryFactor < kAlmostOne) add(state.secondary, 1.0f - state.primaryFactor);
+}
+
+void MoveQueue::PreloadPhases(MoveState& state, const MovesTypeBase& type, float dt) const {
+  const auto preload = [&](MovePlayback& playback) {
+    const MoveInfoBase* const info = Info(type, playback.move);
+    if (info == nullptr || !info->animation) return;
+    const float from = playback.time - info->GetSpeed() * dt;
+    type.Animations().PreloadPhases(*info->animation, playback.window, from, playback.time, *type.GetSkeleton());
+  };
+  if (state.primaryFactor > kAlmostZero) preload(state.primary);
+  if (state.primaryFactor < kAlmostOne) preload(state.secondary);
+}
+
+MoveVelocity MoveQueue::GetMoveVelocity(const MoveState& state, const MovesTypeBase& type) const {
+  MoveVelocity velocity;
+  const MoveInfoBase* const primary = Info(type, state.primary.move);
+  if (primary != nullptr && primary->animation && primary->GetSpeed() < kInstantSpeed) {
+    const float speed = primary->GetSpeed();
+    velocity.vx = -speed * primary->animation->Step().x;
+    velocity.vz = -speed * primary->animation->Step().z;
+    velocity.relMin = std::max(0.0f, primary->relSpeedMin);
+    velocity.relMax = std::min(1000.0f, primary->relSpeedMax);
+  }
+  if (state.primaryFactor < kAlmostOne) {
+    const MoveInfoBase* const secondary = Info(type, state.secondary.move);
+    if (secondary != nullptr && secondary->animation && secondary->GetSpeed() < kInstantSpeed) {
+      const float f = state.primaryFactor;
+      const float speed = secondary->GetSpeed();
+      velocity.vx = (1.0f - f) * (-speed * secondary->animation->Step().x) + f * velocity.vx;
+      velocity.vz = (1.0f - f) * (-speed * secondary->animation->Step().z) + f * velocity.vz;
+      velocity.relMin = std::max(velocity.relMin, secondary->relSpeedMin);
+      velocity.relMax = std::min(velocity.relMax, secondary->relSpeedMax);
+    }
+  }
+  return velocity;
+}
+
+float MoveQueue::GetElapsedSeconds(const MoveState& state, const MovesTypeBase& type) const {
+  const MovePlayback& dominant = state.primaryFactor > 0.5f ? state.primary : state.secondary;
+  const MoveInfoBase* const info = Info(type, dominant.move);
+  if (info == nullptr || !info->animation) return 0.0f;
+  const float speed = info->GetSpeed();
+  return speed > 0.0f ? dominant.time / speed : 0.0f;
+}
+
+float MoveQueue::GetRemainingSeconds(const MoveState& state, const MovesTypeBase& type) const {
+  const MoveInfoBase* const info = Info(type, state.primary.move);
+  if (info == nullptr) return 0.0f;
+  const float speed = info->GetSpeed();
+  return speed >= kAlmostZero ? (1.0f - state.primary.time) / speed : 0.0f;
+}
+
+void PrepareLevelMatrices(AutoArray<Matrix4>& matrices, AnimatedModelView& shape, int32_t level,
+                          const AnimationBlendLists& lists) {
+  const Skeleton* const skeleton = shape.GetSkeleton();
+  const SkeletalLevelBones* const bones = shape.LevelBones(level);
+  if (skeleton == nullptr || bones == nullptr) return;
+  lists.EvaluateLevel(matrices, *bones, *skeleton);
+  const int32_t count = bones->BoneListSize();
+  if (matrices.Size() < count) {
+    const int32_t start = matrices.Size();
+    matrices.Resize(count);
+    for (int32_t i = start; i < count; ++i) matrices[i].SetIdentity();
+  }
+}
+
+void GetAnimatedBoneMatrix(const AnimationBlendLists& lists, const MovesTypeBase& type, Matrix4& matrix,
+                           int32_t bone) {
+  if (bone == -1 || !type.GetSkeleton()) return;
+  matrix = lists.BoneMatrixInModel(bone, *type.GetSkeleton());
+  matrix.orientation.SetDirectionAndUpFromSelf();
+}
+
+Vector3 GetAnimatedPoint(const AnimationBlendLists& lists, const MovesTypeBase& type, AnimatedModelView& shape,
+                         int32_t level, int32_t point) {
+  if (point < 0) return Vector3();
+  shape.LockLevel(level);
+  Vector3 result;
+  if (point < shape.PointCount(level)) {
+    result = shape.PointPosition(level, point);
+    const VertexBoneWeights* const weights = shape.PointWeights(level, point);
+    if (weights != nullptr && !lists.plain.Empty() && type.GetSkeleton()) {
+      result = TransformByWeights(lists, *type.GetSkeleton(), shape, level, result, *weights);
+    }
+  }
+  shape.UnlockLevel(level);
+  return result;
+}

@@ -1,0 +1,404 @@
+// Playing moves: phase advance with hooks and sound edges, transitions by
+// their rules, the blend and its reversal, the step blending, finish
+// requests, and a layer saved and loaded with each playback's context.
+
+#include "modelanim/moves/move_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/class_db.h"
+#include "config/param_archive.h"
+#include "config/param_class.h"
+#include "tests/modelanim/moves/moves_fixture.h"
+#include "tests/support/recording_frame_functions.h"
+#include "tests/support/report_log_open.h"
+
+namespace moves_test {
+namespace {
+
+using vorn::test::Slot;
+
+// Records what the moves tell it.
+class TestContext final : public ActionContextBase {
+ public:
+  explicit TestContext(int32_t id = 0) : id(id) {}
+  void OnBegin() override { events.push_back("begin"); }
+  void OnAnimHook(int32_t type, const RString& param) override {
+    events.push_back("hook " + std::to_string(type) + " " + param.CStr());
+  }
+  void OnFinish(MovesOwner*) override { events.push_back("finish"); }
+  int32_t GetActionValue() const override { return value; }
+  bool GetActionFlag() const override { return flag; }
+  int32_t GetFunction() const override { return id; }
+  LSError Serialize(ParamArchive& archive) override {
+    RString type("test");
+    if (const LSError result = archive.SerializeString("type", type, 0); result != LSOK) return result;
+    return archive.SerializeInt("id", id, 0);
+  }
+
+  int32_t id;
+  int32_t value = -1;
+  bool flag = false;
+  std::vector<std::string> events;
+};
+
+class TestContexts final : public ActionContextFactory {
+ public:
+  TestContexts() : previous_(InstallActionContextFactory(this)) {}
+  ~TestContexts() override { InstallActionContextFactory(previous_); }
+  Ref<ActionContextBase> Create(ParamArchive& archive) override {
+    RString type;
+    archive.SerializeString("type", type, 0);
+    return type == "test" ? new TestContext() : nullptr;
+  }
+
+ private:
+  ActionContextFactory* previous_;
+};
+
+const char* const kStates = R"(
+  class Stand: Default { file = "anims\stand"; speed = 1; interpolationSpeed = 4; };
+  class Walk: Default { file = "anims\walk"; speed = 0.5; walkcycles = 2; interpolationSpeed = 5; };
+  class Run: Default { file = "anims\run"; speed = 1; walkcycles = 1; interpolationRestart = 0; };
+  class Jump: Default { file = "anims\jump"; looped = 0; speed = 1; minPlayTime = 0.5; };
+  class Land: Default { file = "anims\land"; looped = 0; minPlayTime = 0.9; ignoreMinPlayTime[] = {"Stand"}; };
+  class Die: Default { terminal = 1; };
+  class Hooked: Default {
+    file = "anims\hooked"; soundEnabled = 1; soundOverride = "step"; soundEdge[] = {0.2, 0.7};
+    class animHooks {
+      class Half { time = 0.5; type = 1; param = "half"; };
+      class Early { time = 0.02; type = 2; param = "early"; };
+      class Zero { time = 0; type = 3; param = "zero"; };
+    };
+  };
+  class Fast: Default { speed = 200000; };
+)";
+
+const char* const kTransitions = R"(
+  class Interpolations { walking[] = {1, "Stand", "Walk", "Run"}; };
+  transitionsSimple[] = {"Stand", "Jump", 1, "Stand", "Die", 1, "Jump", "Walk", 1};
+  transitionsInterpolated[] = {"Jump", "Stand", 1, "Land", "Stand", 1, "Stand", "Land", 1};
+)";
+
+class MoveQueueTest : public ::testing::Test {
+ protected:
+  MoveQueueTest() : moves(MovesClassText(kStates, kTransitions), {"root"}) {
+    moves.animations.moving = {"anims\\stand.rtm", "anims\\walk.rtm", "anims\\run.rtm", "anims\\jump.rtm",
+                               "anims\\land.rtm", "anims\\hooked.rtm"};
+    type = &moves.Load();
+  }
+
+  int32_t Id(const char* name) const { return type->GetMoveId(name); }
+  // Plays the move alone from the phase.
+  void Play(const char* move, float time, Ref<ActionContextBase> context = Ref<ActionContextBase>()) {
+    queue.SwitchMove(state, Id(move), std::move(context));
+    state.primary.time = time;
+  }
+  bool Step(float dt, float speedFactor = 1.0f, bool stepBlending = false) {
+    result = MoveStepResult();
+    passedEnd = false;
+    return queue.Advance(state, *type, dt, speedFactor, result, passedEnd, stepBlending, nullptr);
+  }
+  bool Want(const char* move, Ref<ActionContextBase> context = Ref<ActionContextBase>()) {
+    bool changed = false;
+    return queue.SetTarget(state, *type, changed, MoveRequest(Id(move), std::move(context)));
+  }
+
+  LoadedMoves moves;
+  MovesTypeBase* type = nullptr;
+  MoveQueue queue{10};
+  MoveState state;
+  MoveStepResult result;
+  bool passedEnd = false;
+};
+
+TEST_F(MoveQueueTest, PhasesWrapForLoopedMovesAndStopAtTheEndOtherwise) {
+  struct Case {
+    const char* move;
+    float time;
+    float dt;
+    float endTime;
+    float dtime;
+    bool finished;
+  } cases[] = {
+      {"Stand", 0.9f, 0.2f, 0.1f, 0.2f, true},
+      {"Stand", 0.9f, 1.5f, 0.5f, 1.5f, true},
+      {"Stand", 0.2f, 0.3f, 0.5f, 0.3f, false},
+      {"Jump", 0.9f, 0.2f, 1.0f, 0.1f, true},
+      {"Fast", 0.4f, 0.1f, 0.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.move) + " from " + std::to_string(c.time));
+    Play(c.move, c.time);
+    Step(c.dt);
+    EXPECT_NEAR(state.primary.time, c.endTime, 1e-5f);
+    EXPECT_NEAR(state.primary.dtime, c.dtime, 1e-5f);
+    EXPECT_EQ(state.finished, c.finished);
+  }
+  Play("Stand", 0.9f);
+  Step(0.2f);
+  EXPECT_TRUE(passedEnd);
+}
+
+TEST_F(MoveQueueTest, HooksFireOnceWhenTheirTimeIsPassedAndSoundEdgesAlternate) {
+  const Ref<TestContext> context = new TestContext();
+  Play("Hooked", 0.4f, context.Get());
+  context->events.clear();
+  Step(0.1f);
+  EXPECT_EQ(context->events, std::vector<std::string>{"hook 1 half"});
+  Step(0.1f);
+  EXPECT_EQ(context->events, std::vector<std::string>{"hook 1 half"}) << "not again from 0.5";
+
+  state.primary.time = 0.1f;
+  Step(0.15f);
+  EXPECT_TRUE(result.soundEvent);
+  EXPECT_TRUE(result.evenEdge) << "the first edge";
+  EXPECT_STREQ(result.soundName.CStr(), "step");
+  state.primary.time = 0.6f;
+  Step(0.15f);
+  EXPECT_TRUE(result.soundEvent);
+  EXPECT_FALSE(result.evenEdge) << "the second edge";
+
+  context->events.clear();
+  state.primary.time = 0.95f;
+  Step(0.1f);
+  EXPECT_NEAR(state.primary.time, 0.05f, 1e-5f);
+  Step(0.1f);
+  EXPECT_TRUE(context->events.empty()) << "0.02 is compared with 1.05, then with 0.05; 0 never fires";
+}
+
+TEST_F(MoveQueueTest, TransitionsWaitForTheirRules) {
+  // A simple transition waits for the end of the move.
+  Play("Stand", 0.2f);
+  ASSERT_TRUE(Want("Jump"));
+  Step(0.1f);
+  EXPECT_EQ(state.primary.move, Id("stand"));
+  Step(0.75f);
+  EXPECT_TRUE(state.finished);
+  Step(0.1f);
+  EXPECT_EQ(state.primary.move, Id("jump"));
+  EXPECT_EQ(state.secondary.move, -1);
+  EXPECT_FLOAT_EQ(state.primaryFactor, 1.0f);
+
+  // An interpolated one waits for minPlayTime of a move that is not looped.
+  Play("Jump", 0.2f);
+  ASSERT_TRUE(Want("Stand"));
+  Step(0.1f);
+  EXPECT_EQ(state.primary.move, Id("jump")) << "0.3 is below 0.5";
+  Step(0.3f);
+  Step(0.0f);
+  EXPECT_EQ(state.primary.move, Id("stand"));
+  EXPECT_EQ(state.secondary.move, Id("jump"));
+  EXPECT_FLOAT_EQ(state.primaryFactor, 0.0f) << "the blend starts";
+
+  // unless the transition ignores it.
+  Play("Land", 0.1f);
+  ASSERT_TRUE(Want("Stand"));
+  Step(0.0f);
+  EXPECT_EQ(state.primary.move, Id("stand"));
+}
+
+TEST_F(MoveQueueTest, AnInterpolationStartsTheNewMoveByItsRestartRule) {
+  Play("Walk", 0.3f);
+  ASSERT_TRUE(Want("Run"));
+  Step(0.0f);
+  EXPECT_EQ(state.primary.move, Id("run"));
+  EXPECT_NEAR(state.primary.time, 0.6f, 1e-5f) << "walkcycles 2 at 0.3 over walkcycles 1";
+  EXPECT_NEAR(state.secondary.time, 0.3f, 1e-5f);
+}
+
+TEST_F(MoveQueueTest, AskingForTheMoveBlendedFromReversesTheBlend) {
+  Play("Stand", 0.0f);
+  ASSERT_TRUE(Want("Walk"));
+  Step(0.0f);
+  ASSERT_EQ(state.primary.move, Id("walk"));
+  state.blendProgress = 0.3f;
+  state.primaryFactor = MoveEase(0.3f);
+  ASSERT_TRUE(Want("Stand"));
+  EXPECT_EQ(state.primary.move, Id("stand"));
+  EXPECT_EQ(state.secondary.move, Id("walk"));
+  EXPECT_NEAR(state.blendProgress, 0.7f, 1e-6f);
+  EXPECT_NEAR(state.primaryFactor, MoveEase(0.7f), 1e-6f);
+  EXPECT_TRUE(queue.GetPath().Empty());
+}
+
+TEST_F(MoveQueueTest, ABlendWithoutAPrimaryMoveLastsASixthOfASecond) {
+  Play("Stand", 0.0f);
+  state.primary.move = -1;
+  state.primaryFactor = 0.0f;
+  state.blendProgress = 0.0f;
+  EXPECT_TRUE(Step(0.16f));
+  EXPECT_LT(state.primaryFactor, 1.0f);
+  Step(0.01f);
+  EXPECT_FLOAT_EQ(state.primaryFactor, 1.0f);
+  EXPECT_FLOAT_EQ(state.blendProgress, 1.0f);
+}
+
+TEST(MoveEase, IsQuadraticAtTheEndsAndLinearBetween) {
+  struct Case {
+    float x;
+    float eased;
+  } cases[] = {{0.0f, 0.0f}, {1.0f / 3.0f, 2.0f / 9.0f}, {0.5f, 0.5f}, {2.0f / 3.0f, 7.0f / 9.0f}, {1.0f, 1.0f},
+               {0.1f, 0.02f}};
+  for (const Case& c : cases) EXPECT_NEAR(MoveEase(c.x), c.eased, 1e-6f) << c.x;
+}
+
+TEST_F(MoveQueueTest, StepBlendingEasesTheVelocityAndFadesOldMovesThreeTimesFaster) {
+  Play("Walk", 0.0f);
+  // Speed 0.5 x factor 20 over the step (1, 2, 3) aims at 10 along x.
+  Step(0.1f, 20.0f, true);
+  EXPECT_NEAR(queue.StepVelocity().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(result.offsetX, -0.2f, 1e-5f);
+  Step(0.1f, 20.0f, true);
+  EXPECT_NEAR(queue.StepVelocity().x, 4.0f, 1e-5f);
+
+  ASSERT_EQ(queue.StepBlend().Size(), 1);
+  const float walkWeight = queue.StepBlend()[0].weight;
+  queue.UpdateStepBlend(0.05f, 1.0f, *type, Id("stand"), false, -1);
+  ASSERT_EQ(queue.StepBlend().Size(), 2);
+  EXPECT_NEAR(queue.StepBlend()[0].weight, walkWeight - 3.0f * 0.05f * 5.0f, 1e-5f);
+  EXPECT_NEAR(queue.StepBlend()[1].weight, 0.05f * 4.0f, 1e-5f);
+}
+
+TEST_F(MoveQueueTest, TerminalMovesRefuseAndUnreachableMovesLeaveTheMovesAlone) {
+  Play("Stand", 0.5f);
+  EXPECT_FALSE(Want("Hooked")) << "no transition reaches it";
+  EXPECT_TRUE(queue.GetPath().Empty());
+  EXPECT_EQ(state.primary.move, Id("stand"));
+  ASSERT_TRUE(Want("Die"));
+  Step(0.6f);
+  Step(0.0f);
+  ASSERT_EQ(state.primary.move, Id("die"));
+  EXPECT_FALSE(Want("Stand"));
+  EXPECT_EQ(queue.GetFinalMove(state), Id("die"));
+}
+
+TEST_F(MoveQueueTest, ContextsBeginFinishAndAnswerInTheQueuesOrder) {
+  const Ref<TestContext> jump = new TestContext(4);
+  jump->value = 7;
+  jump->flag = true;
+  Play("Stand", 0.95f);
+  ASSERT_TRUE(Want("Jump", jump.Get()));
+  EXPECT_EQ(queue.GetActionValue(state), 7) << "from the path";
+  EXPECT_TRUE(queue.GetActionFlag(state));
+  EXPECT_STREQ(queue.GetFinalMoveName(state, *type), "jump");
+  Step(0.1f);
+  Step(0.1f);
+  ASSERT_EQ(state.primary.move, Id("jump"));
+  EXPECT_EQ(jump->events, std::vector<std::string>{"begin"});
+  EXPECT_TRUE(queue.HasContext(state, 4, false));
+  Step(1.0f);
+  EXPECT_TRUE(state.finished);
+  EXPECT_EQ(result.finishedContext.Get(), jump.Get()) << "the finished move hands its context on";
+  EXPECT_EQ(state.primary.context.Get(), nullptr);
+
+  const Ref<TestContext> first = new TestContext(1);
+  const Ref<TestContext> second = new TestContext(2);
+  queue.AddFinishRequest(MoveRequest(Id("walk"), first.Get()));
+  queue.AddFinishRequest(MoveRequest(Id("run"), second.Get()));
+  queue.NotifyFinishRequest(nullptr);
+  EXPECT_EQ(first->events, std::vector<std::string>{"finish"});
+  queue.UpdateFinishRequests();
+  EXPECT_EQ(queue.PendingFinishRequest().move, Id("run"));
+  queue.SetReportedMove(Id("walk"));
+  queue.ClearFinishRequests();
+  queue.UpdateFinishRequests();
+  EXPECT_EQ(queue.PendingFinishRequest().move, Id("walk")) << "the last reported move";
+}
+
+// A loading archive over what a save archive wrote.
+ParamClass& SavedRoot(const ParamArchive& archive) {
+  return *static_cast<const ParamClassEntry*>(archive.GetCurrentClass())->GetEntry()->GetClassInterface();
+}
+
+std::unique_ptr<ParamArchiveLoadEntry> LoadFrom(ParamClass& root, int32_t pass) {
+  auto load = std::make_unique<ParamArchiveLoadEntry>(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+  load->SetPass(pass);
+  return load;
+}
+
+TEST_F(MoveQueueTest, ALayerSavesUnderItsPrefixAndEachPlaybackKeepsItsContext) {
+  TestContexts contexts;
+  Play("Walk", 0.25f, new TestContext(1));
+  state.secondary.SetMove(MoveRequest(Id("stand"), new TestContext(2)), false);
+  state.secondary.time = 0.5f;
+  state.primaryFactor = 0.5f;
+  state.finished = true;
+  MoveQueue gestures(-1);
+  MoveState gestureState;
+  gestures.SwitchMove(gestureState, Id("run"), new TestContext(3));
+
+  ParamArchiveSave save(1);
+  ASSERT_EQ(queue.Serialize(state, "move", type, save), LSOK);
+  ASSERT_EQ(gestures.Serialize(gestureState, "gesture", type, save), LSOK);
+  ParamClass& root = SavedRoot(save);
+  EXPECT_STREQ(root.FindEntry("movePrimaryid")->GetValueString().CStr(), "walk");
+  EXPECT_FLOAT_EQ(root.FindEntry("movePrimaryTime")->GetFloat(), 0.25f);
+  EXPECT_TRUE(root.FindEntry("moveFinished")->GetBool());
+  EXPECT_EQ(root.FindEntry("moveDefaultUpDegree")->GetInt(), 10);
+  EXPECT_FALSE(root.FindEntry("movePrimaryDTime")) << "a default is not written";
+  EXPECT_EQ(root.FindEntry("gestureDefaultUpDegree")->GetInt(), -1);
+  EXPECT_TRUE(root.FindEntry("movePrimarycontext"));
+  EXPECT_TRUE(root.FindEntry("moveSecondarycontext"));
+  EXPECT_FALSE(root.FindEntry("context"));
+
+  MoveQueue loadedQueue(0);
+  MoveState loaded;
+  MoveQueue loadedGestures(0);
+  MoveState loadedGesture;
+  for (int32_t pass : {1, 2}) {
+    const auto load = LoadFrom(root, pass);
+    ASSERT_EQ(loadedQueue.Serialize(loaded, "move", type, *load), LSOK);
+    ASSERT_EQ(loadedGestures.Serialize(loadedGesture, "gesture", type, *load), LSOK);
+  }
+  EXPECT_EQ(loaded.primary.move, Id("walk"));
+  EXPECT_FLOAT_EQ(loaded.primary.time, 0.25f);
+  EXPECT_EQ(loaded.secondary.move, Id("stand"));
+  EXPECT_FLOAT_EQ(loaded.primaryFactor, 0.5f);
+  EXPECT_EQ(loadedQueue.DefaultUpDegree(), 10);
+  EXPECT_EQ(loadedGestures.DefaultUpDegree(), -1);
+  const auto idOf = [](const Ref<ActionContextBase>& context) { return context ? context->GetFunction() : 0; };
+  EXPECT_EQ(idOf(loaded.primary.context), 1);
+  EXPECT_EQ(idOf(loaded.secondary.context), 2);
+  EXPECT_EQ(idOf(loadedGesture.primary.context), 3);
+  EXPECT_EQ(idOf(loadedGesture.secondary.context), 3) << "switched with the same context";
+}
+
+TEST_F(MoveQueueTest, AnOlderSavesOneContextGoesToTheMainPrimaryOnly) {
+  TestContexts contexts;
+  ParamFile file;
+  ParseInto(file, R"(version = 1; movePrimaryid = "walk"; moveSecondaryid = "stand"; gesturePrimaryid = "run";
+                     class context { type = "test"; id = 9; };)");
+  const auto load = LoadFrom(file, 1);
+  MoveQueue main(0);
+  MoveState mainState;
+  MoveQueue gestures(0);
+  MoveState gestureState;
+  ASSERT_EQ(main.Serialize(mainState, "move", type, *load), LSOK);
+  ASSERT_EQ(gestures.Serialize(gestureState, "gesture", type, *load), LSOK);
+  ASSERT_NE(mainState.primary.context.Get(), nullptr);
+  EXPECT_EQ(mainState.primary.context->GetFunction(), 9);
+  EXPECT_EQ(mainState.secondary.context.Get(), nullptr);
+  EXPECT_EQ(gestureState.primary.context.Get(), nullptr);
+  EXPECT_EQ(gestureState.primary.move, Id("run"));
+}
+
+TEST_F(MoveQueueTest, WithoutAContextFactoryASavedContextIsNotRestoredAndSaysSo) {
+  ParamFile file;
+  ParseInto(file, R"(version = 1; movePrimaryid = "walk"; class movePrimarycontext { type = "drink"; };)");
+  const vorn::test::ReportLogOpen reportLog;
+  vorn::test::RecordingFrameFunctions log;
+  MoveState loaded;
+  ASSERT_EQ(queue.Serialize(loaded, "move", type, *LoadFrom(file, 1)), LSOK);
+  EXPECT_EQ(loaded.primary.move, Id("walk"));
+  EXPECT_EQ(loaded.primary.context.Get(), nullptr);
+  EXPECT_EQ(log.Texts(Slot::LstF),
+            std::vector<std::string>{"Action context of type drink not restored: no action contexts are installed"});
+}
+
+}  // namespace
+}  // namespace moves_test

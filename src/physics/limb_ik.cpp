@@ -65,13 +65,13 @@ bool Finite(const Vector3& v) {
 
 }  // namespace limb_ik
 
-void SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4& root,
+bool SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4& root,
                     const Matrix4& target, float weight) {
   using namespace limb_ik;
   if (chain.empty() || limb.splitIndex < 0 || static_cast<size_t>(limb.splitIndex) >= chain.size()) {
-    return;
+    return false;
   }
-  if (!root.IsFinite() || !target.IsFinite() || !std::isfinite(weight)) return;
+  if (!root.IsFinite() || !target.IsFinite() || !std::isfinite(weight)) return false;
   const Matrix4& split = chain[static_cast<size_t>(limb.splitIndex)];
 
   const Vector3 shoulder = root.TransformPoint(limb.shoulderOffset);
@@ -80,7 +80,7 @@ void SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4&
   Vector3 c = end - shoulder;
   const float reach = c.SquaredSize() > FLT_MIN ? c.Size() : 0.0f;
   // At the shoulder the limb has no direction to take.
-  if (reach == 0.0f) return;
+  if (reach == 0.0f) return false;
   c = c * (1.0f / reach);
 
   Vector3 q = WithoutComponentAlong(shoulder - split.TransformPoint(limb.elbowOffset), d);
@@ -108,7 +108,7 @@ void SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4&
   if (-a > along - kReachMargin) along = -a + kReachMargin * reach;
   const float height = std::sqrt(std::max(a * a - along * along, 0.0f));
   const Vector3 elbow = shoulder + c * along - q * height;
-  if (!Finite(elbow) || !Finite(q)) return;
+  if (!Finite(elbow) || !Finite(q)) return false;
 
   const size_t last = chain.size() - 1;
   const auto splitAt = static_cast<size_t>(limb.splitIndex);
@@ -124,6 +124,7 @@ void SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4&
     const Vector3 up = q * (1.0f - w) + upEnd * w;
     Blend(chain[i], SegmentBone(end - elbow, up, elbow, limb.lowerCorrection), weight);
   }
+  return true;
 }
 
 void ApplyLimbIK(const IKLimb& limb, std::span<Matrix4> skeleton, const LimbBoneTables& tables,

@@ -70,9 +70,9 @@ void ApplyLimbIK(const IKLimb& limb, std::span<Matrix4> skeleton, const LimbBone
                  int32_t model, float weight, LimbIKParameter& parameter);
 
 // Solves the chain in place, given the root bone's and the target's
-// transforms. A target at the shoulder, a non-finite input or a split
-// outside the chain leaves the chain as it is.
-void SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4& root,
+// transforms; false when a target at the shoulder, a non-finite input or a
+// split outside the chain leaves the chain as it is.
+bool SolveTwoBoneIK(const IKLimb& limb, std::span<Matrix4> chain, const Matrix4& root,
                     const Matrix4& target, float weight);
 
 }  // namespace zrn

@@ -14,56 +14,42 @@ constexpr int kMinVersion = 1;
 
 bool Absent(LSError result) { return result == LSNoEntry; }
 
-LSError SerializeIntDefault(ParamArchive& archive, const std::string& key, int32_t& value, int32_t defaultValue) {
+// Below version 1 nothing is read or written; a save skips the default and
+// a load that finds no member takes it.
+template <class T, class Member>
+LSError SerializeDefault(ParamArchive& archive, const std::string& key, T& value, const T& defaultValue,
+                         Member member) {
   if (archive.GetArVersion() < kMinVersion) {
     if (archive.IsLoading()) value = defaultValue;
     return LSOK;
   }
-  if (archive.IsSaving()) return value == defaultValue ? LSOK : archive.SerializeInt(key.c_str(), value, kMinVersion);
-  const LSError result = archive.SerializeInt(key.c_str(), value, kMinVersion);
+  if (archive.IsSaving()) return value == defaultValue ? LSOK : member(key.c_str(), value);
+  const LSError result = member(key.c_str(), value);
   if (!Absent(result)) return result;
   value = defaultValue;
   ParamArchive::ClearErrorContext();
   return LSOK;
+}
+
+LSError SerializeIntDefault(ParamArchive& archive, const std::string& key, int32_t& value, int32_t defaultValue) {
+  return SerializeDefault(archive, key, value, defaultValue,
+                          [&archive](const char* name, int32_t& v) { return archive.SerializeInt(name, v, kMinVersion); });
 }
 
 LSError SerializeFloatDefault(ParamArchive& archive, const std::string& key, float& value, float defaultValue) {
-  if (archive.GetArVersion() < kMinVersion) {
-    if (archive.IsLoading()) value = defaultValue;
-    return LSOK;
-  }
-  if (archive.IsSaving()) return value == defaultValue ? LSOK : archive.SerializeFloat(key.c_str(), value, kMinVersion);
-  const LSError result = archive.SerializeFloat(key.c_str(), value, kMinVersion);
-  if (!Absent(result)) return result;
-  value = defaultValue;
-  ParamArchive::ClearErrorContext();
-  return LSOK;
+  return SerializeDefault(archive, key, value, defaultValue,
+                          [&archive](const char* name, float& v) { return archive.SerializeFloat(name, v, kMinVersion); });
 }
 
 LSError SerializeBoolDefault(ParamArchive& archive, const std::string& key, bool& value, bool defaultValue) {
-  if (archive.GetArVersion() < kMinVersion) {
-    if (archive.IsLoading()) value = defaultValue;
-    return LSOK;
-  }
-  if (archive.IsSaving()) return value == defaultValue ? LSOK : archive.SerializeBool(key.c_str(), value, kMinVersion);
-  const LSError result = archive.SerializeBool(key.c_str(), value, kMinVersion);
-  if (!Absent(result)) return result;
-  value = defaultValue;
-  ParamArchive::ClearErrorContext();
-  return LSOK;
+  return SerializeDefault(archive, key, value, defaultValue,
+                          [&archive](const char* name, bool& v) { return archive.SerializeBool(name, v, kMinVersion); });
 }
 
 LSError SerializeStringDefault(ParamArchive& archive, const std::string& key, RString& value) {
-  if (archive.GetArVersion() < kMinVersion) {
-    if (archive.IsLoading()) value = RString();
-    return LSOK;
-  }
-  if (archive.IsSaving()) return value.IsEmpty() ? LSOK : archive.SerializeString(key.c_str(), value, kMinVersion);
-  const LSError result = archive.SerializeString(key.c_str(), value, kMinVersion);
-  if (!Absent(result)) return result;
-  value = RString();
-  ParamArchive::ClearErrorContext();
-  return LSOK;
+  return SerializeDefault(archive, key, value, RString(), [&archive](const char* name, RString& v) {
+    return archive.SerializeString(name, v, kMinVersion);
+  });
 }
 
 LSError SerializeTimeDefault(ParamArchive& archive, const std::string& key, Time& time) {

@@ -37,22 +37,13 @@ Matrix4 Inverse(const Matrix4& matrix) {
 }  // namespace
 
 Matrix4 AnimationRTIKParam::AnimatedBone(int32_t bone) const {
-  if (!animation_) {
-    Matrix4 identity;
-    identity.SetIdentity();
-    return identity;
-  }
-  return animation_->GetBoneMatrix(0.0f, bone);
+  return animation_ ? animation_->GetBoneMatrix(0.0f, bone) : kIdentityMatrix4;
 }
 
 Matrix4 AnimationRTIKParam::Target(const AutoArray<Matrix4>& set, const SkeletalLevelBones& level,
                                    int32_t bone) const {
   const int32_t reference = FirstEntryOfBone(set, level, referenceBone_);
-  if (reference < 0) {
-    Matrix4 identity;
-    identity.SetIdentity();
-    return identity;
-  }
+  if (reference < 0) return kIdentityMatrix4;
   return set[reference] * Inverse(AnimatedBone(referenceBone_)) * AnimatedBone(bone);
 }
 
@@ -65,12 +56,7 @@ void AnimationRTIKParam::ApplyHand(AutoArray<Matrix4>& set, const SkeletalLevelB
 Matrix4 AnimationRTIKParamPilot::Target(const AutoArray<Matrix4>& set, const SkeletalLevelBones& level,
                                         int32_t bone) const {
   const int32_t entry = FirstEntryOfBone(set, level, bone);
-  if (entry < 0) {
-    Matrix4 identity;
-    identity.SetIdentity();
-    return identity;
-  }
-  return fixed_ * set[entry];
+  return entry >= 0 ? fixed_ * set[entry] : kIdentityMatrix4;
 }
 
 void AnimationRTIKParamPilot::ApplyHand(AutoArray<Matrix4>& set, const SkeletalLevelBones& level,

@@ -8,7 +8,7 @@
 
 namespace {
 
-float OptionalFloat(const ParamEntry& owner, const char* name) {
+float MapFloat(const ParamEntry& owner, const char* name) {
   const ParamEntryPtr found = owner.FindEntry(name);
   return found && !found->IsClass() && !found->IsArray() ? found->GetFloat() : 0.0f;
 }
@@ -39,10 +39,10 @@ ActionMap::ActionMap(const ParamEntryPtr& mapClass, const MotionType& type)
   upDegree = map.GetEntry("upDegree")->GetInt();
   limitFast = map.GetEntry("limitFast")->GetFloat();
   useFastMove = map.GetEntry("useFastMove")->GetBool();
-  leanRRot = OptionalFloat(map, "leanRRot");
-  leanRShift = OptionalFloat(map, "leanRShift");
-  leanLRot = OptionalFloat(map, "leanLRot");
-  leanLShift = OptionalFloat(map, "leanLShift");
+  leanRRot = MapFloat(map, "leanRRot");
+  leanRShift = MapFloat(map, "leanRShift");
+  leanLRot = MapFloat(map, "leanLRot");
+  leanLShift = MapFloat(map, "leanLShift");
 
   const int32_t actions = type.ActionCount();
   entries_.Reserve(actions, actions);

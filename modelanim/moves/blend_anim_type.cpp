@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string LowerAscii(const RString& text) {
+std::string LowerMaskBoneName(const RString& text) {
   std::string lowered = text.CStr();
   for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -31,7 +31,7 @@ void LoadBlendSelections(BlendAnimSelections& list, const Skeleton* skeleton, co
   const RString path = MemberPath(entry);
   for (int i = 0; i + 1 < count; i += 2) {
     const RString boneName = array.GetItem(i).GetValue();
-    const InternedString bone(LowerAscii(boneName).c_str());
+    const InternedString bone(LowerMaskBoneName(boneName).c_str());
     BlendAnimInfo info;
     info.bone = skeleton != nullptr ? skeleton->FindBone(bone) : -1;
     if (info.bone < 0) {

@@ -137,11 +137,3 @@ void MoveInfoBase::Load(MovesTypeBase& type, const ParamEntryPtr& variantClass,
   }
   variants.Clear();
 }
-
-float MoveInfoBase::GetSpeed() const {
-  float result = speed;
-  if (fps != 0.0f && animation && animation->PhaseCount() > 0) {
-    result = speedMult * fps / static_cast<float>(animation->PhaseCount());
-  }
-  return result * (1.0f + (skillSpeedCoef - 1.0f) * CurrentAnimSpeedCoef());
-}

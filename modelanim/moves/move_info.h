@@ -15,6 +15,9 @@
 
 class MovesTypeBase;
 
+// The current difficulty's share of the skill speed; 1 without one.
+float CurrentAnimSpeedCoef();
+
 enum class AnimHookKind : int32_t { SoundEdge = 1, AnimHook = 2 };
 
 struct AnimHook {
@@ -41,7 +44,15 @@ class MoveInfoBase : public RefCount {
                     const ParamEntryPtr& actionsClass);
 
   // Phases per second, with the difficulty's share of the skill speed.
-  float GetSpeed() const;
+  float GetSpeed() const { return GetSpeed(CurrentAnimSpeedCoef()); }
+  // The same for a share read once by the caller.
+  float GetSpeed(float animSpeedCoef) const {
+    float result = speed;
+    if (fps != 0.0f && animation && animation->PhaseCount() > 0) {
+      result = speedMult * fps / static_cast<float>(animation->PhaseCount());
+    }
+    return result * (1.0f + (skillSpeedCoef - 1.0f) * animSpeedCoef);
+  }
   // The variant for the subclass, else this record.
   const MoveInfoBase& Effective(int32_t animSubclass) const {
     if (animSubclass >= 0 && animSubclass < variants.Size() && variants[animSubclass]) {
@@ -80,6 +91,3 @@ class MoveInfoBase : public RefCount {
 float MoveSpeedFromConfig(float speed);
 // Clamped to [0, 1]; not above 0 (or not a number) gives 0.
 float UnitFromConfig(float value);
-
-// The current difficulty's share of the skill speed; 1 without one.
-float CurrentAnimSpeedCoef();

@@ -6,10 +6,7 @@
 
 namespace {
 
-constexpr float kAlmostOne = 0.999999f;
-constexpr float kAlmostZero = 0.000001f;
-constexpr float kInstantSpeed = 100000.0f;
-constexpr float kWeightScale = 0.003921569f;
+constexpr float kVertexWeightScale = 0.003921569f;
 
 // The point through the weighted bone chains of the lists.
 Vector3 TransformByWeights(const AnimationBlendLists& lists, const Skeleton& skeleton, const AnimatedModelView& shape,
@@ -22,7 +19,7 @@ Vector3 TransformByWeights(const AnimationBlendLists& lists, const Skeleton& ske
       const int32_t bone = shape.SkeletonBoneOfEntry(level, weights.entries[i]);
       if (bone >= 0) moved = lists.BoneMatrixInModel(bone, skeleton).TransformPoint(point);
     }
-    result += moved * (static_cast<float>(weights.weights[i]) * kWeightScale);
+    result += moved * (static_cast<float>(weights.weights[i]) * kVertexWeightScale);
   }
   return result;
 }
@@ -37,8 +34,8 @@ void MoveQueue::AddBlends(const MoveState& state, AnimationBlendLists& lists, co
     info->animation->AddBlend(lists, playback.time, weight, mask, maskWeight,
                               const_cast<MoveInfoBase*>(info));
   };
-  if (state.primaryFactor > kAlmostZero) add(state.primary, state.primaryFactor);
-  if (state.primaryFactor < kAlmostOne) add(state.secondary, 1.0f - state.primaryFactor);
+  if (state.primaryFactor > kMoveWeightZero) add(state.primary, state.primaryFactor);
+  if (state.primaryFactor < kMoveWeightOne) add(state.secondary, 1.0f - state.primaryFactor);
 }
 
 void MoveQueue::AddBlendsStartPose(const MoveState& state, AnimationBlendLists& lists,
@@ -49,8 +46,8 @@ void MoveQueue::AddBlendsStartPose(const MoveState& state, AnimationBlendLists& 
     const float time = info->animation->Looped() == 1 ? 0.0f : playback.time;
     info->animation->AddBlend(lists, time, weight, nullptr, 1.0f, nullptr);
   };
-  if (state.primaryFactor > kAlmostZero) add(state.primary, state.primaryFactor);
-  if (state.primaryFactor < kAlmostOne) add(state.secondary, 1.0f - state.primaryFactor);
+  if (state.primaryFactor > kMoveWeightZero) add(state.primary, state.primaryFactor);
+  if (state.primaryFactor < kMoveWeightOne) add(state.secondary, 1.0f - state.primaryFactor);
 }
 
 void MoveQueue::PreloadPhases(MoveState& state, const MovesTypeBase& type, float dt) const {
@@ -60,23 +57,23 @@ void MoveQueue::PreloadPhases(MoveState& state, const MovesTypeBase& type, float
     const float from = playback.time - info->GetSpeed() * dt;
     type.Animations().PreloadPhases(*info->animation, playback.window, from, playback.time, *type.GetSkeleton());
   };
-  if (state.primaryFactor > kAlmostZero) preload(state.primary);
-  if (state.primaryFactor < kAlmostOne) preload(state.secondary);
+  if (state.primaryFactor > kMoveWeightZero) preload(state.primary);
+  if (state.primaryFactor < kMoveWeightOne) preload(state.secondary);
 }
 
 MoveVelocity MoveQueue::GetMoveVelocity(const MoveState& state, const MovesTypeBase& type) const {
   MoveVelocity velocity;
   const MoveInfoBase* const primary = Info(type, state.primary.move);
-  if (primary != nullptr && primary->animation && primary->GetSpeed() < kInstantSpeed) {
+  if (primary != nullptr && primary->animation && primary->GetSpeed() < kInstantMoveSpeed) {
     const float speed = primary->GetSpeed();
     velocity.vx = -speed * primary->animation->Step().x;
     velocity.vz = -speed * primary->animation->Step().z;
     velocity.relMin = std::max(0.0f, primary->relSpeedMin);
     velocity.relMax = std::min(1000.0f, primary->relSpeedMax);
   }
-  if (state.primaryFactor < kAlmostOne) {
+  if (state.primaryFactor < kMoveWeightOne) {
     const MoveInfoBase* const secondary = Info(type, state.secondary.move);
-    if (secondary != nullptr && secondary->animation && secondary->GetSpeed() < kInstantSpeed) {
+    if (secondary != nullptr && secondary->animation && secondary->GetSpeed() < kInstantMoveSpeed) {
       const float f = state.primaryFactor;
       const float speed = secondary->GetSpeed();
       velocity.vx = (1.0f - f) * (-speed * secondary->animation->Step().x) + f * velocity.vx;
@@ -100,7 +97,7 @@ float MoveQueue::GetRemainingSeconds(const MoveState& state, const MovesTypeBase
   const MoveInfoBase* const info = Info(type, state.primary.move);
   if (info == nullptr) return 0.0f;
   const float speed = info->GetSpeed();
-  return speed >= kAlmostZero ? (1.0f - state.primary.time) / speed : 0.0f;
+  return speed >= kMoveWeightZero ? (1.0f - state.primary.time) / speed : 0.0f;
 }
 
 void PrepareLevelMatrices(AutoArray<Matrix4>& matrices, AnimatedModelView& shape, int32_t level,

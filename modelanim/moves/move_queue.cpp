@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr float kInstantSpeed = 100000.0f;
-constexpr float kAlmostOne = 0.999999f;
-constexpr float kAlmostZero = 0.000001f;
 constexpr float kNoMoveBlendSpeed = 6.0f;
 
 bool IsLooped(const MoveInfoBase& info) {
@@ -152,8 +149,8 @@ const ActionContextBase* ActionContextOf(const MoveState& state, const Path& pat
   const auto valued = [](const Ref<ActionContextBase>& context) {
     return context && context->GetActionValue() != ActionContextBase::kNoActionValue;
   };
-  if (state.primaryFactor > kAlmostZero && valued(state.primary.context)) return state.primary.context.Get();
-  if (state.primaryFactor < kAlmostOne && valued(state.secondary.context)) return state.secondary.context.Get();
+  if (state.primaryFactor > kMoveWeightZero && valued(state.primary.context)) return state.primary.context.Get();
+  if (state.primaryFactor < kMoveWeightOne && valued(state.secondary.context)) return state.secondary.context.Get();
   for (const MoveRequest& request : path) {
     if (valued(request.context)) return request.context.Get();
   }
@@ -244,7 +241,7 @@ void MoveQueue::SetReportedMove(int32_t move) {
 bool MoveQueue::ChooseTransition(MoveState& state, const MovesTypeBase& type, bool& stepCut) {
   if (path_.Empty()) return false;
   const bool reverse = path_[0].move == state.secondary.move;
-  if (!reverse && state.primaryFactor < kAlmostOne) return false;
+  if (!reverse && state.primaryFactor < kMoveWeightOne) return false;
   if (state.primary.move == -1) return false;
   const MoveInfoBase* const current = Info(type, state.primary.move);
   if (current != nullptr && current->terminal) return false;
@@ -346,7 +343,7 @@ void MoveQueue::FireHooks(const MoveInfoBase& info, MovePlayback& primary, float
 }
 
 bool MoveQueue::AdvancePrimary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                               MoveStepResult& result, bool& passedEnd, bool useStepBlending) {
+                               float animSpeedCoef, MoveStepResult& result, bool& passedEnd, bool useStepBlending) {
   state.finished = false;
   MovePlayback& primary = state.primary;
   const MoveInfoBase* const info = Info(type, primary.move);
@@ -354,8 +351,8 @@ bool MoveQueue::AdvancePrimary(MoveState& state, const MovesTypeBase& type, floa
     state.finished = static_cast<bool>(primary.context);
     return false;
   }
-  const float speed = info->GetSpeed();
-  if (speed > kInstantSpeed) {
+  const float speed = info->GetSpeed(animSpeedCoef);
+  if (speed > kInstantMoveSpeed) {
     primary.time = 0.0f;
     primary.dtime = 0.0f;
     state.finished = true;
@@ -380,12 +377,12 @@ bool MoveQueue::AdvancePrimary(MoveState& state, const MovesTypeBase& type, floa
 }
 
 void MoveQueue::AdvanceSecondary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                                 MoveStepResult& result, bool useStepBlending) {
+                                 float animSpeedCoef, MoveStepResult& result, bool useStepBlending) {
   MovePlayback& secondary = state.secondary;
   const MoveInfoBase* const info = Info(type, secondary.move);
   if (info != nullptr) {
-    const float speed = info->GetSpeed();
-    if (speed > kInstantSpeed) {
+    const float speed = info->GetSpeed(animSpeedCoef);
+    if (speed > kInstantMoveSpeed) {
       secondary.time = 0.0f;
       secondary.dtime = 0.0f;
     } else {
@@ -414,9 +411,10 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
                         MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner) {
   bool stepCut = false;
   const bool forced = ChooseTransition(state, type, stepCut);
-  const bool advanced = AdvancePrimary(state, type, dt, speedFactor, result, passedEnd, useStepBlending);
-  const bool blending = state.primaryFactor < kAlmostOne;
-  if (blending) AdvanceSecondary(state, type, dt, speedFactor, result, useStepBlending);
+  const float animSpeedCoef = CurrentAnimSpeedCoef();
+  const bool advanced = AdvancePrimary(state, type, dt, speedFactor, animSpeedCoef, result, passedEnd, useStepBlending);
+  const bool blending = state.primaryFactor < kMoveWeightOne;
+  if (blending) AdvanceSecondary(state, type, dt, speedFactor, animSpeedCoef, result, useStepBlending);
   if (useStepBlending) {
     const MoveInfoBase* const info = Info(type, state.primary.move);
     const int32_t extra = !path_.Empty() && info != nullptr && info->CanBlendStep() ? path_[path_.Size() - 1].move : -1;
@@ -448,7 +446,7 @@ bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, f
 void MoveQueue::AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut) {
   if (move == -1) return;
   const MoveInfoBase* const info = Info(type, move);
-  if (info == nullptr || info->GetSpeed() > kInstantSpeed) return;
+  if (info == nullptr || info->GetSpeed() > kInstantMoveSpeed) return;
   StepBlendEntry entry;
   entry.move = move;
   entry.weight = cut ? 1.0f : 0.0f;

@@ -125,9 +125,9 @@ class MoveQueue {
   // and tells the step blending about a cut.
   bool ChooseTransition(MoveState& state, const MovesTypeBase& type, bool& stepCut);
   bool AdvancePrimary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                      MoveStepResult& result, bool& passedEnd, bool useStepBlending);
+                      float animSpeedCoef, MoveStepResult& result, bool& passedEnd, bool useStepBlending);
   void AdvanceSecondary(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
-                        MoveStepResult& result, bool useStepBlending);
+                        float animSpeedCoef, MoveStepResult& result, bool useStepBlending);
   void FireHooks(const MoveInfoBase& info, MovePlayback& primary, float oldTime, float step,
                  MoveStepResult& result) const;
   void AddStepEntry(const MovesTypeBase& type, int32_t move, bool cut);
@@ -141,9 +141,10 @@ class MoveQueue {
   RString collisionShapeName_;
   int32_t reportedMove_ = -1;
   int32_t lastReportedMove_ = -1;
-  Path path_;
   MoveRequest pendingFinish_;
   AutoArray<MoveRequest> waitingFinish_;
   AutoArray<StepBlendEntry> stepBlend_;
   Vector3 stepVelocity_;
+  // Last: its inline requests would part the fields every step reads.
+  Path path_;
 };

@@ -11,6 +11,12 @@
 #include "modelanim/moves/move_request.h"
 #include "modelanim/moves/move_phase_window.h"
 
+// A weight this near 1 counts as 1, this near 0 as 0.
+inline constexpr float kMoveWeightOne = 0.999999f;
+inline constexpr float kMoveWeightZero = 0.000001f;
+// A move faster than this many phases a second passes at once.
+inline constexpr float kInstantMoveSpeed = 100000.0f;
+
 struct MovePlayback {
   // A new move id empties the window; the old context is let go, and with
   // notify the new one is told it begins.

@@ -8,12 +8,11 @@
 
 namespace {
 
-constexpr float kAlmostOne = 0.999999f;
 
 // The playback a state rests on (its weight is about 1), else null.
 const MovePlayback* RestingOn(const MoveState& state) {
-  if (state.primaryFactor >= kAlmostOne) return &state.primary;
-  if (1.0f - state.primaryFactor >= kAlmostOne) return &state.secondary;
+  if (state.primaryFactor >= kMoveWeightOne) return &state.primary;
+  if (1.0f - state.primaryFactor >= kMoveWeightOne) return &state.secondary;
   return nullptr;
 }
 
@@ -78,7 +77,7 @@ void MoveState::Interpolate(const MoveState& a, const MoveState& b, float t, Mov
   }
   const MoveState turnedA = Turned(a);
   const MoveState turnedB = Turned(b);
-  if (turnedA.primaryFactor >= kAlmostOne && turnedB.primaryFactor >= kAlmostOne) {
+  if (turnedA.primaryFactor >= kMoveWeightOne && turnedB.primaryFactor >= kMoveWeightOne) {
     out = turnedB;
     float time = turnedB.primary.time - (1.0f - t) * turnedB.primary.dtime;
     if (time <= -0.001f) time -= std::nearbyint(time - 0.5f);

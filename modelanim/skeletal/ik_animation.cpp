@@ -26,7 +26,7 @@ Matrix4 RestInverse(const Vector3& from, const Vector3& to, const Vector3& bend)
   return inverse;
 }
 
-Matrix4 Translation(const Vector3& offset) {
+Matrix4 RestOffset(const Vector3& offset) {
   Matrix4 translation = kIdentityMatrix4;
   translation.position = offset;
   return translation;
@@ -48,7 +48,7 @@ class Chain {
   std::vector<Matrix4> spill_;
 };
 
-std::string LowerAscii(const RString& text) {
+std::string LowerLimbBoneName(const RString& text) {
   std::string lowered = text.CStr();
   for (char& c : lowered) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -57,7 +57,7 @@ std::string LowerAscii(const RString& text) {
 }
 
 int32_t BoneOf(const AnimatedModelView& shape, const RString& name) {
-  return shape.FindSkeletonBone(InternedString(LowerAscii(name).c_str()));
+  return shape.FindSkeletonBone(InternedString(LowerLimbBoneName(name).c_str()));
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ bool IKEngine::SolveTwoBone(std::span<Matrix4> chain, const Matrix4& shoulder, c
   // along its segment, origin at its joint); a skinning matrix is that frame
   // after the bone's rest frame is undone.
   if (!zrn::SolveTwoBoneIK(limb_, frames, shoulder, target, 1.0f)) return false;
-  const Matrix4 upperRest = Translation(-limb_.shoulderOffset);
-  const Matrix4 lowerRest = Translation(-limb_.elbowOffset);
+  const Matrix4 upperRest = RestOffset(-limb_.shoulderOffset);
+  const Matrix4 lowerRest = RestOffset(-limb_.elbowOffset);
   for (size_t i = 0; i < chain.size(); ++i) {
     const bool upper = static_cast<int32_t>(i) <= limb_.splitIndex;
     chain[i] = BlendMatrix(chain[i], frames[i] * (upper ? upperRest : lowerRest), weight);

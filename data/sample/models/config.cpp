@@ -342,3 +342,224 @@ class CfgVehicles
 		scope = 2;
 	};
 };
+
+// The moves of the sample human: standing, walking, running and crouching
+// (crouch only through stand), a terminal death, and the salute played by
+// the gesture layer. Animations are built from data/sample/anims/.
+class CfgMovesHumanSample
+{
+	skeletonName = "human_skeleton";
+	collisionVertexPattern[] = {"head_top", "feet", "hand_l", "hand_r"};
+	collisionGeomCompPattern[] = {1, 2};
+	primaryActionMaps[] = {"StandActions", "CrouchActions"};
+	animationSubclasses[] = {"injuredlight"};
+	class ManActions
+	{
+		Stop = "";
+		Default = "";
+		Die = "";
+		Salute = "";
+		WalkF = "";
+		FastF = "";
+		Down = "";
+		Up = "";
+	};
+	class Actions
+	{
+		class NoActions
+		{
+			turnSpeed = 0;
+			upDegree = -1;
+			limitFast = 1;
+			useFastMove = 0;
+			Stop = "";
+			Default = "";
+			Die = "";
+			Salute = "";
+			WalkF = "";
+			FastF = "";
+			Down = "";
+			Up = "";
+		};
+		class StandActions: NoActions
+		{
+			turnSpeed = 4;
+			upDegree = 10;
+			limitFast = 5.5;
+			useFastMove = 1;
+			Stop = "Stand";
+			Default = "Stand";
+			Die = "Die";
+			Salute[] = {"GestureSalute", "gesture"};
+			WalkF = "Walk";
+			FastF = "Run";
+			Down = "Crouch";
+			Up = "Stand";
+		};
+		class CrouchActions: StandActions
+		{
+			upDegree = 4;
+			Stop = "Crouch";
+			Default = "Crouch";
+			WalkF = "Crouch";
+			FastF = "Crouch";
+		};
+	};
+	class BlendAnims
+	{
+		upperBody[] = {"spine", 0.3, "spine1", 0.5, "spine2", 0.8, "spine3", 1, "neck", 1, "head", 1,
+			"leftshoulder", 1, "leftarm", 1, "leftforearm", 1, "lefthand", 1,
+			"rightshoulder", 1, "rightarm", 1, "rightforearm", 1, "righthand", 1};
+	};
+	class Interpolations
+	{
+		upright[] = {0.5, "Stand", "Walk", "Run"};
+	};
+	transitionsInterpolated[] = {"Stand", "Crouch", 1, "Crouch", "Stand", 1};
+	transitionsSimple[] = {"Stand", "Die", 0.2, "Walk", "Die", 0.2, "Run", "Die", 0.2, "Crouch", "Die", 0.2};
+	transitionsDisabled[] = {};
+	class States
+	{
+		class Stand
+		{
+			file = "structures\anims\stand";
+			preload = 1;
+			looped = 1;
+			Actions = "StandActions";
+			speed = -4;
+			relSpeedMin = 0.5;
+			relSpeedMax = 1;
+			soundEnabled = 0;
+			soundOverride = "";
+			soundEdge[] = {};
+			class animHooks {};
+			equivalentTo = "";
+			interpolationSpeed = 6;
+			interpolationRestart = 1;
+			walkcycles = 1;
+			terminal = 0;
+			connectFrom[] = {};
+			connectTo[] = {};
+			interpolateWith[] = {};
+			interpolateTo[] = {};
+			interpolateFrom[] = {};
+			connectAs = "";
+			collisionShape = "structures\characters\human.p3d";
+			class injuredlight
+			{
+				speed = -6;
+			};
+		};
+		class Walk: Stand
+		{
+			file = "structures\anims\walk";
+			preload = 0;
+			speed = 0.9;
+			relSpeedMin = 0.7;
+			relSpeedMax = 1.2;
+			soundEnabled = 1;
+			soundOverride = "walk";
+			soundEdge[] = {0.25, 0.75};
+			interpolationRestart = 0;
+			walkcycles = 1;
+		};
+		class Run: Walk
+		{
+			file = "structures\anims\run";
+			speed = 1.4;
+			soundOverride = "run";
+			equivalentTo = "Walk";
+		};
+		class Crouch: Stand
+		{
+			file = "structures\anims\crouch";
+			Actions = "CrouchActions";
+			minPlayTime = 0.5;
+		};
+		class Die: Stand
+		{
+			file = "structures\anims\die";
+			looped = 0;
+			speed = 0.5;
+			terminal = 1;
+			Actions = "NoActions";
+			class animHooks
+			{
+				class Fallen
+				{
+					time = 0.9;
+					type = 1;
+					param = "fallen";
+				};
+			};
+		};
+	};
+};
+
+// The gesture layer of the sample human: the salute over the upper body.
+class CfgGesturesHumanSample
+{
+	skeletonName = "human_skeleton";
+	class ManActions
+	{
+		Stop = "";
+		Default = "";
+		Die = "";
+		Salute = "";
+	};
+	class Actions
+	{
+		class NoActions
+		{
+			turnSpeed = 0;
+			upDegree = -1;
+			limitFast = 1;
+			useFastMove = 0;
+			Stop = "GestureNone";
+			Default = "GestureNone";
+			Die = "GestureNone";
+			Salute = "GestureSalute";
+		};
+	};
+	class Interpolations
+	{
+		salute[] = {0.2, "GestureNone", "GestureSalute"};
+	};
+	transitionsInterpolated[] = {};
+	transitionsSimple[] = {};
+	transitionsDisabled[] = {};
+	class States
+	{
+		class GestureNone
+		{
+			file = "";
+			preload = 0;
+			looped = 1;
+			Actions = "NoActions";
+			speed = 1;
+			relSpeedMin = 0;
+			relSpeedMax = 1000;
+			soundEnabled = 0;
+			soundOverride = "";
+			soundEdge[] = {};
+			class animHooks {};
+			equivalentTo = "";
+			interpolationSpeed = 8;
+			interpolationRestart = 1;
+			walkcycles = 1;
+			terminal = 0;
+			connectFrom[] = {};
+			connectTo[] = {};
+			interpolateWith[] = {};
+			interpolateTo[] = {};
+			interpolateFrom[] = {};
+			connectAs = "";
+		};
+		class GestureSalute: GestureNone
+		{
+			file = "structures\anims\salute";
+			looped = 0;
+			speed = 0.8;
+		};
+	};
+};

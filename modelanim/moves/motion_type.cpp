@@ -140,7 +140,13 @@ void MotionType::LoadNames(const ParamEntryPtr& movesClass, const char* classNam
       LstF("%s: more than %d moves, the rest are not read", movesClass->GetContext().CStr(), kMaxMoves);
       break;
     }
-    const int32_t id = moveNames_.AddValue(states->GetEntryByIndex(i)->GetName().CStr());
+    const RString& name = states->GetEntryByIndex(i)->GetName();
+    // No name could ever ask for it, nor a save bring it back.
+    if (name.IsEmpty()) {
+      LstF("%s: a move without a name is not read", states->GetContext().CStr());
+      continue;
+    }
+    const int32_t id = moveNames_.AddValue(name.CStr());
     if (id >= moveCount_) moveCount_ = id + 1;
   }
   moveNames_.Close();

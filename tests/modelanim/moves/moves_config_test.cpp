@@ -128,6 +128,18 @@ TEST(MovesConfig, NamesIdsAndEquivalentMoves) {
   EXPECT_EQ(moves.skeletons.names, std::vector<std::string>{"TestMoves"}) << "no skeletonName: the class name";
 }
 
+TEST(MovesConfig, AMoveWithoutANameIsNotRead) {
+  // The parser keeps a member of no name when the name is left out.
+  LoadedMoves moves(MovesClassText("  = 0;\n  class Walk: Default {};", ""));
+  const vorn::test::ReportLogOpen reportLog;
+  vorn::test::RecordingFrameFunctions log;
+  const MovesTypeBase& type = moves.Load();
+  for (int32_t move = 0; move < type.MoveCount(); ++move) {
+    EXPECT_EQ(type.GetMoveId(type.GetMoveName(move)), move) << "every move comes back by its name";
+  }
+  EXPECT_GE(type.GetMoveId("walk"), 0);
+}
+
 TEST(MovesConfig, ActionMapsAreSharedByClassAndResolveActionsToMoves) {
   LoadedMoves moves(MovesClassText(R"(
     class Walk: Default { Actions = "WalkActions"; };

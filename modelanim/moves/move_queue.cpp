@@ -410,7 +410,7 @@ void MoveQueue::AdvanceSecondary(MoveState& state, const MovesTypeBase& type, fl
 bool MoveQueue::Advance(MoveState& state, const MovesTypeBase& type, float dt, float speedFactor,
                         MoveStepResult& result, bool& passedEnd, bool useStepBlending, MovesOwner* owner) {
   bool stepCut = false;
-  const bool forced = ChooseTransition(state, type, stepCut);
+  const bool forced = !path_.Empty() && ChooseTransition(state, type, stepCut);
   const float animSpeedCoef = CurrentAnimSpeedCoef();
   const bool advanced = AdvancePrimary(state, type, dt, speedFactor, animSpeedCoef, result, passedEnd, useStepBlending);
   const bool blending = state.primaryFactor < kMoveWeightOne;

@@ -12,7 +12,7 @@ bool IsLooped(const MoveInfoBase& info) {
   return info.animation && info.animation->Looped() == 1;
 }
 
-void Swap(MovePlayback& a, MovePlayback& b) {
+void SwapPlaybacks(MovePlayback& a, MovePlayback& b) {
   std::swap(a.move, b.move);
   std::swap(a.context, b.context);
   std::swap(a.time, b.time);
@@ -59,7 +59,7 @@ bool MoveQueue::SetTarget(MoveState& state, const MovesTypeBase& type, bool& cha
   }
   if (wanted == state.secondary.move && state.primaryFactor < 1.0f && !state.primary.context &&
       type.FindEdge(state.secondary.move, state.primary.move).kind == MoveEdgeKind::Interpolated) {
-    Swap(state.primary, state.secondary);
+    SwapPlaybacks(state.primary, state.secondary);
     if (request.context) state.primary.SetMove(std::move(request), true);
     state.blendProgress = 1.0f - state.blendProgress;
     state.primaryFactor = MoveEase(state.blendProgress);

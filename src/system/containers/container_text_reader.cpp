@@ -186,7 +186,8 @@ class ContainerTextParser {
   // One step of the reader; false when it has finished or stopped.
   bool Step() {
     const int kind = tokens_.Peek();
-    if (kind == kTokenEnd) return false;
+    // A text cut inside a declaration is not read whole.
+    if (kind == kTokenEnd) return frames_.size() > 1 ? Fail("unexpected end of the text") : false;
     if (kind == kTokenInvalid) return Fail("a character that starts no token");
     Frame& top = frames_.back();
     if (top.kind != FrameKind::kRoot) {

@@ -203,6 +203,9 @@ TEST_F(ContainerText, BadInputStopsWithOneErrorAndNeverStalls) {
       {"Widget { Count 1 }\nWidget x y z", "test.txt(2): '{' expected"},
       {"Widget { Count 1 } \x01", "test.txt(1): a character that starts no token"},
       {"Widget { Count 1 Children { 5 } }", "test.txt(1): a declaration expected"},
+      // A text cut inside a block or before one.
+      {"Widget { Count 1 }\nWidget { Count 2", "test.txt(2): unexpected end of the text"},
+      {"Widget { Count 1 }\nWidget", "test.txt(2): unexpected end of the text"},
   };
   for (const auto& c : cases) {
     RecordingLoader loader(widget_.Class());

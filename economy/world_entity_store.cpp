@@ -283,7 +283,7 @@ void WorldEconomyEntityStore::ReserveId(int32_t id) const {
 }
 
 void WorldEconomyEntityStore::RaiseRestoreEvent(Entity& entity) {
-  if (EntityAI* const ai = AsEntityAI(entity)) ai->RaiseEvent(EntityEventTypeFromName("Restore"));
+  if (EntityAI* const ai = AsEntityAI(entity)) ai->OnEvent(EntityEventTypeFromName("Restore"));
 }
 
 // The script classes' methods are the game scripts' to call; the older

@@ -326,7 +326,7 @@ void EntityAI::SetUserActionText(int32_t id, const RString& text) {
 
 void EntityAI::OnUserAnimDone(const RString&, float) {
   static const int32_t kUserAnimDone = EntityEventTypeFromName("UserAnimDone");
-  RaiseEvent(kUserAnimDone);
+  OnEvent(kUserAnimDone);
 }
 
 void EntityAI::Reset() {

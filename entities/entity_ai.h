@@ -27,6 +27,7 @@
 #include "src/physics/ragdoll_pose_source.h"
 
 class EntityAIType;
+class ScriptEventMethodTable;
 class SerializeClass;
 
 // One user action of the entity's action menu.
@@ -119,8 +120,51 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int32_t AddEventHandler(int32_t event, const RString& text);
   void RemoveEventHandler(int32_t event, int32_t id);
   void ClearEventHandlers(int32_t event);
-  virtual bool HasEventHandler(int32_t event) const { return false; }
-  virtual void RaiseEvent(int32_t event) {}
+
+  // --- raising events (entity_ai_events.cpp) ---
+  // Whether anything receives the event: a run-time handler, the type's
+  // configured handler or an "EE" method of the script class.
+  bool HasEventHandler(int32_t event) const;
+  // Init runs at once; every other event waits for the World's
+  // postponed-event pass, and an entity gone by then receives none.
+  void DoEventArgs(int32_t event, const GameValue& arguments);
+  // Runs the event now: the run-time handlers in the order they were
+  // added, the script method, then the configured handler.
+  void DoEvent(int32_t event, const GameValue& arguments);
+  // The value the configured handler, then the run-time handlers (the
+  // last one's, unless it gave none), answer; the script method is not
+  // asked.
+  GameValue OnEventRet(int32_t event, const GameValue& arguments);
+  // The raises, one per argument shape, each [entity, ...] and only when
+  // something receives the event.
+  // Virtual for the kinds and tests that follow the plain raises.
+  virtual void OnEvent(int32_t event);
+  void OnEventWithObject(int32_t event, Object* object);
+  void OnEventWithObjectAndText(int32_t event, Object* object, const char* text);
+  void RaiseEventWithArgs(int32_t event, Object* first, Object* second);
+  void OnEventWithText(int32_t event, const char* text);
+  void OnEventWithTextAndScalar(int32_t event, const char* text, float value);
+  void OnEventWithTextAndObject(int32_t event, const char* text, Object* object);
+  void OnEventWithScalarAndText(int32_t event, float value, const char* text);
+  void OnEventWithScalar(int32_t event, float value);
+  void OnEventWithBool(int32_t event, bool value);
+  // These three ask only the run-time handlers: Hit is raised only for
+  // one; the damage answered (0 without a handler or an answer) and the
+  // heal answered (false likewise).
+  void RaiseHit(Object* source, float impact);
+  float AskHandleDamage(const char* selection, float damage, Object* source, const char* ammo,
+                        const GameValue& hit);
+  bool AskHandleHeal(Object* healer, bool flag);
+  // With a receiver of HandleDamage the damage it answers (answered set);
+  // the damage unchanged otherwise. A negative hit point index names no
+  // selection; a hit point without a name is "?".
+  virtual float HandleDamage(int32_t hitPoint, float damage, Object* source, const char* ammo,
+                             const GameValue& hit, bool& answered);
+  bool HandleHeal(Object* healer, bool flag, bool& answered);
+  // The Hit event of a local entity hit by a vehicle hard enough, then
+  // the hit-by-vehicle hook for any impact.
+  virtual void OnHitByVehicle(Object* vehicle, float impact, bool suppress);
+  virtual void OnHitByVehicleHook(Object* vehicle, float impact) {}
   // What a ragdoll made for the entity reads of it: the named bones'
   // current and previous transforms (false, nothing written, without a
   // model, skeleton or type) and a bone's index (-1 without one).
@@ -227,7 +271,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetUpsideDown(bool upsideDown) { upsideDown_ = upsideDown; }
   bool IsPilotLight() const { return pilotLight_; }
   void SetPilotLight(bool on) { pilotLight_ = on; }
-  void SwitchLight(bool on) { SetPilotLight(on); }
+  virtual void SwitchLight(bool on) { SetPilotLight(on); }
   bool IsCollisionLight() const { return collisionLight_; }
   void SetCollisionLight(bool on) { collisionLight_ = on; }
   float LimitSpeed() const { return limitSpeed_; }
@@ -271,8 +315,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void Blind(float amount) {}
   // The "Hit" handlers with [entity, shooter, damage] (entity_ai_events.cpp).
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
-  // Runs the event's handlers, each with `_this` the arguments, in the
-  // mission namespace.
+  // Runs the event's run-time handlers, each with `_this` the arguments,
+  // in the mission namespace.
   void RunEventHandlers(int32_t event, const GameValue& arguments);
   // Hits spread over the hit points (entity_ai_damage.cpp): a position hit
   // by distance, a hit on one of its own fire-geometry components by that
@@ -394,6 +438,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int64_t creationTime_ = 0;
   int32_t side_ = 0;
   std::array<EventHandlerList, kEntityEventCount> handlers_;
+  // The event methods of the script class the entity had when last asked.
+  mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;
   bool allowDamage_ = true;

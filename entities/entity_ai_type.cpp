@@ -160,6 +160,8 @@ void EntityAIType::Load(const ParamEntryPtr& entry, const char* shapeNameOverrid
   TryReadTexts(entry, "hiddenSelections", hiddenSelections_.selections);
   TryReadTexts(entry, "hiddenSelectionsTextures", hiddenSelections_.textures);
   TryReadTexts(entry, "hiddenSelectionsMaterials", hiddenSelections_.materials);
+  // Once, with the keys: the model's binding leaves them as they are.
+  if (entry) ReadEventHandlers(*entry);
 }
 
 void EntityAIType::LoadDestructType(const ParamEntryPtr& entry) {

@@ -18,6 +18,7 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "entities/cargo_config.h"
+#include "entities/entity_events_configured.h"
 #include "entities/entity_type.h"
 #include "entities/type_conditions.h"
 #include "entities/view_pars.h"
@@ -271,6 +272,10 @@ class EntityAIType : public EntityType {
   const std::vector<ProxyCargoPlace>& ProxyCargoPlaces() const { return proxyCargoPlaces_; }
   // The cargo configuration of the proxy cargo at that place of the list.
   const CargoConfig* ProxyCargo(int32_t index) const;
+  // The handlers its "EventHandlers" class configures, compiled.
+  const ConfiguredEventHandlers& EventHandlers() const { return eventHandlers_; }
+  // Reads and compiles them anew from the type's class.
+  void ReadEventHandlers(const ParamEntry& typeClass) { eventHandlers_.Read(typeClass); }
 
  private:
   void LoadNames(const ParamEntryPtr& entry);
@@ -302,6 +307,7 @@ class EntityAIType : public EntityType {
   AutoArray<ParamEntryPtr> soundTables_;
   AutoArray<RString> agentTasks_;
   std::vector<ProxyCargoPlace> proxyCargoPlaces_;
+  ConfiguredEventHandlers eventHandlers_;
   std::vector<Ref<EntityPlainWithCargoType>> proxyCargoTypes_;
 };
 

@@ -62,6 +62,30 @@ int32_t EntityEventTypeFromName(const char* name) {
   return names.Find(name);
 }
 
+const char* EntityEventName(int32_t event) {
+  return event >= 0 && event < kEntityEventCount ? kEntityEventNames[event] : "";
+}
+
+namespace {
+
+constexpr const char* kUIActionEventNames[kUIActionEventCount] = {
+    "Ended", "SelectedActionPerformed", "SelectedRotorLibActionPerformed", "SelectedActionChanged",
+    "SelectedRotorLibActionChanged", "ControlsShifted"};
+
+}  // namespace
+
+int32_t UIActionEventFromName(const char* name) {
+  if (name == nullptr) return kUIActionEventCount;
+  for (int32_t i = 0; i < kUIActionEventCount; ++i) {
+    if (StrICmp(kUIActionEventNames[i], name) == 0) return i;
+  }
+  return kUIActionEventCount;
+}
+
+const char* UIActionEventName(int32_t event) {
+  return event >= 0 && event < kUIActionEventCount ? kUIActionEventNames[event] : "";
+}
+
 int32_t EventHandlerList::Add(const RString& text) {
   if (handlers_.Size() >= kMaxEntityScriptRecords) {
     LstF("An entity's event keeps at most %d handlers: one more is refused", kMaxEntityScriptRecords);

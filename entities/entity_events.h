@@ -26,6 +26,18 @@ extern const char* const kEntityEventNames[kEntityEventCount];
 // The number of the name (case ignored); kEntityEventCount for a name that
 // is not in the table.
 int32_t EntityEventTypeFromName(const char* name);
+// The name of the number; empty for a number outside the table.
+const char* EntityEventName(int32_t event);
+
+// The events of the UI actions, by the same rules; a name not in their
+// table gives kUIActionEventCount.
+inline constexpr int32_t kUIActionEventCount = 6;
+int32_t UIActionEventFromName(const char* name);
+const char* UIActionEventName(int32_t event);
+
+// The most values a raised event's argument array holds, the entity
+// included; a longer one is cut with one report line.
+inline constexpr int32_t kMaxEventArguments = 64;
 
 // The most handlers of one event, and the most user actions, an entity keeps.
 inline constexpr int32_t kMaxEntityScriptRecords = 1024;

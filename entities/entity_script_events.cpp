@@ -1,9 +1,17 @@
 // Configuration texts that run as expression-language code on the entity:
 // "script:" (compared without case) and then statements or one
-// expression, with "_this" the entity in a scope of its own.
+// expression, with "_this" the entity in a scope of its own. And the
+// script methods that receive an entity's events.
+
+#include "entities/entity_script_events.h"
 
 #include <atomic>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
@@ -12,6 +20,8 @@
 #include "entities/entity_world.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "src/script/vm/script_args.h"
+#include "src/script/vm/script_types.h"
 
 namespace entity_script_events {
 
@@ -76,4 +86,112 @@ float Entity::OnScriptEventValue(const char* text) {
   const GameValue result = state.EvaluateExpression(
       code, nullptr, CurrentEntityWorld().GetObjectScriptNamespace(), "script", "");
   return result.GetScalar();
+}
+
+// --- the event methods of script classes -------------------------------------------------------
+
+namespace entity_script_events {
+namespace {
+
+std::atomic<EntityFromValueHook> gFromValueHook{nullptr};
+
+// "EE" and the event's name; a name that does not fit has no method.
+bool MethodName(int32_t event, char (&name)[256]) {
+  const int written = std::snprintf(name, sizeof name, "EE%s", kEntityEventNames[event]);
+  return written > 0 && static_cast<size_t>(written) < sizeof name;
+}
+
+// The arguments as the call takes them; texts stay alive beside them.
+class MethodArguments {
+ public:
+  MethodArguments(const GameValue& arguments, size_t wanted) {
+    const bool isArray = arguments.GetType() == GameArray;
+    const int32_t count = isArray ? arguments.GetArray().Size() : 0;
+    for (int32_t i = 1; i < count && args_.size() < wanted; ++i) Add(arguments.GetArray()[i]);
+  }
+  const std::vector<zrn::ScriptArg>& Get() const { return args_; }
+
+ private:
+  void Add(const GameValue& value) {
+    const GameType& type = value.GetType();
+    if (type == GameScalar) {
+      args_.emplace_back(value.GetScalar());
+    } else if (type == GameBool) {
+      args_.emplace_back(value.GetBool());
+    } else if (type == GameString) {
+      texts_.push_back(std::make_unique<RString>(value.GetString()));
+      args_.emplace_back(texts_.back()->CStr());
+    } else if (Object* const object = EntityFromValue(value)) {
+      args_.emplace_back(static_cast<zrn::Instance*>(object));
+    } else {
+      args_.emplace_back(nullptr);
+    }
+  }
+
+  std::vector<std::unique_ptr<RString>> texts_;
+  std::vector<zrn::ScriptArg> args_;
+};
+
+// The call with the first n arguments: a call's argument list is fixed in
+// length, so each length has its own.
+template <size_t... I>
+void CallWith(zrn::Instance& instance, int32_t index, const zrn::ScriptArg* args, std::index_sequence<I...>) {
+  instance.CallByIndex(index, {args[I]...});
+}
+
+template <size_t N>
+void CallWithCount(zrn::Instance& instance, int32_t index, const zrn::ScriptArg* args, size_t count) {
+  if constexpr (N > 0) {
+    if (count < N) {
+      CallWithCount<N - 1>(instance, index, args, count);
+      return;
+    }
+  }
+  CallWith(instance, index, args, std::make_index_sequence<N>{});
+}
+
+}  // namespace
+}  // namespace entity_script_events
+
+void InstallEntityFromValueHook(EntityFromValueHook hook) {
+  entity_script_events::gFromValueHook.store(hook, std::memory_order_release);
+}
+
+Object* EntityFromValue(const GameValue& value) {
+  const EntityFromValueHook hook = entity_script_events::gFromValueHook.load(std::memory_order_acquire);
+  return hook != nullptr ? hook(value) : nullptr;
+}
+
+ScriptEventMethodTable::ScriptEventMethodTable(const zrn::Class* cls) : class_(cls) {
+  indices_.fill(-1);
+  if (cls == nullptr) return;
+  for (int32_t event = 0; event < kEntityEventCount; ++event) {
+    char name[256];
+    if (!entity_script_events::MethodName(event, name)) continue;
+    const int32_t index = cls->FindFunctionIndex(name);
+    if (index < 0 || static_cast<size_t>(index) >= cls->Functions().size()) continue;
+    const zrn::FunctionRecord* const function = cls->Functions()[static_cast<size_t>(index)];
+    if (function == nullptr || function->code == nullptr) continue;
+    indices_[event] = static_cast<int16_t>(index);
+  }
+}
+
+const ScriptEventMethodTable* ScriptEventMethodsOf(const zrn::Class* cls) {
+  if (cls == nullptr) return nullptr;
+  // Main thread only, as every event is; a class's table is made once.
+  static std::unordered_map<const zrn::Class*, std::unique_ptr<ScriptEventMethodTable>> tables;
+  std::unique_ptr<ScriptEventMethodTable>& table = tables[cls];
+  if (table == nullptr) table = std::make_unique<ScriptEventMethodTable>(cls);
+  return table.get();
+}
+
+void CallScriptEventMethod(zrn::Instance& instance, const ScriptEventMethodTable& methods, int32_t event,
+                           const GameValue& arguments) {
+  const int32_t index = methods.MethodIndex(event);
+  const zrn::Class* const cls = instance.GetClass();
+  if (index < 0 || cls == nullptr || static_cast<size_t>(index) >= cls->Functions().size()) return;
+  const zrn::FunctionRecord* const function = cls->Functions()[static_cast<size_t>(index)];
+  if (function == nullptr) return;
+  const entity_script_events::MethodArguments args(arguments, function->paramCount);
+  entity_script_events::CallWithCount<kMaxEventArguments>(instance, index, args.Get().data(), args.Get().size());
 }

@@ -178,7 +178,7 @@ void WorldVehicleCreation::SendEngineEvent2(Object&) {}
 
 void WorldVehicleCreation::RaiseInit(Object& entity) {
   constexpr int32_t kInitEvent = 13;
-  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->RaiseEvent(kInitEvent);
+  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->OnEvent(kInitEvent);
 }
 
 void WorldVehicleCreation::SetGroundLocation(Object&, const Matrix4&) {}

@@ -5,6 +5,7 @@
 // event at once, finds no object by id, and says so once in the report log.
 
 #include <cstdint>
+#include <string>
 
 #include "core/ref_count.h"
 #include "objects/object_link.h"
@@ -13,6 +14,8 @@
 class PostponedObjectEvent : public RefCount {
  public:
   virtual void Process() = 0;
+  // What the event is, for a report line; empty when it has nothing to say.
+  virtual std::string Describe() const { return {}; }
 };
 
 class ObjectType;

@@ -278,7 +278,7 @@ Entity* MissionTemplate::CreateVehicle(const MissionUnit& unit, int32_t plateSee
   if (announce) services.AnnounceCreation(*vehicle, slow ? kSlowListCode : 0, unit.text, unit.id);
   // 11.
   services.SendEngineInitEvent(*vehicle);
-  if (auto* const ai = dynamic_cast<EntityAI*>(vehicle.Get())) ai->RaiseEvent(kVehicleInitEvent);
+  if (auto* const ai = dynamic_cast<EntityAI*>(vehicle.Get())) ai->OnEvent(kVehicleInitEvent);
   // 12.
   if (vehicle->IsTransport()) {
     services.SetLock(*vehicle, unit.lock);

@@ -370,10 +370,18 @@ void World::AddPostponedEvent(Ref<PostponedEvent> event) {
 
 void World::EvalPostponedEvents() {
   const ProfilerScope scope("WorldEvalPostponedEvents", "World::EvalPostponedEvents");
-  // Events posted while one runs are run in the same call.
-  for (int i = 0; i < postponedEvents_.Size(); ++i) {
-    const Ref<PostponedEvent> event = std::move(postponedEvents_[i]);
+  // Events posted while one runs are run in the same call, up to the cap.
+  int32_t ran = 0;
+  for (; ran < postponedEvents_.Size() && ran < kMaxPostponedEventsPerPass; ++ran) {
+    const Ref<PostponedEvent> event = std::move(postponedEvents_[ran]);
     event->Run();
   }
-  postponedEvents_.Clear();
+  const bool cut = ran < postponedEvents_.Size();
+  if (cut && !postponedEventsCut_) {
+    const std::string next = postponedEvents_[ran]->Describe();
+    LstF("The postponed events of this frame stop after %d; %d wait for the next frame, the first %s",
+         kMaxPostponedEventsPerPass, postponedEvents_.Size() - ran, next.empty() ? "unnamed" : next.c_str());
+  }
+  postponedEventsCut_ = cut;
+  postponedEvents_.Delete(0, ran);
 }

@@ -114,6 +114,8 @@ class FrameListener {
 class PostponedEvent : public RefCount {
  public:
   virtual void Run() = 0;
+  // What the event is, for a report line; empty when it has nothing to say.
+  virtual std::string Describe() const { return {}; }
 };
 
 
@@ -556,7 +558,11 @@ class World : public zrn::Instance {
   // the budget; a call from inside a script returns at once.
   void SimulateScripts(float deltaT, float budgetSeconds);
   void AddPostponedEvent(Ref<PostponedEvent> event);
-  // Runs the postponed events, also those posted meanwhile, and drops them.
+  // Runs the postponed events, also those posted meanwhile, and drops
+  // them; at most kMaxPostponedEventsPerPass in one pass, the rest kept for
+  // the next one (told once while passes keep being cut), so that events
+  // raising events without end cannot hold the frame.
+  static constexpr int32_t kMaxPostponedEventsPerPass = 10000;
   void EvalPostponedEvents();
   // Queues a bank's hash check (kind 0 reports, kind 1 stops the server);
   // index -1 queues every signed bank.
@@ -1243,6 +1249,8 @@ class World : public zrn::Instance {
   std::unique_ptr<WorldObjectServices, WorldObjectServicesRelease> objectServices_;
   const NetworkGameClock* previousGameClock_ = nullptr;
   AutoArray<Ref<PostponedEvent>> postponedEvents_;
+  // The last pass left events for the next one.
+  bool postponedEventsCut_ = false;
   BankCheckQueue bankChecks_;
   Time nextResourceTick_;
 };

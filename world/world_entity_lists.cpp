@@ -57,7 +57,7 @@ void World::AddSlowVehicle(Entity& entity) {
 void World::AddStaticEntity(Entity& entity) {
   if (entity.List() != nullptr) return;
   entity.Move(entity.GetVisualState().Transform());
-  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->RaiseEvent(kInitEvent);
+  if (auto* const ai = dynamic_cast<EntityAI*>(&entity)) ai->OnEvent(kInitEvent);
   if (entity.SimulationPrecision() > kSlowPeriodLimit) {
     _verySlowVehicles.AddEntity(entity);
   } else {

@@ -22,6 +22,7 @@ class PostponedForObject final : public PostponedEvent {
  public:
   explicit PostponedForObject(Ref<PostponedObjectEvent> event) : event_(std::move(event)) {}
   void Run() override { event_->Process(); }
+  std::string Describe() const override { return event_->Describe(); }
 
  private:
   Ref<PostponedObjectEvent> event_;

@@ -21,6 +21,7 @@
 #include "entities/entity_messages.h"
 #include "entities/entity_network_link.h"
 #include "entities/entity_object_values.h"
+#include "entities/entity_script_events.h"
 #include "entities/entity_world.h"
 #include "entities/network_person_players.h"
 #include "entities/vehicle_type_bank.h"
@@ -45,6 +46,7 @@
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/script_link/script_link.h"
+#include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
@@ -339,6 +341,7 @@ int main(int argc, char** argv) {
   static ManagerObjectNetwork objectNetwork;
   InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
+  RegisterInventoryItemMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);
@@ -379,6 +382,7 @@ int main(int argc, char** argv) {
   });
   game::InstallGameObjectScripts();
   InstallEntityObjectValueHook(&GameValueFromWorldObject);
+  InstallEntityFromValueHook(&GameValueToWorldObject);
   static const ServerObjectActionScripts objectActionScripts;
   InstallObjectActionScripts(&objectActionScripts);
   // A player's object action finds its target among the World's network

@@ -1,35 +1,158 @@
 #pragma once
-// The inventory items as far as the game's script classes need them until
-// the inventory itself is built: the item from its type, its network class
-// test, its switch, and the five plain items that exist so that each kind
-// has a native class of its own for its script class to stand on (books,
-// compasses, GPS receivers, maps and watches).
+// The entity of every portable thing: an electrical switch whose power
+// comes from resource variables of its attachments or of its own, a short
+// failing switch, a small machine of the idle, use and switch sounds,
+// passive cooling, the rules for when a light on it may shine, the
+// navigation-mesh flag, its network update (message 157) and its saved
+// switch. The five plain items (books, compasses, GPS receivers, maps and
+// watches) each have a native class of their own for their script class
+// to stand on.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "entities/entity_ai.h"
+#include "exprscript/game_variable.h"
+
+class InventoryItemType;
+class PlayingSound;
+
+// The sound the item plays; the values are fixed (5 and 6 unused).
+enum class InventoryItemSoundState : int32_t {
+  None = 0,
+  Idle = 1,
+  IdlePowered = 2,
+  Use = 3,
+  UsePowered = 4,
+  TurningOn = 7,
+  TurningOff = 8,
+  TurnOnFailed = 9,
+  TurningOnSilent = 10,
+};
 
 class InventoryItem : public EntityAI {
  public:
+  // A failing switch lasts this long.
+  static constexpr float kFailingSwitchSeconds = 0.5f;
+  // Passive cooling: every 4 s of game time the temperature loses 2 %.
+  static constexpr float kCoolingPeriod = 4.0f;
+  static constexpr float kCoolingRate = -0.005f;
+
   // From the type alone: its model, a new object's creation record.
   explicit InventoryItem(EntityAIType* type);
+  ~InventoryItem() override;
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::InventoryItem || EntityAI::IsKindOf(kind);
   }
   size_t MemorySize() const override { return sizeof(InventoryItem); }
+  // The item type, when the item was made of one.
+  const InventoryItemType* ItemType() const { return itemType_; }
 
-  // Whether the item is switched on.
-  virtual bool IsOn() const { return on_; }
-  // A change of the switch is kept, raises "PowerOn" or "PowerOff", runs
-  // the item's own hook and marks the item for its next general update;
-  // the state it already has changes nothing.
-  void SwitchOn(bool on);
+  // --- the switch ---
+  virtual bool IsOn() const { return isOn_; }
+  // A change of the switch clears a failing switch; on the server it
+  // raises "PowerOn" or "PowerOff" (elsewhere the lights follow), asks for
+  // the switch sound and marks the general update. The state it already
+  // has changes nothing.
+  virtual void SwitchOn(bool on);
+  // Whether a source can pay now: an attachment's positive energy
+  // variable, or the item's own first internal resource. Never when
+  // destroyed.
+  bool HasEnergy() const;
+  bool IsSwitchFailing() const { return failingSwitchTime_ > 0.0f; }
+  float FailingSwitchTime() const { return failingSwitchTime_; }
+  // On the server: the switch fails for kFailingSwitchSeconds.
+  void StartFailingSwitch();
+  bool IsTurnOffInCargo() const;
+  bool IsAutoQuickbar() const;
+  // The last level of the first internal resource the power step wrote.
+  float InternalResourceLevel() const { return internalResourceLevel_; }
+
+  // --- the sounds ---
+  InventoryItemSoundState SoundState() const { return soundState_; }
+  InventoryItemSoundState WantedSoundState() const { return wantedSoundState_; }
+  // Asks for the state's sound next; a request that would cut a pending
+  // one-shot switch sound short is dropped unless immediate.
+  void RequestSoundState(InventoryItemSoundState state, bool immediate);
+  // One step of the sound machine.
+  void StepSound(float deltaT);
+  void Sound(bool cameraEntity, float deltaT) override { StepSound(deltaT); }
+  void UnloadSound();
+  const PlayingSound* SwitchSound() const { return switchSound_.get(); }
+
+  // --- temperature: the script variable "temperature" (0 without) ---
+  float GetTemperature() const;
+  void SetTemperature(float temperature);
+
+  // --- lights ---
+  // The pilot light; on a parent it shines only where it may (on a weapon
+  // lying free or held or worn on the head, or itself held or worn on the
+  // head), else every light of its inventory is put out.
+  void SwitchLight(bool on) override;
+  // Whether, walking up from start, a person holds the item in its hands
+  // or wears it in its headgear slot.
+  static bool IsHeldOrWornOnHead(const EntityAI& item, const Entity* start);
+
+  // --- the navigation mesh ---
+  bool CanAffectPathgraph() const { return affectsPathgraph_; }
+  // From the configuration the value is the type's "carveNavmesh".
+  void SetAffectPathgraph(bool fromConfig, bool value);
+
+  // --- steps ---
+  void Simulate(float deltaT, int32_t listIndex) override;
+  // The power step of types with "oldpower" (part of Simulate): on the
+  // server a switched-on item pays dt x rate from the first attachment
+  // resource it finds, then from its own; with nothing to pay from it is
+  // switched off. Then the failing switch counts down.
+  void PowerStep(float deltaT);
+  bool IsInActiveArea(int32_t listIndex) override { return true; }
   // Brought to rest on what lies below it (surface_placement.h).
   void PlaceOnSurface(Matrix4& transform, bool roadsOnly) const override;
+  void OnEnteredCargo(EntityAI* parent) override;
+  void OnLeftCargo(EntityAI* parent) override;
+  // After a load or a restore: an item saved on is switched on again.
+  void OnRestore();
+
+  // --- network: general updates travel as message 157 ---
+  int32_t GetNMType(int32_t updateClass) const override;
+  // The entity's items of the class and, for the general update, "isOn"
+  // and "failingSwitchTime".
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  // Received: the switch goes through SwitchOn (its events and sounds),
+  // the failing switch time is taken.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // The entity's error, +1 for each of the two fields that differs.
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+
+  // The entity's state, then "isOn" (default false).
+  LSError Serialize(ParamArchive& archive) override;
 
  protected:
   // What a kind of item does when switched; nothing for a plain one.
   virtual void OnSwitched(bool on) {}
 
-  bool on_ = false;
+ private:
+  // The value of a resource variable of an entity; false without one.
+  static bool ResourceValue(const EntityAI& entity, const char* name, float& value);
+  void PayFromAttachments(float& need);
+  void PayFromOwnResource(float& need);
+  void CoolDown();
+  void StartStateSound();
+  Vector3 SoundPosition() const;
+  void SwitchInventoryLightsOff();
+
+  const InventoryItemType* itemType_ = nullptr;
+  bool isOn_ = false;
+  bool affectsPathgraph_ = false;
+  float internalResourceLevel_ = 0.0f;
+  float failingSwitchTime_ = 0.0f;
+  InventoryItemSoundState soundState_ = InventoryItemSoundState::None;
+  InventoryItemSoundState wantedSoundState_ = InventoryItemSoundState::None;
+  std::unique_ptr<PlayingSound> switchSound_;
+  // When the temperature was last cooled or set.
+  Time lastTemperatureUpdate_;
+  bool temperatureTimeKnown_ = false;
 };
 
 // An item with nothing of its own beyond its class test.
@@ -48,3 +171,6 @@ using ItemCompass = PlainInventoryItem<NetworkObjectKind::ItemCompass>;
 using ItemGPS = PlainInventoryItem<NetworkObjectKind::ItemGPS>;
 using ItemMap = PlainInventoryItem<NetworkObjectKind::ItemMap>;
 using ItemWatch = PlainInventoryItem<NetworkObjectKind::ItemWatch>;
+
+// Registers message 157's format.
+void RegisterInventoryItemMessageFormats();

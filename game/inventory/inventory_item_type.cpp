@@ -1,9 +1,11 @@
 #include "game/inventory/inventory_item_type.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "config/param_array.h"
 #include "config/param_class.h"
+#include "core/diagnostics.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_creation.h"
@@ -48,7 +50,17 @@ void ReadResourceList(const ParamEntryPtr& entry, const char* name, std::vector<
     const IParamArrayValue* const text = element.GetItem(0);
     const IParamArrayValue* const rate = element.GetItem(1);
     if (!text->IsTextValue() || !(rate->IsFloatValue() || rate->IsIntValue())) continue;
-    out.push_back({text->GetValue().CStr(), rate->GetFloat()});
+    float perSecond = rate->GetFloat();
+    // A negative rate would make a resource grow by being spent.
+    if (!(perSecond >= 0.0f)) {
+      LstF("%s: %s rate %g of \"%s\" is read as 0", entry->GetContext().CStr(), name, perSecond,
+           text->GetValue().CStr());
+      perSecond = 0.0f;
+    }
+    // Script variable names are kept in lower case.
+    std::string variable = text->GetValue().CStr();
+    for (char& c : variable) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.push_back({std::move(variable), perSecond});
   }
 }
 
@@ -58,6 +70,21 @@ void ReadConditionWithModifier(const ParamEntryPtr& entry, const char* name, std
   if (!entry->FindEntry(name)) return;
   ReadExpression(entry, name, text, code);
   modifier = entry.GetEntry(modifierName)->GetFloat();
+}
+
+// The sound names of the states, from the "Melee" class.
+void ReadStateSounds(const ParamEntryPtr& entry, std::array<std::string, 11>& sounds) {
+  for (std::string& sound : sounds) sound.clear();
+  const ParamEntryPtr melee = entry->FindEntry("Melee");
+  if (!melee || !melee->IsClass()) return;
+  struct StateKey {
+    int32_t state;
+    const char* key;
+  };
+  static constexpr StateKey kKeys[] = {{1, "soundIdle"},      {2, "soundIdlePowered"}, {3, "soundUse"},
+                                       {4, "soundUsePowered"}, {7, "soundSwitchOn"},   {8, "soundSwitchOff"},
+                                       {9, "soundSwitchOnFail"}};
+  for (const StateKey& key : kKeys) ReadText(melee, key.key, sounds[static_cast<size_t>(key.state)]);
 }
 
 void ReadImpactNoise(const ParamEntryPtr& entry, ItemImpactNoise& noise) {
@@ -172,6 +199,7 @@ void InventoryItemType::Load(const ParamEntryPtr& entry, const char* shapeNameOv
   ReadText(entry, "animClass", animClass_);
   ReadText(entry, "animName", animName_);
   hasMelee_ = static_cast<bool>(entry->FindEntry("Melee"));
+  ReadStateSounds(entry, stateSounds_);
   ReadBool(entry, "isLockpick", isLockpick_);
   ReadText(entry, "lockpickAction", lockpickAction_);
   ReadBool(entry, "oldpower", oldpower_);
@@ -217,6 +245,12 @@ void InventoryItemType::ReadHandAnimations() {
 void InventoryItemType::DeinitShape() {
   handAnimations_.clear();
   EntityAIType::DeinitShape();
+}
+
+const std::string& InventoryItemType::StateSound(int32_t state) const {
+  static const std::string kNone;
+  return state >= 0 && state < static_cast<int32_t>(stateSounds_.size()) ? stateSounds_[static_cast<size_t>(state)]
+                                                                          : kNone;
 }
 
 AnimationRT* InventoryItemType::FindHandAnimation(const Skeleton* skeleton) const {

@@ -5,6 +5,7 @@
 // InventoryItems (the type's script class deriving from "InventoryItem"
 // first).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,10 @@ class InventoryItemType : public EntityAIType {
   const std::vector<ItemHandAnimation>& HandAnimations() const { return handAnimations_; }
   // The first hand animation for the skeleton, in list order; null when none.
   AnimationRT* FindHandAnimation(const Skeleton* skeleton) const;
+  // The sound an item plays in a sound state (InventoryItemSoundState's
+  // value), named in the "Melee" class ("soundIdle", "soundSwitchOn", ...);
+  // empty for a state without one.
+  const std::string& StateSound(int32_t state) const;
 
  private:
   void ReadHandAnimations();
@@ -135,6 +140,7 @@ class InventoryItemType : public EntityAIType {
   Matrix3 inventoryView_;
   Matrix3 inventoryView2_;
   std::vector<ItemHandAnimation> handAnimations_;
+  std::array<std::string, 11> stateSounds_;
 };
 
 // What a holder (a weapon) asks of each of its attachments and of itself:

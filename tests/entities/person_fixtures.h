@@ -26,7 +26,7 @@ class RecordingPerson final : public Person {
  public:
   RecordingPerson(EntityAIType* type, std::vector<std::string>& steps)
       : Person(nullptr, type, CreationRecord{}), steps_(steps) {}
-  void RaiseEvent(int32_t event) override { steps_.push_back("event " + std::to_string(event)); }
+  void OnEvent(int32_t event) override { steps_.push_back("event " + std::to_string(event)); }
 
  private:
   std::vector<std::string>& steps_;

@@ -44,7 +44,7 @@ class MissionCar final : public EntityAIFull {
  public:
   MissionCar(EntityAIType* type, bool transport) : EntityAIFull(nullptr, type, CreationRecord{}), transport_(transport) {}
   bool IsTransport() const override { return transport_; }
-  void RaiseEvent(int32_t event) override { events.push_back(event); }
+  void OnEvent(int32_t event) override { events.push_back(event); }
   std::vector<int32_t> events;
 
  private:

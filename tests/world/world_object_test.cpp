@@ -11,6 +11,8 @@
 #include "config/param_file.h"
 #include "exprscript/game_namespace.h"
 #include "exprscript/game_value.h"
+#include "core/diagnostics.h"
+#include "tests/support/recording_frame_functions.h"
 #include "tests/world/global_config_text.h"
 #include "tests/world/world_fixture.h"
 #include "world/world.h"
@@ -230,6 +232,34 @@ TEST_F(WorldObjectTest, PostponedEventsPostedWhileRunningRunInTheSameCall) {
   world_.Reset();
   world_.EvalPostponedEvents();
   EXPECT_TRUE(seams_.log.empty());
+}
+
+TEST_F(WorldObjectTest, EventsPostingEventsWithoutEndAreCutPerPassAndToldOnce) {
+  class Endless final : public PostponedEvent {
+   public:
+    Endless(World& world, int& runs) : world_(world), runs_(runs) {}
+    void Run() override {
+      ++runs_;
+      world_.AddPostponedEvent(new Endless(world_, runs_));
+    }
+    std::string Describe() const override { return "the endless one"; }
+
+   private:
+    World& world_;
+    int& runs_;
+  };
+  const ReportLinesWhileSilenced reportLines;
+  RecordingFrameFunctions frames;
+  int runs = 0;
+  world_.AddPostponedEvent(new Endless(world_, runs));
+  world_.EvalPostponedEvents();
+  EXPECT_EQ(runs, World::kMaxPostponedEventsPerPass) << "the frame goes on";
+  world_.EvalPostponedEvents();
+  EXPECT_EQ(runs, 2 * World::kMaxPostponedEventsPerPass) << "the rest ran in the next pass";
+  const std::vector<std::string> lines = frames.Texts(Slot::LstF);
+  ASSERT_EQ(lines.size(), 1u) << "told once while the passes keep being cut";
+  EXPECT_NE(lines[0].find("the endless one"), std::string::npos);
+  world_.Reset();
 }
 
 }  // namespace

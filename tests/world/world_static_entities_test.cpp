@@ -30,7 +30,7 @@ constexpr int32_t kInitEvent = 13;
 class RecordingAI final : public EntityAI {
  public:
   RecordingAI(LODShape* model, EntityAIType* type) : EntityAI(model, type, CreationRecord{}) {}
-  void RaiseEvent(int32_t event) override { raised.push_back(event); }
+  void OnEvent(int32_t event) override { raised.push_back(event); }
   std::vector<int32_t> raised;
 };
 

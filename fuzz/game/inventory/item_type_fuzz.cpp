@@ -44,8 +44,11 @@ class EnteredModel {
     model_->bankFlags = 2;
     GShapeBank().Names().Add(model_.Get());
   }
-  ~EnteredModel() {
+  ~EnteredModel() { Remove(); }
+  // Out of the bank and let go, before the bank's caches are emptied.
+  void Remove() {
     if (model_) GShapeBank().Names().Remove(model_->bankName, model_->bankFlags, model_.Get());
+    model_.Free();
   }
   EnteredModel(const EnteredModel&) = delete;
   EnteredModel& operator=(const EnteredModel&) = delete;
@@ -68,7 +71,7 @@ extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t mark = input.find(kModelMark);
   const std::string_view configText = input.substr(0, mark);
-  const EnteredModel model(mark == std::string_view::npos ? std::string_view()
+  EnteredModel model(mark == std::string_view::npos ? std::string_view()
                                                           : input.substr(mark + kModelMark.size()));
   ParamFile config("fuzz.cpp");
   if (!ParseInput(config, reinterpret_cast<const uint8_t*>(configText.data()), configText.size())) return 0;
@@ -93,8 +96,10 @@ extern "C" int VORN_FUZZ_ENTRY(item_type_fuzz, TestOneInput)(const uint8_t* data
         return made;
       },
       [](const std::string&) {});
+  bank.ReleaseCache();
   bank.Clear();
   Check(bank);
+  model.Remove();
   GShapeBank().ClearCaches();
   return 0;
 }

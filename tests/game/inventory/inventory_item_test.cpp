@@ -11,6 +11,7 @@
 
 #include "entities/entity_events.h"
 #include "objects/object_link.h"
+#include "objects/object_network.h"
 #include "objects/object_variants.h"
 
 namespace {
@@ -49,11 +50,23 @@ TEST(PlainInventoryItems, CastToEntityAIKeepsABookAndRefusesVegetation) {
   EXPECT_EQ(CastToEntityAI(bush.Get()), nullptr);
 }
 
+// This process serves or not, as the test says.
+class Side final : public ObjectNetwork {
+ public:
+  explicit Side(bool server) : server_(server) { InstallObjectNetwork(this); }
+  ~Side() override { InstallObjectNetwork(nullptr); }
+  bool IsServer() const override { return server_; }
+  void CreateLocalObject(NetworkObject&) override {}
+
+ private:
+  bool server_;
+};
+
 // An item that notes what switching it did.
 class NotingItem final : public InventoryItem {
  public:
   NotingItem() : InventoryItem(nullptr) {}
-  void RaiseEvent(int32_t event) override { events.push_back(event); }
+  void OnEvent(int32_t event) override { events.push_back(event); }
   void MarkNetworkDirty(int32_t updateClass) override { dirtyClasses.push_back(updateClass); }
   std::vector<int32_t> events;
   std::vector<int32_t> dirtyClasses;
@@ -64,18 +77,31 @@ class NotingItem final : public InventoryItem {
 };
 
 TEST(InventoryItemSwitch, AChangeIsKeptAnnouncedAndMarkedTheSameStateChangesNothing) {
+  const Side server(true);
   const Ref<NotingItem> item(new NotingItem());
   item->SwitchOn(false);
   EXPECT_TRUE(item->events.empty()) << "already off";
   item->SwitchOn(true);
+  const InventoryItemSoundState wanted = item->WantedSoundState();
   item->SwitchOn(true);
   EXPECT_TRUE(item->IsOn());
+  EXPECT_EQ(item->WantedSoundState(), wanted) << "no second switch sound";
   item->SwitchOn(false);
   EXPECT_FALSE(item->IsOn());
   EXPECT_EQ(item->events, (std::vector<int32_t>{EntityEventTypeFromName("PowerOn"),
                                                 EntityEventTypeFromName("PowerOff")}));
   EXPECT_EQ(item->hooks, (std::vector<bool>{true, false}));
   EXPECT_EQ(item->dirtyClasses, (std::vector<int32_t>{0, 0}));
+}
+
+TEST(InventoryItemSwitch, OnAClientTheSwitchRaisesNoEventAndTheLightsFollow) {
+  const Side client(false);
+  const Ref<NotingItem> item(new NotingItem());
+  item->SwitchOn(true);
+  EXPECT_TRUE(item->events.empty());
+  EXPECT_TRUE(item->IsPilotLight());
+  item->SwitchOn(false);
+  EXPECT_FALSE(item->IsPilotLight());
 }
 
 TEST(WindAnimatedVegetation, DerivesItsSwayFromTheWaveValues) {

@@ -75,6 +75,8 @@ TEST_F(ExplosionEventsTest, AppliedDamageRunsTheHitHandlersWithTheEntityTheShoot
   DoDamageResult result;
   result.damage = 0.25f;
   near_->ApplyDoDamage(result, far_.Get(), nullptr, HitContext{});
+  EXPECT_EQ(Mission("hitBy"), "undefined") << "the event waits for the World's postponed events";
+  world_->EvalPostponedEvents();
   EXPECT_EQ(Mission("hitBy"), "[" + std::string(near_->GetDebugName()) + "," + far_->GetDebugName() + ",0.25]");
 }
 

@@ -133,10 +133,16 @@ void InventoryItem::PayFromOwnResource(float& need) {
   const std::vector<ItemResource>& own = itemType_->InternalResources();
   if (own.empty()) return;
   const ItemResource& resource = own.front();
-  float value = 0.0f;
-  if (!ResourceValue(*this, resource.name.c_str(), value) || value <= 0.0f) return;
+  // Found through the item's cache: every step reads the same variable.
+  GameVarSpace& variables = Variables();
+  const GameVariable* const variable = variables.FindInChain(resource.name.c_str(), ownResourceCache_);
+  if (variable == nullptr) return;
+  const GameValue& held = variable->value;
+  if (!held.IsInlineScalar() && held.GetType() != GameScalar) return;
+  const float value = held.GetScalar();
+  if (!(value > 0.0f)) return;
   const float left = std::max(0.0f, value - need * resource.rate);
-  Variables().VarSet(resource.name.c_str(), GameValue(left), false);
+  variables.SetHeldNumber(resource.name.c_str(), GameValue(left), ownResourceCache_);
   internalResourceLevel_ = left;
   need = 0.0f;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entities/entity_ai.h"
+#include "exprscript/game_var_space.h"
 #include "exprscript/game_variable.h"
 
 class InventoryItemType;
@@ -95,9 +96,9 @@ class InventoryItem : public EntityAI {
   static bool IsHeldOrWornOnHead(const EntityAI& item, const Entity* start);
 
   // --- the navigation mesh ---
-  bool CanAffectPathgraph() const { return affectsPathgraph_; }
+  bool CanAffectPathgraph() const override { return affectsPathgraph_; }
   // From the configuration the value is the type's "carveNavmesh".
-  void SetAffectPathgraph(bool fromConfig, bool value);
+  void SetAffectPathgraph(bool fromConfig, bool value) override;
 
   // --- steps ---
   void Simulate(float deltaT, int32_t listIndex) override;
@@ -150,6 +151,8 @@ class InventoryItem : public EntityAI {
   InventoryItemSoundState soundState_ = InventoryItemSoundState::None;
   InventoryItemSoundState wantedSoundState_ = InventoryItemSoundState::None;
   std::unique_ptr<PlayingSound> switchSound_;
+  // Where the own resource variable was found last.
+  VariableLookupCache ownResourceCache_;
   // When the temperature was last cooled or set.
   Time lastTemperatureUpdate_;
   bool temperatureTimeKnown_ = false;

@@ -113,7 +113,12 @@ void EntityIsPilotLight(zrn::Instance* self, void**, zrn::Variable* result) {
 }
 
 void EntitySetPilotLight(zrn::Instance* self, void** arguments, zrn::Variable*) {
-  if (EntityAI* const entity = CastToEntityAI(self)) entity->SetLightOn(Int(arguments, 0) != 0);
+  EntityAI* const entity = CastToEntityAI(self);
+  if (entity == nullptr) return;
+  const bool on = Int(arguments, 0) != 0;
+  entity->SetLightOn(on);
+  // An item's light shines only where it may.
+  entity->SwitchLight(on);
 }
 
 void EntityCreateEntityInCargo(zrn::Instance* self, void** arguments, zrn::Variable* result) {

@@ -76,6 +76,12 @@ class CfgSlots
 	{
 		name = "Magazine";
 	};
+	// The flashlight's battery.
+	class Slot_BatteryD
+	{
+		name = "BatteryD";
+		priority = 70;
+	};
 };
 
 // How the slots show in an inventory: a member per slot name.
@@ -322,6 +328,22 @@ class CfgVehicles
 		inventorySlot = "Back";
 		itemSize[] = {3, 4};
 		itemsCargoSize[] = {4, 3};
+	};
+	// A flashlight drawing 0.05 units a second from the "power" of an
+	// attached battery while it is on; without one it goes off.
+	class Flashlight_Sample : InventoryBase
+	{
+		scope = 2;
+		displayName = "Sample flashlight";
+		attachments[] = {"BatteryD"};
+		energyResources[] = {{"power", 0.05}};
+	};
+	// The battery: its script variable "power" is what the flashlight spends.
+	class Battery_Sample : InventoryBase
+	{
+		scope = 2;
+		displayName = "Sample battery";
+		inventorySlot = "BatteryD";
 	};
 	// The player character of the sample: a scripted survivor, the kind of
 	// class a stored character is loaded as.

@@ -119,6 +119,19 @@ class EconomyStorageProcess : public testing::Test {
     return RunUntil([&](const std::string& report) { return report.find(text) != std::string::npos; }, text,
                     limit);
   }
+  // Until the first save has stored the house's four items and the mission
+  // script has set its date: the script runs over several frames, so on a
+  // loaded machine the first save can come before its `setDate`, and the
+  // base file written as the server stops would hold the island's own date.
+  std::string RunUntilTheLootIsSavedOnTheMissionsDate() {
+    const std::string saved = "Saved [Storage] data file [4] items.";
+    const std::string dated = "Demo mission date ";
+    return RunUntil(
+        [&](const std::string& report) {
+          return report.find(saved) != std::string::npos && report.find(dated) != std::string::npos;
+        },
+        saved + " and " + dated, std::chrono::seconds(120));
+  }
   // The same, until `done` answers true of the report (asked at each write
   // to it); `what` says what was waited for.
   std::string RunUntil(const std::function<bool(const std::string&)>& done, const std::string& what,
@@ -165,7 +178,7 @@ class EconomyStorageProcess : public testing::Test {
 };
 
 TEST_F(EconomyStorageProcess, TheHousesLootComesBackAtItsPointsAndItsLifetimesRunOn) {
-  const std::string first = RunUntil("Saved [Storage] data file [4] items.");
+  const std::string first = RunUntilTheLootIsSavedOnTheMissionsDate();
   EXPECT_EQ(NumberAfter(first, R"(LootRespawner\[PRIOutpost\]: Initial loot:(\d+))"), 4) << first;
   // The base file holds the World's date, which the mission set.
   EXPECT_NE(TempDir::Read(Storage() / "demo.SampleIsland" / "base.bin").find("2008/7/1/12/"), std::string::npos);
@@ -198,7 +211,7 @@ TEST_F(EconomyStorageProcess, TheHousesLootComesBackAtItsPointsAndItsLifetimesRu
 // no date of its own.
 TEST_F(EconomyStorageProcess, ARestartSetsTheWorldsClockFromTheBaseFile) {
   std::ofstream(dir_.File("server.cfg"), std::ios::app) << "serverTimePersistent = 1;\n";
-  RunUntil("Saved [Storage] data file [4] items.");
+  RunUntilTheLootIsSavedOnTheMissionsDate();
   const fs::path base = Storage() / "demo.SampleIsland" / "base.bin";
   // A date of the same length, so that the file's framing stays whole.
   Replace(base, "2008/7/1/12/", "2011/3/9/17/");

@@ -6,12 +6,14 @@
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/scenery.h"
+#include "models/lod_shape.h"
 #include "vehicles/crew_brains.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/clear_ground.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
 #include "vehicles/vehicle_radio.h"
 #include "vehicles/vehicle_world.h"
 
@@ -24,6 +26,29 @@ constexpr int64_t kDamageAlarmHitMs = 5000;
 DestructType VehicleDestructType(DestructType configured) {
   return configured == DestructType::Default ? DestructType::Engine : configured;
 }
+
+// The resolutions of the inside-view levels.
+constexpr float kGunnerViewResolution = 1000.0f;
+constexpr float kPilotViewResolution = 1100.0f;
+constexpr float kCargoViewResolution = 1200.0f;
+
+int32_t LevelOfResolution(const LODShape& model, float resolution) {
+  for (int32_t i = 0; i < model.levelCount; ++i) {
+    if (std::fabs(model.resolutions[i] - resolution) < 0.5f) return i;
+  }
+  return -1;
+}
+
+// The first turret type of the primary gunner.
+class PrimaryGunnerType : public ITurretTypeFunc {
+ public:
+  bool operator()(const TransportType&, const TurretType& type, const AutoArray<int32_t>&) override {
+    if (!type.primaryGunner) return false;
+    found = &type;
+    return true;
+  }
+  const TurretType* found = nullptr;
+};
 
 // The model-space velocity of the vehicle's current state.
 Vector3 ModelSpeed(const EntityVisualState& state) { return state.ModelSpeed(); }
@@ -175,9 +200,28 @@ float Transport::GetSpeedInstrument(const TransportVisualState& state) const {
 }
 
 int32_t Transport::GetInsideViewLevel(CrewPositionKind kind) const {
-  // The inside-view levels come with the model binding of the crew views.
-  static_cast<void>(kind);
-  return -1;
+  using namespace transport;
+  const LODShape* const model = GetShape();
+  if (model == nullptr) return -1;
+  const int32_t pilot = LevelOfResolution(*model, kPilotViewResolution);
+  const int32_t cargo = LevelOfResolution(*model, kCargoViewResolution);
+  const auto either = [](int32_t first, int32_t second) { return first >= 0 ? first : second; };
+  switch (kind) {
+    case CrewPositionKind::Driver:
+    case CrewPositionKind::Pilot:
+      return either(pilot, cargo);
+    case CrewPositionKind::Cargo:
+      return either(cargo, pilot);
+    case CrewPositionKind::Gunner: {
+      if (const int32_t gunner = LevelOfResolution(*model, kGunnerViewResolution); gunner >= 0) return gunner;
+      PrimaryGunnerType primary;
+      Type().ForEachTurretType(primary);
+      const bool usesPilotView = primary.found != nullptr && primary.found->gunnerUsesPilotView;
+      return usesPilotView ? either(pilot, cargo) : either(cargo, pilot);
+    }
+    default:
+      return -1;
+  }
 }
 
 bool Transport::IsClearGround() const {

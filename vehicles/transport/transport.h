@@ -82,7 +82,6 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   void CleanUpCrew();
   // A hit while the engine runs sets off the damage alarm.
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
-  bool IsLightOn() const override { return EntityAIFull::IsLightOn(); }
 
   // --- crew positions ---
   Person* Driver() const { return driver_.Get(); }

@@ -37,7 +37,11 @@ class TransportTest : public VehicleTest {
         "   class Turrets { class Main : TurretBase { gunnerName = \"main\"; canHideGunner = 1; initTurn = 45;"
         "       class Turrets { class Top : TurretBase { gunnerName = \"top\"; }; }; };"
         "     class Rear : TurretBase { gunnerName = \"rear\"; }; }; };"
-        " class Gun : ItemBase {}; class Cannon : ItemBase {};");
+        " class Gun : ItemBase {}; class Cannon : ItemBase {};"
+        " class Views : VehicleBase { scope = 2; model = \"data\\views\";"
+        "   class Turrets { class Main : TurretBase { primaryGunner = 1; gunnerUsesPilotView = 1; }; }; };"
+        " class CargoViews : VehicleBase { scope = 2; model = \"data\\views\";"
+        "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };");
   }
 };
 
@@ -191,6 +195,37 @@ TEST_F(TransportTest, SeatsTakeOnePersonAndReleaseThemWhenTheVehicleGoes) {
   // The vehicle held one reference to each person while they sat in it.
   EXPECT_EQ(driver->RefCounter(), 1);
   EXPECT_EQ(rider->RefCounter(), 1);
+}
+
+// Inside-view levels at 1000 (gunner), 1100 (pilot) and 1200 (cargo).
+constexpr const char* kViewsModel = R"({"levels": [
+  {"resolution": 1, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1]}]},
+  {"resolution": 1100, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1]}]},
+  {"resolution": 1200, "boxes": [{"min": [-1, 0, -1], "max": [1, 1, 1]}]}]})";
+
+TEST_F(TransportTest, InsideViewsFallBackBetweenThePilotAndCargoLevels) {
+  LODShape* const model = EnterModel("data\\views", kViewsModel);
+  ASSERT_NE(model, nullptr);
+  const Ref<Transport> views = MakeVehicle("Views");
+  ASSERT_TRUE(views);
+  const LODShape* const shape = views->GetShape();
+  ASSERT_NE(shape, nullptr);
+  int32_t pilot = -1;
+  int32_t cargo = -1;
+  for (int32_t i = 0; i < shape->levelCount; ++i) {
+    if (shape->resolutions[i] == 1100.0f) pilot = i;
+    if (shape->resolutions[i] == 1200.0f) cargo = i;
+  }
+  ASSERT_GE(pilot, 0);
+  ASSERT_GE(cargo, 0);
+  EXPECT_EQ(views->GetInsideViewLevel(CrewPositionKind::Driver), pilot);
+  EXPECT_EQ(views->GetInsideViewLevel(CrewPositionKind::Cargo), cargo);
+  // No gunner level: the primary gunner's type chooses the pilot's view.
+  EXPECT_EQ(views->GetInsideViewLevel(CrewPositionKind::Gunner), pilot);
+  EXPECT_EQ(views->GetInsideViewLevel(CrewPositionKind::None), -1);
+  const Ref<Transport> cargoViews = MakeVehicle("CargoViews");
+  ASSERT_TRUE(cargoViews);
+  EXPECT_EQ(cargoViews->GetInsideViewLevel(CrewPositionKind::Gunner), cargo);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/random/random_generator.h"
+#include "core/strings/c_string.h"
+#include "entities/cargo.h"
 #include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/scenery.h"
@@ -303,12 +305,25 @@ void Transport::LeaveVehicle(Person& unit) {
   MarkNetworkDirty(0);
 }
 
+bool Transport::VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArray<RString>& names) const {
+  for (const int32_t slot : slots) {
+    if (FindAttachment(slot) == nullptr) return false;
+  }
+  const Cargo* const cargo = GetCargo();
+  for (const RString& name : names) {
+    const bool carried = cargo != nullptr && cargo->AnyItem([&](const EntityAI& item) {
+      const EntityType* const type = item.GetEntityType();
+      return type != nullptr && StrICmp(type->GetClassName().CStr(), name.CStr()) == 0;
+    });
+    if (!carried) return false;
+  }
+  return true;
+}
+
 bool Transport::EngineVitalPartsPresent() const {
-  // Slots and cargo answer through the inventory; until it holds
-  // attachments, a vehicle with vital parts has none of them.
-  return Type().engineVitalSlots.Size() == 0 && Type().engineVitalPartNames.Size() == 0;
+  return VitalPartsPresent(Type().engineVitalSlots, Type().engineVitalPartNames);
 }
 
 bool Transport::ElectricalVitalPartsPresent() const {
-  return Type().electricalVitalSlots.Size() == 0 && Type().electricalVitalPartNames.Size() == 0;
+  return VitalPartsPresent(Type().electricalVitalSlots, Type().electricalVitalPartNames);
 }

@@ -201,8 +201,8 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   virtual void ReadAimInput() {}
   virtual RString GetPlateText() const { return RString(); }
   virtual void SetPlateText(const RString& text) {}
-  // Every vital slot holds an attachment and the cargo covers every named
-  // vital part; the inventory answers neutrally until it exists.
+  // Every vital slot holds an attachment and the cargo holds an item of
+  // every named vital part.
   virtual bool EngineVitalPartsPresent() const;
   virtual bool ElectricalVitalPartsPresent() const;
 
@@ -242,6 +242,7 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
 
  private:
   bool VisitVehiclesCargo(ICrewFunc& func) const;
+  bool VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArray<RString>& names) const;
 
   WeaponsState weaponsState_;
   PositionWeapons driverItems_;

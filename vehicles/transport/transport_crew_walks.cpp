@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entities/cargo.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -84,8 +85,14 @@ bool Transport::ForEachTurretContext(TransportVisualState& state, ITurretFuncEx&
 
 bool Transport::ForEachChildren(const std::function<bool(NetworkObject&)>& func) const {
   if (FindCrew([&](Person& person) { return func(person); })) return true;
-  // The entity's own children (attachments and cargo) come with the
-  // inventory.
+  for (const EntityAttachment& attachment : Attachments()) {
+    if (attachment.item && func(*attachment.item)) return true;
+  }
+  const auto step = [&](EntityAI& item) { return func(item); };
+  if (const Cargo* const cargo = GetCargo(); cargo != nullptr && cargo->AnyItem(step)) return true;
+  for (int32_t i = 0; i < ProxyCargoCount(); ++i) {
+    if (GetProxyCargo(i)->AnyItem(step)) return true;
+  }
   return false;
 }
 

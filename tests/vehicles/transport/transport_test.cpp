@@ -40,6 +40,9 @@ class TransportTest : public VehicleTest {
         " class Gun : ItemBase {}; class Cannon : ItemBase {};"
         " class Views : VehicleBase { scope = 2; model = \"data\\views\";"
         "   class Turrets { class Main : TurretBase { primaryGunner = 1; gunnerUsesPilotView = 1; }; }; };"
+        " class Plug : ItemBase {};"
+        " class Van : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
+        "   engineVitalParts[] = {\"Plug\"}; };"
         " class CargoViews : VehicleBase { scope = 2; model = \"data\\views\";"
         "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };");
   }
@@ -226,6 +229,32 @@ TEST_F(TransportTest, InsideViewsFallBackBetweenThePilotAndCargoLevels) {
   const Ref<Transport> cargoViews = MakeVehicle("CargoViews");
   ASSERT_TRUE(cargoViews);
   EXPECT_EQ(cargoViews->GetInsideViewLevel(CrewPositionKind::Gunner), cargo);
+}
+
+TEST_F(TransportTest, VitalPartsArePresentOnceTheCargoCarriesEveryNamedPart) {
+  const Ref<Transport> truck = MakeVehicle("Truck");
+  ASSERT_TRUE(truck);
+  EXPECT_TRUE(truck->EngineVitalPartsPresent());
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  ASSERT_NE(van->GetCargo(), nullptr);
+  // "Plug" has no slot: it is asked of the cargo by its name.
+  EXPECT_FALSE(van->EngineVitalPartsPresent());
+  EXPECT_TRUE(van->ElectricalVitalPartsPresent());
+  const Ref<EntityAI> gun = MakeItem("Gun");
+  ASSERT_TRUE(van->GetCargo()->AddEntity(van.Get(), *gun));
+  EXPECT_FALSE(van->EngineVitalPartsPresent());
+  const Ref<EntityAI> plug = MakeItem("Plug");
+  ASSERT_TRUE(van->GetCargo()->AddEntity(van.Get(), *plug));
+  EXPECT_TRUE(van->EngineVitalPartsPresent());
+  // The cargo's items are the vehicle's children after its crew.
+  std::vector<NetworkObject*> children;
+  van->ForEachChildren([&](NetworkObject& child) {
+    children.push_back(&child);
+    return false;
+  });
+  EXPECT_EQ(children, (std::vector<NetworkObject*>{gun.Get(), plug.Get()}));
+  van->GetCargo()->Clear();
 }
 
 }  // namespace

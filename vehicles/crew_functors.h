@@ -249,7 +249,8 @@ class IsSomeGunner : public ITurretFunc {
 
 class GetGunnerComplexity : public ITurretFuncV {
  public:
-  GetGunnerComplexity(int32_t& sum, int32_t level, bool skipHidden) : sum_(sum), level_(level), skipHidden_(skipHidden) {}
+  GetGunnerComplexity(int32_t& sum, int32_t level, bool skipHidden)
+      : sum_(sum), level_(level), skipHidden_(skipHidden) {}
   bool operator()(Transport& vehicle, const TurretContextV& context) override;
 
  private:

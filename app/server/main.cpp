@@ -208,7 +208,8 @@ class WorldVehicleServices final : public VehicleWorld {
  public:
   Entity* CameraUnit() const override { return GetWorld() != nullptr ? GetWorld()->GetCameraOn() : nullptr; }
   void SwitchCamera(Entity& entity, int32_t cameraType) override {
-    if (World* const world = GetWorld()) world->SwitchCameraTo(&entity, static_cast<WorldCameraType>(cameraType), false);
+    World* const world = GetWorld();
+    if (world != nullptr) world->SwitchCameraTo(&entity, static_cast<WorldCameraType>(cameraType), false);
   }
   int32_t CurrentCameraType() const override {
     const World* const world = GetWorld();

@@ -1,7 +1,8 @@
 // Arbitrary configuration text through the real parser; every class of
 // "CfgVehicles" whose simulation is "transport" becomes a crewed vehicle
 // type through TransportType::Load and its turret tree, and a vehicle of it
-// is built, walked and destroyed. The type must keep within its caps (cargo
+// is built, walked (crew positions, vital parts, children, inside views)
+// and destroyed. The type must keep within its caps (cargo
 // seats, turret depth and count), the vehicle must repeat the type's turret
 // tree in itself and in its visual state, and the bank's counts must match
 // its lists.
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "entities/cargo.h"
 #include "entities/entity_creation.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
@@ -76,6 +78,18 @@ void CheckVehicle(const TransportType& type, Transport& vehicle) {
   vehicle.ForEachTurret(commander);
   Require(commander.unit == nullptr);
   Require(!vehicle.IsCrewed());
+  // With nothing attached or carried only a class without vital parts has
+  // them all.
+  const Cargo* const cargo = vehicle.GetCargo();
+  const bool empty = vehicle.AttachmentsCount() == 0 && (cargo == nullptr || cargo->Count() == 0);
+  Require(!empty || vehicle.EngineVitalPartsPresent() ==
+                        (type.engineVitalSlots.Size() == 0 && type.engineVitalPartNames.Size() == 0));
+  vehicle.ElectricalVitalPartsPresent();
+  int32_t children = 0;
+  vehicle.ForEachChildren([&](NetworkObject&) { return ++children > 1000; });
+  for (const CrewPositionKind kind : {CrewPositionKind::Driver, CrewPositionKind::Cargo, CrewPositionKind::Gunner}) {
+    Require(vehicle.GetInsideViewLevel(kind) == -1 || vehicle.GetShape() != nullptr);
+  }
   const Ref<ObjectVisualState> copy = state.Clone();
   state.Interpolate(*copy, 0.5f, *copy);
 }

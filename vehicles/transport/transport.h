@@ -39,8 +39,9 @@ struct ManCargoItem {
   bool locked = false;
 };
 
-// The run-time state of one kept render target: its description and the
-// camera source in use.
+// The run-time state of one kept render target: its description (a copy:
+// the type reads its descriptions again whenever its model is bound anew)
+// and the camera source in use.
 class R2TTgtPars : public RefCount {
  public:
   explicit R2TTgtPars(const RenderTargetDesc& desc) : desc_(desc) {}
@@ -49,7 +50,7 @@ class R2TTgtPars : public RefCount {
   Matrix4 cameraFrame = kIdentityMatrix4;
 
  private:
-  const RenderTargetDesc& desc_;
+  const RenderTargetDesc desc_;
 };
 
 // Lock states: 0 and 1 leave the vehicle open, 2 shuts out the local

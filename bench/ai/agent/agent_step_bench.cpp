@@ -193,9 +193,24 @@ class SteppedAgent final : public Stepped {
   float time_ = 0.0f;
 };
 
+// A second kind among the agents keeps the call a real virtual call.
+class SteppedAnimal final : public Stepped {
+ public:
+  void Step(float dt) override { time_ -= dt; }
+
+ private:
+  float time_ = 0.0f;
+};
+
 void BM_VirtualCallPerAgent(benchmark::State& state) {
   std::vector<std::unique_ptr<Stepped>> agents;
-  for (int64_t i = 0; i < state.range(0); ++i) agents.push_back(std::make_unique<SteppedAgent>());
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i % 3 == 0) {
+      agents.push_back(std::make_unique<SteppedAnimal>());
+    } else {
+      agents.push_back(std::make_unique<SteppedAgent>());
+    }
+  }
   for (auto _ : state) {
     for (const std::unique_ptr<Stepped>& agent : agents) agent->Step(kFrame);
     benchmark::ClobberMemory();

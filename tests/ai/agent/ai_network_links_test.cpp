@@ -1,5 +1,6 @@
-// The server's sound output of the behaviours: local sounds through the
-// installed scene, held while they play and never more than the cap.
+// The AI world's links in the running process: local sounds through the
+// installed scene, held while they play and never more than the cap; no
+// players and no sends without a network server.
 
 #include "ai/agent/ai_network_links.h"
 
@@ -60,6 +61,16 @@ TEST(AINetworkSoundOutputTest, LocalSoundsAreHeldWhilePlayingUpToTheCap) {
   }
   EXPECT_EQ(scene.alive, 0);
   InstallSoundScene(nullptr);
+}
+
+TEST(AINetworkLinksTest, WithoutANetworkServerNoPlayerIsNearAndNothingIsSent) {
+  zrn::AINetworkPlayerFinder players;
+  EXPECT_FALSE(players.IsPlayerNear({}, 1.0e6f));
+  zrn::AINetworkSoundOutput sounds;
+  EXPECT_FALSE(sounds.IsServer());
+  zrn::AISoundRequest request;
+  request.name = "growl.wav";
+  sounds.SendToClients(request);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ Transport::Transport(TransportType* type, bool flag)
   driverHiddenWanted = type->hideProxyInCombat ? 1.0f : 0.0f;
   radio_ = CurrentVehicleRadio().MakeChannel(*this);
   damageAlarmTime = GlobalGameTime.AddMilliseconds(kDamageAlarmLeadMs);
+  // The scripts reach a vehicle's natives through their "Transport" class
+  // once they bind one.
+  AttachToNativeClass("Transport");
   zoom.Init(type->viewOptics);
   SetDestructType(VehicleDestructType(type->GetDestructType()));
   SetDriver(nullptr);

@@ -11,6 +11,7 @@
 #include "core/profiler/profiler.h"
 #include "models/frame_duration_predictor.h"
 #include "landscape/landscape.h"
+#include "modelanim/skeletal/animation_cache.h"
 #include "src/base_world/particles/particle_system.h"
 #include "world/world.h"
 #include "world/world_ai.h"
@@ -138,8 +139,8 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
     const ProfilerScope scope("MarrowinSimulationStart", "StartZrnSimulation");
     scene.StartEngineSimulation(simulating, deltaT);
   }
-  // 30.
-  scene.PerformAnimationLoading();
+  // 30. The animations used since the last frame load their phases.
+  PerformAnimationRTLoading();
   // 31. Without a drawing engine nothing can be drawn.
   if ((enableDraw || enableSceneDraw) && engine_ == nullptr) {
     enableDraw = false;

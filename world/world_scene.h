@@ -91,9 +91,8 @@ class WorldScene {
   // drawing scene draws; a scene that draws nothing has no use for them.
   virtual void SetWeatherFog(float distance, float visibility) {}
   virtual void SetPreferredObjectViewDistance(float distance);
-  // The animation system's end of frame, and its real-time loading.
+  // The animation system's end of frame.
   virtual void EndAnimationFrame() {}
-  virtual void PerformAnimationLoading() {}
 
   // The newer engine: whether it exists, its input update of every device,
   // the start of its simulation frame, and the notice that the World is

@@ -71,6 +71,8 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
+#include "modelanim/skeletal/animation_bank.h"
+#include "modelanim/skeletal/animation_cache.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
@@ -424,6 +426,9 @@ int main(int argc, char** argv) {
   GShapeBank();
   // Skeleton pivots come from the memory levels of models of that bank.
   InstallShapeBankPivotModels();
+  // The shared animations and their cache, which registers with the
+  // free-on-demand list; the World's frame loads the animations used.
+  GAnimationRTBank();
   // The World's frame runs the game object's update and script threads.
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.
@@ -498,6 +503,9 @@ int main(int argc, char** argv) {
   zrn::InstallModelGeometrySource(&BulletModelGeometry);
   zrn::InstallEngineNatives();
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
+  // The uses noted last are dropped unloaded before the animations go.
+  GAnimationRTCache().DropPending();
+  GAnimationRTBank().Clear();
   GShapeBank().ClearCaches();
   return exitCode;
 }

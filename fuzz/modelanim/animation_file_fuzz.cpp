@@ -1,10 +1,12 @@
 // Reads arbitrary bytes as an animation file through AnimationRT::Load for
 // a fixed five-bone skeleton with pivots: the source forms and the
-// binarized form. Nothing may crash, leak or read out of bounds; an
-// animation that reads has one bone map entry per skeleton bone, phases
-// within its count, evaluates one level (a plain and a masked item), and
-// writes and reads back as the same phases when all its phases are in
-// memory.
+// binarized form, streamed or not by the input's size. The further phases
+// then load (Lock, through a cache, the file served again from the same
+// bytes) and a caller's window moves through them (PreloadPhases). Nothing
+// may crash, leak or read out of bounds; an animation that reads has one
+// bone map entry per skeleton bone, phases within its count, evaluates one
+// level (a plain and a masked item), and writes and reads back as the same
+// phases when all its phases are in memory.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +20,8 @@
 #include "banks/streams/output_stream.h"
 #include "fuzz/support/fuzz_entry.h"
 #include "modelanim/skeletal/animation_blend.h"
+#include "modelanim/skeletal/animation_cache.h"
+#include "modelanim/skeletal/animation_files.h"
 #include "modelanim/skeletal/animation_rt.h"
 #include "modelanim/skeletal/skeleton_pivots.h"
 
@@ -87,6 +91,19 @@ const EveryBone& AllBones() {
   return level;
 }
 
+// The input, as the one file there is.
+class InputFile final : public AnimationFileOpener {
+ public:
+  InputFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  std::unique_ptr<QIStream> Open(const char*) const override {
+    return std::make_unique<QIStrStream>(data_, static_cast<int32_t>(size_));
+  }
+
+ private:
+  const uint8_t* const data_;
+  const size_t size_;
+};
+
 // The written file holds the phases that have times (a loop drops its last).
 bool SamePhases(const AnimationRT& written, const AnimationRT& read) {
   const int32_t expected = std::min(written.PhaseCount(), written.Times().Size());
@@ -104,10 +121,17 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
                                                                   size_t size) {
   if (size > (1u << 20)) return 0;
   const Ref<Skeleton>& skeleton = FixedSkeleton();
-  const Ref<AnimationRT> animation =
-      new AnimationRT(skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0);
+  const InputFile file(data, size);
+  AnimationRTCache cache;
+  const Ref<AnimationRT> animation = new AnimationRT(
+      skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0, (size & 4) != 0, &cache, &file);
   QIStrStream in(data, static_cast<int32_t>(size));
   if (!animation->Load(in)) return 0;
+  // The looped state before the load decides the phases a binarized file
+  // holds.
+  animation->SetLooped((size & 2) != 0);
+  if (animation->Lock(true) < 1) __builtin_trap();
+  if (animation->HeldFurtherPhases() > animation->StoredPhases()) __builtin_trap();
   if (animation->BoneMap().Size() != skeleton->BoneCount()) __builtin_trap();
   if (animation->StoredPhases() > animation->PhaseCount() && animation->PhaseCount() > 0)
     __builtin_trap();
@@ -116,11 +140,13 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
     if (phase == nullptr) continue;
     for (const BoneTransform& transform : phase->transforms) (void)transform.ToMatrix();
   }
-  // One evaluation of every bone, looped or not by the input's size.
-  animation->SetLooped((size & 2) != 0);
-  AnimationBlendLists lists;
+  // One evaluation of every bone through a window moved to the time.
   const float time = size > 0 ? static_cast<float>(data[0]) / 200.0f : 0.0f;
-  animation->AddBlend(lists, time, 1.0f, nullptr, 1.0f, nullptr);
+  AnimationRTBufferCopyOnWrite window;
+  animation->PreloadPhases(window, 0.0f, time);
+  animation->PreloadPhases(window, 0.0f, 1.0f - time);
+  AnimationBlendLists lists;
+  animation->AddBlend(lists, time, 1.0f, nullptr, 1.0f, &window, nullptr);
   BlendAnimSelections mask;
   mask.Add(BlendAnimInfo{1, 0.5f});
   mask.Add(BlendAnimInfo{7, 1.0f});
@@ -129,14 +155,24 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
   lists.EvaluateLevel(matrices, AllBones(), *skeleton);
   if (matrices.Size() != skeleton->BoneCount()) __builtin_trap();
   (void)animation->IsStatic();
-  if (animation->StoredPhases() < animation->PhaseCount()) return 0;
+  cache.PerformLoading();
+  if (animation->IsLimited() || animation->StoredPhases() < animation->PhaseCount()) {
+    animation->Unlock();
+    return 0;
+  }
   QOStrStream out;
   SerializeBinStream writer(out);
-  if (!animation->SerializeBin(writer)) return 0;
+  if (!animation->SerializeBin(writer)) {
+    animation->Unlock();
+    return 0;
+  }
   const Ref<AnimationRT> again = new AnimationRT(skeleton, RString("fuzz\\again.rtm"), false);
   QIStrStream back(out.GetData(), static_cast<int32_t>(out.GetTotal()));
   if (!again->Load(back)) __builtin_trap();
   if (!SamePhases(*animation, *again)) __builtin_trap();
+  animation->Unlock();
+  cache.FreeAll();
+  if (cache.Count() != 0 || cache.Bytes() != 0) __builtin_trap();
   return 0;
 }
 

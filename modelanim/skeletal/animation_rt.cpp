@@ -12,6 +12,7 @@
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
 #include "core/diagnostics.h"
+#include "modelanim/skeletal/animation_files.h"
 
 namespace {
 
@@ -122,8 +123,22 @@ void AnimationRTPhase::ApplyPivots(const Skeleton& skeleton, const AutoArray<int
   }
 }
 
-AnimationRT::AnimationRT(Ref<Skeleton> skeleton, RString path, bool reversed)
-    : skeleton_(std::move(skeleton)), name_(std::move(path)), reversed_(reversed) {}
+AnimationRT::AnimationRT(Ref<Skeleton> skeleton, RString path, bool reversed, bool streamed,
+                         AnimationRTCache* cache, const AnimationFileOpener* files)
+    : cache_(cache),
+      files_(files),
+      skeleton_(std::move(skeleton)),
+      name_(std::move(path)),
+      reversed_(reversed),
+      streamed_(streamed) {}
+
+AnimationRT::~AnimationRT() {
+  if (cache_ != nullptr) cache_->Forget(*this);
+}
+
+const AnimationFileOpener& AnimationRT::Files() const {
+  return files_ != nullptr ? *files_ : BankAnimationFiles();
+}
 
 void AnimationRT::Reset() {
   looped_ = -1;
@@ -131,25 +146,23 @@ void AnimationRT::Reset() {
   phaseCount_ = 0;
   loadCount_ = 0;
   kind_ = FileKind::None;
+  reversedRead_ = reversed_;
   boneMap_.Clear();
   boneNames_.Clear();
   times_.Clear();
-  firstPhase_ = nullptr;
-  furtherPhases_.Clear();
-  storeCount_ = 0;
-  ringStart_ = 0;
-  secondPhaseOffset_ = 0;
+  store_ = AnimationPhaseStore();
+  stream_.reset();
 }
 
 void AnimationRT::MakeIdentity() {
   Reset();
-  firstPhase_ = new AnimationRTPhase;
+  store_.first = new AnimationRTPhase;
   const int32_t bones = skeleton_ ? skeleton_->BoneCount() : 0;
-  firstPhase_->transforms.Resize(bones);
-  for (BoneTransform& transform : firstPhase_->transforms) transform = BoneTransform::Identity();
+  store_.first->transforms.Resize(bones);
+  for (BoneTransform& transform : store_.first->transforms) transform = BoneTransform::Identity();
   times_.Add(0.0f);
   phaseCount_ = 1;
-  storeCount_ = 1;
+  store_.count = 1;
   looped_ = 0;
 }
 
@@ -161,9 +174,8 @@ void AnimationRT::LoadFile() {
     MakeIdentity();
     return;
   }
-  QIFStreamB in;
-  in.AutoOpen(name_.CStr());
-  LoadOrFallBack(in);
+  const std::unique_ptr<QIStream> in = Files().Open(name_.CStr());
+  LoadOrFallBack(*in);
 }
 
 void AnimationRT::LoadOrFallBack(QIStream& in) {
@@ -176,7 +188,15 @@ void AnimationRT::LoadOrFallBack(QIStream& in) {
     // One damaged file must not end a running server.
     LstF("Bad animation file format in file '%s'.", name_.CStr());
     MakeIdentity();
+    return;
   }
+  OpenStreamIfLimited();
+}
+
+void AnimationRT::OpenStreamIfLimited() {
+  if (!store_.limited) return;
+  stream_ = Files().Open(name_.CStr());
+  if (stream_->IsFail() || stream_->GetDataSize() == 0) stream_.reset();
 }
 
 bool AnimationRT::Load(QIStream& in) {
@@ -240,20 +260,19 @@ bool AnimationRT::LoadSourceHeader(QIStream& in, bool old) {
 
 void AnimationRT::ReadSourcePhases(QIStream& in, int32_t end, int32_t skip) {
   if (end <= 0) return;
-  storeCount_ = end;
+  store_.count = end;
   times_.Resize(end);
-  ringStart_ = 0;
-  furtherPhases_.Clear();
-  furtherPhases_.Resize(end - 1);
+  store_.ring = AnimationPhaseRing();
+  store_.ring.phases.Resize(end - 1);
   for (int32_t i = 0; i < skip; ++i) SkipSourcePhase(in, sourceBones_);
   if (skip == 0) {
-    firstPhase_ = new AnimationRTPhase;
-    times_[0] = firstPhase_->LoadSource(in, *skeleton_, sourceBones_, boneMap_, reversed_);
+    store_.first = new AnimationRTPhase;
+    times_[0] = store_.first->LoadSource(in, *skeleton_, sourceBones_, boneMap_, reversed_);
   }
   for (int32_t i = std::max(skip, 1); i < end; ++i) {
     Ref<AnimationRTPhase> phase = new AnimationRTPhase;
     times_[i] = phase->LoadSource(in, *skeleton_, sourceBones_, boneMap_, reversed_);
-    furtherPhases_[i - 1] = phase;
+    store_.ring.phases[i - 1] = phase;
   }
 }
 
@@ -263,9 +282,7 @@ void AnimationRT::SkipSourcePhase(QIStream& in, int32_t boneCount) {
 }
 
 const AnimationRTPhase* AnimationRT::Phase(int32_t index) const {
-  if (index == 0) return firstPhase_.Get();
-  if (index < 1 || index > furtherPhases_.Size()) return nullptr;
-  return furtherPhases_[index - 1].Get();
+  return store_.At(store_.ring, index);
 }
 
 void AnimationRT::MapBinarizedBones() {
@@ -324,8 +341,9 @@ bool AnimationRT::TransferPhase(SerializeBinStream& stream, AnimationRTPhase& ph
 bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   const bool loading = stream.IsLoading();
   // Only an animation whose every phase is in memory can be written.
-  if (!loading && (storeCount_ < phaseCount_ || (phaseCount_ > 0 && !firstPhase_) ||
-                   std::min(phaseCount_, times_.Size()) - 1 > furtherPhases_.Size())) {
+  if (!loading &&
+      (store_.limited || store_.count < phaseCount_ || (phaseCount_ > 0 && !store_.first) ||
+       std::min(phaseCount_, times_.Size()) - 1 > store_.ring.Size())) {
     stream.SetError(LSVersionTooOld);
     return false;
   }
@@ -342,7 +360,7 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
     return false;
   }
   stream.SetUseLzo(version >= 3);
-  uint8_t reversed = reversed_ ? 1 : 0;
+  uint8_t reversed = reversedRead_ ? 1 : 0;
   stream.Transfer(reversed);
   stream.Transfer(step_.x);
   stream.Transfer(step_.y);
@@ -353,7 +371,7 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   stream.Transfer(phases);
   int32_t resident = fullLoadLocks_;
   stream.Transfer(resident);
-  int32_t firstPhaseBones = firstPhase_ ? firstPhase_->transforms.Size() : 0;
+  int32_t firstPhaseBones = store_.first ? store_.first->transforms.Size() : 0;
   stream.Transfer(firstPhaseBones);
   int32_t names = boneNames_.Size();
   stream.Transfer(names);
@@ -364,7 +382,7 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
       stream.SetError(LSUnsupportedFormat);
       return false;
     }
-    reversed_ = reversed != 0;
+    reversedRead_ = reversed != 0;
     phaseCount_ = phases;
     fullLoadLocks_ = resident;
     kind_ = version >= 3 ? FileKind::Binarized3 : FileKind::Binarized2;
@@ -401,36 +419,217 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
   }
   if ((loading ? phaseCount_ : phases) <= 0) return true;
 
-  if (loading) firstPhase_ = new AnimationRTPhase;
-  if (!TransferPhase(stream, *firstPhase_)) return false;
-  if (loading) {
-    secondPhaseOffset_ = static_cast<int64_t>(stream.GetLoadStream()->Tell());
-    storeCount_ = 1;
-    if (resident <= 0) {
-      loadCount_ = 0;
-      return true;
+  if (loading) store_.first = new AnimationRTPhase;
+  if (!TransferPhase(stream, *store_.first)) return false;
+  if (!loading) {
+    for (int32_t i = 0; i < phases - 1; ++i) {
+      const Ref<AnimationRTPhase>& phase = store_.ring.phases[i];
+      if (!phase || !TransferPhase(stream, *phase)) {
+        if (stream.GetError() == LSOK) stream.SetError(LSUnsupportedFormat);
+        return false;
+      }
     }
-    // Every further phase takes at least its count.
-    if (!stream.CountFits(phaseCount_ - 1, 4)) {
-      stream.SetError(LSUnsupportedFormat);
-      return false;
-    }
-    furtherPhases_.Resize(phaseCount_ - 1);
-    for (Ref<AnimationRTPhase>& phase : furtherPhases_) phase = new AnimationRTPhase;
+    return true;
   }
-  const int32_t further = loading ? furtherPhases_.Size() : std::max(phases - 1, 0);
-  for (int32_t i = 0; i < further; ++i) {
-    Ref<AnimationRTPhase>& phase = furtherPhases_[i];
-    if (!phase || !TransferPhase(stream, *phase)) {
+  store_.offsets.Resize(1);
+  store_.offsets[0] = static_cast<int64_t>(stream.GetLoadStream()->Tell());
+  store_.count = 1;
+  if (resident <= 0) {
+    loadCount_ = 0;
+    return true;
+  }
+  if (!ReadBinarizedFurther(stream, phaseCount_)) return false;
+  loadCount_ = 1;
+  return true;
+}
+
+bool AnimationRT::ReadBinarizedFurther(SerializeBinStream& stream, int32_t hold) {
+  store_.count = hold;
+  store_.ring = AnimationPhaseRing();
+  store_.limited = false;
+  // Every further phase takes at least its count.
+  if (hold > 1 && !stream.CountFits(hold - 1, 4)) {
+    stream.SetError(LSUnsupportedFormat);
+    return false;
+  }
+  const int32_t known = store_.offsets.Size();
+  store_.offsets.Resize(std::max(hold, 1));
+  for (int32_t i = known; i < store_.offsets.Size(); ++i) store_.offsets[i] = -1;
+  if (hold <= 1) return true;
+  QIStream& in = *stream.GetLoadStream();
+  in.Seek(static_cast<uint64_t>(store_.offsets[0]));
+  int32_t read = hold - 1;
+  const int32_t phaseBytes = BoneTransform::kBytes * GetBoneCount() + 4;
+  if (streamed_) {
+    const int32_t window = std::max(kStreamedBytes / phaseBytes, 1);
+    if (window < read) {
+      read = window;
+      store_.limited = true;
+    }
+  }
+  store_.ring.phases.Resize(read);
+  for (int32_t i = 0; i < read; ++i) {
+    Ref<AnimationRTPhase> phase = new AnimationRTPhase;
+    if (!TransferPhase(stream, *phase)) {
       if (stream.GetError() == LSOK) stream.SetError(LSUnsupportedFormat);
       return false;
     }
-  }
-  if (loading) {
-    storeCount_ = phaseCount_;
-    loadCount_ = 1;
+    store_.ring.phases[i] = phase;
+    if (i + 1 < store_.offsets.Size()) store_.offsets[i + 1] = static_cast<int64_t>(in.Tell());
   }
   return true;
+}
+
+int32_t AnimationRT::PhasesToHold() const {
+  if (looped_ != 1) return phaseCount_;
+  // The times may have been cut by an earlier load already.
+  for (int32_t i = 1; i < times_.Size(); ++i) {
+    if (times_[i] > 0.999f) return i;
+  }
+  return std::min(phaseCount_, times_.Size());
+}
+
+int32_t AnimationRT::Lock(bool force) {
+  if (loadCount_++ > 0) return loadCount_;
+  if (!LoadFurtherPhases(force)) {
+    --loadCount_;
+    return loadCount_;
+  }
+  if (cache_ != nullptr) cache_->Add(*this);
+  return loadCount_;
+}
+
+void AnimationRT::Unlock() {
+  if (loadCount_ <= 0) return;
+  if (--loadCount_ > 0) return;
+  if ((kind_ == FileKind::Source || kind_ == FileKind::SourceOld) && times_.Size() > 1)
+    times_.Resize(1);
+  store_.DropFurther();
+  stream_.reset();
+}
+
+void AnimationRT::AddFullLoadUser() {
+  if (phaseCount_ <= kDeferredPhaseCount) return;
+  ++fullLoadLocks_;
+  Lock(true);
+}
+
+void AnimationRT::ReleaseFullLoadUser() {
+  if (phaseCount_ <= kDeferredPhaseCount) return;
+  --fullLoadLocks_;
+  Unlock();
+}
+
+bool AnimationRT::LoadFurtherPhases(bool force) {
+  // The identity stand-in of a file that did not read has nothing more.
+  if (kind_ == FileKind::None) return true;
+  const std::unique_ptr<QIStream> in = Files().Open(name_.CStr());
+  if (in->IsFail() || in->GetDataSize() == 0) {
+    LstF("Animation %s not found or empty", name_.CStr());
+    return true;
+  }
+  if (!force && !in->PreloadBuffer(nullptr, nullptr, 10, 0,
+                                   std::min(kLoadPreloadBytes, in->GetDataSize()))) {
+    return false;
+  }
+  const bool read = kind_ == FileKind::Source || kind_ == FileKind::SourceOld
+                        ? LoadFurtherSource(*in)
+                        : LoadFurtherBinarized(*in);
+  if (!read) {
+    // Loaded as far as nothing: the animation goes on as its first phase.
+    LstF("Bad animation file format in file '%s'.", name_.CStr());
+    if ((kind_ == FileKind::Source || kind_ == FileKind::SourceOld) && times_.Size() > 1)
+      times_.Resize(1);
+    store_.DropFurther();
+    stream_.reset();
+  }
+  return true;
+}
+
+bool AnimationRT::LoadFurtherSource(QIStream& in) {
+  in.Seek(20);
+  const int32_t phases = in.ReadInt32();
+  const int32_t bones = in.ReadInt32();
+  // The file must still be the one the header was read from.
+  const uint64_t phaseBytes =
+      4 + static_cast<uint64_t>(sourceBones_) * (kSourceNameBytes + kSourceMatrixBytes);
+  const uint64_t needed =
+      28 + static_cast<uint64_t>(sourceBones_) * kSourceNameBytes +
+      static_cast<uint64_t>(phaseCount_) * phaseBytes;
+  if (in.IsFail() || phases != phaseCount_ || bones != sourceBones_ || in.GetDataSize() < needed)
+    return false;
+  in.Seek(in.Tell() + static_cast<uint64_t>(bones) * kSourceNameBytes);
+  // The first phase stays as read at construction.
+  const float firstTime = times_.Empty() ? 0.0f : times_[0];
+  ReadSourcePhases(in, phaseCount_, 1);
+  times_[0] = firstTime;
+  if (in.IsFail()) return false;
+  if (looped_ == 1) TrimLoop();
+  return true;
+}
+
+bool AnimationRT::LoadFurtherBinarized(QIStream& in) {
+  if (store_.offsets.Empty()) return false;
+  SerializeBinStream stream(in);
+  stream.SetUseLzo(kind_ == FileKind::Binarized3);
+  if (!ReadBinarizedFurther(stream, PhasesToHold())) return false;
+  OpenStreamIfLimited();
+  return true;
+}
+
+bool AnimationRT::StreamPhase(AnimationPhaseRing& ring, int32_t k) {
+  const int64_t offset = store_.offsets[k - 1];
+  stream_->Seek(static_cast<uint64_t>(offset));
+  SerializeBinStream stream(*stream_);
+  stream.SetUseLzo(kind_ == FileKind::Binarized3);
+  Ref<AnimationRTPhase> phase = new AnimationRTPhase;
+  if (!TransferPhase(stream, *phase)) return false;
+  ring.phases[ring.ringStart] = phase;
+  if (k < store_.offsets.Size()) store_.offsets[k] = static_cast<int64_t>(stream_->Tell());
+  return true;
+}
+
+void AnimationRT::PreloadPhases(AnimationRTBufferCopyOnWrite& buffer, float startTime,
+                                float endTime) {
+  (void)startTime;
+  if (!store_.limited || !stream_) return;
+  AnimationPhaseRing& ring = buffer.CopyForWriting();
+  if (ring.Empty()) ring = store_.ring;
+  const int32_t count = store_.count;
+  if (ring.Empty() || count < 2) return;
+  const int32_t size = ring.Size();
+  const int32_t target = std::clamp(NearestPhase(endTime) - 1, 1, count - 1);
+  if (ring.firstHeld == target) return;
+  const uint64_t phaseBytes = 4 + static_cast<uint64_t>(BoneTransform::kBytes) * GetBoneCount();
+  // Each step moves the window one phase on; at most once round the file.
+  for (int32_t step = 0; step < count; ++step) {
+    const int32_t next = ring.firstHeld + 1 < count ? ring.firstHeld + 1 : 0;
+    const int32_t entering = (size + next - 1) % count;
+    if (entering == 0) {
+      ring.phases[ring.ringStart] = store_.first;
+    } else {
+      const int64_t offset = store_.offsets[entering - 1];
+      if (offset < 0) {
+        ErrF("Bad animation offset");
+        return;
+      }
+      if (!stream_->PreloadBuffer(nullptr, nullptr, 10, static_cast<uint64_t>(offset),
+                                  phaseBytes)) {
+        // Not ready: ask for the phases ahead and go on next time.
+        int32_t remaining = 0;
+        for (int32_t at = ring.firstHeld; at != target; at = at + 1 < count ? at + 1 : 0)
+          ++remaining;
+        const int32_t wanted = std::min(std::max(remaining, 5), count - entering);
+        stream_->PreloadBuffer(nullptr, nullptr, 20, static_cast<uint64_t>(offset),
+                               phaseBytes * static_cast<uint64_t>(std::max(wanted, 1)));
+        return;
+      }
+      if (!StreamPhase(ring, entering)) return;
+    }
+    ring.ringStart = ring.ringStart + 1 < size ? ring.ringStart + 1 : 0;
+    ring.firstHeld = next;
+    if (next == target) return;
+  }
 }
 
 void AnimationRT::FindPhases(float time, int32_t& next, int32_t& previous) const {
@@ -460,10 +659,16 @@ int32_t AnimationRT::NearestPhase(float time) const {
   return std::fabs(times_[next] - time) < std::fabs(time - times_[previous]) ? next : previous;
 }
 
+void AnimationRT::NoteUse() const {
+  if (cache_ != nullptr) cache_->NoteUse(*this);
+}
+
 void AnimationRT::AddBlend(AnimationBlendLists& lists, float time, float weight,
-                           const BlendAnimSelections* mask, float maskWeight, void* user) const {
+                           const BlendAnimSelections* mask, float maskWeight,
+                           const AnimationRTBufferCopyOnWrite* buffer, void* user) const {
   if (phaseCount_ <= 0) return;
-  if (!firstPhase_) {
+  NoteUse();
+  if (!store_.first) {
     ErrF("_phases.Size()==0, name=%s", name_.CStr());
     return;
   }
@@ -471,10 +676,9 @@ void AnimationRT::AddBlend(AnimationBlendLists& lists, float time, float weight,
   int32_t next = 0;
   int32_t previous = 0;
   FindPhases(time, next, previous);
-  // A phase not in memory reads as the first.
-  const AnimationRTPhase* const a =
-      Phase(previous) != nullptr ? Phase(previous) : firstPhase_.Get();
-  const AnimationRTPhase* const b = Phase(next) != nullptr ? Phase(next) : firstPhase_.Get();
+  const AnimationRTPhase* a = nullptr;
+  const AnimationRTPhase* b = nullptr;
+  store_.Resolve(store_.RingFor(buffer), looped_ == 1, previous, next, a, b);
   if (!(weight > 1e-6f)) return;
   AnimationBlendItem item;
   item.animation = this;
@@ -523,6 +727,7 @@ void AnimationRT::PrepareMatrices(AutoArray<Matrix4>& matrices, float time, floa
   if (phaseCount_ <= 0) return;
   if (weight >= 0.01f) {
     if (level.BoneListSize() <= 0) return;
+    NoteUse();
     AnimationBlendLists lists;
     AddBlend(lists, time, weight, nullptr, 1.0f, nullptr);
     lists.EvaluateLevel(matrices, level, skeleton);
@@ -533,30 +738,40 @@ void AnimationRT::PrepareMatrices(AutoArray<Matrix4>& matrices, float time, floa
   for (Matrix4& matrix : matrices) matrix.SetZero();
 }
 
-void AnimationRT::SetLooped(bool looped) {
-  const int32_t value = looped ? 1 : 0;
-  if (looped_ == value) return;
-  looped_ = value;
-  if (!looped || loadCount_ <= 0) return;
+void AnimationRT::TrimLoop() {
   for (int32_t i = 1; i < times_.Size(); ++i) {
     if (times_[i] > 0.999f) {
       times_.Resize(i);
-      if (storeCount_ < i) storeCount_ = i;
+      if (store_.count < i) store_.count = i;
       return;
     }
   }
 }
 
+void AnimationRT::SetLooped(bool looped) {
+  const int32_t value = looped ? 1 : 0;
+  if (looped_ == value) return;
+  looped_ = value;
+  if (looped && loadCount_ > 0) TrimLoop();
+}
+
 int32_t AnimationRT::GetBoneCount() const {
-  return firstPhase_ ? firstPhase_->transforms.Size() : 0;
+  return store_.first ? store_.first->transforms.Size() : 0;
+}
+
+int64_t AnimationRT::CachedBytes() const {
+  const AnimationPhaseRing& ring = store_.ring;
+  if (ring.Empty() || !ring.phases[0]) return 0;
+  return static_cast<int64_t>(ring.Size()) * ring.phases[0]->transforms.Size() *
+         BoneTransform::kBytes;
 }
 
 bool AnimationRT::IsStatic() const {
   if (times_.Size() <= 1) return true;
-  if (storeCount_ < phaseCount_ || loadCount_ < 1) return false;
-  if (furtherPhases_.Empty() || !firstPhase_) return true;
-  const AutoArray<BoneTransform>& first = firstPhase_->transforms;
-  for (const Ref<AnimationRTPhase>& phase : furtherPhases_) {
+  if (store_.limited || loadCount_ < 1) return false;
+  if (store_.ring.Empty() || !store_.first) return true;
+  const AutoArray<BoneTransform>& first = store_.first->transforms;
+  for (const Ref<AnimationRTPhase>& phase : store_.ring.phases) {
     if (!phase) continue;
     if (phase->transforms.Size() < first.Size()) return false;
     for (int32_t j = 0; j < first.Size(); ++j) {

@@ -133,7 +133,6 @@ class RecordingScene final : public WorldScene {
   explicit RecordingScene(WorldLog& log) : log_(log) {}
   void RecalculateLighting() override { log_.push_back("RecalculateLighting"); }
   void EndAnimationFrame() override { log_.push_back("EndAnimationFrame"); }
-  void PerformAnimationLoading() override { log_.push_back("PerformAnimationLoading"); }
   bool HasEngine() override { return true; }
   void UpdateEngineInput() override { log_.push_back("UpdateEngineInput"); }
   void StartEngineSimulation(bool, float deltaT) override {

@@ -7,11 +7,14 @@
 #include "app/app_flags.h"
 #include "network/manager/network_manager.h"
 #include "network/manager/storage_lock.h"
+#include "modelanim/skeletal/animation_cache.h"
+#include "modelanim/skeletal/animation_rt.h"
 #include "models/frame_duration_predictor.h"
 #include "src/base_world/entity_flags.h"
 #include "src/base_world/particles/particle_effect.h"
 #include "src/base_world/particles/particle_effect_instance.h"
 #include "src/base_world/particles/particle_system.h"
+#include "tests/modelanim/skeletal/animation_files_fixture.h"
 #include "tests/src/base_world/particles/particle_fixtures.h"
 #include "tests/src/base_world/support/placed_entity.h"
 #include "tests/world/world_fixture.h"
@@ -71,7 +74,6 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
       "FrameListener",              // 25
       "RecalculateLighting",        // 28
       "StartEngineSimulation:0.05", // 29
-      "PerformAnimationLoading",    // 30
       "RecalculateLighting",        // 33
       // 34: the drawing entry point of a process that does not draw.
       "FastUpdate",
@@ -91,6 +93,24 @@ TEST_F(WorldFrameTest, ASimulatingServerFrameRunsItsStepsInOrder) {
   // 2: the frame budget was reset for a whole frame of 0.05 s, three fifths
   // of it in the common pool.
   EXPECT_NEAR(GetFrameDurationPredictor().Pool(), 0.03f, 1e-6f);
+}
+
+// Step 30: the animations used since the last frame load their phases
+// into the process's cache.
+TEST_F(WorldFrameTest, TheFrameLoadsTheAnimationsUsedSinceTheLastOne) {
+  world_.SetMode(World::kModeNetware);
+  animation_test::MemoryAnimationFiles files;
+  files.Put("anims\\wave.rtm", animation_test::NumberedPhases({"root"}, 4, false));
+  const Ref<AnimationRT> wave =
+      new AnimationRT(animation_test::SkeletonOf({"root"}, {-1}), RString("anims\\wave.rtm"), false,
+                      false, &GAnimationRTCache(), &files);
+  wave->LoadFile();
+  GAnimationRTCache().NoteUse(*wave);
+  Frame(0.05f);
+  EXPECT_EQ(wave->LoadCount(), 1);
+  EXPECT_EQ(wave->HeldFurtherPhases(), 3);
+  EXPECT_FALSE(wave->PendingEntry().IsQueued());
+  GAnimationRTCache().Remove(*wave);
 }
 
 TEST_F(WorldFrameTest, StepsThatNeedSimulationWaitForTheLocalClientInGame) {

@@ -14,6 +14,10 @@ class ShapeSkeletalBones final : public SkeletalLevelBones {
     if (skeletonBone < 0 || skeletonBone >= level_.skeletonToSubSkeleton.Size()) return nullptr;
     return &level_.skeletonToSubSkeleton[skeletonBone];
   }
+  int32_t SkeletonBoneOfEntry(int32_t entry) const override {
+    if (entry < 0 || entry >= level_.subSkeletonToSkeleton.Size()) return -1;
+    return level_.subSkeletonToSkeleton[entry];
+  }
 
  private:
   const Shape& level_;

@@ -166,9 +166,14 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
     animation->Unlock();
     return 0;
   }
-  const Ref<AnimationRT> again = new AnimationRT(skeleton, RString("fuzz\\again.rtm"), false);
+  // Written without a resident count, the copy loads its further phases
+  // from the written bytes.
+  const InputFile written(reinterpret_cast<const uint8_t*>(out.GetData()), out.GetTotal());
+  const Ref<AnimationRT> again =
+      new AnimationRT(skeleton, RString("fuzz\\again.rtm"), false, false, nullptr, &written);
   QIStrStream back(out.GetData(), static_cast<int32_t>(out.GetTotal()));
   if (!again->Load(back)) __builtin_trap();
+  again->Lock(true);
   if (!SamePhases(*animation, *again)) __builtin_trap();
   animation->Unlock();
   cache.FreeAll();

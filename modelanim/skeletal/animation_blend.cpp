@@ -189,3 +189,25 @@ void AnimationBlendLists::EvaluateLevel(AutoArray<Matrix4>& matrices,
     open.push_back({absolute, hierarchy[node]});
   }
 }
+
+Vector3 AnimationBlendLists::TransformPoint(const Vector3& point, const Skeleton& skeleton,
+                                            const SkeletalLevelBones& level, int32_t count,
+                                            const uint8_t* entries,
+                                            const uint8_t* weights) const {
+  if (plain.Empty() || count <= 0) return point;
+  const SkeletonSource* const source = skeleton.GetSource().Get();
+  Vector3 result;
+  for (int32_t pair = 0; pair < count && pair < 4; ++pair) {
+    Vector3 moved = point;
+    if (entries[pair] != 255) {
+      int32_t bone = level.SkeletonBoneOfEntry(entries[pair]);
+      // Parents come before their children, so the walk ends.
+      for (int32_t guard = 0; bone >= 0 && guard <= skeleton.BoneCount(); ++guard) {
+        moved = BoneMatrix(bone, skeleton).TransformPoint(moved);
+        bone = source != nullptr ? source->ParentIndex(bone) : -1;
+      }
+    }
+    result = result + moved * (static_cast<float>(weights[pair]) * 0.003921569f);
+  }
+  return result;
+}

@@ -43,6 +43,8 @@ class SkeletalLevelBones {
   virtual int32_t BoneListSize() const = 0;
   // Null or empty when the level does not use the bone.
   virtual const AutoArray<int32_t>* EntriesOfBone(int32_t skeletonBone) const = 0;
+  // The skeleton bone of an entry of the bone list; -1 for none.
+  virtual int32_t SkeletonBoneOfEntry(int32_t entry) const { return -1; }
 };
 
 // The spherical blend of the animations: along the shorter arc, linear and
@@ -61,6 +63,13 @@ class AnimationBlendLists {
   // evaluated once, parents first; identities without plain items.
   void EvaluateLevel(AutoArray<Matrix4>& matrices, const SkeletalLevelBones& level,
                      const Skeleton& skeleton) const;
+  // One point moved by its vertex's bones: count pairs of a bone-list
+  // entry (255 for none, which keeps the point) and a weight byte (w/255),
+  // each entry's bone chain applied up to the root. Unchanged without
+  // plain items or without pairs.
+  Vector3 TransformPoint(const Vector3& point, const Skeleton& skeleton,
+                         const SkeletalLevelBones& level, int32_t count, const uint8_t* entries,
+                         const uint8_t* weights) const;
 
   Items plain;
   Items masked;

@@ -738,6 +738,72 @@ void AnimationRT::PrepareMatrices(AutoArray<Matrix4>& matrices, float time, floa
   for (Matrix4& matrix : matrices) matrix.SetZero();
 }
 
+namespace {
+
+// A pose not computed yet holds this NaN in its first element.
+constexpr uint32_t kNotComputed = 0x7F887F88u;
+
+bool IsNotComputed(const Matrix4& matrix) {
+  return std::bit_cast<uint32_t>(matrix.orientation.m[0]) == kNotComputed;
+}
+
+}  // namespace
+
+const Matrix4& AnimationRT::PhaseMatrix(int32_t k, const AnimationRT& source,
+                                        const Skeleton& skeleton, int32_t bone) const {
+  if (k != 0 && (source.store_.limited || source.loadCount_ < 1)) k = 0;
+  Matrix4& pose = (*phaseMatrices_)[static_cast<size_t>(k)];
+  if (!IsNotComputed(pose)) return pose;
+  AnimationBlendLists lists;
+  const auto add = [&lists, &source](const AnimationRTPhase* phase, float weight) {
+    AnimationBlendItem item;
+    item.animation = &source;
+    item.phaseA = phase != nullptr ? phase : source.store_.first.Get();
+    item.weight = weight;
+    if (item.phaseA != nullptr) lists.plain.Add(item);
+  };
+  const int32_t phases = source.times_.Size();
+  if (k == 0) {
+    add(source.Phase(0), 1.0f);
+  } else if (k == 1) {
+    add(source.Phase(source.looped_ == 1 ? 0 : phases - 1), 1.0f);
+  } else {
+    for (int32_t i = 0; i < phases; ++i)
+      add(source.Phase(i), 1.0f / static_cast<float>(phases + 1));
+  }
+  Matrix4 model = lists.BoneMatrixInModel(bone, skeleton);
+  model.orientation.SetDirectionAndUpFromSelf();
+  pose.SetInvertRotation(model);
+  return pose;
+}
+
+Matrix4 AnimationRT::GetPhaseMatrix(int32_t kind, float factor, const AnimationBlendItem& item,
+                                    const Skeleton& skeleton, int32_t bone) const {
+  Matrix4 identity;
+  identity.SetIdentity();
+  if (kind != 2 && kind != 3) return identity;
+  if (!phaseMatrices_) {
+    phaseMatrices_ = std::make_unique<std::array<Matrix4, 3>>();
+    for (Matrix4& pose : *phaseMatrices_) {
+      pose.SetZero();
+      pose.orientation.m[0] = std::bit_cast<float>(kNotComputed);
+    }
+  }
+  const AnimationRT& source = item.animation != nullptr ? *item.animation : *this;
+  const auto usable = [](const Matrix4& pose) { return std::isfinite(pose.orientation.m[0]); };
+  if (kind == 3) {
+    const Matrix4& mean = PhaseMatrix(2, source, skeleton, bone);
+    return usable(mean) ? mean : identity;
+  }
+  const Matrix4& first = PhaseMatrix(0, source, skeleton, bone);
+  const Matrix4& last = PhaseMatrix(1, source, skeleton, bone);
+  if (!usable(first) || !usable(last)) return identity;
+  Matrix4 blended;
+  blended.Scale(last, factor);
+  blended.AddScaled(first, 1.0f - factor);
+  return blended;
+}
+
 void AnimationRT::TrimLoop() {
   for (int32_t i = 1; i < times_.Size(); ++i) {
     if (times_[i] > 0.999f) {

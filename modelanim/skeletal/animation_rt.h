@@ -10,6 +10,7 @@
 // Lock and Unlock count the references to the loaded phases; a streamed
 // binarized animation holds a window of at most 512 KiB of them.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -100,6 +101,14 @@ class AnimationRT : public RefCount {
   // 0.01 an empty set gets zero matrices and a filled one is left alone.
   void PrepareMatrices(AutoArray<Matrix4>& matrices, float time, float weight,
                        const SkeletalLevelBones& level, const Skeleton& skeleton) const;
+  // The inverse model-space matrix of the bone in fixed poses of the
+  // item's animation: kind 2 blends the first phase's (at 1 - factor) with
+  // the last one's (the first again when looped), kind 3 is the mean of
+  // every phase; any other kind is the identity. Computed once for the
+  // bone of the first request; the first pose stands in while the further
+  // phases are not all in memory.
+  Matrix4 GetPhaseMatrix(int32_t kind, float factor, const AnimationBlendItem& item,
+                         const Skeleton& skeleton, int32_t bone) const;
   // Once known, a looped animation drops the trailing phase that repeats
   // its first (time above 0.999).
   void SetLooped(bool looped);
@@ -176,6 +185,9 @@ class AnimationRT : public RefCount {
   // Reads phase k of a streamed file into the ring slot at its start.
   bool StreamPhase(AnimationPhaseRing& ring, int32_t k);
   void NoteUse() const;
+  // Pose k of GetPhaseMatrix, computed on first use.
+  const Matrix4& PhaseMatrix(int32_t k, const AnimationRT& source, const Skeleton& skeleton,
+                             int32_t bone) const;
 
   AnimationCacheLink cacheLink_{*this};
   mutable AnimationRTLoadRequested pending_{*this};
@@ -200,4 +212,6 @@ class AnimationRT : public RefCount {
   AnimationPhaseStore store_;
   // The open file of a streamed animation.
   std::unique_ptr<QIStream> stream_;
+  // The poses of GetPhaseMatrix; made on first use.
+  mutable std::unique_ptr<std::array<Matrix4, 3>> phaseMatrices_;
 };

@@ -250,7 +250,7 @@ namespace animation_blend_test {
 class FakeLevelBones final : public SkeletalLevelBones {
  public:
   FakeLevelBones(int32_t skeletonBones, const std::vector<int32_t>& list)
-      : entries_(skeletonBones) {
+      : entries_(skeletonBones), list_(list) {
     for (size_t entry = 0; entry < list.size(); ++entry) {
       entries_[static_cast<size_t>(list[entry])].Add(static_cast<int32_t>(entry));
     }
@@ -260,9 +260,14 @@ class FakeLevelBones final : public SkeletalLevelBones {
   const AutoArray<int32_t>* EntriesOfBone(int32_t bone) const override {
     return &entries_[static_cast<size_t>(bone)];
   }
+  int32_t SkeletonBoneOfEntry(int32_t entry) const override {
+    return entry >= 0 && static_cast<size_t>(entry) < list_.size() ? list_[static_cast<size_t>(entry)]
+                                                                   : -1;
+  }
 
  private:
   std::vector<AutoArray<int32_t>> entries_;
+  std::vector<int32_t> list_;
   int32_t size_ = 0;
 };
 
@@ -309,6 +314,78 @@ TEST(AnimationLevelMatrices, OneAnimationAloneByTimeAndWeight) {
   // A filled set is left alone.
   animation->PrepareMatrices(matrices, 0.0f, 0.005f, level, *skeleton);
   ExpectNear(matrices[1], mid, 0.001f);
+}
+
+TEST(AnimationPoints, APointFollowsItsWeightedBoneChains) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root", "mid", "tip"}, {-1, 0, 1});
+  const Matrix4 root = Turn(1.5707963f, {0, 1, 0});
+  const Matrix4 mid = Turn(3.1415926f, {1, 1, 0});
+  const Matrix4 tip = Turn(3.1415926f, {1, 1, -0.5f});
+  SourceFile file({"root", "mid", "tip"}, true);
+  file.Phase(0.0f, {root, mid, tip});
+  const Ref<AnimationRT> animation = LoadBytes(skeleton, file.Bytes());
+  // Entry 0 is tip, entry 1 root; entry 9 is outside the bone list.
+  const FakeLevelBones level(3, {2, 0});
+  const Vector3 point(0, 0, 1);
+  const uint8_t entries[4] = {0, 255, 1, 9};
+  const uint8_t weights[4] = {128, 64, 51, 12};
+  AnimationBlendLists lists;
+  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 2, entries, weights) == point)
+      << "no items";
+  animation->AddBlend(lists, 0.0f, 1.0f, nullptr, 1.0f, nullptr);
+  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 0, entries, weights) == point)
+      << "no pairs";
+  const Vector3 moved = lists.TransformPoint(point, *skeleton, level, 4, entries, weights);
+  const Vector3 expected = tip.TransformPoint(point) * (128 / 255.0f) + point * (64 / 255.0f) +
+                           root.TransformPoint(point) * (51 / 255.0f) + point * (12 / 255.0f);
+  EXPECT_NEAR(moved.x, expected.x, 2e-3f);
+  EXPECT_NEAR(moved.y, expected.y, 2e-3f);
+  EXPECT_NEAR(moved.z, expected.z, 2e-3f);
+}
+
+TEST(AnimationPhaseMatrices, InversePosesOfTheFirstTheLastAndEveryPhase) {
+  const Ref<Skeleton> skeleton = SkeletonOf({"root"}, {-1});
+  const auto poses = [&skeleton](int32_t phases, bool looped) {
+    SourceFile file({"root"}, true);
+    for (int32_t i = 0; i < phases; ++i)
+      file.Phase(static_cast<float>(i) / static_cast<float>(phases - 1),
+                 {Translation({static_cast<float>(i), 0, 0})});
+    Ref<AnimationRT> animation = LoadBytes(skeleton, file.Bytes());
+    animation->SetLooped(looped);
+    return animation;
+  };
+  struct Case {
+    int32_t phases;
+    bool looped;
+    int32_t kind;
+    float factor;
+    float x;
+  };
+  // Not looped the last pose is the last phase (x 2); looped the loop trim
+  // leaves three times and the last pose is the first phase. The mean
+  // weighs each of n phases by 1 / (n + 1).
+  const Case cases[] = {
+      {3, false, 2, 0.25f, -0.5f}, {3, false, 2, 1.0f, -2.0f}, {3, true, 2, 0.25f, 0.0f},
+      {3, false, 3, 0.0f, -0.75f}, {3, false, 1, 0.5f, 0.0f},  {3, false, 4, 0.5f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.factor << " " << c.looped);
+    const Ref<AnimationRT> animation = poses(c.phases, c.looped);
+    AnimationBlendItem item;
+    item.animation = animation.Get();
+    const Matrix4 pose = animation->GetPhaseMatrix(c.kind, c.factor, item, *skeleton, 0);
+    EXPECT_NEAR(pose.position.x, c.x, 1e-3f);
+    EXPECT_NEAR(pose.orientation.m[0], 1.0f, 1e-3f) << "orthonormal";
+  }
+  // Further phases not loaded: the first pose stands in for the last.
+  SourceFile deferred({"root"});
+  for (int32_t i = 0; i < 5; ++i)
+    deferred.Phase(i / 4.0f, {Translation({static_cast<float>(i) + 1, 0, 0})});
+  const Ref<AnimationRT> unloaded = LoadBytes(skeleton, deferred.Bytes());
+  ASSERT_EQ(unloaded->LoadCount(), 0);
+  AnimationBlendItem item;
+  item.animation = unloaded.Get();
+  EXPECT_NEAR(unloaded->GetPhaseMatrix(2, 0.5f, item, *skeleton, 0).position.x, -1.0f, 1e-3f);
 }
 
 }  // namespace animation_blend_test

@@ -192,22 +192,23 @@ void AnimationBlendLists::EvaluateLevel(AutoArray<Matrix4>& matrices,
 
 Vector3 AnimationBlendLists::TransformPoint(const Vector3& point, const Skeleton& skeleton,
                                             const SkeletalLevelBones& level, int32_t count,
-                                            const uint8_t* entries,
-                                            const uint8_t* weights) const {
+                                            const uint8_t* pairs) const {
   if (plain.Empty() || count <= 0) return point;
   const SkeletonSource* const source = skeleton.GetSource().Get();
   Vector3 result;
   for (int32_t pair = 0; pair < count && pair < 4; ++pair) {
+    const uint8_t entry = pairs[2 * pair];
+    const uint8_t weight = pairs[2 * pair + 1];
     Vector3 moved = point;
-    if (entries[pair] != 255) {
-      int32_t bone = level.SkeletonBoneOfEntry(entries[pair]);
+    if (entry != 255) {
+      int32_t bone = level.SkeletonBoneOfEntry(entry);
       // Parents come before their children, so the walk ends.
       for (int32_t guard = 0; bone >= 0 && guard <= skeleton.BoneCount(); ++guard) {
         moved = BoneMatrix(bone, skeleton).TransformPoint(moved);
         bone = source != nullptr ? source->ParentIndex(bone) : -1;
       }
     }
-    result = result + moved * (static_cast<float>(weights[pair]) * 0.003921569f);
+    result = result + moved * (static_cast<float>(weight) * 0.003921569f);
   }
   return result;
 }

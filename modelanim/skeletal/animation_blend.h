@@ -63,13 +63,14 @@ class AnimationBlendLists {
   // evaluated once, parents first; identities without plain items.
   void EvaluateLevel(AutoArray<Matrix4>& matrices, const SkeletalLevelBones& level,
                      const Skeleton& skeleton) const;
-  // One point moved by its vertex's bones: count pairs of a bone-list
-  // entry (255 for none, which keeps the point) and a weight byte (w/255),
-  // each entry's bone chain applied up to the root. Unchanged without
-  // plain items or without pairs.
+  // One point moved by its vertex's bones: count (at most 4) pairs of a
+  // bone-list entry byte (255 for none, which keeps the point) and a
+  // weight byte (w/255), as a level's vertex weights store them; each
+  // entry's bone chain applies up to the root. Unchanged without plain
+  // items or without pairs.
   Vector3 TransformPoint(const Vector3& point, const Skeleton& skeleton,
-                         const SkeletalLevelBones& level, int32_t count, const uint8_t* entries,
-                         const uint8_t* weights) const;
+                         const SkeletalLevelBones& level, int32_t count,
+                         const uint8_t* pairs) const;
 
   Items plain;
   Items masked;

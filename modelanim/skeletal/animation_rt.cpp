@@ -338,7 +338,7 @@ bool AnimationRT::TransferPhase(SerializeBinStream& stream, AnimationRTPhase& ph
   return true;
 }
 
-bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
+bool AnimationRT::SerializeBin(SerializeBinStream& stream, int32_t saveVersion) {
   const bool loading = stream.IsLoading();
   // Only an animation whose every phase is in memory can be written.
   if (!loading &&
@@ -353,9 +353,9 @@ bool AnimationRT::SerializeBin(SerializeBinStream& stream) {
     stream.SetError(LSUnsupportedFormat);
     return false;
   }
-  int32_t version = 3;
+  int32_t version = saveVersion;
   stream.Transfer(version);
-  if (loading && (version < 2 || version > 3)) {
+  if (version < 2 || version > 3) {
     stream.SetError(LSStructure);
     return false;
   }

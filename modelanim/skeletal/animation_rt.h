@@ -63,7 +63,11 @@ class AnimationRT : public RefCount {
   // False when the data is no animation (the caller falls back).
   bool Load(QIStream& in);
   // The binarized form, both ways; false with the stream's error set.
-  bool SerializeBin(SerializeBinStream& stream);
+  // Written in version 3 (LZO blocks) or 2 (LZSS blocks).
+  bool SerializeBin(SerializeBinStream& stream, int32_t saveVersion = 3);
+  // What a writer stores as the resident count: above 0 a reader loads
+  // every phase at once.
+  void SetFullLoadLocks(int32_t locks) { fullLoadLocks_ = locks; }
   static void SkipSourcePhase(QIStream& in, int32_t boneCount);
 
   // One more reference to the loaded further phases; the first loads them

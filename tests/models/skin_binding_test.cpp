@@ -23,7 +23,7 @@ using vorn::test::RecordingFrameFunctions;
 using vorn::test::Slot;
 
 // A skeleton of bones named "b0", "b1", ... with the given parents.
-Ref<SkeletonSource> Skeleton(const std::vector<int32_t>& parents, bool discrete = false) {
+Ref<SkeletonSource> SourceOfParents(const std::vector<int32_t>& parents, bool discrete = false) {
   Ref<SkeletonSource> source = new SkeletonSource(RString("man"));
   source->isDiscrete = discrete ? 1 : 0;
   for (size_t i = 0; i < parents.size(); ++i) {
@@ -35,7 +35,7 @@ Ref<SkeletonSource> Skeleton(const std::vector<int32_t>& parents, bool discrete 
   return source;
 }
 
-Ref<SkeletonSource> FlatSkeleton(int32_t bones) { return Skeleton(std::vector<int32_t>(static_cast<size_t>(bones), -1)); }
+Ref<SkeletonSource> FlatSkeleton(int32_t bones) { return SourceOfParents(std::vector<int32_t>(static_cast<size_t>(bones), -1)); }
 
 
 class SkinBindingTest : public ::testing::Test {
@@ -275,7 +275,7 @@ TEST_F(SkinBindingTest, ADiscreteSkeletonKeepsAVertexWithTheBoneCollectedFirst) 
   const int32_t c = Vertex({{1, 255}, {2, 255}});
   builder.Face({static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c)}, PolyProperties{});
   Close();
-  const Ref<SkeletonSource> source = Skeleton({-1, 0, -1}, true);
+  const Ref<SkeletonSource> source = SourceOfParents({-1, 0, -1}, true);
   Bind(*source);
   // Reported once for the run of vertices of one bone.
   EXPECT_EQ(Count("Warning: man.p3d:Error, vertices of bone b1 are shared with parent bone b0"), 1);
@@ -288,7 +288,7 @@ TEST_F(SkinBindingTest, ADiscreteSkeletonKeepsAVertexWithTheBoneCollectedFirst) 
 
 TEST_F(SkinBindingTest, UsedBonesAndTheirAncestorsAreListedDepthFirst) {
   // b0 root of b1 and b2; b3 under b1; b4 under b2; b5 a second root.
-  const Ref<SkeletonSource> source = Skeleton({-1, 0, 0, 1, 2, -1});
+  const Ref<SkeletonSource> source = SourceOfParents({-1, 0, 0, 1, 2, -1});
   level->subSkeletonToSkeleton.Add(5);
   level->subSkeletonToSkeleton.Add(3);
   level->MarkUsedBones(*source);

@@ -11,9 +11,16 @@
 #include <sstream>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
 #include "models/resolutions.h"
+#include "models/source/model_config.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "textures/texture.h"
+#include "tools/anim_builder/skeleton_description.h"
+#include "tools/model_builder/bone_weights.h"
 
 namespace model_builder {
 
@@ -83,6 +90,19 @@ struct PendingFace {
   std::string texture;
   std::vector<std::string> selections;
 };
+
+// One bone's weights on a level: every vertex of a selection at one
+// weight, or listed vertices each with its own.
+struct PendingBoneWeights {
+  std::string bone;
+  std::string selection;
+  float weight = 1.0f;
+  std::vector<std::pair<int32_t, float>> vertices;
+  std::string where;
+};
+
+// Bones a skinned level's vertices may follow, in one section's window.
+constexpr int32_t kSkinWindowBones = 64;
 
 // Collects a level's vertices, faces and selections, then emits the faces
 // grouped by texture, one section each.
@@ -172,9 +192,9 @@ class LevelAssembler {
 
   void PointSelection(const std::string& name, uint16_t vertex) { pointSelections_[name].push_back(vertex); }
 
-  // Emits the faces, the selections (with their faces' new indices) and
-  // the sections.
-  void Finish() {
+  // Emits the faces, the selections (with their faces' new indices), the
+  // bones' weighted selections and the sections.
+  void Finish(const std::vector<PendingBoneWeights>& boneWeights) {
     std::vector<std::string> textures;
     for (const PendingFace& face : faces_) {
       if (std::find(textures.begin(), textures.end(), face.texture) == textures.end()) textures.push_back(face.texture);
@@ -210,10 +230,36 @@ class LevelAssembler {
       level_.AddNamedSel(NamedSelection(name.c_str(), points.data(), static_cast<int32_t>(points.size()),
                                         faces.data(), static_cast<int32_t>(faces.size())));
     }
+    AddBoneSelections(boneWeights);
     level_.ComputeSelectionSections();
     level_.RecalculateBounds();
     level_.UpdateHints();
     level_.ComputeFaceArea();
+  }
+
+  // Each bone's weights become a point selection of the bone's name.
+  void AddBoneSelections(const std::vector<PendingBoneWeights>& boneWeights) {
+    BoneWeights weights;
+    std::string error;
+    for (const PendingBoneWeights& pending : boneWeights) {
+      if (pointSelections_.count(pending.bone) != 0) {
+        Refuse(pending.where, "a bone's weights need a selection name of their own");
+      }
+      std::vector<std::pair<int32_t, float>> vertices = pending.vertices;
+      if (!pending.selection.empty()) {
+        const auto found = pointSelections_.find(pending.selection);
+        if (found == pointSelections_.end()) Refuse(pending.where, "the level has no selection " + pending.selection);
+        for (const uint16_t vertex : found->second) vertices.emplace_back(vertex, pending.weight);
+      }
+      for (const auto& [vertex, weight] : vertices) {
+        if (vertex < 0 || vertex >= level_.VertexCount()) Refuse(pending.where, "a weight names a vertex the level lacks");
+        if (!weights.Add(pending.bone, vertex, weight, error)) Refuse(pending.where, error);
+      }
+    }
+    for (const auto& [bone, points] : weights.Selections()) {
+      level_.AddNamedSel(
+          NamedSelection(bone.c_str(), points.data(), static_cast<int32_t>(points.size()), nullptr, 0));
+    }
   }
 
   int32_t SelectionIndex(const std::string& name) const {
@@ -240,7 +286,41 @@ struct PendingProxy {
   std::string selection;
 };
 
-void ReadLevel(const Value& description, LODShape& model, const std::string& where) {
+std::vector<PendingBoneWeights> ReadBoneWeights(const Value* weights,
+                                                const skeleton_description::BoneSet* skeleton,
+                                                const std::string& where) {
+  std::vector<PendingBoneWeights> read;
+  if (weights == nullptr) return read;
+  if (skeleton == nullptr) Refuse(where, "weights need the model's skeleton");
+  if (!weights->IsObject()) Refuse(where, "an object of bones is expected");
+  for (const auto& entry : weights->GetObject()) {
+    PendingBoneWeights pending;
+    pending.bone = entry.name.GetString();
+    pending.where = where + "." + pending.bone;
+    if (skeleton->FindBone(pending.bone) < 0) Refuse(pending.where, "the skeleton has no such bone");
+    const Value& value = entry.value;
+    if (value.IsObject()) {
+      const Value* selection = Member(value, "selection");
+      if (selection == nullptr) Refuse(pending.where, "a selection is expected");
+      pending.selection = Text(*selection, pending.where + ".selection");
+      if (const Value* weight = Member(value, "weight")) pending.weight = Number(*weight, pending.where + ".weight");
+    } else if (value.IsArray()) {
+      for (const Value& pair : value.GetArray()) {
+        if (!pair.IsArray() || pair.Size() != 2 || !pair[0].IsInt()) {
+          Refuse(pending.where, "pairs of a vertex and a weight are expected");
+        }
+        pending.vertices.emplace_back(pair[0].GetInt(), Number(pair[1], pending.where));
+      }
+    } else {
+      Refuse(pending.where, "a selection or a list of vertex weights is expected");
+    }
+    read.push_back(std::move(pending));
+  }
+  return read;
+}
+
+void ReadLevel(const Value& description, LODShape& model, const skeleton_description::BoneSet* skeleton,
+               const std::string& where) {
   if (!description.IsObject()) Refuse(where, "a level is an object");
   const Value* resolution = Member(description, "resolution");
   if (resolution == nullptr) Refuse(where, "a level names its resolution");
@@ -353,7 +433,11 @@ void ReadLevel(const Value& description, LODShape& model, const std::string& whe
       proxies.push_back({name, id, transform, selection});
     }
   }
-  assembler.Finish();
+  assembler.Finish(ReadBoneWeights(Member(description, "weights"), skeleton, where + ".weights"));
+  if (model.skeletonSource) {
+    level->BindSkin(*model.skeletonSource, false, kSkinWindowBones, &model, r, nullptr);
+    level->ComputeSelectionSections();
+  }
   for (const PendingProxy& pending : proxies) {
     Ref<ProxyObject> proxy = new ProxyObject();
     proxy->name = RString(pending.name.c_str());
@@ -380,9 +464,44 @@ void ReadLevel(const Value& description, LODShape& model, const std::string& whe
   if (model.AddLevel(level.Get(), r) < 0) Refuse(where, "a model holds at most 32 levels");
 }
 
+// The model's configuration as the file beside it, for the configuration
+// reader of the models.
+class GeneratedConfig final : public ModelConfigFiles {
+ public:
+  GeneratedConfig(std::string folder, std::string text) : folder_(std::move(folder)), text_(std::move(text)) {}
+  void Parse(ParamFile& into, const std::string& path, GameVarSpace*) const override {
+    if (path != folder_ + "model.cfg") return;
+    auto memory = std::make_unique<QIStrStream>(text_.data(), static_cast<int32_t>(text_.size()));
+    QIPreprocessedStream in(std::move(memory));
+    into.ParseStream(in);
+  }
+
+ private:
+  const std::string folder_;
+  const std::string text_;
+};
+
+// The skeleton of the model's configuration, as a model read from its
+// source finds it.
+Ref<SkeletonSource> ConfiguredSkeleton(const char* name, const std::string& text) {
+  const std::string path = name;
+  const size_t slash = path.rfind('\\');
+  const GeneratedConfig files(slash == std::string::npos ? std::string() : path.substr(0, slash + 1), text);
+  const ModelConfig config(name, nullptr, files);
+  const ParamEntryPtr skeletonName =
+      config.GetModelClass() ? config.GetModelClass()->FindEntry("skeletonName") : ParamEntryPtr();
+  if (!skeletonName) Refuse("skeleton", "the model's configuration names no skeleton");
+  Ref<SkeletonSource> source =
+      GetSkeletonSourceBank().New(config.GetSkeletonsClass().GetPointer(), skeletonName->GetValueString().CStr());
+  if (!source || source->BoneCount() == 0) Refuse("skeleton", "the skeleton has no bones");
+  return source;
+}
+
 }  // namespace
 
-Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error) {
+Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error, const std::string& folder,
+                         std::string* modelConfig) {
+  if (modelConfig != nullptr) modelConfig->clear();
   rapidjson::Document document;
   document.Parse(json.c_str(), json.size());
   if (document.HasParseError()) {
@@ -405,7 +524,21 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Ref<LODShape> model = new LODShape();
     model->name = RString(name);
-    for (size_t i = 0; i < sorted.size(); ++i) ReadLevel(*sorted[i].second, *model, "levels(" + std::to_string(i) + ")");
+    skeleton_description::BoneSet skeleton;
+    std::string configText;
+    const Value* skeletonPath = Member(document, "skeleton");
+    if (skeletonPath != nullptr) {
+      std::string skeletonError;
+      const std::string path = (folder.empty() ? std::string() : folder + "/") + Text(*skeletonPath, "skeleton");
+      if (!skeleton_description::ReadSkeletonFile(path, skeleton, skeletonError)) Refuse("skeleton", skeletonError);
+      configText = ModelConfigText(skeleton, ModelClassName(name));
+      model->skeletonSource = ConfiguredSkeleton(name, configText);
+      model->animationType = 2;
+    }
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      ReadLevel(*sorted[i].second, *model, skeletonPath != nullptr ? &skeleton : nullptr,
+                "levels(" + std::to_string(i) + ")");
+    }
     model->FindSpecialLevels();
     model->CalculateMinMax(true);
     // As a model read from its source: the components made (stacked ones
@@ -414,6 +547,7 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
     model->BuildGeometryComponents();
     model->CalculateMinMax(true);
     if (!model->pointMasses.Empty()) model->CalculateMass();
+    if (modelConfig != nullptr) *modelConfig = configText;
     return model;
   } catch (const Refusal& refusal) {
     error = refusal.text;
@@ -435,7 +569,8 @@ bool SaveModel(LODShape& model, const char* path, int32_t version, std::string& 
   return true;
 }
 
-Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error) {
+Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error,
+                                 std::string* modelConfig) {
   std::ifstream in(descriptionPath, std::ios::binary);
   if (!in) {
     error = std::string("cannot read ") + descriptionPath;
@@ -443,15 +578,32 @@ Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, 
   }
   std::ostringstream text;
   text << in.rdbuf();
-  Ref<LODShape> model = BuildModel(text.str(), name, error);
+  const std::string path = descriptionPath;
+  const size_t slash = path.rfind('/');
+  Ref<LODShape> model =
+      BuildModel(text.str(), name, error, slash == std::string::npos ? std::string() : path.substr(0, slash), modelConfig);
   if (!model) error = std::string(descriptionPath) + ": " + error;
   return model;
 }
 
 bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
                     std::string& error) {
-  const Ref<LODShape> model = BuildModelFromFile(descriptionPath, name, error);
-  return model && SaveModel(*model, outputPath, version, error);
+  std::string modelConfig;
+  const Ref<LODShape> model = BuildModelFromFile(descriptionPath, name, error, &modelConfig);
+  if (!model || !SaveModel(*model, outputPath, version, error)) return false;
+  if (modelConfig.empty()) return true;
+  // A skinned model's skeleton is named by the configuration beside it.
+  const std::string output = outputPath;
+  const size_t slash = output.rfind('/');
+  const std::string configPath = (slash == std::string::npos ? std::string() : output.substr(0, slash + 1)) + "model.cfg";
+  std::ofstream config(configPath, std::ios::binary | std::ios::trunc);
+  config << modelConfig;
+  config.close();
+  if (!config) {
+    error = "cannot write " + configPath;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace model_builder

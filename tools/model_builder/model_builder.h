@@ -15,14 +15,19 @@
 namespace model_builder {
 
 // The model the description makes, named name; null with the error (which
-// names the field at fault) when the description is refused.
-Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error);
+// names the field at fault) when the description is refused. Its skeleton
+// file is taken from the folder; a skinned model's model.cfg text goes to
+// modelConfig (empty for a model without a skeleton).
+Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string& error,
+                         const std::string& folder = "", std::string* modelConfig = nullptr);
 // The binarized file of the model in the version (production writes 53).
 bool SaveModel(LODShape& model, const char* path, int32_t version, std::string& error);
 // The model the description file makes; null with the error (naming the
 // file) when it cannot be read or is refused.
-Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error);
-// Reads the description file, builds and writes the model named name.
+Ref<LODShape> BuildModelFromFile(const char* descriptionPath, const char* name, std::string& error,
+                                 std::string* modelConfig = nullptr);
+// Reads the description file, builds and writes the model named name; a
+// skinned model gets its model.cfg beside it.
 bool BuildModelFile(const char* descriptionPath, const char* name, const char* outputPath, int32_t version,
                     std::string& error);
 

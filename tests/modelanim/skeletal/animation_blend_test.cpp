@@ -327,15 +327,15 @@ TEST(AnimationPoints, APointFollowsItsWeightedBoneChains) {
   // Entry 0 is tip, entry 1 root; entry 9 is outside the bone list.
   const FakeLevelBones level(3, {2, 0});
   const Vector3 point(0, 0, 1);
-  const uint8_t entries[4] = {0, 255, 1, 9};
-  const uint8_t weights[4] = {128, 64, 51, 12};
+  // Pairs of entry and weight, as a vertex's weights record holds them.
+  const uint8_t pairs[8] = {0, 128, 255, 64, 1, 51, 9, 12};
   AnimationBlendLists lists;
-  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 2, entries, weights) == point)
+  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 2, pairs) == point)
       << "no items";
   animation->AddBlend(lists, 0.0f, 1.0f, nullptr, 1.0f, nullptr);
-  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 0, entries, weights) == point)
+  EXPECT_TRUE(lists.TransformPoint(point, *skeleton, level, 0, pairs) == point)
       << "no pairs";
-  const Vector3 moved = lists.TransformPoint(point, *skeleton, level, 4, entries, weights);
+  const Vector3 moved = lists.TransformPoint(point, *skeleton, level, 4, pairs);
   const Vector3 expected = tip.TransformPoint(point) * (128 / 255.0f) + point * (64 / 255.0f) +
                            root.TransformPoint(point) * (51 / 255.0f) + point * (12 / 255.0f);
   EXPECT_NEAR(moved.x, expected.x, 2e-3f);

@@ -1,5 +1,6 @@
 #include "modelanim/skeletal/animation_blend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,37 +157,39 @@ void AnimationBlendLists::EvaluateLevel(AutoArray<Matrix4>& matrices,
     Matrix4 absolute;
     int32_t childrenLeft;
   };
-  // The masked share of every bone, looked up once.
-  std::vector<float> shares(hierarchy.size(), 0.0f);
+  // The masked share of every bone, looked up once; -1 while a bone is not
+  // listed, since the first entry of a bone counts, as in the lookup of
+  // one bone. Kept on the stack for skeletons of usual size.
+  AutoArray<float, MemAllocLocal<float, 128>> shares;
   if (!masked.Empty() && masked[0].mask != nullptr) {
-    // The first entry of a bone counts, as in the lookup of one bone.
-    std::vector<bool> listed(hierarchy.size(), false);
+    shares.Resize(static_cast<int32_t>(hierarchy.size()));
+    for (float& share : shares) share = -1.0f;
     for (const BlendAnimInfo& entry : *masked[0].mask) {
-      const size_t at = static_cast<size_t>(entry.bone);
-      if (entry.bone < 0 || at >= shares.size() || listed[at]) continue;
-      listed[at] = true;
-      shares[at] = masked[0].maskWeight * entry.weight;
+      if (entry.bone < 0 || entry.bone >= shares.Size() || shares[entry.bone] >= 0.0f) continue;
+      shares[entry.bone] = masked[0].maskWeight * entry.weight;
     }
   }
-  std::vector<Open> open;
+  // The chain of open parents, as deep as the hierarchy.
+  AutoArray<Open, MemAllocLocal<Open, 24>> open;
   Matrix4 identity;
   identity.SetIdentity();
-  open.push_back({identity, hierarchy[0]});
+  open.Add({identity, hierarchy[0]});
   // Node p of the pre-order is skeleton bone p - 1.
   for (size_t node = 1; node < hierarchy.size(); ++node) {
-    while (!open.empty() && open.back().childrenLeft == 0) open.pop_back();
-    if (open.empty()) break;
-    --open.back().childrenLeft;
+    while (!open.Empty() && open[open.Size() - 1].childrenLeft == 0) open.Resize(open.Size() - 1);
+    if (open.Empty()) break;
+    Open& parent = open[open.Size() - 1];
+    --parent.childrenLeft;
     const int32_t bone = static_cast<int32_t>(node) - 1;
-    const Matrix4 absolute = open.back().absolute *
-                             BoneMatrixWithShare(bone, skeleton, shares[static_cast<size_t>(bone)]);
+    const float share = bone < shares.Size() ? std::max(shares[bone], 0.0f) : 0.0f;
+    const Matrix4 absolute = parent.absolute * BoneMatrixWithShare(bone, skeleton, share);
     const AutoArray<int32_t>* const entries = level.EntriesOfBone(bone);
     if (entries != nullptr) {
       for (const int32_t entry : *entries) {
         if (entry >= 0 && entry < matrices.Size()) matrices[entry] = absolute;
       }
     }
-    open.push_back({absolute, hierarchy[node]});
+    open.Add({absolute, hierarchy[node]});
   }
 }
 

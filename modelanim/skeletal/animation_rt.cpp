@@ -547,14 +547,16 @@ bool AnimationRT::LoadFurtherPhases(bool force) {
 }
 
 bool AnimationRT::LoadFurtherSource(QIStream& in) {
-  in.Seek(20);
+  // Past the magic and the step (three floats, or one in the old form).
+  const uint64_t headerBytes = kind_ == FileKind::SourceOld ? 12 : 20;
+  in.Seek(headerBytes);
   const int32_t phases = in.ReadInt32();
   const int32_t bones = in.ReadInt32();
   // The file must still be the one the header was read from.
   const uint64_t phaseBytes =
       4 + static_cast<uint64_t>(sourceBones_) * (kSourceNameBytes + kSourceMatrixBytes);
   const uint64_t needed =
-      28 + static_cast<uint64_t>(sourceBones_) * kSourceNameBytes +
+      headerBytes + 8 + static_cast<uint64_t>(sourceBones_) * kSourceNameBytes +
       static_cast<uint64_t>(phaseCount_) * phaseBytes;
   if (in.IsFail() || phases != phaseCount_ || bones != sourceBones_ || in.GetDataSize() < needed)
     return false;

@@ -91,6 +91,13 @@ TEST_F(AnimationCacheTest, ShortAndOldSourceFilesStayResidentAndNeverEnterTheCac
     UseAndLoad(*animation);
     EXPECT_EQ(animation->LoadCount(), 1);
     EXPECT_EQ(cache_.Count(), 0);
+    // Let go of all the same, it loads again from its own header.
+    animation->Unlock();
+    EXPECT_EQ(animation->Times().Size(), 1);
+    animation->Lock(true);
+    EXPECT_EQ(animation->Times().Size(), animation->PhaseCount());
+    EXPECT_EQ(NumberOf(animation->Phase(animation->PhaseCount() - 1)), animation->PhaseCount() - 1);
+    cache_.Remove(*animation);
   }
 }
 

@@ -91,19 +91,6 @@ const EveryBone& AllBones() {
   return level;
 }
 
-// The input, as the one file there is.
-class InputFile final : public AnimationFileOpener {
- public:
-  InputFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  std::unique_ptr<QIStream> Open(const char*) const override {
-    return std::make_unique<QIStrStream>(data_, static_cast<int32_t>(size_));
-  }
-
- private:
-  const uint8_t* const data_;
-  const size_t size_;
-};
-
 // The written file holds the phases that have times (a loop drops its last).
 bool SamePhases(const AnimationRT& written, const AnimationRT& read) {
   const int32_t expected = std::min(written.PhaseCount(), written.Times().Size());
@@ -121,7 +108,7 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
                                                                   size_t size) {
   if (size > (1u << 20)) return 0;
   const Ref<Skeleton>& skeleton = FixedSkeleton();
-  const InputFile file(data, size);
+  const AnimationBytesFile file(data, size);
   AnimationRTCache cache;
   const Ref<AnimationRT> animation = new AnimationRT(
       skeleton, RString("fuzz\\anim.rtm"), (size & 1) != 0, (size & 4) != 0, &cache, &file);
@@ -168,7 +155,7 @@ extern "C" int VORN_FUZZ_ENTRY(animation_file_fuzz, TestOneInput)(const uint8_t*
   }
   // Written without a resident count, the copy loads its further phases
   // from the written bytes.
-  const InputFile written(reinterpret_cast<const uint8_t*>(out.GetData()), out.GetTotal());
+  const AnimationBytesFile written(out.GetData(), out.GetTotal());
   const Ref<AnimationRT> again =
       new AnimationRT(skeleton, RString("fuzz\\again.rtm"), false, false, nullptr, &written);
   QIStrStream back(out.GetData(), static_cast<int32_t>(out.GetTotal()));

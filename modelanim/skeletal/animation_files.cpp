@@ -18,6 +18,10 @@ std::unique_ptr<QIStream> AnimationFileOpener::Open(const char* path) const {
   return stream;
 }
 
+std::unique_ptr<QIStream> AnimationBytesFile::Open(const char*) const {
+  return std::make_unique<QIStrStream>(data_, static_cast<int32_t>(size_));
+}
+
 const AnimationFileOpener& BankAnimationFiles() {
   static const AnimationFileOpener files;
   return files;

@@ -4,6 +4,7 @@
 // made, again when their further phases load, and keep it open while they
 // stream; tests and the fuzz target give them files of their own.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,18 @@ class AnimationFileOpener {
   // name from the configuration that is absolute or holds ".." is refused
   // with one report-log line.
   virtual std::unique_ptr<QIStream> Open(const char* path) const;
+};
+
+// One block of memory, whatever the name: for the builders' round trips,
+// the tests and the fuzz target. The bytes stay the caller's.
+class AnimationBytesFile final : public AnimationFileOpener {
+ public:
+  AnimationBytesFile(const void* data, size_t size) : data_(data), size_(size) {}
+  std::unique_ptr<QIStream> Open(const char* path) const override;
+
+ private:
+  const void* const data_;
+  const size_t size_;
 };
 
 // The opener of the banks.

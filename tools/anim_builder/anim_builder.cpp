@@ -189,25 +189,13 @@ std::string SourceFile(bool old, const Vector3& step, const skeleton_description
   return out.Text();
 }
 
-// The source bytes, as the one file an animation opens.
-class OneFile final : public AnimationFileOpener {
- public:
-  explicit OneFile(const std::string& bytes) : bytes_(bytes) {}
-  std::unique_ptr<QIStream> Open(const char*) const override {
-    return std::make_unique<QIStrStream>(bytes_.data(), static_cast<int32_t>(bytes_.size()));
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 // The source file read for the skeleton, every phase loaded, written
 // binarized.
 std::string Binarized(const std::string& source, const skeleton_description::BoneSet& skeleton,
                       int32_t version, int32_t resident) {
   const Ref<Skeleton> runtime = new ::Skeleton(InternedString(skeleton.name.c_str()),
                                                skeleton_description::MakeSource(skeleton));
-  const OneFile file(source);
+  const AnimationBytesFile file(source.data(), source.size());
   const Ref<AnimationRT> animation =
       new AnimationRT(runtime, RString("anim_builder.rtm"), false, false, nullptr, &file);
   QIStrStream in(source.data(), static_cast<int32_t>(source.size()));

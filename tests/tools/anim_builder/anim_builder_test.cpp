@@ -41,19 +41,7 @@ class AnimBuilderTest : public ::testing::Test {
   fs::path folder_;
 };
 
-// The bytes as the one file an animation opens.
-class OneFile final : public AnimationFileOpener {
- public:
-  explicit OneFile(const std::string& bytes) : bytes_(bytes) {}
-  std::unique_ptr<QIStream> Open(const char*) const override {
-    return std::make_unique<QIStrStream>(bytes_.data(), static_cast<int32_t>(bytes_.size()));
-  }
-
- private:
-  const std::string& bytes_;
-};
-
-Ref<AnimationRT> Read(const Ref<Skeleton>& skeleton, const std::string& bytes, const OneFile& file) {
+Ref<AnimationRT> Read(const Ref<Skeleton>& skeleton, const std::string& bytes, const AnimationFileOpener& file) {
   Ref<AnimationRT> animation =
       new AnimationRT(skeleton, RString("anims\\built.rtm"), false, false, nullptr, &file);
   QIStrStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -88,7 +76,7 @@ TEST_F(AnimBuilderTest, EveryFormReadsBackAsTheDescribedPoses) {
                {"time": 1, "bones": {"root": {"move": [0, 1, 0]}}}]})";
     const std::string bytes = Build(json, error);
     ASSERT_FALSE(bytes.empty()) << error;
-    const OneFile file(bytes);
+    const AnimationBytesFile file(bytes.data(), bytes.size());
     const Ref<AnimationRT> animation = Read(skeleton, bytes, file);
     EXPECT_EQ(animation->Kind(), c.kind);
     EXPECT_EQ(animation->PhaseCount(), 5);
@@ -176,7 +164,7 @@ TEST(SampleAnimations, EachBuildsAndReadsForTheHumanSkeleton) {
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string bytes = anim_builder::BuildAnimation(json, folder.string(), error);
     ASSERT_FALSE(bytes.empty()) << error;
-    const OneFile file(bytes);
+    const AnimationBytesFile file(bytes.data(), bytes.size());
     const Ref<AnimationRT> animation = Read(skeleton, bytes, file);
     EXPECT_GE(animation->PhaseCount(), 2);
     for (const int32_t entryOfBone : animation->BoneMap()) EXPECT_GE(entryOfBone, 0) << "every bone animated";

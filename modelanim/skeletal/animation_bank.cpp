@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string LowerCase(const char* text) {
+std::string LowerCaseName(const char* text) {
   std::string lower(text != nullptr ? text : "");
   for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -17,7 +17,7 @@ std::string LowerCase(const char* text) {
 
 Ref<AnimationRT> AnimationRTBank::New(const AnimationRTKey& key) {
   if (!key.skeleton) return nullptr;
-  std::vector<Ref<AnimationRT>>& named = animations_[LowerCase(key.name.CStr())];
+  std::vector<Ref<AnimationRT>>& named = animations_[LowerCaseName(key.name.CStr())];
   for (const Ref<AnimationRT>& animation : named) {
     if (animation->GetSkeleton().Get() == key.skeleton.Get()) return animation;
   }

@@ -464,29 +464,36 @@ void ReadLevel(const Value& description, LODShape& model, const skeleton_descrip
   if (model.AddLevel(level.Get(), r) < 0) Refuse(where, "a model holds at most 32 levels");
 }
 
-// The model's configuration as the file beside it, for the configuration
+// The model's configuration as the file beside it (or, for a model named
+// without a folder, as its own configuration file), for the configuration
 // reader of the models.
 class GeneratedConfig final : public ModelConfigFiles {
  public:
-  GeneratedConfig(std::string folder, std::string text) : folder_(std::move(folder)), text_(std::move(text)) {}
+  GeneratedConfig(std::string modelPath, std::string text) : text_(std::move(text)) {
+    const size_t slash = modelPath.rfind('\\');
+    const size_t dot = modelPath.rfind('.');
+    shared_ = (slash == std::string::npos ? std::string() : modelPath.substr(0, slash + 1)) + "model.cfg";
+    own_ = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? modelPath.substr(0, dot)
+                                                                                      : modelPath) +
+           ".cfg";
+  }
   void Parse(ParamFile& into, const std::string& path, GameVarSpace*) const override {
-    if (path != folder_ + "model.cfg") return;
+    if (path != shared_ && path != own_) return;
     auto memory = std::make_unique<QIStrStream>(text_.data(), static_cast<int32_t>(text_.size()));
     QIPreprocessedStream in(std::move(memory));
     into.ParseStream(in);
   }
 
  private:
-  const std::string folder_;
+  std::string shared_;
+  std::string own_;
   const std::string text_;
 };
 
 // The skeleton of the model's configuration, as a model read from its
 // source finds it.
 Ref<SkeletonSource> ConfiguredSkeleton(const char* name, const std::string& text) {
-  const std::string path = name;
-  const size_t slash = path.rfind('\\');
-  const GeneratedConfig files(slash == std::string::npos ? std::string() : path.substr(0, slash + 1), text);
+  const GeneratedConfig files(name, text);
   const ModelConfig config(name, nullptr, files);
   const ParamEntryPtr skeletonName =
       config.GetModelClass() ? config.GetModelClass()->FindEntry("skeletonName") : ParamEntryPtr();

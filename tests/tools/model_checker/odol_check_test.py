@@ -19,9 +19,12 @@ def main(builder, source, scratch):
     import odol_check
 
     os.makedirs(scratch, exist_ok=True)
+    # A bone set beside the models is no model; the skinned character has
+    # a folder of its own.
     descriptions = [os.path.join(source, "data", "sample", "models", name)
                     for name in sorted(os.listdir(os.path.join(source, "data", "sample", "models")))
-                    if name.endswith(".json")]
+                    if name.endswith(".json") and not name.endswith("_skeleton.json")]
+    descriptions.append(os.path.join(source, "data", "sample", "models", "characters", "human.json"))
     descriptions.append(os.path.join(source, "tests", "tools", "model_checker", "many_prisms.json"))
     failures = []
     files = []

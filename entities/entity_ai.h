@@ -7,6 +7,7 @@
 // creates and drives. The brains and the AI itself come with the layers
 // above.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -232,6 +233,92 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Removes entries [index, index + count); outside the list one report
   // line and nothing removed.
   void DeleteAttachments(int32_t index, int32_t count);
+  // --- what may enter (every test stops at the first unmet requirement) ---
+  // The item's type derives from this type's "cargoClass" (any for none).
+  bool AcceptsItemClass(const EntityAI& item) const;
+  // Not locked, an accepted class, not this entity or above it, the single
+  // item mode, the included and excluded classes.
+  bool CanReceiveIntoCargo(const EntityAI& item) const;
+  // A container lying in another's cargo takes items only when its type
+  // allows the owned cargo to be rearranged.
+  bool OwnedCargoAccessible() const;
+  bool CanLockInventoryWithKey(EntityAI& key);
+  bool CanUnlockInventoryWithKey(EntityAI& key);
+  // The item is this entity or one of its hierarchy parents (a loop or a
+  // chain deeper than the hierarchy allows counts as one).
+  bool IsSelfOrAncestor(const EntityAI& item) const;
+  // The entity holding this one: the parent of its location, else its
+  // hierarchy parent; null for none.
+  const EntityAI* InventoryParent() const;
+
+  // --- attachments ---
+  bool HasAttachment(const EntityAI* item) const { return item != nullptr && FindAttachmentIndex(item) >= 0; }
+  bool HasAttachmentEx(const EntityAI* item, int32_t slot) const;
+  // Over any slot the item's type lists (free slots only), with the
+  // conditions; for one slot; and the same with occupied slots allowed.
+  bool CanAddAttachment(EntityAI* item);
+  bool CanAddAttachmentEx(EntityAI* item, int32_t slot);
+  bool CanPlaceAttachment(EntityAI* item);
+  bool CanPlaceAttachmentEx(EntityAI* item, int32_t slot);
+  // The first slot, in the item type's order, that this type has, that is
+  // empty and where the attach succeeds.
+  bool AddAttachment(EntityAI& item);
+  // Checks only the item's side; the caller has tested.
+  bool AddAttachment(EntityAI& item, int32_t slot);
+  bool CanRemoveAttachment(EntityAI* item);
+  // The slot is not looked at: scripts rely on it.
+  bool CanRemoveAttachmentEx(EntityAI* item, int32_t slot) { return CanRemoveAttachment(item); }
+  bool RemoveAttachment(EntityAI& item);
+  bool RemoveAttachmentEx(EntityAI& item, int32_t slot) { return RemoveAttachment(item); }
+  bool CanSwapAttachment(EntityAI& attached, EntityAI& incoming);
+  // Nothing is attached to or detached from a locked slot. False when an
+  // unlocked slot is unlocked; marks dirty otherwise.
+  bool SetSlotLock(int32_t slot, bool locked);
+  bool IsSlotLocked(int32_t slot) const {
+    return std::find(attachmentLocks_.begin(), attachmentLocks_.end(), slot) != attachmentLocks_.end();
+  }
+  // The slot's priority in this type: 128 for a slot it does not list.
+  int32_t SlotPriority(int32_t slot) const;
+
+  // --- main cargo and proxy cargos (an index outside the list: false) ---
+  bool HasEntityInCargo(const EntityAI* item) const { return cargo_ != nullptr && cargo_->HasEntity(item); }
+  bool HasEntityInCargoEx(const EntityAI* item, int32_t row, int32_t column) const;
+  bool CanAddEntityInCargo(EntityAI* item);
+  bool CanAddEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
+  bool AddEntityInCargo(EntityAI& item);
+  bool AddEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  bool CanRemoveEntityInCargo(EntityAI* item);
+  bool CanRemoveEntityInCargoEx(EntityAI* item, int32_t row, int32_t column);
+  bool RemoveEntityInCargo(EntityAI& item);
+  bool RemoveEntityInCargoEx(EntityAI& item, int32_t row, int32_t column);
+  bool HasEntityInProxyCargo(const EntityAI* item, int32_t proxy, int32_t row, int32_t column) const;
+  bool CanRemoveEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_t row, int32_t column);
+  bool RemoveEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column);
+  // Only the proxy cargo's room and the item's condition into inventory:
+  // no lock, class filter or cargo-in condition (scripts rely on it).
+  bool CanAddEntityInProxyCargo(EntityAI* item, int32_t proxy, int32_t row, int32_t column);
+  bool AddEntityInProxyCargo(EntityAI& item, int32_t proxy, int32_t row, int32_t column);
+
+  // --- creation by configuration class; null when made nothing ---
+  EntityAI* CreateEntityInCargo(const char* className);
+  EntityAI* CreateEntityInCargoEx(const char* className, int32_t row, int32_t column);
+  EntityAI* CreateEntityInProxyCargo(const char* className, int32_t proxy, int32_t row, int32_t column);
+  EntityAI* CreateAttachment(const char* className);
+  EntityAI* CreateAttachmentEx(const char* className, int32_t slot);
+
+  // --- anything in the inventory tree ---
+  bool HasOwnedEntity(const EntityAI* item) const;
+  bool CanAddOwnedEntity(EntityAI* item);
+  // The item's swap into this inventory in place of one in it, and its
+  // replacement of one in it ("replaceItemWithNew").
+  bool CanSwapItem(EntityAI& present, EntityAI& other);
+  bool CanReplaceItem(EntityAI& present, EntityAI& other);
+
+  // The item entered this inventory's tree as a new entity (Init raised,
+  // both marked dirty); a child was added (nothing at this level).
+  virtual void OnCreatedInInventory(EntityAI& parent);
+  virtual void OnChildAdded(EntityAI& child) {}
+
   // A stored cargo item back at its cell (anywhere for a -1); where that
   // no longer fits at the first free place, else on the ground beside the
   // entity with one report line: never lost. False only when it lies on
@@ -380,6 +467,17 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   };
 
   void OnFrame() override { OnWorldFrame(); }
+  // The one attachment test: the slot, free only or not, with conditions
+  // or not.
+  bool TestAttachmentSlot(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions);
+  bool TestAnyAttachmentSlot(EntityAI* item, bool freeOnly);
+  bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
+  bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
+  // A new entity of the class, its test, its preparation, its placement.
+  template <typename Test, typename Place>
+  EntityAI* CreateWith(const char* className, Test test, Place place);
+  // Where inventory events go out (the item and, for slots, the slot id).
+  void RaiseInventoryEvent(int32_t event, EntityAI& item, int32_t slot);
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;
   void CopyObjectTexturesFromType();

@@ -262,8 +262,14 @@ void EntityAI::SetGroundLocation(const Vector3& position, const Quaternion& orie
 }
 
 void EntityAI::SetCurrentInventoryLocation(const InventoryLocation& location) {
+  if (location == currentLocation_) return;
   previousLocation_ = currentLocation_;
   currentLocation_ = location;
+  EntityAI* const previousParent = previousLocation_.parent.Get();
+  EntityAI* const newParent = currentLocation_.parent.Get();
+  static const int32_t kItemLocationChanged = EntityEventTypeFromName("ItemLocationChanged");
+  RaiseLocationEvent(kItemLocationChanged, previousParent, newParent);
+  UpdateInventoryOwner(previousParent, newParent);
 }
 
 EconomyLink& EntityAI::EnsureEconomyLink() {
@@ -330,6 +336,12 @@ void EntityAI::OnUserAnimDone(const RString&, float) {
 }
 
 void EntityAI::Reset() {
+  inventoryLock_ = 0;
+  ReleaseCargo();
+  CreateCargo();
+  isDead_ = false;
+  whenDestroyed_ = kNever;
+  userActions_.Clear();
   previousLocation_ = InventoryLocation{};
   currentLocation_ = InventoryLocation{};
   networkLocation_ = InventoryLocation{};

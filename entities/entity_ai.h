@@ -70,6 +70,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Never destroyed yet; the earliest time there is.
   static constexpr Time kNever{0x7FFFFFFF};
   static constexpr Time kEarliest{-0x7FFFFFFF};
+  // The lock a key sets in the lock word.
+  static constexpr uint32_t kKeyLock = 2;
   // A descriptive name is cut to this many characters.
   static constexpr size_t kMaxDescriptiveName = 4095;
   // A self-inflicted hit replaces another source only this long after it.
@@ -254,6 +256,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- attachments ---
   bool HasAttachment(const EntityAI* item) const { return item != nullptr && FindAttachmentIndex(item) >= 0; }
   bool HasAttachmentEx(const EntityAI* item, int32_t slot) const;
+  // The attachment test of one slot: not locked, not a locked slot, a slot
+  // the item fits and this type has (free, with freeOnly), not this entity
+  // or above it, the attach conditions (with withConditions).
+  bool TestAddAttachmentEx(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions);
+  // The same over the item type's slots in its order.
+  bool TestAddAttachment(EntityAI* item, bool freeOnly, bool withConditions);
   // Over any slot the item's type lists (free slots only), with the
   // conditions; for one slot; and the same with occupied slots allowed.
   bool CanAddAttachment(EntityAI* item);
@@ -318,6 +326,52 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // both marked dirty); a child was added (nothing at this level).
   virtual void OnCreatedInInventory(EntityAI& parent);
   virtual void OnChildAdded(EntityAI& child) {}
+  // What parents and items tell each other; at this level each marks the
+  // entities it names dirty (into hands also makes the person the item's
+  // hierarchy parent).
+  virtual void OnItemAttached(EntityAI& parent) { MarkNetworkDirty(0); }
+  virtual void OnItemDetached(EntityAI& parent) { MarkNetworkDirty(0); }
+  virtual void OnAttachmentAdded(EntityAI& item) { MarkNetworkDirty(0); }
+  virtual void OnAttachmentRemoved(EntityAI& item) { MarkNetworkDirty(0); }
+  virtual void OnTakenIntoHands(EntityAI& person);
+  virtual void OnReleasedFromHands(EntityAI& person);
+  // Back to simulation after lying on the ground when the type asks for it.
+  virtual void RestoreSimulation();
+
+  // --- the lock word ---
+  void LockInventory(uint32_t mask);
+  void UnlockInventory(uint32_t mask);
+  // With the key lock (2), when the key may; false otherwise.
+  bool LockInventoryWithKey(EntityAI& key);
+  bool UnlockInventoryWithKey(EntityAI& key);
+  bool IsInventoryLocked() const { return InventoryLockWord() != 0; }
+
+  // --- enumeration ---
+  enum class Enumeration : int32_t { kPreOrder = 0, kPostOrder = 1, kBottomUp = 2, kBreadthFirst = 3 };
+  // Breadth-first lists at most this many entities.
+  static constexpr size_t kMaxBreadthFirst = 512;
+  // The free locations the tree offers the item, entity by entity in the
+  // mode's order: its free attachment slot, its free cargo place, a free
+  // cell of each proxy cargo.
+  template <typename Each>
+  void EnumerateInventory(EntityAI& item, Enumeration mode, Each&& each);
+  // The entities of the tree in the mode's order.
+  std::vector<EntityAI*> ListInventory(Enumeration mode);
+  bool FindFreeAttachmentLocation(EntityAI& item, InventoryLocation& location);
+  bool FindFreeCargoLocation(EntityAI& item, InventoryLocation& location);
+  bool FindFreeProxyCargoLocation(EntityAI& item, int32_t proxy, InventoryLocation& location);
+  // Refreshes the network state of the tree: the cargo's items, the
+  // attachments, then this entity, each marked dirty.
+  virtual void SendInventoryState();
+
+  // --- locations, variables, setters ---
+  // The network copy of the location; marked dirty.
+  void SetInventoryLocationCopy(const InventoryLocation& location);
+  // Leaves the hierarchy parent when it is the one given.
+  virtual void UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent);
+  // Stores the value under the lower-case name; marked dirty in any case.
+  void SetVariable(const char* name, const GameValue& value);
+  void SetSpecialAIBehaviour(const char* name);
 
   // A stored cargo item back at its cell (anywhere for a -1); where that
   // no longer fits at the first free place, else on the ground beside the
@@ -467,10 +521,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   };
 
   void OnFrame() override { OnWorldFrame(); }
-  // The one attachment test: the slot, free only or not, with conditions
-  // or not.
-  bool TestAttachmentSlot(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions);
-  bool TestAnyAttachmentSlot(EntityAI* item, bool freeOnly);
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
   bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
   // A new entity of the class, its test, its preparation, its placement.
@@ -478,6 +528,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   EntityAI* CreateWith(const char* className, Test test, Place place);
   // Where inventory events go out (the item and, for slots, the slot id).
   void RaiseInventoryEvent(int32_t event, EntityAI& item, int32_t slot);
+  void RaiseLocationEvent(int32_t event, EntityAI* previousParent, EntityAI* newParent);
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;
   void CopyObjectTexturesFromType();
@@ -547,6 +598,18 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Most entities never get one; those the economy places or stores do.
   std::unique_ptr<EconomyLink> economyLink_;
 };
+
+template <typename Each>
+void EntityAI::EnumerateInventory(EntityAI& item, Enumeration mode, Each&& each) {
+  for (EntityAI* const entity : ListInventory(mode)) {
+    InventoryLocation location;
+    if (entity->FindFreeAttachmentLocation(item, location)) each(location);
+    if (entity->FindFreeCargoLocation(item, location)) each(location);
+    for (int32_t proxy = 0; proxy < entity->ProxyCargoCount(); ++proxy) {
+      if (entity->FindFreeProxyCargoLocation(item, proxy, location)) each(location);
+    }
+  }
+}
 
 class EntityAIFull : public EntityAI {
  public:

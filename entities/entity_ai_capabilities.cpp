@@ -46,6 +46,13 @@ void EntityAI::RaiseInventoryEvent(int32_t event, EntityAI& item, int32_t slot) 
   (void)slot;
 }
 
+void EntityAI::RaiseLocationEvent(int32_t event, EntityAI* previousParent, EntityAI* newParent) {
+  // The entity events' dispatch takes these once it is in place.
+  (void)event;
+  (void)previousParent;
+  (void)newParent;
+}
+
 void EntityAI::OnCreatedInInventory(EntityAI& parent) {
   static const int32_t kInit = EntityEventTypeFromName("Init");
   RaiseEvent(kInit);
@@ -146,7 +153,7 @@ int32_t EntityAI::SlotPriority(int32_t slot) const {
   return capabilities::kUnlistedSlotPriority;
 }
 
-bool EntityAI::TestAttachmentSlot(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions) {
+bool EntityAI::TestAddAttachmentEx(EntityAI* item, int32_t slot, bool freeOnly, bool withConditions) {
   if (item == nullptr || InventoryLockWord() != 0) return false;
   if (std::find(attachmentLocks_.begin(), attachmentLocks_.end(), slot) != attachmentLocks_.end()) return false;
   const EntityAIType* const itemType = item->GetAIType();
@@ -159,23 +166,23 @@ bool EntityAI::TestAttachmentSlot(EntityAI* item, int32_t slot, bool freeOnly, b
   return !withConditions || ConditionAttach(this, item);
 }
 
-bool EntityAI::TestAnyAttachmentSlot(EntityAI* item, bool freeOnly) {
+bool EntityAI::TestAddAttachment(EntityAI* item, bool freeOnly, bool withConditions) {
   if (item == nullptr || InventoryLockWord() != 0 || item->GetAIType() == nullptr) return false;
   const EntityAIType& itemType = *item->GetAIType();
   for (int32_t i = 0; i < itemType.GetInventorySlotCount(); ++i) {
-    if (TestAttachmentSlot(item, itemType.GetInventorySlot(i), freeOnly, true)) return true;
+    if (TestAddAttachmentEx(item, itemType.GetInventorySlot(i), freeOnly, withConditions)) return true;
   }
   return false;
 }
 
-bool EntityAI::CanAddAttachment(EntityAI* item) { return TestAnyAttachmentSlot(item, true); }
+bool EntityAI::CanAddAttachment(EntityAI* item) { return TestAddAttachment(item, true, true); }
 
-bool EntityAI::CanAddAttachmentEx(EntityAI* item, int32_t slot) { return TestAttachmentSlot(item, slot, true, true); }
+bool EntityAI::CanAddAttachmentEx(EntityAI* item, int32_t slot) { return TestAddAttachmentEx(item, slot, true, true); }
 
-bool EntityAI::CanPlaceAttachment(EntityAI* item) { return TestAnyAttachmentSlot(item, false); }
+bool EntityAI::CanPlaceAttachment(EntityAI* item) { return TestAddAttachment(item, false, true); }
 
 bool EntityAI::CanPlaceAttachmentEx(EntityAI* item, int32_t slot) {
-  return TestAttachmentSlot(item, slot, false, true);
+  return TestAddAttachmentEx(item, slot, false, true);
 }
 
 bool EntityAI::AddAttachment(EntityAI& item) {
@@ -206,7 +213,8 @@ bool EntityAI::AddAttachment(EntityAI& item, int32_t slot) {
                    });
   static const int32_t kItemAttached = EntityEventTypeFromName("ItemAttached");
   RaiseInventoryEvent(kItemAttached, item, slot);
-  MarkNetworkDirty(0);
+  item.OnItemAttached(*this);
+  OnAttachmentAdded(item);
   return true;
 }
 
@@ -223,15 +231,15 @@ bool EntityAI::RemoveAttachment(EntityAI& item) {
   attachments_.erase(attachments_.begin() + index);
   static const int32_t kItemDetached = EntityEventTypeFromName("ItemDetached");
   RaiseInventoryEvent(kItemDetached, item, slot);
-  item.MarkNetworkDirty(0);
-  MarkNetworkDirty(0);
+  item.OnItemDetached(*this);
+  OnAttachmentRemoved(item);
   return true;
 }
 
 bool EntityAI::CanSwapAttachment(EntityAI& attached, EntityAI& incoming) {
   const int32_t index = FindAttachmentIndex(&attached);
   if (InventoryLockWord() != 0 || index < 0 || !ConditionDetach(this, &attached)) return false;
-  return TestAttachmentSlot(&incoming, attachments_[static_cast<size_t>(index)].slot, false, true);
+  return TestAddAttachmentEx(&incoming, attachments_[static_cast<size_t>(index)].slot, false, true);
 }
 
 // --- cargo ------------------------------------------------------------------------------------------
@@ -437,7 +445,7 @@ bool EntityAI::CanReplaceItem(EntityAI& present, EntityAI& other) {
     case InventoryPlace::kHands:
       return true;
     case InventoryPlace::kAttachment:
-      return ConditionDetach(this, &present) && TestAttachmentSlot(&other, where.slot, false, true);
+      return ConditionDetach(this, &present) && TestAddAttachmentEx(&other, where.slot, false, true);
     case InventoryPlace::kCargo:
       return CanReceiveIntoCargo(present) && cargo_ != nullptr && cargo_->CanSwapEntityInCargo(present, other) &&
              ConditionCargoIn(this, &present) && ConditionIntoInventory(&present, this);

@@ -270,6 +270,7 @@ void EntityAI::SetCurrentInventoryLocation(const InventoryLocation& location) {
   static const int32_t kItemLocationChanged = EntityEventTypeFromName("ItemLocationChanged");
   RaiseLocationEvent(kItemLocationChanged, previousParent, newParent);
   UpdateInventoryOwner(previousParent, newParent);
+  UpdateLocationState(currentLocation_.type, previousParent, newParent);
 }
 
 EconomyLink& EntityAI::EnsureEconomyLink() {

@@ -364,6 +364,20 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // attachments, then this entity, each marked dirty.
   virtual void SendInventoryState();
 
+  // --- placement ---
+  // The action letter (A to L) of a move between two kinds of place; none
+  // for kinds outside the table.
+  static char PlacementAction(int32_t from, int32_t to);
+  // Runs the action of the move from the kind last placed at to the new
+  // kind, then keeps the new kind.
+  void UpdateLocationState(int32_t newType, EntityAI* previousParent, EntityAI* newParent);
+  int32_t PlacementType() const { return placementType_; }
+  // Entering and leaving a hierarchy; nothing at this level.
+  virtual void OnHierarchyAttached(EntityAI* parent) {}
+  virtual void OnHierarchyDetached() {}
+  // The network update a placement asks for.
+  virtual void OnPlacementNetworkUpdate() { MarkNetworkDirty(0); }
+
   // --- locations, variables, setters ---
   // The network copy of the location; marked dirty.
   void SetInventoryLocationCopy(const InventoryLocation& location);
@@ -574,6 +588,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
   uint32_t* lockWord_ = &inventoryLock_;
+  // The kind of place the entity was last placed at (0: none yet).
+  int32_t placementType_ = 0;
   InventoryLocation currentLocation_;
   InventoryLocation previousLocation_;
   InventoryLocation networkLocation_;

@@ -132,7 +132,8 @@ TEST_F(InventoryTreeTest, TheEnumerationListsTheTreeByModeAndOffersItsFreePlaces
   person.EnumerateInventory(*newcomer, EntityAI::Enumeration::kPreOrder, [&](const InventoryLocation& location) {
     offered.push_back(NameOf(location.parent.Get()) + ":" + std::to_string(location.type));
   });
-  EXPECT_EQ(offered, (Names{"Jacket:3", "Pouch:3", "Backpack:3"}));
+  // The pouch lies in the jacket's cargo: its own cargo is closed to it.
+  EXPECT_EQ(offered, (Names{"Jacket:3", "Backpack:3"}));
 }
 
 TEST_F(InventoryTreeTest, BreadthFirstStopsAtFiveHundredAndTwelveEntities) {

@@ -1,7 +1,9 @@
 #pragma once
 // The inventory natives' answers from the entities' own inventories: their
-// cargo grids, attachments, lock words and location records. What the
-// entities do not answer yet keeps the neutral answer of the family.
+// tests, changes and creations of attachments and cargo items, the owned
+// entities of their trees, lock words, slot locks and location records, and
+// the location operations by kind. The moves between locations, their
+// commands and the drop search keep the family's neutral answers.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +14,44 @@ namespace game {
 
 class EntityAIInventoryOperations final : public InventoryOperations {
  public:
+  bool HasOwnedEntity(EntityAI& entity, EntityAI* item) override;
+  bool CanAddOwnedEntity(EntityAI& entity, EntityAI* item) override;
+  // The first free location of the tree, in its pre-order, that the item
+  // moves to.
+  bool AddOwnedEntity(EntityAI& entity, EntityAI* item) override;
+  bool RemoveOwnedEntity(EntityAI& entity, EntityAI* item) override;
+  // Only the first free location of the tree is tried.
+  EntityAI* CreateOwnedEntity(EntityAI& entity, const RString& typeName) override;
+  EntityAI* CreateEntityInCargo(EntityAI& entity, const RString& typeName) override;
+  EntityAI* CreateEntityInCargoEx(EntityAI& entity, const RString& typeName, int32_t row, int32_t col) override;
+  bool CanAddEntityInCargo(EntityAI& entity, EntityAI* item) override;
+  bool CanAddEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override;
+  bool AddEntityInCargo(EntityAI& entity, EntityAI* item) override;
+  bool AddEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override;
+  bool CanRemoveEntityInCargo(EntityAI& entity, EntityAI* item) override;
+  bool RemoveEntityInCargo(EntityAI& entity, EntityAI* item) override;
+  bool CanAddEntityInProxyCargoEx(EntityAI& entity, EntityAI* item, int32_t proxy, int32_t row,
+                                  int32_t col) override;
+  bool CanAddAttachment(EntityAI& entity, EntityAI* item) override;
+  bool CanAddAttachmentEx(EntityAI& entity, EntityAI* item, int32_t slot) override;
+  bool CanRemoveAttachment(EntityAI& entity, EntityAI* item) override;
+  bool CanRemoveAttachmentEx(EntityAI& entity, EntityAI* item, int32_t slot) override;
+  bool RemoveAttachment(EntityAI& entity, EntityAI* item) override;
+  bool RemoveAttachmentEx(EntityAI& entity, EntityAI* item, int32_t slot) override;
+  EntityAI* CreateAttachment(EntityAI& entity, const RString& typeName) override;
+  bool CanSwapEntities(EntityAI& parent, EntityAI& outgoing, EntityAI& incoming) override;
+  bool ConditionIntoInventory(EntityAI& item, EntityAI* parent) override;
+  bool SetSlotLock(EntityAI& entity, int32_t slot, bool locked) override;
+  bool UnlockInventoryWithKey(EntityAI& entity, EntityAI& key) override;
+  bool CanAddEntity(const InventoryLocation& location) override;
+  bool CanRemoveEntity(const InventoryLocation& location) override;
+  void RemoveEntity(const InventoryLocation& location) override;
+  void AddEntity(const InventoryLocation& location) override;
+  void SetInventoryLocationCopy(EntityAI& item, const InventoryLocation& location) override;
+  // In the tree's breadth-first order.
+  void GatherInventoryLocations(EntityAI& entity, EntityAI& item, int32_t mask,
+                                InventoryLocationArray& out) override;
+
   bool HasEntityInCargo(EntityAI& entity, EntityAI* item) override;
   bool HasEntityInCargoEx(EntityAI& entity, EntityAI* item, int32_t row, int32_t col) override;
   bool HasEntityInProxyCargoEx(EntityAI& entity, EntityAI* item, int32_t proxy, int32_t row,

@@ -70,8 +70,9 @@ TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) 
   const bool read = WaitForFileText(
       report,
       [&](const std::string& text) {
-        return text.find(kCargoLine) != std::string::npos ||
-               text.find("Sample mission: the backpack has no cargo") != std::string::npos;
+        return text.find("Sample mission: the backpack holds") != std::string::npos ||
+               text.find("Sample mission: the backpack has no cargo") != std::string::npos ||
+               text.find("Sample mission: no backpack made") != std::string::npos;
       },
       std::chrono::seconds(60));
   server.Signal(SIGTERM);
@@ -81,6 +82,8 @@ TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) 
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_NE(text.find(std::string(kCargoLine) + "4 wide and 3 high"), std::string::npos) << text;
+  // A hammer and two cans made into it.
+  EXPECT_NE(text.find("Sample mission: the backpack holds 3 items"), std::string::npos) << text;
   // Received entities keep their own ground location.
   EXPECT_EQ(text.find("The inventory locations of received entities"), std::string::npos) << text;
 }

@@ -5,7 +5,9 @@
 
 #include "core/math/grid_rect.h"
 #include "core/memory/free_on_demand.h"
+#include "entities/cargo.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
@@ -251,6 +253,21 @@ void MissionEconomyWorld::VisitContents(Entity& entity, EconomyContentVisitor& v
   for (int32_t i = 0; i < entity.GetAttachmentCount(); ++i) {
     if (Entity* const content = entity.GetAttachment(i, 0.0f, transform)) visitor.Visit(*content, true);
   }
+  if (!entity.IsEntityAI()) return;
+  // An inventory entity's own attachments, then its cargo and proxy cargos.
+  const auto& owner = static_cast<const EntityAI&>(entity);
+  for (const EntityAttachment& attachment : owner.Attachments()) {
+    if (attachment.item) visitor.Visit(*attachment.item, true);
+  }
+  const auto visitCargo = [&visitor](const Cargo* cargo) {
+    if (cargo == nullptr) return;
+    cargo->AnyItem([&visitor](EntityAI& item) {
+      visitor.Visit(item, false);
+      return false;
+    });
+  };
+  visitCargo(owner.GetCargo());
+  for (int32_t proxy = 0; proxy < owner.ProxyCargoCount(); ++proxy) visitCargo(owner.GetProxyCargo(proxy));
 }
 
 std::vector<Entity*> MissionEconomyWorld::HumanCrew(Entity&) { return {}; }

@@ -24,6 +24,9 @@ class EntityAI extends Object
 	proto native EntityAI GetOwner();
 	// Null when the entity's type has no cargo.
 	proto native Cargo GetCargo();
+	// A new item of the class in the cargo's first free place; null when
+	// none takes it.
+	proto native EntityAI CreateEntityInCargo(string typeName);
 };
 
 class Man extends EntityAI

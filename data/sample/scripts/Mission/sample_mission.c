@@ -32,10 +32,17 @@ class SampleMission extends Mission
 			return;
 		}
 		Cargo cargo = backpack.GetCargo();
-		if (cargo)
-			Print("Sample mission: the backpack's cargo is " + cargo.GetWidth().ToString() + " wide and " + cargo.GetHeight().ToString() + " high");
-		else
+		if (!cargo)
+		{
 			Print("Sample mission: the backpack has no cargo");
+			return;
+		}
+		Print("Sample mission: the backpack's cargo is " + cargo.GetWidth().ToString() + " wide and " + cargo.GetHeight().ToString() + " high");
+		// Packed: a hammer and two cans of beans.
+		backpack.CreateEntityInCargo("Hammer");
+		backpack.CreateEntityInCargo("CannedBeans");
+		backpack.CreateEntityInCargo("CannedBeans");
+		Print("Sample mission: the backpack holds " + cargo.GetItemCount().ToString() + " items");
 	}
 
 	override void OnMissionFinish()

@@ -105,8 +105,13 @@ bool Cargo::IsCellCovered(int32_t row, int32_t column) const {
 
 bool Cargo::FindFreePlace(int32_t width, int32_t height, int32_t& row, int32_t& column) const {
   if (width <= 0 || height <= 0 || height_ - height < 0 || width_ - width < 0) return false;
-  for (int32_t r = 0; r <= height_ - height; ++r) {
+  if (freeCells_ < static_cast<int64_t>(width) * height) return false;
+  for (int32_t r = firstRowWithFree_; r <= height_ - height; ++r) {
     int32_t c = 0;
+    if (r == firstRowWithFree_ && NextFreeColumn(r, 0) == width_) {
+      ++firstRowWithFree_;
+      continue;
+    }
     if (height == 1) c = NextFreeColumn(r, c);
     while (c <= width_ - width) {
       // A covered cell rules out every start left of it that would cover
@@ -322,16 +327,24 @@ void Cargo::Clear() {
 }
 
 void Cargo::Mark(const CargoEntry& entry, uint8_t value) {
+  const int32_t firstRow = std::max(entry.row, 0);
+  const int32_t firstColumn = std::max(entry.column, 0);
   const int32_t lastRow = std::min(entry.row + entry.height, height_);
   const int32_t lastColumn = std::min(entry.column + entry.width, width_);
-  for (int32_t r = std::max(entry.row, 0); r < lastRow; ++r) {
+  if (firstRow >= lastRow || firstColumn >= lastColumn) return;
+  for (int32_t r = firstRow; r < lastRow; ++r) {
     uint8_t* const cells = occupancy_.data() + static_cast<size_t>(r) * static_cast<size_t>(width_);
-    std::fill(cells + std::max(entry.column, 0), cells + lastColumn, value);
+    std::fill(cells + firstColumn, cells + lastColumn, value);
   }
+  const int64_t cells = static_cast<int64_t>(lastRow - firstRow) * (lastColumn - firstColumn);
+  freeCells_ += value != 0 ? -cells : cells;
+  if (value == 0) firstRowWithFree_ = std::min(firstRowWithFree_, firstRow);
 }
 
 void Cargo::RebuildGrid() {
   occupancy_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  freeCells_ = static_cast<int64_t>(width_) * height_;
+  firstRowWithFree_ = 0;
   for (const CargoEntry& entry : entries_) Mark(entry, 1);
 }
 

@@ -146,4 +146,9 @@ class Cargo final : public zrn::Instance {
   bool allowOwnedCargoManipulation_ = false;
   // Row-major, 1 where an entry covers the cell.
   std::vector<uint8_t> occupancy_;
+  // The cells no entry covers: a full grid refuses at once.
+  int64_t freeCells_ = 0;
+  // No row above this one has a free cell, so a search starts here: a
+  // full cargo stays quick to test and to refill.
+  mutable int32_t firstRowWithFree_ = 0;
 };

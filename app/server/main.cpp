@@ -50,6 +50,7 @@
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
+#include "game/inventory/person_inventory.h"
 #include "game/scripting/entity_ai_inventory_operations.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_defines.h"
@@ -375,7 +376,7 @@ int main(int argc, char** argv) {
   // The inventory natives and actions reach a person's hands.
   static game::PersonHands personHands;
   game::InstallPersonOperations(&personHands);
-  static game::ScriptedHandsInventory handsInventory;
+  static PersonInventory handsInventory;
   InstallPersonHandsInventory(&handsInventory);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });

@@ -14,6 +14,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "game/scripting/class_descriptors.h"
 #include "game/scripting/native_objects.h"
+#include "game/inventory/person_inventory.h"
 #include "game/scripting/person_hands.h"
 #include "game/scripting/player_identity_scripts.h"
 #include "src/script/vm/script_context.h"
@@ -271,7 +272,7 @@ TEST_F(InventoryNativesScript, AnItemsHandsConditionsAreAskedWithThePerson) {
   EntityAI* const sticky = Native("g_Sticky");
   ASSERT_NE(sticky, nullptr);
   const Ref<Person> person(new Person(nullptr, type_.Get(), CreationRecord{}));
-  ScriptedHandsInventory inventory;
+  PersonInventory inventory;
   InstallPersonHandsInventory(&inventory);
   PersonHands hands;
   EXPECT_TRUE(hands.CanAddEntityInHands(*person, item_));

@@ -8,6 +8,7 @@
 #include "entities/entity_type_classes.h"
 #include "entities/person.h"
 #include "game/inventory/inventory_item.h"
+#include "game/inventory/person_inventory.h"
 
 namespace game::person_hands_test {
 namespace {
@@ -24,7 +25,7 @@ class PersonHandsTest : public ::testing::Test {
 
   Ref<EntityAIType> type_{new EntityAIType(ParamEntryPtr())};
   Ref<Person> person_{new Person(nullptr, type_.Get(), CreationRecord{})};
-  ScriptedHandsInventory inventory_;
+  PersonInventory inventory_;
   PersonHands hands_;
 };
 

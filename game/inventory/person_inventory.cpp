@@ -1,0 +1,133 @@
+#include "game/inventory/person_inventory.h"
+
+#include <vector>
+
+#include "entities/cargo.h"
+#include "entities/entity_ai.h"
+#include "entities/inventory_conditions.h"
+#include "entities/inventory_location.h"
+#include "entities/person.h"
+#include "game/inventory/inventory_location_operations.h"
+
+namespace person_inventory {
+namespace {
+
+// Out of where it lies and into the destination; put back when the
+// destination refuses after all, so that it is never lost.
+bool MoveTo(EntityAI& item, const InventoryLocation& destination) {
+  const InventoryLocation source = item.CurrentLocation();
+  if (!LocationCanRemoveEntity(source) || !LocationCanAddEntity(destination)) return false;
+  const Ref<EntityAI> kept(&item);
+  if (!LocationRemoveEntity(source)) return false;
+  if (LocationAddEntity(destination)) return true;
+  LocationAddEntity(source);
+  return false;
+}
+
+// The held kinds of place: attachment, cargo, hands, proxy cargo.
+constexpr int32_t kHeldKinds = (1 << InventoryPlace::kAttachment) | (1 << InventoryPlace::kCargo) |
+                               (1 << InventoryPlace::kHands) | (1 << InventoryPlace::kProxyCargo);
+
+std::vector<InventoryLocation> FreeLocations(EntityAI& owner, EntityAI& item, size_t limit) {
+  std::vector<InventoryLocation> found;
+  owner.EnumerateInventory(item, EntityAI::Enumeration::kPreOrder, [&](const InventoryLocation& location) {
+    if (found.size() < limit && ((1 << location.type) & kHeldKinds) != 0) found.push_back(location);
+  });
+  return found;
+}
+
+}  // namespace
+}  // namespace person_inventory
+
+bool PersonInventory::IsInventoryItem(const EntityAI& entity) const {
+  return entity.IsKindOf(NetworkObjectKind::InventoryItem);
+}
+
+bool PersonInventory::ConditionsAllowIntoHands(Person& person, EntityAI& entity) const {
+  return ConditionIntoHands(&person, &entity);
+}
+
+bool PersonInventory::ConditionsAllowOutOfHands(Person& person, EntityAI& entity) const {
+  return ConditionOutOfHands(&person, &entity);
+}
+
+bool PersonInventory::HasValidNetLocation(const EntityAI& entity) const { return entity.NetworkLocation().IsValid(); }
+
+bool PersonInventory::LiesIn(const EntityAI& entity, const Person& person) const {
+  int32_t depth = 0;
+  for (const EntityAI* holder = entity.InventoryParent(); holder != nullptr && depth <= Entity::kMaxHierarchyDepth;
+       holder = holder->InventoryParent(), ++depth) {
+    if (holder == &person) return true;
+  }
+  return false;
+}
+
+void PersonInventory::EnterHands(EntityAI& entity, Person& person) {
+  InventoryLocation hands;
+  const InventoryLocation& pending = entity.NetworkLocation();
+  if (pending.type == InventoryPlace::kHands && pending.IsValid()) {
+    hands = pending;
+  } else {
+    hands.SetHands(&person, &entity);
+  }
+  entity.SetCurrentInventoryLocation(hands);
+  if (pending.type != InventoryPlace::kUnknown) entity.ClearInventoryLocation();
+  entity.OnTakenIntoHands(person);
+}
+
+void PersonInventory::LeaveHands(EntityAI& entity, Person& person) { entity.OnReleasedFromHands(person); }
+
+bool PersonInventory::AddToInventory(Person& person, EntityAI& item) {
+  for (const InventoryLocation& location : person_inventory::FreeLocations(person, item, SIZE_MAX)) {
+    if (person_inventory::MoveTo(item, location)) return true;
+  }
+  return false;
+}
+
+bool PersonInventory::RemoveFromInventory(Person& person, EntityAI& item) {
+  return person.HasOwnedEntity(&item) && LocationRemoveEntity(item.CurrentLocation());
+}
+
+bool PersonInventory::CanAddToInventory(const Person& person, const EntityAI& item) const {
+  // The tests ask the scripts, which the interface does not see as const.
+  return const_cast<Person&>(person).CanAddOwnedEntity(const_cast<EntityAI*>(&item));
+}
+
+void PersonInventory::DropToGround(Person& person, EntityAI& item) {
+  InventoryLocation ground;
+  Matrix4 transform = kIdentityMatrix4;
+  transform.position = person.GetWorldPosition(person.CurrentState());
+  ground.SetGround(&item, transform);
+  person_inventory::MoveTo(item, ground);
+}
+
+void PersonInventory::ForEachCargoItem(const Person& person, const std::function<void(EntityAI& item)>& visit) const {
+  if (const Cargo* const cargo = person.GetCargo()) {
+    cargo->AnyItem([&visit](EntityAI& item) {
+      visit(item);
+      return false;
+    });
+  }
+}
+
+bool PersonInventory::OwnsEntity(const EntityAI& owner, const NetworkObject& entity) const {
+  if (!entity.IsKindOf(NetworkObjectKind::EntityAI)) return false;
+  return owner.HasOwnedEntity(static_cast<const EntityAI*>(&entity));
+}
+
+bool PersonInventory::ReturnToPreviousLocation(Person& person, EntityAI& item) {
+  const InventoryLocation previous = item.PreviousLocation();
+  if (!previous.IsValid() || previous.type == InventoryPlace::kGround) return false;
+  const EntityAI* const parent = previous.parent.Get();
+  if (parent != &person && (parent == nullptr || !LiesIn(*parent, person))) return false;
+  return person_inventory::MoveTo(item, previous);
+}
+
+bool PersonInventory::MoveToFreeLocation(Person& person, EntityAI& item, int32_t limit) {
+  if (limit <= 0) return false;
+  for (const InventoryLocation& location :
+       person_inventory::FreeLocations(person, item, static_cast<size_t>(limit))) {
+    if (person_inventory::MoveTo(item, location)) return true;
+  }
+  return false;
+}

@@ -3,15 +3,20 @@
 // inventory entity type reads its keys, its cargo and its pilot's view),
 // and each class read again as a cargo, a view, a camera shake, a flash
 // light and an optics effect. What is read must keep within the limits a
-// type promises, and the bank's counts must match its lists.
+// type promises, and the bank's counts must match its lists. Each entity
+// made takes a few of the entities made before it into its cargos and
+// gives them back: the grid must cover exactly its items' cells.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "entities/camera_shake.h"
+#include "entities/cargo.h"
 #include "entities/cargo_config.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/proxy_types.h"
 #include "entities/type_creation.h"
@@ -52,6 +57,56 @@ void CheckType(const EntityType& made, const InventorySlots& slots) {
   Require(vision >= 0 && vision <= 2);
 }
 
+// The cells covered are exactly those of the entries, which never overlap.
+void CheckGrid(const Cargo& cargo) {
+  int64_t covered = 0;
+  for (const CargoEntry& entry : cargo.Entries()) {
+    Require(cargo.Grid2Index(entry.row, entry.column) >= 0);
+    Require(entry.row + entry.height <= cargo.Height() && entry.column + entry.width <= cargo.Width());
+    Require(cargo.FindEntry(entry.item.Get()) == &entry);
+    covered += static_cast<int64_t>(entry.width) * entry.height;
+  }
+  int64_t marked = 0;
+  for (int32_t r = 0; r < cargo.Height(); ++r) {
+    for (int32_t c = 0; c < cargo.Width(); ++c) marked += cargo.IsCellCovered(r, c) ? 1 : 0;
+  }
+  Require(marked == covered);
+}
+
+// A few of the earlier entities into the cargo, at its first free place
+// and at a cell the input picks, then out again.
+void ExerciseCargo(EntityAI& owner, Cargo& cargo, const std::vector<Ref<EntityAI>>& items, uint32_t seed) {
+  std::vector<EntityAI*> added;
+  for (const Ref<EntityAI>& item : items) {
+    const bool fits = cargo.CanAddEntity(*item);
+    const bool put = (seed & 1) != 0 ? cargo.AddEntity(&owner, *item)
+                                     : cargo.AddEntityAt(&owner, *item, static_cast<int32_t>(seed % 7),
+                                                         static_cast<int32_t>((seed >> 3) % 9));
+    if ((seed & 1) != 0) Require(put == fits);
+    if (put) {
+      Require(cargo.HasEntity(item.Get()));
+      added.push_back(item.Get());
+    }
+    CheckGrid(cargo);
+    seed = seed * 1103515245u + 12345u;
+  }
+  for (EntityAI* const item : added) {
+    const CargoEntry* const entry = cargo.FindEntry(item);
+    Require(entry != nullptr);
+    Require(cargo.CanMoveEntityInCargoEx(*item, entry->row, entry->column));
+    Require(cargo.RemoveEntity(&owner, *item));
+    CheckGrid(cargo);
+  }
+  Require(cargo.Count() == 0);
+}
+
+void ExerciseInventory(EntityAI& owner, const std::vector<Ref<EntityAI>>& items, uint32_t seed) {
+  if (Cargo* const cargo = owner.GetCargo()) ExerciseCargo(owner, *cargo, items, seed);
+  for (int32_t proxy = 0; proxy < owner.ProxyCargoCount(); ++proxy) {
+    ExerciseCargo(owner, *owner.GetProxyCargo(proxy), items, seed + static_cast<uint32_t>(proxy));
+  }
+}
+
 // Every record reader over the class and its member classes.
 void ReadRecords(const ParamEntryPtr& cls, int depth) {
   if (!cls->IsClass() || depth > 2) return;
@@ -87,13 +142,22 @@ extern "C" int VORN_FUZZ_ENTRY(entity_ai_type_fuzz, TestOneInput)(const uint8_t*
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();
+  // The entities made so far, as the items the next ones take in.
+  std::vector<Ref<EntityAI>> items;
+  uint32_t seed = size > 0 ? data[size - 1] : 0;
   MakeEachType(
       bank, ClassNames(config, {"CfgVehicles", "CfgNonAIVehicles"}),
       [&](const std::string& name) {
         if (EntityType* const type = bank.New(name.c_str())) CheckType(*type, slots);
-        return Ref<Object>(NewVehicle(name.c_str(), "", false, &bank));
+        Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
+        if (auto* const entity = dynamic_cast<EntityAI*>(made.Get())) {
+          ExerciseInventory(*entity, items, seed++);
+          if (items.size() < 6) items.emplace_back(entity);
+        }
+        return made;
       },
       [](const std::string&) {});
+  items.clear();
   for (const char* root : {"CfgVehicles", "CfgNonAIVehicles", "CfgOpticsEffect"}) {
     const ParamEntryPtr cls = config.FindEntryNoInheritance(root);
     if (!cls || !cls->IsClass()) continue;

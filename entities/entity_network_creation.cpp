@@ -75,16 +75,17 @@ Ref<Entity> NetworkMessageCreateVehicle::CreateEntityWith(NetworkMessageContext&
   if (entity->GetObjectKind() == ObjectKind::Primary) entity->SetKind(ObjectKind::Vehicle);
   if (!PutInWorld(*entity, list, moveOutState, simulationIsDisabled)) return Ref<Entity>();
 
+  // An AI entity in the world lies on the ground where it was sent; the
+  // parent it was sent with is set after, so that the ground keeps it.
+  if (auto* const ai = dynamic_cast<EntityAI*>(entity.Get()); ai != nullptr && list != 5) {
+    ai->SetGroundLocation(position, QuaternionFromMatrix(orientation));
+  }
   if (hierParent != NetworkRef{}) {
     NetworkObject* const parent = CastNetworkObject(
         ResolveNetworkObject(context.Component(), NetworkId(hierParent.creator, hierParent.id)), NetworkObjectKind::Entity);
     if (auto* const parentEntity = dynamic_cast<Entity*>(parent)) entity->SetHierarchyParent(parentEntity);
   }
   if (idVehicle >= 0 && !entity->IsEntityAI()) LstF("NonAI vehicle where AI expected - %s", entity->GetDebugName());
-  // An AI entity in the world lies on the ground where it was sent.
-  if (auto* const ai = dynamic_cast<EntityAI*>(entity.Get()); ai != nullptr && list != 5) {
-    ai->SetGroundLocation(position, QuaternionFromMatrix(orientation));
-  }
   // A remote name binds only a fresh identifier: never an existing variable.
   if (!varName.IsEmpty() && IsIdentifier(varName) && CurrentEntityWorld().BindEntityVariable(varName, *entity)) {
     entity->SetVarName(varName);

@@ -7,6 +7,7 @@
 #include "entities/entity_ai_type.h"
 #include "entities/entity_events.h"
 #include "entities/inventory_conditions.h"
+#include "entities/proxy_types.h"
 
 namespace entity_ai_capabilities {
 
@@ -40,22 +41,20 @@ bool ListsClass(const AutoArray<RString>& classes, const EntityAI& item) {
 namespace capabilities = entity_ai_capabilities;
 
 void EntityAI::RaiseInventoryEvent(int32_t event, EntityAI& item, int32_t slot) {
-  // The entity events' dispatch takes these once it is in place.
-  (void)event;
-  (void)item;
-  (void)slot;
+  if (slot >= 0) {
+    OnEventWithObjectAndText(event, &item, CurrentInventorySlots().SlotName(slot));
+  } else {
+    OnEventWithObject(event, &item);
+  }
 }
 
 void EntityAI::RaiseLocationEvent(int32_t event, EntityAI* previousParent, EntityAI* newParent) {
-  // The entity events' dispatch takes these once it is in place.
-  (void)event;
-  (void)previousParent;
-  (void)newParent;
+  RaiseEventWithArgs(event, previousParent, newParent);
 }
 
 void EntityAI::OnCreatedInInventory(EntityAI& parent) {
   static const int32_t kInit = EntityEventTypeFromName("Init");
-  RaiseEvent(kInit);
+  OnEvent(kInit);
   MarkNetworkDirty(0);
   parent.MarkNetworkDirty(0);
 }

@@ -18,6 +18,8 @@ class InventorySlotTable {
   virtual ~InventorySlotTable() = default;
   // The slot id of the name; -1 when the table has no such slot.
   virtual int32_t FindSlot(const char* name) const = 0;
+  // The name of the slot id; empty for an id the table does not know.
+  virtual const char* SlotName(int32_t id) const { return ""; }
 };
 const InventorySlotTable& CurrentInventorySlots();
 // Installing null goes back to the stand-in.

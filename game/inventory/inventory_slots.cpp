@@ -72,3 +72,8 @@ InventorySlots& GameInventorySlots() {
 }
 
 void CfgSlotsLoad(const ParamClass& root) { GameInventorySlots().Load(root); }
+
+const char* InventorySlots::SlotName(int32_t id) const {
+  if (id < 0 || id >= names_.Size()) return "";
+  return names_.GetName(id).CStr();
+}

@@ -61,6 +61,7 @@ class InventorySlots final : public InventorySlotTable {
   // The id of a slot name in any letter case; -1 when undeclared.
   int32_t SlotId(const char* name) const { return name != nullptr ? names_.GetValueLowerCase(name) : -1; }
   int32_t FindSlot(const char* name) const override { return SlotId(name); }
+  const char* SlotName(int32_t id) const override;
   // The slot's data; null for an id the table has none for.
   const SlotInfo* Slot(int32_t id) const;
   int32_t SlotCount() const { return names_.Size(); }

@@ -4,8 +4,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
 #include "economy/cleanup_queue.h"
@@ -14,7 +18,9 @@
 #include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
 #include "exprscript/commands/handlers/economy_mission_world.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
@@ -374,3 +380,51 @@ TEST(MissionEconomyWorldTypes, AnEntityTypeIsFoundOnlyForAClassOfTheConfiguratio
 
 }  // namespace
 }  // namespace vorn::test
+
+namespace economy_mission_world_contents_test {
+
+class Collecting final : public EconomyContentVisitor {
+ public:
+  void Visit(Entity& content, bool attached) override { seen.emplace_back(&content, attached); }
+  std::vector<std::pair<Entity*, bool>> seen;
+};
+
+// The contents walk of an inventory entity: its attachments, then the
+// items of its cargo.
+TEST(MissionEconomyWorldContents, AnInventoryEntitysAttachmentsAndCargoItemsAreItsContents) {
+  ParamFile config;
+  const std::string text = R"(class CfgVehicles {
+    class Bag { scope = 2; simulation = "scripted"; model = ""; itemsCargoSize[] = {3, 3}; };
+    class Can { scope = 2; simulation = "scripted"; model = ""; }; };)";
+  QIPreprocessedStream in(std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size())));
+  ASSERT_EQ(config.ParseStream(in), LSOK);
+  const auto typeOf = [&config](const char* name) {
+    const ParamEntryPtr entry = config.FindEntry("CfgVehicles")->FindEntry(name);
+    Ref<EntityAIType> type(new EntityAIType(entry));
+    type->Load(entry, nullptr);
+    return type;
+  };
+  {
+    const Ref<EntityAIType> bagType = typeOf("Bag");
+    const Ref<EntityAIType> canType = typeOf("Can");
+    const Ref<EntityAI> bag(new EntityAI(nullptr, bagType.Get(), CreationRecord{}));
+    std::vector<Ref<EntityAI>> cans;
+    for (int i = 0; i < 3; ++i) {
+      cans.emplace_back(new EntityAI(nullptr, canType.Get(), CreationRecord{}));
+      ASSERT_TRUE(bag->AddEntityInCargo(*cans.back()));
+    }
+    MissionEconomyWorld world;
+    Collecting collected;
+    world.VisitContents(*bag, collected);
+    ASSERT_EQ(collected.seen.size(), 3u);
+    for (size_t i = 0; i < cans.size(); ++i) {
+      EXPECT_EQ(collected.seen[i].first, cans[i].Get()) << i;
+      EXPECT_FALSE(collected.seen[i].second) << "in the cargo, not attached";
+    }
+  }
+  // Released types wait in the process's cache: they go before the
+  // configuration they read.
+  GVehicleTypeBank().ReleaseCache();
+}
+
+}  // namespace economy_mission_world_contents_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <string>
@@ -25,6 +26,8 @@
 #include "landscape/ground_clutter.h"
 #include "core/math/grid_rect.h"
 #include "core/math/vector3.h"
+#include "core/math/color.h"
+#include "landscape/lighting_result.h"
 #include "landscape/land_cache.h"
 #include "landscape/landscape_world.h"
 #include "landscape/preload.h"
@@ -1090,6 +1093,19 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   void CreateWeather();
   // Replaces the weather the sea's waves follow.
   void InstallWeather(Ref<Weather> weather) { _weather = std::move(weather); }
+
+  // The weather's lighting tables at the sine of the sun's elevation and
+  // the cloud factor. The new table answers when the weather's
+  // configuration had one; false from GetLightingNew when it is empty.
+  bool UseLightingNew() const;
+  bool GetLightingNew(LightingResult& result, float height, float sunSin, float cloud) const;
+  // The other queries read the new table at the camera's height above the
+  // sea (0 without a camera or one at or below -1e30). Returns sunOrMoon.
+  float GetMainLightColors(Color& ambient, Color& diffuse, Color& sunColor, float sunSin, float cloud,
+                           const std::optional<Vector3>& camera) const;
+  void GetSkyColors(Color& sky, Color& skyAroundSun, float sunSin, const std::optional<Vector3>& camera) const;
+  void GetLightingLuminance(float sunSin, float cloud, float& desiredLuminanceCoef, float& luminanceRectCoef,
+                            const std::optional<Vector3>& camera) const;
 
   QuadTree<std::unique_ptr<ObjectListFull>> _objectGrid;
   QuadTree<std::unique_ptr<MapObjectList>> _mapObjectGrid;

@@ -9,6 +9,7 @@
 
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "landscape/lighting_result.h"
 
 class ParamEntry;
 struct ArcadeIntel;
@@ -133,6 +134,16 @@ class Weather : public RefCount {
   // The three temperatures (the first the air's) that many days from now
   // (negative: in the past); the stand-in has none and answers 0.
   virtual std::array<float, 3> GetTemperature(float offsetDays) const { return {0, 0, 0}; }
+
+  // The lighting tables at the sine of the sun's elevation and the cloud
+  // factor. True when the configuration had a "LightingNew" class, whose
+  // table then answers every query; the stand-in has none.
+  virtual bool UseLightingNew() const { return false; }
+  // The new table at that height above the sea; false when it is empty.
+  virtual bool LightingNewAt(float height, float sunSin, float cloud, LightingResult& out) const { return false; }
+  // The old table; the stand-in answers as a table without elements:
+  // white, the sun's, both coefficients 1.
+  virtual LightingResult LightingOldAt(float sunSin, float cloud) const { return {}; }
 
  protected:
   // The lighting and sky values that follow the overcast, evaluated again

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
@@ -251,6 +252,22 @@ void SimulatedWeather::Publish() {
 float SimulatedWeather::WaveHeight() const {
   if (tables_.overcast.empty()) return 0;
   return Blend(Around(tables_.overcast, skyOvercast_), &OvercastSetting::waves);
+}
+
+float SimulatedWeather::LightingOvercast() const {
+  if (tables_.overcast.empty()) return 0;
+  return Blend(Around(tables_.overcast, skyOvercast_), &OvercastSetting::lightingOvercast);
+}
+
+bool SimulatedWeather::LightingNewAt(float height, float sunSin, float cloud, LightingResult& out) const {
+  const std::optional<LightingNewEntry> entry = tables_.lightingNew.Lookup(height, LightingOvercast(), sunSin);
+  if (!entry) return false;
+  out = entry->Convert(cloud);
+  return true;
+}
+
+LightingResult SimulatedWeather::LightingOldAt(float sunSin, float cloud) const {
+  return LookupOldLighting(tables_.lighting, LightingOvercast(), sunSin, cloud);
 }
 
 void SimulatedWeather::ApplyOvercast(float overcast, bool force) {

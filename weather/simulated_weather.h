@@ -61,6 +61,12 @@ class SimulatedWeather : public Weather {
   float CloudTime() const override { return cloudTravel_; }
   // The table's "waves" at the sky's overcast.
   float WaveHeight() const override;
+  // The table's "lightingOvercast" at the sky's overcast: the overcast the
+  // lighting tables are read at.
+  float LightingOvercast() const;
+  bool UseLightingNew() const override { return tables_.hasLightingNew; }
+  bool LightingNewAt(float height, float sunSin, float cloud, LightingResult& out) const override;
+  LightingResult LightingOldAt(float sunSin, float cloud) const override;
   float CloudSpeed() const { return cloudSpeed_; }
   float CloudOvercast() const { return cloudOvercast_; }
   float SkyOvercast() const { return skyOvercast_; }

@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "textures/texture.h"
 #include "weather/lighting_table.h"
+#include "weather/weather_color.h"
 
 namespace {
 
@@ -35,29 +36,6 @@ Ref<Texture> SettingTexture(const ParamEntry& setting, const char* key) {
 Color SkySample(const Texture& texture) {
   const Color c = texture.AverageColor();
   return Color(c.r, c.g + 1 - c.a, c.b, 1);
-}
-
-float ItemFloat(const IParamArrayValue& item) { return item.IsArrayValue() ? 0.0f : item.GetFloat(); }
-
-// [r, g, b], [r, g, b, a], or [colour, ev]: the colour at the luminance
-// 2^ev. Any other shape is white.
-Color ItemColor(const IParamArrayValue& item) {
-  if (!item.IsArrayValue()) return kPlainWhite;
-  const int count = item.GetItemCount();
-  if (count == 3 || count == 4) {
-    const auto at = [&item](int i) { return ItemFloat(*item.GetItem(i)); };
-    return Color(at(0), at(1), at(2), count == 4 ? at(3) : 1.0f);
-  }
-  if (count == 2 && item.GetItem(0)->IsArrayValue()) {
-    const Color base = ItemColor(*item.GetItem(0));
-    const float luma = 0.299f * base.r + 0.587f * base.g + 0.114f * base.b;
-    // A black colour has no luminance to scale: it stays black rather than
-    // becoming NaN.
-    if (!(luma > 0)) return base;
-    const float scale = std::exp2(ItemFloat(*item.GetItem(1))) / luma;
-    return Color(base.r * scale, base.g * scale, base.b * scale, base.a);
-  }
-  return kPlainWhite;
 }
 
 Color NonNegative(const Color& c) {
@@ -113,19 +91,19 @@ void LightingElement::Load(const ParamEntry& array) {
   const auto item = [&array, count](int i) -> const IParamArrayValue& {
     return i < count ? array.GetItem(i) : EmptyParamArrayItem();
   };
-  const auto number = [&item](int i) { return ItemFloat(item(i)); };
+  const auto number = [&item](int i) { return WeatherItemFloat(item(i)); };
   constexpr float kDegrees = 3.14159265358979f / 180.0f;
   sunSin = std::sin(number(0) * kDegrees);
-  const Color c1 = ItemColor(item(1));
-  const Color c2 = ItemColor(item(2));
-  const Color c3 = ItemColor(item(3));
-  const Color c4 = ItemColor(item(4));
+  const Color c1 = WeatherItemColor(item(1));
+  const Color c2 = WeatherItemColor(item(2));
+  const Color c3 = WeatherItemColor(item(3));
+  const Color c4 = WeatherItemColor(item(4));
   ambient = Opaque(NonNegative(c2));
   diffuse = Opaque(Difference(c1, c2));
   ambientCloud = Opaque(NonNegative(c4));
   diffuseCloud = Opaque(Difference(c3, c4));
-  sky = Opaque(ItemColor(item(5)));
-  skyAroundSun = Opaque(ItemColor(item(6)));
+  sky = Opaque(WeatherItemColor(item(5)));
+  skyAroundSun = Opaque(WeatherItemColor(item(6)));
   sunOrMoon = number(7);
   if (count < 10) {
     luminanceCoef = luminanceCoefCloud = rectCoef = rectCoefCloud = 1;
@@ -179,6 +157,6 @@ void WeatherTables::Load(const ParamEntry& weatherClass) {
   lightingNew.Clear();
   if (const ParamEntryPtr lightingNewClass = weatherClass.FindEntry("LightingNew")) {
     hasLightingNew = true;
-    LoadLightingTable(lightingNew, *lightingNewClass);
+    lightingNew.Load(*lightingNewClass);
   }
 }

@@ -62,7 +62,7 @@ struct LightingOvercastClass {
 struct WeatherTables {
   std::vector<OvercastSetting> overcast;
   std::vector<LightingOvercastClass> lighting;
-  LightingTable lightingNew;
+  LightingNewTable lightingNew;
   bool hasLightingNew = false;
 
   // Replaces every table; without "Overcast" or "Lighting" content one

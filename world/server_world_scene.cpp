@@ -1,5 +1,9 @@
 #include "world/server_world_scene.h"
 
+#include <optional>
+
+#include "landscape/landscape.h"
+#include "landscape/weather.h"
 #include "world/game_globals.h"
 #include "world/world.h"
 
@@ -33,6 +37,18 @@ bool ServerWorldScene::MainLight(Vector3& direction, float& intensity) {
   direction = sunMoon_.MainLightDirection();
   intensity = sunMoon_.SunOrMoon() >= 0.5f ? 1.0f : sunMoon_.MoonIntensity();
   return true;
+}
+
+void ServerWorldScene::RecalculateLighting() {
+  WorldScene::RecalculateLighting();
+  const Landscape* const landscape = CurrentLandscape();
+  if (landscape == nullptr) return;
+  const float sunSin = -sunMoon_.SunDirection().y;
+  const float cloud = CloudCover() * landscape->GetWeather().Clouds().alpha;
+  Color ambient, diffuse, sunColor;
+  const float sunOrMoon = landscape->GetMainLightColors(ambient, diffuse, sunColor, sunSin, cloud, std::nullopt);
+  sunMoon_.SetLighting(ambient, diffuse, sunColor, sunOrMoon);
+  landscape->GetSkyColors(skyColor_, skyAroundSun_, sunSin, std::nullopt);
 }
 
 ServerWorldScene& InstallServerWorldScene() {

@@ -4,6 +4,7 @@
 // of the landscape) and the scripts' moon and sun queries follow the day.
 // It draws nothing.
 
+#include "core/math/color.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
 
@@ -19,11 +20,22 @@ class ServerWorldScene final : public WorldScene {
   // The main light travels along the sun and moon's main light direction;
   // it shines fully by day and by the moon's intensity at night.
   bool MainLight(Vector3& direction, float& intensity) override;
+  // The base's cloud cover, then the landscape's lighting tables at the
+  // sun's elevation with that cover times the clouds' alpha: the colours
+  // and the sun-to-moon value go to the sun and moon, the sky colours are
+  // kept. The server's scene has no camera, so the new table is read at
+  // the sea's height.
+  void RecalculateLighting() override;
+
+  const Color& SkyColor() const { return skyColor_; }
+  const Color& SkyAroundSunColor() const { return skyAroundSun_; }
 
   const SunMoon& State() const { return sunMoon_; }
 
  private:
   SunMoon sunMoon_;
+  Color skyColor_;
+  Color skyAroundSun_;
 };
 
 // Installs one process-wide server scene as the World's scene.

@@ -9,7 +9,17 @@
 #include <cmath>
 #include <functional>
 
+#include <memory>
+#include <string>
+
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_file.h"
+#include "landscape/landscape.h"
+#include "tests/landscape/landscape_fixture.h"
+#include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
+#include "weather/simulated_weather.h"
 #include "world/game_globals.h"
 #include "world/server_world_scene.h"
 
@@ -175,6 +185,46 @@ TEST(ServerWorldSceneTest, TheMainLightFollowsTheDateClock) {
   scene.UpdateSunMoon();
   EXPECT_GT(scene.State().SunDirection().y, 0.4f);
   date.FromRecord(before);
+}
+
+class ServerSceneLightingTest : public vorn::test::LandscapeFixture {
+ protected:
+  void Install(const std::string& lightingNew) {
+    const std::string text = "class Weather {" + std::string(weather_test::kPlainKeys) + lightingNew + "};";
+    auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+    QIPreprocessedStream in(std::move(memory));
+    ASSERT_EQ(file_.ParseStream(in), LSOK) << text;
+    Ref<SimulatedWeather> weather(new SimulatedWeather);
+    weather->LoadConfig(*file_.GetEntry("Weather"));
+    NewLandscape().InstallWeather(weather);
+  }
+
+  ParamFile file_;
+  ServerWorldScene scene_;
+};
+
+TEST_F(ServerSceneLightingTest, TheLightingTablesFeedTheSunAndMoon) {
+  Install(R"(class LightingNew { class E { sunAngle = 0; sunOrMoon = 1; ambient[] = {0.2, 0.2, 0.2};
+                                          diffuse[] = {0.4, 0.5, 0.6}; skyAroundSun[] = {0.9, 0, 0};
+                                          sky[] = {0.1, 0.2, 0.3}; }; };)");
+  scene_.RecalculateLighting();
+  const SunMoon& state = scene_.State();
+  EXPECT_EQ(state.SunOrMoon(), 1);
+  EXPECT_EQ(state.DiffuseColor(), Color(0.4f, 0.5f, 0.6f, 1));
+  EXPECT_EQ(state.AmbientColor(), Color(0.2f, 0.2f, 0.2f, 1));
+  // The third colour is the sun's: the clear diffuse, at least the sky
+  // around the sun.
+  EXPECT_NEAR(state.ReflectionBright().r, 0.9f * 1.2f, 1e-6f);
+  EXPECT_NEAR(state.ReflectionBright().b, 0.6f * 1.2f, 1e-6f);
+  EXPECT_EQ(scene_.SkyColor(), Color(0.1f, 0.2f, 0.3f, 1));
+}
+
+TEST_F(ServerSceneLightingTest, AMoonlitEntryHandsTheMainLightToTheMoon) {
+  Install(R"(class LightingNew { class E { sunOrMoon = 0; diffuse[] = {0.5, 0.5, 0.5}; }; };)");
+  scene_.RecalculateLighting();
+  EXPECT_EQ(scene_.State().SunOrMoon(), 0);
+  EXPECT_NEAR(scene_.State().DiffuseColor().r, 0.5f * scene_.State().MoonIntensity(), 1e-6f);
+  EXPECT_EQ(scene_.State().MainLightSource(), scene_.State().MoonDirection());
 }
 
 }  // namespace

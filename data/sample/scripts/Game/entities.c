@@ -33,6 +33,14 @@ class Man extends EntityAI
 {
 };
 
+// A portable thing with a switch; a powered one goes off when nothing
+// pays its power.
+class InventoryItem extends EntityAI
+{
+	proto native void SwitchOn(bool on);
+	proto native bool IsOn();
+};
+
 // The entity of the configuration's "scripted" classes: the sample's
 // survivor is one.
 class ScriptedEntity extends EntityAI

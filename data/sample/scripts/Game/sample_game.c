@@ -8,6 +8,10 @@ class SampleGame extends CGame
 	float m_SinceHeartbeat;
 	bool m_ProfileRead;
 	bool m_GroundRead;
+	// A flashlight switched on without its battery, and how long ago.
+	InventoryItem m_Flashlight;
+	float m_SinceSwitchedOn;
+	bool m_FlashlightTold;
 
 	override void OnAfterCreate()
 	{
@@ -70,6 +74,35 @@ class SampleGame extends CGame
 					if (vector.Distance(end, Vector(400, ground, 400)) < 0.01)
 						Print("Sample game: a ray down from 100 m meets the ground there");
 				}
+			}
+		}
+		// Once the island is there: a flashlight on the quay switched on
+		// without its battery, and whether it is still on 2 s later.
+		if (m_GroundRead && !m_Flashlight && !m_FlashlightTold)
+		{
+			m_Flashlight = GetGame().CreateObject("Flashlight_Sample", "406 0 160", false, false);
+			if (m_Flashlight)
+			{
+				m_Flashlight.SwitchOn(true);
+				if (m_Flashlight.IsOn())
+					Print("Sample game: the flashlight is switched on");
+			}
+			else
+			{
+				m_FlashlightTold = true;
+				Print("Sample game: no flashlight made");
+			}
+		}
+		else if (m_Flashlight && !m_FlashlightTold)
+		{
+			m_SinceSwitchedOn = m_SinceSwitchedOn + timeslice;
+			if (m_SinceSwitchedOn >= 2)
+			{
+				m_FlashlightTold = true;
+				if (m_Flashlight.IsOn())
+					Print("Sample game: the flashlight without its battery is still on");
+				else
+					Print("Sample game: the flashlight without its battery is off");
 			}
 		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;

@@ -280,17 +280,26 @@ EconomyLink& EntityAI::EnsureEconomyLink() {
 
 int32_t EntityAI::AddEventHandler(int32_t event, const RString& text) {
   if (event < 0 || event >= kEntityEventCount) return -1;
-  return handlers_[event].Add(text);
+  const int32_t id = handlers_[event].Add(text);
+  RefreshHandlerMask(event);
+  return id;
 }
 
 void EntityAI::RemoveEventHandler(int32_t event, int32_t id) {
   if (event < 0 || event >= kEntityEventCount || id < 0) return;
   handlers_[event].Remove(id);
+  RefreshHandlerMask(event);
 }
 
 void EntityAI::ClearEventHandlers(int32_t event) {
   if (event < 0 || event >= kEntityEventCount) return;
   handlers_[event].Clear();
+  RefreshHandlerMask(event);
+}
+
+void EntityAI::RefreshHandlerMask(int32_t event) {
+  const uint64_t bit = uint64_t{1} << event;
+  runtimeHandlerMask_ = handlers_[event].Count() > 0 ? runtimeHandlerMask_ | bit : runtimeHandlerMask_ & ~bit;
 }
 
 int32_t EntityAI::AddUserAction(const RString& text, const RString& script, const GameValue& arguments,
@@ -347,6 +356,7 @@ void EntityAI::Reset() {
   currentLocation_ = InventoryLocation{};
   networkLocation_ = InventoryLocation{};
   for (EventHandlerList& list : handlers_) list.Clear();
+  runtimeHandlerMask_ = 0;
   variables_.Clear();
 }
 
@@ -374,6 +384,7 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
     ParamArchiveMember member(archive, name);
     if (!member.IsOpen()) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
     if (const LSError result = handlers_[event].Serialize(member.Child()); result != LSOK) return result;
+    RefreshHandlerMask(event);
   }
   return LSOK;
 }

@@ -117,7 +117,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   const RString& LastAttackerId() const { return lastAttackerId_; }
 
   // --- event handlers ---
-  EventHandlerList& Handlers(int32_t event) { return handlers_[event]; }
   const EventHandlerList& Handlers(int32_t event) const { return handlers_[event]; }
   // The handler's id; -1 for an event not in the table or a full list.
   int32_t AddEventHandler(int32_t event, const RString& text);
@@ -551,6 +550,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
   EntityAIType* aiType_ = nullptr;
+  // Bit e set while event e has a run-time handler: a raise without a
+  // receiver reads it beside the type rather than the handler lists.
+  uint64_t runtimeHandlerMask_ = 0;
   std::vector<DestructionCallbackEntry> destructionCallbacks_;
   int32_t destructionCallbackIndex_ = -1;
   std::vector<const NoiseTemplate*> soundNoiseSources_;
@@ -605,6 +607,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::array<EventHandlerList, kEntityEventCount> handlers_;
   // The event methods of the script class the entity had when last asked.
   mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
+  void RefreshHandlerMask(int32_t event);
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;
   bool allowDamage_ = true;

@@ -114,8 +114,8 @@ GameValue EvaluateHandler(const RString& text, int32_t event, const GameValue& a
 
 bool EntityAI::HasEventHandler(int32_t event) const {
   if (event < 0 || event >= kEntityEventCount) return false;
-  if (handlers_[event].Count() > 0) return true;
-  if (aiType_ != nullptr && !aiType_->EventHandlers().Text(event).IsEmpty()) return true;
+  if (((runtimeHandlerMask_ >> event) & 1) != 0) return true;
+  if (aiType_ != nullptr && aiType_->EventHandlers().HasText(event)) return true;
   const zrn::Class* const cls = GetClass();
   if (cls == nullptr) return false;
   if (scriptEvents_ == nullptr || scriptEvents_->Class() != cls) scriptEvents_ = ScriptEventMethodsOf(cls);
@@ -208,7 +208,7 @@ void EntityAI::OnEventWithBool(int32_t event, bool value) {
 
 void EntityAI::RaiseHit(Object* source, float impact) {
   using namespace entity_ai_events;
-  if (handlers_[kHit].Count() == 0) return;
+  if (((runtimeHandlerMask_ >> kHit) & 1) == 0) return;
   DoEventArgs(kHit, EventArguments(*this).Object(source).Scalar(impact).Get());
 }
 

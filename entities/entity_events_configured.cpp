@@ -37,6 +37,7 @@ void ConfiguredEventHandlers::Read(const ParamEntry& typeClass) {
   if (!handlers || !handlers->IsClass()) return;
   for (int32_t event = 0; event < kEntityEventCount; ++event) {
     ReadCode(*handlers, kEntityEventNames[event], handlers_[event].text, handlers_[event].code);
+    if (!handlers_[event].text.IsEmpty()) textMask_ |= uint64_t{1} << event;
   }
 }
 
@@ -45,6 +46,7 @@ void ConfiguredEventHandlers::Clear() {
     handler.text = RString();
     handler.code.Clear();
   }
+  textMask_ = 0;
 }
 
 const RString& ConfiguredEventHandlers::Text(int32_t event) const {

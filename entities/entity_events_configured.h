@@ -26,6 +26,10 @@ class ConfiguredEventHandlers {
   bool Has(int32_t event) const {
     return event >= 0 && event < kEntityEventCount && !handlers_[event].code.Empty();
   }
+  // Whether the configuration writes a handler text for the event.
+  bool HasText(int32_t event) const {
+    return event >= 0 && event < kEntityEventCount && ((textMask_ >> event) & 1) != 0;
+  }
   const RString& Text(int32_t event) const;
   // Runs the handler; nothing for an event without one.
   void Run(int32_t event, const GameValue& arguments) const;
@@ -38,4 +42,5 @@ class ConfiguredEventHandlers {
     ConfigCode code;
   };
   std::array<Handler, kEntityEventCount> handlers_;
+  uint64_t textMask_ = 0;
 };

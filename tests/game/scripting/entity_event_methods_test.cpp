@@ -13,6 +13,7 @@
 #include "entities/entity_ai_type.h"
 #include "entities/entity_script_events.h"
 #include "entities/vehicle_type_bank.h"
+#include "game/scripting/class_descriptors.h"
 #include "game/scripting/native_objects.h"
 #include "src/script/vm/script_context.h"
 #include "tests/entities/entity_fixtures.h"

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "navmesh/open_address_map.h"
+#include "navmesh/transform_math.h"
+
+namespace {
+
+TEST(IntHashMapTest, GrowsOnTheFifthKeyAndReusesDeletedSlots) {
+  zrn::IntHashMap<uint32_t, int> map;
+  for (uint32_t key = 1; key <= 4; ++key) ASSERT_TRUE(map.Insert(key, static_cast<int>(key) * 10));
+  EXPECT_EQ(map.Capacity(), 8u);
+  ASSERT_TRUE(map.Insert(5, 50));
+  EXPECT_EQ(map.Capacity(), 16u);
+  EXPECT_EQ(map.Used(), 5u);
+
+  EXPECT_FALSE(map.Insert(3, 99));
+  EXPECT_EQ(*map.Find(3), 30);
+
+  ASSERT_TRUE(map.Remove(3));
+  EXPECT_EQ(map.Find(3), nullptr);
+  EXPECT_EQ(map.Deleted(), 1u);
+  ASSERT_TRUE(map.Insert(3, 31));
+  EXPECT_EQ(map.Deleted(), 0u);
+  EXPECT_EQ(map.Used(), 5u);
+  EXPECT_EQ(*map.Find(3), 31);
+  EXPECT_FALSE(map.Remove(77));
+}
+
+TEST(IntHashMapTest, KeysPastADeletedSlotOfTheirChainStayFoundAndUnique) {
+  // Keys 0, 8 and 16 share the first slot of a capacity-8 table.
+  zrn::IntHashMap<uint64_t, std::unique_ptr<int>> map;
+  ASSERT_TRUE(map.Insert(0, std::make_unique<int>(0)));
+  ASSERT_TRUE(map.Insert(8, std::make_unique<int>(8)));
+  ASSERT_TRUE(map.Insert(16, std::make_unique<int>(16)));
+  ASSERT_EQ(map.Capacity(), 8u);
+  ASSERT_TRUE(map.Remove(0));
+  ASSERT_NE(map.Find(16), nullptr);
+  EXPECT_EQ(**map.Find(16), 16);
+  EXPECT_FALSE(map.Insert(16, std::make_unique<int>(-1)));
+  EXPECT_EQ(**map.Find(16), 16);
+  // The probe uses the low 32 bits of a 64-bit key.
+  ASSERT_TRUE(map.Insert(uint64_t{1} << 32, std::make_unique<int>(7)));
+  EXPECT_EQ(**map.Find(uint64_t{1} << 32), 7);
+}
+
+TEST(NameHashMapTest, HashesByThirtySevenAndFindsByText) {
+  EXPECT_EQ(zrn::NameKeyHash::Hash("ab"), 97u * 37u + 98u);
+  zrn::NameHashMap<int> map;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(map.Insert("filter" + std::to_string(i), i));
+  EXPECT_EQ(map.Capacity(), 256u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(*map.Find("filter" + std::to_string(i)), i);
+  EXPECT_EQ(map.Find("filter100"), nullptr);
+  EXPECT_FALSE(map.Insert("filter7", -1));
+}
+
+TEST(TransformMathTest, ComposesFirstThroughBThenThroughA) {
+  // a: a quarter turn about y (x -> -z) moved by (10, 0, 0); b: moved by (1, 2, 3).
+  const zrn::Transform3x4 a{{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {10, 0, 0}};
+  const zrn::Transform3x4 b{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3}};
+  zrn::Transform3x4 out;
+  zrn::TransformMultiply(out, a, b);
+  // The origin goes to (1, 2, 3) through b, then to (13, 2, -1) through a.
+  EXPECT_FLOAT_EQ(out.position.x, 13.0f);
+  EXPECT_FLOAT_EQ(out.position.y, 2.0f);
+  EXPECT_FLOAT_EQ(out.position.z, -1.0f);
+  EXPECT_FLOAT_EQ(out.rows[0].z, -1.0f);
+
+  zrn::Transform3x4 inPlace = b;
+  zrn::TransformMultiply(inPlace, a, inPlace);
+  EXPECT_FLOAT_EQ(inPlace.position.x, 13.0f);
+  EXPECT_FLOAT_EQ(inPlace.position.z, -1.0f);
+  EXPECT_FLOAT_EQ(inPlace.rows[2].x, 1.0f);
+
+  EXPECT_FLOAT_EQ(zrn::LengthSq(Vector3(1, 2, 3)), 14.0f);
+}
+
+}  // namespace

@@ -82,7 +82,7 @@ MoveInfoBase::MoveInfoBase(MovesTypeBase& type, const ParamEntryPtr& moveClass) 
 void MoveInfoBase::RequestAnimation(MovesTypeBase& type, const RString& file, bool reversed, bool preload) {
   const RString name = NormalizeAnimationName(file.CStr());
   animation = type.Animations().New(name, type.GetSkeleton(), reversed, true);
-  if (preload && animation) type.Animations().TakeResidentUse(*animation);
+  if (preload && animation) resident = ResidentAnimationUse(animation);
 }
 
 void MoveInfoBase::ReadSoundEdges(const ParamEntry& edges) {
@@ -123,7 +123,7 @@ void MoveInfoBase::Load(MovesTypeBase& type, const ParamEntryPtr& variantClass,
     }
     if (animation) {
       animation->SetLooped(looped ? looped->GetBool() : false);
-      if (OptionalBool(variant, "preload", false)) type.Animations().TakeResidentUse(*animation);
+      resident = OptionalBool(variant, "preload", false) ? ResidentAnimationUse(animation) : ResidentAnimationUse();
     }
   }
   if (const ParamEntryPtr value = OptionalValue(variant, "speed")) speed = MoveSpeedFromConfig(value->GetFloat());

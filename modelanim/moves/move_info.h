@@ -4,6 +4,7 @@
 // of the move for the character's animation subclasses.
 
 #include <cstdint>
+#include <utility>
 
 #include "config/param_entry_ptr.h"
 #include "core/containers/auto_array.h"
@@ -17,6 +18,28 @@ class MovesTypeBase;
 
 // The current difficulty's share of the skill speed; 1 without one.
 float CurrentAnimSpeedCoef();
+
+// Keeps every phase of an animation in memory while it lives.
+class ResidentAnimationUse {
+ public:
+  ResidentAnimationUse() = default;
+  explicit ResidentAnimationUse(Ref<AnimationRT> animation) : animation_(std::move(animation)) { Take(); }
+  ResidentAnimationUse(const ResidentAnimationUse& other) : animation_(other.animation_) { Take(); }
+  ResidentAnimationUse& operator=(ResidentAnimationUse other) {
+    std::swap(animation_, other.animation_);
+    return *this;
+  }
+  ~ResidentAnimationUse() {
+    if (animation_) animation_->ReleaseFullLoadUser();
+  }
+
+ private:
+  void Take() {
+    if (animation_) animation_->AddFullLoadUser();
+  }
+
+  Ref<AnimationRT> animation_;
+};
 
 enum class AnimHookKind : int32_t { SoundEdge = 1, AnimHook = 2 };
 
@@ -63,6 +86,8 @@ class MoveInfoBase : public RefCount {
 
   AutoArray<Ref<MoveInfoBase>> variants;
   Ref<AnimationRT> animation;
+  // Held for a move whose animation is preloaded.
+  ResidentAnimationUse resident;
   Ref<ActionMap> actionMap;
   float speed = 0.0f;
   float fps = 0.0f;

@@ -4,34 +4,13 @@
 
 #include "modelanim/moves/move_queue.h"
 
-namespace {
-
-constexpr float kVertexWeightScale = 0.003921569f;
-
-// The point through the weighted bone chains of the lists.
-Vector3 TransformByWeights(const AnimationBlendLists& lists, const Skeleton& skeleton, const AnimatedModelView& shape,
-                           int32_t level, const Vector3& point, const VertexBoneWeights& weights) {
-  const int32_t pairs = std::clamp(weights.count, 1, 4);
-  Vector3 result;
-  for (int32_t i = 0; i < pairs; ++i) {
-    Vector3 moved = point;
-    if (weights.entries[i] != 255) {
-      const int32_t bone = shape.SkeletonBoneOfEntry(level, weights.entries[i]);
-      if (bone >= 0) moved = lists.BoneMatrixInModel(bone, skeleton).TransformPoint(point);
-    }
-    result += moved * (static_cast<float>(weights.weights[i]) * kVertexWeightScale);
-  }
-  return result;
-}
-
-}  // namespace
 
 void MoveQueue::AddBlends(const MoveState& state, AnimationBlendLists& lists, const MovesTypeBase& type,
                           float maskWeight, const BlendAnimSelections* mask) const {
   const auto add = [&](const MovePlayback& playback, float weight) {
     const MoveInfoBase* const info = Info(type, playback.move);
     if (info == nullptr || !info->animation) return;
-    info->animation->AddBlend(lists, playback.time, weight, mask, maskWeight,
+    info->animation->AddBlend(lists, playback.time, weight, mask, maskWeight, &playback.window,
                               const_cast<MoveInfoBase*>(info));
   };
   if (state.primaryFactor > kMoveWeightZero) add(state.primary, state.primaryFactor);
@@ -55,7 +34,7 @@ void MoveQueue::PreloadPhases(MoveState& state, const MovesTypeBase& type, float
     const MoveInfoBase* const info = Info(type, playback.move);
     if (info == nullptr || !info->animation) return;
     const float from = playback.time - info->GetSpeed() * dt;
-    type.Animations().PreloadPhases(*info->animation, playback.window, from, playback.time, *type.GetSkeleton());
+    info->animation->PreloadPhases(playback.window, from, playback.time);
   };
   if (state.primaryFactor > kMoveWeightZero) preload(state.primary);
   if (state.primaryFactor < kMoveWeightOne) preload(state.secondary);
@@ -129,8 +108,10 @@ Vector3 GetAnimatedPoint(const AnimationBlendLists& lists, const MovesTypeBase& 
   if (point < shape.PointCount(level)) {
     result = shape.PointPosition(level, point);
     const VertexBoneWeights* const weights = shape.PointWeights(level, point);
-    if (weights != nullptr && !lists.plain.Empty() && type.GetSkeleton()) {
-      result = TransformByWeights(lists, *type.GetSkeleton(), shape, level, result, *weights);
+    const SkeletalLevelBones* const bones = shape.LevelBones(level);
+    if (weights != nullptr && bones != nullptr && type.GetSkeleton()) {
+      // A point stored without pairs keeps its place, as skinning keeps it.
+      result = lists.TransformPoint(result, *type.GetSkeleton(), *bones, weights->count, weights->pairs);
     }
   }
   shape.UnlockLevel(level);

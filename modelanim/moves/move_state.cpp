@@ -3,7 +3,7 @@
 #include <cmath>
 
 void MovePlayback::SetMove(MoveRequest request, bool notify) {
-  if (request.move != move) window.Empty();
+  if (request.move != move) window = AnimationRTBufferCopyOnWrite();
   move = request.move;
   context = std::move(request.context);
   if (notify && context) context->OnBegin();

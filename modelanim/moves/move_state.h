@@ -9,7 +9,7 @@
 #include "core/ref_count.h"
 #include "modelanim/moves/action_context.h"
 #include "modelanim/moves/move_request.h"
-#include "modelanim/moves/move_phase_window.h"
+#include "modelanim/skeletal/animation_phase_store.h"
 
 // A weight this near 1 counts as 1, this near 0 as 0.
 inline constexpr float kMoveWeightOne = 0.999999f;
@@ -28,7 +28,8 @@ struct MovePlayback {
   float time = 0.0f;
   // The phase step of the last advance.
   float dtime = 0.0f;
-  MovePhaseWindow window;
+  // The playing move's own window of a streamed animation.
+  AnimationRTBufferCopyOnWrite window;
 };
 
 struct MoveState {

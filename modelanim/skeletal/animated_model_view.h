@@ -12,12 +12,11 @@
 #include "modelanim/skeletal/animation_blend.h"
 #include "modelanim/skeletal/skeleton.h"
 
-// A vertex's bones: up to four pairs of a bone-list entry (255 for none)
-// and a weight out of 255.
+// A vertex's bones: up to four pairs of a bone-list entry byte (255 for
+// none) and a weight byte out of 255, entry first.
 struct VertexBoneWeights {
   int32_t count = 0;
-  uint8_t entries[4] = {255, 255, 255, 255};
-  uint8_t weights[4] = {0, 0, 0, 0};
+  uint8_t pairs[8] = {255, 0, 255, 0, 255, 0, 255, 0};
 };
 
 class AnimatedModelView {
@@ -36,8 +35,6 @@ class AnimatedModelView {
   virtual void UnlockLevel(int32_t level) = 0;
   // Null for a level without skinning data.
   virtual const SkeletalLevelBones* LevelBones(int32_t level) const = 0;
-  // The skeleton bone of an entry of the level's bone list, -1 for none.
-  virtual int32_t SkeletonBoneOfEntry(int32_t level, int32_t entry) const = 0;
   virtual int32_t PointCount(int32_t level) const = 0;
   virtual Vector3 PointPosition(int32_t level, int32_t point) const = 0;
   // Null for a point without bone weights.

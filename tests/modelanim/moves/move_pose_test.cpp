@@ -6,6 +6,7 @@
 
 #include "modelanim/moves/move_queue.h"
 #include "tests/modelanim/moves/moves_fixture.h"
+#include "tests/modelanim/skeletal/fake_model_view.h"
 
 namespace moves_test {
 namespace {
@@ -148,6 +149,27 @@ TEST_F(MovePoseTest, BlendsAddTheWeightedMovesThatHaveAnimations) {
   AnimationBlendLists none;
   queue.AddBlends(state, none, *type, 1.0f, nullptr);
   EXPECT_TRUE(none.plain.Empty()) << "the secondary weighs nothing, the primary has no animation";
+}
+
+TEST_F(MovePoseTest, AnimatedPointsKeepTheirRestPlaceWithoutBonesAndZeroOutsideTheLevel) {
+  model_view_test::FakeModelView shape({"root"});
+  shape.points = {Vector3(1, 2, 3), Vector3(4, 5, 6)};
+  VertexBoneWeights none;
+  shape.weights[1] = none;
+  AnimationBlendLists lists;
+  MoveState state = StateOf(PlaybackOf(Id("walk"), 0.25f), PlaybackOf(-1, 0.0f), 1.0f);
+  queue.AddBlends(state, lists, *type, 1.0f, nullptr);
+  const Vector3 rest = GetAnimatedPoint(lists, *type, shape, 0, 0);
+  EXPECT_EQ(rest.x, 1.0f) << "no bone weights";
+  EXPECT_EQ(GetAnimatedPoint(lists, *type, shape, 0, 1).y, 5.0f) << "weights without pairs";
+  EXPECT_EQ(GetAnimatedPoint(lists, *type, shape, 0, 2).z, 0.0f) << "beyond the level";
+  EXPECT_EQ(GetAnimatedPoint(lists, *type, shape, 0, -1).z, 0.0f);
+  EXPECT_EQ(shape.locks, 0) << "every level read is released";
+
+  shape.skeleton = type->GetSkeleton();
+  AutoArray<Matrix4> matrices;
+  PrepareLevelMatrices(matrices, shape, 0, lists);
+  EXPECT_EQ(matrices.Size(), 1) << "one matrix per bone-list entry";
 }
 
 }  // namespace

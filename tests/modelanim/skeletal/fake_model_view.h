@@ -23,6 +23,7 @@ class FakeLevelBones final : public SkeletalLevelBones {
   const AutoArray<int32_t>* EntriesOfBone(int32_t bone) const override {
     return bone >= 0 && bone < BoneListSize() ? &entries_[static_cast<size_t>(bone)] : nullptr;
   }
+  int32_t SkeletonBoneOfEntry(int32_t entry) const override { return entry >= 0 && entry < BoneListSize() ? entry : -1; }
   // The bone's entries become these.
   void SetEntries(int32_t bone, std::vector<int32_t> entries) {
     AutoArray<int32_t>& list = entries_[static_cast<size_t>(bone)];
@@ -57,7 +58,6 @@ class FakeModelView final : public AnimatedModelView {
   void LockLevel(int32_t) override { ++locks; }
   void UnlockLevel(int32_t) override { --locks; }
   const SkeletalLevelBones* LevelBones(int32_t) const override { return &levelBones; }
-  int32_t SkeletonBoneOfEntry(int32_t, int32_t entry) const override { return entry; }
   int32_t PointCount(int32_t) const override { return static_cast<int32_t>(points.size()); }
   Vector3 PointPosition(int32_t, int32_t point) const override { return points[static_cast<size_t>(point)]; }
   const VertexBoneWeights* PointWeights(int32_t, int32_t point) const override {

@@ -8,6 +8,7 @@
 #include "core/strings/c_string.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
+#include "entities/proxy_types.h"
 #include "models/lod_shape.h"
 #include "objects/object_landscape.h"
 
@@ -31,6 +32,14 @@ bool KeepsUpright(const EntityAI& entity, const LODShape& model) {
   if (StrICmp(placement.CStr(), "slope") == 0 || StrICmp(placement.CStr(), "vertical") == 0) return true;
   const EntityType* const type = entity.GetEntityType();
   return type != nullptr && type->Placement() == TypePlacement::Vertical;
+}
+
+// The entity in the type's container slot, when it has one.
+const EntityAI* ContainedEntity(const EntityAI& entity) {
+  const EntityAIType* const type = AITypeOf(entity);
+  if (type == nullptr || type->Inventory().containerSlot.IsEmpty()) return nullptr;
+  const int32_t slot = CurrentInventorySlots().FindSlot(type->Inventory().containerSlot.CStr());
+  return slot >= 0 ? entity.FindAttachment(slot) : nullptr;
 }
 
 Matrix3 Rotation(char axis, float angle) {
@@ -87,9 +96,9 @@ float SurfaceHeightUnderBox(const EntityAI& entity, const Object* ignored, const
 void ApplyPlacementRules(const EntityAI& entity, uint32_t flags, Matrix4& transform, const Vector3& surfacePoint,
                          float slopeX, float slopeZ, float yawDegrees, const ItemBox& box) {
   using namespace surface_placement;
-  // No entity sits in a container slot until the inventory holds
-  // attachments: the item is laid down as it is.
-  if ((flags & kPlaceLaidDown) != 0) {
+  const EntityAI* const contained = ContainedEntity(entity);
+  // A container holding its content stays standing.
+  if ((flags & kPlaceLaidDown) != 0 && contained == nullptr) {
     Matrix3 laid;
     laid.SetDirectionAndUp((flags & kPlaceInverted) != 0 ? Vector3(0, 1, 0) : Vector3(0, -1, 0), Vector3(0, 0, 1));
     transform.orientation = transform.orientation * laid;
@@ -101,8 +110,16 @@ void ApplyPlacementRules(const EntityAI& entity, uint32_t flags, Matrix4& transf
     const char axis = (flags & kPlaceLaidDown) == 0 ? 'y' : (flags & kPlaceTurned) != 0 ? 'x' : 'z';
     transform.orientation = transform.orientation * Rotation(axis, YawRadians(yawDegrees));
   }
-  // The lower of the box's two corners comes to rest on the surface.
-  const float lowest = std::min(transform.TransformPoint(box.minimum).y, transform.TransformPoint(box.maximum).y);
+  // The lower of the box's two corners comes to rest on the surface; a
+  // container's content widens its box.
+  ItemBox resting = box;
+  if (contained != nullptr) {
+    const ItemBox content = RestingBox(*contained);
+    resting.minimum = resting.minimum + content.minimum;
+    resting.maximum = resting.maximum + content.maximum;
+  }
+  const float lowest =
+      std::min(transform.TransformPoint(resting.minimum).y, transform.TransformPoint(resting.maximum).y);
   transform.position.y -= lowest - surfacePoint.y;
   const LODShape* const model = entity.GetShape();
   if (model == nullptr || KeepsUpright(entity, *model)) return;

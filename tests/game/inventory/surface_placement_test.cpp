@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "entities/entity_ai.h"
+#include "entities/proxy_types.h"
 #include "entities/type_creation.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_type.h"
@@ -60,7 +61,23 @@ const char* const kConfig =
     " class Forced : Base { scope = 2; model = \"items\\box\"; placement = \"ForceSlopeOnTerrain\"; };"
     " class Crate : Base { scope = 2; model = \"items\\box\"; rotateDropped = 1; rotateZ = 1; };"
     " class VerticalModel : Base { scope = 2; model = \"items\\vertical\"; };"
-    " class SlopeModel : Base { scope = 2; model = \"items\\slope\"; }; };";
+    " class SlopeModel : Base { scope = 2; model = \"items\\slope\"; };"
+    " class Jar : Base { scope = 2; model = \"items\\box\"; rotateDropped = 1; containerSlot = \"Lid\"; }; };";
+
+// A container whose content a test sets.
+class Container final : public InventoryItem {
+ public:
+  using InventoryItem::InventoryItem;
+  void Hold(EntityAI& content, int32_t slot) { MutableAttachments().push_back({slot, Ref<EntityAI>(&content)}); }
+};
+
+// The slot table of the test: "Lid" is slot 5.
+class LidSlots final : public InventorySlotTable {
+ public:
+  LidSlots() { InstallInventorySlots(this); }
+  ~LidSlots() override { InstallInventorySlots(nullptr); }
+  int32_t FindSlot(const char* name) const override { return std::string(name) == "Lid" ? 5 : -1; }
+};
 
 class SurfacePlacementTest : public entities_test::TypeModelTest {
  protected:
@@ -195,6 +212,21 @@ TEST_F(SurfacePlacementTest, AnItemDroppedOverARoadwayRestsOnItNotOnTheTerrainBe
     box.PlaceOnSurface(transform, false);
     EXPECT_NEAR(transform.position.y, -bottom, 1e-4f) << at.x << " " << at.y;
   }
+}
+
+TEST_F(SurfacePlacementTest, AContainerHoldingItsContentStaysStandingOnTheWiderBox) {
+  const RoadwayLandscape landscape;
+  const LidSlots slots;
+  const Ref<Container> jar(new Container(static_cast<EntityAIType*>(BoundType("Jar"))));
+  InventoryItem& lid = Item("Box");
+  Matrix4 empty = kIdentityMatrix4;
+  ApplyPlacementRules(*jar, kPlaceLaidDown, empty, Vector3(), 0.0f, 0.0f, 0.0f, RestingBox(*jar));
+  ExpectNear(empty.orientation.Up(), Vector3(0, 0, 1), "an empty container is laid down");
+  jar->Hold(lid, 5);
+  Matrix4 full = kIdentityMatrix4;
+  ApplyPlacementRules(*jar, kPlaceLaidDown, full, Vector3(), 0.0f, 0.0f, 0.0f, RestingBox(*jar));
+  ExpectNear(full.orientation.Up(), Vector3(0, 1, 0), "one holding its content stands");
+  EXPECT_NEAR(full.position.y, -(RestingBox(*jar).minimum.y + RestingBox(lid).minimum.y), 1e-4f);
 }
 
 }  // namespace surface_placement_test

@@ -1,0 +1,13 @@
+#include "navmesh/path_graph.h"
+
+#include "navmesh/path_graph_query.h"
+
+namespace zrn {
+
+PathGraph::~PathGraph() = default;
+
+void PathGraph::SetDefaultQuery(std::unique_ptr<PathGraphQuery> query) {
+  defaultQuery_ = std::move(query);
+}
+
+}  // namespace zrn

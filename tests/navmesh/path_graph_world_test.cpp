@@ -1,0 +1,104 @@
+#include "navmesh/path_graph_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navmesh/path_graph_carver.h"
+#include "navmesh/path_query_queue.h"
+#include "tests/navmesh/support/fake_path_graph.h"
+
+namespace {
+
+using navmesh_test::FakePathGraph;
+using navmesh_test::GraphCallLog;
+using zrn::PathGraphCarver;
+using zrn::PathGraphWorld;
+
+class PathGraphWorldTest : public ::testing::Test {
+ protected:
+  PathGraphWorldTest() { world.Init(); }
+  GraphCallLog log;
+  PathGraphWorld world;
+};
+
+TEST_F(PathGraphWorldTest, WithoutAGraphNothingIsMadeAndSimulateDoesNothing) {
+  EXPECT_EQ(world.CreateAgent(), nullptr);
+  EXPECT_EQ(world.CreateCarver(std::make_unique<PathGraphCarver>()), nullptr);
+  EXPECT_EQ(world.QueryQueue(), nullptr);
+  world.Simulate(0.1f);
+  world.DestroyAgent(nullptr);
+  world.DestroyCarver(nullptr);
+}
+
+TEST_F(PathGraphWorldTest, ChangedCarversRebuildInCarverOrderBeforeTheGraphUpdates) {
+  world.SetPathGraph(std::make_unique<FakePathGraph>(log));
+  ASSERT_NE(world.QueryQueue(), nullptr);
+  PathGraphCarver* const first = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  PathGraphCarver* const second = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  PathGraphCarver* const still = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  ASSERT_NE(still, nullptr);
+  second->SetCarvedBox(Vector3(5, 0, 5), Vector3(6, 1, 6));
+  first->SetCarvedBox(Vector3(1, 0, 1), Vector3(2, 1, 2));
+  log.calls.clear();
+  world.Simulate(0.1f);
+  const std::vector<std::string> expected = {"RebuildArea 1 0 1 / 2 1 2",
+                                             "RebuildArea 5 0 5 / 6 1 6", "Update"};
+  EXPECT_EQ(log.calls, expected);
+  // The marks were cleared.
+  log.calls.clear();
+  world.Simulate(0.1f);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"Update"});
+}
+
+TEST_F(PathGraphWorldTest, DestroyingACarvedCarverRebuildsItsLastBoxFirst) {
+  world.SetPathGraph(std::make_unique<FakePathGraph>(log));
+  PathGraphCarver* const carved = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  PathGraphCarver* const uncarved = world.CreateCarver(std::make_unique<PathGraphCarver>());
+  carved->SetCarvedBox(Vector3(1, 0, 1), Vector3(2, 1, 2));
+  carved->SetCarvedBox(Vector3(3, 0, 3), Vector3(4, 1, 4));
+  uncarved->SetCarvedBox(Vector3(7, 0, 7), Vector3(8, 1, 8));
+  uncarved->ClearCarving();
+  world.Simulate(0.1f);
+  log.calls.clear();
+  world.DestroyCarver(carved);
+  world.DestroyCarver(uncarved);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"RebuildArea 3 0 3 / 4 1 4"});
+  EXPECT_EQ(world.CarverCount(), 0u);
+}
+
+TEST_F(PathGraphWorldTest, ANullGraphDropsTheQueueAndKeepsTheOldGraph) {
+  world.SetPathGraph(std::make_unique<FakePathGraph>(log));
+  EXPECT_EQ(log.queriesMade, 1);
+  world.SetPathGraph(static_cast<zrn::PathGraph*>(nullptr));
+  EXPECT_EQ(world.QueryQueue(), nullptr);
+  EXPECT_EQ(log.queriesDeleted, 1);
+  EXPECT_FALSE(log.graphDeleted);
+  EXPECT_EQ(world.Graph(), nullptr);
+}
+
+TEST(PathGraphWorldLifetimeTest, TheWorldGivesBackItsQueryThenDeletesItsOwnedGraph) {
+  GraphCallLog log;
+  GraphCallLog borrowedLog;
+  FakePathGraph borrowed(borrowedLog);
+  {
+    PathGraphWorld world;
+    world.Init();
+    world.SetPathGraph(std::make_unique<FakePathGraph>(log));
+    zrn::PathGraphAgent* const agent = world.CreateAgent();
+    ASSERT_NE(agent, nullptr);
+    world.Grid().Insert(*agent, 1.0f, 1.0f, 1.0f, 0);
+    world.DestroyAgent(agent);
+    EXPECT_EQ(world.AgentCount(), 0u);
+    EXPECT_EQ(log.calls.back(), "DeleteAgent");
+    world.SetPathGraph(&borrowed);
+    EXPECT_EQ(log.queriesDeleted, 1);
+    EXPECT_FALSE(log.graphDeleted);
+  }
+  EXPECT_TRUE(log.graphDeleted);
+  EXPECT_EQ(borrowedLog.queriesDeleted, 1);
+  EXPECT_FALSE(borrowedLog.graphDeleted);
+}
+
+}  // namespace

@@ -139,8 +139,8 @@ class OpenAddressMap {
 template <class Key, class Value>
 using IntHashMap = OpenAddressMap<Key, Value, IntKeyHash<Key>>;
 
-// Name-keyed; the map keeps its own copy of each name.
+// Name-keyed (the path filters); the map keeps its own copy of each name.
 template <class Value>
-using NameHashMap = OpenAddressMap<std::string, Value, NameKeyHash, std::string_view>;
+using FilterNameMap = OpenAddressMap<std::string, Value, NameKeyHash, std::string_view>;
 
 }  // namespace zrn

@@ -31,7 +31,7 @@ class PathGraphFilters {
   uint32_t Capacity() const { return map_.Capacity(); }
 
  private:
-  NameHashMap<std::unique_ptr<PathGraphFilter>> map_;
+  FilterNameMap<std::unique_ptr<PathGraphFilter>> map_;
 };
 
 // One filter class as the loader reads it.

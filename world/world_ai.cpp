@@ -1,5 +1,7 @@
 #include "world/world_ai.h"
 
+#include "world/world_navigation.h"
+
 namespace {
 
 WorldAI* installedAI = nullptr;
@@ -16,3 +18,7 @@ WorldAI* InstallWorldAI(WorldAI* ai) {
   installedAI = ai;
   return previous;
 }
+
+bool WorldAI::HasPathGraph() { return TheWorldNavigation().HasPathGraphWorld(); }
+
+void WorldAI::SimulatePathGraph(float deltaT) { TheWorldNavigation().SimulatePathGraphWorld(deltaT); }

@@ -20,8 +20,10 @@ class WorldAI {
   virtual void SimulateAIWorld(float deltaT) {}
   virtual bool HasTracking() { return false; }
   virtual void SimulateTracking(float deltaT) {}
-  virtual bool HasPathGraph() { return false; }
-  virtual void SimulatePathGraph(float deltaT) {}
+  // The path-graph world of the installed navigation, unless an AI side
+  // steps its own.
+  virtual bool HasPathGraph();
+  virtual void SimulatePathGraph(float deltaT);
   // Whether the person has an AI unit that is not dead.
   virtual bool HasLivingUnit(Entity&) { return false; }
   // The game's AI game-play module (with `clearFlag` one of its flags

@@ -19,6 +19,9 @@ class WorldNavigation {
   virtual ~WorldNavigation() = default;
   // The path-graph world, its filters read from the class (null: none).
   virtual void CreatePathGraphWorld(const ParamEntry* filters);
+  // Whether a path-graph world exists, and its step of a world frame.
+  virtual bool HasPathGraphWorld() { return false; }
+  virtual void SimulatePathGraphWorld(float deltaT) {}
   virtual bool HasNavMesh() { return false; }
   // The path-graph world's mesh; null when there is none.
   virtual zrn::PathGraphNavMesh* NavMesh() { return nullptr; }

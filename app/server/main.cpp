@@ -81,6 +81,8 @@
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/vehicle_world.h"
 #include "missions/global_alive_implementation.h"
+#include "navmesh/world_link/world_navigation_impl.h"
+#include "world/world_navigation.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
@@ -317,6 +319,9 @@ int main(int argc, char** argv) {
   static ScriptPlayerStatements playerStatements;
   players.scripts = &playerStatements;
   InstallWorldCameraObjects();
+  // The World's path-graph world with the filters of "PathGraphFilters".
+  static PathGraphWorldNavigation navigation;
+  InstallWorldNavigation(&navigation);
   ServerServices services;
   services.scripts = &serverScripts;
   InstallServerNetworkLink(players, game, services);

@@ -48,9 +48,9 @@ TEST(IntHashMapTest, KeysPastADeletedSlotOfTheirChainStayFoundAndUnique) {
   EXPECT_EQ(**map.Find(uint64_t{1} << 32), 7);
 }
 
-TEST(NameHashMapTest, HashesByThirtySevenAndFindsByText) {
+TEST(FilterNameMapTest, HashesByThirtySevenAndFindsByText) {
   EXPECT_EQ(zrn::NameKeyHash::Hash("ab"), 97u * 37u + 98u);
-  zrn::NameHashMap<int> map;
+  zrn::FilterNameMap<int> map;
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(map.Insert("filter" + std::to_string(i), i));
   EXPECT_EQ(map.Capacity(), 256u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(*map.Find("filter" + std::to_string(i)), i);

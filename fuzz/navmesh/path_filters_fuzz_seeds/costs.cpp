@@ -1,0 +1,1 @@
+class PathGraphFilters { class A { class Flags { include[] = {"walk","JUMP"}; exclude[] = {"fly"}; exclusive[] = {"inside"}; }; class Costs { jump3 = 2; water = -1; lava = 5; building = 0; }; }; class A {}; x = 1; };

@@ -8,6 +8,7 @@
 
 #include "config/param_archive.h"
 #include "config/param_archive_member.h"
+#include "config/param_array.h"
 #include "core/diagnostics.h"
 #include "entities/entity_ai_type.h"
 #include "platform/clock.h"
@@ -99,6 +100,7 @@ EntityAI::EntityAI(LODShape* shape, EntityAIType* type, const CreationRecord& re
     limitSpeed_ = type->Values().maxSpeed / 3.6f * 2.0f;
     limitSpeedForced_ = limitSpeed_;
     side_ = type->Values().side;
+    SetTargetCategory(type->Texts().targetCategory.CStr());
   }
   CopyObjectTexturesFromType();
   CreateCargo();

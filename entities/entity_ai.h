@@ -28,6 +28,7 @@
 #include "src/physics/ragdoll_pose_source.h"
 
 class EntityAIType;
+struct EntityDamageInfo;
 class ScriptEventMethodTable;
 class SerializeClass;
 
@@ -385,6 +386,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Stores the value under the lower-case name; marked dirty in any case.
   void SetVariable(const char* name, const GameValue& value);
   void SetSpecialAIBehaviour(const char* name);
+  // The name's id in the world's target-category table; -1 for none.
+  void SetTargetCategory(const char* name);
 
   // A stored cargo item back at its cell (anywhere for a -1); where that
   // no longer fits at the first free place, else on the ground beside the
@@ -405,6 +408,17 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetDamage(float value, bool local) override;
   void ApplyDamageResult(const DoDamageResult& result, Object* shooter, ObjectType* ammo,
                          const HitContext& hit) override;
+  // Dammaged with the hit point's selection name and damage; nothing for
+  // an index outside the type's hit points or a hit point without a name.
+  void OnHitPointDamaged(int32_t hitPoint) override;
+  // The damage events' bone weights: [[x, z, y] of the contact point], then
+  // one [bone name, weight] per bone.
+  static GameValue DamageInfoToValue(const EntityDamageInfo& info);
+
+  // --- transform: the physics body of a static entity follows ---
+  void SetTransform(const Matrix4& transform) override;
+  void SetFramePosition(const Vector3& position) override;
+  void SetFrameDirectionAndUp(const Vector3& direction, const Vector3& up) override;
   // When the entity was first seen dead; kNever before.
   Time WhenDestroyed();
   Object* LastDamageSource() const { return lastDamageSource_.Get(); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_events.h"

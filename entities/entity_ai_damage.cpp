@@ -4,8 +4,17 @@
 #include <cmath>
 
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_damage_info.h"
+#include "entities/hit_point.h"
+#include "exprscript/game_value.h"
 #include "entities/entity_type.h"
 #include "objects/object_damage.h"
+
+namespace entity_ai_damage {
+
+constexpr int32_t kDammagedEvent = 8;
+
+}  // namespace entity_ai_damage
 
 namespace {
 
@@ -42,4 +51,30 @@ void EntityAI::DoHit(DoDamageResult& result, const HitContext& hit, float damage
   const EntityType* const type = GetEntityType();
   const float share = DamageByComponent(result, index, capped) * (type != nullptr ? type->InvArmorStructural() : 1.0f);
   AddWholeShare(*this, result, hit.position, capped, range, hit.ammo.Get(), false, share);
+}
+
+void EntityAI::OnHitPointDamaged(int32_t hitPoint) {
+  const EntityType* const type = GetEntityType();
+  if (type == nullptr || hitPoint < 0 || hitPoint >= type->GetHitPointCount()) return;
+  const RString& selection = type->GetHitPoint(hitPoint).SelectionName();
+  if (selection.IsEmpty()) return;
+  OnEventWithTextAndScalar(entity_ai_damage::kDammagedEvent, selection.CStr(), GetHitPointDamage(hitPoint));
+}
+
+GameValue EntityAI::DamageInfoToValue(const EntityDamageInfo& info) {
+  GameArrayType values;
+  values.Realloc(static_cast<int32_t>(info.bones.size()) + 1);
+  GameArrayType contact;
+  // Scripts see positions as [x, z, y].
+  contact.Add(GameValue(info.contact[0]));
+  contact.Add(GameValue(info.contact[2]));
+  contact.Add(GameValue(info.contact[1]));
+  values.Add(GameValue(contact));
+  for (const EntityDamageInfo::BoneWeight& bone : info.bones) {
+    GameArrayType pair;
+    pair.Add(GameValue(bone.name));
+    pair.Add(GameValue(bone.weight));
+    values.Add(GameValue(pair));
+  }
+  return GameValue(values);
 }

@@ -11,6 +11,7 @@
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/entity_events.h"
+#include "entities/entity_world.h"
 #include "entities/inventory_conditions.h"
 #include "entities/inventory_tree.h"
 
@@ -163,6 +164,10 @@ void EntityAI::SetVariable(const char* name, const GameValue& value) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   variables_.VarSet(lower.c_str(), value, false);
   MarkNetworkDirty(0);
+}
+
+void EntityAI::SetTargetCategory(const char* name) {
+  targetCategory_ = CurrentEntityWorld().GetTargetCategories().FindOrAdd(name);
 }
 
 void EntityAI::SetSpecialAIBehaviour(const char* name) {

@@ -188,6 +188,7 @@ int32_t EntityType::AddHitPoint(const ParamEntry& entry, float typeArmor) {
   hitPoint.name_ = entry.GetName();
   const int32_t hitLevel = model != nullptr ? model->hitpointsLevel : -1;
   const RString selection = entry.GetEntry("name")->GetValueString();
+  hitPoint.selectionName_ = selection;
   hitPoint.selection_ = SelectionIndex(model, hitLevel, selection.CStr());
   hitPoint.armor_ = entry.GetEntry("armor")->GetFloat() * typeArmor;
   hitPoint.material_ = entry.GetEntry("material")->GetInt();
@@ -223,6 +224,7 @@ int32_t EntityType::AddHitPoint(const ParamEntry& entry, float typeArmor) {
 int32_t EntityType::AddHitPointByName(const char* name, float armor, int32_t material) {
   LODShape* const model = shape_.Get();
   HitPoint hitPoint;
+  hitPoint.selectionName_ = RString(name);
   hitPoint.selection_ = SelectionIndex(model, model != nullptr ? model->hitpointsLevel : -1, name);
   hitPoint.armor_ = armor;
   hitPoint.material_ = material;
@@ -235,6 +237,7 @@ int32_t EntityType::AddHitPointByName(const char* name, float armor, int32_t mat
 int32_t EntityType::AddHitPointForSelection(float armor, const char* name) {
   LODShape* const model = shape_.Get();
   HitPoint hitPoint;
+  hitPoint.selectionName_ = RString(name);
   if (model != nullptr && model->hitpointsLevel >= 0) {
     if (const Shape* const shape = model->LevelShape(model->hitpointsLevel)) {
       hitPoint.selection_ = shape->FindNamedSelAlt(name, name);

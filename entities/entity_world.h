@@ -14,6 +14,7 @@
 #include "core/math/grid_rect.h"
 #include "core/strings/rstring.h"
 #include "core/time.h"
+#include "entities/target_categories.h"
 
 class Entity;
 class EntityType;
@@ -73,6 +74,9 @@ struct CameraSwitch {
 class EntityWorld {
  public:
   virtual ~EntityWorld() = default;
+
+  // The world's target-category table ("setTargetCategory", entity types).
+  TargetCategories& GetTargetCategories() { return targetCategories_; }
 
   // The list code the vehicle messages carry: 5 for null, 1 the animal
   // lists, 4 the fast list, 6 the slow ones, 0 the others.
@@ -134,6 +138,9 @@ class EntityWorld {
   // The ambient-life controller a saved entity's "ambient" class names,
   // kept by the ambient-life layer; null without one.
   virtual AmbientController* RestoreAmbientController(ParamArchive& stored) { return nullptr; }
+
+ private:
+  TargetCategories targetCategories_;
 };
 
 // The installed World, or the stand-in; never null.

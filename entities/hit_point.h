@@ -26,6 +26,8 @@ class HitPoint {
   static const HitPoint& Default();
 
   const RString& Name() const { return name_; }
+  // The name of the model selection it covers (empty for none).
+  const RString& SelectionName() const { return selectionName_; }
   int32_t Selection() const { return selection_; }
   float Armor() const { return armor_; }
   float InvArmor() const { return invArmor_; }
@@ -58,6 +60,7 @@ class HitPoint {
   friend class EntityType;
 
   RString name_;
+  RString selectionName_;
   int32_t selection_ = -1;
   float armor_ = 10.0f;
   float invArmor_ = 0.1f;

@@ -1,5 +1,6 @@
 #include "game/inventory/inventory_location_message.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/diagnostics.h"
@@ -47,6 +48,17 @@ bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 bool IsFinite(const Quaternion& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// A sender's zero rotation would make a degenerate transform on the ground;
+// it reads as none. Scaled by its largest component first, so that neither
+// huge nor tiny finite components overflow or vanish on the way.
+Quaternion UnitOrNone(const Quaternion& q) {
+  const float largest = std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z), std::fabs(q.w)});
+  if (!(largest > 0.0f)) return Quaternion{};
+  const Quaternion s{q.x / largest, q.y / largest, q.z / largest, q.w / largest};
+  const float length = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z + s.w * s.w);
+  return Quaternion{s.x / length, s.y / length, s.z / length, s.w / length};
 }
 
 struct Fields {
@@ -109,13 +121,7 @@ bool ReadInventoryLocationRecord(const NetworkMessage& record, NetworkComponent*
   read.row = *fields.row;
   read.col = *fields.col;
   read.pos = *fields.pos;
-  const Quaternion& dir = *fields.dir;
-  const float lengthSquared = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z + dir.w * dir.w;
-  // A sender's zero rotation would make a degenerate transform on the ground.
-  if (lengthSquared > 1e-12f) {
-    const float scale = 1.0f / std::sqrt(lengthSquared);
-    read.dir = Quaternion{dir.x * scale, dir.y * scale, dir.z * scale, dir.w * scale};
-  }
+  read.dir = ilm::UnitOrNone(*fields.dir);
   location = read;
   return true;
 }

@@ -185,6 +185,9 @@ TEST_F(InventoryLocationMessageTest, AZeroOrientationReadsAsNoneAndOthersAsUnitL
       {{0, 0, 0, 0}, {0, 0, 0, 1}},
       {{0, 0, 0, 2}, {0, 0, 0, 1}},
       {{0, 3, 0, 4}, {0, 0.6f, 0, 0.8f}},
+      // Components whose squares overflow or vanish in a float.
+      {{0, 3e30f, 0, 4e30f}, {0, 0.6f, 0, 0.8f}},
+      {{0, 3e-30f, 0, 4e-30f}, {0, 0.6f, 0, 0.8f}},
   };
   for (const Case& c : cases) {
     InventoryLocation sent;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "navmesh/open_address_map.h"
+#include "src/script/compiler/script_utilities.h"
 #include "navmesh/transform_math.h"
 
 namespace {
@@ -56,6 +57,24 @@ TEST(FilterNameMapTest, HashesByThirtySevenAndFindsByText) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(*map.Find("filter" + std::to_string(i)), i);
   EXPECT_EQ(map.Find("filter100"), nullptr);
   EXPECT_FALSE(map.Insert("filter7", -1));
+}
+
+TEST(SortedArraySearchTest, TheSharedSearchGivesTheInsertionIndexTheGraphExpects) {
+  const uint32_t tiles[] = {1, 3, 7};
+  struct Case {
+    uint32_t value;
+    bool found;
+    uint32_t index;
+  };
+  const Case cases[] = {{5, false, 2}, {9, false, 3}, {0, false, 0}, {3, true, 1}, {7, true, 2}};
+  for (const Case& c : cases) {
+    uint32_t index = 99;
+    EXPECT_EQ(zrn::SortedArrayFindIndex(tiles, 3, c.value, index), c.found) << c.value;
+    EXPECT_EQ(index, c.index) << c.value;
+  }
+  uint32_t index = 99;
+  EXPECT_FALSE(zrn::SortedArrayFindIndex(tiles, 0, 4, index));
+  EXPECT_EQ(index, 0u);
 }
 
 TEST(TransformMathTest, ComposesFirstThroughBThenThroughA) {

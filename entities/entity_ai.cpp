@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "config/param_archive.h"
+#include "config/param_array.h"
 #include "config/param_archive_member.h"
 #include "config/param_array.h"
 #include "core/diagnostics.h"

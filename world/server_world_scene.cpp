@@ -1,6 +1,12 @@
 #include "world/server_world_scene.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
+
+#include "core/math/matrix4.h"
+#include "core/ref_count.h"
+#include "entities/lights/light_point.h"
 
 #include "landscape/landscape.h"
 #include "landscape/weather.h"
@@ -51,8 +57,46 @@ void ServerWorldScene::RecalculateLighting() {
   landscape->GetSkyColors(skyColor_, skyAroundSun_, sunSin, std::nullopt);
 }
 
+namespace server_world_scene {
+namespace {
+
+// The flash's point light, which the bolt keeps by a counted reference.
+class FlashLight final : public ThunderboltLightPoint {
+ public:
+  explicit FlashLight(Ref<LightPoint> light) : light_(std::move(light)) {}
+  void SetColors(const Color& diffuse, const Color& ambient) override {
+    light_->SetDiffuse(diffuse);
+    light_->SetAmbient(ambient);
+  }
+  Color Diffuse() const override { return light_->Diffuse(); }
+  Color Ambient() const override { return light_->Ambient(); }
+
+ private:
+  Ref<LightPoint> light_;
+};
+
+}  // namespace
+}  // namespace server_world_scene
+
+std::unique_ptr<ThunderboltLightPoint> SceneThunderboltLight::Make(const Vector3& position, const Color& diffuse,
+                                                                    const Color& ambient, float brightness) {
+  Ref<LightPoint> light(new LightPoint(diffuse, ambient));
+  light->SetBrightness(brightness);
+  Matrix4 frame = kIdentityMatrix4;
+  frame.position = position;
+  light->Frame().SetTransform(frame);
+  light->SetWorldTransform(kIdentityMatrix4);
+  SceneLights& scene = TheSceneLights();
+  scene.AddLight(*light);
+  scene.AddLightSecondary(*light);
+  return std::make_unique<server_world_scene::FlashLight>(std::move(light));
+}
+
 ServerWorldScene& InstallServerWorldScene() {
   static ServerWorldScene scene;
+  static SceneThunderboltLight thunderboltLight;
   InstallWorldScene(&scene);
+  InstallSceneLights(&scene.Lights());
+  InstallThunderboltLight(&thunderboltLight);
   return scene;
 }

@@ -4,9 +4,40 @@
 // of the landscape) and the scripts' moon and sun queries follow the day.
 // It draws nothing.
 
+#include <memory>
+
 #include "core/math/color.h"
+#include "core/math/vector3.h"
+#include "entities/lights/scene_lights.h"
+#include "weather/thunderbolt_light.h"
 #include "world/sun_moon.h"
 #include "world/world_scene.h"
+
+// The scene's two light lists and the night factor of its sun and moon;
+// the server keeps them but draws nothing.
+class ServerSceneLights final : public SceneLights {
+ public:
+  explicit ServerSceneLights(const SunMoon& sunMoon) : sunMoon_(sunMoon) {}
+  void AddLight(Light& light) override { lights_.Add(light); }
+  void AddLightSecondary(Light& light) override { secondary_.Add(light); }
+  float NightFactor() const override { return sunMoon_.NightFactor(); }
+
+  const SceneLightList& Lights() const { return lights_; }
+  const SceneLightList& SecondaryLights() const { return secondary_; }
+
+ private:
+  const SunMoon& sunMoon_;
+  SceneLightList lights_;
+  SceneLightList secondary_;
+};
+
+// A thunderbolt's flash as a point light of the scene: white colours until
+// set, in both light lists while it lives.
+class SceneThunderboltLight final : public ThunderboltLight {
+ public:
+  std::unique_ptr<ThunderboltLightPoint> Make(const Vector3& position, const Color& diffuse, const Color& ambient,
+                                               float brightness) override;
+};
 
 class ServerWorldScene final : public WorldScene {
  public:
@@ -31,12 +62,15 @@ class ServerWorldScene final : public WorldScene {
   const Color& SkyAroundSunColor() const { return skyAroundSun_; }
 
   const SunMoon& State() const { return sunMoon_; }
+  ServerSceneLights& Lights() { return lights_; }
 
  private:
   SunMoon sunMoon_;
+  ServerSceneLights lights_{sunMoon_};
   Color skyColor_;
   Color skyAroundSun_;
 };
 
-// Installs one process-wide server scene as the World's scene.
+// Installs one process-wide server scene as the World's scene, its lights
+// as the scene's lights, and the thunderbolts' lights into them.
 ServerWorldScene& InstallServerWorldScene();

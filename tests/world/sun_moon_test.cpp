@@ -19,7 +19,10 @@
 #include "tests/landscape/landscape_fixture.h"
 #include "tests/weather/weather_config_fixture.h"
 #include "tests/world/global_config_text.h"
+#include "entities/lights/light_point.h"
+#include "entities/lights/scene_lights.h"
 #include "weather/simulated_weather.h"
+#include "weather/thunderbolt_light.h"
 #include "world/game_globals.h"
 #include "world/server_world_scene.h"
 
@@ -225,6 +228,36 @@ TEST_F(ServerSceneLightingTest, AMoonlitEntryHandsTheMainLightToTheMoon) {
   EXPECT_EQ(scene_.State().SunOrMoon(), 0);
   EXPECT_NEAR(scene_.State().DiffuseColor().r, 0.5f * scene_.State().MoonIntensity(), 1e-6f);
   EXPECT_EQ(scene_.State().MainLightSource(), scene_.State().MoonDirection());
+}
+
+TEST(ServerSceneLightsTest, LightsReadTheSunAndMoonsNightAndAFlashStaysListedWhileItLives) {
+  ServerWorldScene scene;
+  SceneLights* const previous = InstallSceneLights(&scene.Lights());
+  Clock& date = TheGameGlobals().dateClock;
+  const GameClockRecord before = date.ToRecord();
+  date.SetTime(0.0f, 182.0f / 365.0f, 2001);
+  scene.UpdateSunMoon();
+  EXPECT_EQ(scene.Lights().NightFactor(), 1.0f);
+  {
+    SceneThunderboltLight flashes;
+    std::unique_ptr<ThunderboltLightPoint> flash =
+        flashes.Make(Vector3(1, 2, 3), Color(1, 1, 2, 1), Color(0.5f, 0.5f, 1, 1), 1000);
+    ASSERT_EQ(scene.Lights().Lights().Alive().size(), 1u);
+    ASSERT_EQ(scene.Lights().SecondaryLights().Alive().size(), 1u);
+    const auto* light = static_cast<const LightPoint*>(scene.Lights().Lights().Alive()[0]);
+    EXPECT_EQ(light->Frame().Position(), Vector3(1, 2, 3));
+    EXPECT_EQ(light->BrightnessFactor(), 1000);
+    EXPECT_TRUE(light->IsOn());
+    flash->SetColors(Color(0.5f, 0.5f, 1, 1), Color(0, 0, 0, 1));
+    EXPECT_EQ(light->Diffuse(), Color(0.5f, 0.5f, 1, 1));
+  }
+  EXPECT_TRUE(scene.Lights().Lights().Alive().empty());
+  EXPECT_TRUE(scene.Lights().SecondaryLights().Alive().empty());
+  date.SetTime(12.0f * kClockOneHour, 182.0f / 365.0f, 2001);
+  scene.UpdateSunMoon();
+  EXPECT_EQ(scene.Lights().NightFactor(), 0.0f);
+  date.FromRecord(before);
+  InstallSceneLights(previous);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "entities/lights/light_positioned_colored.h"
+
+#include <algorithm>
+
+#include "core/math/scalar.h"
+#include "entities/lights/scene_lights.h"
+
+namespace light_positioned_colored {
+namespace {
+
+constexpr float kNightOn = 0.01f;
+constexpr float kFlareSet = 1e-6f;
+constexpr float kSmallestRadius = 1e-6f;
+
+}  // namespace
+}  // namespace light_positioned_colored
+
+bool LightPositionedColored::IsOn() const {
+  if ((flags_ & kLightOn) == 0) return false;
+  return (flags_ & kLightByDay) != 0 || TheSceneLights().NightFactor() >= light_positioned_colored::kNightOn;
+}
+
+void LightPositionedColored::SetWorldTransform(const Matrix4& transform) {
+  worldPosition_ = transform.TransformPoint(Frame().Position());
+  worldDirection_ = transform.TransformDirection(Frame().Orientation().Direction()).Normalized();
+}
+
+void LightPositionedColored::PrepareLitColors(const SceneLightFactors& factors, float multiplier) {
+  using light_color::Scaled;
+  using light_color::Sum;
+  preparedAmbient_ =
+      Scaled(Sum(Scaled(ambient_, factors.ambient), Scaled(diffuse_, factors.diffuseToAmbient)), multiplier);
+  preparedDiffuse_ = Scaled(diffuse_, factors.diffuse * multiplier);
+}
+
+float LightPositionedColored::WeightedBrightness(const Vector3& weights) const {
+  return (0.299f * diffuse_.r * weights.x + 0.587f * diffuse_.g * weights.y + 0.114f * diffuse_.b * weights.z) *
+         Strength();
+}
+
+float LightPositionedColored::Brightness() const { return diffuse_.Luminance() * brightness_; }
+
+Vector3 LightPositionedColored::IntensitySource() const {
+  return flarePosition_.SquaredSize() > light_positioned_colored::kFlareSet ? flarePosition_ : Frame().Position();
+}
+
+Vector3 LightPositionedColored::GetFlarePosition() const { return IntensitySource(); }
+
+void LightPositionedColored::SetDayLight(bool on) {
+  flags_ = on ? flags_ | kLightByDay : flags_ & ~kLightByDay;
+  intensityFactor_ = 1;
+}
+
+void LightPositionedColored::SetRadius(float radius) {
+  radius_ = radius;
+  invRadius_ = 1 / std::max(radius, light_positioned_colored::kSmallestRadius);
+}
+
+float LightPositionedColored::Attenuation(float squaredDistance, float reach, float invReach, float& invDistance) {
+  invDistance = 0;
+  if (!(squaredDistance < reach * reach)) return 0;
+  if (squaredDistance <= kTinySquaredLength) return 1;
+  invDistance = FastInvSqrt(squaredDistance);
+  const float near = 1 - squaredDistance * invDistance * invReach;
+  if (near <= 0) return 0;
+  const float squared = near * near;
+  return squared * squared;
+}

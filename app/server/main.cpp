@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "app/app_driver.h"
 #include "app/freeze_watchdog.h"
@@ -65,6 +66,8 @@
 #include "game/scripting/person_hands.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
+#include "entities/lights/light_point_entity.h"
+#include "exprscript/commands/handlers/world_object_classes.h"
 #include "landscape/config_ammo_values.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
@@ -207,6 +210,40 @@ class TransportKindOperations final : public game::VehicleOperations {
   bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
 };
 
+// What the script commands reach of a "#lightpoint" entity: its light's
+// colours and brightness and what it follows. One face is bound to the
+// entity a command asks about and used at once.
+class LightPointScriptFace final : public ScriptLightPoint {
+ public:
+  void Bind(LightPointEntity& entity) { entity_ = &entity; }
+  void AttachTo(Object& object, const Vector3& offset) override { entity_->AttachTo(object, offset); }
+  bool HasLight() const override { return entity_->Light() != nullptr; }
+  void SetAmbient(const LightColor& color) override {
+    entity_->Light()->SetAmbient(Color(color.r, color.g, color.b, color.a));
+  }
+  void SetDiffuse(const LightColor& color) override {
+    entity_->Light()->SetDiffuse(Color(color.r, color.g, color.b, color.a));
+  }
+  void SetBrightness(float brightness) override { entity_->Light()->SetBrightness(brightness); }
+
+ private:
+  LightPointEntity* entity_ = nullptr;
+};
+
+// The class tests of the world objects the script commands act on.
+class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
+ public:
+  ScriptLightPoint* AsLightPoint(Object& object) override {
+    // The entity class is final: its exact type is the class test.
+    if (typeid(object) != typeid(LightPointEntity)) return nullptr;
+    lightPoint_.Bind(static_cast<LightPointEntity&>(object));
+    return &lightPoint_;
+  }
+
+ private:
+  LightPointScriptFace lightPoint_;
+};
+
 // What the crewed vehicles ask of the World: its camera and player, its
 // lists and its entity categories.
 class WorldVehicleServices final : public VehicleWorld {
@@ -333,6 +370,8 @@ int main(int argc, char** argv) {
   // The scene keeps the sun and moon of the game date: the main light the
   // cloud cover and the scripts' sun and moon queries read.
   InstallServerWorldScene();
+  static ServerWorldObjectClasses worldObjectClasses;
+  InstallScriptWorldObjectClasses(&worldObjectClasses);
   // Every Landscape holds the real weather.
   InstallWeatherFactory(&NewSimulatedWeather);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);

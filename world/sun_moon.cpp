@@ -158,11 +158,53 @@ void SunMoon::CalculateDirections(float latitude, int32_t year, float yearFracti
   moonColor_.a = std::min(1.0f, 1.0f + opposite) * moonObjectColorFull_.a;
   moonHaloColor_.a = (1.0f + opposite) * 0.5f * moonHaloObjectColorFull_.a;
 
+  sunDirectionCopy_ = sunDirection_;
   mainLightDirection_ = mainLightSource_;
   if (mainLightDirection_.y > kHighestMainLightY) {
     mainLightDirection_.y = kHighestMainLightY;
     mainLightDirection_ = mainLightDirection_.Normalized();
   }
+}
+
+void SunMoon::PrepareColors(const SceneLightFactors& factors, float multiplier) {
+  const auto scaled = [](const Color& c, float s) { return Color(c.r * s, c.g * s, c.b * s, c.a * s); };
+  const Color ambient = scaled(ambientColor_, factors.ambient);
+  const Color fromDiffuse = scaled(diffuseColor_, factors.diffuseToAmbient);
+  preparedAmbient_ = scaled(Color(ambient.r + fromDiffuse.r, ambient.g + fromDiffuse.g, ambient.b + fromDiffuse.b,
+                                  ambient.a + fromDiffuse.a),
+                            multiplier);
+  preparedDiffuse_ = scaled(diffuseColor_, factors.diffuse * multiplier);
+}
+
+Color SunMoon::LitColor(float x) const {
+  return Color(x * preparedDiffuse_.r + preparedAmbient_.r, x * preparedDiffuse_.g + preparedAmbient_.g,
+               x * preparedDiffuse_.b + preparedAmbient_.b, x * preparedDiffuse_.a + preparedAmbient_.a);
+}
+
+Color SunMoon::LitColorRaw(float x) const {
+  return Color(x * diffuseColor_.r + ambientColor_.r, x * diffuseColor_.g + ambientColor_.g,
+               x * diffuseColor_.b + ambientColor_.b, x * diffuseColor_.a + ambientColor_.a);
+}
+
+float SunMoon::EyeAccommodation(const Vector3& view, float scale, const Color& skyColor,
+                                const SunVisibility& sun) const {
+  constexpr float kLeast = 0.0002f;
+  constexpr float kMost = 4.0f;
+  const float diffuseLight = 0.5f * diffuseColor_.Luminance();
+  const float ambientLight = 0.5f * ambientColor_.Luminance();
+  const float sky = std::max(0.0f, 0.6f * view.y / scale + 0.5f);
+  const float skyLight = skyColor.Luminance();
+  const Vector3& light = mainLightSource_;
+  const float facing = view.Dot(light);
+  const float glare = std::max(-facing, 0.0f) * std::min(1.0f, std::max(0.0f, -light.y * 1.6f));
+  const float exposure = std::sqrt(1 - glare + glare * sun.glare);
+  const float lit =
+      ((facing > 0 ? 0.34f * facing + 0.06f : 0.04f * (facing + 1) + 0.02f) * diffuseLight * sun.light + ambientLight) *
+          (1 - sky) +
+      0.65f * skyLight * sky;
+  if (!(exposure >= kLeast * lit)) return kLeast;
+  if (exposure > kMost * lit) return kMost;
+  return exposure / lit;
 }
 
 float SunMoon::MoonIntensity() const {

@@ -9,6 +9,7 @@
 #include "core/math/color.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
+#include "entities/lights/light.h"
 
 class ParamEntry;
 
@@ -30,11 +31,32 @@ class SunMoon {
   void SetLighting(const Color& ambient, const Color& diffuse, const Color& third, float sunOrMoon);
   // How brightly the moon lights: its phase, faded out as it sets.
   float MoonIntensity() const;
+  // The main light's colours for the scene's lighting factors, the same
+  // rule as the lights' own.
+  void PrepareColors(const SceneLightFactors& factors, float multiplier);
+  // x times the diffuse plus the ambient: prepared, or as handed in.
+  Color LitColor(float x) const;
+  Color LitColorRaw(float x) const;
+
+  // How the sun shows from the camera: `light` scales the direct light,
+  // `glare` the sun's glare (1 and 1 when the test is skipped; 1 and 0
+  // with the sun below the horizon or hidden near by).
+  struct SunVisibility {
+    float light = 1;
+    float glare = 1;
+  };
+  // The camera's automatic eye accommodation looking along the view with
+  // the camera's scale, under the sky colour: within [0.0002, 4].
+  float EyeAccommodation(const Vector3& view, float scale, const Color& skyColor, const SunVisibility& sun) const;
 
   // Directions are those the light travels in: from above, y < 0.
   const Vector3& SunDirection() const { return sunDirection_; }
   const Vector3& MoonDirection() const { return moonDirection_; }
   const Vector3& MainLightSource() const { return mainLightSource_; }
+  // The sun's direction as the last CalculateDirections left it.
+  const Vector3& SunDirectionCopy() const { return sunDirectionCopy_; }
+  const Color& PreparedAmbient() const { return preparedAmbient_; }
+  const Color& PreparedDiffuse() const { return preparedDiffuse_; }
   // The main light never comes from less than about 11.5 degrees up.
   const Vector3& MainLightDirection() const { return mainLightDirection_; }
   const Vector3& MoonPhaseAxis() const { return moonPhaseAxis_; }
@@ -57,6 +79,7 @@ class SunMoon {
   Vector3 sunDirection_{0, -1, 0};
   Vector3 mainLightSource_{0, -1, 0};
   Vector3 mainLightDirection_{0, -1, 0};
+  Vector3 sunDirectionCopy_{0, -1, 0};
   Vector3 moonDirection_{0, 1, 0};
   Vector3 moonPhaseAxis_{1, 0, 0};
   Matrix3 skyOrientation_ = kIdentityMatrix3;
@@ -66,6 +89,8 @@ class SunMoon {
   Color reflectionDim_;
   Color moonColor_;
   Color moonHaloColor_;
+  Color preparedAmbient_;
+  Color preparedDiffuse_;
   float moonPhase_ = 0;
   float nightFactor_ = 0;
   float deepNightFactor_ = 0;

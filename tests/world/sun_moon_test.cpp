@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -162,6 +163,42 @@ TEST(SunMoonTest, TheLightingClassSetsColoursAndAnglesAndABadColourIsWhite) {
   };
   state.CalculateDirections(kLatitude, 2000, 0.5f, Crossing(0.5f, 1.0f, elevationMinus(20.0f)));
   EXPECT_NEAR(state.NightFactor(), 1.0f - std::sin(20.0f * kDegree) / std::sin(30.0f * kDegree), 1e-3f);
+}
+
+TEST(SunMoonTest, PreparedColoursFollowTheScenesFactorsAndLitColoursAddTheAmbient) {
+  SunMoon state;
+  state.CalculateDirections(kLatitude, 2000, 0.5f, 0.5f);
+  EXPECT_EQ(state.SunDirectionCopy(), state.SunDirection());
+  state.SetLighting(Color(0.2f, 0.2f, 0.2f, 1), Color(0.5f, 0.25f, 1, 1), Color(1, 1, 1, 1), 1);
+  state.PrepareColors(SceneLightFactors{2, 0.5f, 3}, 0.5f);
+  EXPECT_NEAR(state.PreparedAmbient().r, (2 * 0.2f + 0.5f * 0.5f) * 0.5f, 1e-6f);
+  EXPECT_NEAR(state.PreparedDiffuse().g, 0.25f * 1.5f, 1e-6f);
+  EXPECT_NEAR(state.LitColor(2).b, 2 * 1.5f + (2 * 0.2f + 0.5f) * 0.5f, 1e-6f);
+  EXPECT_NEAR(state.LitColorRaw(2).r, 2 * 0.5f + 0.2f, 1e-6f);
+}
+
+TEST(SunMoonTest, EyeAccommodationStaysWithinItsRange) {
+  SunMoon state;
+  state.CalculateDirections(kLatitude, 2000, 0.5f, 0.5f);
+  float least = 10, most = 0;
+  for (const float light : {0.0f, 0.001f, 1.0f, 1000.0f}) {
+    state.SetLighting(Color(light, light, light, 1), Color(light, light, light, 1), Color(1, 1, 1, 1), 1);
+    for (const Vector3& view : {Vector3(0, 1, 0), Vector3(0, -1, 0), -state.SunDirection(), Vector3(1, 0, 0)}) {
+      for (const float sky : {0.0f, 1.0f, 1e6f}) {
+        for (const SunMoon::SunVisibility sun : {SunMoon::SunVisibility{1, 1}, SunMoon::SunVisibility{0.3f, 1},
+                                                 SunMoon::SunVisibility{1, 0}}) {
+          const float a = state.EyeAccommodation(view, 1, Color(sky, sky, sky, 1), sun);
+          EXPECT_GE(a, 0.0002f);
+          EXPECT_LE(a, 4.0f);
+          least = std::min(least, a);
+          most = std::max(most, a);
+        }
+      }
+    }
+  }
+  // A black scene opens the eye fully, a blinding one closes it.
+  EXPECT_EQ(most, 4.0f);
+  EXPECT_EQ(least, 0.0002f);
 }
 
 TEST(ServerWorldSceneTest, TheMainLightFollowsTheDateClock) {

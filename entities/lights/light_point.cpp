@@ -1,6 +1,6 @@
 #include "entities/lights/light_point.h"
 
-Color LightPoint::Lit(const Vector3& point, const Vector3& normal, const Color& diffuse, const Color& ambient) const {
+inline Color LightPoint::Lit(const Vector3& point, const Vector3& normal, const Color& diffuse, const Color& ambient) const {
   using light_color::Scaled;
   const Vector3 v = point - WorldPosition();
   float invDistance = 0;

@@ -25,5 +25,7 @@ class LightPoint : public LightPositionedColored {
   bool IsOutOfRange(const Vector3& point, float margin) const override;
 
  private:
-  Color Lit(const Vector3& point, const Vector3& normal, const Color& diffuse, const Color& ambient) const;
+  // Inlined into both queries: the per-point path of every lit point.
+  [[gnu::always_inline]] inline Color Lit(const Vector3& point, const Vector3& normal, const Color& diffuse,
+                                          const Color& ambient) const;
 };

@@ -55,14 +55,3 @@ void LightPositionedColored::SetRadius(float radius) {
   radius_ = radius;
   invRadius_ = 1 / std::max(radius, light_positioned_colored::kSmallestRadius);
 }
-
-float LightPositionedColored::Attenuation(float squaredDistance, float reach, float invReach, float& invDistance) {
-  invDistance = 0;
-  if (!(squaredDistance < reach * reach)) return 0;
-  if (squaredDistance <= kTinySquaredLength) return 1;
-  invDistance = FastInvSqrt(squaredDistance);
-  const float near = 1 - squaredDistance * invDistance * invReach;
-  if (near <= 0) return 0;
-  const float squared = near * near;
-  return squared * squared;
-}

@@ -7,6 +7,7 @@
 
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
+#include "core/math/scalar.h"
 #include "core/math/vector3.h"
 #include "entities/lights/light.h"
 #include "objects/frame_base.h"
@@ -86,7 +87,17 @@ class LightPositionedColored : public LightPositioned {
  protected:
   // The attenuation (1 - d / reach)^4 of a squared distance, 0 at or
   // beyond the reach; `invDistance` receives 1 / d (0 at d = 0).
-  static float Attenuation(float squaredDistance, float reach, float invReach, float& invDistance);
+  // Inline: it is asked for every light at every lit point.
+  static float Attenuation(float squaredDistance, float reach, float invReach, float& invDistance) {
+    invDistance = 0;
+    if (!(squaredDistance < reach * reach)) return 0;
+    if (squaredDistance <= kTinySquaredLength) return 1;
+    invDistance = FastInvSqrt(squaredDistance);
+    const float near = 1 - squaredDistance * invDistance * invReach;
+    if (near <= 0) return 0;
+    const float squared = near * near;
+    return squared * squared;
+  }
   // The brightness and intensity factors together.
   float Strength() const { return brightness_ * intensityFactor_; }
   // The source of the flare's intensity: the flare position when it is

@@ -74,7 +74,7 @@ LightReflector::LightReflector(Ref<LODShape> shape, const Color& diffuse, const 
   UpdateCone();
 }
 
-Color LightReflector::Lit(const Vector3& point, const Vector3& normal, const Color& diffuse,
+inline Color LightReflector::Lit(const Vector3& point, const Vector3& normal, const Color& diffuse,
                           const Color& ambient) const {
   using light_color::Scaled;
   const Vector3 v = point - Frame().Position();

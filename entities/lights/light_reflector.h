@@ -67,7 +67,9 @@ class LightReflector : public LightPositionedColored {
   const Vector3& ConeObjectParams() const { return coneObjectParams_; }
 
  private:
-  Color Lit(const Vector3& point, const Vector3& normal, const Color& diffuse, const Color& ambient) const;
+  // Inlined into both queries: the per-point path of every lit point.
+  [[gnu::always_inline]] inline Color Lit(const Vector3& point, const Vector3& normal, const Color& diffuse,
+                                          const Color& ambient) const;
 
   ReflectorCone cone_;
   Ref<LODShape> shape_;

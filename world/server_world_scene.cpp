@@ -1,9 +1,11 @@
 #include "world/server_world_scene.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "core/diagnostics.h"
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
 #include "entities/lights/light_point.h"
@@ -89,6 +91,11 @@ std::unique_ptr<ThunderboltLightPoint> SceneThunderboltLight::Make(const Vector3
   SceneLights& scene = TheSceneLights();
   scene.AddLight(*light);
   scene.AddLightSecondary(*light);
+  // An admin sees once that storms strike and light the scene.
+  if (!firstFlashReported_.exchange(true)) {
+    LstF("Thunderbolt lights: the first flash lit the scene at %.1f, %.1f, %.1f (said once)", position.x, position.y,
+         position.z);
+  }
   return std::make_unique<server_world_scene::FlashLight>(std::move(light));
 }
 

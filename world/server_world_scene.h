@@ -4,6 +4,7 @@
 // of the landscape) and the scripts' moon and sun queries follow the day.
 // It draws nothing.
 
+#include <atomic>
 #include <memory>
 
 #include "core/math/color.h"
@@ -37,6 +38,9 @@ class SceneThunderboltLight final : public ThunderboltLight {
  public:
   std::unique_ptr<ThunderboltLightPoint> Make(const Vector3& position, const Color& diffuse, const Color& ambient,
                                                float brightness) override;
+
+ private:
+  std::atomic<bool> firstFlashReported_{false};
 };
 
 class ServerWorldScene final : public WorldScene {

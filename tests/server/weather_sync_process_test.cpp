@@ -180,7 +180,7 @@ diag_log "Weather test: the storm is set";
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   ASSERT_TRUE(WaitForBannerPort(server, std::chrono::seconds(60))) << server.Output();
   constexpr const char* kSet = "Weather test: the storm is set";
-  constexpr const char* kFlash = "Thunderbolt lights: the scene has no light lists yet";
+  constexpr const char* kFlash = "Thunderbolt lights: the first flash lit the scene";
   ASSERT_TRUE(WaitForFileText(
       report, [&](const std::string& text) { return text.find(kSet) != std::string::npos; },
       std::chrono::seconds(90)))

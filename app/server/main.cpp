@@ -113,6 +113,8 @@
 #include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
+#include "services/platform/offline_game_server_api.h"
+#include "services/platform/platform_server_session.h"
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/static_object_creation.h"
@@ -361,6 +363,11 @@ int main(int argc, char** argv) {
   InstallWorldNavigation(&navigation);
   ServerServices services;
   services.scripts = &serverScripts;
+  // The game-server platform's library is not installed: its offline
+  // stand-in has no pipe, so the session skips every platform step.
+  static OfflineGameServerApi gameServerApi;
+  static PlatformServerSession platformSession(gameServerApi);
+  services.platform = &platformSession;
   InstallServerNetworkLink(players, game, services);
   // The game object's launcher reads the process's network and the game
   // object's chat and call queue; on the server it never moves the server's

@@ -135,10 +135,9 @@ NetworkServer::~NetworkServer() {
   loginQueue_.reset();
   connections_.reset();
   state_ = NetworkServerState::None;
-  if (platformStarted_) {
-    platform_.LogOff();
-    platform_.Shutdown();
-  }
+  // Shut down even when the registration failed: the platform's own part
+  // of the server may have started.
+  platform_.Shutdown();
   if (!temporaryFolder_.empty()) {
     std::error_code error;
     std::filesystem::remove_all(temporaryFolder_, error);
@@ -253,8 +252,16 @@ bool NetworkServer::ReadConfig() {
 }
 
 void NetworkServer::InitPlatform() {
-  platformStarted_ =
-      platform_.Init(SessionPort(), kept_.steamPort, kept_.steamQueryPort, !kept_.disableVac);
+  PlatformStart start;
+  start.address = HostOrderIp(TheLaunchSettings().bindAddress);
+  start.platformPort = kept_.steamPort;
+  start.gamePort = SessionPort();
+  start.queryPort = kept_.steamQueryPort;
+  // Without the anti-cheat check the platform only authenticates.
+  start.mode = kept_.disableVac ? kPlatformModeAuthentication : kPlatformModeSecure;
+  start.version = kPlatformVersionText;
+  start.dedicated = dedicated_;
+  platform_.Init(start, *this);
 }
 
 void NetworkServer::CreateLocalPlayer(const std::string& name, const std::string& address,

@@ -28,6 +28,7 @@
 #include "network/server/server_frame_hooks.h"
 #include "network/server/server_message_table.h"
 #include "network/server/server_records.h"
+#include "network/server/server_rules_source.h"
 #include "network/server/server_services.h"
 #include "network/server/server_state.h"
 #include "network/transport/net_drop_counters.h"
@@ -107,9 +108,15 @@ struct NetworkServerComponentParts {
 
 class NetworkServer final : private NetworkServerComponentParts,
                             public NetworkComponent,
-                            public NetworkServerHalf {
+                            public NetworkServerHalf,
+                            public ServerRulesSource {
  public:
   static constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port %d";
+  // The game-server platform's server modes and the version it lists: the
+  // game version, a point and the build.
+  static constexpr int32_t kPlatformModeAuthentication = 2;
+  static constexpr int32_t kPlatformModeSecure = 3;
+  static constexpr const char* kPlatformVersionText = "0.62.142963";
   static constexpr size_t kFrameSendReserve = 8192;
   static constexpr uint64_t kPeriodicJobDelayMs = 5000;
   // Received packets decoded per player and frame; the rest wait in order.
@@ -326,6 +333,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   ServerStatistics* Statistics() const { return statistics_.get(); }
   const ServerEnvironment& Environment() const { return environment_; }
   IAntiCheat& AntiCheat() const { return antiCheat_; }
+  IGamePlatform& GamePlatform() const { return platform_; }
+  // What the game-server platform publishes of this server.
+  ServerRulesValues CurrentRules() const override;
+  void PlatformConsoleLine(const std::string& line) override;
   bool AntiCheatRunning() const { return antiCheatRunning_; }
   NetworkManager& Manager() const { return owner_; }
   // Tells every part that listens that a player's record is gone.
@@ -392,7 +403,6 @@ class NetworkServer final : private NetworkServerComponentParts,
   int32_t missionPlayers_ = 0x7FFFFFFF;
   uint64_t receivedBytes_ = 0;
   std::string temporaryFolder_;
-  bool platformStarted_ = false;
   std::unique_ptr<ServerConnectionHost> connections_;
   std::unique_ptr<ServerLoginQueue> loginQueue_;
   std::unique_ptr<ServerMissionCycle> missionCycle_;

@@ -103,7 +103,10 @@ void ServerConnectionHost::InstallHooks() {
     connections_.FinishDueDisconnects();
   };
   hooks.customFiles = [this] {
-    for (const PlayerIdentity& identity : logins_.Step()) connections_.AddIdentity(identity);
+    for (const PlayerIdentity& identity : logins_.Step()) {
+      connections_.AddIdentity(identity);
+      server_.GamePlatform().PlayerIdentityAccepted();
+    }
   };
 }
 

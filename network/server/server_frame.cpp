@@ -93,6 +93,7 @@ void NetworkServer::OnSimulate() {
   if (hooks_.missionCycle) hooks_.missionCycle();
   Step(ServerFrameStep::PlatformAuthTimeout);
   if (hooks_.platformAuthTimeout) hooks_.platformAuthTimeout();
+  platform_.Simulate(Now());
   Step(ServerFrameStep::KickedIdentities);
   if (hooks_.kickedIdentities) hooks_.kickedIdentities();
   Step(ServerFrameStep::ServerClock);

@@ -114,9 +114,7 @@ void ServerLoginQueue::SetQueueFull(bool full) {
 }
 
 void ServerLoginQueue::RepublishServerRules() {
-  if (IGamePlatform* platform = server_.Environment().services.platform) {
-    platform->RepublishServerRules();
-  }
+  server_.GamePlatform().RepublishServerRules();
 }
 
 void ServerLoginQueue::CreatePlayer(const LoginQueueEntry& entry) {

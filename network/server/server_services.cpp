@@ -6,7 +6,7 @@ namespace {
 
 class StandInGamePlatform final : public IGamePlatform {
  public:
-  bool Init(int32_t, int32_t, int32_t, bool) override {
+  bool Init(const PlatformStart&, ServerRulesSource&) override {
     ReportMissingStep("Start the game-server platform (not available)");
     return false;
   }

@@ -13,11 +13,32 @@
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
 
+class ServerRulesSource;
+
+// How the server registers with the game-server platform: its bind address
+// (host order), the configured ports, the transport's port, the server
+// mode (2 authentication, 3 authentication and secure) and its version.
+struct PlatformStart {
+  uint32_t address = 0;
+  int32_t platformPort = 8766;
+  int32_t gamePort = 0;
+  int32_t queryPort = 27016;
+  int32_t mode = 3;
+  std::string version;
+  bool dedicated = false;
+};
+
 class IGamePlatform {
  public:
   virtual ~IGamePlatform() = default;
-  // False when the platform's game-server interface is not available.
-  virtual bool Init(int32_t gamePort, int32_t steamPort, int32_t queryPort, bool secure) = 0;
+  // False when the platform's game-server interface is not available. The
+  // server stays the platform's source of rules and console until it goes.
+  virtual bool Init(const PlatformStart& start, ServerRulesSource& server) = 0;
+  // Once per server frame, with the server's monotonic milliseconds.
+  virtual void Simulate(uint64_t nowMs) {}
+  // A player's identity was accepted: a server whose registration failed
+  // tries again.
+  virtual void PlayerIdentityAccepted() {}
   // Whether the platform vouches for a player's authentication ticket.
   virtual bool ApproveTicket(uint64_t playerId, const std::vector<uint8_t>& ticket) = 0;
   virtual void LogOff() = 0;

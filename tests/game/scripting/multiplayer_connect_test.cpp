@@ -60,7 +60,7 @@ struct Favourite {
 
 class FakePlatform final : public IGamePlatform {
  public:
-  bool Init(int32_t, int32_t, int32_t, bool) override { return false; }
+  bool Init(const PlatformStart&, ServerRulesSource&) override { return false; }
   bool ApproveTicket(uint64_t, const std::vector<uint8_t>&) override { return false; }
   void LogOff() override {}
   void Shutdown() override {}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class ScriptedGameServerApi final : public GameServerApi {
   // holds them off.
   bool pipeAfterInit = true;
   int32_t beginAuthAnswer = 0;
+  // The answer the next RunCallbacks delivers for a ticket taken for the
+  // user id; none for ids not listed.
+  std::map<uint64_t, int32_t> ticketAnswers;
   std::vector<std::string> calls;
 
   // Callbacks delivered by the next RunCallbacks.
@@ -95,6 +99,10 @@ class ScriptedGameServerApi final : public GameServerApi {
 
   int32_t BeginAuthSession(std::span<const uint8_t> ticket, uint64_t userId) override {
     Record("BeginAuthSession", std::to_string(userId) + "," + std::to_string(ticket.size()));
+    const auto answer = ticketAnswers.find(userId);
+    if (beginAuthAnswer == 0 && answer != ticketAnswers.end()) {
+      QueueTicketAnswer(userId, answer->second);
+    }
     return beginAuthAnswer;
   }
   void EndAuthSession(uint64_t userId) override {

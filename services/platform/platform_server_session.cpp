@@ -3,10 +3,19 @@
 #include <cstdio>
 
 #include "core/diagnostics.h"
+#include "platform/process_environment.h"
 #include "network/server/server_rules_source.h"
 #include "services/platform/server_rules.h"
 
 namespace {
+
+// The product's store id, which the platform library reads from the
+// environment: a build setting, empty (not set) by default.
+#ifndef VORN_PLATFORM_STORE_ID
+#define VORN_PLATFORM_STORE_ID ""
+#endif
+constexpr const char* kStoreIdVariable = "PlatformAppId";
+constexpr const char* kStoreId = VORN_PLATFORM_STORE_ID;
 
 std::string InitLine(const char* outcome, uint32_t address, uint16_t platformPort,
                      uint16_t gamePort, uint16_t queryPort, int32_t mode,
@@ -33,6 +42,9 @@ bool PlatformServerSession::Init(const PlatformStart& start, ServerRulesSource& 
   // Without the library there is nothing to register with; the stand-in
   // has said so once.
   if (!api_.IsPresent()) return false;
+  if (*kStoreId != '\0' && !platform::SetProcessEnvironment(kStoreIdVariable, kStoreId)) {
+    LstF("Cannot set %s for the game-server platform", kStoreIdVariable);
+  }
 
   // The raised ports are this call's own: every Init starts again from the
   // configured pair.

@@ -3,14 +3,17 @@
 #include "app/app_links.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/infected_zone.h"
 #include "economy/log_with_flags.h"
 #include "economy/world_res_scheduler.h"
+#include "entities/economy_link.h"
 #include "world/world_economy.h"
 
 void InstallEconomy() {
   static WorldResScheduler scheduler;
   InstallWorldEconomy(&scheduler);
   InstallEconomyShutdown(&ShutDownCentralEconomy);
+  InstallEconomyLinkRelease(&TakeLinkOffItsZone);
 }
 
 void ShutDownCentralEconomy() {

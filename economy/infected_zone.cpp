@@ -77,6 +77,12 @@ void InfectedZone::RemoveEntity(EconomyLink& link) {
   entities.pop_back();
 }
 
+void TakeLinkOffItsZone(EconomyLink& link) {
+  if (link.zone == nullptr) return;
+  link.zone->RemoveEntity(link);
+  link.zone = nullptr;
+}
+
 void InfectedZone::DetachAll() {
   for (EconomyLink* link : entities) {
     if (link->zone == this) link->zone = nullptr;

@@ -88,3 +88,7 @@ struct InfectedZone {
   [[nodiscard]] bool ReadStoredState(ValuePackReader& in);
   [[nodiscard]] bool ReadStoredState(StoredObjectStream& in);
 };
+
+// An entity's record going with its entity leaves the zone it was assigned
+// to: installed as the entities' record release.
+void TakeLinkOffItsZone(EconomyLink& link);

@@ -41,3 +41,12 @@ struct EconomyLink {
   // one point, not a neighbour's too; cleared when it lies down again.
   bool lootPointReleased = false;
 };
+
+// What the economy does as an entity's record goes with the entity: it takes
+// the record off the lists of its own that keep it (an infected zone keeps
+// its infected's records), so that nothing there points at a freed record
+// however the entity went. The economy installs it; without one nothing
+// keeps records and the call does nothing.
+using EconomyLinkRelease = void (*)(EconomyLink& link);
+EconomyLinkRelease InstallEconomyLinkRelease(EconomyLinkRelease release);
+void ReleaseEconomyLink(EconomyLink& link);

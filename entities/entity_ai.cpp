@@ -114,7 +114,7 @@ EntityAI::~EntityAI() {
   // What the entity holds goes before the records that say where it is.
   attachments_.clear();
   attachmentLocks_.clear();
-  economyLink_.reset();
+  ReleaseEconomyRecord();
   ReleaseCargo();
   if (frameListenerRegistered_) {
     CurrentEntityWorld().RemoveFrameListener(*this);

@@ -208,7 +208,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   EconomyLink* EconomyLinkIfAny() const { return economyLink_.get(); }
   EconomyLink* GetEconomyRecord() const { return economyLink_.get(); }
   EconomyLink& EnsureEconomyLink();
-  void ReleaseEconomyRecord() { economyLink_.reset(); }
+  void ReleaseEconomyRecord() {
+    if (economyLink_ != nullptr) ReleaseEconomyLink(*economyLink_);
+    economyLink_.reset();
+  }
 
   // --- inventory ---
   // Null when the type has no cargo.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 
 #include "core/value_pack.h"
 #include "economy/central_economy_settings.h"
@@ -15,7 +16,9 @@
 #include "economy/economy_ai_spawner.h"
 #include "economy/economy_tracker.h"
 #include "economy/infected_spawner.h"
+#include "economy/infected_zone.h"
 #include "economy/name_hash.h"
+#include "entities/economy_link.h"
 #include "core/name_hash_crc.h"
 #include "tests/economy/economy_fixture.h"
 
@@ -197,6 +200,30 @@ TEST(InfectedZone, OnlyATimerGoingBelowZeroAddsToTheBudgetAndNeverBeyondMissing)
     EXPECT_EQ(zone.respawnBudget, c.expectedBudget) << c.timer << " - " << c.step;
     EXPECT_FLOAT_EQ(zone.respawnTimer, c.expectedTimer) << c.timer << " - " << c.step;
   }
+}
+
+// A record going with its entity, however the entity went, leaves its
+// zone: the zone then keeps only the others, and forgetting them later
+// touches none that is gone.
+TEST(InfectedZone, ARecordReleasedWithItsEntityLeavesItsZone) {
+  InfectedZone zone;
+  auto gone = std::make_unique<EconomyLink>();
+  EconomyLink kept;
+  for (EconomyLink* link : {gone.get(), &kept}) {
+    link->zone = &zone;
+    zone.AddEntity(*link);
+  }
+  const EconomyLinkRelease previous = InstallEconomyLinkRelease(&TakeLinkOffItsZone);
+  ReleaseEconomyLink(*gone);
+  EXPECT_EQ(gone->zone, nullptr);
+  gone.reset();
+  ASSERT_EQ(zone.entities, (std::vector<EconomyLink*>{&kept}));
+  EconomyLink unassigned;
+  ReleaseEconomyLink(unassigned);
+  EXPECT_EQ(zone.entities.size(), 1u);
+  zone.DetachAll();
+  EXPECT_EQ(kept.zone, nullptr);
+  InstallEconomyLinkRelease(previous);
 }
 
 TEST(InfectedZone, TheStoredStateReadsBackAndACutOneChangesNothing) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/param_file.h"
+#include "entities/economy_link.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/vehicle_type_bank.h"
@@ -246,6 +247,33 @@ TEST_F(EntityAIObjectTest, ReleasingTheOwnerReleasesItsContentsListenerAndEconom
   std::sort(died.order.begin(), died.order.end());
   EXPECT_EQ(died.order, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(world_.listeners.empty());
+}
+
+std::vector<const EconomyLink*>& ReleasedRecords() {
+  static std::vector<const EconomyLink*> released;
+  return released;
+}
+
+void RecordRelease(EconomyLink& link) { ReleasedRecords().push_back(&link); }
+
+// The economy's lists may keep an entity's record; they are told as it goes,
+// whether the entity is destroyed or only lets go of its record.
+TEST_F(EntityAIObjectTest, TheEconomyIsToldOfEachRecordThatGoes) {
+  ReleasedRecords().clear();
+  const EconomyLinkRelease previous = InstallEconomyLinkRelease(&RecordRelease);
+  const EconomyLink* destroyedRecord = nullptr;
+  {
+    const Ref<EntityAI> entity = Make("Plain");
+    destroyedRecord = &entity->EnsureEconomyLink();
+    const Ref<EntityAI> withoutRecord = Make("Plain");
+  }
+  EXPECT_EQ(ReleasedRecords(), (std::vector<const EconomyLink*>{destroyedRecord}));
+  const Ref<EntityAI> entity = Make("Plain");
+  const EconomyLink* const letGo = &entity->EnsureEconomyLink();
+  entity->ReleaseEconomyRecord();
+  EXPECT_EQ(entity->GetEconomyRecord(), nullptr);
+  EXPECT_EQ(ReleasedRecords(), (std::vector<const EconomyLink*>{destroyedRecord, letGo}));
+  InstallEconomyLinkRelease(previous);
 }
 
 TEST_F(EntityAIObjectTest, AttachmentEntriesOutsideTheListAreNotRemoved) {

@@ -4,6 +4,8 @@
 
 namespace zrn {
 
+PathGraph::PathGraph(PathGraphWorld* world) : world_(world) {}
+
 PathGraph::~PathGraph() = default;
 
 void PathGraph::SetDefaultQuery(std::unique_ptr<PathGraphQuery> query) {

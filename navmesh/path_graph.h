@@ -39,7 +39,9 @@ struct PathGraphObstacleCircle {
 
 class PathGraph {
  public:
-  explicit PathGraph(PathGraphWorld* world) : world_(world) {}
+  // Out of line, where the query type is whole: the default query member
+  // is destroyed if construction fails.
+  explicit PathGraph(PathGraphWorld* world);
   PathGraph(const PathGraph&) = delete;
   PathGraph& operator=(const PathGraph&) = delete;
   virtual ~PathGraph();

@@ -168,13 +168,13 @@ void TransportType::LoadViews(const ParamEntryPtr& entry) {
     extCameraPosition = Vector3(camera->GetItem(0).GetFloat(), camera->GetItem(1).GetFloat(),
                                 camera->GetItem(2).GetFloat());
   }
-  if (const ParamEntryPtr spec = entry->FindEntry("CargoSpec"); spec && spec->IsClass()) {
-    const int count = spec->GetEntryCount();
+  if (const ParamEntryPtr seats = entry->FindEntry("CargoSpec"); seats && seats->IsClass()) {
+    const int count = seats->GetEntryCount();
     cargoShowHeadPhones.Realloc(count);
     for (int k = 1; k <= count; ++k) {
       char name[24];
       std::snprintf(name, sizeof name, "Cargo%d", k);
-      if (const ParamEntryPtr seat = spec->FindEntry(name); seat && seat->IsClass()) {
+      if (const ParamEntryPtr seat = seats->FindEntry(name); seat && seat->IsClass()) {
         cargoShowHeadPhones.Add(RequiredBool(seat, "showHeadPhones"));
       }
     }

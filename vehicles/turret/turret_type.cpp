@@ -104,9 +104,9 @@ void TurretType::Load(const ParamEntryPtr& cls) {
     discreteDistanceInitIndex = RequiredInt(cls, "discreteDistanceInitIndex");
   }
   viewOptics = ReadViewList(cls, "OpticsIn", "ViewOptics");
-  if (const ParamEntryPtr spec = cls->FindEntry("TurretSpec"); spec && spec->IsClass()) {
+  if (const ParamEntryPtr turretSeat = cls->FindEntry("TurretSpec"); turretSeat && turretSeat->IsClass()) {
     hasTurretSpec = true;
-    turretSpecShowHeadPhones = ReadShowHeadPhones(spec);
+    turretSpecShowHeadPhones = ReadShowHeadPhones(turretSeat);
   }
   viewGunner = ReadViewList(cls, "OpticsOut", "ViewGunner");
   startEngine = RequiredBool(cls, "startEngine");

@@ -3,10 +3,12 @@
 #include "app/app_links.h"
 #include "economy/central_economy.h"
 #include "economy/central_economy_settings.h"
+#include "economy/entity_lifetime.h"
 #include "economy/infected_zone.h"
 #include "economy/log_with_flags.h"
 #include "economy/world_res_scheduler.h"
 #include "entities/economy_link.h"
+#include "entities/inventory_economy_records.h"
 #include "world/world_economy.h"
 
 void InstallEconomy() {
@@ -14,6 +16,8 @@ void InstallEconomy() {
   InstallWorldEconomy(&scheduler);
   InstallEconomyShutdown(&ShutDownCentralEconomy);
   InstallEconomyLinkRelease(&TakeLinkOffItsZone);
+  static EconomyInventoryRecords inventoryRecords;
+  InstallInventoryEconomyRecords(&inventoryRecords);
 }
 
 void ShutDownCentralEconomy() {

@@ -8,6 +8,7 @@
 #include "economy/economy_entity_store.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 
 namespace {
@@ -35,3 +36,5 @@ void ResetEconomyLifetime(Entity& entity) {
   }
   link->lifetime = link->type != nullptr ? link->type->lifetime : 0.0f;
 }
+
+void EconomyInventoryRecords::UpdateEconomyRecord(EntityAI& entity) { ResetEconomyLifetime(entity); }

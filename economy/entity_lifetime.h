@@ -7,8 +7,18 @@
 // the object is ruined, else 0; any other entity takes its economy type's
 // (0 without one).
 
+#include "entities/inventory_economy_records.h"
+
 class Entity;
+class EntityAI;
 
 // Nothing without a central economy, or for an entity that keeps no
 // economy record.
 void ResetEconomyLifetime(Entity& entity);
+
+// The economy's answer to an entity changing place in an inventory: the
+// entity's record is made on first use and its lifetime started again.
+class EconomyInventoryRecords final : public InventoryEconomyRecords {
+ public:
+  void UpdateEconomyRecord(EntityAI& entity) override;
+};

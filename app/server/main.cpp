@@ -75,8 +75,12 @@
 #include "landscape/network_explosion_world.h"
 #include "landscape/landscape_start_up.h"
 #include "landscape/landscape_surface_height.h"
+#include "missions/progress.h"
+#include "modelanim/moves/move_animations.h"
+#include "modelanim/moves/moves_load_waits.h"
 #include "modelanim/skeletal/animation_bank.h"
 #include "modelanim/skeletal/animation_cache.h"
+#include "models/frame_duration_predictor.h"
 #include "models/bullet_shape_makers.h"
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
@@ -274,6 +278,19 @@ class WorldVehicleServices final : public VehicleWorld {
   int32_t EntityCategoryId(const char* name) override {
     World* const world = GetWorld();
     return world != nullptr ? world->EntityCategories().Category(name) : 0;
+  }
+};
+
+// A moves type waiting for its animation files keeps the loading screen's
+// progress moving and tells the frame prediction that the long frame was a
+// load.
+class ProgramMovesLoadWaits final : public MovesLoadWaits {
+ public:
+  void RefreshProgress() override {
+    if (Progress* const progress = CurrentProgress()) progress->Refresh();
+  }
+  void ResetFrameDuration(float expectedSeconds) override {
+    GetFrameDurationPredictor().Reset(expectedSeconds);
   }
 };
 
@@ -481,6 +498,11 @@ int main(int argc, char** argv) {
   // The shared animations and their cache, which registers with the
   // free-on-demand list; the World's frame loads the animations used.
   GAnimationRTBank();
+  // The moves take their animations from that bank and the banks' files.
+  static BankMoveAnimations moveAnimations;
+  InstallMoveAnimations(&moveAnimations);
+  static ProgramMovesLoadWaits movesLoadWaits;
+  InstallMovesLoadWaits(&movesLoadWaits);
   // The World's frame runs the game object's update and script threads.
   game::InstallGameWorldScriptHost();
   // The World's frame ticks the economy; the shutdown destroys it.

@@ -74,6 +74,19 @@ TEST_F(EntityLifetimeTest, AnEntityWithoutARecordGetsOneWithItsTypesLifetime) {
   EXPECT_EQ(stranger->EconomyLinkIfAny()->lifetime, 0.0f) << "no economy type: 0";
 }
 
+// A move in an inventory keeps the moved entity's record the way the
+// lifetime command does.
+TEST_F(EntityLifetimeTest, AnInventoryMoveMakesTheRecordAndStartsItsLifetimeAgain) {
+  EconomyInventoryRecords records;
+  const Ref<EntityAI> hammer = Make(hammerType_.Get());
+  records.UpdateEconomyRecord(*hammer);
+  ASSERT_NE(hammer->EconomyLinkIfAny(), nullptr);
+  EXPECT_EQ(hammer->EconomyLinkIfAny()->lifetime, 900.0f);
+  hammer->EnsureEconomyLink().lifetime = 3.0f;
+  records.UpdateEconomyRecord(*hammer);
+  EXPECT_EQ(hammer->EconomyLinkIfAny()->lifetime, 900.0f);
+}
+
 TEST_F(EntityLifetimeTest, AnEventsObjectTakesItsEventsLifetimeByTheEventsFlags) {
   const struct {
     const char* what;

@@ -25,7 +25,9 @@ AttachedOnVehicle::~AttachedOnVehicle() {
   if (registered_) CurrentEntityWorld().RemoveFrameListener(*this);
 }
 
-Entity* AttachedOnVehicle::Vehicle() const { return dynamic_cast<Entity*>(vehicle_.Get()); }
+// Only entities are ever linked (the constructor and the load both check),
+// so the per-frame read needs no run-time type check.
+Entity* AttachedOnVehicle::Vehicle() const { return static_cast<Entity*>(vehicle_.Get()); }
 
 void AttachedOnVehicle::OnFrame() {
   Entity* const vehicle = Vehicle();

@@ -142,7 +142,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // something receives the event.
   // Virtual for the kinds and tests that follow the plain raises.
   virtual void OnEvent(int32_t event);
-  void OnEventWithObject(int32_t event, Object* object);
+  virtual void OnEventWithObject(int32_t event, Object* object);
   void OnEventWithObjectAndText(int32_t event, Object* object, const char* text);
   void RaiseEventWithArgs(int32_t event, Object* first, Object* second);
   void OnEventWithText(int32_t event, const char* text);

@@ -65,7 +65,7 @@ bool Person::AddEntityInHands(EntityAI* entity) {
 void Person::SetEntityInHands(EntityAI* entity) {
   _itemInHands = entity;
   if (entity == nullptr) return;
-  OnEvent(person_hands::kItemIntoHandsEvent);
+  OnEventWithObject(person_hands::kItemIntoHandsEvent, entity);
   CurrentPersonHandsInventory().EnterHands(*entity, *this);
 }
 
@@ -74,7 +74,7 @@ void Person::RemoveEntityInHands(EntityAI* entity) {
   // The entity may be released by the layers told of it: keep it to the end.
   const Ref<EntityAI> leaving(entity);
   CurrentPersonHandsInventory().LeaveHands(*entity, *this);
-  OnEvent(person_hands::kItemOutOfHandsEvent);
+  OnEventWithObject(person_hands::kItemOutOfHandsEvent, entity);
   OnEntityLeftHands(entity);
 }
 
@@ -137,7 +137,7 @@ EntityAI* Person::CreateEntityInHands(const char* typeName) {
   CurrentObjectNetwork().CreateLocalObject(*entity);
   _itemToHands = entity;
   _itemInHands = entity;
-  OnEvent(person_hands::kItemIntoHandsEvent);
+  OnEventWithObject(person_hands::kItemIntoHandsEvent, entity);
   CurrentPersonHandsInventory().EnterHands(*entity, *this);
   return entity;
 }

@@ -27,6 +27,13 @@ class RecordingPerson final : public Person {
   RecordingPerson(EntityAIType* type, std::vector<std::string>& steps)
       : Person(nullptr, type, CreationRecord{}), steps_(steps) {}
   void OnEvent(int32_t event) override { steps_.push_back("event " + std::to_string(event)); }
+  void OnEventWithObject(int32_t event, Object* object) override {
+    steps_.push_back("event " + std::to_string(event));
+    eventObjects.push_back(object);
+  }
+
+  // The object argument of each event raised with one, in order.
+  std::vector<const Object*> eventObjects;
 
  private:
   std::vector<std::string>& steps_;

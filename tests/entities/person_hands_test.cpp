@@ -136,6 +136,9 @@ TEST_F(PersonHandsTest, ATransferTellsTheInventoryAndRaisesTheEventsInOrder) {
   ASSERT_TRUE(person_->AddEntityInHands(second_.Get()));
   EXPECT_EQ(hands_.steps, (std::vector<std::string>{"leave first", "event 39", "event 38", "enter second"}));
   EXPECT_EQ(person_->GetEntityInHands(), second_.Get());
+  // Each hands event names the item that moved.
+  EXPECT_EQ(person_->eventObjects,
+            (std::vector<const Object*>{first_.Get(), first_.Get(), second_.Get()}));
 
   // One that may not leave stays, and nothing is told.
   hands_.steps.clear();

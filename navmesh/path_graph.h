@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "navmesh/debug_visualizer.h"
 #include "navmesh/path_graph_position.h"
 
 class ParamEntry;
@@ -93,14 +95,23 @@ class PathGraph {
   // The query agents use for synchronous projections; the mesh makes it.
   PathGraphQuery* DefaultQuery() const { return defaultQuery_.get(); }
   bool IsVisualising() const { return visualising_; }
+  // The visualizer of the resident mesh (also the tile generator's) and
+  // that of the tile being rebuilt; null until the graph makes them.
+  PGDebugVisualizer* ResidentVisualizer() const { return residentVisualizer_.get(); }
+  PGDebugVisualizer* RebuildVisualizer() const { return rebuildVisualizer_.get(); }
 
  protected:
   void SetDefaultQuery(std::unique_ptr<PathGraphQuery> query);
+  void SetVisualizers(std::unique_ptr<PGDebugVisualizer> resident, std::unique_ptr<PGDebugVisualizer> rebuild) {
+    residentVisualizer_ = std::move(resident), rebuildVisualizer_ = std::move(rebuild);
+  }
   void SetVisualising(bool on) { visualising_ = on; }
 
  private:
   PathGraphWorld* world_;
   std::unique_ptr<PathGraphQuery> defaultQuery_;
+  std::unique_ptr<PGDebugVisualizer> residentVisualizer_;
+  std::unique_ptr<PGDebugVisualizer> rebuildVisualizer_;
   bool visualising_ = false;
 };
 

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "navmesh/open_address_map.h"
 #include "src/script/compiler/script_utilities.h"
+#include "navmesh/tracker_array.h"
 #include "navmesh/transform_math.h"
 
 namespace {
@@ -96,6 +98,39 @@ TEST(TransformMathTest, ComposesFirstThroughBThenThroughA) {
   EXPECT_FLOAT_EQ(inPlace.rows[2].x, 1.0f);
 
   EXPECT_FLOAT_EQ(zrn::LengthSq(Vector3(1, 2, 3)), 14.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects laid out in one array so their addresses are ordered.
+struct TrackedObjects {
+  zrn::WeakPtrBase objects[4];
+  std::vector<std::unique_ptr<zrn::WeakPtrTracker>> trackers;
+  std::vector<const zrn::WeakPtrTracker*> sorted;
+
+  TrackedObjects() {
+    for (zrn::WeakPtrBase& object : objects) trackers.push_back(std::make_unique<zrn::WeakPtrTracker>(&object));
+    // The first three objects are in the array; the fourth lies past its end.
+    for (int i = 0; i < 3; ++i) sorted.push_back(trackers[static_cast<size_t>(i)].get());
+  }
+};
+
+TEST(TrackerArrayFindTest, FindsOnlyTheSameTrackerInsideTheRange) {
+  TrackedObjects fixture;
+  const auto find = [&](const zrn::WeakPtrTracker* tracker) {
+    return zrn::TrackerArrayFind(fixture.sorted.data(), static_cast<uint32_t>(fixture.sorted.size()), tracker);
+  };
+  EXPECT_EQ(find(fixture.sorted[0]), 0);
+  EXPECT_EQ(find(fixture.sorted[1]), 1);
+  EXPECT_EQ(find(fixture.sorted[2]), 2);
+  // Past the last element's object.
+  EXPECT_EQ(find(fixture.trackers[3].get()), -1);
+  // Another tracker of an object in the array is not that object's entry.
+  zrn::WeakPtrTracker other(&fixture.objects[1]);
+  EXPECT_EQ(find(&other), -1);
+  EXPECT_EQ(zrn::TrackerArrayFind(fixture.sorted.data(), 0, fixture.sorted[0]), -1);
 }
 
 }  // namespace

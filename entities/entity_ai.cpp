@@ -363,8 +363,122 @@ void EntityAI::Reset() {
   variables_.Clear();
 }
 
+LSError EntityAI::SerializeMovement(ParamArchive& archive) {
+  if (archive.IsSaving() ? stratGoToPos_.SquaredSize() > 0.0f : archive.Exists("stratGoToPos")) {
+    if (const LSError error = archive.SerializeVector3("stratGoToPos", stratGoToPos_, 1); error != LSOK) return error;
+  } else if (archive.IsLoading()) {
+    stratGoToPos_ = Vector3{};
+  }
+  if (const LSError error = SerializeWithDefault(archive, "limitSpeed", limitSpeed_, 0.0f); error != LSOK) return error;
+  return SerializeWithDefault(archive, "limitSpeedForced", limitSpeedForced_, 0.0f);
+}
+
+// Seconds relative to the game time of the save, so that a load keeps how
+// long ago the entity was destroyed.
+LSError EntityAI::SerializeWhenDestroyed(ParamArchive& archive) {
+  constexpr int64_t kNotDestroyed = 2147483647;
+  const Time now = Now();
+  if (archive.IsSaving()) {
+    if (whenDestroyed_.Milliseconds() >= kNotDestroyed) return LSOK;
+    float relative = whenDestroyed_.Diff(now);
+    return archive.SerializeFloat("whenDestroyed", relative, 1);
+  }
+  if (!archive.Exists("whenDestroyed")) {
+    whenDestroyed_ = kNever;
+    return LSOK;
+  }
+  float relative = 0.0f;
+  if (const LSError error = archive.SerializeFloat("whenDestroyed", relative, 1); error != LSOK) return error;
+  const double milliseconds = static_cast<double>(now.Milliseconds()) + static_cast<double>(relative) * 1000.0;
+  // A value that is no number reads as not destroyed.
+  whenDestroyed_ = std::isfinite(milliseconds)
+                       ? Time(static_cast<int64_t>(std::clamp(milliseconds, -2147483647.0, 2147483647.0)))
+                       : kNever;
+  return LSOK;
+}
+
+// The texture and material names per hidden selection: written when the
+// entity has slots; a load fills the slots the stored list reaches.
+LSError EntityAI::SerializeObjectTextures(ParamArchive& archive) {
+  const auto one = [&archive](const char* name, AutoArray<RString>& slots) {
+    if (archive.IsSaving()) return slots.Size() > 0 ? archive.SerializeStringArray(name, slots, 0) : LSOK;
+    if (!archive.Exists(name)) return LSOK;
+    AutoArray<RString> stored;
+    if (const LSError error = archive.SerializeStringArray(name, stored, 0); error != LSOK) return error;
+    for (int32_t i = 0; i < std::min(slots.Size(), stored.Size()); ++i) slots[i] = stored[i];
+    return LSOK;
+  };
+  if (const LSError error = one("setObjectTextures", setObjectTextures_); error != LSOK) return error;
+  return one("setObjectMaterials", setObjectMaterials_);
+}
+
 LSError EntityAI::Serialize(ParamArchive& archive) {
   if (const LSError error = Entity::Serialize(archive); error != LSOK) return error;
+  const bool loading = archive.IsLoading();
+  const bool firstPass = loading && archive.GetPass() == 1;
+  // Versions 65,536 to 131,071 keep neither the movement nor the
+  // behaviour block.
+  const bool reduced = (archive.GetArVersion() >> 16) == 1;
+  // Values are read on the first pass only.
+  const bool values = !loading || firstPass;
+  if (values && !reduced) {
+    if (const LSError error = SerializeMovement(archive); error != LSOK) return error;
+  }
+  if (values) {
+    if (const LSError error = SerializeWithDefault(archive, "isDead", isDead_, false); error != LSOK) return error;
+    if (const LSError error = SerializeWhenDestroyed(archive); error != LSOK) return error;
+  }
+  if (!reduced) {
+    if (const LSError error = SerializeBehaviour(archive); error != LSOK) return error;
+  }
+  if (firstPass) {
+    // The cargos are filled again by whoever restores the items; the grids
+    // the type gives stay.
+    if (cargo_ != nullptr) cargo_->Clear();
+    for (const std::unique_ptr<Cargo>& proxy : proxyCargos_) proxy->Clear();
+    *lockWord_ = 0;
+  }
+  if (values) {
+    if (const LSError error = Required(archive, "InventoryLock"); error != LSOK) return error;
+    auto lock = static_cast<int32_t>(inventoryLock_);
+    if (const LSError error = archive.SerializeInt("InventoryLock", lock, 1); error != LSOK) return error;
+    inventoryLock_ = static_cast<uint32_t>(lock);
+    if (const LSError error = SerializeWithDefault(archive, "userStopped", userStopped_, false); error != LSOK)
+      return error;
+  }
+  if (loading) {
+    gridReference_ = Vector3{};
+    UpdateGridReference();
+  }
+  if (values) {
+    if (const LSError error = SerializeWithDefault(archive, "pilotLight", pilotLight_, false); error != LSOK)
+      return error;
+    if (const LSError error = SerializeWithDefault(archive, "collisionLight", collisionLight_, false); error != LSOK)
+      return error;
+  }
+  return LSOK;
+}
+
+LSError EntityAI::SerializeBehaviour(ParamArchive& archive) {
+  const bool loading = archive.IsLoading();
+  const bool values = !loading || archive.GetPass() == 1;
+  if (values) {
+    if (const LSError error = SerializeWithDefault(archive, "allowDamage", allowDamage_, true); error != LSOK)
+      return error;
+    bool land = IsOnLand();
+    bool object = HasObjectContact();
+    if (const LSError error = SerializeWithDefault(archive, "landContact", land, false); error != LSOK) return error;
+    if (const LSError error = SerializeWithDefault(archive, "objectContact", object, false); error != LSOK)
+      return error;
+    if (loading) {
+      SetLandContact(land);
+      SetObjectContact(object);
+    }
+    if (const LSError error = SerializeWithDefault(archive, "isStopped", isStopped_, false); error != LSOK)
+      return error;
+    if (const LSError error = SerializeWithDefault(archive, "upsideDown", upsideDown_, false); error != LSOK)
+      return error;
+  }
   if (const LSError error = SerializeWithDefault(archive, "nextUserActionId", nextUserActionId_, 0); error != LSOK)
     return error;
   if (const LSError error = SerializeRecordArray(
@@ -389,7 +503,11 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
     if (const LSError result = handlers_[event].Serialize(member.Child()); result != LSOK) return result;
     RefreshHandlerMask(event);
   }
-  return LSOK;
+  void* const previous = archive.SetParam(&GlobalGameState(), 0);
+  const LSError variables = variables_.Serialize(archive);
+  archive.SetParam(previous, 0);
+  if (variables != LSOK && variables != LSNoEntry) return variables;
+  return values ? SerializeObjectTextures(archive) : LSOK;
 }
 
 // --- ScriptedEntity ------------------------------------------------------------------------------

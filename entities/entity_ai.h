@@ -21,14 +21,18 @@
 #include "entities/entity_events.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
+#include "entities/lights/light.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
 #include "objects/object_link.h"
 #include "src/physics/ragdoll_pose_source.h"
 
+struct AINoiseParams;
 class EntityAIType;
 struct EntityDamageInfo;
+struct InfectedZone;
+class WRLoot_Group;
 class ScriptEventMethodTable;
 class SerializeClass;
 
@@ -198,8 +202,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int32_t UserActionCount() const { return userActions_.Size(); }
   const UserActionDescription& UserAction(int32_t index) const { return userActions_[index]; }
 
-  // The entity's state, then "nextUserActionId", "UserActions" and the 56
-  // "EventHandlers%s" classes (all written, each required on load).
+  // The entity's state; unless the archive is of the reduced versions the
+  // movement values; "isDead", "whenDestroyed"; unless reduced the
+  // behaviour values, "nextUserActionId", "UserActions", the 56
+  // "EventHandlers%s" classes (all written, each required on load),
+  // "Variables" and the texture and material names; "InventoryLock"
+  // (required), "userStopped", "pilotLight", "collisionLight". A load
+  // empties the cargos and derives the grid point again.
   LSError Serialize(ParamArchive& archive) override;
   bool FinishLoadWithoutArchive() override { return false; }
 
@@ -422,6 +431,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetTransform(const Matrix4& transform) override;
   void SetFramePosition(const Vector3& position) override;
   void SetFrameDirectionAndUp(const Vector3& direction, const Vector3& up) override;
+  // On the server the Killed event with the killer first; then the
+  // object's destruction; the destruction time lowered to now.
+  void Destroy(Object* killer, float damage) override;
   // When the entity was first seen dead; kNever before.
   Time WhenDestroyed();
   Object* LastDamageSource() const { return lastDamageSource_.Get(); }
@@ -455,6 +467,103 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Each template at most once.
   void AddSoundNoise(const NoiseTemplate* noise);
   uint32_t SpecialAIBehaviour() const { return specialAIBehaviour_; }
+
+  // --- noise the agent AI hears and sees (entity_ai_state.cpp) ---
+  // Whether the entity makes noise of its own when it moves; subclasses
+  // that move silently answer false.
+  virtual bool MakesOwnNoise() const { return true; }
+  // 0.75 (0.1 without noise of its own), or, when the forward speed
+  // exceeds a tenth of the model's scaled size s, 1.5 plus 0.6 x speed / s
+  // up to 4; times the type's "audible".
+  float GetMovementNoiseFactor() const;
+  // The movement noise handed to the agent AI's noise sink at the entity's
+  // position, its strength the parameters' times the movement factor.
+  void MakeMovementNoise(const AINoiseParams& params);
+  // A continuous visual noise of the type's table by name, at most once;
+  // false for a name the table lacks.
+  bool AddVisualNoise(const char* name);
+  bool RemoveVisualNoise(const char* name);
+  // The sum of the visual noises added; 0 with none.
+  float VisualNoise() const;
+  int32_t VisualNoiseCount() const { return static_cast<int32_t>(visualNoiseSources_.size()); }
+
+  // --- the coarse grid point near the entity ---
+  // Metres: the way covered in 5 s at 0.66 of the type's maximum speed,
+  // within 20 to 500.
+  float GridCellSize() const;
+  // Moves the grid point when the entity lies more than a cell from it:
+  // the position plus half a cell, rounded down per axis to the cell.
+  void UpdateGridReference();
+  const Vector3& GridReference() const { return gridReference_; }
+
+  // --- script variables synchronised to clients ---
+  struct SynchronizedVariable {
+    RString name;
+    GameValue value;
+  };
+  // Stores the value under the lower-case name (a new name is appended);
+  // marked dirty. False, nothing stored, once the entity holds the type's
+  // cap of synchronised variables.
+  bool SetSynchronizedVariable(const char* name, const GameValue& value);
+  // Null for a name not synchronised.
+  const GameValue* FindSynchronizedVariable(const char* name) const;
+  const std::vector<SynchronizedVariable>& SynchronizedVariables() const { return synchronizedVariables_; }
+  static constexpr size_t kMaxSynchronizedVariables = 256;
+
+  // --- the flag on the model's flag proxy ---
+  // The flag entity takes part in drawing only while it is shown.
+  bool ShowsFlag() const { return showFlag_; }
+  void SetShowFlag(bool show) { showFlag_ = show; }
+  EntityAI* Flag() const { return flag_.Get(); }
+  // The flag entity, made on first use from the proxy's type and model
+  // (".p3d" added to a model without an extension). When it cannot be
+  // made: "No flag - <entity>,<model>,<type>" in the report log, "No flag"
+  // through the error funnel, and null; the next call tries again.
+  EntityAI* EnsureFlag(const char* typeName, const char* modelName);
+  void DropFlag() { flag_.Free(); }
+
+  // --- marker lights: four lists by night vision and blinking ---
+  enum MarkerLightList : int32_t { kSteadyMarkers = 0, kBlinkingMarkers = 1, kSteadyNightMarkers = 2,
+                                   kBlinkingNightMarkers = 3, kMarkerLightListCount = 4 };
+  // The light joins the list its kind names (blinking 0 steady, 1
+  // blinking). Any other kind: "Bad light type %d in %s" (the kind and the
+  // type's name) through the error funnel, and the light joins no list.
+  bool AddMarkerLight(Light& light, int32_t blinking, bool nightVision);
+  const std::vector<Ref<Light>>& MarkerLights(MarkerLightList list) const { return lights_[list]; }
+  bool HasMarkerLights() const;
+  void ReleaseMarkerLights();
+
+  // --- drawing on a server that draws nothing ---
+  // Whether a point of a level moves with the entity's animation: as the
+  // entity's, or while it sits in a parent, while its pilot light is on,
+  // or when an animation source moves it.
+  bool IsPointAnimated(int32_t level, int32_t point) const override;
+  // A type with hidden selections draws them by its texture and material
+  // lists, never as the plain entity does.
+  bool DrawsHiddenSelectionsAsEntity() const;
+  // The proxies the entity draws: the flag's while it is shown; nothing is
+  // drawn by a server, so this only answers whether there is any.
+  bool HasProxiesToDraw() const { return showFlag_ && flag_ != nullptr; }
+  // The material a parent's proxy lends the entity; empty for none.
+  const RString& ProxyMaterial() const { return proxyMaterial_; }
+  void SetProxyMaterial(const RString& material) { proxyMaterial_ = material; }
+  // A proxy transform weighted toward the identity by w (0: unchanged, 1:
+  // the identity), orthonormal again.
+  static Matrix3 WeightProxyOrientation(const Matrix3& orientation, float weight);
+  // The proxy weight of the entity; 0 at this level.
+  virtual float ProxyWeight() const { return 0.0f; }
+
+  // --- the economy's record (each does nothing without one) ---
+  EconomyLink* SetEconomySourceKind(int32_t kind);
+  EconomyLink* SetEconomyEventSpawnIndex(int32_t index);
+  EconomyLink* SetEconomyLifetime(float seconds);
+  EconomyLink* SetEconomyLootGroup(WRLoot_Group* group);
+  EconomyLink* SetEconomyZone(InfectedZone* zone);
+
+  // --- network ---
+  // The attachments' and the cargo items' state sent at once, not with the
+  // next round of dirty objects.
+  void RefreshInventoryNetwork();
 
   // --- script state ---
   GameVarSpace& Variables() { return variables_; }
@@ -551,6 +660,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   };
 
   void OnFrame() override { OnWorldFrame(); }
+  // The archive's blocks (entity_ai.cpp).
+  LSError SerializeMovement(ParamArchive& archive);
+  LSError SerializeWhenDestroyed(ParamArchive& archive);
+  LSError SerializeBehaviour(ParamArchive& archive);
+  LSError SerializeObjectTextures(ParamArchive& archive);
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
   bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
   // A new entity of the class, its test, its preparation, its placement.
@@ -573,7 +687,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::vector<DestructionCallbackEntry> destructionCallbacks_;
   int32_t destructionCallbackIndex_ = -1;
   std::vector<const NoiseTemplate*> soundNoiseSources_;
-  std::vector<const NoiseTemplate*> visualNoiseSources_;
+  // Name hashes of the type's continuous visual noises.
+  std::vector<uint32_t> visualNoiseSources_;
   uint32_t specialAIBehaviour_ = 0;
   Vector3 stratGoToPos_{0.0f, 0.0f, 0.0f};
   bool isDead_ = false;
@@ -603,6 +718,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool frameListenerRegistered_ = false;
   GameVarSpace variables_{nullptr, true};
   Vector3 gridReference_{0.0f, 0.0f, 0.0f};
+  std::vector<SynchronizedVariable> synchronizedVariables_;
+  Ref<EntityAI> flag_;
+  RString proxyMaterial_;
+  std::array<std::vector<Ref<Light>>, kMarkerLightListCount> lights_;
   std::unique_ptr<Cargo> cargo_;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;

@@ -23,6 +23,9 @@ class EntityNetwork {
   // step's input handling.
   virtual void SendPlayerStepState(Entity& entity, int32_t step) = 0;
   virtual void FinishPlayerStep(Entity& entity) = 0;
+  // The entity's state sent at once rather than with the next round of
+  // dirty objects; nothing where no network carries it.
+  virtual void SendObjectStateNow(Entity& entity) {}
   // Whether this process's client plays the game (received damage raises
   // its events, received positions are smoothed); not without a client.
   virtual bool IsClientInGame() const { return false; }

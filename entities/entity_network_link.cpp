@@ -7,6 +7,7 @@
 #include "network/manager/network_client.h"
 #include "network/manager/network_manager.h"
 #include "network/messages/network_id.h"
+#include "network/manager/network_component.h"
 
 namespace entity_network_link {
 namespace {
@@ -30,6 +31,10 @@ void ManagerEntityNetwork::UpdateObjectInfo(const NetworkId& root) {
 
 void ManagerEntityNetwork::SendStepState(Entity& entity, int32_t player) {
   NetworkManagerForwarding::Of(manager_).SendObjectMessageNow(player, entity);
+}
+
+void ManagerEntityNetwork::SendObjectStateNow(Entity& entity) {
+  NetworkManagerForwarding::Of(manager_).SendObjectState(entity, network_send_flag::kGuaranteed);
 }
 
 void ManagerEntityNetwork::SendPlayerStepState(Entity&, int32_t) { ReportPlayerStepMessages(); }

@@ -28,6 +28,10 @@ class ManagerEntityNetwork final : public EntityNetwork {
   void SendStepState(Entity& entity, int32_t player) override;
   void SendPlayerStepState(Entity& entity, int32_t step) override;
   void FinishPlayerStep(Entity& entity) override {}
+  // Through the process's own client, which sends every update class of an
+  // object it owns at once, guaranteed; nothing without a client or for an
+  // object it does not own.
+  void SendObjectStateNow(Entity& entity) override;
   // A game client in game; the server's own client never plays.
   bool IsClientInGame() const override;
 

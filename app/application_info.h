@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "app/crash_report.h"
+#include "core/program_version.h"
 #include "core/strings/enum_name_table.h"
 
 class ApplicationInfoFunctions : public CrashInfoSource {
@@ -30,13 +31,13 @@ class ApplicationInfoFunctions : public CrashInfoSource {
   virtual void SetGraphics(const char* deviceName) {}
 };
 
-// The server's answers: version 62 ("0.62"), build 142963, the display
+// The server's answers: the program's version and build, the display
 // settings in the crash information, and AppDone as its shutdown.
 class ZklApplicationInfoFunctions final : public ApplicationInfoFunctions {
  public:
-  int VersionNumber() const override { return 62; }
-  const char* VersionText() const override { return "0.62"; }
-  int BuildNumber() const override { return 142963; }
+  int VersionNumber() const override { return kProgramVersionNumber; }
+  const char* VersionText() const override { return kProgramVersionText; }
+  int BuildNumber() const override { return kProgramBuildNumber; }
   bool WriteCrashInfo(int descriptor) override;
   void ShutDown() override;
 

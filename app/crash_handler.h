@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/program_version.h"
 #include "platform/signal_safe_time.h"
 #include "platform/thread.h"
 
@@ -31,9 +32,9 @@ struct RegisterContextRecord;
 
 // The application's version as the reports show it.
 struct ApplicationVersion {
-  int32_t number = 62;
-  const char* text = "0.62";
-  int32_t build = 142963;
+  int32_t number = kProgramVersionNumber;
+  const char* text = kProgramVersionText;
+  int32_t build = kProgramBuildNumber;
 };
 
 class CrashHandler {

@@ -11,6 +11,7 @@
 #include "core/strings/password_mask.h"
 #include "app/user_folders.h"
 #include "core/clock.h"
+#include "core/program_version.h"
 #include "platform/debug_output.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kVersionText = "0.62";
-constexpr int kBuildNumber = 142963;
+constexpr const char* kVersionText = kProgramVersionText;
+constexpr int kBuildNumber = kProgramBuildNumber;
 constexpr const char* kRule =
     "=====================================================================\r\n";
 constexpr int64_t kKeptBytes = 2 * 1024 * 1024;

@@ -2,8 +2,10 @@
 // The program's version texts, as the script command "requiredVersion",
 // the addons' required-version check and the scripts' native read them.
 
-inline constexpr const char* kAppVersion = "0.62";
-inline constexpr const char* kAppVersionFull = "0.62.142963";
+#include "core/program_version.h"
+
+inline constexpr const char* kAppVersion = kProgramVersionText;
+inline constexpr const char* kAppVersionFull = kProgramVersionFullText;
 
 inline const char* GetAppVersion() { return kAppVersion; }
 inline const char* GetAppVersionFull() { return kAppVersionFull; }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/program_version.h"
 #include "network/formats/framing.h"
 #include "network/manager/network_component.h"
 #include "network/manager/network_halves.h"
@@ -111,12 +112,12 @@ class NetworkServer final : private NetworkServerComponentParts,
                             public NetworkServerHalf,
                             public ServerRulesSource {
  public:
-  static constexpr const char* kBanner = "Vorn Console version (64bit)0.62.142963 : port %d";
+  static constexpr const char* kBanner = "Vorn Console version (64bit)" VORN_PROGRAM_VERSION_FULL_TEXT " : port %d";
   // The game-server platform's server modes and the version it lists: the
   // game version, a point and the build.
   static constexpr int32_t kPlatformModeAuthentication = 2;
   static constexpr int32_t kPlatformModeSecure = 3;
-  static constexpr const char* kPlatformVersionText = "0.62.142963";
+  static constexpr const char* kPlatformVersionText = kProgramVersionFullText;
   static constexpr size_t kFrameSendReserve = 8192;
   static constexpr uint64_t kPeriodicJobDelayMs = 5000;
   // Received packets decoded per player and frame; the rest wait in order.

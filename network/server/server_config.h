@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "app/frame_functions.h"
+#include "core/program_version.h"
 
 class ParamFile;
 struct EconomySettings;
 
 inline constexpr int32_t kNoGeoLocation = 0x7FFFFFFF;
-inline constexpr int32_t kProgramVersion = 62;
-inline constexpr int32_t kProgramBuild = 142963;
+inline constexpr int32_t kProgramVersion = kProgramVersionNumber;
+inline constexpr int32_t kProgramBuild = kProgramBuildNumber;
 inline constexpr int32_t kDefaultMaxPlayers = 64;
 // "updateStrategyVersion": from this one on, the updates of a frame gather
 // their objects in a frame list; the older ones hand each update on at once.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/diagnostics.h"
+#include "core/program_version.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/player_identity.h"
@@ -29,9 +30,6 @@ constexpr std::array<float, 9> kSpawnParameters{30.0f, 70.0f, 25.0f, 70.0f, 0.5f
                                                 2.0f,  2.0f,  2.0f,  1.0f};
 constexpr float kSurfaceProbeRaise = 0.5f;
 constexpr const char* kServerVersionFormat = "%d.%d.%d";
-constexpr int32_t kVersionMajor = 0;
-constexpr int32_t kVersionMinor = 62;
-constexpr int32_t kVersionBuild = 142963;
 
 std::string IdText(const PlayerIdentity& identity) {
   return ClientText(identity.id.CStr());
@@ -274,8 +272,8 @@ void ServerLoginQueue::SendPreloadCam(const LoginQueueEntry& entry) {
   cam.newCharacter = entry.newCharacter;
   cam.queueTime = entry.queueTime;
   char version[32];
-  std::snprintf(version, sizeof(version), kServerVersionFormat, kVersionMajor, kVersionMinor,
-                kVersionBuild);
+  std::snprintf(version, sizeof(version), kServerVersionFormat, kProgramVersionMajor, kProgramVersionNumber,
+                kProgramBuildNumber);
   cam.serverVersion = RString(version);
   server_.SendMsg(cam.dpid, &cam, kGuaranteed);
   LstF("LOGINQUEUE: Player %s (%d) preloading at: %f %f %f, dir: %f %f %f, new: %d queuetime: %d",

@@ -375,7 +375,8 @@ TEST_F(DedicatedServerTest, TheBannerNamesTheBoundPortAndThePidFileHoldsTheProce
   TheLaunchSettings().pidFileName = dir_.File("server.pid").string();
   const fs::path config = dir_.Write("server.cfg", "hostName = \"Banner\";\nmaxPlayers = 4;\n");
   fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string()));
+  // The console says why a creation failed (it failed once on a loaded machine).
+  ASSERT_TRUE(CreateDedicatedServer(RunPort(), config.string())) << Console();
   // Another process may hold the configured port (it lies in the system's
   // range for ports picked at random): the server then binds a later one.
   const int32_t port = GetNetworkManager().Server()->SessionPort();

@@ -1,8 +1,8 @@
 // Arbitrary configuration text through the real parser; every class of
 // "CfgVehicles" whose simulation is "transport" becomes a crewed vehicle
 // type through TransportType::Load and its turret tree, and a vehicle of it
-// is built, walked (crew positions, vital parts, children, inside views)
-// and destroyed. The type must keep within its caps (cargo
+// is built, walked (crew positions, vital parts, children, inside views,
+// sound holders) and destroyed. The type must keep within its caps (cargo
 // seats, turret depth and count), the vehicle must repeat the type's turret
 // tree in itself and in its visual state, and the bank's counts must match
 // its lists.
@@ -90,6 +90,19 @@ void CheckVehicle(const TransportType& type, Transport& vehicle) {
   for (const CrewPositionKind kind : {CrewPositionKind::Driver, CrewPositionKind::Cargo, CrewPositionKind::Gunner}) {
     Require(vehicle.GetInsideViewLevel(kind) == -1 || vehicle.GetShape() != nullptr);
   }
+  // Every group gets its holder; the expressions run over the controllers.
+  vehicle.CreateSoundHolders();
+  Require(vehicle.SoundsHolders().Size() == type.sounds.Size());
+  const float* const controllers = vehicle.SoundControllerValues().Data();
+  for (const AutoArray<SoundParsEx>& group : type.sounds) {
+    Require(group.Size() > 0);
+    float frequency = 0.0f;
+    for (const SoundParsEx& entry : group) vehicle.EvaluateSoundPars(entry, frequency, controllers);
+  }
+  for (const AutoArray<SoundEventPars>& group : type.soundEvents) {
+    for (const SoundEventPars& entry : group) vehicle.EvaluateSoundEvent(entry, controllers);
+  }
+  vehicle.SuspendSound();
   const Ref<ObjectVisualState> copy = state.Clone();
   state.Interpolate(*copy, 0.5f, *copy);
 }

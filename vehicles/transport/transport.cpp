@@ -1,5 +1,6 @@
 #include "vehicles/transport/transport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/random/random_generator.h"
@@ -54,6 +55,15 @@ class PrimaryGunnerType : public ITurretTypeFunc {
 
 // The model-space velocity of the vehicle's current state.
 Vector3 ModelSpeed(const EntityVisualState& state) { return state.ModelSpeed(); }
+
+// The turret of the tree whose gunner the person is; null for none.
+const Turret* TurretOfGunner(const Turret& turret, const Object& person) {
+  if (turret.Gunner() == &person) return &turret;
+  for (int32_t i = 0; i < turret.NestedCount(); ++i) {
+    if (const Turret* const found = TurretOfGunner(turret.Nested(i), person)) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace
 }  // namespace transport
@@ -146,6 +156,22 @@ bool Transport::RemoveFromPosition(const Person& person) {
   find.found.turret->SetGunner(nullptr);
   return true;
 }
+
+// --- what a person's precise get-out reads ---
+
+const Object* Transport::CargoSeat(int32_t index) const {
+  if (index < 0 || index >= manCargo_.Size()) return nullptr;
+  return manCargo_[index].man.Get();
+}
+
+const TurretGetOutKeys* Transport::TurretOf(const Object& person) const {
+  for (const Ref<Turret>& turret : turrets_) {
+    if (const Turret* const found = transport::TurretOfGunner(*turret, person)) return &found->Type().GetOutKeys();
+  }
+  return nullptr;
+}
+
+const TransportGetOutKeys& Transport::TypeKeys() const { return Type().GetOutKeys(); }
 
 // --- weapons holder ---
 
@@ -329,4 +355,46 @@ bool Transport::EngineVitalPartsPresent() const {
 
 bool Transport::ElectricalVitalPartsPresent() const {
   return VitalPartsPresent(Type().electricalVitalSlots, Type().electricalVitalPartNames);
+}
+
+// --- sound ---
+
+float Transport::EvaluateSoundPars(const SoundParsEx& pars, float& frequency, const float* controllers) const {
+  return ::EvaluateSoundPars(pars, frequency, controllers);
+}
+
+float Transport::EvaluateSoundEvent(const SoundEventPars& pars, const float* controllers) const {
+  return ::EvaluateSoundEvent(pars, controllers);
+}
+
+void Transport::CreateSoundHolders() {
+  if (soundsHolders_.Size() == 0) {
+    soundsMaxDistance = 0.0f;
+    for (const AutoArray<SoundParsEx>& group : Type().sounds) {
+      const Ref<SoundsHolder> holder(new SoundsHolder(group, *this));
+      soundsMaxDistance = std::max(soundsMaxDistance, holder->maxDistance);
+      soundsHolders_.Add(holder);
+    }
+  }
+  if (!startStopHolder_) startStopHolder_ = new StartStopHolder;
+}
+
+void Transport::SuspendSound() {
+  if (damageAlarmWave_) damageAlarmWave_->Stop();
+  damageAlarmWave_.reset();
+  if (startStopHolder_ && startStopHolder_->wave) startStopHolder_->wave->Stop();
+  startStopHolder_ = nullptr;
+}
+
+void Transport::PlayGetInOutSound(const SoundPars& pars) {
+  if (GetInOutSoundPlaying() || pars.name.IsEmpty()) return;
+  SoundStart start;
+  start.name = pars.name.CStr();
+  start.owner = this;
+  start.position = CurrentState().Position();
+  start.velocity = CurrentState().Speed();
+  start.volume = pars.volume;
+  start.frequency = pars.frequency;
+  start.distance = pars.distance;
+  getInOutWave_ = CurrentSoundScene().Play(start);
 }

@@ -19,6 +19,7 @@
 #include "core/time.h"
 #include "entities/entity_ai.h"
 #include "entities/person.h"
+#include "entities/person_get_out.h"
 #include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 #include "vehicles/crew_functor_interfaces.h"
@@ -26,6 +27,8 @@
 #include "vehicles/position_weapons.h"
 #include "vehicles/transport/move_mode.h"
 #include "vehicles/transport/render_target_desc.h"
+#include "vehicles/transport/sound_controllers.h"
+#include "vehicles/transport/sounds_holder.h"
 
 struct HitInfo;
 class TransportType;
@@ -60,13 +63,11 @@ inline constexpr int32_t kLockedForPlayer = 2;
 inline constexpr int32_t kLockedForPlayers = 3;
 // The time stamp that stands for never.
 inline constexpr int32_t kNeverTime = 2147483647;
-// The sound-controller values every vehicle keeps, "rpm" first.
-inline constexpr int32_t kSoundControllerCount = 31;
 
 // The crew position kinds a view or a door is asked for.
 enum class CrewPositionKind : int32_t { None = 0, Driver = 1, Pilot = 2, Cargo = 3, Gunner = 4 };
 
-class Transport : public EntityAIFull, public IWeaponsHolder {
+class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTransport {
  public:
   Transport(TransportType* type, bool flag);
   ~Transport() override;
@@ -85,16 +86,21 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   void OnHit(Object* shooter, float damage, ObjectType* ammo, bool wasDestroyed) override;
 
   // --- crew positions ---
-  Person* Driver() const { return driver_.Get(); }
+  Person* Driver() const override { return driver_.Get(); }
   // The driver setter: the driver's unit learns it drives this vehicle.
   void SetDriver(Person* person);
   Person* Copilot() const { return copilot_.Get(); }
   void SetCopilot(Person* person) { copilot_ = person; }
   Person* EffectiveCommander() const;
   void SetEffectiveCommander(Person* person) { effCommander_.Set(person); }
-  int32_t CargoSeatCount() const { return manCargo_.Size(); }
-  ManCargoItem& CargoSeat(int32_t index) { return manCargo_[index]; }
-  const ManCargoItem& CargoSeat(int32_t index) const { return manCargo_[index]; }
+  int32_t CargoSeatCount() const override { return manCargo_.Size(); }
+  ManCargoItem& CargoItem(int32_t index) { return manCargo_[index]; }
+  const ManCargoItem& CargoItem(int32_t index) const { return manCargo_[index]; }
+  // The person on the seat; null for a free seat or one out of range.
+  const Object* CargoSeat(int32_t index) const override;
+  // The keys of the turret type whose gunner the person is; null for none.
+  const TurretGetOutKeys* TurretOf(const Object& person) const override;
+  const TransportGetOutKeys& TypeKeys() const override;
   int32_t TurretCount() const { return turrets_.Size(); }
   Turret& GetTurret(int32_t index) const { return *turrets_[index]; }
   // Takes the person out of whichever position holds it; false when none.
@@ -178,6 +184,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   // Set the value to 1 and answer 0 until the engine sounds exist.
   virtual float GetRpmSoundValue(float& value) const;
   virtual float GetSpeedSoundValue(float& value) const;
+  // The frequency into `frequency` (1 when it fails) and the volume (0 when
+  // it fails) of one continuous sound over the controller values.
+  virtual float EvaluateSoundPars(const SoundParsEx& pars, float& frequency, const float* controllers) const;
+  // An event sound's expression, 0 when it fails.
+  virtual float EvaluateSoundEvent(const SoundEventPars& pars, const float* controllers) const;
   virtual Vector3 GetForwardAxis() const { return Vector3(0.0f, 0.0f, 1.0f); }
   virtual Vector3 GetCrashDirection() const { return Vector3(0.0f, -1.0f, 2.0f); }
   // The copilot when one sits in, else the driver.
@@ -237,6 +248,20 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   bool lastInContact = false;
   int32_t pathIndex = -1;
 
+  // --- sound ---
+  // The first sound update's holders: one per group of the type's sounds,
+  // and the engine start and stop holder; nothing when they exist.
+  void CreateSoundHolders();
+  // Sound is suspended: the looped damage sound and the start and stop
+  // holder go; the next sound update makes them again.
+  void SuspendSound();
+  const AutoArray<Ref<SoundsHolder>>& SoundsHolders() const { return soundsHolders_; }
+  StartStopHolder* GetStartStopHolder() const { return startStopHolder_.Get(); }
+  // The get-in or get-out sound while it plays; none starts beside it.
+  bool GetInOutSoundPlaying() const { return getInOutWave_ != nullptr && !getInOutWave_->IsFinished(); }
+  // Starts the sound through the sound scene unless one plays already.
+  void PlayGetInOutSound(const SoundPars& pars);
+
   VehicleRadioChannel* Radio() const { return radio_.get(); }
   const AutoArray<Ref<R2TTgtPars>>& RenderTargets() const { return renderTargets_; }
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
@@ -245,11 +270,17 @@ class Transport : public EntityAIFull, public IWeaponsHolder {
   bool VisitVehiclesCargo(ICrewFunc& func) const;
   bool VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArray<RString>& names) const;
 
+  // Members go in the reverse of this order: the sound members before the
+  // crew links, the holders of the sounds after them.
   WeaponsState weaponsState_;
   PositionWeapons driverItems_;
+  AutoArray<Ref<SoundsHolder>> soundsHolders_;
   Ref<Person> driver_;
   Ref<Person> copilot_;
   NetworkTrackerRef effCommander_;
+  std::unique_ptr<PlayingSound> getInOutWave_;
+  std::unique_ptr<PlayingSound> damageAlarmWave_;
+  Ref<StartStopHolder> startStopHolder_;
   AutoArray<ManCargoItem> manCargo_;
   AutoArray<Ref<Turret>> turrets_;
   std::unique_ptr<VehicleRadioChannel> radio_;

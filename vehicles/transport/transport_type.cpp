@@ -16,6 +16,7 @@
 #include "entities/entity_creation.h"
 #include "entities/entity_type_classes.h"
 #include "entities/vehicle_type_bank.h"
+#include "models/lod_shape.h"
 #include "vehicles/crew_functor_interfaces.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_visual_state.h"
@@ -122,11 +123,21 @@ void TransportType::Load(const ParamEntryPtr& entry, const char* shapeNameOverri
   }
   HasPrimaryObserverFunc observer;
   hasPrimaryObserver = ForEachTurretType(observer);
+  sounds = LoadSoundGroups(entry, "Sounds");
+  soundEvents = LoadSoundEventGroups(entry);
   camShakeCoef = 0.2f;
   TryReadFloat(entry, "camShakeCoef", camShakeCoef);
   if (const ParamEntryPtr shake = entry->FindEntry("CamShake")) camShake.Load(shake);
   LoadVitalParts(entry, "engineVitalParts", engineVitalSlots, engineVitalPartNames);
   LoadVitalParts(entry, "electricalVitalParts", electricalVitalSlots, electricalVitalPartNames);
+  RefreshGetOutKeys();
+}
+
+void TransportType::RefreshGetOutKeys() {
+  getOutKeys_.getOutAction = getOutAction;
+  getOutKeys_.preciseGetInOut = preciseGetInOut;
+  getOutKeys_.cargoGetOutAction = cargoGetOutAction;
+  getOutKeys_.cargoPreciseGetInOut = cargoPreciseGetInOut;
 }
 
 void TransportType::LoadCrewMoves(const ParamEntryPtr& entry) {
@@ -208,6 +219,10 @@ void TransportType::LoadVitalParts(const ParamEntryPtr& entry, const char* name,
 void TransportType::InitShape() {
   EntityAIType::InitShape();
   if (const ParamEntryPtr& entry = GetConfigClass()) renderTargetDescs = ReadRenderTargets(entry);
+  const LODShape* const model = GetShape();
+  const Shape* const memory =
+      model != nullptr && model->memoryLevel >= 0 ? model->LevelShape(model->memoryLevel) : nullptr;
+  BindRenderTargetPoints(renderTargetDescs, memory);
 }
 
 Object* TransportType::CreateEntity(bool flag) { return new Transport(this, flag); }

@@ -16,9 +16,11 @@
 #include "core/strings/rstring.h"
 #include "entities/camera_shake.h"
 #include "entities/entity_ai_type.h"
+#include "entities/person_get_out.h"
 #include "entities/type_conditions.h"
 #include "entities/view_pars.h"
 #include "vehicles/transport/render_target_desc.h"
+#include "vehicles/transport/vehicle_sound_pars.h"
 #include "vehicles/turret/turret_type.h"
 
 class ITurretTypeFunc;
@@ -53,6 +55,10 @@ class TransportType : public EntityAIType {
   // seat past the end, 0 for a negative seat.
   int32_t CargoGetInPointCount(int32_t seat) const;
   const AutoArray<RenderTargetDesc>& RenderTargetDescs() const { return renderTargetDescs; }
+  // What a person's precise get-out reads of the driver and cargo moves:
+  // made anew whenever those fields change.
+  const TransportGetOutKeys& GetOutKeys() const { return getOutKeys_; }
+  void RefreshGetOutKeys();
 
   RString crew;
   RString driverAction;
@@ -103,6 +109,9 @@ class TransportType : public EntityAIType {
   AutoArray<int32_t> cargoProxyIndexes;
   PackedColor driverOpticsColor;
   int32_t transportSoldier = 0;
+  // One list per group of "Sounds" and of "SoundEvents".
+  AutoArray<AutoArray<SoundParsEx>> sounds;
+  AutoArray<AutoArray<SoundEventPars>> soundEvents;
   CameraShake camShake;
   float camShakeCoef = 0.2f;
   float wheelCircumference = 0.0f;
@@ -133,6 +142,8 @@ class TransportType : public EntityAIType {
   void LoadViews(const ParamEntryPtr& entry);
   void LoadVitalParts(const ParamEntryPtr& entry, const char* name, AutoArray<int32_t>& slots,
                       AutoArray<RString>& names);
+
+  TransportGetOutKeys getOutKeys_;
 };
 
 // The vehicle type classes the program knows: each concrete vehicle's

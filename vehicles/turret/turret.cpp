@@ -33,6 +33,7 @@ void Turret::InitFromType() {
   }
   stabilizeTo = Matrix3{};
   distanceIndex = type_.discreteDistanceInitIndex;
+  lights_ = BuildTurretLights(type_.lightsConfig, vehicle_);
 }
 
 void Turret::SetGunner(Person* person) { gunner_ = person; }

@@ -7,12 +7,16 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "core/containers/auto_array.h"
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
+#include "entities/lights/light.h"
 #include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 #include "network/messages/network_object.h"
+#include "objects/sound_scene.h"
 #include "vehicles/optics_zoom.h"
 #include "vehicles/position_weapons.h"
 
@@ -44,6 +48,8 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   WeaponsState& State() { return weaponsState_; }
   PositionWeapons& Items() { return items_; }
   const PositionWeapons& Items() const { return items_; }
+  // The turret's lights, built for its vehicle from the type's lights.
+  const AutoArray<Ref<Light>>& Lights() const { return lights_; }
 
   // --- the recursive visits: this turret, then each nested one ---
   bool VisitTurrets(Transport& vehicle, const TurretType& type, ITurretFunc& func);
@@ -85,6 +91,8 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   float xSpeed = 0.0f;
   float ySpeed = 0.0f;
   OpticsZoom zoom;
+  // The looped servo sound while the turret turns; none at rest.
+  std::unique_ptr<PlayingSound> servoSound;
   float servoLevel = 0.0f;
   bool gunStabilized = false;
   // Unset (all zero) until stabilisation takes a frame.
@@ -108,6 +116,8 @@ class Turret : public NetworkObject, public IWeaponsHolder {
   PositionWeapons items_;
   WeaponsState weaponsState_;
   Ref<Person> gunner_;
+  // Released first, before the servo sound and the remembered modes.
+  AutoArray<Ref<Light>> lights_;
 };
 
 // The indexes from the vehicle's turret array down to the turret; false

@@ -66,6 +66,12 @@ TurretType::TurretType(const ParamEntryPtr& cls, TurretTreeBudget& budget, int32
   hasGunner = RequiredBool(cls, "hasGunner");
   commanding = RequiredFloat(cls, "commanding");
   allowTabLock = true;
+  RefreshGetOutKeys();
+}
+
+void TurretType::RefreshGetOutKeys() {
+  getOutKeys_.gunnerGetOutAction = gunnerGetOutAction;
+  getOutKeys_.preciseGetInOut = preciseGetInOut;
 }
 
 void TurretType::Load(const ParamEntryPtr& cls) {

@@ -16,7 +16,9 @@
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
 #include "entities/camera_shake.h"
+#include "entities/person_get_out.h"
 #include "entities/view_pars.h"
+#include "vehicles/turret/turret_lights.h"
 
 class TransportType;
 class ITurretTypeFunc;
@@ -70,6 +72,9 @@ class TurretType : public RefCount {
   float maxTurn = 0.0f;
   float initTurn = 0.0f;
   SoundPars soundServo;
+  // The turret's lights, resolved when the vehicle's model binds; none
+  // before.
+  AutoArray<TurretLightDesc> lightsConfig;
   int32_t bodyAnimation = -1;
   int32_t gunAnimation = -1;
   int32_t stabilizedInAxes = 0;
@@ -152,9 +157,16 @@ class TurretType : public RefCount {
   AutoArray<OpticsEffect> gunnerOutOpticsEffect;
   AutoArray<RString> turretInfoType;
 
+  // What a gunner's precise get-out reads: kept beside the fields, made
+  // anew whenever they change (loading, the model binding).
+  const TurretGetOutKeys& GetOutKeys() const { return getOutKeys_; }
+  void RefreshGetOutKeys();
+
  private:
   void Load(const ParamEntryPtr& cls);
   void LoadNested(TurretTreeBudget& budget, int32_t depth);
+
+  TurretGetOutKeys getOutKeys_;
 };
 
 // The turret types of a "Turrets" class, in member order: members that are

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/attached_on_vehicle.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret_type.h"
@@ -123,6 +124,32 @@ TEST_F(TurretTest, DestroyingItsNetworkObjectKeepsTheTurret) {
   EXPECT_EQ(hull.GetNetworkId().id, 0);
   EXPECT_TRUE(hull.IsLocal());
   EXPECT_EQ(tank->TurretCount(), 2);
+}
+
+TEST_F(TurretTest, ATurretBuildsItsTypesLightsOnItsVehicleInOrder) {
+  const TransportType* const type = Type("Tank");
+  ASSERT_NE(type, nullptr);
+  // The lights come from the model binding; the test gives the main turret
+  // a reflector and a point light, the hull none.
+  TurretType& main = *type->turrets[0];
+  TurretLightDesc reflector;
+  reflector.kind = TurretLightDesc::Kind::kReflector;
+  reflector.position = Vector3(0.0f, 2.0f, 1.0f);
+  reflector.coneAngle = 0.5f;
+  TurretLightDesc point;
+  point.position = Vector3(0.0f, 2.5f, 0.0f);
+  main.lightsConfig.Add(reflector);
+  main.lightsConfig.Add(point);
+  const Ref<Transport> tank = MakeVehicle("Tank");
+  main.lightsConfig.Clear();
+  ASSERT_TRUE(tank);
+  const AutoArray<Ref<Light>>& lights = tank->GetTurret(0).Lights();
+  ASSERT_EQ(lights.Size(), 2);
+  EXPECT_EQ(lights[0]->GetKind(), LightKind::kReflector);
+  EXPECT_EQ(lights[1]->GetKind(), LightKind::kPoint);
+  EXPECT_EQ(dynamic_cast<AttachedOnVehicle&>(*lights[0]).Vehicle(), tank.Get());
+  EXPECT_EQ(tank->GetTurret(1).Lights().Size(), 0);
+  EXPECT_EQ(tank->GetTurret(0).servoSound, nullptr) << "the servo sound starts with the first turn";
 }
 
 }  // namespace

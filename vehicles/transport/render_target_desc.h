@@ -9,6 +9,8 @@
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
 
+class Shape;
+
 struct RenderTargetCamera {
   RString pointPosition;
   RString pointDirection;
@@ -28,3 +30,9 @@ struct RenderTargetDesc {
 
 // One description per member class of the optional "RenderTargets".
 AutoArray<RenderTargetDesc> ReadRenderTargets(const ParamEntryPtr& vehicleClass);
+
+// Resolves every camera whose position point is named against the memory
+// level: both points found (each a selection with a point) give their
+// indexes, otherwise the two names are reported and the indexes stay -1.
+// Without a memory level nothing resolves and nothing is reported.
+void BindRenderTargetPoints(AutoArray<RenderTargetDesc>& descs, const Shape* memory);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "entities/proxy_types.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/crew_functor_interfaces.h"
 
@@ -182,6 +184,43 @@ TEST(RegisterTransportTypes, LeavesTheConcreteVehicleWordsAbsent) {
     ASSERT_NE(row, nullptr) << word;
     EXPECT_EQ(row->make, nullptr) << word;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A model whose memory level has the mirror's two points and only the
+// position point of the rear camera.
+constexpr const char* kMirrorModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]},
+    {"resolution": "memory", "points": {"bound": [0, 0, 0], "mirror_pos": [1, 1, 0], "mirror_dir": [1, 1, 1],
+                                        "rear_pos": [0, 1, -1]}}
+  ]
+})";
+
+TEST_F(TransportTypeTest, RenderTargetCamerasResolveTheirMemoryPointsOrReportBothNames) {
+  EnterModel("data\\mirrors", kMirrorModel);
+  UseVehicles(
+      " class Mirrors : VehicleBase { scope = 2; model = \"data\\mirrors\"; class RenderTargets {"
+      "   class Mirror { renderTarget = \"rt0\";"
+      "     class Left { pointPosition = \"mirror_pos\"; pointDirection = \"mirror_dir\"; };"
+      "     class Rear { pointPosition = \"rear_pos\"; pointDirection = \"rear_dir\"; };"
+      "     class Unnamed { pointPosition = \"\"; pointDirection = \"nowhere\"; }; }; }; };");
+  const TransportType* const type = Type("Mirrors");
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(type->RenderTargetDescs().Size(), 1);
+  const AutoArray<RenderTargetCamera>& cameras = type->RenderTargetDescs()[0].cameras;
+  ASSERT_EQ(cameras.Size(), 3);
+  const Shape* const memory = type->GetShape()->LevelShape(type->GetShape()->memoryLevel);
+  EXPECT_EQ(cameras[0].positionIndex, memory->PointIndex("mirror_pos"));
+  EXPECT_EQ(cameras[0].directionIndex, memory->PointIndex("mirror_dir"));
+  EXPECT_NE(cameras[0].positionIndex, cameras[0].directionIndex);
+  EXPECT_EQ(cameras[1].positionIndex, -1) << "one missing point leaves both unresolved";
+  EXPECT_EQ(cameras[1].directionIndex, -1);
+  EXPECT_TRUE(Reported("Render target memory points rear_pos & rear_dir not found."));
+  EXPECT_FALSE(Reported("nowhere")) << "a camera without a position point is not looked up";
 }
 
 }  // namespace

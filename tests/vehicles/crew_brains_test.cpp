@@ -40,7 +40,7 @@ TEST_F(CrewBrainsTest, TheStandInAnswersFromThePersonAndSeatsALeavingPersonOutBe
   EXPECT_FALSE(brains.IsAnyPlayer(*rider));
   EXPECT_EQ(brains.LifeState(*rider), UnitLifeState::Alive);
   brains.LeaveVehicle(*rider, *jeep, Vector3(2.0f, 0.0f, 0.0f));
-  EXPECT_FALSE(jeep->CargoSeat(0).man);
+  EXPECT_FALSE(jeep->CargoItem(0).man);
   const Vector3 at = rider->CurrentState().Position();
   EXPECT_FLOAT_EQ(at.x, 102.0f);
   EXPECT_FLOAT_EQ(at.z, 50.0f);

@@ -166,7 +166,7 @@ TEST_F(CrewWalksTest, GettingOutTakesThePersonOutOfItsSeat) {
   EXPECT_TRUE(tank->IsCrewed());
   EjectCrewFunctor eject(*tank);
   EXPECT_FALSE(tank->FindCrew(eject));
-  EXPECT_FALSE(tank->CargoSeat(0).man);
+  EXPECT_FALSE(tank->CargoItem(0).man);
   // EjectAliveGunner lets the living gunner of an ejecting turret leave.
   EjectAliveGunner ejectGunners;
   EXPECT_FALSE(tank->ForEachTurret(ejectGunners));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "objects/object_scripts.h"
+#include "src/script/vm/script_types.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport_visual_state.h"
 #include "vehicles/turret/turret.h"
@@ -44,7 +46,11 @@ class TransportTest : public VehicleTest {
         " class Van : VehicleBase { scope = 2; class Cargo { itemsCargoSize[] = {4, 4}; };"
         "   engineVitalParts[] = {\"Plug\"}; };"
         " class CargoViews : VehicleBase { scope = 2; model = \"data\\views\";"
-        "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };");
+        "   class Turrets { class Main : TurretBase { primaryGunner = 1; }; }; };"
+        " class Bus : VehicleBase { scope = 2; preciseGetInOut = 1; getOutAction = \"ManActGetOutBus\";"
+        "   transportSoldier = 3; cargoPreciseGetInOut[] = {0, 1}; cargoGetOutAction[] = {\"GetOutA\", \"GetOutB\"};"
+        "   class Turrets { class Main : TurretBase { class Turrets { class Top : TurretBase {"
+        "     gunnerGetOutAction = \"ManActGetOutTop\"; }; }; }; }; };");
   }
 };
 
@@ -69,8 +75,8 @@ TEST_F(TransportTest, ANewVehicleStandsReadyWithItsSeatsTurretsAndStateFromTheTy
   EXPECT_EQ(truck->Driver(), nullptr);
   ASSERT_EQ(truck->CargoSeatCount(), 3);
   for (int32_t i = 0; i < 3; ++i) {
-    EXPECT_FALSE(truck->CargoSeat(i).man);
-    EXPECT_FALSE(truck->CargoSeat(i).locked);
+    EXPECT_FALSE(truck->CargoItem(i).man);
+    EXPECT_FALSE(truck->CargoItem(i).locked);
   }
   // One turret per turret type, in order, the nested one inside its parent.
   ASSERT_EQ(truck->TurretCount(), 2);
@@ -255,6 +261,84 @@ TEST_F(TransportTest, VitalPartsArePresentOnceTheCargoCarriesEveryNamedPart) {
   });
   EXPECT_EQ(children, (std::vector<NetworkObject*>{gun.Get(), plug.Get()}));
   van->GetCargo()->Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts that bind "Object" and, when asked, "Transport": they record the
+// class each native object is attached to.
+class BoundScripts : public ObjectScripts {
+ public:
+  explicit BoundScripts(bool bindsTransport) : bindsTransport_(bindsTransport) {}
+  zrn::Class* ObjectClass() const override { return &objectClass_; }
+  zrn::Class* NativeClass(const char* name) const override {
+    return bindsTransport_ && std::string(name) == "Transport" ? &transportClass_ : nullptr;
+  }
+  void AttachInstance(zrn::Instance& instance, zrn::Class& cls) const override { instance.SetClass(&cls); }
+  void DetachInstance(zrn::Instance& instance) const override { instance.SetClass(nullptr); }
+  zrn::Class* TransportClass() const { return &transportClass_; }
+  zrn::Class* BaseClass() const { return &objectClass_; }
+
+ private:
+  bool bindsTransport_;
+  mutable zrn::Class objectClass_{"Object", nullptr, 0, nullptr, 0};
+  mutable zrn::Class transportClass_{"Transport", nullptr, 1, &objectClass_, 0};
+};
+
+TEST_F(TransportTest, ANewVehicleBelongsToTheScriptsTransportClassOnlyWhenTheyBindOne) {
+  {
+    const BoundScripts scripts(true);
+    InstallObjectScripts(&scripts);
+    const Ref<Transport> truck = MakeVehicle("Truck");
+    ASSERT_TRUE(truck);
+    EXPECT_EQ(truck->GetClass(), scripts.TransportClass());
+    InstallObjectScripts(nullptr);
+  }
+  {
+    const BoundScripts scripts(false);
+    InstallObjectScripts(&scripts);
+    const Ref<Transport> truck = MakeVehicle("Truck");
+    ASSERT_TRUE(truck);
+    EXPECT_EQ(truck->GetClass(), scripts.BaseClass()) << "without a bound Transport class the object's stays";
+    InstallObjectScripts(nullptr);
+  }
+  const Ref<Transport> unbound = MakeVehicle("Truck");
+  ASSERT_TRUE(unbound);
+  EXPECT_EQ(unbound->GetClass(), nullptr) << "an object the scripts never attached is not attached later";
+}
+
+TEST_F(TransportTest, APersonsPreciseGetOutReadsItsSeatFromTheVehicle) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> front = MakePerson();
+  const Ref<Person> back = MakePerson();
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> outside = MakePerson();
+  ASSERT_TRUE(bus->GetInDriver(*driver));
+  ASSERT_TRUE(bus->GetInCargo(*front, 0));
+  ASSERT_TRUE(bus->GetInCargo(*back, 2));
+  bus->GetTurret(0).Nested(0).SetGunner(gunner.Get());
+  const IGetOutTransport& seats = *bus;
+
+  EXPECT_EQ(seats.Driver(), driver.Get());
+  EXPECT_EQ(seats.CargoSeatCount(), 3);
+  EXPECT_EQ(seats.CargoSeat(1), nullptr);
+  EXPECT_EQ(seats.CargoSeat(3), nullptr) << "a seat past the end holds nobody";
+  EXPECT_EQ(seats.CargoSeat(-1), nullptr);
+  const TurretGetOutKeys* const top = seats.TurretOf(*gunner);
+  ASSERT_NE(top, nullptr) << "a nested turret's gunner is found";
+  EXPECT_EQ(top->gunnerGetOutAction, "GetOutTop");
+  EXPECT_EQ(seats.TurretOf(*outside), nullptr);
+
+  EXPECT_EQ(driver->GetPreciseGetOutAction(seats), "GetOutBus");
+  EXPECT_EQ(front->GetPreciseGetOutAction(seats), "") << "seat 0 is not precise";
+  EXPECT_EQ(back->GetPreciseGetOutAction(seats), "GetOutB") << "seat 2 reads the lists' last entries";
+  EXPECT_EQ(gunner->GetPreciseGetOutAction(seats), "") << "the turret's model gives no precise get-out";
+  EXPECT_EQ(outside->GetPreciseGetOutAction(seats), "");
+  bus->CleanUpCrew();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/links/llink.h"
 #include "core/strings/c_string.h"
 #include "entities/entity_type.h"
+#include "entities/entity_creation.h"
 #include "entities/entity_type_links.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
@@ -20,6 +21,9 @@
 #include "static_objects/building.h"
 #include "static_objects/forest_plain.h"
 #include "static_objects/building_type.h"
+#include "static_objects/street_lamp.h"
+#include "static_objects/street_lamp_type.h"
+#include "static_objects/vasi_lights.h"
 
 namespace static_object_creation {
 
@@ -193,6 +197,8 @@ Ref<Object> CreateHouse(LODShape& shape, const RString& className, const Creatio
   if (Is(simulation, "house") || Is(simulation, "church") || Is(simulation, "fountain")) {
     made = Ref<Object>(type->CreateScriptedObject(true, record, "Building", nullptr));
     if (!made && building != nullptr) made = Ref<Object>(new Building(building, record, true));
+  } else if (Is(simulation, "vasi")) {
+    if (auto* const lights = dynamic_cast<VASILightsType*>(type.Get())) made = Ref<Object>(new VASILights(lights, record));
   } else if (Is(simulation, "breakablehouseanimated")) {
     if (building != nullptr) made = Ref<Object>(new Building(building, record, true));
   } else if (!Is(simulation, "flagcarrier") && !Is(simulation, "collection")) {
@@ -203,6 +209,23 @@ Ref<Object> CreateHouse(LODShape& shape, const RString& className, const Creatio
   if (!made) return Plain(&shape, record);
   if (auto* const house = dynamic_cast<Building*>(made.Get())) GiveHouseNumber(*house);
   return made;
+}
+
+// A lamp post of its lamp type; a plain object for any other type.
+Ref<Object> CreateStreetLamp(LODShape& shape, const RString& className, const CreationRecord& record) {
+  const Ref<EntityType> type(FindHouseType(shape, className));
+  if (!type) {
+    LstF("%s: %s, config class missing", shape.name.CStr(), className.CStr());
+    return Plain(&shape, record);
+  }
+  auto* const lamp = dynamic_cast<StreetLampType*>(type.Get());
+  if (lamp == nullptr) return Plain(&shape, record);
+  return Ref<Object>(new StreetLamp(&shape, lamp, record));
+}
+
+template <class Type>
+EntityType* MakeLightType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
+  return new Type(entry);
 }
 
 // The "Static_" class of the model, checked to derive from "StaticObject".
@@ -284,9 +307,10 @@ Ref<Object> CreateStaticObjectOfClass(LODShape* shape, int32_t fileId, int64_t o
   if (Is(className, "bushhard")) return CreatePlant<BushHardKind>("BushHard", *shape, record);
   if (Is(className, "bushsoft")) return CreatePlant<BushSoftKind>("BushSoft", *shape, record);
   if (Is(className, "forest")) return Ref<Object>(new ForestPlain(shape, record));
-  // The roads, decals and street lamps have no classes of their own yet:
-  // they stay plain map objects.
-  for (const char* word : {"road", "land_decal", "streetlamp"}) {
+  if (Is(className, "streetlamp")) return CreateStreetLamp(*shape, className, record);
+  // The roads and decals have no classes of their own yet: they stay plain
+  // map objects.
+  for (const char* word : {"road", "land_decal"}) {
     if (Is(className, word)) return Plain(shape, record);
   }
   return CreateGeneric(*shape, record);
@@ -314,5 +338,7 @@ void ForgetStaticObjectType(const EntityType& type) {
 
 void InstallStaticObjectCreation() {
   RegisterBuildingTypes();
+  NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
+  VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
   InstallStaticObjectFactory(&CreateStaticObjectOfClass);
 }

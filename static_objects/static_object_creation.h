@@ -23,5 +23,6 @@ void ClearStaticObjectClassCaches();
 // Forgets every answer naming the type.
 void ForgetStaticObjectType(const EntityType& type);
 
-// Registers the house types and makes this the landscape's factory.
+// Registers the house, street lamp and approach light types and makes this
+// the landscape's factory.
 void InstallStaticObjectCreation();

@@ -122,6 +122,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/static_object_creation.h"
+#include "static_objects/street_lamp.h"
 #include "voice/relay/relay_voice_system.h"
 #include "weather/simulated_weather.h"
 #include "weather/weather_client_game.h"
@@ -236,9 +237,27 @@ class LightPointScriptFace final : public ScriptLightPoint {
   LightPointEntity* entity_ = nullptr;
 };
 
+// What the lamp commands reach of a street lamp: its state and its light.
+class StreetLampScriptFace final : public ScriptStreetLamp {
+ public:
+  void Bind(StreetLamp& lamp) { lamp_ = &lamp; }
+  int32_t Mode() const override { return static_cast<int32_t>(lamp_->GetLightState()); }
+  void SetMode(LampMode mode) override { lamp_->SetLightState(static_cast<LightState>(mode)); }
+  void UpdateLightSource() override { lamp_->UpdateLight(lamp_->GetVisualState().Transform()); }
+  void OnTimeSkipped() override { lamp_->Refresh(); }
+
+ private:
+  StreetLamp* lamp_ = nullptr;
+};
+
 // The class tests of the world objects the script commands act on.
 class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
  public:
+  ScriptStreetLamp* AsStreetLamp(Object& object) override {
+    if (typeid(object) != typeid(StreetLamp)) return nullptr;
+    streetLamp_.Bind(static_cast<StreetLamp&>(object));
+    return &streetLamp_;
+  }
   ScriptLightPoint* AsLightPoint(Object& object) override {
     // The entity class is final: its exact type is the class test.
     if (typeid(object) != typeid(LightPointEntity)) return nullptr;
@@ -248,6 +267,7 @@ class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
 
  private:
   LightPointScriptFace lightPoint_;
+  StreetLampScriptFace streetLamp_;
 };
 
 // What the crewed vehicles ask of the World: its camera and player, its
@@ -473,6 +493,7 @@ int main(int argc, char** argv) {
   // The map's houses become entities of their types; other map objects
   // get the classes of their models.
   InstallStaticObjectCreation();
+  RegisterLightPointEntityCreation();
   // Classes of the "inventoryitem" simulation make inventory items.
   RegisterInventoryItemTypes();
   // The crewed vehicles' type classes; they ask the World through its

@@ -2,6 +2,7 @@
 
 #include "core/math/color.h"
 #include "core/math/matrix4.h"
+#include "entities/entity_creation.h"
 #include "entities/lights/scene_lights.h"
 #include "entities/vehicle_type_bank.h"
 #include "objects/object_visual_state.h"
@@ -10,6 +11,8 @@ namespace light_point_entity {
 namespace {
 
 constexpr Color kBlack{0, 0, 0, 1};
+
+Object* MakeLightPointEntity(EntityType&, bool, const CreationRecord&) { return new LightPointEntity; }
 
 }  // namespace
 }  // namespace light_point_entity
@@ -42,4 +45,9 @@ void LightPointEntity::Simulate(float, int32_t) {
   // The server's scene draws nothing and asks no world transform: the
   // light stands where its frame is.
   light_->SetWorldTransform(kIdentityMatrix4);
+}
+
+void RegisterLightPointEntityCreation() {
+  InternalCreationRows().Register("lightpoint", light_point_entity::MakeLightPointEntity);
+  PlainCreationRows().Register("lightpoint", light_point_entity::MakeLightPointEntity);
 }

@@ -35,3 +35,7 @@ class LightPointEntity final : public Entity {
   ObjectLink attachedTo_;
   Vector3 attachOffset_;
 };
+
+// Scripts and the network make "#lightpoint" entities through the type's
+// creation from now on.
+void RegisterLightPointEntityCreation();

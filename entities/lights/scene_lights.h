@@ -20,6 +20,8 @@ class SceneLights {
   virtual float NightFactor() const { return 0; }
   // The model glow sprites are drawn with (null: none).
   virtual LODShape* PointLightShape() const { return nullptr; }
+  // The cone model free reflectors are drawn with (null: none).
+  virtual LODShape* ReflectorShape() const { return nullptr; }
 };
 
 // The scene's light lists: a light takes the first slot whose light died,

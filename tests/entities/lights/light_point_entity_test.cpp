@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
 #include <vector>
 
 #include "core/math/matrix4.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
+#include "entities/entity_creation.h"
+#include "entities/type_creation.h"
 #include "entities/lights/scene_lights.h"
 #include "objects/object_variants.h"
 #include "objects/object_visual_state.h"
@@ -69,6 +72,19 @@ TEST(LightPointEntityTest, ItFollowsTheObjectAtTheOffsetAndStaysWhenTheObjectIsG
   EXPECT_EQ(entity->GetVisualState().Position(), Vector3(10, 2, 5));
   entity->Detach();
   EXPECT_EQ(entity->AttachedTo(), nullptr);
+}
+
+// A script's createVehicle "#lightpoint" goes through the internal type's
+// creation, which makes the entity once its row is registered.
+TEST(LightPointEntityTest, TheInternalTypeMakesTheEntityOnceRegistered) {
+  KeptLights scene;
+  InternalCreationRows().Register("lightpoint", nullptr);
+  EXPECT_EQ(Ref<Object>(NewNonAIVehicle("#lightpoint", "", false)), nullptr);
+  RegisterLightPointEntityCreation();
+  const Ref<Object> made(NewNonAIVehicle("#lightpoint", "", false));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(typeid(*made), typeid(LightPointEntity));
+  EXPECT_EQ(scene.lights.Alive().size(), 1u);
 }
 
 }  // namespace

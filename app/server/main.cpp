@@ -401,7 +401,9 @@ int main(int argc, char** argv) {
   ServerServices services;
   services.scripts = &serverScripts;
   // The game-server platform's library is not installed: its offline
-  // stand-in has no pipe, so the session skips every platform step.
+  // stand-in has no pipe, so the session skips every platform step. The
+  // session also makes the server's ticket checks, which without a pipe
+  // refuse players unless allowUnauthenticatedPlayers is on.
   static OfflineGameServerApi gameServerApi;
   static PlatformServerSession platformSession(gameServerApi);
   services.platform = &platformSession;

@@ -1,6 +1,7 @@
 // Arbitrary tag texts and rule answers of listed servers into the server
 // browser: the input is the tag text, then after the first zero byte a rule
-// name, and after the next one its value.
+// name, and after the next one its value. The tag text comes to the browser
+// as a listed server's, through its list flow.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,12 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_entry.h"
+#include "network/server/platform_browser.h"
+#include "network/server/server_services.h"
 #include "services/browser/server_browser.h"
 #include "services/browser/server_tags.h"
 #include "services/browser/session_filter.h"
+#include "services/browser/sessions_container.h"
 
 namespace server_tags_fuzz {
 
@@ -21,6 +25,29 @@ std::string_view NextPart(std::string_view& rest) {
   return part;
 }
 
+// Lists one server with the fuzzed tags.
+class OneServerPlatform final : public IGamePlatform {
+ public:
+  explicit OneServerPlatform(std::string tags) : tags_(std::move(tags)) {}
+  bool Init(const PlatformStart&, ServerRulesSource&) override { return false; }
+  bool ApproveTicket(uint64_t, const std::vector<uint8_t>&) override { return false; }
+  void LogOff() override {}
+  void Shutdown() override {}
+  int64_t RequestServerList(ServerListKind, uint32_t, const ServerListFilters&,
+                            ServerListAnswers& answers) override {
+    answers.ServerResponded(0);
+    return 1;
+  }
+  bool GetServerDetails(int64_t, int32_t, PlatformServerItem& item) override {
+    item.tags = tags_;
+    item.name = tags_;
+    return true;
+  }
+
+ private:
+  std::string tags_;
+};
+
 extern "C" int VORN_FUZZ_ENTRY(server_tags_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const std::string_view tags = NextPart(rest);
@@ -29,15 +56,27 @@ extern "C" int VORN_FUZZ_ENTRY(server_tags_fuzz, TestOneInput)(const uint8_t* da
       !(values.timeAcceleration >= 0.0f && values.timeAcceleration <= kBrowserMaxTimeAcceleration)) {
     __builtin_trap();
   }
-  const std::string_view rule = NextPart(rest);
-  const std::string_view value = NextPart(rest);
-  PlatformServerBrowser browser;
-  SessionEntry entry;
+  const std::string rule(NextPart(rest));
+  const std::string value(NextPart(rest));
+
+  OneServerPlatform platform{std::string(tags)};
+  CSessionsContainerBase sessions;
+  BrowserScreen screen;
+  ServerBrowser browser(platform, sessions, screen, [] { return uint64_t{0}; });
+  BrowserEntryFilter entryFilter;
+  entryFilter.externalTest = false;
+  browser.SetEntryFilter(entryFilter);
+  browser.RequestList(ServerListKind::Internet, {});
   browser.RulesResponded(rule, value);
-  browser.SelectEntry(&entry);
+  browser.ParseServerTags();
+  if (sessions.Entries().size() != 1) __builtin_trap();
+  const SessionEntry& entry = sessions.Entries().front();
+  if (entry.shard != values.shard || entry.serverTime != values.serverTime) __builtin_trap();
+  browser.SelectEntry(0);
   browser.RulesResponded(rule, value);
+  sessions.Sort(static_cast<int32_t>(value.size() % 13), !rule.empty());
   SessionFilter filter;
-  filter.Load({{std::string(rule), std::string(value)}});
+  filter.Load({{rule, value}});
   return 0;
 }
 

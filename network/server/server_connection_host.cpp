@@ -29,9 +29,16 @@ namespace {
 // are out of reach.
 constexpr float kAssumedFrameMs = 20.0f;
 
-std::unique_ptr<IPlatformTickets> StandInTickets(IPlatformTickets* given, bool allowUnchecked) {
+// The tickets given, else the platform's checks, else the stand-in; the
+// platform's checks fall back to the stand-in's rule while it has no pipe.
+std::unique_ptr<IPlatformTickets> OwnTickets(IPlatformTickets* given, NetworkServer& server) {
   if (given != nullptr) return nullptr;
-  return std::make_unique<NoPlatformTickets>(allowUnchecked);
+  const KeptConfig& kept = server.Kept();
+  if (std::unique_ptr<IPlatformTickets> checks = server.GamePlatform().MakeTicketChecks(
+          kept.allowUnauthenticatedPlayers, kept.disablePublisherBanKick)) {
+    return checks;
+  }
+  return std::make_unique<NoPlatformTickets>(kept.allowUnauthenticatedPlayers);
 }
 
 std::string PlayersRoot(const NetworkServer& server) {
@@ -63,7 +70,7 @@ ServerConnectionHost::ServerConnectionHost(NetworkServer& server, const std::str
                                            IPlatformTickets* tickets, PlayerServices services,
                                            const std::string& banFile)
     : server_(server),
-      ownTickets_(StandInTickets(tickets, server.Kept().allowUnauthenticatedPlayers)),
+      ownTickets_(OwnTickets(tickets, server)),
       tickets_(tickets ? *tickets : *ownTickets_),
       services_(services),
       lock_(*this),

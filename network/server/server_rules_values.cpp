@@ -3,18 +3,53 @@
 
 #include <string>
 
+#include "config/localize_hook.h"
 #include "core/diagnostics.h"
 #include "core/language.h"
+#include "network/messages/network_bodies.h"
+#include "network/messages/network_object.h"
 #include "network/server/economy_settings.h"
 #include "network/server/login_queue.h"
+#include "network/server/mission_cycle.h"
+#include "network/server/mission_host.h"
 #include "network/server/network_server.h"
 #include "network/server/server_connection_host.h"
 #include "network/server/server_login_queue.h"
+#include "network/server/server_mission_cycle.h"
+
+namespace {
+
+constexpr float kRulesMinutesPerDay = 24.0f * 60.0f;
+
+// A name a client looks up in its string table is resolved here, so the
+// platform's list shows the text.
+std::string ResolvedMissionName(const NetworkLocalizedString& name) {
+  if (name.kind == 0) return name.text.CStr();
+  return ConfigLocalizeFunctions().Localize(name.text.CStr()).CStr();
+}
+
+// The middle of the world's current minute, so the published clock never
+// falls a minute short by rounding.
+float TimeOfDayFraction(const ServerStartTime& date) {
+  const float minutes = static_cast<float>(date.hour * 60 + date.minute) + 0.5f;
+  return minutes / kRulesMinutesPerDay;
+}
+
+}  // namespace
 
 ServerRulesValues NetworkServer::CurrentRules() const {
   ServerRulesValues values;
   values.playerLimit = GetMaxPlayers();
   values.passwordSet = passwordSet_;
+  values.locked = connections_ && connections_->Lock().IsLocked();
+  if (missionCycle_) {
+    const MissionHeaderMessage& header = missionCycle_->Cycle().Header();
+    values.mapName = ResolvedMissionName(header.name);
+    values.worldName = header.island.CStr();
+  }
+  values.timeOfDay = TimeOfDayFraction(environment_.game.Missions().Date());
+  values.estimatedEndMs = missionEndTime_;
+  values.gameTimeMs = CurrentNetworkGameClock().NowMs();
   values.serverName = sessionInit_.hostName;
   values.dedicated = dedicated_;
   values.languageId = GetLanguage();

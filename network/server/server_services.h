@@ -5,6 +5,7 @@
 // result and each writes one report line the first time it is used.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,8 @@
 
 #include "core/math/matrix3.h"
 #include "core/math/vector3.h"
+#include "network/server/platform_browser.h"
+#include "network/server/platform_tickets.h"
 
 class ServerRulesSource;
 
@@ -53,6 +56,42 @@ class IGamePlatform {
   virtual bool HistoryServer(int32_t index, std::string& address, int32_t& port) { return false; }
   virtual void AddFavoriteGame(uint32_t appId, uint32_t ip, uint16_t connectionPort,
                                uint16_t queryPort, uint32_t flags, uint32_t lastPlayed) {}
+
+  // The server's check of players' tickets, made once its configuration
+  // is read; null leaves the server's own stand-in in place.
+  virtual std::unique_ptr<IPlatformTickets> MakeTicketChecks(bool allowUnauthenticated,
+                                                             bool disablePublisherBanKick) {
+    return nullptr;
+  }
+
+  // A game client's server browser. Without the client platform nothing is
+  // listed: requests answer kNoPlatformRequest, queries kNoServerQuery, and
+  // the friend and favourite lists are empty.
+  virtual int64_t RequestServerList(ServerListKind kind, uint32_t appId,
+                                    const ServerListFilters& filters, ServerListAnswers& answers) {
+    return kNoPlatformRequest;
+  }
+  virtual void ReleaseRequest(int64_t request) {}
+  virtual bool GetServerDetails(int64_t request, int32_t server, PlatformServerItem& item) {
+    return false;
+  }
+  virtual int32_t PingServer(uint32_t ipv4, uint16_t port, ServerPingAnswers& answers) {
+    return kNoServerQuery;
+  }
+  virtual int32_t PlayerDetails(uint32_t ipv4, uint16_t port, ServerPlayersAnswers& answers) {
+    return kNoServerQuery;
+  }
+  virtual int32_t ServerRules(uint32_t ipv4, uint16_t port, ServerRulesAnswers& answers) {
+    return kNoServerQuery;
+  }
+  virtual void CancelServerQuery(int32_t query) {}
+  virtual int32_t GetFriendCount() { return 0; }
+  virtual uint64_t GetFriendByIndex(int32_t index) { return 0; }
+  // False when the friend plays no game.
+  virtual bool GetFriendGamePlayed(uint64_t friendId, PlatformFriendGame& game) { return false; }
+  virtual std::string GetFriendPersonaName(uint64_t friendId) { return {}; }
+  virtual int32_t GetFavoriteGameCount() { return 0; }
+  virtual bool GetFavoriteGame(int32_t index, PlatformFavoriteGame& game) { return false; }
 };
 
 class IAntiCheat {

@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "platform/process_environment.h"
 #include "network/server/server_rules_source.h"
+#include "services/platform/platform_ticket_checks.h"
 #include "services/platform/server_rules.h"
 
 namespace {
@@ -81,6 +82,12 @@ bool PlatformServerSession::Init(const PlatformStart& start, ServerRulesSource& 
 void PlatformServerSession::PlayerIdentityAccepted() {
   if (!server_ || !lastStart_ || !api_.IsPresent()) return;
   if (!PlatformReachable()) Init(*lastStart_, *server_);
+}
+
+std::unique_ptr<IPlatformTickets> PlatformServerSession::MakeTicketChecks(
+    bool allowUnauthenticated, bool disablePublisherBanKick) {
+  return std::make_unique<PlatformTicketChecks>(*this, allowUnauthenticated,
+                                                disablePublisherBanKick);
 }
 
 void PlatformServerSession::Simulate(uint64_t nowMs) {

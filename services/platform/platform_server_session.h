@@ -6,6 +6,7 @@
 // while the platform has no pipe or no game-server interface.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,17 @@ class PlatformServerSession final : public IGamePlatform, private GameServerCall
   void Shutdown() override;
   void Simulate(uint64_t nowMs) override;
   void PlayerIdentityAccepted() override;
+  // The platform's checks, which fall back to the server's stand-in rule
+  // (refused unless unauthenticated players are allowed) without a pipe.
+  std::unique_ptr<IPlatformTickets> MakeTicketChecks(bool allowUnauthenticated,
+                                                     bool disablePublisherBanKick) override;
 
   // The ticket checks that hear the platform's answers; null for none.
   void SetTicketAnswerListener(TicketAnswerListener* listener) { ticketAnswers_ = listener; }
+  // Drops the listener if it is still the one given.
+  void ClearTicketAnswerListener(const TicketAnswerListener* listener) {
+    if (ticketAnswers_ == listener) ticketAnswers_ = nullptr;
+  }
   // The access rule of every platform step.
   bool PlatformReachable() const;
   GameServerApi& Api() const { return api_; }

@@ -36,7 +36,12 @@ PlatformTicketChecks::PlatformTicketChecks(PlatformServerSession& session,
   session_.SetTicketAnswerListener(this);
 }
 
-PlatformTicketChecks::~PlatformTicketChecks() { session_.SetTicketAnswerListener(nullptr); }
+PlatformTicketChecks::~PlatformTicketChecks() {
+  session_.ClearTicketAnswerListener(this);
+  // Sessions still open when the server goes are closed with it.
+  if (!session_.PlatformReachable()) return;
+  for (const auto& [player, check] : checks_) session_.Api().EndAuthSession(check.userId);
+}
 
 bool PlatformTicketChecks::BeginCheck(int32_t player, uint64_t userId, const std::string& idText,
                                       std::span<const uint8_t> ticket, std::string& refusal) {

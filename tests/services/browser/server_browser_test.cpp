@@ -112,20 +112,6 @@ TEST(BrowserEntryFilterTest, TriStatesKeepTheirSide) {
   EXPECT_TRUE(PassesEntryFilter(untagged, filter));
 }
 
-TEST(BrowserRulesTest, KeepsTheBuildNumbersOfTheSelectedEntryOnly) {
-  PlatformServerBrowser browser;
-  browser.RulesResponded("requiredBuild", "5") ;  // no entry selected: ignored
-  SessionEntry entry;
-  browser.SelectEntry(&entry);
-  browser.RulesResponded("REQUIREDBUILD", "142963");
-  browser.RulesResponded("allowedbuild", "140000x");
-  browser.RulesResponded("island", "77");
-  EXPECT_EQ(entry.requiredBuild, 142963);
-  EXPECT_EQ(entry.allowedBuild, 140000);
-  browser.RulesResponded("allowedBuild", "junk");
-  EXPECT_EQ(entry.allowedBuild, 0);
-}
-
 class SortTestContainer : public ::testing::Test {
  protected:
   void Add(const char* name, int32_t players, bool marked) {

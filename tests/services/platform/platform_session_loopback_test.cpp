@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "network/messages/network_object.h"
 #include "network/server/network_server.h"
+#include "network/server/server_connection_host.h"
 #include "network/server/server_login_queue.h"
+#include "network/server/session_lock.h"
 #include "services/platform/platform_server_session.h"
 #include "tests/network/server/support/loopback_server.h"
+#include "tests/network/server/support/loopback_storage.h"
 #include "tests/services/support/scripted_game_server_api.h"
 
 namespace platform_session_loopback_test {
@@ -72,3 +77,61 @@ TEST_F(PlatformSessionLoopbackTest, AnAcceptedPlayerRetriesAFailedRegistration) 
 }
 
 }  // namespace platform_session_loopback_test
+
+// The rules of a server running its mission carry the mission and world
+// it plays, the session's lock, the world's clock and the mission's end.
+class PlatformRulesLoopbackTest : public ::testing::Test {
+ protected:
+  vorn::test::LoopbackServerOptions Options() {
+    vorn::test::LoopbackServerOptions options = vorn::test::PersistentMissionOptions(storage_, nullptr);
+    options.computerName = "rules-loopback";
+    options.frameClockFollowsTicks = false;
+    options.adjust = [this, inner = options.adjust](ServerEnvironment& environment) {
+      if (inner) inner(environment);
+      environment.services.platform = &session_;
+    };
+    return options;
+  }
+  // The value of the key in the newest rules sent.
+  std::string LastKeyValue(const std::string& key) const {
+    std::string value;
+    for (const std::string& call : api_.CallsNamed("SetKeyValue")) {
+      const std::string prefix = "SetKeyValue(" + key + "=";
+      if (call.rfind(prefix, 0) == 0) value = call.substr(prefix.size(), call.size() - prefix.size() - 1);
+    }
+    return value;
+  }
+  std::string Last(const std::string& name) const {
+    const std::vector<std::string> calls = api_.CallsNamed(name);
+    return calls.empty() ? std::string() : calls.back();
+  }
+  void Publish() {
+    session_.RepublishServerRules();
+    loop_.ServerFrame();
+  }
+
+  vorn::test::LoopbackStorage storage_;
+  vorn::test::ScriptedGameServerApi api_;
+  PlatformServerSession session_{api_};
+  vorn::test::LoopbackServer loop_{Options()};
+};
+
+TEST_F(PlatformRulesLoopbackTest, TheRulesCarryTheMissionTheLockTheClockAndTheEnd) {
+  ASSERT_TRUE(loop_.Create());
+  ASSERT_TRUE(loop_.PumpUntil([&] {
+    return loop_.Server().State() == static_cast<int32_t>(NetworkServerState::Playing);
+  }));
+  Publish();
+  EXPECT_EQ(LastKeyValue("island"), "SampleIsland");
+  EXPECT_EQ(Last("SetMapName"), "SetMapName(Empty)");
+  EXPECT_EQ(Last("SetPasswordProtected"), "SetPasswordProtected(0)");
+  // The stand-in missions host keeps the default date, 08:30.
+  EXPECT_TRUE(Last("SetGameTags").ends_with(",08:30)")) << Last("SetGameTags");
+  EXPECT_EQ(LastKeyValue("timeLeft"), "15") << "running without an estimated end";
+
+  loop_.Server().Connections()->Lock().Set(true);
+  loop_.Server().SetEstimatedTimeLeft(CurrentNetworkGameClock().NowMs() + 5 * 60000);
+  Publish();
+  EXPECT_EQ(Last("SetPasswordProtected"), "SetPasswordProtected(1)") << "a locked session";
+  EXPECT_EQ(LastKeyValue("timeLeft"), "5");
+}

@@ -1,5 +1,6 @@
 // The platform's ticket checks inside a real network server on the
-// loopback interface, over the scripted platform: a refused ticket, a
+// loopback interface, made by the server from its configuration over the
+// scripted platform: a refused ticket, a
 // failure answer and a missing answer each end the player's login with
 // their kick reason; a publisher's ban passes while its kick is disabled.
 #include <gtest/gtest.h>
@@ -26,14 +27,16 @@ using vorn::test::LoopbackServerOptions;
 
 class PlatformTicketsLoopbackTest : public ::testing::Test {
  protected:
+  // The server makes the platform's checks itself, from its configuration,
+  // as the installed server does.
   void Start(bool disablePublisherBanKick) {
-    checks_ = std::make_unique<PlatformTicketChecks>(session_, false, disablePublisherBanKick);
     LoopbackServerOptions options;
     options.computerName = "tickets-loopback";
     options.frameClockFollowsTicks = false;
+    options.tickets = vorn::test::LoopbackTickets::ServerStandIn;
+    if (disablePublisherBanKick) options.config = "disablePublisherBanKick = 1;\n";
     options.adjust = [this](ServerEnvironment& environment) {
       environment.services.platform = &session_;
-      environment.tickets = checks_.get();
     };
     loop_ = std::make_unique<LoopbackServer>(std::move(options));
     ASSERT_TRUE(loop_->Create());
@@ -51,7 +54,6 @@ class PlatformTicketsLoopbackTest : public ::testing::Test {
 
   vorn::test::ScriptedGameServerApi api_;
   PlatformServerSession session_{api_};
-  std::unique_ptr<PlatformTicketChecks> checks_;
   std::unique_ptr<LoopbackServer> loop_;
 };
 

@@ -358,7 +358,7 @@ void EntityAI::Reset() {
   previousLocation_ = InventoryLocation{};
   currentLocation_ = InventoryLocation{};
   networkLocation_ = InventoryLocation{};
-  for (EventHandlerList& list : handlers_) list.Clear();
+  for (EventHandlers& list : handlers_) list.Clear();
   runtimeHandlerMask_ = 0;
   variables_.Clear();
 }

@@ -122,7 +122,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   const RString& LastAttackerId() const { return lastAttackerId_; }
 
   // --- event handlers ---
-  const EventHandlerList& Handlers(int32_t event) const { return handlers_[event]; }
+  const EventHandlers& Handlers(int32_t event) const { return handlers_[event]; }
   // The handler's id; -1 for an event not in the table or a full list.
   int32_t AddEventHandler(int32_t event, const RString& text);
   void RemoveEventHandler(int32_t event, int32_t id);
@@ -740,7 +740,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool stateFlag_ = false;
   int64_t creationTime_ = 0;
   int32_t side_ = 0;
-  std::array<EventHandlerList, kEntityEventCount> handlers_;
+  std::array<EventHandlers, kEntityEventCount> handlers_;
   // The event methods of the script class the entity had when last asked.
   mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   void RefreshHandlerMask(int32_t event);

@@ -97,18 +97,6 @@ GameValue BoundedArguments(const EntityAI& entity, int32_t event, const GameValu
   return GameValue(cut);
 }
 
-// A run-time handler's value, evaluated in a context of its own with
-// "_this" the arguments.
-GameValue EvaluateHandler(const RString& text, int32_t event, const GameValue& arguments) {
-  GameState& state = GlobalGameState();
-  GameVarSpace variables(state.GetLocalVariables());
-  const ReportedRun run(state, std::string("event handler ") + EntityEventName(event), &variables);
-  variables.VarLocal("_this");
-  variables.VarSet("_this", arguments, false);
-  return state.EvaluateMultiple(text.CStr(), nullptr, CurrentEntityWorld().GetMissionNamespace(),
-                                EntityEventName(event), "");
-}
-
 }  // namespace
 }  // namespace entity_ai_events
 
@@ -148,11 +136,7 @@ GameValue EntityAI::OnEventRet(int32_t event, const GameValue& arguments) {
   if (event < 0 || event >= kEntityEventCount) return GameValue();
   const ProfilerScope scope("entEH", "EntityAI::OnEventRet");
   const GameValue configured = aiType_ != nullptr ? aiType_->EventHandlers().Evaluate(event, arguments) : GameValue();
-  // A copy: a handler may add or remove handlers while the list runs.
-  std::vector<RString> texts;
-  for (int32_t i = 0; i < handlers_[event].Count(); ++i) texts.push_back(handlers_[event].Get(i).text);
-  GameValue last;
-  for (const RString& text : texts) last = entity_ai_events::EvaluateHandler(text, event, arguments);
+  const GameValue last = handlers_[event].EvaluateAll(arguments, EntityEventName(event));
   return last.IsNilOrEmpty() || last.GetType() == GameNothing ? configured : last;
 }
 
@@ -255,24 +239,8 @@ void EntityAI::OnHitByVehicle(Object* vehicle, float impact, bool suppress) {
 }
 
 void EntityAI::RunEventHandlers(int32_t event, const GameValue& arguments) {
-  if (event < 0 || event >= kEntityEventCount) return;
-  const EventHandlerList& list = handlers_[event];
-  if (list.Count() == 0) return;
-  // A copy: a handler may add or remove handlers while the list runs.
-  std::vector<RString> texts;
-  texts.reserve(static_cast<size_t>(list.Count()));
-  for (int32_t i = 0; i < list.Count(); ++i) texts.push_back(list.Get(i).text);
-  GameState& state = GlobalGameState();
-  GameDataNamespace* const space = CurrentEntityWorld().GetMissionNamespace();
-  for (const RString& text : texts) {
-    GameVarSpace variables(state.GetLocalVariables());
-    // Each handler in a context of its own: an error it leaves is reported
-    // with it and does not stop the next one.
-    const ReportedRun run(state, std::string("event handler ") + kEntityEventNames[event], &variables);
-    variables.VarLocal("_this");
-    variables.VarSet("_this", arguments, false);
-    state.Execute(text.CStr(), nullptr, space);
-  }
+  if (event < 0 || event >= kEntityEventCount || handlers_[event].IsEmpty()) return;
+  handlers_[event].RunAll(arguments, (std::string("event handler ") + kEntityEventNames[event]).c_str());
 }
 
 void EntityAI::OnHit(Object* shooter, float damage, ObjectType*, bool) { RaiseHit(shooter, damage); }

@@ -86,17 +86,17 @@ const char* UIActionEventName(int32_t event) {
   return event >= 0 && event < kUIActionEventCount ? kUIActionEventNames[event] : "";
 }
 
-int32_t EventHandlerList::Add(const RString& text) {
+int32_t EventHandlers::Add(const RString& text) {
   if (handlers_.Size() >= kMaxEntityScriptRecords) {
     LstF("An entity's event keeps at most %d handlers: one more is refused", kMaxEntityScriptRecords);
     return -1;
   }
   const int32_t id = nextId_++;
-  handlers_.Add(EventHandler{id, text});
+  handlers_.Add(EventHandler(id, text));
   return id;
 }
 
-bool EventHandlerList::Remove(int32_t id) {
+bool EventHandlers::Remove(int32_t id) {
   for (int i = 0; i < handlers_.Size(); ++i) {
     if (handlers_[i].id == id) {
       handlers_.Delete(i);
@@ -165,16 +165,72 @@ LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t co
   return LSOK;
 }
 
-LSError EventHandlerList::Serialize(ParamArchive& archive) {
+LSError EventHandler::Serialize(ParamArchive& archive) {
+  if (const LSError error = SerializeWithDefault(archive, "id", id, 0); error != LSOK) return error;
+  return SerializeWithDefault(archive, "handler", text);
+}
+
+namespace entity_events {
+namespace {
+
+// The member classes of a "handlers" class that has no "items": every
+// member in order, whatever its name.
+LSError LoadUncountedHandlers(ParamArchive& items, AutoArray<EventHandler>& handlers) {
+  const ClassEntry* const list = items.GetCurrentClass();
+  const int32_t members = list != nullptr ? list->GetEntryCount() : 0;
+  handlers.Clear();
+  for (int32_t i = 0; i < members; ++i) {
+    const std::unique_ptr<ClassEntry> member = list->GetEntryByIndex(i);
+    if (member == nullptr) continue;
+    if (handlers.Size() >= kMaxEntityScriptRecords) {
+      LstF("An entity's event handlers: %d records, the first %d kept", members, kMaxEntityScriptRecords);
+      break;
+    }
+    const RString name = member->GetName();
+    ArchiveMember item(items, name.CStr());
+    if (!item.IsOpen()) return items.OnError(LSNoEntry, name.CStr());
+    EventHandler handler;
+    if (const LSError error = handler.Serialize(item.Child()); error != LSOK) return error;
+    handlers.Add(std::move(handler));
+  }
+  return LSOK;
+}
+
+}  // namespace
+}  // namespace entity_events
+
+LSError EventHandlers::Serialize(ParamArchive& archive) {
   if (const LSError error = SerializeWithDefault(archive, "nextid", nextId_, 0); error != LSOK) return error;
+  constexpr const char* kHandlers = "handlers";
+  if (archive.IsSaving() && handlers_.Size() == 0) return LSOK;
+  if (archive.IsLoading() && !archive.Exists(kHandlers)) {
+    if (archive.GetPass() == 1) handlers_.Clear();
+    return LSOK;
+  }
+  if (archive.IsLoading() && archive.GetPass() == 1) {
+    ArchiveMember list(archive, kHandlers);
+    if (list.IsOpen() && !list.Child().Exists("items")) {
+      return entity_events::LoadUncountedHandlers(list.Child(), handlers_);
+    }
+  }
+  if (archive.IsLoading() && archive.GetPass() != 1) return LSOK;
   return SerializeRecordArray(
-      archive, "handlers", handlers_.Size(), "An entity's event handlers",
+      archive, kHandlers, handlers_.Size(), "An entity's event handlers",
       [this](int32_t count) { handlers_.Resize(count); },
-      [this](ParamArchive& item, int32_t index) {
-        EventHandler& handler = handlers_[index];
-        if (const LSError error = SerializeWithDefault(item, "id", handler.id, 0); error != LSOK) return error;
-        return SerializeWithDefault(item, "handler", handler.text);
-      });
+      [this](ParamArchive& item, int32_t index) { return handlers_[index].Serialize(item); });
+}
+
+void EventHandlers::RunAll(const GameValue& arguments, const char* what) const {
+  if (handlers_.Size() == 0) return;
+  const AutoArray<EventHandler> copy = handlers_;
+  for (const EventHandler& handler : copy) handler.Run(arguments, what);
+}
+
+GameValue EventHandlers::EvaluateAll(const GameValue& arguments, const char* what) const {
+  GameValue last;
+  const AutoArray<EventHandler> copy = handlers_;
+  for (const EventHandler& handler : copy) last = handler.Evaluate(arguments, what);
+  return last;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "core/diagnostics.h"
+#include "entities/entity_events.h"
 #include "entities/entity_network.h"
 #include "entities/entity_world.h"
 #include "entities/type_creation.h"
@@ -68,6 +69,7 @@ EntityWorld& CurrentEntityWorld() {
   return world != nullptr ? *world : StandInWorld();
 }
 void InstallEntityWorld(EntityWorld* world) { gWorld.store(world, std::memory_order_release); }
+bool IsEntityWorldInstalled() { return gWorld.load(std::memory_order_acquire) != nullptr; }
 
 EntityNetwork& CurrentEntityNetwork() {
   EntityNetwork* const network = gNetwork.load(std::memory_order_acquire);

@@ -20,6 +20,7 @@
 #include "entities/entity_world.h"
 #include "exprscript/game_state.h"
 #include "exprscript/game_var_space.h"
+#include "exprscript/reported_run.h"
 #include "src/script/vm/script_args.h"
 #include "src/script/vm/script_types.h"
 
@@ -86,6 +87,31 @@ float Entity::OnScriptEventValue(const char* text) {
   const GameValue result = state.EvaluateExpression(
       code, nullptr, CurrentEntityWorld().GetObjectScriptNamespace(), "script", "");
   return result.GetScalar();
+}
+
+// --- run-time handlers --------------------------------------------------------------------------
+
+void EventHandler::Run(const GameValue& arguments, const char* what) const {
+  // The space of this run's locals, "_this" among them: no handler sees
+  // another's.
+  GameState& state = GlobalGameState();
+  GameVarSpace locals(state.GetLocalVariables());
+  if (!IsEntityWorldInstalled()) return;
+  const ReportedRun run(state, what != nullptr ? what : "event handler", &locals);
+  locals.VarLocal("_this");
+  locals.VarSet("_this", arguments, false);
+  state.Execute(text.CStr(), nullptr, CurrentEntityWorld().GetMissionNamespace());
+}
+
+GameValue EventHandler::Evaluate(const GameValue& arguments, const char* what) const {
+  GameState& state = GlobalGameState();
+  GameVarSpace locals(state.GetLocalVariables());
+  if (!IsEntityWorldInstalled()) return GameValue();
+  const ReportedRun run(state, what != nullptr ? what : "event handler", &locals);
+  locals.VarLocal("_this");
+  locals.VarSet("_this", arguments, false);
+  return state.EvaluateMultiple(text.CStr(), nullptr, CurrentEntityWorld().GetMissionNamespace(),
+                                what != nullptr ? what : "", "");
 }
 
 // --- the event methods of script classes -------------------------------------------------------

@@ -150,7 +150,7 @@ TEST(EntityEventNameTest, ListedNamesReadInAnyCaseAndNothingElse) {
 }
 
 TEST_F(EntityTest, AListStopsAtItsCapWithOneLine) {
-  EventHandlerList list;
+  EventHandlers list;
   for (int32_t i = 0; i < kMaxEntityScriptRecords; ++i) ASSERT_EQ(list.Add("x"), i);
   EXPECT_EQ(list.Add("x"), -1);
   EXPECT_TRUE(Logged("at most 1024 handlers"));
@@ -188,7 +188,7 @@ TEST_F(EntityTest, HandlersAndActionsSaveAndLoadBack) {
   EXPECT_EQ(lock.shortcut, -1);
   EXPECT_FLOAT_EQ(lock.radius, 2.0f);
 
-  const EventHandlerList& handlers = loaded->Handlers(fired);
+  const EventHandlers& handlers = loaded->Handlers(fired);
   EXPECT_EQ(handlers.NextId(), 2);
   ASSERT_EQ(handlers.Count(), 1);
   EXPECT_EQ(handlers.Get(0).id, 1);

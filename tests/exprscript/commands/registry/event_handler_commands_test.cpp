@@ -70,7 +70,7 @@ TEST_F(EventHandlerCommandsTest, EventHandlerIdsCountPerTypeAndAreNeverReused) {
     EXPECT_EQ(Text(c.script), c.result);
     EXPECT_EQ(Error(), c.error) << ErrorText();
   }
-  const EventHandlerList& list = unit_->Handlers(killed);
+  const EventHandlers& list = unit_->Handlers(killed);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Get(0).id, 3);
   EXPECT_EQ(std::string(list.Get(0).text.CStr()), "f");
@@ -88,7 +88,7 @@ TEST_F(EventHandlerCommandsTest, RemoveEventHandlerChecksItsOperandAndKeepsTheOt
   EXPECT_EQ(Error(), EvalDim);
   Run("unit removeEventHandler [\"Fired\", \"0\"]");
   EXPECT_EQ(Error(), EvalType);
-  const EventHandlerList& list = unit_->Handlers(EntityEventTypeFromName("Fired"));
+  const EventHandlers& list = unit_->Handlers(EntityEventTypeFromName("Fired"));
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Get(0).id, 0);
   EXPECT_EQ(list.Get(1).id, 2);
@@ -124,7 +124,7 @@ TEST_F(EventHandlerCommandsTest, LiteralPairsAnswerAsHeldPairsOnEveryRun) {
     EXPECT_EQ(Text(c.script), c.result);
     EXPECT_EQ(Error(), c.error) << ErrorText();
   }
-  const EventHandlerList& getIn = unit_->Handlers(EntityEventTypeFromName("GetIn"));
+  const EventHandlers& getIn = unit_->Handlers(EntityEventTypeFromName("GetIn"));
   ASSERT_EQ(getIn.Count(), 2);
   EXPECT_EQ(getIn.Get(0).id, 1);
   EXPECT_EQ(getIn.Get(1).id, 3);

@@ -7,11 +7,18 @@
 
 #include "navmesh/hash_grid.h"
 #include "navmesh/path_graph_position.h"
+#include "src/script/vm/weak_ptr.h"
 
 namespace zrn {
 
-class PathGraphAgent : public HashGridObject {
+class PathResult;
+
+// Off-mesh link records hold weak references to the agents crossing them.
+class PathGraphAgent : public HashGridObject, public WeakPtrBase {
  public:
+  // The path the agent follows now, told when a link on it grows busy.
+  virtual PathResult* CurrentPath() const { return nullptr; }
+
   // The movement state while crossing an off-mesh link.
   static constexpr int32_t kStateTraversingLink = 5;
 

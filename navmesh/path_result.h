@@ -26,6 +26,8 @@ struct PathPoint {
 class PathResultMeta {
  public:
   virtual ~PathResultMeta() = default;
+  // The polygons the path runs through, when the graph keeps them.
+  virtual const std::vector<uint64_t>* Corridor() const { return nullptr; }
 };
 
 class PathResult : public RefCountSafe {

@@ -1,0 +1,314 @@
+#include "navmesh/detour_adapter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zrn {
+
+namespace {
+
+constexpr size_t kDetourOffMeshRecordSize = sizeof(dtOffMeshConnection);
+static_assert(kDetourOffMeshRecordSize == 36, "Detour's off-mesh record is 36 bytes");
+// Limits of the reference layout and of the 16-bit vertex indices.
+constexpr int64_t kMaxTilePolygons = int64_t{1} << 20;
+constexpr int64_t kMaxTileVertices = 0xFFFF;
+constexpr int64_t kMaxTileArrayCount = int64_t{1} << 24;
+constexpr uint8_t kPolygonTypeGround = DT_POLYTYPE_GROUND;
+constexpr uint8_t kPolygonTypeOffMesh = DT_POLYTYPE_OFFMESH_CONNECTION;
+
+uint64_t Align4(uint64_t size) { return (size + 3) & ~uint64_t{3}; }
+
+template <class T>
+T ReadAt(const unsigned char* data, uint64_t offset) {
+  T value;
+  std::memcpy(&value, data + offset, sizeof(T));
+  return value;
+}
+
+template <class T>
+void WriteAt(unsigned char* data, uint64_t offset, const T& value) {
+  std::memcpy(data + offset, &value, sizeof(T));
+}
+
+// Byte offsets of a tile's arrays, in Detour's order; off-mesh records last.
+struct TileLayout {
+  uint64_t verts = 0;
+  uint64_t polys = 0;
+  uint64_t links = 0;
+  uint64_t detailMeshes = 0;
+  uint64_t detailVerts = 0;
+  uint64_t detailTris = 0;
+  uint64_t bvTree = 0;
+  uint64_t offMesh = 0;
+  uint64_t end = 0;
+};
+
+TileLayout LayoutOf(const dtMeshHeader& header, size_t offMeshRecordSize) {
+  TileLayout layout;
+  layout.verts = Align4(sizeof(dtMeshHeader));
+  layout.polys = layout.verts + Align4(sizeof(float) * 3 * static_cast<uint64_t>(header.vertCount));
+  layout.links = layout.polys + Align4(sizeof(dtPoly) * static_cast<uint64_t>(header.polyCount));
+  layout.detailMeshes = layout.links + Align4(sizeof(dtLink) * static_cast<uint64_t>(header.maxLinkCount));
+  layout.detailVerts =
+      layout.detailMeshes + Align4(sizeof(dtPolyDetail) * static_cast<uint64_t>(header.detailMeshCount));
+  layout.detailTris = layout.detailVerts + Align4(sizeof(float) * 3 * static_cast<uint64_t>(header.detailVertCount));
+  layout.bvTree = layout.detailTris + Align4(4 * static_cast<uint64_t>(header.detailTriCount));
+  layout.offMesh = layout.bvTree + Align4(sizeof(dtBVNode) * static_cast<uint64_t>(header.bvNodeCount));
+  layout.end = layout.offMesh + Align4(offMeshRecordSize * static_cast<uint64_t>(header.offMeshConCount));
+  return layout;
+}
+
+bool CountIn(int64_t count, int64_t low, int64_t high) { return count >= low && count <= high; }
+
+bool HeaderCountsSound(const dtMeshHeader& header, std::string& error) {
+  if (!CountIn(header.polyCount, 0, kMaxTilePolygons) || !CountIn(header.vertCount, 0, kMaxTileVertices) ||
+      !CountIn(header.maxLinkCount, 1, kMaxTileArrayCount) ||
+      !CountIn(header.detailMeshCount, 0, header.polyCount) ||
+      !CountIn(header.detailVertCount, 0, kMaxTileArrayCount) ||
+      !CountIn(header.detailTriCount, 0, kMaxTileArrayCount) ||
+      !CountIn(header.bvNodeCount, 0, 2 * kMaxTilePolygons) ||
+      !CountIn(header.offMeshConCount, 0, header.polyCount) ||
+      !CountIn(header.offMeshBase, 0, header.polyCount - header.offMeshConCount)) {
+    error = "tile counts out of range";
+    return false;
+  }
+  if (header.bvNodeCount > 0 && !(std::isfinite(header.bvQuantFactor) && header.bvQuantFactor >= 0.0f)) {
+    error = "tile bounding-volume scale is not a number";
+    return false;
+  }
+  return true;
+}
+
+// Every index Detour follows from the polygons, the detail meshes, the
+// bounding-volume tree and the off-mesh records stays inside the tile.
+bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, const TileLayout& layout,
+                      size_t offMeshRecordSize, std::string& error) {
+  const int32_t polyCount = header.polyCount;
+  for (int32_t ip = 0; ip < polyCount; ++ip) {
+    const dtPoly poly = ReadAt<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
+    const uint8_t type = poly.getType();
+    const bool offMesh = ip >= header.offMeshBase && ip < header.offMeshBase + header.offMeshConCount;
+    if (type == kPolygonTypeOffMesh) {
+      if (!offMesh || poly.vertCount != 2) {
+        error = "off-mesh polygon " + std::to_string(ip) + " out of place";
+        return false;
+      }
+    } else if (type != kPolygonTypeGround || offMesh || ip >= header.detailMeshCount || poly.vertCount < 3 ||
+               poly.vertCount > DT_VERTS_PER_POLYGON) {
+      error = "polygon " + std::to_string(ip) + " malformed";
+      return false;
+    }
+    for (uint32_t j = 0; j < poly.vertCount; ++j) {
+      const uint16_t neighbour = poly.neis[j];
+      if (poly.verts[j] >= header.vertCount ||
+          ((neighbour & DT_EXT_LINK) == 0 && neighbour != 0 && neighbour - 1 >= polyCount)) {
+        error = "polygon " + std::to_string(ip) + " names a vertex or neighbour outside the tile";
+        return false;
+      }
+    }
+    if (type != kPolygonTypeGround) continue;
+    const dtPolyDetail detail =
+        ReadAt<dtPolyDetail>(data, layout.detailMeshes + sizeof(dtPolyDetail) * static_cast<uint64_t>(ip));
+    if (uint64_t{detail.vertBase} + detail.vertCount > static_cast<uint64_t>(header.detailVertCount) ||
+        uint64_t{detail.triBase} + detail.triCount > static_cast<uint64_t>(header.detailTriCount)) {
+      error = "detail mesh " + std::to_string(ip) + " outside the tile";
+      return false;
+    }
+    for (uint32_t t = 0; t < detail.triCount; ++t) {
+      const uint64_t triangle = layout.detailTris + 4 * (uint64_t{detail.triBase} + t);
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t corner = data[triangle + k];
+        if (corner >= poly.vertCount && corner - poly.vertCount >= detail.vertCount) {
+          error = "detail triangle of polygon " + std::to_string(ip) + " names a vertex outside it";
+          return false;
+        }
+      }
+    }
+  }
+  for (int64_t k = 0; k < header.bvNodeCount; ++k) {
+    const dtBVNode node = ReadAt<dtBVNode>(data, layout.bvTree + sizeof(dtBVNode) * static_cast<uint64_t>(k));
+    const bool sound = node.i >= 0 ? node.i < polyCount : k - static_cast<int64_t>(node.i) <= header.bvNodeCount;
+    if (!sound) {
+      error = "bounding-volume node " + std::to_string(k) + " outside the tree";
+      return false;
+    }
+  }
+  for (int64_t k = 0; k < header.offMeshConCount; ++k) {
+    const uint64_t record = layout.offMesh + offMeshRecordSize * static_cast<uint64_t>(k);
+    const uint16_t poly = ReadAt<uint16_t>(data, record + offMeshRecordSize - 8);
+    if (poly != header.offMeshBase + k) {
+      error = "off-mesh connection " + std::to_string(k) + " names another polygon";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadHeader(const unsigned char* data, size_t size, int32_t version, dtMeshHeader& header, std::string& error) {
+  if (data == nullptr || size < sizeof(dtMeshHeader)) {
+    error = "tile shorter than its header";
+    return false;
+  }
+  header = ReadAt<dtMeshHeader>(data, 0);
+  if (header.magic != DT_NAVMESH_MAGIC) {
+    error = "tile magic is not DNAV";
+    return false;
+  }
+  if (header.version != version) {
+    error = "tile version " + std::to_string(header.version) + " is not " + std::to_string(version);
+    return false;
+  }
+  return HeaderCountsSound(header, error);
+}
+
+bool DoorListsSound(const TileExtras& extras, int32_t polyCount) {
+  const int64_t entries = static_cast<int64_t>(extras.doorPolygons.size());
+  const auto inList = [entries](int32_t index) { return index >= -1 && index < entries; };
+  for (const TileDoorLink& door : extras.doors) {
+    if (!inList(door.closedHead) || !inList(door.openHead)) return false;
+  }
+  for (const TileDoorPolygon& entry : extras.doorPolygons) {
+    if (!inList(entry.next) || entry.polygon < 0 || entry.polygon >= polyCount) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData& out, std::string& error) {
+  dtMeshHeader header;
+  if (!ReadHeader(stored, size, kStoredTileVersion, header, error)) return false;
+  const TileLayout layout = LayoutOf(header, kStoredOffMeshRecordSize);
+  if (layout.end + kStoredExtrasHeaderSize > size) {
+    error = "tile arrays run past its data";
+    return false;
+  }
+  const uint64_t doorCount = ReadAt<uint32_t>(stored, layout.end);
+  const uint64_t doorPolygonCount = ReadAt<uint32_t>(stored, layout.end + 4);
+  const uint64_t cylinderCount = ReadAt<uint32_t>(stored, layout.end + 8);
+  const uint64_t doorsAt = layout.end + kStoredExtrasHeaderSize;
+  const uint64_t doorPolygonsAt = doorsAt + doorCount * kStoredDoorLinkRecordSize;
+  const uint64_t cylindersAt = doorPolygonsAt + doorPolygonCount * kStoredDoorPolygonRecordSize;
+  if (cylindersAt + cylinderCount * kStoredCylinderRecordSize > size) {
+    error = "tile door links or cylinders run past its data";
+    return false;
+  }
+  if (!TileIndicesSound(stored, header, layout, kStoredOffMeshRecordSize, error)) return false;
+
+  TileExtras extras;
+  extras.doors.resize(doorCount);
+  for (uint64_t k = 0; k < doorCount; ++k) {
+    const uint64_t at = doorsAt + k * kStoredDoorLinkRecordSize;
+    extras.doors[k] = {ReadAt<uint64_t>(stored, at), ReadAt<uint32_t>(stored, at + 8),
+                       ReadAt<int32_t>(stored, at + 12), ReadAt<int32_t>(stored, at + 16)};
+  }
+  extras.doorPolygons.resize(doorPolygonCount);
+  for (uint64_t k = 0; k < doorPolygonCount; ++k) {
+    const uint64_t at = doorPolygonsAt + k * kStoredDoorPolygonRecordSize;
+    extras.doorPolygons[k] = {ReadAt<int32_t>(stored, at), ReadAt<int32_t>(stored, at + 4)};
+  }
+  if (!DoorListsSound(extras, header.polyCount)) {
+    error = "tile door links name entries or polygons outside the tile";
+    return false;
+  }
+  extras.cylinders.resize(cylinderCount);
+  for (uint64_t k = 0; k < cylinderCount; ++k) {
+    const uint64_t at = cylindersAt + k * kStoredCylinderRecordSize;
+    TileCylinder& cylinder = extras.cylinders[k];
+    cylinder.position = Vector3(ReadAt<float>(stored, at), ReadAt<float>(stored, at + 4), ReadAt<float>(stored, at + 8));
+    cylinder.radius = ReadAt<float>(stored, at + 12);
+    if (!std::isfinite(cylinder.position.x) || !std::isfinite(cylinder.position.y) ||
+        !std::isfinite(cylinder.position.z) || !(cylinder.radius >= 0.0f) || !std::isfinite(cylinder.radius)) {
+      error = "tile cylinder " + std::to_string(k) + " is not a number";
+      return false;
+    }
+  }
+
+  const TileLayout detourLayout = LayoutOf(header, kDetourOffMeshRecordSize);
+  DetourBuffer data(static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(detourLayout.end), DT_ALLOC_PERM)));
+  if (data == nullptr) {
+    error = "no memory for the tile";
+    return false;
+  }
+  std::memset(data.get(), 0, static_cast<size_t>(detourLayout.end));
+  std::memcpy(data.get(), stored, static_cast<size_t>(layout.offMesh));
+  WriteAt<int32_t>(data.get(), offsetof(dtMeshHeader, version), DT_NAVMESH_VERSION);
+  extras.offMesh.resize(static_cast<size_t>(header.offMeshConCount));
+  for (int32_t k = 0; k < header.offMeshConCount; ++k) {
+    const uint64_t from = layout.offMesh + kStoredOffMeshRecordSize * static_cast<uint64_t>(k);
+    dtOffMeshConnection connection;
+    std::memcpy(connection.pos, stored + from, sizeof(connection.pos));
+    TileOffMeshExtra& extra = extras.offMesh[static_cast<size_t>(k)];
+    extra.arcHeight = ReadAt<float>(stored, from + 24);
+    extra.costFactor = ReadAt<float>(stored, from + 28);
+    if (!(extra.costFactor > 0.0f) || !std::isfinite(extra.costFactor)) extra.costFactor = 1.0f;
+    connection.rad = ReadAt<float>(stored, from + 32);
+    connection.poly = ReadAt<uint16_t>(stored, from + 36);
+    connection.flags = stored[from + 38];
+    connection.side = stored[from + 39];
+    extra.linkTypeIndex = ReadAt<uint32_t>(stored, from + 40);
+    connection.userId = static_cast<uint32_t>(k);
+    WriteAt(data.get(), detourLayout.offMesh + kDetourOffMeshRecordSize * static_cast<uint64_t>(k), connection);
+  }
+  out.data = std::move(data);
+  out.size = static_cast<int32_t>(detourLayout.end);
+  out.extras = std::move(extras);
+  return true;
+}
+
+std::vector<unsigned char> DetourTileToStored(const unsigned char* detour, size_t size, const TileExtras& extras) {
+  dtMeshHeader header;
+  std::string error;
+  if (!ReadHeader(detour, size, DT_NAVMESH_VERSION, header, error)) return {};
+  const TileLayout detourLayout = LayoutOf(header, kDetourOffMeshRecordSize);
+  if (detourLayout.end > size || !TileIndicesSound(detour, header, detourLayout, kDetourOffMeshRecordSize, error)) {
+    return {};
+  }
+  const TileLayout layout = LayoutOf(header, kStoredOffMeshRecordSize);
+  const uint64_t doorsAt = layout.end + kStoredExtrasHeaderSize;
+  const uint64_t doorPolygonsAt = doorsAt + extras.doors.size() * kStoredDoorLinkRecordSize;
+  const uint64_t cylindersAt = doorPolygonsAt + extras.doorPolygons.size() * kStoredDoorPolygonRecordSize;
+  std::vector<unsigned char> stored(cylindersAt + extras.cylinders.size() * kStoredCylinderRecordSize, 0);
+  std::memcpy(stored.data(), detour, static_cast<size_t>(detourLayout.offMesh));
+  WriteAt<int32_t>(stored.data(), offsetof(dtMeshHeader, version), kStoredTileVersion);
+  for (int32_t k = 0; k < header.offMeshConCount; ++k) {
+    const dtOffMeshConnection connection = ReadAt<dtOffMeshConnection>(
+        detour, detourLayout.offMesh + kDetourOffMeshRecordSize * static_cast<uint64_t>(k));
+    const TileOffMeshExtra extra =
+        static_cast<size_t>(k) < extras.offMesh.size() ? extras.offMesh[static_cast<size_t>(k)] : TileOffMeshExtra{};
+    const uint64_t to = layout.offMesh + kStoredOffMeshRecordSize * static_cast<uint64_t>(k);
+    std::memcpy(stored.data() + to, connection.pos, sizeof(connection.pos));
+    WriteAt(stored.data(), to + 24, extra.arcHeight);
+    WriteAt(stored.data(), to + 28, extra.costFactor);
+    WriteAt(stored.data(), to + 32, connection.rad);
+    WriteAt(stored.data(), to + 36, connection.poly);
+    stored[to + 38] = connection.flags;
+    stored[to + 39] = connection.side;
+    WriteAt(stored.data(), to + 40, extra.linkTypeIndex);
+  }
+  WriteAt(stored.data(), layout.end, static_cast<uint32_t>(extras.doors.size()));
+  WriteAt(stored.data(), layout.end + 4, static_cast<uint32_t>(extras.doorPolygons.size()));
+  WriteAt(stored.data(), layout.end + 8, static_cast<uint32_t>(extras.cylinders.size()));
+  for (size_t k = 0; k < extras.doors.size(); ++k) {
+    const uint64_t at = doorsAt + k * kStoredDoorLinkRecordSize;
+    WriteAt(stored.data(), at, extras.doors[k].owner);
+    WriteAt(stored.data(), at + 8, extras.doors[k].doorId);
+    WriteAt(stored.data(), at + 12, extras.doors[k].closedHead);
+    WriteAt(stored.data(), at + 16, extras.doors[k].openHead);
+  }
+  for (size_t k = 0; k < extras.doorPolygons.size(); ++k) {
+    const uint64_t at = doorPolygonsAt + k * kStoredDoorPolygonRecordSize;
+    WriteAt(stored.data(), at, extras.doorPolygons[k].polygon);
+    WriteAt(stored.data(), at + 4, extras.doorPolygons[k].next);
+  }
+  for (size_t k = 0; k < extras.cylinders.size(); ++k) {
+    const uint64_t at = cylindersAt + k * kStoredCylinderRecordSize;
+    WriteAt(stored.data(), at, extras.cylinders[k].position.x);
+    WriteAt(stored.data(), at + 4, extras.cylinders[k].position.y);
+    WriteAt(stored.data(), at + 8, extras.cylinders[k].position.z);
+    WriteAt(stored.data(), at + 12, extras.cylinders[k].radius);
+  }
+  return stored;
+}
+
+}  // namespace zrn

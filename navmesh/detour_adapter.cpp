@@ -109,7 +109,8 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
     if (type != kPolygonTypeGround) continue;
     const dtPolyDetail detail =
         ReadAt<dtPolyDetail>(data, layout.detailMeshes + sizeof(dtPolyDetail) * static_cast<uint64_t>(ip));
-    if (uint64_t{detail.vertBase} + detail.vertCount > static_cast<uint64_t>(header.detailVertCount) ||
+    // Detour's nearest point on a polygon needs at least one triangle.
+    if (detail.triCount == 0 || uint64_t{detail.vertBase} + detail.vertCount > static_cast<uint64_t>(header.detailVertCount) ||
         uint64_t{detail.triBase} + detail.triCount > static_cast<uint64_t>(header.detailTriCount)) {
       error = "detail mesh " + std::to_string(ip) + " outside the tile";
       return false;

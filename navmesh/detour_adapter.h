@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ inline constexpr size_t kStoredExtrasHeaderSize = 16;
 // Polygon references: salt 63..48, tile slot 47..20, polygon 19..0.
 inline constexpr uint32_t TileSlotOfRef(uint64_t ref) { return static_cast<uint32_t>((ref >> 20) & 0x0FFFFFFF); }
 inline constexpr uint32_t PolygonOfRef(uint64_t ref) { return static_cast<uint32_t>(ref & 0xFFFFF); }
+
+// A tile's link by index. Detour lays the links out at 4-byte alignment,
+// so with 64-bit references they are copied out, not read in place.
+inline dtLink TileLinkAt(const dtMeshTile& tile, unsigned int index) {
+  dtLink link;
+  std::memcpy(&link, reinterpret_cast<const unsigned char*>(tile.links) + sizeof(dtLink) * index, sizeof(link));
+  return link;
+}
 
 struct TileOffMeshExtra {
   float arcHeight = 0.0f;

@@ -1,5 +1,7 @@
 #include "navmesh/navmesh_island_filter.h"
 
+#include "navmesh/detour_adapter.h"
+
 namespace zrn {
 
 namespace {
@@ -40,8 +42,8 @@ void NavMeshIslandFilter::Run() {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly))) continue;
-    for (unsigned int link = poly->firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
-      const dtPolyRef neighbour = tile->links[link].ref;
+    for (unsigned int link = poly->firstLink; link != DT_NULL_LINK; link = TileLinkAt(*tile, link).next) {
+      const dtPolyRef neighbour = TileLinkAt(*tile, link).ref;
       if (neighbour != 0 && mark(neighbour)) stack.push_back(neighbour);
     }
   }
@@ -76,8 +78,8 @@ void NavMeshTileIslandFilter::Run() {
   std::vector<dtPolyRef> stack;
   for (int p = 0; p < tile->header->polyCount; ++p) {
     const dtPoly& poly = tile->polys[p];
-    for (unsigned int link = poly.firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
-      const dtPolyRef neighbour = tile->links[link].ref;
+    for (unsigned int link = poly.firstLink; link != DT_NULL_LINK; link = TileLinkAt(*tile, link).next) {
+      const dtPolyRef neighbour = TileLinkAt(*tile, link).ref;
       if (neighbour == 0 || IslandTileIndex(mesh, neighbour) == tileIndex) continue;
       unsigned short flags = 0;
       if (dtStatusFailed(mesh.getPolyFlags(neighbour, &flags)) || (flags & flag_) != 0) continue;
@@ -89,8 +91,8 @@ void NavMeshTileIslandFilter::Run() {
   while (!stack.empty()) {
     const dtPoly& poly = tile->polys[IslandPolyIndex(mesh, stack.back())];
     stack.pop_back();
-    for (unsigned int link = poly.firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
-      const dtPolyRef neighbour = tile->links[link].ref;
+    for (unsigned int link = poly.firstLink; link != DT_NULL_LINK; link = TileLinkAt(*tile, link).next) {
+      const dtPolyRef neighbour = TileLinkAt(*tile, link).ref;
       if (neighbour == 0 || IslandTileIndex(mesh, neighbour) != tileIndex) continue;
       const uint32_t index = IslandPolyIndex(mesh, neighbour);
       if (index >= visited_.size() || visited_[index] != 0) continue;

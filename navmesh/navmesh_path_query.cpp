@@ -194,7 +194,8 @@ bool NavmeshPathGraphQuery::FindNearestFreePoint(const Vector3& point, float rad
                               std::numbers::pi_v<float>;
           dirX = std::cos(angle), dirZ = std::sin(angle);
         }
-        const float pushed = radius + 0.01f;
+        // Just outside the cylinder (pushed by the query radius it could stay inside).
+        const float pushed = cylinder.radius + 0.01f;
         float pushedPoint[3] = {cylinder.position.x + dirX * pushed, cylinder.position.y,
                                 cylinder.position.z + dirZ * pushed};
         const float around[3] = {2.0f * cylinder.radius, 5.0f, 2.0f * cylinder.radius};

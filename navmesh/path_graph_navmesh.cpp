@@ -383,6 +383,10 @@ void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {
   job_ = std::move(job);
 }
 
+void PathGraphNavMesh::WaitForRegenerationJob() {
+  if (job_ != nullptr && job_->thread.Joinable()) job_->thread.Join();
+}
+
 void PathGraphNavMesh::RegenerateTileAt(const Vector3& point) {
   int32_t tileX = 0, tileZ = 0;
   if (TileOf(point, tileX, tileZ)) RegenerateTile(tileX, tileZ);
@@ -623,8 +627,8 @@ PathGraphOffMeshLink* PathGraphNavMesh::AcquireOffMeshLink(const PathGraphPositi
       }
     }
     int end = 0;
-    for (unsigned int l = poly->firstLink; l != DT_NULL_LINK && end < 2; l = tile->links[l].next) {
-      link->ends[end++].polygon = tile->links[l].ref;
+    for (unsigned int l = poly->firstLink; l != DT_NULL_LINK && end < 2; l = TileLinkAt(*tile, l).next) {
+      link->ends[end++].polygon = TileLinkAt(*tile, l).ref;
     }
     link->refCount = 1;
     links_.Insert(position.polygon, std::move(link));

@@ -154,6 +154,9 @@ class PathGraphNavMesh final : public PathGraph {
   // Adds a stored tile; its reference when Detour took it, else 0.
   uint64_t AddStoredTile(const unsigned char* stored, size_t size, uint64_t lastRef, std::string& error);
   void RegenerateTile(int32_t tileX, int32_t tileZ);
+  // Blocks until the running rebuild (if any) has ended; the next Update
+  // swaps it in.
+  void WaitForRegenerationJob();
   void RegenerateTileAt(const Vector3& point);
   bool TileOf(const Vector3& point, int32_t& tileX, int32_t& tileZ) const;
   // The tiles of the box, clamped to the grid.

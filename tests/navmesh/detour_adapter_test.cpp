@@ -74,6 +74,14 @@ TEST(DetourAdapterTest, UnsoundStoredTilesAreRefusedWithTheReason) {
          std::memcpy(d.data() + PolysOffset(header) + offsetof(dtPoly, verts), &far, sizeof(far));
        },
        "outside the tile"},
+      {"detail mesh without triangles",
+       [&](auto& d) {
+         // The first detail mesh's triangle count: after the polygons and links.
+         const size_t detailMeshes = PolysOffset(header) + sizeof(dtPoly) * static_cast<size_t>(header.polyCount) +
+                                     sizeof(dtLink) * static_cast<size_t>(header.maxLinkCount);
+         d[detailMeshes + offsetof(dtPolyDetail, triCount)] = 0;
+       },
+       "detail mesh 0"},
       {"door list past its entries",
        [&](auto& d) {
          // The door link's closed head is the second field after the owner

@@ -24,11 +24,15 @@ struct GraphCallLog {
 class TestPathAgent final : public zrn::PathGraphAgent {
  public:
   bool OverlapsRect(float, float, float, float) const override { return false; }
+  zrn::PathResult* CurrentPath() const override { return path; }
   void Place(const zrn::PathGraphPosition& position, int32_t state, const Vector3& linkExit) {
     graphPosition_ = position;
     movementState_ = state;
     linkExit_ = linkExit;
   }
+
+  // The path it follows, if any.
+  zrn::PathResult* path = nullptr;
 };
 
 class FakePathGraph final : public zrn::PathGraph {

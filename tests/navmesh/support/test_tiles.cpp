@@ -24,8 +24,8 @@ template <class T, void (*Free)(T*)>
 using RecastPtr = std::unique_ptr<T, RecastFree<T, Free>>;
 
 uint16_t FlagsOfArea(uint8_t area) {
+  if (area == 2) return kTestSwimFlag;
   uint16_t flags = kTestWalkFlag;
-  if (area == 2) flags |= kTestSwimFlag;
   if (area == 15) flags |= kTestCrawlFlag;
   return flags;
 }

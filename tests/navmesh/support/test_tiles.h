@@ -2,8 +2,9 @@
 // Navigation mesh tiles for tests and benchmarks, built by Recast from a flat
 // plane at height 0 and made into stored tiles with Detour's builder: boxes
 // mark areas (area 0 cuts a hole), off-mesh links join two points, and the
-// extras carry cylinders and doors; link ends lie on the surface. Polygon flags: walk (1), and swim (16)
-// on water (area 2), crawl (1024) on area 15.
+// extras carry cylinders and doors; link ends lie on the surface. Polygon
+// flags: swim (16) alone on water (area 2), else walk (1), with crawl
+// (1024) on area 15.
 
 #include <cstdint>
 #include <vector>

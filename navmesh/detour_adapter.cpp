@@ -13,6 +13,7 @@ static_assert(kDetourOffMeshRecordSize == 36, "Detour's off-mesh record is 36 by
 constexpr int64_t kMaxTilePolygons = int64_t{1} << 20;
 constexpr int64_t kMaxTileVertices = 0xFFFF;
 constexpr int64_t kMaxTileArrayCount = int64_t{1} << 24;
+constexpr float kMaxTileCoordinate = 1.0e6f;
 constexpr uint8_t kPolygonTypeGround = DT_POLYTYPE_GROUND;
 constexpr uint8_t kPolygonTypeOffMesh = DT_POLYTYPE_OFFMESH_CONNECTION;
 
@@ -60,6 +61,17 @@ TileLayout LayoutOf(const dtMeshHeader& header, size_t offMeshRecordSize) {
 
 bool CountIn(int64_t count, int64_t low, int64_t high) { return count >= low && count <= high; }
 
+// Positions far beyond any world, or not numbers, make the searches' costs
+// infinite or NaN, and the search then never ends.
+bool CoordinateSound(float value) { return std::isfinite(value) && std::fabs(value) <= kMaxTileCoordinate; }
+
+bool CoordinatesSound(const unsigned char* data, uint64_t offset, uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!CoordinateSound(ReadAt<float>(data, offset + 4 * i))) return false;
+  }
+  return true;
+}
+
 bool HeaderCountsSound(const dtMeshHeader& header, std::string& error) {
   if (!CountIn(header.polyCount, 0, kMaxTilePolygons) || !CountIn(header.vertCount, 0, kMaxTileVertices) ||
       !CountIn(header.maxLinkCount, 1, kMaxTileArrayCount) ||
@@ -84,6 +96,15 @@ bool HeaderCountsSound(const dtMeshHeader& header, std::string& error) {
 bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, const TileLayout& layout,
                       size_t offMeshRecordSize, std::string& error) {
   const int32_t polyCount = header.polyCount;
+  const float bounds[6] = {header.bmin[0], header.bmin[1], header.bmin[2], header.bmax[0], header.bmax[1], header.bmax[2]};
+  const float agent[3] = {header.walkableHeight, header.walkableRadius, header.walkableClimb};
+  if (!CoordinatesSound(reinterpret_cast<const unsigned char*>(bounds), 0, 6) ||
+      !CoordinatesSound(reinterpret_cast<const unsigned char*>(agent), 0, 3) ||
+      !CoordinatesSound(data, layout.verts, 3 * static_cast<uint64_t>(header.vertCount)) ||
+      !CoordinatesSound(data, layout.detailVerts, 3 * static_cast<uint64_t>(header.detailVertCount))) {
+    error = "tile positions are not numbers of a world";
+    return false;
+  }
   for (int32_t ip = 0; ip < polyCount; ++ip) {
     const dtPoly poly = ReadAt<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
     const uint8_t type = poly.getType();
@@ -115,8 +136,11 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
       error = "detail mesh " + std::to_string(ip) + " outside the tile";
       return false;
     }
+    // Detour's nearest point on the polygon's edges needs a boundary edge.
+    bool boundary = false;
     for (uint32_t t = 0; t < detail.triCount; ++t) {
       const uint64_t triangle = layout.detailTris + 4 * (uint64_t{detail.triBase} + t);
+      for (uint32_t edge = 0; edge < 3; ++edge) boundary |= ((data[triangle + 3] >> (edge * 2)) & DT_DETAIL_EDGE_BOUNDARY) != 0;
       for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t corner = data[triangle + k];
         if (corner >= poly.vertCount && corner - poly.vertCount >= detail.vertCount) {
@@ -124,6 +148,10 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
           return false;
         }
       }
+    }
+    if (!boundary) {
+      error = "detail mesh " + std::to_string(ip) + " has no boundary edge";
+      return false;
     }
   }
   for (int64_t k = 0; k < header.bvNodeCount; ++k) {
@@ -137,6 +165,12 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
   for (int64_t k = 0; k < header.offMeshConCount; ++k) {
     const uint64_t record = layout.offMesh + offMeshRecordSize * static_cast<uint64_t>(k);
     const uint16_t poly = ReadAt<uint16_t>(data, record + offMeshRecordSize - 8);
+    // The six end coordinates, then (in both forms) the radius at 24 or 32.
+    const uint64_t radiusAt = offMeshRecordSize == kStoredOffMeshRecordSize ? 32 : 24;
+    if (!CoordinatesSound(data, record, 6) || !CoordinatesSound(data, record + radiusAt, 1)) {
+      error = "off-mesh connection " + std::to_string(k) + " positions are not numbers of a world";
+      return false;
+    }
     if (poly != header.offMeshBase + k) {
       error = "off-mesh connection " + std::to_string(k) + " names another polygon";
       return false;
@@ -241,6 +275,7 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
     std::memcpy(connection.pos, stored + from, sizeof(connection.pos));
     TileOffMeshExtra& extra = extras.offMesh[static_cast<size_t>(k)];
     extra.arcHeight = ReadAt<float>(stored, from + 24);
+    if (!std::isfinite(extra.arcHeight)) extra.arcHeight = 0.0f;
     extra.costFactor = ReadAt<float>(stored, from + 28);
     if (!(extra.costFactor > 0.0f) || !std::isfinite(extra.costFactor)) extra.costFactor = 1.0f;
     connection.rad = ReadAt<float>(stored, from + 32);

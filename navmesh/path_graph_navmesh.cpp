@@ -28,6 +28,8 @@ constexpr uint32_t kNavMeshLogChannel = 32;
 constexpr const char* kNavMeshHeaderMessage = "Navmesh could not be loaded: Invalid header format.";
 constexpr size_t kRegenerationStackBytes = 0x10000;
 constexpr int32_t kLinkUsersBeforeCost = 3;
+// Origins and tile sizes beyond any world (NaN fails the comparisons too).
+constexpr float kNavMeshMaxCoordinate = 1.0e6f;
 
 template <class T>
 T ReadField(const unsigned char* data, size_t offset) {
@@ -174,10 +176,12 @@ bool PathGraphNavMesh::ReadNavMeshFile(CInputStream& in) {
   const int64_t gridSlots = int64_t{tilesX} * tilesZ;
   const bool sound = tilesX >= 0 && tilesZ >= 0 && params.maxTiles >= 0 && params.maxTiles <= kNavMeshMaxTileSlots &&
                      params.maxTiles <= gridSlots && tileCount >= 0 && tileCount <= params.maxTiles &&
-                     params.maxPolys > 0 && params.maxPolys <= kNavMeshMaxPolys && std::isfinite(params.orig[0]) &&
-                     std::isfinite(params.orig[1]) && std::isfinite(params.orig[2]) &&
-                     std::isfinite(params.tileWidth) && std::isfinite(params.tileHeight) && params.tileWidth > 0.0f &&
-                     params.tileHeight > 0.0f && in.Remaining() <= kNavMeshFileMaxBytes - kNavMeshFileHeaderSize;
+                     params.maxPolys > 0 && params.maxPolys <= kNavMeshMaxPolys &&
+                     std::fabs(params.orig[0]) <= kNavMeshMaxCoordinate && std::fabs(params.orig[1]) <= kNavMeshMaxCoordinate &&
+                     std::fabs(params.orig[2]) <= kNavMeshMaxCoordinate && params.tileWidth > 0.0f &&
+                     params.tileWidth <= kNavMeshMaxCoordinate && params.tileHeight > 0.0f &&
+                     params.tileHeight <= kNavMeshMaxCoordinate &&
+                     in.Remaining() <= kNavMeshFileMaxBytes - kNavMeshFileHeaderSize;
   if (!sound) {
     EngineLog(kLogWarning, kNavMeshLogChannel, "%s", kNavMeshHeaderMessage);
     return false;

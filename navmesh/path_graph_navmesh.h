@@ -20,6 +20,8 @@
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/open_address_map.h"
 #include "navmesh/path_graph.h"
+#include "navmesh/path_graph_agent.h"
+#include "navmesh/path_graph_query.h"
 #include "platform/thread.h"
 
 namespace zrn {

@@ -1,8 +1,29 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 
+#include "landscape/landscape.h"
+#include "navmesh/path_graph_navmesh.h"
 #include "src/system/engine_log.h"
+#include "world/world.h"
+
+bool LandscapeNavMeshTerrain::GridSize(int32_t& cells, float& cellSize) const {
+  World* const world = GetWorld();
+  const Landscape* const landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
+  if (landscape == nullptr) return false;
+  const Scenery& scenery = landscape->GetScenery();
+  if (scenery._terrainRange <= 0 || !(scenery._terrainGrid > 0.0f)) return false;
+  cells = scenery._terrainRange;
+  cellSize = scenery._terrainGrid;
+  return true;
+}
+
+float LandscapeNavMeshTerrain::SurfaceHeight(float x, float z) const {
+  World* const world = GetWorld();
+  const Landscape* const landscape = world != nullptr ? world->ObjectLandscape() : nullptr;
+  return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
+}
 
 void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
+  mesh_ = nullptr;
   world_ = std::make_unique<zrn::PathGraphWorld>();
   world_->Init();
   world_->LoadFilters(filters);
@@ -12,4 +33,33 @@ void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
 
 void PathGraphWorldNavigation::SimulatePathGraphWorld(float deltaT) {
   if (world_ != nullptr) world_->Simulate(deltaT);
+}
+
+void PathGraphWorldNavigation::InstallNavMesh() {
+  if (world_ == nullptr) CreatePathGraphWorld(nullptr);
+  auto mesh = std::make_unique<zrn::PathGraphNavMesh>(world_.get(), terrain_);
+  mesh_ = mesh.get();
+  world_->SetPathGraph(std::move(mesh));
+}
+
+void PathGraphWorldNavigation::ConfigureNavMesh(const ParamEntry& navmeshClass) {
+  if (mesh_ != nullptr) mesh_->Configure(navmeshClass);
+}
+
+void PathGraphWorldNavigation::LoadNavMesh(const char* fileName) {
+  if (mesh_ == nullptr) InstallNavMesh();
+  mesh_->Load(fileName);
+  const dtNavMesh& detour = *mesh_->DetourMesh();
+  int32_t tiles = 0;
+  for (int32_t slot = 0; mesh_->Ready() && slot < detour.getMaxTiles(); ++slot) {
+    const dtMeshTile* const tile = detour.getTile(slot);
+    if (tile != nullptr && tile->header != nullptr) ++tiles;
+  }
+  zrn::EngineLog(zrn::kLogInformation, zrn::kLogChannelEngine, "Navigation mesh: %d x %d tiles, %d with data",
+                 mesh_->TilesX(), mesh_->TilesZ(), tiles);
+}
+
+void PathGraphWorldNavigation::ApplyIslandFilter(const ParamEntry*) {
+  if (mesh_ == nullptr || mesh_->FilterIslandsOnLoad() || !mesh_->BuildSource().FilterIsolatedIslands()) return;
+  mesh_->FilterIsolatedIslands();
 }

@@ -1,13 +1,23 @@
 #pragma once
 // The World's navigation filled by the navigation layer: the path-graph
-// world made with its filters at start-up and stepped by the world frame.
-// The navigation mesh itself comes with its own layer; until then the
-// world has no graph and every agent or carver request answers null.
+// world made with its filters at start-up and stepped by the world frame,
+// and its navigation mesh, made when the World loads its world's navigation
+// settings, configured from its "Navmesh" class and loaded from the world's
+// ".nm" file (or left empty with the landscape's tiling).
 
+#include <cstdint>
 #include <memory>
 
+#include "navmesh/navmesh_build_source.h"
 #include "navmesh/path_graph_world.h"
 #include "world/world_navigation.h"
+
+// The landscape's terrain grid and surface, as the mesh asks for them.
+class LandscapeNavMeshTerrain final : public zrn::NavMeshTerrain {
+ public:
+  bool GridSize(int32_t& cells, float& cellSize) const override;
+  float SurfaceHeight(float x, float z) const override;
+};
 
 class PathGraphWorldNavigation final : public WorldNavigation {
  public:
@@ -15,13 +25,28 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   PathGraphWorldNavigation(const PathGraphWorldNavigation&) = delete;
   PathGraphWorldNavigation& operator=(const PathGraphWorldNavigation&) = delete;
 
-  // A new path-graph world replaces any earlier one.
+  // A new path-graph world replaces any earlier one, and its mesh.
   void CreatePathGraphWorld(const ParamEntry* filters) override;
   bool HasPathGraphWorld() override { return world_ != nullptr; }
   void SimulatePathGraphWorld(float deltaT) override;
+  bool HasNavMesh() override { return mesh_ != nullptr; }
+  zrn::PathGraphNavMesh* NavMesh() override { return mesh_; }
+  // The mesh, owned by the path-graph world (made first when missing).
+  void InstallNavMesh() override;
+  void ConfigureNavMesh(const ParamEntry& navmeshClass) override;
+  void LoadNavMesh(const char* fileName) override;
+  bool HasNavigationFilter() override { return mesh_ != nullptr; }
+  // The whole-mesh island filter, when the generation settings ask for it
+  // and loading did not run it already.
+  void ApplyIslandFilter(const ParamEntry* navmeshClass) override;
 
   zrn::PathGraphWorld* PathGraphWorld() const { return world_.get(); }
+  // The terrain the mesh reads; the landscape's unless replaced (tests).
+  void SetTerrain(const zrn::NavMeshTerrain* terrain) { terrain_ = terrain; }
 
  private:
+  LandscapeNavMeshTerrain landscapeTerrain_;
+  const zrn::NavMeshTerrain* terrain_ = &landscapeTerrain_;
   std::unique_ptr<zrn::PathGraphWorld> world_;
+  zrn::PathGraphNavMesh* mesh_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -82,6 +83,12 @@ TEST(DetourAdapterTest, UnsoundStoredTilesAreRefusedWithTheReason) {
          d[detailMeshes + offsetof(dtPolyDetail, triCount)] = 0;
        },
        "detail mesh 0"},
+      {"vertex not a number",
+       [&](auto& d) {
+         const float nan = std::nanf("");
+         std::memcpy(d.data() + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + 4, &nan, sizeof(nan));
+       },
+       "not numbers"},
       {"door list past its entries",
        [&](auto& d) {
          // The door link's closed head is the second field after the owner

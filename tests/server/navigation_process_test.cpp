@@ -1,5 +1,6 @@
 // The navigation in the running server: the World makes its path-graph
-// world at start-up with the sample's three path filters.
+// world at start-up with the sample's three path filters, and its empty
+// navigation mesh in the landscape's tiling when the world has no mesh file.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +18,7 @@ namespace {
 using namespace server_process_test;
 
 constexpr const char* kPathGraphWorldMade = "Path graph world: 3 path filters";
+constexpr const char* kEmptyNavMeshMade = "Navigation mesh: 16 x 16 tiles, 0 with data";
 
 TEST(NavigationProcess, TheWorldMakesItsPathGraphWorldWithTheSampleFilters) {
   TempDir dir;
@@ -27,7 +29,9 @@ TEST(NavigationProcess, TheWorldMakesItsPathGraphWorldWithTheSampleFilters) {
   const fs::path report = dir.File("profile") / "vorn_server.RPT";
   ASSERT_TRUE(WaitForFileText(
       report,
-      [&](const std::string& text) { return text.find(kPathGraphWorldMade) != std::string::npos; },
+      [&](const std::string& text) {
+        return text.find(kPathGraphWorldMade) != std::string::npos && text.find(kEmptyNavMeshMade) != std::string::npos;
+      },
       std::chrono::seconds(60)))
       << TempDir::Read(report) << server.Output();
   server.Signal(SIGTERM);
@@ -35,6 +39,7 @@ TEST(NavigationProcess, TheWorldMakesItsPathGraphWorldWithTheSampleFilters) {
   ASSERT_TRUE(status.has_value());
   const std::string text = TempDir::Read(report) + server.Output();
   EXPECT_EQ(text.find("Create the path-graph world and its filters"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Load the navigation mesh"), std::string::npos) << text;
   EXPECT_EQ(text.find("Navmesh flag name"), std::string::npos) << text;
   EXPECT_EQ(text.find("Navmesh area type name"), std::string::npos) << text;
 }

@@ -9,6 +9,8 @@
 #include "banks/streams/preprocessed_stream.h"
 #include "config/param_entry_ptr.h"
 #include "config/param_file.h"
+#include "navmesh/navmesh_path_query.h"
+#include "navmesh/path_graph_navmesh.h"
 #include "world/world_ai.h"
 
 namespace {
@@ -52,6 +54,50 @@ TEST(PathGraphWorldNavigationTest, TheWorldsFramesStepThePathGraphWorldOnceItExi
 
   installed.navigation.CreatePathGraphWorld(nullptr);
   EXPECT_EQ(installed.navigation.PathGraphWorld()->Filters().Count(), 0u);
+}
+
+// A terrain of 160 cells of 5 m, flat at 2 m.
+class FlatTerrain final : public zrn::NavMeshTerrain {
+ public:
+  bool GridSize(int32_t& cells, float& cellSize) const override {
+    cells = 160, cellSize = 5.0f;
+    return true;
+  }
+  float SurfaceHeight(float, float) const override { return 2.0f; }
+};
+
+TEST(PathGraphWorldNavigationTest, TheMeshIsTheWorldsGraphAndWithoutAFileIsEmptyInTheLandscapesTiling) {
+  InstalledNavigation installed;
+  FlatTerrain terrain;
+  installed.navigation.SetTerrain(&terrain);
+  EXPECT_FALSE(installed.navigation.HasNavMesh());
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  ASSERT_TRUE(installed.navigation.HasNavMesh());
+  zrn::PathGraphNavMesh* const mesh = installed.navigation.NavMesh();
+  EXPECT_EQ(installed.navigation.PathGraphWorld()->Graph(), mesh);
+  EXPECT_NE(installed.navigation.PathGraphWorld()->QueryQueue(), nullptr);
+
+  const std::string text = "class Navmesh { visualiseOffset = 9; class GenParams { tileWidth = 50; }; };";
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ParamFile file;
+  ASSERT_EQ(file.ParseStream(in), LSOK);
+  const ParamEntryPtr navmesh = file.FindEntry("Navmesh");
+  installed.navigation.ConfigureNavMesh(*navmesh);
+  EXPECT_FLOAT_EQ(mesh->VisualiseOffset(), 5.0f);
+  // The seed is the landscape's centre on its surface.
+  EXPECT_FLOAT_EQ(mesh->BuildSource().SeedPosition().x, 400.0f);
+  EXPECT_FLOAT_EQ(mesh->BuildSource().SeedPosition().y, 2.0f);
+
+  installed.navigation.LoadNavMesh("");
+  EXPECT_EQ(mesh->TilesX(), 16);
+  EXPECT_EQ(mesh->TilesZ(), 16);
+  EXPECT_EQ(mesh->DetourMesh()->getMaxTiles(), 256);
+  installed.navigation.ApplyIslandFilter(navmesh.operator->());
+  // Nothing on the empty mesh: nearest points answer none.
+  EXPECT_EQ(mesh->Query().NearestPathPoint(Vector3(400, 2, 400), zrn::PathGraphFilter::AgentDefault()).polygon, 0u);
+  installed.navigation.SimulatePathGraphWorld(0.1f);
 }
 
 }  // namespace

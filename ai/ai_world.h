@@ -21,6 +21,7 @@ class Territory;
 namespace zrn {
 class AIAgent;
 class AIGroup;
+class AIPathGraphWorld;
 }  // namespace zrn
 
 namespace VXSpawner {
@@ -83,6 +84,9 @@ class IAiWorld {
 
   // The nearest navigation-mesh point within the extent of the point.
   virtual std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float extent) const;
+  // The navigation's path agents and mesh queries, set when the World
+  // loads its navigation mesh (null: none).
+  virtual void SetPathGraphWorld(zrn::AIPathGraphWorld* paths) {}
 };
 
 // The installed AI world; never null.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/math/vector3.h"
 
@@ -25,6 +26,15 @@ struct AIAgentPathParams {
 inline constexpr uint16_t kAgentPathIncludeFlags = 0xFFFF;
 inline constexpr uint16_t kAgentPathExcludeFlags = 0x8FB2;
 
+// The spawn queries' filters: characters and animals within 1.5 m, the
+// vehicle spawner's test within 0.5 m.
+inline constexpr float kSpawnNavMeshRadius = 1.5f;
+inline constexpr uint16_t kSpawnNavMeshIncludeFlags = 0x0009;
+inline constexpr uint16_t kSpawnNavMeshExcludeFlags = 0x01B0;
+inline constexpr float kVehicleNavMeshRadius = 0.5f;
+inline constexpr uint16_t kVehicleNavMeshIncludeFlags = 0x0001;
+inline constexpr uint16_t kVehicleNavMeshExcludeFlags = 0x01B8;
+
 class AIPathAgent {
  public:
   virtual ~AIPathAgent() = default;
@@ -40,6 +50,11 @@ class AIPathGraphWorld {
   virtual std::unique_ptr<AIPathAgent> CreateAgent(const AIAgentPathParams& params, const Vector3& position) = 0;
   // Takes a path agent back at the agent's teardown.
   virtual void ReleaseAgent(std::unique_ptr<AIPathAgent> agent) = 0;
+  // The nearest navigation-mesh point within the radius whose polygon has
+  // one of the include flags and none of the exclude flags; none without a
+  // mesh.
+  virtual std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
+                                                     uint16_t excludeFlags) const = 0;
 };
 
 }  // namespace zrn

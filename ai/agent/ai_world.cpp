@@ -10,6 +10,7 @@
 #include "ai/agent/ai_gameplay_module_base.h"
 #include "ai/agent/ai_group.h"
 #include "ai/agent/ai_group_grid.h"
+#include "ai/agent/ai_path_agent.h"
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
@@ -319,7 +320,13 @@ void AIWorld::MoveAgentToGroup(AIAgent& agent, AIGroup& group) {
 
 ::Entity* AIWorld::AgentEntity(const AIAgent& agent) const { return agent.Character().AsEntity(); }
 
-std::optional<Vector3> AIWorld::NearestNavMeshPoint(const Vector3&, float) const {
+std::optional<Vector3> AIWorld::NearestNavMeshPoint(const Vector3& point, float extent) const {
+  if (links_.paths != nullptr) {
+    const bool vehicle = extent <= kVehicleNavMeshRadius;
+    return links_.paths->NearestNavMeshPoint(point, extent,
+                                             vehicle ? kVehicleNavMeshIncludeFlags : kSpawnNavMeshIncludeFlags,
+                                             vehicle ? kVehicleNavMeshExcludeFlags : kSpawnNavMeshExcludeFlags);
+  }
   if (!navigationReported_) {
     navigationReported_ = true;
     LstF("Agent AI: no navigation mesh in this build, no navigation point is found");

@@ -144,7 +144,10 @@ class AIWorld final : public IAiWorld {
   bool IsAmbientLifeGroup(const AIGroup& group) const override;
   void MoveAgentToGroup(AIAgent& agent, AIGroup& group) override;
   ::Entity* AgentEntity(const AIAgent& agent) const override;
+  // Through the navigation's mesh with the spawn filter of the extent: the
+  // vehicle test's at 0.5 m and below, the characters' above.
   std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float extent) const override;
+  void SetPathGraphWorld(AIPathGraphWorld* paths) override { links_.paths = paths; }
 
  private:
   AIGroup& AddGroup(std::unique_ptr<AIGroup> group);

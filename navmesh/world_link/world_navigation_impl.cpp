@@ -1,6 +1,8 @@
 #include "navmesh/world_link/world_navigation_impl.h"
 
+#include "ai/ai_world.h"
 #include "landscape/landscape.h"
+#include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
 #include "src/system/engine_log.h"
 #include "world/world.h"
@@ -22,6 +24,22 @@ float LandscapeNavMeshTerrain::SurfaceHeight(float x, float z) const {
   return landscape != nullptr ? landscape->SurfaceY(x, z) : 0.0f;
 }
 
+std::optional<Vector3> PathGraphAIWorld::NearestNavMeshPoint(const Vector3& point, float radius,
+                                                             uint16_t includeFlags, uint16_t excludeFlags) const {
+  zrn::PathGraphNavMesh* const mesh = navigation_.Mesh();
+  if (mesh == nullptr) return std::nullopt;
+  zrn::PathGraphFilter filter;
+  filter.includeFlags = includeFlags;
+  filter.excludeFlags = excludeFlags;
+  zrn::NavmeshFreePoint free;
+  if (!mesh->Query().FindNearestFreePoint(point, radius, filter, free)) return std::nullopt;
+  return free.position;
+}
+
+PathGraphWorldNavigation::~PathGraphWorldNavigation() {
+  if (mesh_ != nullptr) TheAiWorld().SetPathGraphWorld(nullptr);
+}
+
 void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
   mesh_ = nullptr;
   world_ = std::make_unique<zrn::PathGraphWorld>();
@@ -40,6 +58,7 @@ void PathGraphWorldNavigation::InstallNavMesh() {
   auto mesh = std::make_unique<zrn::PathGraphNavMesh>(world_.get(), terrain_);
   mesh_ = mesh.get();
   world_->SetPathGraph(std::move(mesh));
+  TheAiWorld().SetPathGraphWorld(&aiPaths_);
 }
 
 void PathGraphWorldNavigation::ConfigureNavMesh(const ParamEntry& navmeshClass) {
@@ -49,6 +68,8 @@ void PathGraphWorldNavigation::ConfigureNavMesh(const ParamEntry& navmeshClass) 
 void PathGraphWorldNavigation::LoadNavMesh(const char* fileName) {
   if (mesh_ == nullptr) InstallNavMesh();
   mesh_->Load(fileName);
+  // The AI world may have been made after the mesh.
+  TheAiWorld().SetPathGraphWorld(&aiPaths_);
   const dtNavMesh& detour = *mesh_->DetourMesh();
   int32_t tiles = 0;
   for (int32_t slot = 0; mesh_->Ready() && slot < detour.getMaxTiles(); ++slot) {

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "ai/agent/ai_path_agent.h"
 #include "navmesh/navmesh_build_source.h"
 #include "navmesh/path_graph_world.h"
 #include "world/world_navigation.h"
@@ -19,9 +21,31 @@ class LandscapeNavMeshTerrain final : public zrn::NavMeshTerrain {
   float SurfaceHeight(float x, float z) const override;
 };
 
+class PathGraphWorldNavigation;
+
+// What the agent AI asks of the navigation: nearest mesh points for its
+// spawners. Path agents come with the navmesh path agent; until then none.
+class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
+ public:
+  explicit PathGraphAIWorld(const PathGraphWorldNavigation& navigation) : navigation_(navigation) {}
+
+  std::unique_ptr<zrn::AIPathAgent> CreateAgent(const zrn::AIAgentPathParams& params,
+                                                const Vector3& position) override {
+    return nullptr;
+  }
+  void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent> agent) override {}
+  std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t includeFlags,
+                                             uint16_t excludeFlags) const override;
+
+ private:
+  const PathGraphWorldNavigation& navigation_;
+};
+
 class PathGraphWorldNavigation final : public WorldNavigation {
  public:
   PathGraphWorldNavigation() = default;
+  // Takes its path-graph world back from the AI world that has it.
+  ~PathGraphWorldNavigation() override;
   PathGraphWorldNavigation(const PathGraphWorldNavigation&) = delete;
   PathGraphWorldNavigation& operator=(const PathGraphWorldNavigation&) = delete;
 
@@ -31,7 +55,8 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   void SimulatePathGraphWorld(float deltaT) override;
   bool HasNavMesh() override { return mesh_ != nullptr; }
   zrn::PathGraphNavMesh* NavMesh() override { return mesh_; }
-  // The mesh, owned by the path-graph world (made first when missing).
+  // The mesh, owned by the path-graph world (made first when missing); the
+  // AI world then gets its path-graph world.
   void InstallNavMesh() override;
   void ConfigureNavMesh(const ParamEntry& navmeshClass) override;
   void LoadNavMesh(const char* fileName) override;
@@ -41,6 +66,8 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   void ApplyIslandFilter(const ParamEntry* navmeshClass) override;
 
   zrn::PathGraphWorld* PathGraphWorld() const { return world_.get(); }
+  zrn::PathGraphNavMesh* Mesh() const { return mesh_; }
+  zrn::AIPathGraphWorld& AIPaths() { return aiPaths_; }
   // The terrain the mesh reads; the landscape's unless replaced (tests).
   void SetTerrain(const zrn::NavMeshTerrain* terrain) { terrain_ = terrain; }
 
@@ -49,4 +76,5 @@ class PathGraphWorldNavigation final : public WorldNavigation {
   const zrn::NavMeshTerrain* terrain_ = &landscapeTerrain_;
   std::unique_ptr<zrn::PathGraphWorld> world_;
   zrn::PathGraphNavMesh* mesh_ = nullptr;
+  PathGraphAIWorld aiPaths_{*this};
 };

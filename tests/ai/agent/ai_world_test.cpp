@@ -6,6 +6,7 @@
 
 #include "ai/agent/ai_gameplay_module_base.h"
 #include "ai/agent/ai_group_grid.h"
+#include "ai/agent/ai_path_agent.h"
 #include "tests/ai/agent/ai_agent_fixture.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -241,6 +242,42 @@ TEST_F(AiWorldTest, TheGamesClassesMissingFromThisBuildAreNamedOnOneLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("2 of the game's AI classes"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("Zombie (high-level behaviour), Graze (behaviour)"), std::string::npos) << lines[0];
+}
+
+// Records the filters the AI world asks the navigation with.
+class RecordingPathGraphWorld final : public zrn::AIPathGraphWorld {
+ public:
+  std::unique_ptr<zrn::AIPathAgent> CreateAgent(const zrn::AIAgentPathParams&, const Vector3&) override {
+    return nullptr;
+  }
+  void ReleaseAgent(std::unique_ptr<zrn::AIPathAgent>) override {}
+  std::optional<Vector3> NearestNavMeshPoint(const Vector3& point, float radius, uint16_t include,
+                                             uint16_t exclude) const override {
+    asked.push_back({radius, include, exclude});
+    return point + Vector3(0, 1, 0);
+  }
+  struct Ask {
+    float radius;
+    uint16_t include, exclude;
+  };
+  mutable std::vector<Ask> asked;
+};
+
+TEST_F(AiWorldTest, SpawnersFindMeshPointsWithTheFilterOfTheirRadius) {
+  RecordingPathGraphWorld paths;
+  world_->SetPathGraphWorld(&paths);
+  const std::optional<Vector3> spawn = world_->NearestNavMeshPoint(Vector3(5, 0, 5), 1.5f);
+  ASSERT_TRUE(spawn.has_value());
+  EXPECT_FLOAT_EQ(spawn->y, 1.0f);
+  world_->NearestNavMeshPoint(Vector3(5, 0, 5), 0.5f);
+  ASSERT_EQ(paths.asked.size(), 2u);
+  EXPECT_EQ(paths.asked[0].include, 0x0009);
+  EXPECT_EQ(paths.asked[0].exclude, 0x01B0);
+  EXPECT_FLOAT_EQ(paths.asked[1].radius, 0.5f);
+  EXPECT_EQ(paths.asked[1].include, 0x0001);
+  EXPECT_EQ(paths.asked[1].exclude, 0x01B8);
+  world_->SetPathGraphWorld(nullptr);
+  EXPECT_FALSE(world_->NearestNavMeshPoint(Vector3(5, 0, 5), 1.5f).has_value());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "banks/streams/input_stream.h"
@@ -11,6 +12,7 @@
 #include "config/param_file.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
+#include "tests/navmesh/support/test_mesh.h"
 #include "world/world_ai.h"
 
 namespace {
@@ -98,6 +100,38 @@ TEST(PathGraphWorldNavigationTest, TheMeshIsTheWorldsGraphAndWithoutAFileIsEmpty
   // Nothing on the empty mesh: nearest points answer none.
   EXPECT_EQ(mesh->Query().NearestPathPoint(Vector3(400, 2, 400), zrn::PathGraphFilter::AgentDefault()).polygon, 0u);
   installed.navigation.SimulatePathGraphWorld(0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathGraphAIWorldTest, SpawnersFindMeshPointsThroughTheNavigation) {
+  InstalledNavigation installed;
+  zrn::AIPathGraphWorld& paths = installed.navigation.AIPaths();
+  EXPECT_FALSE(paths.NearestNavMeshPoint(Vector3(3, 0, 3), zrn::kSpawnNavMeshRadius, zrn::kSpawnNavMeshIncludeFlags,
+                                         zrn::kSpawnNavMeshExcludeFlags));
+  installed.navigation.CreatePathGraphWorld(nullptr);
+  installed.navigation.InstallNavMesh();
+  zrn::PathGraphNavMesh& mesh = *installed.navigation.NavMesh();
+  zrn::NavmeshGenParams params;
+  mesh.BuildSource().PrepareTileParams(params, 16.0f, 16.0f, 1, 1);
+  mesh.InitNavMesh(params);
+  navmesh_test::TestTileSpec spec;
+  spec.areas.push_back({8, 0, 16, 16, 2});
+  ASSERT_NE(navmesh_test::AddTestTile(mesh, spec), 0u);
+
+  const std::optional<Vector3> onLand = paths.NearestNavMeshPoint(
+      Vector3(3, 1, 3), zrn::kSpawnNavMeshRadius, zrn::kSpawnNavMeshIncludeFlags, zrn::kSpawnNavMeshExcludeFlags);
+  ASSERT_TRUE(onLand.has_value());
+  EXPECT_NEAR(onLand->x, 3.0f, 1e-3f);
+  EXPECT_LT(onLand->y, 1.0f);
+  // Water polygons carry only the swim flag, which the spawn filter lacks.
+  EXPECT_FALSE(paths.NearestNavMeshPoint(Vector3(12, 0.4f, 8), zrn::kSpawnNavMeshRadius,
+                                         zrn::kSpawnNavMeshIncludeFlags, zrn::kSpawnNavMeshExcludeFlags));
+  EXPECT_FALSE(paths.NearestNavMeshPoint(Vector3(3, 5, 3), zrn::kVehicleNavMeshRadius,
+                                         zrn::kVehicleNavMeshIncludeFlags, zrn::kVehicleNavMeshExcludeFlags));
+  EXPECT_EQ(paths.CreateAgent(zrn::AIAgentPathParams{}, Vector3(3, 0, 3)), nullptr);
 }
 
 }  // namespace

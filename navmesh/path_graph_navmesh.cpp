@@ -16,6 +16,7 @@
 #include "navmesh/path_graph_agent.h"
 #include "navmesh/path_result.h"
 #include "src/script/compiler/script_utilities.h"
+#include "src/base_world/entity.h"
 #include "src/script/vm/weak_ptr.h"
 #include "src/system/engine_log.h"
 #include "src/system/streams.h"
@@ -64,6 +65,10 @@ bool OffMeshConnectionOf(const dtNavMesh& mesh, dtPolyRef ref, const dtMeshTile*
 }
 
 }  // namespace
+
+PathGraphEntityTarget::~PathGraphEntityTarget() {
+  if (entity != nullptr) entity->Release();
+}
 
 PathGraphOffMeshLink::~PathGraphOffMeshLink() {
   for (WeakPtrTracker* const tracker : agents) tracker->Release();
@@ -347,6 +352,73 @@ void PathGraphNavMesh::Update(float) {
     pendingTiles_.erase(pendingTiles_.begin());
     RegenerateTile(next.first, next.second);
   }
+  for (const std::unique_ptr<PathGraphEntityTarget>& target : pathTargets_) UpdatePathTarget(*target);
+}
+
+PathGraphEntityTarget* PathGraphNavMesh::AcquireEntityTarget(Entity& entity) {
+  WeakPtrBase* const object = &entity;
+  for (const std::unique_ptr<PathGraphEntityTarget>& target : pathTargets_) {
+    if (target->entity != nullptr && target->entity->Target() == object) {
+      ++target->refCount;
+      return target.get();
+    }
+  }
+  auto target = std::make_unique<PathGraphEntityTarget>();
+  target->lastPosition = entity.GetTransform().position + Vector3(0, 0, 1);
+  target->refCount = 1;
+  WeakPtrTracker::Acquire(target->entity, object);
+  UpdatePathTarget(*target);
+  pathTargets_.push_back(std::move(target));
+  return pathTargets_.back().get();
+}
+
+void PathGraphNavMesh::ReleaseEntityTarget(PathGraphEntityTarget& target) {
+  const auto held = std::find_if(pathTargets_.begin(), pathTargets_.end(),
+                                 [&target](const auto& candidate) { return candidate.get() == &target; });
+  if (held == pathTargets_.end() || --target.refCount > 0) return;
+  // The last moves into its place; the order is not kept.
+  std::swap(*held, pathTargets_.back());
+  pathTargets_.pop_back();
+}
+
+void PathGraphNavMesh::UpdatePathTarget(PathGraphEntityTarget& target) {
+  ProfilerScope scope("nmUpdatePathTarget", "zrn::PathGraphNavMesh::UpdatePathTarget");
+  WeakPtrBase* const object = target.entity != nullptr ? target.entity->Target() : nullptr;
+  if (object == nullptr || !Ready()) return;
+  // Only entities are followed here.
+  const Vector3 position = static_cast<Entity*>(object)->GetTransform().position;
+  if ((position - target.lastPosition).SquaredSize() == 0.0f) return;
+  const PathGraphFilter filter = PathGraphFilter::AgentDefault();
+  if (target.onMesh && mesh_->isValidPolyRef(target.targetPolygon)) {
+    constexpr int kMaxVisited = 16;
+    const NavmeshQueryFilter detourFilter(filter, this);
+    const float from[3] = {target.lastPosition.x, target.lastPosition.y, target.lastPosition.z};
+    const float to[3] = {position.x, position.y, position.z};
+    float result[3];
+    dtPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    Query().Detour().moveAlongSurface(target.targetPolygon, from, to, &detourFilter, result, visited, &visitedCount,
+                                      kMaxVisited);
+    if (visitedCount <= 0) return;
+    target.targetPoint = Vector3(result[0], result[1], result[2]);
+    target.targetPolygon = visited[visitedCount - 1];
+    target.onMesh = result[0] == position.x && result[2] == position.z;
+  } else {
+    const PathGraphPosition nearest = Query().NearestPathPoint(position, filter);
+    if (nearest.polygon != 0 && nearest.point.x == position.x && nearest.point.z == position.z) {
+      target.targetPoint = nearest.point;
+      target.targetPolygon = nearest.polygon;
+      target.onMesh = true;
+    } else {
+      if (nearest.polygon != 0 &&
+          (nearest.point - position).Size() < 0.7f * (target.targetPoint - position).Size()) {
+        target.targetPoint = nearest.point;
+        target.targetPolygon = nearest.polygon;
+      }
+      target.onMesh = false;
+    }
+  }
+  target.lastPosition = position;
 }
 
 void PathGraphNavMesh::RegenerateTile(int32_t tileX, int32_t tileZ) {

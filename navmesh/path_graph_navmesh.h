@@ -62,6 +62,25 @@ class NavMeshTileGenerator {
   virtual bool Generate(NavMeshTileInGenerator& input, const NavmeshGenParams& params) = 0;
 };
 
+// The nearest reachable mesh point to a moving entity, shared by everyone
+// following that entity.
+class PathGraphEntityTarget {
+ public:
+  PathGraphEntityTarget() = default;
+  PathGraphEntityTarget(const PathGraphEntityTarget&) = delete;
+  PathGraphEntityTarget& operator=(const PathGraphEntityTarget&) = delete;
+  // Releases the entity's weak reference.
+  ~PathGraphEntityTarget();
+
+  Vector3 targetPoint;
+  uint64_t targetPolygon = 0;
+  Vector3 lastPosition;
+  bool onMesh = false;
+  // Null once released; its target null once the entity is gone.
+  WeakPtrTracker* entity = nullptr;
+  int32_t refCount = 0;
+};
+
 // The usage record of an off-mesh link that agents cross.
 class PathGraphOffMeshLink {
  public:
@@ -130,9 +149,12 @@ class PathGraphNavMesh final : public PathGraph {
   // The mesh's agents come with the navmesh path agent; until then none.
   std::unique_ptr<PathGraphAgent> CreateAgent() override { return nullptr; }
   void DeleteAgent(std::unique_ptr<PathGraphAgent> agent) override {}
-  // Entity targets come with the navmesh path agent; until then none.
-  PathGraphEntityTarget* AcquireEntityTarget(Entity& entity) override { return nullptr; }
-  void ReleaseEntityTarget(PathGraphEntityTarget& target) override {}
+  // One record per entity, counted.
+  PathGraphEntityTarget* AcquireEntityTarget(Entity& entity) override;
+  void ReleaseEntityTarget(PathGraphEntityTarget& target) override;
+  // Follows the entity along the surface, or to the nearest mesh point.
+  void UpdatePathTarget(PathGraphEntityTarget& target);
+  size_t PathTargetCount() const { return pathTargets_.size(); }
   std::unique_ptr<PathGraphQuery> CreateQuery(uint32_t maxSearchNodes) override;
   void DeleteQuery(std::unique_ptr<PathGraphQuery> query) override;
   PathGraphOffMeshLink* AcquireOffMeshLink(const PathGraphPosition& position, PathGraphAgent& agent) override;
@@ -230,6 +252,7 @@ class PathGraphNavMesh final : public PathGraph {
   std::vector<std::pair<int32_t, int32_t>> pendingTiles_;
   std::vector<std::pair<int32_t, int32_t>> deferredTiles_;
   std::vector<std::pair<void*, TileListener>> tileListeners_;
+  std::vector<std::unique_ptr<PathGraphEntityTarget>> pathTargets_;
   int32_t regeneratedTiles_ = 0;
   bool filterIslandsOnLoad_ = false;
   // Every query made here, re-initialised when the Detour mesh is made anew.

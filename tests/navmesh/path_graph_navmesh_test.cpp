@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "navmesh/navmesh_path_query.h"
+#include "src/base_world/entity.h"
 #include "tests/navmesh/support/fake_path_graph.h"
 #include "tests/navmesh/support/test_mesh.h"
 
@@ -300,6 +301,58 @@ TEST(PathGraphNavMeshObstacleTest, CylindersWithinTheRadiusAreGathered) {
   EXPECT_FLOAT_EQ(found[0].distanceSq, 4.0f);
   EXPECT_FLOAT_EQ(found[1].radius, 0.6f);
   EXPECT_FLOAT_EQ(found[1].height, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// An entity standing where the test puts it.
+class StandingEntity final : public zrn::Entity {
+ public:
+  Matrix4 GetTransform() const override {
+    Matrix4 transform = kIdentityMatrix4;
+    transform.position = position;
+    return transform;
+  }
+  Vector3 position;
+};
+
+TEST(PathGraphNavMeshTargetTest, OneTargetPerEntityFollowingItOnTheMesh) {
+  auto mesh = MakeTestMesh(1, 1);
+  TestTileSpec spec;
+  spec.areas.push_back({8, -1, 9, 17, 0});
+  AddTestTile(*mesh, spec);
+  StandingEntity entity;
+  entity.position = Vector3(3, 0.4f, 3);
+  zrn::PathGraphEntityTarget* const target = mesh->AcquireEntityTarget(entity);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(mesh->AcquireEntityTarget(entity), target);
+  EXPECT_EQ(target->refCount, 2);
+  EXPECT_TRUE(target->onMesh);
+  EXPECT_FLOAT_EQ(target->targetPoint.x, 3.0f);
+
+  // Not moved: nothing changes.
+  const Vector3 before = target->targetPoint;
+  mesh->Update(0.1f);
+  EXPECT_FLOAT_EQ(target->targetPoint.z, before.z);
+  EXPECT_TRUE(target->onMesh);
+
+  entity.position = Vector3(5, 0.4f, 6);
+  mesh->Update(0.1f);
+  EXPECT_FLOAT_EQ(target->targetPoint.x, 5.0f);
+  EXPECT_FLOAT_EQ(target->targetPoint.z, 6.0f);
+  EXPECT_TRUE(target->onMesh);
+  // Into the hole: the surface stops at its edge.
+  entity.position = Vector3(8.5f, 0.4f, 6);
+  mesh->Update(0.1f);
+  EXPECT_LT(target->targetPoint.x, 8.5f);
+  EXPECT_FALSE(target->onMesh);
+
+  mesh->ReleaseEntityTarget(*target);
+  EXPECT_EQ(mesh->PathTargetCount(), 1u);
+  mesh->ReleaseEntityTarget(*target);
+  EXPECT_EQ(mesh->PathTargetCount(), 0u);
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ std::optional<Vector3> PathGraphAIWorld::NearestNavMeshPoint(const Vector3& poin
   return free.position;
 }
 
-PathGraphWorldNavigation::~PathGraphWorldNavigation() {
-  if (mesh_ != nullptr) TheAiWorld().SetPathGraphWorld(nullptr);
-}
-
 void PathGraphWorldNavigation::CreatePathGraphWorld(const ParamEntry* filters) {
   mesh_ = nullptr;
   world_ = std::make_unique<zrn::PathGraphWorld>();

@@ -43,9 +43,8 @@ class PathGraphAIWorld final : public zrn::AIPathGraphWorld {
 
 class PathGraphWorldNavigation final : public WorldNavigation {
  public:
+  // Lives as long as the process: the AI worlds it links go before it.
   PathGraphWorldNavigation() = default;
-  // Takes its path-graph world back from the AI world that has it.
-  ~PathGraphWorldNavigation() override;
   PathGraphWorldNavigation(const PathGraphWorldNavigation&) = delete;
   PathGraphWorldNavigation& operator=(const PathGraphWorldNavigation&) = delete;
 

@@ -40,6 +40,7 @@ TEST(NavigationProcess, TheWorldMakesItsPathGraphWorldWithTheSampleFilters) {
   const std::string text = TempDir::Read(report) + server.Output();
   EXPECT_EQ(text.find("Create the path-graph world and its filters"), std::string::npos) << text;
   EXPECT_EQ(text.find("Load the navigation mesh"), std::string::npos) << text;
+  EXPECT_EQ(text.find("no navigation mesh in this build"), std::string::npos) << text;
   EXPECT_EQ(text.find("Navmesh flag name"), std::string::npos) << text;
   EXPECT_EQ(text.find("Navmesh area type name"), std::string::npos) << text;
 }

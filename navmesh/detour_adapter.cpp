@@ -1,5 +1,6 @@
 #include "navmesh/detour_adapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,97 @@ bool HeaderCountsSound(const dtMeshHeader& header, std::string& error) {
   return true;
 }
 
+Vector3 VertexAt(const unsigned char* data, const TileLayout& layout, uint32_t index) {
+  const uint64_t at = layout.verts + 12 * uint64_t{index};
+  return Vector3(ReadAt<float>(data, at), ReadAt<float>(data, at + 4), ReadAt<float>(data, at + 8));
+}
+
+// How far a vertex may stand outside its tile's bounds (rounding).
+float BoundsTolerance(const dtMeshHeader& header) {
+  return 0.01f + 1e-4f * std::max(header.bmax[0] - header.bmin[0], header.bmax[2] - header.bmin[2]);
+}
+
+// The tile is a plane partition Detour's searches can walk without looping:
+// vertices inside the bounds, convex polygons of one winding, neighbours
+// that share the edge both ways, portals on the tile's side they name.
+bool TileGeometrySound(const unsigned char* data, const dtMeshHeader& header, const TileLayout& layout,
+                       std::string& error) {
+  for (int k = 0; k < 3; ++k) {
+    if (!(header.bmin[k] <= header.bmax[k])) {
+      error = "tile bounds are inverted";
+      return false;
+    }
+  }
+  const float tolerance = BoundsTolerance(header);
+  for (int32_t v = 0; v < header.vertCount; ++v) {
+    const Vector3 p = VertexAt(data, layout, static_cast<uint32_t>(v));
+    if (p.x < header.bmin[0] - tolerance || p.x > header.bmax[0] + tolerance || p.y < header.bmin[1] - tolerance ||
+        p.y > header.bmax[1] + tolerance || p.z < header.bmin[2] - tolerance || p.z > header.bmax[2] + tolerance) {
+      error = "tile vertex " + std::to_string(v) + " lies outside its bounds";
+      return false;
+    }
+  }
+  const auto polyAt = [&](int64_t ip) {
+    return ReadAt<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
+  };
+  int winding = 0;
+  for (int32_t ip = 0; ip < header.polyCount; ++ip) {
+    const dtPoly poly = polyAt(ip);
+    if (poly.getType() != kPolygonTypeGround) continue;
+    const uint32_t n = poly.vertCount;
+    double area = 0.0;
+    for (uint32_t j = 0; j < n; ++j) {
+      const Vector3 a = VertexAt(data, layout, poly.verts[j]);
+      const Vector3 b = VertexAt(data, layout, poly.verts[(j + 1) % n]);
+      const Vector3 c = VertexAt(data, layout, poly.verts[(j + 2) % n]);
+      const double turn = static_cast<double>(b.x - a.x) * (c.z - b.z) - static_cast<double>(b.z - a.z) * (c.x - b.x);
+      area += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
+      const int sign = turn > 0.0 ? 1 : (turn < 0.0 ? -1 : 0);
+      if (sign != 0 && winding != 0 && sign != winding) {
+        error = "polygon " + std::to_string(ip) + " is not convex in the tile's winding";
+        return false;
+      }
+      if (winding == 0) winding = sign;
+    }
+    if (area == 0.0 || (area > 0.0 ? 1 : -1) != winding) {
+      error = "polygon " + std::to_string(ip) + " has no area in the tile's winding";
+      return false;
+    }
+    for (uint32_t j = 0; j < n; ++j) {
+      const uint16_t neighbour = poly.neis[j];
+      const uint16_t from = poly.verts[j], to = poly.verts[(j + 1) % n];
+      if ((neighbour & DT_EXT_LINK) != 0) {
+        const uint32_t side = neighbour & 0xFF;
+        const Vector3 a = VertexAt(data, layout, from), b = VertexAt(data, layout, to);
+        const auto on = [tolerance](float value, float line) { return std::fabs(value - line) <= tolerance; };
+        const bool onSide = (side == 0 && on(a.x, header.bmax[0]) && on(b.x, header.bmax[0])) ||
+                            (side == 2 && on(a.z, header.bmax[2]) && on(b.z, header.bmax[2])) ||
+                            (side == 4 && on(a.x, header.bmin[0]) && on(b.x, header.bmin[0])) ||
+                            (side == 6 && on(a.z, header.bmin[2]) && on(b.z, header.bmin[2]));
+        if (!onSide) {
+          error = "polygon " + std::to_string(ip) + " has a portal off its tile side";
+          return false;
+        }
+        continue;
+      }
+      if (neighbour == 0) continue;
+      const dtPoly other = polyAt(neighbour - 1);
+      bool shared = other.getType() == kPolygonTypeGround;
+      if (shared) {
+        shared = false;
+        for (uint32_t m = 0; m < other.vertCount && !shared; ++m) {
+          shared = other.neis[m] == ip + 1 && other.verts[m] == to && other.verts[(m + 1) % other.vertCount] == from;
+        }
+      }
+      if (!shared) {
+        error = "polygon " + std::to_string(ip) + " and its neighbour do not share their edge";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Every index Detour follows from the polygons, the detail meshes, the
 // bounding-volume tree and the off-mesh records stays inside the tile.
 bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, const TileLayout& layout,
@@ -154,6 +246,7 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
       return false;
     }
   }
+  if (!TileGeometrySound(data, header, layout, error)) return false;
   for (int64_t k = 0; k < header.bvNodeCount; ++k) {
     const dtBVNode node = ReadAt<dtBVNode>(data, layout.bvTree + sizeof(dtBVNode) * static_cast<uint64_t>(k));
     const bool sound = node.i >= 0 ? node.i < polyCount : k - static_cast<int64_t>(node.i) <= header.bvNodeCount;

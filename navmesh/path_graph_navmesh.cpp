@@ -285,6 +285,19 @@ uint64_t PathGraphNavMesh::AddStoredTile(const unsigned char* stored, size_t siz
   }
   DetourTileData tile;
   if (!StoredTileToDetour(stored, size, tile, error)) return 0;
+  // A tile covers its own cell of the grid, so tiles never overlap.
+  dtMeshHeader header;
+  std::memcpy(&header, tile.data.get(), sizeof(header));
+  const dtNavMeshParams& params = *static_cast<const dtNavMesh&>(*mesh_).getParams();
+  const float cellX = params.orig[0] + static_cast<float>(header.x) * params.tileWidth;
+  const float cellZ = params.orig[2] + static_cast<float>(header.y) * params.tileHeight;
+  const float slack = 0.01f + 1e-3f * std::max(params.tileWidth, params.tileHeight);
+  if (header.layer != 0 || std::fabs(header.bmin[0] - cellX) > slack || std::fabs(header.bmin[2] - cellZ) > slack ||
+      std::fabs(header.bmax[0] - (cellX + params.tileWidth)) > slack ||
+      std::fabs(header.bmax[2] - (cellZ + params.tileHeight)) > slack) {
+    error = "its bounds are not those of its place in the grid";
+    return 0;
+  }
   dtTileRef ref = 0;
   const dtStatus status = mesh_->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, lastRef, &ref);
   if (dtStatusFailed(status)) {

@@ -89,6 +89,18 @@ TEST(DetourAdapterTest, UnsoundStoredTilesAreRefusedWithTheReason) {
          std::memcpy(d.data() + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + 4, &nan, sizeof(nan));
        },
        "not numbers"},
+      {"bounds inverted",
+       [&](auto& d) {
+         const float below = -1.0f;
+         std::memcpy(d.data() + offsetof(dtMeshHeader, bmax), &below, sizeof(below));
+       },
+       "inverted"},
+      {"vertex moved out of the tile",
+       [&](auto& d) {
+         const float far = 100.0f;
+         std::memcpy(d.data() + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}), &far, sizeof(far));
+       },
+       "outside its bounds"},
       {"door list past its entries",
        [&](auto& d) {
          // The door link's closed head is the second field after the owner

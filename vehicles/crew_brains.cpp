@@ -9,13 +9,13 @@ namespace {
 
 CrewBrains* gInstalled = nullptr;
 
-// Leaving seats the person out at once beside the vehicle.
+// Leaving seats the person out at once at its get-out point, stepped off
+// by the offset in the vehicle's frame.
 void SeatOut(Person& person, Transport& vehicle, const Vector3& offset) {
-  if (!vehicle.RemoveFromPosition(person)) return;
-  Matrix4 placement = vehicle.CurrentState().Transform();
-  placement.position = placement.TransformPoint(offset);
-  person.Move(placement);
-  vehicle.MarkNetworkDirty(0);
+  if (!vehicle.IsCrewMember(person)) return;
+  Matrix4 placement = vehicle.GetGetOutPointForUnit(person).StandingTransform();
+  placement.position += vehicle.CurrentState().Transform().TransformDirection(offset);
+  vehicle.GetOutOfPosition(person, placement, true);
 }
 
 }  // namespace
@@ -42,6 +42,14 @@ UnitLifeState CrewBrains::LifeState(const Person& person) {
 int32_t CrewBrains::UnitState(const Person&) {
   ReportStandIn();
   return 0;
+}
+
+bool CrewBrains::IsInCargoState(const Person& person, const Transport& vehicle) {
+  ReportStandIn();
+  for (int32_t seat = 0; seat < vehicle.CargoSeatCount(); ++seat) {
+    if (vehicle.CargoItem(seat).man.Get() == &person) return true;
+  }
+  return false;
 }
 
 void CrewBrains::LeaveVehicle(Person& person, Transport& vehicle, const Vector3& offset) {

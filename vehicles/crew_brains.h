@@ -28,6 +28,9 @@ class CrewBrains {
   virtual int32_t UnitState(const Person& person);
   virtual void SetCargoState(Person& person) {}
   virtual void ClearCargoState(Person& person) {}
+  // Whether the unit rides as cargo; the stand-in answers whether the
+  // person sits in one of the vehicle's cargo seats.
+  virtual bool IsInCargoState(const Person& person, const Transport& vehicle);
   // The unit is in the vehicle, or (null) in none.
   virtual void SetInVehicle(Person& person, Transport* vehicle) {}
   // The unit leaves the vehicle, stepping off by the offset.

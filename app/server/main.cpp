@@ -47,6 +47,9 @@
 #include "exprscript/commands/values/world_scheduled_scripts.h"
 #include "exprscript/config_code_compiler.h"
 #include "exprscript/script_link/script_link.h"
+#include "exprscript/commands/handlers/chat_radio_commands.h"
+#include "exprscript/commands/handlers/object_command_seams.h"
+#include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
@@ -85,8 +88,10 @@
 #include "models/shape_bank.h"
 #include "models/skeleton_pivot_models.h"
 #include "src/system/engine.h"
+#include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/vehicle_world.h"
+#include "world/person_seats.h"
 #include "missions/global_alive_implementation.h"
 #include "navmesh/world_link/world_navigation_impl.h"
 #include "world/world_navigation.h"
@@ -215,6 +220,79 @@ class ScriptSlotEnumeration final : public game::InventorySlotEnumeration {
 class TransportKindOperations final : public game::VehicleOperations {
  public:
   bool IsTransport(Entity& vehicle) override { return vehicle.IsKindOf(NetworkObjectKind::Transport); }
+};
+
+// The seats of crewed vehicles as the inventory's crew places (kind 6):
+// a move into one seats the person, a move out of one puts it out at its
+// get-out point.
+class VehicleCrewPlaces final : public CrewPositionInventory {
+ public:
+  bool CanRemovePerson(const InventoryLocation& location) override {
+    Transport* vehicle = nullptr;
+    Person* person = nullptr;
+    return Resolve(location, vehicle, person) && vehicle->IsCrewMember(*person);
+  }
+  bool GetIn(const InventoryLocation& location) override {
+    Transport* vehicle = nullptr;
+    Person* person = nullptr;
+    return Resolve(location, vehicle, person) && vehicle->EnterCrewLocation(*person, location.row, location.col);
+  }
+  bool GetOut(const InventoryLocation& location) override {
+    Transport* vehicle = nullptr;
+    Person* person = nullptr;
+    if (!Resolve(location, vehicle, person)) return false;
+    return vehicle->GetOutOfPosition(*person, vehicle->GetGetOutPointForUnit(*person).StandingTransform(), true);
+  }
+
+ private:
+  static bool Resolve(const InventoryLocation& location, Transport*& vehicle, Person*& person) {
+    EntityAI* const parent = location.parent.Get();
+    EntityAI* const item = location.item.Get();
+    if (parent == nullptr || item == nullptr || !parent->IsKindOf(NetworkObjectKind::Transport) ||
+        !item->IsKindOf(NetworkObjectKind::Person)) {
+      return false;
+    }
+    vehicle = static_cast<Transport*>(parent);
+    person = static_cast<Person*>(item);
+    return true;
+  }
+};
+
+// The vehicle a person sits in, from the vehicles' seats; a gunner, who
+// has no crew place, is answered as before.
+class VehiclePersonSeats final : public PersonSeats {
+ public:
+  Entity* VehicleOf(const Entity& person) const override {
+    if (person.IsKindOf(NetworkObjectKind::Person)) {
+      if (Transport* const vehicle = SeatedVehicleOf(static_cast<const Person&>(person))) return vehicle;
+    }
+    return PersonSeats::VehicleOf(person);
+  }
+};
+
+// What the object commands ask of the crew seats.
+class VehicleScriptCrewSeats final : public ScriptCrewSeats {
+ public:
+  Object* VehicleOf(Object& person) override {
+    if (!person.IsKindOf(NetworkObjectKind::Person)) return nullptr;
+    return SeatedVehicleOf(static_cast<const Person&>(person));
+  }
+  void GetOut(Object& vehicle, Object& person, const Matrix4& transform) override {
+    if (!vehicle.IsKindOf(NetworkObjectKind::Transport) || !person.IsKindOf(NetworkObjectKind::Person)) return;
+    static_cast<Transport&>(vehicle).GetOutOfPosition(static_cast<Person&>(person), transform, true);
+  }
+  void EnableCopilot(Object& vehicle, bool enable) override {
+    if (vehicle.IsKindOf(NetworkObjectKind::Transport)) static_cast<Transport&>(vehicle).EnableCopilots(enable);
+  }
+};
+
+// The radio's crewed vehicle of a unit: the one it sits in.
+class VehicleScriptRadio final : public ScriptRadio {
+ public:
+  EntityAI* VehicleOf(EntityAI& unit) override {
+    if (!unit.IsKindOf(NetworkObjectKind::Person)) return nullptr;
+    return SeatedVehicleOf(static_cast<const Person&>(unit));
+  }
 };
 
 // What the script commands reach of a "#lightpoint" entity: its light's
@@ -505,6 +583,17 @@ int main(int argc, char** argv) {
   InstallVehicleWorld(&vehicleWorld);
   static TransportKindOperations transportKind;
   game::InstallVehicleOperations(&transportKind);
+  // The vehicles' seats answer the inventory's crew places, the seats of
+  // persons, the object commands' crew seats and the radio's vehicle of a
+  // unit.
+  static VehicleCrewPlaces crewPlaces;
+  InstallCrewPositions(&crewPlaces);
+  static const VehiclePersonSeats personSeats;
+  InstallPersonSeats(&personSeats);
+  static VehicleScriptCrewSeats scriptCrewSeats;
+  InstallScriptCrewSeats(&scriptCrewSeats);
+  static VehicleScriptRadio scriptRadio;
+  InstallScriptRadio(&scriptRadio);
   // The attachment slots: read from "CfgSlots", named by the types and the
   // script constants.
   static SlotConfigTables slotTables;

@@ -96,7 +96,7 @@ Transport::Transport(TransportType* type, bool flag)
   weaponsState_.LoadFireEffects(*type);
   allowCrewInImmobile = false;
   for (const RenderTargetDesc& desc : type->RenderTargetDescs()) {
-    if (desc.HasSource()) renderTargets_.Add(Ref<R2TTgtPars>(new R2TTgtPars(desc)));
+    if (desc.HasSource()) renderTargets_.Add(Ref<VehicleRenderTarget>(new VehicleRenderTarget(desc)));
   }
   renderTargets_.Realloc(renderTargets_.Size());
   SetLootCategory(CurrentVehicleWorld().EntityCategoryId("vehicle"));
@@ -137,25 +137,6 @@ void Transport::SetDriver(Person* person) {
 
 Person* Transport::EffectiveCommander() const { return static_cast<Person*>(effCommander_.Get()); }
 
-bool Transport::RemoveFromPosition(const Person& person) {
-  if (driver_.Get() == &person) {
-    SetDriver(nullptr);
-    return true;
-  }
-  if (copilot_.Get() == &person) {
-    copilot_ = nullptr;
-    return true;
-  }
-  for (ManCargoItem& seat : manCargo_) {
-    if (seat.man.Get() != &person) continue;
-    seat.man = nullptr;
-    return true;
-  }
-  FindTurretFunc find(&person);
-  if (!ForEachTurret(find) || find.found.turret == nullptr) return false;
-  find.found.turret->SetGunner(nullptr);
-  return true;
-}
 
 // --- what a person's precise get-out reads ---
 
@@ -279,10 +260,6 @@ float Transport::GetSpeedSoundValue(float& value) const {
   return 0.0f;
 }
 
-Person* Transport::GetDrivingBrain() const {
-  if (Person* const copilot = copilot_.Get()) return copilot;
-  return driver_.Get();
-}
 
 bool Transport::IsHalted() const {
   constexpr int32_t kBrainStateStopping = 7;
@@ -297,42 +274,18 @@ bool Transport::IsHalted() const {
   return CurrentState().Speed().SquaredSize() < 0.25f;
 }
 
-Matrix4 Transport::GetDefaultGetInPoint(const Vector3& place) const {
-  // The get-in points come with the model binding; until then the
-  // vehicle's own frame at the place asked for.
-  Matrix4 point = CurrentState().Transform();
-  point.position = place;
-  return point;
-}
 
 Vector3 Transport::PredictPosition() const {
   const EntityVisualState& state = CurrentState();
   return state.Position() + state.Speed() * 2.0f + state.Acceleration() * 2.0f;
 }
 
-bool Transport::GetInDriver(Person& person) {
-  if (driver_.Get() != nullptr) return false;
-  SetDriver(&person);
-  MarkNetworkDirty(0);
-  return true;
-}
 
-bool Transport::GetInCargo(Person& person, int32_t seat) {
-  if (seat < 0 || seat >= manCargo_.Size() || manCargo_[seat].man.Get() != nullptr) return false;
-  manCargo_[seat].man = &person;
-  CurrentCrewBrains().SetCargoState(person);
-  MarkNetworkDirty(0);
-  return true;
-}
 
 bool Transport::CanBeEntered() const { return !IsDestroyed() && !IsMarkedDeleted(); }
 
 bool Transport::CanBeEnteredAtAll() const { return !IsDestroyed() && !IsMarkedDeleted(); }
 
-void Transport::LeaveVehicle(Person& unit) {
-  CurrentCrewBrains().LeaveVehicle(unit, *this, Vector3(0.0f, 0.0f, 0.0f));
-  MarkNetworkDirty(0);
-}
 
 bool Transport::VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArray<RString>& names) const {
   for (const int32_t slot : slots) {

@@ -23,6 +23,7 @@
 #include "entities/weapons_state.h"
 #include "network/messages/network_links.h"
 #include "vehicles/crew_functor_interfaces.h"
+#include "vehicles/get_in_point.h"
 #include "vehicles/optics_zoom.h"
 #include "vehicles/position_weapons.h"
 #include "vehicles/transport/move_mode.h"
@@ -45,9 +46,9 @@ struct ManCargoItem {
 // The run-time state of one kept render target: its description (a copy:
 // the type reads its descriptions again whenever its model is bound anew)
 // and the camera source in use.
-class R2TTgtPars : public RefCount {
+class VehicleRenderTarget : public RefCount {
  public:
-  explicit R2TTgtPars(const RenderTargetDesc& desc) : desc_(desc) {}
+  explicit VehicleRenderTarget(const RenderTargetDesc& desc) : desc_(desc) {}
   const RenderTargetDesc& Desc() const { return desc_; }
   int32_t cameraIndex = 0;
   Matrix4 cameraFrame = kIdentityMatrix4;
@@ -63,6 +64,15 @@ inline constexpr int32_t kLockedForPlayer = 2;
 inline constexpr int32_t kLockedForPlayers = 3;
 // The time stamp that stands for never.
 inline constexpr int32_t kNeverTime = 2147483647;
+
+// A get-in point in the world: where a person enters or is put when
+// leaving, and the direction of the point.
+struct GetInTransform {
+  Vector3 position{0.0f, 0.0f, 0.0f};
+  Vector3 direction{0.0f, 0.0f, 1.0f};
+  // Standing at the position, facing against the direction.
+  Matrix4 StandingTransform() const;
+};
 
 // The crew position kinds a view or a door is asked for.
 enum class CrewPositionKind : int32_t { None = 0, Driver = 1, Pilot = 2, Cargo = 3, Gunner = 4 };
@@ -103,8 +113,98 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   const TransportGetOutKeys& TypeKeys() const override;
   int32_t TurretCount() const { return turrets_.Size(); }
   Turret& GetTurret(int32_t index) const { return *turrets_[index]; }
-  // Takes the person out of whichever position holds it; false when none.
-  bool RemoveFromPosition(const Person& person);
+  // Whether the person holds a position of the vehicle.
+  bool IsCrewMember(const Person& person) const;
+  int32_t GetCargoCount() const;
+  int32_t GetFreeCargoCount() const;
+  // The person's seat index, -1 for none.
+  int32_t CargoSeatOf(const Person& person) const;
+  // The seat's move: `cargoAction` of the seat (the last entry past the
+  // list, empty for none).
+  RString GetCargoAction(int32_t seat) const;
+  // The driver seat's move while hidden or turned out.
+  RString DriverSeatAction() const;
+  // The turret's seat move by its hidden value.
+  RString GunnerSeatAction(const Turret& turret) const;
+  // For the driver, `driverHiddenWanted` (the state is refreshed); for a
+  // gunner whose turret hides it, the turret's wanted value.
+  void SetCrewHiddenWanted(const Person& person, float value);
+
+  // --- who drives, commands and fires (null without a unit) ---
+  TurretContext GetDriverContext();
+  bool FindTurret(const Person& person, TurretContext& out);
+  bool FindTurret(TransportVisualState& state, const Person& person, TurretContextV& out);
+  bool FindTurretContext(const Turret& turret, TurretContext& out);
+  bool FindTurretContext(TransportVisualState& state, const Turret& turret, TurretContextV& out);
+  // The first primary-gunner position, else the driver position: true.
+  bool FindPrimaryGunnerTurret(TurretContext& out);
+  bool FindPrimaryGunnerTurret(TransportVisualState& state, TurretContextV& out);
+  bool FindPrimaryGunnerTurret(TransportVisualState& state, TurretContextEx& out);
+  // The first primary-observer turret; false without one.
+  bool FindPrimaryObserverTurret(TurretContext& out);
+  bool FindPrimaryObserverTurret(TransportVisualState& state, TurretContextV& out);
+  bool FindPrimaryObserverTurret(TransportVisualState& state, TurretContextEx& out);
+  Turret* PrimaryGunnerTurret();
+  Turret* PrimaryObserverTurret();
+  Person* GetPrimaryGunner();
+  Person* GetPrimaryObserver();
+  // Null for an empty path or an index outside its list.
+  Turret* FindTurretByPath(const int32_t* path, int32_t count) const;
+  Person* GetDriverBrain() const;
+  Person* GetCopilotBrain() const;
+  Person* GetObserverBrain();
+  Person* GetCommanderBrain();
+  Person* GetObservingBrain();
+  Person* GetTurretBrain(const TurretContext& context);
+  // False only while the effective commander is a player's.
+  bool HasNonPlayerCommander() const;
+
+  // --- get-in and get-out points (world space) ---
+  GetInTransform GetInPointModelTransform(const GetInPoint& pair) const;
+  GetInTransform NearestGetInPoint(const AutoArray<GetInPoint>& points, const Vector3& place) const;
+  // The list's first point (the default point without one).
+  GetInTransform FirstGetInPoint(const AutoArray<GetInPoint>* points) const;
+  GetInTransform GetDriverGetInPoint(const Vector3& place) const;
+  GetInTransform GetCommanderGetInPoint(const Vector3& place);
+  GetInTransform GetGunnerGetInPoint(const Vector3& place);
+  GetInTransform GetTurretGetInPoint(const Turret* turret, const Vector3& place) const;
+  GetInTransform GetCargoGetInPoint(int32_t seat, const Vector3& place) const;
+  GetInTransform GetDriverGetOutPoint(const Person& person) const;
+  GetInTransform GetCommanderGetOutPoint(const Person& person);
+  GetInTransform GetGunnerGetOutPoint(const Person& person);
+  GetInTransform GetTurretGetOutPoint(const Person& person);
+  GetInTransform GetCargoGetOutPoint(const Person& person) const;
+  GetInTransform GetGetOutPointForUnit(const Person& person);
+
+  // --- getting in and out ---
+  bool GetInCommander(Person& person, bool notify = true, bool instant = false);
+  bool GetInGunner(Person& person, bool notify = true, bool instant = false);
+  bool GetInTurret(Turret& turret, Person& person, bool notify = true, bool instant = false);
+  void GetOutDriver(const Matrix4& transform, bool keepEngine, bool notify);
+  void GetOutCommander(const Matrix4& transform, bool notify);
+  void GetOutGunner(const Matrix4& transform, bool notify);
+  void GetOutTurret(const TurretContext& context, const Matrix4& transform, bool notify);
+  void GetOutCargo(Person& person, const Matrix4& transform, bool notify);
+  // Out of whichever position the person holds, to the transform; false
+  // when it holds none.
+  bool GetOutOfPosition(Person& person, const Matrix4& transform, bool notify);
+  void EjectCrew();
+  bool EjectPerson(Person& person);
+  bool EjectCargo();
+  bool EjectDeadPerson(Person& person);
+  bool EjectDeadCargo();
+  void GetOutPersonByBrain(Person& person);
+  // The inventory's crew place (kind 6): row 0 column 0 the driver seat,
+  // column c cargo seat c - 1 (column 0 also: the first free seat). False,
+  // nobody seated, for a negative row or column or one past the seats.
+  bool EnterCrewLocation(Person& person, int32_t row, int32_t column);
+  bool EnterDriverSeat(Person& person);
+  bool EnterCargoSeat(Person& person, int32_t column);
+  // Copilots allowed or not; off also takes the controls back and clears
+  // the copilot seat.
+  void EnableCopilots(bool enable);
+  // The crew leaves in order when the vehicle goes from the network.
+  void DestroyObject() override;
 
   // --- the walks over the crew positions (true when a functor stopped) ---
   // The driver, then the cargo seats.
@@ -194,10 +294,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The copilot when one sits in, else the driver.
   virtual Person* GetDrivingBrain() const;
   virtual bool IsHalted() const;
-  virtual Matrix4 GetDefaultGetInPoint(const Vector3& place) const;
+  // The place itself, facing away from the vehicle.
+  virtual GetInTransform GetDefaultGetInPoint(const Vector3& place) const;
   virtual Vector3 PredictPosition() const;
-  virtual bool GetInDriver(Person& person);
-  virtual bool GetInCargo(Person& person, int32_t seat);
+  // True when the person took the seat; a person holding a seat of this
+  // vehicle already changes seats through the crew moves instead.
+  virtual bool GetInDriver(Person& person, bool notify = true, bool instant = false);
+  // A negative seat takes the first free one (or one holding the dead).
+  virtual bool GetInCargo(Person& person, int32_t seat, bool notify = true, bool instant = false);
   virtual bool CanBeEntered() const;
   virtual bool CanBeEnteredAtAll() const;
   virtual bool CannotBeEntered() const { return !(CanBeEntered() && CanBeEnteredAtAll()); }
@@ -208,8 +312,12 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   virtual bool CanGetInCargo(const Person& person, int32_t seat) const { return false; }
   virtual bool CanGetInAnywhere(const Person& person) const { return false; }
   virtual bool IsAbleToFire(const TurretContext& context) const { return false; }
-  // The unit leaves the vehicle; the vehicle is marked for an update.
-  virtual void LeaveVehicle(Person& unit);
+  // The unit leaves the vehicle, stepping off by the offset; the vehicle
+  // is marked for an update.
+  virtual void LeaveVehicle(Person& unit, const Vector3& offset = Vector3(0.0f, 0.0f, 0.0f));
+  // Called with true when a driver takes the seat on the server, false
+  // when it leaves; the car keeps it.
+  virtual void SetDriverPresent(bool present) {}
   virtual void ReadAimInput() {}
   virtual RString GetPlateText() const { return RString(); }
   virtual void SetPlateText(const RString& text) {}
@@ -263,11 +371,24 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   void PlayGetInOutSound(const SoundPars& pars);
 
   VehicleRadioChannel* Radio() const { return radio_.get(); }
-  const AutoArray<Ref<R2TTgtPars>>& RenderTargets() const { return renderTargets_; }
+  const AutoArray<Ref<VehicleRenderTarget>>& RenderTargets() const { return renderTargets_; }
   const AutoArray<float>& SoundControllerValues() const { return soundControllerValues_; }
 
  private:
   bool VisitVehiclesCargo(ICrewFunc& func) const;
+  Person* DriverOrBestCommander();
+  // The effective commander after a get-in at the position (0 the
+  // driver, a turret's commanding value, the lowest float for cargo).
+  void ChooseEffectiveCommander(Person& person, float threshold, bool cargo, bool turret);
+  void LeaveOtherVehicle(Person& person);
+  void OnGotIn(Person& person, bool notify, const char* positionName);
+  void GetOutAny(const Matrix4& transform, Person& person, bool notify, const char* positionName,
+                 const RString& getOutAction);
+  bool GetInTurretPosition(Turret* turret, Person& person, bool notify, bool instant, const char* positionName);
+  void GetOutTurretPosition(Turret* turret, const Matrix4& transform, bool notify, const char* positionName,
+                            bool clearsManualFire);
+  void PutInCrewLocation(Person& person, int32_t column);
+  void PutOnGround(Person& person, const Matrix4& transform);
   bool VitalPartsPresent(const AutoArray<int32_t>& slots, const AutoArray<RString>& names) const;
 
   // Members go in the reverse of this order: the sound members before the
@@ -284,6 +405,14 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   AutoArray<ManCargoItem> manCargo_;
   AutoArray<Ref<Turret>> turrets_;
   std::unique_ptr<VehicleRadioChannel> radio_;
-  AutoArray<Ref<R2TTgtPars>> renderTargets_;
+  AutoArray<Ref<VehicleRenderTarget>> renderTargets_;
   AutoArray<float> soundControllerValues_;
 };
+
+// The turret state at the path in the vehicle's visual state; null for an
+// empty path or an index outside its list.
+TurretVisualState* FindTurretStateByPath(const TransportVisualState& state, const int32_t* path, int32_t count);
+
+// The vehicle whose driver or cargo seat the person's inventory place
+// names and holds it; null on foot (gunners have no such place).
+Transport* SeatedVehicleOf(const Person& person);

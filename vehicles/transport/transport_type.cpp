@@ -125,6 +125,8 @@ void TransportType::Load(const ParamEntryPtr& entry, const char* shapeNameOverri
   hasPrimaryObserver = ForEachTurretType(observer);
   sounds = LoadSoundGroups(entry, "Sounds");
   soundEvents = LoadSoundEventGroups(entry);
+  if (const ParamEntryPtr getIn = entry->FindEntry("soundGetIn"); getIn && getIn->IsArray()) soundGetIn.Load(*getIn);
+  if (const ParamEntryPtr getOut = entry->FindEntry("soundGetOut"); getOut && getOut->IsArray()) soundGetOut.Load(*getOut);
   camShakeCoef = 0.2f;
   TryReadFloat(entry, "camShakeCoef", camShakeCoef);
   if (const ParamEntryPtr shake = entry->FindEntry("CamShake")) camShake.Load(shake);
@@ -216,14 +218,6 @@ void TransportType::LoadVitalParts(const ParamEntryPtr& entry, const char* name,
   names.Realloc(names.Size());
 }
 
-void TransportType::InitShape() {
-  EntityAIType::InitShape();
-  if (const ParamEntryPtr& entry = GetConfigClass()) renderTargetDescs = ReadRenderTargets(entry);
-  const LODShape* const model = GetShape();
-  const Shape* const memory =
-      model != nullptr && model->memoryLevel >= 0 ? model->LevelShape(model->memoryLevel) : nullptr;
-  BindRenderTargetPoints(renderTargetDescs, memory);
-}
 
 Object* TransportType::CreateEntity(bool flag) { return new Transport(this, flag); }
 

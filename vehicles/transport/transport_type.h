@@ -11,6 +11,8 @@
 #include "config/param_entry_ptr.h"
 #include "core/containers/auto_array.h"
 #include "core/math/color.h"
+#include "core/math/matrix4.h"
+#include "vehicles/man_proxy.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
@@ -24,13 +26,26 @@
 #include "vehicles/turret/turret_type.h"
 
 class ITurretTypeFunc;
+class MemoryPoints;
 
-// A get-in point: memory-level vertex indexes of the point and of its
-// direction point, -1 when absent.
-struct GetInPoint {
-  int32_t point = -1;
-  int32_t dirPoint = -1;
+// The crew placements of one model level: the driver's, one per cargo
+// seat, and the indexes of the level's proxies that place nobody.
+struct CrewLevelProxies {
+  ManProxy driver;
+  AutoArray<ManProxy> cargo;
+  AutoArray<int32_t> otherProxies;
 };
+
+// The crew positions of a crew proxy's type.
+inline constexpr int32_t kCrewPositionDriver = 0;
+inline constexpr int32_t kCrewPositionCargo = 3;
+// A cargo proxy numbered below 1, and one the index list leaves out.
+inline constexpr int32_t kBadCargoProxy = -1;
+inline constexpr int32_t kSkippedCargoProxy = -2;
+// The cargo seat a cargo proxy of the number places: its place in the
+// list, past the list's last number counted on from there, or (empty
+// list) the number less one.
+int32_t CargoProxyPosition(int32_t proxyNumber, const AutoArray<int32_t>& cargoProxyIndexes);
 
 class TransportType : public EntityAIType {
  public:
@@ -41,6 +56,8 @@ class TransportType : public EntityAIType {
 
   void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
   void InitShape() override;
+  // The crew placements of the level, and each turret type's.
+  void InitLevel(int32_t level) override;
   Object* CreateEntity(bool flag) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
   bool IsGenericType() const override { return false; }
@@ -50,6 +67,10 @@ class TransportType : public EntityAIType {
   // true when one stopped the walk.
   bool ForEachTurretType(ITurretTypeFunc& func) const;
   int32_t TurretTypeCount() const { return turrets.Size(); }
+  // Null for an empty path or an index outside its list.
+  const TurretType* FindTurretTypeByPath(const int32_t* path, int32_t count) const;
+  // The farthest any position's weapons reach.
+  float GetMaxWeaponRange() const;
   const TurretType& GetTurretType(int32_t index) const { return *turrets[index]; }
   // The number of get-in points of cargo seat i: the last list's for a
   // seat past the end, 0 for a negative seat.
@@ -60,7 +81,10 @@ class TransportType : public EntityAIType {
   const TransportGetOutKeys& GetOutKeys() const { return getOutKeys_; }
   void RefreshGetOutKeys();
 
+  AutoArray<CrewLevelProxies> levelProxies;
   RString crew;
+  int32_t hitLeftLight = -1;
+  int32_t hitRightLight = -1;
   RString driverAction;
   RString driverInAction;
   RString getInAction;
@@ -112,6 +136,9 @@ class TransportType : public EntityAIType {
   // One list per group of "Sounds" and of "SoundEvents".
   AutoArray<AutoArray<SoundParsEx>> sounds;
   AutoArray<AutoArray<SoundEventPars>> soundEvents;
+  // The one-shot sounds of getting in and out; no file for none.
+  SoundPars soundGetIn;
+  SoundPars soundGetOut;
   CameraShake camShake;
   float camShakeCoef = 0.2f;
   float wheelCircumference = 0.0f;
@@ -138,6 +165,7 @@ class TransportType : public EntityAIType {
 
  private:
   void LoadCrewMoves(const ParamEntryPtr& entry);
+  void BindGetInPoints(const MemoryPoints& memory);
   void LoadCargo(const ParamEntryPtr& entry);
   void LoadViews(const ParamEntryPtr& entry);
   void LoadVitalParts(const ParamEntryPtr& entry, const char* name, AutoArray<int32_t>& slots,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/diagnostics.h"
 #include "entities/type_config_reads.h"

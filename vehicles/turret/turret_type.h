@@ -18,10 +18,14 @@
 #include "entities/camera_shake.h"
 #include "entities/person_get_out.h"
 #include "entities/view_pars.h"
+#include "vehicles/get_in_point.h"
+#include "vehicles/man_proxy.h"
 #include "vehicles/turret/turret_lights.h"
 
 class TransportType;
 class ITurretTypeFunc;
+class LODShape;
+class MemoryPoints;
 
 // How far a class's turret tree may go: its depth and its count of turret
 // types. A tree beyond either is cut there, with one report line naming
@@ -43,11 +47,6 @@ class TurretTreeBudget {
   bool reported_ = false;
 };
 
-// A get-in point: memory-level vertex indexes, -1 when absent.
-struct TurretGetInPoint {
-  int32_t point = -1;
-  int32_t direction = -1;
-};
 
 class TurretType : public RefCount {
  public:
@@ -100,7 +99,7 @@ class TurretType : public RefCount {
   RString gunnerGetOutAction;
   int32_t gunnerDoor = -1;
   bool turretFollowFreeLook = false;
-  AutoArray<TurretGetInPoint> gunnerGetInPoints;
+  AutoArray<GetInPoint> gunnerGetInPoints;
   AutoArray<ViewPars> viewGunner;
   AutoArray<ViewPars> viewOptics;
   bool hasTurretSpec = false;
@@ -157,6 +156,13 @@ class TurretType : public RefCount {
   AutoArray<OpticsEffect> gunnerOutOpticsEffect;
   AutoArray<RString> turretInfoType;
 
+  // Binds the model-dependent parts to the vehicle's model, then each
+  // nested type's; the level form places the gunner in one level.
+  void BindModel(const LODShape* model, const MemoryPoints& memory, const TransportType& vehicleType);
+  void BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType);
+  // The gunner's placement in each model level.
+  AutoArray<ManProxy> gunnerProxies;
+
   // What a gunner's precise get-out reads: kept beside the fields, made
   // anew whenever they change (loading, the model binding).
   const TurretGetOutKeys& GetOutKeys() const { return getOutKeys_; }
@@ -165,6 +171,8 @@ class TurretType : public RefCount {
  private:
   void Load(const ParamEntryPtr& cls);
   void LoadNested(TurretTreeBudget& budget, int32_t depth);
+  void BindAxes(const MemoryPoints& memory);
+  void BindGetInPoints(const MemoryPoints& memory, const char* modelName, const char* vehicleName);
 
   TurretGetOutKeys getOutKeys_;
 };

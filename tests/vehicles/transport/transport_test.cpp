@@ -192,12 +192,16 @@ TEST_F(TransportTest, SeatsTakeOnePersonAndReleaseThemWhenTheVehicleGoes) {
   {
     const Ref<Transport> truck = MakeVehicle("Truck");
     ASSERT_TRUE(truck);
+    EXPECT_TRUE(truck->GetInDriver(*rider));
+    // The driver seat's holder is put out first.
     EXPECT_TRUE(truck->GetInDriver(*driver));
-    EXPECT_FALSE(truck->GetInDriver(*rider));
+    EXPECT_FALSE(truck->IsCrewMember(*rider));
     EXPECT_TRUE(truck->GetInCargo(*rider, 2));
-    EXPECT_FALSE(truck->GetInCargo(*rider, 3));
-    EXPECT_FALSE(truck->GetInCargo(*rider, -1));
-    truck->GetTurret(0).Nested(0).SetGunner(rider.Get());
+    EXPECT_FALSE(truck->GetInCargo(*rider, 1)) << "a seated person moves through the crew moves";
+    const Ref<Person> third = MakePerson();
+    EXPECT_FALSE(truck->GetInCargo(*third, 3)) << "a seat past the seats is refused";
+    EXPECT_FALSE(truck->IsCrewMember(*third));
+    truck->GetTurret(0).Nested(0).SetGunner(third.Get());
     EXPECT_TRUE(truck->IsCrewed());
     EXPECT_EQ(truck->GetDrivingBrain(), driver.Get());
   }

@@ -1,0 +1,297 @@
+// A vehicle type's crew binding to its model (get-in points, cargo proxy
+// numbers, the turret's gun points and flags) and the crew getting in and
+// out: seats, inventory places, the effective commander, get-out points,
+// ejection offsets and the inventory's crew places.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/inventory_location.h"
+#include "models/lod_shape.h"
+#include "models/named_selection.h"
+#include "models/shape.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/turret/turret_type.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+// A memory level with the driver's point and direction, two cargo points
+// sharing one direction point near the first, three points with one
+// direction near the middle one, the gunner's point and direction, the
+// gun's two axis points and two gun points of squared length 0.09 and
+// 0.11. The body's box holds every point, so that the model's centre
+// stays at the origin.
+constexpr const char* kCrewModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6]}]},
+    {"resolution": "memory", "points": {
+      "pos driver": [[2, 0, 1]], "pos driver dir": [[3, 0, 1]],
+      "pos cargo": [[-2, 0, -1], [2, 0, -1]], "pos cargo dir": [[-3, 0, -1]],
+      "three": [[0, 0, 4], [1, 0, 4], [5, 0, 4]], "three dir": [[0.9, 0, 4]],
+      "pos gunner": [[0, 1, 2]], "pos gunner dir": [[0, 1, 3]],
+      "gun_beg": [[0, 1, 1]], "gun_end": [[0, 1, 0]],
+      "gun_small": [[0.3, 0, 0]], "gun_big": [[0.3317, 0, 0]]}}
+  ]
+})";
+
+std::string Points(const AutoArray<GetInPoint>& points) {
+  std::string text;
+  for (const GetInPoint& point : points) {
+    text += "{" + std::to_string(point.point) + "," + std::to_string(point.dirPoint) + "}";
+  }
+  return text;
+}
+
+class CrewSeatsTest : public VehicleTest {
+ protected:
+  CrewSeatsTest() {
+    EnterModel("data\\crew", kCrewModel);
+    UseVehicles(
+        " class Bus : VehicleBase { scope = 2; model = \"data\\crew\"; transportSoldier = 2;"
+        "   memoryPointsGetInDriver = \"pos driver\"; memoryPointsGetInDriverDir = \"pos driver dir\";"
+        "   memoryPointsGetInCargo = \"pos cargo\"; memoryPointsGetInCargoDir = \"pos cargo dir\";"
+        "   class Turrets { class Main : TurretBase { memoryPointsGetInGunner = \"pos gunner\";"
+        "       memoryPointsGetInGunnerDir = \"pos gunner dir\"; gunBeg = \"gun_beg\"; gunEnd = \"gun_end\";"
+        "       memoryPointGun = \"gun_small\"; allowTabLock = 0; commanding = 2;"
+        "       class Turrets { class Top : TurretBase { memoryPointGun = \"gun_big\"; }; }; }; }; };"
+        " class NoDriverPoints : Bus { memoryPointsGetInDriver = \"missing\"; memoryPointsGetInCargo = \"\"; };"
+        " class ThreeOne : Bus { memoryPointsGetInDriver = \"three\"; memoryPointsGetInDriverDir = \"three dir\"; };"
+        " class CargoNames : Bus { transportSoldier = 3;"
+        "   memoryPointsGetInCargo[] = {\"pos cargo\", \"three\", \"pos driver\"};"
+        "   memoryPointsGetInCargoDir[] = {\"pos cargo dir\"}; };"
+        " class CoDriver : Bus { memoryPointsGetInCoDriver = \"pos driver\"; cargoIsCoDriver[] = {1, 0}; };"
+        " class Van : VehicleBase { scope = 2; transportSoldier = 5; };"
+        " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };");
+  }
+
+  // The vertex of the memory point of the name.
+  int32_t Vertex(const TransportType& type, const char* name, int32_t index = 0) {
+    const Shape* const memory = type.GetShape()->LevelShape(type.GetShape()->memoryLevel);
+    const int32_t selection = memory->FindNamedSel(name);
+    EXPECT_GE(selection, 0) << name;
+    return selection < 0 ? -1 : static_cast<uint16_t>(memory->namedSelections[selection].Points().Indices()[index]);
+  }
+};
+
+TEST_F(CrewSeatsTest, GetInPointsBindFromTheMemoryLevelWithTheirFallBacks) {
+  const TransportType* const bus = Type("Bus");
+  ASSERT_NE(bus, nullptr);
+  const int32_t driver = Vertex(*bus, "pos driver");
+  const int32_t driverDir = Vertex(*bus, "pos driver dir");
+  EXPECT_EQ(Points(bus->driverGetInPoints), "{" + std::to_string(driver) + "," + std::to_string(driverDir) + "}");
+  // The one direction point goes to the nearer cargo point; the other is
+  // reported.
+  ASSERT_EQ(bus->cargoGetInPoints.Size(), 1);
+  ASSERT_EQ(bus->cargoGetInPoints[0].Size(), 2);
+  EXPECT_EQ(bus->cargoGetInPoints[0][0].dirPoint, Vertex(*bus, "pos cargo dir"));
+  EXPECT_EQ(bus->cargoGetInPoints[0][1].dirPoint, -1);
+  EXPECT_TRUE(Reported("In Vehicle: data\\crew.p3d missing cargo get in direction point"));
+
+  const TransportType* const none = Type("NoDriverPoints");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(Points(none->driverGetInPoints), "{-1,-1}") << "no driver selection falls back to {-1, -1}";
+  ASSERT_EQ(none->cargoGetInPoints.Size(), 1);
+  EXPECT_EQ(Points(none->cargoGetInPoints[0]), "{-1,-1}") << "every cargo seat copies the driver's";
+  EXPECT_EQ(none->CargoGetInPointCount(5), 1) << "a seat past the lists reads the last";
+
+  const TransportType* const three = Type("ThreeOne");
+  ASSERT_NE(three, nullptr);
+  ASSERT_EQ(three->driverGetInPoints.Size(), 3);
+  EXPECT_EQ(three->driverGetInPoints[0].dirPoint, -1);
+  EXPECT_EQ(three->driverGetInPoints[1].dirPoint, Vertex(*three, "three dir")) << "only the nearest gets it";
+  EXPECT_EQ(three->driverGetInPoints[2].dirPoint, -1);
+  int32_t missing = 0;
+  for (const std::string& text : recorder_.Texts(vorn::test::Slot::LstF)) {
+    missing += text.find("missing driver get in direction point") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(missing, 2);
+
+  const TransportType* const names = Type("CargoNames");
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->cargoGetInPoints.Size(), 3);
+  EXPECT_EQ(names->cargoGetInPoints[1].Size(), 3);
+  // Each list is matched with the one direction selection given.
+  EXPECT_EQ(names->cargoGetInPoints[0][0].dirPoint, Vertex(*names, "pos cargo dir"));
+  EXPECT_EQ(names->cargoGetInPoints[2][0].dirPoint, Vertex(*names, "pos cargo dir"));
+  EXPECT_TRUE(Reported("In Vehicle: data\\crew.p3d missing cargo 1 get in direction point"));
+
+  const TransportType* const coDriver = Type("CoDriver");
+  ASSERT_NE(coDriver, nullptr);
+  ASSERT_EQ(coDriver->cargoGetInPoints.Size(), 2);
+  ASSERT_EQ(coDriver->cargoIsCoDriver.Size(), 2);
+  EXPECT_TRUE(coDriver->cargoIsCoDriver[0]);
+  ASSERT_EQ(coDriver->cargoGetInPoints[0].Size(), 1);
+  EXPECT_EQ(coDriver->cargoGetInPoints[0][0].point, Vertex(*coDriver, "pos driver"))
+      << "seat 0 uses the co-driver's points";
+  EXPECT_EQ(coDriver->cargoGetInPoints[1].Size(), 2) << "seat 1 the cargo's";
+}
+
+TEST_F(CrewSeatsTest, CargoProxyNumbersMapToSeatsThroughTheIndexList) {
+  AutoArray<int32_t> listed;
+  listed.Add(2);
+  listed.Add(5);
+  const AutoArray<int32_t> empty;
+  struct Case {
+    int32_t proxy;
+    const AutoArray<int32_t>* list;
+    int32_t seat;
+  };
+  const Case cases[] = {
+      {2, &listed, 0}, {5, &listed, 1}, {7, &listed, 3}, {3, &listed, kSkippedCargoProxy},
+      {7, &empty, 6},  {1, &empty, 0},  {0, &empty, kBadCargoProxy}, {-3, &listed, kBadCargoProxy},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CargoProxyPosition(c.proxy, *c.list), c.seat) << "proxy " << c.proxy;
+}
+
+TEST_F(CrewSeatsTest, TurretTypesBindTheirGunAxisGunPointsGetInPointsAndFlags) {
+  const TransportType* const bus = Type("Bus");
+  ASSERT_NE(bus, nullptr);
+  const TurretType& main = bus->GetTurretType(0);
+  EXPECT_FLOAT_EQ(main.gunPos.z, 0.5f);
+  EXPECT_FLOAT_EQ(main.gunPos.y, 1.0f);
+  EXPECT_FLOAT_EQ(main.gunDir.z, 1.0f);
+  EXPECT_FLOAT_EQ(main.neutralXRot, 0.0f);
+  // Squared length 0.09 is no gun point: the gun's position stands in.
+  EXPECT_FLOAT_EQ(main.memoryPointGunPos.x, main.gunPos.x);
+  EXPECT_FLOAT_EQ(main.memoryPointGunPos.z, 0.5f);
+  EXPECT_FALSE(main.allowTabLock);
+  ASSERT_EQ(main.gunnerGetInPoints.Size(), 1);
+  EXPECT_EQ(main.gunnerGetInPoints[0].point, Vertex(*bus, "pos gunner"));
+  EXPECT_EQ(main.gunnerGetInPoints[0].dirPoint, Vertex(*bus, "pos gunner dir"));
+  const TurretType& top = main.Nested(0);
+  EXPECT_FLOAT_EQ(top.memoryPointGunPos.x, 0.3317f) << "squared length 0.11 is kept";
+  EXPECT_TRUE(top.allowTabLock);
+  EXPECT_EQ(Points(top.gunnerGetInPoints), "{-1,-1}");
+  EXPECT_FALSE(Reported("Turret body"));
+}
+
+TEST_F(CrewSeatsTest, PersonsGetInAsDriverAndCargoWithTheirInventoryPlaces) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> first = MakePerson();
+  const Ref<Person> second = MakePerson();
+  const Ref<Person> third = MakePerson();
+  ASSERT_TRUE(bus->GetInDriver(*driver));
+  EXPECT_EQ(bus->Driver(), driver.Get());
+  EXPECT_EQ(driver->CurrentLocation().type, InventoryPlace::kVehicle);
+  EXPECT_EQ(driver->CurrentLocation().col, 0);
+  EXPECT_EQ(driver->CurrentLocation().parent.Get(), bus.Get());
+  EXPECT_EQ(bus->EffectiveCommander(), driver.Get()) << "the new driver commands";
+  EXPECT_EQ(SeatedVehicleOf(*driver), bus.Get());
+
+  ASSERT_TRUE(bus->GetInCargo(*first, -1));
+  EXPECT_EQ(bus->CargoItem(0).man.Get(), first.Get()) << "-1 takes the first free seat";
+  EXPECT_EQ(first->CurrentLocation().col, 1);
+  ASSERT_TRUE(bus->GetInCargo(*second, -1));
+  EXPECT_EQ(second->CurrentLocation().col, 2);
+  EXPECT_EQ(bus->EffectiveCommander(), second.Get()) << "no crewed turret outranks the newcomer";
+  EXPECT_EQ(bus->GetFreeCargoCount(), 0);
+  EXPECT_FALSE(bus->GetInCargo(*third, -1));
+  EXPECT_TRUE(Reported("No free position in cargo"));
+  EXPECT_FALSE(bus->IsCrewMember(*third));
+  EXPECT_EQ(bus->GetCargoCount(), 2);
+
+  // Out at the nearest get-out point, on the ground.
+  bus->GetOutDriver(bus->GetDriverGetOutPoint(*driver).StandingTransform(), true, true);
+  EXPECT_EQ(bus->Driver(), nullptr);
+  EXPECT_EQ(driver->CurrentLocation().type, InventoryPlace::kGround);
+  EXPECT_EQ(SeatedVehicleOf(*driver), nullptr);
+  EXPECT_FLOAT_EQ(driver->CurrentState().Position().x, 2.0f);
+  EXPECT_FLOAT_EQ(driver->CurrentState().Position().z, 1.0f);
+  // Both cargo points lie as near the origin: the first of the list wins.
+  bus->GetOutCargo(*first, bus->GetCargoGetOutPoint(*first).StandingTransform(), true);
+  EXPECT_FLOAT_EQ(first->CurrentState().Position().x, -2.0f);
+  EXPECT_FALSE(bus->CargoItem(0).man);
+  bus->GetOutCargo(*second, bus->GetCargoGetOutPoint(*second).StandingTransform(), true);
+  EXPECT_EQ(bus->EffectiveCommander(), nullptr) << "the commander who left commands no more";
+  bus->GetOutCargo(*third, kIdentityMatrix4, true);
+  EXPECT_TRUE(Reported("Unit is not in cargo"));
+  bus->CleanUpCrew();
+}
+
+TEST_F(CrewSeatsTest, ATurretTakesItsGunnerAndTheHigherCommanderKeepsCommand) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> driver = MakePerson();
+  ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *gunner));
+  EXPECT_EQ(bus->GetTurret(0).Gunner(), gunner.Get());
+  EXPECT_EQ(bus->EffectiveCommander(), gunner.Get());
+  ASSERT_TRUE(bus->GetInDriver(*driver));
+  EXPECT_EQ(bus->EffectiveCommander(), gunner.Get()) << "a turret commanding 2 outranks the driver's 0";
+  EXPECT_EQ(gunner->CurrentLocation().type, InventoryPlace::kUnknown) << "gunners get no inventory place";
+  TurretContext context;
+  ASSERT_TRUE(bus->FindTurret(*gunner, context));
+  bus->GetOutTurret(context, bus->GetTurretGetOutPoint(*gunner).StandingTransform(), true);
+  EXPECT_EQ(bus->GetTurret(0).Gunner(), nullptr);
+  EXPECT_FLOAT_EQ(gunner->CurrentState().Position().z, 2.0f);
+  bus->CleanUpCrew();
+}
+
+TEST_F(CrewSeatsTest, APersonSeatedInAnotherVehicleLeavesItsSeatThere) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(bus && van);
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(bus->GetInCargo(*rider, 1));
+  ASSERT_TRUE(van->GetInDriver(*rider));
+  EXPECT_FALSE(bus->IsCrewMember(*rider)) << "the old seat no longer points at the person";
+  EXPECT_FALSE(bus->CargoItem(1).man);
+  EXPECT_EQ(rider->CurrentLocation().parent.Get(), van.Get());
+  van->CleanUpCrew();
+}
+
+TEST_F(CrewSeatsTest, EjectedCargoStepsOffInRowsOfThree) {
+  const Ref<Transport> van = MakeVehicle("Van");
+  ASSERT_TRUE(van);
+  std::vector<Ref<Person>> riders;
+  for (int32_t i = 0; i < 5; ++i) {
+    riders.push_back(MakePerson());
+    ASSERT_TRUE(van->GetInCargo(*riders.back(), i));
+  }
+  ASSERT_TRUE(van->EjectCargo());
+  // Without a model every get-out point is (0, 1, 0) of the vehicle.
+  const float expected[5][2] = {{0.0f, 1.0f}, {0.7f, 1.0f}, {-0.7f, 1.0f}, {0.0f, 1.7f}, {0.7f, 1.7f}};
+  for (int32_t k = 0; k < 5; ++k) {
+    EXPECT_FALSE(van->IsCrewMember(*riders[k])) << k;
+    EXPECT_NEAR(riders[k]->CurrentState().Position().x, expected[k][0], 1e-5f) << k;
+    EXPECT_NEAR(riders[k]->CurrentState().Position().y, expected[k][1], 1e-5f) << k;
+  }
+  EXPECT_FALSE(van->EjectCargo()) << "nobody is left to eject";
+}
+
+TEST_F(CrewSeatsTest, TheInventorysCrewPlacesSeatTheDriverOrACargoSeatAndRefuseOthers) {
+  struct Case {
+    int32_t row;
+    int32_t column;
+    bool seated;
+    int32_t seat;  // -1 the driver seat
+  };
+  const Case cases[] = {
+      {0, 0, true, -1}, {0, 3, true, 2}, {0, 1, true, 0}, {1, 0, true, 0},
+      {-1, 0, false, 0}, {0, -1, false, 0}, {0, 4, false, 0},
+  };
+  for (const Case& c : cases) {
+    const Ref<Transport> coach = MakeVehicle("Coach");
+    ASSERT_TRUE(coach);
+    const Ref<Person> person = MakePerson();
+    EXPECT_EQ(coach->EnterCrewLocation(*person, c.row, c.column), c.seated) << c.row << "," << c.column;
+    EXPECT_EQ(coach->IsCrewMember(*person), c.seated) << c.row << "," << c.column;
+    if (c.seated && c.seat < 0) {
+      EXPECT_EQ(coach->Driver(), person.Get());
+    } else if (c.seated) {
+      EXPECT_EQ(coach->CargoItem(c.seat).man.Get(), person.Get());
+    }
+    coach->CleanUpCrew();
+  }
+}
+
+}  // namespace

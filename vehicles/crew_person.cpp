@@ -1,0 +1,36 @@
+#include "vehicles/crew_person.h"
+
+#include "entities/entity_type_links.h"
+
+namespace crew_person {
+namespace {
+
+CrewPerson* gInstalled = nullptr;
+
+}  // namespace
+}  // namespace crew_person
+
+void CrewPerson::ReportStandIn() {
+  ReportAbsentOnce("Crew moves of persons", "seats taken at once, no move played");
+}
+
+void CrewPerson::SwitchAction(Person&, const RString&) { ReportStandIn(); }
+
+void CrewPerson::PlayGetInAction(Person&, Transport&, const RString&, const RString&, int32_t) {
+  ReportStandIn();
+}
+
+void CrewPerson::SwitchMove(Person&, const RString&) { ReportStandIn(); }
+
+void CrewPerson::OnVehicleEntered(Person&, Transport&) { ReportStandIn(); }
+
+CrewPerson& CurrentCrewPerson() {
+  static CrewPerson standIn;
+  return crew_person::gInstalled != nullptr ? *crew_person::gInstalled : standIn;
+}
+
+CrewPerson* InstallCrewPerson(CrewPerson* person) {
+  CrewPerson* const previous = crew_person::gInstalled;
+  crew_person::gInstalled = person;
+  return previous;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What a crewed vehicle asks of the person taking or leaving a seat: the
+// seat's move, the animated get-in with its door, the get-out move, and
+// the person's own steps on entering (its animation layer reset, told of
+// the vehicle) and after getting in. The human character answers
+// it; until then the stand-in lets the person take its seat at once and
+// play no move, saying so once in the report log.
+
+#include <cstdint>
+
+#include "core/strings/rstring.h"
+
+class Person;
+class Transport;
+
+class CrewPerson {
+ public:
+  virtual ~CrewPerson() = default;
+  // The person takes the seat's move at once.
+  virtual void SwitchAction(Person& person, const RString& action);
+  // The person plays the get-in move, then takes the seat's move; the door
+  // (-1 none) closes behind it.
+  virtual void PlayGetInAction(Person& person, Transport& vehicle, const RString& getInAction,
+                               const RString& seatAction, int32_t door);
+  // The person's move on leaving; an empty name gives its default move.
+  virtual void SwitchMove(Person& person, const RString& move);
+  // Whether the person plays a precise get-in or get-out move.
+  virtual bool IsPlayingGetInOut(const Person& person) const { return false; }
+  // The person's steps on entering the vehicle.
+  virtual void OnVehicleEntered(Person& person, Transport& vehicle);
+  virtual void AfterGetIn(Person& person, Transport& vehicle) {}
+
+ protected:
+  static void ReportStandIn();
+};
+
+// The installed answer, or the stand-in; never null.
+CrewPerson& CurrentCrewPerson();
+// Installs one (null: the stand-in again) and returns the previous.
+CrewPerson* InstallCrewPerson(CrewPerson* person);

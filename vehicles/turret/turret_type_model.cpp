@@ -1,0 +1,186 @@
+// A turret type's binding to its vehicle's model: the body and gun
+// animations, the gun and missile axes, the gun's memory points, the
+// gunner's get-in points, optics points, bones, door and precise get-in,
+// and the gunner's proxy in every level; nested turret types bind after
+// their parent.
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "config/param_array.h"
+#include "config/param_entry.h"
+#include "core/diagnostics.h"
+#include "core/strings/c_string.h"
+#include "entities/proxy_types.h"
+#include "entities/type_config_reads.h"
+#include "models/lod_shape.h"
+#include "models/proxy_object.h"
+#include "modelanim/animation_holder.h"
+#include "vehicles/memory_points.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret_type.h"
+
+namespace turret_type_model {
+namespace {
+
+// A memory point whose squared length stays below this is no gun point.
+constexpr float kLeastGunPointSquaredLength = 0.1f;
+
+int32_t AnimationIndex(const LODShape* model, const RString& name) {
+  if (model == nullptr || model->animationHolder == nullptr || name.IsEmpty()) return -1;
+  const AutoArray<AnimationRecord>& animations = model->animationHolder->animations;
+  for (int32_t i = 0; i < animations.Size(); ++i) {
+    if (StrICmp(animations[i].name.CStr(), name.CStr()) == 0) return i;
+  }
+  return -1;
+}
+
+RString LowerCased(const RString& text) {
+  std::string lowered = text.CStr();
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return RString(lowered.c_str());
+}
+
+int32_t BoneByName(const LODShape* model, const RString& name) {
+  if (model == nullptr || name.IsEmpty()) return -1;
+  return model->FindSkeletonBone(LowerCased(name));
+}
+
+const char* ModelNameOf(const LODShape* model) { return model != nullptr ? model->name.CStr() : ""; }
+
+}  // namespace
+}  // namespace turret_type_model
+
+void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, const TransportType& vehicleType) {
+  using namespace turret_type_model;
+  const ParamEntryPtr& cls = parClass;
+  if (!cls) return;
+  const char* const modelName = ModelNameOf(model);
+  const RString body = RequiredText(cls, "body");
+  const RString gun = RequiredText(cls, "gun");
+  bodyAnimation = AnimationIndex(model, body);
+  gunAnimation = AnimationIndex(model, gun);
+  if (!body.IsEmpty() && bodyAnimation < 0) {
+    LstF("Error: %s: Turret body %s not found while initializing the model %s", cls->GetContext().CStr(),
+         body.CStr(), modelName);
+  }
+  if (!gun.IsEmpty() && gunAnimation < 0) {
+    LstF("Error: %s: Turret gun %s not found while initializing the model %s", cls->GetContext().CStr(),
+         gun.CStr(), modelName);
+  }
+  BindAxes(memory);
+  gunnerProxies.Clear();
+  gunnerProxies.Resize(model != nullptr ? model->levelCount : 0);
+  BindGetInPoints(memory, modelName, vehicleType.GetClassName().CStr());
+  for (const Ref<TurretType>& nested : turrets) nested->BindModel(model, memory, vehicleType);
+  gunnerLeftHandBone = BoneByName(model, RequiredText(cls, "gunnerLeftHandAnimName"));
+  gunnerRightHandBone = BoneByName(model, RequiredText(cls, "gunnerRightHandAnimName"));
+  gunnerLeftLegBone = BoneByName(model, RequiredText(cls, "gunnerLeftLegAnimName"));
+  gunnerRightLegBone = BoneByName(model, RequiredText(cls, "gunnerRightLegAnimName"));
+  // The doors come with their animation sources; until then a turret has
+  // none.
+  gunnerDoor = -1;
+  preciseGetInOut = RequiredInt(cls, "preciseGetInOut");
+  allowTabLock = true;
+  TryReadBool(cls, "allowTabLock", allowTabLock);
+  RefreshGetOutKeys();
+}
+
+void TurretType::BindAxes(const MemoryPoints& memory) {
+  const ParamEntryPtr& cls = parClass;
+  Vector3 begin;
+  Vector3 end;
+  const bool hasGunBegin = memory.NamedPosition(RequiredText(cls, "gunBeg").CStr(), begin);
+  if (hasGunBegin) {
+    memory.NamedPosition(RequiredText(cls, "gunEnd").CStr(), end);
+    gunPos = (begin + end) * 0.5f;
+    gunDir = (begin - end).Normalized();
+  } else {
+    gunPos = Vector3(0.0f, 0.0f, 0.0f);
+    gunDir = Vector3(0.0f, 0.0f, 1.0f);
+  }
+  gunDirInit = gunDir;
+  memoryPointGunPositions.Clear();
+  if (const ParamEntryPtr points = cls->FindEntry("memoryPointGun")) {
+    if (points->IsArray()) {
+      for (int i = 0; i < points->GetSize(); ++i) {
+        Vector3 at(0.0f, 0.0f, 0.0f);
+        memory.NamedPosition(points->GetItem(i).GetValue().CStr(), at);
+        memoryPointGunPositions.Add(at);
+      }
+    } else {
+      memoryPointGunPos = Vector3(0.0f, 0.0f, 0.0f);
+      memory.NamedPosition(points->GetValueString().CStr(), memoryPointGunPos);
+    }
+  }
+  if (memoryPointGunPositions.Size() == 0 &&
+      memoryPointGunPos.SquaredSize() < turret_type_model::kLeastGunPointSquaredLength) {
+    memoryPointGunPos = gunPos;
+  }
+  missilePos = gunPos;
+  missileDir = gunDir;
+  hasMissilePoints = false;
+  Vector3 missileBegin;
+  Vector3 missileEnd;
+  if (memory.NamedPosition(RequiredText(cls, "missileBeg").CStr(), missileBegin) &&
+      memory.NamedPosition(RequiredText(cls, "missileEnd").CStr(), missileEnd)) {
+    missilePos = (missileBegin + missileEnd) * 0.5f;
+    missileDir = (missileBegin - missileEnd).Normalized();
+    hasMissilePoints = true;
+  }
+  const float horizontal = gunDir.x * gunDir.x + gunDir.z * gunDir.z;
+  const float length = horizontal > std::numeric_limits<float>::min() ? std::sqrt(horizontal) : 0.0f;
+  neutralXRot = std::atan2(gunDir.y, length);
+  neutralYRot = 0.0f;
+}
+
+void TurretType::BindGetInPoints(const MemoryPoints& memory, const char* modelName, const char* vehicleName) {
+  const ParamEntryPtr& cls = parClass;
+  gunnerGetInPoints.Clear();
+  gunnerOpticsPoint = -1;
+  gunnerOutOpticsPoint = -1;
+  if (memory.Present()) {
+    gunnerOpticsPoint = memory.SelectionIndex(RequiredText(cls, "memoryPointGunnerOptics").CStr());
+    gunnerOutOpticsPoint = memory.SelectionIndex(RequiredText(cls, "memoryPointGunnerOutOptics").CStr());
+    memory.ResolveGetInPoints(RequiredText(cls, "memoryPointsGetInGunner").CStr(), gunnerGetInPoints);
+    const RString directions = RequiredText(cls, "memoryPointsGetInGunnerDir");
+    if (gunnerGetInPoints.Size() == 0) {
+      // Each direction vertex finds no point to give itself to.
+      if (memory.Vertices(directions.CStr()).Size() > 0) {
+        LstF("No get in gunner point in %s (%s)", modelName, vehicleName);
+      }
+    } else {
+      memory.MatchGetInDirections(directions.CStr(), gunnerGetInPoints);
+    }
+    for (const GetInPoint& point : gunnerGetInPoints) {
+      if (point.dirPoint < 0) LstF("In Vehicle: %s missing gunner get in direction point", modelName);
+    }
+  }
+  if (gunnerGetInPoints.Size() == 0) gunnerGetInPoints.Add(GetInPoint{});
+  gunnerGetInPoints.Realloc(gunnerGetInPoints.Size());
+}
+
+void TurretType::BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType) {
+  if (level >= 0 && level < gunnerProxies.Size()) {
+    gunnerProxies[level] = ManProxy{};
+    if (level < vehicleType.LevelProxyCount()) {
+      const AutoArray<Ref<ProxyObject>>& proxies = vehicleType.LevelProxies(level).proxies;
+      for (int32_t i = 0; i < proxies.Size(); ++i) {
+        const auto* const crew = dynamic_cast<const ProxyCrewType*>(vehicleType.GetProxy(level, i));
+        if (proxies[i] == nullptr || crew == nullptr) continue;
+        if (proxies[i]->id < 1) {
+          ErrF("Bad cargo proxy index");
+          continue;
+        }
+        if (proxies[i]->id == proxyIndex && crew->CrewPosition() == proxyType) {
+          gunnerProxies[level] = ManProxy::FromProxy(*proxies[i]);
+          break;
+        }
+      }
+    }
+  }
+  for (const Ref<TurretType>& nested : turrets) nested->BindLevel(model, level, vehicleType);
+}

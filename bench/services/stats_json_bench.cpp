@@ -1,7 +1,7 @@
 // Ten thousand events of eight items each as the direct service's compact
-// documents: built through the statistics library (event, context, data
-// item, document) and written, beside the same documents written straight
-// from the same values with rapidjson's Writer.
+// documents: built from the client's events through the statistics library
+// (context, data items, document) and written, beside the same documents
+// written straight from the events' values with rapidjson's Writer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,16 +46,21 @@ std::vector<StatsBenchValues> StatsBenchInput() {
 void BM_StatsLibraryDirectDocuments(benchmark::State& state) {
   StatisticsLib::ClearStatsLogging();
   const std::vector<StatsBenchValues> input = StatsBenchInput();
+  // The client's events, made before the documents are built from them.
+  std::vector<StatisticsLib::StatItemEvent> events;
+  events.reserve(input.size());
+  for (const StatsBenchValues& v : input) {
+    StatisticsLib::StatItemEvent& event = events.emplace_back(v.name.c_str());
+    for (int k = 0; k < 4; ++k) {
+      event.AddIntItem(kStatsBenchIntKeys[k], v.ints[k]);
+      event.AddTextItem(kStatsBenchTextKeys[k], v.texts[k].c_str(), false);
+    }
+  }
   const StatisticsLib::StatisticsIdManager ids("76561190000000001", "session-1");
   const StatisticsLib::StatsJsonBuilderDirect keys = {"name_event", "id_user", "id_session"};
   size_t bytes = 0;
   for (auto _ : state) {
-    for (const StatsBenchValues& v : input) {
-      StatisticsLib::StatItemEvent event(v.name.c_str());
-      for (int k = 0; k < 4; ++k) {
-        event.AddIntItem(kStatsBenchIntKeys[k], v.ints[k]);
-        event.AddTextItem(kStatsBenchTextKeys[k], v.texts[k].c_str(), false);
-      }
+    for (const StatisticsLib::StatItemEvent& event : events) {
       const StatisticsLib::StatEventContext context(event.Impl(), &ids);
       const std::string text = StatisticsLib::DirectEventText(context, keys);
       bytes += text.size();

@@ -12,16 +12,18 @@ namespace {
 
 constexpr const char* kContextSource = "Source\\StatsAPI\\StatEventContext";
 
-// The manager's id through its buffer interface.
+// The manager's id through its buffer interface; a short one needs no
+// buffer from the heap.
 std::string ManagerId(const IStatisticsIdManager& ids, bool user) {
-  const size_t needed = user ? ids.GetUserId(nullptr, 0) : ids.GetSessionId(nullptr, 0);
+  const auto copy = [&](char* buffer, size_t size) {
+    return user ? ids.GetUserId(buffer, size) : ids.GetSessionId(buffer, size);
+  };
+  char small[128];
+  const size_t needed = copy(small, sizeof small);
+  if (needed <= sizeof small) return std::string(small, needed - 1);
   std::vector<char> buffer(needed);
-  if (user) {
-    ids.GetUserId(buffer.data(), buffer.size());
-  } else {
-    ids.GetSessionId(buffer.data(), buffer.size());
-  }
-  return std::string(buffer.data());
+  copy(buffer.data(), buffer.size());
+  return std::string(buffer.data(), needed - 1);
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ StatsLogging& TheStatsLogging() {
 }
 
 bool StatsLevelOn(uint32_t level) {
-  const StatsLogging& logging = TheStatsLogging();
-  return logging.sink && (logging.mask & level) != 0;
+  return StatsLogWanted(level) && static_cast<bool>(TheStatsLogging().sink);
 }
 
 void DeliverStatsLine(uint32_t level, std::string text) {
@@ -54,13 +53,17 @@ void SetStatsLogging(const StatisticsSettings& settings) {
   StatsLogging& logging = TheStatsLogging();
   logging.sink = settings.logSink;
   logging.mask = settings.logMask;
+  TheStatsLogGate().mask = settings.logSink ? settings.logMask : 0;
   logging.secrets.clear();
   for (const std::string* secret : {&settings.hashKey, &settings.directWriteKeyHeader}) {
     if (!secret->empty()) logging.secrets.push_back(*secret);
   }
 }
 
-void ClearStatsLogging() { TheStatsLogging() = StatsLogging{}; }
+void ClearStatsLogging() {
+  TheStatsLogging() = StatsLogging{};
+  TheStatsLogGate().mask = 0;
+}
 
 void StatsLog(uint32_t level, const char* format, ...) {
   if (!StatsLevelOn(level)) return;

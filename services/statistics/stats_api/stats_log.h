@@ -21,6 +21,17 @@ enum StatsLogLevel : uint32_t {
 
 inline constexpr size_t kStatsLogLineBytes = 512;
 
+// The levels the installed sink takes (0 without a sink), for a caller on
+// a hot path to skip building a line nobody reads.
+struct StatsLogGate {
+  uint32_t mask = 0;
+};
+inline StatsLogGate& TheStatsLogGate() {
+  static StatsLogGate gate;
+  return gate;
+}
+inline bool StatsLogWanted(uint32_t level) { return (TheStatsLogGate().mask & level) != 0; }
+
 // Takes the sink, the mask and the secrets to keep out of the lines.
 void SetStatsLogging(const StatisticsSettings& settings);
 // No sink: nothing is logged.

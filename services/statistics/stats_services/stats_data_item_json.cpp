@@ -8,34 +8,36 @@ namespace StatisticsLib {
 StatsDataItemJson::StatsDataItemJson(const StatsJsonItemTexts& texts,
                                      rapidjson::Document::AllocatorType& allocator)
     : texts_(texts), allocator_(allocator) {
-  StatsLog(StatsLogInfo, "Creating %s", texts_.className);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "Creating %s", texts_.className);
 }
 
-StatsDataItemJson::~StatsDataItemJson() { StatsLog(StatsLogInfo, "Destroying %s", texts_.className); }
+StatsDataItemJson::~StatsDataItemJson() {
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "Destroying %s", texts_.className);
+}
 
 void StatsDataItemJson::AddText(const std::string& text) {
-  StatsLog(StatsLogInfo, "%s", texts_.addText);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addText);
   // Cut at the first zero byte, as a C text would be.
   value_.SetString(text.c_str(), allocator_);
 }
 
 void StatsDataItemJson::AddInt(int32_t value) {
-  StatsLog(StatsLogInfo, "%s", texts_.addInt);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addInt);
   value_.SetInt(value);
 }
 
 void StatsDataItemJson::AddFloat(float value) {
-  StatsLog(StatsLogInfo, "%s", texts_.addFloat);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addFloat);
   value_.SetDouble(static_cast<double>(value));
 }
 
 void StatsDataItemJson::AddBool(bool value) {
-  StatsLog(StatsLogInfo, "%s", texts_.addBool);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addBool);
   value_.SetBool(value);
 }
 
 void StatsDataItemJson::AddObject(const StatItemMap& items) {
-  StatsLog(StatsLogInfo, "%s", texts_.addObject);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addObject);
   value_.SetObject();
   for (const auto& [name, item] : items) {
     StatsDataItemJson child(texts_, allocator_);
@@ -46,7 +48,7 @@ void StatsDataItemJson::AddObject(const StatItemMap& items) {
 }
 
 void StatsDataItemJson::AddArray(const StatItemList& items) {
-  StatsLog(StatsLogInfo, "%s", texts_.addArray);
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", texts_.addArray);
   value_.SetArray();
   for (const std::shared_ptr<IStatItem>& item : items) {
     if (!item) {

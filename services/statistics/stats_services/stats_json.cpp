@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
@@ -12,21 +13,15 @@
 
 namespace StatisticsLib {
 
-namespace {
-
-// Writes a double as "%g" (six significant digits); a value with no JSON
-// form (infinite, not a number) is written as null.
 template <typename Base>
-class StatsNumberWriter : public Base {
- public:
-  using Base::Base;
-  bool Double(double value) {
-    if (!std::isfinite(value)) return Base::Null();
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%g", value);
-    return Base::RawValue(text, static_cast<size_t>(length), rapidjson::kNumberType);
-  }
-};
+bool StatsNumberWriter<Base>::Double(double value) {
+  if (!std::isfinite(value)) return Base::Null();
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%g", value);
+  return Base::RawValue(text, static_cast<size_t>(length), rapidjson::kNumberType);
+}
+
+namespace {
 
 using StatsCompactWriter = StatsNumberWriter<rapidjson::Writer<rapidjson::StringBuffer>>;
 using StatsPrettyWriter = StatsNumberWriter<rapidjson::PrettyWriter<rapidjson::StringBuffer>>;
@@ -52,7 +47,32 @@ class StatsDepthCheck : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, S
 
 constexpr unsigned kStatsParseFlags = rapidjson::kParseIterativeFlag;
 
+// Where a text is cut: its first zero byte.
+rapidjson::SizeType StatsTextLength(const std::string& text) {
+  return static_cast<rapidjson::SizeType>(std::char_traits<char>::length(text.c_str()));
+}
+
 }  // namespace
+
+StatsJsonTextWriter::StatsJsonTextWriter() : writer_(buffer_) {}
+StatsJsonTextWriter::~StatsJsonTextWriter() = default;
+void StatsJsonTextWriter::StartObject() { writer_.StartObject(); }
+void StatsJsonTextWriter::EndObject() { writer_.EndObject(); }
+void StatsJsonTextWriter::StartArray() { writer_.StartArray(); }
+void StatsJsonTextWriter::EndArray() { writer_.EndArray(); }
+void StatsJsonTextWriter::Key(const std::string& name) {
+  writer_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+}
+void StatsJsonTextWriter::String(const std::string& text) {
+  writer_.String(text.c_str(), StatsTextLength(text));
+}
+void StatsJsonTextWriter::Int(int32_t value) { writer_.Int(value); }
+void StatsJsonTextWriter::Double(double value) { writer_.Double(value); }
+void StatsJsonTextWriter::Bool(bool value) { writer_.Bool(value); }
+void StatsJsonTextWriter::Null() { writer_.Null(); }
+std::string StatsJsonTextWriter::Text() const {
+  return std::string(buffer_.GetString(), buffer_.GetSize());
+}
 
 std::string WriteStatsJson(const rapidjson::Value& value) {
   rapidjson::StringBuffer buffer;

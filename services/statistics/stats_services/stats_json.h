@@ -4,14 +4,54 @@
 // refuses documents nested deeper than a limit before building them.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace StatisticsLib {
 
 inline constexpr size_t kStatsJsonMaxDepth = 64;
+
+// A rapidjson writer that writes a double as "%g" (six significant digits)
+// and a value with no JSON form (infinite, not a number) as null. Its
+// members are instantiated in stats_json.cpp only.
+template <typename Base>
+class StatsNumberWriter : public Base {
+ public:
+  using Base::Base;
+  bool Double(double value);
+};
+
+// Compact JSON text written value by value, as the direct service's data
+// item exports an event: texts are taken up to their first zero byte.
+class StatsJsonTextWriter {
+ public:
+  StatsJsonTextWriter();
+  ~StatsJsonTextWriter();
+  StatsJsonTextWriter(const StatsJsonTextWriter&) = delete;
+  StatsJsonTextWriter& operator=(const StatsJsonTextWriter&) = delete;
+
+  void StartObject();
+  void EndObject();
+  void StartArray();
+  void EndArray();
+  void Key(const std::string& name);
+  void String(const std::string& text);
+  void Int(int32_t value);
+  void Double(double value);
+  void Bool(bool value);
+  void Null();
+  std::string Text() const;
+
+ private:
+  rapidjson::StringBuffer buffer_;
+  StatsNumberWriter<rapidjson::Writer<rapidjson::StringBuffer>> writer_;
+};
 
 // Compact: no spaces, no line breaks, members in insertion order.
 std::string WriteStatsJson(const rapidjson::Value& value);

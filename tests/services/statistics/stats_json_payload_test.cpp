@@ -147,12 +147,20 @@ struct ValueCase {
 
 class StatsJsonValueTest : public ::testing::TestWithParam<ValueCase> {};
 
+// The direct item writes as it goes, the batch item builds a tree: both
+// give the same text.
 TEST_P(StatsJsonValueTest, WritesTheValue) {
   vorn::test::StatsLogCapture log;
+  StatsJsonTextWriter writer;
+  {
+    StatsDataItemJsonDirect direct(writer);
+    GetParam().add(direct);
+  }
+  EXPECT_EQ(writer.Text(), GetParam().text) << "direct";
   rapidjson::Document document;
-  StatsDataItemJsonDirect item(document.GetAllocator());
-  GetParam().add(item);
-  EXPECT_EQ(WriteStatsJson(item.Value()), GetParam().text);
+  StatsDataItemJsonBatch batch(document.GetAllocator());
+  GetParam().add(batch);
+  EXPECT_EQ(WriteStatsJson(batch.Value()), GetParam().text) << "batch";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Bool", [](IStatsDataItem& d) { d.AddBool(false); }, "false"},
         ValueCase{"TextCutAtAZeroByte",
                   [](IStatsDataItem& d) { d.AddText(std::string("ab\0cd", 5)); }, "\"ab\""},
+        ValueCase{"NestedObject",
+                  [](IStatsDataItem& d) {
+                    d.AddObject({{"b", std::make_shared<StatItemInt>(2)},
+                                 {"a", std::make_shared<StatItemText>("x", false)}});
+                  },
+                  R"({"a":"x","b":2})"},
         ValueCase{"ArraySkipsMissingItems",
                   [](IStatsDataItem& d) {
                     d.AddArray({std::make_shared<StatItemInt>(1), nullptr,

@@ -2,8 +2,8 @@
 
 #include "services/statistics/stats_api/stat_event_context.h"
 #include "services/statistics/stats_api/stats_log.h"
+#include "services/statistics/stats_items/stat_item.h"
 #include "services/statistics/stats_items/stat_item_object_impl.h"
-#include "services/statistics/stats_services/stats_json.h"
 
 namespace StatisticsLib {
 
@@ -13,26 +13,14 @@ constexpr const char* kDirectItemSource =
     "Source\\StatsServices\\Direct\\Collectors\\StatsDataItemJsonDirect";
 constexpr const char* kDirectSendEvent = "StatisticsLib::StatsDataItemJsonDirect::SendEvent";
 
-const StatsJsonItemTexts kDirectItemTexts = {
-    "StatsDataItemJsonDirect",
-    kDirectItemSource,
-    "StatsDataItemJsonDirect: adding text value",
-    "StatsDataItemJsonDirect: adding int value",
-    "StatsDataItemJsonDirect: adding float value",
-    "StatsDataItemJsonDirect: adding bool value",
-    "StatsDataItemJsonDirect: adding object",
-    "StatsDataItemJsonDirect: adding array",
-};
-
-rapidjson::Value DirectText(const std::string& text, rapidjson::Document::AllocatorType& allocator) {
-  return rapidjson::Value(text.c_str(), allocator);
+void DirectInfo(const char* line) {
+  if (StatsLogWanted(StatsLogInfo)) StatsLog(StatsLogInfo, "%s", line);
 }
 
-// The id member, left out for an empty id or an empty member name.
-// `keyName` names the settings field of the member name, `idName` the id.
-void AddDirectId(rapidjson::Value& root, const std::string& key, const std::string& id,
-                 const char* keyName, const char* idName, const std::string& eventName,
-                 rapidjson::Document::AllocatorType& allocator) {
+// The id member, left out for an empty id or an empty member name;
+// `keyName` names the settings field of the member name.
+void WriteDirectId(StatsJsonTextWriter& writer, const std::string& key, const std::string& id,
+                   const char* keyName, const char* idName, const std::string& eventName) {
   if (key.empty()) {
     StatsReportFailure(kDirectItemSource, __LINE__, kDirectSendEvent,
                        "StatsDataItemJsonDirect: %s is empty!", keyName);
@@ -42,7 +30,9 @@ void AddDirectId(rapidjson::Value& root, const std::string& key, const std::stri
                        "StatsDataItemJsonDirect: Event %s has empty %s!", eventName.c_str(), idName);
     return;
   }
-  if (!key.empty()) root.AddMember(DirectText(key, allocator), DirectText(id, allocator), allocator);
+  if (key.empty()) return;
+  writer.Key(key);
+  writer.String(id);
 }
 
 }  // namespace
@@ -51,8 +41,11 @@ StatsJsonBuilderDirect DirectKeyNames(const StatisticsSettings& settings) {
   return {settings.EventNameKey, settings.userIdNameKey, settings.sessionNameKey};
 }
 
-StatsDataItemJsonDirect::StatsDataItemJsonDirect(rapidjson::Document::AllocatorType& allocator)
-    : StatsDataItemJson(kDirectItemTexts, allocator) {}
+StatsDataItemJsonDirect::StatsDataItemJsonDirect(StatsJsonTextWriter& writer) : writer_(writer) {
+  DirectInfo("Creating StatsDataItemJsonDirect");
+}
+
+StatsDataItemJsonDirect::~StatsDataItemJsonDirect() { DirectInfo("Destroying StatsDataItemJsonDirect"); }
 
 void StatsDataItemJsonDirect::SendEvent(const StatEventContext& context,
                                         const StatsJsonBuilderDirect& keys) {
@@ -61,39 +54,86 @@ void StatsDataItemJsonDirect::SendEvent(const StatEventContext& context,
     StatsReportFailure(kDirectItemSource, __LINE__, kDirectSendEvent, "eventItem._event");
     return;
   }
-  rapidjson::Document::AllocatorType& allocator = Allocator();
   StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: processing new event: %s", event->Name().c_str());
-  rapidjson::Value root(rapidjson::kObjectType);
-
-  StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: adding eventName");
+  writer_.StartObject();
+  DirectInfo("StatsDataItemJsonDirect: adding eventName");
   if (keys.eventNameKey.empty()) {
     StatsReportFailure(kDirectItemSource, __LINE__, kDirectSendEvent,
                        "StatsDataItemJsonDirect: EventNameKey is empty!");
   }
-  root.AddMember(DirectText(keys.eventNameKey, allocator), DirectText(event->Name(), allocator),
-                 allocator);
-  StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: adding userId");
-  AddDirectId(root, keys.userIdNameKey, context.GetUserId(), "userIdNameKey", "userId",
-              event->Name(), allocator);
-  StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: adding sessionId");
-  AddDirectId(root, keys.sessionNameKey, context.GetSessionId(), "sessionNameKey", "sessionId",
-              event->Name(), allocator);
-
-  StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: adding event values");
+  writer_.Key(keys.eventNameKey);
+  writer_.String(event->Name());
+  DirectInfo("StatsDataItemJsonDirect: adding userId");
+  WriteDirectId(writer_, keys.userIdNameKey, context.GetUserId(), "userIdNameKey", "userId",
+                event->Name());
+  DirectInfo("StatsDataItemJsonDirect: adding sessionId");
+  WriteDirectId(writer_, keys.sessionNameKey, context.GetSessionId(), "sessionNameKey", "sessionId",
+                event->Name());
+  DirectInfo("StatsDataItemJsonDirect: adding event values");
+  mergeIntoRoot_ = true;
   event->Export(*this);
-  rapidjson::Value& items = Value();
-  if (items.IsObject()) {
-    for (auto& member : items.GetObject()) root.AddMember(member.name, member.value, allocator);
+  mergeIntoRoot_ = false;
+  writer_.EndObject();
+  DirectInfo("StatsDataItemJsonDirect: processed");
+}
+
+void StatsDataItemJsonDirect::AddText(const std::string& text) {
+  DirectInfo("StatsDataItemJsonDirect: adding text value");
+  writer_.String(text);
+}
+
+void StatsDataItemJsonDirect::AddInt(int32_t value) {
+  DirectInfo("StatsDataItemJsonDirect: adding int value");
+  writer_.Int(value);
+}
+
+void StatsDataItemJsonDirect::AddFloat(float value) {
+  DirectInfo("StatsDataItemJsonDirect: adding float value");
+  writer_.Double(static_cast<double>(value));
+}
+
+void StatsDataItemJsonDirect::AddBool(bool value) {
+  DirectInfo("StatsDataItemJsonDirect: adding bool value");
+  writer_.Bool(value);
+}
+
+void StatsDataItemJsonDirect::AddObject(const StatItemMap& items) {
+  DirectInfo("StatsDataItemJsonDirect: adding object");
+  const bool intoRoot = mergeIntoRoot_;
+  mergeIntoRoot_ = false;
+  if (!intoRoot) writer_.StartObject();
+  for (const auto& [name, item] : items) {
+    writer_.Key(name);
+    StatsDataItemJsonDirect child(writer_);
+    if (item) {
+      item->Export(child);
+    } else {
+      writer_.Null();
+    }
   }
-  Value() = root;
-  StatsLog(StatsLogInfo, "StatsDataItemJsonDirect: processed");
+  if (!intoRoot) writer_.EndObject();
+}
+
+void StatsDataItemJsonDirect::AddArray(const StatItemList& items) {
+  DirectInfo("StatsDataItemJsonDirect: adding array");
+  writer_.StartArray();
+  for (const std::shared_ptr<IStatItem>& item : items) {
+    if (!item) {
+      StatsReportFailure(kDirectItemSource, __LINE__, "StatisticsLib::StatsDataItemJsonDirect::AddArray",
+                         "item");
+      continue;
+    }
+    StatsDataItemJsonDirect child(writer_);
+    item->Export(child);
+  }
+  writer_.EndArray();
 }
 
 std::string DirectEventText(const StatEventContext& context, const StatsJsonBuilderDirect& keys) {
-  rapidjson::Document document;
-  StatsDataItemJsonDirect item(document.GetAllocator());
+  StatsJsonTextWriter writer;
+  StatsDataItemJsonDirect item(writer);
   item.SendEvent(context, keys);
-  return WriteStatsJson(item.Value());
+  return writer.Text();
 }
 
 }  // namespace StatisticsLib

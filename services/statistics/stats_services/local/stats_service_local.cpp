@@ -25,9 +25,10 @@ void StatsServiceLocal::InitFile(const std::string& path) {
   if (file_.IsOpen()) return;
   // Each start begins an empty log: the old one is removed, and the new
   // one is written in place so that every event is on disk as it comes.
-  platform::DeleteFileForcedOnDisk(path);
-  file_ = path.empty() ? platform::WritableFile()
-                       : platform::WritableFile::Open(path, platform::WritableFile::Mode::Append);
+  if (!path.empty()) {
+    platform::DeleteFileForcedOnDisk(path);
+    file_ = platform::WritableFile::Open(path, platform::WritableFile::Mode::Append);
+  }
   if (file_.IsOpen()) {
     StatsLog(StatsLogInfo, "StatsServiceLocal: Created statistics log file %s", path.c_str());
   } else {

@@ -33,6 +33,7 @@ class EntityAIType;
 struct EntityDamageInfo;
 struct InfectedZone;
 class WRLoot_Group;
+struct SynchronizedVariableDesc;
 class ScriptEventMethodTable;
 class SerializeClass;
 
@@ -395,8 +396,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void SetInventoryLocationCopy(const InventoryLocation& location);
   // Leaves the hierarchy parent when it is the one given.
   virtual void UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent);
-  // Stores the value under the lower-case name; marked dirty in any case.
+  // Stores the value under the lower-case name; when the variable has an
+  // on-change statement and the value differs from the stored one, runs it
+  // with "_this", "_variable" and "_value". Marked dirty in any case.
   void SetVariable(const char* name, const GameValue& value);
+  // The synchronised variable of that lower-case name with its on-change
+  // statement: the type's declaration; null for none.
+  virtual const SynchronizedVariableDesc* FindOnChangeDeclaration(const char* lowerName) const;
   void SetSpecialAIBehaviour(const char* name);
   // The name's id in the world's target-category table; -1 for none.
   void SetTargetCategory(const char* name);

@@ -1,9 +1,8 @@
 // The inventory tree of an entity: its enumeration, the lock word, the
 // hooks parents and items call on each other, the location records and
-// the named variables.
+// the setters of its state.
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -145,7 +144,7 @@ void EntityAI::RestoreSimulation() {
   MarkNetworkDirty(0);
 }
 
-// --- locations and variables ------------------------------------------------------------------------
+// --- locations and setters ------------------------------------------------------------------------
 
 void EntityAI::SetInventoryLocationCopy(const InventoryLocation& location) {
   networkLocation_ = location;
@@ -158,13 +157,6 @@ void EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParen
   }
 }
 
-void EntityAI::SetVariable(const char* name, const GameValue& value) {
-  if (name == nullptr || name[0] == '\0') return;
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  variables_.VarSet(lower.c_str(), value, false);
-  MarkNetworkDirty(0);
-}
 
 void EntityAI::SetTargetCategory(const char* name) {
   targetCategory_ = CurrentEntityWorld().GetTargetCategories().FindOrAdd(name);

@@ -212,8 +212,9 @@ void EntityAIType::LoadNames(const ParamEntryPtr& entry) {
     const int pairs = std::min(items / 2, kMaxSynchronizedVariables);
     synchronizedVariables_.reserve(static_cast<size_t>(pairs));
     for (int i = 0; i < pairs; ++i) {
-      synchronizedVariables_.push_back({entity_ai_type::Lower(synchronized->GetItem(2 * i).GetValue()),
-                                        synchronized->GetItem(2 * i + 1).GetFloat()});
+      SynchronizedVariableDesc& variable = synchronizedVariables_.emplace_back();
+      variable.name = entity_ai_type::Lower(synchronized->GetItem(2 * i).GetValue());
+      variable.value = synchronized->GetItem(2 * i + 1).GetFloat();
     }
   }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/code_readers.h"
 #include "config/param_entry_ptr.h"
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
@@ -57,10 +58,16 @@ struct SpeechVariant {
   AutoArray<RString> plural;
 };
 
-// A variable the type's entities synchronise, with its number.
+// A variable the type's entities synchronise, with its number and the
+// statement that runs when a script changes its value. The configuration
+// gives no statement (the load leaves it empty); a subscription with code
+// brings one.
 struct SynchronizedVariableDesc {
   RString name;
   float value = 0.0f;
+  RString handlerText;
+  ConfigCode handler;
+  bool HasHandler() const { return !handlerText.IsEmpty() || !handler.Empty(); }
 };
 
 // A weapon or magazine a vehicle carries for others; the type is null while

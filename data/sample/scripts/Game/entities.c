@@ -27,6 +27,14 @@ class EntityAI extends Object
 	// A new item of the class in the cargo's first free place; null when
 	// none takes it.
 	proto native EntityAI CreateEntityInCargo(string typeName);
+	// A new item of the class in the first free slot it fits; null when
+	// none takes it.
+	proto native EntityAI CreateAttachment(string typeName);
+	// The entity's named variables, in any case of the name: read into a
+	// variable of any kind (false when the entity has none of that name)
+	// and set from a value of any kind.
+	proto bool GetVariable(string name, out void value);
+	proto void SetVariable(string name, void value);
 };
 
 class Man extends EntityAI

@@ -12,6 +12,11 @@ class SampleGame extends CGame
 	InventoryItem m_Flashlight;
 	float m_SinceSwitchedOn;
 	bool m_FlashlightTold;
+	// Another one with its battery, which pays its power.
+	InventoryItem m_LitFlashlight;
+	EntityAI m_Battery;
+	float m_SinceLit;
+	bool m_LitTold;
 
 	override void OnAfterCreate()
 	{
@@ -103,6 +108,40 @@ class SampleGame extends CGame
 					Print("Sample game: the flashlight without its battery is still on");
 				else
 					Print("Sample game: the flashlight without its battery is off");
+			}
+		}
+		// Beside it a flashlight with its battery charged to 1: still on
+		// 2 s later, the battery drained by what the light drew.
+		if (m_GroundRead && !m_LitFlashlight && !m_LitTold)
+		{
+			m_LitFlashlight = GetGame().CreateObject("Flashlight_Sample", "408 0 160", false, false);
+			if (m_LitFlashlight)
+				m_Battery = m_LitFlashlight.CreateAttachment("Battery_Sample");
+			if (m_Battery)
+			{
+				m_Battery.SetVariable("Power", 1.0);
+				m_LitFlashlight.SwitchOn(true);
+			}
+			else
+			{
+				m_LitTold = true;
+				Print("Sample game: no flashlight with a battery made");
+			}
+		}
+		else if (m_Battery && !m_LitTold)
+		{
+			m_SinceLit = m_SinceLit + timeslice;
+			if (m_SinceLit >= 2)
+			{
+				m_LitTold = true;
+				float power = -1;
+				m_Battery.GetVariable("power", power);
+				string lit = "off";
+				if (m_LitFlashlight.IsOn())
+					lit = "on";
+				Print("Sample game: after 2 s the flashlight with its battery is " + lit + ", the battery's power " + power.ToString());
+				if (m_LitFlashlight.IsOn() && power < 1)
+					Print("Sample game: the flashlight with its battery is still on and the battery's power went down");
 			}
 		}
 		m_SinceHeartbeat = m_SinceHeartbeat + timeslice;

@@ -54,7 +54,9 @@ const char* const kConfig =
     "class Crate { scope = 2; class EventHandlers {"
     "  Killed = \"eventLog = eventLog + ['configured']\";"
     "  HandleDamage = \"0.5\"; }; };"
-    "class Plain { scope = 2; };";
+    "class Plain { scope = 2; };"
+    "class Bag { scope = 2; itemsCargoSize[] = {2, 2}; };"
+    "class Tin { scope = 2; class EventHandlers { Init = \"eventLog = eventLog + ['init']\"; }; };";
 
 class EntityAIEventsTest : public entities_test::EntityTest {
  protected:
@@ -63,11 +65,17 @@ class EntityAIEventsTest : public entities_test::EntityTest {
     crate_ = new EntityAIType(config_.FindEntry("Crate"));
     crate_->Load(config_.FindEntry("Crate"), nullptr);
     plain_ = new EntityAIType(config_.FindEntry("Plain"));
+    bag_ = new EntityAIType(config_.FindEntry("Bag"));
+    bag_->Load(config_.FindEntry("Bag"), nullptr);
+    tin_ = new EntityAIType(config_.FindEntry("Tin"));
+    tin_->Load(config_.FindEntry("Tin"), nullptr);
     ClearLog();
   }
   ~EntityAIEventsTest() override {
     crate_.Free();
     plain_.Free();
+    bag_.Free();
+    tin_.Free();
     GVehicleTypeBank().ReleaseCache();
     InstallConfigCodeCompiler(previousCompiler_);
     GlobalGameState().VarSet("eventLog", GameValue(), false, false, nullptr);
@@ -92,6 +100,8 @@ class EntityAIEventsTest : public entities_test::EntityTest {
   ParamFile config_;
   Ref<EntityAIType> crate_;
   Ref<EntityAIType> plain_;
+  Ref<EntityAIType> bag_;
+  Ref<EntityAIType> tin_;
 };
 
 TEST_F(EntityAIEventsTest, InitRunsAtOnceAndOtherEventsWaitForThePostponedPass) {
@@ -106,6 +116,19 @@ TEST_F(EntityAIEventsTest, InitRunsAtOnceAndOtherEventsWaitForThePostponedPass) 
   EXPECT_EQ(queue_.Waiting(), 2u);
   queue_.RunPass();
   EXPECT_EQ(Log(), (std::vector<std::string>{"init", "attached", "cargo"})) << "in the order raised";
+}
+
+// A new item's Init runs inside the creating call, before it returns; the
+// parent's CargoIn of the same call waits for the postponed pass.
+TEST_F(EntityAIEventsTest, InitOfAnItemMadeIntoAnInventoryRunsBeforeTheCreationReturns) {
+  const Ref<EntityAI> bag = Make(bag_.Get());
+  Note(*bag, kCargoIn, "cargo in");
+  const Ref<EntityAI> tin = Make(tin_.Get());
+  world_.nextVehicle = tin.Get();
+  ASSERT_EQ(bag->CreateEntityInCargo("Tin"), tin.Get());
+  EXPECT_EQ(Log(), std::vector<std::string>{"init"}) << "Init at once, CargoIn not yet";
+  queue_.RunPass();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init", "cargo in"}));
 }
 
 TEST_F(EntityAIEventsTest, AnEventWithoutReceiverQueuesNothing) {

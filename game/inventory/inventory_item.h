@@ -18,6 +18,7 @@
 
 class InventoryItemType;
 class PlayingSound;
+class ProxyObject;
 
 // The sound the item plays; the values are fixed (5 and 6 unused).
 enum class InventoryItemSoundState : int32_t {
@@ -95,6 +96,24 @@ class InventoryItem : public EntityAI {
   // or wears it in its headgear slot.
   static bool IsHeldOrWornOnHead(const EntityAI& item, const Entity* start);
 
+  // --- proxies: the places of the model where attached entities show ---
+  // The entity shown on a projectile proxy of that index; none for a plain
+  // item (the items that show rounds answer for themselves).
+  virtual EntityAI* GetProxyEntity(int32_t index) const { return nullptr; }
+  // The entity on proxy `index` of the model level: for a projectile proxy
+  // the item's proxy entity, otherwise the attachment in the slot the
+  // proxy's type names; null for none.
+  EntityAI* GetProxyItem(int32_t level, int32_t index) const;
+  // Where an entity shown on the proxy of the level lies under the parent
+  // transform: the parent times the proxy's transform (moved by the
+  // proxy's bone and made orthonormal when it has one), turned half round
+  // the vertical axis when the shown entity's model is a turned one.
+  Matrix4 ProxyWorldTransform(const Matrix4& parent, const ProxyObject& proxy, int32_t level,
+                              const Object& shown) const;
+  // Each entity attached on a proxy of the memory level is placed at its
+  // proxy's world transform under this one, and so on down the tree.
+  void UpdateProxyTransforms(const Matrix4& transform);
+
   // --- the navigation mesh ---
   bool CanAffectPathgraph() const override { return affectsPathgraph_; }
   // From the configuration the value is the type's "carveNavmesh".
@@ -132,6 +151,9 @@ class InventoryItem : public EntityAI {
  protected:
   // What a kind of item does when switched; nothing for a plain one.
   virtual void OnSwitched(bool on) {}
+  // Every frame while registered: an item at the root of its hierarchy
+  // places what it shows on its proxies.
+  void OnWorldFrame() override;
 
  private:
   // The value of a resource variable of an entity; false without one.
@@ -142,6 +164,7 @@ class InventoryItem : public EntityAI {
   void StartStateSound();
   Vector3 SoundPosition() const;
   void SwitchInventoryLightsOff();
+  void UpdateProxyTransformsBelow(const Matrix4& transform, int32_t depth);
 
   const InventoryItemType* itemType_ = nullptr;
   bool isOn_ = false;

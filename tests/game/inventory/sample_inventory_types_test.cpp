@@ -2,14 +2,19 @@
 // backpack's cargo and the survivor's attachment slots.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "entities/entity_ai_type.h"
+#include "entities/cargo.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_creation.h"
+#include "entities/type_creation.h"
 #include "entities/proxy_types.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_slots.h"
+#include "models/shape_bank.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/support/source_tree.h"
 
@@ -47,6 +52,9 @@ class SampleInventoryTest : public entities_test::BankTest {
     InstallInventorySlots(nullptr);
     bank_.ReleaseCache();
     bank_.Clear();
+    // The models the made entities asked for (none of the sample's is
+    // built here) stay cached until the bank lets them go.
+    GShapeBank().ClearCaches();
     VehicleTypeClasses().Register("inventoryitem", nullptr);
   }
 
@@ -78,6 +86,25 @@ TEST_F(SampleInventoryTest, SlotsBackpackAndSurvivor) {
   EXPECT_EQ(attachments[1].priority, 60);
   EXPECT_STREQ(attachments[1].displayName.CStr(), "Feet");
   EXPECT_FALSE(Logged("CfgInventorySlots")) << "every slot the survivor names is described";
+}
+
+// Packed as the sample mission packs it: the tree of the backpack lists
+// the backpack and its three items in every order.
+TEST_F(SampleInventoryTest, ThePackedBackpacksTreeListsFourEntities) {
+  const Ref<Object> backpack(NewVehicle("Backpack_Sample", "", false, &bank_));
+  ASSERT_TRUE(backpack && backpack->IsKindOf(NetworkObjectKind::EntityAI));
+  auto& bag = static_cast<EntityAI&>(*backpack);
+  std::vector<Ref<Object>> items;
+  for (const char* name : {"Hammer", "CannedBeans", "CannedBeans"}) {
+    items.emplace_back(NewVehicle(name, "", false, &bank_));
+    ASSERT_TRUE(items.back() && items.back()->IsKindOf(NetworkObjectKind::EntityAI)) << name;
+    ASSERT_TRUE(bag.AddEntityInCargo(static_cast<EntityAI&>(*items.back()))) << name;
+  }
+  for (const EntityAI::Enumeration mode : {EntityAI::Enumeration::kPreOrder, EntityAI::Enumeration::kPostOrder,
+                                           EntityAI::Enumeration::kBottomUp, EntityAI::Enumeration::kBreadthFirst}) {
+    EXPECT_EQ(bag.ListInventory(mode).size(), 4u) << static_cast<int>(mode);
+  }
+  bag.GetCargo()->Clear();
 }
 
 }  // namespace

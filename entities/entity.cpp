@@ -115,6 +115,14 @@ EntityVisualState& Entity::CurrentState() const { return static_cast<EntityVisua
 int32_t Entity::GetListType() const { return CurrentEntityWorld().GetListType(lastList_); }
 int32_t Entity::GetListType2() const { return CurrentEntityWorld().GetListType(list_); }
 
+void Entity::DeleteFromWorld() {
+  // A reference of its own: the deletion may drop the last other one.
+  const Ref<Entity> self(this);
+  if (hierState_ == kAttached) SetHierarchyParent(nullptr);
+  DeleteWithContentsOrDestroy();
+  RequestMoveOutOrDelete();
+}
+
 void Entity::SetDelete() {
   if (IsDeleted()) return;
   OnDelete();

@@ -179,12 +179,19 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // The list codes of the last list and of the list.
   int32_t GetListType() const;
   int32_t GetListType2() const;
+  // Deletes the entity from the world: detached first when it is attached
+  // to a parent, then deleted (an inventory entity with everything it
+  // holds), and taken out of the World's lists and grid.
+  void DeleteFromWorld();
   // Requests deletion once: OnDelete, then DoSetDelete.
   void SetDelete();
   void DoSetDelete();
   bool IsMarkedDeleted() const { return IsDeleted(); }
   // Tells the ambient controller.
   void OnDelete() override;
+  // The deletion step of DeleteFromWorld: the network object destroyed;
+  // inventory entities delete their contents too.
+  virtual void DeleteWithContentsOrDestroy() { DestroyObject(); }
   virtual void SetSimulationDisabled(bool disable);
   bool SimulationDisabled() const { return simulationDisabled_; }
   bool DisablePending() const { return disablePending_; }

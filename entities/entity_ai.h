@@ -265,6 +265,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The entity holding this one: the parent of its location, else its
   // hierarchy parent; null for none.
   const EntityAI* InventoryParent() const;
+  EntityAI* InventoryParent() {
+    return const_cast<EntityAI*>(static_cast<const EntityAI*>(this)->InventoryParent());
+  }
 
   // --- attachments ---
   bool HasAttachment(const EntityAI* item) const { return item != nullptr && FindAttachmentIndex(item) >= 0; }
@@ -587,6 +590,23 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
     volume = 1.0f;
     frequency = 0.0f;
   }
+
+  // --- deleting with contents (entity_ai_deletion.cpp) ---
+  // Only an entity of the world's vehicle lists (object kind 8): every
+  // entity inside it (attachments' trees, then the cargos' items' trees,
+  // contents before their containers) and the entity last, each through
+  // DeleteItem.
+  void DeleteWithContents();
+  void DeleteWithContentsOrDestroy() override { DeleteWithContents(); }
+  // The first person among the item's parents is told the item goes; then
+  // the item's network object is destroyed everywhere.
+  static void DeleteItem(EntityAI& item);
+  // After the network object went: marked dirty and, on the server, its
+  // deletion sent for its network id. Items that keep a hierarchy state of
+  // their own reset it first.
+  virtual void OnObjectDestroyed(EntityAI* parent);
+  // Holds an inventory tree of at most this many before the list grows.
+  static constexpr size_t kDeletionListReserve = 512;
 
   // --- destruction ---
   void AddDestructionCallback(void* context, DestructionCallback callback);

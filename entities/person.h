@@ -244,6 +244,10 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   void DropWeaponItem(EntityAI& item);
   // Every weapon the person carries is destroyed.
   void RemoveAllWeapons();
+  // An item the person carries is being deleted: the person drops every
+  // reference it keeps to it (hands, slots, current weapon). Nothing at
+  // this level; the character class answers for its hands.
+  virtual void RemoveDeletedItem(EntityAI& item) {}
   // The cargo's items, then the item in the hands, then the item on its
   // way into them when it is another.
   void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;

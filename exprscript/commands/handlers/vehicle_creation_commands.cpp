@@ -296,6 +296,7 @@ GameValue DeleteVehicle(GameState* state, const GameValue& object) {
   if (entity == nullptr) return {};
   // What the network shares only the server takes away.
   if (entity->GetNetworkId().creator != 0 && !CheckServerRole(*state, "deleteVehicle")) return {};
-  entity->SetDelete();
+  // With everything it holds.
+  entity->DeleteFromWorld();
   return {};
 }

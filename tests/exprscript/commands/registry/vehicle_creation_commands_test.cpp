@@ -19,8 +19,12 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "core/random/random_generator.h"
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_type_classes.h"
+#include "entities/vehicle_type_bank.h"
 #include "entities/person.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
@@ -526,6 +530,35 @@ TEST_F(VehicleCreationCommandsTest, DeleteVehicleRemovesANetworkObjectOnlyOnTheS
   EXPECT_EQ(Error(), EvalOK);
   EXPECT_TRUE(shared->IsMarkedDeleted());
   State().VarSet("shared", GameValue(), false, false, &DefaultNamespace());
+}
+
+TEST_F(VehicleCreationCommandsTest, DeleteVehicleTakesWhatTheEntityHoldsWithIt) {
+  ParamFile config;
+  const std::string text = R"(class Backpack { scope = 2; model = ""; itemSize[] = {2, 2}; itemsCargoSize[] = {3, 3}; };
+    class Hammer { scope = 2; model = ""; itemSize[] = {1, 1}; };)";
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(config.ParseStream(in), LSOK);
+  {
+    const Ref<EntityAIType> bagType(new EntityAIType(config.FindEntry("Backpack")));
+    bagType->Load(config.FindEntry("Backpack"), nullptr);
+    const Ref<EntityAIType> hammerType(new EntityAIType(config.FindEntry("Hammer")));
+    hammerType->Load(config.FindEntry("Hammer"), nullptr);
+    const Ref<EntityAI> backpack(new EntityAI(nullptr, bagType.Get(), CreationRecord{}));
+    const Ref<EntityAI> hammer(new EntityAI(nullptr, hammerType.Get(), CreationRecord{}));
+    backpack->SetKind(ObjectKind::Vehicle);
+    hammer->SetKind(ObjectKind::Vehicle);
+    ASSERT_NE(backpack->GetCargo(), nullptr);
+    ASSERT_TRUE(backpack->GetCargo()->AddEntity(backpack.Get(), *hammer));
+    State().VarSet("bag", GameValueFromWorldObject(backpack.Get()), false, false, &DefaultNamespace());
+    Run("deleteVehicle bag");
+    EXPECT_EQ(Error(), EvalOK) << ErrorText();
+    EXPECT_TRUE(hammer->IsMarkedDeleted()) << "what it holds goes too";
+    EXPECT_TRUE(backpack->IsMarkedDeleted());
+    State().VarSet("bag", GameValue(), false, false, &DefaultNamespace());
+  }
+  // The released types wait in the bank's cache; they read this file.
+  GVehicleTypeBank().ReleaseCache();
 }
 
 }  // namespace

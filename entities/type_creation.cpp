@@ -1,5 +1,7 @@
 #include "entities/type_creation.h"
 
+#include <atomic>
+
 #include "config/param_class.h"
 #include "core/diagnostics.h"
 #include "entities/entity_creation.h"
@@ -99,6 +101,14 @@ EntityType* Loaded(VehicleTypeBank& bank, EntityType* type, const ParamEntryPtr&
 
 }  // namespace
 
+namespace type_creation {
+std::atomic<AmmoTypeMaker> gAmmoTypeMaker{nullptr};
+}  // namespace type_creation
+
+AmmoTypeMaker InstallAmmoTypeMaker(AmmoTypeMaker maker) {
+  return type_creation::gAmmoTypeMaker.exchange(maker, std::memory_order_acq_rel);
+}
+
 TypeClassTable& VehicleTypeClasses() {
   static TypeClassTable table = MakeVehicleClasses();
   return table;
@@ -135,9 +145,13 @@ EntityType* CreateEntityType(VehicleTypeBank& bank, const RString& className, co
     if (type == nullptr) type = new EntityAIType(entry);
     return Loaded(bank, type, entry, shapeName, true);
   }
-  if (MemberOf(bank.Root(kCfgAmmo), name)) {
-    ReportAbsentOnce("CfgAmmo type classes", "ammo");
-    return nullptr;
+  if (const ParamEntryPtr entry = MemberOf(bank.Root(kCfgAmmo), name)) {
+    const AmmoTypeMaker maker = type_creation::gAmmoTypeMaker.load(std::memory_order_acquire);
+    if (maker == nullptr || !entry->IsClass()) {
+      ReportAbsentOnce("CfgAmmo type classes", "ammo");
+      return nullptr;
+    }
+    return Loaded(bank, maker(entry), entry, shapeName, true);
   }
   if (const ParamEntryPtr entry = MemberOf(bank.Root(kCfgNonAIVehicles), name); entry && entry->IsClass()) {
     const RString simulation = entry.GetEntry("simulation")->GetValueString();

@@ -3,11 +3,19 @@
 // which the rest of the program creates world objects by class name or
 // from a type.
 
+#include "config/param_entry_ptr.h"
 #include "core/strings/rstring.h"
 #include "objects/object.h"
 
 class EntityType;
 class VehicleTypeBank;
+
+// The type of a class of "CfgAmmo", made by the layer that owns ammunition
+// (not loaded yet); until one is installed such a class gives no type, said
+// once in the report log. Installing null goes back to that; the previous
+// maker is returned.
+using AmmoTypeMaker = EntityType* (*)(const ParamEntryPtr& entry);
+AmmoTypeMaker InstallAmmoTypeMaker(AmmoTypeMaker maker);
 
 // The new type of a bank key, or null: "#" keys make internal types; else
 // the first of the five roots that has the class decides.

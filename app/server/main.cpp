@@ -69,9 +69,9 @@
 #include "game/scripting/person_hands.h"
 #include "game/scripting/object_script_links.h"
 #include "game/scripting/script_rpc.h"
+#include "game/weapons/ammunition/ammunition_start_up.h"
 #include "entities/lights/light_point_entity.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
-#include "landscape/config_ammo_values.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_queue_preload.h"
@@ -532,9 +532,9 @@ int main(int argc, char** argv) {
   // The server's explosions tell the clients of their effects and the AI
   // entities' HitPart handlers of the parts they reach.
   InstallNetworkExplosionWorld();
-  // Their damage values and names come from the configuration's ammunition.
-  static ConfigAmmoValues ammoValues(GlobalConfig());
-  InstallAmmoValues(&ammoValues);
+  // Their damage values and names come from the ammunition types of
+  // "CfgAmmo", which the type bank makes.
+  InstallAmmunition();
   // It also carries out the players' inventory requests the server let through.
   static game::InventoryRequestExecutor inventoryRequests;
   InstallRequestExecutor(&inventoryRequests);

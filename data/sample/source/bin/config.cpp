@@ -391,3 +391,86 @@ class PathGraphFilters
 		};
 	};
 };
+class CfgAmmo
+{
+	// Every key an ammunition type reads, so that its classes name only
+	// what differs.
+	class Default
+	{
+		model = "";
+		simulation = "";
+		cost = 0;
+		hit = 0;
+		indirectHit = 0;
+		indirectHitRange = 0;
+		maxControlRange = 0;
+		maneuvrability = 0;
+		trackOversteer = 1;
+		trackLead = 1;
+		thrust = 0;
+		thrustTime = 0;
+		initTime = 0;
+		explosionTime = 0;
+		fuseDistance = 0;
+		maxSpeed = 0;
+		sideAirFriction = 1;
+		simulationStep = 0.05;
+		initSpeed = 0;
+		maxLeadSpeed = 0;
+		blindingHitRange = 0;
+		typicalSpeed = 0;
+		visibleFire = 0;
+		audibleFire = 0;
+		visibleFireTime = 0;
+		irLock = 0;
+		laserLock = 0;
+		nvLock = 0;
+		airLock = 0;
+		manualControl = 0;
+		explosive = 0;
+		caliber = 0;
+		deflecting = 0;
+		explosionEffects = "";
+		craterEffects = "";
+		class HitEffects
+		{
+		};
+		effectsMissile = "";
+		effectsSmoke = "";
+		decalClass = "";
+		timeToLive = 10;
+		soundFly[] = {"", 1, 1};
+		soundEngine[] = {"", 1, 1};
+		supersonicCrackNear[] = {"", 1, 1};
+		supersonicCrackFar[] = {"", 1, 1};
+		whistleDist = 0;
+		whistleOnFire = 0;
+		damageBarrel = 0;
+		damageBarrelDestroyed = 0;
+		jamChance = 0;
+		jamChanceDestroyed = 0;
+		cartridge = "";
+		proxyShape = "";
+		decalModel = "";
+	};
+	class SampleBullet : Default
+	{
+		simulation = "shotBullet";
+		hit = 10;
+		indirectHit = 0;
+		initSpeed = 900;
+		typicalSpeed = 900;
+		caliber = 1;
+		timeToLive = 6;
+		deflecting = 10;
+	};
+	// The infected's hand.
+	class SampleMeleeHit : Default
+	{
+		simulation = "";
+		hit = 20;
+		indirectHit = 0;
+		indirectHitRange = 0;
+		explosive = 0;
+	};
+};

@@ -207,7 +207,8 @@ class CfgVehicles
 };
 class CfgAmmo
 {
-	class OutpostCharge
+	class Default;
+	class OutpostCharge : Default
 	{
 		hit = 60;
 		indirectHit = 40;

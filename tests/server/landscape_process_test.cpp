@@ -53,6 +53,11 @@ TEST(LandscapeProcess, TheMissionCycleLoadsTheSampleWorldOnceOntoTheLandscape) {
   // Every world key is there, the default world's as well as the island's,
   // and the sample's clutter and sky models are usable.
   EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgWorlds/DefaultWorld"), std::string::npos) << text;
+  // The ammunition types the start-up loads ("SampleBullet", the
+  // infected's "SampleMeleeHit", the outpost's charge) have every key.
+  EXPECT_EQ(text.find("No entry 'bin\\config.cpp/CfgAmmo"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Bad ammo simulation"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CfgAmmo missing in PreloadConfig"), std::string::npos) << text;
   EXPECT_EQ(text.find("alpha blending"), std::string::npos) << text;
   EXPECT_EQ(text.find("cloud models"), std::string::npos) << text;
   EXPECT_EQ(text.find("refused"), std::string::npos) << text;

@@ -202,6 +202,7 @@ class PreloadConfig
 {
 	CfgVehicles = "fastFind";
 	CfgNonAIVehicles = "fastFind";
+	CfgAmmo = "fastFind";
 };
 class CfgVoiceTypes
 {

@@ -50,6 +50,12 @@ class InventoryItem : public EntityAI {
   size_t MemorySize() const override { return sizeof(InventoryItem); }
   // The item type, when the item was made of one.
   const InventoryItemType* ItemType() const { return itemType_; }
+  // An attached item's hierarchy state goes back to none before its
+  // destroyed network object is announced.
+  void OnObjectDestroyed(EntityAI* parent) override {
+    if (HierState() == kAttached) ClearHierState();
+    EntityAI::OnObjectDestroyed(parent);
+  }
 
   // --- the switch ---
   virtual bool IsOn() const { return isOn_; }

@@ -104,6 +104,20 @@ TEST(InventoryItemSwitch, OnAClientTheSwitchRaisesNoEventAndTheLightsFollow) {
   EXPECT_FALSE(item->IsPilotLight());
 }
 
+TEST(InventoryItemDeletion, AnAttachedItemLeavesItsHierarchyStateBeforeItsDeletionIsAnnounced) {
+  const Side client(false);
+  const Ref<InventoryItem> parent(new InventoryItem(nullptr));
+  const Ref<InventoryItem> attached(new InventoryItem(nullptr));
+  attached->AttachToParent(parent.Get());
+  ASSERT_EQ(attached->HierState(), Entity::kAttached);
+  attached->OnObjectDestroyed(parent.Get());
+  EXPECT_EQ(attached->HierState(), Entity::kNoParent);
+  const Ref<InventoryItem> carried(new InventoryItem(nullptr));
+  carried->MarkCarried();
+  carried->OnObjectDestroyed(parent.Get());
+  EXPECT_EQ(carried->HierState(), Entity::kCarried) << "only the attached state is reset";
+}
+
 TEST(WindAnimatedVegetation, DerivesItsSwayFromTheWaveValues) {
   struct Case {
     WindAnimParams params;

@@ -22,6 +22,8 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_network_link.h"
 #include "entities/entity_type.h"
@@ -302,6 +304,90 @@ TEST_F(EntityReplicationLoopbackTest, AThousandEntitiesReachAPlayingClientAndEnd
     return false;
   })) << "no deletion";
   EXPECT_TRUE(PumpUntil([&] { return client->RemoteObject(gone.GetNetworkId()) == nullptr; }));
+}
+
+// An inventory entity whose changes go to the loopback manager's own
+// client; attachments go straight into its list, as the attach
+// operations put them.
+class LoopbackItem final : public EntityAI {
+ public:
+  LoopbackItem(EntityAIType* type, NetworkManager* manager)
+      : EntityAI(nullptr, type, CreationRecord{}), manager_(manager) {
+    SetKind(ObjectKind::Vehicle);
+  }
+  void MarkNetworkDirty(int32_t updateClass) override {
+    if (manager_ != nullptr) manager_->MarkObjectDirty(*this, updateClass);
+  }
+  void Attach(int32_t slot, EntityAI& item) {
+    MutableAttachments().push_back({slot, Ref<EntityAI>(&item)});
+    InventoryLocation location;
+    location.SetAttachment(this, &item, slot);
+    item.SetCurrentInventoryLocation(location);
+  }
+
+ private:
+  NetworkManager* manager_;
+};
+
+TEST_F(EntityReplicationLoopbackTest, ADeletedBackpackReachesAnotherClientAsItsMagazineWeaponAndItself) {
+  ASSERT_TRUE(created_);
+  HeadlessClient* const client = Play("Watcher", "76561190000000004");
+  ASSERT_NE(client, nullptr) << "never in the game";
+  ParamFile items;
+  const std::string text = R"(class Backpack { scope = 2; model = ""; itemSize[] = {2, 2}; itemsCargoSize[] = {4, 3}; };
+    class Rifle { scope = 2; model = ""; itemSize[] = {1, 2}; };
+    class Magazine { scope = 2; model = ""; itemSize[] = {1, 1}; };)";
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ASSERT_EQ(items.ParseStream(in), LSOK);
+  {
+    const auto typeOf = [&](const char* name) {
+      Ref<EntityAIType> type(new EntityAIType(items.FindEntry(name)));
+      type->SetCacheOwner(&crateTypes_);
+      type->Load(items.FindEntry(name), nullptr);
+      return type;
+    };
+    const Ref<EntityAIType> bagType = typeOf("Backpack");
+    const Ref<EntityAIType> rifleType = typeOf("Rifle");
+    const Ref<EntityAIType> magazineType = typeOf("Magazine");
+    const Vector3 centre = CameraOf(*client);
+    ClientObjects& own = loop_.LocalClient().Objects();
+    const Ref<LoopbackItem> backpack(new LoopbackItem(bagType.Get(), &loop_.Manager()));
+    const Ref<LoopbackItem> rifle(new LoopbackItem(rifleType.Get(), &loop_.Manager()));
+    const Ref<LoopbackItem> magazine(new LoopbackItem(magazineType.Get(), &loop_.Manager()));
+    for (LoopbackItem* const item : {backpack.Get(), rifle.Get(), magazine.Get()}) {
+      Matrix4 transform;
+      transform.SetIdentity();
+      transform.SetTranslation(centre);
+      item->CurrentState().SetTransform(transform);
+      ASSERT_TRUE(own.CreateVehicle(item, 0, "", -1));
+    }
+    ASSERT_TRUE(backpack->GetCargo()->AddEntity(backpack.Get(), *rifle));
+    rifle->Attach(3, *magazine);
+    ASSERT_TRUE(PumpUntil([&] {
+      return client->RemoteObject(backpack->GetNetworkId()) != nullptr &&
+             client->RemoteObject(rifle->GetNetworkId()) != nullptr &&
+             client->RemoteObject(magazine->GetNetworkId()) != nullptr;
+    })) << "not every creation arrived";
+
+    backpack->DeleteFromWorld();
+    std::vector<NetworkId> deleted;
+    EXPECT_TRUE(PumpUntil([&] {
+      deleted.clear();
+      for (const RecordedMessage& message : client->Received()) {
+        DeleteObjectMessage body;
+        if (message.type == DeleteObjectMessage::kType && ReadNetworkBody(*message.record, nullptr, body))
+          deleted.emplace_back(body.creator, body.id);
+      }
+      return deleted.size() >= 3;
+    })) << "not every deletion arrived";
+    const std::vector<NetworkId> expected = {magazine->GetNetworkId(), rifle->GetNetworkId(),
+                                             backpack->GetNetworkId()};
+    EXPECT_EQ(deleted, expected) << "contents before their containers, each once";
+    backpack->GetCargo()->Clear();
+  }
+  // The item types wait in the bank's cache; they read this file.
+  crateTypes_.ReleaseCache();
 }
 
 // Each simulated input step sends the player the entity's backtracking

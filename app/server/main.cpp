@@ -11,6 +11,7 @@
 #include "config/global_config.h"
 #include "config/param_file.h"
 #include "app/server_start_up.h"
+#include "animation/animation_start_up.h"
 #include "economy/economy_players.h"
 #include "economy/economy_model_bounds.h"
 #include "economy/economy_start_up.h"
@@ -119,6 +120,7 @@
 #include "persistence/world_player_characters.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
 #include "src/script/debugger/script_debugger_link.h"
@@ -682,6 +684,11 @@ int main(int argc, char** argv) {
   // The engine's resource manager: the resources scripts and entities ask
   // for by name.
   zrn::InstallResourceManager();
+  // The animation layer: the animation system module (skeletons and the
+  // bone numbering, loaded once the game project's mounts exist) and the
+  // "anm" clips, whose loader the resource manager registers when made.
+  zrn::InstallAnimationSystem();
+  zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader, nullptr);
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

@@ -16,6 +16,7 @@
 #include "core/math/matrix4.h"
 #include "modelanim/skeletal/animation_files.h"
 #include "modelanim/skeletal/animation_rt.h"
+#include "tools/anim_builder/clip_builder.h"
 #include "tools/anim_builder/skeleton_description.h"
 
 namespace anim_builder {
@@ -263,6 +264,7 @@ std::string BuildAnimation(const std::string& json, const std::string& folder, s
             rapidjson::GetParseError_En(document.GetParseError());
     return {};
   }
+  if (IsClipKind(document)) return BuildClipKind(document, folder, error);
   try {
     return Build(document, folder);
   } catch (const Refusal& refusal) {

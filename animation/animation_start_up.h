@@ -1,0 +1,22 @@
+#pragma once
+// Start-up of the animation layer: the engine's animation system module,
+// made with the animation core, and its "anm" resource loader.
+
+#include "resources/counted_ref.h"
+#include "resources/resource_object.h"
+
+namespace zrn {
+
+// Where the skeleton definitions are read, through the engine's mounts.
+inline constexpr const char* kSkeletonDefinitionsPath = "Anims/cfg/skeletons.anim.xml";
+
+// The engine's animation system module comes from the core made with
+// creation flag 0 and debug mode 0 (no debugger on the server); its
+// skeletons load from kSkeletonDefinitionsPath. The module the engine
+// releases destroys the core.
+void InstallAnimationSystem();
+
+// The "anm" loader for the resource manager's hooks.
+CountedRef<ResourceLoader> MakeAnimationResourceLoader();
+
+}  // namespace zrn

@@ -1,10 +1,49 @@
 #include "animation/anim_track.h"
 
 #include <algorithm>
-
-#include "core/math/quaternion.h"
+#include <cmath>
 
 namespace zrn {
+namespace anim_track {
+
+struct Quat4 {
+  float x, y, z, w;
+};
+
+// QuaternionSlerp's interpolation written straight into the pose, on
+// values kept in registers: a quaternion put together on the stack and
+// read back stalls on every sample.
+inline void SlerpInto(float* out, const Quat4 a, const Quat4 b, float t) {
+  if (t <= 0.0f) {
+    out[0] = a.x, out[1] = a.y, out[2] = a.z, out[3] = a.w;
+    return;
+  }
+  if (t >= 1.0f) {
+    out[0] = b.x, out[1] = b.y, out[2] = b.z, out[3] = b.w;
+    return;
+  }
+  float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  float sign = 1.0f;
+  if (c < 0.0f) {
+    sign = -1.0f;
+    c = -c;
+  }
+  float wa = 1.0f - t;
+  float wb = t;
+  if (c < 0.999f) {
+    const float theta = std::acos(c);
+    const float inverseSin = 1.0f / std::sin(theta);
+    wa = std::sin((1.0f - t) * theta) * inverseSin;
+    wb = std::sin(t * theta) * inverseSin;
+  }
+  wb *= sign;
+  out[0] = a.x * wa + b.x * wb;
+  out[1] = a.y * wa + b.y * wb;
+  out[2] = a.z * wa + b.z * wb;
+  out[3] = a.w * wa + b.w * wb;
+}
+
+}  // namespace anim_track
 
 AnimTrackChannel::AnimTrackChannel(uint32_t components) : components_(components) {
   SetConstant(nullptr);
@@ -64,19 +103,27 @@ void AnimTrackChannel::Dequantize(uint32_t key, float* out) const {
 }
 
 void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const {
-  float a[4];
-  float b[4];
-  Dequantize(k0, a);
-  Dequantize(k1, b);
+  // Dequantized straight into registers: going through arrays stalls on
+  // the stores the loads wait for.
+  const float step = step_;
+  const float minimum = minimum_;
   if (components_ == 4) {
-    const Quaternion q = QuaternionSlerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, u);
-    out[0] = q.x;
-    out[1] = q.y;
-    out[2] = q.z;
-    out[3] = q.w;
+    const uint16_t* const a = values_.data() + static_cast<size_t>(k0) * 4;
+    const uint16_t* const b = values_.data() + static_cast<size_t>(k1) * 4;
+    const anim_track::Quat4 from{a[0] * step + minimum, a[1] * step + minimum, a[2] * step + minimum,
+                                 a[3] * step + minimum};
+    const anim_track::Quat4 to{b[0] * step + minimum, b[1] * step + minimum, b[2] * step + minimum,
+                               b[3] * step + minimum};
+    anim_track::SlerpInto(out, from, to, u);
     return;
   }
-  for (uint32_t c = 0; c < components_; ++c) out[c] = a[c] + (b[c] - a[c]) * u;
+  const uint16_t* const a = values_.data() + static_cast<size_t>(k0) * 3;
+  const uint16_t* const b = values_.data() + static_cast<size_t>(k1) * 3;
+  for (uint32_t c = 0; c < 3; ++c) {
+    const float from = a[c] * step + minimum;
+    const float to = b[c] * step + minimum;
+    out[c] = from + (to - from) * u;
+  }
 }
 
 void AnimTrackChannel::SampleFrom(float* out, uint32_t k0, int32_t frame0, int32_t frame1,
@@ -105,6 +152,35 @@ void AnimTrackChannel::Sample(float* out, int32_t frame0, int32_t frame1, float 
   SampleFrom(out, FindKey(frame0), frame0, frame1, time);
 }
 
+void AnimTrackChannel::SampleHinted(float* out, int32_t frame0, int32_t frame1, float time,
+                                    uint16_t& hint) const {
+  if (keyCount_ < 2) {
+    std::copy(constant_.begin(), constant_.begin() + components_, out);
+    return;
+  }
+  // Frame after frame the key is the hint's or the next one.
+  uint32_t k0 = hint;
+  const uint16_t* const frames = frames_.data();
+  if (!(frame0 > firstFrame_ && frame0 < lastFrame_ && k0 + 1 < keyCount_ && frames[k0] <= frame0 &&
+        frames[k0 + 1] > frame0)) {
+    k0 = k0 + 2 < keyCount_ && frame0 > firstFrame_ && frame0 < lastFrame_ && frames[k0 + 1] <= frame0 &&
+                 frames[k0 + 2] > frame0
+             ? k0 + 1
+             : FindKeyFrom(frame0, hint);
+  }
+  hint = static_cast<uint16_t>(k0);
+  // Inside the keys the next key is the one of frame1 (the same rule as
+  // SampleFrom's, without a second search).
+  if (frame1 > frame0 && frame0 > firstFrame_ && frame1 < lastFrame_ && k0 + 1 < keyCount_ &&
+      frames_[k0 + 1] >= frame1) {
+    const float u = (time - static_cast<float>(frames_[k0])) /
+                    static_cast<float>(frames_[k0 + 1] - frames_[k0]);
+    Interpolate(out, k0, k0 + 1, u);
+    return;
+  }
+  SampleFrom(out, k0, frame0, frame1, time);
+}
+
 void AnimTrackChannel::FirstKey(float* out) const {
   if (keyCount_ < 2) {
     std::copy(constant_.begin(), constant_.begin() + components_, out);
@@ -128,17 +204,8 @@ void AnimTrack::Sample(float* out, int32_t frame0, int32_t frame1, float time) c
 
 void AnimTrack::SampleFull(float* out, int32_t frame0, int32_t frame1, float time,
                            AnimKeyHint& hint) const {
-  const auto sampleChannel = [&](const AnimTrackChannel& channel, float* target, uint16_t& kept) {
-    if (channel.KeyCount() < 2) {
-      channel.Sample(target, frame0, frame1, time);
-      return;
-    }
-    const uint32_t k0 = channel.FindKeyFrom(frame0, kept);
-    kept = static_cast<uint16_t>(k0);
-    channel.SampleFrom(target, k0, frame0, frame1, time);
-  };
-  sampleChannel(rotation_, out, hint.rotation);
-  sampleChannel(position_, out + 4, hint.position);
+  rotation_.SampleHinted(out, frame0, frame1, time, hint.rotation);
+  position_.SampleHinted(out + 4, frame0, frame1, time, hint.position);
 }
 
 void AnimTrack::SampleRotation(float* out, int32_t frame0, int32_t frame1, float time) const {

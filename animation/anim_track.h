@@ -44,6 +44,9 @@ class AnimTrackChannel {
   // of frame0.
   void SampleFrom(float* out, uint32_t k0, int32_t frame0, int32_t frame1, float time) const;
   void Sample(float* out, int32_t frame0, int32_t frame1, float time) const;
+  // Sample, starting the key search at a key found before and keeping
+  // the key of frame0 there.
+  void SampleHinted(float* out, int32_t frame0, int32_t frame1, float time, uint16_t& hint) const;
   // The first or last key (the constant below 2 keys).
   void FirstKey(float* out) const;
   void LastKey(float* out) const;

@@ -167,6 +167,10 @@ TEST_F(AnimationSystemTest, UnreadableDefinitionsLogBothLinesAndAnswerFalse) {
   EXPECT_TRUE(system_.Skeletons().empty()) << "the tables are left empty";
   EXPECT_EQ(system_.FindBoneIndex("a"), -1);
 
+  // A text that stops inside a UTF-8 sequence never reaches the parser.
+  EXPECT_FALSE(Load("<s><skeleton name='A'><bone name='a'/></skeleton></s>\n\xc9"));
+  EXPECT_EQ(log_.Count("The file is not valid UTF-8 text, line 2, column 1"), 1u);
+
   EXPECT_FALSE(system_.LoadSkeletons("Anims/cfg/none.xml")) << "no engine file system";
   EXPECT_EQ(log_.Count("Can't load Anims/cfg/none.xml"), 1u);
 }

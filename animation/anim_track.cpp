@@ -49,28 +49,27 @@ AnimTrackChannel::AnimTrackChannel(uint32_t components) : components_(components
   SetConstant(nullptr);
 }
 
-void AnimTrackChannel::SetKeys(float minimum, float step, std::vector<uint16_t> frames,
-                               std::vector<uint16_t> values) {
-  if (frames.size() < 2 || values.size() < frames.size() * components_) {
+void AnimTrackChannel::SetKeys(float minimum, float step, uint32_t keyCount, const uint16_t* frames,
+                               const uint16_t* values) {
+  if (keyCount < 2) {
     float single[4] = {};
-    const bool one = frames.size() == 1 && values.size() >= components_;
-    for (uint32_t c = 0; one && c < components_; ++c)
+    for (uint32_t c = 0; keyCount == 1 && c < components_; ++c)
       single[c] = static_cast<float>(values[c]) * step + minimum;
-    SetConstant(one ? single : nullptr);
+    SetConstant(keyCount == 1 ? single : nullptr);
     return;
   }
-  keyCount_ = static_cast<uint32_t>(frames.size());
+  keyCount_ = keyCount;
   minimum_ = minimum;
   step_ = step;
-  frames_ = std::move(frames);
-  values_ = std::move(values);
-  firstFrame_ = keyCount_ >= 2 ? frames_.front() : 0;
-  lastFrame_ = keyCount_ >= 2 ? frames_.back() : 0;
+  frames_ = frames;
+  values_ = values;
+  firstFrame_ = frames_[0];
+  lastFrame_ = frames_[keyCount - 1];
 }
 
 void AnimTrackChannel::SetConstant(const float* values) {
-  frames_.clear();
-  values_.clear();
+  frames_ = nullptr;
+  values_ = nullptr;
   firstFrame_ = lastFrame_ = 0;
   minimum_ = step_ = 0.0f;
   keyCount_ = values != nullptr ? 1 : 0;
@@ -82,9 +81,10 @@ uint32_t AnimTrackChannel::FindKey(int32_t frame) const {
   if (frame <= firstFrame_) return 0;
   if (frame >= lastFrame_) return keyCount_ - 1;
   // The last key whose frame is at or before the frame.
-  const auto after = std::upper_bound(frames_.begin(), frames_.end(), frame,
-                                      [](int32_t f, uint16_t key) { return f < key; });
-  return static_cast<uint32_t>(after - frames_.begin()) - 1;
+  const uint16_t* const end = frames_ + keyCount_;
+  const uint16_t* const after =
+      std::upper_bound(frames_, end, frame, [](int32_t f, uint16_t key) { return f < key; });
+  return static_cast<uint32_t>(after - frames_) - 1;
 }
 
 uint32_t AnimTrackChannel::FindKeyFrom(int32_t frame, uint32_t hint) const {
@@ -98,7 +98,7 @@ uint32_t AnimTrackChannel::FindKeyFrom(int32_t frame, uint32_t hint) const {
 }
 
 void AnimTrackChannel::Dequantize(uint32_t key, float* out) const {
-  const uint16_t* const q = values_.data() + static_cast<size_t>(key) * components_;
+  const uint16_t* const q = values_ + static_cast<size_t>(key) * components_;
   for (uint32_t c = 0; c < components_; ++c) out[c] = static_cast<float>(q[c]) * step_ + minimum_;
 }
 
@@ -108,8 +108,8 @@ void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u
   const float step = step_;
   const float minimum = minimum_;
   if (components_ == 4) {
-    const uint16_t* const a = values_.data() + static_cast<size_t>(k0) * 4;
-    const uint16_t* const b = values_.data() + static_cast<size_t>(k1) * 4;
+    const uint16_t* const a = values_ + static_cast<size_t>(k0) * 4;
+    const uint16_t* const b = values_ + static_cast<size_t>(k1) * 4;
     const anim_track::Quat4 from{a[0] * step + minimum, a[1] * step + minimum, a[2] * step + minimum,
                                  a[3] * step + minimum};
     const anim_track::Quat4 to{b[0] * step + minimum, b[1] * step + minimum, b[2] * step + minimum,
@@ -117,8 +117,8 @@ void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u
     anim_track::SlerpInto(out, from, to, u);
     return;
   }
-  const uint16_t* const a = values_.data() + static_cast<size_t>(k0) * 3;
-  const uint16_t* const b = values_.data() + static_cast<size_t>(k1) * 3;
+  const uint16_t* const a = values_ + static_cast<size_t>(k0) * 3;
+  const uint16_t* const b = values_ + static_cast<size_t>(k1) * 3;
   for (uint32_t c = 0; c < 3; ++c) {
     const float from = a[c] * step + minimum;
     const float to = b[c] * step + minimum;
@@ -160,7 +160,7 @@ void AnimTrackChannel::SampleHinted(float* out, int32_t frame0, int32_t frame1, 
   }
   // Frame after frame the key is the hint's or the next one.
   uint32_t k0 = hint;
-  const uint16_t* const frames = frames_.data();
+  const uint16_t* const frames = frames_;
   if (!(frame0 > firstFrame_ && frame0 < lastFrame_ && k0 + 1 < keyCount_ && frames[k0] <= frame0 &&
         frames[k0 + 1] > frame0)) {
     k0 = k0 + 2 < keyCount_ && frame0 > firstFrame_ && frame0 < lastFrame_ && frames[k0 + 1] <= frame0 &&

@@ -6,8 +6,9 @@
 // z, w, then the position x, y, z.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace zrn {
 
@@ -18,8 +19,10 @@ class AnimTrackChannel {
   // 3 components for positions, 4 for rotations. Starts with no key.
   explicit AnimTrackChannel(uint32_t components = 3);
 
-  // The keys as read: frames ascending, values components per key.
-  void SetKeys(float minimum, float step, std::vector<uint16_t> frames, std::vector<uint16_t> values);
+  // The keys as read: frames ascending, values components per key, both
+  // kept by the owner of the storage (the clip), which outlives the
+  // channel's use of them. Below 2 keys the channel holds its constant.
+  void SetKeys(float minimum, float step, uint32_t keyCount, const uint16_t* frames, const uint16_t* values);
   // A single key's value, or the channel without keys (values null).
   void SetConstant(const float* values);
 
@@ -30,8 +33,10 @@ class AnimTrackChannel {
   const float* Constant() const { return constant_.data(); }
   float Minimum() const { return minimum_; }
   float Step() const { return step_; }
-  const std::vector<uint16_t>& Frames() const { return frames_; }
-  const std::vector<uint16_t>& Values() const { return values_; }
+  std::span<const uint16_t> Frames() const { return {frames_, keyCount_ >= 2 ? keyCount_ : 0}; }
+  std::span<const uint16_t> Values() const {
+    return {values_, keyCount_ >= 2 ? size_t{keyCount_} * components_ : 0};
+  }
 
   // The key of frame f: 0 at or before the first frame, the last at or
   // after the last, else the key whose frame is at or before f and whose
@@ -50,7 +55,7 @@ class AnimTrackChannel {
   // The first or last key (the constant below 2 keys).
   void FirstKey(float* out) const;
   void LastKey(float* out) const;
-  size_t DataBytes() const { return (frames_.size() + values_.size()) * sizeof(uint16_t); }
+  size_t DataBytes() const { return (Frames().size() + Values().size()) * sizeof(uint16_t); }
 
  private:
   void Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const;
@@ -62,8 +67,8 @@ class AnimTrackChannel {
   float minimum_ = 0.0f;
   float step_ = 0.0f;
   std::array<float, 4> constant_{};
-  std::vector<uint16_t> frames_;
-  std::vector<uint16_t> values_;
+  const uint16_t* frames_ = nullptr;
+  const uint16_t* values_ = nullptr;
 };
 
 // Where a caller that samples one track frame after frame left the key

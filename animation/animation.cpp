@@ -46,11 +46,6 @@ class ByteCursor {
   bool U32(uint32_t& value) { return Take(&value, sizeof value); }
   bool S32(int32_t& value) { return Take(&value, sizeof value); }
   bool F32(float& value) { return Take(&value, sizeof value); }
-  bool U16Array(std::vector<uint16_t>& values, size_t count) {
-    if (count > Left() / sizeof(uint16_t)) return false;
-    values.resize(count);
-    return Take(values.data(), count * sizeof(uint16_t));
-  }
   // A u32 length counting the terminator, then the bytes; all bits set is
   // no text. The text ends at its first zero byte.
   bool Text(std::string& text, bool& present, size_t cut) {
@@ -224,35 +219,45 @@ class Animation::Reader {
     return true;
   }
 
-  bool ReadChannel(animation_file::ByteCursor& chunk, AnimTrackChannel& channel, uint16_t keys,
-                   const std::pair<float, float>& quantization) {
-    if (keys == 0) {
-      channel.SetConstant(nullptr);
-      return true;
+  // One channel's keys: with 2 or more they are copied into the clip's key
+  // store at storeAt, with 1 its value is kept as floats.
+  void ReadChannel(animation_file::ByteCursor& chunk, AnimTrackChannel& channel, uint16_t keys,
+                   const std::pair<float, float>& quantization, size_t& storeAt) {
+    const size_t count = size_t{keys} * (1 + channel.Components());
+    if (keys < 2) {
+      uint16_t single[1 + 4] = {};
+      chunk.Take(single, count * sizeof(uint16_t));
+      channel.SetKeys(quantization.first, quantization.second, keys, single, single + 1);
+      return;
     }
-    std::vector<uint16_t> frames;
-    std::vector<uint16_t> values;
-    if (!chunk.U16Array(frames, keys) || !chunk.U16Array(values, size_t{keys} * channel.Components()))
-      return false;
-    if (keys == 1) {
-      float single[4];
-      for (uint32_t c = 0; c < channel.Components(); ++c)
-        single[c] = static_cast<float>(values[c]) * quantization.second + quantization.first;
-      channel.SetConstant(single);
-      return true;
-    }
-    channel.SetKeys(quantization.first, quantization.second, std::move(frames), std::move(values));
-    clip_.dataSize_ += channel.DataBytes();
-    return true;
+    uint16_t* const stored = clip_.keyStore_.get() + storeAt;
+    chunk.Take(stored, count * sizeof(uint16_t));
+    storeAt += count;
+    channel.SetKeys(quantization.first, quantization.second, keys, stored, stored + keys);
   }
 
   bool ReadKeys(animation_file::ByteCursor& chunk, bool set5) {
+    // The counts are checked against the chunk before anything is kept,
+    // and all keys of the clip go into one store.
+    size_t needed = 0;
+    size_t stored = 0;
+    for (size_t i = 0; i < clip_.tracks_.size(); ++i) {
+      const size_t position = size_t{positionKeys_[i]} * 4;
+      const size_t rotation = size_t{rotationKeys_[i]} * 5;
+      needed += position + rotation + (set5 ? 0 : size_t{scaleKeys_[i]} * 4);
+      if (positionKeys_[i] >= 2) stored += position;
+      if (rotationKeys_[i] >= 2) stored += rotation;
+    }
+    if (needed > chunk.Left() / sizeof(uint16_t)) return false;
+    clip_.keyStore_ = std::make_unique_for_overwrite<uint16_t[]>(stored);
+    size_t storeAt = 0;
     for (size_t i = 0; i < clip_.tracks_.size(); ++i) {
       AnimTrack& track = clip_.tracks_[i];
-      if (!ReadChannel(chunk, track.Position(), positionKeys_[i], positionSteps_[i])) return false;
-      if (!set5 && !chunk.Skip(size_t{scaleKeys_[i]} * 4 * sizeof(uint16_t))) return false;
-      if (!ReadChannel(chunk, track.Rotation(), rotationKeys_[i], rotationSteps_[i])) return false;
+      ReadChannel(chunk, track.Position(), positionKeys_[i], positionSteps_[i], storeAt);
+      if (!set5) chunk.Skip(size_t{scaleKeys_[i]} * 4 * sizeof(uint16_t));
+      ReadChannel(chunk, track.Rotation(), rotationKeys_[i], rotationSteps_[i], storeAt);
     }
+    clip_.dataSize_ += stored * sizeof(uint16_t);
     return true;
   }
 
@@ -330,6 +335,7 @@ void Animation::Reset() {
 
 void Animation::ReleaseData() {
   std::vector<AnimTrack>().swap(tracks_);
+  keyStore_.reset();
   std::vector<AnimEventKey>().swap(events_);
   std::vector<AnimProperty>().swap(properties_);
   boneMap_.fill(kAnimNoTrack);
@@ -340,9 +346,10 @@ void Animation::ReleaseData() {
 bool Animation::LoadFromStream(CInputStream& stream) {
   const uint64_t size = stream.Remaining();
   if (size > UINT32_MAX) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (stream.Read(bytes.data(), size) != size) return false;
-  return Load(bytes.data(), bytes.size(), CurrentAnimationSystem(), AnimCore::Current());
+  // Read once into a block that is not cleared first.
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+  if (stream.Read(bytes.get(), size) != size) return false;
+  return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem(), AnimCore::Current());
 }
 
 bool Animation::Load(const uint8_t* data, size_t size, const AnimationSystem* system, AnimCore* core) {
@@ -361,6 +368,7 @@ bool Animation::Load(const uint8_t* data, size_t size, const AnimationSystem* sy
 
 void Animation::BindTracks(const AnimationSystem* system) {
   std::vector<AnimTrack> ordered;
+  ordered.reserve(tracks_.size());
   movementTrack_ = -1;
   for (int32_t j = 0; j < kAnimBoneMapSize; ++j) {
     uint8_t& slot = boneMap_[static_cast<size_t>(j)];
@@ -394,7 +402,9 @@ void Animation::BindTracks(const AnimationSystem* system) {
 }
 
 void Animation::ExchangeData(Animation& other) {
+  // The tracks point into the key store, whose block moves with it.
   std::swap(tracks_, other.tracks_);
+  std::swap(keyStore_, other.keyStore_);
   std::swap(boneMap_, other.boneMap_);
   std::swap(dataSize_, other.dataSize_);
   std::swap(frameCount_, other.frameCount_);

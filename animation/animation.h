@@ -104,6 +104,8 @@ class Animation final : public ResourceObject {
   class Reader;
 
   std::vector<AnimTrack> tracks_;
+  // Every track's frames and values, which the channels point into.
+  std::unique_ptr<uint16_t[]> keyStore_;
   std::array<uint8_t, kAnimBoneMapSize> boneMap_{};
   uint32_t frameCount_ = 0;
   uint32_t frameRate_ = 30;

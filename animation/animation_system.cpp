@@ -91,6 +91,7 @@ void AnimationSystem::AdoptOwner(std::unique_ptr<AnimCore> core) {
 }
 
 void AnimationSystem::Clear() {
+  byIndex_.fill(nullptr);
   skeletons_.clear();
   bones_.clear();
 }
@@ -135,6 +136,9 @@ bool AnimationSystem::LoadSkeletonsFromText(const char* path, std::string_view t
   ReadSkeletons(document);
   MapExplicitIndices();
   MapAutomaticIndices();
+  // The first entry in table order of each index, as a scan would find.
+  for (auto entry = bones_.rbegin(); entry != bones_.rend(); ++entry)
+    if ((*entry)->globalIndex >= 0) byIndex_[static_cast<size_t>((*entry)->globalIndex)] = entry->get();
   WriteBoneIndexVariables();
   return true;
 }
@@ -271,10 +275,24 @@ void AnimationSystem::WriteBoneIndexVariables() {
 }
 
 const AnimBoneEntry* AnimationSystem::FindBoneEntry(std::string_view name) const {
-  const std::string lower = LowerAscii(name);
+  // Loaders look names up by the thousand: short ones are lowered on the
+  // stack.
+  char buffer[64];
+  std::string longer;
+  std::string_view lower;
+  if (name.size() <= sizeof buffer) {
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    lower = std::string_view(buffer, name.size());
+  } else {
+    longer = LowerAscii(name);
+    lower = longer;
+  }
   const auto at = std::lower_bound(bones_.begin(), bones_.end(), lower,
                                    [](const std::unique_ptr<AnimBoneEntry>& entry,
-                                      const std::string& key) { return entry->name < key; });
+                                      std::string_view key) { return entry->name < key; });
   return at != bones_.end() && (*at)->name == lower ? at->get() : nullptr;
 }
 
@@ -284,9 +302,8 @@ int32_t AnimationSystem::FindBoneIndex(std::string_view name) const {
 }
 
 const AnimBoneEntry* AnimationSystem::FindBoneEntryByIndex(int32_t globalIndex) const {
-  for (const std::unique_ptr<AnimBoneEntry>& entry : bones_)
-    if (entry->globalIndex == globalIndex) return entry.get();
-  return nullptr;
+  if (globalIndex < 0 || globalIndex >= kAnimGlobalBoneCount) return nullptr;
+  return byIndex_[static_cast<size_t>(globalIndex)];
 }
 
 const char* AnimationSystem::GetBoneName(int32_t globalIndex) const {

@@ -146,6 +146,8 @@ class AnimationSystem final : public Module {
   // Sorted by name; names are lower case, so plain order is the
   // case-insensitive one.
   std::vector<std::unique_ptr<AnimBoneEntry>> bones_;
+  // The entry of each global index that a scan of the table finds first.
+  std::array<const AnimBoneEntry*, kAnimGlobalBoneCount> byIndex_{};
   std::vector<AnimEventHandler*> handlers_;
   AnimScriptIntVariables* scriptVariables_ = nullptr;
   std::unique_ptr<AnimCore> owner_;

@@ -100,8 +100,12 @@ bool EqualsNoCase(const std::string& text, const char* other) {
 // The reader of one file into a clip's members.
 class Animation::Reader {
  public:
-  Reader(Animation& clip, const AnimationSystem* system, AnimCore* core)
-      : clip_(clip), system_(system), core_(core) {}
+  // With the file in a block of 16-bit units that the clip may keep, keys
+  // at even offsets stay where they are instead of being copied.
+  Reader(Animation& clip, const AnimationSystem* system, AnimCore* core, const uint16_t* block)
+      : clip_(clip), system_(system), core_(core), block_(block) {}
+
+  bool KeptBlock() const { return keptBlock_; }
 
   bool Read(const uint8_t* data, size_t size) {
     using animation_file::SameId;
@@ -171,12 +175,10 @@ class Animation::Reader {
     // Track numbers are kept in bytes, 255 meaning none.
     if (count > kAnimNoTrack) return false;
     clip_.tracks_.assign(count, AnimTrack());
-    positionKeys_.assign(count, 0);
-    rotationKeys_.assign(count, 0);
+    positionKeys_.fill(0);
+    rotationKeys_.fill(0);
     clip_.boneMap_.fill(kAnimNoTrack);
-    scaleKeys_.clear();
-    positionSteps_.clear();
-    rotationSteps_.clear();
+    scaleKeys_.fill(0);
     for (size_t i = 0; i < count; ++i) {
       char name[33] = {};
       chunk.Take(name, 32);
@@ -195,7 +197,7 @@ class Animation::Reader {
       chunk.F32(rotationRange);
       chunk.U16(frames);
       chunk.U16(positionKeys_[i]);
-      if (!set5) chunk.U16(scaleKeys_.emplace_back());
+      if (!set5) chunk.U16(scaleKeys_[i]);
       chunk.U16(rotationKeys_[i]);
       if (set5) {
         uint8_t flag = 0;
@@ -203,8 +205,8 @@ class Animation::Reader {
         chunk.Skip(1);
         track.SetFlag(flag);
       }
-      positionSteps_.push_back({positionMinimum, positionRange / 65535.0f});
-      rotationSteps_.push_back({rotationMinimum, rotationRange / 65535.0f});
+      positionSteps_[i] = {positionMinimum, positionRange / 65535.0f};
+      rotationSteps_[i] = {rotationMinimum, rotationRange / 65535.0f};
       clip_.frameCount_ = std::max<uint32_t>(clip_.frameCount_, frames);
       const int32_t global = system_ != nullptr ? system_->FindBoneIndex(name) : -1;
       if (global < 0 || global >= kAnimBoneMapSize) {
@@ -213,9 +215,6 @@ class Animation::Reader {
       }
       clip_.boneMap_[static_cast<size_t>(global)] = static_cast<uint8_t>(i);
     }
-    if (!set5) scaleKeys_.resize(count);
-    positionSteps_.resize(count);
-    rotationSteps_.resize(count);
     return true;
   }
 
@@ -228,6 +227,12 @@ class Animation::Reader {
       uint16_t single[1 + 4] = {};
       chunk.Take(single, count * sizeof(uint16_t));
       channel.SetKeys(quantization.first, quantization.second, keys, single, single + 1);
+      return;
+    }
+    if (keptBlock_) {
+      const uint16_t* const kept = block_ + chunk.Position() / sizeof(uint16_t);
+      chunk.Skip(count * sizeof(uint16_t));
+      channel.SetKeys(quantization.first, quantization.second, keys, kept, kept + keys);
       return;
     }
     uint16_t* const stored = clip_.keyStore_.get() + storeAt;
@@ -249,7 +254,8 @@ class Animation::Reader {
       if (rotationKeys_[i] >= 2) stored += rotation;
     }
     if (needed > chunk.Left() / sizeof(uint16_t)) return false;
-    clip_.keyStore_ = std::make_unique_for_overwrite<uint16_t[]>(stored);
+    keptBlock_ = block_ != nullptr && chunk.Position() % sizeof(uint16_t) == 0;
+    if (!keptBlock_) clip_.keyStore_ = std::make_unique_for_overwrite<uint16_t[]>(stored);
     size_t storeAt = 0;
     for (size_t i = 0; i < clip_.tracks_.size(); ++i) {
       AnimTrack& track = clip_.tracks_[i];
@@ -257,7 +263,7 @@ class Animation::Reader {
       if (!set5) chunk.Skip(size_t{scaleKeys_[i]} * 4 * sizeof(uint16_t));
       ReadChannel(chunk, track.Rotation(), rotationKeys_[i], rotationSteps_[i], storeAt);
     }
-    clip_.dataSize_ += stored * sizeof(uint16_t);
+    if (!keptBlock_) clip_.dataSize_ += stored * sizeof(uint16_t);
     return true;
   }
 
@@ -305,11 +311,14 @@ class Animation::Reader {
   Animation& clip_;
   const AnimationSystem* system_;
   AnimCore* core_;
-  std::vector<uint16_t> positionKeys_;
-  std::vector<uint16_t> rotationKeys_;
-  std::vector<uint16_t> scaleKeys_;
-  std::vector<std::pair<float, float>> positionSteps_;
-  std::vector<std::pair<float, float>> rotationSteps_;
+  const uint16_t* block_;
+  bool keptBlock_ = false;
+  // The header's numbers of each track, at most 255 of them.
+  std::array<uint16_t, kAnimNoTrack> positionKeys_{};
+  std::array<uint16_t, kAnimNoTrack> rotationKeys_{};
+  std::array<uint16_t, kAnimNoTrack> scaleKeys_{};
+  std::array<std::pair<float, float>, kAnimNoTrack> positionSteps_{};
+  std::array<std::pair<float, float>, kAnimNoTrack> rotationSteps_{};
 };
 
 Animation::Animation() {
@@ -346,20 +355,36 @@ void Animation::ReleaseData() {
 bool Animation::LoadFromStream(CInputStream& stream) {
   const uint64_t size = stream.Remaining();
   if (size > UINT32_MAX) return false;
-  // Read once into a block that is not cleared first.
-  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-  if (stream.Read(bytes.get(), size) != size) return false;
-  return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem(), AnimCore::Current());
+  // Read once into a block that is not cleared first and that the clip
+  // keeps as its key store.
+  auto block = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(size + 1) / 2);
+  if (stream.Read(block.get(), size) != size) return false;
+  return LoadBlock(std::move(block), static_cast<size_t>(size), CurrentAnimationSystem(), AnimCore::Current());
 }
 
 bool Animation::Load(const uint8_t* data, size_t size, const AnimationSystem* system, AnimCore* core) {
+  return LoadBlock(nullptr, data, size, system, core);
+}
+
+bool Animation::LoadBlock(std::unique_ptr<uint16_t[]> block, size_t size, const AnimationSystem* system,
+                          AnimCore* core) {
+  const auto* const bytes = reinterpret_cast<const uint8_t*>(block.get());
+  return LoadBlock(std::move(block), bytes, size, system, core);
+}
+
+bool Animation::LoadBlock(std::unique_ptr<uint16_t[]> block, const uint8_t* data, size_t size,
+                          const AnimationSystem* system, AnimCore* core) {
   ReleaseData();
   Reset();
-  Reader reader(*this, system, core);
+  Reader reader(*this, system, core, block.get());
   if (!reader.Read(data, size)) {
     ReleaseData();
     Reset();
     return false;
+  }
+  if (reader.KeptBlock()) {
+    keyStore_ = std::move(block);
+    dataSize_ += size;
   }
   dataSize_ += tracks_.size() * sizeof(AnimTrack);
   BindTracks(system);

@@ -103,8 +103,15 @@ class Animation final : public ResourceObject {
 
   class Reader;
 
+  // Loads from a block of the file that the clip keeps when its keys can
+  // be used in place.
+  bool LoadBlock(std::unique_ptr<uint16_t[]> block, size_t size, const AnimationSystem* system, AnimCore* core);
+  bool LoadBlock(std::unique_ptr<uint16_t[]> block, const uint8_t* data, size_t size,
+                 const AnimationSystem* system, AnimCore* core);
+
   std::vector<AnimTrack> tracks_;
-  // Every track's frames and values, which the channels point into.
+  // Every track's frames and values, which the channels point into: a
+  // copy, or the file's block itself.
   std::unique_ptr<uint16_t[]> keyStore_;
   std::array<uint8_t, kAnimBoneMapSize> boneMap_{};
   uint32_t frameCount_ = 0;

@@ -6,6 +6,7 @@
 #include "animation/animation.h"
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
+#include "animation/compiled/anim_system.h"
 #include "src/script/host/quillon_script_context.h"
 #include "src/script/vm/script_types.h"
 #include "src/system/engine_start_up.h"
@@ -48,6 +49,10 @@ void InstallAnimationSystem() {
 
 CountedRef<ResourceLoader> MakeAnimationResourceLoader() {
   return MakeANMResourceLoader();
+}
+
+CountedRef<ResourceLoader> MakeCompiledAnimationResourceLoader() {
+  return MakeAnimSysResourceLoader();
 }
 
 }  // namespace zrn

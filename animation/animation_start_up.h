@@ -1,6 +1,6 @@
 #pragma once
 // Start-up of the animation layer: the engine's animation system module,
-// made with the animation core, and its "anm" resource loader.
+// made with the animation core, and its "anm" and "ag" resource loaders.
 
 #include "resources/counted_ref.h"
 #include "resources/resource_object.h"
@@ -16,7 +16,8 @@ inline constexpr const char* kSkeletonDefinitionsPath = "Anims/cfg/skeletons.ani
 // releases destroys the core.
 void InstallAnimationSystem();
 
-// The "anm" loader for the resource manager's hooks.
+// The "anm" and "ag" loaders for the resource manager's hooks.
 CountedRef<ResourceLoader> MakeAnimationResourceLoader();
+CountedRef<ResourceLoader> MakeCompiledAnimationResourceLoader();
 
 }  // namespace zrn

@@ -115,6 +115,25 @@ void AnimSaveChildrenById(AnimBlockWriter& writer, std::span<const AnimNodeOwner
   for (const AnimNodeOwnerInstance& child : children) child.SaveStateById(writer, withWeights);
 }
 
+bool AnimNodeOwnerInstance::LoadMatchedStateById(AnimBlockReader& reader, bool withWeight) {
+  uint64_t templateId = 0;
+  if (!reader.BeginBlock() || !reader.ReadValue(templateId)) return false;
+  bool loaded = true;
+  if (instance != nullptr && templateId == instance->Template().nodeId) loaded = instance->LoadStateById(reader);
+  if (!reader.EndBlock()) return false;
+  if (withWeight && !reader.ReadValue(weight)) return false;
+  return loaded;
+}
+
+bool AnimNodeOwnerInstance::LoadStateById(AnimBlockReader& reader, bool withWeight) {
+  uint64_t id = 0;
+  if (!reader.BeginBlock() || !reader.ReadValue(id)) return false;
+  bool loaded = true;
+  if (reference != nullptr && reference->nodeId == id && instance != nullptr)
+    loaded = LoadMatchedStateById(reader, withWeight);
+  return reader.EndBlock() && loaded;
+}
+
 bool AnimLoadChildrenById(AnimBlockReader& reader, std::span<AnimNodeOwnerInstance> children, bool withWeights) {
   uint32_t count = 0;
   if (!reader.ReadValue(count)) return false;
@@ -127,13 +146,7 @@ bool AnimLoadChildrenById(AnimBlockReader& reader, std::span<AnimNodeOwnerInstan
     AnimNodeOwnerInstance* found = nullptr;
     for (AnimNodeOwnerInstance& child : children)
       if (child.reference != nullptr && child.reference->nodeId == id) found = &child;
-    if (found != nullptr && found->instance != nullptr) {
-      uint64_t templateId = 0;
-      if (!reader.BeginBlock() || !reader.ReadValue(templateId)) return false;
-      if (templateId == found->instance->Template().nodeId) loaded = found->instance->LoadStateById(reader) && loaded;
-      if (!reader.EndBlock()) return false;
-      if (withWeights && !reader.ReadValue(found->weight)) return false;
-    }
+    if (found != nullptr && found->instance != nullptr) loaded = found->LoadMatchedStateById(reader, withWeights) && loaded;
     if (!reader.EndBlock()) return false;
   }
   return loaded;

@@ -119,6 +119,12 @@ struct AnimNodeOwnerInstance {
   // template's node id and the child's state by id, and the weight when
   // asked.
   void SaveStateById(AnimBlockWriter& writer, bool withWeight) const;
+  // One such block: the child's state is loaded only when the block names
+  // the reference and the child's template; otherwise it is skipped as a
+  // success.
+  bool LoadStateById(AnimBlockReader& reader, bool withWeight);
+  // The rest of a block whose node id named this child.
+  bool LoadMatchedStateById(AnimBlockReader& reader, bool withWeight);
 };
 
 // The children of a composite in the state-by-id form: a u32 count and one

@@ -685,10 +685,12 @@ int main(int argc, char** argv) {
   // for by name.
   zrn::InstallResourceManager();
   // The animation layer: the animation system module (skeletons and the
-  // bone numbering, loaded once the game project's mounts exist) and the
-  // "anm" clips, whose loader the resource manager registers when made.
+  // bone numbering, loaded once the game project's mounts exist), the
+  // "anm" clips and the compiled "ag" systems, whose loaders the resource
+  // manager registers when made.
   zrn::InstallAnimationSystem();
-  zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader, nullptr);
+  zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
+                                       &zrn::MakeCompiledAnimationResourceLoader);
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

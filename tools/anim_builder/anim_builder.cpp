@@ -17,6 +17,7 @@
 #include "modelanim/skeletal/animation_files.h"
 #include "modelanim/skeletal/animation_rt.h"
 #include "tools/anim_builder/clip_builder.h"
+#include "tools/anim_builder/graph_builder.h"
 #include "tools/anim_builder/skeleton_description.h"
 
 namespace anim_builder {
@@ -265,6 +266,7 @@ std::string BuildAnimation(const std::string& json, const std::string& folder, s
     return {};
   }
   if (IsClipKind(document)) return BuildClipKind(document, folder, error);
+  if (IsGraphKind(document)) return BuildGraphKind(document, error);
   try {
     return Build(document, folder);
   } catch (const Refusal& refusal) {

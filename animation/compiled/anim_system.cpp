@@ -1,0 +1,118 @@
+#include "animation/compiled/anim_system.h"
+
+#include <memory>
+#include <string>
+
+#include "animation/animation_log.h"
+#include "animation/animation_system.h"
+#include "animation/compiled/anim_expr_eval.h"
+#include "core/zrn/input_stream.h"
+
+namespace zrn {
+
+const TypeInfo AnimSystem::kTypeInfo{"AnimSystem"};
+
+uint64_t AnimSystem::GetMemorySize() const {
+  uint64_t size = sizeof(AnimSystem) + boneIds_.size() * sizeof(int32_t);
+  for (const AnimGraphValueDef& definition : definitions_) size += sizeof definition + definition.code.size();
+  return size;
+}
+
+const char* AnimSystem::DisplayName() const {
+  return Name().Name() != nullptr ? Name().Name() : "";
+}
+
+void AnimSystem::Unload() {
+  root_ = AnimChildRef();
+  definitions_.clear();
+  boneIds_.clear();
+  variableCount_ = 0;
+  hasRoot_ = false;
+  version_ = 0;
+  graphId_ = 0;
+}
+
+bool AnimSystem::LoadFromStream(CInputStream& stream) {
+  const uint64_t size = stream.Remaining();
+  if (size > UINT32_MAX) return false;
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+  if (stream.Read(bytes.get(), size) != size) return false;
+  return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem());
+}
+
+bool AnimSystem::Load(const uint8_t* data, size_t size, const AnimationSystem* bones) {
+  Unload();
+  AnimBlockReader reader(data, size);
+  uint32_t magic = 0;
+  if (!reader.ReadValue(magic) || magic != kAnimSystemMagic) return false;
+  if (!reader.ReadValue(version_) || version_ < kAnimSystemOldestVersion) {
+    version_ = 0;
+    return false;
+  }
+  hasRoot_ = ReadParts(reader, bones);
+  if (!hasRoot_) root_ = AnimChildRef();
+  return true;
+}
+
+bool AnimSystem::ReadParts(AnimBlockReader& reader, const AnimationSystem* bones) {
+  uint32_t variables = 0;
+  uint32_t expressions = 0;
+  if (!reader.ReadValue(variables) || !reader.ReadValue(expressions)) return false;
+  const uint64_t count = uint64_t{variables} + expressions;
+  // A definition takes at least its id, hash, type, flags and code length.
+  const size_t smallest = 8 + 4 + 2 + (version_ >= 33 ? 1 : 0) + 4;
+  if (count > reader.Remaining() / smallest) return false;
+  definitions_.resize(static_cast<size_t>(count));
+  variableCount_ = variables;
+  bool valid = true;
+  for (size_t i = 0; i < definitions_.size(); ++i) {
+    AnimGraphValueDef& definition = definitions_[i];
+    uint8_t type = 0;
+    uint8_t autoReset = 0;
+    uint8_t cacheable = 1;
+    uint32_t length = 0;
+    if (!reader.ReadValue(definition.id) || !reader.ReadValue(definition.nameHash) || !reader.ReadValue(type) ||
+        !reader.ReadValue(autoReset) || (version_ >= 33 && !reader.ReadValue(cacheable)) ||
+        !reader.ReadValue(length) || length > reader.Remaining())
+      return false;
+    definition.type = static_cast<AnimValueType>(type <= 3 ? type : 0);
+    definition.autoReset = autoReset != 0;
+    definition.cacheable = cacheable != 0;
+    definition.code.resize(length);
+    if (length > 0 && !reader.Read(definition.code.data(), length)) return false;
+    // The bytecode's compiler is not trusted: a file is outside input.
+    if (type > 3 || !AnimExprCheck(definition.code.data(), length, definitions_.size())) {
+      AnimLog(kAnimLogError, "Animation system '%s' has a damaged definition %llu", DisplayName(),
+              static_cast<unsigned long long>(definition.id));
+      valid = false;
+    }
+  }
+  uint32_t boneCount = 0;
+  if (!reader.ReadValue(boneCount) || boneCount > reader.Remaining() / sizeof(uint32_t)) return false;
+  boneIds_.reserve(boneCount);
+  for (uint32_t i = 0; i < boneCount; ++i) {
+    std::string_view name;
+    if (!reader.ReadString(name)) return false;
+    boneIds_.push_back(bones != nullptr ? bones->FindBoneIndex(name) : -1);
+  }
+  if (version_ >= 42) {
+    // IK chains come with the IK node; a system that has any cannot load.
+    uint32_t chains = 0;
+    if (!reader.ReadValue(chains)) return false;
+    if (chains != 0) return false;
+  }
+  const AnimLoadContext context{definitions_, variableCount_, version_, 0};
+  if (!root_.Load(reader, context)) return false;
+  if (version_ >= 24 && !reader.ReadValue(graphId_)) return false;
+  return valid;
+}
+
+ResourceObject* AnimSysResourceLoader::CreateResource() {
+  return new AnimSystem();
+}
+
+CountedRef<ResourceLoader> MakeAnimSysResourceLoader() {
+  return CountedRef<ResourceLoader>::Adopt(new AnimSysResourceLoader());
+}
+
+}  // namespace zrn

@@ -1,0 +1,75 @@
+#pragma once
+// A compiled animation system ("ag" files): the value definitions
+// (variables, then expressions with their bytecode), the bone names
+// resolved to global bone ids, and the tree of node templates below one
+// root, everything one kind of character needs to be animated. The file is
+// outside input: counts are checked against the bytes left, every
+// expression's code is checked whole, and a system whose parts do not all
+// load has no root (its instances pass the reference pose).
+
+#include <cstdint>
+#include <vector>
+
+#include "animation/compiled/anim_graph_values.h"
+#include "animation/compiled/anim_node.h"
+#include "resources/counted_ref.h"
+#include "resources/resource_object.h"
+
+namespace zrn {
+
+class AnimationSystem;
+
+inline constexpr uint32_t kAnimSystemMagic = 0x54FA8D46;
+inline constexpr uint32_t kAnimSystemOldestVersion = 19;
+
+class AnimSystem final : public ResourceObject {
+ public:
+  static const TypeInfo kTypeInfo;
+
+  AnimSystem() = default;
+
+  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
+  const char* GetClassName() const override { return "AnimSystem"; }
+  uint64_t GetMemorySize() const override;
+
+  // Reads the whole stream; bone names resolve through the current
+  // animation system.
+  bool LoadFromStream(CInputStream& stream) override;
+  void Unload() override;
+  // False for a wrong magic or a version below 19; otherwise true, with
+  // HasRoot telling whether every part loaded.
+  bool Load(const uint8_t* data, size_t size, const AnimationSystem* bones);
+
+  const std::vector<AnimGraphValueDef>& Definitions() const { return definitions_; }
+  size_t VariableCount() const { return variableCount_; }
+  const std::vector<int32_t>& BoneIds() const { return boneIds_; }
+  const AnimChildRef& Root() const { return root_; }
+  bool HasRoot() const { return hasRoot_; }
+  uint32_t Version() const { return version_; }
+  uint32_t GraphId() const { return graphId_; }
+
+ private:
+  ~AnimSystem() override = default;
+
+  bool ReadParts(AnimBlockReader& reader, const AnimationSystem* bones);
+  const char* DisplayName() const;
+
+  std::vector<AnimGraphValueDef> definitions_;
+  size_t variableCount_ = 0;
+  std::vector<int32_t> boneIds_;
+  AnimChildRef root_;
+  bool hasRoot_ = false;
+  uint32_t version_ = 0;
+  uint32_t graphId_ = 0;
+};
+
+// The "ag" loader: empty systems.
+class AnimSysResourceLoader final : public ResourceLoader {
+ public:
+  ResourceObject* CreateResource() override;
+};
+
+CountedRef<ResourceLoader> MakeAnimSysResourceLoader();
+
+}  // namespace zrn

@@ -355,6 +355,11 @@ void PathGraphNavMesh::Update(float) {
     const int32_t tileX = job_->input->tileX, tileZ = job_->input->tileZ;
     ReplaceTile(tileX, tileZ, job_->input->tileData, true);
     job_.reset();
+    if (IsVisualising() && RebuildVisualizer() != nullptr) {
+      RebuildVisualizer()->Clear();
+      const auto* const resident = static_cast<const NavMeshVisualizer*>(ResidentVisualizer());
+      if (pendingTiles_.empty() && resident->Mode() == VisualisationType::kNone) ResidentVisualizer()->Clear();
+    }
     // From the last listener to the first; one may remove itself.
     for (size_t i = tileListeners_.size(); i-- > 0;) {
       if (i < tileListeners_.size()) tileListeners_[i].second(tileListeners_[i].first, tileX, tileZ);

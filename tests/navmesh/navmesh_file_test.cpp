@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "banks/streams/input_stream.h"
+#include "banks/streams/preprocessed_stream.h"
+#include "config/param_entry_ptr.h"
+#include "config/param_file.h"
 #include "core/zrn/input_stream.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_navmesh.h"
@@ -173,6 +177,34 @@ TEST_F(NavMeshFileTest, WithoutLandscapeOrFileLoadGivesAWorkingEmptyMesh) {
   EXPECT_EQ(mesh.TilesX(), 0);
   EXPECT_NE(mesh.ResidentVisualizer(), nullptr);
   EXPECT_EQ(mesh.Query().NearestPathPoint(Vector3(1, 0, 1), zrn::PathGraphFilter::AgentDefault()).polygon, 0u);
+}
+
+TEST_F(NavMeshFileTest, IslandsUnreachableFromTheSeedAreFlaggedOnLoad) {
+  // Tiles 0 and 1 touch; tile 3 stands alone.
+  auto saved = navmesh_test::MakeTestMesh(4, 1);
+  for (const int32_t tileX : {0, 1, 3}) {
+    navmesh_test::TestTileSpec spec;
+    spec.tileX = tileX;
+    navmesh_test::AddTestTile(*saved, spec);
+  }
+  const std::vector<unsigned char> file = Save(*saved);
+
+  const std::string text =
+      "class Navmesh { filterIsolatedIslandsOnLoad = 1; class GenParams { seedPosition[] = {20, 0.4, 8}; }; };";
+  auto memory = std::make_unique<QIStrStream>(text.data(), static_cast<int32_t>(text.size()));
+  QIPreprocessedStream in(std::move(memory));
+  ParamFile config;
+  ASSERT_EQ(config.ParseStream(in), LSOK);
+  zrn::PathGraphNavMesh mesh(nullptr, nullptr);
+  ASSERT_TRUE(mesh.ReadConfiguration(config.FindEntry("Navmesh").operator->()));
+  ASSERT_TRUE(Load(mesh, file));
+  const dtNavMesh& detour = *mesh.DetourMesh();
+  const auto flagsAt = [&](int32_t tileX) {
+    return mesh.GetPointFlags(zrn::PathGraphPosition{Vector3(), detour.getPolyRefBase(detour.getTileAt(tileX, 0, 0))});
+  };
+  EXPECT_EQ(flagsAt(0) & zrn::kIsolatedIslandFlag, 0);
+  EXPECT_EQ(flagsAt(1) & zrn::kIsolatedIslandFlag, 0);
+  EXPECT_NE(flagsAt(3) & zrn::kIsolatedIslandFlag, 0);
 }
 
 }  // namespace

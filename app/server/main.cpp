@@ -91,6 +91,7 @@
 #include "src/system/engine.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
+#include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
 #include "world/person_seats.h"
 #include "missions/global_alive_implementation.h"
@@ -285,6 +286,15 @@ class VehicleScriptCrewSeats final : public ScriptCrewSeats {
   }
   void EnableCopilot(Object& vehicle, bool enable) override {
     if (vehicle.IsKindOf(NetworkObjectKind::Transport)) static_cast<Transport&>(vehicle).EnableCopilots(enable);
+  }
+};
+
+// A vehicle's refusal goes to the asking person's player alone, as a
+// status line.
+class ServerVehiclePlayerLines final : public VehiclePlayerLines {
+ public:
+  void TellPlayer(const Person& person, const char* text) override {
+    if (person.HasPlayerId()) TheScriptChatNetwork().SendStatusChat(person.RemotePlayer(), text, RString());
   }
 };
 
@@ -596,6 +606,8 @@ int main(int argc, char** argv) {
   InstallScriptCrewSeats(&scriptCrewSeats);
   static VehicleScriptRadio scriptRadio;
   InstallScriptRadio(&scriptRadio);
+  static ServerVehiclePlayerLines vehicleLines;
+  InstallVehiclePlayerLines(&vehicleLines);
   // The attachment slots: read from "CfgSlots", named by the types and the
   // script constants.
   static SlotConfigTables slotTables;

@@ -1,8 +1,11 @@
 // Arbitrary configuration text through the real parser; every class of
 // "CfgVehicles" whose simulation is "transport" becomes a crewed vehicle
-// type through TransportType::Load and its turret tree, and a vehicle of it
-// is built, walked (crew positions, vital parts, children, inside views,
-// sound holders) and destroyed. The type must keep within its caps (cargo
+// type through TransportType::Load and its turret tree, bound to one of
+// three small models the input may name ("fuzzcrew0" with crew memory
+// points, "fuzzcrew1" with a memory level of scattered points, "fuzzcrew2"
+// without one), and a vehicle of it is built, walked (crew positions,
+// vital parts, children, inside views, sound holders, get-in points) and
+// destroyed. The type must keep within its caps (cargo
 // seats, turret depth and count), the vehicle must repeat the type's turret
 // tree in itself and in its visual state, and the bank's counts must match
 // its lists.
@@ -11,14 +14,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/strings/c_string.h"
 #include "entities/cargo.h"
 #include "entities/entity_creation.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "models/lod_shape.h"
+#include "models/shape.h"
 #include "models/shape_bank.h"
+#include "tools/model_builder/model_builder.h"
 #include "vehicles/crew_functors.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -50,6 +58,85 @@ class CountPositions : public ITurretFunc {
   }
   int32_t count = 0;
 };
+
+constexpr const char* kFixtureModels[3] = {
+    R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6]}]},
+      {"resolution": "memory", "points": {"pos driver": [[2, 0, 1]], "pos driver dir": [[3, 0, 1]],
+        "pos cargo": [[-2, 0, -1], [2, 0, -1]], "pos cargo dir": [[-3, 0, -1]],
+        "pos gunner": [[0, 1, 2]], "pos gunner dir": [[0, 1, 3]], "gun_beg": [[0, 1, 1]],
+        "gun_end": [[0, 1, 0]], "gun": [[0.3, 0, 0]], "optics": [[0, 2, 0]]}}]})",
+    R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]},
+      {"resolution": "memory", "points": {"a": [[0, 0, 0], [1, 0, 0], [5, 0, 0], [5, 0, 0]],
+        "b": [[0.9, 0, 0], [0.9, 0, 0]], "c": [[0, 0, 0]]}}]})",
+    R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]}]})"};
+
+// The fixtures entered in the shape bank for one input.
+class FixtureModels {
+ public:
+  FixtureModels() {
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "fuzzcrew" + std::to_string(i) + ".p3d";
+      std::string error;
+      Ref<LODShape> model = model_builder::BuildModel(kFixtureModels[i], name.c_str(), error);
+      Require(model.Get() != nullptr);
+      model->bankName = InternedString(name.c_str());
+      model->bankFlags = 2;
+      GShapeBank().Names().Add(model.Get());
+      models_[i] = model;
+    }
+  }
+  ~FixtureModels() { Release(); }
+  // Out of the bank's names and caches, then freed.
+  void Release() {
+    for (Ref<LODShape>& model : models_) {
+      if (!model) continue;
+      GShapeBank().Names().Remove(model->bankName, model->bankFlags, model.Get());
+      model.Free();
+    }
+    GShapeBank().ClearCaches();
+  }
+  FixtureModels(const FixtureModels&) = delete;
+  FixtureModels& operator=(const FixtureModels&) = delete;
+  static bool IsFixture(const RString& modelName) {
+    return StrICmp(modelName.CStr(), "fuzzcrew0.p3d") == 0 || StrICmp(modelName.CStr(), "fuzzcrew1.p3d") == 0 ||
+           StrICmp(modelName.CStr(), "fuzzcrew2.p3d") == 0;
+  }
+
+ private:
+  Ref<LODShape> models_[3];
+};
+
+// Every point index of the list is -1 or a vertex of the memory level.
+void CheckPoints(const AutoArray<GetInPoint>& points, int32_t vertexCount) {
+  Require(points.Size() >= 1);
+  for (const GetInPoint& point : points) {
+    Require(point.point >= -1 && point.point < vertexCount);
+    Require(point.dirPoint >= -1 && point.dirPoint < vertexCount);
+  }
+}
+
+void CheckTurretPoints(const TurretType& type, int32_t vertexCount) {
+  CheckPoints(type.gunnerGetInPoints, vertexCount);
+  for (int32_t i = 0; i < type.NestedCount(); ++i) CheckTurretPoints(type.Nested(i), vertexCount);
+}
+
+void CheckBinding(const TransportType& type, Transport& vehicle) {
+  const LODShape* const model = type.GetShape();
+  int32_t vertexCount = 0;
+  if (model != nullptr && model->memoryLevel >= 0 && model->LevelShape(model->memoryLevel) != nullptr) {
+    vertexCount = model->LevelShape(model->memoryLevel)->VertexCount();
+  }
+  CheckPoints(type.driverGetInPoints, vertexCount);
+  Require(type.cargoGetInPoints.Size() >= 1);
+  for (const AutoArray<GetInPoint>& list : type.cargoGetInPoints) CheckPoints(list, vertexCount);
+  for (int32_t i = 0; i < type.TurretTypeCount(); ++i) CheckTurretPoints(type.GetTurretType(i), vertexCount);
+  const Vector3 place(1.0f, 0.0f, 1.0f);
+  vehicle.GetDriverGetInPoint(place);
+  vehicle.GetCommanderGetInPoint(place);
+  vehicle.GetGunnerGetInPoint(place);
+  for (int32_t seat = -1; seat <= vehicle.CargoSeatCount(); ++seat) vehicle.GetCargoGetInPoint(seat, place);
+  for (int32_t i = 0; i < vehicle.TurretCount(); ++i) vehicle.GetTurretGetInPoint(&vehicle.GetTurret(i), place);
+}
 
 void CheckTree(const TurretType& type, const Turret& turret, const TurretVisualState& state) {
   Require(&turret.Type() == &type);
@@ -103,12 +190,14 @@ void CheckVehicle(const TransportType& type, Transport& vehicle) {
     for (const SoundEventPars& entry : group) vehicle.EvaluateSoundEvent(entry, controllers);
   }
   vehicle.SuspendSound();
+  CheckBinding(type, vehicle);
   const Ref<ObjectVisualState> copy = state.Clone();
   state.Interpolate(*copy, 0.5f, *copy);
 }
 
 extern "C" int VORN_FUZZ_ENTRY(vehicle_type_config_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
   using namespace entity_types_fuzz;
+  FixtureModels fixtures;
   VehicleTypeClasses().Register("transport", [](VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) {
     return static_cast<EntityType*>(new TransportType(entry));
   });
@@ -117,9 +206,16 @@ extern "C" int VORN_FUZZ_ENTRY(vehicle_type_config_fuzz, TestOneInput)(const uin
   VehicleTypeBank bank;
   bank.SetConfig(&config);
   bank.CacheConfigClasses();
+  std::vector<Ref<EntityType>> bound;
   MakeEachType(
       bank, ClassNames(config, {"CfgVehicles"}),
       [&](const std::string& name) {
+        // A type naming a fixture binds it; other models are not read.
+        const Ref<EntityType> type(bank.New(name.c_str()));
+        if (type && FixtureModels::IsFixture(type->GetModelName())) {
+          type->AddShapeUse();
+          bound.push_back(type);
+        }
         Ref<Object> made(NewVehicle(name.c_str(), "", false, &bank));
         if (made && made->IsKindOf(NetworkObjectKind::Transport)) {
           auto& vehicle = static_cast<Transport&>(*made);
@@ -127,11 +223,15 @@ extern "C" int VORN_FUZZ_ENTRY(vehicle_type_config_fuzz, TestOneInput)(const uin
         }
         return made;
       },
-      [](const std::string&) {});
+      [&](const std::string&) {
+        for (const Ref<EntityType>& type : bound) type->ReleaseShapeUse();
+        bound.clear();
+      });
+  bank.ReleaseCache();
   bank.Clear();
   Check(bank);
   VehicleTypeClasses().Register("transport", nullptr);
-  GShapeBank().ClearCaches();
+  fixtures.Release();
   return 0;
 }
 

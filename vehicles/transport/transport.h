@@ -74,6 +74,14 @@ struct GetInTransform {
   Matrix4 StandingTransform() const;
 };
 
+// The crew moves of the user actions, by their action types.
+inline constexpr int32_t kActionMoveToDriver = 26;
+inline constexpr int32_t kActionMoveToPilot = 27;
+inline constexpr int32_t kActionMoveToGunner = 28;
+inline constexpr int32_t kActionMoveToCommander = 29;
+inline constexpr int32_t kActionMoveToCargo = 30;
+inline constexpr int32_t kActionMoveToTurret = 31;
+
 // The crew position kinds a view or a door is asked for.
 enum class CrewPositionKind : int32_t { None = 0, Driver = 1, Pilot = 2, Cargo = 3, Gunner = 4 };
 
@@ -200,6 +208,21 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   bool EnterCrewLocation(Person& person, int32_t row, int32_t column);
   bool EnterDriverSeat(Person& person);
   bool EnterCargoSeat(Person& person, int32_t column);
+  // --- moving between positions ---
+  // The person, seated here, moves to the position of the action (the
+  // cargo seat for "MoveToCargo", the turret for "MoveToTurret"); false
+  // when nothing was asked of the vehicle (refused, or no such position).
+  bool ChangePosition(int32_t actionType, Person& person, int32_t cargoIndex = -1, Turret* turret = nullptr);
+  bool CanChangePosition(const Person& person);
+  bool CanMoveToDriver(const Person* person, int32_t compartments);
+  // The vehicle class's own conditions, with "_this", "_unit" and
+  // "_cargoindex" (the seat asked for); an empty condition holds.
+  bool CheckDriverGetInCondition(Person& person);
+  bool CheckCargoGetInCondition(Person& person, int32_t seat);
+  // Whether the space at the unit's get-out point is free at 0.8 m and
+  // 1.2 m; the unit's player is told when it is not.
+  bool CanGetOutHere(Person& unit);
+
   // Copilots allowed or not; off also takes the controls back and clears
   // the copilot seat.
   void EnableCopilots(bool enable);
@@ -377,6 +400,11 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
  private:
   bool VisitVehiclesCargo(ICrewFunc& func) const;
   Person* DriverOrBestCommander();
+  struct CrewPosition;
+  Person* Occupant(const CrewPosition& position) const;
+  void SetOccupant(const CrewPosition& position, Person* person);
+  void SwapPositionOccupants(const CrewPosition& target, const CrewPosition& current);
+  bool CommandAllowsMove(const Person& person);
   // The effective commander after a get-in at the position (0 the
   // driver, a turret's commanding value, the lowest float for cargo).
   void ChooseEffectiveCommander(Person& person, float threshold, bool cargo, bool turret);

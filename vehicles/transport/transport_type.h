@@ -75,6 +75,9 @@ class TransportType : public EntityAIType {
   // The number of get-in points of cargo seat i: the last list's for a
   // seat past the end, 0 for a negative seat.
   int32_t CargoGetInPointCount(int32_t seat) const;
+  // The seat's `cargoPreciseGetInOut` (the last entry past the list, 0
+  // for none).
+  int32_t GetCargoPreciseGetInOut(int32_t seat) const;
   const AutoArray<RenderTargetDesc>& RenderTargetDescs() const { return renderTargetDescs; }
   // What a person's precise get-out reads of the driver and cargo moves:
   // made anew whenever those fields change.

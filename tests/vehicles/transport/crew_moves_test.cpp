@@ -1,0 +1,109 @@
+// Moving between a vehicle's crew positions: the swap of occupants with
+// their seat moves, the moves that find no position, the seats out of
+// range, and the scripted get-in conditions of the cargo seats.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/inventory_location.h"
+#include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/crew_person.h"
+#include "vehicles/transport/transport.h"
+#include "vehicles/transport/transport_type.h"
+#include "vehicles/turret/turret.h"
+
+namespace {
+
+using vehicles_test::VehicleTest;
+
+// Records the seat moves persons are switched to.
+class RecordingCrewPerson : public CrewPerson {
+ public:
+  RecordingCrewPerson() : previous_(InstallCrewPerson(this)) {}
+  ~RecordingCrewPerson() override { InstallCrewPerson(previous_); }
+  void SwitchAction(Person& person, const RString& action) override {
+    actions.emplace_back(&person, action.CStr());
+  }
+  std::string LastActionOf(const Person& person) const {
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+      if (it->first == &person) return it->second;
+    }
+    return "";
+  }
+  std::vector<std::pair<const Person*, std::string>> actions;
+
+ private:
+  CrewPerson* previous_;
+};
+
+class CrewMovesTest : public VehicleTest {
+ protected:
+  CrewMovesTest() {
+    UseVehicles(
+        " class Jeep : VehicleBase { scope = 2; transportSoldier = 4; cargoAction[] = {\"ManActCargo0\", \"Cargo1\"};"
+        "   cargoGetInCondition[] = {\"false\", \"_cargoindex == 3\"};"
+        "   class Turrets { class Rear : TurretBase { gunnerAction = \"RearGunner\"; }; }; };");
+  }
+  RecordingCrewPerson moves_;
+};
+
+TEST_F(CrewMovesTest, ACargoPersonTakesTheDriverSeatOfAnAIAndBothTakeTheirSeatMoves) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  ASSERT_TRUE(jeep->GetInDriver(*driver));
+  ASSERT_TRUE(jeep->GetInCargo(*rider, 1));
+  ASSERT_TRUE(jeep->ChangePosition(kActionMoveToDriver, *rider));
+  EXPECT_EQ(jeep->Driver(), rider.Get());
+  EXPECT_EQ(jeep->CargoItem(1).man.Get(), driver.Get());
+  EXPECT_EQ(moves_.LastActionOf(*rider), "Driver");
+  EXPECT_EQ(moves_.LastActionOf(*driver), "Cargo1");
+  EXPECT_EQ(rider->CurrentLocation().col, 0) << "the crew places follow the seats";
+  EXPECT_EQ(driver->CurrentLocation().col, 2);
+
+  // Into the turret and back to a cargo seat past the list's last move.
+  ASSERT_TRUE(jeep->ChangePosition(kActionMoveToTurret, *rider, -1, &jeep->GetTurret(0)));
+  EXPECT_EQ(jeep->GetTurret(0).Gunner(), rider.Get());
+  EXPECT_EQ(jeep->Driver(), nullptr);
+  EXPECT_EQ(moves_.LastActionOf(*rider), "RearGunner");
+  EXPECT_EQ(rider->CurrentLocation().type, InventoryPlace::kUnknown) << "a gunner has no crew place";
+  ASSERT_TRUE(jeep->ChangePosition(kActionMoveToCargo, *rider, 3));
+  EXPECT_EQ(jeep->CargoItem(3).man.Get(), rider.Get());
+  EXPECT_EQ(moves_.LastActionOf(*rider), "Cargo1");
+  EXPECT_EQ(jeep->GetTurret(0).Gunner(), nullptr);
+  jeep->CleanUpCrew();
+}
+
+TEST_F(CrewMovesTest, MovesToAMissingPositionOrASeatPastTheSeatsChangeNothing) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> outsider = MakePerson();
+  ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
+  moves_.actions.clear();
+  EXPECT_FALSE(jeep->ChangePosition(kActionMoveToGunner, *rider)) << "no turret is the primary gunner's";
+  EXPECT_FALSE(jeep->ChangePosition(kActionMoveToCommander, *rider));
+  jeep->ChangePosition(kActionMoveToCargo, *rider, 5);
+  jeep->ChangePosition(kActionMoveToCargo, *rider, -1);
+  EXPECT_EQ(jeep->CargoItem(0).man.Get(), rider.Get());
+  EXPECT_EQ(jeep->GetCargoCount(), 1);
+  EXPECT_TRUE(moves_.actions.empty()) << "nobody was moved";
+  EXPECT_FALSE(jeep->ChangePosition(kActionMoveToDriver, *outsider)) << "a person who sits nowhere";
+  EXPECT_EQ(jeep->Driver(), nullptr);
+  jeep->CleanUpCrew();
+}
+
+TEST_F(CrewMovesTest, ACargoSeatPastTheConditionsUsesTheLastWithItsOwnIndex) {
+  const Ref<Transport> jeep = MakeVehicle("Jeep");
+  ASSERT_TRUE(jeep);
+  const Ref<Person> person = MakePerson();
+  EXPECT_FALSE(jeep->CheckCargoGetInCondition(*person, 0)) << "seat 0 has the first condition";
+  EXPECT_TRUE(jeep->CheckCargoGetInCondition(*person, 3)) << "seat 3 reads the last with _cargoindex 3";
+  EXPECT_FALSE(jeep->CheckCargoGetInCondition(*person, 2)) << "seat 2 reads the last with _cargoindex 2";
+  EXPECT_TRUE(jeep->CheckDriverGetInCondition(*person)) << "an empty condition holds";
+}
+
+}  // namespace

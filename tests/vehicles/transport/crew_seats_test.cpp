@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "entities/inventory_location.h"
+#include "exprscript/config_code_compiler.h"
+#include "exprscript/game_state.h"
+#include "exprscript/game_value.h"
+#include "objects/object_world.h"
 #include "models/lod_shape.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
@@ -292,6 +296,56 @@ TEST_F(CrewSeatsTest, TheInventorysCrewPlacesSeatTheDriverOrACargoSeatAndRefuseO
     }
     coach->CleanUpCrew();
   }
+}
+
+// Runs postponed events when the test asks, as the World's pass does.
+class EventPassWorld final : public ObjectWorld {
+ public:
+  EventPassWorld() { InstallObjectWorld(this); }
+  ~EventPassWorld() override { InstallObjectWorld(nullptr); }
+  void PostponeEvent(Ref<PostponedObjectEvent> event) override { queue_.push_back(std::move(event)); }
+  ObjectLink FindObjectById(int64_t) override { return ObjectLink(); }
+  void RunPass() {
+    for (size_t i = 0; i < queue_.size(); ++i) queue_[i]->Process();
+    queue_.clear();
+  }
+
+ private:
+  std::vector<Ref<PostponedObjectEvent>> queue_;
+};
+
+TEST_F(CrewSeatsTest, GettingInAndOutRaisesGetInAndGetOutWithThePositionName) {
+  GameStateConfigCodeCompiler compiler(GlobalGameState());
+  ConfigCodeCompiler* const previousCompiler = InstallConfigCodeCompiler(&compiler);
+  EventPassWorld world;
+  GlobalGameState().VarSet("crewLog", GameValue(GameArrayType()), false, false, nullptr);
+  {
+    const Ref<Transport> bus = MakeVehicle("Bus");
+    ASSERT_TRUE(bus);
+    constexpr int32_t kGetIn = 3;
+    constexpr int32_t kGetOut = 4;
+    bus->AddEventHandler(kGetIn, "crewLog = crewLog + ['in ' + (_this select 1)]");
+    bus->AddEventHandler(kGetOut, "crewLog = crewLog + ['out ' + (_this select 1)]");
+    const Ref<Person> driver = MakePerson();
+    const Ref<Person> gunner = MakePerson();
+    const Ref<Person> rider = MakePerson();
+    ASSERT_TRUE(bus->GetInDriver(*driver));
+    ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *gunner));
+    ASSERT_TRUE(bus->GetInCargo(*rider, -1));
+    bus->GetOutCargo(*rider, kIdentityMatrix4, true);
+    bus->GetOutDriver(kIdentityMatrix4, true, false);
+    world.RunPass();
+    bus->CleanUpCrew();
+  }
+  const GameValue log = GlobalGameState().VarGet("crewLog", false, nullptr);
+  std::vector<std::string> lines;
+  if (log.GetType() == GameArray) {
+    for (int32_t i = 0; i < log.GetArray().Size(); ++i) lines.emplace_back(log.GetArray()[i].GetString().CStr());
+  }
+  const std::vector<std::string> expected = {"in driver", "in gunner", "in cargo", "out cargo"};
+  EXPECT_EQ(lines, expected) << "a get-out without notice raises nothing";
+  GlobalGameState().VarSet("crewLog", GameValue(), false, false, nullptr);
+  InstallConfigCodeCompiler(previousCompiler);
 }
 
 }  // namespace

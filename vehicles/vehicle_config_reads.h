@@ -10,6 +10,7 @@
 #include "core/containers/auto_array.h"
 #include "core/math/color.h"
 #include "core/strings/rstring.h"
+#include "entities/camera_shake.h"
 #include "entities/view_pars.h"
 
 inline constexpr float kDegreesToRadians = 0.017453292f;
@@ -34,3 +35,7 @@ AutoArray<RString> RequiredMoveNames(const ParamEntryPtr& cls, const char* name)
 // One view per member class of `listName` when the class has it, else
 // exactly one view from the required class `singleName`.
 AutoArray<ViewPars> ReadViewList(const ParamEntryPtr& cls, const char* listName, const char* singleName);
+// The optics effects a list of "CfgOpticsEffect" class names gives; a name
+// without its class leaves its entry empty, a value that is no list gives
+// none.
+AutoArray<OpticsEffect> ReadOpticsEffects(const ParamEntryPtr& cls, const char* name);

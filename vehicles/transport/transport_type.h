@@ -133,6 +133,8 @@ class TransportType : public EntityAIType {
   ViewPars viewOptics;
   AutoArray<bool> cargoShowHeadPhones;
   int32_t driverOpticsPoint = -1;
+  // The driver's optics post-effects, bound with the model.
+  AutoArray<OpticsEffect> driverOpticsEffects;
   AutoArray<int32_t> cargoProxyIndexes;
   PackedColor driverOpticsColor;
   int32_t transportSoldier = 0;

@@ -111,6 +111,8 @@ void TransportType::InitShape() {
   hitRightLight = FindHitPoint("HitRightLight");
   const MemoryPoints memory(model);
   driverOpticsPoint = memory.Present() ? FirstSelection(memory, entry->FindEntry("memoryPointDriverOptics")) : -1;
+  driverOpticsEffects.Clear();
+  if (entry->FindEntry("driverOpticsEffect")) driverOpticsEffects = ReadOpticsEffects(entry, "driverOpticsEffect");
   BindGetInPoints(memory);
   for (const Ref<TurretType>& turret : turrets) turret->BindModel(model, memory, *this);
   renderTargetDescs = ReadRenderTargets(entry);

@@ -12,34 +12,6 @@
 namespace turret_type {
 namespace {
 
-// The outermost class the entry lies in.
-ParamEntryPtr ConfigRoot(const ParamEntryPtr& entry) {
-  ParamEntryPtr root = entry;
-  for (int steps = 0; steps < 1024; ++steps) {
-    ParamEntryPtr parent = root->GetParent();
-    if (!parent) break;
-    root = parent;
-  }
-  return root;
-}
-
-// The optics effects a list of "CfgOpticsEffect" class names gives; a name
-// without its class leaves its entry empty.
-AutoArray<OpticsEffect> ReadOpticsEffects(const ParamEntryPtr& cls, const char* name) {
-  AutoArray<OpticsEffect> effects;
-  const ParamEntryPtr list = cls.GetEntry(name);
-  if (list->IsError() || !list->IsArray()) return effects;
-  const ParamEntryPtr root = ConfigRoot(cls)->FindEntry("CfgOpticsEffect");
-  const int count = list->GetSize();
-  effects.Resize(count);
-  for (int i = 0; i < count; ++i) {
-    if (!root || !root->IsClass()) continue;
-    const ParamEntryPtr effect = root->FindEntry(list->GetItem(i).GetValue().CStr());
-    if (effect && effect->IsClass()) effects[i].Load(effect);
-  }
-  return effects;
-}
-
 }  // namespace
 }  // namespace turret_type
 
@@ -138,8 +110,8 @@ void TurretType::Load(const ParamEntryPtr& cls) {
   ReadIntDefault(cls, "LODTurnedIn", LODTurnedIn, -1);
   ReadIntDefault(cls, "LODTurnedOut", LODTurnedOut, -1);
   stabilizedInAxes = RequiredInt(cls, "stabilizedInAxes");
-  gunnerOpticsEffect = turret_type::ReadOpticsEffects(cls, "gunnerOpticsEffect");
-  gunnerOutOpticsEffect = turret_type::ReadOpticsEffects(cls, "gunnerOutOpticsEffect");
+  gunnerOpticsEffect = ReadOpticsEffects(cls, "gunnerOpticsEffect");
+  gunnerOutOpticsEffect = ReadOpticsEffects(cls, "gunnerOutOpticsEffect");
   TryReadTexts(cls, "turretInfoType", turretInfoType);
   turretFollowFreeLook = RequiredBool(cls, "turretFollowFreeLook");
 }

@@ -158,7 +158,8 @@ class TurretType : public RefCount {
 
   // Binds the model-dependent parts to the vehicle's model, then each
   // nested type's; the level form places the gunner in one level.
-  void BindModel(const LODShape* model, const MemoryPoints& memory, const TransportType& vehicleType);
+  // The turret's "HitPoints" join the vehicle type's.
+  void BindModel(const LODShape* model, const MemoryPoints& memory, TransportType& vehicleType);
   void BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType);
   // The gunner's placement in each model level.
   AutoArray<ManProxy> gunnerProxies;

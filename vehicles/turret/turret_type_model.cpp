@@ -54,7 +54,7 @@ const char* ModelNameOf(const LODShape* model) { return model != nullptr ? model
 }  // namespace
 }  // namespace turret_type_model
 
-void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, const TransportType& vehicleType) {
+void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, TransportType& vehicleType) {
   using namespace turret_type_model;
   const ParamEntryPtr& cls = parClass;
   if (!cls) return;
@@ -72,6 +72,15 @@ void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, co
          gun.CStr(), modelName);
   }
   BindAxes(memory);
+  if (const ParamEntryPtr hitPoints = cls->FindEntry("HitPoints"); hitPoints && hitPoints->IsClass()) {
+    for (int i = 0; i < hitPoints->GetEntryCount(); ++i) {
+      const ParamEntryPtr member = hitPoints->GetEntryByIndex(i);
+      if (!member->IsClass()) continue;
+      const int32_t index = vehicleType.AddHitPoint(*member, vehicleType.GetArmor());
+      if (StrICmp(member->GetName().CStr(), "HitTurret") == 0) hitTurret = index;
+      if (StrICmp(member->GetName().CStr(), "HitGun") == 0) hitGun = index;
+    }
+  }
   gunnerProxies.Clear();
   gunnerProxies.Resize(model != nullptr ? model->levelCount : 0);
   BindGetInPoints(memory, modelName, vehicleType.GetClassName().CStr());

@@ -64,6 +64,8 @@ class CrewSeatsTest : public VehicleTest {
         "   class Turrets { class Main : TurretBase { memoryPointsGetInGunner = \"pos gunner\";"
         "       memoryPointsGetInGunnerDir = \"pos gunner dir\"; gunBeg = \"gun_beg\"; gunEnd = \"gun_end\";"
         "       memoryPointGun = \"gun_small\"; allowTabLock = 0; commanding = 2;"
+        "       class HitPoints { class HitTurret { armor = 1; material = 0; name = \"turret\"; passThrough = 1; };"
+        "         class HitGun { armor = 1; material = 0; name = \"gun\"; passThrough = 1; }; };"
         "       class Turrets { class Top : TurretBase { memoryPointGun = \"gun_big\"; }; }; }; }; };"
         " class NoDriverPoints : Bus { memoryPointsGetInDriver = \"missing\"; memoryPointsGetInCargo = \"\"; };"
         " class ThreeOne : Bus { memoryPointsGetInDriver = \"three\"; memoryPointsGetInDriverDir = \"three dir\"; };"
@@ -174,6 +176,11 @@ TEST_F(CrewSeatsTest, TurretTypesBindTheirGunAxisGunPointsGetInPointsAndFlags) {
   EXPECT_TRUE(top.allowTabLock);
   EXPECT_EQ(Points(top.gunnerGetInPoints), "{-1,-1}");
   EXPECT_FALSE(Reported("Turret body"));
+  // The turret's hit points join the vehicle's.
+  EXPECT_GE(main.hitTurret, 0);
+  EXPECT_EQ(bus->FindHitPointQuiet("HitTurret"), main.hitTurret);
+  EXPECT_EQ(bus->FindHitPointQuiet("HitGun"), main.hitGun);
+  EXPECT_NE(main.hitTurret, main.hitGun);
 }
 
 TEST_F(CrewSeatsTest, PersonsGetInAsDriverAndCargoWithTheirInventoryPlaces) {

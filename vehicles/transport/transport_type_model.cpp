@@ -210,7 +210,7 @@ void TransportType::InitLevel(int32_t level) {
         continue;
       }
       if (crew->CrewPosition() == kCrewPositionDriver) {
-        record.driver = ManProxy::FromProxy(*proxy);
+        record.driver = ManProxy::FromProxy(*proxy, crew->GetShape());
       } else if (crew->CrewPosition() == kCrewPositionCargo) {
         const int32_t position = CargoProxyPosition(proxy->id, cargoProxyIndexes);
         if (position == kBadCargoProxy) {
@@ -219,7 +219,7 @@ void TransportType::InitLevel(int32_t level) {
         }
         if (position < 0) continue;
         if (position >= record.cargo.Size()) record.cargo.Resize(position + 1);
-        record.cargo[position] = ManProxy::FromProxy(*proxy);
+        record.cargo[position] = ManProxy::FromProxy(*proxy, crew->GetShape());
       }
     }
   }
@@ -228,9 +228,12 @@ void TransportType::InitLevel(int32_t level) {
   for (const Ref<TurretType>& turret : turrets) turret->BindLevel(GetShape(), level, *this);
 }
 
-ManProxy ManProxy::FromProxy(const ProxyObject& proxy) {
+ManProxy ManProxy::FromProxy(const ProxyObject& proxy, const LODShape* proxyModel) {
   ManProxy placement;
   placement.transform = proxy.transform;
+  if (proxyModel != nullptr) {
+    placement.transform.position += placement.transform.orientation * (-proxyModel->boundingCenter);
+  }
   // The crew faces the other way from the proxy: half a turn about up.
   placement.transform.orientation.SetColumn(0, -placement.transform.orientation.Column(0));
   placement.transform.orientation.SetColumn(2, -placement.transform.orientation.Column(2));

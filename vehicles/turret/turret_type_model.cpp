@@ -185,7 +185,7 @@ void TurretType::BindLevel(const LODShape* model, int32_t level, const Transport
           continue;
         }
         if (proxies[i]->id == proxyIndex && crew->CrewPosition() == proxyType) {
-          gunnerProxies[level] = ManProxy::FromProxy(*proxies[i]);
+          gunnerProxies[level] = ManProxy::FromProxy(*proxies[i], crew->GetShape());
           break;
         }
       }

@@ -108,7 +108,9 @@ class Transport : public EntityAIFull, public IWeaponsHolder, public IGetOutTran
   // The driver setter: the driver's unit learns it drives this vehicle.
   void SetDriver(Person* person);
   Person* Copilot() const { return copilot_.Get(); }
-  void SetCopilot(Person* person) { copilot_ = person; }
+  // Raises ControlsShifted with the new person and the one in control
+  // (the copilot when set, else the driver) before the change.
+  void SetCopilot(Person* person);
   Person* EffectiveCommander() const;
   void SetEffectiveCommander(Person* person) { effCommander_.Set(person); }
   int32_t CargoSeatCount() const override { return manCargo_.Size(); }

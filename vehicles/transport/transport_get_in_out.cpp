@@ -382,7 +382,7 @@ bool Transport::GetOutOfPosition(Person& person, const Matrix4& transform, bool 
     return true;
   }
   if (copilot_.Get() == &person) {
-    copilot_ = nullptr;
+    SetCopilot(nullptr);
     person.Move(transform);
     PutOnGround(person, transform);
     return true;
@@ -517,6 +517,14 @@ void Transport::DestroyObject() {
     FindCrew(remaining);
   }
   EntityAIFull::DestroyObject();
+}
+
+void Transport::SetCopilot(Person* person) {
+  constexpr int32_t kEventControlsShifted = 30;
+  Person* const controlling = copilot_.Get() != nullptr ? copilot_.Get() : driver_.Get();
+  RaiseEventWithArgs(kEventControlsShifted, person, controlling);
+  copilot_ = person;
+  MarkNetworkDirty(0);
 }
 
 void Transport::EnableCopilots(bool enable) {

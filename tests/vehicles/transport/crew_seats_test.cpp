@@ -321,7 +321,7 @@ class EventPassWorld final : public ObjectWorld {
   std::vector<Ref<PostponedObjectEvent>> queue_;
 };
 
-TEST_F(CrewSeatsTest, GettingInAndOutRaisesGetInAndGetOutWithThePositionName) {
+TEST_F(CrewSeatsTest, CrewChangesRaiseGetInGetOutWithThePositionNameAndControlsShifted) {
   GameStateConfigCodeCompiler compiler(GlobalGameState());
   ConfigCodeCompiler* const previousCompiler = InstallConfigCodeCompiler(&compiler);
   EventPassWorld world;
@@ -341,6 +341,13 @@ TEST_F(CrewSeatsTest, GettingInAndOutRaisesGetInAndGetOutWithThePositionName) {
     ASSERT_TRUE(bus->GetInCargo(*rider, -1));
     bus->GetOutCargo(*rider, kIdentityMatrix4, true);
     bus->GetOutDriver(kIdentityMatrix4, true, false);
+    constexpr int32_t kControlsShifted = 30;
+    bus->AddEventHandler(kControlsShifted, "crewLog = crewLog + ['shifted']");
+    const Ref<Person> copilot = MakePerson();
+    bus->SetCopilot(copilot.Get());
+    bus->EnableCopilots(false);
+    EXPECT_EQ(bus->Copilot(), nullptr) << "switching copilots off clears the seat";
+    EXPECT_FALSE(bus->enableCopilots);
     world.RunPass();
     bus->CleanUpCrew();
   }
@@ -349,7 +356,7 @@ TEST_F(CrewSeatsTest, GettingInAndOutRaisesGetInAndGetOutWithThePositionName) {
   if (log.GetType() == GameArray) {
     for (int32_t i = 0; i < log.GetArray().Size(); ++i) lines.emplace_back(log.GetArray()[i].GetString().CStr());
   }
-  const std::vector<std::string> expected = {"in driver", "in gunner", "in cargo", "out cargo"};
+  const std::vector<std::string> expected = {"in driver", "in gunner", "in cargo", "out cargo", "shifted", "shifted"};
   EXPECT_EQ(lines, expected) << "a get-out without notice raises nothing";
   GlobalGameState().VarSet("crewLog", GameValue(), false, false, nullptr);
   InstallConfigCodeCompiler(previousCompiler);

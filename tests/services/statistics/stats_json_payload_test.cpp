@@ -16,6 +16,7 @@
 #include "services/statistics/stats_api/stat_event_context.h"
 #include "services/statistics/stats_api/statistics_id_manager.h"
 #include "services/statistics/stats_items/stat_item.h"
+#include "services/statistics/stats_items/stat_item_object_impl.h"
 #include "services/statistics/stats_services/batch/stats_data_item_json_batch.h"
 #include "services/statistics/stats_services/direct/stats_data_item_json_direct.h"
 #include "services/statistics/stats_services/stats_json.h"
@@ -128,6 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"name_event":"E","id_user":"u1","id_session":"s1","t":"a\"b\\/\b\t\n\f\r\u0001\u001F"})",
                      R"({"t":"a\"b\\/\b\t\n\f\r\u0001\u001F","platform":"PC_CLIENT"})"}),
     [](const ::testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
+
+TEST_F(StatsPayloadTest, WithoutASinkTheDirectTextIsTheSame) {
+  StatItemEventImpl event("E");
+  auto inner = std::make_shared<StatItemObjectImpl>();
+  inner->AddItem("x", std::make_shared<StatItemInt>(1));
+  event.AddItem("pos", inner);
+  event.AddItem("t", std::make_shared<StatItemText>("v", false));
+  const StatEventContext context(&event, &ids_);
+  const std::string logged = DirectEventText(context, kKeys);
+  ClearStatsLogging();
+  EXPECT_EQ(DirectEventText(context, kKeys), logged);
+  EXPECT_EQ(logged, R"({"name_event":"E","id_user":"u1","id_session":"s1","pos":{"x":1},"t":"v"})");
+}
 
 TEST_F(StatsPayloadTest, TheBatchDocumentKeepsEmptyIds) {
   const StatItemEvent event("E");

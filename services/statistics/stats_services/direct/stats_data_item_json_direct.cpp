@@ -102,13 +102,18 @@ void StatsDataItemJsonDirect::AddObject(const StatItemMap& items) {
   const bool intoRoot = mergeIntoRoot_;
   mergeIntoRoot_ = false;
   if (!intoRoot) writer_.StartObject();
+  // Each member's value goes straight to the text; a child item of its
+  // own is made only while its creation is logged.
+  const bool logged = StatsLogWanted(StatsLogInfo);
   for (const auto& [name, item] : items) {
     writer_.Key(name);
-    StatsDataItemJsonDirect child(writer_);
-    if (item) {
+    if (!item) {
+      writer_.Null();
+    } else if (logged) {
+      StatsDataItemJsonDirect child(writer_);
       item->Export(child);
     } else {
-      writer_.Null();
+      item->Export(*this);
     }
   }
   if (!intoRoot) writer_.EndObject();

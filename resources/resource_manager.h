@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@
 #include "core/memory/flushable_object.h"
 #include "core/zrn/module.h"
 #include "resources/counted_ref.h"
+#include "resources/images/image_loader.h"
 #include "resources/resource_classes.h"
 #include "resources/resource_db.h"
 #include "resources/resource_map.h"
@@ -105,6 +107,10 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   int32_t GetTextureDetail() const { return textureDetail_.load(std::memory_order_relaxed); }
   bool SetAsyncTextureLoading(bool on);
 
+  // The one image loader, made with the manager; texture loads decode
+  // image files through it on the loader thread.
+  ImageLoader& GetImageLoader() { return *imageLoader_; }
+
   // The texture registry: nothing behind it yet.
   Texture* GetTexture(const ResourceName& name, uint32_t flags, int32_t type);
 
@@ -160,6 +166,7 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   ResourceMap objects_;
   ResourceMap cached_;
   ResourceDBWithTree database_;
+  const std::unique_ptr<ImageLoader> imageLoader_ = CreateImageLoader();
   mutable std::mutex managerLock_;
   mutable std::recursive_mutex cacheLock_;
   mutable std::recursive_mutex objectsLock_;

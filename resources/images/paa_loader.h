@@ -1,0 +1,35 @@
+#pragma once
+// ".paa", the older engine's texture file, as the newer engine reads it: a
+// type tag, tagged sections ("GGAT"), a palette that is skipped, and up to
+// 16 levels of LZSS-packed 16-bit texels or DXT blocks, raw or LZO-packed.
+
+#include <cstdint>
+#include <memory>
+
+#include "resources/images/image_loader.h"
+
+namespace zrn {
+
+class CInputStream;
+
+// Unpacks n bytes of the LZSS form (4,096-byte window of spaces, first
+// write at 4,078, a signed-byte checksum word after the data) in rows of
+// rowBytes placed pitch bytes apart. 0, or 3 for a short read, a checksum
+// that differs, n of 0 or a pitch shorter than a row. The output must hold
+// ceil(n / rowBytes) rows, pitch bytes apart.
+int32_t DecodePaaLzss(CInputStream& stream, unsigned char* output, uint32_t n, uint32_t rowBytes, uint32_t pitch);
+
+class PAALoader final : public ImageFormatLoader {
+ public:
+  int32_t Load(CInputStream& stream, const ImageInfo& info, uint32_t mips, uint32_t flags, uint32_t maximumSize,
+               ImageData& target) override;
+};
+
+class PAALoaderHandler final : public ImageLoaderHandler {
+ public:
+  // Refusals rewind the stream to 0.
+  int32_t Open(CInputStream& stream, std::unique_ptr<ImageFormatLoader>& loader, ImageInfo& info) override;
+  const char* GetExtension() const override { return ".paa"; }
+};
+
+}  // namespace zrn

@@ -137,7 +137,9 @@ int32_t DDSLoader::Load(CInputStream& stream, const ImageInfo& info, uint32_t mi
   };
   for (uint32_t face = 0; face < faces; ++face) {
     uint32_t level = 0;
-    for (; level < skipped && level < fileLevels; ++level) stream.Skip(fileLevelSize(level));
+    for (; level < skipped && level < fileLevels && stream.Remaining() > 0; ++level) {
+      stream.Skip(fileLevelSize(level));
+    }
     const uint32_t readable = std::min(target.MipCount(), fileLevels > skipped ? fileLevels - skipped : 0);
     for (uint32_t mip = 0; mip < readable; ++mip, ++level) {
       const uint64_t size = fileLevelSize(level);
@@ -152,7 +154,9 @@ int32_t DDSLoader::Load(CInputStream& stream, const ImageInfo& info, uint32_t mi
                   HalvedSide(fileDepth, level), stream);
       target.UnlockLevel(face, mip);
     }
-    for (; level < fileLevels; ++level) stream.Skip(fileLevelSize(level));
+    // A header may claim billions of levels; there is nothing to skip past
+    // the stream's end.
+    for (; level < fileLevels && stream.Remaining() > 0; ++level) stream.Skip(fileLevelSize(level));
   }
   return kImageOk;
 }

@@ -70,6 +70,22 @@ TEST(DdsLoader, AVolumeKeepsItsSlices) {
   EXPECT_TRUE(texture_builder::ReadsBack(texture_builder::WriteDds(source, {}), source, error)) << error;
 }
 
+TEST(DdsLoader, AHeaderClaimingBillionsOfLevelsLoadsWhatTheFileHolds) {
+  const SourceImage source = texture_builder::MakePatternImage(87, 32, 8, 8, 1, 2, false, 4);
+  std::vector<uint8_t> file = texture_builder::WriteDds(source, {});
+  const uint32_t claimed = 0xFFFFFFFF;
+  std::memcpy(file.data() + 4 + 24, &claimed, 4);
+  IImageLoader loader;
+  CBufferInputStream stream(file.data(), file.size());
+  MemoryImageData image;
+  ImageInfo info;
+  ASSERT_EQ(loader.LoadImage(stream, info, 0, 2, 0, image), kImageOk);
+  EXPECT_EQ(info.mipCount, claimed);
+  ImageLock second;
+  ASSERT_TRUE(image.GetLevelData(0, 1, second));
+  EXPECT_EQ(std::memcmp(second.data, source.faces[0][1].data(), second.levelBytes), 0);
+}
+
 std::vector<uint8_t> TgaHeader(uint8_t imageType, uint8_t depth, uint8_t descriptor, uint16_t width,
                                uint16_t height) {
   return {0, 0, imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),

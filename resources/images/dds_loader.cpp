@@ -128,7 +128,9 @@ int32_t DDSLoader::Load(CInputStream& stream, const ImageInfo& info, uint32_t mi
     return code;
   }
   const uint64_t streamSize = ImageStreamSize(stream);
-  const uint32_t fileLevels = info.mipCount;
+  // A header may claim billions of levels; a chain of the largest side
+  // the header can state has 33, and nothing lies past the stream's end.
+  const uint32_t fileLevels = std::min<uint32_t>(info.mipCount, 33);
   const uint32_t faces = cube ? 6 : 1;
   const uint32_t fileDepth = std::max<uint32_t>(info.depth, 1);
   auto fileLevelSize = [&](uint32_t level) {
@@ -154,8 +156,6 @@ int32_t DDSLoader::Load(CInputStream& stream, const ImageInfo& info, uint32_t mi
                   HalvedSide(fileDepth, level), stream);
       target.UnlockLevel(face, mip);
     }
-    // A header may claim billions of levels; there is nothing to skip past
-    // the stream's end.
     for (; level < fileLevels && stream.Remaining() > 0; ++level) stream.Skip(fileLevelSize(level));
   }
   return kImageOk;

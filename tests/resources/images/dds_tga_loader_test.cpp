@@ -84,6 +84,18 @@ TEST(DdsLoader, AHeaderClaimingBillionsOfLevelsLoadsWhatTheFileHolds) {
   ImageLock second;
   ASSERT_TRUE(image.GetLevelData(0, 1, second));
   EXPECT_EQ(std::memcmp(second.data, source.faces[0][1].data(), second.levelBytes), 0);
+
+  // The same claim in a format whose levels have no size skips nothing,
+  // billions of times over, unless the level count is bounded.
+  const SourceImage sizeless = texture_builder::MakePatternImage(72, 0, 8, 8, 1, 1, false, 4);
+  texture_builder::DdsOptions dx10;
+  dx10.dx10 = true;
+  std::vector<uint8_t> sizelessFile = texture_builder::WriteDds(sizeless, dx10);
+  sizelessFile.resize(sizelessFile.size() + 64, 0);
+  std::memcpy(sizelessFile.data() + 4 + 24, &claimed, 4);
+  CBufferInputStream sizelessStream(sizelessFile.data(), sizelessFile.size());
+  MemoryImageData nothing;
+  EXPECT_EQ(loader.LoadImage(sizelessStream, info, 0, 2, 0, nothing), kImageOk);
 }
 
 std::vector<uint8_t> TgaHeader(uint8_t imageType, uint8_t depth, uint8_t descriptor, uint16_t width,

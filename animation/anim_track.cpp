@@ -77,6 +77,30 @@ void AnimTrackChannel::SetConstant(const float* values) {
   if (values != nullptr) std::copy(values, values + components_, constant_.begin());
 }
 
+inline void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const {
+  // Dequantized straight into registers: going through arrays stalls on
+  // the stores the loads wait for.
+  const float step = step_;
+  const float minimum = minimum_;
+  if (components_ == 4) {
+    const uint16_t* const a = values_ + static_cast<size_t>(k0) * 4;
+    const uint16_t* const b = values_ + static_cast<size_t>(k1) * 4;
+    const anim_track::Quat4 from{a[0] * step + minimum, a[1] * step + minimum, a[2] * step + minimum,
+                                 a[3] * step + minimum};
+    const anim_track::Quat4 to{b[0] * step + minimum, b[1] * step + minimum, b[2] * step + minimum,
+                               b[3] * step + minimum};
+    anim_track::SlerpInto(out, from, to, u);
+    return;
+  }
+  const uint16_t* const a = values_ + static_cast<size_t>(k0) * 3;
+  const uint16_t* const b = values_ + static_cast<size_t>(k1) * 3;
+  for (uint32_t c = 0; c < 3; ++c) {
+    const float from = a[c] * step + minimum;
+    const float to = b[c] * step + minimum;
+    out[c] = from + (to - from) * u;
+  }
+}
+
 uint32_t AnimTrackChannel::FindKey(int32_t frame) const {
   if (frame <= firstFrame_) return 0;
   if (frame >= lastFrame_) return keyCount_ - 1;
@@ -100,30 +124,6 @@ uint32_t AnimTrackChannel::FindKeyFrom(int32_t frame, uint32_t hint) const {
 void AnimTrackChannel::Dequantize(uint32_t key, float* out) const {
   const uint16_t* const q = values_ + static_cast<size_t>(key) * components_;
   for (uint32_t c = 0; c < components_; ++c) out[c] = static_cast<float>(q[c]) * step_ + minimum_;
-}
-
-void AnimTrackChannel::Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const {
-  // Dequantized straight into registers: going through arrays stalls on
-  // the stores the loads wait for.
-  const float step = step_;
-  const float minimum = minimum_;
-  if (components_ == 4) {
-    const uint16_t* const a = values_ + static_cast<size_t>(k0) * 4;
-    const uint16_t* const b = values_ + static_cast<size_t>(k1) * 4;
-    const anim_track::Quat4 from{a[0] * step + minimum, a[1] * step + minimum, a[2] * step + minimum,
-                                 a[3] * step + minimum};
-    const anim_track::Quat4 to{b[0] * step + minimum, b[1] * step + minimum, b[2] * step + minimum,
-                               b[3] * step + minimum};
-    anim_track::SlerpInto(out, from, to, u);
-    return;
-  }
-  const uint16_t* const a = values_ + static_cast<size_t>(k0) * 3;
-  const uint16_t* const b = values_ + static_cast<size_t>(k1) * 3;
-  for (uint32_t c = 0; c < 3; ++c) {
-    const float from = a[c] * step + minimum;
-    const float to = b[c] * step + minimum;
-    out[c] = from + (to - from) * u;
-  }
 }
 
 void AnimTrackChannel::SampleFrom(float* out, uint32_t k0, int32_t frame0, int32_t frame1,

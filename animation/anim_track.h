@@ -58,7 +58,8 @@ class AnimTrackChannel {
   size_t DataBytes() const { return (Frames().size() + Values().size()) * sizeof(uint16_t); }
 
  private:
-  void Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const;
+  // Inlined into the samplers: the call costs as much as the blend.
+  [[gnu::always_inline]] inline void Interpolate(float* out, uint32_t k0, uint32_t k1, float u) const;
 
   uint32_t components_;
   uint32_t keyCount_ = 0;

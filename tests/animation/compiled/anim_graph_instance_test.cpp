@@ -212,6 +212,13 @@ TEST(AnimGraphInstanceTest, StatesCopyBetweenInstancesAndByIdAcrossSystems) {
   EXPECT_EQ(AnimReadInt(reloaded, 1), 9) << "another type: skipped";
   EXPECT_FLOAT_EQ(reloaded.FindInstance(4)->Time(), 0.75f);
   EXPECT_EQ(reloaded.FindValueByDef(system->Definitions()[3]), 3);
+
+  // A reset puts every value at rest and starts the root again; the stamp stays.
+  const int64_t stamp = reloaded.Stamp();
+  reloaded.Reset();
+  EXPECT_EQ(reloaded.Stamp(), stamp);
+  EXPECT_EQ(AnimReadInt(reloaded, 1), 0);
+  EXPECT_FLOAT_EQ(reloaded.FindInstance(4)->Time(), 0.0f);
 }
 
 }  // namespace

@@ -223,3 +223,19 @@ TEST(AnimGraphInstanceTest, StatesCopyBetweenInstancesAndByIdAcrossSystems) {
 
 }  // namespace
 }  // namespace zrn
+
+namespace zrn {
+namespace {
+
+TEST(AnimSystemLoaderTest, TheLoaderMakesEmptySystems) {
+  const CountedRef<ResourceLoader> loader = MakeAnimSysResourceLoader();
+  ResourceObject* const made = loader->CreateResource();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsKindOf(&AnimSystem::kTypeInfo));
+  EXPECT_STREQ(made->GetClassName(), "AnimSystem");
+  EXPECT_FALSE(static_cast<AnimSystem*>(made)->HasRoot());
+  made->Release();
+}
+
+}  // namespace
+}  // namespace zrn

@@ -439,7 +439,10 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
     *lockWord_ = 0;
   }
   if (values) {
-    if (const LSError error = Required(archive, "InventoryLock"); error != LSOK) return error;
+    // Required from the first version on; older archives keep no lock.
+    if (archive.GetArVersion() >= 1) {
+      if (const LSError error = Required(archive, "InventoryLock"); error != LSOK) return error;
+    }
     auto lock = static_cast<int32_t>(inventoryLock_);
     if (const LSError error = archive.SerializeInt("InventoryLock", lock, 1); error != LSOK) return error;
     inventoryLock_ = static_cast<uint32_t>(lock);
@@ -481,12 +484,16 @@ LSError EntityAI::SerializeBehaviour(ParamArchive& archive) {
   }
   if (const LSError error = SerializeWithDefault(archive, "nextUserActionId", nextUserActionId_, 0); error != LSOK)
     return error;
-  if (const LSError error = SerializeRecordArray(
-          archive, "UserActions", userActions_.Size(), "An entity's user actions",
-          [this](int32_t count) { userActions_.Resize(count); },
-          [this](ParamArchive& item, int32_t index) { return userActions_[index].Serialize(item); });
-      error != LSOK)
+  // A save without user actions is no error: the entity has none.
+  if (loading && !archive.Exists("UserActions")) {
+    if (archive.GetPass() == 1) userActions_.Clear();
+  } else if (const LSError error = SerializeRecordArray(
+                 archive, "UserActions", userActions_.Size(), "An entity's user actions",
+                 [this](int32_t count) { userActions_.Resize(count); },
+                 [this](ParamArchive& item, int32_t index) { return userActions_[index].Serialize(item); });
+             error != LSOK) {
     return error;
+  }
   // Every entity writes the same names: they are made once.
   static const auto kHandlerListNames = [] {
     std::array<std::array<char, 64>, kEntityEventCount> names{};

@@ -381,6 +381,12 @@ TEST_F(EntityAIStateTest, ValuesSaveOnlyAwayFromTheirDefaultsAndLoadBack) {
   ASSERT_EQ(loaded->ObjectTextures().Size(), 2);
   EXPECT_STREQ(loaded->ObjectTextures()[1].CStr(), "rank.paa");
 
+  // No user actions saved: none loaded, and no error.
+  loaded->AddUserAction("Open", "", GameValue(), 0.0f, true, false, -1, "");
+  root.DeleteMember("UserActions");
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  EXPECT_EQ(loaded->UserActionCount(), 0);
+
   root.DeleteMember("InventoryLock");
   const Ref<EntityAI> missing = Make("Painted");
   EXPECT_EQ(LoadBack(root, *missing), LSNoEntry) << "the lock word is required";

@@ -13,6 +13,7 @@
 #include "entities/type_config_reads.h"
 #include "entities/vehicle_type_bank.h"
 #include "exprscript/game_state.h"
+#include "exprscript/reported_run.h"
 #include "exprscript/source_doc.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
@@ -150,10 +151,12 @@ void AmmoType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
   blindingScriptCode_.Clear();
   if (!blindingScript.IsEmpty()) {
     GameState& state = GlobalGameState();
+    // A context of its own: a compile error is reported with the class and
+    // dropped, and the script then runs nothing.
+    const ReportedRun run(state, std::string("blindingScript of ") + GetClassName().CStr());
     const SourceDoc doc(blindingScript);
     SourceDocPos position(doc);
     state.CompileStatements(doc, position, blindingScriptCode_, false, nullptr);
-    // A script that does not compile runs nothing.
     if (state.GetLastErrorCode() != EvalOK) blindingScriptCode_.Clear();
   }
 

@@ -212,6 +212,18 @@ TEST_F(AmmoTypeTest, ANameThatIsNoAmmunitionGivesNoneSilently) {
   EXPECT_EQ(values_.Find(*crate), nullptr) << "a type that is no ammunition has no values";
 }
 
+TEST_F(AmmoTypeTest, TheBlindingScriptIsCompiledOnceAndABrokenOneRunsNothing) {
+  UseAmmo(R"(
+    class Flash : Default { blindingScript = "blinded = true"; };
+    class Broken : Default { blindingScript = "blinded = = ("; };
+    class Plain : Default {};)");
+  EXPECT_GT(Ammo("Flash")->BlindingScriptCode().Size(), 0);
+  EXPECT_EQ(Ammo("Broken")->BlindingScriptCode().Size(), 0);
+  EXPECT_TRUE(Logged("blindingScript of Broken")) << "reported with its class";
+  EXPECT_EQ(Ammo("Plain")->BlindingScriptCode().Size(), 0);
+  EXPECT_TRUE(Ammo("Plain")->blindingScript.IsEmpty());
+}
+
 TEST_F(AmmoTypeTest, ACartridgeThatIsNoInventoryTypeIsReported) {
   UseAmmo(R"(class Shelled : Default { cartridge = "NoSuchCartridge"; }; )");
   AmmoType* const ammo = Ammo("Shelled");

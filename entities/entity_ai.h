@@ -511,8 +511,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
     GameValue value;
   };
   // Stores the value under the lower-case name (a new name is appended);
-  // marked dirty. False, nothing stored, once the entity holds the type's
-  // cap of synchronised variables.
+  // marked dirty. False, nothing stored (one line), for a new name once the
+  // entity synchronises kMaxSynchronizedVariables, the type's cap too.
   bool SetSynchronizedVariable(const char* name, const GameValue& value);
   // Null for a name not synchronised.
   const GameValue* FindSynchronizedVariable(const char* name) const;
@@ -544,8 +544,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
 
   // --- drawing on a server that draws nothing ---
   // Whether a point of a level moves with the entity's animation: as the
-  // entity's, or while it sits in a parent, while its pilot light is on,
-  // or when an animation source moves it.
+  // entity's (its animation sources' bones among them), or while it sits
+  // in a parent, or while its pilot light is on.
   bool IsPointAnimated(int32_t level, int32_t point) const override;
   // A type with hidden selections draws them by its texture and material
   // lists, never as the plain entity does.

@@ -406,7 +406,9 @@ void Transport::LeaveVehicle(Person& unit, const Vector3& offset) {
 
 void Transport::EjectCrew() {
   using namespace transport_get_in_out;
-  if (Type().ejectDeadDriver && HasCrewUnit(driver_.Get())) LeaveVehicle(*driver_);
+  // Held here: leaving drops the seat's reference.
+  const Ref<Person> driver = driver_;
+  if (Type().ejectDeadDriver && HasCrewUnit(driver.Get())) LeaveVehicle(*driver);
   EjectGunner gunners;
   ForEachTurret(gunners);
   if (!Type().ejectDeadCargo) return;

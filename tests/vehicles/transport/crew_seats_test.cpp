@@ -74,7 +74,9 @@ class CrewSeatsTest : public VehicleTest {
         "   memoryPointsGetInCargoDir[] = {\"pos cargo dir\"}; };"
         " class CoDriver : Bus { memoryPointsGetInCoDriver = \"pos driver\"; cargoIsCoDriver[] = {1, 0}; };"
         " class Van : VehicleBase { scope = 2; transportSoldier = 5; };"
-        " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };");
+        " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };"
+        " class Wreck : VehicleBase { scope = 2; transportSoldier = 1; ejectDeadDriver = 1; ejectDeadCargo = 1;"
+        "   class Turrets { class Main : TurretBase { ejectDeadGunner = 1; }; class Kept : TurretBase {}; }; };");
   }
 
   // The vertex of the memory point of the name.
@@ -277,6 +279,26 @@ TEST_F(CrewSeatsTest, EjectedCargoStepsOffInRowsOfThree) {
     EXPECT_NEAR(riders[k]->CurrentState().Position().y, expected[k][1], 1e-5f) << k;
   }
   EXPECT_FALSE(van->EjectCargo()) << "nobody is left to eject";
+}
+
+TEST_F(CrewSeatsTest, EjectingTheCrewPutsOutThePositionsTheTypeEjects) {
+  const Ref<Transport> wreck = MakeVehicle("Wreck");
+  ASSERT_TRUE(wreck);
+  const Ref<Person> driver = MakePerson();
+  const Ref<Person> rider = MakePerson();
+  const Ref<Person> gunner = MakePerson();
+  const Ref<Person> kept = MakePerson();
+  ASSERT_TRUE(wreck->GetInDriver(*driver));
+  ASSERT_TRUE(wreck->GetInCargo(*rider, 0));
+  ASSERT_TRUE(wreck->GetInTurret(wreck->GetTurret(0), *gunner));
+  ASSERT_TRUE(wreck->GetInTurret(wreck->GetTurret(1), *kept));
+  wreck->EjectCrew();
+  EXPECT_EQ(wreck->Driver(), nullptr);
+  EXPECT_FALSE(wreck->CargoItem(0).man);
+  EXPECT_EQ(wreck->GetTurret(0).Gunner(), nullptr);
+  EXPECT_EQ(wreck->GetTurret(1).Gunner(), kept.Get()) << "a turret that ejects nobody keeps its gunner";
+  EXPECT_EQ(driver->CurrentLocation().type, InventoryPlace::kGround);
+  wreck->CleanUpCrew();
 }
 
 TEST_F(CrewSeatsTest, TheInventorysCrewPlacesSeatTheDriverOrACargoSeatAndRefuseOthers) {

@@ -364,6 +364,11 @@ void EntityAI::Reset() {
 }
 
 LSError EntityAI::SerializeMovement(ParamArchive& archive) {
+  // Kept as whether the entity is out of the world's lists: attached or
+  // carried alike load as carried by their parent.
+  bool moveOut = HierState() > 0;
+  if (const LSError error = SerializeWithDefault(archive, "moveOut", moveOut, false); error != LSOK) return error;
+  if (archive.IsLoading()) ApplyLoadedMoveOut(moveOut);
   if (archive.IsSaving() ? stratGoToPos_.SquaredSize() > 0.0f : archive.Exists("stratGoToPos")) {
     if (const LSError error = archive.SerializeVector3("stratGoToPos", stratGoToPos_, 1); error != LSOK) return error;
   } else if (archive.IsLoading()) {
@@ -423,6 +428,8 @@ LSError EntityAI::Serialize(ParamArchive& archive) {
   const bool values = !loading || firstPass;
   if (values && !reduced) {
     if (const LSError error = SerializeMovement(archive); error != LSOK) return error;
+  } else if (loading && !reduced) {
+    ApplyLoadedMoveOut(HierState() > 0);
   }
   if (values) {
     if (const LSError error = SerializeWithDefault(archive, "isDead", isDead_, false); error != LSOK) return error;
@@ -484,6 +491,17 @@ LSError EntityAI::SerializeBehaviour(ParamArchive& archive) {
   }
   if (const LSError error = SerializeWithDefault(archive, "nextUserActionId", nextUserActionId_, 0); error != LSOK)
     return error;
+  // The first version keeps none of the lists: a load of one older starts
+  // them empty and requires none of their classes.
+  if (archive.GetArVersion() < 1) {
+    if (loading && values) {
+      userActions_.Clear();
+      for (EventHandlers& list : handlers_) list.Clear();
+      runtimeHandlerMask_ = 0;
+      variables_.Clear();
+    }
+    return values ? SerializeObjectTextures(archive) : LSOK;
+  }
   // A save without user actions is no error: the entity has none.
   if (loading && !archive.Exists("UserActions")) {
     if (archive.GetPass() == 1) userActions_.Clear();

@@ -688,6 +688,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void OnFrame() override { OnWorldFrame(); }
   // The archive's blocks (entity_ai.cpp).
   LSError SerializeMovement(ParamArchive& archive);
+  // A loaded entity out of the lists is carried by its parent; else it is
+  // in none.
+  void ApplyLoadedMoveOut(bool moveOut) { moveOut ? MarkCarried() : ClearHierState(); }
   LSError SerializeWhenDestroyed(ParamArchive& archive);
   LSError SerializeBehaviour(ParamArchive& archive);
   LSError SerializeObjectTextures(ParamArchive& archive);

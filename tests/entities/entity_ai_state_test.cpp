@@ -412,6 +412,94 @@ TEST_F(EntityAIStateTest, TheReducedArchiveKeepsNeitherMovementNorBehaviour) {
   EXPECT_TRUE(SavedRoot(full).FindEntry("isStopped"));
 }
 
+// Saves only the Entity part, for what a version 0 archive keeps.
+class EntityPartSaver final : public EntityAI {
+ public:
+  using EntityAI::EntityAI;
+  LSError SerializeEntityPart(ParamArchive& archive) { return Entity::Serialize(archive); }
+};
+
+std::vector<std::string> MemberNames(const ParamClass& root) {
+  std::vector<std::string> names;
+  for (int i = 0; i < root.GetEntryCount(); ++i) names.emplace_back(root.GetEntryByIndex(i)->GetName().CStr());
+  return names;
+}
+
+TEST_F(EntityAIStateTest, AVersionZeroArchiveKeepsTheEntityPartAndTheNameArraysOnly) {
+  const Ref<EntityPartSaver> saved = Make<EntityPartSaver>("Painted");
+  saved->SetPilotLight(true);
+  saved->SetAllowDamage(false);
+  saved->AddEventHandler(EntityEventTypeFromName("Killed"), "kills = 1");
+  saved->AddUserAction("Open", "", GameValue(), 0.0f, true, false, -1, "");
+  saved->Variables().VarSet("fuel", GameValue(0.5f), false);
+  ParamArchiveSave entityOnly(0);
+  ASSERT_EQ(saved->SerializeEntityPart(entityOnly), LSOK);
+  std::vector<std::string> expected = MemberNames(SavedRoot(entityOnly));
+  expected.emplace_back("setObjectTextures");
+  expected.emplace_back("setObjectMaterials");
+
+  ParamArchiveSave archive(0);
+  ASSERT_EQ(saved->Serialize(archive), LSOK);
+  ParamClass& root = SavedRoot(archive);
+  EXPECT_EQ(MemberNames(root), expected);
+
+  // And it loads back without the classes a later version requires.
+  const Ref<EntityAI> loaded = Make("Painted");
+  ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+  EXPECT_STREQ(loaded->ObjectTextures()[0].CStr(), "camo.paa");
+  EXPECT_EQ(loaded->Handlers(EntityEventTypeFromName("Killed")).Count(), 0);
+}
+
+TEST_F(EntityAIStateTest, MoveOutSavesWhetherTheEntityIsOutOfTheListsAndLoadsAsCarried) {
+  // hierarchy state before the save -> "moveOut" written, state after a load
+  struct Case {
+    uint8_t state;
+    bool written;
+    uint8_t loaded;
+  };
+  const Ref<EntityAI> parent = Make("Pouch");
+  for (const Case& c : {Case{Entity::kNoParent, false, Entity::kNoParent}, Case{Entity::kAttached, true, Entity::kCarried},
+                        Case{Entity::kCarried, true, Entity::kCarried}}) {
+    const Ref<EntityAI> saved = Make("Plain");
+    if (c.state == Entity::kAttached) saved->AttachToParent(parent.Get());
+    if (c.state == Entity::kCarried) saved->SetCarriedBy(parent.Get());
+    ASSERT_EQ(saved->HierState(), c.state);
+    ParamArchiveSave archive(1);
+    ASSERT_EQ(saved->Serialize(archive), LSOK);
+    ParamClass& root = SavedRoot(archive);
+    EXPECT_EQ(static_cast<bool>(root.FindEntry("moveOut")), c.written) << int{c.state};
+    // A load into an entity that is attached ends carried or in no list.
+    const Ref<EntityAI> loaded = Make("Plain");
+    loaded->AttachToParent(parent.Get());
+    ASSERT_EQ(LoadBack(root, *loaded), LSOK);
+    EXPECT_EQ(loaded->HierState(), c.loaded) << int{c.state};
+    saved->ClearHierState();
+    loaded->ClearHierState();
+  }
+  // The second pass reads nothing but maps the state the same way.
+  {
+    const Ref<EntityAI> saved = Make("Plain");
+    ParamArchiveSave archive(1);
+    ASSERT_EQ(saved->Serialize(archive), LSOK);
+    ParamClass& root = SavedRoot(archive);
+    const Ref<EntityAI> loaded = Make("Plain");
+    ParamArchiveLoadEntry load(std::make_unique<ParamClassEntry>(ParamEntryPtr(&root, &root)));
+    ASSERT_EQ(loaded->Serialize(load), LSOK);
+    loaded->AttachToParent(parent.Get());
+    load.SetPass(2);
+    ASSERT_EQ(loaded->Serialize(load), LSOK);
+    EXPECT_EQ(loaded->HierState(), Entity::kCarried);
+    loaded->ClearHierState();
+  }
+  // The reduced archive neither writes nor reads it.
+  const Ref<EntityAI> carried = Make("Plain");
+  carried->SetCarriedBy(parent.Get());
+  ParamArchiveSave reduced(65536 + 1);
+  ASSERT_EQ(carried->Serialize(reduced), LSOK);
+  EXPECT_FALSE(SavedRoot(reduced).FindEntry("moveOut"));
+  carried->ClearHierState();
+}
+
 TEST_F(EntityAIStateTest, ALoadEmptiesTheCargosAndDerivesTheGridPointAgain) {
   const Ref<EntityAI> saved = Make("Still");
   saved->CurrentState().SetPosition(Vector3(100.0f, 0.0f, 35.0f));

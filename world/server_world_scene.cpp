@@ -99,6 +99,10 @@ std::unique_ptr<ThunderboltLightPoint> SceneThunderboltLight::Make(const Vector3
   return std::make_unique<server_world_scene::FlashLight>(std::move(light));
 }
 
+float ServerWorldScene::AutomaticEyeAccommodation(const Vector3& view) {
+  return sunMoon_.EyeAccommodation(view, 1.0f, skyColor_, SunMoon::SunVisibility{});
+}
+
 ServerWorldScene& InstallServerWorldScene() {
   static ServerWorldScene scene;
   static SceneThunderboltLight thunderboltLight;

@@ -61,6 +61,10 @@ class ServerWorldScene final : public WorldScene {
   // kept. The server's scene has no camera, so the new table is read at
   // the sea's height.
   void RecalculateLighting() override;
+  // The sun and moon's adaptation under the last sky colour. The server
+  // has no near camera to test the sun's visibility from: the sun counts
+  // as seen.
+  float AutomaticEyeAccommodation(const Vector3& view) override;
 
   const Color& SkyColor() const { return skyColor_; }
   const Color& SkyAroundSunColor() const { return skyAroundSun_; }

@@ -707,6 +707,10 @@ class World : public zrn::Instance {
   void SetEyeAccom(float eyeAccom, bool eyeAccomCut, float customEyeAccom);
   void GetEyeAccom(float& eyeAccom, bool& eyeAccomCut, float& customEyeAccom) const;
   void UpdateEyeAccom(bool vision, bool perTarget, int32_t targetId);
+  // Each frame: the forced value while one is set, else the scene's
+  // automatic adaptation along the camera entity's view (straight ahead
+  // without one).
+  void StoreEyeAccommodation();
   // The title effect and the cut layers the title commands show.
   TitleEffectLayers& Titles() { return titles_; }
   // The frame's drawing entry point: on a process that does not draw, the

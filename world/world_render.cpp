@@ -112,6 +112,7 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   } else {
     SetSceneCamera(deltaT, -1.0f);
   }
+  StoreEyeAccommodation();
   // 2.
   {
     const ProfilerScope uiScope("simUI", "World::RenderAll");
@@ -131,6 +132,20 @@ void World::RenderAll(bool draw, bool drawUI, float deltaT, bool simulating) {
   if (drawUI) DrawUI(true, true);
   // 12.
   network.FastUpdate();
+}
+
+void World::StoreEyeAccommodation() {
+  if (customEyeAccom_ > 0.0f) {
+    eyeAccom_ = customEyeAccom_;
+    return;
+  }
+  const Entity* const camera = GetCameraOn();
+  Vector3 view(0, 0, 1);
+  if (camera != nullptr) {
+    const Vector3 direction = camera->GetViewDirection();
+    if (direction.SquaredSize() > 0.0f && std::isfinite(direction.SquaredSize())) view = direction.Normalized();
+  }
+  eyeAccom_ = TheWorldScene().AutomaticEyeAccommodation(view);
 }
 
 void World::DrawScene(bool draw, bool skipCleanup, float deltaT, bool simulating, FrameDrawPassRecord* passes) {

@@ -141,6 +141,9 @@ class WorldScene {
   virtual void DrawChatList() {}
   // The eye's adaptation the engine draws with; `custom` fixes it.
   virtual void SetEyeAccommodation(float value, bool custom) {}
+  // The camera's automatic eye adaptation looking along the view, from the
+  // scene's sun and moon; the stand-in has none and answers 1.
+  virtual float AutomaticEyeAccommodation(const Vector3& view) { return 1.0f; }
   // The scene camera: its transform (false: there is none), the transform
   // and velocity it takes, its perspective, and the draw lists started
   // again after a jump. The stand-in has no camera.

@@ -38,12 +38,40 @@ struct LightShaderParams {
   float coneBias = 0;
 };
 
+// A point as the scene camera sees it.
+struct LightProjection {
+  float screenX = 0;
+  float screenY = 0;
+  // The distance along the view, and the depth-buffer value of the point.
+  float depth = 0;
+  float depthTerm = 0;
+  // The projection's scales: a length of 1 at depth 1 covers this much.
+  float scaleX = 0;
+  float scaleY = 0;
+};
+
+// One spot of shimmering air above a hot light, in screen terms.
+struct HeatHazeSpot {
+  float screenX = 0;
+  float screenY = 0;
+  float depthTerm = 0;
+  float sizeX = 0;
+  float sizeY = 0;
+  float strength = 0;
+};
+
 // What the drawing of a scene takes from its lights; the server's draws
-// nothing.
+// nothing and has no camera to project through.
 class LightDrawing {
  public:
   virtual ~LightDrawing() = default;
   virtual Vector3 CameraPosition() const { return {}; }
+  // False for a point before the near plane (and without a camera).
+  virtual bool Project(const Vector3& point, LightProjection& projection) const { return false; }
+  // The world's far distance and its distance-fade coefficient.
+  virtual float FarDistance() const { return 0; }
+  virtual float DistanceFade() const { return 0; }
+  virtual void AddHeatHaze(const HeatHazeSpot& spot) {}
   // A flare shape at the frame, with its colour and size.
   virtual void DrawFlare(const LODShape* shape, const Matrix4& frame, const Color& color, float size) {}
   // The glow sprite, placed and coloured.
@@ -71,6 +99,7 @@ class Light : public RemoveLLinks {
   virtual float Importance() const = 0;
   virtual Color GetDiffuse() const = 0;
   virtual void PrepareDraw(LightDrawing& drawing, bool skip) {}
+  virtual void CollectHeatHaze(LightDrawing& drawing) const {}
   virtual bool ContainsCamera(const Vector3& camera, float margin) const = 0;
   virtual void FillShaderLight(LightShaderParams& params, float colorScale) const = 0;
   virtual bool IsOutOfRange(const Vector3& point, float margin) const = 0;

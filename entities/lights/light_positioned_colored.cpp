@@ -15,9 +15,29 @@ constexpr float kSmallestRadius = 1e-6f;
 }  // namespace
 }  // namespace light_positioned_colored
 
-bool LightPositionedColored::IsOn() const {
-  if ((flags_ & kLightOn) == 0) return false;
+bool LightPositionedColored::IsOn() const { return (flags_ & kLightOn) != 0 && ShowsNow(); }
+
+bool LightPositionedColored::ShowsNow() const {
   return (flags_ & kLightByDay) != 0 || TheSceneLights().NightFactor() >= light_positioned_colored::kNightOn;
+}
+
+void LightPositionedColored::CollectHeatHaze(LightDrawing& drawing) const {
+  constexpr float kSmallestSpot = 10.0f;
+  constexpr float kFadeInRate = 0.05f;
+  constexpr float kFadeOutRate = 4.0f;
+  constexpr float kFaintest = 0.01f;
+  LightProjection projection;
+  if (!drawing.Project(Frame().Position(), projection)) return;
+  if (!(projection.depth > 0) || projection.depth > drawing.FarDistance()) return;
+  const float sizeX = 2 * heatHazeRadius_ / projection.depth * projection.scaleX;
+  const float sizeY = 2 * heatHazeRadius_ / projection.depth * projection.scaleY;
+  const float fadeIn = std::min((std::min(sizeX, sizeY) - kSmallestSpot) * kFadeInRate, 1.0f);
+  if (!(fadeIn >= 0)) return;
+  const float fadeOut =
+      std::min(1.0f, std::max(0.0f, kFadeOutRate * (1 - projection.depth * drawing.DistanceFade())));
+  if (!(fadeIn * fadeOut >= kFaintest)) return;
+  drawing.AddHeatHaze(HeatHazeSpot{projection.screenX, projection.screenY, projection.depthTerm, sizeX, sizeY,
+                                   heatHazePower_ * fadeIn * fadeOut});
 }
 
 void LightPositionedColored::SetWorldTransform(const Matrix4& transform) {

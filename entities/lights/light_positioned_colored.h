@@ -45,6 +45,8 @@ class LightPositionedColored : public LightPositioned {
 
   // Bit 0 set and either bit 1 or a night factor of at least 0.01.
   bool IsOn() const;
+  // Whether drawing shows the light now: by day only with bit 1.
+  bool ShowsNow() const;
 
   float GetIntensityAt(const Vector3& point, const Vector3& direction) const override { return 0; }
   bool ContainsCamera(const Vector3& camera, float margin) const override { return false; }
@@ -55,6 +57,10 @@ class LightPositionedColored : public LightPositioned {
   Color GetDiffuse() const override { return diffuse_; }
   Vector3 GetFlarePosition() const override;
   void SetDayLight(bool on) override;
+  // One spot at the frame's position, sized by the heat-haze radius and
+  // faded in as it grows past 10 units on screen and out toward the far
+  // distance; nothing before the near plane or beyond the far distance.
+  void CollectHeatHaze(LightDrawing& drawing) const override;
 
   uint32_t Flags() const { return flags_; }
   void SetFlags(uint32_t flags) { flags_ = flags; }

@@ -74,6 +74,12 @@ LightReflector::LightReflector(Ref<LODShape> shape, const Color& diffuse, const 
   UpdateCone();
 }
 
+void LightReflector::PrepareDraw(LightDrawing& drawing, bool skip) {
+  if (skip || !drawCone_ || !ShowsNow()) return;
+  drawing.DrawCone(shape_.Get(), Frame().Position(), Frame().Orientation().Direction(), GetDiffuse(),
+                   coneObjectParams_);
+}
+
 inline Color LightReflector::Lit(const Vector3& point, const Vector3& normal, const Color& diffuse,
                           const Color& ambient) const {
   using light_color::Scaled;

@@ -51,6 +51,8 @@ class LightReflector : public LightPositionedColored {
   // Black unless on and the frame is not at the origin.
   Color LightAt(const Vector3& point, const Vector3& normal) const override;
   float Importance() const override { return Brightness(); }
+  // The cone object, when the reflector draws one and shows now.
+  void PrepareDraw(LightDrawing& drawing, bool skip) override;
   bool ContainsCamera(const Vector3& camera, float margin) const override { return !IsOutOfRange(camera, margin); }
   void FillShaderLight(LightShaderParams& params, float colorScale) const override;
   // Beyond the radius, or outside the cone with its apex moved back so

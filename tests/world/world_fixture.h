@@ -251,7 +251,15 @@ class RecordingScene final : public WorldScene {
     log_.push_back(Event(paused ? "SoundScene(paused)" : "SoundScene", frameTime));
   }
 
+  // The automatic adaptation it answers, and the view it was asked along.
+  float AutomaticEyeAccommodation(const Vector3& view) override {
+    eyeAccommodationView = view;
+    return automaticEyeAccommodation;
+  }
+
   bool soundScene = false;
+  float automaticEyeAccommodation = 1.0f;
+  Vector3 eyeAccommodationView;
 
  private:
   WorldLog& log_;

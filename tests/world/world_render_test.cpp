@@ -70,5 +70,21 @@ TEST_F(WorldRenderTest, TheDrawingStepsAreReachedOnlyWhenAskedFor) {
   EXPECT_EQ(std::count(withUI.begin(), ui, "FastUpdate"), 2);
 }
 
+// Every frame stores the scene's automatic adaptation, unless a forced
+// value is set; -1 gives the automatic one back.
+TEST_F(WorldRenderTest, EachFrameStoresTheAutomaticAdaptationUnlessOneIsForced) {
+  seams_.scene.automaticEyeAccommodation = 0.25f;
+  Render(false, 0.1f);
+  EXPECT_FLOAT_EQ(world_.EyeAccommodation(), 0.25f);
+  EXPECT_EQ(seams_.scene.eyeAccommodationView, Vector3(0, 0, 1));
+  world_.SetEyeAccom(world_.EyeAccommodation(), false, 2.5f);
+  seams_.scene.automaticEyeAccommodation = 3.0f;
+  Render(false, 0.1f);
+  EXPECT_FLOAT_EQ(world_.EyeAccommodation(), 2.5f);
+  world_.SetEyeAccom(world_.EyeAccommodation(), false, -1.0f);
+  Render(false, 0.1f);
+  EXPECT_FLOAT_EQ(world_.EyeAccommodation(), 3.0f);
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -328,6 +328,116 @@ TEST(LightPointVisibleTest, AtNightTheSpriteKeepsItsColourAndShrinks) {
   EXPECT_EQ(drawing.flares, 1);
 }
 
+// A camera that sees every point at one depth, with the projection scale
+// the test sets, and keeps what the lights hand it.
+class ProjectingDrawing final : public LightDrawing {
+ public:
+  bool Project(const Vector3& point, LightProjection& projection) const override {
+    if (!visible) return false;
+    projection.screenX = point.x;
+    projection.screenY = point.y;
+    projection.depth = depth;
+    projection.depthTerm = 0.5f;
+    projection.scaleX = scale;
+    projection.scaleY = scale;
+    return true;
+  }
+  float FarDistance() const override { return 1000; }
+  float DistanceFade() const override { return 0.001f; }
+  void AddHeatHaze(const HeatHazeSpot& spot) override { spots.push_back(spot); }
+  void DrawCone(const LODShape*, const Vector3& position, const Vector3& direction, const Color& color,
+                const Vector3& params) override {
+    cones.push_back({position, direction, color, params});
+  }
+
+  struct Cone {
+    Vector3 position;
+    Vector3 direction;
+    Color color;
+    Vector3 params;
+  };
+  bool visible = true;
+  float depth = 10;
+  float scale = 100;
+  std::vector<HeatHazeSpot> spots;
+  std::vector<Cone> cones;
+};
+
+// The spot fades in from 10 units on screen and out toward the far
+// distance; nothing before the near plane, beyond the far distance or
+// fainter than 0.01.
+TEST(LightHeatHazeTest, TheSpotFadesInWithItsSizeAndOutWithItsDistance) {
+  struct Case {
+    const char* name;
+    bool visible;
+    float depth;
+    float radius;
+    float strength;  // negative: no spot
+  };
+  const Case cases[] = {
+      {"half faded in", true, 10, 1, 0.5f * 2},
+      {"fully faded in", true, 10, 5, 1.0f * 2},
+      {"smaller than 10 units", true, 10, 0.45f, -1},
+      {"before the near plane", false, 10, 5, -1},
+      {"beyond the far distance", true, 1001, 1000, -1},
+      {"fading out far away", true, 900, 450, 0.4f * 2},
+      {"too faint near the far distance", true, 999, 1000, -1},
+  };
+  for (const Case& c : cases) {
+    LightPoint light(kWhiteLight, kNoAmbient);
+    light.SetHeatHaze(c.radius, 2);
+    PlaceAt(light, Vector3(3, 4, 5));
+    ProjectingDrawing drawing;
+    drawing.visible = c.visible;
+    drawing.depth = c.depth;
+    light.CollectHeatHaze(drawing);
+    if (c.strength < 0) {
+      EXPECT_TRUE(drawing.spots.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(drawing.spots.size(), 1u) << c.name;
+    const HeatHazeSpot& spot = drawing.spots[0];
+    EXPECT_NEAR(spot.strength, c.strength, 1e-4f) << c.name;
+    EXPECT_NEAR(spot.sizeX, 2 * c.radius / c.depth * 100, 1e-3f) << c.name;
+    EXPECT_EQ(spot.screenX, 3.0f) << c.name;
+    EXPECT_EQ(spot.depthTerm, 0.5f) << c.name;
+  }
+}
+
+// A reflector that draws its cone hands it over while it shows; one that
+// does not, a skipped one and a night light by day hand over nothing.
+TEST(ReflectorConeDrawTest, TheConeObjectIsSubmittedOnlyWhenDrawnAndShowing) {
+  struct Case {
+    const char* name;
+    bool drawCone;
+    bool byDay;
+    float night;
+    bool skip;
+    bool submitted;
+  };
+  const Case cases[] = {
+      {"at night", true, false, 1, false, true},
+      {"a day light by day", true, true, 0, false, true},
+      {"a night light by day", true, false, 0, false, false},
+      {"skipped", true, false, 1, true, false},
+      {"no cone", false, false, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    const NightScene scene(c.night);
+    LightReflector light(nullptr, Color(1, 0.5f, 0.25f, 1), kNoAmbient, 60, 0.5f, Vector3(1, 2, 3), c.drawCone);
+    light.SetDayLight(c.byDay);
+    PlaceAt(light, Vector3(3, 4, 5), Vector3(0, -1, 0));
+    ProjectingDrawing drawing;
+    light.PrepareDraw(drawing, c.skip);
+    ASSERT_EQ(drawing.cones.size(), c.submitted ? 1u : 0u) << c.name;
+    if (!c.submitted) continue;
+    EXPECT_EQ(drawing.cones[0].position, Vector3(3, 4, 5)) << c.name;
+    EXPECT_NEAR(drawing.cones[0].direction.y, -1.0f, 1e-5f) << c.name;
+    EXPECT_EQ(drawing.cones[0].color, Color(1, 0.5f, 0.25f, 1)) << c.name;
+    EXPECT_EQ(drawing.cones[0].params, Vector3(1, 2, 3)) << c.name;
+  }
+}
+
 TEST(SceneLightListTest, ADyingLightLeavesItsSlotForTheNext) {
   SceneLightList list;
   Ref<LightPoint> first(new LightPoint);

@@ -232,6 +232,7 @@ void Landscape::ComputeEnvironment() {
     if (strcasecmp(location.typeName.c_str(), "Mount") == 0) return;
   }
   RebuildRoadNetFromObjects();
+  ConnectRoadNet(true);
   std::string worldName = WorldOrStandIn().WorldName();
   if (worldName.empty()) {
     const size_t slash = _worldName.find_last_of("\\/");

@@ -349,6 +349,16 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   // The road network made again from the road objects of the grid; the
   // connection points of pieces the old network knew are kept.
   void RebuildRoadNetFromObjects();
+  // Joins the road network's pieces (their models loaded first): with
+  // allPasses the near and one-sided joins of a network built from the
+  // road objects, else only the exact joins of one read from the file.
+  void ConnectRoadNet(bool allPasses);
+  // The road piece holding the point within the tolerances; null for none.
+  const RoadPart* IsOnRoad(const Vector3& point, float horizontal, float vertical) const;
+  // The pieces joined to the road object's piece in end order; false when
+  // the network has no piece of it.
+  bool ConnectedRoads(const Object& road, std::vector<const RoadPart*>& connected) const;
+  const RoadNet* Roads() const { return _roadNet.get(); }
 
   // --- map objects ---
   // The cell's map-object list, read from the world file when the file

@@ -41,6 +41,57 @@ Ref<LODShape> Landscape::RoadPieceModel(const RoadPart& piece) const {
   return GShapeBank().New(piece.modelName.c_str(), 2);
 }
 
+namespace road_segments {
+namespace {
+
+// The landscape's terrain under the road network.
+class LandscapeRoadTerrain final : public RoadTerrain {
+ public:
+  explicit LandscapeRoadTerrain(const Landscape& landscape) : landscape_(landscape) {}
+  float Height(float x, float z) const override { return landscape_.SurfaceY(x, z); }
+
+ private:
+  const Landscape& landscape_;
+};
+
+}  // namespace
+}  // namespace road_segments
+
+void Landscape::ConnectRoadNet(bool allPasses) {
+  if (_roadNet == nullptr) return;
+  _roadNet->ForEachPart([&](int, int, RoadPart& part) {
+    if (part.model == nullptr) part.model = RoadPieceModel(part);
+  });
+  _roadNet->Connect(allPasses, road_segments::LandscapeRoadTerrain(*this));
+}
+
+const RoadPart* Landscape::IsOnRoad(const Vector3& point, float horizontal, float vertical) const {
+  if (_roadNet == nullptr) return nullptr;
+  return _roadNet->IsOnRoad(point, horizontal, vertical, _scenery->_landGrid,
+                            road_segments::LandscapeRoadTerrain(*this));
+}
+
+bool Landscape::ConnectedRoads(const Object& road, std::vector<const RoadPart*>& connected) const {
+  connected.clear();
+  if (_roadNet == nullptr) return false;
+  const int64_t id = road.GetObjectIdValue();
+  bool found = false;
+  const int range = _roadNet->LandRange();
+  for (int x = 0; x < range && !found; ++x) {
+    for (int z = 0; z < range && !found; ++z) {
+      for (const RoadPart& part : _roadNet->Parts(x, z)) {
+        if (part.objectId != id) continue;
+        for (const RoadPart* const link : part.links) {
+          if (link != nullptr) connected.push_back(link);
+        }
+        found = true;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 void Landscape::EnsureRoadLevel(LandSegment& segment, int level, float distance) {
   if (!(distance < DetailDistance())) return;
   const SegmentLevel& target = segment._levels[static_cast<size_t>(level)];

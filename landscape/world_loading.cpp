@@ -133,6 +133,7 @@ void Landscape::CompleteWorldLoad() {
   BuildStaticEntityRecords();
   CreatePermanentObjects();
   if (_worldVersion == 15) ResolveRoadObjects();
+  ConnectRoadNet(false);
   CollectListedObjects();
   InitHeightRange(false);
   BuildCoarseMinHeights(false);

@@ -72,12 +72,15 @@
 #include "game/scripting/script_rpc.h"
 #include "game/weapons/ammunition/ammunition_start_up.h"
 #include "entities/lights/light_point_entity.h"
+#include "exprscript/commands/handlers/near_queries.h"
 #include "exprscript/commands/handlers/world_object_classes.h"
 #include "landscape/delayed_message_world.h"
 #include "landscape/explosion_messages.h"
 #include "landscape/landscape_queue_preload.h"
 #include "landscape/network_explosion_world.h"
+#include "landscape/landscape.h"
 #include "landscape/landscape_start_up.h"
+#include "landscape/road_net.h"
 #include "landscape/landscape_surface_height.h"
 #include "missions/progress.h"
 #include "modelanim/moves/move_animations.h"
@@ -108,6 +111,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
+#include "objects/object_link.h"
 #include "objects/engine_switches.h"
 #include "objects/manager_object_network.h"
 #include "objects/object_actions.h"
@@ -340,6 +344,32 @@ class StreetLampScriptFace final : public ScriptStreetLamp {
   StreetLamp* lamp_ = nullptr;
 };
 
+// The road commands ask the World's landscape and its road network.
+class LandscapeRoadNetwork final : public ScriptRoadNetwork {
+ public:
+  bool IsOnRoad(const Vector3& point, float horizontal, float vertical) override {
+    const Landscape* const landscape = CurrentLandscape();
+    return landscape != nullptr && landscape->IsOnRoad(point, horizontal, vertical) != nullptr;
+  }
+  bool ConnectedRoads(const Object& road, std::vector<Object*>& connected) override {
+    connected.clear();
+    const Landscape* const landscape = CurrentLandscape();
+    std::vector<const RoadPart*> parts;
+    if (landscape == nullptr || !landscape->ConnectedRoads(road, parts)) return false;
+    for (const RoadPart* const part : parts) {
+      const ObjectLink link(part->objectId);
+      if (Object* const object = link.Get()) connected.push_back(object);
+    }
+    return true;
+  }
+
+ private:
+  static const Landscape* CurrentLandscape() {
+    const World* const world = GetWorld();
+    return world != nullptr ? world->ObjectLandscape() : nullptr;
+  }
+};
+
 // The class tests of the world objects the script commands act on.
 class ServerWorldObjectClasses final : public ScriptWorldObjectClasses {
  public:
@@ -508,6 +538,9 @@ int main(int argc, char** argv) {
   InstallServerWorldScene();
   static ServerWorldObjectClasses worldObjectClasses;
   InstallScriptWorldObjectClasses(&worldObjectClasses);
+  // "isOnRoad" and "roadsConnectedTo" answer from the landscape's road network.
+  static LandscapeRoadNetwork roadNetwork;
+  InstallScriptRoadNetwork(&roadNetwork);
   // Every Landscape holds the real weather.
   InstallWeatherFactory(&NewSimulatedWeather);
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);

@@ -15,6 +15,7 @@ class LightPoint : public LightPositionedColored {
   float GetIntensityAt(const Vector3& point, const Vector3& direction) const override;
   // Measured from the world position.
   Color LightAtPrepared(const Vector3& point, const Vector3& normal) const override;
+  Vector3 LitFrom() const override { return WorldPosition(); }
   // Black unless on and the point is not the frame's position.
   Color LightAt(const Vector3& point, const Vector3& normal) const override;
   // Five times the brightness: a point light outweighs a reflector.

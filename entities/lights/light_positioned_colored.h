@@ -47,6 +47,9 @@ class LightPositionedColored : public LightPositioned {
   bool IsOn() const;
   // Whether drawing shows the light now: by day only with bit 1.
   bool ShowsNow() const;
+  // Where LightAtPrepared measures the distance from: the frame's
+  // position here.
+  virtual Vector3 LitFrom() const { return Frame().Position(); }
 
   float GetIntensityAt(const Vector3& point, const Vector3& direction) const override { return 0; }
   bool ContainsCamera(const Vector3& camera, float margin) const override { return false; }

@@ -28,7 +28,7 @@ class LandscapeWorldStartTest : public vorn::test::LandscapeFixture {
     source.GetScenery().SetHeight(4, 4, 30);
     source._locations.push_back(MountLocation({40, 30, 40}));
     source._roadNet = std::make_unique<RoadNet>(8);
-    source._roadNet->Add(1, 1, RoadPart{{{12, 0, 12}}, {}, 7, "road.p3d", {}, {}});
+    source._roadNet->Add(1, 1, RoadPart{{{12, 0, 12}}, {}, 7, "road.p3d", {}, {}, {}});
     ListedWorldObjects objects(8, 10);
     WorldObject object;
     object.fileId = 17;

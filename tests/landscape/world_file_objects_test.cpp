@@ -182,7 +182,8 @@ TEST_F(WorldFileObjectsTest, OlderVersionsKeepTheObjectAreaWithTheirRoadDifferen
     const RoadPart& part = read._roadNet->Parts(3, 6)[1];
     EXPECT_EQ(part.objectId, 5);
     EXPECT_EQ(part.points.size(), 2u);
-    EXPECT_TRUE(part.pointBytes.empty());
+    // Files before version 24 carry no end kinds: every end reads as joined.
+    EXPECT_EQ(part.pointBytes, std::vector<uint8_t>(2, kRoadEndJoined));
     // Version 15 leaves model and transform to the road object.
     EXPECT_EQ(part.modelName, version == 15 ? "" : "road.p3d");
     EXPECT_EQ(part.transform, version == 15 ? Matrix4{} : Placed(35, 0, 65));

@@ -1,5 +1,6 @@
 // The lit colour of 10,000 points from 1,000 point lights and from 1,000
-// reflectors (LightAtPrepared through the light's virtual), beside a plain
+// reflectors (LightAtPrepared through the light's virtual, and through the
+// packed set that tests the reaches first), beside a plain
 // loop over arrays computing the same attenuation (1 - d / r)^4 and the
 // normal's dot product with std::sqrt.
 
@@ -15,6 +16,7 @@
 #include "core/ref_count.h"
 #include "entities/lights/light_point.h"
 #include "entities/lights/light_reflector.h"
+#include "entities/lights/packed_lights.h"
 
 namespace light_query_bench {
 namespace {
@@ -81,6 +83,25 @@ void Lights(benchmark::State& state, bool reflectors) {
 void BM_LightPointsLightAtPrepared(benchmark::State& state) { Lights(state, false); }
 void BM_LightReflectorsLightAtPrepared(benchmark::State& state) { Lights(state, true); }
 
+// The same lights packed: every point tests the reaches in one loop and
+// asks only the lights that reach it.
+void PackedQuery(benchmark::State& state, bool reflectors) {
+  const LightScene scene(reflectors);
+  std::vector<LightPositionedColored*> lights;
+  for (const Ref<LightPositionedColored>& light : scene.lights) lights.push_back(light.Get());
+  PackedLights packed;
+  packed.Pack(lights);
+  for (auto _ : state) {
+    float sum = 0;
+    for (const Vector3& point : scene.points) sum += packed.LightAtPrepared(point, kUp).r;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kLights * kPoints);
+}
+
+void BM_PackedLightPointsLightAtPrepared(benchmark::State& state) { PackedQuery(state, false); }
+void BM_PackedLightReflectorsLightAtPrepared(benchmark::State& state) { PackedQuery(state, true); }
+
 // The peer: the point rule written out over arrays with std::sqrt.
 void BM_PlainAttenuationLoop(benchmark::State& state) {
   const LightScene scene(false);
@@ -107,6 +128,8 @@ void BM_PlainAttenuationLoop(benchmark::State& state) {
 
 BENCHMARK(BM_LightPointsLightAtPrepared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightReflectorsLightAtPrepared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedLightPointsLightAtPrepared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedLightReflectorsLightAtPrepared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainAttenuationLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -365,6 +365,32 @@ class CfgVehicles
 	};
 };
 
+// The lamp posts by the road: lit at night (AUTO), dark once the bulb or
+// the post is broken.
+class CfgNonAIVehicles
+{
+	class Land_street_lamp
+	{
+		scope = 2;
+		simulation = "streetlamp";
+		model = "structures\street_lamp";
+		armor = 20;
+		radius = 30;
+		colorDiffuse[] = {0.9, 0.8, 0.6};
+		colorAmbient[] = {0.09, 0.08, 0.06};
+		class HitPoints
+		{
+			class HitBulb
+			{
+				armor = 0.1;
+				material = -1;
+				name = "bulb";
+				passThrough = 0;
+			};
+		};
+	};
+};
+
 // The moves of the sample human: standing, walking, running and crouching
 // (crouch only through stand), a terminal death, and the salute played by
 // the gesture layer. Animations are built from data/sample/anims/.

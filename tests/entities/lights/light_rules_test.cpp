@@ -11,6 +11,7 @@
 #include "entities/lights/light_point.h"
 #include "entities/lights/light_point_visible.h"
 #include "entities/lights/light_reflector.h"
+#include "entities/lights/packed_lights.h"
 #include "entities/lights/scene_lights.h"
 
 namespace light_rules_test {
@@ -435,6 +436,38 @@ TEST(ReflectorConeDrawTest, TheConeObjectIsSubmittedOnlyWhenDrawnAndShowing) {
     EXPECT_NEAR(drawing.cones[0].direction.y, -1.0f, 1e-5f) << c.name;
     EXPECT_EQ(drawing.cones[0].color, Color(1, 0.5f, 0.25f, 1)) << c.name;
     EXPECT_EQ(drawing.cones[0].params, Vector3(1, 2, 3)) << c.name;
+  }
+}
+
+// The packed set answers what asking every light answers, reflectors and
+// points alike, whether one light, several or none reach the point.
+TEST(PackedLightsTest, TheSumIsEveryLightsOwnAnswer) {
+  std::vector<Ref<LightPositionedColored>> held;
+  std::vector<LightPositionedColored*> lights;
+  for (int i = 0; i < 150; ++i) {
+    Ref<LightPositionedColored> light;
+    if (i % 3 == 0) {
+      light = new LightReflector(nullptr, Color(1, 0.5f, 0.25f, 1), Color(0.1f, 0.1f, 0.1f, 1), 90, 0.5f,
+                                 Vector3(), false);
+    } else {
+      light = new LightPoint(Color(0.5f, 1, 0.5f, 1), Color(0.2f, 0.2f, 0.2f, 1));
+    }
+    light->SetRadius(5.0f + static_cast<float>(i % 7));
+    PlaceAt(*light, Vector3(static_cast<float>(i % 15) * 4, 6, static_cast<float>(i / 15) * 4), Vector3(0, -1, 0));
+    light->PrepareLitColors(SceneLightFactors{}, 1);
+    held.push_back(light);
+    lights.push_back(light.Get());
+  }
+  lights.push_back(nullptr);
+  PackedLights packed;
+  packed.Pack(lights);
+  EXPECT_EQ(packed.Size(), 150u);
+  const Vector3 up(0, 1, 0);
+  for (const Vector3& point : {Vector3(0, 0, 0), Vector3(21, 2, 17), Vector3(58, 5, 38), Vector3(500, 0, 500)}) {
+    Color expected(0, 0, 0, 0);
+    for (const Ref<LightPositionedColored>& light : held)
+      expected = light_color::Sum(expected, light->LightAtPrepared(point, up));
+    ExpectColor(packed.LightAtPrepared(point, up), expected, "packed");
   }
 }
 

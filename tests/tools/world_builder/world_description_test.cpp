@@ -362,10 +362,10 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
       objects += records.size();
     }
   }
-  EXPECT_EQ(objects, 9u);
+  EXPECT_EQ(objects, 11u);
   // Every model the sample world names is one of the sample models.
   EXPECT_EQ(world_builder::MissingModels(built, "structures", VORN_SAMPLE_MODEL_FOLDER), std::vector<std::string>{});
-  EXPECT_EQ(read._maxWorldObjectId, 9);
+  EXPECT_EQ(read._maxWorldObjectId, 11);
   ASSERT_NE(read._roadNet, nullptr);
   EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);
   // The ridge's own tops, found from the terrain, then the description's.

@@ -18,6 +18,20 @@ demoRecord = player createDiaryRecord ["Demo", ["Harbour", "Reach the harbour."]
 demoTask = player createSimpleTask ["Harbour"];
 demoTask setSimpleTaskDescription ["Reach the harbour.", "Harbour", "Go to the quay"];
 diag_log format ["Demo mission: task %1, state ""%2""", taskDescription demoTask, taskState demoTask];
+// The two lamp posts by the road: the first is switched off, the other
+// stays automatic (lit at night).
+demoLamps = [];
+{ if (typeOf _x == "Land_street_lamp") then { demoLamps set [count demoLamps, _x]; }; } forEach nearestObjects [[380, 476], [], 12];
+if (count demoLamps == 2) then {
+	demoLampOff = demoLamps select 0;
+	demoLampAuto = demoLamps select 1;
+	demoLampOff switchLight "OFF";
+	diag_log format ["Demo mission: lamps %1 and %2", lightIsOn demoLampOff, lightIsOn demoLampAuto];
+} else {
+	diag_log format ["Demo mission: %1 lamps by the road", count demoLamps];
+};
+// The road piece across the ridge runs along x at z 470.
+diag_log format ["Demo mission: on the road %1, 5 m beside it %2", isOnRoad [380, 470], isOnRoad [380, 475]];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_character"];

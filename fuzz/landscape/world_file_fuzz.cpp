@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a world file into one Landscape of the target's
 // own, every version, with the grid sizes capped low, then every cell's
-// object and map-object records; a file that reads is written again and
-// must read back.
+// object and map-object records; the road network's pieces are joined and
+// asked for points on a grid; a file that reads is written again and must
+// read back.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include "banks/streams/input_stream.h"
 #include "banks/streams/output_stream.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "core/math/vector3.h"
 #include "landscape/landscape.h"
+#include "landscape/road_net.h"
 #include "models/shape_bank.h"
 #include "landscape/world_file/object_area.h"
 #include "landscape/world_file/world_file.h"
@@ -43,6 +46,18 @@ extern "C" int VORN_FUZZ_ENTRY(world_file_fuzz, TestOneInput)(const uint8_t* dat
       if (landscape->_mapObjectIndex != nullptr) {
         ReadCellMapObjectBytes(cellReader, *landscape->_mapObjectIndex, x, z, mapBytes);
       }
+    }
+  }
+
+  // The joins of a network read from the file, then those of one built from
+  // the objects, and the road queries over the land cells.
+  landscape->ConnectRoadNet(false);
+  landscape->ConnectRoadNet(true);
+  const float grid = landscape->GetScenery()._landGrid;
+  for (int z = 0; z < range; z += 3) {
+    for (int x = 0; x < range; x += 3) {
+      landscape->IsOnRoad(Vector3((static_cast<float>(x) + 0.5f) * grid, 0, (static_cast<float>(z) + 0.5f) * grid),
+                          0.01f, 0.5f);
     }
   }
 

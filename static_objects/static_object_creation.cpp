@@ -20,6 +20,7 @@
 #include "src/system/log_print.h"
 #include "static_objects/building.h"
 #include "static_objects/forest_plain.h"
+#include "static_objects/road.h"
 #include "static_objects/building_type.h"
 #include "static_objects/street_lamp.h"
 #include "static_objects/street_lamp_type.h"
@@ -307,12 +308,9 @@ Ref<Object> CreateStaticObjectOfClass(LODShape* shape, int32_t fileId, int64_t o
   if (Is(className, "bushhard")) return CreatePlant<BushHardKind>("BushHard", *shape, record);
   if (Is(className, "bushsoft")) return CreatePlant<BushSoftKind>("BushSoft", *shape, record);
   if (Is(className, "forest")) return Ref<Object>(new ForestPlain(shape, record));
+  if (Is(className, "road")) return Ref<Object>(new Road(shape, record));
+  if (Is(className, "land_decal")) return Ref<Object>(new TerrainDecal(shape, record));
   if (Is(className, "streetlamp")) return CreateStreetLamp(*shape, className, record);
-  // The roads and decals have no classes of their own yet: they stay plain
-  // map objects.
-  for (const char* word : {"road", "land_decal"}) {
-    if (Is(className, word)) return Plain(shape, record);
-  }
   return CreateGeneric(*shape, record);
 }
 
@@ -329,6 +327,11 @@ EntityType* FindStaticObjectClass(const char* className, const char* modelName) 
 void ClearStaticObjectClassCaches() {
   static_object_creation::StaticTable().Clear();
   static_object_creation::WindTable().Clear();
+}
+
+void ReleaseStaticObjectTypes() {
+  ClearStaticObjectClassCaches();
+  TheRoadTypes().Clear();
 }
 
 void ForgetStaticObjectType(const EntityType& type) {

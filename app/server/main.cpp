@@ -613,8 +613,16 @@ int main(int argc, char** argv) {
   // The clients' script calls reach the game object's "OnRPC" with their sender.
   static game::GameScriptRpcReceiver scriptCalls;
   InstallScriptRpcReceiver(&scriptCalls);
-  // The entity types: preloaded once the world is set up, released at shutdown.
-  InstallVehicleTypeBankLifetime();
+  // The entity types: preloaded once the world is set up, released at
+  // shutdown after the map objects' type caches and road types that hold
+  // them and their models.
+  InstallVehicleTypesLifetime([] { GVehicleTypeBank().PreloadTypes(); },
+                              [] {
+                                ReleaseStaticObjectTypes();
+                                VehicleTypeBank& bank = GVehicleTypeBank();
+                                bank.ReleaseCache();
+                                bank.Clear();
+                              });
   // The map's houses become entities of their types; other map objects
   // get the classes of their models.
   InstallStaticObjectCreation();

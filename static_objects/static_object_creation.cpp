@@ -20,6 +20,7 @@
 #include "src/system/log_print.h"
 #include "static_objects/building.h"
 #include "static_objects/forest_plain.h"
+#include "static_objects/invisible_vehicle.h"
 #include "static_objects/road.h"
 #include "static_objects/building_type.h"
 #include "static_objects/street_lamp.h"
@@ -343,5 +344,6 @@ void InstallStaticObjectCreation() {
   RegisterBuildingTypes();
   NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
   VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
+  RegisterInvisibleVehicleType();
   InstallStaticObjectFactory(&CreateStaticObjectOfClass);
 }

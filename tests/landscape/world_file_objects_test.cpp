@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +162,52 @@ TEST_F(WorldFileObjectsTest, TheCurrentVersionRoundTripsRecordsPlacementsRoadsAn
   EXPECT_EQ(mapBytes, (std::vector<uint8_t>{9, 9}));
   ASSERT_TRUE(ReadCellMapObjectBytes(stream, *read._mapObjectIndex, 3, 6, mapBytes));
   EXPECT_TRUE(mapBytes.empty());
+}
+
+// Where each end of each piece is joined, as (cell x, cell z, index) of
+// the piece joined there (-1s for an open end), piece by piece.
+std::vector<std::array<int, 3>> RoadJoins(const RoadNet& net) {
+  const auto locate = [&net](const RoadPart* target) {
+    for (int x = 0; x < net.LandRange(); ++x) {
+      for (int z = 0; z < net.LandRange(); ++z) {
+        const std::vector<RoadPart>& parts = net.Parts(x, z);
+        for (size_t i = 0; i < parts.size(); ++i) {
+          if (&parts[i] == target) return std::array<int, 3>{x, z, static_cast<int>(i)};
+        }
+      }
+    }
+    return std::array<int, 3>{-1, -1, -1};
+  };
+  std::vector<std::array<int, 3>> joins;
+  for (int x = 0; x < net.LandRange(); ++x) {
+    for (int z = 0; z < net.LandRange(); ++z) {
+      for (const RoadPart& part : net.Parts(x, z)) {
+        for (const RoadPart* const link : part.links) joins.push_back(locate(link));
+      }
+    }
+  }
+  return joins;
+}
+
+TEST_F(WorldFileObjectsTest, ARoadNetworkReadBackJoinsAsItWasWrittenWithItsEndKinds) {
+  Landscape& written = World();
+  written.ConnectRoadNet(false);
+  const std::vector<std::array<int, 3>> joins = RoadJoins(*written._roadNet);
+  // The two pieces of one cell share both ends; the lone piece is open.
+  ASSERT_EQ(joins.size(), 6u);
+  const std::vector<char> bytes = Write(written);
+  Landscape& read = NewLandscape();
+  ASSERT_EQ(Read(read, bytes), LSOK);
+  read.ConnectRoadNet(false);
+  EXPECT_EQ(RoadJoins(*read._roadNet), joins);
+  for (const RoadPart& part : read._roadNet->Parts(3, 6)) {
+    EXPECT_EQ(part.pointBytes, (std::vector<uint8_t>{1, 2}));
+  }
+  const std::vector<RoadPart>& pair = read._roadNet->Parts(3, 6);
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(pair[0].links[0], &pair[1]);
+  EXPECT_EQ(pair[1].links[1], &pair[0]);
+  EXPECT_EQ(read._roadNet->Parts(0, 1)[0].links[0], nullptr);
 }
 
 TEST_F(WorldFileObjectsTest, OlderVersionsKeepTheObjectAreaWithTheirRoadDifferences) {

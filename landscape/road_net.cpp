@@ -13,15 +13,22 @@
 const std::vector<RoadPart>& RoadNet::Parts(int x, int z) const {
   static const std::vector<RoadPart> kNone;
   if (x < 0 || z < 0 || x >= landRange_ || z >= landRange_) return kNone;
-  const auto found = cells_.find(Key(x, z));
-  return found == cells_.end() ? kNone : found->second;
+  const std::vector<RoadPart>* const found = Find(x, z);
+  return found == nullptr ? kNone : *found;
+}
+
+std::vector<RoadPart>& RoadNet::Cell(int key) {
+  std::vector<RoadPart>& cell = cells_[key];
+  if (lookup_.empty()) lookup_.assign(static_cast<size_t>(landRange_) * static_cast<size_t>(landRange_), nullptr);
+  lookup_[static_cast<size_t>(key)] = &cell;
+  return cell;
 }
 
 void RoadNet::Add(int x, int z, RoadPart part) {
   if (x < 0 || z < 0 || x >= landRange_ || z >= landRange_) return;
   ForEachPart([](int, int, RoadPart& held) { held.links.clear(); });
   part.links.clear();
-  cells_[Key(x, z)].push_back(std::move(part));
+  Cell(Key(x, z)).push_back(std::move(part));
 }
 
 namespace road_net {
@@ -138,9 +145,7 @@ bool IsInsideRoad(const RoadPart& part, const Vector3& point, float horizontal, 
   using namespace road_net;
   if (part.points.empty()) return false;
   const LODShape* const model = part.model.Get();
-  const Shape* const level = model != nullptr && model->roadwayLevel >= 0 ? model->LevelShape(model->roadwayLevel)
-                                                                          : nullptr;
-  if (level == nullptr || !level->HasData() || level->Faces() == nullptr) {
+  if (model == nullptr || model->roadwayLevel < 0) {
     LstF("No roadway in road %s", model != nullptr ? model->name.CStr() : part.modelName.c_str());
     return false;
   }
@@ -149,6 +154,10 @@ bool IsInsideRoad(const RoadPart& part, const Vector3& point, float horizontal, 
   const float dx = point.x - at.x;
   const float dz = point.z - at.z;
   if (dx * dx + dz * dz > reach * reach) return false;
+  // Resolved only for a point near the piece: the level may be read on
+  // demand.
+  const Shape* const level = model->LevelShape(model->roadwayLevel);
+  if (level == nullptr || !level->HasData() || level->Faces() == nullptr) return false;
   const bool onSurface = (level->special & kOnSurfaceRoadway) != 0;
   if (onSurface && point.y > terrain.Height(point.x, point.z) + vertical) return false;
   Matrix4 inverse;
@@ -180,9 +189,9 @@ void RoadNet::ForEachAround(int x, int z, Visit&& visit) {
   for (int cx = x - 1; cx <= x + 1; ++cx) {
     for (int cz = z - 1; cz <= z + 1; ++cz) {
       if (cx < 0 || cz < 0 || cx >= landRange_ || cz >= landRange_) continue;
-      const auto found = cells_.find(Key(cx, cz));
-      if (found == cells_.end()) continue;
-      for (RoadPart& part : found->second) visit(part);
+      std::vector<RoadPart>* const found = Find(cx, cz);
+      if (found == nullptr) continue;
+      for (RoadPart& part : *found) visit(part);
     }
   }
 }
@@ -296,12 +305,24 @@ const RoadPart* RoadNet::IsOnRoad(const Vector3& point, float horizontal, float 
   };
   const int x = cellOf(point.x);
   const int z = cellOf(point.z);
-  for (int cx = x - 1; cx <= x + 1; ++cx) {
-    for (int cz = z - 1; cz <= z + 1; ++cz) {
-      if (cx < 0 || cz < 0 || cx >= landRange_ || cz >= landRange_) continue;
-      const auto found = cells_.find(Key(cx, cz));
-      if (found == cells_.end()) continue;
-      for (const RoadPart& part : found->second) {
+  const int xBegin = std::max(x - 1, 0);
+  const int xEnd = std::min(x + 1, landRange_ - 1);
+  const int zBegin = std::max(z - 1, 0);
+  const int zEnd = std::min(z + 1, landRange_ - 1);
+  if (lookup_.empty()) return nullptr;
+  for (int cx = xBegin; cx <= xEnd; ++cx) {
+    for (int cz = zBegin; cz <= zEnd; ++cz) {
+      const std::vector<RoadPart>* const found = lookup_[static_cast<size_t>(Key(cx, cz))];
+      if (found == nullptr) continue;
+      for (const RoadPart& part : *found) {
+        // The piece's circle first, where the answer is a quiet no.
+        const LODShape* const model = part.model.Get();
+        if (model != nullptr && model->roadwayLevel >= 0) {
+          const float reach = horizontal + model->boundingSphere;
+          const float dx = point.x - part.transform.position.x;
+          const float dz = point.z - part.transform.position.z;
+          if (dx * dx + dz * dz > reach * reach) continue;
+        }
         if (IsInsideRoad(part, point, horizontal, vertical, terrain)) return &part;
       }
     }
@@ -317,6 +338,7 @@ bool RoadNet::Serialize(SerializeBinStream& stream, int32_t version, int maxName
 
 bool RoadNet::Read(SerializeBinStream& stream, int32_t version, int maxName, std::string& error) {
   cells_.clear();
+  lookup_.clear();
   // The smallest piece: the point count and the object id.
   constexpr int32_t kSmallestPart = 2 + 8;
   for (int x = 0; x < landRange_; ++x) {
@@ -333,7 +355,7 @@ bool RoadNet::Read(SerializeBinStream& stream, int32_t version, int maxName, std
                 std::to_string(z) + " exceeds the data";
         return false;
       }
-      std::vector<RoadPart>& parts = cells_[Key(x, z)];
+      std::vector<RoadPart>& parts = Cell(Key(x, z));
       parts.resize(static_cast<size_t>(count));
       for (RoadPart& part : parts) {
         int16_t points = 0;

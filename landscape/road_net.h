@@ -76,6 +76,8 @@ class RoadNet {
   static constexpr const char* kUnknownModel = "(shape name not known)";
 
   explicit RoadNet(int landRange) : landRange_(landRange) {}
+  RoadNet(const RoadNet&) = delete;
+  RoadNet& operator=(const RoadNet&) = delete;
 
   int LandRange() const { return landRange_; }
   // The cell's pieces; none outside the grid.
@@ -129,4 +131,13 @@ class RoadNet {
   int landRange_ = 0;
   // Only the cells with pieces, by x * range + z: the file's order.
   std::map<int, std::vector<RoadPart>> cells_;
+  // The cell of each key, for the searches around a point: the map's
+  // nodes stay where they are while cells are added.
+  std::vector<std::vector<RoadPart>*> lookup_;
+  std::vector<RoadPart>& Cell(int key);
+  std::vector<RoadPart>* Find(int x, int z) const {
+    if (x < 0 || z < 0 || x >= landRange_ || z >= landRange_) return nullptr;
+    const size_t key = static_cast<size_t>(Key(x, z));
+    return key < lookup_.size() ? lookup_[key] : nullptr;
+  }
 };

@@ -89,11 +89,11 @@ void BM_RoadNetIsOnRoad(benchmark::State& state) {
 // The peer: every piece's bounding circle, then the piece's own test.
 void BM_BruteForceCircleScan(benchmark::State& state) {
   const RoadIsland& island = Island();
-  const float reach = 0.01f + island.model->boundingSphere;
   for (auto _ : state) {
     int found = 0;
     for (const Vector3& point : island.points) {
       for (const RoadPart* const part : island.parts) {
+        const float reach = 0.01f + part->model->boundingSphere;
         const float dx = point.x - part->transform.position.x;
         const float dz = point.z - part->transform.position.z;
         if (dx * dx + dz * dz > reach * reach) continue;

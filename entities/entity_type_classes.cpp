@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type_links.h"
+#include "entities/transmitter_state.h"
 #include "entities/vehicle_type_bank.h"
 #include "objects/object_variants.h"
 
@@ -38,6 +39,21 @@ ScriptedType::ScriptedType(const ParamEntryPtr& entry, const char* name) : Entit
 
 Object* ScriptedType::CreateEntity(bool flag) {
   return CreateScriptedObject(flag, CreationRecord{}, "ScriptedEntity", nullptr);
+}
+
+void StaticTransmitterType::Load(const ParamEntryPtr& entry, const char* shapeNameOverride) {
+  EntityAIType::Load(entry, shapeNameOverride);
+  const ParamEntryPtr range = entry ? entry->FindEntry("range") : ParamEntryPtr();
+  range_ = range ? range->GetFloat() : TransmitterState::kDefaultRange;
+}
+
+Object* StaticTransmitterType::CreateObject(bool flag, const CreationRecord&) {
+  if (Object* const scripted = CreateScriptedObject(flag, CreationRecord{}, "StaticTransmitter", nullptr)) {
+    return scripted;
+  }
+  Object* made = nullptr;
+  ObjectCreationRows().Create(*this, flag, CreationRecord{}, made);
+  return made;
 }
 
 EntityPlainWithCargoType::EntityPlainWithCargoType(const ParamEntryPtr& entry, int32_t variantCode)

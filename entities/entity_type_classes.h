@@ -104,6 +104,16 @@ class PASReceiverType : public EntityAIType {
 class StaticTransmitterType : public EntityAIType {
  public:
   using EntityAIType::EntityAIType;
+  // "range" after the type's own keys; 1000 without one.
+  void Load(const ParamEntryPtr& entry, const char* shapeNameOverride) override;
+  // A scripted object of the class "StaticTransmitter" first, else the
+  // transmitter its layer registered for the simulation (none without).
+  Object* CreateObject(bool flag, const CreationRecord& record) override;
+  Object* CreateEntity(bool flag) override { return CreateObject(flag, CreationRecord{}); }
   bool IsGenericType() const override { return false; }
   size_t GetMemorySize() const override { return sizeof(StaticTransmitterType); }
+  float Range() const { return range_; }
+
+ private:
+  float range_ = 500.0f;
 };

@@ -22,6 +22,7 @@
 #include "static_objects/forest_plain.h"
 #include "static_objects/invisible_vehicle.h"
 #include "static_objects/road.h"
+#include "static_objects/static_transmitter.h"
 #include "static_objects/building_type.h"
 #include "static_objects/street_lamp.h"
 #include "static_objects/street_lamp_type.h"
@@ -345,5 +346,6 @@ void InstallStaticObjectCreation() {
   NonAIVehicleTypeClasses().Register("streetlamp", static_object_creation::MakeLightType<StreetLampType>);
   VehicleTypeClasses().Register("vasi", static_object_creation::MakeLightType<VASILightsType>);
   RegisterInvisibleVehicleType();
+  RegisterStaticTransmitterCreation();
   InstallStaticObjectFactory(&CreateStaticObjectOfClass);
 }

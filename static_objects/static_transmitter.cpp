@@ -1,0 +1,121 @@
+#include "static_objects/static_transmitter.h"
+
+#include <cstdio>
+
+#include "entities/entity_creation.h"
+#include "objects/object_keys.h"
+
+namespace static_transmitter {
+namespace {
+
+Object* MakeStaticTransmitter(EntityType& type, bool, const CreationRecord& record) {
+  auto* const transmitter = dynamic_cast<StaticTransmitterType*>(&type);
+  return transmitter != nullptr ? new StaticTransmitter(transmitter, record) : nullptr;
+}
+
+float RangeOf(const StaticTransmitterType* type) {
+  return type != nullptr ? type->Range() : TransmitterState::kDefaultRange;
+}
+
+}  // namespace
+}  // namespace static_transmitter
+
+float StaticTransmitterUpdate::ErrorAgainst(const StaticTransmitterUpdate& other) const {
+  float error = 0;
+  if (isOn != other.isOn) error += kItemError;
+  if (chanIx != other.chanIx) error += kItemError;
+  if (broadcastEnabled != other.broadcastEnabled) error += kItemError;
+  if (receiveEnabled != other.receiveEnabled) error += kItemError;
+  return error;
+}
+
+StaticTransmitter::StaticTransmitter(StaticTransmitterType* type, const CreationRecord& record)
+    : EntityAI(type != nullptr ? type->GetShape() : nullptr, type, record),
+      state_(static_transmitter::RangeOf(type)) {
+  const DestructType destruction = type != nullptr ? type->GetDestructType() : DestructType::Building;
+  SetDestructType(destruction == DestructType::Default ? DestructType::Building : destruction);
+  ObjectFlagsRef() |= kRefreshesGridCell;
+  SetSimulationPrecision(kSimulationPeriod);
+  RandomizeSimulationTime();
+  SetKind(ObjectKind::Primary);
+}
+
+void StaticTransmitter::SwitchOn(bool on) {
+  state_.SetOn(on);
+  MarkNetworkDirty(0);
+}
+
+void StaticTransmitter::SetNextChannel() {
+  state_.SetChannel(state_.Channel() + 1);
+  MarkNetworkDirty(0);
+}
+
+void StaticTransmitter::SetPrevChannel() {
+  state_.SetChannel(state_.Channel() - 1);
+  MarkNetworkDirty(0);
+}
+
+bool StaticTransmitter::ActionText(int32_t action, std::string& text) const {
+  float frequency = 0;
+  switch (action) {
+    case kActionTransmitterOn:
+    case kActionTransmitterOff:
+      frequency = state_.Frequency();
+      break;
+    case kActionTransmitterNextChannel:
+      frequency = TransmitterChannelFrequency(state_.Channel() + 1);
+      break;
+    case kActionTransmitterPrevChannel:
+      frequency = TransmitterChannelFrequency(state_.Channel() - 1);
+      break;
+    default:
+      return false;
+  }
+  if (!(frequency > 0)) return false;
+  char written[32];
+  std::snprintf(written, sizeof written, "%.1f", static_cast<double>(frequency));
+  text += written;
+  return true;
+}
+
+bool StaticTransmitter::PerformTransmitterAction(int32_t action) {
+  switch (action) {
+    case kActionTransmitterOn:
+      SwitchOn(true);
+      break;
+    case kActionTransmitterOff:
+      SwitchOn(false);
+      break;
+    case kActionTransmitterNextChannel:
+      SetNextChannel();
+      break;
+    case kActionTransmitterPrevChannel:
+      SetPrevChannel();
+      break;
+    default:
+      return false;
+  }
+  state_.MarkChanged();
+  return true;
+}
+
+StaticTransmitterUpdate StaticTransmitter::Update() const {
+  return StaticTransmitterUpdate{state_.IsOn(), state_.Channel(), state_.BroadcastEnabled(),
+                                 state_.ReceiveEnabled()};
+}
+
+void StaticTransmitter::ApplyUpdate(const StaticTransmitterUpdate& update) {
+  SwitchOn(update.isOn);
+  state_.EnableBroadcast(update.broadcastEnabled);
+  state_.EnableReceive(update.receiveEnabled);
+  state_.SetChannel(update.chanIx);
+  state_.MarkChanged();
+}
+
+float StaticTransmitter::UpdateError(const StaticTransmitterUpdate& message) const {
+  return Update().ErrorAgainst(message) > 0 ? StaticTransmitterUpdate::kItemError : 0.0f;
+}
+
+void RegisterStaticTransmitterCreation() {
+  ObjectCreationRows().Register("statictransmitter", static_transmitter::MakeStaticTransmitter);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A radio transmitter standing in the world ("CfgVehicles" classes whose
+// simulation is "statictransmitter"): switched on and off and tuned
+// through the eight channels by actions, scripts and network updates. It
+// starts off, on channel 0 (87.8), broadcasting and receiving. Its voice
+// is a listener's business: the server never runs it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "entities/entity_ai.h"
+#include "entities/entity_type_classes.h"
+#include "entities/transmitter_state.h"
+
+// The action types a transmitter offers.
+inline constexpr int32_t kActionTransmitterOn = 93;
+inline constexpr int32_t kActionTransmitterOff = 94;
+inline constexpr int32_t kActionTransmitterNextChannel = 95;
+inline constexpr int32_t kActionTransmitterPrevChannel = 96;
+
+// What the transmitter's update message (type 187) carries beyond the AI
+// entity's update.
+struct StaticTransmitterUpdate {
+  static constexpr int32_t kMessageType = 187;
+  static constexpr float kItemError = 10000.0f;
+
+  bool isOn = false;
+  int32_t chanIx = 0;
+  bool broadcastEnabled = true;
+  bool receiveEnabled = true;
+
+  // 10000 for each item that differs.
+  float ErrorAgainst(const StaticTransmitterUpdate& other) const;
+};
+
+class StaticTransmitter final : public EntityAI {
+ public:
+  static constexpr float kSimulationPeriod = 0.5f;
+
+  StaticTransmitter(StaticTransmitterType* type, const CreationRecord& record);
+
+  bool IsInActiveArea(int32_t) override { return true; }
+  size_t MemorySize() const override { return sizeof(StaticTransmitter); }
+
+  // Each marks the object for an update of class 0.
+  void SwitchOn(bool on);
+  void SetNextChannel();
+  void SetPrevChannel();
+
+  // The text of one of the four transmitter actions: the frequency it
+  // refers to, "%.1f"; false for other actions (and for no frequency).
+  bool ActionText(int32_t action, std::string& text) const;
+  // Carries out one of the four actions (the state then counts as
+  // changed); false for other actions.
+  bool PerformTransmitterAction(int32_t action);
+
+  StaticTransmitterUpdate Update() const;
+  // A received update: switches, takes the channel and both switches.
+  void ApplyUpdate(const StaticTransmitterUpdate& update);
+  // The object's error against the message: 10000 once when any item
+  // differs.
+  float UpdateError(const StaticTransmitterUpdate& message) const;
+
+  const TransmitterState& State() const { return state_; }
+  TransmitterState& State() { return state_; }
+
+ private:
+  TransmitterState state_;
+};
+
+// Makes the transmitter the object of the "statictransmitter" simulation.
+void RegisterStaticTransmitterCreation();

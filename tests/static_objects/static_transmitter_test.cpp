@@ -1,0 +1,96 @@
+#include "static_objects/static_transmitter.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "entities/type_creation.h"
+#include "static_objects/static_object_creation.h"
+#include "tests/entities/type_model_fixtures.h"
+
+namespace static_transmitter_test {
+namespace {
+
+const char* const kConfig =
+    "class CfgVehicles {"
+    " class Mast { scope = 2; simulation = \"statictransmitter\"; model = \"\"; };"
+    " class ShortMast { scope = 2; simulation = \"statictransmitter\"; model = \"\"; range = 300; }; };";
+
+class StaticTransmitterTest : public entities_test::TypeModelTest {
+ protected:
+  StaticTransmitterTest() {
+    InstallStaticObjectCreation();
+    UseConfig(kConfig);
+    GVehicleTypeBank().Clear();
+    GVehicleTypeBank().SetConfig(&config_);
+    GVehicleTypeBank().CacheConfigClasses();
+  }
+  ~StaticTransmitterTest() override {
+    made_.clear();
+    GVehicleTypeBank().Clear();
+    GVehicleTypeBank().SetConfig(nullptr);
+  }
+  StaticTransmitter& Make(const char* className = "Mast") {
+    made_.push_back(Ref<Object>(NewVehicle(className, "", false, &GVehicleTypeBank())));
+    auto* const transmitter = dynamic_cast<StaticTransmitter*>(made_.back().Get());
+    EXPECT_NE(transmitter, nullptr);
+    return *transmitter;
+  }
+  std::vector<Ref<Object>> made_;
+};
+
+TEST_F(StaticTransmitterTest, ItStartsOffOnTheFirstChannelWithTheTypesRange) {
+  StaticTransmitter& mast = Make();
+  EXPECT_FALSE(mast.State().IsOn());
+  EXPECT_EQ(mast.State().Channel(), 0);
+  EXPECT_FLOAT_EQ(mast.State().Frequency(), 87.8f);
+  EXPECT_TRUE(mast.State().BroadcastEnabled());
+  EXPECT_TRUE(mast.State().ReceiveEnabled());
+  EXPECT_EQ(mast.State().Range(), TransmitterState::kDefaultRange);
+  EXPECT_EQ(Make("ShortMast").State().Range(), 300.0f);
+}
+
+// The channel index is not wrapped, only the frequency.
+TEST_F(StaticTransmitterTest, TheChannelsWrapInTheirFrequencyOnly) {
+  StaticTransmitter& mast = Make();
+  std::string text;
+  ASSERT_TRUE(mast.ActionText(kActionTransmitterNextChannel, text));
+  EXPECT_EQ(text, "89.5");
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(mast.PerformTransmitterAction(kActionTransmitterNextChannel));
+  EXPECT_EQ(mast.State().Channel(), 8);
+  EXPECT_FLOAT_EQ(mast.State().Frequency(), 87.8f);
+
+  StaticTransmitter& back = Make();
+  text.clear();
+  ASSERT_TRUE(back.ActionText(kActionTransmitterPrevChannel, text));
+  EXPECT_EQ(text, "102.5");
+  back.PerformTransmitterAction(kActionTransmitterPrevChannel);
+  EXPECT_EQ(back.State().Channel(), -1);
+  EXPECT_FLOAT_EQ(back.State().Frequency(), 102.5f);
+  EXPECT_TRUE(back.State().Changed());
+
+  back.PerformTransmitterAction(kActionTransmitterOn);
+  EXPECT_TRUE(back.State().IsOn());
+  text.clear();
+  EXPECT_FALSE(back.ActionText(12, text));
+  EXPECT_FALSE(back.PerformTransmitterAction(12));
+}
+
+// A message differing in two items weighs 20000 against another message;
+// the object's own error grows by 10000 once.
+TEST_F(StaticTransmitterTest, TheUpdateWeighsEachItemAgainstAMessageButTheObjectOnce) {
+  StaticTransmitter& mast = Make();
+  StaticTransmitterUpdate differing = mast.Update();
+  differing.isOn = true;
+  differing.chanIx = 3;
+  EXPECT_EQ(differing.ErrorAgainst(mast.Update()), 20000.0f);
+  EXPECT_EQ(mast.UpdateError(differing), 10000.0f);
+  EXPECT_EQ(mast.UpdateError(mast.Update()), 0.0f);
+  mast.ApplyUpdate(differing);
+  EXPECT_TRUE(mast.State().IsOn());
+  EXPECT_FLOAT_EQ(mast.State().Frequency(), TransmitterChannelFrequency(3));
+  EXPECT_EQ(mast.UpdateError(differing), 0.0f);
+}
+
+}  // namespace
+}  // namespace static_transmitter_test

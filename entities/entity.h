@@ -211,6 +211,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // after the frame's steps.
   virtual void PreSimulate() {}
   virtual void PostSimulate() {}
+  // Run once the entity is filed in one of the World's lists.
+  virtual void OnAddedToList() {}
   // Run on every listed entity when the World is reset, when the entity
   // moves into the World's out list, and when it leaves the World.
   virtual void OnWorldReset() {}

@@ -184,6 +184,12 @@ void EntityAI::RegisterFrameListener() {
   frameListenerRegistered_ = true;
 }
 
+void EntityAI::UnregisterFrameListener() {
+  if (!frameListenerRegistered_) return;
+  CurrentEntityWorld().RemoveFrameListener(*this);
+  frameListenerRegistered_ = false;
+}
+
 // --- life and damage -----------------------------------------------------------------------------
 
 void EntityAI::SetDamage(float value, bool local) {

@@ -30,6 +30,8 @@
 
 struct AINoiseParams;
 class EntityAIType;
+class ValuePackReader;
+class ValuePackWriter;
 struct EntityDamageInfo;
 struct InfectedZone;
 class WRLoot_Group;
@@ -351,6 +353,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   virtual void OnAttachmentRemoved(EntityAI& item) { MarkNetworkDirty(0); }
   virtual void OnTakenIntoHands(EntityAI& person);
   virtual void OnReleasedFromHands(EntityAI& person);
+  // This entity used the item (whose "Used" event has run); nothing at
+  // this level.
+  virtual void OnItemUsed(EntityAI& item) {}
   // Back to simulation after lying on the ground when the type asks for it.
   virtual void RestoreSimulation();
 
@@ -612,8 +617,18 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void AddDestructionCallback(void* context, DestructionCallback callback);
   // Safe from inside a callback that runs.
   void RemoveDestructionCallback(void* context, DestructionCallback callback);
-  // Registers with the World's frame listeners once.
+  // Registers with the World's frame listeners once; leaves them again.
   void RegisterFrameListener();
+  void UnregisterFrameListener();
+  bool IsFrameListenerRegistered() const { return frameListenerRegistered_; }
+
+  // --- the storage record ---
+  // The entity's binary record in the character store and the economy's
+  // storage; a class appends its own part behind its base's. The record
+  // of this level is empty.
+  virtual void SaveStorage(ValuePackWriter& out) const {}
+  // False for a record the entity cannot take.
+  virtual bool LoadStorage(ValuePackReader& in) { return true; }
 
   // Clears the three location records, the event handlers and the
   // variables, then resets the Entity part.

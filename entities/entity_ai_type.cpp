@@ -33,6 +33,18 @@ namespace {
 class NoTypeServices final : public EntityAITypeServices {};
 
 NoTypeServices gStandIn;
+
+// A light list of the class: a class of light classes or an array with
+// entries.
+bool HasLightEntries(const ParamEntryPtr& list) {
+  if (!list) return false;
+  if (list->IsArray()) return list->GetSize() > 0;
+  if (!list->IsClass()) return false;
+  for (int i = 0; i < list->GetEntryCount(); ++i) {
+    if (list->GetEntryByIndex(i)->IsClass()) return true;
+  }
+  return false;
+}
 std::atomic<EntityAITypeServices*> gServices{nullptr};
 
 constexpr float kDegrees = 0.017453292f;
@@ -454,6 +466,8 @@ void EntityAIType::LoadSoundsAndRest(const ParamEntryPtr& entry) {
   SetShapeReversed(values_.reversed);
   agentTasks_.Clear();
   TryReadTexts(entry, "agentTasks", agentTasks_);
+  hasConfiguredLights_ = entity_ai_type::HasLightEntries(entry->FindEntry("Reflectors")) ||
+                         entity_ai_type::HasLightEntries(entry->FindEntry("PointLights"));
   values_.headAimDown = -RequiredFloat(entry, "HeadAimDown") * entity_ai_type::kDegrees;
 }
 

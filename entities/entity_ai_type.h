@@ -274,6 +274,9 @@ class EntityAIType : public EntityType {
   const std::vector<Ref<EntityType>>& Weapons() const { return weapons_; }
   const std::vector<Ref<EntityType>>& Magazines() const { return magazines_; }
   const AutoArray<RString>& AgentTasks() const { return agentTasks_; }
+  // Whether the class configures reflectors or point lights, the lights an
+  // item's frame listener places with it.
+  bool HasConfiguredLights() const { return hasConfiguredLights_; }
   // The sound sets and tables as configured; the sound layer reads them.
   const std::array<ParamEntryPtr, kTypeSoundSetCount>& SoundSets() const { return soundSets_; }
   const std::vector<ProxyCargoPlace>& ProxyCargoPlaces() const { return proxyCargoPlaces_; }
@@ -313,6 +316,7 @@ class EntityAIType : public EntityType {
   AutoArray<ParamEntryPtr> soundCrashLists_;
   AutoArray<ParamEntryPtr> soundTables_;
   AutoArray<RString> agentTasks_;
+  bool hasConfiguredLights_ = false;
   std::vector<ProxyCargoPlace> proxyCargoPlaces_;
   ConfiguredEventHandlers eventHandlers_;
   std::vector<Ref<EntityPlainWithCargoType>> proxyCargoTypes_;

@@ -127,6 +127,9 @@ class EntityWorld {
   virtual Object* NewVehicle(const char* className);
   // Files an entity a creation message made; the stand-in drops it.
   virtual void AddNetworkEntity(Entity& entity, EntityWorldList list) {}
+  // An entity its parent carried out of the lists goes back into the slow
+  // lists; the stand-in drops it.
+  virtual void ReturnCarriedEntity(Entity& entity) { AddNetworkEntity(entity, EntityWorldList::SlowVehicles); }
   // Binds a read-only variable of the mission namespace to the entity;
   // false when a variable of that name exists or there is no namespace.
   virtual bool BindEntityVariable(const RString& name, Entity& entity) { return false; }

@@ -218,7 +218,11 @@ void EntityList::Append(Ref<Entity> entity) {
   if (index_ != nullptr) index_->Enter(*entity);
   Entity& added = *entity;
   entities_.push_back(std::move(entity));
-  if (added.IsDeleted()) QueueMoveOutOrDelete(added);
+  if (added.IsDeleted()) {
+    QueueMoveOutOrDelete(added);
+    return;
+  }
+  added.OnAddedToList();
 }
 
 void EntityList::TakeOver(Ref<Entity>&& entity) {

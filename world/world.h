@@ -802,6 +802,9 @@ class World : public zrn::Instance {
   // Periods up to 10 s go to the slow lists (a sleeping entity to its
   // sleeping set), longer ones to the very slow list.
   void AddSlowVehicle(Entity& entity);
+  // An entity its parent carried out of the lists leaves the out list and
+  // is listed as AddSlowVehicle lists it.
+  void ReturnCarriedEntity(Entity& entity);
   // A simulated map object of the Landscape's grid at the start of a world
   // or mission: placed again where it stands, initialised (an AI entity
   // raises its "Init") and listed by its period as AddSlowVehicle does, but

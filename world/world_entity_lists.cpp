@@ -75,6 +75,11 @@ void World::RemoveStaticObject(Entity& entity) {
   entity.SetSleeping(false);
 }
 
+void World::ReturnCarriedEntity(Entity& entity) {
+  RemoveOutVehicle(entity);
+  if (entity.List() == nullptr) AddSlowVehicle(entity);
+}
+
 void World::AddOutVehicle(Entity& entity) {
   if (entity.ListBookkeeping().outSlot >= 0) return;
   entity.ListBookkeeping().outSlot = static_cast<int32_t>(_outVehicles.size());

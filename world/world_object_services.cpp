@@ -102,6 +102,8 @@ void WorldObjectServices::AddNetworkEntity(Entity& entity, EntityWorldList list)
 
 void WorldObjectServices::MoveSleepingItemOut(Entity& entity) { world_.MoveSleepingItemOut(entity); }
 
+void WorldObjectServices::ReturnCarriedEntity(Entity& entity) { world_.ReturnCarriedEntity(entity); }
+
 const Entity* WorldObjectServices::GetRealPlayer() const { return world_.GetRealPlayer(); }
 
 void WorldObjectServices::RecordPlayerPerson(int32_t player, Entity& person) {

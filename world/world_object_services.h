@@ -53,6 +53,7 @@ class WorldObjectServices final : public ObjectWorld,
   // Made by the World, with its next object id.
   Object* NewVehicle(const char* className) override;
   void AddNetworkEntity(Entity& entity, EntityWorldList list) override;
+  void ReturnCarriedEntity(Entity& entity) override;
   const Entity* GetRealPlayer() const override;
   void RecordPlayerPerson(int32_t player, Entity& person) override;
   Time GetGameTime() const override;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "config/param_archive.h"
+#include "core/value_pack.h"
 #include "core/diagnostics.h"
 #include "entities/cargo.h"
 #include "entities/entity_events.h"
 #include "entities/entity_world.h"
+#include "entities/inventory_tree.h"
 #include "entities/person.h"
 #include "exprscript/game_value.h"
 #include "game/inventory/inventory_item_type.h"
@@ -112,6 +114,13 @@ void InventoryItem::StartFailingSwitch() {
 bool InventoryItem::IsTurnOffInCargo() const { return itemType_ == nullptr || itemType_->TurnOffInCargo(); }
 
 bool InventoryItem::IsAutoQuickbar() const { return itemType_ != nullptr && itemType_->AutoQuickbar(); }
+
+void InventoryItem::OnUsed(EntityAI& user) {
+  // The user may be what the event's handlers delete last.
+  const Ref<EntityAI> kept(&user);
+  OnEventWithObject(EntityEventTypeFromName("Used"), &user);
+  user.OnItemUsed(*this);
+}
 
 // --- the power step ------------------------------------------------------------------------------
 
@@ -313,6 +322,7 @@ void InventoryItem::SetAffectPathgraph(bool fromConfig, bool value) {
 
 void InventoryItem::Simulate(float deltaT, int32_t listIndex) {
   using inventory_item::State;
+  UpdateFrameListener();
   if (inventory_item::IsServer()) CoolDown();
   if (IsSwitchFailing()) RequestSoundState(IsOn() ? State::TurningOnSilent : State::TurnOnFailed, false);
   if (soundState_ != State::None || wantedSoundState_ != State::None) StepSound(deltaT);
@@ -338,6 +348,99 @@ void InventoryItem::OnLeftCargo(EntityAI* parent) {
   SwitchLight(IsPilotLight());
 }
 
+void InventoryItem::UpdateFrameListener() {
+  if (HierParent() != nullptr) {
+    UnregisterFrameListener();
+    return;
+  }
+  const bool lit = VisitInventoryPreOrder(*this, [](EntityAI& entity) {
+    const EntityAIType* const type = entity.GetAIType();
+    return type != nullptr && type->HasConfiguredLights();
+  });
+  if (lit) {
+    RegisterFrameListener();
+  } else {
+    UnregisterFrameListener();
+  }
+}
+
+void InventoryItem::PlaceContainerUpright(EntityAI& parent) {
+  const EntityAIType* const type = parent.GetAIType();
+  if (type == nullptr || type->Inventory().containerSlot.IsEmpty() || parent.HierParent() != nullptr) return;
+  Matrix4 transform = parent.CurrentState().Transform();
+  Vector3 heading = transform.orientation.Direction();
+  heading.y = 0.0f;
+  if (heading.SquaredSize() < 1e-12f) heading = Vector3(0.0f, 0.0f, 1.0f);
+  const Vector3 position = transform.position;
+  transform.SetDirectionAndUpAt(heading.Normalized(), Vector3(0.0f, 1.0f, 0.0f));
+  transform.position = position;
+  parent.PlaceOnSurface(transform, false);
+  parent.SetTransform(transform);
+  parent.MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnItemAttached(EntityAI& parent) {
+  MarkNetworkDirty(NMCUpdateGeneric);
+  parent.MarkNetworkDirty(NMCUpdateGeneric);
+  PlaceContainerUpright(parent);
+}
+
+void InventoryItem::OnItemDetached(EntityAI& parent) {
+  PlaceContainerUpright(parent);
+  MarkNetworkDirty(NMCUpdateGeneric);
+  parent.MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnTakenIntoHands(EntityAI& person) {
+  RequestSoundState(InventoryItemSoundState::Idle, false);
+  EntityAI::OnTakenIntoHands(person);
+}
+
+void InventoryItem::OnReleasedFromHands(EntityAI& person) {
+  MarkNetworkDirty(NMCUpdateGeneric);
+  person.MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnHierarchyAttached(EntityAI* parent) {
+  if (HierState() == kNoParent) {
+    AttachToParent(parent);
+  } else {
+    SetHierarchyParent(parent);
+  }
+  MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnHierarchyDetached() {
+  if (HierState() == kCarried) CurrentEntityWorld().ReturnCarriedEntity(*this);
+  if (HierState() != kNoParent) {
+    SetHierarchyParent(nullptr);
+    ClearHierState();
+  }
+  MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnAddedToList() {
+  const Entity* root = this;
+  for (int32_t depth = 0; depth < inventory_item::kMaxInventoryDepth && root->HierParent() != nullptr; ++depth) {
+    root = root->HierParent();
+  }
+  if (!animatorCreated_ && root->List() != nullptr) {
+    CreateAnimator();
+    animatorCreated_ = true;
+  }
+  if (inventory_item::IsServer()) MarkNetworkDirty(NMCUpdateGeneric);
+}
+
+void InventoryItem::OnRemovedFromWorld() {
+  EntityAI::OnRemovedFromWorld();
+  animatorCreated_ = false;
+}
+
+void InventoryItem::Reset() {
+  EntityAI::Reset();
+  animatorCreated_ = false;
+}
+
 void InventoryItem::OnRestore() {
   OnEvent(EntityEventTypeFromName("Restore"));
   if (!isOn_) return;
@@ -350,4 +453,22 @@ void InventoryItem::OnRestore() {
 LSError InventoryItem::Serialize(ParamArchive& archive) {
   if (const LSError error = EntityAI::Serialize(archive); error != LSOK) return error;
   return SerializeWithDefault(archive, "isOn", isOn_, false);
+}
+
+void InventoryItem::SaveStorage(ValuePackWriter& out) const {
+  EntityAI::SaveStorage(out);
+  const uint8_t flags[2] = {static_cast<uint8_t>(isOn_ ? 1 : 0), static_cast<uint8_t>(affectsPathgraph_ ? 1 : 0)};
+  out.WriteRawBytes(flags, sizeof(flags));
+}
+
+bool InventoryItem::LoadStorage(ValuePackReader& in) {
+  if (!EntityAI::LoadStorage(in)) return false;
+  // Bytes missing at the end of an older record read as false.
+  const auto readFlag = [&in] {
+    uint8_t flag = 0;
+    return in.Remaining() > 0 && in.ReadBytesTo(1, &flag) && flag > 0;
+  };
+  isOn_ = readFlag();
+  affectsPathgraph_ = readFlag();
+  return true;
 }

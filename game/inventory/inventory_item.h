@@ -74,6 +74,8 @@ class InventoryItem : public EntityAI {
   void StartFailingSwitch();
   bool IsTurnOffInCargo() const;
   bool IsAutoQuickbar() const;
+  // Raises "Used" with the user, then tells the user it used the item.
+  void OnUsed(EntityAI& user);
   // The last level of the first internal resource the power step wrote.
   float InternalResourceLevel() const { return internalResourceLevel_; }
 
@@ -137,6 +139,24 @@ class InventoryItem : public EntityAI {
   void PlaceOnSurface(Matrix4& transform, bool roadsOnly) const override;
   void OnEnteredCargo(EntityAI* parent) override;
   void OnLeftCargo(EntityAI* parent) override;
+  // Attached or detached, the item and its parent are sent again and a
+  // container the parent is stands upright where it lies.
+  void OnItemAttached(EntityAI& parent) override;
+  void OnItemDetached(EntityAI& parent) override;
+  void OnTakenIntoHands(EntityAI& person) override;
+  void OnReleasedFromHands(EntityAI& person) override;
+  // Entering a hierarchy from none the item is attached under the parent
+  // and leaves the World's lists; a linked one takes the new parent.
+  // Leaving it, an item its parent carried out of the lists goes back into
+  // the World's slow lists. The item is sent again either way.
+  void OnHierarchyAttached(EntityAI* parent) override;
+  void OnHierarchyDetached() override;
+  // Once its hierarchy's root is in the World's lists the item makes its
+  // animator, once until it leaves the World.
+  void OnAddedToList() override;
+  void OnRemovedFromWorld() override;
+  bool AnimatorCreated() const { return animatorCreated_; }
+  void Reset() override;
   // After a load or a restore: an item saved on is switched on again.
   void OnRestore();
 
@@ -153,6 +173,11 @@ class InventoryItem : public EntityAI {
 
   // The entity's state, then "isOn" (default false).
   LSError Serialize(ParamArchive& archive) override;
+  // The entity's record, then a byte each for the switch and the
+  // navigation-mesh flag. Read back without events (a missing byte reads
+  // as false); the answer is the entity's.
+  void SaveStorage(ValuePackWriter& out) const override;
+  bool LoadStorage(ValuePackReader& in) override;
 
  protected:
   // What a kind of item does when switched; nothing for a plain one.
@@ -171,10 +196,17 @@ class InventoryItem : public EntityAI {
   Vector3 SoundPosition() const;
   void SwitchInventoryLightsOff();
   void UpdateProxyTransformsBelow(const Matrix4& transform, int32_t depth);
+  // A root item listens to the World's frames while its inventory holds
+  // an entity with configured lights.
+  void UpdateFrameListener();
+  // The parent, when it is a container lying free, is stood upright on
+  // the surface where it lies.
+  static void PlaceContainerUpright(EntityAI& parent);
 
   const InventoryItemType* itemType_ = nullptr;
   bool isOn_ = false;
   bool affectsPathgraph_ = false;
+  bool animatorCreated_ = false;
   float internalResourceLevel_ = 0.0f;
   float failingSwitchTime_ = 0.0f;
   InventoryItemSoundState soundState_ = InventoryItemSoundState::None;

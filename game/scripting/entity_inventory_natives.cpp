@@ -162,6 +162,16 @@ void EntityAttachmentsCount(zrn::Instance* self, void**, zrn::Variable* result) 
   ResultInt(result, entity != nullptr ? Inventory().AttachmentsCount(*entity) : 0);
 }
 
+void EntityEnumerateInventory(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  EntityAI* const entity = CastToEntityAI(self);
+  const int32_t mode = Int(arguments, 0);
+  if (entity == nullptr || mode < 0 || mode > static_cast<int32_t>(EntityAI::Enumeration::kBreadthFirst)) {
+    ResultInt(result, 0);
+    return;
+  }
+  ResultInt(result, static_cast<int32_t>(entity->ListInventory(static_cast<EntityAI::Enumeration>(mode)).size()));
+}
+
 void EntityFindPlaceholderForSlot(zrn::Instance* self, void** arguments, zrn::Variable* result) {
   EntityAI* const entity = CastToEntityAI(self);
   ResultObject(result, entity != nullptr

@@ -72,6 +72,10 @@ void EntityCreateAttachment(zrn::Instance* self, void** arguments, zrn::Variable
 void EntityCreateOwnedEntity(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityFindAttachment(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityAttachmentsCount(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// The number of entities the inventory walk of the mode (0 pre-order, 1
+// post-order, 2 bottom-up, 3 breadth-first) lists, the entity itself
+// included; 0 for another mode.
+void EntityEnumerateInventory(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityFindPlaceholderForSlot(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityGetCargo(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityGetProxyCargoCount(zrn::Instance* self, void** arguments, zrn::Variable* result);

@@ -400,6 +400,7 @@ constexpr RegistrationRow kGameRows[] = {
     Method("IsWaterContact", Internal(&EntityIsWaterContact)),
     Method("FindAttachment", Internal(&EntityFindAttachment)),
     Method("AttachmentsCount", Internal(&EntityAttachmentsCount)),
+    Method("EnumerateInventory", Internal(&EntityEnumerateInventory)),
     Method("GetAttachmentFromIndex", Internal(&EntityGetAttachmentFromIndex)),
     Method("HasAttachment", Internal(&EntityItemNative<&InventoryOperations::HasAttachment>)),
     Method("HasAttachmentEx", Internal(&EntityItemSlotNative<&InventoryOperations::HasAttachmentEx>)),

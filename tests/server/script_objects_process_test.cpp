@@ -70,7 +70,7 @@ TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) 
   const bool read = WaitForFileText(
       report,
       [&](const std::string& text) {
-        return text.find("Sample mission: the backpack holds") != std::string::npos ||
+        return text.find("Sample mission: the backpack's inventory walk lists") != std::string::npos ||
                text.find("Sample mission: the backpack has no cargo") != std::string::npos ||
                text.find("Sample mission: no backpack made") != std::string::npos;
       },
@@ -84,6 +84,8 @@ TEST(ScriptObjectsProcess, TheSampleMissionMeasuresTheCargoOfTheBackpackItMade) 
   EXPECT_NE(text.find(std::string(kCargoLine) + "4 wide and 3 high"), std::string::npos) << text;
   // A hammer and two cans made into it.
   EXPECT_NE(text.find("Sample mission: the backpack holds 3 items"), std::string::npos) << text;
+  // The walk of its tree: the backpack and the three.
+  EXPECT_NE(text.find("Sample mission: the backpack's inventory walk lists 4 entities"), std::string::npos) << text;
   // Received entities keep their own ground location.
   EXPECT_EQ(text.find("The inventory locations of received entities"), std::string::npos) << text;
 }

@@ -30,6 +30,10 @@ class EntityAI extends Object
 	// A new item of the class in the first free slot it fits; null when
 	// none takes it.
 	proto native EntityAI CreateAttachment(string typeName);
+	// How many entities the walk of the inventory tree lists in the mode
+	// (0 pre-order, 1 post-order, 2 bottom-up, 3 breadth-first), this one
+	// included.
+	proto native int EnumerateInventory(int mode);
 	// The entity's named variables, in any case of the name: read into a
 	// variable of any kind (false when the entity has none of that name)
 	// and set from a value of any kind.

@@ -43,6 +43,7 @@ class SampleMission extends Mission
 		backpack.CreateEntityInCargo("CannedBeans");
 		backpack.CreateEntityInCargo("CannedBeans");
 		Print("Sample mission: the backpack holds " + cargo.GetItemCount().ToString() + " items");
+		Print("Sample mission: the backpack's inventory walk lists " + backpack.EnumerateInventory(0).ToString() + " entities");
 	}
 
 	override void OnMissionFinish()

@@ -1,6 +1,7 @@
 // The power step of 10,000 switched-on items paying from their own
 // resource variable, beside a loop of the same float updates over an
-// array.
+// array, and beside the same updates over records as scattered in memory
+// as the items and their variables are.
 
 #include <benchmark/benchmark.h>
 
@@ -82,5 +83,43 @@ void BM_FloatDrainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_FloatDrainLoop)->Unit(benchmark::kMicrosecond);
+
+// The same updates where each item keeps them: a record of its own per
+// item holding the switch, the failing time and a link to its level in a
+// block of its own, apart from the other items' as an item's variable is.
+// The power step beside it shows the cost of the step itself, the memory
+// reads of scattered items apart.
+struct ScatteredLevel {
+  float level = 1e6f;
+  char rest[60] = {};
+};
+struct ScatteredItem {
+  bool on = true;
+  float failing = 0.0f;
+  ScatteredLevel* level = nullptr;
+  char rest[3000] = {};
+};
+
+void BM_ScatteredFloatDrainLoop(benchmark::State& state) {
+  std::vector<std::unique_ptr<ScatteredItem>> items;
+  std::vector<std::unique_ptr<ScatteredLevel>> levels;
+  items.reserve(kItems);
+  levels.reserve(kItems);
+  for (int32_t i = 0; i < kItems; ++i) {
+    items.push_back(std::make_unique<ScatteredItem>());
+    levels.push_back(std::make_unique<ScatteredLevel>());
+    items.back()->level = levels.back().get();
+  }
+  const float rate = 1.0f;
+  for (auto _ : state) {
+    for (const std::unique_ptr<ScatteredItem>& item : items) {
+      if (item->on) item->level->level = std::max(0.0f, item->level->level - kStep * rate);
+      item->failing = item->failing > 0.0f ? item->failing - kStep : 0.0f;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ScatteredFloatDrainLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace item_power_bench

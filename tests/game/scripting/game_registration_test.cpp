@@ -52,12 +52,12 @@ TEST(GameRegistrationRows, HoldTheGamesClassesAndNativesInTheirCounts) {
   }
   EXPECT_EQ(descriptors, 43);
   EXPECT_EQ(engineClasses, 3);
-  EXPECT_EQ(classNatives, 547);
+  EXPECT_EQ(classNatives, 548);
   EXPECT_EQ(engineNatives, 18);
   EXPECT_EQ(globals, 14);
   // A few classes whose lists are long or follow each other.
   const std::pair<const char*, int> lengths[] = {
-      {"CGame", 154}, {"EntityAI", 68}, {"Man", 44}, {"Input", 36}, {"Object", 30},
+      {"CGame", 154}, {"EntityAI", 69}, {"Man", 44}, {"Input", 36}, {"Object", 30},
       {"Camera", 25}, {"UIMenuPanel", 13}, {"ItemPreviewWidget", 8}, {"PlayerPreviewWidget", 9},
       {"Action", 5}, {"Mission", 0}};
   for (const auto& [cls, count] : lengths) EXPECT_EQ(perClass[cls], count) << cls;

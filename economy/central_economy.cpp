@@ -330,7 +330,11 @@ void CentralEconomy::OnObjectAdded(Entity& entity) {
 WRLoot_Group* CentralEconomy::OnObjectRemoved(Entity& entity) {
   EconomyLink* const link = TheEconomyEntityStore().Link(entity);
   if (link != nullptr && link->lootPointReleased) return nullptr;
-  const Vector3 position = TheEconomyWorld().Facts(entity).position;
+  // Only items occupy loot points: another entity leaving at one (an
+  // item's animator, an animal) leaves the item lying there its point.
+  const EconomyEntityFacts facts = TheEconomyWorld().Facts(entity);
+  if (!facts.inventoryItem) return nullptr;
+  const Vector3 position = facts.position;
   WRLoot_Group* const group = loot_->FindGroupAt(position);
   if (group != nullptr) loot_->ReleasePointAt(*group, position);
   if (link != nullptr) link->lootPointReleased = true;

@@ -245,6 +245,13 @@ TEST_F(EconomyWorldNoticeTest, AnItemLeavingTheWorldFreesItsOwnPointOnceHoweverO
   economy.OnObjectAdded(AsEntity(kept));
   economy.OnObjectAdded(AsEntity(taken));
   ASSERT_EQ(group.lootCount, 2);
+  // Something else leaving the world where an item lies (the item's
+  // animator, an animal) frees nothing.
+  FakeEntity passerBy;
+  passerBy.position = taken.position;
+  passerBy.inventoryItem = false;
+  EXPECT_EQ(economy.OnObjectRemoved(AsEntity(passerBy)), nullptr);
+  EXPECT_EQ(group.lootCount, 2);
 
   const auto freePoints = [&shelves] {
     return std::count_if(shelves.points.begin(), shelves.points.end(),

@@ -15,7 +15,7 @@ namespace zrn {
 namespace animation_start_up {
 
 // The integer globals of the engine's script context.
-class ScriptContextIntVariables final : public AnimScriptIntVariables {
+class QuillonIntGlobals final : public AnimScriptIntVariables {
  public:
   void ForEach(const std::function<void(const AnimScriptIntVariable&)>& visit) override {
     QuillonScriptContext* const context = QuillonScriptContext::Global();
@@ -30,18 +30,22 @@ class ScriptContextIntVariables final : public AnimScriptIntVariables {
 };
 
 Module* CreateAnimationSystem(Engine& engine) {
-  static ScriptContextIntVariables scriptVariables;
   std::unique_ptr<AnimCore> core = AnimCore::Create(&engine, 0);
   core->SetDebugMode(0);
   AnimationSystem* const system = core->ReleaseSystem();
   system->AdoptOwner(std::move(core));
-  system->SetScriptIntVariables(&scriptVariables);
+  system->SetScriptIntVariables(&ScriptContextIntVariables());
   if (system->LoadSkeletons(kSkeletonDefinitionsPath))
     AnimLog(kAnimLogProgress, "Skeleton definition sucesfully loaded (%s)", kSkeletonDefinitionsPath);
   return system;
 }
 
 }  // namespace animation_start_up
+
+AnimScriptIntVariables& ScriptContextIntVariables() {
+  static animation_start_up::QuillonIntGlobals variables;
+  return variables;
+}
 
 void InstallAnimationSystem() {
   SetStandardModuleFactory(StandardModule::kAnimationSystem, &animation_start_up::CreateAnimationSystem);

@@ -2,6 +2,7 @@
 // Start-up of the animation layer: the engine's animation system module,
 // made with the animation core, and its "anm" and "ag" resource loaders.
 
+#include "animation/animation_system.h"
 #include "resources/counted_ref.h"
 #include "resources/resource_object.h"
 
@@ -15,6 +16,11 @@ inline constexpr const char* kSkeletonDefinitionsPath = "Anims/cfg/skeletons.ani
 // skeletons load from kSkeletonDefinitionsPath. The module the engine
 // releases destroys the core.
 void InstallAnimationSystem();
+
+// The integer globals of the engine's script context (the current Quillon
+// context), which receive the "B_" bone indices; constants are offered as
+// not assignable.
+AnimScriptIntVariables& ScriptContextIntVariables();
 
 // The "anm" and "ag" loaders for the resource manager's hooks.
 CountedRef<ResourceLoader> MakeAnimationResourceLoader();

@@ -1,6 +1,7 @@
 #include "animation/anim_core.h"
 
 #include <cstring>
+#include <utility>
 
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
@@ -66,9 +67,16 @@ AnimationSystem* AnimCore::ReleaseSystem() {
 }
 
 void AnimCore::SetDebugMode(int32_t mode) {
-  // No debugger is built into the server: modes 1 to 3 keep none.
+  // No debugger is built into the server: modes 1 to 3 make none.
+  if (mode == 0) debugger_.reset();
   debugMode_ = mode;
   debugTransform_ = &anim_core::kHalfTurn;
+}
+
+void AnimCore::AttachDebugger(std::unique_ptr<IAnimDebugger> debugger) {
+  if (debugger_ != nullptr || debugger == nullptr) return;
+  debugger_ = std::move(debugger);
+  debugger_->Update();
 }
 
 int32_t AnimCore::IdOf(const char* interned) {

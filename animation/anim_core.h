@@ -35,6 +35,19 @@ class IAnimEvaluator {
   virtual void EndUse() {}
 };
 
+class AnimGraphInstance;
+
+// The remote animation debugger's endpoint: it learns of every graph
+// instance made and destroyed while it is attached. The server builds
+// none; the core holds one only when a debugger module attaches it.
+class IAnimDebugger {
+ public:
+  virtual ~IAnimDebugger() = default;
+  virtual void Update() = 0;
+  virtual void AddInstance(AnimGraphInstance& instance) = 0;
+  virtual void RemoveInstance(AnimGraphInstance& instance) = 0;
+};
+
 // The kinds of animation files by number, 0 having none.
 inline constexpr std::array<const char*, 9> kAnimFileKindExtensions = {
     nullptr, "aw", "ast", "asi", "agr", "asy", "ae", "anm", "txa"};
@@ -74,6 +87,12 @@ class AnimCore {
   // 0 removes the debugger; 1 to 3 would make one (not on the server).
   // Every call sets the debug transform.
   virtual void SetDebugMode(int32_t mode);
+  // The attached debugger, null when off (always on the server).
+  IAnimDebugger* Debugger() const { return debugger_.get(); }
+  // For a debugger module: the core runs its update once and owns it
+  // until SetDebugMode(0); one already attached is kept and the new one
+  // dropped.
+  void AttachDebugger(std::unique_ptr<IAnimDebugger> debugger);
   // The half turn about the vertical axis, after the first SetDebugMode;
   // null before.
   const AnimTransform34* GetDebugTransform() const { return debugTransform_; }
@@ -126,6 +145,7 @@ class AnimCore {
   AnimAllocator* allocator_;
   const AnimTransform34* debugTransform_ = nullptr;
   int32_t debugMode_ = 0;
+  std::unique_ptr<IAnimDebugger> debugger_;
   IStaticBuffer names_;
   std::atomic<bool> reportedFull_{false};
   std::mutex poolLock_;

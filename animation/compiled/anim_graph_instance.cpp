@@ -2,17 +2,30 @@
 
 #include <cstring>
 
+#include "animation/anim_core.h"
 #include "animation/compiled/anim_expr_eval.h"
 #include "animation/compiled/anim_pose_program.h"
 
 namespace zrn {
 
+namespace {
+
+IAnimDebugger* AttachedAnimDebugger() {
+  const AnimCore* const core = AnimCore::Current();
+  return core != nullptr ? core->Debugger() : nullptr;
+}
+
+}  // namespace
+
 AnimGraphInstance::AnimGraphInstance(const AnimSystem& system)
     : system_(system), values_(std::make_unique<AnimGraphVars>(system.Definitions())) {
   MakeRoot();
+  if (IAnimDebugger* const debugger = AttachedAnimDebugger()) debugger->AddInstance(*this);
 }
 
-AnimGraphInstance::~AnimGraphInstance() = default;
+AnimGraphInstance::~AnimGraphInstance() {
+  if (IAnimDebugger* const debugger = AttachedAnimDebugger()) debugger->RemoveInstance(*this);
+}
 
 void AnimGraphInstance::MakeRoot() {
   root_ = AnimNodeOwnerInstance();

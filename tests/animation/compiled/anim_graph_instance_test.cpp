@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "animation/anim_core.h"
 #include "animation/compiled/anim_pose_program.h"
 #include "core/name_hash_crc.h"
 #include "tests/animation/animation_test_log.h"
@@ -226,6 +229,50 @@ TEST(AnimGraphInstanceTest, StatesCopyBetweenInstancesAndByIdAcrossSystems) {
 
 namespace zrn {
 namespace {
+
+// What a debugger heard: its updates and the instances alive to it.
+struct DebuggerNotes {
+  int updates = 0;
+  std::vector<const AnimGraphInstance*> live;
+};
+
+class NoteTakingDebugger final : public IAnimDebugger {
+ public:
+  explicit NoteTakingDebugger(DebuggerNotes& notes) : notes_(notes) {}
+  void Update() override { ++notes_.updates; }
+  void AddInstance(AnimGraphInstance& instance) override { notes_.live.push_back(&instance); }
+  void RemoveInstance(AnimGraphInstance& instance) override {
+    std::erase(notes_.live, &instance);
+  }
+
+ private:
+  DebuggerNotes& notes_;
+};
+
+TEST(AnimGraphInstanceTest, AnAttachedDebuggerLearnsOfEveryInstanceUntilModeZero) {
+  AnimCore core(nullptr, 0);
+  ASSERT_EQ(AnimCore::Current(), &core);
+  const auto system = Build(Description(43));
+  DebuggerNotes notes;
+  { AnimGraphInstance unseen(*system); }
+  core.AttachDebugger(std::make_unique<NoteTakingDebugger>(notes));
+  EXPECT_EQ(notes.updates, 1) << "attaching runs its update once";
+  DebuggerNotes second;
+  core.AttachDebugger(std::make_unique<NoteTakingDebugger>(second));
+  EXPECT_EQ(second.updates, 0) << "one attached already is kept";
+  {
+    AnimGraphInstance first(*system);
+    auto other = std::make_unique<AnimGraphInstance>(*system);
+    EXPECT_EQ(notes.live, (std::vector<const AnimGraphInstance*>{&first, other.get()}));
+    other.reset();
+    EXPECT_EQ(notes.live, (std::vector<const AnimGraphInstance*>{&first}));
+  }
+  EXPECT_TRUE(notes.live.empty());
+  core.SetDebugMode(0);
+  EXPECT_EQ(core.Debugger(), nullptr);
+  AnimGraphInstance after(*system);
+  EXPECT_TRUE(notes.live.empty());
+}
 
 TEST(AnimSystemLoaderTest, TheLoaderMakesEmptySystems) {
   const CountedRef<ResourceLoader> loader = MakeAnimSysResourceLoader();

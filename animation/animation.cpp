@@ -1,6 +1,8 @@
 #include "animation/animation.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -175,15 +177,17 @@ class Animation::Reader {
     // Track numbers are kept in bytes, 255 meaning none.
     if (count > kAnimNoTrack) return false;
     clip_.tracks_.assign(count, AnimTrack());
-    positionKeys_.fill(0);
-    rotationKeys_.fill(0);
+    std::fill_n(positionKeys_.begin(), count, uint16_t{0});
+    std::fill_n(rotationKeys_.begin(), count, uint16_t{0});
+    std::fill_n(scaleKeys_.begin(), count, uint16_t{0});
     clip_.boneMap_.fill(kAnimNoTrack);
-    scaleKeys_.fill(0);
     for (size_t i = 0; i < count; ++i) {
-      char name[33] = {};
-      chunk.Take(name, 32);
-      for (char* c = name; *c != '\0'; ++c)
-        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+      char name[33];
+      name[32] = '\0';
+      if (!chunk.Take(name, 32)) return false;
+      size_t length = 0;
+      for (; name[length] != '\0'; ++length)
+        if (name[length] >= 'A' && name[length] <= 'Z') name[length] = static_cast<char>(name[length] - 'A' + 'a');
       AnimTrack& track = clip_.tracks_[i];
       float positionMinimum = 0.0f;
       float positionRange = 0.0f;
@@ -208,11 +212,13 @@ class Animation::Reader {
       positionSteps_[i] = {positionMinimum, positionRange / 65535.0f};
       rotationSteps_[i] = {rotationMinimum, rotationRange / 65535.0f};
       clip_.frameCount_ = std::max<uint32_t>(clip_.frameCount_, frames);
-      const int32_t global = system_ != nullptr ? system_->FindBoneIndex(name) : -1;
+      const int32_t global = system_ != nullptr ? system_->FindBoneIndex(std::string_view(name, length)) : -1;
       if (global < 0 || global >= kAnimBoneMapSize) {
         AnimLog(kAnimLogError, "Animation '%s' has undefined bone '%s'", Name(), name);
+        track.SetBoneIndex(-1);
         continue;
       }
+      track.SetBoneIndex(global);
       clip_.boneMap_[static_cast<size_t>(global)] = static_cast<uint8_t>(i);
     }
     return true;
@@ -313,12 +319,13 @@ class Animation::Reader {
   AnimCore* core_;
   const uint16_t* block_;
   bool keptBlock_ = false;
-  // The header's numbers of each track, at most 255 of them.
-  std::array<uint16_t, kAnimNoTrack> positionKeys_{};
-  std::array<uint16_t, kAnimNoTrack> rotationKeys_{};
-  std::array<uint16_t, kAnimNoTrack> scaleKeys_{};
-  std::array<std::pair<float, float>, kAnimNoTrack> positionSteps_{};
-  std::array<std::pair<float, float>, kAnimNoTrack> rotationSteps_{};
+  // The header's numbers of each track, at most 255 of them; only the
+  // header's tracks are written and read, so the rest is never cleared.
+  std::array<uint16_t, kAnimNoTrack> positionKeys_;
+  std::array<uint16_t, kAnimNoTrack> rotationKeys_;
+  std::array<uint16_t, kAnimNoTrack> scaleKeys_;
+  std::array<std::pair<float, float>, kAnimNoTrack> positionSteps_;
+  std::array<std::pair<float, float>, kAnimNoTrack> rotationSteps_;
 };
 
 Animation::Animation() {
@@ -392,21 +399,41 @@ bool Animation::LoadBlock(std::unique_ptr<uint16_t[]> block, const uint8_t* data
 }
 
 void Animation::BindTracks(const AnimationSystem* system) {
-  std::vector<AnimTrack> ordered;
-  ordered.reserve(tracks_.size());
-  movementTrack_ = -1;
-  for (int32_t j = 0; j < kAnimBoneMapSize; ++j) {
-    uint8_t& slot = boneMap_[static_cast<size_t>(j)];
-    if (slot == kAnimNoTrack || slot >= tracks_.size()) {
-      slot = kAnimNoTrack;
-      continue;
-    }
-    ordered.push_back(std::move(tracks_[slot]));
-    ordered.back().SetBoneIndex(j);
-    slot = static_cast<uint8_t>(ordered.size() - 1);
-    if (system != nullptr && system->IsMovementBone(j)) movementTrack_ = static_cast<int32_t>(slot);
+  // In place: a track stays when its bone's map entry names it (the later
+  // of two tracks of one bone), then the tracks go in bone order.
+  size_t kept = 0;
+  for (size_t i = 0; i < tracks_.size(); ++i) {
+    const int32_t bone = tracks_[i].BoneIndex();
+    if (bone < 0 || bone >= kAnimBoneMapSize || boneMap_[static_cast<size_t>(bone)] != i) continue;
+    if (kept != i) tracks_[kept] = std::move(tracks_[i]);
+    ++kept;
   }
-  tracks_ = std::move(ordered);
+  tracks_.erase(tracks_.begin() + static_cast<std::ptrdiff_t>(kept), tracks_.end());
+  // The order is sorted as small keys (bone, then slot) and applied cycle
+  // by cycle, so that each track moves once.
+  std::array<uint32_t, kAnimNoTrack> order;
+  for (size_t k = 0; k < kept; ++k)
+    order[k] = static_cast<uint32_t>(tracks_[k].BoneIndex()) << 8 | static_cast<uint32_t>(k);
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept));
+  for (size_t start = 0; start < kept; ++start) {
+    if ((order[start] & 0xFF) == start) continue;
+    AnimTrack held = std::move(tracks_[start]);
+    size_t at = start;
+    while ((order[at] & 0xFF) != start) {
+      const size_t from = order[at] & 0xFF;
+      tracks_[at] = std::move(tracks_[from]);
+      order[at] = (order[at] & ~0xFFu) | static_cast<uint32_t>(at);
+      at = from;
+    }
+    tracks_[at] = std::move(held);
+    order[at] = (order[at] & ~0xFFu) | static_cast<uint32_t>(at);
+  }
+  movementTrack_ = -1;
+  for (size_t k = 0; k < tracks_.size(); ++k) {
+    const int32_t bone = tracks_[k].BoneIndex();
+    boneMap_[static_cast<size_t>(bone)] = static_cast<uint8_t>(k);
+    if (system != nullptr && system->IsMovementBone(bone)) movementTrack_ = static_cast<int32_t>(k);
+  }
 
   const char* const name = Name().Name() != nullptr ? Name().Name() : "";
   for (const AnimProperty& property : properties_) {

@@ -19,6 +19,24 @@ namespace animation_system {
 
 std::atomic<AnimationSystem*> gCurrentSystem{nullptr};
 
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FNV-1a over the lower-case bytes, so that any spelling of a name finds
+// its entry.
+uint32_t HashLowerName(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(LowerAsciiChar(c))) * 16777619u;
+  return hash;
+}
+
+// An entry's name (lower case) against a name in any case.
+bool EqualsLowered(std::string_view lower, std::string_view name) {
+  if (lower.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (lower[i] != LowerAsciiChar(name[i])) return false;
+  return true;
+}
+
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower)
@@ -92,6 +110,7 @@ void AnimationSystem::AdoptOwner(std::unique_ptr<AnimCore> core) {
 
 void AnimationSystem::Clear() {
   byIndex_.fill(nullptr);
+  byHash_.clear();
   skeletons_.clear();
   bones_.clear();
 }
@@ -139,6 +158,7 @@ bool AnimationSystem::LoadSkeletonsFromText(const char* path, std::string_view t
   // The first entry in table order of each index, as a scan would find.
   for (auto entry = bones_.rbegin(); entry != bones_.rend(); ++entry)
     if ((*entry)->globalIndex >= 0) byIndex_[static_cast<size_t>((*entry)->globalIndex)] = entry->get();
+  HashEntries();
   WriteBoneIndexVariables();
   return true;
 }
@@ -274,26 +294,29 @@ void AnimationSystem::WriteBoneIndexVariables() {
   });
 }
 
-const AnimBoneEntry* AnimationSystem::FindBoneEntry(std::string_view name) const {
-  // Loaders look names up by the thousand: short ones are lowered on the
-  // stack.
-  char buffer[64];
-  std::string longer;
-  std::string_view lower;
-  if (name.size() <= sizeof buffer) {
-    for (size_t i = 0; i < name.size(); ++i) {
-      const char c = name[i];
-      buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    lower = std::string_view(buffer, name.size());
-  } else {
-    longer = LowerAscii(name);
-    lower = longer;
+void AnimationSystem::HashEntries() {
+  size_t size = 8;
+  while (size < bones_.size() * 2) size *= 2;
+  byHash_.assign(size, HashedBone());
+  for (const std::unique_ptr<AnimBoneEntry>& entry : bones_) {
+    const uint32_t hash = animation_system::HashLowerName(entry->name);
+    size_t slot = hash & (size - 1);
+    while (byHash_[slot].entry != nullptr) slot = (slot + 1) & (size - 1);
+    byHash_[slot] = {hash, entry.get()};
   }
-  const auto at = std::lower_bound(bones_.begin(), bones_.end(), lower,
-                                   [](const std::unique_ptr<AnimBoneEntry>& entry,
-                                      std::string_view key) { return entry->name < key; });
-  return at != bones_.end() && (*at)->name == lower ? at->get() : nullptr;
+}
+
+const AnimBoneEntry* AnimationSystem::FindBoneEntry(std::string_view name) const {
+  if (byHash_.empty()) return nullptr;
+  // Loaders look names up by the thousand: the name is lowered and hashed
+  // in one pass, without an allocation.
+  const uint32_t hash = animation_system::HashLowerName(name);
+  const size_t mask = byHash_.size() - 1;
+  for (size_t slot = hash & mask; byHash_[slot].entry != nullptr; slot = (slot + 1) & mask) {
+    if (byHash_[slot].hash == hash && animation_system::EqualsLowered(byHash_[slot].entry->name, name))
+      return byHash_[slot].entry;
+  }
+  return nullptr;
 }
 
 int32_t AnimationSystem::FindBoneIndex(std::string_view name) const {

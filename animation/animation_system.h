@@ -141,6 +141,7 @@ class AnimationSystem final : public Module {
   void MapExplicitIndices();
   void MapAutomaticIndices();
   void WriteBoneIndexVariables();
+  void HashEntries();
 
   std::vector<std::unique_ptr<AnimSkeleton>> skeletons_;
   // Sorted by name; names are lower case, so plain order is the
@@ -148,6 +149,13 @@ class AnimationSystem final : public Module {
   std::vector<std::unique_ptr<AnimBoneEntry>> bones_;
   // The entry of each global index that a scan of the table finds first.
   std::array<const AnimBoneEntry*, kAnimGlobalBoneCount> byIndex_{};
+  // The entries by the hash of their names (open addressing, a power of
+  // two at least twice the entries): loaders look up every track's bone.
+  struct HashedBone {
+    uint32_t hash = 0;
+    const AnimBoneEntry* entry = nullptr;
+  };
+  std::vector<HashedBone> byHash_;
   std::vector<AnimEventHandler*> handlers_;
   AnimScriptIntVariables* scriptVariables_ = nullptr;
   std::unique_ptr<AnimCore> owner_;

@@ -152,6 +152,41 @@ TEST_F(AnimationClipTest, BindingOrdersTracksAndFindsTheMovementTrack) {
   EXPECT_NEAR(clip->EntityRotation()[2], 3.1415927f, 1e-6f);
 }
 
+TEST_F(AnimationClipTest, EveryTrackKeepsItsKeysWhateverTheOrderOfTheFile) {
+  // Bones numbered alphabetically; the file lists them in cycles of the
+  // numbering, with a second track of one bone and an unknown bone between.
+  AnimationSystem bones;
+  ASSERT_TRUE(bones.LoadSkeletonsFromText("skeletons.anim.xml",
+                                          "<s><skeleton name='S'><bone name='a'/><bone name='b'/><bone name='c'/>"
+                                          "<bone name='d'/><bone name='e'/><bone name='f'/></skeleton></s>"));
+  const char* const order[] = {"e", "c", "a", "tail", "f", "b", "d", "c"};
+  std::string json = R"({"format": "anm5", "frames": 2, "tracks": [)";
+  for (size_t i = 0; i < std::size(order); ++i)
+    json += std::string(i > 0 ? ", " : "") + R"({"bone": ")" + order[i] +
+            R"(", "position": {"frames": [0], "values": [[)" + std::to_string(i) + ", 0, 0]]}}";
+  const std::string bytes = Build(json + "]}");
+  const auto clip = CountedRef<Animation>::Adopt(new Animation());
+  ASSERT_TRUE(clip->Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &bones, &core_));
+  ASSERT_EQ(clip->Tracks().size(), 6u);
+  struct Case {
+    const char* bone;
+    float position;
+  };
+  const Case cases[] = {{"a", 2}, {"b", 5}, {"c", 7}, {"d", 6}, {"e", 0}, {"f", 4}};
+  for (const Case& test : cases) {
+    const AnimTrack* const track = clip->GetTrack(bones.FindBoneIndex(test.bone));
+    ASSERT_NE(track, nullptr) << test.bone;
+    EXPECT_EQ(track->BoneIndex(), bones.FindBoneIndex(test.bone)) << test.bone;
+    float pose[7];
+    track->Sample(pose, 0, 1, 0.0f);
+    EXPECT_FLOAT_EQ(pose[4], test.position) << test.bone;
+  }
+  for (size_t i = 1; i < clip->Tracks().size(); ++i)
+    EXPECT_LT(clip->Tracks()[i - 1].BoneIndex(), clip->Tracks()[i].BoneIndex());
+  clip->BindTracks(&bones);
+  EXPECT_FLOAT_EQ(clip->GetTrack(bones.FindBoneIndex("c"))->Position().Constant()[0], 7.0f) << "binding again";
+}
+
 TEST_F(AnimationClipTest, TheLaterOfTwoTracksOfOneBoneIsKept) {
   const auto clip = Load(Build(R"({"format": "anm4", "frames": 2, "tracks": [
     {"bone": "head", "position": {"frames": [0], "values": [[1, 0, 0]]}},

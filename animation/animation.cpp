@@ -9,6 +9,7 @@
 #include "animation/anim_core.h"
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
+#include "core/memory/out_of_memory.h"
 #include "core/zrn/input_stream.h"
 #include "src/system/streams.h"
 
@@ -350,6 +351,8 @@ void Animation::Reset() {
 }
 
 void Animation::ReleaseData() {
+  AddMemoryStatistic(MemoryStatistic::Animations, -countedBytes_);
+  countedBytes_ = 0;
   std::vector<AnimTrack>().swap(tracks_);
   keyStore_.reset();
   std::vector<AnimEventKey>().swap(events_);
@@ -395,6 +398,8 @@ bool Animation::LoadBlock(std::unique_ptr<uint16_t[]> block, const uint8_t* data
   }
   dataSize_ += tracks_.size() * sizeof(AnimTrack);
   BindTracks(system);
+  countedBytes_ = static_cast<int64_t>(GetMemorySize());
+  AddMemoryStatistic(MemoryStatistic::Animations, countedBytes_);
   return true;
 }
 
@@ -459,6 +464,7 @@ void Animation::ExchangeData(Animation& other) {
   std::swap(keyStore_, other.keyStore_);
   std::swap(boneMap_, other.boneMap_);
   std::swap(dataSize_, other.dataSize_);
+  std::swap(countedBytes_, other.countedBytes_);
   std::swap(frameCount_, other.frameCount_);
   std::swap(frameRate_, other.frameRate_);
   std::swap(events_, other.events_);

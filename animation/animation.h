@@ -122,6 +122,9 @@ class Animation final : public ResourceObject {
   std::array<float, 3> entityPosition_{};
   std::array<float, 3> entityRotation_{};
   size_t dataSize_ = 0;
+  // What the clip added to the engine's animation memory figure, taken
+  // back when its data goes.
+  int64_t countedBytes_ = 0;
 };
 
 // The load job of a clip: loads a private clip from the resource's file

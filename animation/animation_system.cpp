@@ -10,6 +10,7 @@
 
 #include "animation/anim_core.h"
 #include "animation/animation_log.h"
+#include "core/memory/out_of_memory.h"
 #include "src/system/engine.h"
 #include "src/system/file_system.h"
 #include "src/system/utf8.h"
@@ -82,9 +83,21 @@ int32_t AnimSkeleton::FindBone(std::string_view lowerName) const {
   return -1;
 }
 
-AnimationSystem::AnimationSystem() : Module("AnimationSystem") {}
+AnimSkeleton::AnimSkeleton(std::string name) : name_(std::move(name)) {
+  map_.fill(-1);
+  AddMemoryStatistic(MemoryStatistic::Animations, static_cast<int64_t>(sizeof(AnimSkeleton)));
+}
+
+AnimSkeleton::~AnimSkeleton() {
+  AddMemoryStatistic(MemoryStatistic::Animations, -static_cast<int64_t>(sizeof(AnimSkeleton)));
+}
+
+AnimationSystem::AnimationSystem() : Module("AnimationSystem") {
+  AddMemoryStatistic(MemoryStatistic::Animations, static_cast<int64_t>(sizeof(AnimationSystem)));
+}
 
 AnimationSystem::~AnimationSystem() {
+  AddMemoryStatistic(MemoryStatistic::Animations, -static_cast<int64_t>(sizeof(AnimationSystem)));
   Clear();
   AnimationSystem* expected = this;
   animation_system::gCurrentSystem.compare_exchange_strong(expected, nullptr);

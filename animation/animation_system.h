@@ -49,7 +49,11 @@ struct AnimSkeletonBone {
 
 class AnimSkeleton {
  public:
-  explicit AnimSkeleton(std::string name) : name_(std::move(name)) { map_.fill(-1); }
+  // Each record counts itself into the engine's animation memory figure.
+  explicit AnimSkeleton(std::string name);
+  ~AnimSkeleton();
+  AnimSkeleton(const AnimSkeleton&) = delete;
+  AnimSkeleton& operator=(const AnimSkeleton&) = delete;
 
   const std::string& Name() const { return name_; }
   const std::vector<AnimSkeletonBone>& Bones() const { return bones_; }

@@ -13,6 +13,7 @@
 
 #include "animation/anim_core.h"
 #include "animation/animation_system.h"
+#include "core/memory/out_of_memory.h"
 #include "core/zrn/input_stream.h"
 #include "tests/animation/animation_test_log.h"
 #include "tools/anim_builder/anim_builder.h"
@@ -369,6 +370,31 @@ TEST_F(AnimationClipTest, TheLoadJobExchangesItsDataIntoTheLiveClip) {
   EXPECT_TRUE(live->Reload(&again));
   EXPECT_EQ(live->Tracks().size(), 3u);
   SetCurrentAnimationSystem(nullptr);
+}
+
+TEST_F(AnimationClipTest, ClipsAndSkeletonsCountThemselvesInTheAnimationMemoryFigure) {
+  const int64_t before = MemoryStatisticBytes(MemoryStatistic::Animations);
+  {
+    const auto clip = Load(Build(kWalk));
+    EXPECT_EQ(MemoryStatisticBytes(MemoryStatistic::Animations) - before,
+              static_cast<int64_t>(clip->GetMemorySize()));
+    // A reload in place takes back what the first load counted.
+    const std::string walk = Build(kWalk);
+    CBufferInputStream again(walk.data(), walk.size());
+    ASSERT_TRUE(clip->Reload(&again));
+    EXPECT_EQ(MemoryStatisticBytes(MemoryStatistic::Animations) - before,
+              static_cast<int64_t>(clip->GetMemorySize()));
+    Load("FORM", false);
+  }
+  EXPECT_EQ(MemoryStatisticBytes(MemoryStatistic::Animations), before);
+  {
+    AnimationSystem other;
+    const int64_t empty = MemoryStatisticBytes(MemoryStatistic::Animations);
+    EXPECT_GT(empty, before);
+    ASSERT_TRUE(other.LoadSkeletonsFromText("s.xml", "<s><skeleton name='A'/><skeleton name='B'/></s>"));
+    EXPECT_EQ(MemoryStatisticBytes(MemoryStatistic::Animations) - empty, 2 * static_cast<int64_t>(sizeof(AnimSkeleton)));
+  }
+  EXPECT_EQ(MemoryStatisticBytes(MemoryStatistic::Animations), before);
 }
 
 TEST_F(AnimationClipTest, TheLoaderMakesEmptyClips) {

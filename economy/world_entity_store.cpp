@@ -15,6 +15,7 @@
 #include "economy/class_hierarchy.h"
 #include "economy/economy_world.h"
 #include "economy/loot_models.h"
+#include "economy/storage_state.h"
 #include "economy/stored_object_stream.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
@@ -28,7 +29,10 @@
 
 namespace {
 
-constexpr int32_t kPayloadVersion = 1;
+// Version 2 adds the entity's storage record (its inventory tree and
+// stored variables) behind the archive; version 1 payloads still load.
+constexpr int32_t kPayloadVersion = 2;
+constexpr int32_t kPayloadVersionWithoutStorage = 1;
 // The archive version the payload's entity archive is written with.
 constexpr int32_t kPayloadArchiveVersion = 1;
 // Bounds of what a payload may claim: a type name and an entity's archive.
@@ -52,6 +56,7 @@ std::string ClassNameOf(const Entity& entity) {
 
 // The fixed head of a payload, as ReadPayload and PayloadIdentity read it.
 struct PayloadHead {
+  int32_t version = 0;
   int32_t persistentId = 0;
   std::string typeName;
   float lifetime = 0.0f;
@@ -60,9 +65,10 @@ struct PayloadHead {
 };
 
 bool ReadHead(StoredObjectStream& in, PayloadHead& head) {
-  int32_t version = 0;
+  int32_t& version = head.version;
   int32_t nameBytes = 0;
-  if (!in.ReadInt32(version) || version != kPayloadVersion || !in.ReadInt32(head.persistentId) ||
+  if (!in.ReadInt32(version) || (version != kPayloadVersion && version != kPayloadVersionWithoutStorage) ||
+      !in.ReadInt32(head.persistentId) ||
       !in.ReadInt32(nameBytes) || nameBytes < 0 || nameBytes > kMaxTypeNameBytes ||
       static_cast<size_t>(nameBytes) > in.Remaining()) {
     return false;
@@ -78,6 +84,59 @@ bool SameTypeName(const std::string& a, const std::string& b) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+// The children of a storage record as the economy's own item records,
+// nested in the file being written or read.
+class EconomyStorageChildren final : public StorageRecordChildren {
+ public:
+  EconomyStorageChildren() = default;
+  // Reading: the reader starts at the stream's offset.
+  EconomyStorageChildren(StoredObjectStream& stream, size_t base) : stream_(&stream), base_(base) {}
+
+  void WriteChild(ValuePackWriter& out, EntityAI& item, EntityAI& parent) override {
+    WRItem record;
+    record.entity = &item;
+    WRItem::Save(record, out, &parent);
+  }
+  bool RestoreInCargo(ValuePackReader& in, EntityAI& parent, int32_t row, int32_t column) override {
+    return Restore(in, parent, 1, row, column);
+  }
+  bool RestoreInSlot(ValuePackReader& in, EntityAI& parent, int32_t slot) override {
+    return Restore(in, parent, 3, slot, -1);
+  }
+  size_t FileOffset(const ValuePackReader& in) const override { return base_ + in.Position(); }
+  bool SkipChild(ValuePackReader& in) override {
+    ValuePackReader field = in;
+    int32_t end = 0;
+    const size_t here = FileOffset(in);
+    if (!field.ReadRawInt32(end) || end < 0 || static_cast<size_t>(end) <= here ||
+        static_cast<size_t>(end) - here > in.Remaining()) {
+      return false;
+    }
+    return in.Skip(static_cast<size_t>(end) - here);
+  }
+
+ private:
+  bool Restore(ValuePackReader& in, EntityAI& parent, int32_t mode, int32_t a, int32_t b) {
+    ValuePackReader field = in;
+    int32_t end = 0;
+    const size_t here = FileOffset(in);
+    if (!field.ReadRawInt32(end) || end < 0 || static_cast<size_t>(end) <= here ||
+        static_cast<size_t>(end) - here > in.Remaining()) {
+      return false;
+    }
+    CentralEconomy* const economy = CentralEconomy::Get();
+    if (stream_ != nullptr && economy != nullptr && stream_->SeekTo(here)) {
+      WRItem record;
+      economy->RestoreStorage(record, *stream_, &parent, true, mode, a, b, -1);
+    }
+    // The record's end, whatever the economy made of it.
+    return in.Skip(static_cast<size_t>(end) - here);
+  }
+
+  StoredObjectStream* stream_ = nullptr;
+  size_t base_ = 0;
+};
 
 }  // namespace
 
@@ -100,7 +159,9 @@ EconomyItemType WorldEconomyEntityStore::ItemType(const Entity&) const { return 
 
 bool WorldEconomyEntityStore::HasScriptVariables(const Entity&) const { return false; }
 
-void WorldEconomyEntityStore::SetQuantity(Entity&, int32_t) {}
+void WorldEconomyEntityStore::SetQuantity(Entity& entity, int32_t quantity) {
+  if (EntityAI* const ai = AsEntityAI(entity)) ai->SetVariable("quantity", GameValue(static_cast<float>(quantity)));
+}
 
 float WorldEconomyEntityStore::TotalDamage(const Entity& entity) const { return entity.GetDamage(); }
 
@@ -159,13 +220,28 @@ void WorldEconomyEntityStore::DisableSimulation(Entity& entity) { entity.SetSimu
 
 void WorldEconomyEntityStore::Publish(Entity& entity, bool) { RaiseEntityNetworkUpdate(entity); }
 
-Entity* WorldEconomyEntityStore::Attach(Entity&, std::string_view) { return nullptr; }
+Entity* WorldEconomyEntityStore::Attach(Entity& entity, std::string_view className) {
+  EntityAI* const ai = AsEntityAI(entity);
+  return ai != nullptr ? ai->CreateAttachment(std::string(className).c_str()) : nullptr;
+}
 
-bool WorldEconomyEntityStore::HasCargo(const Entity&) const { return false; }
+bool WorldEconomyEntityStore::HasCargo(const Entity& entity) const {
+  const EntityAI* const ai = AsEntityAI(entity);
+  return ai != nullptr && ai->GetCargo() != nullptr;
+}
 
-Entity* WorldEconomyEntityStore::CreateInCargo(Entity&, std::string_view) { return nullptr; }
+Entity* WorldEconomyEntityStore::CreateInCargo(Entity& entity, std::string_view className) {
+  EntityAI* const ai = AsEntityAI(entity);
+  return ai != nullptr ? ai->CreateEntityInCargo(std::string(className).c_str()) : nullptr;
+}
 
-void WorldEconomyEntityStore::DeleteWithContents(Entity& entity) { entity.SetDelete(); }
+void WorldEconomyEntityStore::DeleteWithContents(Entity& entity) {
+  if (EntityAI* const ai = AsEntityAI(entity)) {
+    ai->DeleteWithContents();
+    return;
+  }
+  entity.SetDelete();
+}
 
 EconomyTransform WorldEconomyEntityStore::Transform(const Entity& entity) const {
   const Matrix4& frame = entity.GetVisualState().Transform();
@@ -219,6 +295,11 @@ bool WorldEconomyEntityStore::WritePayload(Entity& entity, ValuePackWriter& out)
   const auto size = archived ? static_cast<int32_t>(archiveBytes.size()) : 0;
   out.WriteRawInt32(size);
   if (size > 0) out.WriteRawBytes(archiveBytes.data(), archiveBytes.size());
+  // The children reuse the archive tree: the entity's own bytes are out.
+  if (EntityAI* const ai = AsEntityAI(entity)) {
+    EconomyStorageChildren children;
+    ai->SaveStorage(out, children);
+  }
   return archived;
 }
 
@@ -249,6 +330,15 @@ bool WorldEconomyEntityStore::ReadPayload(Entity& entity, StoredObjectStream& in
   }
   if (!in.SeekTo(in.Offset() + static_cast<size_t>(archiveBytes))) return false;
   ReserveId(head.persistentId);
+  EntityAI* const ai = AsEntityAI(entity);
+  if (head.version != kPayloadVersionWithoutStorage && ai != nullptr) {
+    const std::span<const uint8_t> rest = in.Rest();
+    ValuePackReader record(rest.data(), rest.size());
+    EconomyStorageChildren children(in, in.Offset());
+    const size_t base = in.Offset();
+    const bool read = ai->LoadStorage(record, children);
+    if (!in.SeekTo(base + record.Position()) || !read) return false;
+  }
   if (EconomyLink* const link = EnsureLink(entity)) {
     link->persistentId = head.persistentId;
     link->lifetime = head.lifetime;
@@ -296,15 +386,29 @@ bool WorldEconomyEntityStore::AffectsNavMesh(const Entity&) const { return false
 void WorldEconomyEntityStore::UpdateNavMesh(Entity&) {}
 
 Entity* WorldEconomyEntityStore::CreateItem(std::string_view className) {
+  // A stored child makes only an inventory item: its class is outside
+  // input.
+  if (!CurrentEntityStoreHooks().IsStorableItemClass(std::string(className).c_str())) return nullptr;
   EconomyCreation creation;
   creation.typeName = className;
   creation.refuseAIBrain = true;
   return TheEconomyWorld().CreateVehicle(creation);
 }
 
-// Without inventories no parent takes an item.
-bool WorldEconomyEntityStore::PlaceInParent(Entity&, Entity&, int32_t, int32_t, int32_t, int32_t) {
-  return false;
+// 1: the cargo at (a, b), anywhere with -1 (an item that no longer fits
+// lies beside its parent rather than being lost); 2: proxy cargo a at
+// (b, c); 3: the attachment slot a, any slot with -1.
+bool WorldEconomyEntityStore::PlaceInParent(Entity& parent, Entity& item, int32_t mode, int32_t a, int32_t b,
+                                            int32_t c) {
+  EntityAI* const holder = AsEntityAI(parent);
+  EntityAI* const placed = AsEntityAI(item);
+  if (holder == nullptr || placed == nullptr) return false;
+  switch (mode) {
+    case 1: return holder->GetCargo() != nullptr && holder->RestoreInCargo(*placed, a, b);
+    case 2: return holder->AddEntityInProxyCargo(*placed, a, b, c);
+    case 3: return a >= 0 ? holder->AddAttachment(*placed, a) : holder->AddAttachment(*placed);
+    default: return false;
+  }
 }
 
 void WorldEconomyEntityStore::AnnounceInventoryPlace(Entity& item) { RaiseEntityNetworkUpdate(item); }

@@ -559,9 +559,17 @@ void ScriptedEntity::WriteStorage(ValuePackWriter& out) const {
   // The identity's name and value pairs (none) and its closing field.
   out.WriteRawInt32(0);
   out.WriteRawInt32(0);
-  // No store data and no items.
+  // Its stored block with its length, then its items.
+  const size_t lengthAt = static_cast<size_t>(out.Buffer().Position());
   out.WriteRawInt32(0);
-  out.WriteRawInt32(0);
+  const KeptStoreRecords* const kept = KeptStore();
+  if (kept != nullptr && kept->storedBlockKept) {
+    out.WriteRawBytes(kept->storedBlock.data(), kept->storedBlock.size());
+  } else {
+    CallOnStoreSave(out);
+  }
+  out.PatchInt32(lengthAt, static_cast<int32_t>(static_cast<size_t>(out.Buffer().Position()) - lengthAt - 4));
+  SaveCharacterChildren(out, this, false);
 }
 
 bool ScriptedEntity::LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) {
@@ -570,20 +578,35 @@ bool ScriptedEntity::LoadStorage(ValuePackReader& in, const CharacterRecordHeade
   for (int32_t& field : fields) {
     if (!in.ReadRawInt32(field)) return false;
   }
-  // Store data and items it cannot hold would be lost at its next save:
-  // the record stays as it is stored instead.
+  // The stored block within its length (0: none, as older records have),
+  // then the items; a block or item it cannot read is kept and written
+  // back by the next save.
   int32_t storeData = 0;
-  int32_t items = 0;
-  if (!in.ReadRawInt32(storeData) || storeData != 0 || !in.ReadRawInt32(items) || items != 0) return false;
-  if (header == nullptr) return true;
-  Matrix4 transform = kIdentityMatrix4;
-  transform.orientation.SetDirectionAndUp(header->direction, header->up);
-  transform.position = header->position;
-  if (!transform.position.IsFinite() ||
-      !std::all_of(std::begin(transform.orientation.m), std::end(transform.orientation.m),
-                   [](float cell) { return std::isfinite(cell); })) {
+  ValuePackReader block(nullptr, 0);
+  if (!in.ReadRawInt32(storeData) || storeData < 0 || !in.SubReader(static_cast<size_t>(storeData), block)) return false;
+  ValuePackReader items = in;
+  int32_t itemCount = 0;
+  if (!items.ReadRawInt32(itemCount) || itemCount < 0 ||
+      static_cast<size_t>(itemCount) > items.Remaining() / sizeof(int32_t)) {
     return false;
   }
+  Matrix4 transform = kIdentityMatrix4;
+  if (header != nullptr) {
+    transform.orientation.SetDirectionAndUp(header->direction, header->up);
+    transform.position = header->position;
+    if (!transform.position.IsFinite() ||
+        !std::all_of(std::begin(transform.orientation.m), std::end(transform.orientation.m),
+                     [](float cell) { return std::isfinite(cell); })) {
+      return false;
+    }
+  }
+  if (storeData > 0) {
+    const ValuePackReader blockStart = block;
+    if (!CallOnStoreLoad(block)) KeepStoredBlock(blockStart);
+  }
+  QuickBarPairs quickBar;
+  LoadCharacterChildren(in, this, quickBar, false);
+  if (header == nullptr) return true;
   Move(transform);
   return true;
 }

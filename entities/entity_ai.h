@@ -15,10 +15,12 @@
 
 #include "core/time.h"
 #include "entities/cargo.h"
+#include "entities/character_items.h"
 #include "entities/character_record.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
 #include "entities/entity_events.h"
+#include "entities/entity_store_record.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "entities/lights/light.h"
@@ -224,6 +226,42 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
     if (economyLink_ != nullptr) ReleaseEconomyLink(*economyLink_);
     economyLink_.reset();
   }
+
+  // --- the stored records (entity_store_record.h) ---
+  // The storage record: the cargo block, the attachments (each through
+  // the economy's item record), the stored-variables block and the
+  // economy record's values (empty ones without it), damage, lifetime,
+  // event id, state and persistent id.
+  virtual void SaveStorage(ValuePackWriter& out, StorageRecordChildren& children);
+  // False for a record cut short or with counts past its end; what was
+  // restored before stays. More than 256 attachments, or one of a slot
+  // that is not known, are skipped (one line) and the rest is read.
+  virtual bool LoadStorage(ValuePackReader& in, StorageRecordChildren& children);
+  // The stored block of the character store record.
+  virtual void CallOnStoreSave(ValuePackWriter& out) const;
+  virtual bool CallOnStoreLoad(ValuePackReader& in);
+  // The child count and the child item records: cargo, then attachments.
+  virtual void SaveCharacterChildren(ValuePackWriter& out, const EntityAI* character, bool nameForm) const;
+  // Reads the place fields of an item record and makes the item here;
+  // null when it could not be made.
+  virtual EntityAI* CreateCharacterItem(const char* className, ValuePackReader& in, EntityAI* character,
+                                        QuickBarPairs& quickBar);
+  // One item record with its subtree into this entity; false when it made
+  // nothing (the reader is then behind the record, when its length allows).
+  virtual bool LoadCharacterItems(ValuePackReader& in, EntityAI* character, QuickBarPairs& quickBar,
+                                  bool nameForm);
+  // Run once an item's record is read whole.
+  virtual void AfterCharacterLoad(EntityAI* character) {}
+  virtual bool LoadCharacterChildren(ValuePackReader& in, EntityAI* character, QuickBarPairs& quickBar,
+                                     bool nameForm);
+  // One item record of this entity under a slot name.
+  void SaveCharacterItem(ValuePackWriter& out, bool nameForm, const EntityAI* character, const char* slot,
+                         int32_t row, int32_t column) const;
+  // The end offset is the writer's position: its positions are the file's.
+  void SaveStoreVariables(ValuePackWriter& out) const;
+  bool LoadStoreVariables(ValuePackReader& in, const StorageRecordChildren& children);
+  // What the last load kept for the next save; null when nothing.
+  const KeptStoreRecords* KeptStore() const { return keptStore_.get(); }
 
   // --- inventory ---
   // Null when the type has no cargo.
@@ -796,6 +834,13 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   RString varNameAI_;
   // Most entities never get one; those the economy places or stores do.
   std::unique_ptr<EconomyLink> economyLink_;
+  std::unique_ptr<KeptStoreRecords> keptStore_;
+  KeptStoreRecords& EnsureKeptStore();
+
+ protected:
+  // Keeps the bytes from the reader's position to its end as the stored
+  // block the next save writes back.
+  void KeepStoredBlock(const ValuePackReader& block);
 };
 
 template <typename Each>
@@ -841,5 +886,6 @@ class ScriptedEntity : public EntityAI, public ICharacterRecord {
   void WriteStorageHeader(ValuePackWriter& out, int32_t economyValue) const override;
   void WriteStorage(ValuePackWriter& out) const override;
   bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
+  using EntityAI::LoadStorage;
 };
 

@@ -312,6 +312,7 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // refuses is kept and written back the same way. The caller puts the
   // person into the World and tells the network.
   bool LoadStorage(ValuePackReader& in, const CharacterRecordHeader* header) override;
+  using EntityAI::LoadStorage;
   int32_t StoredChildCount() const { return kept_.childCount; }
 
   void Simulate(float deltaT, int32_t listIndex) override;

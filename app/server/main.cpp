@@ -50,6 +50,7 @@
 #include "exprscript/script_link/script_link.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
+#include "game/inventory/character_item_records.h"
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_type.h"
@@ -654,6 +655,9 @@ int main(int argc, char** argv) {
   static SlotConfigTables slotTables;
   InstallGameConfigTables(&slotTables);
   InstallInventorySlots(&GameInventorySlots());
+  // A character's and a stored object's items are written and read as
+  // the inventory's item records.
+  InstallInventoryCharacterItemRecords();
   static const ScriptSlotEnumeration scriptSlots;
   game::InstallInventorySlotEnumeration(&scriptSlots);
   InstallNullDrawingLink();

@@ -152,16 +152,17 @@ TEST_F(WorldEntityStoreTest, APayloadThatNoLongerFitsIsRefusedWithoutTouchingThe
   EXPECT_FALSE(store_.PayloadIdentity(std::span<const uint8_t>(bytes.data(), 10), typeName, id));
 }
 
-// What a payload has always been: its head, then the entity's archive as a
-// configuration tree binarizes it. Stored files hold this form.
-std::vector<uint8_t> TreePayload(EntityAI& entity, int32_t id, const EconomyLink& link) {
+// A payload's head, then the entity's archive as a configuration tree
+// binarizes it: the whole of a version 1 payload, which older files hold;
+// version 2 adds the entity's storage record behind it.
+std::vector<uint8_t> TreePayload(EntityAI& entity, int32_t id, const EconomyLink& link, int32_t version) {
   ParamArchiveSave archive(1);
   EXPECT_EQ(entity.Serialize(archive), LSOK);
   QOStrStream archived;
   EXPECT_TRUE(archive.SaveStream(archived, true));
   const std::string typeName = entity.GetEntityType()->GetClassName().CStr();
   ValuePackWriter out;
-  out.WriteRawInt32(1);
+  out.WriteRawInt32(version);
   out.WriteRawInt32(id);
   out.WriteRawInt32(static_cast<int32_t>(typeName.size()));
   out.WriteRawBytes(typeName.data(), typeName.size());
@@ -173,7 +174,7 @@ std::vector<uint8_t> TreePayload(EntityAI& entity, int32_t id, const EconomyLink
   return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
 }
 
-TEST_F(WorldEntityStoreTest, APayloadIsTheFormStoredFilesHoldAndOneOfThemLoads) {
+TEST_F(WorldEntityStoreTest, APayloadIsItsHeadArchiveAndStorageRecordAndOlderPayloadsStillLoad) {
   for (const float damage : {0.0f, 0.25f, 1.0f}) {
     SCOPED_TRACE(damage);
     const Ref<EntityAI> stored = Make(hammer_.Get());
@@ -183,17 +184,21 @@ TEST_F(WorldEntityStoreTest, APayloadIsTheFormStoredFilesHoldAndOneOfThemLoads) 
     store_.SetDamage(*stored, damage);
     int32_t id = 0;
     ASSERT_TRUE(store_.PersistentId(*stored, id));
-    const std::vector<uint8_t> before = TreePayload(*stored, id, link);
-    EXPECT_EQ(Payload(*stored), before) << "the same bytes on disk";
-    EXPECT_EQ(Payload(*stored), before) << "and again from the kept archive";
+    const std::vector<uint8_t> head = TreePayload(*stored, id, link, 2);
+    const std::vector<uint8_t> payload = Payload(*stored);
+    ASSERT_GT(payload.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), payload.begin())) << "the head and archive first";
+    EXPECT_EQ(Payload(*stored), payload) << "and again from the kept archive";
 
-    WorldEconomyEntityStore restarted;
-    const Ref<EntityAI> restored = Make(hammer_.Get());
-    StoredObjectStream in(before, 0);
-    ASSERT_TRUE(restarted.ReadPayload(*restored, in));
-    EXPECT_EQ(in.Remaining(), 0u);
-    EXPECT_FLOAT_EQ(restored->GetDamage(), damage);
-    EXPECT_FLOAT_EQ(restarted.Link(*restored)->lifetime, 77.0f);
+    for (const std::vector<uint8_t>& bytes : {payload, TreePayload(*stored, id, link, 1)}) {
+      WorldEconomyEntityStore restarted;
+      const Ref<EntityAI> restored = Make(hammer_.Get());
+      StoredObjectStream in(bytes, 0);
+      ASSERT_TRUE(restarted.ReadPayload(*restored, in));
+      EXPECT_EQ(in.Remaining(), 0u);
+      EXPECT_FLOAT_EQ(restored->GetDamage(), damage);
+      EXPECT_FLOAT_EQ(restarted.Link(*restored)->lifetime, 77.0f);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // dirty marks.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +80,7 @@ class RecordingEntityWorld final : public EntityWorld {
   void AddNetworkEntity(Entity&, EntityWorldList list) override { added.push_back(list); }
   Object* NewVehicle(const char* className) override {
     vehicleNames.emplace_back(className);
+    if (makeVehicle) return makeVehicle(className);
     Object* const made = nextVehicle;
     nextVehicle = nullptr;
     return made;
@@ -105,6 +107,8 @@ class RecordingEntityWorld final : public EntityWorld {
   CameraSwitch cameraSwitch;
   // What NewVehicle hands out next (once), and the names it was asked.
   Object* nextVehicle = nullptr;
+  // When set, makes every vehicle asked for instead.
+  std::function<Object*(const char*)> makeVehicle;
   std::vector<std::string> vehicleNames;
   std::string ambientName;
   AmbientController* ambientArea = nullptr;

@@ -590,6 +590,12 @@ bool ScriptedEntity::LoadStorage(ValuePackReader& in, const CharacterRecordHeade
       static_cast<size_t>(itemCount) > items.Remaining() / sizeof(int32_t)) {
     return false;
   }
+  // Every item record lies inside the record before anything is taken.
+  for (int32_t i = 0; i < itemCount; ++i) {
+    int32_t length = 0;
+    if (!items.ReadRawInt32(length)) return false;
+    if (length > 0 && !items.Skip(static_cast<size_t>(length))) return false;
+  }
   Matrix4 transform = kIdentityMatrix4;
   if (header != nullptr) {
     transform.orientation.SetDirectionAndUp(header->direction, header->up);

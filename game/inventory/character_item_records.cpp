@@ -54,10 +54,9 @@ bool InventoryCharacterItemRecords::IsStorableItemClass(const char* className) c
   if (className == nullptr || className[0] == '\0') return false;
   const ParamClass& config = GVehicleTypeBank().Config();
   using character_item_records::InRoot;
-  if (!InRoot(config, "CfgVehicles", className) && !InRoot(config, "CfgWeapons", className) &&
-      !InRoot(config, "CfgMagazines", className)) {
-    return false;
-  }
+  // Weapons and magazines are items whatever their simulation.
+  if (InRoot(config, "CfgWeapons", className) || InRoot(config, "CfgMagazines", className)) return true;
+  if (!InRoot(config, "CfgVehicles", className)) return false;
   // Once per class a load meets: the type stays in the bank for the item.
   const Ref<EntityType> type(GVehicleTypeBank().New(className));
   return dynamic_cast<const InventoryItemType*>(type.Get()) != nullptr;

@@ -34,8 +34,8 @@ class InventoryCharacterItemRecords final : public CharacterItemRecords, public 
                  ValuePackWriter& out) const override;
   bool ReadItem(EntityAI& parent, Person& character, ValuePackReader& in, QuickBarPairs& quickBar) override;
 
-  // An "inventoryitem" type of "CfgVehicles", "CfgWeapons" or
-  // "CfgMagazines".
+  // A class of "CfgWeapons" or "CfgMagazines", or an "inventoryitem"
+  // type of "CfgVehicles".
   bool IsStorableItemClass(const char* className) const override;
   bool ClassNameOfHash(int32_t hash, std::string& className) const override;
 

@@ -4,6 +4,7 @@
 #include "entities/entity_store_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "entities/person.h"
 #include "entities/proxy_types.h"
 #include "exprscript/game_type.h"
+#include "exprscript/game_variable.h"
 
 int32_t StoredClassHash(const char* className) {
   uint32_t hash = 0;
@@ -57,11 +59,14 @@ constexpr int32_t kEndMarker = 0x3333;
 enum class StoredKind { kBool, kScalar, kString, kArray, kOther };
 
 StoredKind KindOf(const GameValue& value) {
-  const GameType& type = value.GetType();
-  if (type == GameBool) return StoredKind::kBool;
-  if (type == GameScalar) return StoredKind::kScalar;
-  if (type == GameString) return StoredKind::kString;
-  if (type == GameArray) return StoredKind::kArray;
+  // The type records are compared, not the types: a store writes
+  // thousands of values.
+  const GameTypeInfo* const info = value.GetType().Single();
+  if (info == nullptr) return StoredKind::kOther;
+  if (info == GameScalar.Single()) return StoredKind::kScalar;
+  if (info == GameBool.Single()) return StoredKind::kBool;
+  if (info == GameString.Single()) return StoredKind::kString;
+  if (info == GameArray.Single()) return StoredKind::kArray;
   return StoredKind::kOther;
 }
 
@@ -75,16 +80,35 @@ const char* ClassNameOf(const EntityAI& entity) {
   return type != nullptr ? type->GetClassName().CStr() : "";
 }
 
-// The present stored variables of the entity, in the type's order.
-std::vector<std::pair<const char*, GameValue>> PresentStoredVariables(const EntityAI& entity) {
-  std::vector<std::pair<const char*, GameValue>> present;
-  const EntityAIType* const type = entity.GetAIType();
-  if (type == nullptr) return present;
-  for (const RString& name : type->StoreVariables()) {
-    GameValue value;
-    if (entity.Variables().VarGet(name.CStr(), value)) present.emplace_back(name.CStr(), value);
+// The present stored variables of the entity, in the type's order; the
+// variables stay where they are (no copies).
+struct PresentVariables {
+  static constexpr size_t kInline = 16;
+  std::array<const GameVariable*, kInline> inlineFound{};
+  std::vector<const GameVariable*> moreFound;
+  size_t count = 0;
+
+  void Add(const GameVariable* variable) {
+    if (count < kInline) {
+      inlineFound[count] = variable;
+    } else {
+      moreFound.push_back(variable);
+    }
+    ++count;
   }
-  return present;
+  const GameVariable& operator[](size_t index) const {
+    return index < kInline ? *inlineFound[index] : *moreFound[index - kInline];
+  }
+};
+
+void FindPresentStoredVariables(const EntityAI& entity, PresentVariables& present) {
+  const EntityAIType* const type = entity.GetAIType();
+  if (type == nullptr) return;
+  const GameVarTable& table = entity.Variables().Variables();
+  if (table.Size() == 0) return;
+  for (const RString& name : type->StoreVariables()) {
+    if (const GameVariable* const found = table.Find(name.CStr())) present.Add(found);
+  }
 }
 
 void WriteNil(ValuePackWriter& out) { out.WriteRawBytes(&kNilCode, 1); }
@@ -106,8 +130,10 @@ void WritePackedStoredValue(ValuePackWriter& out, const GameValue& value, int32_
       break;
     }
     case StoredKind::kString: {
-      const RString text = value.GetString();
-      out.WriteString(text.CStr(), std::strlen(text.CStr()));
+      const RString* const held = value.GetStringText();
+      const RString text = held != nullptr ? RString() : value.GetString();
+      const char* const chars = held != nullptr ? held->CStr() : text.CStr();
+      out.WriteString(chars, std::strlen(chars));
       break;
     }
     case StoredKind::kArray: WritePackedStoredArray(out, value, depth + 1); break;
@@ -410,20 +436,23 @@ void EntityAI::CallOnStoreSave(ValuePackWriter& out) const {
     return;
   }
   out.WriteBool(true);
-  const auto present = PresentStoredVariables(*this);
+  PresentVariables present;
+  FindPresentStoredVariables(*this, present);
   const size_t countAt = static_cast<size_t>(out.Buffer().Position());
   out.WriteRawInt32(0);
   const int32_t scriptValues = CurrentEntityStoreHooks().SaveScriptValues(*this, out);
   if (scriptValues > 0) out.PatchInt32(countAt, scriptValues);
-  out.WriteContainerHeader(static_cast<uint32_t>(present.size()));
-  for (const auto& [name, value] : present) {
+  out.WriteContainerHeader(static_cast<uint32_t>(present.count));
+  for (size_t i = 0; i < present.count; ++i) {
+    const GameVariable& variable = present[i];
+    const char* const name = variable.name.CStr();
     out.WriteString(name, std::strlen(name));
-    if (KindOf(value) == StoredKind::kOther) {
-      LstF("Saving variable %s to database: type %s is not supported", name, TypeNameOf(value));
+    if (KindOf(variable.value) == StoredKind::kOther) {
+      LstF("Saving variable %s to database: type %s is not supported", name, TypeNameOf(variable.value));
       WriteNil(out);
       continue;
     }
-    WritePackedStoredValue(out, value, 0);
+    WritePackedStoredValue(out, variable.value, 0);
   }
 }
 
@@ -624,9 +653,12 @@ void EntityAI::SaveStoreVariables(ValuePackWriter& out) const {
   const size_t endAt = static_cast<size_t>(out.Buffer().Position());
   out.WriteRawInt32(-1);
   if (GetAIType() != nullptr) {
-    const auto present = PresentStoredVariables(*this);
-    out.WriteRawInt32(static_cast<int32_t>(present.size()));
-    for (const auto& [name, value] : present) {
+    PresentVariables present;
+    FindPresentStoredVariables(*this, present);
+    out.WriteRawInt32(static_cast<int32_t>(present.count));
+    for (size_t i = 0; i < present.count; ++i) {
+      const char* const name = present[i].name.CStr();
+      const GameValue& value = present[i].value;
       const uint8_t tag = TagOf(value);
       WriteByte(out, tag);
       if (tag == kTagUnsupported) {

@@ -79,16 +79,19 @@ void WritePlainItem(ValuePackWriter& out, const EntityAI& item, const char* slot
   out.WriteBool(true);
   out.WriteFloat(item.GetDamageClamped());
   out.WriteBool(true);
+  // The values are the entity's, looked up as the record looks them up.
   GameValue quantity;
-  const bool tin = item.Variables().VarGet("quantity", quantity);
+  GameValue list;
+  const bool tin = item.Variables().VarGet("quantity", quantity) && item.Variables().VarGet("list", list);
   out.WriteContainerHeader(tin ? 2 : 0);
   if (tin) {
     out.WriteString("quantity");
-    out.WriteInt(3);
+    out.WriteInt(static_cast<int32_t>(quantity.GetScalar()));
     out.WriteString("list");
-    out.WriteContainerHeader(2);
-    out.WriteFloat(0.5f);
-    out.WriteString("label");
+    const GameArrayType& elements = list.GetArray();
+    out.WriteContainerHeader(static_cast<uint32_t>(elements.Size()));
+    out.WriteFloat(elements[0].GetScalar());
+    out.WriteString(elements[1].GetString().CStr());
   }
   if (const Cargo* const cargo = item.GetCargo()) {
     for (const CargoEntry& entry : cargo->Entries()) WritePlainItem(out, *entry.item, "cargo", entry.row, entry.column);

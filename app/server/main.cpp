@@ -106,6 +106,7 @@
 #include "missions/mission_world_save.h"
 #include "missions/missions_host.h"
 #include "missions/menu_data.h"
+#include "missions/saved_character_record.h"
 #include "missions/start_scripts.h"
 #include "missions/user_profile.h"
 #include "missions/world_mission_persons.h"
@@ -658,6 +659,10 @@ int main(int argc, char** argv) {
   // A character's and a stored object's items are written and read as
   // the inventory's item records.
   InstallInventoryCharacterItemRecords();
+  // The profile's saved characters keep their type, flags, persistence
+  // record and variables.
+  static SavedCharacterRecords savedCharacters;
+  InstallMenuCharacterRecords(&savedCharacters);
   static const ScriptSlotEnumeration scriptSlots;
   game::InstallInventorySlotEnumeration(&scriptSlots);
   InstallNullDrawingLink();

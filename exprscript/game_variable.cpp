@@ -40,11 +40,26 @@ LSError SaveVariable(ParamArchive& item, GameVariable& variable) {
   return item.SerializeBool("readOnly", variable.readOnly, 0);
 }
 
+// The bucket count for that many items by the table's growth rule from 15
+// buckets: past 16 per bucket the count b + 1 is doubled while
+// b x 32 - 16 is below the need, giving 2b - 1 (241 items: 31).
+int BucketsForItems(int32_t items) {
+  int buckets = GameVarTable::kInitialBuckets;
+  while (static_cast<int64_t>(buckets) * 16 < items && buckets < kMaxSavedSlots) {
+    int64_t b = static_cast<int64_t>(buckets) + 1;
+    while (b * 32 - 16 < items) b *= 2;
+    buckets = static_cast<int>(std::min<int64_t>(2 * b - 1, kMaxSavedSlots));
+  }
+  return buckets;
+}
+
 LSError Save(ParamArchive& table, GameVarTable& variables) {
   int32_t items = variables.Size();
   int32_t slots = variables.BucketCount();
   LSError result = table.SerializeInt("items", items, 0);
-  if (result == LSOK) result = table.SerializeInt("slots", slots, 0);
+  // An empty table is its count alone.
+  if (result != LSOK || items <= 0) return result;
+  result = table.SerializeInt("slots", slots, 0);
   int index = 0;
   for (int b = 0; b < variables.BucketCount() && result == LSOK; ++b) {
     for (GameVariable& variable : variables.BucketAt(b)) {
@@ -65,10 +80,13 @@ LSError LoadFirstPass(ParamArchive& table, GameVarTable& variables) {
   int32_t slots = 0;
   LSError result = table.SerializeInt("items", items, 0);
   if (result != LSOK) return result;
-  result = table.SerializeInt("slots", slots, 0);
-  if (result != LSOK) return result;
+  if (table.Exists("slots")) {
+    result = table.SerializeInt("slots", slots, 0);
+    if (result != LSOK) return result;
+  }
   if (items < 0) return table.OnError(LSStructure, "items");
-  variables.Reset(std::clamp(slots, 1, kMaxSavedSlots));
+  // Without a saved bucket count the table reserves for its items.
+  variables.Reset(slots > 0 ? std::min(slots, kMaxSavedSlots) : BucketsForItems(items));
   for (int i = 0; i < items; ++i) {
     const ItemName name(i);
     ParamArchive item;
@@ -85,6 +103,17 @@ LSError LoadFirstPass(ParamArchive& table, GameVarTable& variables) {
 // The second pass walks the variables in the order they were saved and
 // re-reads each one's class; its name must still be the one read first.
 LSError LoadSecondPass(ParamArchive& table, GameVarTable& variables) {
+  // The count read again (a value, so in pass 1) must be the table's.
+  int32_t items = 0;
+  const int32_t pass = table.GetPass();
+  table.SetPass(1);
+  const LSError counted = table.SerializeInt("items", items, 0);
+  table.SetPass(pass);
+  if (counted != LSOK) return counted;
+  if (items != variables.Size()) {
+    LstF("%s: Item count not matching: %d!=%d", ParamArchive::GetErrorContext().CStr(), items, variables.Size());
+    return table.OnError(LSStructure, "items");
+  }
   int index = 0;
   for (int b = 0; b < variables.BucketCount(); ++b) {
     for (GameVariable& variable : variables.BucketAt(b)) {

@@ -424,6 +424,65 @@ TEST(GameVarSpaceSavedFormTest, DamagedSavesAreErrors) {
   EXPECT_LE(loaded.Variables().BucketCount(), 1 << 16);
 }
 
+std::string ScopeText(const std::string& body) {
+  return "version=1;\r\nclass scope\r\n{\r\nclass Variables\r\n{\r\n" + body + "\r\n};\r\n};\r\n";
+}
+
+std::string Items(int count) {
+  std::string body = "items=" + std::to_string(count) + ";";
+  for (int i = 0; i < count; ++i) {
+    body += "class Item" + std::to_string(i) + "{name=\"_v" + std::to_string(i) +
+            "\";class data{type[]={\"SCALAR\"};value=1;};readOnly=0;};";
+  }
+  return body;
+}
+
+TEST(GameVarSpaceSavedFormTest, AnEmptyTableIsItsCountAloneAndLoadsWithFifteenBuckets) {
+  GameVarSpace saved(nullptr, true);
+  const std::string text = SaveSpace(saved);
+  EXPECT_NE(text.find("items=0;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("slots"), std::string::npos) << text;
+  GameVarSpace loaded(nullptr, true);
+  ASSERT_EQ(LoadSpace(text, loaded, 2), LSOK);
+  EXPECT_EQ(loaded.Variables().Size(), 0);
+  EXPECT_EQ(loaded.Variables().BucketCount(), 15);
+}
+
+TEST(GameVarSpaceSavedFormTest, WithoutASavedBucketCountTheTableReservesForItsItems) {
+  const struct {
+    int items;
+    const char* slots;
+    int buckets;
+  } cases[] = {{20, "", 15}, {240, "", 15}, {241, "", 31}, {20, "slots=63;", 63}, {3, "slots=0;", 15}};
+  for (const auto& c : cases) {
+    GameVarSpace loaded;
+    ASSERT_EQ(LoadSpace(ScopeText(std::string(c.slots) + Items(c.items)), loaded, 1), LSOK) << c.items;
+    EXPECT_EQ(loaded.Variables().Size(), c.items);
+    EXPECT_EQ(loaded.Variables().BucketCount(), c.buckets) << c.items << " " << c.slots;
+  }
+}
+
+TEST(GameVarSpaceSavedFormTest, AMissingTableIsTenAndASecondPassOfAnotherCountIsThree) {
+  RecordingFrameFunctions recorded;
+  const ReportLinesWhileSilenced reported;
+  GameVarSpace kept;
+  kept.VarSet("_kept", GameValue(1.0f), false);
+  EXPECT_EQ(LoadSpace("version=1;\r\nclass scope\r\n{\r\n};\r\n", kept, 1), LSNoEntry);
+  EXPECT_EQ(kept.Variables().Size(), 1);
+
+  GameVarSpace loaded;
+  const std::string text = ScopeText(Items(1));
+  QIStrStream in(text.data(), static_cast<int32_t>(text.size()));
+  ParamArchiveLoad load;
+  ASSERT_TRUE(load.LoadStream(in));
+  load.SetPass(1);
+  ASSERT_EQ(load.SerializeObject("scope", loaded, 0), LSOK);
+  loaded.VarSet("_extra", GameValue(2.0f), false);
+  load.SetPass(2);
+  EXPECT_EQ(load.SerializeObject("scope", loaded, 0), LSStructure);
+  EXPECT_TRUE(recorded.Contains(Slot::LstF, "Item count not matching: 1!=2"));
+}
+
 TEST(GameNamespaceSavedFormTest, NamespaceValueLoadsAsTheRegisteredNamespace) {
   GameState state;
   Ref<GameDataNamespace> mission = new GameDataNamespace(&state, "mission");

@@ -603,8 +603,13 @@ bool EntityAI::LoadCharacterItems(ValuePackReader& in, EntityAI* character, Quic
     if (read.kind == ValuePackValue::kFloat) damage = read.floatValue;
     if (read.kind == ValuePackValue::kInt) damage = static_cast<float>(read.signedValue);
   }
-  const ValuePackReader blockStart = body;
-  if (!item->CallOnStoreLoad(body)) item->KeepStoredBlock(blockStart);
+  // The block on a reader of its own: a damage field that was not what it
+  // should be says nothing about the block behind it.
+  ValuePackReader block(nullptr, 0);
+  if (body.SubReader(body.Remaining(), block)) {
+    const ValuePackReader blockStart = block;
+    if (!item->CallOnStoreLoad(block)) item->KeepStoredBlock(blockStart);
+  }
   if (std::isfinite(damage) && damage > 0.0f) item->SetDamage(std::min(damage, 1.0f), true);
   item->LoadCharacterChildren(record, character, quickBar, nameForm);
   item->AfterCharacterLoad(character);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "exprscript/game_value.h"
+#include "tests/support/fuzz_seed_writer.h"
 
 namespace saved_character_record_test {
 namespace {
@@ -87,6 +88,7 @@ TEST(SavedCharacterRecordTest, ARecordComesBackWholeAndOnlyVersionTwoIsRead) {
   std::vector<uint8_t> again;
   loaded.Save(again);
   EXPECT_EQ(again, bytes);
+  vorn::test::WriteFuzzSeedsOnRequest("saved_character_fuzz", {bytes});
 }
 
 TEST(SavedCharacterRecordTest, ARecordCutShortOrWithALengthPastItIsRefused) {

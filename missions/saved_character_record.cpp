@@ -12,6 +12,7 @@
 #include "core/value_pack.h"
 #include "entities/character_record.h"
 #include "entities/entity.h"
+#include "entities/entity_type.h"
 #include "entities/entity_world.h"
 #include "exprscript/game_state.h"
 

@@ -2,11 +2,13 @@
 // picks the name form (else the hash form), bit 1 a person's whole stored
 // record through the inventory's item records (else the child records of
 // a survivor container). Reads stay inside the bytes; a container's tree
-// written again and read into a second container writes the same bytes
-// (what could not be read is kept and written back unchanged).
+// keeps its items through writing and reading again, and from its second
+// writing on writes the same bytes (what could not be read is kept and
+// written back unchanged).
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/value_pack.h"
@@ -28,6 +30,9 @@ std::vector<uint8_t> Children(const EntityAI& root, bool nameForm) {
   return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
 }
 
+// A tree read from the bytes, written, read and written again: from the
+// second writing on the bytes stay the same (the first may still round
+// damage and values in [-1, 1] to their stored steps).
 void Container(const uint8_t* data, size_t size, bool nameForm) {
   auto& fixture = store_record_fuzz_fixture::TheFixture();
   const Ref<EntityAI> first(fixture.types.New("Survivor"));
@@ -35,13 +40,19 @@ void Container(const uint8_t* data, size_t size, bool nameForm) {
   ValuePackReader in(data, size);
   first->LoadCharacterChildren(in, first.Get(), quickBar, nameForm);
   if (in.Position() > size) __builtin_trap();
-  const std::vector<uint8_t> written = Children(*first, nameForm);
-  const Ref<EntityAI> second(fixture.types.New("Survivor"));
-  ValuePackReader again(written.data(), written.size());
-  second->LoadCharacterChildren(again, second.Get(), quickBar, nameForm);
-  if (again.Remaining() != 0) __builtin_trap();
-  if (Children(*second, nameForm) != written) __builtin_trap();
-  if (store_record_fuzz_fixture::CountTree(*second) != store_record_fuzz_fixture::CountTree(*first)) __builtin_trap();
+  std::vector<uint8_t> written = Children(*first, nameForm);
+  int32_t items = store_record_fuzz_fixture::CountTree(*first);
+  for (int generation = 0; generation < 2; ++generation) {
+    const Ref<EntityAI> next(fixture.types.New("Survivor"));
+    ValuePackReader again(written.data(), written.size());
+    next->LoadCharacterChildren(again, next.Get(), quickBar, nameForm);
+    if (again.Remaining() != 0) __builtin_trap();
+    if (store_record_fuzz_fixture::CountTree(*next) != items) __builtin_trap();
+    std::vector<uint8_t> rewritten = Children(*next, nameForm);
+    if (generation == 1 && rewritten != written) __builtin_trap();
+    written = std::move(rewritten);
+    items = store_record_fuzz_fixture::CountTree(*next);
+  }
 }
 
 void OnePerson(const uint8_t* data, size_t size, bool nameForm) {

@@ -686,14 +686,15 @@ bool EntityAI::LoadStoreVariables(ValuePackReader& in, const StorageRecordChildr
   const ValuePackReader blockStart = in;
   int32_t end = 0;
   if (!in.ReadRawInt32(end)) return false;
-  // The end must lie behind the block's start and inside the data.
-  if (end < 0 || static_cast<size_t>(end) <= blockAt ||
-      static_cast<size_t>(end) - blockAt > blockStart.Remaining()) {
-    static_cast<void>(in.Skip(in.Remaining()));
-    return false;
-  }
-  // Behind the whole block, however far the reads inside it went.
+  // The end offset is followed only when the markers are wrong: a record
+  // the economy keeps and writes again elsewhere reads whole by its
+  // markers. Followed, it must lie behind the block and inside the data.
   const auto toEnd = [&]() {
+    if (end < 0 || static_cast<size_t>(end) <= blockAt ||
+        static_cast<size_t>(end) - blockAt > blockStart.Remaining()) {
+      static_cast<void>(in.Skip(in.Remaining()));
+      return false;
+    }
     in = blockStart;
     static_cast<void>(in.Skip(static_cast<size_t>(end) - blockAt));
     return false;
@@ -724,7 +725,6 @@ bool EntityAI::LoadStoreVariables(ValuePackReader& in, const StorageRecordChildr
   CurrentEntityStoreHooks().LoadScriptStream(*this, in);
   int32_t endMarker = 0;
   if (!in.ReadRawInt32(endMarker) || endMarker != kEndMarker) return toEnd();
-  if (children.FileOffset(in) != static_cast<size_t>(end)) return toEnd();
   return true;
 }
 

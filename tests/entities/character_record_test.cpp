@@ -89,4 +89,28 @@ TEST_F(CharacterRecordTest, TheRestOfTheRecordPlacesANewBodyOnlyWhenWhole) {
   EXPECT_EQ(reader.Remaining(), 0u);
 }
 
+// Store data the body cannot read is kept as stored and written back by
+// the next save; a record of today's form without store data or items
+// (both lengths 0) still loads.
+TEST_F(CharacterRecordTest, StoreDataTheBodyCannotReadIsWrittenBackAsStored) {
+  ValuePackWriter writer;
+  for (const int32_t field : {7, 424242, 0, 0, 4}) writer.WriteRawInt32(field);
+  const uint8_t unreadable[4] = {1, 2, 3, 4};
+  writer.WriteRawBytes(unreadable, 4);
+  writer.WriteRawInt32(0);
+  const Ref<ScriptedEntity> body = MakeCharacter();
+  ValuePackReader reader(writer.Data(), writer.Size());
+  ASSERT_TRUE(body->LoadStorage(reader, nullptr));
+  ValuePackWriter again;
+  static_cast<const ICharacterRecord&>(*body).WriteStorage(again);
+  ASSERT_EQ(again.Size(), writer.Size());
+  EXPECT_EQ(std::vector<uint8_t>(again.Data() + 16, again.Data() + again.Size()),
+            std::vector<uint8_t>(writer.Data() + 16, writer.Data() + writer.Size()));
+
+  ValuePackWriter older;
+  for (const int32_t field : {7, 424242, 0, 0, 0, 0}) older.WriteRawInt32(field);
+  ValuePackReader olderReader(older.Data(), older.Size());
+  EXPECT_TRUE(MakeCharacter()->LoadStorage(olderReader, nullptr));
+}
+
 }  // namespace

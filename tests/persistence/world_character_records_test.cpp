@@ -63,9 +63,10 @@ TEST_F(WorldCharacterRecordsTest, AliveRecordLoadsBackAsTheSameCharacter) {
   EXPECT_EQ(answer.startPosition, Vector3(512.25f, 8.0f, -77.5f));
   EXPECT_EQ(answer.startDirection, Vector3(0.0f, 0.0f, 1.0f));
   EXPECT_EQ(answer.text, "SurvivorM_Test");
-  // The identity's id fields, the empty block and the closing field, no
-  // store data, no items.
-  EXPECT_EQ(writer.Size() - read.stateOffset, 6u * 4u);
+  // The identity's id fields, the empty block and the closing field, the
+  // stored block's length and the block (present, no script values, no
+  // variables: C3 00 00 00 00 80), no items.
+  EXPECT_EQ(writer.Size() - read.stateOffset, 4u * 4u + 4u + 6u + 4u);
 }
 
 TEST_F(WorldCharacterRecordsTest, DeadRecordIsTheIdentityAndThePosition) {
@@ -232,20 +233,16 @@ TEST_F(WorldCharacterRecordsTest, StoredCharacterLoadsIntoANewBodyAtItsPlace) {
   }
 }
 
-// The rest of a record is outside input: one that is not whole, or holds
-// store data or items the body cannot keep, fails the load and the body is
-// given back.
+// The rest of a record is outside input: one that is not whole, or whose
+// items run past it, fails the load and the body is given back. (A stored
+// block the body cannot read is kept for its next save instead.)
 TEST_F(WorldCharacterRecordsTest, StateTheBodyCannotReadFailsTheLoad) {
   const std::vector<uint8_t> whole = ScriptedState();
-  std::vector<uint8_t> storeData = whole;
-  storeData[16] = 4;  // four bytes of store data the body cannot keep
-  storeData.insert(storeData.begin() + 20, {1, 2, 3, 4});
   const struct {
     const char* name;
     std::vector<uint8_t> state;
   } cases[] = {{"empty", {}},
                {"cut_in_the_identity", std::vector<uint8_t>(whole.begin(), whole.begin() + 10)},
-               {"store_data", storeData},
                {"items", ScriptedState(3)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

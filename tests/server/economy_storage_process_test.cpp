@@ -71,7 +71,8 @@ std::vector<StoredLoot> StoredLootAroundTheHouse(const fs::path& folder) {
       pattern += type;
       for (size_t at = bytes.find(pattern); at != std::string::npos; at = bytes.find(pattern, at + 1)) {
         if (at < 8 + kTransformBytes || at + pattern.size() + 4 > bytes.size()) continue;
-        if (At<int32_t>(bytes, at - 8) != 1) continue;
+        // A payload of the current version (2).
+        if (At<int32_t>(bytes, at - 8) != 2) continue;
         StoredLoot loot;
         loot.type = type;
         loot.persistentId = At<int32_t>(bytes, at - 4);

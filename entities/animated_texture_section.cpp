@@ -7,6 +7,7 @@
 #include "models/lod_shape.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
+#include "textures/tex_material.h"
 #include "textures/texture.h"
 
 namespace animated_texture_section {
@@ -104,5 +105,56 @@ void AnimatedTextureSection::SelectTextureLevel(AnimationContext& context, const
   if (frame < 0) return;
   ChangeSections(context, model, level, [frame](ShapeSection& shown, Texture& texture) {
     if (frame < texture.FrameCount()) shown.texture = texture.Frame(frame);
+  });
+}
+
+template <class Change>
+void AnimatedTextureSection::EachSection(AnimationContext& context, const LODShape& model, int32_t level, bool copy,
+                                         Change change) const {
+  if (level < 0 || level >= kMaxLevels) return;
+  const Level& resolved = levels_[static_cast<size_t>(level)];
+  if (resolved.selection < 0) return;
+  const Shape* const shape = model.LevelShape(level);
+  if (shape == nullptr) return;
+  if (copy) context.CopySections(*shape);
+  if (!context.sectionsCopied) return;
+  const auto& own = shape->Sections();
+  for (const int32_t section : resolved.sections) {
+    if (section < 0 || section >= own.Size() || section >= context.sections.Size()) continue;
+    change(context.sections[section], own[section]);
+  }
+}
+
+void AnimatedTextureSection::ShowSurfaceLevel(AnimationContext& context, const LODShape& model, int32_t level,
+                                              Texture* texture, TexMaterial* material) const {
+  if (texture == nullptr && material == nullptr) return;
+  EachSection(context, model, level, true, [texture, material](ShapeSection& shown, const ShapeSection&) {
+    if (texture != nullptr) shown.texture = texture;
+    if (material != nullptr) shown.material = material;
+  });
+}
+
+void AnimatedTextureSection::ShowLevel(AnimationContext& context, const LODShape& model, int32_t level) const {
+  // Sections the model shows need no copy while the context has none.
+  bool anyHidden = context.sectionsCopied;
+  if (!anyHidden && level >= 0 && level < kMaxLevels) {
+    const Shape* const shape = model.LevelShape(level);
+    for (const int32_t section : levels_[static_cast<size_t>(level)].sections) {
+      if (shape != nullptr && section >= 0 && section < shape->Sections().Size() &&
+          (shape->Sections()[section].special & face_flags::kHidden) != 0) {
+        anyHidden = true;
+      }
+    }
+  }
+  if (!anyHidden) return;
+  EachSection(context, model, level, true,
+              [](ShapeSection& shown, const ShapeSection&) { shown.special &= ~face_flags::kHidden; });
+}
+
+void AnimatedTextureSection::RestoreLevel(AnimationContext& context, const LODShape& model, int32_t level) const {
+  EachSection(context, model, level, false, [](ShapeSection& shown, const ShapeSection& own) {
+    shown.texture = own.texture;
+    shown.material = own.material;
+    shown.special = own.special;
   });
 }

@@ -14,6 +14,7 @@
 
 class AnimationContext;
 class LODShape;
+class TexMaterial;
 class Texture;
 
 class AnimatedTextureSection {
@@ -40,6 +41,16 @@ class AnimatedTextureSection {
   void AnimateLevel(AnimationContext& context, const LODShape& model, int32_t level, float phase) const;
   // Each section shows the frame of that index where its texture has one.
   void SelectTextureLevel(AnimationContext& context, const LODShape& model, int32_t level, int32_t frame) const;
+  // Each section shows the texture and the material given; a null one
+  // leaves what the section shows.
+  void ShowSurfaceLevel(AnimationContext& context, const LODShape& model, int32_t level, Texture* texture,
+                        TexMaterial* material) const;
+  // Each section's faces are shown, whatever hid them.
+  void ShowLevel(AnimationContext& context, const LODShape& model, int32_t level) const;
+  // Each section shows the model's own texture, material and flags again.
+  // A context that copied no sections shows the model's already and stays
+  // as it is.
+  void RestoreLevel(AnimationContext& context, const LODShape& model, int32_t level) const;
 
  private:
   struct Level {
@@ -51,6 +62,10 @@ class AnimatedTextureSection {
   // context's override reference cleared first.
   template <class Change>
   void ChangeSections(AnimationContext& context, const LODShape& model, int32_t level, Change change) const;
+  // The level's sections in the context with the model's own beside them;
+  // the context copies the sections first when `copy` is set.
+  template <class Change>
+  void EachSection(AnimationContext& context, const LODShape& model, int32_t level, bool copy, Change change) const;
 
   std::array<Level, kMaxLevels> levels_;
   RString name_;

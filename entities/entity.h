@@ -627,6 +627,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // textures, then the object's own animation of the level.
   void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
   Matrix4 GetBoneTransform(int32_t level, int32_t bone) const override;
+  // The same as the animations pose the bone in that visual state.
+  Matrix4 GetBoneTransformIn(const ObjectVisualState& state, int32_t level, int32_t bone) const;
   Vector3 AnimatePoint(int32_t level, int32_t point) const override;
   bool IsPointAnimated(int32_t level, int32_t point) const override;
   bool IsAnimated(int32_t level, bool shadowPass) const override;

@@ -29,6 +29,8 @@
 #include "exprscript/game_var_space.h"
 #include "objects/object_link.h"
 #include "src/physics/ragdoll_pose_source.h"
+#include "textures/tex_material.h"
+#include "textures/texture.h"
 
 struct AINoiseParams;
 class EntityAIType;
@@ -599,6 +601,22 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The material a parent's proxy lends the entity; empty for none.
   const RString& ProxyMaterial() const { return proxyMaterial_; }
   void SetProxyMaterial(const RString& material) { proxyMaterial_ = material; }
+  // The material of the proxy at which this entity shows the child; none
+  // at this level (entities that show their items at proxies answer).
+  virtual RString ProxyMaterialForChild(const EntityAI& child) const { return RString(); }
+  // One level of the model (nothing for a level it lacks): as the entity;
+  // the proxy material taken again from the parent the entity sits in and
+  // shown on the type's proxy-material section (the model's own without
+  // one); the lights-on section shown while the pilot light is on; each
+  // hidden selection with the texture and material set for it (the
+  // model's own where neither is); the type's damage textures in state 2
+  // at a total damage of 1, in state 1 from 0.5.
+  void Animate(AnimationContext& context, int32_t level, bool shadowPass, Object* parent) override;
+  // A proxy's transform after animation in that visual state: its bone's
+  // pose times the proxy's own transform; the proxy's transform for a
+  // proxy without a bone.
+  Matrix4 GetAnimatedTransform(const ObjectVisualState& state, int32_t level, const Matrix4& proxyTransform,
+                               int32_t proxyBone) const;
   // A proxy transform weighted toward the identity by w (0: unchanged, 1:
   // the identity), orthonormal again.
   static Matrix3 WeightProxyOrientation(const Matrix3& orientation, float weight);
@@ -758,6 +776,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The index of the action with the id; -1 when none has it.
   int32_t FindUserAction(int32_t id) const;
   void CopyObjectTexturesFromType();
+  // A texture and a material by name, loaded once per name (entity_ai_animation.cpp).
+  struct ShownSurface {
+    RString textureName;
+    Ref<Texture> texture;
+    RString materialName;
+    Ref<TexMaterial> material;
+    void Resolve(const RString& textureWanted, const RString& materialWanted);
+  };
   void LoadTooltipResources();
   void RunDestructionCallbacks();
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
@@ -803,6 +829,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   std::vector<SynchronizedVariable> synchronizedVariables_;
   Ref<EntityAI> flag_;
   RString proxyMaterial_;
+  ShownSurface proxySurface_;
+  std::vector<ShownSurface> hiddenSurfaces_;
   std::array<std::vector<Ref<Light>>, kMarkerLightListCount> lights_;
   std::unique_ptr<Cargo> cargo_;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;

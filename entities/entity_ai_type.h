@@ -18,12 +18,14 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "entities/animated_texture_section.h"
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
 #include "entities/entity_type.h"
 #include "entities/type_conditions.h"
 #include "entities/view_pars.h"
 #include "objects/object_keys.h"
+#include "objects/wound_textures.h"
 #include "textures/texture.h"
 
 class EntityPlainWithCargoType;
@@ -207,6 +209,18 @@ struct EntityAITypeHiddenSelections {
   AutoArray<RString> materials;
 };
 
+// The sections of the type's model on which an entity's animation shows
+// its state: the one a parent's proxy material covers, the one shown while
+// the entity's lights are on, one per hidden selection (in their order)
+// and the damage textures. Filled as the model's levels load; until then
+// they act on nothing.
+struct EntityAITypeSections {
+  AnimatedTextureSection proxyMaterial;
+  AnimatedTextureSection lightsOn;
+  std::vector<AnimatedTextureSection> hidden;
+  WoundTextureSet damage;
+};
+
 // A proxy cargo of the model's view geometry: the proxy's display name and
 // its index among the level's proxies.
 struct ProxyCargoPlace {
@@ -264,6 +278,9 @@ class EntityAIType : public EntityType {
   const EntityAITypeInventory& Inventory() const { return inventory_; }
   const CargoConfig& Cargo() const { return cargo_; }
   const EntityAITypeHiddenSelections& HiddenSelections() const { return hiddenSelections_; }
+  const EntityAITypeSections& ModelSections() const { return modelSections_; }
+  // For the model binding that resolves them.
+  EntityAITypeSections& MutableModelSections() { return modelSections_; }
   const ViewPars& ViewPilot() const { return viewPilot_; }
   int32_t TeamIndex() const { return teamIndex_; }
   const std::unordered_map<uint32_t, float>& ContinuousVisualNoises() const { return visualNoises_; }
@@ -305,6 +322,7 @@ class EntityAIType : public EntityType {
   EntityAITypeInventory inventory_;
   CargoConfig cargo_;
   EntityAITypeHiddenSelections hiddenSelections_;
+  EntityAITypeSections modelSections_;
   ViewPars viewPilot_;
   AutoArray<RString> storeVariables_;
   std::vector<SynchronizedVariableDesc> synchronizedVariables_;

@@ -124,6 +124,10 @@ Ref<Entity> Entity::CreateAnimator() {
 // --- bones -------------------------------------------------------------------------------------
 
 Matrix4 Entity::GetBoneTransform(int32_t level, int32_t bone) const {
+  return GetBoneTransformIn(CurrentState(), level, bone);
+}
+
+Matrix4 Entity::GetBoneTransformIn(const ObjectVisualState& state, int32_t level, int32_t bone) const {
   const EntityType* const type = GetEntityType();
   const AnimationHolder& holder = HolderOf(type);
   const LODShape* const model = GetShape();
@@ -158,7 +162,7 @@ Matrix4 Entity::GetBoneTransform(int32_t level, int32_t bone) const {
       if (index < 0 || index >= holder.animations.Size() || index >= sources.ByAnimation().Size()) continue;
       const AnimationSource* const source = sources.ByAnimation()[index].Get();
       if (source == nullptr) continue;
-      own = source->GetAnimationMatrix(CurrentState(), holder.animations[index], *this, *model, level) * own;
+      own = source->GetAnimationMatrix(state, holder.animations[index], *this, *model, level) * own;
     }
     transform = transform * own;
   }

@@ -13,6 +13,7 @@
 
 #include "entities/animation_links.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/entity_type.h"
 #include "entities/entity_type_classes.h"
 #include "models/animation_context.h"
@@ -56,6 +57,9 @@ constexpr const char* kAnimatedTypesConfig = R"(class CfgNonAIVehicles {
   };
   class Arm { simulation = "alwayshide"; model = "test\arm"; };
   class Flag { simulation = "alwayshide"; model = "test\flag"; animateTextures[] = {"body", 0.5, "cloth", 4}; };
+};
+class CfgVehicles {
+  class ArmItem { scope = 2; simulation = "scripted"; model = "test\arm"; };
 };)";
 
 class EntityAnimationTest : public TypeModelTest {
@@ -311,6 +315,28 @@ TEST_F(BoneTest, AChildBoneMovesInItsParentsFrame) {
   EXPECT_TRUE(entity_->IsPointAnimated(0, 0));
   EXPECT_FALSE(entity_->IsPointAnimated(0, 1));
   EXPECT_EQ(entity_->AnimatePoint(0, 1), model_->LevelShape(0)->Data()->positions[1]);
+}
+
+TEST_F(BoneTest, AProxysAnimatedTransformIsItsBonesPoseAfterItsOwnTransform) {
+  ASSERT_NE(model_, nullptr);
+  auto* const type = dynamic_cast<EntityAIType*>(BoundType("ArmItem"));
+  ASSERT_NE(type, nullptr);
+  const Ref<EntityAI> item(new EntityAI(type->GetShape(), type, CreationRecord{}));
+  item->SetAnimationSourcePhase("turn", 1.0f);
+  item->SetAnimationSourcePhase("slide", 2.0f);
+  // A proxy 1 m up the z axis, turned a quarter itself.
+  Matrix4 proxy = kIdentityMatrix4;
+  proxy.SetRotationY(1.5707964f);
+  proxy.position = Vector3{0.0f, 0.0f, 1.0f};
+  const Matrix4 arm = item->GetBoneTransform(0, 1);
+  const Matrix4 animated = item->GetAnimatedTransform(item->CurrentState(), 0, proxy, 1);
+  const Vector3 point{1.0f, 0.0f, 0.0f};
+  const Vector3 expected = arm.TransformPoint(proxy.TransformPoint(point));
+  EXPECT_NEAR((animated.TransformPoint(point) - expected).Size(), 0.0f, 1e-5f);
+  // The other order would put the point elsewhere.
+  EXPECT_GT((proxy.TransformPoint(arm.TransformPoint(point)) - expected).Size(), 0.5f);
+  // A proxy without a bone keeps its own transform.
+  EXPECT_EQ(item->GetAnimatedTransform(item->CurrentState(), 0, proxy, -1), proxy);
 }
 
 class PhysicsDoors final : public EngineSwitches {

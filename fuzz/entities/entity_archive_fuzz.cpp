@@ -1,6 +1,8 @@
 // Arbitrary save-archive text loaded into an entity in both passes (an
 // entity with three hit points and two animation phases), the entity an
-// archive class names made from it, and the loaded entity saved again.
+// archive class names made from it, and the loaded entity saved again;
+// then into an inventory entity without a type, saved again at the
+// archive's version.
 // Hit values and damage must stay finite. One activity class ("Wait", with
 // a time left) is registered, so that saved activities are made again.
 
@@ -13,6 +15,7 @@
 #include "banks/streams/input_stream.h"
 #include "config/param_archive.h"
 #include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "entities/entity_type.h"
 #include "entities/type_creation.h"
 #include "entities/vehicle_type_bank.h"
@@ -82,6 +85,18 @@ extern "C" int VORN_FUZZ_ENTRY(entity_archive_fuzz, TestOneInput)(const uint8_t*
   ParamArchiveSave save(1);
   (void)entity->Serialize(save);
   entity->SetDelete();
+  // The same archive into an inventory entity, whose own blocks follow the
+  // entity's, then saved at the archive's own version.
+  const Ref<EntityAI> inventory(new EntityAI(nullptr, nullptr, CreationRecord{}));
+  load.SetPass(1);
+  (void)inventory->Serialize(load);
+  load.SetPass(2);
+  (void)inventory->Serialize(load);
+  if (inventory->HierState() != Entity::kNoParent && inventory->HierState() != Entity::kCarried) std::abort();
+  ParamArchiveSave again(load.GetArVersion());
+  (void)inventory->Serialize(again);
+  inventory->ClearHierState();
+  inventory->SetDelete();
   // The models the named types loaded wait in the shape bank's cache; each
   // input starts without them.
   GShapeBank().ClearCaches();

@@ -161,6 +161,9 @@ class TurretType : public RefCount {
   // The turret's "HitPoints" join the vehicle type's.
   void BindModel(const LODShape* model, const MemoryPoints& memory, TransportType& vehicleType);
   void BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType);
+  // In the memory level: each nested turret whose body turns a bone must
+  // hang that bone on this turret's body bone; a mismatch is reported.
+  void CheckSkeleton(const LODShape& model, int32_t level, const TransportType& vehicleType) const;
   // The gunner's placement in each model level.
   AutoArray<ManProxy> gunnerProxies;
 

@@ -16,6 +16,8 @@
 #include "entities/type_config_reads.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
+#include "models/shape.h"
+#include "models/named_selection.h"
 #include "modelanim/animation_holder.h"
 #include "vehicles/memory_points.h"
 #include "vehicles/transport/transport_type.h"
@@ -50,6 +52,23 @@ int32_t BoneByName(const LODShape* model, const RString& name) {
 }
 
 const char* ModelNameOf(const LODShape* model) { return model != nullptr ? model->name.CStr() : ""; }
+
+// The skeleton bone an animation turns in the level: the bone named like
+// the animation's selection there; -1 without one.
+int32_t AnimationBone(const LODShape* model, int32_t animation, int32_t level) {
+  if (model == nullptr || model->animationHolder == nullptr || !model->skeletonSource || animation < 0 ||
+      level < 0 || level >= AnimationRecord::kMaxLevels) {
+    return -1;
+  }
+  const AutoArray<AnimationRecord>& animations = model->animationHolder->animations;
+  const Shape* const shape = model->LevelShape(level);
+  if (animation >= animations.Size() || shape == nullptr) return -1;
+  const int32_t selection = animations[animation].levels[level].selection;
+  if (selection < 0 || selection >= shape->namedSelections.Size()) return -1;
+  const RString name(shape->namedSelections[selection].GetName().CStr());
+  const int32_t bone = model->skeletonSource->FindBone(name.CStr());
+  return bone >= 0 ? bone : model->skeletonSource->FindBone(LowerCased(name).CStr());
+}
 
 }  // namespace
 }  // namespace turret_type_model
@@ -157,10 +176,9 @@ void TurretType::BindGetInPoints(const MemoryPoints& memory, const char* modelNa
     memory.ResolveGetInPoints(RequiredText(cls, "memoryPointsGetInGunner").CStr(), gunnerGetInPoints);
     const RString directions = RequiredText(cls, "memoryPointsGetInGunnerDir");
     if (gunnerGetInPoints.Size() == 0) {
-      // Each direction vertex finds no point to give itself to.
-      if (memory.Vertices(directions.CStr()).Size() > 0) {
-        LstF("No get in gunner point in %s (%s)", modelName, vehicleName);
-      }
+      // Each direction vertex finds no point to give itself to, and says so.
+      const int32_t unmatched = memory.Vertices(directions.CStr()).Size();
+      for (int32_t i = 0; i < unmatched; ++i) LstF("No get in gunner point in %s (%s)", modelName, vehicleName);
     } else {
       memory.MatchGetInDirections(directions.CStr(), gunnerGetInPoints);
     }
@@ -191,5 +209,18 @@ void TurretType::BindLevel(const LODShape* model, int32_t level, const Transport
       }
     }
   }
+  if (model != nullptr && level == model->memoryLevel) CheckSkeleton(*model, level, vehicleType);
   for (const Ref<TurretType>& nested : turrets) nested->BindLevel(model, level, vehicleType);
+}
+
+void TurretType::CheckSkeleton(const LODShape& model, int32_t level, const TransportType& vehicleType) const {
+  using turret_type_model::AnimationBone;
+  const int32_t body = AnimationBone(&model, bodyAnimation, level);
+  if (body < 0) return;
+  for (const Ref<TurretType>& nested : turrets) {
+    const int32_t nestedBody = AnimationBone(&model, nested->bodyAnimation, level);
+    if (nestedBody < 0 || model.skeletonSource->ParentIndex(nestedBody) == body) continue;
+    LstF("Type %s, model %s - structure of turrets in config does not match the skeleton",
+         vehicleType.GetClassName().CStr(), model.name.CStr());
+  }
 }

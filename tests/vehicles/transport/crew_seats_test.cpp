@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/inventory_location.h"
@@ -16,6 +18,8 @@
 #include "models/lod_shape.h"
 #include "models/named_selection.h"
 #include "models/shape.h"
+#include "modelanim/animation_holder.h"
+#include "modelanim/skeletal/skeleton_source.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
@@ -73,6 +77,9 @@ class CrewSeatsTest : public VehicleTest {
         "   memoryPointsGetInCargo[] = {\"pos cargo\", \"three\", \"pos driver\"};"
         "   memoryPointsGetInCargoDir[] = {\"pos cargo dir\"}; };"
         " class CoDriver : Bus { memoryPointsGetInCoDriver = \"pos driver\"; cargoIsCoDriver[] = {1, 0}; };"
+        " class LoneDirections : VehicleBase { scope = 2; model = \"data\\crew\";"
+        "   class Turrets { class Main : TurretBase { memoryPointsGetInGunner = \"missing\";"
+        "       memoryPointsGetInGunnerDir = \"pos cargo\"; }; }; };"
         " class Van : VehicleBase { scope = 2; transportSoldier = 5; };"
         " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };"
         " class Wreck : VehicleBase { scope = 2; transportSoldier = 1; ejectDeadDriver = 1; ejectDeadCargo = 1;"
@@ -183,6 +190,74 @@ TEST_F(CrewSeatsTest, TurretTypesBindTheirGunAxisGunPointsGetInPointsAndFlags) {
   EXPECT_EQ(bus->FindHitPointQuiet("HitTurret"), main.hitTurret);
   EXPECT_EQ(bus->FindHitPointQuiet("HitGun"), main.hitGun);
   EXPECT_NE(main.hitTurret, main.hitGun);
+
+  // Each of the two direction vertexes finds no get-in point and says so.
+  const TransportType* const lone = Type("LoneDirections");
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(Points(lone->GetTurretType(0).gunnerGetInPoints), "{-1,-1}");
+  int32_t unmatched = 0;
+  for (const std::string& text : recorder_.Texts(vorn::test::Slot::LstF)) {
+    unmatched += text == "No get in gunner point in data\\crew.p3d (LoneDirections)" ? 1 : 0;
+  }
+  EXPECT_EQ(unmatched, 2);
+}
+
+// A turret tree against the model's skeleton: a nested turret's body bone
+// must hang on its parent turret's body bone in the memory level.
+TEST_F(CrewSeatsTest, ANestedTurretWhoseBodyBoneHangsElsewhereIsReported) {
+  constexpr const char* kTowerModel = R"({
+    "levels": [
+      {"resolution": 1.0, "boxes": [{"min": [-2, -2, -2], "max": [2, 2, 2]}]},
+      {"resolution": "memory", "points": {"mainbone": [[0, 1, 0]], "topbone": [[0, 2, 0]], "other": [[1, 0, 0]]}}
+    ]
+  })";
+  struct Case {
+    const char* name;
+    const char* topParent;  // the skeleton parent of the nested body's bone
+    bool topTurnsABone;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"TowerMatched", "mainbone", true, false},
+      {"TowerElsewhere", "other", true, true},
+      {"TowerTopLevel", "", true, true},
+      {"TowerNoTopBone", "other", false, false},
+  };
+  std::string classes;
+  for (const Case& c : cases) {
+    const std::string model = std::string("data\\") + c.name;
+    LODShape* const shape = EnterModel(model, kTowerModel);
+    ASSERT_NE(shape, nullptr);
+    const Shape* const memory = shape->LevelShape(shape->memoryLevel);
+    auto animations = std::make_unique<ModelAnimations>();
+    for (const char* bone : {"mainbone", "topbone"}) {
+      AnimationRecord record;
+      record.name = InternedString(bone == std::string("mainbone") ? "mainTurret" : "topTurret");
+      const bool turnsBone = bone == std::string("mainbone") || c.topTurnsABone;
+      record.levels[shape->memoryLevel].selection = turnsBone ? memory->FindNamedSel(bone) : -1;
+      animations->animations.Add(record);
+    }
+    shape->animationHolder = std::move(animations);
+    Ref<ModelSkeletonSource> skeleton(new ModelSkeletonSource(RString(c.name)));
+    for (const auto& [bone, parent] : {std::pair<const char*, const char*>{"other", ""}, {"mainbone", ""},
+                                       {"topbone", c.topParent}}) {
+      skeleton->bones.Add(SkeletonBone{InternedString(bone), InternedString(parent)});
+    }
+    shape->skeletonSource = skeleton;
+    classes += std::string(" class ") + c.name + " : VehicleBase { scope = 2; model = \"" + "data\\" + c.name +
+               "\"; class Turrets { class Main : TurretBase { body = \"mainTurret\";"
+               " class Turrets { class Top : TurretBase { body = \"topTurret\"; }; }; }; }; };";
+  }
+  UseVehicles(classes);
+  for (const Case& c : cases) {
+    const TransportType* const type = Type(c.name);
+    ASSERT_NE(type, nullptr) << c.name;
+    EXPECT_GE(type->GetTurretType(0).bodyAnimation, 0) << c.name;
+    const std::string message = std::string("Type ") + c.name + ", model data\\" + c.name +
+                                ".p3d - structure of turrets in config does not match the skeleton";
+    EXPECT_EQ(Reported(message), c.reported) << c.name;
+  }
+  EXPECT_FALSE(Reported("Turret body")) << "both bodies are animations of the model";
 }
 
 TEST_F(CrewSeatsTest, PersonsGetInAsDriverAndCargoWithTheirInventoryPlaces) {

@@ -97,6 +97,7 @@
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/vehicle_player_lines.h"
 #include "vehicles/vehicle_world.h"
+#include "vehicles/world_link/vehicle_person_seats.h"
 #include "world/person_seats.h"
 #include "missions/global_alive_implementation.h"
 #include "navmesh/world_link/world_navigation_impl.h"
@@ -264,18 +265,6 @@ class VehicleCrewPlaces final : public CrewPositionInventory {
     vehicle = static_cast<Transport*>(parent);
     person = static_cast<Person*>(item);
     return true;
-  }
-};
-
-// The vehicle a person sits in, from the vehicles' seats; a gunner, who
-// has no crew place, is answered as before.
-class VehiclePersonSeats final : public PersonSeats {
- public:
-  Entity* VehicleOf(const Entity& person) const override {
-    if (person.IsKindOf(NetworkObjectKind::Person)) {
-      if (Transport* const vehicle = SeatedVehicleOf(static_cast<const Person&>(person))) return vehicle;
-    }
-    return PersonSeats::VehicleOf(person);
   }
 };
 
@@ -643,8 +632,7 @@ int main(int argc, char** argv) {
   // unit.
   static VehicleCrewPlaces crewPlaces;
   InstallCrewPositions(&crewPlaces);
-  static const VehiclePersonSeats personSeats;
-  InstallPersonSeats(&personSeats);
+  InstallVehiclePersonSeats();
   static VehicleScriptCrewSeats scriptCrewSeats;
   InstallScriptCrewSeats(&scriptCrewSeats);
   static VehicleScriptRadio scriptRadio;

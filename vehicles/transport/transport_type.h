@@ -16,6 +16,9 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "models/lod_shape.h"
+#include "textures/tex_material.h"
+#include "entities/animated_texture_section.h"
 #include "entities/camera_shake.h"
 #include "entities/entity_ai_type.h"
 #include "entities/person_get_out.h"
@@ -133,6 +136,20 @@ class TransportType : public EntityAIType {
   ViewPars viewOptics;
   AutoArray<bool> cargoShowHeadPhones;
   int32_t driverOpticsPoint = -1;
+  // The driver's optics model; null for none.
+  Ref<LODShape> driverOpticsModel;
+  // The dashboard's and the front reflectors' materials; null when the
+  // class names none.
+  Ref<TexMaterial> dashboardMatOn;
+  Ref<TexMaterial> dashboardMatOff;
+  Ref<TexMaterial> frontReflectorMatOn;
+  Ref<TexMaterial> frontReflectorMatOff;
+  Ref<TexMaterial> frontReflectorMatDamaged;
+  Ref<TexMaterial> frontReflectorMatRuined;
+  // The dashboard's and the front lights' selections, resolved per level.
+  AnimatedTextureSection dashboardSection;
+  AnimatedTextureSection lightFrontLSection;
+  AnimatedTextureSection lightFrontRSection;
   // The driver's optics post-effects, bound with the model.
   AutoArray<OpticsEffect> driverOpticsEffects;
   AutoArray<int32_t> cargoProxyIndexes;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "config/param_array.h"
 #include "config/param_entry.h"
@@ -13,7 +14,9 @@
 #include "entities/type_config_reads.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
+#include "textures/tex_material.h"
 #include "vehicles/memory_points.h"
+#include "vehicles/optics_models.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/vehicle_config_reads.h"
 
@@ -107,10 +110,26 @@ void TransportType::InitShape() {
   const LODShape* const model = GetShape();
   levelProxies.Clear();
   levelProxies.Resize(model != nullptr ? model->levelCount : 0);
+  for (const auto& [key, material] : {std::pair<const char*, Ref<TexMaterial>*>{"dashboardMatOn", &dashboardMatOn},
+                                       {"dashboardMatOff", &dashboardMatOff},
+                                       {"frontReflectorMatOn", &frontReflectorMatOn},
+                                       {"frontReflectorMatOff", &frontReflectorMatOff},
+                                       {"frontReflectorMatDamaged", &frontReflectorMatDamaged},
+                                       {"frontReflectorMatRuined", &frontReflectorMatRuined}}) {
+    const ParamEntryPtr name = entry->FindEntry(key);
+    if (name && !name->IsClass() && !name->IsArray()) {
+      *material = GetMaterialBank().Request(name->GetValueString().CStr(), MaterialType::Default);
+    }
+  }
+  dashboardSection.InitNames(RequiredText(entry, "selectionDashboard").CStr(), nullptr);
+  lightFrontLSection.InitNames(RequiredText(entry, "selectionLightFrontL").CStr(), nullptr);
+  lightFrontRSection.InitNames(RequiredText(entry, "selectionLightFrontR").CStr(), nullptr);
   hitLeftLight = FindHitPoint("HitLeftLight");
   hitRightLight = FindHitPoint("HitRightLight");
   const MemoryPoints memory(model);
   driverOpticsPoint = memory.Present() ? FirstSelection(memory, entry->FindEntry("memoryPointDriverOptics")) : -1;
+  // Only the model itself is marked: its levels are the driver's own view.
+  driverOpticsModel = LoadOpticsModel(RequiredText(entry, "driverOpticsModel"), false);
   driverOpticsEffects.Clear();
   if (entry->FindEntry("driverOpticsEffect")) driverOpticsEffects = ReadOpticsEffects(entry, "driverOpticsEffect");
   BindGetInPoints(memory);
@@ -198,6 +217,11 @@ void TransportType::BindGetInPoints(const MemoryPoints& memory) {
 void TransportType::InitLevel(int32_t level) {
   EntityAIType::InitLevel(level);
   if (level < 0 || level >= levelProxies.Size()) return;
+  if (const LODShape* const model = GetShape()) {
+    for (AnimatedTextureSection* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
+      if (section->IsConfigured()) section->InitLevel(*model, level);
+    }
+  }
   CrewLevelProxies& record = levelProxies[level];
   record = CrewLevelProxies{};
   if (level < LevelProxyCount()) {

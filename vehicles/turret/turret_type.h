@@ -18,6 +18,7 @@
 #include "entities/camera_shake.h"
 #include "entities/person_get_out.h"
 #include "entities/view_pars.h"
+#include "models/lod_shape.h"
 #include "vehicles/get_in_point.h"
 #include "vehicles/man_proxy.h"
 #include "vehicles/turret/turret_lights.h"
@@ -102,6 +103,10 @@ class TurretType : public RefCount {
   AutoArray<GetInPoint> gunnerGetInPoints;
   AutoArray<ViewPars> viewGunner;
   AutoArray<ViewPars> viewOptics;
+  // The optics model of each entry of `viewOptics` and of `viewGunner`
+  // (null for none), bound with the vehicle's model.
+  AutoArray<Ref<LODShape>> viewOpticsModels;
+  AutoArray<Ref<LODShape>> viewGunnerModels;
   bool hasTurretSpec = false;
   bool turretSpecShowHeadPhones = false;
   int32_t gunnerLeftHandBone = -1;
@@ -177,6 +182,7 @@ class TurretType : public RefCount {
   void LoadNested(TurretTreeBudget& budget, int32_t depth);
   void BindAxes(const MemoryPoints& memory);
   void BindGetInPoints(const MemoryPoints& memory, const char* modelName, const char* vehicleName);
+  void BindOpticsModels();
 
   TurretGetOutKeys getOutKeys_;
 };

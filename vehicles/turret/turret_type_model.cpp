@@ -20,6 +20,7 @@
 #include "models/named_selection.h"
 #include "modelanim/animation_holder.h"
 #include "vehicles/memory_points.h"
+#include "vehicles/optics_models.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret_type.h"
 
@@ -52,6 +53,7 @@ int32_t BoneByName(const LODShape* model, const RString& name) {
 }
 
 const char* ModelNameOf(const LODShape* model) { return model != nullptr ? model->name.CStr() : ""; }
+
 
 // The skeleton bone an animation turns in the level: the bone named like
 // the animation's selection there; -1 without one.
@@ -102,6 +104,7 @@ void TurretType::BindModel(const LODShape* model, const MemoryPoints& memory, Tr
   }
   gunnerProxies.Clear();
   gunnerProxies.Resize(model != nullptr ? model->levelCount : 0);
+  BindOpticsModels();
   BindGetInPoints(memory, modelName, vehicleType.GetClassName().CStr());
   for (const Ref<TurretType>& nested : turrets) nested->BindModel(model, memory, vehicleType);
   gunnerLeftHandBone = BoneByName(model, RequiredText(cls, "gunnerLeftHandAnimName"));
@@ -163,6 +166,27 @@ void TurretType::BindAxes(const MemoryPoints& memory) {
   const float length = horizontal > std::numeric_limits<float>::min() ? std::sqrt(horizontal) : 0.0f;
   neutralXRot = std::atan2(gunDir.y, length);
   neutralYRot = 0.0f;
+}
+
+void TurretType::BindOpticsModels() {
+  const ParamEntryPtr& cls = parClass;
+  const auto bind = [&](const AutoArray<ViewPars>& views, AutoArray<Ref<LODShape>>& models, const char* className,
+                        const char* ownKey) {
+    models.Clear();
+    models.Resize(views.Size());
+    if (const ParamEntryPtr members = cls->FindEntry(className); members && members->IsClass()) {
+      int32_t view = 0;
+      for (int i = 0; i < members->GetEntryCount() && view < views.Size(); ++i) {
+        const ParamEntryPtr member = members->GetEntryByIndex(i);
+        if (!member->IsClass()) continue;
+        models[view++] = LoadOpticsModel(RequiredText(member, "gunnerOpticsModel"), true);
+      }
+    } else if (views.Size() > 0) {
+      models[0] = LoadOpticsModel(RequiredText(cls, ownKey), true);
+    }
+  };
+  bind(viewOptics, viewOpticsModels, "OpticsIn", "gunnerOpticsModel");
+  bind(viewGunner, viewGunnerModels, "OpticsOut", "gunnerOutOpticsModel");
 }
 
 void TurretType::BindGetInPoints(const MemoryPoints& memory, const char* modelName, const char* vehicleName) {

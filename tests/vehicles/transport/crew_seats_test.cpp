@@ -21,6 +21,11 @@
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "tests/vehicles/vehicle_fixtures.h"
+#include "vehicles/optics_models.h"
+#include "landscape/landscape.h"
+#include "landscape/landscape_start_up.h"
+#include "tools/model_builder/model_builder.h"
+#include "vehicles/vehicle_player_lines.h"
 #include "vehicles/transport/transport.h"
 #include "vehicles/transport/transport_type.h"
 #include "vehicles/turret/turret.h"
@@ -38,7 +43,7 @@ using vehicles_test::VehicleTest;
 // stays at the origin.
 constexpr const char* kCrewModel = R"({
   "levels": [
-    {"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6]}]},
+    {"resolution": 1.0, "boxes": [{"min": [-6, -6, -6], "max": [6, 6, 6], "selection": "dash"}]},
     {"resolution": "memory", "points": {
       "pos driver": [[2, 0, 1]], "pos driver dir": [[3, 0, 1]],
       "pos cargo": [[-2, 0, -1], [2, 0, -1]], "pos cargo dir": [[-3, 0, -1]],
@@ -80,6 +85,10 @@ class CrewSeatsTest : public VehicleTest {
         " class LoneDirections : VehicleBase { scope = 2; model = \"data\\crew\";"
         "   class Turrets { class Main : TurretBase { memoryPointsGetInGunner = \"missing\";"
         "       memoryPointsGetInGunnerDir = \"pos cargo\"; }; }; };"
+        " class Optics : VehicleBase { scope = 2; model = \"data\\crew\"; driverOpticsModel = \"data\\driverOptic\";"
+        "   dashboardMatOn = \"data\\dash_on.rvmat\"; selectionDashboard = \"Dash\"; selectionLightFrontL = \"none\";"
+        "   class Turrets { class Main : TurretBase { gunnerOutOpticsModel = \"data\\optic.p3d\";"
+        "       class OpticsIn { class Wide { gunnerOpticsModel = \"\"; }; class Narrow { gunnerOpticsModel = \"data\\optic\"; }; }; }; }; };"
         " class Van : VehicleBase { scope = 2; transportSoldier = 5; };"
         " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };"
         " class Wreck : VehicleBase { scope = 2; transportSoldier = 1; ejectDeadDriver = 1; ejectDeadCargo = 1;"
@@ -146,6 +155,40 @@ TEST_F(CrewSeatsTest, GetInPointsBindFromTheMemoryLevelWithTheirFallBacks) {
   EXPECT_EQ(coDriver->cargoGetInPoints[0][0].point, Vertex(*coDriver, "pos driver"))
       << "seat 0 uses the co-driver's points";
   EXPECT_EQ(coDriver->cargoGetInPoints[1].Size(), 2) << "seat 1 the cargo's";
+}
+
+// The optics views' models come from the model bank with the optics flag;
+// the named materials from the material bank; the dashboard's selection
+// resolves in the levels that have it.
+TEST_F(CrewSeatsTest, OpticsModelsMaterialsAndSectionsBindWithTheModel) {
+  constexpr const char* kOpticModel = R"({"levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]},
+    {"resolution": 2.0, "boxes": [{"min": [-1, -1, -1], "max": [1, 1, 1]}]}]})";
+  LODShape* const optic = EnterModel("data\\optic", kOpticModel, 1);
+  LODShape* const driverOptic = EnterModel("data\\driverOptic", kOpticModel, 1);
+  ASSERT_TRUE(optic != nullptr && driverOptic != nullptr);
+  const TransportType* const optics = Type("Optics");
+  ASSERT_NE(optics, nullptr);
+  EXPECT_EQ(optics->driverOpticsModel.Get(), driverOptic);
+  EXPECT_NE(driverOptic->special & kOpticsModelSpecial, 0u);
+  EXPECT_EQ(driverOptic->LevelShape(1)->special & kOpticsModelSpecial, 0u) << "the driver's marks the model alone";
+  ASSERT_TRUE(optics->dashboardMatOn);
+  EXPECT_FALSE(optics->dashboardMatOff) << "a material the class does not name stays none";
+  EXPECT_GE(optics->dashboardSection.SelectionIndex(0), 0) << "the selection is found without case";
+  EXPECT_LT(optics->lightFrontLSection.SelectionIndex(0), 0);
+
+  const TurretType& main = optics->GetTurretType(0);
+  ASSERT_EQ(main.viewOpticsModels.Size(), 2);
+  EXPECT_FALSE(main.viewOpticsModels[0]) << "an empty name gives none";
+  EXPECT_EQ(main.viewOpticsModels[1].Get(), optic);
+  ASSERT_EQ(main.viewGunnerModels.Size(), 1);
+  EXPECT_EQ(main.viewGunnerModels[0].Get(), optic) << "without OpticsOut the class's own name";
+  EXPECT_NE(optic->LevelShape(1)->special & kOpticsModelSpecial, 0u) << "a turret's marks every level";
+
+  const TransportType* const bus = Type("Bus");
+  ASSERT_NE(bus, nullptr);
+  EXPECT_FALSE(bus->driverOpticsModel);
+  EXPECT_FALSE(bus->GetTurretType(0).viewOpticsModels[0]);
 }
 
 TEST_F(CrewSeatsTest, CargoProxyNumbersMapToSeatsThroughTheIndexList) {
@@ -400,6 +443,81 @@ TEST_F(CrewSeatsTest, TheInventorysCrewPlacesSeatTheDriverOrACargoSeatAndRefuseO
     }
     coach->CleanUpCrew();
   }
+}
+
+// The lines a vehicle has for the players of persons.
+class RecordingPlayerLines final : public VehiclePlayerLines {
+ public:
+  RecordingPlayerLines() : previous_(InstallVehiclePlayerLines(this)) {}
+  ~RecordingPlayerLines() override { InstallVehiclePlayerLines(previous_); }
+  void TellPlayer(const Person& person, const char* text) override { lines.emplace_back(&person, text); }
+  std::vector<std::pair<const Person*, std::string>> lines;
+
+ private:
+  VehiclePlayerLines* previous_;
+};
+
+// A map object whose geometry is one box.
+Ref<LODShape> BlockModel(const Vector3& low, const Vector3& high) {
+  const auto p = [](const Vector3& v) {
+    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+  };
+  std::string error;
+  Ref<LODShape> model = model_builder::BuildModel(
+      R"({"levels": [{"resolution": "geometry", "boxes": [{"min": )" + p(low) + R"(, "max": )" + p(high) +
+          R"(, "selection": "component01"}]}]})",
+      "block.p3d", error);
+  EXPECT_TRUE(model) << error;
+  return model;
+}
+
+// The driver of a bus at (100, 0, 100) gets out at (102, 0, 101) facing +x;
+// the space is probed 0.8 m and 1.2 m up with a radius of 0.4 m.
+TEST_F(CrewSeatsTest, GettingOutNeedsTheSpaceAtBothHeightsAndTellsTheAskingPlayerAlone) {
+  struct Case {
+    const char* what;
+    float low;  // the block's height range beside the get-out point; none when equal
+    float high;
+    bool free;
+  };
+  const Case cases[] = {
+      {"nothing there", 0.0f, 0.0f, true},
+      {"a kerb under both probes", 0.0f, 0.3f, true},
+      {"a beam that only the higher probe meets", 1.3f, 3.0f, false},
+      {"a rail the lower probe meets", 0.5f, 1.0f, false},
+  };
+  StartServerLandscape();
+  ASSERT_NE(ServerLandscape(), nullptr);
+  ASSERT_TRUE(ServerLandscape()->SetDimensions(32, 32, 32, 32, 50.0f));
+  for (const Case& c : cases) {
+    RecordingPlayerLines lines;
+    const Ref<Transport> bus = MakeVehicle("Bus");
+    ASSERT_TRUE(bus);
+    Matrix4 at = kIdentityMatrix4;
+    at.SetTranslation(Vector3(100.0f, 0.0f, 100.0f));
+    bus->SetTransform(at);
+    const Ref<Person> driver = MakePerson();
+    const Ref<Person> rider = MakePerson();
+    ASSERT_TRUE(bus->GetInDriver(*driver));
+    ASSERT_TRUE(bus->GetInCargo(*rider, 0));
+    Ref<Object> block;
+    if (c.high > c.low) {
+      const Ref<LODShape> model = BlockModel(Vector3(-0.1f, c.low, -1.0f), Vector3(0.1f, c.high, 1.0f));
+      block = ServerLandscape()->CreateObjectFromShape(Vector3(102.5f, 0.0f, 101.0f), 0.0f, model.Get());
+      ASSERT_TRUE(block) << c.what;
+    }
+    EXPECT_EQ(bus->CanGetOutHere(*driver), c.free) << c.what;
+    if (c.free) {
+      EXPECT_TRUE(lines.lines.empty()) << c.what;
+    } else {
+      ASSERT_EQ(lines.lines.size(), 1u) << c.what;
+      EXPECT_EQ(lines.lines[0].first, driver.Get()) << c.what;
+      EXPECT_EQ(lines.lines[0].second, "Unable to get out here") << c.what;
+    }
+    if (block) ServerLandscape()->RemoveObject(*block);
+    bus->CleanUpCrew();
+  }
+  StopServerLandscape();
 }
 
 // Runs postponed events when the test asks, as the World's pass does.

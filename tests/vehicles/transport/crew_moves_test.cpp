@@ -84,9 +84,12 @@ TEST_F(CrewMovesTest, MovesToAMissingPositionOrASeatPastTheSeatsChangeNothing) {
   const Ref<Person> outsider = MakePerson();
   ASSERT_TRUE(jeep->GetInCargo(*rider, 0));
   moves_.actions.clear();
+  jeep->ClearAllDirty();
   EXPECT_FALSE(jeep->ChangePosition(kActionMoveToGunner, *rider)) << "no turret is the primary gunner's";
   EXPECT_FALSE(jeep->ChangePosition(kActionMoveToCommander, *rider));
-  jeep->ChangePosition(kActionMoveToCargo, *rider, 5);
+  EXPECT_EQ(jeep->DirtyMask(), 0) << "a move that finds no turret ends before the update mark";
+  EXPECT_TRUE(jeep->ChangePosition(kActionMoveToCargo, *rider, 5));
+  EXPECT_NE(jeep->DirtyMask() & 1, 0) << "a seat past the seats swaps nothing but still marks the vehicle";
   jeep->ChangePosition(kActionMoveToCargo, *rider, -1);
   EXPECT_EQ(jeep->CargoItem(0).man.Get(), rider.Get());
   EXPECT_EQ(jeep->GetCargoCount(), 1);

@@ -89,6 +89,7 @@ class CrewSeatsTest : public VehicleTest {
         "   dashboardMatOn = \"data\\dash_on.rvmat\"; selectionDashboard = \"Dash\"; selectionLightFrontL = \"none\";"
         "   class Turrets { class Main : TurretBase { gunnerOutOpticsModel = \"data\\optic.p3d\";"
         "       class OpticsIn { class Wide { gunnerOpticsModel = \"\"; }; class Narrow { gunnerOpticsModel = \"data\\optic\"; }; }; }; }; };"
+        " class Memoryless : VehicleBase { scope = 2; model = \"data\\memoryless\"; transportSoldier = 1; };"
         " class Van : VehicleBase { scope = 2; transportSoldier = 5; };"
         " class Coach : VehicleBase { scope = 2; transportSoldier = 3; };"
         " class Wreck : VehicleBase { scope = 2; transportSoldier = 1; ejectDeadDriver = 1; ejectDeadCargo = 1;"
@@ -189,6 +190,45 @@ TEST_F(CrewSeatsTest, OpticsModelsMaterialsAndSectionsBindWithTheModel) {
   ASSERT_NE(bus, nullptr);
   EXPECT_FALSE(bus->driverOpticsModel);
   EXPECT_FALSE(bus->GetTurretType(0).viewOpticsModels[0]);
+}
+
+TEST_F(CrewSeatsTest, PositionsWithoutPointsFallBackToTheDefaultAndTheModelsRadius) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  ASSERT_TRUE(bus);
+  // No turret is the primary observer's: the place itself, facing away
+  // from the vehicle, or forward when it is about on the vehicle.
+  struct Case {
+    Vector3 place;
+    Vector3 direction;
+  };
+  const Case cases[] = {
+      {Vector3(3.0f, 0.0f, 4.0f), Vector3(0.6f, 0.0f, 0.8f)},
+      {Vector3(0.05f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)},
+      {Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)},
+  };
+  for (const Case& c : cases) {
+    const GetInTransform point = bus->GetCommanderGetInPoint(c.place);
+    EXPECT_NEAR((point.position - c.place).Size(), 0.0f, 1e-5f) << c.place.x;
+    EXPECT_NEAR((point.direction - c.direction).Size(), 0.0f, 1e-5f) << c.place.x;
+  }
+  bus->CleanUpCrew();
+
+  // A model without a memory level puts every point at (0.75 r, 1, -0.75 r)
+  // facing the model's origin.
+  constexpr const char* kBoxOnly = R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [-2, -2, -2], "max": [2, 2, 2]}]}]})";
+  ASSERT_NE(EnterModel("data\\memoryless", kBoxOnly), nullptr);
+  const Ref<Transport> plain = MakeVehicle("Memoryless");
+  ASSERT_TRUE(plain);
+  const float r = plain->GetShape()->boundingSphere;
+  ASSERT_GT(r, 1.0f);
+  for (const GetInTransform& point : {plain->GetDriverGetInPoint(Vector3(9.0f, 0.0f, 9.0f)),
+                                      plain->GetCargoGetInPoint(0, Vector3(-9.0f, 0.0f, 9.0f))}) {
+    EXPECT_NEAR(point.position.x, 0.75f * r, 1e-4f);
+    EXPECT_NEAR(point.position.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(point.position.z, -0.75f * r, 1e-4f);
+    EXPECT_NEAR((point.direction + point.position.Normalized()).Size(), 0.0f, 1e-4f);
+  }
+  plain->CleanUpCrew();
 }
 
 TEST_F(CrewSeatsTest, CargoProxyNumbersMapToSeatsThroughTheIndexList) {

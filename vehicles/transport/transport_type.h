@@ -61,6 +61,9 @@ class TransportType : public EntityAIType {
   void InitShape() override;
   // The crew placements of the level, and each turret type's.
   void InitLevel(int32_t level) override;
+  // What the binding took of the model or of one level is let go.
+  void DeinitShape() override;
+  void DeinitLevel(int32_t level) override;
   Object* CreateEntity(bool flag) override;
   Ref<ObjectVisualState> CreateVisualState() const override;
   bool IsGenericType() const override { return false; }

@@ -252,6 +252,24 @@ void TransportType::InitLevel(int32_t level) {
   for (const Ref<TurretType>& turret : turrets) turret->BindLevel(GetShape(), level, *this);
 }
 
+void TransportType::DeinitShape() {
+  driverOpticsModel.Free();
+  driverGetInPoints.Clear();
+  cargoGetInPoints.Clear();
+  for (const Ref<TurretType>& turret : turrets) turret->UnbindModel();
+  EntityAIType::DeinitShape();
+  renderTargetDescs.Clear();
+}
+
+void TransportType::DeinitLevel(int32_t level) {
+  for (AnimatedTextureSection* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
+    section->DeinitLevel(level);
+  }
+  if (level >= 0 && level < levelProxies.Size()) levelProxies[level] = CrewLevelProxies{};
+  for (const Ref<TurretType>& turret : turrets) turret->UnbindLevel(level);
+  EntityAIType::DeinitLevel(level);
+}
+
 ManProxy ManProxy::FromProxy(const ProxyObject& proxy, const LODShape* proxyModel) {
   ManProxy placement;
   placement.transform = proxy.transform;

@@ -166,6 +166,10 @@ class TurretType : public RefCount {
   // The turret's "HitPoints" join the vehicle type's.
   void BindModel(const LODShape* model, const MemoryPoints& memory, TransportType& vehicleType);
   void BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType);
+  // Lets go of the optics models, the get-in points and every level's
+  // gunner placement, then each nested type's.
+  void UnbindModel();
+  void UnbindLevel(int32_t level);
   // In the memory level: each nested turret whose body turns a bone must
   // hang that bone on this turret's body bone; a mismatch is reported.
   void CheckSkeleton(const LODShape& model, int32_t level, const TransportType& vehicleType) const;

@@ -248,3 +248,18 @@ void TurretType::CheckSkeleton(const LODShape& model, int32_t level, const Trans
          vehicleType.GetClassName().CStr(), model.name.CStr());
   }
 }
+
+void TurretType::UnbindModel() {
+  viewOpticsModels.Clear();
+  viewGunnerModels.Clear();
+  gunnerGetInPoints.Clear();
+  gunnerGetInPoints.Realloc(0);
+  // The optics effects are read with the class and stay for the next
+  // binding.
+  for (const Ref<TurretType>& nested : turrets) nested->UnbindModel();
+}
+
+void TurretType::UnbindLevel(int32_t level) {
+  if (level >= 0 && level < gunnerProxies.Size()) gunnerProxies[level] = ManProxy{};
+  for (const Ref<TurretType>& nested : turrets) nested->UnbindLevel(level);
+}

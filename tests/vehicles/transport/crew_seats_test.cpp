@@ -186,6 +186,20 @@ TEST_F(CrewSeatsTest, OpticsModelsMaterialsAndSectionsBindWithTheModel) {
   EXPECT_EQ(main.viewGunnerModels[0].Get(), optic) << "without OpticsOut the class's own name";
   EXPECT_NE(optic->LevelShape(1)->special & kOpticsModelSpecial, 0u) << "a turret's marks every level";
 
+  // Unbinding lets the models and points go; binding again takes them back.
+  auto& type = const_cast<TransportType&>(*optics);
+  type.DeinitLevel(0);
+  EXPECT_LT(optics->dashboardSection.SelectionIndex(0), 0);
+  type.DeinitShape();
+  EXPECT_FALSE(optics->driverOpticsModel);
+  EXPECT_EQ(optics->driverGetInPoints.Size(), 0);
+  EXPECT_EQ(main.viewOpticsModels.Size(), 0);
+  EXPECT_EQ(main.gunnerGetInPoints.Size(), 0);
+  type.InitShape();
+  EXPECT_EQ(optics->driverOpticsModel.Get(), driverOptic);
+  EXPECT_EQ(main.viewOpticsModels.Size(), 2);
+  EXPECT_EQ(main.gunnerGetInPoints.Size(), 1);
+
   const TransportType* const bus = Type("Bus");
   ASSERT_NE(bus, nullptr);
   EXPECT_FALSE(bus->driverOpticsModel);

@@ -11,6 +11,7 @@
 
 class Entity;
 class Person;
+class Transport;
 
 // Camera types.
 inline constexpr int32_t kCameraInternal = 0;
@@ -37,6 +38,10 @@ class VehicleWorld {
   // A person without a unit thrown out of a vehicle leaves the World's list
   // that holds it.
   virtual void RemoveFromLists(Person& person);
+  // Another vehicle of the World whose crew holds the person (a gunner
+  // has no crew place to find it by); null for none. Asked only when a
+  // person gets in, so it may walk the World.
+  virtual Transport* OtherVehicleHolding(const Person& person, const Transport& except) const { return nullptr; }
   // The id of the named entity category (loot, vehicle, ...), added when new.
   virtual int32_t EntityCategoryId(const char* name) { return 0; }
 

@@ -406,6 +406,10 @@ class WorldVehicleServices final : public VehicleWorld {
   void RemoveFromLists(Person& person) override {
     if (World* const world = GetWorld()) world->MoveOut(person);
   }
+  Transport* OtherVehicleHolding(const Person& person, const Transport& except) const override {
+    const World* const world = GetWorld();
+    return world != nullptr ? FindOtherVehicleHolding(*world, person, except) : nullptr;
+  }
   int32_t EntityCategoryId(const char* name) override {
     World* const world = GetWorld();
     return world != nullptr ? world->EntityCategories().Category(name) : 0;

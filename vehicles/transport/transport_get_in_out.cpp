@@ -200,9 +200,9 @@ void Transport::GetOutAny(const Matrix4& transform, Person& person, bool notify,
 void Transport::LeaveOtherVehicle(Person& person) {
   // A person still seated in another vehicle leaves it first, so that no
   // seat there keeps pointing at it.
-  if (Transport* const other = transport_get_in_out::OtherVehicleOf(person, *this)) {
-    other->GetOutOfPosition(person, person.CurrentState().Transform(), false);
-  }
+  Transport* other = transport_get_in_out::OtherVehicleOf(person, *this);
+  if (other == nullptr) other = CurrentVehicleWorld().OtherVehicleHolding(person, *this);
+  if (other != nullptr) other->GetOutOfPosition(person, person.CurrentState().Transform(), false);
 }
 
 bool Transport::GetInDriver(Person& person, bool notify, bool instant) {

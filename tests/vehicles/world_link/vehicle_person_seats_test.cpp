@@ -10,6 +10,8 @@
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "tests/world/world_fixture.h"
 #include "vehicles/transport/transport.h"
+#include "vehicles/turret/turret.h"
+#include "vehicles/vehicle_world.h"
 #include "world/camera_objects.h"
 #include "world/world.h"
 #include "world/world_input_steppable.h"
@@ -21,7 +23,9 @@ constexpr int32_t kPlayer = 7;
 class VehiclePersonSeatsTest : public vehicles_test::VehicleTest {
  protected:
   VehiclePersonSeatsTest() : previous_(InstallVehiclePersonSeats()) {
-    UseVehicles(" class Bus : VehicleBase { scope = 2; transportSoldier = 2; };");
+    UseVehicles(
+        " class Bus : VehicleBase { scope = 2; transportSoldier = 2;"
+        "   class Turrets { class Main : TurretBase {}; }; };");
   }
   ~VehiclePersonSeatsTest() override { InstallPersonSeats(previous_); }
 
@@ -67,6 +71,40 @@ TEST_F(VehiclePersonSeatsTest, ACrewPlaceNamingAVehicleWhoseSeatsDoNotHoldThePer
   person->SetCurrentInventoryLocation(stale);
   EXPECT_EQ(ThePersonSeats().VehicleOf(*person), nullptr);
   EXPECT_EQ(ThePersonSeats().VehicleOf(*bus), nullptr) << "a vehicle sits in nothing";
+}
+
+// The World's vehicles answer whose crew holds a person.
+class WorldCrewLookup final : public VehicleWorld {
+ public:
+  explicit WorldCrewLookup(const World& world) : world_(world), previous_(InstallVehicleWorld(this)) {}
+  ~WorldCrewLookup() override { InstallVehicleWorld(previous_); }
+  Transport* OtherVehicleHolding(const Person& person, const Transport& except) const override {
+    return FindOtherVehicleHolding(world_, person, except);
+  }
+
+ private:
+  const World& world_;
+  VehicleWorld* previous_;
+};
+
+TEST_F(VehiclePersonSeatsTest, AGunnerGettingIntoAnotherVehicleLeavesItsTurretFirst) {
+  const Ref<Transport> bus = MakeVehicle("Bus");
+  const Ref<Transport> van = MakeVehicle("Bus");
+  ASSERT_TRUE(bus && van);
+  world_.AddVehicle(*bus);
+  world_.AddVehicle(*van);
+  const WorldCrewLookup lookup(world_);
+  const Ref<Person> gunner = MakePerson();
+  ASSERT_TRUE(bus->GetInTurret(bus->GetTurret(0), *gunner));
+  EXPECT_EQ(FindOtherVehicleHolding(world_, *gunner, *van), bus.Get());
+  EXPECT_EQ(FindOtherVehicleHolding(world_, *gunner, *bus), nullptr) << "the vehicle asking is left out";
+  ASSERT_TRUE(van->GetInDriver(*gunner));
+  EXPECT_EQ(bus->GetTurret(0).Gunner(), nullptr) << "the old turret no longer points at the person";
+  EXPECT_FALSE(bus->IsCrewMember(*gunner));
+  EXPECT_EQ(van->Driver(), gunner.Get());
+  EXPECT_EQ(FindOtherVehicleHolding(world_, *gunner, *van), nullptr);
+  van->CleanUpCrew();
+  bus->CleanUpCrew();
 }
 
 }  // namespace

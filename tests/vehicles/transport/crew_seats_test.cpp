@@ -381,6 +381,9 @@ TEST_F(CrewSeatsTest, PersonsGetInAsDriverAndCargoWithTheirInventoryPlaces) {
   EXPECT_EQ(bus->GetFreeCargoCount(), 0);
   EXPECT_FALSE(bus->GetInCargo(*third, -1));
   EXPECT_TRUE(Reported("No free position in cargo"));
+  for (const int32_t pastTheSeats : {2, 99}) {
+    EXPECT_FALSE(bus->GetInCargo(*third, pastTheSeats)) << "seat " << pastTheSeats << " is no seat";
+  }
   EXPECT_FALSE(bus->IsCrewMember(*third));
   EXPECT_EQ(bus->GetCargoCount(), 2);
 

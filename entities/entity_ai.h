@@ -106,6 +106,25 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The type the entity was made of; null only for an entity made without.
   EntityAIType* GetAIType() const { return aiType_; }
 
+  // --- network messages (entity_ai_messages.cpp) ---
+  // Creation 55, general update 56, damage update 83; the entity's others.
+  int32_t GetNMType(int32_t updateClass) const override;
+  // The entity's items, then the AI entity's for the same class.
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  // The entity's transfer, then the location, lights, locks, variables,
+  // textures, materials and the death flag of the class.
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  // The entity's error plus 10000 for another death flag; 10 per light
+  // flag, 100 for another lock word, 10 x the variables' difference, the
+  // lock list's, textures' and materials' changes, and 1 while the script
+  // asks for a synchronisation.
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
+  // The entity's, plus 10000 for the damage class of a dead entity.
+  float CalculateInitialError(int32_t updateClass) const override;
+  // The creation message's part alone, for a client that made the entity
+  // from the message's entity part.
+  int32_t TransferAICreation(NetworkMessageContext& context);
+
   // --- where the entity itself is ---
   const InventoryLocation& CurrentLocation() const { return currentLocation_; }
   const InventoryLocation& PreviousLocation() const { return previousLocation_; }
@@ -442,8 +461,14 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // --- locations, variables, setters ---
   // The network copy of the location; marked dirty.
   void SetInventoryLocationCopy(const InventoryLocation& location);
-  // Leaves the hierarchy parent when it is the one given.
+  // Leaves the hierarchy parent when it is the one given; when the person
+  // owning the item changes, the new owner hears InventoryIn and the old one
+  // InventoryOut, each [owner, item, new parent].
   virtual void UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent);
+  // An item entered or left this person's inventory tree; nothing here.
+  virtual void OnInventoryEntered(EntityAI& item) {}
+  virtual void OnInventoryLeft(EntityAI& item) {}
+  static EntityAI* OwningPerson(EntityAI* parent);
   // Stores the value under the lower-case name; when the variable has an
   // on-change statement and the value differs from the stored one, runs it
   // with "_this", "_variable" and "_value". Marked dirty in any case.
@@ -765,6 +790,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   LSError SerializeWhenDestroyed(ParamArchive& archive);
   LSError SerializeBehaviour(ParamArchive& archive);
   LSError SerializeObjectTextures(ParamArchive& archive);
+  void TransferAIGeneral(NetworkMessageContext& context);
+  // The current location when valid (a ground one at the entity's place
+  // now), else the pending network one when valid, else none.
+  const InventoryLocation* LocationToSend();
   bool TestCargo(EntityAI* item, const int32_t* row, const int32_t* column);
   bool PlaceInCargo(Cargo& cargo, EntityAI& item, int32_t proxy, const int32_t* row, const int32_t* column);
   // A new entity of the class, its test, its preparation, its placement.

@@ -151,9 +151,36 @@ void EntityAI::SetInventoryLocationCopy(const InventoryLocation& location) {
   MarkNetworkDirty(0);
 }
 
+// The person an inventory parent belongs to: the parent itself or the first
+// person up its hierarchy; null for none.
+EntityAI* EntityAI::OwningPerson(EntityAI* parent) {
+  Entity* at = parent;
+  for (int32_t depth = 0; at != nullptr && depth <= kMaxHierarchyDepth; ++depth) {
+    if (at->IsKindOf(NetworkObjectKind::Person)) return static_cast<EntityAI*>(at);
+    at = at->HierParent();
+  }
+  return nullptr;
+}
+
 void EntityAI::UpdateInventoryOwner(EntityAI* previousParent, EntityAI* newParent) {
   if (previousParent != nullptr && previousParent != newParent && HierParent() == previousParent) {
     SetHierarchyParent(nullptr);
+  }
+  // Only a change of the owning person is news to the owners: a move
+  // between two containers of one person tells nobody.
+  EntityAI* const oldOwner = OwningPerson(previousParent);
+  EntityAI* const newOwner = OwningPerson(newParent);
+  if (oldOwner == newOwner) return;
+  const Ref<EntityAI> kept(this);
+  if (newOwner != nullptr) {
+    newOwner->OnInventoryEntered(*this);
+    static const int32_t kInventoryIn = EntityEventTypeFromName("InventoryIn");
+    newOwner->RaiseEventWithArgs(kInventoryIn, this, newParent);
+  }
+  if (oldOwner != nullptr) {
+    oldOwner->OnInventoryLeft(*this);
+    static const int32_t kInventoryOut = EntityEventTypeFromName("InventoryOut");
+    oldOwner->RaiseEventWithArgs(kInventoryOut, this, newParent);
   }
 }
 

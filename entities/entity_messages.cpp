@@ -6,6 +6,7 @@
 
 #include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
+#include "entities/entity_ai_messages.h"
 #include "entities/person_messages.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
@@ -255,6 +256,7 @@ void RegisterEntityMessageFormats() {
   RegisterFormatBuilder(46, &BuildFormat, &ScanPosition, &NetworkMessageUpdatePositionVehicle::Create);
   RegisterFormatBuilder(47, &BuildFormat, &ScanBacktracking, &NetworkMessageBacktrackingStateVehicle::Create);
   RegisterFormatBuilder(124, &BuildFormat, &ScanDamage, &NetworkMessageUpdateDamageVehicle::Create);
+  RegisterEntityAIMessageFormats();
   RegisterPersonMessageFormats();
   RegisterDynSoundSourceMessageFormats();
 }

@@ -10,6 +10,7 @@
 #include "entities/dyn_sound_source.h"
 #include "entities/entity.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_messages.h"
 #include "entities/entity_messages.h"
 #include "entities/entity_type.h"
 #include "entities/entity_world.h"
@@ -119,9 +120,13 @@ Ref<NetworkObject> EntityRemoteFactory::Create(int32_t type, NetworkMessage& mes
     NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
     return Ref<NetworkObject>(creation->CreateSource(context).Get());
   }
-  if (type != 44) return ObjectRemoteFactory::Create(type, message);
+  if (type != 44 && type != NetworkMessageCreateVehicleAI::kType) return ObjectRemoteFactory::Create(type, message);
   auto* const creation = dynamic_cast<NetworkMessageCreateVehicle*>(&message);
   if (creation == nullptr) return Ref<NetworkObject>();
   NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
-  return Ref<NetworkObject>(creation->CreateEntity(context).Get());
+  Ref<Entity> entity = creation->CreateEntity(context);
+  // An AI entity's creation also carries where it is in an inventory.
+  if (entity != nullptr && type == NetworkMessageCreateVehicleAI::kType && entity->IsEntityAI())
+    static_cast<EntityAI&>(*entity).TransferAICreation(context);
+  return Ref<NetworkObject>(entity.Get());
 }

@@ -374,6 +374,19 @@ void Person::SetEntityInQuickBar(int32_t index, NetworkObject* entity) {
   if (index >= 0 && index < _quickBar.Size()) _quickBar[index].Set(entity);
 }
 
+void Person::OnInventoryLeft(EntityAI& item) {
+  for (int32_t i = 0; i < _quickBar.Size(); ++i) {
+    const Entity* at = dynamic_cast<const Entity*>(_quickBar[i].Get());
+    for (int32_t depth = 0; at != nullptr && depth <= kMaxHierarchyDepth; ++depth) {
+      if (at == &item) {
+        _quickBar[i].Set(nullptr);
+        break;
+      }
+      at = at->HierParent();
+    }
+  }
+}
+
 int32_t Person::FindInQuickBar(const NetworkObject* entity) const {
   if (entity == nullptr) return -1;
   const NetworkId id = entity->GetNetworkId();

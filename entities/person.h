@@ -143,6 +143,9 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   void ResizeQuickBar(int32_t count);
   NetworkObject* GetEntityInQuickBar(int32_t index) const;
   void SetEntityInQuickBar(int32_t index, NetworkObject* entity);
+  // An item that leaves the person's tree leaves the quick bar too, with
+  // everything inside it.
+  void OnInventoryLeft(EntityAI& item) override;
   int32_t FindInQuickBar(const NetworkObject* entity) const;
   // The index is valid, the person owns the entity and the slot is empty.
   bool CanAddEntityToQuickBarEx(const NetworkObject* entity, int32_t index) const;

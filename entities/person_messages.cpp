@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "entities/entity.h"
+#include "entities/entity_ai.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
@@ -24,7 +24,6 @@ enum Field : int32_t {
   kLockedInHands,
   kCaptive,
   kLifeState,
-  kIsDead,
 };
 
 template <typename Value>
@@ -42,32 +41,6 @@ int AddBrainEmptyItem(NetworkMessageFormat& format, const char* name, Type type,
   const int index = format.AddItem(name, type, method, "", errorKind, weight);
   format.Item(index).value.Allocate();
   return index;
-}
-
-// The inventory and script layer's items: the members the table class of
-// `type` adds past those of `baseType`, with their table defaults. They
-// stay unbound, so they travel at their defaults and are read past.
-void AddEntityAIItems(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
-  const auto all = NetworkMessageClassMembers(type);
-  const size_t skip = NetworkMessageClassMembers(baseType).size();
-  for (size_t i = skip; i < all.size(); ++i) {
-    const NetworkMessageMember& member = *all[i];
-    const int index = format.AddItem(member.name, member.type, member.compression, "", member.errorKind,
-                                     member.errorCoefficient);
-    NetworkFormatValue& value = format.Item(index).value;
-    value.Allocate();
-    void* const storage = value.Storage();
-    if (storage == nullptr) continue;
-    switch (member.type) {
-      case Type::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
-      case Type::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
-      case Type::Float: *static_cast<float*>(storage) = member.number; break;
-      case Type::Message:
-      case Type::OptionalMessage:
-      case Type::MessageArray: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
-      default: break;
-    }
-  }
 }
 
 void BuildBrainCreation(NetworkMessageFormat& format) {
@@ -91,9 +64,9 @@ NetworkMessageFormat& BuildPerson(int32_t updateClass, NetworkMessageFormat& for
 }
 
 void ScanPersonEntity(NetworkMessageFormat& format, int32_t updateClass) {
-  // The registry hands the scan the built format only, so the entity's own
+  // The registry hands the scan the built format only, so the AI entity's
   // items are bound again by name here.
-  ScanEntityFormat(format, updateClass);
+  ScanEntityAIFormat(format, updateClass);
 }
 
 void ScanBrainCreation(NetworkMessageFormat& format) {
@@ -113,10 +86,6 @@ void ScanBrainUpdate(NetworkMessageFormat& format) {
   format.SetItemOffset("lifeState", kLifeState);
 }
 
-void ScanBrainDamage(NetworkMessageFormat& format) {
-  ScanPersonEntity(format, NMCUpdateDamage);
-  format.SetItemOffset("isDead", kIsDead);
-}
 
 }  // namespace person_messages
 
@@ -129,19 +98,10 @@ int32_t RefArrayChange(const NetworkRefArray& current, const NetworkRefArray& pr
 
 NetworkMessageFormat& CreatePersonFormat(int32_t updateClass, NetworkMessageFormat& format) {
   namespace pm = person_messages;
-  Entity::CreateFormat(updateClass, format);
+  EntityAI::CreateFormat(updateClass, format);
   switch (updateClass) {
-    case NMCCreate:
-      pm::AddEntityAIItems(format, 55, 44);
-      pm::BuildBrainCreation(format);
-      break;
-    case NMCUpdateGeneric:
-      pm::AddEntityAIItems(format, 56, 45);
-      pm::BuildBrainUpdate(format);
-      break;
-    case NMCUpdateDamage:
-      pm::AddBrainItem(format, "isDead", NetworkDataType::Bool, NetworkCompression::None, false, 2, 10000.0f);
-      break;
+    case NMCCreate: pm::BuildBrainCreation(format); break;
+    case NMCUpdateGeneric: pm::BuildBrainUpdate(format); break;
     default: break;
   }
   return format;
@@ -154,7 +114,7 @@ void* NetworkMessageCreateVehicleBrain::Field(int32_t index) {
     case pm::kFace: return &face;
     case pm::kSpeaker: return &speaker;
     case pm::kPitch: return &pitch;
-    default: return NetworkMessageCreateVehicle::Field(index);
+    default: return NetworkMessageCreateVehicleAI::Field(index);
   }
 }
 
@@ -166,14 +126,14 @@ void* NetworkMessageUpdateVehicleBrain::Field(int32_t index) {
     case pm::kLockedInHands: return &lockedInHands;
     case pm::kCaptive: return &captive;
     case pm::kLifeState: return &lifeState;
-    default: return NetworkMessageUpdateVehicle::Field(index);
+    default: return NetworkMessageUpdateVehicleAI::Field(index);
   }
 }
 
 float NetworkMessageUpdateVehicleBrain::CalculateError(const NetworkMessage& previous) const {
   const auto* const before = AsRecord<NetworkMessageUpdateVehicleBrain>(&previous);
   if (before == nullptr) return CalculateInitialError();
-  float error = NetworkMessageUpdateVehicle::CalculateError(previous);
+  float error = NetworkMessageUpdateVehicleAI::CalculateError(previous);
   if (before->remotePlayer != remotePlayer) error += kPlayerWeight;
   error += static_cast<float>(RefArrayChange(quickBar, before->quickBar));
   if (!(before->lockedInHands == lockedInHands)) error += 100.0f;
@@ -181,14 +141,9 @@ float NetworkMessageUpdateVehicleBrain::CalculateError(const NetworkMessage& pre
   return error;
 }
 
-void* NetworkMessageUpdateDamageVehicleAI::Field(int32_t index) {
-  if (index == person_messages::kIsDead) return &isDead;
-  return NetworkMessageUpdateDamageVehicle::Field(index);
-}
 
 void RegisterPersonMessageFormats() {
   namespace pm = person_messages;
   RegisterFormatBuilder(58, &pm::BuildPerson, &pm::ScanBrainCreation, &NetworkMessageCreateVehicleBrain::Create);
   RegisterFormatBuilder(59, &pm::BuildPerson, &pm::ScanBrainUpdate, &NetworkMessageUpdateVehicleBrain::Create);
-  RegisterFormatBuilder(83, &pm::BuildPerson, &pm::ScanBrainDamage, &NetworkMessageUpdateDamageVehicleAI::Create);
 }

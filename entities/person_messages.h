@@ -1,18 +1,15 @@
 #pragma once
-// The messages a person travels in beyond an entity's: its creation with the
-// unit identity (58), its update with the player, quick bar, locked item and
-// the brain's state (59), and the AI entity's damage update (83). The items
-// of the inventory and script layer that stand between the vehicle's and
-// the person's are in the formats already; until that layer exists they are
-// written at their defaults and ignored when read.
+// The messages a person travels in beyond an AI entity's: its creation with
+// the unit identity (58) and its update with the player, quick bar, locked
+// item and the brain's state (59); its damage update is the AI entity's (83).
 
 #include <cstdint>
 
 #include "core/strings/rstring.h"
-#include "entities/entity_messages.h"
+#include "entities/entity_ai_messages.h"
 #include "network/formats/network_value_types.h"
 
-class NetworkMessageCreateVehicleBrain : public NetworkMessageCreateVehicle {
+class NetworkMessageCreateVehicleBrain : public NetworkMessageCreateVehicleAI {
  public:
   const char* GetClassName() const override { return "NetworkMessageCreateVehicleBrain"; }
   int32_t GetNMType() const override { return 58; }
@@ -25,7 +22,7 @@ class NetworkMessageCreateVehicleBrain : public NetworkMessageCreateVehicle {
   float pitch = 1.0f;
 };
 
-class NetworkMessageUpdateVehicleBrain : public NetworkMessageUpdateVehicle {
+class NetworkMessageUpdateVehicleBrain : public NetworkMessageUpdateVehicleAI {
  public:
   static constexpr float kPlayerWeight = 10000000000.0f;
   static constexpr int32_t kNoPlayer = 1;
@@ -48,16 +45,6 @@ class NetworkMessageUpdateVehicleBrain : public NetworkMessageUpdateVehicle {
   int32_t lifeState = 0;
 };
 
-class NetworkMessageUpdateDamageVehicleAI : public NetworkMessageUpdateDamageVehicle {
- public:
-  const char* GetClassName() const override { return "NetworkMessageUpdateDamageVehicleAI"; }
-  int32_t FormatType() const override { return 83; }
-  void* Field(int32_t index) override;
-  static NetworkMessage* Create() { return new NetworkMessageUpdateDamageVehicleAI; }
-
-  // Kept false until the AI layer decides death.
-  bool isDead = false;
-};
 
 // The count difference plus the common entries that differ.
 int32_t RefArrayChange(const NetworkRefArray& current, const NetworkRefArray& previous);
@@ -65,5 +52,5 @@ int32_t RefArrayChange(const NetworkRefArray& current, const NetworkRefArray& pr
 // The person's format for an update class, in wire order.
 NetworkMessageFormat& CreatePersonFormat(int32_t updateClass, NetworkMessageFormat& format);
 
-// Registers 58, 59 and 83 with their records.
+// Registers 58 and 59 with their records.
 void RegisterPersonMessageFormats();

@@ -54,6 +54,7 @@
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_type.h"
+#include "game/inventory/inventory_moves.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
 #include "game/inventory/person_inventory.h"
@@ -586,6 +587,10 @@ int main(int argc, char** argv) {
   game::InstallPersonOperations(&personHands);
   static PersonInventory handsInventory;
   InstallPersonHandsInventory(&handsInventory);
+  // An AI entity's creation carries where it is in an inventory; a
+  // received one moves the entity there.
+  static InventoryLocationNetworkTransfer entityLocations;
+  InstallEntityAILocationTransfer(&entityLocations);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);

@@ -1,7 +1,5 @@
-// An inventory item's general update, message 157: the entity's items,
-// the AI entity's items (unbound until that layer exists, so they travel
-// at their defaults and are read past), then "isOn" and
-// "failingSwitchTime".
+// An inventory item's general update, message 157: the AI entity's items,
+// then "isOn" and "failingSwitchTime".
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +14,8 @@
 namespace inventory_item_message {
 namespace {
 
-// The AI entity's general update, whose items stand between the
-// entity's and the item's.
+// The AI entity's general update, whose items come before the item's.
 constexpr int32_t kVehicleAIType = 56;
-constexpr int32_t kVehicleType = 45;
 
 // The members the catalogue gives the record of `type` past those of
 // `baseType`, at their catalogue defaults.
@@ -48,7 +44,7 @@ NetworkMessageFormat& Build(int32_t updateClass, NetworkMessageFormat& format) {
 }
 
 void Scan(NetworkMessageFormat& format) {
-  ScanEntityFormat(format, NMCUpdateGeneric);
+  ScanEntityAIFormat(format, NMCUpdateGeneric);
   format.SetItemOffset("isOn", NetworkMessageUpdateInventoryItem::kIsOnField);
   format.SetItemOffset("failingSwitchTime", NetworkMessageUpdateInventoryItem::kFailingSwitchTimeField);
 }
@@ -60,14 +56,14 @@ void* NetworkMessageUpdateInventoryItem::Field(int32_t index) {
   switch (index) {
     case kIsOnField: return &isOn;
     case kFailingSwitchTimeField: return &failingSwitchTime;
-    default: return NetworkMessageUpdateVehicle::Field(index);
+    default: return NetworkMessageUpdateVehicleAI::Field(index);
   }
 }
 
 float NetworkMessageUpdateInventoryItem::CalculateError(const NetworkMessage& previous) const {
   const auto* const before = AsRecord<NetworkMessageUpdateInventoryItem>(&previous);
   if (before == nullptr) return CalculateInitialError();
-  float error = NetworkMessageUpdateVehicle::CalculateError(previous);
+  float error = NetworkMessageUpdateVehicleAI::CalculateError(previous);
   if (before->isOn != isOn) error += 1.0f;
   if (before->failingSwitchTime != failingSwitchTime) error += 1.0f;
   return error;
@@ -80,10 +76,8 @@ int32_t InventoryItem::GetNMType(int32_t updateClass) const {
 
 NetworkMessageFormat& InventoryItem::CreateFormat(int32_t updateClass, NetworkMessageFormat& format) {
   namespace im = inventory_item_message;
-  Entity::CreateFormat(updateClass, format);
+  EntityAI::CreateFormat(updateClass, format);
   if (updateClass != NMCUpdateGeneric) return format;
-  // The AI entity's items, then the item's own two.
-  im::AddCatalogueItems(format, im::kVehicleAIType, im::kVehicleType);
   im::AddCatalogueItems(format, NetworkMessageUpdateInventoryItem::kType, im::kVehicleAIType);
   return format;
 }

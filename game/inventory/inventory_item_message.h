@@ -1,12 +1,12 @@
 #pragma once
-// The record of an inventory item's general update, message 157: the
+// The record of an inventory item's general update, message 157: the AI
 // entity's general update, then the switch and the failing switch's time.
 
 #include <cstdint>
 
-#include "entities/entity_messages.h"
+#include "entities/entity_ai_messages.h"
 
-class NetworkMessageUpdateInventoryItem final : public NetworkMessageUpdateVehicle {
+class NetworkMessageUpdateInventoryItem final : public NetworkMessageUpdateVehicleAI {
  public:
   static constexpr int32_t kType = 157;
   // Past every field of the entity's records.

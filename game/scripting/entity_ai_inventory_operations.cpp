@@ -4,6 +4,7 @@
 #include "entities/entity_ai.h"
 #include "entities/inventory_conditions.h"
 #include "game/inventory/inventory_location_operations.h"
+#include "game/inventory/inventory_moves.h"
 
 namespace game {
 
@@ -236,5 +237,21 @@ uint32_t EntityAIInventoryOperations::InventoryLockWord(EntityAI& entity) { retu
 InventoryLocation EntityAIInventoryOperations::CurrentLocation(EntityAI& item) { return item.CurrentLocation(); }
 
 InventoryLocation EntityAIInventoryOperations::PreviousLocation(EntityAI& item) { return item.PreviousLocation(); }
+
+bool EntityAIInventoryOperations::InventoryLocationMove(const InventoryLocation& source,
+                                                        const InventoryLocation& destination, bool sourceMustMatch) {
+  return ::InventoryLocationMove(source, destination, sourceMustMatch);
+}
+
+void EntityAIInventoryOperations::ServerLocationChange(const InventoryLocation& source,
+                                                       const InventoryLocation& destination) {
+  const InventoryLocation none;
+  CurrentInventoryMoveNetwork().OnLocationChange(source, destination, none, none);
+}
+
+void EntityAIInventoryOperations::SendInventoryCommandMove(const InventoryLocation& source,
+                                                           const InventoryLocation& destination) {
+  ::SendInventoryCommandMove(source, destination);
+}
 
 }  // namespace game

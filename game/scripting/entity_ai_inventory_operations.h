@@ -2,8 +2,8 @@
 // The inventory natives' answers from the entities' own inventories: their
 // tests, changes and creations of attachments and cargo items, the owned
 // entities of their trees, lock words, slot locks and location records, and
-// the location operations by kind. The moves between locations, their
-// commands and the drop search keep the family's neutral answers.
+// the location operations by kind, and the authoritative move with its
+// commands. The swap and the drop search keep the family's neutral answers.
 
 #include <cstdint>
 #include <vector>
@@ -48,6 +48,11 @@ class EntityAIInventoryOperations final : public InventoryOperations {
   void RemoveEntity(const InventoryLocation& location) override;
   void AddEntity(const InventoryLocation& location) override;
   void SetInventoryLocationCopy(EntityAI& item, const InventoryLocation& location) override;
+  // The authoritative move and its commands (game/inventory/inventory_moves.h).
+  bool InventoryLocationMove(const InventoryLocation& source, const InventoryLocation& destination,
+                             bool sourceMustMatch) override;
+  void ServerLocationChange(const InventoryLocation& source, const InventoryLocation& destination) override;
+  void SendInventoryCommandMove(const InventoryLocation& source, const InventoryLocation& destination) override;
   // In the tree's breadth-first order.
   void GatherInventoryLocations(EntityAI& entity, EntityAI& item, int32_t mask,
                                 InventoryLocationArray& out) override;

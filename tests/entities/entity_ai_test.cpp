@@ -251,7 +251,7 @@ TEST_F(EntityTest, AScriptedEntityStepsWithoutSimulatingItself) {
   EXPECT_FLOAT_EQ(entity->frames[0], 1.0f / 15.0f);
   EXPECT_EQ(entity->HistoryCount(), 2);
   EXPECT_TRUE(world_.requests.empty());
-  EXPECT_EQ(entity->GetNMType(NMCCreate), 44);
+  EXPECT_EQ(entity->GetNMType(NMCCreate), 55);
   EXPECT_TRUE(entity->IsKindOf(NetworkObjectKind::ScriptedEntity));
   EXPECT_TRUE(entity->IsKindOf(NetworkObjectKind::EntityAI));
 

@@ -1,0 +1,229 @@
+// A run of AI entity messages as a peer sends them: the first byte says
+// whether this process is the server; then each chunk is a selector byte,
+// a two-byte little-endian length and the body of a creation (55), general
+// (56) or damage (83) message decoded with its registered format and
+// received by one AI entity, a creation made into a new entity as a client
+// makes one, or the entity's own general and damage updates sent, carried
+// through the format and weighed against the last ones received. Whatever
+// arrives, the entity keeps a finite transform, the weighed errors are
+// numbers and what it sends decodes again.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/diagnostics.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_messages.h"
+#include "entities/entity_ai_type.h"
+#include "entities/entity_network.h"
+#include "entities/entity_world.h"
+#include "entities/inventory_location.h"
+#include "fuzz/support/fuzz_entry.h"
+#include "network/formats/network_message_codec.h"
+#include "network/formats/network_message_reader.h"
+#include "network/formats/network_message_registry.h"
+#include "network/formats/network_message_writer.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
+
+namespace entity_ai_message_fuzz {
+
+namespace {
+
+constexpr size_t kMaxInput = size_t{1} << 16;
+constexpr size_t kMaxCreated = 8;
+
+class AISide final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = false;
+};
+
+class AINetwork final : public EntityNetwork {
+ public:
+  void ObjectDeleted(const NetworkId&) override {}
+  void UpdateObjectInfo(const NetworkId&) override {}
+  void SendStepState(Entity&, int32_t) override {}
+  void SendPlayerStepState(Entity&, int32_t) override {}
+  void FinishPlayerStep(Entity&) override {}
+  bool IsClientInGame() const override { return true; }
+};
+
+class AIWorld final : public EntityWorld {
+ public:
+  int32_t GetListType(const EntityList* list) const override { return list == nullptr ? 5 : 0; }
+  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
+  void QueueDisabled(Entity&) override {}
+  void QueueReenable(Entity&) override {}
+  void MoveSleepingItemOut(Entity&) override {}
+  void AddFrameListener(EntityFrameListener&) override {}
+  void RemoveFrameListener(EntityFrameListener&) override {}
+  void AddAnimal(Entity&) override {}
+  GridRect ObjectGridRange(float, float, float) const override { return GridRect{0, 0, 1, 1}; }
+  int32_t GridSize() const override { return 1; }
+  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
+  bool RequestArea(AreaRequest&) override { return true; }
+  float GetObjectViewDistance() const override { return 900.0f; }
+  Object* GetCameraObject() const override { return nullptr; }
+  Time GetGameTime() const override { return Time(10000); }
+  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
+  void AddNetworkEntity(Entity&, EntityWorldList) override {}
+  bool BindEntityVariable(const RString&, Entity&) override { return true; }
+};
+
+// Reads every nested record as a ground place at the origin and moves the
+// entity there, so that a received location reaches the entity's records.
+class GroundLocations final : public IEntityAILocationTransfer {
+ public:
+  bool Write(const InventoryLocation&, NetworkMessage&) override { return true; }
+  bool Read(const NetworkMessage&, NetworkComponent*, InventoryLocation& location) override {
+    location = InventoryLocation{};
+    location.type = InventoryPlace::kGround;
+    return true;
+  }
+  bool Sync(EntityAI& item, const InventoryLocation&, const InventoryLocation& destination) override {
+    InventoryLocation placed = destination;
+    placed.item = &item;
+    item.SetCurrentInventoryLocation(placed);
+    return true;
+  }
+};
+
+AISide side;
+AINetwork network;
+AIWorld world;
+GroundLocations locations;
+
+void Discard(void*, const char*) {}
+
+bool Setup() {
+  SetLogsSilenced(true);
+  RegisterFormats();
+  RegisterEntityMessageFormats();
+  InstallObjectNetwork(&side);
+  InstallEntityNetwork(&network);
+  InstallEntityWorld(&world);
+  InstallEntityAILocationTransfer(&locations);
+  return true;
+}
+
+EntityAIType* Type() {
+  static EntityAIType* const type = [] {
+    auto* const made = new EntityAIType(ParamEntryPtr());
+    made->AddRef();
+    return made;
+  }();
+  return type;
+}
+
+NetworkMessageRef Decode(int32_t type, const uint8_t* data, size_t size) {
+  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
+  if (format == nullptr) __builtin_trap();
+  NetworkMessageRef record = CreateNetworkMessage(type);
+  NetworkMessageReader reader(data, static_cast<int>(size));
+  NetworkDecodeOptions options;
+  options.applyDefaults = true;
+  options.report = &Discard;
+  if (!DecodeItems(*record, reader, *format, type, options)) return NetworkMessageRef();
+  return record;
+}
+
+void CheckState(const Entity& entity) {
+  const EntityVisualState& state = entity.CurrentState();
+  for (const float cell : state.Orientation().m) {
+    if (!std::isfinite(cell)) __builtin_trap();
+  }
+  const Vector3& p = state.Position();
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) __builtin_trap();
+}
+
+// The entity's own update, through the format and back, weighed against
+// the last one received.
+void SendAndWeigh(EntityAI& entity, int32_t type, int32_t updateClass, const NetworkMessageRef& last) {
+  NetworkMessageRef sent = CreateNetworkMessage(type);
+  NetworkMessageContext context(sent.Get(), nullptr, updateClass, NetworkTransferDirection::ObjectToRecord);
+  entity.TransferMsg(context);
+  const NetworkMessageFormat* const format = GetRegisteredFormat(type);
+  NetworkMessageWriter writer;
+  if (!EncodeMessage(writer, *sent, *format)) __builtin_trap();
+  const NetworkMessageRef back = Decode(type, writer.Data(), static_cast<size_t>(writer.Size()));
+  if (!back) __builtin_trap();
+  if (last) {
+    if (std::isnan(entity.CalculateKindError(*last, updateClass))) __builtin_trap();
+    if (std::isnan(sent->CalculateError(*last))) __builtin_trap();
+  }
+}
+
+struct Run {
+  Ref<EntityAI> entity;
+  std::vector<Ref<Entity>> created;
+  NetworkMessageRef lastGeneral;
+  NetworkMessageRef lastDamage;
+};
+
+void Receive(Run& run, int32_t type, int32_t updateClass, const uint8_t* body, size_t size) {
+  NetworkMessageRef record = Decode(type, body, size);
+  if (!record) return;
+  NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
+  run.entity->TransferMsg(context);
+  if (updateClass == NMCUpdateGeneric) run.lastGeneral = record;
+  if (updateClass == NMCUpdateDamage) run.lastDamage = record;
+}
+
+void Create(Run& run, const uint8_t* body, size_t size) {
+  if (run.created.size() >= kMaxCreated) return;
+  const NetworkMessageRef record = Decode(NetworkMessageCreateVehicleAI::kType, body, size);
+  auto* const creation = dynamic_cast<NetworkMessageCreateVehicleAI*>(record.Get());
+  if (creation == nullptr) return;
+  NetworkMessageContext context(creation, nullptr, NMCCreate, NetworkTransferDirection::RecordToObject);
+  Ref<Entity> made = creation->CreateEntityWith(context, [](const RString&, const RString&) {
+    return Ref<Entity>(new EntityAI(nullptr, Type(), CreationRecord{}));
+  });
+  if (made == nullptr) return;
+  static_cast<EntityAI&>(*made).TransferAICreation(context);
+  CheckState(*made);
+  run.created.push_back(std::move(made));
+}
+
+void RunChunk(Run& run, uint8_t selector, const uint8_t* body, size_t size) {
+  switch (selector % 6) {
+    case 0: Receive(run, NetworkMessageCreateVehicleAI::kType, NMCCreate, body, size); break;
+    case 1: Receive(run, NetworkMessageUpdateVehicleAI::kType, NMCUpdateGeneric, body, size); break;
+    case 2: Receive(run, NetworkMessageUpdateDamageVehicleAI::kType, NMCUpdateDamage, body, size); break;
+    case 3: Create(run, body, size); break;
+    case 4: SendAndWeigh(*run.entity, NetworkMessageUpdateVehicleAI::kType, NMCUpdateGeneric, run.lastGeneral); break;
+    default:
+      SendAndWeigh(*run.entity, NetworkMessageUpdateDamageVehicleAI::kType, NMCUpdateDamage, run.lastDamage);
+      break;
+  }
+  CheckState(*run.entity);
+}
+
+}  // namespace
+
+extern "C" int VORN_FUZZ_ENTRY(entity_ai_message_fuzz, TestOneInput)(const uint8_t* data, size_t size) {
+  static const bool ready = Setup();
+  (void)ready;
+  if (size < 1 || size > kMaxInput) return 0;
+  side.server = (data[0] & 1) != 0;
+  Run run;
+  run.entity = Ref<EntityAI>(new EntityAI(nullptr, Type(), CreationRecord{}));
+  run.entity->SetNetworkId(NetworkId(2, 1));
+  run.entity->SetLocal(false);
+  size_t at = 1;
+  while (at + 3 <= size) {
+    const uint8_t selector = data[at];
+    const size_t length = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
+    at += 3;
+    const size_t body = length < size - at ? length : size - at;
+    RunChunk(run, selector, data + at, body);
+    at += body;
+  }
+  return 0;
+}
+
+}  // namespace entity_ai_message_fuzz

@@ -243,12 +243,12 @@ void EntityAI::AddSoundNoise(const NoiseTemplate* noise) {
 }
 
 RString EntityAI::DescriptiveName() const {
-  std::string name = GetDebugName();
+  std::string name = Object::GetDebugName();
   name += ' ';
   name += GetCategoryName();
   if (!IsLocal()) {
     name += ' ';
-    name += NetworkObject::GetDebugName();
+    name += GetDebugName();
   }
   if (name.size() > kMaxDescriptiveName) name.resize(kMaxDescriptiveName);
   return RString(name.c_str());

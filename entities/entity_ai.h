@@ -124,6 +124,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The creation message's part alone, for a client that made the entity
   // from the message's entity part.
   int32_t TransferAICreation(NetworkMessageContext& context);
+  // How logs name the entity: its own name when it has one, else its type's
+  // class and network id ("Apple:2:1234"), else its address ("#0x...").
+  // Valid until the next call on this entity.
+  const char* GetDebugName() const override;
 
   // --- where the entity itself is ---
   const InventoryLocation& CurrentLocation() const { return currentLocation_; }
@@ -889,6 +893,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool lightOn_ = false;
   RString lastAttackerId_ = "Unknown";
   RString varNameAI_;
+  mutable RString networkDebugName_;
   // Most entities never get one; those the economy places or stores do.
   std::unique_ptr<EconomyLink> economyLink_;
   std::unique_ptr<KeptStoreRecords> keptStore_;

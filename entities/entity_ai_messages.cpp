@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
 #include "entities/inventory_location.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_registry.h"
@@ -377,6 +379,21 @@ float EntityAI::CalculateInitialError(int32_t updateClass) const {
   float error = Entity::CalculateInitialError(updateClass);
   if (updateClass == NMCUpdateDamage && IsDead()) error += 10000.0f;
   return error;
+}
+
+const char* EntityAI::GetDebugName() const {
+  char text[512];
+  if (!varNameAI_.IsEmpty()) return varNameAI_.CStr();
+  if (!GetVarName().IsEmpty()) return GetVarName().CStr();
+  if (aiType_ != nullptr) {
+    const NetworkId id = GetNetworkId();
+    std::snprintf(text, sizeof text, "%s:%d:%lld", aiType_->GetClassName().CStr(), id.creator,
+                  static_cast<long long>(id.id));
+  } else {
+    std::snprintf(text, sizeof text, "#%p", static_cast<const void*>(this));
+  }
+  networkDebugName_ = RString(text);
+  return networkDebugName_.CStr();
 }
 
 void RegisterEntityAIMessageFormats() {

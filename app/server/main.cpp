@@ -1,6 +1,7 @@
 // The dedicated server's entry point.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -53,6 +54,7 @@
 #include "game/inventory/character_item_records.h"
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
+#include "game/inventory/drop_position.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_moves.h"
 #include "game/inventory/inventory_slots.h"
@@ -115,6 +117,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_manager.h"
 #include "network/server/server_network_link.h"
+#include "objects/collision_buffer.h"
 #include "objects/object_link.h"
 #include "objects/engine_switches.h"
 #include "objects/manager_object_network.h"
@@ -157,6 +160,31 @@
 #include "world/world_script_host.h"
 
 namespace {
+
+// The drop search's lines against the Landscape's objects: the nearest
+// object the segment meets, none without a Landscape.
+class LandscapeDropLines final : public IDropLineQuery {
+ public:
+  std::optional<Crossing> FirstCrossed(const Vector3& from, const Vector3& to, float radius, const Object* ignore,
+                                       const Object* alsoIgnore) override {
+    const Landscape* const landscape = ServerLandscape();
+    if (landscape == nullptr) return std::nullopt;
+    CollisionBuffer hits;
+    const Landscape::FilterIgnoreTwo filter(ignore, alsoIgnore);
+    landscape->ObjectCollisionLine(0.0f, hits, filter, from, to, radius, IntersectionLevel::Geom,
+                                   IntersectionLevel::View, 0);
+    std::optional<Crossing> nearest;
+    float nearestDistance = 0.0f;
+    for (int32_t i = 0; i < hits.Size(); ++i) {
+      if (hits[i].object == nullptr) continue;
+      const float distance = (hits[i].position - from).SquaredSize();
+      if (nearest.has_value() && distance >= nearestDistance) continue;
+      nearest = Crossing{hits[i].object, hits[i].position};
+      nearestDistance = distance;
+    }
+    return nearest;
+  }
+};
 
 // callFunction and callMethod reach the game's modules: the game object's
 // mission module, else the game scripts' module.
@@ -591,6 +619,9 @@ int main(int argc, char** argv) {
   // received one moves the entity there.
   static InventoryLocationNetworkTransfer entityLocations;
   InstallEntityAILocationTransfer(&entityLocations);
+  // A dropped item lands short of walls and beside the items lying there.
+  static LandscapeDropLines dropLines;
+  InstallDropLineQuery(&dropLines);
   // A client's login-queue wait preloads around its camera from the Landscape.
   static LandscapeQueuePreloader queuePreloader([] { return ServerLandscape(); });
   InstallQueuePreloader(&queuePreloader);

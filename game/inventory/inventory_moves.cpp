@@ -49,8 +49,6 @@ class ManagerMoveNetwork final : public IInventoryMoveNetwork {
 IInventoryMoveNetwork* gMoveNetwork = nullptr;
 IInventorySyncDeferrals* gDeferrals = nullptr;
 
-IInventorySyncDeferrals& Deferrals() { return gDeferrals != nullptr ? *gDeferrals : NoInventorySyncDeferrals(); }
-
 const char* DebugNameOrNull(const EntityAILink& link) {
   EntityAI* const entity = link.Get();
   if (entity == nullptr) return "null";
@@ -96,6 +94,10 @@ IInventorySyncDeferrals& NoInventorySyncDeferrals() {
 
 void InstallInventorySyncDeferrals(IInventorySyncDeferrals* deferrals) { inventory_moves::gDeferrals = deferrals; }
 
+IInventorySyncDeferrals& CurrentInventorySyncDeferrals() {
+  return inventory_moves::gDeferrals != nullptr ? *inventory_moves::gDeferrals : NoInventorySyncDeferrals();
+}
+
 void SendInventoryCommandMove(const InventoryLocation& source, const InventoryLocation& destination) {
   inventory_moves::SendCommandOfMove(kInventoryCommandMove, source, destination);
 }
@@ -136,7 +138,7 @@ bool SyncInventoryLocation(EntityAI& item, const InventoryLocation& current, con
   const InventoryLocation from = current;
   const InventoryLocation to = destination;
   const Ref<EntityAI> kept(&item);
-  IInventorySyncDeferrals& deferrals = im::Deferrals();
+  IInventorySyncDeferrals& deferrals = CurrentInventorySyncDeferrals();
   if (from == to) {
     if (im::InvalidDestination(to)) {
       im::ReportInvalidDestination(to);

@@ -75,6 +75,7 @@ class IInventorySyncDeferrals {
 IInventorySyncDeferrals& NoInventorySyncDeferrals();
 // Null puts the "nothing waits" answer back.
 void InstallInventorySyncDeferrals(IInventorySyncDeferrals* deferrals);
+IInventorySyncDeferrals& CurrentInventorySyncDeferrals();
 
 // The destination's item leaves the source for the destination when it is
 // at the source, the destination takes it and the source lets it go; false,

@@ -3,6 +3,7 @@
 #include "entities/cargo.h"
 #include "entities/entity_ai.h"
 #include "entities/inventory_conditions.h"
+#include "game/inventory/drop_position.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
 
@@ -252,6 +253,11 @@ void EntityAIInventoryOperations::ServerLocationChange(const InventoryLocation& 
 void EntityAIInventoryOperations::SendInventoryCommandMove(const InventoryLocation& source,
                                                            const InventoryLocation& destination) {
   ::SendInventoryCommandMove(source, destination);
+}
+
+Vector3 EntityAIInventoryOperations::FindDropPosition(EntityAI* dropper, EntityAI& item, const Vector3& from,
+                                                     const Vector3& direction, float distance) {
+  return ::FindDropPosition(dropper, item, from, direction, distance);
 }
 
 }  // namespace game

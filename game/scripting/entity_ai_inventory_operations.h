@@ -3,7 +3,7 @@
 // tests, changes and creations of attachments and cargo items, the owned
 // entities of their trees, lock words, slot locks and location records, and
 // the location operations by kind, and the authoritative move with its
-// commands. The swap and the drop search keep the family's neutral answers.
+// commands, and the drop search. The swap keeps the family's neutral answer.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +53,9 @@ class EntityAIInventoryOperations final : public InventoryOperations {
                              bool sourceMustMatch) override;
   void ServerLocationChange(const InventoryLocation& source, const InventoryLocation& destination) override;
   void SendInventoryCommandMove(const InventoryLocation& source, const InventoryLocation& destination) override;
+  // The drop search (game/inventory/drop_position.h) with the installed line query.
+  Vector3 FindDropPosition(EntityAI* dropper, EntityAI& item, const Vector3& from, const Vector3& direction,
+                           float distance) override;
   // In the tree's breadth-first order.
   void GatherInventoryLocations(EntityAI& entity, EntityAI& item, int32_t mask,
                                 InventoryLocationArray& out) override;

@@ -51,7 +51,7 @@ void GetDropTransform(EntityAI& dropper, EntityAI& item, Matrix4& transform) {
   const ObjectVisualState& state = dropper.GetVisualState();
   const Vector3 direction = state.Orientation().Direction();
   transform.position =
-      Inventory().FindDropPosition(item, state.Position(), direction, kDropDistance);
+      Inventory().FindDropPosition(&dropper, item, state.Position(), direction, kDropDistance);
   transform.orientation.SetUpAndDirection(Vector3{0.0f, 1.0f, 0.0f}, direction);
   Inventory().PlaceOnSurface(item, dropper, transform);
   item.SetTransform(transform);

@@ -364,7 +364,7 @@ void InventoryOperations::SendInventoryCommandMove(const InventoryLocation&,
   ReportMissing();
 }
 
-Vector3 InventoryOperations::FindDropPosition(EntityAI&, const Vector3& from,
+Vector3 InventoryOperations::FindDropPosition(EntityAI*, EntityAI&, const Vector3& from,
                                               const Vector3& direction, float distance) {
   // No search for free ground yet: the point itself.
   ReportMissing();

@@ -157,10 +157,10 @@ class InventoryOperations {
                                         const InventoryLocation& fromB,
                                         const InventoryLocation& toB);
   // --- dropping ---
-  // Where the item comes to lie from `from` along `direction` at `distance`;
-  // without a search, that point.
-  virtual Vector3 FindDropPosition(EntityAI& item, const Vector3& from, const Vector3& direction,
-                                   float distance);
+  // Where the item the dropper (may be null) drops comes to lie from `from`
+  // along `direction` at `distance`; without a search, that point.
+  virtual Vector3 FindDropPosition(EntityAI* dropper, EntityAI& item, const Vector3& from,
+                                   const Vector3& direction, float distance);
   // The item's fit of the transform to the surface below it.
   virtual void PlaceOnSurface(EntityAI& item, EntityAI& dropper, Matrix4& transform);
 

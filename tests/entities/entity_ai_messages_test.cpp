@@ -9,9 +9,11 @@
 #include <cstring>
 #include <optional>
 
+#include "config/param_file.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/inventory_location.h"
+#include "entities/vehicle_type_bank.h"
 #include "network/formats/network_message_catalogue.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
@@ -20,6 +22,7 @@
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
+#include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
 namespace entity_ai_messages_test {
@@ -301,6 +304,34 @@ TEST_F(EntityAICreationTest, APendingNetworkLocationIsSentWhileTheCurrentOneIsNo
   ASSERT_LE(Send(*entity, sent, NMCCreate), 1);
   ASSERT_TRUE(locations_.written.has_value());
   EXPECT_EQ(locations_.written->type, InventoryPlace::kHands);
+}
+
+class EntityAIDebugNameTest : public EntityAIMessageTest {
+ protected:
+  // The bank may keep the type, which names the configuration.
+  ~EntityAIDebugNameTest() override { GVehicleTypeBank().ReleaseCache(); }
+  ParamFile config_;
+};
+
+TEST_F(EntityAIDebugNameTest, LogsNameAnEntityByItsNameElseItsClassAndIdElseItsAddress) {
+  entities_test::ParseConfig(config_, "class CfgVehicles { class Apple { scope = 2; }; };");
+  const ParamEntryPtr entry = config_.FindEntry("CfgVehicles")->FindEntry("Apple");
+  const Ref<EntityAIType> apple(new EntityAIType(entry));
+  const Ref<EntityAI> item(new EntityAI(nullptr, apple.Get(), CreationRecord{}));
+  item->SetNetworkId(NetworkId(2, 1234));
+  EXPECT_STREQ(item->GetDebugName(), "Apple:2:1234");
+  item->SetVarName("lunch");
+  EXPECT_STREQ(item->GetDebugName(), "lunch");
+  item->SetNetworkId(NetworkId(3, 99));
+  EXPECT_STREQ(item->GetDebugName(), "lunch");
+
+  const Ref<EntityAI> untyped(new EntityAI(nullptr, nullptr, CreationRecord{}));
+  EXPECT_EQ(untyped->GetDebugName()[0], '#');
+  // The class tests: the object family's tokens, not another family's.
+  EXPECT_TRUE(item->IsKindOf(NetworkObjectKind::Object));
+  EXPECT_TRUE(item->IsKindOf(NetworkObjectKind::Entity));
+  EXPECT_FALSE(item->IsKindOf(NetworkObjectKind::Person));
+  EXPECT_FALSE(item->IsKindOf(NetworkObjectKind::Weapon));
 }
 
 TEST(ReceivedVariableLimits, HoldEntriesAndBytes) {

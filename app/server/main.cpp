@@ -57,6 +57,7 @@
 #include "game/inventory/drop_position.h"
 #include "game/inventory/inventory_item_type.h"
 #include "game/inventory/inventory_moves.h"
+#include "game/inventory/world_inventory_access.h"
 #include "game/inventory/inventory_slots.h"
 #include "economy/cargo_contents_notice.h"
 #include "game/inventory/person_inventory.h"
@@ -156,6 +157,7 @@
 #include "world/world_link/world_mission_host.h"
 #include "world/world_input_steppable.h"
 #include "world/world_object_actions.h"
+#include "world/world_network.h"
 #include "world/world_players.h"
 #include "world/world_script_host.h"
 
@@ -531,6 +533,10 @@ int main(int argc, char** argv) {
   // Relayed explosion effects weigh by their ammunition.
   static LandscapeDelayedMessageWorld delayedMessages;
   game.delayedMessages = &delayedMessages;
+  // Every inventory request is checked against the World's objects before
+  // the server's own client carries it out.
+  static WorldInventoryAccess inventoryAccess([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  game.inventory = &inventoryAccess;
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;

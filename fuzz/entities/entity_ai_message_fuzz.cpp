@@ -2,9 +2,11 @@
 // whether this process is the server; then each chunk is a selector byte,
 // a two-byte little-endian length and the body of a creation (55), general
 // (56) or damage (83) message decoded with its registered format and
-// received by one AI entity, a creation made into a new entity as a client
-// makes one, or the entity's own general and damage updates sent, carried
-// through the format and weighed against the last ones received. Whatever
+// received by one AI entity (through the server's check of a remote
+// owner's update when this process serves), a creation made into a new
+// entity as a client makes one, or, on the server, the entity's own general
+// and damage updates sent, carried through the format and weighed against
+// the last ones sent. Whatever
 // arrives, the entity keeps a finite transform, the weighed errors are
 // numbers and what it sends decodes again.
 
@@ -142,8 +144,8 @@ void CheckState(const Entity& entity) {
 }
 
 // The entity's own update, through the format and back, weighed against
-// the last one received.
-void SendAndWeigh(EntityAI& entity, int32_t type, int32_t updateClass, const NetworkMessageRef& last) {
+// the last one it sent, as the server weighs its updates.
+void SendAndWeigh(EntityAI& entity, int32_t type, int32_t updateClass, NetworkMessageRef& last) {
   NetworkMessageRef sent = CreateNetworkMessage(type);
   NetworkMessageContext context(sent.Get(), nullptr, updateClass, NetworkTransferDirection::ObjectToRecord);
   entity.TransferMsg(context);
@@ -156,22 +158,23 @@ void SendAndWeigh(EntityAI& entity, int32_t type, int32_t updateClass, const Net
     if (std::isnan(entity.CalculateKindError(*last, updateClass))) __builtin_trap();
     if (std::isnan(sent->CalculateError(*last))) __builtin_trap();
   }
+  last = sent;
 }
 
 struct Run {
   Ref<EntityAI> entity;
   std::vector<Ref<Entity>> created;
-  NetworkMessageRef lastGeneral;
-  NetworkMessageRef lastDamage;
+  NetworkMessageRef lastSentGeneral;
+  NetworkMessageRef lastSentDamage;
 };
 
 void Receive(Run& run, int32_t type, int32_t updateClass, const uint8_t* body, size_t size) {
   NetworkMessageRef record = Decode(type, body, size);
   if (!record) return;
+  // The server stores a remote owner's update only when the entity accepts it.
+  if (side.server && !run.entity->AcceptsRemoteUpdate(*record, type, updateClass)) return;
   NetworkMessageContext context(record.Get(), nullptr, updateClass, NetworkTransferDirection::RecordToObject);
   run.entity->TransferMsg(context);
-  if (updateClass == NMCUpdateGeneric) run.lastGeneral = record;
-  if (updateClass == NMCUpdateDamage) run.lastDamage = record;
 }
 
 void Create(Run& run, const uint8_t* body, size_t size) {
@@ -195,9 +198,14 @@ void RunChunk(Run& run, uint8_t selector, const uint8_t* body, size_t size) {
     case 1: Receive(run, NetworkMessageUpdateVehicleAI::kType, NMCUpdateGeneric, body, size); break;
     case 2: Receive(run, NetworkMessageUpdateDamageVehicleAI::kType, NMCUpdateDamage, body, size); break;
     case 3: Create(run, body, size); break;
-    case 4: SendAndWeigh(*run.entity, NetworkMessageUpdateVehicleAI::kType, NMCUpdateGeneric, run.lastGeneral); break;
+    // Only the server sends the updates of an entity it also receives.
+    case 4:
+      if (side.server)
+        SendAndWeigh(*run.entity, NetworkMessageUpdateVehicleAI::kType, NMCUpdateGeneric, run.lastSentGeneral);
+      break;
     default:
-      SendAndWeigh(*run.entity, NetworkMessageUpdateDamageVehicleAI::kType, NMCUpdateDamage, run.lastDamage);
+      if (side.server)
+        SendAndWeigh(*run.entity, NetworkMessageUpdateDamageVehicleAI::kType, NMCUpdateDamage, run.lastSentDamage);
       break;
   }
   CheckState(*run.entity);

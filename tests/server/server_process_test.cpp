@@ -31,7 +31,7 @@ using namespace server_process_test;
 // nothing is behind it.
 constexpr const char* kCompletedSteps[] = {"Hash the loaded banks", "Create the world and the landscape",
                                            "Create the world", "Destroy the central economy",
-                                           "Index the vehicle classes"};
+                                           "Index the vehicle classes", "Answer an inventory access check"};
 
 // "hh:mm:ss " with the hour padded by a blank.
 bool IsTimeStamped(const std::string& line) {

@@ -25,7 +25,8 @@ namespace {
 
 using namespace server_process_test;
 
-constexpr int32_t kCreateVehicle = 44;
+// The hammer is an AI entity: it travels in the AI entity's creation.
+constexpr int32_t kCreateVehicle = 55;
 constexpr const char* kMovedLine = "Moved object test: Hammer at ";
 
 uint16_t MovedObjectRunPort() {

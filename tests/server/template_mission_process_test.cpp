@@ -35,7 +35,8 @@ namespace {
 using namespace server_process_test;
 
 // A port range of this run's own, clear of the other process tests'.
-constexpr int32_t kTemplateCreateVehicle = 44;
+// The generator is an AI entity: it travels in the AI entity's creation.
+constexpr int32_t kTemplateCreateVehicle = 55;
 
 uint16_t TemplateRunPort() {
   return static_cast<uint16_t>(38000 + (::getpid() % 1500) * 12);

@@ -16,6 +16,7 @@
 #include "network/messages/network_object.h"
 #include "network/messages/variables_difference.h"
 #include "network/messages/variables_record.h"
+#include "objects/object_network.h"
 #include "src/base_world/entity_flags.h"
 
 namespace entity_ai_messages {
@@ -282,6 +283,8 @@ int32_t EntityAI::TransferAICreation(NetworkMessageContext& context) {
     message->currInvLoc = record;
     return kNetworkTransferOk;
   }
+  // Inventories are the server's: a location a client sends is never applied.
+  if (CurrentObjectNetwork().IsServer()) return kNetworkTransferOk;
   if (message->currInvLoc == nullptr || locations == nullptr) return kNetworkTransferOk;
   InventoryLocation received;
   if (!locations->Read(*message->currInvLoc, context.Component(), received)) {
@@ -312,8 +315,11 @@ void EntityAI::TransferAIGeneral(NetworkMessageContext& context) {
   }
   pilotLight_ = message->pilotLight;
   collisionLight_ = message->collisionLight;
-  std::memcpy(&inventoryLock_, &message->inventoryLockData, sizeof(inventoryLock_));
-  attachmentLocks_.assign(message->attachmentLocks.begin(), message->attachmentLocks.end());
+  // The locks are the server's: a remote owner's update never opens one.
+  if (!CurrentObjectNetwork().IsServer()) {
+    std::memcpy(&inventoryLock_, &message->inventoryLockData, sizeof(inventoryLock_));
+    attachmentLocks_.assign(message->attachmentLocks.begin(), message->attachmentLocks.end());
+  }
   if (IsWithinVariableLimits(message->variables)) {
     ApplyVariables(message->variables, *this);
   } else {
@@ -335,7 +341,8 @@ int32_t EntityAI::TransferMsg(NetworkMessageContext& context) {
       if (message == nullptr) break;
       if (context.IsSending()) {
         message->isDead = IsDead();
-      } else {
+      } else if (!CurrentObjectNetwork().IsServer()) {
+        // Death, like damage, is the server's.
         isDead_ = message->isDead;
       }
       break;

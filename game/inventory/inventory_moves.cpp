@@ -1,5 +1,6 @@
 #include "game/inventory/inventory_moves.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -66,11 +67,27 @@ void ReportInvalidDestination(const InventoryLocation& destination) {
        destination.col);
 }
 
+// The empty record of a command's missing second item.
+const InventoryLocation& NoLocation() {
+  static const InventoryLocation none;
+  return none;
+}
+
+// The location, or a copy of it when it is one of the item's own records.
+const InventoryLocation& Stable(EntityAI& item, const InventoryLocation& location,
+                                std::optional<InventoryLocation>& copy) {
+  if (&location != &item.CurrentLocation() && &location != &item.PreviousLocation() &&
+      &location != &item.NetworkLocation()) {
+    return location;
+  }
+  copy = location;
+  return *copy;
+}
+
 void SendCommandOfMove(int32_t type, const InventoryLocation& source, const InventoryLocation& destination) {
   IInventoryMoveNetwork& network = CurrentInventoryMoveNetwork();
   if (!network.IsServer() || !source.IsValid() || !destination.IsValid()) return;
-  const InventoryLocation none;
-  network.SendCommand(type, source, destination, none, none);
+  network.SendCommand(type, source, destination, NoLocation(), NoLocation());
 }
 
 }  // namespace
@@ -110,16 +127,20 @@ bool InventoryLocationMove(const InventoryLocation& source, const InventoryLocat
                            bool sourceMustMatch) {
   EntityAI* const item = destination.item.Get();
   if (item == nullptr) return false;
-  // Both ends may be the item's own records, which the move rewrites.
-  const InventoryLocation from = source;
-  const InventoryLocation to = destination;
+  // Either end may be one of the item's own records, which the move
+  // rewrites: such an end is copied first (a copy of the links costs more
+  // than the rest of a move's own steps).
+  std::optional<InventoryLocation> sourceCopy;
+  std::optional<InventoryLocation> destinationCopy;
+  const InventoryLocation& from = inventory_moves::Stable(*item, source, sourceCopy);
+  const InventoryLocation& to = inventory_moves::Stable(*item, destination, destinationCopy);
   const Ref<EntityAI> kept(item);
   // A request names where it saw the item: a move that finds it elsewhere
   // (moved meanwhile, or asked twice) changes nothing, so a replayed or
   // conflicting request can neither duplicate nor lose it.
   if (!(item->CurrentLocation() == from)) return false;
   if (!LocationCanAddEntity(to) || !LocationCanRemoveEntity(from)) return false;
-  const InventoryLocation none;
+  const InventoryLocation& none = inventory_moves::NoLocation();
   CurrentInventoryMoveNetwork().OnLocationChange(from, to, none, none);
   LocationRemoveEntity(from);
   LocationAddEntity(to);

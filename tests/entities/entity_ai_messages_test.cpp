@@ -22,6 +22,7 @@
 #include "network/manager/format_registry.h"
 #include "network/messages/network_object.h"
 #include "network/messages/network_transfer.h"
+#include "objects/object_network.h"
 #include "tests/entities/entity_fixtures.h"
 #include "tests/entities/entity_support.h"
 
@@ -53,15 +54,27 @@ NetworkMessageRef Travel(NetworkMessage& sent, int32_t type) {
   return read;
 }
 
+// Which side this process plays.
+class SideNetwork final : public ObjectNetwork {
+ public:
+  bool IsServer() const override { return server; }
+  void CreateLocalObject(NetworkObject&) override {}
+  bool server = false;
+};
+
 class EntityAIMessageTest : public entities_test::EntityTest {
  protected:
   static void SetUpTestSuite() {
     RegisterFormats();
     RegisterEntityMessageFormats();
   }
+  EntityAIMessageTest() { InstallObjectNetwork(&side_); }
+  ~EntityAIMessageTest() override { InstallObjectNetwork(nullptr); }
   Ref<EntityAI> NewEntity() { return Ref<EntityAI>(new EntityAI(nullptr, type_.Get(), CreationRecord{})); }
 
   Ref<EntityAIType> type_ = MakeType();
+  // A client unless a test says otherwise.
+  SideNetwork side_;
 };
 
 TEST_F(EntityAIMessageTest, FormatsHoldTheTableItemsAfterTheEntitysInOrder) {
@@ -128,6 +141,26 @@ TEST_F(EntityAIMessageTest, TheGeneralStateTravelsAndComesBackOnAnotherEntity) {
   ASSERT_NE(readDamage, nullptr);
   ASSERT_LE(Receive(*receiver, *readDamage, NMCUpdateDamage), 1);
   EXPECT_TRUE(receiver->IsDead());
+}
+
+TEST_F(EntityAIMessageTest, TheServerTakesNoLockDeathOrPlaceFromARemoteOwner) {
+  const Ref<EntityAI> sender = NewEntity();
+  NetworkMessageUpdateVehicleAI general;
+  ASSERT_LE(Send(*sender, general, NMCUpdateGeneric), 1);
+  NetworkMessageUpdateDamageVehicleAI damage;
+  damage.isDead = true;
+  side_.server = true;
+  const Ref<EntityAI> locked = NewEntity();
+  locked->LockInventory(EntityAI::kKeyLock);
+  locked->SetSlotLock(2, true);
+  locked->SetPilotLight(true);
+  ASSERT_LE(Receive(*locked, general, NMCUpdateGeneric), 1);
+  ASSERT_LE(Receive(*locked, damage, NMCUpdateDamage), 1);
+  EXPECT_EQ(locked->InventoryLockWord(), EntityAI::kKeyLock);
+  EXPECT_EQ(locked->AttachmentLocks(), (std::vector<int32_t>{2}));
+  EXPECT_FALSE(locked->IsDead());
+  // What is not the server's authority still follows the owner.
+  EXPECT_FALSE(locked->IsPilotLight());
 }
 
 TEST_F(EntityAIMessageTest, ErrorsWeighEachChangeAsTheServerSendsBy) {
@@ -292,6 +325,17 @@ TEST_F(EntityAICreationTest, AGroundLocationCarriesWhereTheEntityLiesNow) {
   ASSERT_TRUE(locations_.synced.has_value());
   EXPECT_TRUE(*locations_.synced == locations_.toRead);
   EXPECT_EQ(locations_.syncedFrom->type, InventoryPlace::kUnknown);
+}
+
+TEST_F(EntityAICreationTest, TheServerNeverAppliesALocationAClientSent) {
+  const Ref<EntityAI> entity = NewEntity();
+  entity->SetGroundLocation(Vector3(1.0f, 0.0f, 1.0f), Quaternion{});
+  NetworkMessageCreateVehicleAI sent;
+  ASSERT_LE(Send(*entity, sent, NMCCreate), 1);
+  ASSERT_NE(sent.currInvLoc, nullptr);
+  side_.server = true;
+  ASSERT_LE(Receive(*NewEntity(), sent, NMCCreate), 1);
+  EXPECT_FALSE(locations_.synced.has_value());
 }
 
 TEST_F(EntityAICreationTest, APendingNetworkLocationIsSentWhileTheCurrentOneIsNotValid) {

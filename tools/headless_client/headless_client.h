@@ -156,6 +156,21 @@ class HeadlessClient final : public NetworkClientOwner,
   // The request and chat senders of this client, sent as its game would.
   ClientRequests Requests() const;
 
+  // Inventory requests for this client's own person: the person the
+  // server last selected for it. Each answers -1 without a person or for
+  // an object this client does not hold.
+  std::optional<NetworkId> OwnPerson() const;
+  int32_t TakeToHands(const NetworkId& item);
+  int32_t DropItem(const NetworkId& item);
+  int32_t MoveItemTo(const InventoryRequestPlace& place);
+  // The last inventory place the server sent for an entity: in its
+  // creation or as an inventory command's destination; none before one.
+  struct RemoteInventoryPlace : InventoryPlace {
+    NetworkId parent;
+    NetworkId item;
+  };
+  std::optional<RemoteInventoryPlace> LastInventoryPlace(const NetworkId& entity) const;
+
   // Signature answers.
 
   // Answers the server's signature checks from a fake set of signed banks;

@@ -4,6 +4,7 @@
 #include "entities/entity_ai.h"
 #include "entities/inventory_conditions.h"
 #include "game/inventory/drop_position.h"
+#include "game/inventory/inventory_commands.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
 
@@ -258,6 +259,17 @@ void EntityAIInventoryOperations::SendInventoryCommandMove(const InventoryLocati
 Vector3 EntityAIInventoryOperations::FindDropPosition(EntityAI* dropper, EntityAI& item, const Vector3& from,
                                                      const Vector3& direction, float distance) {
   return ::FindDropPosition(dropper, item, from, direction, distance);
+}
+
+bool EntityAIInventoryOperations::InventoryLocationSwap(const InventoryLocation& a, const InventoryLocation& b,
+                                                        const InventoryLocation& toA, const InventoryLocation& toB) {
+  return ::InventoryLocationSwap(a, b, toA, toB);
+}
+
+void EntityAIInventoryOperations::SendInventoryCommandSwap(const InventoryLocation& fromA, const InventoryLocation& toA,
+                                                           const InventoryLocation& fromB,
+                                                           const InventoryLocation& toB) {
+  ::SendInventoryCommandSwap(fromA, toA, fromB, toB);
 }
 
 }  // namespace game

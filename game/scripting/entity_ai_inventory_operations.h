@@ -3,7 +3,7 @@
 // tests, changes and creations of attachments and cargo items, the owned
 // entities of their trees, lock words, slot locks and location records, and
 // the location operations by kind, and the authoritative move with its
-// commands, and the drop search. The swap keeps the family's neutral answer.
+// commands, the swap and the drop search.
 
 #include <cstdint>
 #include <vector>
@@ -53,6 +53,11 @@ class EntityAIInventoryOperations final : public InventoryOperations {
                              bool sourceMustMatch) override;
   void ServerLocationChange(const InventoryLocation& source, const InventoryLocation& destination) override;
   void SendInventoryCommandMove(const InventoryLocation& source, const InventoryLocation& destination) override;
+  // The swap of two items and its command (game/inventory/inventory_commands.h).
+  bool InventoryLocationSwap(const InventoryLocation& a, const InventoryLocation& b, const InventoryLocation& toA,
+                             const InventoryLocation& toB) override;
+  void SendInventoryCommandSwap(const InventoryLocation& fromA, const InventoryLocation& toA,
+                                const InventoryLocation& fromB, const InventoryLocation& toB) override;
   // The drop search (game/inventory/drop_position.h) with the installed line query.
   Vector3 FindDropPosition(EntityAI* dropper, EntityAI& item, const Vector3& from, const Vector3& direction,
                            float distance) override;

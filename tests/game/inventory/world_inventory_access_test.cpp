@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "tests/game/inventory/inventory_move_fixture.h"
@@ -82,6 +83,37 @@ TEST_F(WorldInventoryAccessTest, TheChecksRefuseAnItemOutOfReachAndAnotherPerson
   EXPECT_TRUE(checks.CanAccessItem(kStranger, Id(4), Id(3)));
   EXPECT_TRUE(checks.ActsForSender(kOwner, Id(1)));
   EXPECT_FALSE(checks.ActsForSender(kStranger, Id(1)));
+}
+
+TEST_F(WorldInventoryAccessTest, RequestsNamingWhatTheSenderMayNotTouchAreRefused) {
+  Place(*person_, Vector3(0.0f, 0.0f, 0.0f));
+  Place(*crate_, Vector3(1.0f, 0.0f, 0.0f));
+  Place(*hammer_, Vector3(1.0f, 0.0f, 0.0f));
+  const Ref<Person> strangerPerson(new Person(nullptr, Type("Survivor"), CreationRecord{}));
+  const InventoryAccessChecks checks(
+      access_,
+      [](int32_t player) {
+        if (player == 3) return NetworkId(2, 1);
+        return player == 4 ? NetworkId(2, 5) : NetworkId();
+      },
+      [](const NetworkId&) { return std::optional<int32_t>(2); });
+  Register(*strangerPerson, 5);
+  Place(*strangerPerson, Vector3(0.5f, 0.0f, 0.0f));
+  ASSERT_TRUE(TakeEntityToHands(*person_, *hammer_));
+  struct Case {
+    const char* what;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"another player's hands", checks.CanAccessItem(4, Id(4), Id(5))},
+      {"a forged parent id", checks.CanAccessItem(3, Id(4), NetworkId(2, 77))},
+      {"a ground place 11 m away", checks.CanPlaceOnGround(3, Vector3(11.0f, 0.0f, 0.0f))},
+      {"a ground place that is no number", checks.CanPlaceOnGround(3, Vector3(NAN, 0.0f, 0.0f))},
+      {"someone else's person as the actor", checks.ActsForSender(4, Id(1))},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(c.allowed) << c.what;
+  EXPECT_TRUE(checks.CanPlaceOnGround(3, Vector3(9.0f, 0.0f, 0.0f)));
+  EXPECT_TRUE(checks.CanAccessItem(3, Id(4), Id(1)));
 }
 
 }  // namespace world_inventory_access_test

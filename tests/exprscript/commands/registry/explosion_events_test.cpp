@@ -77,7 +77,7 @@ TEST_F(ExplosionEventsTest, AppliedDamageRunsTheHitHandlersWithTheEntityTheShoot
   near_->ApplyDoDamage(result, far_.Get(), nullptr, HitContext{});
   EXPECT_EQ(Mission("hitBy"), "undefined") << "the event waits for the World's postponed events";
   world_->EvalPostponedEvents();
-  EXPECT_EQ(Mission("hitBy"), "[" + std::string(near_->GetDebugName()) + "," + far_->GetDebugName() + ",0.25]");
+  EXPECT_EQ(Mission("hitBy"), "[" + std::string(near_->DebugName().CStr()) + "," + far_->DebugName().CStr() + ",0.25]");
 }
 
 TEST_F(ExplosionEventsTest, AnExplosionRaisesHitOnAnEntityInItsReachAndNotOnOneOutOfIt) {

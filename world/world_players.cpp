@@ -9,6 +9,7 @@
 #include "entities/entity.h"
 #include "objects/object.h"
 #include "objects/object_link.h"
+#include "objects/object_world_box.h"
 #include "world/world.h"
 #include "world/world_network.h"
 
@@ -29,25 +30,6 @@ std::optional<Vector3> WorldPersonPositions::PersonPosition(int32_t player) {
 namespace world_players {
 namespace {
 
-// The box the object covers in the world: its collision box's corners as
-// the object is placed, else the sphere of its radius about its position.
-ObjectBox WorldBox(const Object& object) {
-  ObjectBox local;
-  const Vector3 at = object.GetVisualState().Position();
-  if (!object.GetCollisionBox(local)) {
-    const float radius = object.GetRadius();
-    return {Vector3(at.x - radius, at.y - radius, at.z - radius), Vector3(at.x + radius, at.y + radius, at.z + radius)};
-  }
-  ObjectBox box{Vector3(FLT_MAX, FLT_MAX, FLT_MAX), Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX)};
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vector3 placed = object.PositionModelToWorld(
-        Vector3(local[corner & 1].x, local[(corner >> 1) & 1].y, local[(corner >> 2) & 1].z));
-    box[0] = Vector3(std::min(box[0].x, placed.x), std::min(box[0].y, placed.y), std::min(box[0].z, placed.z));
-    box[1] = Vector3(std::max(box[1].x, placed.x), std::max(box[1].y, placed.y), std::max(box[1].z, placed.z));
-  }
-  return box;
-}
-
 // Whether [aMin, aMax] and [bMin, bMax], each widened by the margin, meet.
 bool Meet(float aMin, float aMax, float bMin, float bMax, float margin) {
   return aMin - margin <= bMax + margin && bMin - margin <= aMax + margin;
@@ -62,8 +44,8 @@ std::optional<bool> WorldPersonPositions::CanReach(int32_t player, const Network
   const Entity* const person = world->CameraObjects().EntityOf(player);
   const Object* const object = NetworkObjectToObject(TheWorldNetwork().FindObject(id));
   if (person == nullptr || object == nullptr) return std::nullopt;
-  const ObjectBox a = world_players::WorldBox(*person);
-  const ObjectBox b = world_players::WorldBox(*object);
+  const ObjectBox a = ObjectWorldBox(*person);
+  const ObjectBox b = ObjectWorldBox(*object);
   if (!a[0].IsFinite() || !a[1].IsFinite() || !b[0].IsFinite() || !b[1].IsFinite()) return std::nullopt;
   return world_players::Meet(a[0].x, a[1].x, b[0].x, b[1].x, margin) &&
          world_players::Meet(a[0].y, a[1].y, b[0].y, b[1].y, margin) &&

@@ -8,30 +8,10 @@
 #include "entities/entity_ai.h"
 #include "entities/person.h"
 #include "network/messages/network_object.h"
+#include "objects/object_world_box.h"
 
 namespace world_inventory_access {
 namespace {
-
-ObjectBox BoxInWorld(const Object& object) {
-  ObjectBox local;
-  const Vector3 at = object.GetVisualState().Position();
-  if (!object.GetCollisionBox(local)) {
-    const float radius = object.GetRadius();
-    return {Vector3(at.x - radius, at.y - radius, at.z - radius), Vector3(at.x + radius, at.y + radius, at.z + radius)};
-  }
-  ObjectBox box{Vector3(FLT_MAX, FLT_MAX, FLT_MAX), Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX)};
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vector3 placed = object.PositionModelToWorld(
-        Vector3(local[corner & 1].x, local[(corner >> 1) & 1].y, local[(corner >> 2) & 1].z));
-    box[0] = Vector3(std::min(box[0].x, placed.x), std::min(box[0].y, placed.y), std::min(box[0].z, placed.z));
-    box[1] = Vector3(std::max(box[1].x, placed.x), std::max(box[1].y, placed.y), std::max(box[1].z, placed.z));
-  }
-  return box;
-}
-
-bool Overlap(float lowA, float highA, float lowB, float highB, float margin) {
-  return lowA - margin <= highB && lowB - margin <= highA;
-}
 
 bool Accepts(EntityAI* parent, EntityAI& present, EntityAI& incoming) {
   return parent == nullptr || parent->CanSwapItem(present, incoming);
@@ -80,19 +60,16 @@ bool WorldInventoryAccess::IsPerson(const NetworkId& id) {
 }
 
 bool WorldInventoryAccess::IsInReach(const NetworkId& a, const NetworkId& b, float margin) {
-  namespace wa = world_inventory_access;
   NetworkObject* const first = Find(a);
   NetworkObject* const second = Find(b);
   if (first == nullptr || second == nullptr || !first->IsKindOf(NetworkObjectKind::Object) ||
       !second->IsKindOf(NetworkObjectKind::Object) || !std::isfinite(margin)) {
     return false;
   }
-  const ObjectBox boxA = wa::BoxInWorld(static_cast<const Object&>(*first));
-  const ObjectBox boxB = wa::BoxInWorld(static_cast<const Object&>(*second));
+  const ObjectBox boxA = ObjectReachBox(static_cast<const Object&>(*first), margin);
+  const ObjectBox boxB = ObjectReachBox(static_cast<const Object&>(*second), margin);
   if (!boxA[0].IsFinite() || !boxA[1].IsFinite() || !boxB[0].IsFinite() || !boxB[1].IsFinite()) return false;
-  return wa::Overlap(boxA[0].x, boxA[1].x, boxB[0].x, boxB[1].x, margin) &&
-         wa::Overlap(boxA[0].y, boxA[1].y, boxB[0].y, boxB[1].y, margin) &&
-         wa::Overlap(boxA[0].z, boxA[1].z, boxB[0].z, boxB[1].z, margin);
+  return ObjectBoxesMeet(boxA, boxB);
 }
 
 std::optional<IInventoryAccess::BrainFlags> WorldInventoryAccess::Brain(const NetworkId& id) {

@@ -60,6 +60,24 @@ TEST_F(WorldInventoryAccessTest, KindsAndRootsComeFromTheEntities) {
   EXPECT_EQ(access_.HierarchyRoot(Id(3)), Id(3));
 }
 
+// Each object reaches the margin around its position (or its box where
+// that is larger): two small objects reach each other up to twice the
+// margin apart.
+TEST_F(WorldInventoryAccessTest, ReachIsTheMarginAboutEachPosition) {
+  Place(*person_, Vector3(0.0f, 0.0f, 0.0f));
+  struct Case {
+    float distance;
+    bool reached;
+  };
+  for (const Case c : {Case{1.0f, true}, Case{3.5f, true}, Case{4.5f, false}, Case{5.0f, false}}) {
+    Place(*hammer_, Vector3(c.distance, 0.0f, 0.0f));
+    EXPECT_EQ(access_.IsInReach(Id(4), Id(1), InventoryAccessChecks::kReachMargin), c.reached) << c.distance << " m";
+    EXPECT_EQ(access_.IsInReach(Id(1), Id(4), InventoryAccessChecks::kReachMargin), c.reached) << c.distance << " m";
+  }
+  Place(*hammer_, Vector3(1.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(access_.IsInReach(Id(4), Id(1), NAN)) << "a margin that is no number";
+}
+
 TEST_F(WorldInventoryAccessTest, TheChecksRefuseAnItemOutOfReachAndAnotherPersonsItem) {
   Place(*person_, Vector3(0.0f, 0.0f, 0.0f));
   Place(*crate_, Vector3(1.0f, 0.0f, 0.0f));

@@ -101,6 +101,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::EntityAI || Entity::IsKindOf(kind);
   }
+  // The server's replication sends what it carries along with it.
+  ReplicationKind Kind() const override { return ReplicationKind::InventoryEntity; }
   size_t MemorySize() const override { return sizeof(EntityAI); }
   bool IsEntityAI() const override { return true; }
   // The type the entity was made of; null only for an entity made without.

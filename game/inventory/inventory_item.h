@@ -47,6 +47,8 @@ class InventoryItem : public EntityAI {
   bool IsKindOf(NetworkObjectKind kind) const override {
     return kind == NetworkObjectKind::InventoryItem || EntityAI::IsKindOf(kind);
   }
+  // The server relays the inventory commands of items to the players near them.
+  ReplicationKind Kind() const override { return ReplicationKind::InventoryItem; }
   size_t MemorySize() const override { return sizeof(InventoryItem); }
   // The item type, when the item was made of one.
   const InventoryItemType* ItemType() const { return itemType_; }

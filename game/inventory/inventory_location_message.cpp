@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/diagnostics.h"
 #include "core/math/quaternion.h"
@@ -50,15 +51,19 @@ bool IsFinite(const Quaternion& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-// A sender's zero rotation would make a degenerate transform on the ground;
-// it reads as none. Scaled by its largest component first, so that neither
-// huge nor tiny finite components overflow or vanish on the way.
-Quaternion UnitOrNone(const Quaternion& q) {
+// A rotation off unit length by more than this is no rotation a sender
+// made: it would skew the transform of an item set on the ground.
+constexpr float kUnitTolerance = 1e-3f;
+
+// The rotation at unit length; none when it is off unit length beyond the
+// tolerance. Components beyond 2 are refused before they are squared, so
+// that nothing overflows on the way.
+std::optional<Quaternion> NearUnit(const Quaternion& q) {
   const float largest = std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z), std::fabs(q.w)});
-  if (!(largest > 0.0f)) return Quaternion{};
-  const Quaternion s{q.x / largest, q.y / largest, q.z / largest, q.w / largest};
-  const float length = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z + s.w * s.w);
-  return Quaternion{s.x / length, s.y / length, s.z / length, s.w / length};
+  if (!(largest <= 2.0f)) return std::nullopt;
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!(std::fabs(length - 1.0f) <= kUnitTolerance)) return std::nullopt;
+  return Quaternion{q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
 struct Fields {
@@ -112,6 +117,8 @@ bool ReadInventoryLocationRecord(const NetworkMessage& record, NetworkComponent*
   const ilm::Fields fields = ilm::FieldsOf(const_cast<NetworkMessage&>(record));
   if (!fields.Complete()) return false;
   if (!ilm::IsKnownKind(*fields.type) || !ilm::IsFinite(*fields.pos) || !ilm::IsFinite(*fields.dir)) return false;
+  const std::optional<Quaternion> dir = ilm::NearUnit(*fields.dir);
+  if (!dir) return false;
   InventoryLocation read;
   read.type = *fields.type;
   read.parent = ilm::ReceivedEntity(component, *fields.parent);
@@ -121,7 +128,7 @@ bool ReadInventoryLocationRecord(const NetworkMessage& record, NetworkComponent*
   read.row = *fields.row;
   read.col = *fields.col;
   read.pos = *fields.pos;
-  read.dir = ilm::UnitOrNone(*fields.dir);
+  read.dir = *dir;
   location = read;
   return true;
 }

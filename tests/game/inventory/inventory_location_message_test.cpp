@@ -176,18 +176,21 @@ TEST_F(InventoryLocationMessageTest, AMalformedRecordIsRefusedAndTheLocationKept
   }
 }
 
-TEST_F(InventoryLocationMessageTest, AZeroOrientationReadsAsNoneAndOthersAsUnitLength) {
+TEST_F(InventoryLocationMessageTest, AnOrientationOffUnitLengthBeyondAToleranceIsRefused) {
   struct Case {
+    const char* what;
     Quaternion sent;
-    Quaternion read;
+    bool accepted;
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, {0, 0, 0, 1}},
-      {{0, 0, 0, 2}, {0, 0, 0, 1}},
-      {{0, 3, 0, 4}, {0, 0.6f, 0, 0.8f}},
-      // Components whose squares overflow or vanish in a float.
-      {{0, 3e30f, 0, 4e30f}, {0, 0.6f, 0, 0.8f}},
-      {{0, 3e-30f, 0, 4e-30f}, {0, 0.6f, 0, 0.8f}},
+      {"unit", {0, 0.6f, 0, 0.8f}, true},
+      {"just within", {0, 0, 0, 1.0009f}, true},
+      {"just beyond", {0, 0, 0, 1.0011f}, false},
+      {"zero", {0, 0, 0, 0}, false},
+      {"twice", {0, 0, 0, 2}, false},
+      // Components whose squares would overflow or vanish in a float.
+      {"huge", {0, 3e30f, 0, 4e30f}, false},
+      {"tiny", {0, 3e-30f, 0, 4e-30f}, false},
   };
   for (const Case& c : cases) {
     InventoryLocation sent;
@@ -197,9 +200,16 @@ TEST_F(InventoryLocationMessageTest, AZeroOrientationReadsAsNoneAndOthersAsUnitL
     const NetworkMessageRef record = NewRecord();
     ASSERT_TRUE(WriteInventoryLocationRecord(sent, *record));
     InventoryLocation received;
-    ASSERT_TRUE(ReadInventoryLocationRecord(*record, nullptr, received));
-    EXPECT_FLOAT_EQ(received.dir.y, c.read.y);
-    EXPECT_FLOAT_EQ(received.dir.w, c.read.w);
+    received.SetCargo(parent_.Get(), item_.Get(), 1, 1);
+    const InventoryLocation before = received;
+    ASSERT_EQ(ReadInventoryLocationRecord(*record, nullptr, received), c.accepted) << c.what;
+    if (!c.accepted) {
+      EXPECT_TRUE(received == before) << c.what;
+      continue;
+    }
+    // What is taken is at unit length.
+    const Quaternion& q = received.dir;
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f) << c.what;
   }
 }
 

@@ -33,6 +33,19 @@ TEST_F(InventoryMovesTest, AMoveTellsTheServerFirstThenSendsItsCommand) {
   EXPECT_EQ(network_.commands[1].type, kInventoryCommandSync);
 }
 
+// A move to where the item already is goes through both ends again: the
+// item comes back to the same place, once, and the move is announced.
+TEST_F(InventoryMovesTest, AMoveToThePlaceTheItemHasPutsItBackOnce) {
+  ASSERT_TRUE(TakeEntityToHands(*person_, *hammer_));
+  const InventoryLocation inHands = hammer_->CurrentLocation();
+  const size_t commands = network_.commands.size();
+  EXPECT_TRUE(InventoryLocationMove(inHands, inHands, true));
+  EXPECT_EQ(person_->GetEntityInHands(), hammer_.Get());
+  EXPECT_TRUE(hammer_->CurrentLocation() == inHands);
+  EXPECT_EQ(hammer_->HierParent(), person_.Get());
+  EXPECT_EQ(network_.commands.size(), commands + 1);
+}
+
 TEST_F(InventoryMovesTest, ARefusedOrStaleMoveChangesNothingAndSendsNothing) {
   const InventoryLocation ground = hammer_->CurrentLocation();
   struct Case {

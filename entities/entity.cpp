@@ -650,7 +650,12 @@ void Entity::ResetStepCounting() {
 
 // --- hierarchy -----------------------------------------------------------------------------------
 
-Entity* Entity::HierParent() const { return dynamic_cast<Entity*>(hierParent_.Get()); }
+Entity* Entity::HierParent() const {
+  // Walked on every move and every frame: a class test, not a run-time cast.
+  // The link is only ever made to an entity.
+  Object* const parent = hierParent_.Get();
+  return parent != nullptr && parent->IsKindOf(NetworkObjectKind::Entity) ? static_cast<Entity*>(parent) : nullptr;
+}
 
 void Entity::ReportDeepHierarchy() const {
   if (deepHierarchyReported_) return;

@@ -387,34 +387,35 @@ TEST_F(InventoryRequestLoopbackTest, RequestsThatFindTheItemElsewhereMoveNothing
   EXPECT_EQ(loser->GetEntityInHands(), nullptr);
   EXPECT_EQ(hammer.HierParent(), winner);
   EXPECT_EQ(Refused(*ann) + Refused(*bob), refusedBefore + 1);
-  EXPECT_EQ(Commands(*bob), commandsBefore + 1);
+  EXPECT_TRUE(PumpUntil([&] { return Commands(*bob) == commandsBefore + 1; })) << "the winner's take";
   HeadlessClient& holder = winner == &annsPerson ? *ann : *bob;
 
   // What the checks let through but the move itself refuses or finds
-  // already done: the item stays where it is, once. Only a take into the
-  // hands that hold it may announce itself again (the move to where the
-  // item already is).
+  // already done: the item stays where it is, once. A take into the hands
+  // that hold it goes through both ends again and is announced once more
+  // (the move to where the item already is); the others announce nothing.
   struct Case {
     const char* what;
     std::function<int32_t()> send;
-    bool mayAnnounce;
+    size_t announced;
   };
   const Case cases[] = {
-      {"the same take again", [&] { return holder.TakeToHands(hammer.GetNetworkId()); }, true},
-      {"a drop of an item the person does not hold", [&] { return holder.DropItem(other.GetNetworkId()); }, false},
+      {"the same take again", [&] { return holder.TakeToHands(hammer.GetNetworkId()); }, 1},
+      {"a drop of an item the person does not hold", [&] { return holder.DropItem(other.GetNetworkId()); }, 0},
       {"into a locked crate",
        [&] { return holder.Requests().AskForTakeItemToCargoEx(Remote(holder, crate), Remote(holder, other), 0, 0); },
-       false},
+       0},
   };
   for (const Case& c : cases) {
     const std::vector<InventoryLocation> before = Places(entities_);
     const size_t commands = Commands(*bob);
     ASSERT_GE(c.send(), 0) << c.what;
+    if (c.announced > 0) {
+      EXPECT_TRUE(PumpUntil([&] { return Commands(*bob) == commands + c.announced; })) << c.what;
+    }
     Settle(20);
     EXPECT_TRUE(SamePlaces(Places(entities_), before)) << c.what << ": something moved";
-    if (!c.mayAnnounce) {
-      EXPECT_EQ(Commands(*bob), commands) << c.what;
-    }
+    EXPECT_EQ(Commands(*bob), commands + c.announced) << c.what;
     EXPECT_EQ(winner->GetEntityInHands(), &hammer) << c.what;
     EXPECT_EQ(loser->GetEntityInHands(), nullptr) << c.what;
   }

@@ -38,12 +38,12 @@ const BenchMesh& SharedBenchMesh() {
     bench.mesh->InitNavMesh(params);
     for (int32_t z = 0; z < kBenchTiles; ++z) {
       for (int32_t x = 0; x < kBenchTiles; ++x) {
-        navmesh_test::TestTileSpec spec;
-        spec.tileX = x, spec.tileZ = z, spec.tileWidth = kBenchTileWidth;
+        navmesh_test::TestTileSpec layout;
+        layout.tileX = x, layout.tileZ = z, layout.tileWidth = kBenchTileWidth;
         const float x0 = static_cast<float>(x) * kBenchTileWidth, z0 = static_cast<float>(z) * kBenchTileWidth;
-        spec.areas.push_back({x0 + 3, z0 + 3, x0 + 6, z0 + 9, 0});
-        spec.areas.push_back({x0 + 9, z0 + 8, x0 + 13, z0 + 12, static_cast<uint8_t>((x + z) % 2 == 0 ? 2 : 8)});
-        const std::vector<unsigned char> stored = navmesh_test::BuildStoredTile(spec);
+        layout.areas.push_back({x0 + 3, z0 + 3, x0 + 6, z0 + 9, 0});
+        layout.areas.push_back({x0 + 9, z0 + 8, x0 + 13, z0 + 12, static_cast<uint8_t>((x + z) % 2 == 0 ? 2 : 8)});
+        const std::vector<unsigned char> stored = navmesh_test::BuildStoredTile(layout);
         std::string error;
         bench.mesh->AddStoredTile(stored.data(), stored.size(), 0, error);
       }

@@ -13,12 +13,12 @@
 namespace {
 
 navmesh_test::TestTileSpec TileWithExtras() {
-  navmesh_test::TestTileSpec spec;
-  spec.links.push_back({Vector3(2, 0, 2), Vector3(6, 0, 2), 0.5f, 1.75f, 3});
-  spec.extras.cylinders.push_back({Vector3(8, 0, 8), 1.0f});
-  spec.extras.doors.push_back({0x1234, 7, 0, -1});
-  spec.extras.doorPolygons.push_back({0, -1});
-  return spec;
+  navmesh_test::TestTileSpec layout;
+  layout.links.push_back({Vector3(2, 0, 2), Vector3(6, 0, 2), 0.5f, 1.75f, 3});
+  layout.extras.cylinders.push_back({Vector3(8, 0, 8), 1.0f});
+  layout.extras.doors.push_back({0x1234, 7, 0, -1});
+  layout.extras.doorPolygons.push_back({0, -1});
+  return layout;
 }
 
 TEST(DetourAdapterTest, StoredTileReachesDetourWithItsExtras) {

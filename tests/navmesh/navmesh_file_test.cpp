@@ -66,13 +66,13 @@ class NavMeshFileTest : public ::testing::Test {
 // A 3 by 1 mesh with tiles in slots 0 and 2.
 std::unique_ptr<zrn::PathGraphNavMesh> TwoTileMesh(uint64_t& first, uint64_t& third) {
   auto mesh = navmesh_test::MakeTestMesh(3, 1);
-  navmesh_test::TestTileSpec spec;
-  first = navmesh_test::AddTestTile(*mesh, spec);
-  spec.tileX = 1;
-  navmesh_test::AddTestTile(*mesh, spec);
-  spec.tileX = 2;
-  spec.extras.cylinders.push_back({Vector3(40, 0, 8), 0.5f});
-  third = navmesh_test::AddTestTile(*mesh, spec);
+  navmesh_test::TestTileSpec layout;
+  first = navmesh_test::AddTestTile(*mesh, layout);
+  layout.tileX = 1;
+  navmesh_test::AddTestTile(*mesh, layout);
+  layout.tileX = 2;
+  layout.extras.cylinders.push_back({Vector3(40, 0, 8), 0.5f});
+  third = navmesh_test::AddTestTile(*mesh, layout);
   // Slot 1 empties again.
   mesh->ReplaceTile(1, 0, {}, false);
   return mesh;
@@ -183,9 +183,9 @@ TEST_F(NavMeshFileTest, IslandsUnreachableFromTheSeedAreFlaggedOnLoad) {
   // Tiles 0 and 1 touch; tile 3 stands alone.
   auto saved = navmesh_test::MakeTestMesh(4, 1);
   for (const int32_t tileX : {0, 1, 3}) {
-    navmesh_test::TestTileSpec spec;
-    spec.tileX = tileX;
-    navmesh_test::AddTestTile(*saved, spec);
+    navmesh_test::TestTileSpec layout;
+    layout.tileX = tileX;
+    navmesh_test::AddTestTile(*saved, layout);
   }
   const std::vector<unsigned char> file = Save(*saved);
 

@@ -20,10 +20,10 @@ zrn::PathGraphFilter Everything() { return zrn::PathGraphFilter::AgentDefault();
 
 class NavmeshQueryTest : public ::testing::Test {
  protected:
-  // One 16 m tile; the spec's areas and extras on it.
-  zrn::NavmeshPathGraphQuery& MeshWith(const TestTileSpec& spec) {
+  // One 16 m tile; the layout's areas and extras on it.
+  zrn::NavmeshPathGraphQuery& MeshWith(const TestTileSpec& layout) {
     mesh_ = MakeTestMesh(1, 1);
-    EXPECT_NE(AddTestTile(*mesh_, spec), 0u);
+    EXPECT_NE(AddTestTile(*mesh_, layout), 0u);
     return mesh_->Query();
   }
   zrn::PathGraphPosition On(const Vector3& point, const zrn::PathGraphFilter& filter = Everything()) {
@@ -51,9 +51,9 @@ TEST_F(NavmeshQueryTest, APathOnOnePolygonIsItsTwoEnds) {
 }
 
 TEST_F(NavmeshQueryTest, AnUnreachableEndGivesAPartialPathToTheLastPolygonReached) {
-  TestTileSpec spec;
-  spec.areas.push_back({7, -1, 9, 17, 0});
-  zrn::NavmeshPathGraphQuery& query = MeshWith(spec);
+  TestTileSpec layout;
+  layout.areas.push_back({7, -1, 9, 17, 0});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
   const zrn::PathGraphPosition start = On(Vector3(2, 0, 8)), end = On(Vector3(14, 0, 8));
   ASSERT_NE(end.polygon, 0u);
   const Ref<zrn::PathResult> path = query.FindPath(start, end, Everything());
@@ -65,10 +65,10 @@ TEST_F(NavmeshQueryTest, AnUnreachableEndGivesAPartialPathToTheLastPolygonReache
 }
 
 TEST_F(NavmeshQueryTest, FiltersAreAppliedWholeDuringTheSearch) {
-  TestTileSpec spec;
+  TestTileSpec layout;
   // A pond across the middle, open to the north.
-  spec.areas.push_back({5, -1, 11, 11, 2});
-  zrn::NavmeshPathGraphQuery& query = MeshWith(spec);
+  layout.areas.push_back({5, -1, 11, 11, 2});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
   const zrn::PathGraphPosition start = On(Vector3(2, 0, 4)), end = On(Vector3(14, 0, 4));
   const auto crossesWater = [&](const zrn::PathResult& path) {
     for (const uint64_t polygon : *path.Meta()->Corridor()) {
@@ -108,9 +108,9 @@ TEST_F(NavmeshQueryTest, FiltersAreAppliedWholeDuringTheSearch) {
 }
 
 TEST_F(NavmeshQueryTest, RaysHitTheMeshBorder) {
-  TestTileSpec spec;
-  spec.areas.push_back({7, -1, 9, 17, 0});
-  zrn::NavmeshPathGraphQuery& query = MeshWith(spec);
+  TestTileSpec layout;
+  layout.areas.push_back({7, -1, 9, 17, 0});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
   zrn::NavmeshRaycastHit hit;
   EXPECT_TRUE(query.RaycastFromPosition(Vector3(2, 0, 8), Vector3(14, 0, 8), Everything(), hit));
   EXPECT_LT(hit.position.x, 7.5f);
@@ -130,9 +130,9 @@ TEST_F(NavmeshQueryTest, RaysHitTheMeshBorder) {
 }
 
 TEST_F(NavmeshQueryTest, FreePointsLeaveObstacleCylinders) {
-  TestTileSpec spec;
-  spec.extras.cylinders.push_back({Vector3(8, 0.4f, 8), 1.0f});
-  zrn::NavmeshPathGraphQuery& query = MeshWith(spec);
+  TestTileSpec layout;
+  layout.extras.cylinders.push_back({Vector3(8, 0.4f, 8), 1.0f});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
   for (const Vector3& point : {Vector3(8, 0.4f, 8), Vector3(8.3f, 0.4f, 8)}) {
     zrn::NavmeshFreePoint free;
     ASSERT_TRUE(query.FindNearestFreePoint(point, 0.5f, Everything(), free));
@@ -148,9 +148,9 @@ TEST_F(NavmeshQueryTest, FreePointsLeaveObstacleCylinders) {
 }
 
 TEST_F(NavmeshQueryTest, AreaZeroSegmentsAreTheWallsAround) {
-  TestTileSpec spec;
-  spec.areas.push_back({6, 6, 10, 10, 0});
-  zrn::NavmeshPathGraphQuery& query = MeshWith(spec);
+  TestTileSpec layout;
+  layout.areas.push_back({6, 6, 10, 10, 0});
+  zrn::NavmeshPathGraphQuery& query = MeshWith(layout);
   const zrn::PathGraphPosition start = On(Vector3(3, 0, 3));
   zrn::NavmeshSegment walls[64];
   const size_t count = query.FindAreaSegments(start, Everything(), 30.0f, 0, walls, 64);
@@ -177,9 +177,9 @@ TEST(NavMeshIslandFilterTest, TheWholeMeshFromTheSeed) {
   // Tiles 0 and 1 touch; tile 3 stands alone.
   auto mesh = MakeTestMesh(4, 1);
   for (const int32_t tileX : {0, 1, 3}) {
-    TestTileSpec spec;
-    spec.tileX = tileX;
-    AddTestTile(*mesh, spec);
+    TestTileSpec layout;
+    layout.tileX = tileX;
+    AddTestTile(*mesh, layout);
   }
   const dtNavMesh& detour = *mesh->DetourMesh();
   const uint64_t first = detour.getPolyRefBase(detour.getTileAt(0, 0, 0));
@@ -201,9 +201,9 @@ TEST(NavMeshIslandFilterTest, TheWholeMeshFromTheSeed) {
 TEST(NavMeshIslandFilterTest, ATileFromItsLinksToUnflaggedNeighbours) {
   auto mesh = MakeTestMesh(3, 1);
   const uint64_t alone = AddTestTile(*mesh, TestTileSpec{});
-  TestTileSpec spec;
-  spec.tileX = 2;
-  AddTestTile(*mesh, spec);
+  TestTileSpec layout;
+  layout.tileX = 2;
+  AddTestTile(*mesh, layout);
   zrn::NavMeshTileIslandFilter lonely(*mesh->DetourMesh());
   ASSERT_TRUE(lonely.Init(alone, zrn::kIsolatedIslandFlag));
   lonely.Run();
@@ -212,8 +212,8 @@ TEST(NavMeshIslandFilterTest, ATileFromItsLinksToUnflaggedNeighbours) {
 
   // A rebuilt middle tile joins both: its neighbour on the left is flagged,
   // the one on the right is not, so it stays reachable.
-  spec.tileX = 1;
-  mesh->ReplaceTile(1, 0, navmesh_test::BuildStoredTile(spec), true);
+  layout.tileX = 1;
+  mesh->ReplaceTile(1, 0, navmesh_test::BuildStoredTile(layout), true);
   const uint64_t middle = detour.getPolyRefBase(detour.getTileAt(1, 0, 0));
   EXPECT_EQ(FlagsOf(*mesh, middle) & zrn::kIsolatedIslandFlag, 0);
   // Whose only links lead to flagged polygons is flagged whole.

@@ -35,10 +35,10 @@ void CountCall(void* user, zrn::PathResult&) { ++*static_cast<int*>(user); }
 
 TEST(PathGraphNavMeshRegistryTest, PathsJoinAndLeaveTheirTilesOnly) {
   auto mesh = MakeTestMesh(2, 1);
-  TestTileSpec spec;
-  AddTestTile(*mesh, spec);
-  spec.tileX = 1;
-  AddTestTile(*mesh, spec);
+  TestTileSpec layout;
+  AddTestTile(*mesh, layout);
+  layout.tileX = 1;
+  AddTestTile(*mesh, layout);
   const uint64_t left = FirstPolygon(*mesh, 0, 0), right = FirstPolygon(*mesh, 1, 0);
   const uint32_t leftSlot = zrn::TileSlotOfRef(left), rightSlot = zrn::TileSlotOfRef(right);
 
@@ -69,8 +69,8 @@ TEST(PathGraphNavMeshRegistryTest, PathsJoinAndLeaveTheirTilesOnly) {
   across->SetInvalidatedObserver(&invalidated, &CountCall);
   mesh->ReplaceTile(0, 0, navmesh_test::BuildStoredTile(TestTileSpec{}), false);
   EXPECT_EQ(invalidated, 0);
-  spec.tileX = 1;
-  mesh->ReplaceTile(1, 0, navmesh_test::BuildStoredTile(spec), false);
+  layout.tileX = 1;
+  mesh->ReplaceTile(1, 0, navmesh_test::BuildStoredTile(layout), false);
   EXPECT_EQ(invalidated, 1);
   // Its polygons went with the old tile.
   EXPECT_FALSE(mesh->IsPathValidFrom(*across, zrn::PathGraphPosition{}));
@@ -92,11 +92,11 @@ TEST(PathGraphNavMeshRegistryTest, PathValidityFromAPosition) {
 
 TEST(PathGraphNavMeshDoorTest, ADoorTellsThePathsThroughItsPolygons) {
   auto mesh = MakeTestMesh(1, 1);
-  TestTileSpec spec;
-  spec.areas.push_back({4, 4, 8, 8, 0});
-  spec.extras.doors.push_back({77, 3, 0, -1});
-  spec.extras.doorPolygons.push_back({0, -1});
-  AddTestTile(*mesh, spec);
+  TestTileSpec layout;
+  layout.areas.push_back({4, 4, 8, 8, 0});
+  layout.extras.doors.push_back({77, 3, 0, -1});
+  layout.extras.doorPolygons.push_back({0, -1});
+  AddTestTile(*mesh, layout);
   const uint64_t base = FirstPolygon(*mesh, 0, 0);
   Ref<zrn::PathResult> throughDoor = PathOver(*mesh, {base + 1, base});
   Ref<zrn::PathResult> elsewhere = PathOver(*mesh, {base + 1});
@@ -119,9 +119,9 @@ class LinkedMesh : public ::testing::Test {
  protected:
   void SetUp() override {
     mesh_ = MakeTestMesh(1, 1);
-    TestTileSpec spec;
-    spec.links.push_back({Vector3(2, 0, 2), Vector3(12, 0, 2)});
-    AddTestTile(*mesh_, spec);
+    TestTileSpec layout;
+    layout.links.push_back({Vector3(2, 0, 2), Vector3(12, 0, 2)});
+    AddTestTile(*mesh_, layout);
     const dtMeshTile* const tile = mesh_->DetourMesh()->getTileAt(0, 0, 0);
     ASSERT_EQ(tile->header->offMeshConCount, 1);
     link_ = mesh_->DetourMesh()->getPolyRefBase(tile) | static_cast<uint64_t>(tile->header->offMeshBase);
@@ -218,9 +218,9 @@ class GatedGenerator final : public zrn::NavMeshTileGenerator {
   explicit GatedGenerator(std::shared_ptr<std::vector<std::shared_future<void>>> gates) : gates_(std::move(gates)) {}
   bool Generate(zrn::NavMeshTileInGenerator& input, const zrn::NavmeshGenParams& params) override {
     (*gates_)[built_++].wait();
-    TestTileSpec spec;
-    spec.tileX = input.tileX, spec.tileZ = input.tileZ, spec.tileWidth = params.tileWidthX;
-    input.tileData = navmesh_test::BuildStoredTile(spec);
+    TestTileSpec layout;
+    layout.tileX = input.tileX, layout.tileZ = input.tileZ, layout.tileWidth = params.tileWidthX;
+    input.tileData = navmesh_test::BuildStoredTile(layout);
     return !input.tileData.empty();
   }
 
@@ -288,12 +288,12 @@ TEST(PathGraphNavMeshRegenerationTest, WithoutAGeneratorTilesStayAndDeferredTile
 
 TEST(PathGraphNavMeshObstacleTest, CylindersWithinTheRadiusAreGathered) {
   auto mesh = MakeTestMesh(2, 1);
-  TestTileSpec spec;
-  spec.extras.cylinders = {{Vector3(14, 0, 8), 0.5f}, {Vector3(2, 0, 8), 0.7f}};
-  AddTestTile(*mesh, spec);
-  spec.tileX = 1;
-  spec.extras.cylinders = {{Vector3(18, 0, 8), 0.6f}};
-  AddTestTile(*mesh, spec);
+  TestTileSpec layout;
+  layout.extras.cylinders = {{Vector3(14, 0, 8), 0.5f}, {Vector3(2, 0, 8), 0.7f}};
+  AddTestTile(*mesh, layout);
+  layout.tileX = 1;
+  layout.extras.cylinders = {{Vector3(18, 0, 8), 0.6f}};
+  AddTestTile(*mesh, layout);
   std::vector<zrn::PathGraphObstacleCircle> found;
   mesh->GatherStaticObstacles(Vector3(16, 0, 8), 3.0f, found);
   ASSERT_EQ(found.size(), 2u);
@@ -320,9 +320,9 @@ class StandingEntity final : public zrn::Entity {
 
 TEST(PathGraphNavMeshTargetTest, OneTargetPerEntityFollowingItOnTheMesh) {
   auto mesh = MakeTestMesh(1, 1);
-  TestTileSpec spec;
-  spec.areas.push_back({8, -1, 9, 17, 0});
-  AddTestTile(*mesh, spec);
+  TestTileSpec layout;
+  layout.areas.push_back({8, -1, 9, 17, 0});
+  AddTestTile(*mesh, layout);
   StandingEntity entity;
   entity.position = Vector3(3, 0.4f, 3);
   zrn::PathGraphEntityTarget* const target = mesh->AcquireEntityTarget(entity);

@@ -19,9 +19,9 @@ inline std::unique_ptr<zrn::PathGraphNavMesh> MakeTestMesh(int32_t tilesX, int32
   return mesh;
 }
 
-// Adds the tile built from the spec; its reference (0 when refused).
-inline uint64_t AddTestTile(zrn::PathGraphNavMesh& mesh, const TestTileSpec& spec) {
-  const std::vector<unsigned char> stored = BuildStoredTile(spec);
+// Adds the tile built from the layout; its reference (0 when refused).
+inline uint64_t AddTestTile(zrn::PathGraphNavMesh& mesh, const TestTileSpec& layout) {
+  const std::vector<unsigned char> stored = BuildStoredTile(layout);
   std::string error;
   return mesh.AddStoredTile(stored.data(), stored.size(), 0, error);
 }

@@ -32,19 +32,19 @@ uint16_t FlagsOfArea(uint8_t area) {
 
 }  // namespace
 
-std::vector<unsigned char> BuildStoredTile(const TestTileSpec& spec) {
+std::vector<unsigned char> BuildStoredTile(const TestTileSpec& layout) {
   rcContext context(false);
   const int walkableHeight = static_cast<int>(std::ceil(kTestAgentHeight / kTestCellHeight));
   const int walkableClimb = static_cast<int>(std::floor(kTestAgentClimb / kTestCellHeight));
   const int walkableRadius = static_cast<int>(std::ceil(kTestAgentRadius / kTestCellSize));
   const int borderSize = walkableRadius + 3;
-  const int tileCells = static_cast<int>(spec.tileWidth / kTestCellSize);
+  const int tileCells = static_cast<int>(layout.tileWidth / kTestCellSize);
   const int cells = tileCells + 2 * borderSize;
   const float border = static_cast<float>(borderSize) * kTestCellSize;
-  const float x0 = static_cast<float>(spec.tileX) * spec.tileWidth;
-  const float z0 = static_cast<float>(spec.tileZ) * spec.tileWidth;
+  const float x0 = static_cast<float>(layout.tileX) * layout.tileWidth;
+  const float z0 = static_cast<float>(layout.tileZ) * layout.tileWidth;
   const float bmin[3] = {x0 - border, -1.0f, z0 - border};
-  const float bmax[3] = {x0 + spec.tileWidth + border, 2.0f, z0 + spec.tileWidth + border};
+  const float bmax[3] = {x0 + layout.tileWidth + border, 2.0f, z0 + layout.tileWidth + border};
 
   RecastPtr<rcHeightfield, rcFreeHeightField> heightfield(rcAllocHeightfield());
   if (!rcCreateHeightfield(&context, *heightfield, cells, cells, bmin, bmax, kTestCellSize, kTestCellHeight)) {
@@ -61,7 +61,7 @@ std::vector<unsigned char> BuildStoredTile(const TestTileSpec& spec) {
   RecastPtr<rcCompactHeightfield, rcFreeCompactHeightfield> compact(rcAllocCompactHeightfield());
   if (!rcBuildCompactHeightfield(&context, walkableHeight, walkableClimb, *heightfield, *compact)) return {};
   if (!rcErodeWalkableArea(&context, walkableRadius, *compact)) return {};
-  for (const TestAreaBox& box : spec.areas) {
+  for (const TestAreaBox& box : layout.areas) {
     const float low[3] = {box.minX, -1.0f, box.minZ}, high[3] = {box.maxX, 2.0f, box.maxZ};
     rcMarkBoxArea(&context, low, high, box.area, *compact);
   }
@@ -83,12 +83,12 @@ std::vector<unsigned char> BuildStoredTile(const TestTileSpec& spec) {
   std::vector<unsigned short> linkFlags;
   std::vector<unsigned char> linkAreas, linkDirections;
   std::vector<unsigned int> linkIds;
-  zrn::TileExtras extras = spec.extras;
+  zrn::TileExtras extras = layout.extras;
   extras.offMesh.clear();
   // The plane's surface lies a little above 0 once rasterized: links start
   // and end on it.
   const float surface = detail->nverts > 0 ? detail->verts[1] : 0.0f;
-  for (const TestOffMeshLink& link : spec.links) {
+  for (const TestOffMeshLink& link : layout.links) {
     linkVerts.insert(linkVerts.end(), {link.from.x, surface, link.from.z, link.to.x, surface, link.to.z});
     linkRadii.push_back(link.radius);
     linkFlags.push_back(kTestWalkFlag);
@@ -117,9 +117,9 @@ std::vector<unsigned char> BuildStoredTile(const TestTileSpec& spec) {
   params.offMeshConAreas = linkAreas.data();
   params.offMeshConDir = linkDirections.data();
   params.offMeshConUserID = linkIds.data();
-  params.offMeshConCount = static_cast<int>(spec.links.size());
-  params.tileX = spec.tileX;
-  params.tileY = spec.tileZ;
+  params.offMeshConCount = static_cast<int>(layout.links.size());
+  params.tileX = layout.tileX;
+  params.tileY = layout.tileZ;
   params.tileLayer = 0;
   for (int k = 0; k < 3; ++k) params.bmin[k] = polyMesh->bmin[k], params.bmax[k] = polyMesh->bmax[k];
   params.walkableHeight = kTestAgentHeight;

@@ -38,7 +38,7 @@ struct TestTileSpec {
 };
 
 // The tile in stored form (version 11); empty when Recast built nothing.
-std::vector<unsigned char> BuildStoredTile(const TestTileSpec& spec);
+std::vector<unsigned char> BuildStoredTile(const TestTileSpec& layout);
 
 // Polygon flags the test tiles use.
 inline constexpr uint16_t kTestWalkFlag = 1;

@@ -117,9 +117,9 @@ TEST(PathGraphAIWorldTest, SpawnersFindMeshPointsThroughTheNavigation) {
   zrn::NavmeshGenParams params;
   mesh.BuildSource().PrepareTileParams(params, 16.0f, 16.0f, 1, 1);
   mesh.InitNavMesh(params);
-  navmesh_test::TestTileSpec spec;
-  spec.areas.push_back({8, 0, 16, 16, 2});
-  ASSERT_NE(navmesh_test::AddTestTile(mesh, spec), 0u);
+  navmesh_test::TestTileSpec layout;
+  layout.areas.push_back({8, 0, 16, 16, 2});
+  ASSERT_NE(navmesh_test::AddTestTile(mesh, layout), 0u);
 
   const std::optional<Vector3> onLand = paths.NearestNavMeshPoint(
       Vector3(3, 1, 3), zrn::kSpawnNavMeshRadius, zrn::kSpawnNavMeshIncludeFlags, zrn::kSpawnNavMeshExcludeFlags);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "navmesh/navmesh_bytes.h"
+
 namespace zrn {
 
 namespace {
@@ -20,17 +22,6 @@ constexpr uint8_t kPolygonTypeOffMesh = DT_POLYTYPE_OFFMESH_CONNECTION;
 
 uint64_t Align4(uint64_t size) { return (size + 3) & ~uint64_t{3}; }
 
-template <class T>
-T ReadAt(const unsigned char* data, uint64_t offset) {
-  T value;
-  std::memcpy(&value, data + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
-void WriteAt(unsigned char* data, uint64_t offset, const T& value) {
-  std::memcpy(data + offset, &value, sizeof(T));
-}
 
 // Byte offsets of a tile's arrays, in Detour's order; off-mesh records last.
 struct TileLayout {
@@ -68,7 +59,7 @@ bool CoordinateSound(float value) { return std::isfinite(value) && std::fabs(val
 
 bool CoordinatesSound(const unsigned char* data, uint64_t offset, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i) {
-    if (!CoordinateSound(ReadAt<float>(data, offset + 4 * i))) return false;
+    if (!CoordinateSound(ReadNavMeshField<float>(data, offset + 4 * i))) return false;
   }
   return true;
 }
@@ -94,7 +85,7 @@ bool HeaderCountsSound(const dtMeshHeader& header, std::string& error) {
 
 Vector3 VertexAt(const unsigned char* data, const TileLayout& layout, uint32_t index) {
   const uint64_t at = layout.verts + 12 * uint64_t{index};
-  return Vector3(ReadAt<float>(data, at), ReadAt<float>(data, at + 4), ReadAt<float>(data, at + 8));
+  return Vector3(ReadNavMeshField<float>(data, at), ReadNavMeshField<float>(data, at + 4), ReadNavMeshField<float>(data, at + 8));
 }
 
 // How far a vertex may stand outside its tile's bounds (rounding).
@@ -123,7 +114,7 @@ bool TileGeometrySound(const unsigned char* data, const dtMeshHeader& header, co
     }
   }
   const auto polyAt = [&](int64_t ip) {
-    return ReadAt<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
+    return ReadNavMeshField<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
   };
   int winding = 0;
   for (int32_t ip = 0; ip < header.polyCount; ++ip) {
@@ -198,7 +189,7 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
     return false;
   }
   for (int32_t ip = 0; ip < polyCount; ++ip) {
-    const dtPoly poly = ReadAt<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
+    const dtPoly poly = ReadNavMeshField<dtPoly>(data, layout.polys + sizeof(dtPoly) * static_cast<uint64_t>(ip));
     const uint8_t type = poly.getType();
     const bool offMesh = ip >= header.offMeshBase && ip < header.offMeshBase + header.offMeshConCount;
     if (type == kPolygonTypeOffMesh) {
@@ -221,7 +212,7 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
     }
     if (type != kPolygonTypeGround) continue;
     const dtPolyDetail detail =
-        ReadAt<dtPolyDetail>(data, layout.detailMeshes + sizeof(dtPolyDetail) * static_cast<uint64_t>(ip));
+        ReadNavMeshField<dtPolyDetail>(data, layout.detailMeshes + sizeof(dtPolyDetail) * static_cast<uint64_t>(ip));
     // Detour's nearest point on a polygon needs at least one triangle.
     if (detail.triCount == 0 || uint64_t{detail.vertBase} + detail.vertCount > static_cast<uint64_t>(header.detailVertCount) ||
         uint64_t{detail.triBase} + detail.triCount > static_cast<uint64_t>(header.detailTriCount)) {
@@ -248,7 +239,7 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
   }
   if (!TileGeometrySound(data, header, layout, error)) return false;
   for (int64_t k = 0; k < header.bvNodeCount; ++k) {
-    const dtBVNode node = ReadAt<dtBVNode>(data, layout.bvTree + sizeof(dtBVNode) * static_cast<uint64_t>(k));
+    const dtBVNode node = ReadNavMeshField<dtBVNode>(data, layout.bvTree + sizeof(dtBVNode) * static_cast<uint64_t>(k));
     const bool sound = node.i >= 0 ? node.i < polyCount : k - static_cast<int64_t>(node.i) <= header.bvNodeCount;
     if (!sound) {
       error = "bounding-volume node " + std::to_string(k) + " outside the tree";
@@ -257,7 +248,7 @@ bool TileIndicesSound(const unsigned char* data, const dtMeshHeader& header, con
   }
   for (int64_t k = 0; k < header.offMeshConCount; ++k) {
     const uint64_t record = layout.offMesh + offMeshRecordSize * static_cast<uint64_t>(k);
-    const uint16_t poly = ReadAt<uint16_t>(data, record + offMeshRecordSize - 8);
+    const uint16_t poly = ReadNavMeshField<uint16_t>(data, record + offMeshRecordSize - 8);
     // The six end coordinates, then (in both forms) the radius at 24 or 32.
     const uint64_t radiusAt = offMeshRecordSize == kStoredOffMeshRecordSize ? 32 : 24;
     if (!CoordinatesSound(data, record, 6) || !CoordinatesSound(data, record + radiusAt, 1)) {
@@ -277,7 +268,7 @@ bool ReadHeader(const unsigned char* data, size_t size, int32_t version, dtMeshH
     error = "tile shorter than its header";
     return false;
   }
-  header = ReadAt<dtMeshHeader>(data, 0);
+  header = ReadNavMeshField<dtMeshHeader>(data, 0);
   if (header.magic != DT_NAVMESH_MAGIC) {
     error = "tile magic is not DNAV";
     return false;
@@ -311,9 +302,9 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
     error = "tile arrays run past its data";
     return false;
   }
-  const uint64_t doorCount = ReadAt<uint32_t>(stored, layout.end);
-  const uint64_t doorPolygonCount = ReadAt<uint32_t>(stored, layout.end + 4);
-  const uint64_t cylinderCount = ReadAt<uint32_t>(stored, layout.end + 8);
+  const uint64_t doorCount = ReadNavMeshField<uint32_t>(stored, layout.end);
+  const uint64_t doorPolygonCount = ReadNavMeshField<uint32_t>(stored, layout.end + 4);
+  const uint64_t cylinderCount = ReadNavMeshField<uint32_t>(stored, layout.end + 8);
   const uint64_t doorsAt = layout.end + kStoredExtrasHeaderSize;
   const uint64_t doorPolygonsAt = doorsAt + doorCount * kStoredDoorLinkRecordSize;
   const uint64_t cylindersAt = doorPolygonsAt + doorPolygonCount * kStoredDoorPolygonRecordSize;
@@ -327,13 +318,13 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
   extras.doors.resize(doorCount);
   for (uint64_t k = 0; k < doorCount; ++k) {
     const uint64_t at = doorsAt + k * kStoredDoorLinkRecordSize;
-    extras.doors[k] = {ReadAt<uint64_t>(stored, at), ReadAt<uint32_t>(stored, at + 8),
-                       ReadAt<int32_t>(stored, at + 12), ReadAt<int32_t>(stored, at + 16)};
+    extras.doors[k] = {ReadNavMeshField<uint64_t>(stored, at), ReadNavMeshField<uint32_t>(stored, at + 8),
+                       ReadNavMeshField<int32_t>(stored, at + 12), ReadNavMeshField<int32_t>(stored, at + 16)};
   }
   extras.doorPolygons.resize(doorPolygonCount);
   for (uint64_t k = 0; k < doorPolygonCount; ++k) {
     const uint64_t at = doorPolygonsAt + k * kStoredDoorPolygonRecordSize;
-    extras.doorPolygons[k] = {ReadAt<int32_t>(stored, at), ReadAt<int32_t>(stored, at + 4)};
+    extras.doorPolygons[k] = {ReadNavMeshField<int32_t>(stored, at), ReadNavMeshField<int32_t>(stored, at + 4)};
   }
   if (!DoorListsSound(extras, header.polyCount)) {
     error = "tile door links name entries or polygons outside the tile";
@@ -343,8 +334,8 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
   for (uint64_t k = 0; k < cylinderCount; ++k) {
     const uint64_t at = cylindersAt + k * kStoredCylinderRecordSize;
     TileCylinder& cylinder = extras.cylinders[k];
-    cylinder.position = Vector3(ReadAt<float>(stored, at), ReadAt<float>(stored, at + 4), ReadAt<float>(stored, at + 8));
-    cylinder.radius = ReadAt<float>(stored, at + 12);
+    cylinder.position = Vector3(ReadNavMeshField<float>(stored, at), ReadNavMeshField<float>(stored, at + 4), ReadNavMeshField<float>(stored, at + 8));
+    cylinder.radius = ReadNavMeshField<float>(stored, at + 12);
     if (!std::isfinite(cylinder.position.x) || !std::isfinite(cylinder.position.y) ||
         !std::isfinite(cylinder.position.z) || !(cylinder.radius >= 0.0f) || !std::isfinite(cylinder.radius)) {
       error = "tile cylinder " + std::to_string(k) + " is not a number";
@@ -360,24 +351,24 @@ bool StoredTileToDetour(const unsigned char* stored, size_t size, DetourTileData
   }
   std::memset(data.get(), 0, static_cast<size_t>(detourLayout.end));
   std::memcpy(data.get(), stored, static_cast<size_t>(layout.offMesh));
-  WriteAt<int32_t>(data.get(), offsetof(dtMeshHeader, version), DT_NAVMESH_VERSION);
+  WriteNavMeshField<int32_t>(data.get(), offsetof(dtMeshHeader, version), DT_NAVMESH_VERSION);
   extras.offMesh.resize(static_cast<size_t>(header.offMeshConCount));
   for (int32_t k = 0; k < header.offMeshConCount; ++k) {
     const uint64_t from = layout.offMesh + kStoredOffMeshRecordSize * static_cast<uint64_t>(k);
     dtOffMeshConnection connection;
     std::memcpy(connection.pos, stored + from, sizeof(connection.pos));
     TileOffMeshExtra& extra = extras.offMesh[static_cast<size_t>(k)];
-    extra.arcHeight = ReadAt<float>(stored, from + 24);
+    extra.arcHeight = ReadNavMeshField<float>(stored, from + 24);
     if (!std::isfinite(extra.arcHeight)) extra.arcHeight = 0.0f;
-    extra.costFactor = ReadAt<float>(stored, from + 28);
+    extra.costFactor = ReadNavMeshField<float>(stored, from + 28);
     if (!(extra.costFactor > 0.0f) || !std::isfinite(extra.costFactor)) extra.costFactor = 1.0f;
-    connection.rad = ReadAt<float>(stored, from + 32);
-    connection.poly = ReadAt<uint16_t>(stored, from + 36);
+    connection.rad = ReadNavMeshField<float>(stored, from + 32);
+    connection.poly = ReadNavMeshField<uint16_t>(stored, from + 36);
     connection.flags = stored[from + 38];
     connection.side = stored[from + 39];
-    extra.linkTypeIndex = ReadAt<uint32_t>(stored, from + 40);
+    extra.linkTypeIndex = ReadNavMeshField<uint32_t>(stored, from + 40);
     connection.userId = static_cast<uint32_t>(k);
-    WriteAt(data.get(), detourLayout.offMesh + kDetourOffMeshRecordSize * static_cast<uint64_t>(k), connection);
+    WriteNavMeshField(data.get(), detourLayout.offMesh + kDetourOffMeshRecordSize * static_cast<uint64_t>(k), connection);
   }
   out.data = std::move(data);
   out.size = static_cast<int32_t>(detourLayout.end);
@@ -399,43 +390,43 @@ std::vector<unsigned char> DetourTileToStored(const unsigned char* detour, size_
   const uint64_t cylindersAt = doorPolygonsAt + extras.doorPolygons.size() * kStoredDoorPolygonRecordSize;
   std::vector<unsigned char> stored(cylindersAt + extras.cylinders.size() * kStoredCylinderRecordSize, 0);
   std::memcpy(stored.data(), detour, static_cast<size_t>(detourLayout.offMesh));
-  WriteAt<int32_t>(stored.data(), offsetof(dtMeshHeader, version), kStoredTileVersion);
+  WriteNavMeshField<int32_t>(stored.data(), offsetof(dtMeshHeader, version), kStoredTileVersion);
   for (int32_t k = 0; k < header.offMeshConCount; ++k) {
-    const dtOffMeshConnection connection = ReadAt<dtOffMeshConnection>(
+    const dtOffMeshConnection connection = ReadNavMeshField<dtOffMeshConnection>(
         detour, detourLayout.offMesh + kDetourOffMeshRecordSize * static_cast<uint64_t>(k));
     const TileOffMeshExtra extra =
         static_cast<size_t>(k) < extras.offMesh.size() ? extras.offMesh[static_cast<size_t>(k)] : TileOffMeshExtra{};
     const uint64_t to = layout.offMesh + kStoredOffMeshRecordSize * static_cast<uint64_t>(k);
     std::memcpy(stored.data() + to, connection.pos, sizeof(connection.pos));
-    WriteAt(stored.data(), to + 24, extra.arcHeight);
-    WriteAt(stored.data(), to + 28, extra.costFactor);
-    WriteAt(stored.data(), to + 32, connection.rad);
-    WriteAt(stored.data(), to + 36, connection.poly);
+    WriteNavMeshField(stored.data(), to + 24, extra.arcHeight);
+    WriteNavMeshField(stored.data(), to + 28, extra.costFactor);
+    WriteNavMeshField(stored.data(), to + 32, connection.rad);
+    WriteNavMeshField(stored.data(), to + 36, connection.poly);
     stored[to + 38] = connection.flags;
     stored[to + 39] = connection.side;
-    WriteAt(stored.data(), to + 40, extra.linkTypeIndex);
+    WriteNavMeshField(stored.data(), to + 40, extra.linkTypeIndex);
   }
-  WriteAt(stored.data(), layout.end, static_cast<uint32_t>(extras.doors.size()));
-  WriteAt(stored.data(), layout.end + 4, static_cast<uint32_t>(extras.doorPolygons.size()));
-  WriteAt(stored.data(), layout.end + 8, static_cast<uint32_t>(extras.cylinders.size()));
+  WriteNavMeshField(stored.data(), layout.end, static_cast<uint32_t>(extras.doors.size()));
+  WriteNavMeshField(stored.data(), layout.end + 4, static_cast<uint32_t>(extras.doorPolygons.size()));
+  WriteNavMeshField(stored.data(), layout.end + 8, static_cast<uint32_t>(extras.cylinders.size()));
   for (size_t k = 0; k < extras.doors.size(); ++k) {
     const uint64_t at = doorsAt + k * kStoredDoorLinkRecordSize;
-    WriteAt(stored.data(), at, extras.doors[k].owner);
-    WriteAt(stored.data(), at + 8, extras.doors[k].doorId);
-    WriteAt(stored.data(), at + 12, extras.doors[k].closedHead);
-    WriteAt(stored.data(), at + 16, extras.doors[k].openHead);
+    WriteNavMeshField(stored.data(), at, extras.doors[k].owner);
+    WriteNavMeshField(stored.data(), at + 8, extras.doors[k].doorId);
+    WriteNavMeshField(stored.data(), at + 12, extras.doors[k].closedHead);
+    WriteNavMeshField(stored.data(), at + 16, extras.doors[k].openHead);
   }
   for (size_t k = 0; k < extras.doorPolygons.size(); ++k) {
     const uint64_t at = doorPolygonsAt + k * kStoredDoorPolygonRecordSize;
-    WriteAt(stored.data(), at, extras.doorPolygons[k].polygon);
-    WriteAt(stored.data(), at + 4, extras.doorPolygons[k].next);
+    WriteNavMeshField(stored.data(), at, extras.doorPolygons[k].polygon);
+    WriteNavMeshField(stored.data(), at + 4, extras.doorPolygons[k].next);
   }
   for (size_t k = 0; k < extras.cylinders.size(); ++k) {
     const uint64_t at = cylindersAt + k * kStoredCylinderRecordSize;
-    WriteAt(stored.data(), at, extras.cylinders[k].position.x);
-    WriteAt(stored.data(), at + 4, extras.cylinders[k].position.y);
-    WriteAt(stored.data(), at + 8, extras.cylinders[k].position.z);
-    WriteAt(stored.data(), at + 12, extras.cylinders[k].radius);
+    WriteNavMeshField(stored.data(), at, extras.cylinders[k].position.x);
+    WriteNavMeshField(stored.data(), at + 4, extras.cylinders[k].position.y);
+    WriteNavMeshField(stored.data(), at + 8, extras.cylinders[k].position.z);
+    WriteNavMeshField(stored.data(), at + 12, extras.cylinders[k].radius);
   }
   return stored;
 }

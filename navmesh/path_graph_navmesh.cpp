@@ -11,6 +11,7 @@
 #include "config/param_entry_ptr.h"
 #include "core/profiler/profiler.h"
 #include "core/zrn/input_stream.h"
+#include "navmesh/navmesh_bytes.h"
 #include "navmesh/navmesh_island_filter.h"
 #include "navmesh/navmesh_path_query.h"
 #include "navmesh/path_graph_agent.h"
@@ -32,17 +33,6 @@ constexpr int32_t kLinkUsersBeforeCost = 3;
 // Origins and tile sizes beyond any world (NaN fails the comparisons too).
 constexpr float kNavMeshMaxCoordinate = 1.0e6f;
 
-template <class T>
-T ReadField(const unsigned char* data, size_t offset) {
-  T value;
-  std::memcpy(&value, data + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
-void WriteField(unsigned char* data, size_t offset, const T& value) {
-  std::memcpy(data + offset, &value, sizeof(T));
-}
 
 bool WriteAll(COutputStream& out, const void* data, size_t size) { return out.Write(data, size) == size; }
 
@@ -160,20 +150,20 @@ bool PathGraphNavMesh::Save(const char* fileName) {
 
 bool PathGraphNavMesh::ReadNavMeshFile(CInputStream& in) {
   unsigned char header[kNavMeshFileHeaderSize];
-  if (in.Read(header, sizeof(header)) != sizeof(header) || ReadField<uint32_t>(header, 0) != kNavMeshFileMagic) {
+  if (in.Read(header, sizeof(header)) != sizeof(header) || ReadNavMeshField<uint32_t>(header, 0) != kNavMeshFileMagic) {
     EngineLog(kLogWarning, kNavMeshLogChannel, "%s", kNavMeshHeaderMessage);
     return false;
   }
-  const int32_t version = ReadField<int32_t>(header, 4);
+  const int32_t version = ReadNavMeshField<int32_t>(header, 4);
   if (version != kNavMeshFileVersion) {
     EngineLog(kLogWarning, kNavMeshLogChannel,
               "Navmesh could not be loaded: Invalid version. (Navmesh version: %d, Desired version: %d)", version,
               kNavMeshFileVersion);
     return false;
   }
-  const int32_t tileCount = ReadField<int32_t>(header, 8);
-  const int32_t tilesX = ReadField<int32_t>(header, 12);
-  const int32_t tilesZ = ReadField<int32_t>(header, 16);
+  const int32_t tileCount = ReadNavMeshField<int32_t>(header, 8);
+  const int32_t tilesX = ReadNavMeshField<int32_t>(header, 12);
+  const int32_t tilesZ = ReadNavMeshField<int32_t>(header, 16);
   dtNavMeshParams params{};
   std::memcpy(&params, header + 20, sizeof(params));
   static_assert(sizeof(dtNavMeshParams) == 28, "the file holds Detour's mesh parameters as they are");
@@ -204,8 +194,8 @@ bool PathGraphNavMesh::ReadNavMeshFile(CInputStream& in) {
   for (int32_t t = 0; t < tileCount; ++t) {
     unsigned char record[kNavMeshTileRecordSize];
     const bool recordRead = in.Read(record, sizeof(record)) == sizeof(record);
-    const uint64_t ref = recordRead ? ReadField<uint64_t>(record, 0) : 0;
-    const int32_t size = recordRead ? ReadField<int32_t>(record, 8) : 0;
+    const uint64_t ref = recordRead ? ReadNavMeshField<uint64_t>(record, 0) : 0;
+    const int32_t size = recordRead ? ReadNavMeshField<int32_t>(record, 8) : 0;
     if (ref == 0 || size <= 0 || static_cast<uint64_t>(size) > in.Remaining()) {
       EngineLog(kLogWarning, kNavMeshLogChannel,
                 "Navmesh could not be loaded: tile record %d is cut short or names no tile.", t);
@@ -254,11 +244,11 @@ bool PathGraphNavMesh::WriteNavMeshFile(COutputStream& out) const {
     ++tileCount;
   }
   unsigned char header[kNavMeshFileHeaderSize] = {};
-  WriteField(header, 0, kNavMeshFileMagic);
-  WriteField(header, 4, kNavMeshFileVersion);
-  WriteField(header, 8, tileCount);
-  WriteField(header, 12, tilesX_);
-  WriteField(header, 16, tilesZ_);
+  WriteNavMeshField(header, 0, kNavMeshFileMagic);
+  WriteNavMeshField(header, 4, kNavMeshFileVersion);
+  WriteNavMeshField(header, 8, tileCount);
+  WriteNavMeshField(header, 12, tilesX_);
+  WriteNavMeshField(header, 16, tilesZ_);
   dtNavMeshParams written{};
   if (Ready()) written = *params;
   written.maxTiles = maxTiles;
@@ -270,8 +260,8 @@ bool PathGraphNavMesh::WriteNavMeshFile(COutputStream& out) const {
     if (table[static_cast<size_t>(slot)] < 0) continue;
     const std::vector<unsigned char>& stored = storedTiles_[static_cast<size_t>(slot)];
     unsigned char record[kNavMeshTileRecordSize] = {};
-    WriteField<uint64_t>(record, 0, mesh.getTileRef(mesh.getTile(slot)));
-    WriteField<int32_t>(record, 8, static_cast<int32_t>(stored.size()));
+    WriteNavMeshField<uint64_t>(record, 0, mesh.getTileRef(mesh.getTile(slot)));
+    WriteNavMeshField<int32_t>(record, 8, static_cast<int32_t>(stored.size()));
     if (!WriteAll(out, record, sizeof(record)) || !WriteAll(out, stored.data(), stored.size())) return false;
   }
   return true;

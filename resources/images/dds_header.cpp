@@ -126,6 +126,16 @@ bool HasDX10Header(const DDSHeader& header) {
   return (header.pixelFormat.flags & kDDSPixelFourCC) != 0 && header.pixelFormat.fourCC == kDX10Code;
 }
 
+int32_t ReadDDSHeaders(CInputStream& stream, DDSHeader& header, DX10Header& dx10) {
+  if (const int32_t code = ReadDDSHeader(stream, header); code != kImageOk) return code;
+  if (!HasDX10Header(header)) return kImageOk;
+  if (const int32_t code = ReadDX10Header(stream, dx10); code != kImageOk) {
+    stream.Seek(0);
+    return code;
+  }
+  return kImageOk;
+}
+
 int32_t ParseDDSHeader(const DDSHeader& header, const DX10Header& dx10, ImageInfo& info) {
   info.mipCount = (header.flags & kDDSHeaderFlagMipCount) != 0 ? header.mipMapCount : 1;
   if (info.mipCount == 0) info.mipCount = 1;

@@ -62,6 +62,9 @@ int32_t ReadDDSHeader(CInputStream& stream, DDSHeader& header);
 // 4 for a stream shorter than 148 bytes or fewer than 20 bytes left.
 int32_t ReadDX10Header(CInputStream& stream, DX10Header& header);
 bool HasDX10Header(const DDSHeader& header);
+// Both headers as a file holds them: the DX10 one only where the first
+// names it; on failure the code above, with the stream back at 0.
+int32_t ReadDDSHeaders(CInputStream& stream, DDSHeader& header, DX10Header& dx10);
 // 0 or 3; the info is filled from the header's sizes, kind and format.
 int32_t ParseDDSHeader(const DDSHeader& header, const DX10Header& dx10, ImageInfo& info);
 // Whether the format is stored in 4x4 blocks as the DDS loaders count

@@ -88,14 +88,8 @@ bool CopySurface(const ImageLock& lock, const ImageInfo& info, uint32_t width, u
 
 int32_t DDSLoaderHandler::Open(CInputStream& stream, std::unique_ptr<ImageFormatLoader>& loader, ImageInfo& info) {
   DDSHeader header;
-  if (const int32_t code = ReadDDSHeader(stream, header); code != kImageOk) return code;
   DX10Header dx10;
-  if (HasDX10Header(header)) {
-    if (const int32_t code = ReadDX10Header(stream, dx10); code != kImageOk) {
-      stream.Seek(0);
-      return code;
-    }
-  }
+  if (const int32_t code = ReadDDSHeaders(stream, header, dx10); code != kImageOk) return code;
   if (const int32_t code = ParseDDSHeader(header, dx10, info); code != kImageOk) return code;
   loader = std::make_unique<DDSLoader>();
   return kImageOk;

@@ -213,14 +213,8 @@ class EddsLevelDecoder {
 int32_t DDSCompLoaderHandler::Open(CInputStream& stream, std::unique_ptr<ImageFormatLoader>& loader,
                                    ImageInfo& info) {
   DDSHeader header;
-  if (const int32_t code = ReadDDSHeader(stream, header); code != kImageOk) return code;
   DX10Header dx10;
-  if (HasDX10Header(header)) {
-    if (const int32_t code = ReadDX10Header(stream, dx10); code != kImageOk) {
-      stream.Seek(0);
-      return code;
-    }
-  }
+  if (const int32_t code = ReadDDSHeaders(stream, header, dx10); code != kImageOk) return code;
   if (header.reserved2 != kEddsMarker) {
     stream.Seek(0);
     return kImageNotMine;

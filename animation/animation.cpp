@@ -527,7 +527,7 @@ void Animation::CollectEvents(float time, float window, std::vector<AnimFiredEve
 }
 
 LoadAnimationResource::LoadAnimationResource(Animation& target)
-    : target_(CountedRef<Animation>::Share(&target)) {}
+    : LoadResource(target), target_(CountedRef<Animation>::Share(&target)) {}
 
 LoadAnimationResource::~LoadAnimationResource() = default;
 
@@ -553,6 +553,10 @@ void LoadAnimationResource::Finish() {
 
 uint64_t LoadAnimationResource::LoadedSize() const {
   return loaded_ ? loaded_->DataSize() : 0;
+}
+
+uint32_t LoadAnimationResource::DataSize() const {
+  return static_cast<uint32_t>(std::min<uint64_t>(LoadedSize(), UINT32_MAX));
 }
 
 ResourceObject* ANMResourceLoader::CreateResource() {

@@ -135,13 +135,16 @@ class LoadAnimationResource final : public LoadResource {
   explicit LoadAnimationResource(Animation& target);
   ~LoadAnimationResource() override;
 
+  const char* GetClassName() const override { return "LoadAnimationResource"; }
   // On the loader thread: reads the file of the target's name.
   bool Load();
+  bool DoLoad() override { return Load(); }
   // The same from a stream.
   bool LoadFrom(CInputStream& stream);
   // On the main thread: the loaded data goes into the target.
-  void Finish();
+  void Finish() override;
   uint64_t LoadedSize() const;
+  uint32_t DataSize() const override;
 
  private:
   CountedRef<Animation> target_;

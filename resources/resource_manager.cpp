@@ -74,7 +74,8 @@ const TypeInfo* ResourceManager::GetTypeInfo() const {
 
 // ---- construction and destruction ------------------------------------------------
 
-IResourceManager::IResourceManager(Module* /*renderer*/) {
+IResourceManager::IResourceManager(Module* /*renderer*/, ResourceLoadQueue::MemoryReader memory)
+    : loadQueue_(*this, std::move(memory)) {
   {
     const std::lock_guard<std::mutex> hold(managerLock_);
     RegisterStandardLoaders();
@@ -83,6 +84,8 @@ IResourceManager::IResourceManager(Module* /*renderer*/) {
     AddFactory(resource_manager::ComponentFactory(resource_manager::kMeshObjectInstanceType));
     RegisterResourceClasses(*this);
   }
+  if (!loadQueue_.StartThread())
+    EngineLog(kLogError, kResourceLogChannel, "Failed to start the thread %s", ResourceLoadQueue::kThreadName);
   RegisterFlushableObject(this);
 }
 
@@ -112,13 +115,20 @@ void IResourceManager::RegisterStandardLoaders() {
 IResourceManager::~IResourceManager() {
   UnregisterFlushableObject(this);
   FreeCached();
+  // Requests hold their targets: they go before the leak report, and what
+  // they let go of is freed, not reported. No manager lock is held: a
+  // request's last release takes the cache lock, and a load under the
+  // cache lock takes the manager lock.
+  loadQueue_.Clear();
+  FreeCached();
   ReportLeaks();
   {
     const std::lock_guard<std::mutex> hold(managerLock_);
     loaders_.clear();
   }
   IResourceManager* self = this;
-  resource_manager::gCurrent.compare_exchange_strong(self, nullptr);
+  if (resource_manager::gCurrent.compare_exchange_strong(self, nullptr))
+    resource_manager::gResourceFrame.store(0, std::memory_order_relaxed);
 }
 
 void IResourceManager::ReportLeaks() {
@@ -164,6 +174,8 @@ void IResourceManager::ReportLeaks() {
 
 void IResourceManager::MakeCurrent() {
   resource_manager::gCurrent.store(this, std::memory_order_release);
+  // The process-wide frame is the current manager's.
+  resource_manager::gResourceFrame.store(Frame(), std::memory_order_relaxed);
 }
 
 // ---- options and events -------------------------------------------------------------
@@ -192,10 +204,9 @@ bool IResourceManager::ApplyVideoOptions(const TiXmlElement* settingsRoot) {
 }
 
 int32_t IResourceManager::OnEvent(const Event& event) {
-  if (event.IsKindOf(&TerminationEvent::kTypeInfo)) {
-    // The loader thread would stop here; none runs yet.
-    const std::lock_guard<std::mutex> hold(managerLock_);
-  }
+  // Not under the manager lock: the loader thread may be inside a load
+  // that needs it, and stopping waits for the thread.
+  if (event.IsKindOf(&TerminationEvent::kTypeInfo)) loadQueue_.StopThread();
   return 0;
 }
 
@@ -395,8 +406,31 @@ uint64_t IResourceManager::FlushBytes(uint64_t bytes) {
   return freed;
 }
 
+uint32_t IResourceManager::GetPendingLoadCount() const {
+  return loadQueue_.PendingObjectLoads() +
+         (asyncTextures_.load(std::memory_order_relaxed) ? loadQueue_.PendingTextureLoads() : 0);
+}
+
+uint32_t IResourceManager::GetQueuedTextureRequestCount() const {
+  return asyncTextures_.load(std::memory_order_relaxed) ? loadQueue_.QueuedTextureRequests() : 0;
+}
+
+uint32_t IResourceManager::AdvanceFrame() {
+  NextFrame();
+  return CurrentResourceFrame();
+}
+
+void IResourceManager::ReloadPendingTextures() {
+  const std::lock_guard<std::mutex> textures(texturesLock_);
+  // No texture is registered yet, so a detail change has nothing to reload.
+  textureReloadPending_ = false;
+}
+
 ResourceStatistics IResourceManager::GetStatistics() const {
   ResourceStatistics statistics;
+  statistics.finishedBytes = loadQueue_.FinishedBytes();
+  statistics.pendingRequests = loadQueue_.PendingQueueCount();
+  statistics.finishedRequests = loadQueue_.FinishedQueueCount();
   statistics.liveObjects = GetObjectCount();
   statistics.cachedObjects = GetCachedCount();
   return statistics;
@@ -502,12 +536,17 @@ ResourceObject* IResourceManager::Load(const ResourceName& name, uint32_t flags)
   if ((flags & kResourceLoadAsync) != 0) {
     object->SetLoadPriority(2147483647);
     object->SetManager(this);
-    // No loader thread runs yet: a request made is not queued, and the
-    // object loads now.
-    const std::unique_ptr<LoadResource> request = object->CreateLoadRequest();
-    object->SetFileId(-1);
+    if (std::unique_ptr<LoadResource> request = object->CreateLoadRequest()) {
+      // The loader thread reads the file again by the object's name; until
+      // Finish the object holds its temporary contents.
+      file->Close();
+      QueueLoad(std::move(request));
+      loaded = true;
+    } else {
+      object->SetFileId(-1);
+    }
   }
-  {
+  if (!loaded) {
     CFileInputStream stream = CFileInputStream::CFileInputStreamFromFile(file, false);
     loaded = object->LoadFromStream(stream);
   }

@@ -33,6 +33,7 @@
 #include "resources/images/image_loader.h"
 #include "resources/resource_classes.h"
 #include "resources/resource_db.h"
+#include "resources/resource_load_queue.h"
 #include "resources/resource_map.h"
 #include "resources/resource_object.h"
 
@@ -74,10 +75,12 @@ class ResourceManager : public Module {
   ResourceManager() : Module("ResourceManager") {}
 };
 
-class IResourceManager final : public ResourceManager, public FlushableObject {
+class IResourceManager final : public ResourceManager, public FlushableObject, private LoadQueueOwner {
  public:
-  // The renderer is not used: the server has none.
-  explicit IResourceManager(Module* renderer = nullptr);
+  // The renderer is not used: the server has none. The loader thread
+  // starts here; the memory reader (the system's figure by default) is
+  // what the per-frame Update weighs.
+  explicit IResourceManager(Module* renderer = nullptr, ResourceLoadQueue::MemoryReader memory = {});
   // Frees the cache, reports and destroys the objects still held.
   ~IResourceManager() override;
 
@@ -86,7 +89,7 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   bool OnSettingsLoaded(const TiXmlElement* settingsRoot) override;
   // Reads "texturedetail" and "modeldetail" of the "video" element.
   bool ApplyVideoOptions(const TiXmlElement* settingsRoot);
-  // A TerminationEvent stops the loader thread (none runs yet).
+  // A TerminationEvent stops the loader thread.
   int32_t OnEvent(const Event& event) override;
 
   ResourceDBWithTree& GetResourceDB() { return database_; }
@@ -134,11 +137,25 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   uint64_t FreeCached();
   // Frees at least bytes where it can, the longest unused first; the bytes
   // freed. Objects used in this or the previous frame stay.
-  uint64_t FlushBytes(uint64_t bytes);
+  uint64_t FlushBytes(uint64_t bytes) override;
   // The allocator's flush: FreeCached.
   void Flush(int level) override;
 
-  uint32_t GetPendingLoadCount() const { return 0; }
+  // The load queue and the loader thread.
+  void QueueLoad(std::unique_ptr<LoadResource> request) { loadQueue_.QueueLoad(std::move(request)); }
+  void CancelLoad(ResourceRef& target) { loadQueue_.CancelLoad(target); }
+  void PauseLoading() { loadQueue_.PauseLoading(); }
+  void ResumeLoading() { loadQueue_.ResumeLoading(); }
+  // Once a frame, on the main thread: finishes loaded requests within the
+  // budget and advances the frame counter.
+  void Update(int64_t startTicks, double budgetMs) { loadQueue_.Update(startTicks, budgetMs); }
+  void LockFinishedQueue() { loadQueue_.LockFinishedQueue(); }
+  void UnlockFinishedQueue() { loadQueue_.UnlockFinishedQueue(); }
+  bool LoaderThreadRunning() const { return loadQueue_.ThreadRunning(); }
+  // Object loads plus, while textures load asynchronously, texture loads.
+  uint32_t GetPendingLoadCount() const;
+  uint32_t GetPendingObjectLoadCount() const { return loadQueue_.PendingObjectLoads(); }
+  uint32_t GetQueuedTextureRequestCount() const;
   ResourceStatistics GetStatistics() const;
 
   // The object of the name with one new reference, or null.
@@ -154,6 +171,12 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   uint32_t Frame() const { return frame_.load(std::memory_order_relaxed); }
 
  private:
+  uint32_t FrameCounter() const override { return Frame(); }
+  uint32_t AdvanceFrame() override;
+  void ReloadPendingTextures() override;
+  void BeginDatabaseAccess() override { database_.BeginAccess(false); }
+  void EndDatabaseAccess() override { database_.EndAccess(); }
+
   // Whether the file system may be asked for the name: it names no disk
   // file directly, does not climb and stays inside its mount.
   static bool IsSafeName(const char* text);
@@ -179,6 +202,8 @@ class IResourceManager final : public ResourceManager, public FlushableObject {
   std::atomic<int32_t> textureDetail_{0};
   std::atomic<bool> asyncTextures_{true};
   bool textureReloadPending_ = false;
+  // Last: the loader thread it runs uses the members above.
+  ResourceLoadQueue loadQueue_;
 };
 
 // The process-wide current manager; null when there is none.

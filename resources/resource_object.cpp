@@ -9,6 +9,8 @@
 namespace zrn {
 
 ResourceRef::~ResourceRef() {
+  // Requests hold their targets, so this finds none but one left behind.
+  if (pendingLoad_ != nullptr && manager_ != nullptr) manager_->CancelLoad(*this);
   SetFileId(-1);
 }
 

@@ -10,18 +10,12 @@
 
 #include "core/zrn/base_item.h"
 #include "core/zrn/resource_name_ref.h"
+#include "resources/load_resource.h"
 
 namespace zrn {
 
 class CInputStream;
 class IResourceManager;
-
-// An asynchronous load request of the loader thread; none exists yet, so
-// no object makes one.
-class LoadResource {
- public:
-  virtual ~LoadResource() = default;
-};
 
 // What the manager keeps of a resource: its manager, last use, pending
 // request, file id and load priority.

@@ -12,10 +12,15 @@ Module* CreateResourceManager(Engine& /*engine*/) {
   return manager;
 }
 
+void UpdateCurrentResourceManager(int64_t startTicks, double budgetMs) {
+  if (IResourceManager* const manager = CurrentResourceManager()) manager->Update(startTicks, budgetMs);
+}
+
 }  // namespace
 
 void InstallResourceManager() {
   SetStandardModuleFactory(StandardModule::kResourceManager, &CreateResourceManager);
+  SetResourceFrameUpdate(&UpdateCurrentResourceManager);
 }
 
 }  // namespace zrn

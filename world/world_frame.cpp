@@ -12,6 +12,7 @@
 #include "models/frame_duration_predictor.h"
 #include "landscape/landscape.h"
 #include "modelanim/skeletal/animation_cache.h"
+#include "resources/resource_manager.h"
 #include "src/base_world/particles/particle_system.h"
 #include "world/world.h"
 #include "world/world_ai.h"
@@ -139,6 +140,10 @@ void World::Simulate(float deltaT, bool& enableDraw, bool& enableSceneDraw) {
     const ProfilerScope scope("MarrowinSimulationStart", "StartZrnSimulation");
     scene.StartEngineSimulation(simulating, deltaT);
   }
+  // Resources the loader thread has read are finished here, engine or
+  // not, within 15 ms a frame.
+  if (zrn::IResourceManager* const resources = zrn::CurrentResourceManager())
+    resources->Update(GetPerformanceTicks(), 15.0);
   // 30. The animations used since the last frame load their phases.
   PerformAnimationRTLoading();
   // 31. Without a drawing engine nothing can be drawn.

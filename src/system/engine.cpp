@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "src/system/engine_script_context.h"
+#include "src/system/engine_start_up.h"
 #include "src/system/engine_thread.h"
 #include "src/system/file_system.h"
 #include "src/system/game_project.h"
@@ -332,8 +333,9 @@ void Engine::UpdateFrameTime(uint64_t ticks) {
 int32_t Engine::Frame(bool flag, RenderTarget* target) {
   UpdateFrameTime(timer_->Ticks());
   if (scriptContext_) scriptContext_->SetFrameTime(frameTime_);
-  // Queued resource loads finish here once a resource manager exists.
-  // The server renders nothing and never pauses for a device.
+  // Queued resource loads finish here, within 15 ms a frame. The server
+  // renders nothing and never pauses for a device.
+  if (const ResourceFrameUpdate update = GetResourceFrameUpdate()) update(GetPerformanceTicks(), 15.0);
   Render(flag, target);
   if (scriptContext_) scriptContext_->ResetFrameCounters();
   return 1;

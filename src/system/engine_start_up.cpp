@@ -31,6 +31,7 @@ Module* CreatePlainAddonManager(Engine&) {
 
 std::array<std::atomic<ModuleFactory>, static_cast<size_t>(StandardModule::kCount)> gFactories{};
 std::atomic<void (*)(Engine&)> gMaterialClassRegistration{nullptr};
+std::atomic<ResourceFrameUpdate> gResourceFrameUpdate{nullptr};
 std::atomic<Item* (*)()> gStringTableFactory{nullptr};
 
 // The settings file's text, or nothing when it cannot be read.
@@ -103,6 +104,10 @@ ModuleFactory GetStandardModuleFactory(StandardModule kind) {
 void SetMaterialClassRegistration(void (*registration)(Engine&)) {
   gMaterialClassRegistration.store(registration);
 }
+
+void SetResourceFrameUpdate(ResourceFrameUpdate update) { gResourceFrameUpdate.store(update); }
+
+ResourceFrameUpdate GetResourceFrameUpdate() { return gResourceFrameUpdate.load(); }
 
 void SetStringTableFactory(Item* (*factory)()) {
   gStringTableFactory.store(factory);

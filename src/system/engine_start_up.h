@@ -48,6 +48,11 @@ ModuleFactory GetStandardModuleFactory(StandardModule kind);
 // Registers the engine's material classes after the standard modules; null
 // restores the default, which records them in the engine's own registry.
 void SetMaterialClassRegistration(void (*registration)(Engine& engine));
+// What the engine's frame runs to finish queued resource loads (start in
+// performance-timer ticks, budget in milliseconds); null: nothing.
+using ResourceFrameUpdate = void (*)(int64_t startTicks, double budgetMs);
+void SetResourceFrameUpdate(ResourceFrameUpdate update);
+ResourceFrameUpdate GetResourceFrameUpdate();
 // The string table the widget manager is created over; null restores the
 // default, an empty read-only table. The engine's reference is released
 // once the widget manager exists.

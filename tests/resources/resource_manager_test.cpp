@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/zrn/input_stream.h"
 #include "resources/ptc_resource.h"
 #include "resources/resource_loader_hooks.h"
@@ -18,6 +20,7 @@
 #include "src/system/file_access.h"
 #include "src/system/engine.h"
 #include "src/system/file_system_posix.h"
+#include "src/system/streams.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pack_writer/pack_writer.h"
 #include "tools/ptc_writer/ptc_writer.h"
@@ -26,6 +29,14 @@ namespace zrn {
 namespace {
 
 // ---- fixtures ---------------------------------------------------------------
+
+// A request that is never queued: it only marks its target as pending.
+class IdleLoadRequest final : public LoadResource {
+ public:
+  using LoadResource::LoadResource;
+  bool DoLoad() override { return true; }
+  void Finish() override {}
+};
 
 class CapturedLog {
  public:
@@ -130,6 +141,47 @@ class TestLoader final : public ResourceLoader {
   IResourceManager& manager_;
 };
 
+// A resource that loads in the background: empty until its request is
+// finished, then as large as its file.
+class DelayedResource final : public ResourceObject {
+ public:
+  std::unique_ptr<LoadResource> CreateLoadRequest() override;
+  uint64_t GetMemorySize() const override { return size_; }
+  bool LoadFromStream(CInputStream& stream) override {
+    size_ = stream.Remaining();
+    return true;
+  }
+  uint64_t size_ = 0;
+};
+
+class DelayedRequest final : public LoadResource {
+ public:
+  explicit DelayedRequest(DelayedResource& target)
+      : LoadResource(target), target_(CountedRef<DelayedResource>::Share(&target)) {}
+  LoadRequestKind Kind() const override { return LoadRequestKind::kObject; }
+  bool DoLoad() override {
+    CFileInputStream file(Name());
+    if (!file.IsOpen()) return false;
+    read_ = file.Remaining();
+    return true;
+  }
+  void Finish() override { target_->size_ = read_; }
+  uint32_t DataSize() const override { return static_cast<uint32_t>(read_); }
+
+ private:
+  CountedRef<DelayedResource> target_;
+  uint64_t read_ = 0;
+};
+
+std::unique_ptr<LoadResource> DelayedResource::CreateLoadRequest() {
+  return std::make_unique<DelayedRequest>(*this);
+}
+
+class DelayedLoader final : public ResourceLoader {
+ public:
+  ResourceObject* CreateResource() override { return new DelayedResource(); }
+};
+
 std::string Effect(const char* description) {
   std::string current;
   std::string keywords;
@@ -157,6 +209,7 @@ class ResourceManagerTest : public ::testing::Test {
     system_.MakeCurrent();
     manager_ = std::make_unique<IResourceManager>();
     manager_->RegisterLoader("tst", CountedRef<ResourceLoader>::Adopt(new TestLoader(*manager_)));
+    manager_->RegisterLoader("dly", CountedRef<ResourceLoader>::Adopt(new DelayedLoader()));
   }
   ~ResourceManagerTest() override {
     manager_.reset();
@@ -171,7 +224,8 @@ class ResourceManagerTest : public ::testing::Test {
         {"t/pending.tst", std::string(500, 'x')}, {"t/young.tst", std::string(50, 'x')},
         {"t/held.tst", std::string(700, 'x')},    {"t/broken.tst", "fail"},
         {"t/cycle_a.tst", "get t/cycle_b.tst"},   {"t/cycle_b.tst", "get t/cycle_a.tst"},
-        {"t/outer.tst", "get t/smoke.tst"},       {"t/smoke.tst", "inner"}};
+        {"t/outer.tst", "get t/smoke.tst"},       {"t/smoke.tst", "inner"},
+        {"t/late.dly", std::string(64, 'x')},     {"t/now.dly", std::string(32, 'x')}};
     for (int i = 0; i < 40; ++i)
       files["t/deep" + std::to_string(i) + ".tst"] = "get t/deep" + std::to_string(i + 1) + ".tst";
     return files;
@@ -361,8 +415,7 @@ TEST_F(ResourceManagerTest, FlushFreesTheLongestUnusedFirstLargerFirstAndStopsWh
     second.push_back(Get(name));
   ResourceObject* const held = Get("t/held.tst");
   for (ResourceObject* object : second) ASSERT_NE(object, nullptr);
-  LoadResource request;
-  second[3]->SetPendingLoad(&request);
+  auto request = std::make_unique<IdleLoadRequest>(*second[3]);
   oldest->Release();
   for (ResourceObject* object : second) object->Release();
   EXPECT_EQ(manager_->GetObjectCount(), 2u) << "live.tst stays live unreferenced, held is held";
@@ -391,8 +444,46 @@ TEST_F(ResourceManagerTest, FlushFreesTheLongestUnusedFirstLargerFirstAndStopsWh
 
   EXPECT_EQ(manager_->FlushBytes(100000), 100u);
   EXPECT_TRUE(manager_->IsManaged(second[3]));
-  second[3]->SetPendingLoad(nullptr);
+  request.reset();
   held->Release();
+}
+
+TEST_F(ResourceManagerTest, AnAsynchronousLoadIsLiveAtOnceAndFilledWhenAFrameFinishesIt) {
+  ResourceObject* const late = Get("t/late.dly", kResourceLoadAsync);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(manager_->IsManaged(late));
+  EXPECT_EQ(late->GetMemorySize(), 0u) << "empty until its request is finished";
+  EXPECT_NE(late->PendingLoad(), nullptr);
+  EXPECT_EQ(manager_->GetPendingObjectLoadCount(), 1u);
+
+  const uint32_t frame = manager_->Frame();
+  uint32_t frames = 0;
+  while (manager_->GetPendingLoadCount() != 0) {
+    manager_->Update(GetPerformanceTicks(), 15.0);
+    ++frames;
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(late->GetMemorySize(), 64u);
+  EXPECT_EQ(late->PendingLoad(), nullptr);
+  EXPECT_EQ(manager_->Frame(), frame + frames) << "one frame an Update";
+  EXPECT_EQ(late->LastUsedFrame(), manager_->Frame());
+
+  ResourceObject* const now = Get("t/now.dly");
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetMemorySize(), 32u) << "without the flag the object loads at once";
+  EXPECT_EQ(Get("t/late.dly", kResourceLoadAsync), late) << "a second request shares the object";
+  late->Release();
+  late->Release();
+  now->Release();
+}
+
+TEST_F(ResourceManagerTest, AnAsynchronousLoadStillQueuedIsDeletedWithTheManager) {
+  manager_->PauseLoading();
+  ResourceObject* const late = Get("t/late.dly", kResourceLoadAsync);
+  ASSERT_NE(late, nullptr);
+  late->Release();
+  manager_.reset();
+  EXPECT_EQ(log_.Count("==== Resource leaks ===="), 0u) << "the request let go of its target before the report";
 }
 
 TEST_F(ResourceManagerTest, FreeCachedDestroysOnlyTheUnreferencedCache) {

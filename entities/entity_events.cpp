@@ -10,6 +10,7 @@
 #include "config/param_archive_member.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "exprscript/game_value.h"
 
 const char* const kEntityEventNames[kEntityEventCount] = {
     "Killed", "Hit", "Engine", "GetIn", "GetOut", "Fired", "FiredNear", "IncomingMissile", "Dammaged", "Gear",

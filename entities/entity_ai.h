@@ -827,6 +827,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Bit e set while event e has a run-time handler: a raise without a
   // receiver reads it beside the type rather than the handler lists.
   uint64_t runtimeHandlerMask_ = 0;
+  // The event methods of the script class the entity had when last asked;
+  // beside the mask, so that a raise without receiver reads one place.
+  mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   std::vector<DestructionCallbackEntry> destructionCallbacks_;
   int32_t destructionCallbackIndex_ = -1;
   std::vector<const NoiseTemplate*> soundNoiseSources_;
@@ -867,6 +870,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   ShownSurface proxySurface_;
   std::vector<ShownSurface> hiddenSurfaces_;
   std::array<std::vector<Ref<Light>>, kMarkerLightListCount> lights_;
+  // What an inventory walk reads of each entity, side by side.
+  std::vector<EntityAttachment> attachments_;
   std::unique_ptr<Cargo> cargo_;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
@@ -876,7 +881,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   InventoryLocation currentLocation_;
   InventoryLocation previousLocation_;
   InventoryLocation networkLocation_;
-  std::vector<EntityAttachment> attachments_;
   std::vector<EntityAttachment> emptySlotEntities_;
   std::vector<int32_t> attachmentLocks_;
   // Field 53: flags kept for the item layer.
@@ -886,8 +890,6 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int64_t creationTime_ = 0;
   int32_t side_ = 0;
   std::array<EventHandlers, kEntityEventCount> handlers_;
-  // The event methods of the script class the entity had when last asked.
-  mutable const ScriptEventMethodTable* scriptEvents_ = nullptr;
   void RefreshHandlerMask(int32_t event);
   int32_t nextUserActionId_ = 0;
   AutoArray<UserActionDescription> userActions_;

@@ -22,13 +22,14 @@ class GameVarSpace;
 // the same) a lookup from the same first space ends at the same variable.
 struct VariableLookupCache {
   static constexpr int kMaxSpaces = 4;
+  // What a hit reads, first.
   const GameVarSpace* start = nullptr;
   uint64_t generation = 0;
+  GameVariable* found = nullptr;
+  bool valid = false;
+  int count = 0;
   const GameVarSpace* spaces[kMaxSpaces] = {};
   uint64_t stamps[kMaxSpaces] = {};
-  int count = 0;
-  bool valid = false;
-  GameVariable* found = nullptr;
 };
 
 // A variable a frame binds in its own space again and again (a loop's

@@ -143,21 +143,24 @@ void InventoryItem::PayFromOwnResource(float& need) {
   if (own.empty()) return;
   const ItemResource& resource = own.front();
   // Found through the item's cache: every step reads the same variable.
-  GameVarSpace& variables = Variables();
-  const GameVariable* const variable = variables.FindInChain(resource.name.c_str(), ownResourceCache_);
+  GameVariable* const variable = Variables().FindInChain(resource.name.c_str(), ownResourceCache_);
   if (variable == nullptr) return;
-  const GameValue& held = variable->value;
+  GameValue& held = variable->value;
   if (!held.IsInlineScalar() && held.GetType() != GameScalar) return;
   const float value = held.GetScalar();
   if (!(value > 0.0f)) return;
   const float left = std::max(0.0f, value - need * resource.rate);
-  variables.SetHeldNumber(resource.name.c_str(), GameValue(left), ownResourceCache_);
+  // Written where it was found, as a script's assignment would.
+  held = GameValue(left);
+  variable->readOnly = false;
   internalResourceLevel_ = left;
   need = 0.0f;
 }
 
 void InventoryItem::PowerStep(float deltaT) {
   if (itemType_ == nullptr) return;
+  // Nothing to pay or count down spares the role test.
+  if (!isOn_ && failingSwitchTime_ == 0.0f) return;
   const bool server = inventory_item::IsServer();
   if (server && isOn_) {
     float need = deltaT;

@@ -205,17 +205,18 @@ class InventoryItem : public EntityAI {
   // the surface where it lies.
   static void PlaceContainerUpright(EntityAI& parent);
 
+  // What the power step reads, side by side.
   const InventoryItemType* itemType_ = nullptr;
   bool isOn_ = false;
   bool affectsPathgraph_ = false;
   bool animatorCreated_ = false;
   float internalResourceLevel_ = 0.0f;
   float failingSwitchTime_ = 0.0f;
+  // Where the own resource variable was found last.
+  VariableLookupCache ownResourceCache_;
   InventoryItemSoundState soundState_ = InventoryItemSoundState::None;
   InventoryItemSoundState wantedSoundState_ = InventoryItemSoundState::None;
   std::unique_ptr<PlayingSound> switchSound_;
-  // Where the own resource variable was found last.
-  VariableLookupCache ownResourceCache_;
   // When the temperature was last cooled or set.
   Time lastTemperatureUpdate_;
   bool temperatureTimeKnown_ = false;

@@ -67,7 +67,8 @@ const char* const kConfig =
     " class Carver : Base { scope = 2; carveNavmesh = 1; };"
     " class Beamer : Base { scope = 2; class Reflectors { class Beam { color[] = {1, 1, 1}; }; }; };"
     " class Glower : Base { scope = 2; PointLights[] = {\"glow\"}; };"
-    " class Unlit : Base { scope = 2; class Reflectors {}; PointLights[] = {}; }; };";
+    " class Unlit : Base { scope = 2; class Reflectors {}; PointLights[] = {}; };"
+    " class Pack : Base { scope = 2; containerSlot = \"Back\"; }; };";
 
 class InventoryItemHooksTest : public entities_test::TypeModelTest {
  protected:
@@ -218,6 +219,34 @@ TEST_F(InventoryItemHooksTest, AnItemMakesItsAnimatorOnceItsRootIsListedUntilItL
   item.OnAddedToList();
   EXPECT_EQ(world_.animals.size(), 2u) << "again after leaving the world";
   bag.SetList(nullptr);
+}
+
+TEST_F(InventoryItemHooksTest, AContainerLyingFreeStandsUprightOnceAnItemIsAttachedOrDetached) {
+  HookedItem& pack = Make("Pack");
+  HookedItem& plain = Make("Plain");
+  HookedItem& strap = Make("Plain");
+  Matrix4 tilted;
+  tilted.SetRotationX(0.6f);
+  tilted.position = Vector3(3.0f, 0.0f, 4.0f);
+  const Vector3 heading = Vector3(tilted.orientation.Direction().x, 0.0f, tilted.orientation.Direction().z).Normalized();
+  for (HookedItem* parent : {&pack, &plain}) parent->SetTransform(tilted);
+
+  strap.OnItemAttached(pack);
+  const Matrix3& stood = pack.CurrentState().Transform().orientation;
+  EXPECT_NEAR(stood.Up().y, 1.0f, 1e-5f) << "upright";
+  EXPECT_NEAR(stood.Direction().Dot(heading), 1.0f, 1e-5f) << "facing as it did";
+  EXPECT_NEAR(pack.CurrentState().Transform().position.x, 3.0f, 1e-5f);
+
+  strap.OnItemAttached(plain);
+  EXPECT_NEAR(plain.CurrentState().Transform().orientation.Up().y, tilted.orientation.Up().y, 1e-5f)
+      << "not a container";
+
+  HookedItem& wearer = Make("Plain");
+  pack.SetTransform(tilted);
+  pack.SetHierarchyParent(&wearer);
+  strap.OnItemDetached(pack);
+  EXPECT_NEAR(pack.CurrentState().Transform().orientation.Up().y, tilted.orientation.Up().y, 1e-5f)
+      << "a worn container is left as it is";
 }
 
 }  // namespace inventory_item_hooks_test

@@ -45,6 +45,7 @@ class TestEntity : public Entity {
   void OnRemovedFromWorld() override { ++removedFromWorld; }
   void OnMovedOut() override { ++movedOut; }
   void PreSimulate() override { ++preSimulated; }
+  void OnAddedToList() override { ++addedToList; }
   int32_t References() const { return NetworkObject::RefCounter(); }
   // Leaves simulation for the World's out list at its list's next clean-up,
   // as an entity does that a parent takes.
@@ -58,6 +59,7 @@ class TestEntity : public Entity {
   int removedFromWorld = 0;
   int movedOut = 0;
   int preSimulated = 0;
+  int addedToList = 0;
 
  private:
   bool ai_;

@@ -111,6 +111,25 @@ TEST_F(EntityListsTest, MovingOutAndFallingAsleepLeaveTheListForTheirContainers)
   EXPECT_TRUE(world_.WakeyVehicles().empty());
 }
 
+// A parent carried an item out of the lists; let go, it leaves the out
+// list and is listed again, told so as at its first filing.
+TEST_F(EntityListsTest, ACarriedEntityReturnedLeavesTheOutListForTheSlowLists) {
+  const Ref<TestEntity> item = Make(7, true);
+  world_.AddSlowVehicle(*item);
+  EXPECT_EQ(item->addedToList, 1);
+  item->RequestMoveOut();
+  world_.CleanUpDistributed(world_.SlowVehicles());
+  ASSERT_EQ(item->HierState(), Entity::kCarried);
+  ASSERT_EQ(world_.OutVehicleCount(), 1);
+
+  world_.ReturnCarriedEntity(*item);
+  EXPECT_EQ(world_.OutVehicleCount(), 0);
+  EXPECT_NE(item->List(), nullptr);
+  EXPECT_EQ(item->addedToList, 2);
+  world_.ReturnCarriedEntity(*item);
+  EXPECT_EQ(item->addedToList, 2) << "a listed entity is not listed twice";
+}
+
 TEST_F(EntityListsTest, TheEconomyHearsOfSlowEntitiesAddedAndOfEntitiesThatLeave) {
   const Ref<TestEntity> vehicle = Make(1);
   const Ref<TestEntity> slow = Make(2);

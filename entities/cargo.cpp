@@ -365,3 +365,12 @@ void Cargo::Save(ValuePackWriter& out, CargoItemWriter& writer) const {
     writer.WriteItem(out, *entry.item, owner_);
   }
 }
+
+void Cargo::SimulateItems(float deltaT, int32_t listIndex) const {
+  std::vector<Ref<EntityAI>> snapshot;
+  snapshot.reserve(entries_.size());
+  for (const CargoEntry& entry : entries_) {
+    if (entry.item) snapshot.push_back(entry.item);
+  }
+  for (const Ref<EntityAI>& item : snapshot) item->Simulate(deltaT, listIndex);
+}

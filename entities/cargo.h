@@ -126,6 +126,10 @@ class Cargo final : public zrn::Instance {
   }
   // The count, then per entry 1, row, column and the item's record.
   void Save(ValuePackWriter& out, CargoItemWriter& writer) const;
+  // Each item's simulation step, over the items the cargo held when the
+  // pass began (each kept alive until it ends): an item put in or taken
+  // out by a step changes nothing of the pass.
+  void SimulateItems(float deltaT, int32_t listIndex) const;
 
  private:
   bool AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, int32_t column);

@@ -36,6 +36,7 @@ class HookedItem final : public InventoryItem {
  public:
   using InventoryItem::InventoryItem;
   void Attach(EntityAI& item, int32_t slot) { MutableAttachments().push_back({slot, Ref<EntityAI>(&item)}); }
+  std::vector<EntityAttachment>& MutableAttachmentsForTest() { return MutableAttachments(); }
   void OnEvent(int32_t event) override {
     events.emplace_back(event, nullptr);
     InventoryItem::OnEvent(event);
@@ -44,7 +45,12 @@ class HookedItem final : public InventoryItem {
     events.emplace_back(event, object);
     InventoryItem::OnEventWithObject(event, object);
   }
+  void Simulate(float deltaT, int32_t listIndex) override {
+    ++steps;
+    InventoryItem::Simulate(deltaT, listIndex);
+  }
   std::vector<std::pair<int32_t, Object*>> events;
+  int steps = 0;
 };
 
 // A user that notes the items it was told it used, and how many events the
@@ -68,7 +74,10 @@ const char* const kConfig =
     " class Beamer : Base { scope = 2; class Reflectors { class Beam { color[] = {1, 1, 1}; }; }; };"
     " class Glower : Base { scope = 2; PointLights[] = {\"glow\"}; };"
     " class Unlit : Base { scope = 2; class Reflectors {}; PointLights[] = {}; };"
-    " class Pack : Base { scope = 2; containerSlot = \"Back\"; }; };";
+    " class Pack : Base { scope = 2; containerSlot = \"Back\"; };"
+    " class Bag : Base { scope = 2; itemsCargoSize[] = {4, 4}; };"
+    " class Still : Bag { oldpower = 0; };"
+    " class Pebble : Base { scope = 2; itemSize[] = {1, 1}; }; };";
 
 class InventoryItemHooksTest : public entities_test::TypeModelTest {
  protected:
@@ -187,6 +196,7 @@ TEST_F(InventoryItemHooksTest, ARootItemListensToTheWorldsFramesWhileItsInventor
 
   HookedItem& lamp = Make("Beamer");
   torch.Attach(lamp, 0);
+  lamp.SetHierarchyParent(&torch);
   torch.Simulate(0.1f, 0);
   EXPECT_EQ(world_.listeners.size(), 1u) << "a lit attachment";
   torch.Simulate(0.1f, 0);
@@ -247,6 +257,37 @@ TEST_F(InventoryItemHooksTest, AContainerLyingFreeStandsUprightOnceAnItemIsAttac
   strap.OnItemDetached(pack);
   EXPECT_NEAR(pack.CurrentState().Transform().orientation.Up().y, tilted.orientation.Up().y, 1e-5f)
       << "a worn container is left as it is";
+}
+
+TEST_F(InventoryItemHooksTest, AnItemStepsWhatIsAttachedToItAndWhatItsCargoHoldsOncePerStep) {
+  HookedItem& bag = Make("Bag");
+  HookedItem& strap = Make("Pebble");
+  HookedItem& pebble = Make("Pebble");
+  bag.Attach(strap, 0);
+  ASSERT_TRUE(bag.AddEntityInCargo(pebble));
+  bag.Simulate(0.1f, 0);
+  EXPECT_EQ(bag.steps, 1);
+  EXPECT_EQ(strap.steps, 1) << "the attachment";
+  EXPECT_EQ(pebble.steps, 1) << "the cargo's item";
+
+  // Without the power step the contents wait for their own steps.
+  HookedItem& still = Make("Still");
+  HookedItem& kept = Make("Pebble");
+  ASSERT_TRUE(still.AddEntityInCargo(kept));
+  still.Simulate(0.1f, 0);
+  EXPECT_EQ(kept.steps, 0);
+}
+
+TEST_F(InventoryItemHooksTest, ALoopOfAttachmentsAFaultyScriptMadeIsSteppedOnceRound) {
+  HookedItem& first = Make("Pebble");
+  HookedItem& second = Make("Pebble");
+  first.Attach(second, 0);
+  second.Attach(first, 0);
+  first.Simulate(0.1f, 0);
+  EXPECT_EQ(second.steps, 1);
+  EXPECT_EQ(first.steps, 2) << "reached again through the loop, not followed further";
+  // The loop holds both: the test lets them go.
+  second.MutableAttachmentsForTest().clear();
 }
 
 }  // namespace inventory_item_hooks_test

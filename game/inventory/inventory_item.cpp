@@ -430,7 +430,9 @@ void InventoryItem::OnReleasedFromHands(EntityAI& person) {
 
 void InventoryItem::OnHierarchyAttached(EntityAI* parent) {
   if (HierState() == kNoParent) {
-    AttachToParent(parent);
+    // A move from the ground to the ground has no parent to go under: the
+    // item stays in the World's lists.
+    if (parent != nullptr) AttachToParent(parent);
   } else {
     SetHierarchyParent(parent);
   }

@@ -155,8 +155,12 @@ TEST_F(InventoryItemHooksTest, PickedUpAnItemLeavesTheWorldsListsAndDroppedFromC
   HookedItem& other = Make("Plain");
   entities_test::FakeList list{6};
   item.SetList(list.Get());
-  // Laid on the ground, then taken into the bag's cargo.
+  // Laid on the ground, moved on the ground, then taken into the bag's
+  // cargo.
   item.UpdateLocationState(1, nullptr, nullptr);
+  item.UpdateLocationState(1, nullptr, nullptr);
+  EXPECT_EQ(item.HierState(), Entity::kNoParent) << "still on the ground, in its list";
+  EXPECT_TRUE(world_.moveOut.empty());
   item.UpdateLocationState(3, nullptr, &bag);
   EXPECT_EQ(item.HierState(), Entity::kAttached);
   EXPECT_EQ(item.HierParent(), &bag);

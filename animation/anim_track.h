@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "resources/animation_link.h"
+
 namespace zrn {
 
 inline constexpr int32_t kAnimSampleFloats = 7;
@@ -74,12 +76,10 @@ class AnimTrackChannel {
 
 // Where a caller that samples one track frame after frame left the key
 // search.
-struct AnimKeyHint {
-  uint16_t rotation = 0;
-  uint16_t position = 0;
-};
+using AnimKeyHint = AnimationKeyHint;
 
-class AnimTrack {
+// The mesh layer samples a track through its view.
+class AnimTrack final : public AnimationTrackView {
  public:
   AnimTrack() : position_(3), rotation_(4) {}
 
@@ -97,11 +97,11 @@ class AnimTrack {
   void Sample(float* out, int32_t frame0, int32_t frame1, float time) const;
   // The same, starting the key search at the hint and keeping the keys it
   // found there.
-  void SampleFull(float* out, int32_t frame0, int32_t frame1, float time, AnimKeyHint& hint) const;
+  void SampleFull(float* out, int32_t frame0, int32_t frame1, float time, AnimKeyHint& hint) const override;
   // The rotation alone: four floats.
-  void SampleRotation(float* out, int32_t frame0, int32_t frame1, float time) const;
-  void FirstKey(float* out) const;
-  void LastKey(float* out) const;
+  void SampleRotation(float* out, int32_t frame0, int32_t frame1, float time) const override;
+  void FirstKey(float* out) const override;
+  void LastKey(float* out) const override;
 
  private:
   AnimTrackChannel position_;

@@ -47,7 +47,7 @@ inline constexpr int32_t kAnimBoneMapSize = 255;
 inline constexpr size_t kAnimEventNameMax = 254;
 inline constexpr float kAnimPropertyAbsent = -3.4028235e38f;
 
-class Animation final : public ResourceObject {
+class Animation final : public ResourceObject, public AnimationClipView {
  public:
   static const TypeInfo kTypeInfo;
 
@@ -78,11 +78,12 @@ class Animation final : public ResourceObject {
 
   // Null for bones without a track and indices of 255 and above.
   const AnimTrack* GetTrack(int32_t globalIndex) const;
+  const AnimationTrackView* GetTrackView(int32_t globalIndex) const override { return GetTrack(globalIndex); }
   const std::vector<AnimTrack>& Tracks() const { return tracks_; }
   const AnimTrack* MovementTrack() const {
     return movementTrack_ >= 0 ? &tracks_[static_cast<size_t>(movementTrack_)] : nullptr;
   }
-  int32_t FrameCount() const { return static_cast<int32_t>(frameCount_); }
+  int32_t FrameCount() const override { return static_cast<int32_t>(frameCount_); }
   uint32_t FrameRate() const { return frameRate_; }
   // (frame count - 1) / frame rate.
   float Length() const;

@@ -51,6 +51,54 @@ void InstallAnimationSystem() {
   SetStandardModuleFactory(StandardModule::kAnimationSystem, &animation_start_up::CreateAnimationSystem);
 }
 
+namespace animation_layer_link {
+
+// Every answer comes from the animation system current at the call, so
+// the link may be installed before the engine makes the module.
+class LayerLink final : public AnimationLink {
+ public:
+  bool FindBoneEntry(std::string_view name, AnimationLinkBone& bone) const override {
+    const AnimationSystem* const system = CurrentAnimationSystem();
+    const AnimBoneEntry* const entry = system != nullptr ? system->FindBoneEntry(name) : nullptr;
+    if (entry == nullptr) return false;
+    bone = {entry->globalIndex, entry->secondIndex, entry->movement};
+    return true;
+  }
+  int32_t FindBoneSlot(std::string_view name) const override {
+    const AnimationSystem* const system = CurrentAnimationSystem();
+    return system != nullptr ? system->FindBoneSlot(name) : -1;
+  }
+  void ResolveEvents(void* entity, std::span<const std::string_view> events,
+                     std::span<int32_t> ids) const override {
+    if (const AnimationSystem* const system = CurrentAnimationSystem()) {
+      system->ResolveEvents(entity, events, ids);
+      return;
+    }
+    for (int32_t& id : ids) id = -1;
+  }
+  void FireEvent(void* entity, int32_t id, const void* record) const override {
+    if (const AnimationSystem* const system = CurrentAnimationSystem()) system->FireEvent(entity, id, record);
+  }
+  void DispatchAnimEvent(void* context, int32_t eventIndex, const void* event) const override {
+    if (const AnimationSystem* const system = CurrentAnimationSystem())
+      system->DispatchAnimEvent(context, eventIndex, event);
+  }
+  void NotifyAnimationSet(void* meshInstance) const override {
+    if (const AnimationSystem* const system = CurrentAnimationSystem()) system->NotifyAnimationSet(meshInstance);
+  }
+  const AnimationClipView* ClipView(const ResourceObject* resource) const override {
+    return resource != nullptr && resource->IsKindOf(&Animation::kTypeInfo) ? static_cast<const Animation*>(resource)
+                                                                              : nullptr;
+  }
+};
+
+}  // namespace animation_layer_link
+
+const AnimationLink& AnimationLayerLink() {
+  static const animation_layer_link::LayerLink link;
+  return link;
+}
+
 CountedRef<ResourceLoader> MakeAnimationResourceLoader() {
   return MakeANMResourceLoader();
 }

@@ -3,6 +3,7 @@
 // made with the animation core, and its "anm" and "ag" resource loaders.
 
 #include "animation/animation_system.h"
+#include "resources/animation_link.h"
 #include "resources/counted_ref.h"
 #include "resources/resource_object.h"
 
@@ -21,6 +22,11 @@ void InstallAnimationSystem();
 // context), which receive the "B_" bone indices; constants are offered as
 // not assignable.
 AnimScriptIntVariables& ScriptContextIntVariables();
+
+// The link the resource layer's meshes reach the animation layer through:
+// the current animation system's bones and events (none while there is no
+// system) and the clips among the resources.
+const AnimationLink& AnimationLayerLink();
 
 // The "anm" and "ag" loaders for the resource manager's hooks.
 CountedRef<ResourceLoader> MakeAnimationResourceLoader();

@@ -371,6 +371,15 @@ void AnimationSystem::RemoveEventHandler(AnimEventHandler* handler) {
   handlers_.erase(std::remove(handlers_.begin(), handlers_.end(), handler), handlers_.end());
 }
 
+void AnimationSystem::ResolveEvents(void* /*entity*/, std::span<const std::string_view> events,
+                                    std::span<int32_t> ids) const {
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = i < events.size() ? FindBoneSlot(events[i]) : -1;
+}
+
+void AnimationSystem::FireEvent(void* /*entity*/, int32_t /*id*/, const void* /*record*/) const {
+  // No id ever names an event: the table stays empty.
+}
+
 void AnimationSystem::DispatchAnimEvent(void* context, int32_t eventIndex, const void* event) const {
   for (AnimEventHandler* handler : handlers_)
     if (handler->OnAnimEvent(context, eventIndex, event)) return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,11 @@ class AnimationSystem final : public Module {
 
   void AddEventHandler(AnimEventHandler* handler);
   void RemoveEventHandler(AnimEventHandler* handler);
+  // One id per event name from the name-to-number table (-1 for each
+  // name it lacks); nothing fills the table, so every id is -1.
+  void ResolveEvents(void* entity, std::span<const std::string_view> events, std::span<int32_t> ids) const;
+  // Runs the event of an id the table gave; -1 runs nothing.
+  void FireEvent(void* entity, int32_t id, const void* record) const;
   void DispatchAnimEvent(void* context, int32_t eventIndex, const void* event) const;
   void NotifyAnimationSet(void* meshInstance) const;
 

@@ -133,6 +133,7 @@
 #include "persistence/world_player_characters.h"
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
+#include "resources/animation_link.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -787,6 +788,7 @@ int main(int argc, char** argv) {
   zrn::InstallAnimationSystem();
   zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
                                        &zrn::MakeCompiledAnimationResourceLoader);
+  zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;

@@ -373,6 +373,16 @@ float Landscape::EnvValue(const Vector3& position, EnvType type) const {
 
 namespace environment {
 
+// The terrain a road object's memory points are placed on.
+class EnvironmentRoadTerrain final : public RoadTerrain {
+ public:
+  explicit EnvironmentRoadTerrain(const Landscape& landscape) : landscape_(landscape) {}
+  float Height(float x, float z) const override { return landscape_.SurfaceY(x, z); }
+
+ private:
+  const Landscape& landscape_;
+};
+
 const RoadPart* FindRoadPart(const RoadNet& net, int x, int z, int64_t objectId) {
   for (const RoadPart& part : net.Parts(x, z)) {
     if (part.objectId == objectId) return &part;
@@ -389,6 +399,7 @@ void Landscape::RebuildRoadNetFromObjects() {
   // may not be loaded), which give their connection points; a road object
   // the old net did not know is a piece without points.
   const std::unique_ptr<RoadNet> old = std::move(_roadNet);
+  const environment::EnvironmentRoadTerrain terrain(*this);
   const int range = _scenery->_landRange;
   _roadNet = std::make_unique<RoadNet>(range);
   for (int z = 0; z < range; ++z) {
@@ -411,6 +422,8 @@ void Landscape::RebuildRoadNetFromObjects() {
         if (known != nullptr) {
           part.points = known->points;
           part.pointBytes = known->pointBytes;
+        } else if (shape != nullptr && !RoadEndsOfModel(*shape, part.transform, terrain, part)) {
+          continue;
         }
         _roadNet->Add(x, z, std::move(part));
       }

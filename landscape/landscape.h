@@ -1145,6 +1145,9 @@ class Landscape : public zrn::BaseWorld, public SerializeClass, public ObjectLan
   bool _worldObjectsRead = false;
   // The version of the world file last read; 0 before.
   int32_t _worldVersion = 0;
+  // The world file's road block was refused: the network is built from
+  // the road objects when the world is complete.
+  bool _roadNetFromObjects = false;
   // The named map locations; the world file keeps the "Mount" ones.
   std::vector<LocationRecord> _locations;
   LocationQuadTree _locationIndex;

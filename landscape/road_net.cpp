@@ -70,6 +70,100 @@ float FaceDistance2(const FaceData& faces, int32_t offset, const AutoArray<Vecto
 }  // namespace
 }  // namespace road_net
 
+namespace road_net {
+namespace {
+
+// Memory points that stay at their height above the terrain, and those
+// that lie on it.
+constexpr uint32_t kKeepHeightPoint = 0x800;
+constexpr uint32_t kOnSurfacePoint = 0x100;
+
+struct RoadEndPair {
+  const char* left;
+  const char* right;
+  uint8_t kind;
+};
+constexpr RoadEndPair kRoadEndPairs[] = {
+    {"LB", "PB", kRoadEndBegin},
+    {"LE", "PE", kRoadEndEnd},
+    {"LD", "LH", kRoadEndJunctionLeft},
+    {"PD", "PH", kRoadEndJunctionRight},
+};
+
+// The level with its vertices, locked while the holder lives.
+class LoadedRoadLevel {
+ public:
+  explicit LoadedRoadLevel(Shape* level) : level_(level) {
+    if (level_ == nullptr) return;
+    locked_ = level_->LockGeometry();
+    loaded_ = level_->IsGeometryLoaded() || level_->LoadGeometry(nullptr);
+  }
+  ~LoadedRoadLevel() {
+    if (locked_) level_->UnlockGeometry();
+  }
+  LoadedRoadLevel(const LoadedRoadLevel&) = delete;
+  LoadedRoadLevel& operator=(const LoadedRoadLevel&) = delete;
+  const Shape* Get() const { return loaded_ && level_->HasData() ? level_ : nullptr; }
+
+ private:
+  Shape* level_;
+  bool locked_ = false;
+  bool loaded_ = false;
+};
+
+Vector3 MemoryPointToWorld(const LODShape& model, const Shape& memory, int32_t vertex, const Matrix4& frame,
+                           const RoadTerrain& terrain) {
+  const VertexTableData& data = *memory.Data();
+  const Vector3& local = data.positions[vertex];
+  Vector3 world = frame.TransformPoint(local);
+  const uint32_t flags = vertex < data.clipFlags.Size() ? data.clipFlags[vertex] : 0u;
+  if ((flags & kKeepHeightPoint) != 0) {
+    world.y = terrain.Height(world.x, world.z) + local.y + model.boundingCenter.y;
+  } else if ((flags & kOnSurfacePoint) != 0) {
+    world.y = terrain.Height(world.x, world.z);
+  }
+  return world;
+}
+
+}  // namespace
+}  // namespace road_net
+
+bool RoadEndsOfModel(const LODShape& model, const Matrix4& frame, const RoadTerrain& terrain, RoadPart& part) {
+  using namespace road_net;
+  part.points.clear();
+  part.pointBytes.clear();
+  part.links.clear();
+  if (model.roadwayLevel < 0) return true;
+  if (model.memoryLevel >= 0) {
+    const LoadedRoadLevel loaded(model.LevelShape(model.memoryLevel));
+    const Shape* const memory = loaded.Get();
+    if (memory == nullptr) return true;
+    const int32_t vertices = memory->Data()->positions.Size();
+    for (const RoadEndPair& pair : kRoadEndPairs) {
+      const int32_t left = memory->FindNamedSel(pair.left) >= 0 ? memory->PointIndex(pair.left) : -1;
+      const int32_t right = memory->FindNamedSel(pair.right) >= 0 ? memory->PointIndex(pair.right) : -1;
+      if (left < 0 || right < 0 || left >= vertices || right >= vertices) continue;
+      const Vector3 a = MemoryPointToWorld(model, *memory, left, frame, terrain);
+      const Vector3 b = MemoryPointToWorld(model, *memory, right, frame, terrain);
+      part.points.push_back((a + b) * 0.5f);
+      part.pointBytes.push_back(pair.kind);
+    }
+    return true;
+  }
+  if (model.geometryLevel < 0) return false;
+  const LoadedRoadLevel loaded(model.LevelShape(model.geometryLevel));
+  const Shape* const geometry = loaded.Get();
+  if (geometry == nullptr) return false;
+  const Vector3& low = geometry->BoxMinimum();
+  const Vector3& high = geometry->BoxMaximum();
+  const float middleX = (low.x + high.x) * 0.5f;
+  part.points.push_back(frame.TransformPoint(Vector3{middleX, high.y, low.z}));
+  part.pointBytes.push_back(kRoadEndBegin);
+  part.points.push_back(frame.TransformPoint(Vector3{middleX, high.y, high.z}));
+  part.pointBytes.push_back(kRoadEndEnd);
+  return true;
+}
+
 Vector3 RoadPart::Center() const {
   Vector3 center = transform.position;
   if (points.empty()) return center;
@@ -339,6 +433,7 @@ bool RoadNet::Serialize(SerializeBinStream& stream, int32_t version, int maxName
 bool RoadNet::Read(SerializeBinStream& stream, int32_t version, int maxName, std::string& error) {
   cells_.clear();
   lookup_.clear();
+  refusedEnds_ = false;
   // The smallest piece: the point count and the object id.
   constexpr int32_t kSmallestPart = 2 + 8;
   for (int x = 0; x < landRange_; ++x) {
@@ -361,13 +456,14 @@ bool RoadNet::Read(SerializeBinStream& stream, int32_t version, int maxName, std
         int16_t points = 0;
         stream.Transfer(points);
         const int32_t pointSize = version >= 24 ? 13 : 12;
-        if (!stream.CountFits(points, pointSize)) {
-          error = "road connection point count " + std::to_string(points) + " exceeds the data";
-          return false;
-        }
         if (points > static_cast<int16_t>(RoadPart::kMaxEnds)) {
           error = "road connection point count " + std::to_string(points) + " of cell " + std::to_string(x) + "," +
                   std::to_string(z) + " is above 4";
+          refusedEnds_ = true;
+          return false;
+        }
+        if (!stream.CountFits(points, pointSize)) {
+          error = "road connection point count " + std::to_string(points) + " exceeds the data";
           return false;
         }
         part.points.resize(static_cast<size_t>(points));

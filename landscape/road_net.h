@@ -63,6 +63,15 @@ class RoadTerrain {
   virtual std::string GridReference(const Vector3& point) const { return {}; }
 };
 
+// The ends of a road object made of the model placed at the frame, when no
+// road block names them: with a roadway, each pair of memory points "LB"
+// and "PB" (begin), "LE"/"PE" (end), "LD"/"LH" and "PD"/"PH" (the sides of
+// a junction) gives the middle of its two points; without a memory level,
+// the top of the geometry box at its nearest and farthest z. False when
+// the object is no piece (a roadway but neither level); a model without a
+// roadway gives a piece without ends.
+bool RoadEndsOfModel(const LODShape& model, const Matrix4& frame, const RoadTerrain& terrain, RoadPart& part);
+
 // Whether the point lies on the piece's roadway: within `horizontal` of a
 // face seen from above, and between `vertical` below and 0.5 m above it
 // (or, on a roadway that lies on the terrain, at most `vertical` above the
@@ -109,6 +118,9 @@ class RoadNet {
   // data, more than four ends to a piece, a cut name or a name longer than
   // maxName bytes fails the read with what failed in error.
   bool Serialize(SerializeBinStream& stream, int32_t version, int maxName, std::string& error);
+  // The last read failed on a piece of more than four ends: the block is
+  // whole but not usable, and the network is built from the road objects.
+  bool RefusedEnds() const { return refusedEnds_; }
 
  private:
   bool Read(SerializeBinStream& stream, int32_t version, int maxName, std::string& error);
@@ -129,6 +141,7 @@ class RoadNet {
   }
 
   int landRange_ = 0;
+  bool refusedEnds_ = false;
   // Only the cells with pieces, by x * range + z: the file's order.
   std::map<int, std::vector<RoadPart>> cells_;
   // The cell of each key, for the searches around a point: the map's

@@ -132,8 +132,13 @@ void Landscape::CompleteWorldLoad() {
   }
   BuildStaticEntityRecords();
   CreatePermanentObjects();
-  if (_worldVersion == 15) ResolveRoadObjects();
-  ConnectRoadNet(false);
+  if (_roadNetFromObjects) {
+    RebuildRoadNetFromObjects();
+    ConnectRoadNet(true);
+  } else {
+    if (_worldVersion == 15) ResolveRoadObjects();
+    ConnectRoadNet(false);
+  }
   CollectListedObjects();
   InitHeightRange(false);
   BuildCoarseMinHeights(false);

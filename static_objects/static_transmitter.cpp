@@ -55,6 +55,30 @@ void StaticTransmitter::SetPrevChannel() {
   MarkNetworkDirty(0);
 }
 
+void StaticTransmitter::EnableBroadcast(bool enable) {
+  state_.EnableBroadcast(enable);
+  MarkNetworkDirty(0);
+}
+
+void StaticTransmitter::EnableReceive(bool enable) {
+  state_.EnableReceive(enable);
+  MarkNetworkDirty(0);
+}
+
+bool StaticTransmitter::PerformClientAction(int32_t) {
+  ++refusedClientActions_;
+  return false;
+}
+
+bool StaticTransmitter::ApplyClientUpdate(const StaticTransmitterUpdate& update, bool senderOwns) {
+  if (!senderOwns) {
+    ++droppedClientUpdates_;
+    return false;
+  }
+  ApplyUpdate(update);
+  return true;
+}
+
 bool StaticTransmitter::ActionText(int32_t action, std::string& text) const {
   float frequency = 0;
   switch (action) {

@@ -47,6 +47,8 @@ class StaticTransmitter final : public EntityAI {
   void SwitchOn(bool on);
   void SetNextChannel();
   void SetPrevChannel();
+  void EnableBroadcast(bool enable);
+  void EnableReceive(bool enable);
 
   // The text of one of the four transmitter actions: the frequency it
   // refers to, "%.1f"; false for other actions (and for no frequency).
@@ -62,11 +64,23 @@ class StaticTransmitter final : public EntityAI {
   // differs.
   float UpdateError(const StaticTransmitterUpdate& message) const;
 
+  // What a client asks of the transmitter. Its switches and channel
+  // changes are carried out only as the actions the server offers that
+  // player now, a check the server does not make yet: until it does, each
+  // is refused (false) and counted. An update from a client that does not
+  // own the transmitter is dropped (false) and counted.
+  bool PerformClientAction(int32_t action);
+  bool ApplyClientUpdate(const StaticTransmitterUpdate& update, bool senderOwns);
+  uint32_t RefusedClientActions() const { return refusedClientActions_; }
+  uint32_t DroppedClientUpdates() const { return droppedClientUpdates_; }
+
   const TransmitterState& State() const { return state_; }
   TransmitterState& State() { return state_; }
 
  private:
   TransmitterState state_;
+  uint32_t refusedClientActions_ = 0;
+  uint32_t droppedClientUpdates_ = 0;
 };
 
 // Makes the transmitter the object of the "statictransmitter" simulation.

@@ -4,6 +4,7 @@
 #include "game/scripting/shared_natives.h"
 #include "network/manager/network_manager.h"
 #include "src/script/classes/native_args.h"
+#include "static_objects/static_transmitter.h"
 #include "world/missing_step.h"
 
 namespace game {
@@ -29,6 +30,9 @@ MissingStepNotice weaponNotice("World script weapon natives (answered neutral)")
 MissingStepNotice radioNotice("World script radio natives (answered neutral)");
 MissingStepNotice broadcasterNotice("World script broadcaster natives (answered neutral)");
 
+// A transmitter standing in the world keeps its radio state itself.
+::StaticTransmitter* WorldTransmitter(zrn::Instance* self) { return dynamic_cast<::StaticTransmitter*>(self); }
+
 TransmitterObject* Transmitter(zrn::Instance* self, zrn::Variable* result) {
   TransmitterObject* const transmitter = NativeOf<TransmitterObject>(self, transmitterNotice);
   if (transmitter == nullptr) StoreNeutral(result);
@@ -36,6 +40,11 @@ TransmitterObject* Transmitter(zrn::Instance* self, zrn::Variable* result) {
 }
 
 void StepChannel(zrn::Instance* self, zrn::Variable* result, int32_t step, bool announce) {
+  if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    if (step > 0) standing->SetNextChannel();
+    else standing->SetPrevChannel();
+    return;
+  }
   TransmitterObject* const transmitter = Transmitter(self, result);
   if (transmitter == nullptr) return;
   StepTransmitterChannel(transmitter->Transmitter(), step);
@@ -99,11 +108,19 @@ void StaticTransmitterSetPrevChannel(zrn::Instance* self, void**, zrn::Variable*
 }
 
 void TransmitterGetTunedFrequency(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    ResultFloat(result, standing->State().Frequency());
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
     ResultFloat(result, transmitter->Transmitter().frequency);
 }
 
 void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    standing->EnableBroadcast(Int(arguments, 0) != 0);
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
     transmitter->Transmitter().broadcasting = Int(arguments, 0) != 0;
     transmitter->MarkTransmitterDirty();
@@ -111,6 +128,10 @@ void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Vari
 }
 
 void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    standing->EnableReceive(Int(arguments, 0) != 0);
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
     transmitter->Transmitter().receiving = Int(arguments, 0) != 0;
     transmitter->MarkTransmitterDirty();
@@ -118,16 +139,28 @@ void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variab
 }
 
 void TransmitterIsBroadcasting(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    ResultBool(result, standing->State().BroadcastEnabled());
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
     ResultBool(result, transmitter->Transmitter().broadcasting);
 }
 
 void TransmitterIsReceiving(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    ResultBool(result, standing->State().ReceiveEnabled());
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
     ResultBool(result, transmitter->Transmitter().receiving);
 }
 
 void StaticTransmitterSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  if (::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    standing->SwitchOn(Int(arguments, 0) != 0);
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
     transmitter->Transmitter().on = Int(arguments, 0) != 0;
     transmitter->MarkTransmitterDirty();
@@ -136,6 +169,10 @@ void StaticTransmitterSwitchOn(zrn::Instance* self, void** arguments, zrn::Varia
 }
 
 void StaticTransmitterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
+  if (const ::StaticTransmitter* const standing = WorldTransmitter(self)) {
+    ResultBool(result, standing->State().IsOn());
+    return;
+  }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
     ResultBool(result, transmitter->Transmitter().on);
 }

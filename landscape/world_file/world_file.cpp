@@ -533,9 +533,19 @@ void WorldFileSerializer::ReadObjectArea(SerializeBinStream& stream, int32_t ver
     return;
   }
   auto roads = std::make_unique<RoadNet>(land);
+  landscape_._roadNetFromObjects = false;
   if (!roads->Serialize(stream, version, WorldFileLimits::kMaxStringLength, error)) {
-    Refuse(stream, "road block: " + error);
-    return;
+    if (!roads->RefusedEnds()) {
+      Refuse(stream, "road block: " + error);
+      return;
+    }
+    // The block's size is known: the rest of the file stays readable, and
+    // the road objects give the network once the cells are there.
+    LstF("World file %s: road block refused, %s; the roads are joined from their objects", fileName_.c_str(),
+         error.c_str());
+    stream.SeekG(static_cast<int32_t>(roadStart + roadSize));
+    roads = std::make_unique<RoadNet>(land);
+    landscape_._roadNetFromObjects = true;
   }
   if (stream.ReportFileNotReadable() != roadStart + roadSize) {
     Refuse(stream, "the road block does not end where its size says");

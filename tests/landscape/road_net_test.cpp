@@ -216,5 +216,58 @@ TEST_F(RoadNetTest, APieceWithoutARoadwayHoldsNothingAndSaysSo) {
   EXPECT_FALSE(recorder_.Contains(vorn::test::Slot::LstF, "No roadway"));
 }
 
+// The ends a road object gives when no road block names them.
+TEST(RoadEndsOfModel, MemoryPointPairsOrTheGeometryBoxGiveTheEnds) {
+  constexpr const char* kRoadway =
+      R"({"resolution": "roadway", "quads": [{"corners": [[-3, 0, -10], [-3, 0, 10], [3, 0, 10], [3, 0, -10]]}]})";
+  struct Case {
+    const char* name;
+    std::string levels;
+    bool piece;
+    std::vector<Vector3> points;  // as the description places them
+    std::vector<uint8_t> kinds;
+  };
+  const Case cases[] = {
+      {"memory pairs, junction side, a half pair ignored",
+       std::string(kRoadway) + R"(, {"resolution": "memory", "points": {"LB": [-3, 0, -10], "PB": [3, 0, -10],
+         "LE": [-3, 0, 10], "PE": [3, 0, 10], "PD": [3, 0, 0], "LD": [-4, 0, 1], "LH": [-4, 0, -1]}})",
+       true,
+       {{0, 0, -10}, {0, 0, 10}, {-4, 0, 0}},
+       {kRoadEndBegin, kRoadEndEnd, kRoadEndJunctionLeft}},
+      {"no memory level: the geometry box's top at its two z",
+       std::string(kRoadway) +
+           R"(, {"resolution": "geometry", "boxes": [{"min": [-2, -1, -8], "max": [4, 1, 12]}]})",
+       true,
+       {{1, 1, -8}, {1, 1, 12}},
+       {kRoadEndBegin, kRoadEndEnd}},
+      {"a roadway and neither level: no piece", std::string(kRoadway), false, {}, {}},
+      {"no roadway: a piece without ends",
+       R"({"resolution": 1.0, "quads": [{"corners": [[-3, 0, -10], [-3, 0, 10], [3, 0, 10], [3, 0, -10]]}]})",
+       true,
+       {},
+       {}},
+  };
+  Matrix4 frame = kIdentityMatrix4;
+  frame.SetRotationY(1.5707964f);
+  frame.position = Vector3(100, 5, 200);
+  const FlatTerrain terrain;
+  for (const Case& c : cases) {
+    std::string error;
+    const Ref<LODShape> model =
+        model_builder::BuildModel("{\"levels\": [" + c.levels + "]}", "w\\ends.p3d", error);
+    ASSERT_TRUE(model) << c.name << ": " << error;
+    RoadPart part;
+    EXPECT_EQ(RoadEndsOfModel(*model, frame, terrain, part), c.piece) << c.name;
+    if (!c.piece) continue;
+    ASSERT_EQ(part.points.size(), c.points.size()) << c.name;
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      // The model's levels are kept about its bounding centre.
+      const Vector3 expected = frame.TransformPoint(c.points[i] - model->boundingCenter);
+      EXPECT_NEAR((part.points[i] - expected).Size(), 0.0f, 1e-3f) << c.name << " end " << i;
+    }
+    EXPECT_EQ(part.pointBytes, c.kinds) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace road_net_test

@@ -238,6 +238,34 @@ TEST_F(WorldFileObjectsTest, OlderVersionsKeepTheObjectAreaWithTheirRoadDifferen
   }
 }
 
+TEST_F(WorldFileObjectsTest, APieceOfFiveEndsRefusesOnlyTheRoadBlock) {
+  Landscape& written = World();
+  RoadPart crowded = written._roadNet->Parts(0, 1)[0];
+  crowded.points.resize(5, Vector3(1, 0, 12));
+  crowded.pointBytes.resize(5, kRoadEndJoined);
+  written._roadNet->Add(2, 5, crowded);
+  const std::vector<char> bytes = Write(written);
+  Landscape& read = NewLandscape();
+  RecordingFrameFunctions recorder;
+  ASSERT_EQ(Read(read, bytes), LSOK);
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, "World file test.wrp: road block refused, road connection point count 5 "
+                                            "of cell 2,5 is above 4"));
+  EXPECT_EQ(recorder.Texts(Slot::LstF).size(), 1u);
+  // The network is made from the road objects once the world is complete;
+  // what follows the block is read as written.
+  EXPECT_TRUE(read._roadNetFromObjects);
+  ASSERT_NE(read._roadNet, nullptr);
+  EXPECT_TRUE(read._roadNet->Empty());
+  EXPECT_EQ(read._typedPlacements, written._typedPlacements);
+  EXPECT_EQ(CellRecords(read, bytes, 3, 6).size(), 1u);
+
+  // A whole block read next clears the mark.
+  written._roadNet = std::make_unique<RoadNet>(8);
+  Landscape& again = NewLandscape();
+  ASSERT_EQ(Read(again, Write(written)), LSOK);
+  EXPECT_FALSE(again._roadNetFromObjects);
+}
+
 TEST_F(WorldFileObjectsTest, CellsSharingOneOffsetHaveNoRecords) {
   Landscape& written = NewLandscape();
   ASSERT_TRUE(written.SetDimensions(8, 8, 8, 8, 10));

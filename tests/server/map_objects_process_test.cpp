@@ -102,7 +102,9 @@ uint16_t LampRunPort() { return static_cast<uint16_t>(28000 + (::getpid() % 1500
 
 // The sample island's map objects as the demo mission finds them: its two
 // lamp posts are street lamps of their class (the first switched off, the
-// other automatic), and its road piece is on the road network.
+// other automatic), the middles of its road loop's pieces are on the road
+// network and 5 m beside them is not, and a radio mast and an invisible
+// vehicle are made of the sample's classes.
 TEST(SampleObjectsProcess, TheLampsSwitchAndTheRoadIsFoundOnTheNetwork) {
   TempDir dir;
   CopySample(dir);
@@ -125,8 +127,18 @@ TEST(SampleObjectsProcess, TheLampsSwitchAndTheRoadIsFoundOnTheNetwork) {
       },
       std::chrono::seconds(30)))
       << TempDir::Read(report);
+  EXPECT_TRUE(WaitForFileText(
+      report,
+      [](const std::string& text) {
+        return text.find("Demo mission: mast Transmitter_Sample, invisible vehicle Invisible_Sample") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << TempDir::Read(report);
   const std::string text = TempDir::Read(report);
   EXPECT_EQ(text.find("No roadway in road"), std::string::npos) << text;
+  EXPECT_EQ(text.find("road block refused"), std::string::npos) << text;
+  EXPECT_EQ(text.find("No more slot to add connection"), std::string::npos) << text;
   EXPECT_EQ(text.find("street_lamp.p3d: streetlamp, config class missing"), std::string::npos) << text;
   EXPECT_EQ(text.find("Switched lamp not in landscape"), std::string::npos) << text;
   StopClientsAndServer(server);

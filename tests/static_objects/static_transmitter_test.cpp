@@ -94,3 +94,34 @@ TEST_F(StaticTransmitterTest, TheUpdateWeighsEachItemAgainstAMessageButTheObject
 
 }  // namespace
 }  // namespace static_transmitter_test
+
+namespace static_transmitter_test {
+namespace {
+
+// A client's switch or channel change waits for the server's check of the
+// actions it offers that player; a stranger's update is not taken.
+TEST_F(StaticTransmitterTest, AClientsActionsAreRefusedAndAStrangersUpdateDropped) {
+  StaticTransmitter& mast = Make();
+  for (const int32_t action : {kActionTransmitterOn, kActionTransmitterOff, kActionTransmitterNextChannel,
+                               kActionTransmitterPrevChannel}) {
+    EXPECT_FALSE(mast.PerformClientAction(action)) << action;
+  }
+  EXPECT_EQ(mast.RefusedClientActions(), 4u);
+  EXPECT_FALSE(mast.State().IsOn());
+  EXPECT_EQ(mast.State().Channel(), 0);
+  EXPECT_FALSE(mast.State().Changed());
+
+  StaticTransmitterUpdate update;
+  update.isOn = true;
+  update.chanIx = 3;
+  EXPECT_FALSE(mast.ApplyClientUpdate(update, false));
+  EXPECT_EQ(mast.DroppedClientUpdates(), 1u);
+  EXPECT_FALSE(mast.State().IsOn());
+  EXPECT_TRUE(mast.ApplyClientUpdate(update, true));
+  EXPECT_TRUE(mast.State().IsOn());
+  EXPECT_FLOAT_EQ(mast.State().Frequency(), 91.9f);
+  EXPECT_EQ(mast.DroppedClientUpdates(), 1u);
+}
+
+}  // namespace
+}  // namespace static_transmitter_test

@@ -453,8 +453,8 @@ class WorldReader {
   // A road piece: its connection points, filed in the cell of the object.
   bool Road(const Json& value, const std::string& key, const Object& object, const std::string& modelName,
             int cellX, int cellZ) {
-    if (!value.IsArray() || value.Size() < 2 || value.Size() > 64) {
-      return refusal_.Fail(key, "not an array of 2 to 64 connection points");
+    if (!value.IsArray() || value.Size() < 2 || value.Size() > RoadPart::kMaxEnds) {
+      return refusal_.Fail(key, "not an array of 2 to 4 connection points");
     }
     RoadPart part;
     Fields points(value, key, refusal_);
@@ -463,7 +463,8 @@ class WorldReader {
       if (!points.Point(value[i], Indexed(key, i), point)) return false;
       part.points.push_back(Placed(point, 0));
     }
-    part.pointBytes.assign(part.points.size(), 0);
+    // Begin, end, then the two sides of a junction.
+    for (size_t i = 0; i < part.points.size(); ++i) part.pointBytes.push_back(static_cast<uint8_t>(i));
     part.objectId = object.GetObjectIdValue();
     part.modelName = modelName;
     part.transform = object.GetVisualState().Transform();

@@ -363,6 +363,21 @@ class CfgVehicles
 	{
 		scope = 2;
 	};
+	// A radio mast of 800 m range, switched and tuned by the demo mission.
+	class Transmitter_Sample : All
+	{
+		scope = 2;
+		simulation = "statictransmitter";
+		model = "";
+		range = 800;
+	};
+	// An invisible vehicle: no model, no actions, no crew places.
+	class Invisible_Sample : All
+	{
+		scope = 2;
+		simulation = "invisible";
+		model = "";
+	};
 };
 
 // The lamp posts by the road: lit at night (AUTO), dark once the bulb or

@@ -30,8 +30,19 @@ if (count demoLamps == 2) then {
 } else {
 	diag_log format ["Demo mission: %1 lamps by the road", count demoLamps];
 };
-// The road piece across the ridge runs along x at z 470.
-diag_log format ["Demo mission: on the road %1, 5 m beside it %2", isOnRoad [380, 470], isOnRoad [380, 475]];
+// The road loop: its four pieces' middles are on the road, 5 m beside
+// them (outside the loop) is not.
+demoOnLoop = true;
+demoBesideLoop = false;
+{
+	if (!isOnRoad (_x select 0)) then { demoOnLoop = false; };
+	if (isOnRoad (_x select 1)) then { demoBesideLoop = true; };
+} forEach [[[380, 470], [380, 475]], [[390, 460], [395, 460]], [[380, 450], [380, 455]], [[370, 460], [365, 460]]];
+diag_log format ["Demo mission: on the road %1, 5 m beside it %2", demoOnLoop, demoBesideLoop];
+// A radio mast and an invisible vehicle of the sample's classes.
+demoMast = createVehicle ["Transmitter_Sample", [420, 470], [], 0, "NONE"];
+demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
+diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
 demoInitDone = true;
 onClientNew {
 	private ["_position", "_character"];

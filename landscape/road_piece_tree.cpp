@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-RoadPieceTree::RoadPieceTree(float x0, float z0, float side) : x0_(x0), z0_(z0), side_(side > 0 ? side : 1.0f) {
+RoadPieceTree::RoadPieceTree(float x0, float z0, float side)
+    : x0_(x0), z0_(z0), side_(side > 0 ? side : 1.0f), welds_(x0, z0, side > 0 ? side : 1.0f) {
   root_ = NewNode();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math/vector3.h"
+#include "landscape/vertex_weld_index.h"
 
 class RoadPieceTree {
  public:
@@ -30,6 +31,8 @@ class RoadPieceTree {
   int HeapNodes() const { return static_cast<int>(heapNodes_.size()); }
   // How many filed boxes overlap the box.
   int CountOverlapping(const Vector3& lowest, const Vector3& highest) const;
+  // The mesh's vertices over the same square, for welding the pieces'.
+  VertexWeldIndex& Welds() { return welds_; }
 
  private:
   struct Box {
@@ -53,4 +56,5 @@ class RoadPieceTree {
   float z0_;
   float side_;
   Node* root_;
+  VertexWeldIndex welds_;
 };

@@ -11,6 +11,7 @@
 #include "core/profiler/profiler.h"
 #include "landscape/landscape.h"
 #include "models/model_engine_link.h"
+#include "landscape/road_mesh_merge.h"
 #include "landscape/road_piece_tree.h"
 #include "landscape/terrain_materials.h"
 #include "models/lod_shape.h"
@@ -101,8 +102,10 @@ void Landscape::EnsureRoadLevel(LandSegment& segment, int level, float distance)
 
 void Landscape::AppendRoadLevel(Shape& mesh, const Shape& level, const Matrix4& transform, RoadPieceTree& tree) {
   const int32_t firstVertex = mesh.VertexCount();
-  mesh.AppendTransformed(level, transform);
-  if (mesh.VertexCount() == firstVertex) return;
+  const int32_t firstFace = mesh.FaceCount();
+  MergeRoadLevel(mesh, level, nullptr, transform, &tree.Welds(), true, false);
+  // A piece welded whole adds faces only.
+  if (mesh.VertexCount() == firstVertex && mesh.FaceCount() == firstFace) return;
   Vector3 lowest = level.BoxMinimum();
   Vector3 highest = level.BoxMaximum();
   tree.Insert(transform.TransformPoint(lowest), transform.TransformPoint(highest));

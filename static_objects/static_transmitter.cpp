@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "entities/entity_creation.h"
+#include "network/formats/network_message_catalogue.h"
+#include "network/manager/format_registry.h"
+#include "network/messages/network_object.h"
 #include "objects/object_keys.h"
 
 namespace static_transmitter {
@@ -17,8 +20,106 @@ float RangeOf(const StaticTransmitterType* type) {
   return type != nullptr ? type->Range() : TransmitterState::kDefaultRange;
 }
 
+// The AI entity's general update, whose items stand between the
+// entity's and the transmitter's.
+constexpr int32_t kVehicleAIType = 56;
+constexpr int32_t kVehicleType = 45;
+
+// The members the catalogue gives the record of `type` past those of
+// `baseType`, at their catalogue defaults.
+void AddTransmitterCatalogueItems(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
+  const auto all = NetworkMessageClassMembers(type);
+  const size_t skip = NetworkMessageClassMembers(baseType).size();
+  for (size_t i = skip; i < all.size(); ++i) {
+    const NetworkMessageMember& member = *all[i];
+    const int index =
+        format.AddItem(member.name, member.type, member.compression, "", member.errorKind, member.errorCoefficient);
+    NetworkFormatValue& value = format.Item(index).value;
+    value.Allocate();
+    void* const storage = value.Storage();
+    if (storage == nullptr) continue;
+    switch (member.type) {
+      case NetworkDataType::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
+      case NetworkDataType::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
+      case NetworkDataType::Float: *static_cast<float*>(storage) = member.number; break;
+      default: break;
+    }
+  }
+}
+
+NetworkMessageFormat& BuildTransmitterFormat(int32_t updateClass, NetworkMessageFormat& format) {
+  return StaticTransmitter::CreateFormat(updateClass, format);
+}
+
+void ScanTransmitterFormat(NetworkMessageFormat& format) {
+  using Record = NetworkMessageUpdateStaticTransmitter;
+  ScanEntityFormat(format, NMCUpdateGeneric);
+  format.SetItemOffset("isOn", Record::kIsOnField);
+  format.SetItemOffset("chanIx", Record::kChanIxField);
+  format.SetItemOffset("broadcastEnabled", Record::kBroadcastEnabledField);
+  format.SetItemOffset("receiveEnabled", Record::kReceiveEnabledField);
+}
+
 }  // namespace
 }  // namespace static_transmitter
+
+void* NetworkMessageUpdateStaticTransmitter::Field(int32_t index) {
+  switch (index) {
+    case kIsOnField: return &state.isOn;
+    case kChanIxField: return &state.chanIx;
+    case kBroadcastEnabledField: return &state.broadcastEnabled;
+    case kReceiveEnabledField: return &state.receiveEnabled;
+    default: return NetworkMessageUpdateVehicle::Field(index);
+  }
+}
+
+float NetworkMessageUpdateStaticTransmitter::CalculateError(const NetworkMessage& previous) const {
+  const auto* const before = AsRecord<NetworkMessageUpdateStaticTransmitter>(&previous);
+  if (before == nullptr) return CalculateInitialError();
+  return NetworkMessageUpdateVehicle::CalculateError(previous) + state.ErrorAgainst(before->state);
+}
+
+int32_t StaticTransmitter::GetNMType(int32_t updateClass) const {
+  if (updateClass == NMCUpdateGeneric) return NetworkMessageUpdateStaticTransmitter::kType;
+  return EntityAI::GetNMType(updateClass);
+}
+
+NetworkMessageFormat& StaticTransmitter::CreateFormat(int32_t updateClass, NetworkMessageFormat& format) {
+  using namespace static_transmitter;
+  Entity::CreateFormat(updateClass, format);
+  if (updateClass != NMCUpdateGeneric) return format;
+  AddTransmitterCatalogueItems(format, kVehicleAIType, kVehicleType);
+  AddTransmitterCatalogueItems(format, NetworkMessageUpdateStaticTransmitter::kType, kVehicleAIType);
+  return format;
+}
+
+int32_t StaticTransmitter::TransferMsg(NetworkMessageContext& context) {
+  const int32_t result = EntityAI::TransferMsg(context);
+  if (result > 1 || context.MessageClass() != NMCUpdateGeneric) return result;
+  auto* const message = AsRecord<NetworkMessageUpdateStaticTransmitter>(context.Record());
+  if (message == nullptr) return result;
+  if (context.IsSending()) {
+    message->state = Update();
+    return result;
+  }
+  // An update of a transmitter this process owns comes from a peer that
+  // does not.
+  ApplyClientUpdate(message->state, !IsLocal());
+  return result;
+}
+
+float StaticTransmitter::CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const {
+  const float error = EntityAI::CalculateKindError(lastSent, updateClass);
+  if (updateClass != NMCUpdateGeneric) return error;
+  const auto* const message = AsRecord<NetworkMessageUpdateStaticTransmitter>(&lastSent);
+  return message != nullptr ? error + UpdateError(message->state) : error;
+}
+
+void RegisterStaticTransmitterMessageFormats() {
+  using namespace static_transmitter;
+  RegisterFormatBuilder(NetworkMessageUpdateStaticTransmitter::kType, &BuildTransmitterFormat,
+                        &ScanTransmitterFormat, &NetworkMessageUpdateStaticTransmitter::Create);
+}
 
 float StaticTransmitterUpdate::ErrorAgainst(const StaticTransmitterUpdate& other) const {
   float error = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "entities/entity_ai.h"
+#include "entities/entity_messages.h"
 #include "entities/entity_type_classes.h"
 #include "entities/transmitter_state.h"
 
@@ -34,6 +35,28 @@ struct StaticTransmitterUpdate {
   float ErrorAgainst(const StaticTransmitterUpdate& other) const;
 };
 
+// The transmitter's general update record: the AI entity's items (at their
+// defaults until that layer sends them), then the four above.
+class NetworkMessageUpdateStaticTransmitter final : public NetworkMessageUpdateVehicle {
+ public:
+  static constexpr int32_t kType = StaticTransmitterUpdate::kMessageType;
+  // Past every field of the entity's records.
+  static constexpr int32_t kIsOnField = 210;
+  static constexpr int32_t kChanIxField = 211;
+  static constexpr int32_t kBroadcastEnabledField = 212;
+  static constexpr int32_t kReceiveEnabledField = 213;
+
+  const char* GetClassName() const override { return "NetworkMessageUpdateStaticTransmitter"; }
+  int32_t GetNMType() const override { return -1; }
+  int32_t FormatType() const override { return kType; }
+  void* Field(int32_t index) override;
+  // The general update's error, 10000 more for each of the four that differs.
+  float CalculateError(const NetworkMessage& previous) const override;
+  static NetworkMessage* Create() { return new NetworkMessageUpdateStaticTransmitter; }
+
+  StaticTransmitterUpdate state;
+};
+
 class StaticTransmitter final : public EntityAI {
  public:
   static constexpr float kSimulationPeriod = 0.5f;
@@ -56,6 +79,12 @@ class StaticTransmitter final : public EntityAI {
   // Carries out one of the four actions (the state then counts as
   // changed); false for other actions.
   bool PerformTransmitterAction(int32_t action);
+
+  // The general update (type 187) carries the radio state.
+  int32_t GetNMType(int32_t updateClass) const override;
+  static NetworkMessageFormat& CreateFormat(int32_t updateClass, NetworkMessageFormat& format);
+  int32_t TransferMsg(NetworkMessageContext& context) override;
+  float CalculateKindError(const NetworkMessage& lastSent, int32_t updateClass) const override;
 
   StaticTransmitterUpdate Update() const;
   // A received update: switches, takes the channel and both switches.
@@ -85,3 +114,5 @@ class StaticTransmitter final : public EntityAI {
 
 // Makes the transmitter the object of the "statictransmitter" simulation.
 void RegisterStaticTransmitterCreation();
+// The builder, field bindings and record of the transmitter's update.
+void RegisterStaticTransmitterMessageFormats();

@@ -143,6 +143,7 @@
 #include "src/script/engine/engine_natives.h"
 #include "src/script/host/engine_script_host.h"
 #include "static_objects/static_object_creation.h"
+#include "static_objects/static_transmitter.h"
 #include "static_objects/street_lamp.h"
 #include "voice/relay/relay_voice_system.h"
 #include "weather/simulated_weather.h"
@@ -590,6 +591,7 @@ int main(int argc, char** argv) {
   InstallObjectNetwork(&objectNetwork);
   RegisterEntityMessageFormats();
   RegisterInventoryItemMessageFormats();
+  RegisterStaticTransmitterMessageFormats();
   // Every client from now on makes entities of their creation messages.
   static EntityRemoteFactory remoteEntities;
   InstallRemoteObjectFactory(&remoteEntities);

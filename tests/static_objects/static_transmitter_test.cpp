@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "entities/entity_messages.h"
 #include "entities/type_creation.h"
+#include "network/formats/network_message_registry.h"
+#include "network/manager/format_registry.h"
 #include "static_objects/static_object_creation.h"
 #include "tests/entities/type_model_fixtures.h"
 
@@ -121,6 +124,68 @@ TEST_F(StaticTransmitterTest, AClientsActionsAreRefusedAndAStrangersUpdateDroppe
   EXPECT_TRUE(mast.State().IsOn());
   EXPECT_FLOAT_EQ(mast.State().Frequency(), 91.9f);
   EXPECT_EQ(mast.DroppedClientUpdates(), 1u);
+}
+
+}  // namespace
+}  // namespace static_transmitter_test
+
+namespace static_transmitter_test {
+namespace {
+
+class StaticTransmitterMessageTest : public StaticTransmitterTest {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterFormats();
+    RegisterEntityMessageFormats();
+    RegisterStaticTransmitterMessageFormats();
+  }
+};
+
+// The general update is message 187: sent, it carries the radio state and
+// weighs each differing item 10000; received, it is taken from the owner
+// only.
+TEST_F(StaticTransmitterMessageTest, TheRadioStateTravelsInMessage187FromItsOwnerOnly) {
+  StaticTransmitter& mast = Make();
+  EXPECT_EQ(mast.GetNMType(NMCUpdateGeneric), 187);
+  mast.SwitchOn(true);
+  mast.SetNextChannel();
+  mast.EnableReceive(false);
+  NetworkMessageRef sent = CreateNetworkMessage(NetworkMessageUpdateStaticTransmitter::kType);
+  NetworkMessageContext sending(sent.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::ObjectToRecord);
+  EXPECT_LE(mast.TransferMsg(sending), 1);
+  auto* const record = dynamic_cast<NetworkMessageUpdateStaticTransmitter*>(sent.Get());
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->state.isOn);
+  EXPECT_EQ(record->state.chanIx, 1);
+  EXPECT_TRUE(record->state.broadcastEnabled);
+  EXPECT_FALSE(record->state.receiveEnabled);
+  EXPECT_EQ(mast.CalculateKindError(*sent, NMCUpdateGeneric) -
+                static_cast<const EntityAI&>(mast).EntityAI::CalculateKindError(*sent, NMCUpdateGeneric),
+            0.0f);
+
+  NetworkMessageRef other = CreateNetworkMessage(NetworkMessageUpdateStaticTransmitter::kType);
+  auto* const changed = dynamic_cast<NetworkMessageUpdateStaticTransmitter*>(other.Get());
+  ASSERT_NE(changed, nullptr);
+  changed->state = record->state;
+  changed->state.isOn = false;
+  changed->state.chanIx = 5;
+  EXPECT_EQ(changed->CalculateError(*sent) - static_cast<const NetworkMessageUpdateVehicle&>(*changed)
+                                                 .NetworkMessageUpdateVehicle::CalculateError(*sent),
+            20000.0f);
+
+  struct Case {
+    const char* name;
+    bool local;
+    bool taken;
+  };
+  for (const Case& c : {Case{"a transmitter of this process", true, false}, Case{"a peer's transmitter", false, true}}) {
+    StaticTransmitter& target = Make();
+    target.SetLocal(c.local);
+    NetworkMessageContext receiving(other.Get(), nullptr, NMCUpdateGeneric, NetworkTransferDirection::RecordToObject);
+    EXPECT_LE(target.TransferMsg(receiving), 1) << c.name;
+    EXPECT_EQ(target.State().Channel(), c.taken ? 5 : 0) << c.name;
+    EXPECT_EQ(target.DroppedClientUpdates(), c.taken ? 0u : 1u) << c.name;
+  }
 }
 
 }  // namespace

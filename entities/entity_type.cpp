@@ -10,6 +10,7 @@
 #include "core/containers/scoped_object_list.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "entities/proxy_objects.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_fsm_functions.h"
 #include "entities/entity_type_links.h"
@@ -301,10 +302,7 @@ namespace {
 
 std::atomic<bool> gPreloadProxyTypes{true};
 
-RString ProxyTypeName(const char* proxyModel) {
-  const char* const slash = std::strrchr(proxyModel, '\\');
-  return RString::Concat("Proxy", slash != nullptr ? slash + 1 : proxyModel);
-}
+RString ProxyTypeName(const char* proxyModel) { return RString(ProxyClassName(proxyModel).c_str()); }
 
 // The proxy type of a proxy model, or its model file, ready at the priority.
 bool PreloadProxyName(VehicleTypeBank& bank, int32_t priority, const char* proxyModel) {

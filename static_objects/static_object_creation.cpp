@@ -10,6 +10,7 @@
 #include "entities/entity_type.h"
 #include "entities/entity_creation.h"
 #include "entities/entity_type_links.h"
+#include "entities/proxy_objects.h"
 #include "entities/vehicle_type_bank.h"
 #include "landscape/landscape.h"
 #include "landscape/plain_static_object.h"
@@ -348,4 +349,5 @@ void InstallStaticObjectCreation() {
   RegisterInvisibleVehicleType();
   RegisterStaticTransmitterCreation();
   InstallStaticObjectFactory(&CreateStaticObjectOfClass);
+  InstallProxyStaticObjectMaker([](LODShape* shape) { return CreateStaticObjectOfClass(shape, -1, 0); });
 }

@@ -6,6 +6,7 @@
 // near the root and a box larger than the square stays at the root.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

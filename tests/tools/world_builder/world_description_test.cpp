@@ -284,7 +284,7 @@ TEST_F(WorldDescriptionTest, ABadDescriptionIsRefusedNamingTheKey) {
        "test.json: objects[1].id: used by an earlier object"},
       {Describe(R"("objects": [{"model": "a", "position": [1, 1], "id": -1}])"), "test.json: objects[0].id: not a whole"},
       {Describe(R"("objects": [{"model": "a", "position": [1, 1], "road": [[1, 1]]}])"),
-       "test.json: objects[0].road: not an array of 2 to 64"},
+       "test.json: objects[0].road: not an array of 2 to 4"},
       {Describe(R"("objects": [{"model": "x\\a.p3d", "position": [1, 1], "vehicleClass": "Land_b"}])"),
        "test.json: objects[0].vehicleClass: not the model's class \"Land_a\""},
       {Describe(R"("mounts": [[1, 1], [50, 1]])"), "test.json: mounts[1]: outside the land grid"},
@@ -362,12 +362,19 @@ TEST_F(WorldDescriptionTest, TheSampleWorldFileReadsBackAsItsDescription) {
       objects += records.size();
     }
   }
-  EXPECT_EQ(objects, 11u);
+  EXPECT_EQ(objects, 15u);
   // Every model the sample world names is one of the sample models.
   EXPECT_EQ(world_builder::MissingModels(built, "structures", VORN_SAMPLE_MODEL_FOLDER), std::vector<std::string>{});
-  EXPECT_EQ(read._maxWorldObjectId, 11);
+  EXPECT_EQ(read._maxWorldObjectId, 15);
   ASSERT_NE(read._roadNet, nullptr);
-  EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 1u);
+  // The loop's four pieces; the spur lies in the cell south of them.
+  EXPECT_EQ(read._roadNet->Parts(7, 9).size(), 4u);
+  EXPECT_EQ(read._roadNet->Parts(7, 8).size(), 1u);
+  // Ends keep the kinds of their places: begin, end, a junction's side.
+  const auto junction = std::find_if(read._roadNet->Parts(7, 9).begin(), read._roadNet->Parts(7, 9).end(),
+                                     [](const RoadPart& part) { return part.points.size() == 3; });
+  ASSERT_NE(junction, read._roadNet->Parts(7, 9).end());
+  EXPECT_EQ(junction->pointBytes, (std::vector<uint8_t>{kRoadEndBegin, kRoadEndEnd, kRoadEndJunctionLeft}));
   // The ridge's own tops, found from the terrain, then the description's.
   ASSERT_GE(read._locations.size(), 2u);
   bool ridgeTop = false;

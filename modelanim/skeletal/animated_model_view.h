@@ -50,6 +50,18 @@ class AnimatedModelView {
   virtual Vector3 CentringOffset() const = 0;
   // Whether the level's convex components include one of that id.
   virtual bool HasComponent(int32_t level, int32_t id) const = 0;
+
+  // What the animated parts of a model bind their levels through.
+  // Whether the model's animation kind is skeleton-animated: only such a
+  // model binds its parts to bones.
+  virtual bool IsSkeletonAnimated() const = 0;
+  virtual int32_t LevelCount() const = 0;
+  // The level that holds the named points, negative when the model has none.
+  virtual int32_t MemoryLevel() const = 0;
+  virtual RString ModelName() const = 0;
+  virtual float LevelResolution(int32_t level) const = 0;
+  // The level's resolution as the report lines name it.
+  virtual RString LevelResolutionName(int32_t level) const = 0;
 };
 
 // Loads a model of its own, outside the model bank, for a while.

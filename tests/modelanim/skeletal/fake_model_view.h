@@ -83,6 +83,13 @@ class FakeModelView final : public AnimatedModelView {
     return false;
   }
 
+  bool IsSkeletonAnimated() const override { return true; }
+  int32_t LevelCount() const override { return 1; }
+  int32_t MemoryLevel() const override { return -1; }
+  RString ModelName() const override { return RString("fake"); }
+  float LevelResolution(int32_t) const override { return 1.0f; }
+  RString LevelResolutionName(int32_t) const override { return RString("1.000"); }
+
   Ref<Skeleton> skeleton;
   std::map<std::string, Vector3> memoryPoints;
   std::vector<Vector3> points;

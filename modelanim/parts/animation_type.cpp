@@ -21,7 +21,7 @@ float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 // The nearest integer, a tie going to the even one, whatever the rounding
 // mode in effect.
-float NearestEven(float value) {
+float NearestEvenInteger(float value) {
   const float lower = std::floor(value);
   const float fraction = value - lower;
   if (fraction > 0.5f) return lower + 1.0f;
@@ -29,17 +29,17 @@ float NearestEven(float value) {
   return std::fmod(lower, 2.0f) == 0.0f ? lower : lower + 1.0f;
 }
 
-float OptionalFloat(const ParamEntry& cls, const char* name, float fallback) {
+float OptionalAnimationFloat(const ParamEntry& cls, const char* name, float fallback) {
   const ParamEntryPtr entry = cls.FindEntry(name);
   return entry ? entry->GetFloat() : fallback;
 }
 
-RString MandatoryString(const ParamEntry& cls, const char* name) { return cls.GetEntry(name)->GetValueString(); }
+RString MandatoryAnimationString(const ParamEntry& cls, const char* name) { return cls.GetEntry(name)->GetValueString(); }
 
-float MandatoryFloat(const ParamEntry& cls, const char* name) { return cls.GetEntry(name)->GetFloat(); }
+float MandatoryAnimationFloat(const ParamEntry& cls, const char* name) { return cls.GetEntry(name)->GetFloat(); }
 
 // Three numbers, or the zero vector for an array of another length.
-Vector3 MandatoryVector(const ParamEntry& cls, const char* name) {
+Vector3 MandatoryAnimationVector(const ParamEntry& cls, const char* name) {
   const ParamEntryPtr entry = cls.GetEntry(name);
   if (!entry->IsArray() || entry->GetSize() != 3) return kZeroVector3;
   return {entry->GetItem(0).GetFloat(), entry->GetItem(1).GetFloat(), entry->GetItem(2).GetFloat()};
@@ -68,7 +68,7 @@ void TransferTypeVector(SerializeBinStream& stream, Vector3& v) {
 void LowerCaseInPlace(InternedString& text) { text = LowerCaseName(text.CStr()); }
 
 // The translation by t.
-Matrix4 TranslationMatrix(const Vector3& t) {
+Matrix4 AnimationTranslationMatrix(const Vector3& t) {
   Matrix4 m = kIdentityMatrix4;
   m.position = t;
   return m;
@@ -123,12 +123,12 @@ void AnimationType::Load(const ParamEntry& cls, const AnimatedModelView&) {
   name_ = InternedString(cls.GetName().CStr());
   const ParamEntryPtr source = cls.FindEntry("source");
   source_ = LowerCaseName(source ? source->GetValueString().CStr() : "");
-  minValue_ = OptionalFloat(cls, "minValue", 0.0f);
-  maxValue_ = OptionalFloat(cls, "maxValue", 1.0f);
-  phaseBeg_ = OptionalFloat(cls, "phaseBeg", minValue_);
-  phaseEnd_ = OptionalFloat(cls, "phaseEnd", maxValue_);
+  minValue_ = OptionalAnimationFloat(cls, "minValue", 0.0f);
+  maxValue_ = OptionalAnimationFloat(cls, "maxValue", 1.0f);
+  phaseBeg_ = OptionalAnimationFloat(cls, "phaseBeg", minValue_);
+  phaseEnd_ = OptionalAnimationFloat(cls, "phaseEnd", maxValue_);
   sourceAddress_ = ReadAddress(cls);
-  selection_ = InternedString(MandatoryString(cls, "selection").CStr());
+  selection_ = InternedString(MandatoryAnimationString(cls, "selection").CStr());
   LoadKind(cls);
 }
 
@@ -137,11 +137,11 @@ float AnimationType::MapValue(float value, float out0, float out1) const {
   if (sourceAddress_ == AnimationAddress::Loop) {
     const float range = maxValue_ - minValue_;
     const float g = (v - minValue_) / range;
-    v = (g - NearestEven(g - 0.5f)) * range + minValue_;
+    v = (g - NearestEvenInteger(g - 0.5f)) * range + minValue_;
   } else if (sourceAddress_ == AnimationAddress::Mirror) {
     const float period = 2.0f * (maxValue_ - minValue_);
     const float g = (v - minValue_) / period;
-    v = (g - NearestEven(g - 0.5f)) * period + minValue_;
+    v = (g - NearestEvenInteger(g - 0.5f)) * period + minValue_;
     if (v > maxValue_) v = maxValue_ - (v - maxValue_);
   }
   if (!(v > phaseBeg_)) v = phaseBeg_;
@@ -200,13 +200,13 @@ void AnimationRotationType::LoadKind(const ParamEntry& cls) {
     part_.SetDefinition(
         std::make_unique<AnimationRotationAxisDef>(selection, axis->GetValueString().CStr(), memory));
   } else {
-    const RString begin = MandatoryString(cls, "begin");
-    const RString end = MandatoryString(cls, "end");
+    const RString begin = MandatoryAnimationString(cls, "begin");
+    const RString end = MandatoryAnimationString(cls, "end");
     part_.SetDefinition(
         std::make_unique<AnimationRotationOrientedAxisDef>(selection, begin.CStr(), end.CStr(), memory));
   }
-  out0_ = MandatoryFloat(cls, "angle0");
-  out1_ = MandatoryFloat(cls, "angle1");
+  out0_ = MandatoryAnimationFloat(cls, "angle0");
+  out1_ = MandatoryAnimationFloat(cls, "angle1");
 }
 
 void AnimationRotationType::GetMatrix(Matrix4& out, int32_t level, float value) const {
@@ -220,11 +220,11 @@ void AnimationRotationType::GetMatrix(Matrix4& out, int32_t level, float value) 
 
 void AnimationRotationAxisAlignedBaseType::LoadKind(const ParamEntry& cls) {
   const bool memory = ReadMemory(cls);
-  const RString axis = MandatoryString(cls, "axis");
+  const RString axis = MandatoryAnimationString(cls, "axis");
   part_.SetDefinition(
       std::make_unique<AnimationRotationAxisAlignedAxisDef>(SelectionKey().CStr(), axis.CStr(), memory));
-  out0_ = MandatoryFloat(cls, "angle0");
-  out1_ = MandatoryFloat(cls, "angle1");
+  out0_ = MandatoryAnimationFloat(cls, "angle0");
+  out1_ = MandatoryAnimationFloat(cls, "angle1");
 }
 
 template <int Axis>
@@ -261,13 +261,13 @@ void AnimationTranslationType::LoadKind(const ParamEntry& cls) {
     part_.SetDefinition(
         std::make_unique<AnimationTranslationAxisDef>(selection, axis->GetValueString().CStr(), memory));
   } else {
-    const RString begin = MandatoryString(cls, "begin");
-    const RString end = MandatoryString(cls, "end");
+    const RString begin = MandatoryAnimationString(cls, "begin");
+    const RString end = MandatoryAnimationString(cls, "end");
     part_.SetDefinition(
         std::make_unique<AnimationTranslationOrientedAxisDef>(selection, begin.CStr(), end.CStr(), memory));
   }
-  out0_ = MandatoryFloat(cls, "offset0");
-  out1_ = MandatoryFloat(cls, "offset1");
+  out0_ = MandatoryAnimationFloat(cls, "offset0");
+  out1_ = MandatoryAnimationFloat(cls, "offset1");
 }
 
 void AnimationTranslationType::GetMatrix(Matrix4& out, int32_t level, float value) const {
@@ -276,7 +276,7 @@ void AnimationTranslationType::GetMatrix(Matrix4& out, int32_t level, float valu
     return;
   }
   const float x = FiniteOrZero(MapValue(value, out0_, out1_));
-  out = TranslationMatrix(part_.Axis(level) * x);
+  out = AnimationTranslationMatrix(part_.Axis(level) * x);
 }
 
 void AnimationTranslationAxisAlignedBaseType::LoadKind(const ParamEntry& cls) {
@@ -294,7 +294,7 @@ void AnimationTranslationAxisAlignedType<Axis>::GetMatrix(Matrix4& out, int32_t,
   Vector3 offset;
   const float x = FiniteOrZero(MapValue(value, MinValue(), MaxValue()));
   (Axis == 0 ? offset.x : Axis == 1 ? offset.y : offset.z) = x;
-  out = TranslationMatrix(offset);
+  out = AnimationTranslationMatrix(offset);
 }
 
 template class AnimationRotationAxisAlignedType<0>;
@@ -313,10 +313,10 @@ void AnimationSelectionType::InitLevel(AnimatedModelView& shape, int32_t level) 
 
 void AnimationGenericType::LoadKind(const ParamEntry& cls) {
   part_.SetNames(SelectionKey().CStr(), "");
-  axisDir_ = MandatoryVector(cls, "axisDir");
-  axisPos_ = MandatoryVector(cls, "axisPos");
-  axisOffset_ = MandatoryFloat(cls, "axisOffset");
-  angle_ = MandatoryFloat(cls, "angle") * kDegreesToRadians;
+  axisDir_ = MandatoryAnimationVector(cls, "axisDir");
+  axisPos_ = MandatoryAnimationVector(cls, "axisPos");
+  axisOffset_ = MandatoryAnimationFloat(cls, "axisOffset");
+  angle_ = MandatoryAnimationFloat(cls, "angle") * kDegreesToRadians;
 }
 
 void AnimationGenericType::GetMatrix(Matrix4& out, int32_t, float value) const {
@@ -351,7 +351,7 @@ void AnimationGenericType::SerializeKind(SerializeBinStream& stream) {
 
 void AnimationHideType::LoadKind(const ParamEntry& cls) {
   part_.SetNames(SelectionKey().CStr(), "");
-  hideValue_ = OptionalFloat(cls, "hideValue", PhaseEnd());
+  hideValue_ = OptionalAnimationFloat(cls, "hideValue", PhaseEnd());
 }
 
 void AnimationHideType::GetMatrix(Matrix4& out, int32_t, float value) const {
@@ -375,7 +375,7 @@ Ref<AnimationType> CreateAnimationType(const ParamEntry& cls, const AnimatedMode
   static constexpr const char* kWords[] = {"rotation",     "rotationX",    "rotationY",    "rotationZ",
                                            "translation",  "translationX", "translationY", "translationZ",
                                            "direct",       "hide"};
-  const RString word = MandatoryString(cls, "type");
+  const RString word = MandatoryAnimationString(cls, "type");
   if (strcasecmp(word.CStr(), "disabled") == 0) return {};
   for (int32_t id = 0; id < 10; ++id) {
     if (strcasecmp(word.CStr(), kWords[id]) != 0) continue;

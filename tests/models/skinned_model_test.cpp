@@ -114,7 +114,7 @@ TEST(SkinnedModel, WeightsThatDoNotFitAreRefusedNamingTheBone) {
        "levels(0).weights.head", "no selection hat"},
       {"{" + skinned +
            R"("levels": [{"resolution": 1, "boxes": [{"min": [0, 0, 0], "max": [1, 1, 1], "selection": "head"}],
-                          "weights": {"head": {"selection": "head"}}}]})",
+                          "weights": {"head": {"selection": "head", "weight": 0.5}}}]})",
        "levels(0).weights.head", "selection name of their own"},
       {R"({"skeleton": "no_such_skeleton.json", "levels": [{"resolution": 1}]})", "skeleton",
        "cannot read"},

@@ -35,10 +35,10 @@ std::map<std::string, std::vector<WeightedIndex>> BoneWeights::Selections() cons
 }
 
 std::string ModelConfigText(const skeleton_description::BoneSet& skeleton,
-                            const std::string& modelClass) {
+                            const std::string& modelClass, const std::string& animations) {
   return "class CfgSkeletons\n{\n" + skeleton_description::SkeletonClassText(skeleton) +
          "};\nclass CfgModels\n{\n  class " + modelClass + "\n  {\n    skeletonName = \"" +
-         skeleton.name + "\";\n  };\n};\n";
+         skeleton.name + "\";\n" + animations + "  };\n};\n";
 }
 
 }  // namespace model_builder

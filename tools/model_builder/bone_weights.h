@@ -30,9 +30,10 @@ class BoneWeights {
   std::map<int32_t, int> bonesOfVertex_;
 };
 
-// The model's configuration: its class in CfgModels naming the skeleton,
-// and the skeleton's class in CfgSkeletons.
+// The model's configuration: its class in CfgModels naming the skeleton
+// and holding the animations class text (empty for none), and the
+// skeleton's class in CfgSkeletons.
 std::string ModelConfigText(const skeleton_description::BoneSet& skeleton,
-                            const std::string& modelClass);
+                            const std::string& modelClass, const std::string& animations = "");
 
 }  // namespace model_builder

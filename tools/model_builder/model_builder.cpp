@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -242,6 +243,9 @@ class LevelAssembler {
     BoneWeights weights;
     std::string error;
     for (const PendingBoneWeights& pending : boneWeights) {
+      // A selection of the bone's own name at full weight already is the
+      // bone's selection (an animated part named as its bone).
+      if (pending.selection == pending.bone && pending.vertices.empty() && pending.weight >= 1.0f) continue;
       if (pointSelections_.count(pending.bone) != 0) {
         Refuse(pending.where, "a bone's weights need a selection name of their own");
       }
@@ -464,6 +468,45 @@ void ReadLevel(const Value& description, LODShape& model, const skeleton_descrip
   if (model.AddLevel(level.Get(), r) < 0) Refuse(where, "a model holds at most 32 levels");
 }
 
+// A configuration word of the description: letters, digits and
+// underscores, so that it cannot break out of the text it goes into.
+std::string ConfigWord(const std::string& text, const std::string& where) {
+  if (text.empty()) Refuse(where, "a name is expected");
+  for (const char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') Refuse(where, "letters, digits and _ are expected");
+  }
+  return text;
+}
+
+// The "Animations" class of the model's configuration from the
+// description's "animations": per animation class its keys, each a text
+// (of configuration words) or a number.
+std::string AnimationsText(const Value* animations) {
+  if (animations == nullptr) return "";
+  if (!animations->IsObject()) Refuse("animations", "an object of animation classes is expected");
+  std::string text = "    class Animations\n    {\n";
+  for (const auto& entry : animations->GetObject()) {
+    const std::string where = std::string("animations.") + entry.name.GetString();
+    if (!entry.value.IsObject()) Refuse(where, "an object of keys is expected");
+    text += "      class " + ConfigWord(entry.name.GetString(), where) + "\n      {\n";
+    for (const auto& key : entry.value.GetObject()) {
+      const std::string at = where + "." + key.name.GetString();
+      text += "        " + ConfigWord(key.name.GetString(), at) + " = ";
+      if (key.value.IsString()) {
+        text += "\"" + ConfigWord(key.value.GetString(), at) + "\";\n";
+      } else if (key.value.IsNumber()) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.9g", key.value.GetDouble());
+        text += std::string(number) + ";\n";
+      } else {
+        Refuse(at, "a text or a number is expected");
+      }
+    }
+    text += "      };\n";
+  }
+  return text + "    };\n";
+}
+
 // The model's configuration as the file beside it (or, for a model named
 // without a folder, as its own configuration file), for the configuration
 // reader of the models.
@@ -538,9 +581,11 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
       std::string skeletonError;
       const std::string path = (folder.empty() ? std::string() : folder + "/") + Text(*skeletonPath, "skeleton");
       if (!skeleton_description::ReadSkeletonFile(path, skeleton, skeletonError)) Refuse("skeleton", skeletonError);
-      configText = ModelConfigText(skeleton, ModelClassName(name));
+      configText = ModelConfigText(skeleton, ModelClassName(name), AnimationsText(Member(document, "animations")));
       model->skeletonSource = ConfiguredSkeleton(name, configText);
       model->animationType = 2;
+    } else if (Member(document, "animations") != nullptr) {
+      Refuse("animations", "animations need the model's skeleton");
     }
     for (size_t i = 0; i < sorted.size(); ++i) {
       ReadLevel(*sorted[i].second, *model, skeletonPath != nullptr ? &skeleton : nullptr,
@@ -554,7 +599,21 @@ Ref<LODShape> BuildModel(const std::string& json, const char* name, std::string&
     model->BuildGeometryComponents();
     model->CalculateMinMax(true);
     if (!model->pointMasses.Empty()) model->CalculateMass();
-    if (modelConfig != nullptr) *modelConfig = configText;
+    if (Member(document, "animations") != nullptr) {
+      // Read as a model read from its source reads them, so that the file
+      // stores the holder with every level bound; the model then needs no
+      // configuration beside it.
+      const GeneratedConfig files(name, configText);
+      const ModelConfig config(name, nullptr, files);
+      const ParamEntryPtr animations =
+          config.GetModelClass() ? config.GetModelClass()->FindEntry("Animations") : ParamEntryPtr();
+      if (!animations || !animations->IsClass()) Refuse("animations", "the animations do not read");
+      model->AddRefSkeleton();
+      model->CreateAnimations(*animations);
+      model->RemoveUnusedAnimations();
+    } else if (modelConfig != nullptr) {
+      *modelConfig = configText;
+    }
     return model;
   } catch (const Refusal& refusal) {
     error = refusal.text;

@@ -6,15 +6,12 @@
 
 namespace {
 
-MissingHookNotice gMatricesNotice{"The model animations' matrices"};
 MissingHookNotice gClockNotice{"The game clock's time of day for animations"};
 MissingHookNotice gGraphNotice{"The animation graph of persons"};
 
-AnimationMatrices gNoMatrices;
 AnimationClock gNoClock;
 PersonAnimationGraph gNoGraph;
 
-std::atomic<AnimationMatrices*> gMatrices{nullptr};
 std::atomic<AnimationClock*> gClock{nullptr};
 std::atomic<PersonAnimationGraph*> gGraph{nullptr};
 
@@ -26,15 +23,6 @@ Link& Current(const std::atomic<Link*>& installed, Link& standIn) {
 
 }  // namespace
 
-Matrix4 AnimationMatrices::Matrix(const AnimationRecord&, const LODShape&, int32_t, float) {
-  gMatricesNotice.Report();
-  return kIdentityMatrix4;
-}
-void AnimationMatrices::ApplySkinning(AnimationContext&, const Shape&, const AutoArray<Matrix4>&) {
-  gMatricesNotice.Report();
-}
-AnimationMatrices& CurrentAnimationMatrices() { return Current(gMatrices, gNoMatrices); }
-void InstallAnimationMatrices(AnimationMatrices* matrices) { gMatrices.store(matrices, std::memory_order_release); }
 
 float AnimationClock::TimeOfDay() const {
   gClockNotice.Report();

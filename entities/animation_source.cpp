@@ -59,9 +59,11 @@ const AnimationSourceNames& GetAnimationSourceNames() {
   return names;
 }
 
-Matrix4 AnimationSource::GetAnimationMatrix(const ObjectVisualState& state, const AnimationRecord& animation,
-                                            const Entity& entity, const LODShape& model, int32_t level) const {
-  return CurrentAnimationMatrices().Matrix(animation, model, level, GetPhase(state, entity));
+Matrix4 AnimationSource::GetAnimationMatrix(const ObjectVisualState& state, const AnimationType& animation,
+                                            const Entity& entity, int32_t level) const {
+  Matrix4 matrix;
+  animation.GetMatrix(matrix, level, GetPhase(state, entity));
+  return matrix;
 }
 
 float AnimationSourceTime::GetPhase(const ObjectVisualState&, const Entity&) const {
@@ -163,8 +165,8 @@ void AnimationSourceSet::Build(EntityType& type, const AnimationHolder* animatio
   byAnimation_.Resize(count);
   const AnimationSourceNames& names = GetAnimationSourceNames();
   for (int32_t i = 0; i < count; ++i) {
-    const AnimationRecord& animation = animations->animations[i];
-    const InternedString& word = animation.source;
+    const AnimationType& animation = *animations->animations[i];
+    const InternedString& word = animation.Source();
     if (!(word == names.damper)) {
       const RString& text = word.GetRString();
       const auto shared = std::find_if(distinct_.begin(), distinct_.end(), [&](const Ref<AnimationSource>& source) {
@@ -199,9 +201,7 @@ int32_t AnimationSourceSet::FindByName(const char* name) const {
 }
 
 const AutoArray<int32_t>* BoneAnimations(const AnimationHolder& animations, int32_t level, int32_t bone) {
-  if (level < 0 || level >= animations.lists.Size()) return nullptr;
-  const AutoArray<AutoArray<int32_t>>& bones = animations.lists[level];
-  return bone >= 0 && bone < bones.Size() ? &bones[bone] : nullptr;
+  return animations.BoneAnimations(level, bone);
 }
 
 bool AnimationSourceSet::ComputeBoneMatrices(AutoArray<Matrix4>& matrices, const LODShape& model, int32_t level,
@@ -242,7 +242,7 @@ bool AnimationSourceSet::ComputeBoneMatrices(AutoArray<Matrix4>& matrices, const
         if (index < 0 || index >= animations.animations.Size() || index >= byAnimation_.Size()) continue;
         const AnimationSource* const source = byAnimation_[index].Get();
         if (source == nullptr) continue;
-        const Matrix4 matrix = source->GetAnimationMatrix(state, animations.animations[index], entity, model, level);
+        const Matrix4 matrix = source->GetAnimationMatrix(state, *animations.animations[index], entity, level);
         // The first animation onto the identity is the animation itself.
         transform = animated ? matrix * transform : matrix;
         animated = true;

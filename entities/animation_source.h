@@ -15,8 +15,8 @@
 #include "core/strings/interned_string.h"
 #include "core/strings/rstring.h"
 
-struct AnimationRecord;
 class AnimationHolder;
+class AnimationType;
 class Entity;
 class EntityType;
 class LODShape;
@@ -49,8 +49,8 @@ class AnimationSource : public RefCount {
   // One step of time; true while the phase still moves.
   virtual bool Animate(Entity& entity, float deltaT) const { return false; }
   // The animation's matrix for the level at this source's phase.
-  Matrix4 GetAnimationMatrix(const ObjectVisualState& state, const AnimationRecord& animation, const Entity& entity,
-                             const LODShape& model, int32_t level) const;
+  Matrix4 GetAnimationMatrix(const ObjectVisualState& state, const AnimationType& animation, const Entity& entity,
+                             int32_t level) const;
 
  private:
   RString name_;

@@ -28,6 +28,7 @@
 #include "objects/object_variants.h"
 #include "src/base_world/entity_flags.h"
 
+class DamperOwner;
 class EntityType;
 class FSMEntity;
 class LODShape;
@@ -193,6 +194,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   // inventory entities delete their contents too.
   virtual void DeleteWithContentsOrDestroy() { DestroyObject(); }
   virtual void SetSimulationDisabled(bool disable);
+  // The damper positions of a vehicle with dampers; null for the others.
+  virtual const DamperOwner* GetDamperOwner() const { return nullptr; }
   bool SimulationDisabled() const { return simulationDisabled_; }
   bool DisablePending() const { return disablePending_; }
   bool EnablePending() const { return enablePending_; }

@@ -54,7 +54,7 @@ void EntityAI::Animate(AnimationContext& context, int32_t level, bool shadowPass
     const RString material = index < setObjectMaterials_.Size() ? setObjectMaterials_[index] : RString();
     ShownSurface& surface = hiddenSurfaces_[i];
     surface.Resolve(texture, material);
-    const AnimatedTextureSection& section = sections.hidden[i];
+    const AnimationAnimatedTexture& section = sections.hidden[i];
     if (surface.texture != nullptr || surface.material != nullptr) {
       // A slot set to one of the two shows the model's own other one.
       section.RestoreLevel(context, *model, level);

@@ -18,7 +18,7 @@
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
-#include "entities/animated_texture_section.h"
+#include "models/animation_sections.h"
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
 #include "entities/entity_type.h"
@@ -215,9 +215,9 @@ struct EntityAITypeHiddenSelections {
 // and the damage textures. Filled as the model's levels load; until then
 // they act on nothing.
 struct EntityAITypeSections {
-  AnimatedTextureSection proxyMaterial;
-  AnimatedTextureSection lightsOn;
-  std::vector<AnimatedTextureSection> hidden;
+  AnimationAnimatedTexture proxyMaterial;
+  AnimationAnimatedTexture lightsOn;
+  std::vector<AnimationAnimatedTexture> hidden;
   WoundTextureSet damage;
 };
 

@@ -162,7 +162,7 @@ Matrix4 Entity::GetBoneTransformIn(const ObjectVisualState& state, int32_t level
       if (index < 0 || index >= holder.animations.Size() || index >= sources.ByAnimation().Size()) continue;
       const AnimationSource* const source = sources.ByAnimation()[index].Get();
       if (source == nullptr) continue;
-      own = source->GetAnimationMatrix(state, holder.animations[index], *this, *model, level) * own;
+      own = source->GetAnimationMatrix(state, *holder.animations[index], *this, level) * own;
     }
     transform = transform * own;
   }
@@ -258,9 +258,7 @@ void Entity::Animate(AnimationContext& context, int32_t level, bool shadowPass, 
     const Entity* const ownerEntity = dynamic_cast<const Entity*>(&owner);
     AutoArray<Matrix4> matrices;
     if (ownerEntity != nullptr && ownerEntity->AnimateBones(matrices, *model, level)) {
-      if (const Shape* const shape = model->LevelShape(level)) {
-        CurrentAnimationMatrices().ApplySkinning(context, *shape, matrices);
-      }
+      context.SkinLevel(*model, level, matrices);
     }
   }
   if (model != nullptr && HasDamageTextures(type)) {

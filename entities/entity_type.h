@@ -15,7 +15,7 @@
 #include "core/links/llink.h"
 #include "core/links/tlink_bidir.h"
 #include "core/strings/rstring.h"
-#include "entities/animated_texture_section.h"
+#include "models/animation_sections.h"
 #include "entities/animation_source.h"
 #include "entities/base_plane.h"
 #include "entities/fsm_entity_type.h"
@@ -50,7 +50,7 @@ extern const char* const kThermalEntryNames[kThermalCount];
 struct AnimatedTextureRecord {
   RString selection;
   float animSpeed = 0.0f;
-  AnimatedTextureSection section;
+  AnimationAnimatedTexture section;
 };
 
 // The per-level section data of animated textures; by default the record's
@@ -196,9 +196,9 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // The source for one animation of the model and its source word: "::"
   // takes the rest as a built-in word, else an "AnimationSources" entry of
   // that name, else the word itself.
-  virtual Ref<AnimationSource> GetAnimationSource(const AnimationRecord& animation, const InternedString& word);
+  virtual Ref<AnimationSource> GetAnimationSource(const AnimationType& animation, const InternedString& word);
   // The source an "AnimationSources" entry describes: "hit" or a direct one.
-  virtual Ref<AnimationSource> CreateAnimationSource(const AnimationRecord& animation, const ParamEntry& entry);
+  virtual Ref<AnimationSource> CreateAnimationSource(const AnimationType& animation, const ParamEntry& entry);
   // A direct source with the next user index, named "User%d" without a name.
   Ref<AnimationSource> CreateDirectSource(const RString* name);
   // A user source with the next user index, read from its entry.

@@ -27,7 +27,7 @@ const AnimationHolder* EntityType::ModelAnimationHolder() const {
   return model != nullptr ? model->animationHolder.get() : nullptr;
 }
 
-Ref<AnimationSource> EntityType::GetAnimationSource(const AnimationRecord& animation, const InternedString& word) {
+Ref<AnimationSource> EntityType::GetAnimationSource(const AnimationType& animation, const InternedString& word) {
   InternedString name = word;
   const bool builtInOnly = std::strncmp(word.CStr(), "::", 2) == 0;
   if (builtInOnly) {
@@ -50,25 +50,25 @@ Ref<AnimationSource> EntityType::GetAnimationSource(const AnimationRecord& anima
     if (configClass_) {
       const ParamEntryPtr sources = configClass_->FindEntry("AnimationSources");
       if (sources && sources->IsClass()) {
-        if (const ParamEntryPtr entry = sources->FindEntry(animation.name.CStr())) return CreateUserSource(*entry);
+        if (const ParamEntryPtr entry = sources->FindEntry(animation.Name().CStr())) return CreateUserSource(*entry);
       }
-      ErrF("Animation source %s not found in %s", animation.name.CStr(),
+      ErrF("Animation source %s not found in %s", animation.Name().CStr(),
            sources ? sources->GetContext().CStr() : configClass_->GetContext("AnimationSources").CStr());
     }
     return CreateDirectSource(nullptr);
   }
   if (std::strcmp(name.CStr(), "direct") == 0) {
-    ErrF("%s: %s - Anonymous direct sources are no longer supported", className_.CStr(), animation.name.CStr());
+    ErrF("%s: %s - Anonymous direct sources are no longer supported", className_.CStr(), animation.Name().CStr());
     const RString empty("");
     return CreateDirectSource(&empty);
   }
   if (configClass_) {
-    ErrF("%s: %s - unknown animation source %s", className_.CStr(), animation.name.CStr(), name.CStr());
+    ErrF("%s: %s - unknown animation source %s", className_.CStr(), animation.Name().CStr(), name.CStr());
   }
   return CreateDirectSource(&name.GetRString());
 }
 
-Ref<AnimationSource> EntityType::CreateAnimationSource(const AnimationRecord&, const ParamEntry& entry) {
+Ref<AnimationSource> EntityType::CreateAnimationSource(const AnimationType&, const ParamEntry& entry) {
   const RString source = entry.GetEntry("source")->GetValueString();
   if (StrICmp(source.CStr(), "hit") == 0) {
     const RString hitPoint = entry.GetEntry("hitpoint")->GetValueString();

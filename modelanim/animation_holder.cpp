@@ -1,21 +1,24 @@
 #include "modelanim/animation_holder.h"
 
-#include <cctype>
-#include <string>
+#include <algorithm>
+#include <strings.h>
 
 #include "banks/serialize_bin_stream.h"
+#include "config/param_entry.h"
+#include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+#include "modelanim/skeletal/animated_model_view.h"
 
 namespace {
 
-constexpr int32_t kMaxCount = 65535;
-
 // Reads or writes a count; reading refuses one that is negative, above the
 // cap or cannot fit at least minBytes an element in the data left.
-bool TransferCount(SerializeBinStream& stream, int32_t& count, int32_t minBytes) {
+bool TransferHolderCount(SerializeBinStream& stream, int32_t& count, int32_t minBytes) {
   stream.Transfer(count);
   if (stream.IsSaving()) return true;
-  if (stream.GetError() != LSOK || count < 0 || count > kMaxCount || !stream.CountFits(count, minBytes)) {
+  if (stream.GetError() == LSOK && count < 0) ErrF("Error: can't resize AutoArray to negative size!");
+  if (stream.GetError() != LSOK || count < 0 || count > AnimationHolder::kMaxAnimations ||
+      !stream.CountFits(count, minBytes)) {
     stream.SetError(LSUnsupportedFormat);
     count = 0;
     return false;
@@ -23,100 +26,165 @@ bool TransferCount(SerializeBinStream& stream, int32_t& count, int32_t minBytes)
   return true;
 }
 
-void TransferVector(SerializeBinStream& stream, Vector3& v) {
-  stream.Transfer(v.x);
-  stream.Transfer(v.y);
-  stream.Transfer(v.z);
-}
-
-void LowerCase(InternedString& text) {
-  std::string lowered(text.CStr());
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  InternString(text, lowered.c_str());
+bool TransferIndexList(SerializeBinStream& stream, AutoArray<int32_t>& list) {
+  int32_t count = list.Size();
+  if (!TransferHolderCount(stream, count, 4)) return false;
+  if (stream.IsLoading()) list.Resize(count);
+  for (int32_t& value : list) stream.Transfer(value);
+  return stream.GetError() == LSOK;
 }
 
 }  // namespace
 
+void AnimationHolder::Load(AnimatedModelView& shape, const ParamEntry& animationsClass) {
+  shape_ = &shape;
+  animations.Clear();
+  levelTables.Clear();
+  LoadClass(animationsClass, animationsClass, 0);
+  animations.Realloc(animations.Size());
+  if (!animations.Empty()) levelTables.Resize(std::max(shape.LevelCount(), 0));
+}
+
+void AnimationHolder::LoadClass(const ParamEntry& derived, const ParamEntry& cls, int32_t depth) {
+  if (depth > kMaxBaseDepth) {
+    ErrF("%s: the base classes of the animations go deeper than %d", derived.GetContext().CStr(), kMaxBaseDepth);
+    return;
+  }
+  const bool isDerived = &derived == &cls;
+  if (const ParamEntryPtr base = cls.GetBase(); base && base->IsClass()) LoadClass(derived, *base, depth + 1);
+  const int count = cls.GetEntryCount();
+  for (int i = 0; i < count && animations.Size() < kMaxAnimations; ++i) {
+    const ParamEntryPtr entry = cls.GetEntryByIndex(i);
+    if (!entry || !entry->IsClass()) continue;
+    // A base class's entry that a class between it and the derived one
+    // overrides comes in that class's place instead.
+    if (!isDerived) {
+      const ParamEntryPtr seen = derived.FindEntry(entry->GetName().CStr());
+      if (!seen || seen.GetPointer() != entry.GetPointer()) continue;
+    }
+    if (Ref<AnimationType> type = CreateAnimationType(*entry, *shape_)) animations.Add(std::move(type));
+  }
+}
+
+void AnimationHolder::LevelLoaded(LODShape*, int32_t level) {
+  if (shape_ != nullptr) BindLevel(*shape_, level);
+}
+
+void AnimationHolder::LevelUnloaded(LODShape*, int32_t level) {
+  if (shape_ != nullptr) UnbindLevel(*shape_, level);
+}
+
+void AnimationHolder::BindLevel(AnimatedModelView& shape, int32_t level) {
+  if (level < 0 || level >= kAnimationLevels) return;
+  for (const Ref<AnimationType>& animation : animations) animation->InitLevel(shape, level);
+  const Skeleton* const skeleton = shape.GetSkeleton();
+  if (animations.Empty() || skeleton == nullptr) return;
+  if (level >= levelTables.Size()) levelTables.Resize(level + 1);
+  AutoArray<AutoArray<int32_t>>& table = levelTables[level];
+  table.Clear();
+  table.Resize(skeleton->BoneCount());
+  for (int32_t i = 0; i < animations.Size(); ++i) {
+    const int32_t bone = animations[i]->GetBone(level);
+    if (bone >= 0 && bone < table.Size()) table[bone].Add(i);
+  }
+  for (AutoArray<int32_t>& list : table) list.Realloc(list.Size());
+}
+
+void AnimationHolder::UnbindLevel(AnimatedModelView& shape, int32_t level) {
+  for (const Ref<AnimationType>& animation : animations) animation->DeinitLevel(shape, level);
+  if (!animations.Empty() && level >= 0 && level < levelTables.Size()) levelTables[level].Clear();
+}
+
+int32_t AnimationHolder::FindAnimation(const char* name) const {
+  for (int32_t i = 0; i < animations.Size(); ++i) {
+    if (strcasecmp(animations[i]->Name().CStr(), name) == 0) return i;
+  }
+  return -1;
+}
+
+void AnimationHolder::RemoveAnimation(int32_t index) {
+  if (index < 0 || index >= animations.Size()) return;
+  for (AutoArray<AutoArray<int32_t>>& table : levelTables) {
+    for (AutoArray<int32_t>& list : table) {
+      for (int32_t& attached : list) {
+        if (attached > index) --attached;
+      }
+    }
+  }
+  animations.Delete(index);
+}
+
 bool AnimationHolder::SerializeBin(SerializeBinStream& stream) {
   const bool loading = stream.IsLoading();
   int32_t count = animations.Size();
-  if (!TransferCount(stream, count, 8)) return false;
+  // The smallest record: the id, two empty names, six numbers.
+  if (!TransferHolderCount(stream, count, 30)) return false;
   if (loading) {
     animations.Clear();
-    animations.Resize(count);
+    animations.Reserve(count, count);
   }
-  for (AnimationRecord& animation : animations) {
-    int32_t kind = static_cast<int32_t>(animation.kind);
-    stream.Transfer(kind);
-    if (loading && (kind < 0 || kind > static_cast<int32_t>(AnimationKind::Hide))) {
-      ErrF("Unknown animation type %d", kind);
-      stream.SetError(LSUnsupportedFormat);
-      return false;
-    }
-    animation.kind = static_cast<AnimationKind>(kind);
-    stream.TransferInternedString(animation.name);
-    stream.TransferInternedString(animation.source);
-    if (loading) LowerCase(animation.source);
-    for (int32_t& value : animation.values) stream.Transfer(value);
-    if (animation.HasAxis()) {
-      for (int32_t& value : animation.kindValues) stream.Transfer(value);
-    } else if (animation.kind == AnimationKind::Generic) {
-      TransferVector(stream, animation.genericVectors[0]);
-      TransferVector(stream, animation.genericVectors[1]);
-      for (int32_t& value : animation.kindValues) stream.Transfer(value);
+  for (int32_t i = 0; i < count; ++i) {
+    if (loading) {
+      Ref<AnimationType> made = CreateAnimationType(stream);
+      if (!made) {
+        // The record has no length: nothing after an unknown type can be
+        // read in step.
+        stream.SetError(LSUnsupportedFormat);
+        return false;
+      }
+      made->SerializeBin(stream);
+      animations.Add(std::move(made));
     } else {
-      stream.Transfer(animation.kindValues[0]);
+      animations[i]->SerializeBin(stream);
     }
     if (stream.GetError() != LSOK) return false;
   }
-  int32_t outer = lists.Size();
-  if (!TransferCount(stream, outer, 4)) return false;
+  int32_t levels = levelTables.Size();
+  if (!TransferHolderCount(stream, levels, 4)) return false;
   if (loading) {
-    lists.Clear();
-    lists.Resize(outer);
+    levelTables.Clear();
+    levelTables.Resize(levels);
   }
-  for (auto& middle : lists) {
-    int32_t middleCount = middle.Size();
-    if (!TransferCount(stream, middleCount, 4)) return false;
-    if (loading) middle.Resize(middleCount);
-    for (auto& inner : middle) {
-      int32_t innerCount = inner.Size();
-      if (!TransferCount(stream, innerCount, 4)) return false;
-      if (loading) inner.Resize(innerCount);
-      for (int32_t& value : inner) stream.Transfer(value);
+  for (AutoArray<AutoArray<int32_t>>& table : levelTables) {
+    int32_t bones = table.Size();
+    if (!TransferHolderCount(stream, bones, 4)) return false;
+    if (loading) table.Resize(bones);
+    for (AutoArray<int32_t>& list : table) {
+      if (!TransferIndexList(stream, list)) return false;
     }
   }
   return stream.GetError() == LSOK;
 }
 
-bool AnimationHolder::SerializeLevel(SerializeBinStream& stream, int32_t level, int32_t version) {
-  if (level < 0 || level >= AnimationRecord::kMaxLevels) {
+bool AnimationHolder::SerializeBinLevel(SerializeBinStream& stream, int32_t level, int32_t version) {
+  if (level < 0 || level >= kAnimationLevels) {
     stream.SetError(LSUnsupportedFormat);
     return false;
   }
-  for (AnimationRecord& animation : animations) {
-    AnimationLevelData& data = animation.levels[level];
-    if (version < 32) {
-      int32_t ignored = 0;
-      stream.Transfer(ignored);
-    }
-    stream.Transfer(data.selection);
-    if (animation.HasAxis() && data.selection >= 0) {
-      TransferVector(stream, data.axis[0]);
-      TransferVector(stream, data.axis[1]);
-    }
+  for (const Ref<AnimationType>& animation : animations) {
+    animation->SerializeBinLevel(stream, level, version);
     if (stream.GetError() != LSOK) return false;
   }
   return true;
 }
 
-void AnimationHolder::Mirror() {
-  for (AnimationRecord& animation : animations) {
-    for (AnimationLevelData& data : animation.levels) {
-      for (Vector3& point : data.axis) {
-        point.x = -point.x;
-        point.z = -point.z;
-      }
-    }
+size_t AnimationHolder::GetMemoryUsed() const {
+  size_t used = sizeof(*this) + sizeof(Ref<AnimationType>) * static_cast<size_t>(animations.MaxSize());
+  for (const Ref<AnimationType>& animation : animations) used += animation->GetMemoryUsed();
+  used += sizeof(AutoArray<AutoArray<int32_t>>) * static_cast<size_t>(levelTables.MaxSize());
+  if (!levelTables.Empty()) {
+    used += static_cast<size_t>(levelTables.Size()) * static_cast<size_t>(levelTables[0].Size()) *
+            (sizeof(AutoArray<int32_t>) + sizeof(int32_t));
   }
+  return used;
+}
+
+void AnimationHolder::Reverse(const AnimatedModelView& shape) {
+  for (const Ref<AnimationType>& animation : animations) animation->Reverse(shape);
+}
+
+const AutoArray<int32_t>* AnimationHolder::BoneAnimations(int32_t level, int32_t bone) const {
+  if (level < 0 || level >= levelTables.Size()) return nullptr;
+  const AutoArray<AutoArray<int32_t>>& table = levelTables[level];
+  return bone >= 0 && bone < table.Size() ? &table[bone] : nullptr;
 }

@@ -1,67 +1,73 @@
 #pragma once
-// The animations of a model as its binarized file stores them: per
-// animation its kind, names and values, and per level the selection it
-// moves and, for rotations and translations, the two axis points in that
-// level. Nothing here animates yet; the records are read and written
-// exactly so that the rest of a model file stays in step.
+// The animations of one model: its animation types in order and, for every
+// loaded level, each skeleton bone's list of the animations that move it.
+// A holder made from the model's "Animations" class binds each level as it
+// loads; one read from a binarized model keeps the bindings it read.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/containers/auto_array.h"
-#include "core/math/vector3.h"
-#include "core/strings/interned_string.h"
+#include "core/ref_count.h"
+#include "modelanim/parts/animation_type.h"
+#include "modelanim/parts/lod_shape_load_handler.h"
 
+class AnimatedModelView;
+class ParamEntry;
 class SerializeBinStream;
 
-enum class AnimationKind : int32_t {
-  Rotation = 0,
-  RotationX = 1,
-  RotationY = 2,
-  RotationZ = 3,
-  Translation = 4,
-  TranslationX = 5,
-  TranslationY = 6,
-  TranslationZ = 7,
-  Generic = 8,
-  Hide = 9,
-};
-
-// What one animation keeps for one level.
-struct AnimationLevelData {
-  int32_t selection = -1;
-  Vector3 axis[2];
-  constexpr bool operator==(const AnimationLevelData&) const = default;
-};
-
-struct AnimationRecord {
-  static constexpr int kMaxLevels = 32;
-
-  // Rotations and translations have an axis.
-  bool HasAxis() const { return kind >= AnimationKind::Rotation && kind <= AnimationKind::TranslationZ; }
-
-  AnimationKind kind = AnimationKind::Rotation;
-  InternedString name;
-  // Kept lower case.
-  InternedString source;
-  std::array<int32_t, 5> values{};
-  std::array<int32_t, 2> kindValues{};
-  Vector3 genericVectors[2];
-  std::array<AnimationLevelData, kMaxLevels> levels{};
-};
-
-class AnimationHolder {
+class AnimationHolder : public LODShapeLoadHandler {
  public:
-  // The holder's block, both ways; false (the stream failed) when it does
-  // not fit the data or names an unknown kind.
-  bool SerializeBin(SerializeBinStream& stream);
-  // One level's data of every animation, both ways.
-  bool SerializeLevel(SerializeBinStream& stream, int32_t level, int32_t version);
-  // Turns every animation's axis points by 180 degrees about the vertical
-  // axis.
-  void Mirror();
+  // The cap on the animations of one model and on any count of its record.
+  static constexpr int32_t kMaxAnimations = 65535;
+  // Base classes of an animations class followed at most this deep.
+  static constexpr int32_t kMaxBaseDepth = 64;
 
-  AutoArray<AnimationRecord> animations;
-  // The block's closing list of lists of index lists.
-  AutoArray<AutoArray<AutoArray<int32_t>>> lists;
+  AnimationHolder() = default;
+  AnimationHolder(const AnimationHolder&) = delete;
+  AnimationHolder& operator=(const AnimationHolder&) = delete;
+  ~AnimationHolder() override = default;
+
+  // Reads the animations class: the base classes' entries that no derived
+  // class overrides first (the root base first), then the class's own. The
+  // model's levels are bound through shape as they load.
+  void Load(AnimatedModelView& shape, const ParamEntry& animations);
+
+  // The model's load notices; the levels are bound through the view given
+  // to Load (a holder read from a binarized model is never registered).
+  void LevelLoaded(LODShape* model, int32_t level) override;
+  void LevelUnloaded(LODShape* model, int32_t level) override;
+  // Binds a level: every animation's InitLevel, then, with a skeleton, each
+  // bone's list of the animations bound to it, in holder order.
+  void BindLevel(AnimatedModelView& shape, int32_t level);
+  void UnbindLevel(AnimatedModelView& shape, int32_t level);
+
+  // The first animation of that name, case ignored; -1 when absent.
+  int32_t FindAnimation(const char* name) const;
+  // Removes the animation and lowers every index above it in every bone
+  // list; the index itself must be in no list.
+  void RemoveAnimation(int32_t index);
+
+  // The holder's record, both ways; false (the stream failed) for a record
+  // that does not fit the data left or names an unknown type.
+  bool SerializeBin(SerializeBinStream& stream);
+  // Every animation's record of one level, in animation order.
+  bool SerializeBinLevel(SerializeBinStream& stream, int32_t level, int32_t version);
+  size_t GetMemoryUsed() const;
+  // Turns every animation by half a turn about the vertical axis.
+  void Reverse(const AnimatedModelView& shape);
+
+  // The animations of the level that move the skeleton bone; null when the
+  // level has no list for it.
+  const AutoArray<int32_t>* BoneAnimations(int32_t level, int32_t bone) const;
+
+  AutoArray<Ref<AnimationType>> animations;
+  // Per level, per skeleton bone, ascending animation indices; an empty
+  // entry for a level not loaded or a model without animations.
+  AutoArray<AutoArray<AutoArray<int32_t>>> levelTables;
+
+ private:
+  void LoadClass(const ParamEntry& derived, const ParamEntry& cls, int32_t depth);
+
+  AnimatedModelView* shape_ = nullptr;
 };

@@ -94,6 +94,13 @@ void AnimationContext::MakeSectionExtras(const Shape& level) {
   sectionExtrasMade = true;
 }
 
+void AnimationContext::InitUVOffsets(const Shape& level) {
+  if (uvOffsetsMade) return;
+  uvOffsets.Resize(level.Sections().Size());
+  for (UVOffset& offset : uvOffsets) offset = UVOffset{};
+  uvOffsetsMade = true;
+}
+
 void AnimationContext::CopyVertices(const Shape& level) {
   if (positionsCopied) return;
   if (const VertexTableData* const data = level.Data()) {

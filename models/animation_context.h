@@ -10,14 +10,17 @@
 
 #include "core/containers/auto_array.h"
 #include "core/math/vector3.h"
+#include "core/math/matrix4.h"
 #include "core/ref_count.h"
+#include "modelanim/skeletal/level_skinning.h"
 #include "models/condensed_array.h"
 #include "models/face_data.h"
 #include "models/shape.h"
 
 class ConvexComponents;
+class LODShape;
 
-class AnimationContext {
+class AnimationContext final : public SkinTarget {
  public:
   // A component's bounds as animated.
   struct ComponentBounds {
@@ -26,6 +29,12 @@ class AnimationContext {
     Vector3 center;
     float radius = 0.0f;
     bool valid = false;
+  };
+  // A section's texture-coordinate offset.
+  struct UVOffset {
+    float u = 0.0f;
+    float v = 0.0f;
+    bool set = false;
   };
   // What the drawing side keeps beside a section; zero when made.
   struct SectionExtra {
@@ -37,6 +46,19 @@ class AnimationContext {
   AnimationContext(const AnimationContext&) = delete;
   AnimationContext& operator=(const AnimationContext&) = delete;
 
+  // Moves the level's vertices (and, where the level uses them, its
+  // normals) by the matrix set, one matrix a bone-list entry: weighted by
+  // each vertex's bone weights, or rigidly by its one bone when the level
+  // has one bone a vertex (nothing then while every matrix is within 1e-10
+  // of the identity). A pair naming no entry keeps its share in place.
+  void SkinLevel(const LODShape& shape, int32_t level, const Matrix4* matrices, int32_t count);
+  void SkinLevel(const LODShape& shape, int32_t level, const AutoArray<Matrix4>& matrices) {
+    SkinLevel(shape, level, matrices.Data(), matrices.Size());
+  }
+  // The same for the model bound by BindModel; nothing before.
+  void SkinLevel(int32_t level, const Matrix4* matrices, int32_t count) override;
+  void BindModel(const LODShape& shape) { model_ = &shape; }
+
   // Binds the component set once (with copy, the level's bounds are taken
   // and the lazy copies enabled), then copies the components' bounds once
   // when copies are enabled.
@@ -46,6 +68,8 @@ class AnimationContext {
   void CopyFacePlanes(const Shape& level);
   void CopySections(const Shape& level);
   void MakeSectionExtras(const Shape& level);
+  // One zero, unset offset a section, once.
+  void InitUVOffsets(const Shape& level);
   void CopyVertices(const Shape& level);
   void SetBounds(const Vector3& minimum, const Vector3& maximum, const Vector3& center, float radius);
 
@@ -86,6 +110,8 @@ class AnimationContext {
   AutoArray<ShapeSection> sections;
   AutoArray<ComponentBounds> componentBounds;
   AutoArray<SectionExtra> sectionExtras;
+  AutoArray<UVOffset> uvOffsets;
+  bool uvOffsetsMade = false;
   const ConvexComponents* components = nullptr;
   bool componentsBound = false;
   bool copiesEnabled = false;
@@ -98,4 +124,6 @@ class AnimationContext {
 
  private:
   void RecalculatePlanes(const Shape& level);
+
+  const LODShape* model_ = nullptr;
 };

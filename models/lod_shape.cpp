@@ -12,6 +12,7 @@
 #include "config/param_entry.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
+#include "models/lod_shape_animated_view.h"
 #include "models/shape_bank.h"
 #include "models/shape_bank_hooks.h"
 
@@ -146,7 +147,7 @@ LODShape::~LODShape() {
   damageType = RString();
   className = RString();
   treeCrown.reset();
-  animationHolder.reset();
+  DropAnimationHolder();
   skeleton.Free();
   skeletonSource.Free();
   drawData.reset();
@@ -274,7 +275,7 @@ void LODShape::Reset() {
   skeletonSource.Free();
   skeleton.Free();
   skeletonUses = 0;
-  animationHolder.reset();
+  DropAnimationHolder();
   treeCrown.reset();
   usesSpecialMaterials = false;
   className = RString();

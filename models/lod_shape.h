@@ -23,6 +23,7 @@
 #include "models/shape.h"
 #include "models/shape_ref.h"
 #include "modelanim/animation_holder.h"
+#include "modelanim/parts/lod_shape_load_handler.h"
 #include "modelanim/skeleton_link.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "src/physics/model_geometry.h"
@@ -37,6 +38,7 @@ class SerializeBinStream;
 class ParamEntry;
 class ModelConfig;
 class ProxyObject;
+class LODShapeAnimatedView;
 
 // What the drawing side asks a model: two values of its own and three
 // queries.
@@ -52,21 +54,6 @@ class EngineShapeProperties {
   // The values the drawing side keeps for the material of the model's
   // levels; zero until it sets them.
   float materialValues[6] = {};
-};
-
-// A listener told when a model or one of its levels comes or goes.
-class LODShapeLoadHandler {
- public:
-  virtual void ShapeLoaded(LODShape* model) {}
-  virtual void ShapeUnloaded(LODShape* model) {}
-  virtual void LevelLoaded(LODShape* model, int32_t level) = 0;
-  virtual void LevelUnloaded(LODShape* model, int32_t level) = 0;
-  // Whether what the level's proxies need is ready.
-  virtual bool PreloadLevel(LODShape* model, int32_t level, const Ref<ProxyObject>* proxies, int32_t proxyCount,
-                            bool flag) {
-    return true;
-  }
-  virtual ~LODShapeLoadHandler() = default;
 };
 
 // Kept for the drawing side; the model only deletes it.
@@ -192,6 +179,9 @@ class LODShape : public RemoveLLinks,
   int32_t LevelByResolution(float resolution) const;
   int32_t FindLevelsInRange(float low, float high, uint8_t& count) const;
   bool IsShadowVolumeLevel(int32_t index) const;
+  // The levels an entity's texture offsets leave alone: those of the three
+  // resolutions 1.8e16, 1.9e16 and 2e16 (within 0.1 %).
+  bool IsExcludedLevel(int32_t index) const;
   bool IsViewLevel(int32_t index) const;
 
   // Points by name (lod_shape_points.cpp): the position of the first
@@ -350,13 +340,16 @@ class LODShape : public RemoveLLinks,
   // One identity transform a bone of the level's sub-skeleton.
   void InitBoneTransforms(int32_t level, AutoArray<Matrix4>& transforms) const;
 
-  // The animations (lod_shape_animations.cpp). A holder for the
-  // configuration's "Animations" class, replacing any previous one; it
-  // stays empty until the model animation reads those classes (reported).
+  // The animations (lod_shape_animations.cpp). A holder read from the
+  // configuration's "Animations" class, replacing any previous one, and
+  // registered so that each level is bound as it loads.
   void CreateAnimations(const ParamEntry& animations);
-  // Drops every animation that has a selection in no level of the model;
-  // the bones' lists of animations are renumbered to match.
+  // Drops every animation that is bound in no level of the model.
   void RemoveUnusedAnimations();
+  // The model as the model animation reads it; made on first use.
+  AnimatedModelView& AnimatedView();
+  // Forgets the holder, and its registration as a load handler.
+  void DropAnimationHolder();
 
   // Load handlers, in registration order; the model does not own them.
 
@@ -486,6 +479,7 @@ class LODShape : public RemoveLLinks,
   template <class Visit>
   void ForEachLoadedLevel(Visit visit) const;
 
+  mutable std::unique_ptr<LODShapeAnimatedView> animatedView_;
   // The last binarized read failed and left the failed model.
   bool failedRead_ = false;
   // While the destructor tells the load handlers, a reference they take

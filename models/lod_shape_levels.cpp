@@ -67,6 +67,15 @@ const char* LODShape::GetLevelName(const Shape* level) const {
   return "Error";
 }
 
+bool LODShape::IsExcludedLevel(int32_t index) const {
+  if (index < 0 || index >= levelCount) return false;
+  const double r = resolutions[static_cast<size_t>(index)];
+  for (const double excluded : {1.8e16, 1.9e16, 2e16}) {
+    if (std::fabs(r - excluded) <= excluded * 0.001) return true;
+  }
+  return false;
+}
+
 bool LODShape::LevelMatches(int32_t index, float resolution) const {
   if (index < 0 || index >= levelCount) return false;
   return 0.99f * resolution < resolutions[index] && resolutions[index] < 1.01f * resolution;

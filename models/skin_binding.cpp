@@ -8,6 +8,8 @@
 
 #include "models/skin_binding.h"
 
+#include "modelanim/skeletal/level_skinning.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "config/param_array.h"
 #include "core/diagnostics.h"
 #include "core/strings/c_string.h"
+#include "modelanim/skeletal/level_skinning.h"
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "models/shape.h"
@@ -196,27 +199,15 @@ VertexBoneRecord Unconverted(const VertexBoneList& list) {
 }  // namespace skin_binding
 
 void NormalizeBoneWeights(VertexBoneList& list) {
-  if (list.count <= 0) return;
-  if (list.count == 1) {
-    list.weights[0] = 255;
-    return;
+  VertexBoneWeights weights;
+  weights.count = list.count;
+  const int32_t used = std::clamp(list.count, 0, VertexBoneList::kMaxBones);
+  for (int32_t i = 0; i < used; ++i) {
+    weights.pairs[2 * i] = list.bones[i];
+    weights.pairs[2 * i + 1] = list.weights[i];
   }
-  const int32_t count = std::min(list.count, VertexBoneList::kMaxBones);
-  int32_t sum = 0;
-  for (int32_t i = 0; i < count; ++i) sum += list.weights[i];
-  if (sum == 0) {
-    ErrF("Sum zero");
-    return;
-  }
-  if (sum == 255) return;
-  int32_t others = 0;
-  for (int32_t i = 1; i < count; ++i) {
-    const int32_t scaled = static_cast<int32_t>(std::lround(list.weights[i] * 255.0 / sum));
-    list.weights[i] = static_cast<uint8_t>(std::clamp(scaled, 0, 255));
-    others += list.weights[i];
-  }
-  // Rounding may leave the others a step above 255 when the first is 0.
-  list.weights[0] = static_cast<uint8_t>(std::clamp(255 - others, 0, 255));
+  NormalizeVertexWeights(weights);
+  for (int32_t i = 0; i < used; ++i) list.weights[i] = weights.pairs[2 * i + 1];
 }
 
 VertexBoneRecord ToSubSkeletonWeights(const VertexBoneList& weights, const Shape& level, int32_t first,

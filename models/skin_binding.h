@@ -7,9 +7,8 @@
 #include "models/shape.h"
 #include "models/vertex_table.h"
 
-// Scales the weights to a sum of 255: a single bone takes 255; otherwise
-// each weight after the first becomes its share of 255 and the first takes
-// what is left. A sum of zero is reported ("Sum zero") and left.
+// The weights normalised as NormalizeVertexWeights does: a sum of 255, a
+// sum of zero reported ("Sum zero") and left.
 void NormalizeBoneWeights(VertexBoneList& list);
 
 // The weights with each bone named by its first position within

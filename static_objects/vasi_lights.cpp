@@ -26,7 +26,7 @@ float Shrunk(float value, float amount) {
   return 0;
 }
 
-void InitSelection(AnimatedTextureSection& section, const ParamEntryPtr& entry, const char* key) {
+void InitSelection(AnimationAnimatedTexture& section, const ParamEntryPtr& entry, const char* key) {
   const ParamEntryPtr name = entry ? entry->FindEntry(key) : ParamEntryPtr();
   section.InitNames(name ? name->GetValueString().CStr() : "", nullptr);
 }
@@ -55,12 +55,12 @@ void VASILightsType::InitShape() {
 void VASILightsType::InitLevel(int32_t level) {
   EntityAIType::InitLevel(level);
   if (const LODShape* const model = GetShape()) {
-    for (AnimatedTextureSection* section : {&white_, &red_, &off_}) section->InitLevel(*model, level);
+    for (AnimationAnimatedTexture* section : {&white_, &red_, &off_}) section->InitLevel(*model, level);
   }
 }
 
 void VASILightsType::DeinitLevel(int32_t level) {
-  for (AnimatedTextureSection* section : {&white_, &red_, &off_}) section->DeinitLevel(level);
+  for (AnimationAnimatedTexture* section : {&white_, &red_, &off_}) section->DeinitLevel(level);
   EntityAIType::DeinitLevel(level);
 }
 

@@ -12,7 +12,7 @@
 #include "core/math/color.h"
 #include "core/math/vector3.h"
 #include "core/ref_count.h"
-#include "entities/animated_texture_section.h"
+#include "models/animation_sections.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"
 #include "entities/lights/point_light.h"
@@ -34,16 +34,16 @@ class VASILightsType : public EntityAIType {
 
   float Slope() const { return slope_; }
   bool Enabled() const { return enabled_; }
-  const AnimatedTextureSection& WhiteLights() const { return white_; }
-  const AnimatedTextureSection& RedLights() const { return red_; }
-  const AnimatedTextureSection& OffLights() const { return off_; }
+  const AnimationAnimatedTexture& WhiteLights() const { return white_; }
+  const AnimationAnimatedTexture& RedLights() const { return red_; }
+  const AnimationAnimatedTexture& OffLights() const { return off_; }
 
  private:
   float slope_ = 0;
   bool enabled_ = true;
-  AnimatedTextureSection white_;
-  AnimatedTextureSection red_;
-  AnimatedTextureSection off_;
+  AnimationAnimatedTexture white_;
+  AnimationAnimatedTexture red_;
+  AnimationAnimatedTexture off_;
 };
 
 // What a camera sees of the lights.

@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-#include "entities/animation_links.h"
 #include "entities/animation_source.h"
 #include "entities/entity.h"
 #include "entities/entity_type.h"
@@ -18,6 +18,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeletal/skeleton_source.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 
 namespace {
 
@@ -25,28 +26,16 @@ constexpr int kSkeletonBones = 60;
 
 int32_t TreeParentOf(int32_t bone) { return bone == 0 ? -1 : (bone - 1) / 2; }
 
-// A turn about y by the phase, as the animation classes would give it.
-class TurnMatrices final : public AnimationMatrices {
- public:
-  Matrix4 Matrix(const AnimationRecord&, const LODShape&, int32_t, float phase) override {
-    Matrix4 matrix = kIdentityMatrix4;
-    matrix.SetRotationY(phase);
-    matrix.position = Vector3{0.0f, 0.1f, 0.0f};
-    return matrix;
-  }
-};
-
 struct SkeletonScene {
   SkeletonScene() {
-    InstallAnimationMatrices(&matrices);
     model = Ref<LODShape>(new LODShape());
     Ref<Shape> level(new Shape);
     level->EnsureData();
     model->AddLevel(level.Get(), 1.0f);
     Ref<SkeletonSource> skeleton(new SkeletonSource(RString("bench_skeleton")));
     auto holder = std::make_unique<AnimationHolder>();
-    holder->lists.Resize(1);
-    holder->lists[0].Resize(kSkeletonBones);
+    holder->levelTables.Resize(1);
+    holder->levelTables[0].Resize(kSkeletonBones);
     level->skeletonToSubSkeleton.Resize(kSkeletonBones);
     for (int32_t bone = 0; bone < kSkeletonBones; ++bone) {
       char name[16];
@@ -60,12 +49,13 @@ struct SkeletonScene {
       skeleton->bones.Add(record);
       level->subSkeletonToSkeleton.Add(bone);
       level->skeletonToSubSkeleton[bone].Add(bone);
-      AnimationRecord animation;
+      // A turn about y by one radian a unit of phase.
       std::snprintf(name, sizeof name, "turn%d", bone);
-      InternString(animation.name, name);
-      InternString(animation.source, name);
-      holder->animations.Add(animation);
-      holder->lists[0][bone].Add(bone);
+      const std::string body = std::string("type = \"direct\"; source = \"") + name +
+                               "\"; selection = \"b\"; axisPos[] = {0, 0, 0}; axisDir[] = {0, 1, 0};"
+                               " angle = -57.29578; axisOffset = 0.1;";
+      holder->animations.Add(animation_type_text::MakeType(name, body, model->AnimatedView()));
+      holder->levelTables[0][bone].Add(bone);
     }
     model->skeletonSource = skeleton;
     model->animationHolder = std::move(holder);
@@ -79,9 +69,6 @@ struct SkeletonScene {
     }
     matricesOut.Resize(kSkeletonBones);
   }
-  ~SkeletonScene() { InstallAnimationMatrices(nullptr); }
-
-  TurnMatrices matrices;
   Ref<LODShape> model;
   Ref<EntityType> type;
   Ref<Entity> entity;

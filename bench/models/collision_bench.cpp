@@ -88,11 +88,12 @@ BENCHMARK(BM_RoadwayFacesPeer_LinearScan);
 
 Ref<LODShape> House() {
   const char* const source = std::getenv("VORN_SOURCE_DIR");
-  std::ifstream in(std::string(source != nullptr ? source : ".") + "/data/sample/models/house_small.json");
+  const std::string folder = std::string(source != nullptr ? source : ".") + "/data/sample/models";
+  std::ifstream in(folder + "/house_small.json");
   std::ostringstream text;
   text << in.rdbuf();
   std::string error;
-  return model_builder::BuildModel(text.str(), "structures\\house_small.p3d", error);
+  return model_builder::BuildModel(text.str(), "structures\\house_small.p3d", error, folder);
 }
 
 void BM_CollisionShapes_HouseFirstBuild(benchmark::State& state) {

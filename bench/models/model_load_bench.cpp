@@ -48,7 +48,8 @@ std::vector<Ref<LODShape>> SampleModels() {
     std::ostringstream text;
     text << in.rdbuf();
     std::string error;
-    Ref<LODShape> model = model_builder::BuildModel(text.str(), sample, error);
+    Ref<LODShape> model = model_builder::BuildModel(text.str(), sample, error,
+                                                    std::string(source != nullptr ? source : ".") + "/data/sample/models");
     if (model) models.push_back(model);
   }
   return models;

@@ -27,6 +27,7 @@
 #include "config/param_class.h"
 #include "config/param_file.h"
 #include "entities/animation_source.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "entities/effect_variables.h"
 #include "entities/entity.h"
 #include "entities/proxy_types.h"
@@ -138,10 +139,7 @@ std::unique_ptr<AnimationHolder> AnimationsFor(const ParamEntry& vehicles) {
                                        "door",   "::bogus", "::user"};
   auto holder = std::make_unique<AnimationHolder>();
   auto add = [&](const char* name, const char* word) {
-    AnimationRecord record;
-    InternString(record.name, name);
-    InternString(record.source, word);
-    holder->animations.Add(record);
+    if (Ref<AnimationType> type = animation_type_text::MakeNamed(name, word)) holder->animations.Add(std::move(type));
   };
   for (const char* word : kWords) add(word[0] != 0 ? word : "anim", word);
   for (int i = 0; i < vehicles.GetEntryCount() && holder->animations.Size() < 64; ++i) {

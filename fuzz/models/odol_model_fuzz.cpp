@@ -1,5 +1,8 @@
 // Reads arbitrary bytes as a binarized model file, then locks every level
-// and reads its geometry; then loads the same file through the model bank
+// and reads its geometry; a holder of animations read with the model (of
+// any type id, with its per-level records) gives every animation's
+// transform in every level, is turned and then bound level by level as a
+// configured holder would be; then loads the same file through the model bank
 // and runs lock, unlock, release-all and relock cycles on every level and
 // its geometry: nothing may crash, leak or read out of bounds, whatever the
 // file says.
@@ -9,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 
 #include "banks/streams/data_source_stream.h"
@@ -16,8 +20,37 @@
 #include "models/binarized/model_file_range.h"
 #include "models/lod_shape.h"
 #include "models/shape_bank.h"
+#include "modelanim/animation_holder.h"
 
 namespace odol_model_fuzz {
+
+void ExerciseHolder(LODShape& model) {
+  AnimationHolder& holder = *model.animationHolder;
+  constexpr float kValues[] = {0.0f, 0.25f, 1.0f, -7.0f, 1e30f, NAN, INFINITY};
+  for (const Ref<AnimationType>& animation : holder.animations) {
+    for (int32_t level = -1; level <= model.LevelCount(); ++level) {
+      for (const float value : kValues) {
+        Matrix4 m;
+        animation->GetMatrix(m, level, value);
+      }
+      static_cast<void>(animation->GetCenter(level));
+    }
+  }
+  for (int32_t level = 0; level < holder.levelTables.Size(); ++level) {
+    for (int32_t bone = 0; bone < holder.levelTables[level].Size(); ++bone) {
+      static_cast<void>(holder.BoneAnimations(level, bone));
+    }
+  }
+  holder.Reverse(model.AnimatedView());
+  for (int32_t level = 0; level < model.LevelCount(); ++level) {
+    ShapeRef* const reference = model.LevelRef(level);
+    if (reference == nullptr) continue;
+    const ShapeRefLock lock(reference);
+    holder.BindLevel(model.AnimatedView(), level);
+    holder.UnbindLevel(model.AnimatedView(), level);
+  }
+  model.RemoveUnusedAnimations();
+}
 
 void ReadDirectly(const uint8_t* data, size_t size) {
   Ref<QFBankPointer> file = new MemoryFilePointer(data, size, RString("fuzz.p3d"));
@@ -36,6 +69,7 @@ void ReadDirectly(const uint8_t* data, size_t size) {
       level->LoadGeometry(reference);
     }
   }
+  if (model->animationHolder) ExerciseHolder(*model);
 }
 
 // Every level locked with its geometry held, then let go.

@@ -60,7 +60,7 @@ int32_t PointLevel(const AnimatedModelView& shape, int32_t level, bool memory) {
 
 }  // namespace
 
-InternedString LowerCaseName(const char* text) {
+InternedString AnimationLowerCaseName(const char* text) {
   std::string lowered(text != nullptr ? text : "");
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return InternedString(lowered.c_str());
@@ -176,8 +176,8 @@ bool AnimationBase::TransferBone(SerializeBinStream& stream, int32_t level, int3
 void AnimationBase::SerializeBinLevel(SerializeBinStream& stream, int32_t level, int32_t version) { TransferBone(stream, level, version); }
 
 void Animation::SetNames(const char* name, const char* alternative) {
-  name_ = LowerCaseName(name);
-  alternative_ = LowerCaseName(alternative);
+  name_ = AnimationLowerCaseName(name);
+  alternative_ = AnimationLowerCaseName(alternative);
   MarkAllUnbound();
 }
 

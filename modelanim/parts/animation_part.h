@@ -33,7 +33,7 @@ struct AxisSelection {
 };
 
 // Names kept lower case and interned.
-InternedString LowerCaseName(const char* text);
+InternedString AnimationLowerCaseName(const char* text);
 // The selection of that name (without regard to case), then of the
 // alternative name, among the level's selections; -1 when neither is there.
 int32_t FindNamedSelectionAlt(const AnimatedModelView& shape, int32_t level, const InternedString& name,
@@ -68,6 +68,10 @@ class AnimationBase {
     return level >= 0 && level < kAnimationLevels ? bones_[static_cast<size_t>(level)] : -1;
   }
   bool IsBound(int32_t level) const { return GetBone(level) >= 0; }
+  // A level's bone as a binarized model or a test gives it.
+  void SetBone(int32_t level, int32_t bone) {
+    if (level >= 0 && level < kAnimationLevels) bones_[static_cast<size_t>(level)] = bone;
+  }
   bool IsNamed() const { return named_; }
 
  protected:
@@ -101,7 +105,7 @@ class AnimationAxisPart;
 class AnimationDef {
  public:
   AnimationDef(const char* selection, const char* alternative)
-      : selection_(LowerCaseName(selection)), alternative_(LowerCaseName(alternative)) {}
+      : selection_(AnimationLowerCaseName(selection)), alternative_(AnimationLowerCaseName(alternative)) {}
   virtual ~AnimationDef() = default;
   AnimationDef(const AnimationDef&) = delete;
   AnimationDef& operator=(const AnimationDef&) = delete;
@@ -162,7 +166,7 @@ AxisPoints FindAxisPoints(const AnimationBase& part, const AnimatedModelView& sh
 class AnimationRotationAxisDef final : public AnimationDef {
  public:
   AnimationRotationAxisDef(const char* selection, const char* axis, bool memory)
-      : AnimationDef(selection, ""), axis_(LowerCaseName(axis)), memory_(memory) {}
+      : AnimationDef(selection, ""), axis_(AnimationLowerCaseName(axis)), memory_(memory) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView& shape, int32_t level) const override;
 
@@ -175,7 +179,7 @@ class AnimationRotationAxisDef final : public AnimationDef {
 class AnimationRotationOrientedAxisDef final : public AnimationDef {
  public:
   AnimationRotationOrientedAxisDef(const char* selection, const char* begin, const char* end, bool memory)
-      : AnimationDef(selection, ""), begin_(LowerCaseName(begin)), end_(LowerCaseName(end)), memory_(memory) {}
+      : AnimationDef(selection, ""), begin_(AnimationLowerCaseName(begin)), end_(AnimationLowerCaseName(end)), memory_(memory) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView& shape, int32_t level) const override;
 
@@ -188,7 +192,7 @@ class AnimationRotationOrientedAxisDef final : public AnimationDef {
 class AnimationRotationAxisAlignedAxisDef final : public AnimationDef {
  public:
   AnimationRotationAxisAlignedAxisDef(const char* selection, const char* axis, bool memory)
-      : AnimationDef(selection, ""), axis_(LowerCaseName(axis)), memory_(memory) {}
+      : AnimationDef(selection, ""), axis_(AnimationLowerCaseName(axis)), memory_(memory) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView& shape, int32_t level) const override;
 
@@ -201,7 +205,7 @@ class AnimationRotationAxisAlignedAxisDef final : public AnimationDef {
 class AnimationTranslationAxisDef final : public AnimationDef {
  public:
   AnimationTranslationAxisDef(const char* selection, const char* axis, bool memory)
-      : AnimationDef(selection, ""), axis_(LowerCaseName(axis)), memory_(memory) {}
+      : AnimationDef(selection, ""), axis_(AnimationLowerCaseName(axis)), memory_(memory) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView& shape, int32_t level) const override;
 
@@ -214,7 +218,7 @@ class AnimationTranslationAxisDef final : public AnimationDef {
 class AnimationTranslationOrientedAxisDef final : public AnimationDef {
  public:
   AnimationTranslationOrientedAxisDef(const char* selection, const char* begin, const char* end, bool memory)
-      : AnimationDef(selection, ""), begin_(LowerCaseName(begin)), end_(LowerCaseName(end)), memory_(memory) {}
+      : AnimationDef(selection, ""), begin_(AnimationLowerCaseName(begin)), end_(AnimationLowerCaseName(end)), memory_(memory) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView& shape, int32_t level) const override;
 
@@ -227,7 +231,7 @@ class AnimationTranslationOrientedAxisDef final : public AnimationDef {
 class AnimationTranslationAxisAlignedAxisDef final : public AnimationDef {
  public:
   AnimationTranslationAxisAlignedAxisDef(const char* selection, const char* axis, bool memory)
-      : AnimationDef(selection, ""), axis_(LowerCaseName(axis)), memory_(memory ? 1 : 0) {}
+      : AnimationDef(selection, ""), axis_(AnimationLowerCaseName(axis)), memory_(memory ? 1 : 0) {}
   void InitLevel(AnimationAxisPart& part, AnimatedModelView& shape, int32_t level) const override;
   bool HasAxis(const AnimatedModelView&, int32_t) const override { return true; }
 

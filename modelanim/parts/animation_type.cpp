@@ -7,6 +7,7 @@
 
 #include "banks/serialize_bin_stream.h"
 #include "config/param_entry.h"
+#include "config/param_array.h"
 #include "config/param_entry_ptr.h"
 #include "core/diagnostics.h"
 #include "modelanim/skeletal/animated_model_view.h"
@@ -65,7 +66,7 @@ void TransferTypeVector(SerializeBinStream& stream, Vector3& v) {
   stream.Transfer(v.z);
 }
 
-void LowerCaseInPlace(InternedString& text) { text = LowerCaseName(text.CStr()); }
+void LowerCaseInPlace(InternedString& text) { text = AnimationLowerCaseName(text.CStr()); }
 
 // The translation by t.
 Matrix4 AnimationTranslationMatrix(const Vector3& t) {
@@ -122,7 +123,7 @@ Ref<AnimationType> MakeAnimationTypeById(int32_t id) {
 void AnimationType::Load(const ParamEntry& cls, const AnimatedModelView&) {
   name_ = InternedString(cls.GetName().CStr());
   const ParamEntryPtr source = cls.FindEntry("source");
-  source_ = LowerCaseName(source ? source->GetValueString().CStr() : "");
+  source_ = AnimationLowerCaseName(source ? source->GetValueString().CStr() : "");
   minValue_ = OptionalAnimationFloat(cls, "minValue", 0.0f);
   maxValue_ = OptionalAnimationFloat(cls, "maxValue", 1.0f);
   phaseBeg_ = OptionalAnimationFloat(cls, "phaseBeg", minValue_);

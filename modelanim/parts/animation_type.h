@@ -37,6 +37,9 @@ class AnimationType : public RefCount {
   // Turns the type by half a turn about the vertical axis.
   virtual void Reverse(const AnimatedModelView& shape) = 0;
 
+  // The part that is bound level by level.
+  virtual AnimationBase& MovingPart() = 0;
+
   // The source value wrapped, limited and mapped between out0 and out1.
   float MapValue(float value, float out0, float out1) const;
 
@@ -77,6 +80,8 @@ class AnimationAxisType : public AnimationType {
   void Reverse(const AnimatedModelView& shape) override { part_.Reverse(shape); }
 
   const AnimationAxisPart& Part() const { return part_; }
+  AnimationAxisPart& Part() { return part_; }
+  AnimationBase& MovingPart() override { return part_; }
 
  protected:
   // The two output values: angles or offsets.
@@ -149,6 +154,9 @@ class AnimationSelectionType : public AnimationType {
   void SerializeBinLevel(SerializeBinStream& stream, int32_t level, int32_t version) override {
     part_.SerializeBinLevel(stream, level, version);
   }
+  const Animation& Part() const { return part_; }
+  Animation& Part() { return part_; }
+  AnimationBase& MovingPart() override { return part_; }
 
  protected:
   Animation part_;

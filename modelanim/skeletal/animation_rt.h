@@ -25,7 +25,9 @@
 #include "modelanim/skeletal/bone_transform.h"
 #include "modelanim/skeletal/skeleton.h"
 
+class AnimatedModelView;
 class AnimationFileOpener;
+class SkinTarget;
 class QIStream;
 class SerializeBinStream;
 
@@ -113,6 +115,10 @@ class AnimationRT : public RefCount {
   // phases are not all in memory.
   Matrix4 GetPhaseMatrix(int32_t kind, float factor, const AnimationBlendItem& item,
                          const Skeleton& skeleton, int32_t bone) const;
+  // Evaluates the animation at the time at weight 1 and skins the level
+  // of the model in the target with it (a short set padded with identity
+  // matrices, reported).
+  void ApplySkinning(SkinTarget& context, const AnimatedModelView& shape, int32_t level, float time) const;
   // Once known, a looped animation drops the trailing phase that repeats
   // its first (time above 0.999).
   void SetLooped(bool looped);

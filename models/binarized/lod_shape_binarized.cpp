@@ -276,9 +276,12 @@ LODShape::BinResult LODShape::SerializeBin(SerializeBinStream& stream, const QFB
     bool hasAnimations = animationHolder != nullptr;
     TransferByte(stream, hasAnimations);
     if (hasAnimations) {
-      if (loading) animationHolder = std::make_unique<AnimationHolder>();
+      if (loading) {
+        DropAnimationHolder();
+        animationHolder = std::make_unique<AnimationHolder>();
+      }
       animationHolder->SerializeBin(stream);
-      for (int32_t i = 0; i < count && !Failed(stream); ++i) animationHolder->SerializeLevel(stream, i, version);
+      for (int32_t i = 0; i < count && !Failed(stream); ++i) animationHolder->SerializeBinLevel(stream, i, version);
       if (Failed(stream)) {
         FailFormat(stream, "the animations do not read");
         return BinResult::BadFormat;
@@ -454,7 +457,7 @@ void LODShape::Mirror() {
   ForEachLoadedLevel([](int32_t, Shape& level) {
     if (level.IsGeometryLoaded()) level.Mirror();
   });
-  if (animationHolder) animationHolder->Mirror();
+  if (animationHolder) animationHolder->Reverse(AnimatedView());
   AutoArray<ConvexComponents*> turned;
   for (ConvexComponents* components : {geometryComponents.Get(), fireComponents.Get(), viewComponents.Get(),
                                        viewPilotComponents.Get(), viewGunnerComponents.Get(),

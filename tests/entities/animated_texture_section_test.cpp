@@ -2,12 +2,13 @@
 // model's texture of each of its sections taken, and the frame a phase
 // shows written into the entity's animation context only.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "entities/animated_texture_section.h"
+#include "models/animation_sections.h"
 #include "models/animation_context.h"
 #include "models/shape.h"
 #include "tests/entities/type_model_fixtures.h"
@@ -66,10 +67,10 @@ class AnimatedTextureSectionTest : public TypeModelTest {
 TEST_F(AnimatedTextureSectionTest, APhaseShowsTheNearestFrameTiesToEvenAndNeverPastTheLast) {
   LODShape* const model = FlagModel(4);
   ASSERT_NE(model, nullptr);
-  AnimatedTextureSection section;
+  AnimationAnimatedTexture section;
   section.InitNames("Body", nullptr);
   section.InitLevel(*model, 0);
-  ASSERT_GE(section.SelectionIndex(0), 0);
+  ASSERT_GE(section.GetSelectionIndex(0), 0);
   struct Case {
     float phase;
     int32_t frame;
@@ -92,7 +93,7 @@ TEST_F(AnimatedTextureSectionTest, APhaseShowsTheNearestFrameTiesToEvenAndNeverP
 TEST_F(AnimatedTextureSectionTest, OnlyTheSelectionsSectionsChangeAndTheirOverrideIsCleared) {
   LODShape* const model = FlagModel(4);
   ASSERT_NE(model, nullptr);
-  AnimatedTextureSection section;
+  AnimationAnimatedTexture section;
   section.InitNames("body", nullptr);
   section.InitLevel(*model, 0);
   AnimationContext context;
@@ -121,7 +122,7 @@ TEST_F(AnimatedTextureSectionTest, OnlyTheSelectionsSectionsChangeAndTheirOverri
 TEST_F(AnimatedTextureSectionTest, UnresolvedLevelsAndSingleFrameTexturesChangeNothing) {
   LODShape* const model = FlagModel(1);
   ASSERT_NE(model, nullptr);
-  AnimatedTextureSection single;
+  AnimationAnimatedTexture single;
   single.InitNames("body", nullptr);
   single.InitLevel(*model, 0);
   AnimationContext context;
@@ -129,24 +130,83 @@ TEST_F(AnimatedTextureSectionTest, UnresolvedLevelsAndSingleFrameTexturesChangeN
   ASSERT_TRUE(context.sectionsCopied);
   EXPECT_EQ(context.sections[bodySection_].texture.Get(), framed_.Get());
 
-  AnimatedTextureSection missing;
+  AnimationAnimatedTexture missing;
   missing.InitNames("sail", nullptr);
   missing.InitLevel(*model, 0);
-  EXPECT_EQ(missing.SelectionIndex(0), -1);
+  EXPECT_EQ(missing.GetSelectionIndex(0), -1);
   AnimationContext untouched;
   missing.AnimateLevel(untouched, *model, 0, 0.6f);
   EXPECT_FALSE(untouched.sectionsCopied);
 
   // A level let go of, and levels outside the model's, stay unresolved.
   single.DeinitLevel(0);
-  EXPECT_EQ(single.SelectionIndex(0), -1);
+  EXPECT_EQ(single.GetSelectionIndex(0), -1);
   AnimationContext after;
   single.AnimateLevel(after, *model, 0, 0.6f);
   EXPECT_FALSE(after.sectionsCopied);
   for (const int32_t level : {-1, 32, 1000}) {
     single.InitLevel(*model, level);
-    EXPECT_EQ(single.SelectionIndex(level), -1);
+    EXPECT_EQ(single.GetSelectionIndex(level), -1);
   }
+}
+
+TEST_F(AnimatedTextureSectionTest, APhaseThatIsNoNumberShowsTheFirstFrame) {
+  LODShape* const model = FlagModel(4);
+  ASSERT_NE(model, nullptr);
+  AnimationAnimatedTexture section;
+  section.InitNames("body", nullptr);
+  section.InitLevel(*model, 0);
+  AnimationContext context;
+  section.AnimateLevel(context, *model, 0, std::nanf(""));
+  EXPECT_EQ(context.sections[bodySection_].texture.Get(), framed_->Frame(0));
+  // The first texture comes from the level's section lists: none kept,
+  // none answered.
+  EXPECT_EQ(section.GetFirstTexture(*model), nullptr);
+  Shape& level = *model->LevelShape(0);
+  for (int32_t i = 0; i < level.namedSelections.Size(); ++i) level.namedSelections[i].ComputeSections(level);
+  EXPECT_EQ(section.GetFirstTexture(*model), framed_.Get());
+}
+
+TEST_F(AnimatedTextureSectionTest, HidingAndUnhidingTouchOnlyTheHiddenBitOfTheSelectionsSections) {
+  LODShape* const model = FlagModel(1);
+  ASSERT_NE(model, nullptr);
+  Shape& level = *model->LevelShape(0);
+  for (int32_t i = 0; i < level.namedSelections.Size(); ++i) {
+    if (level.namedSelections[i].Sections().Empty()) level.namedSelections[i].ComputeSections(level);
+  }
+  AnimationSection part;
+  part.SetSelectionNames("Body", "");
+  EXPECT_TRUE(part.IsConfigured());
+  part.FindSelection(*model, 0, part.Name(), part.Alternative());
+  ASSERT_GE(part.GetSelectionIndex(0), 0);
+  AnimationContext context;
+  context.CopySections(level);
+  for (ShapeSection& shown : context.sections) shown.special = 0x11u;
+  part.HideLevel(context, *model, 0);
+  EXPECT_EQ(context.sections[bodySection_].special, 0x11u | kHiddenSectionFlag);
+  for (int32_t i = 0; i < context.sections.Size(); ++i) {
+    if (i != bodySection_) {
+      EXPECT_EQ(context.sections[i].special, 0x11u) << i;
+    }
+  }
+  part.UnhideLevel(context, *model, 0);
+  EXPECT_EQ(context.sections[bodySection_].special, 0x11u);
+
+  // Offsets go to the selection's sections, except on an excluded level.
+  LevelSelection digits;
+  digits.Init("body");
+  digits.InitLevel(*model, 0);
+  AnimationContext offsets;
+  SetUVOffsetLevel(digits.indices, offsets, *model, 0.25f, 0.5f, 0);
+  ASSERT_TRUE(offsets.uvOffsetsMade);
+  EXPECT_TRUE(offsets.uvOffsets[bodySection_].set);
+  EXPECT_FLOAT_EQ(offsets.uvOffsets[bodySection_].v, 0.5f);
+  const float resolution = model->resolutions[0];
+  model->resolutions[0] = 2e16f;
+  AnimationContext excluded;
+  SetUVOffsetLevel(digits.indices, excluded, *model, 0.25f, 0.5f, 0);
+  EXPECT_FALSE(excluded.uvOffsetsMade);
+  model->resolutions[0] = resolution;
 }
 
 // The type resolves its "animateTextures" sections as its model's levels

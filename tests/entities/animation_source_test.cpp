@@ -15,6 +15,7 @@
 #include "entities/entity_animator.h"
 #include "entities/entity_type_classes.h"
 #include "modelanim/animation_holder.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/entities/type_model_fixtures.h"
 
 namespace entities_test {
@@ -104,10 +105,7 @@ class AnimationSourceSetTest : public TypeModelTest {
     ASSERT_NE(model, nullptr);
     auto holder = std::make_unique<AnimationHolder>();
     for (const auto& [animation, word] : animations) {
-      AnimationRecord record;
-      InternString(record.name, animation);
-      InternString(record.source, word);
-      holder->animations.Add(record);
+      holder->animations.Add(animation_type_text::MakeNamed(animation, word));
     }
     model->animationHolder = std::move(holder);
   }

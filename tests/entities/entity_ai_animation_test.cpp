@@ -61,7 +61,7 @@ class EntityAIAnimationTest : public TypeModelTest {
     }
     return -1;
   }
-  static void Bind(AnimatedTextureSection& section, const char* name, LODShape& model) {
+  static void Bind(AnimationAnimatedTexture& section, const char* name, LODShape& model) {
     section.InitNames(name, nullptr);
     section.InitLevel(model, 0);
   }

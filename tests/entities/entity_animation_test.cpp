@@ -19,6 +19,7 @@
 #include "models/animation_context.h"
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "modelanim/skeletal/skeleton_source.h"
 #include "objects/engine_switches.h"
 #include "src/physics/bullet_controller.h"
@@ -220,25 +221,9 @@ TEST_F(EntityAnimationTest, AnimatedTexturesAreShownAtTheEntitysOwnPhases) {
 
 // --- bones -------------------------------------------------------------------------------------
 
-// The root bone turns about the vertical axis by a quarter turn per unit of
-// "turn"; the arm slides along x by its phase of "slide".
-class TestMatrices final : public AnimationMatrices {
- public:
-  Matrix4 Matrix(const AnimationRecord& animation, const LODShape&, int32_t, float phase) override {
-    Matrix4 matrix = kIdentityMatrix4;
-    if (animation.name == "turn") {
-      matrix.SetRotationY(phase * 1.5707964f);
-    } else {
-      matrix.SetTranslation(Vector3{phase, 0.0f, 0.0f});
-    }
-    return matrix;
-  }
-};
-
 class BoneTest : public EntityAnimationTest {
  protected:
   BoneTest() {
-    InstallAnimationMatrices(&matrices_);
     model_ = EnterModel("test\\arm", kBoundedModel);
     if (model_ == nullptr) return;
     Ref<SkeletonSource> skeleton(new SkeletonSource(RString("arm_skeleton")));
@@ -264,25 +249,23 @@ class BoneTest : public EntityAnimationTest {
     data.boneRecords[0].count = 1;
     data.boneRecords[0].boneMapIndex = 1;
 
+    // The root bone turns about the vertical axis by a quarter turn per
+    // unit of "turn"; the arm slides along x by its phase of "slide".
     auto holder = std::make_unique<AnimationHolder>();
-    AnimationRecord turn;
-    InternString(turn.name, "turn");
-    InternString(turn.source, "turn");
-    AnimationRecord slide;
-    InternString(slide.name, "slide");
-    InternString(slide.source, "slide");
-    holder->animations.Add(turn);
-    holder->animations.Add(slide);
-    holder->lists.Resize(1);
-    holder->lists[0].Resize(2);
-    holder->lists[0][0].Add(0);
-    holder->lists[0][1].Add(1);
+    holder->animations.Add(animation_type_text::MakeType(
+        "turn", R"(type = "direct"; source = "turn"; selection = "root"; axisPos[] = {0, 0, 0};
+                   axisDir[] = {0, 1, 0}; angle = 90; axisOffset = 0;)",
+        model_->AnimatedView()));
+    holder->animations.Add(animation_type_text::MakeType(
+        "slide", R"(type = "translationX"; source = "slide"; selection = "arm"; maxValue = 10;)",
+        model_->AnimatedView()));
+    holder->levelTables.Resize(1);
+    holder->levelTables[0].Resize(2);
+    holder->levelTables[0][0].Add(0);
+    holder->levelTables[0][1].Add(1);
     model_->animationHolder = std::move(holder);
     entity_ = MakeEntity(BoundType("Arm"));
   }
-  ~BoneTest() override { InstallAnimationMatrices(nullptr); }
-
-  TestMatrices matrices_;
   LODShape* model_ = nullptr;
   ProbeEntity* entity_ = nullptr;
 };

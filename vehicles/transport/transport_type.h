@@ -18,7 +18,7 @@
 #include "core/strings/rstring.h"
 #include "models/lod_shape.h"
 #include "textures/tex_material.h"
-#include "entities/animated_texture_section.h"
+#include "models/animation_sections.h"
 #include "entities/camera_shake.h"
 #include "entities/entity_ai_type.h"
 #include "entities/person_get_out.h"
@@ -150,9 +150,9 @@ class TransportType : public EntityAIType {
   Ref<TexMaterial> frontReflectorMatDamaged;
   Ref<TexMaterial> frontReflectorMatRuined;
   // The dashboard's and the front lights' selections, resolved per level.
-  AnimatedTextureSection dashboardSection;
-  AnimatedTextureSection lightFrontLSection;
-  AnimatedTextureSection lightFrontRSection;
+  AnimationAnimatedTexture dashboardSection;
+  AnimationAnimatedTexture lightFrontLSection;
+  AnimationAnimatedTexture lightFrontRSection;
   // The driver's optics post-effects, bound with the model.
   AutoArray<OpticsEffect> driverOpticsEffects;
   AutoArray<int32_t> cargoProxyIndexes;

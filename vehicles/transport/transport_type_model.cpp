@@ -218,7 +218,7 @@ void TransportType::InitLevel(int32_t level) {
   EntityAIType::InitLevel(level);
   if (level < 0 || level >= levelProxies.Size()) return;
   if (const LODShape* const model = GetShape()) {
-    for (AnimatedTextureSection* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
+    for (AnimationAnimatedTexture* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
       if (section->IsConfigured()) section->InitLevel(*model, level);
     }
   }
@@ -262,7 +262,7 @@ void TransportType::DeinitShape() {
 }
 
 void TransportType::DeinitLevel(int32_t level) {
-  for (AnimatedTextureSection* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
+  for (AnimationAnimatedTexture* section : {&dashboardSection, &lightFrontLSection, &lightFrontRSection}) {
     section->DeinitLevel(level);
   }
   if (level >= 0 && level < levelProxies.Size()) levelProxies[level] = CrewLevelProxies{};

@@ -32,11 +32,7 @@ constexpr float kLeastGunPointSquaredLength = 0.1f;
 
 int32_t AnimationIndex(const LODShape* model, const RString& name) {
   if (model == nullptr || model->animationHolder == nullptr || name.IsEmpty()) return -1;
-  const AutoArray<AnimationRecord>& animations = model->animationHolder->animations;
-  for (int32_t i = 0; i < animations.Size(); ++i) {
-    if (StrICmp(animations[i].name.CStr(), name.CStr()) == 0) return i;
-  }
-  return -1;
+  return model->animationHolder->FindAnimation(name.CStr());
 }
 
 RString LowerCased(const RString& text) {

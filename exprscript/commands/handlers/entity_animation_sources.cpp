@@ -16,11 +16,7 @@ float EntityAnimationSources::Phase(const Entity& entity, const RString& name) {
 int32_t EntityAnimationSources::ModelAnimation(const Entity& entity, const RString& name) {
   const EntityType* const type = entity.GetEntityType();
   const AnimationHolder* const holder = type != nullptr ? type->ModelAnimationHolder() : nullptr;
-  if (holder == nullptr) return -1;
-  for (int32_t i = 0; i < holder->animations.Size(); ++i) {
-    if (StrICmp(holder->animations[i].name.CStr(), name.CStr()) == 0) return i;
-  }
-  return -1;
+  return holder != nullptr ? holder->FindAnimation(name.CStr()) : -1;
 }
 
 void InstallEntityAnimationSources() {

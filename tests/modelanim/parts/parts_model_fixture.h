@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "modelanim/skeletal/animated_model_view.h"
+#include "modelanim/skeletal/skeleton.h"
+#include "modelanim/skeletal/skeleton_source.h"
 
 namespace parts_test {
 
@@ -45,7 +47,14 @@ class PartsModel final : public AnimatedModelView {
     target.selections.push_back(std::move(selection));
   }
 
-  const Skeleton* GetSkeleton() const override { return nullptr; }
+  // A skeleton of the model's bones, for the holder's bone lists.
+  void MakeSkeleton() {
+    Ref<SkeletonSource> source(new SkeletonSource(RString("parts_skeleton")));
+    for (const std::string& bone : bones_) source->bones.Add(SkeletonBone{InternedString(bone.c_str()), InternedString("")});
+    skeleton = Ref<Skeleton>(new Skeleton(InternedString("parts_skeleton"), source));
+  }
+
+  const Skeleton* GetSkeleton() const override { return skeleton.Get(); }
   int32_t FindSkeletonBone(const InternedString& name) const override {
     for (size_t i = 0; i < bones_.size(); ++i) {
       if (bones_[i] == name.CStr()) return static_cast<int32_t>(i);
@@ -86,6 +95,7 @@ class PartsModel final : public AnimatedModelView {
   }
 
   std::vector<Level> levels;
+  Ref<Skeleton> skeleton;
   int32_t memoryLevel = -1;
   bool skeletonAnimated = true;
   int locks = 0;

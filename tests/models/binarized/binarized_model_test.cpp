@@ -17,6 +17,7 @@
 #include "models/lod_shape.h"
 #include "models/resolutions.h"
 #include "tests/models/binarized/model_bytes.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/app/scoped_current_folder.h"
 #include "tests/support/temp_dir.h"
@@ -371,10 +372,12 @@ TEST(BinarizedModelContainer, SkeletonAndAnimationsTravelWithTheModelAtEveryVers
     built->skeletonSource = skeleton;
     for (int32_t level = 0; level < built->levelCount; ++level) built->LevelShape(level)->subSkeletonToSkeleton.Add(0);
     built->animationHolder = std::make_unique<AnimationHolder>();
-    AnimationRecord rotation;
-    InternString(rotation.name, "lid");
-    rotation.levels[1].selection = 0;
-    rotation.levels[1].axis[0] = Vector3(1, 0, 0);
+    Ref<AnimationType> rotation = animation_type_text::MakeType(
+        "lid", R"(type = "rotation"; selection = "lid"; axis = "lid_axis"; angle0 = 0; angle1 = 1;)",
+        built->AnimatedView());
+    auto& part = static_cast<AnimationRotationType&>(*rotation).Part();
+    part.SetBone(1, 0);
+    part.SetCenter(1, Vector3(1, 0, 0));
     built->animationHolder->animations.Add(rotation);
     const std::string bytes = SaveModelBytes(*built, version) + "TAIL";
     Ref<QFBankPointer> file = new MemoryFilePointer(bytes.data(), bytes.size(), RString("strip.p3d"));
@@ -390,7 +393,9 @@ TEST(BinarizedModelContainer, SkeletonAndAnimationsTravelWithTheModelAtEveryVers
     EXPECT_EQ(in.Tell(), bytes.size() - 4) << version;
     if (version >= 30) {
       ASSERT_TRUE(read->animationHolder) << version;
-      EXPECT_EQ(read->animationHolder->animations[0].levels[1].axis[0], Vector3(1, 0, 0));
+      EXPECT_EQ(read->animationHolder->animations[0]->GetCenter(1), Vector3(1, 0, 0));
+      EXPECT_EQ(read->animationHolder->animations[0]->GetBone(0), -1);
+      EXPECT_FALSE(read->HasLoadHandler(read->animationHolder.get())) << "a stored holder keeps its bindings";
     } else {
       EXPECT_FALSE(read->animationHolder);
     }

@@ -42,7 +42,8 @@ std::string SampleDescription(const char* file) {
 Ref<LODShape> BuildSampleModel(const char* file) {
   std::string error;
   const std::string name = std::string("structures\\") + file + ".p3d";
-  Ref<LODShape> model = model_builder::BuildModel(SampleDescription(file), name.c_str(), error);
+  Ref<LODShape> model = model_builder::BuildModel(SampleDescription(file), name.c_str(), error,
+                                                  (vorn::test::SourceTree() / "data/sample/models").string());
   EXPECT_TRUE(model) << file << ": " << error;
   return model;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "models/vertex_encodings.h"
 #include "models/model_engine_link.h"
 #include "models/source/source_level.h"
 #include "tests/models/source/source_level_fixture.h"

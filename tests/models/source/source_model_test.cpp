@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/param_file.h"
+#include "models/vertex_encodings.h"
 #include "models/binarized/model_file_range.h"
 #include "models/convex_components.h"
 #include "models/model_engine_link.h"
@@ -16,6 +17,7 @@
 #include "models/source/model_config.h"
 #include "tests/models/source/memory_config_files.h"
 #include "tests/models/source/source_level_fixture.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 
 namespace {
 
@@ -321,40 +323,41 @@ TEST_F(SourceModelTest, AnimationsThatMoveNoLevelAreDroppedAndTheBonesListsRenum
   ASSERT_TRUE(Load({Level(1.0f), Level(2.0f)}));
   loaded->animationHolder = std::make_unique<AnimationHolder>();
   AnimationHolder& holder = *loaded->animationHolder;
-  const int32_t selections[][3] = {{-1, 0, -1}, {-1, -1, 4}, {2, -1, -1}};
-  for (const auto& perLevel : selections) {
-    AnimationRecord animation;
-    for (int32_t level = 0; level < 3; ++level) animation.levels[level].selection = perLevel[level];
-    holder.animations.Add(animation);
+  // Each animation's bone in levels 0, 1 and 2.
+  const int32_t bones[][3] = {{-1, 0, -1}, {-1, -1, 4}, {2, -1, -1}};
+  const char* const names[] = {"first", "second", "third"};
+  for (int32_t i = 0; i < 3; ++i) {
+    Ref<AnimationType> type = animation_type_text::MakeNamed(names[i], "");
+    for (int32_t level = 0; level < 3; ++level) type->MovingPart().SetBone(level, bones[i][level]);
+    holder.animations.Add(std::move(type));
   }
-  // Level 0: bone 0 follows all three, bone 1 the second alone.
-  AutoArray<int32_t> all;
-  for (const int32_t index : {0, 1, 2}) all.Add(index);
-  AutoArray<int32_t> second;
-  second.Add(1);
-  AutoArray<AutoArray<int32_t>> bones;
-  bones.Add(all);
-  bones.Add(second);
-  holder.lists.Add(bones);
+  // Level 0: bone 0 follows the first and third, bone 1 the third alone.
+  holder.levelTables.Resize(1);
+  holder.levelTables[0].Resize(2);
+  holder.levelTables[0][0].Add(0);
+  holder.levelTables[0][0].Add(2);
+  holder.levelTables[0][1].Add(2);
 
   // The second moves only a level past the model's two.
   loaded->RemoveUnusedAnimations();
   ASSERT_EQ(holder.animations.Size(), 2);
-  EXPECT_EQ(holder.animations[0].levels[1].selection, 0);
-  EXPECT_EQ(holder.animations[1].levels[0].selection, 2);
-  ASSERT_EQ(holder.lists[0].Size(), 2);
-  ASSERT_EQ(holder.lists[0][0].Size(), 2);
-  EXPECT_EQ(holder.lists[0][0][0], 0);
-  EXPECT_EQ(holder.lists[0][0][1], 1);
-  EXPECT_TRUE(holder.lists[0][1].Empty());
+  EXPECT_STREQ(holder.animations[0]->Name().CStr(), "first");
+  EXPECT_STREQ(holder.animations[1]->Name().CStr(), "third");
+  ASSERT_EQ(holder.levelTables[0][0].Size(), 2);
+  EXPECT_EQ(holder.levelTables[0][0][0], 0);
+  EXPECT_EQ(holder.levelTables[0][0][1], 1);
+  ASSERT_EQ(holder.levelTables[0][1].Size(), 1);
+  EXPECT_EQ(holder.levelTables[0][1][0], 1);
 
+  // An empty animations class makes an empty holder, registered for the
+  // levels, and no line.
   ParamFile configuration;
+  const size_t lines = log.Texts(Slot::LstF).size();
   loaded->CreateAnimations(configuration);
   ASSERT_NE(loaded->animationHolder, nullptr);
   EXPECT_TRUE(loaded->animationHolder->animations.Empty());
-  const std::vector<std::string> lines = log.Texts(Slot::LstF);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "test.p3d: animations from the model configuration are not read yet"),
-            1);
+  EXPECT_TRUE(loaded->HasLoadHandler(loaded->animationHolder.get()));
+  EXPECT_EQ(log.Texts(Slot::LstF).size(), lines);
 }
 
 TEST_F(SourceModelTest, BadProxiesAreReportedByBothPasses) {

@@ -29,6 +29,7 @@
 #include "entities/entity_type.h"
 #include "entities/vehicle_type_bank.h"
 #include "modelanim/animation_holder.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "models/shape_bank.h"
 #include "network/manager/client_game.h"
 #include "network/manager/client_objects.h"
@@ -503,9 +504,7 @@ class LidBoxTypes {
     model_->bankName = InternedString("test\\lidbox.p3d");
     model_->bankFlags = 2;
     auto holder = std::make_unique<AnimationHolder>();
-    AnimationRecord lid;
-    InternString(lid.name, "Lid");
-    holder->animations.Add(lid);
+    holder->animations.Add(animation_type_text::MakeNamed("Lid", ""));
     model_->animationHolder = std::move(holder);
     GShapeBank().Names().Add(model_.Get());
     type_ = bank_.New("LidBox");

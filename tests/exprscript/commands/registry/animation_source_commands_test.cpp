@@ -17,6 +17,7 @@
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/game_namespace.h"
 #include "modelanim/animation_holder.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "models/shape_bank.h"
 #include "tests/exprscript/commands/registry/game_commands_fixture.h"
 #include "tools/model_builder/model_builder.h"
@@ -44,10 +45,7 @@ class LidBoxType {
     model_->bankFlags = 2;
     auto holder = std::make_unique<AnimationHolder>();
     for (const char* name : {"Lid", "Door_Left"}) {
-      AnimationRecord record;
-      InternString(record.name, name);
-      InternString(record.source, "lid");
-      holder->animations.Add(record);
+      holder->animations.Add(animation_type_text::MakeNamed(name, "lid"));
     }
     model_->animationHolder = std::move(holder);
     GShapeBank().Names().Add(model_.Get());

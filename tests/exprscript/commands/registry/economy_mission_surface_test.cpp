@@ -89,7 +89,8 @@ TEST_F(EconomySurfaceTest, TheSampleHouseGivesItsFloorPointsAndShelfProxies) {
   ASSERT_TRUE(file) << "house_small.json";
   std::stringstream json;
   json << file.rdbuf();
-  const Ref<LODShape> house = Model(json.str(), "structures\\house_small.p3d");
+  const Ref<LODShape> house =
+      Model(json.str(), "structures\\house_small.p3d", (SourceTree() / "data/sample/models").string());
   ASSERT_TRUE(house);
   // The floor's top half a metre above the ground.
   const float ground = landscape_->SurfaceY(200, 100);

@@ -111,9 +111,10 @@ class WorldQueriesTest : public GameCommandsTest {
     GameCommandsTest::TearDown();
   }
 
-  static Ref<LODShape> Model(const std::string& json, const char* name) {
+  // A description naming its skeleton finds it in folder.
+  static Ref<LODShape> Model(const std::string& json, const char* name, const std::string& folder = "") {
     std::string error;
-    Ref<LODShape> model = model_builder::BuildModel(json, name, error);
+    Ref<LODShape> model = model_builder::BuildModel(json, name, error, folder);
     EXPECT_NE(model, nullptr) << error;
     return model;
   }

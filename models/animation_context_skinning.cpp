@@ -83,29 +83,63 @@ void AnimationContext::SkinLevel(const LODShape& shape, int32_t level, const Mat
       if (writeNormals) normals.Plain(v) = PackNormal101010(m.orientation * UnpackNormal101010(data->normals[v]));
     }
   } else {
+    const VertexBoneRecord* const weights = records.Data();
     for (int32_t v = 0; v < vertices; ++v) {
-      const VertexBoneRecord& record = records[v];
+      const VertexBoneRecord& record = weights[v];
       if (record.count == 0) {
         to[v] = from[v];
         continue;
       }
       const Vector3 p = from[v];
-      const int32_t pairs = std::min<int32_t>(static_cast<int32_t>(record.count), 4);
+      const int32_t pairs = record.count < 4 ? static_cast<int32_t>(record.count) : 4;
       Vector3 moved;
-      for (int32_t i = 0; i < pairs; ++i) {
+      if (!writeNormals) {
+        for (int32_t i = 0; i < pairs; ++i) {
+          const uint8_t entry = record.IndexAt(i);
+          const float w = static_cast<float>(record.WeightAt(i)) * kInverse255;
+          moved += (entry == kNoSkinEntry || entry >= count ? p : matrices[entry].TransformPoint(p)) * w;
+        }
+        to[v] = moved;
+        continue;
+      }
+      const Vector3 n = UnpackNormal101010(data->normals[v]);
+      // The first share is taken, the others added: the usual vertex of one
+      // or two bones then costs no more than its products.
+      const auto share = [&](int32_t i, Vector3& position, Vector3& normal) {
         const uint8_t entry = record.IndexAt(i);
         const float w = static_cast<float>(record.WeightAt(i)) * kInverse255;
-        moved += (entry == kNoSkinEntry || entry >= count ? p : matrices[entry].TransformPoint(p)) * w;
+        if (entry == kNoSkinEntry || entry >= count) {
+          // No bone (255) or none in the set: this share stays in place.
+          position = p * w;
+          normal = n * w;
+        } else {
+          const Matrix4& m = matrices[entry];
+          position = m.TransformPoint(p) * w;
+          normal = (m.orientation * n) * w;
+        }
+      };
+      Vector3 turned;
+      const uint8_t a = record.IndexAt(0);
+      const uint8_t b = record.IndexAt(1);
+      if (pairs == 2 && a < count && b < count && a != kNoSkinEntry && b != kNoSkinEntry) {
+        // The common vertex between two bones, straight.
+        const Matrix4& ma = matrices[a];
+        const Matrix4& mb = matrices[b];
+        const float wa = static_cast<float>(record.WeightAt(0)) * kInverse255;
+        const float wb = static_cast<float>(record.WeightAt(1)) * kInverse255;
+        to[v] = ma.TransformPoint(p) * wa + mb.TransformPoint(p) * wb;
+        normals.Plain(v) = PackNormal101010((ma.orientation * n) * wa + (mb.orientation * n) * wb);
+        continue;
+      }
+      share(0, moved, turned);
+      for (int32_t i = 1; i < pairs; ++i) {
+        Vector3 position;
+        Vector3 normal;
+        share(i, position, normal);
+        moved += position;
+        turned += normal;
       }
       to[v] = moved;
-      if (!writeNormals) continue;
-      const Vector3 n = UnpackNormal101010(data->normals[v]);
-      Vector3 turned;
-      for (int32_t i = 0; i < pairs; ++i) {
-        const uint8_t entry = record.IndexAt(i);
-        const float w = static_cast<float>(record.WeightAt(i)) * kInverse255;
-        turned += (entry == kNoSkinEntry || entry >= count ? n : matrices[entry].orientation * n) * w;
-      }
       normals.Plain(v) = PackNormal101010(turned);
     }
   }

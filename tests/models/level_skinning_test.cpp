@@ -12,6 +12,8 @@
 #include "modelanim/skeletal/level_skinning.h"
 #include "modelanim/skeletal/skeleton.h"
 #include "modelanim/skeletal/skeleton_source.h"
+#include "modelanim/skeletal/animation_rt.h"
+#include "tests/modelanim/skeletal/animation_fixture.h"
 #include "tests/models/level_builder.h"
 #include "tests/support/recording_frame_functions.h"
 #include "tests/support/report_log_open.h"
@@ -155,6 +157,34 @@ TEST_F(SkinnedLevel, APointBendsByItsBonesFactorsInProportionToItsWeights) {
       << "a vertex without pairs";
   EXPECT_EQ(TransformPointPartially({5, 0, 0}, model_->AnimatedView(), 0, Shift({0, 10, 0}), factors, -1),
             Vector3(5, 0, 0));
+}
+
+TEST_F(SkinnedLevel, OneAnimationSkinsTheLevelThroughItsTargetAndNeedsTheModelsSkeleton) {
+  RecordingFrameFunctions log;
+  const vorn::test::ReportLogOpen open;
+  Rigid({0, 1, 1, 0});
+  animation_test::SourceFile file({"a", "b"});
+  file.Phase(0.0f, {animation_test::Translation({0, 0, 0}), animation_test::Translation({0, 2, 0})});
+  file.Phase(1.0f, {animation_test::Translation({0, 0, 0}), animation_test::Translation({0, 2, 0})});
+  const Ref<AnimationRT> animation = animation_test::LoadBytes(model_->skeleton, file.Bytes());
+  ASSERT_GE(animation->PhaseCount(), 1);
+  AutoArray<Matrix4> expected;
+  animation->PrepareMatrices(expected, 0.5f, 1.0f, *model_->AnimatedView().LevelBones(0), *model_->skeleton);
+  ASSERT_EQ(expected.Size(), 2);
+  context_.BindModel(*model_);
+  animation->ApplySkinning(context_, model_->AnimatedView(), 0, 0.5f);
+  ASSERT_TRUE(context_.positionsCopied);
+  EXPECT_TRUE(Near(context_.positions[1], expected[1].TransformPoint({1, 0, 0})));
+  EXPECT_TRUE(Near(context_.positions[0], expected[0].TransformPoint({0, 0, 0})));
+  EXPECT_FALSE(log.Contains(Slot::ErrF, "We shouldn't reach this point"));
+
+  // Without the model's skeleton nothing is skinned, and the report says so.
+  AnimationContext other;
+  other.BindModel(*model_);
+  model_->skeleton.Free();
+  animation->ApplySkinning(other, model_->AnimatedView(), 0, 0.5f);
+  EXPECT_FALSE(other.positionsCopied);
+  EXPECT_TRUE(log.Contains(Slot::LstF, "Error: Skeleton not available in model skinned.p3d"));
 }
 
 TEST(VertexWeights, WeightsAreScaledToAWholeByteAndTheFirstTakesTheRest) {

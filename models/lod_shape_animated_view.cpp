@@ -37,9 +37,15 @@ void LODShapeAnimatedView::UnlockLevel(int32_t level) {
 
 const SkeletalLevelBones* LODShapeAnimatedView::LevelBones(int32_t level) const {
   const Shape* const data = shape_.LevelShape(level);
-  if (data == nullptr || data->subSkeletonToSkeleton.Empty()) return nullptr;
-  bones_ = std::make_unique<ShapeSkeletalBones>(*data);
-  return bones_.get();
+  if (data == nullptr || data->subSkeletonToSkeleton.Empty() || level >= static_cast<int32_t>(bones_.size())) {
+    return nullptr;
+  }
+  LevelBonesSlot& slot = bones_[static_cast<size_t>(level)];
+  if (slot.level != data || !slot.bones) {
+    slot.bones = std::make_unique<ShapeSkeletalBones>(*data);
+    slot.level = data;
+  }
+  return slot.bones.get();
 }
 
 int32_t LODShapeAnimatedView::PointCount(int32_t level) const {

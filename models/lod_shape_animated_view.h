@@ -2,6 +2,7 @@
 // A model as the model animation reads it: its skeleton, levels, named
 // selections and points, through the animation's own view of a model.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -38,7 +39,14 @@ class LODShapeAnimatedView final : public AnimatedModelView {
 
  private:
   LODShape& shape_;
-  // What PointWeights last answered; the view is read on the main thread.
+  // What PointWeights last answered (valid until its next call); the view
+  // is read on the main thread.
   mutable VertexBoneWeights weights_;
-  mutable std::unique_ptr<SkeletalLevelBones> bones_;
+  // Each level's bone tables, made once for the level's Shape and kept, so
+  // that an answer stays valid while the level does.
+  struct LevelBonesSlot {
+    const void* level = nullptr;
+    std::unique_ptr<SkeletalLevelBones> bones;
+  };
+  mutable std::array<LevelBonesSlot, 32> bones_;
 };

@@ -51,21 +51,12 @@ int32_t BoneByName(const LODShape* model, const RString& name) {
 const char* ModelNameOf(const LODShape* model) { return model != nullptr ? model->name.CStr() : ""; }
 
 
-// The skeleton bone an animation turns in the level: the bone named like
-// the animation's selection there; -1 without one.
+// The skeleton bone an animation turns in the level, as the model's
+// animations bound it; -1 without one.
 int32_t AnimationBone(const LODShape* model, int32_t animation, int32_t level) {
-  if (model == nullptr || model->animationHolder == nullptr || !model->skeletonSource || animation < 0 ||
-      level < 0 || level >= AnimationRecord::kMaxLevels) {
-    return -1;
-  }
-  const AutoArray<AnimationRecord>& animations = model->animationHolder->animations;
-  const Shape* const shape = model->LevelShape(level);
-  if (animation >= animations.Size() || shape == nullptr) return -1;
-  const int32_t selection = animations[animation].levels[level].selection;
-  if (selection < 0 || selection >= shape->namedSelections.Size()) return -1;
-  const RString name(shape->namedSelections[selection].GetName().CStr());
-  const int32_t bone = model->skeletonSource->FindBone(name.CStr());
-  return bone >= 0 ? bone : model->skeletonSource->FindBone(LowerCased(name).CStr());
+  if (model == nullptr || model->animationHolder == nullptr || animation < 0) return -1;
+  const AutoArray<Ref<AnimationType>>& animations = model->animationHolder->animations;
+  return animation < animations.Size() ? animations[animation]->GetBone(level) : -1;
 }
 
 }  // namespace

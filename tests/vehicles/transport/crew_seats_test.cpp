@@ -20,6 +20,7 @@
 #include "models/shape.h"
 #include "modelanim/animation_holder.h"
 #include "modelanim/skeletal/skeleton_source.h"
+#include "tests/modelanim/parts/animation_type_text.h"
 #include "tests/vehicles/vehicle_fixtures.h"
 #include "vehicles/optics_models.h"
 #include "landscape/landscape.h"
@@ -325,14 +326,14 @@ TEST_F(CrewSeatsTest, ANestedTurretWhoseBodyBoneHangsElsewhereIsReported) {
     const std::string model = std::string("data\\") + c.name;
     LODShape* const shape = EnterModel(model, kTowerModel);
     ASSERT_NE(shape, nullptr);
-    const Shape* const memory = shape->LevelShape(shape->memoryLevel);
     auto animations = std::make_unique<ModelAnimations>();
+    // The skeleton below is "other", "mainbone", "topbone".
     for (const char* bone : {"mainbone", "topbone"}) {
-      AnimationRecord record;
-      record.name = InternedString(bone == std::string("mainbone") ? "mainTurret" : "topTurret");
-      const bool turnsBone = bone == std::string("mainbone") || c.topTurnsABone;
-      record.levels[shape->memoryLevel].selection = turnsBone ? memory->FindNamedSel(bone) : -1;
-      animations->animations.Add(record);
+      const bool main = bone == std::string("mainbone");
+      Ref<AnimationType> record = animation_type_text::MakeNamed(main ? "mainTurret" : "topTurret", "");
+      const bool turnsBone = main || c.topTurnsABone;
+      record->MovingPart().SetBone(shape->memoryLevel, turnsBone ? (main ? 1 : 2) : -1);
+      animations->animations.Add(std::move(record));
     }
     shape->animationHolder = std::move(animations);
     Ref<ModelSkeletonSource> skeleton(new ModelSkeletonSource(RString(c.name)));

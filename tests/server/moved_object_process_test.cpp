@@ -51,10 +51,24 @@ bool CreatedAt(const RecordedMessage& message, float x, float north) {
   return at && std::abs(at->x - x) < 0.1f && std::abs(at->z - north) < 0.1f;
 }
 
+// New characters start only in the spawn square near the hammer: an item
+// reaches only the players within its query square (150 m), and the other
+// square lies farther from it.
+void SpawnNearTheHammer(const TempDir& dir) {
+  const fs::path points = dir.File("mpmissions") / "demo.SampleIsland" / "cfgPlayerSpawnPoints.xml";
+  std::string text = TempDir::Read(points);
+  const std::string far = "<pos x=\"450\" z=\"380\"/>";
+  const size_t at = text.find(far);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.erase(at, far.size());
+  std::ofstream(points, std::ios::trunc) << text;
+}
+
 TEST(MovedObjectProcess, AJoiningClientReceivesAScriptsEntityWhereTheScriptMovedIt) {
   TempDir dir;
   CopySample(dir);
   MoveAHammerAtTheStart(dir);
+  SpawnNearTheHammer(dir);
   const uint16_t basePort = MovedObjectRunPort();
   std::vector<std::string> arguments = SampleArguments();
   arguments.push_back("-port=" + std::to_string(basePort));

@@ -191,6 +191,7 @@ Object* EntityFromValue(const GameValue& value) {
 ScriptEventMethodTable::ScriptEventMethodTable(const zrn::Class* cls) : class_(cls) {
   indices_.fill(-1);
   if (cls == nullptr) return;
+  serial_ = cls->Serial();
   for (int32_t event = 0; event < kEntityEventCount; ++event) {
     char name[256];
     if (!entity_script_events::MethodName(event, name)) continue;
@@ -205,9 +206,13 @@ ScriptEventMethodTable::ScriptEventMethodTable(const zrn::Class* cls) : class_(c
 const ScriptEventMethodTable* ScriptEventMethodsOf(const zrn::Class* cls) {
   if (cls == nullptr) return nullptr;
   // Main thread only, as every event is; a class's table is made once.
+  // Scripts that are compiled again free their classes, and a new class
+  // may take a freed one's address: its serial tells it apart, and its
+  // table is made anew rather than answering the old class's methods.
   static std::unordered_map<const zrn::Class*, std::unique_ptr<ScriptEventMethodTable>> tables;
   std::unique_ptr<ScriptEventMethodTable>& table = tables[cls];
-  if (table == nullptr) table = std::make_unique<ScriptEventMethodTable>(cls);
+  if (table == nullptr || table->ClassSerial() != cls->Serial())
+    table = std::make_unique<ScriptEventMethodTable>(cls);
   return table.get();
 }
 

@@ -29,12 +29,15 @@ class ScriptEventMethodTable {
  public:
   explicit ScriptEventMethodTable(const zrn::Class* cls);
   const zrn::Class* Class() const { return class_; }
+  // The serial of the class the table was made for.
+  uint64_t ClassSerial() const { return serial_; }
   int32_t MethodIndex(int32_t event) const {
     return event >= 0 && event < kEntityEventCount ? indices_[event] : -1;
   }
 
  private:
   const zrn::Class* class_;
+  uint64_t serial_ = 0;
   std::array<int16_t, kEntityEventCount> indices_;
 };
 

@@ -1,5 +1,6 @@
 #include "src/script/vm/script_types.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "src/script/vm/script_context.h"
@@ -95,9 +96,19 @@ void* Instance::FindVarPtr(std::string_view name) {
   return reinterpret_cast<char*>(this) + class_->NativeSize() + member->offset * 4u;
 }
 
+namespace {
+
+uint64_t NextClassSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 Class::Class(const char* name, ScriptModule* module, uint16_t index, Class* base,
              uint32_t nativeSize)
     : VarType(MakeTypeWord(kKindClass, index), name, module, 8, base),
+      serial_(NextClassSerial()),
       nativeSize_(nativeSize),
       scriptDataSize_(base != nullptr ? base->scriptDataSize_ : 0) {}
 

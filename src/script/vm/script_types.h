@@ -323,6 +323,10 @@ class Class : public VarType {
   uint32_t NativeSize() const { return nativeSize_; }
   uint32_t ScriptDataSize() const { return scriptDataSize_; }
   Class* BaseClass() const { return static_cast<Class*>(base_); }
+  // Unique to this class for the life of the process: a class made later
+  // at a freed class's address has another, so caches keyed by address
+  // can tell the two apart.
+  uint64_t Serial() const { return serial_; }
   int32_t FindFunctionIndex(std::string_view name) const;
   MemberVariable* FindVariable(std::string_view name) const;
   // Every instance member of the class chain, base members first.
@@ -349,6 +353,7 @@ class Class : public VarType {
 
  private:
   friend class ScriptContext;
+  const uint64_t serial_;
   uint32_t nativeSize_;
   uint32_t scriptDataSize_ = 0;
   uint16_t constructor_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "config/param_file.h"
@@ -115,6 +116,22 @@ TEST_F(EntityEventMethodsTest, AMethodTakesTheLeadingArgumentsAndKeepsItsDefault
   EXPECT_EQ(Got(), "Lens 7");
   // Each class's methods are looked up once, all events at a time.
   EXPECT_EQ(ScriptEventMethodsOf(longOne->GetClass()), ScriptEventMethodsOf(longOne->GetClass()));
+}
+
+// Scripts compiled again free their classes, and a new class may be made
+// where a freed one was: it gets a table of its own methods, not the old
+// class's.
+TEST(ScriptEventMethodTables, AClassMadeWhereAFreedClassWasGetsATableOfItsOwn) {
+  alignas(zrn::Class) unsigned char storage[sizeof(zrn::Class)];
+  auto* const first = new (storage) zrn::Class("First", nullptr, 1, nullptr, 0);
+  const uint64_t firstSerial = first->Serial();
+  EXPECT_EQ(ScriptEventMethodsOf(first)->ClassSerial(), firstSerial);
+  first->~Class();
+  auto* const second = new (storage) zrn::Class("Second", nullptr, 2, nullptr, 0);
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  EXPECT_NE(second->Serial(), firstSerial);
+  EXPECT_EQ(ScriptEventMethodsOf(second)->ClassSerial(), second->Serial());
+  second->~Class();
 }
 
 }  // namespace game::test::entity_event_methods_test

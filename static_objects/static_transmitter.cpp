@@ -25,28 +25,6 @@ float RangeOf(const StaticTransmitterType* type) {
 constexpr int32_t kVehicleAIType = 56;
 constexpr int32_t kVehicleType = 45;
 
-// The members the catalogue gives the record of `type` past those of
-// `baseType`, at their catalogue defaults.
-void AddTransmitterCatalogueItems(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
-  const auto all = NetworkMessageClassMembers(type);
-  const size_t skip = NetworkMessageClassMembers(baseType).size();
-  for (size_t i = skip; i < all.size(); ++i) {
-    const NetworkMessageMember& member = *all[i];
-    const int index =
-        format.AddItem(member.name, member.type, member.compression, "", member.errorKind, member.errorCoefficient);
-    NetworkFormatValue& value = format.Item(index).value;
-    value.Allocate();
-    void* const storage = value.Storage();
-    if (storage == nullptr) continue;
-    switch (member.type) {
-      case NetworkDataType::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
-      case NetworkDataType::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
-      case NetworkDataType::Float: *static_cast<float*>(storage) = member.number; break;
-      default: break;
-    }
-  }
-}
-
 NetworkMessageFormat& BuildTransmitterFormat(int32_t updateClass, NetworkMessageFormat& format) {
   return StaticTransmitter::CreateFormat(updateClass, format);
 }
@@ -88,8 +66,8 @@ NetworkMessageFormat& StaticTransmitter::CreateFormat(int32_t updateClass, Netwo
   using namespace static_transmitter;
   Entity::CreateFormat(updateClass, format);
   if (updateClass != NMCUpdateGeneric) return format;
-  AddTransmitterCatalogueItems(format, kVehicleAIType, kVehicleType);
-  AddTransmitterCatalogueItems(format, NetworkMessageUpdateStaticTransmitter::kType, kVehicleAIType);
+  AddCatalogueMembersBeyond(format, kVehicleAIType, kVehicleType);
+  AddCatalogueMembersBeyond(format, NetworkMessageUpdateStaticTransmitter::kType, kVehicleAIType);
   return format;
 }
 

@@ -17,28 +17,6 @@ namespace {
 // The AI entity's general update, whose items come before the item's.
 constexpr int32_t kVehicleAIType = 56;
 
-// The members the catalogue gives the record of `type` past those of
-// `baseType`, at their catalogue defaults.
-void AddCatalogueItems(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
-  const auto all = NetworkMessageClassMembers(type);
-  const size_t skip = NetworkMessageClassMembers(baseType).size();
-  for (size_t i = skip; i < all.size(); ++i) {
-    const NetworkMessageMember& member = *all[i];
-    const int index =
-        format.AddItem(member.name, member.type, member.compression, "", member.errorKind, member.errorCoefficient);
-    NetworkFormatValue& value = format.Item(index).value;
-    value.Allocate();
-    void* const storage = value.Storage();
-    if (storage == nullptr) continue;
-    switch (member.type) {
-      case NetworkDataType::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
-      case NetworkDataType::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
-      case NetworkDataType::Float: *static_cast<float*>(storage) = member.number; break;
-      default: break;
-    }
-  }
-}
-
 NetworkMessageFormat& Build(int32_t updateClass, NetworkMessageFormat& format) {
   return InventoryItem::CreateFormat(updateClass, format);
 }
@@ -78,7 +56,7 @@ NetworkMessageFormat& InventoryItem::CreateFormat(int32_t updateClass, NetworkMe
   namespace im = inventory_item_message;
   EntityAI::CreateFormat(updateClass, format);
   if (updateClass != NMCUpdateGeneric) return format;
-  im::AddCatalogueItems(format, NetworkMessageUpdateInventoryItem::kType, im::kVehicleAIType);
+  AddCatalogueMembersBeyond(format, NetworkMessageUpdateInventoryItem::kType, im::kVehicleAIType);
   return format;
 }
 

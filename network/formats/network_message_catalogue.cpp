@@ -278,6 +278,26 @@ bool NetworkMessageAnswersNoType(int32_t type) {
   return AnswersNoType(type);
 }
 
+void AddCatalogueMembersBeyond(NetworkMessageFormat& format, int32_t type, int32_t baseType) {
+  const auto all = NetworkMessageClassMembers(type);
+  const size_t skip = NetworkMessageClassMembers(baseType).size();
+  for (size_t i = skip; i < all.size(); ++i) {
+    const NetworkMessageMember& member = *all[i];
+    const int index =
+        format.AddItem(member.name, member.type, member.compression, "", member.errorKind, member.errorCoefficient);
+    NetworkFormatValue& value = format.Item(index).value;
+    value.Allocate();
+    void* const storage = value.Storage();
+    if (storage == nullptr) continue;
+    switch (member.type) {
+      case NetworkDataType::Bool: *static_cast<bool*>(storage) = member.number != 0.0f; break;
+      case NetworkDataType::Integer: *static_cast<int32_t*>(storage) = static_cast<int32_t>(member.number); break;
+      case NetworkDataType::Float: *static_cast<float*>(storage) = member.number; break;
+      default: break;
+    }
+  }
+}
+
 const char* GetNetworkMessageTypeName(int32_t type) {
   return NetworkMessageCatalogue(type).name;
 }

@@ -80,6 +80,10 @@ const char* NetworkMessageClassName(int32_t type);
 // and for every type that is not in the table.
 std::span<const NetworkMessageMember* const> NetworkMessageClassMembers(int32_t type);
 
+// Adds to the format the members the catalogue gives the record of `type`
+// past those of `baseType`, at their catalogue defaults.
+void AddCatalogueMembersBeyond(NetworkMessageFormat& format, int32_t type, int32_t baseType);
+
 // Whether objects of the type's class answer -1 for their type number.
 bool NetworkMessageAnswersNoType(int32_t type);
 

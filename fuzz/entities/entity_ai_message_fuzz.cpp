@@ -23,6 +23,7 @@
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/quiet_entity_world.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_reader.h"
 #include "network/formats/network_message_registry.h"
@@ -55,27 +56,7 @@ class AINetwork final : public EntityNetwork {
   bool IsClientInGame() const override { return true; }
 };
 
-class AIWorld final : public EntityWorld {
- public:
-  int32_t GetListType(const EntityList* list) const override { return list == nullptr ? 5 : 0; }
-  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
-  void QueueDisabled(Entity&) override {}
-  void QueueReenable(Entity&) override {}
-  void MoveSleepingItemOut(Entity&) override {}
-  void AddFrameListener(EntityFrameListener&) override {}
-  void RemoveFrameListener(EntityFrameListener&) override {}
-  void AddAnimal(Entity&) override {}
-  GridRect ObjectGridRange(float, float, float) const override { return GridRect{0, 0, 1, 1}; }
-  int32_t GridSize() const override { return 1; }
-  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
-  bool RequestArea(AreaRequest&) override { return true; }
-  float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
-  Time GetGameTime() const override { return Time(10000); }
-  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
-  void AddNetworkEntity(Entity&, EntityWorldList) override {}
-  bool BindEntityVariable(const RString&, Entity&) override { return true; }
-};
+using AIWorld = fuzz_support::BindingEntityWorld;
 
 // Reads every nested record as a ground place at the origin and moves the
 // entity there, so that a received location reaches the entity's records.

@@ -26,6 +26,7 @@
 #include "entities/entity_world.h"
 #include "entities/person.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/quiet_entity_world.h"
 #include "network/formats/network_message_codec.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/remote_states_history.h"
@@ -59,27 +60,7 @@ class Network final : public EntityNetwork {
 };
 
 // Files nothing and binds every fresh name; no grid, no namespace.
-class World final : public EntityWorld {
- public:
-  int32_t GetListType(const EntityList* list) const override { return list == nullptr ? 5 : 0; }
-  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
-  void QueueDisabled(Entity&) override {}
-  void QueueReenable(Entity&) override {}
-  void MoveSleepingItemOut(Entity&) override {}
-  void AddFrameListener(EntityFrameListener&) override {}
-  void RemoveFrameListener(EntityFrameListener&) override {}
-  void AddAnimal(Entity&) override {}
-  GridRect ObjectGridRange(float, float, float) const override { return GridRect{0, 0, 1, 1}; }
-  int32_t GridSize() const override { return 1; }
-  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
-  bool RequestArea(AreaRequest&) override { return true; }
-  float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
-  Time GetGameTime() const override { return Time(10000); }
-  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
-  void AddNetworkEntity(Entity&, EntityWorldList) override {}
-  bool BindEntityVariable(const RString&, Entity&) override { return true; }
-};
+using World = fuzz_support::BindingEntityWorld;
 
 // Hit points and animation phases for the damage and general updates to reach.
 class TypeWithParts final : public EntityType {

@@ -157,8 +157,8 @@ void TurretType::BindAxes(const MemoryPoints& memory) {
 
 void TurretType::BindOpticsModels() {
   const ParamEntryPtr& cls = parClass;
-  const auto bind = [&](const AutoArray<ViewPars>& views, AutoArray<Ref<LODShape>>& models, const char* className,
-                        const char* ownKey) {
+  const auto loadViewModels = [&](const AutoArray<ViewPars>& views, AutoArray<Ref<LODShape>>& models,
+                                  const char* className, const char* ownKey) {
     models.Clear();
     models.Resize(views.Size());
     if (const ParamEntryPtr members = cls->FindEntry(className); members && members->IsClass()) {
@@ -172,8 +172,8 @@ void TurretType::BindOpticsModels() {
       models[0] = LoadOpticsModel(RequiredText(cls, ownKey), true);
     }
   };
-  bind(viewOptics, viewOpticsModels, "OpticsIn", "gunnerOpticsModel");
-  bind(viewGunner, viewGunnerModels, "OpticsOut", "gunnerOutOpticsModel");
+  loadViewModels(viewOptics, viewOpticsModels, "OpticsIn", "gunnerOpticsModel");
+  loadViewModels(viewGunner, viewGunnerModels, "OpticsOut", "gunnerOutOpticsModel");
 }
 
 void TurretType::BindGetInPoints(const MemoryPoints& memory, const char* modelName, const char* vehicleName) {

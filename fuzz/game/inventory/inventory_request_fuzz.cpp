@@ -24,6 +24,7 @@
 #include "entities/vehicle_type_bank.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/quiet_entity_world.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_location_operations.h"
 #include "game/inventory/inventory_moves.h"
@@ -78,25 +79,7 @@ class QuietMoveNetwork final : public IInventoryMoveNetwork {
                    const InventoryLocation&) override {}
 };
 
-class RequestWorld final : public EntityWorld {
- public:
-  int32_t GetListType(const EntityList* list) const override { return list == nullptr ? 5 : 0; }
-  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
-  void QueueDisabled(Entity&) override {}
-  void QueueReenable(Entity&) override {}
-  void MoveSleepingItemOut(Entity&) override {}
-  void AddFrameListener(EntityFrameListener&) override {}
-  void RemoveFrameListener(EntityFrameListener&) override {}
-  void AddAnimal(Entity&) override {}
-  GridRect ObjectGridRange(float, float, float) const override { return GridRect{0, 0, 1, 1}; }
-  int32_t GridSize() const override { return 1; }
-  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
-  bool RequestArea(AreaRequest&) override { return true; }
-  float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
-  Time GetGameTime() const override { return Time(10000); }
-  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
-};
+using RequestWorld = fuzz_support::QuietEntityWorld;
 
 struct Scene {
   Ref<Person> sender;

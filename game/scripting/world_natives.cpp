@@ -54,14 +54,9 @@ void StepChannel(zrn::Instance* self, zrn::Variable* result, int32_t step, bool 
 
 }  // namespace
 
-float TransmitterChannelFrequency(int32_t channel) {
-  return kTransmitterChannelFrequencies[static_cast<uint32_t>(channel) & 7u];
-}
-
-void StepTransmitterChannel(TransmitterState& state, int32_t step) {
+void StepTransmitterChannel(::TransmitterState& state, int32_t step) {
   // Unsigned, so that stepping past either end of the index is defined.
-  state.channel = static_cast<int32_t>(static_cast<uint32_t>(state.channel) + static_cast<uint32_t>(step));
-  state.frequency = TransmitterChannelFrequency(state.channel);
+  state.SetChannel(static_cast<int32_t>(static_cast<uint32_t>(state.Channel()) + static_cast<uint32_t>(step)));
 }
 
 void SetMagazineAmmo(MagazineObject& magazine, int32_t count, bool authoritative) {
@@ -113,7 +108,7 @@ void TransmitterGetTunedFrequency(zrn::Instance* self, void**, zrn::Variable* re
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
-    ResultFloat(result, transmitter->Transmitter().frequency);
+    ResultFloat(result, transmitter->Transmitter().Frequency());
 }
 
 void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Variable* result) {
@@ -122,7 +117,7 @@ void TransmitterEnableBroadcast(zrn::Instance* self, void** arguments, zrn::Vari
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
-    transmitter->Transmitter().broadcasting = Int(arguments, 0) != 0;
+    transmitter->Transmitter().EnableBroadcast(Int(arguments, 0) != 0);
     transmitter->MarkTransmitterDirty();
   }
 }
@@ -133,7 +128,7 @@ void TransmitterEnableReceive(zrn::Instance* self, void** arguments, zrn::Variab
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
-    transmitter->Transmitter().receiving = Int(arguments, 0) != 0;
+    transmitter->Transmitter().EnableReceive(Int(arguments, 0) != 0);
     transmitter->MarkTransmitterDirty();
   }
 }
@@ -144,7 +139,7 @@ void TransmitterIsBroadcasting(zrn::Instance* self, void**, zrn::Variable* resul
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
-    ResultBool(result, transmitter->Transmitter().broadcasting);
+    ResultBool(result, transmitter->Transmitter().BroadcastEnabled());
 }
 
 void TransmitterIsReceiving(zrn::Instance* self, void**, zrn::Variable* result) {
@@ -153,7 +148,7 @@ void TransmitterIsReceiving(zrn::Instance* self, void**, zrn::Variable* result) 
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
-    ResultBool(result, transmitter->Transmitter().receiving);
+    ResultBool(result, transmitter->Transmitter().ReceiveEnabled());
 }
 
 void StaticTransmitterSwitchOn(zrn::Instance* self, void** arguments, zrn::Variable* result) {
@@ -162,7 +157,7 @@ void StaticTransmitterSwitchOn(zrn::Instance* self, void** arguments, zrn::Varia
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result)) {
-    transmitter->Transmitter().on = Int(arguments, 0) != 0;
+    transmitter->Transmitter().SetOn(Int(arguments, 0) != 0);
     transmitter->MarkTransmitterDirty();
     transmitter->AnnounceTransmitter();
   }
@@ -174,7 +169,7 @@ void StaticTransmitterIsOn(zrn::Instance* self, void**, zrn::Variable* result) {
     return;
   }
   if (TransmitterObject* const transmitter = Transmitter(self, result))
-    ResultBool(result, transmitter->Transmitter().on);
+    ResultBool(result, transmitter->Transmitter().IsOn());
 }
 
 void MagazineGetAmmoCount(zrn::Instance* self, void**, zrn::Variable* result) {

@@ -7,36 +7,20 @@
 // object classes not built yet) gets the neutral answer, and the report
 // log says once per family that nothing is behind the natives.
 
-#include <array>
 #include <cstdint>
 
+#include "entities/transmitter_state.h"
 #include "src/script/vm/script_types.h"
 
 namespace game {
 
-inline constexpr std::array<float, 8> kTransmitterChannelFrequencies = {
-    87.8f, 89.5f, 91.3f, 91.9f, 94.6f, 96.6f, 99.7f, 102.5f};
-
-// The table's entry for the channel index's low three bits (-1 is entry 7).
-float TransmitterChannelFrequency(int32_t channel);
-
-// Of an item transmitter and of a static transmitter (which also has its
-// on state). The channel index is not wrapped.
-struct TransmitterState {
-  int32_t channel = 0;
-  float frequency = 0.0f;
-  bool broadcasting = false;
-  bool receiving = false;
-  bool on = false;
-};
-
 // Moves the channel by step and tunes to its frequency.
-void StepTransmitterChannel(TransmitterState& state, int32_t step);
+void StepTransmitterChannel(::TransmitterState& state, int32_t step);
 
 class TransmitterObject {
  public:
   virtual ~TransmitterObject() = default;
-  virtual TransmitterState& Transmitter() = 0;
+  virtual ::TransmitterState& Transmitter() = 0;
   // Marks the object for a network update of update class 0.
   virtual void MarkTransmitterDirty() = 0;
   // Announces the object to the network (a static transmitter's own

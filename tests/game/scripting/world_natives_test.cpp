@@ -18,10 +18,10 @@ namespace {
 class FakeTransmitter final : public zrn::Instance, public TransmitterObject {
  public:
   FakeTransmitter() : zrn::Instance(nullptr) {}
-  TransmitterState& Transmitter() override { return state; }
+  ::TransmitterState& Transmitter() override { return state; }
   void MarkTransmitterDirty() override { ++dirty; }
   void AnnounceTransmitter() override { ++announced; }
-  TransmitterState state;
+  ::TransmitterState state{::TransmitterState::kDefaultRange};
   int dirty = 0;
   int announced = 0;
 };
@@ -74,23 +74,23 @@ TEST(TransmitterChannels, FrequenciesFollowTheLowThreeBitsOfTheIndex) {
 
   FakeTransmitter transmitter;
   zrn::Variable result = Result(zrn::kKindFloat);
-  transmitter.state.channel = 7;
+  transmitter.state.SetChannel(7);
   ItemTransmitterSetNextChannel(&transmitter, nullptr, &result);
-  EXPECT_EQ(transmitter.state.channel, 8) << "the index is not wrapped";
+  EXPECT_EQ(transmitter.state.Channel(), 8) << "the index is not wrapped";
   TransmitterGetTunedFrequency(&transmitter, nullptr, &result);
   EXPECT_FLOAT_EQ(result.value.f, 87.8f);
-  transmitter.state.channel = 0;
+  transmitter.state.SetChannel(0);
   ItemTransmitterSetPrevChannel(&transmitter, nullptr, &result);
-  EXPECT_EQ(transmitter.state.channel, -1);
-  EXPECT_FLOAT_EQ(transmitter.state.frequency, 102.5f);
+  EXPECT_EQ(transmitter.state.Channel(), -1);
+  EXPECT_FLOAT_EQ(transmitter.state.Frequency(), 102.5f);
   EXPECT_EQ(transmitter.dirty, 2);
   EXPECT_EQ(transmitter.announced, 0) << "an item transmitter is not announced";
 
   // Stepping past the ends of the index is defined.
-  transmitter.state.channel = 2147483647;
+  transmitter.state.SetChannel(2147483647);
   ItemTransmitterSetNextChannel(&transmitter, nullptr, &result);
-  EXPECT_EQ(transmitter.state.channel, -2147483647 - 1);
-  EXPECT_FLOAT_EQ(transmitter.state.frequency, 87.8f);
+  EXPECT_EQ(transmitter.state.Channel(), -2147483647 - 1);
+  EXPECT_FLOAT_EQ(transmitter.state.Frequency(), 87.8f);
 }
 
 TEST(TransmitterChannels, TheStaticTransmitterIsAnnouncedWhenItsChannelOrSwitchChanges) {
@@ -102,7 +102,7 @@ TEST(TransmitterChannels, TheStaticTransmitterIsAnnouncedWhenItsChannelOrSwitchC
   int32_t on = 1;
   void* arguments[] = {&on};
   StaticTransmitterSwitchOn(&transmitter, arguments, &result);
-  EXPECT_TRUE(transmitter.state.on);
+  EXPECT_TRUE(transmitter.state.IsOn());
   EXPECT_EQ(transmitter.announced, 3);
   EXPECT_EQ(transmitter.dirty, 3);
   StaticTransmitterIsOn(&transmitter, nullptr, &result);

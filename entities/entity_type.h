@@ -20,6 +20,7 @@
 #include "entities/base_plane.h"
 #include "entities/fsm_entity_type.h"
 #include "entities/hit_point.h"
+#include "entities/proxy_objects.h"
 #include "models/lod_shape.h"
 #include "models/proxy_object.h"
 #include "objects/object_destroy_anim.h"
@@ -68,12 +69,6 @@ AnimatedSectionLevels& CurrentAnimatedSections();
 // Installing null goes back to the stand-in.
 void InstallAnimatedSections(AnimatedSectionLevels* sections);
 
-// A level's proxies as the type prepared them, with the creation flag.
-struct LevelProxyRecords {
-  AutoArray<Ref<ProxyObject>> proxies;
-  bool creationFlag = false;
-};
-
 // The creation states of a type.
 enum : int32_t { kTypeNotCreatable = 0, kTypeCreatable = 1, kTypeModelReady = 2 };
 
@@ -106,8 +101,12 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   void AddShapeUse() override;
   void ReleaseShapeUse() override;
   float GetFeatureSize(const Vector3&) const override { return featureSize_; }
+  // The level's proxy records, made as the level loads.
   bool HasProxies(int32_t level) const override { return GetProxyCount(level) > 0; }
-  int32_t GetProxyCount(int32_t level) const override { return 0; }
+  int32_t GetProxyCount(int32_t level) const override { return levelProxies_.Count(level); }
+  bool GetProxyEntry(int32_t level, int32_t index, ObjectTypeProxy& out) const override;
+  // Sorted records (the creation flag's) put the largest models first.
+  bool UsesProxyOrder() const override { return GetProxyCreationFlag(); }
 
   // Reads the type from its configuration class; the override, when given,
   // names the model instead of "model".
@@ -125,9 +124,14 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   // The queries the specialised types answer.
   virtual float GetArmor() const { return 1.0f; }
   virtual float GetOrientationCorrectionRate() const { return 0.4f; }
+  // Whether the level's proxy records are sorted (and hidden inside the
+  // model's proxy occluders) as they are made.
   virtual bool GetProxyCreationFlag() const { return false; }
-  virtual const ObjectType* GetProxy(int32_t level, int32_t index) const { return nullptr; }
-  virtual int32_t GetProxyAttribute(int32_t level, int32_t index) const { return -1; }
+  // The type of the record's object; null outside the records or for a
+  // record without an object.
+  virtual const ObjectType* GetProxy(int32_t level, int32_t index) const;
+  // The record's bone; -1 outside the records.
+  virtual int32_t GetProxyAttribute(int32_t level, int32_t index) const;
   virtual int32_t GetInventorySlot(int32_t index) const { return -1; }
   virtual int32_t GetInventorySlotCount() const { return 0; }
   virtual bool HasCargoSpace() const { return false; }
@@ -210,8 +214,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   const WoundInfo* GetWoundInfo() const { return woundInfo_.Get(); }
   const AutoArray<AnimatedTextureRecord>& AnimatedTextures() const { return animatedTextures_; }
   ObjectDestroyAnim* DestroyAnim() const { return destroyAnim_.Get(); }
-  int32_t LevelProxyCount() const { return levelProxies_.Size(); }
-  const LevelProxyRecords& LevelProxies(int32_t level) const { return levelProxies_[level]; }
+  const ProxyRecords& LevelProxies() const { return levelProxies_; }
 
   // LODShapeLoadHandler.
   void ShapeLoaded(LODShape* model) override;
@@ -319,7 +322,7 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   int32_t state_ = kTypeNotCreatable;
   AutoArray<DestructionEffectInfo> destructionEffects_;
   // The model data (entity_type_model.cpp).
-  AutoArray<LevelProxyRecords> levelProxies_;
+  ProxyRecords levelProxies_;
   AutoArray<HitPoint> hitPoints_;
   Ref<WoundInfo> woundInfo_;
   AutoArray<AnimatedTextureRecord> animatedTextures_;

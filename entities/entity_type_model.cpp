@@ -57,8 +57,8 @@ void InstallAnimatedSections(AnimatedSectionLevels* sections) {
 void EntityType::InitShape() {
   state_ = kTypeModelReady;
   LODShape* const model = shape_.Get();
-  levelProxies_.Clear();
-  levelProxies_.Resize(model != nullptr ? model->levelCount : 0);
+  levelProxies_ = ProxyRecords();
+  levelProxies_.Init(model);
   hitPoints_.Clear();
 
   if (configClass_) {
@@ -118,7 +118,7 @@ void EntityType::ApplyThermalToModel(const ParamEntry& config) {
 void EntityType::DeinitShape() {
   if (state_ > kTypeNotCreatable) state_ = kTypeCreatable;
   animatedTextures_.Clear();
-  levelProxies_.Clear();
+  levelProxies_ = ProxyRecords();
   destroyAnim_.Free();
   animationSources_.Clear();
   boundingSelection_ = -1;
@@ -129,16 +129,7 @@ void EntityType::DeinitShape() {
 void EntityType::InitLevel(int32_t level) {
   LODShape* const model = shape_.Get();
   if (model == nullptr || level < 0 || level >= model->levelCount) return;
-  if (level < levelProxies_.Size()) {
-    LevelProxyRecords& records = levelProxies_[level];
-    records.proxies.Clear();
-    records.creationFlag = GetProxyCreationFlag();
-    if (const Shape* const shape = model->LevelShape(level)) {
-      for (const Ref<ProxyObject>& proxy : shape->proxies) {
-        if (proxy) records.proxies.Add(proxy);
-      }
-    }
-  }
+  CreateProxyObjects(levelProxies_, *model, level, GetProxyCreationFlag());
   for (AnimatedTextureRecord& record : animatedTextures_) CurrentAnimatedSections().InitLevel(record, *model, level);
   if (woundInfo_ && woundInfo_->HasDefinitions()) {
     for (HitPoint& hitPoint : hitPoints_) hitPoint.woundTextures_.InitLevel(*model, level);
@@ -149,10 +140,29 @@ void EntityType::DeinitLevel(int32_t level) {
   LODShape* const model = shape_.Get();
   if (model == nullptr || level < 0) return;
   for (AnimatedTextureRecord& record : animatedTextures_) CurrentAnimatedSections().DeinitLevel(record, *model, level);
-  if (level < levelProxies_.Size()) levelProxies_[level].proxies.Clear();
+  levelProxies_.ClearLevel(level);
   if (woundInfo_ && woundInfo_->HasDefinitions()) {
     for (HitPoint& hitPoint : hitPoints_) hitPoint.woundTextures_.ResetLevel(level);
   }
+}
+
+bool EntityType::GetProxyEntry(int32_t level, int32_t index, ObjectTypeProxy& out) const {
+  if (index < 0 || index >= levelProxies_.Count(level)) return false;
+  const ProxyObjectTyped& record = levelProxies_.Get(level, index);
+  out.object = record.object.Get();
+  out.secondary = record.hidden;
+  out.section = record.extraIndex;
+  return true;
+}
+
+const ObjectType* EntityType::GetProxy(int32_t level, int32_t index) const {
+  if (index < 0 || index >= levelProxies_.Count(level)) return nullptr;
+  const Object* const object = levelProxies_.Get(level, index).object.Get();
+  return object != nullptr ? object->GetType() : nullptr;
+}
+
+int32_t EntityType::GetProxyAttribute(int32_t level, int32_t index) const {
+  return index >= 0 && index < levelProxies_.Count(level) ? levelProxies_.Get(level, index).bone : -1;
 }
 
 void EntityType::AfterShapeLoaded() {

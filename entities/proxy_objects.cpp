@@ -14,6 +14,7 @@
 #include "models/shape_bank.h"
 #include "models/shape_occluder.h"
 #include "objects/object.h"
+#include "src/base_world/entity_flags.h"
 
 namespace proxy_objects {
 namespace {
@@ -66,13 +67,50 @@ Ref<Object> MakeProxyObject(const ProxyObject& proxy) {
   return shape != nullptr && shape->levelCount > 0 ? maker(shape.Get()) : Ref<Object>();
 }
 
-void PlaceAt(Object& object, const Matrix4& transform) {
+// Placed where the proxy says, told it was made, and left to its owner's
+// damage.
+void PrepareProxyObject(Object& object, const Matrix4& transform) {
   Matrix4 placed = transform;
   // The model is kept about its bounding centre: the centre goes where
   // the proxy's origin maps it.
   if (const LODShape* const shape = object.GetShape()) placed.position = transform.TransformPoint(shape->boundingCenter);
   object.SetTransform(placed);
+  if ((object.EffectiveEventMask() & zrn::EntityEvents::kInit) != 0) {
+    object.SendEvent(&object, zrn::EntityEvents::kInit, 0);
+  }
+  object.MakeIndestructible();
 }
+
+// Without an object the record keeps the proxy's name, id and selection
+// only.
+ProxyObjectTyped ProxyRecordOf(const Ref<ProxyObject>& proxy, const Ref<Object>& object, int32_t slot) {
+  ProxyObjectTyped record;
+  record.definition = proxy;
+  record.name = proxy->name;
+  record.id = proxy->id;
+  record.selection = proxy->selection;
+  if (object == nullptr) return record;
+  record.object = object;
+  record.slot = slot;
+  record.transform = object->GetVisualState().Transform();
+  record.bone = proxy->bone;
+  record.extraIndex = proxy->section;
+  return record;
+}
+
+// How deep proxies' objects are being made on this thread.
+class ProxyNesting {
+ public:
+  ProxyNesting() { ++depth_; }
+  ~ProxyNesting() { --depth_; }
+  ProxyNesting(const ProxyNesting&) = delete;
+  ProxyNesting& operator=(const ProxyNesting&) = delete;
+  bool TooDeep() const { return depth_ > ProxyRecords::kMaxNesting; }
+
+ private:
+  static thread_local int32_t depth_;
+};
+thread_local int32_t ProxyNesting::depth_ = 0;
 
 // The nearest of the item's slots whose point the owner's model has,
 // within reach of the item's position; -1 for none.
@@ -200,6 +238,13 @@ SpecialLevelPoint FindNamedSelectionInSpecialLevels(const LODShape& model, const
 bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort) {
   using namespace proxy_objects;
   if (level < 0 || level >= model.levelCount) return false;
+  const ProxyNesting nesting;
+  if (nesting.TooDeep()) {
+    LstF("%s: proxies nested deeper than %d, level %d makes none", model.name.CStr(), ProxyRecords::kMaxNesting,
+         level);
+    records.ClearLevel(level);
+    return false;
+  }
   const LockedLevel locked(model.LevelShape(level));
   Shape* const shape = locked.Get();
   if (shape == nullptr) return false;
@@ -212,41 +257,24 @@ bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, b
   }
   list.resize(static_cast<size_t>(kept));
   for (int32_t i = 0; i < kept; ++i) {
-    // Copied: slot records append definitions to the same array.
     const Ref<ProxyObject> proxy = shape->proxies[i];
     if (proxy == nullptr) continue;
-    ProxyObjectTyped& record = list[static_cast<size_t>(i)];
-    record.name = proxy->name;
-    record.id = proxy->id;
-    record.selection = proxy->selection;
+    // Making an object can load other models and make their proxies: the
+    // record is filled apart and stored after.
     const Ref<Object> object = MakeProxyObject(*proxy);
     if (object == nullptr) {
       LstF("Cannot create proxy object %s", proxy->name.CStr());
+      list[static_cast<size_t>(i)] = ProxyRecordOf(proxy, nullptr, -1);
       continue;
     }
-    PlaceAt(*object, proxy->transform);
-    record.object = object;
-    record.slot = -1;
-    record.transform = object->GetVisualState().Transform();
-    record.bone = proxy->bone;
-    record.extraIndex = proxy->section;
+    PrepareProxyObject(*object, proxy->transform);
+    list[static_cast<size_t>(i)] = ProxyRecordOf(proxy, object, -1);
     const int32_t slot = SlotAtItem(model, *object);
     if (slot < 0 || static_cast<int32_t>(list.size()) >= ProxyRecords::kMaxPerLevel) continue;
-    Object* const second = NewProxyObject(ProxyClassName(proxy->name.CStr()).c_str());
+    const Ref<Object> second(NewProxyObject(ProxyClassName(proxy->name.CStr()).c_str()));
     if (second == nullptr) continue;
-    const Ref<Object> held(second);
-    PlaceAt(*second, proxy->transform);
-    ProxyObjectTyped slotRecord;
-    slotRecord.object = held;
-    slotRecord.name = proxy->name;
-    slotRecord.id = proxy->id;
-    slotRecord.selection = proxy->selection;
-    slotRecord.bone = proxy->bone;
-    slotRecord.extraIndex = proxy->section;
-    slotRecord.slot = slot;
-    slotRecord.transform = second->GetVisualState().Transform();
-    list.push_back(slotRecord);
-    shape->proxies.Add(Ref<ProxyObject>(new ProxyObject(*proxy)));
+    PrepareProxyObject(*second, proxy->transform);
+    list.push_back(ProxyRecordOf(proxy, second, slot));
   }
   if (sort) {
     MarkHidden(model, list);

@@ -2,9 +2,10 @@
 // The objects a model level's proxies stand for: one record per proxy,
 // kept per level by the owner (an entity type, a clothing's wear model, a
 // wound model), each with the object made for it, placed where the proxy
-// says in the owner's model space. An item proxy that fits several
-// inventory slots and sits at one of the owner's slot points gets a
-// second record for that slot.
+// says in the owner's model space, and the proxy's definition. An item
+// proxy that fits several inventory slots and sits at one of the owner's
+// slot points gets a second record for that slot. The model's own list of
+// definitions is never changed: several types share one model.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/math/matrix4.h"
 #include "core/ref_count.h"
 #include "core/strings/rstring.h"
+#include "models/proxy_object.h"
 
 class LODShape;
 class Object;
@@ -31,6 +33,9 @@ struct ProxyObjectTyped {
   int32_t extraIndex = -1;
   // The object lies inside one of the owner's proxy-occluder boxes.
   bool hidden = false;
+  // The proxy the record was made for (a slot record shares it with the
+  // ordinary one).
+  Ref<ProxyObject> definition;
 };
 
 class ProxyRecords {
@@ -38,6 +43,9 @@ class ProxyRecords {
   // Proxies of one level beyond this are left without records (one report
   // line says so).
   static constexpr int32_t kMaxPerLevel = 4096;
+  // A proxy's object whose model has proxies makes their objects in turn;
+  // a model that holds itself ends at this depth (one report line).
+  static constexpr int32_t kMaxNesting = 16;
 
   // One empty list per level of the model; nothing without a model.
   void Init(const LODShape* model);
@@ -81,7 +89,9 @@ using ProxyStaticObjectMaker = Ref<Object> (*)(LODShape* shape);
 void InstallProxyStaticObjectMaker(ProxyStaticObjectMaker maker);
 
 // Makes the records of the level's proxies (the level is loaded first).
-// With sort the records are marked hidden inside the owner's box
-// occluders and ordered by their models' size, largest first, those
-// without a model last. False when the level cannot be loaded.
+// Each object made is placed, told the engine's init event when it listens
+// to it, and made indestructible. With sort the records are marked hidden
+// inside the owner's box occluders and ordered by their models' size,
+// largest first, those without a model last. False when the level cannot
+// be loaded or the nesting is too deep.
 bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort);

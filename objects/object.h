@@ -151,6 +151,9 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   ObjectKind GetObjectKind() const { return static_cast<ObjectKind>(kind_); }
   void SetKind(ObjectKind kind) { kind_ = static_cast<uint8_t>(kind); }
   DestructType GetDestructType() const { return static_cast<DestructType>(destructType_); }
+  // A sub-object made for a model's proxy is never destroyed on its own:
+  // its owner's damage stands for it.
+  void MakeIndestructible() { destructType_ = static_cast<uint8_t>(DestructType::NoDestruct); }
   int32_t CreationId() const { return creationId_; }
   // The landscape renumbers duplicate creation ids.
   void SetCreationId(int32_t id) { creationId_ = id; }

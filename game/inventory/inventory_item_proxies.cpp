@@ -15,10 +15,9 @@ constexpr int32_t kProjectileProxyKind = 7;
 constexpr int32_t kMaxProxyDepth = 32;
 
 const ProxyObject* ProxyAt(const EntityType& type, int32_t level, int32_t index) {
-  if (level < 0 || level >= type.LevelProxyCount()) return nullptr;
-  const AutoArray<Ref<ProxyObject>>& proxies = type.LevelProxies(level).proxies;
-  if (index < 0 || index >= proxies.Size()) return nullptr;
-  return proxies[index].Get();
+  const ProxyRecords& records = type.LevelProxies();
+  if (index < 0 || index >= records.Count(level)) return nullptr;
+  return records.Get(level, index).definition.Get();
 }
 
 // The slot the proxy's type names, -1 for none; the kind of that type
@@ -74,11 +73,11 @@ void InventoryItem::UpdateProxyTransformsBelow(const Matrix4& transform, int32_t
   const LODShape* const model = GetShape();
   if (type == nullptr || model == nullptr || depth >= kMaxProxyDepth) return;
   const int32_t level = model->memoryLevel;
-  if (level < 0 || level >= type->LevelProxyCount()) return;
-  const AutoArray<Ref<ProxyObject>>& proxies = type->LevelProxies(level).proxies;
-  for (int32_t i = 0; i < proxies.Size(); ++i) {
-    const ProxyObject* const proxy = proxies[i].Get();
-    if (proxy == nullptr) continue;
+  const ProxyRecords& records = type->LevelProxies();
+  for (int32_t i = 0; i < records.Count(level); ++i) {
+    const ProxyObject* const proxy = records.Get(level, i).definition.Get();
+    // A slot record shows what its ordinary record shows.
+    if (proxy == nullptr || records.Get(level, i).slot >= 0) continue;
     int32_t kind = 0;
     const int32_t slot = ProxySlot(*type, *proxy, kind);
     EntityAI* const shown = slot >= 0 ? FindAttachment(slot) : nullptr;

@@ -10,6 +10,7 @@
 #include "models/lod_shape.h"
 #include "models/shape.h"
 #include "objects/object.h"
+#include "src/base_world/entity_flags.h"
 #include "tests/entities/type_model_fixtures.h"
 #include "tests/support/recording_frame_functions.h"
 
@@ -38,7 +39,8 @@ class TwoSlots final : public InventorySlotTable {
 const char* const kConfig =
     "class CfgNonAIVehicles {"
     " class Proxyitem { scope = 2; simulation = \"proxyinventory\"; model = \"\";"
-    "  inventorySlot[] = {\"slotA\", \"slotB\"}; }; };";
+    "  inventorySlot[] = {\"slotA\", \"slotB\"}; };"
+    " class Holder { scope = 2; simulation = \"alwaysshow\"; model = \"holder\"; }; };";
 
 // A parent whose first level holds the proxies given (name, x) and whose
 // memory level has the point "slotB" at x.
@@ -90,7 +92,8 @@ TEST_F(ProxyObjectsTest, ALevelWithoutProxiesHasNoRecords) {
 }
 
 // A multi-slot item proxy near the parent's point of one of its slots gets
-// a second record for that slot, and its definition a twin.
+// a second record for that slot, sharing the proxy's definition; the
+// model's own definitions stay as read.
 TEST_F(ProxyObjectsTest, AnItemWithinReachOfASlotPointGetsASlotRecord) {
   struct Case {
     const char* name;
@@ -104,13 +107,14 @@ TEST_F(ProxyObjectsTest, AnItemWithinReachOfASlotPointGetsASlotRecord) {
     records_.Init(parent);
     ASSERT_TRUE(CreateProxyObjects(records_, *parent, 0, false)) << c.name;
     ASSERT_EQ(records_.Count(0), c.records) << c.name;
-    EXPECT_EQ(parent->LevelShape(0)->proxies.Size(), c.records) << c.name;
+    EXPECT_EQ(parent->LevelShape(0)->proxies.Size(), 1) << c.name;
     EXPECT_NE(records_.Get(0, 0).object, nullptr) << c.name;
     EXPECT_EQ(records_.Get(0, 0).slot, -1) << c.name;
     EXPECT_EQ(records_.Get(0, 0).id, 1) << c.name;
     if (c.records == 2) {
       EXPECT_EQ(records_.Get(0, 1).slot, 11) << c.name;
       EXPECT_NE(records_.Get(0, 1).object, records_.Get(0, 0).object) << c.name;
+      EXPECT_EQ(records_.Get(0, 1).definition, records_.Get(0, 0).definition) << c.name;
     }
   }
 }
@@ -150,6 +154,94 @@ TEST_F(ProxyObjectsTest, SortedRecordsGoByModelSizeAndTheFailedOneEndsLast) {
     EXPECT_EQ(objects, c.objects) << c.name;
     EXPECT_TRUE(recorder.Contains(Slot::LstF, "Cannot create proxy object m\\missing")) << c.name;
   }
+}
+
+// Several types share one model: each makes the same records, and none
+// leaves a trace in the model for the next.
+TEST_F(ProxyObjectsTest, OwnersSharingAModelEachGetTheSameRecords) {
+  LODShape* const parent = EnterModel("shared", ParentModel({{"m\\item", 0}}, 0.1f).c_str());
+  ASSERT_NE(parent, nullptr);
+  ProxyRecords first;
+  ProxyRecords second;
+  for (ProxyRecords* records : {&first, &second}) {
+    records->Init(parent);
+    ASSERT_TRUE(CreateProxyObjects(*records, *parent, 0, false));
+    ASSERT_EQ(records->Count(0), 2);
+    EXPECT_EQ(records->Get(0, 1).slot, 11);
+  }
+  EXPECT_EQ(parent->LevelShape(0)->proxies.Size(), 1);
+  EXPECT_NE(first.Get(0, 0).object, second.Get(0, 0).object);
+}
+
+// An object made for a proxy that listens to the engine's init event.
+class InitListener final : public Object {
+ public:
+  explicit InitListener(LODShape* shape) : Object(shape, CreationRecord{}, true) {
+    SetEventMask(zrn::EntityEvents::kInit);
+  }
+  void EOnInit(zrn::Entity* other, int32_t) override {
+    ++inits;
+    told = other;
+  }
+  int inits = 0;
+  zrn::Entity* told = nullptr;
+};
+
+Ref<Object> ListeningStatic(LODShape* shape) {
+  const Ref<Object> made(new InitListener(shape));
+  // The rule below is what makes it indestructible.
+  EXPECT_NE(made->GetDestructType(), DestructType::NoDestruct);
+  return made;
+}
+
+// Whether made of the proxy's class or as a static object of its model,
+// the object is left to its owner's damage; one that listens to the init
+// event is told once, one that does not is not.
+TEST_F(ProxyObjectsTest, MadeObjectsAreIndestructibleAndListenersHearTheInitEvent) {
+  EnterModel("m\\small", R"({"levels": [{"resolution": 1.0, "boxes": [{"min": [0, 0, 0], "max": [1, 1, 1]}]}]})", 0);
+  InstallProxyStaticObjectMaker(&ListeningStatic);
+  LODShape* const parent = EnterModel("made", ParentModel({{"m\\small", 0}, {"m\\item", 2}}, 9).c_str());
+  ASSERT_NE(parent, nullptr);
+  records_.Init(parent);
+  ASSERT_TRUE(CreateProxyObjects(records_, *parent, 0, false));
+  ASSERT_EQ(records_.Count(0), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    ASSERT_NE(records_.Get(0, i).object, nullptr) << i;
+    EXPECT_EQ(records_.Get(0, i).object->GetDestructType(), DestructType::NoDestruct) << i;
+  }
+  const auto* const listener = dynamic_cast<const InitListener*>(records_.Get(0, 0).object.Get());
+  ASSERT_NE(listener, nullptr) << "the static object of m\\small";
+  EXPECT_EQ(listener->inits, 1);
+  EXPECT_EQ(listener->told, listener);
+  EXPECT_EQ(dynamic_cast<const InitListener*>(records_.Get(0, 1).object.Get()), nullptr) << "the item's own class";
+}
+
+// An entity type makes its records as each level of its model loads and
+// answers its proxies from them: count, the object's type, the entry
+// drawing and geometry queries take, the bone.
+TEST_F(ProxyObjectsTest, AnEntityTypeAnswersItsProxiesFromTheRecordsOfItsLevels) {
+  ASSERT_NE(EnterModel("holder", ParentModel({{"m\\item", 0}, {"m\\missing", 1}}, 9).c_str()), nullptr);
+  RecordingFrameFunctions recorder;
+  const Ref<EntityType> holder(GVehicleTypeBank().New("Holder"));
+  ASSERT_NE(holder, nullptr);
+  holder->AddShapeUse();
+  ASSERT_NE(holder->GetShape(), nullptr);
+  EXPECT_EQ(holder->GetProxyCount(0), 2);
+  EXPECT_TRUE(holder->HasProxies(0));
+  EXPECT_EQ(holder->GetProxyCount(1), 0) << "the memory level has none";
+  const ObjectType* const itemType = holder->GetProxy(0, 0);
+  ASSERT_NE(itemType, nullptr);
+  EXPECT_STREQ(itemType->GetClassName().CStr(), "Proxyitem");
+  EXPECT_EQ(holder->GetProxy(0, 1), nullptr) << "nothing was made for m\\missing";
+  EXPECT_EQ(holder->GetProxy(0, 2), nullptr);
+  EXPECT_TRUE(recorder.Contains(Slot::LstF, "Cannot create proxy object m\\missing"));
+  ObjectTypeProxy entry;
+  ASSERT_TRUE(holder->GetProxyEntry(0, 0, entry));
+  EXPECT_EQ(entry.object, holder->LevelProxies().Get(0, 0).object.Get());
+  EXPECT_FALSE(holder->GetProxyEntry(0, 2, entry));
+  EXPECT_EQ(holder->GetProxyAttribute(0, 0), -1);
+  EXPECT_EQ(holder->LevelProxies().Get(0, 1).definition->name, RString("m\\missing"));
+  holder->ReleaseShapeUse();
 }
 
 }  // namespace

@@ -224,27 +224,25 @@ void TransportType::InitLevel(int32_t level) {
   }
   CrewLevelProxies& record = levelProxies[level];
   record = CrewLevelProxies{};
-  if (level < LevelProxyCount()) {
-    const AutoArray<Ref<ProxyObject>>& proxies = EntityType::LevelProxies(level).proxies;
-    for (int32_t i = 0; i < proxies.Size(); ++i) {
-      const ProxyObject* const proxy = proxies[i].Get();
-      const auto* const crew = dynamic_cast<const ProxyCrewType*>(GetProxy(level, i));
-      if (proxy == nullptr || crew == nullptr) {
-        record.otherProxies.Add(i);
+  const ProxyRecords& records = EntityType::LevelProxies();
+  for (int32_t i = 0; i < records.Count(level); ++i) {
+    const ProxyObject* const proxy = records.Get(level, i).definition.Get();
+    const auto* const crew = dynamic_cast<const ProxyCrewType*>(GetProxy(level, i));
+    if (proxy == nullptr || crew == nullptr) {
+      record.otherProxies.Add(i);
+      continue;
+    }
+    if (crew->CrewPosition() == kCrewPositionDriver) {
+      record.driver = ManProxy::FromProxy(*proxy, crew->GetShape());
+    } else if (crew->CrewPosition() == kCrewPositionCargo) {
+      const int32_t position = CargoProxyPosition(proxy->id, cargoProxyIndexes);
+      if (position == kBadCargoProxy) {
+        LstF("Bad cargo proxy index");
         continue;
       }
-      if (crew->CrewPosition() == kCrewPositionDriver) {
-        record.driver = ManProxy::FromProxy(*proxy, crew->GetShape());
-      } else if (crew->CrewPosition() == kCrewPositionCargo) {
-        const int32_t position = CargoProxyPosition(proxy->id, cargoProxyIndexes);
-        if (position == kBadCargoProxy) {
-          LstF("Bad cargo proxy index");
-          continue;
-        }
-        if (position < 0) continue;
-        if (position >= record.cargo.Size()) record.cargo.Resize(position + 1);
-        record.cargo[position] = ManProxy::FromProxy(*proxy, crew->GetShape());
-      }
+      if (position < 0) continue;
+      if (position >= record.cargo.Size()) record.cargo.Resize(position + 1);
+      record.cargo[position] = ManProxy::FromProxy(*proxy, crew->GetShape());
     }
   }
   record.cargo.Realloc(record.cargo.Size());

@@ -204,19 +204,18 @@ void TurretType::BindGetInPoints(const MemoryPoints& memory, const char* modelNa
 void TurretType::BindLevel(const LODShape* model, int32_t level, const TransportType& vehicleType) {
   if (level >= 0 && level < gunnerProxies.Size()) {
     gunnerProxies[level] = ManProxy{};
-    if (level < vehicleType.LevelProxyCount()) {
-      const AutoArray<Ref<ProxyObject>>& proxies = vehicleType.LevelProxies(level).proxies;
-      for (int32_t i = 0; i < proxies.Size(); ++i) {
-        const auto* const crew = dynamic_cast<const ProxyCrewType*>(vehicleType.GetProxy(level, i));
-        if (proxies[i] == nullptr || crew == nullptr) continue;
-        if (proxies[i]->id < 1) {
-          ErrF("Bad cargo proxy index");
-          continue;
-        }
-        if (proxies[i]->id == proxyIndex && crew->CrewPosition() == proxyType) {
-          gunnerProxies[level] = ManProxy::FromProxy(*proxies[i], crew->GetShape());
-          break;
-        }
+    const ProxyRecords& records = vehicleType.LevelProxies();
+    for (int32_t i = 0; i < records.Count(level); ++i) {
+      const ProxyObject* const proxy = records.Get(level, i).definition.Get();
+      const auto* const crew = dynamic_cast<const ProxyCrewType*>(vehicleType.GetProxy(level, i));
+      if (proxy == nullptr || crew == nullptr) continue;
+      if (proxy->id < 1) {
+        ErrF("Bad cargo proxy index");
+        continue;
+      }
+      if (proxy->id == proxyIndex && crew->CrewPosition() == proxyType) {
+        gunnerProxies[level] = ManProxy::FromProxy(*proxy, crew->GetShape());
+        break;
       }
     }
   }

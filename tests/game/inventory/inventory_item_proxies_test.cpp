@@ -106,7 +106,7 @@ TEST_F(InventoryItemProxiesTest, WhatAProxyShowsIsPlacedUnderTheItemsTransformTu
   at.SetRotationY(0.0f);
   at.position = Vector3{10.0f, 2.0f, 5.0f};
   // The proxy lies where the model's points do, about its centre.
-  const ProxyObject& proxy = *lamp_->GetEntityType()->LevelProxies(lampModel_->memoryLevel).proxies[0];
+  const ProxyObject& proxy = *lamp_->GetEntityType()->LevelProxies().Get(lampModel_->memoryLevel, 0).definition;
   const Vector3 expected = at.TransformPoint(proxy.transform.position);
   lamp_->UpdateProxyTransforms(at);
   Matrix4 placed = cell_->CurrentState().Transform();

@@ -2,7 +2,8 @@
 // sample island that the mission damaged before anyone joined reaches a
 // client that joins later, as the creation of the map object it holds
 // from the world file (creator 1, its negative object id) followed by its
-// damage update; and the sample's lamps and road as the mission finds them.
+// damage update; and the sample's lamps and road as the mission finds them
+// and as a player's client is told them.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "network/formats/network_message.h"
 #include "network/manager/network_client.h"
 #include "network/messages/object_message_items.h"
+#include "network/messages/script_value.h"
 #include "network/transport/session_transport.h"
 #include "tests/server/process_client_support.h"
 #include "tests/server/server_process_support.h"
@@ -141,6 +144,87 @@ TEST(SampleObjectsProcess, TheLampsSwitchAndTheRoadIsFoundOnTheNetwork) {
   EXPECT_EQ(text.find("No more slot to add connection"), std::string::npos) << text;
   EXPECT_EQ(text.find("street_lamp.p3d: streetlamp, config class missing"), std::string::npos) << text;
   EXPECT_EQ(text.find("Switched lamp not in landscape"), std::string::npos) << text;
+  StopClientsAndServer(server);
+}
+
+// A port range of the road run's own.
+uint16_t RoadRunPort() { return static_cast<uint16_t>(46000 + (::getpid() % 800) * 24 + 12); }
+
+// The points the road run asks about: each loop piece's middle, then 5 m
+// beside it, outside the loop.
+struct RoadPoint {
+  const char* name;
+  float x;
+  float z;
+  bool onRoad;
+};
+constexpr RoadPoint kRoadPoints[] = {
+    {"north piece", 380, 470, true}, {"beside the north piece", 380, 475, false},
+    {"east piece", 390, 460, true},  {"beside the east piece", 395, 460, false},
+    {"south piece", 380, 450, true}, {"beside the south piece", 380, 455, false},
+    {"west piece", 370, 460, true},  {"beside the west piece", 365, 460, false},
+};
+
+// The demo mission's onClientNew also asks isOnRoad at the points and
+// sends the answers to the new player's client as "demoRoad".
+void SendTheRoadAnswersToTheClient(const TempDir& dir) {
+  const fs::path init = dir.File("mpmissions") / "demo.SampleIsland" / "init.sqf";
+  std::string text = TempDir::Read(init);
+  const std::string selected = "_id selectPlayer _character;";
+  const size_t at = text.find(selected);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string points;
+  for (const RoadPoint& point : kRoadPoints) {
+    if (!points.empty()) points += ", ";
+    points += "[" + std::to_string(point.x) + ", " + std::to_string(point.z) + "]";
+  }
+  text.insert(at + selected.size(), "\n\tdemoRoad = [];\n\t{ demoRoad set [count demoRoad, isOnRoad _x]; } forEach [" +
+                                        points + "];\n\t_id publicVariableClient \"demoRoad\";");
+  std::ofstream(init, std::ios::trunc) << text;
+}
+
+// A player's client learns what the server's road network answers: the
+// loop's pieces are on the road, 5 m beside them is not.
+TEST(SampleObjectsProcess, IsOnRoadAnswersReachAPlayersClient) {
+  TempDir dir;
+  CopySample(dir);
+  SendTheRoadAnswersToTheClient(dir);
+  const uint16_t basePort = RoadRunPort();
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(basePort));
+  ServerProcess server(dir.Path(), arguments);
+  ASSERT_TRUE(server.Started());
+  const std::optional<uint16_t> port = WaitForBannerPort(server, std::chrono::seconds(60));
+  ASSERT_TRUE(port) << server.Output();
+  const fs::path report = dir.File("profile") / "vorn_server.RPT";
+  ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, std::chrono::seconds(90))) << TempDir::Read(report);
+
+  UseOwnClientPort(static_cast<uint16_t>(basePort + 6));
+  {
+    HeadlessClientOptions options;
+    options.name = "Road walker";
+    options.idText = "76561190000000231";
+    HeadlessClient client(options);
+    ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+    ASSERT_TRUE(PumpUntilPlaying(client, std::chrono::seconds(60)))
+        << "client state " << client.Client()->ClientState() << "\n"
+        << TempDir::Read(report);
+    const bool arrived = WaitFor(
+        [&] {
+          client.PumpFrame();
+          return client.PublicVariable("demoRoad") != nullptr;
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(arrived) << TempDir::Read(report);
+    const ScriptValue& answers = *client.PublicVariable("demoRoad");
+    ASSERT_EQ(answers.kind, ScriptValueKind::Array);
+    ASSERT_EQ(answers.elements.size(), std::size(kRoadPoints));
+    for (size_t i = 0; i < std::size(kRoadPoints); ++i) {
+      EXPECT_EQ(answers.elements[i].kind, ScriptValueKind::Bool) << kRoadPoints[i].name;
+      EXPECT_EQ(answers.elements[i].flag, kRoadPoints[i].onRoad) << kRoadPoints[i].name;
+    }
+    client.Disconnect();
+  }
   StopClientsAndServer(server);
 }
 

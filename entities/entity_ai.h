@@ -21,6 +21,7 @@
 #include "entities/entity.h"
 #include "entities/entity_events.h"
 #include "entities/entity_store_record.h"
+#include "entities/entity_user_actions.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
 #include "entities/lights/light.h"
@@ -233,6 +234,20 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int32_t NextUserActionId() const { return nextUserActionId_; }
   int32_t UserActionCount() const { return userActions_.Size(); }
   const UserActionDescription& UserAction(int32_t index) const { return userActions_[index]; }
+  // The run-time user action of that id; null for none.
+  const UserActionDescription* FindUserActionById(int32_t id) const;
+
+  // --- the action menu (entity_ai_actions.cpp) ---
+  // The actions this entity offers the person (null: nobody acts).
+  virtual void GetActions(const ActionCollector& collect, EntityAI* person);
+  // Those that involve a second entity; none here.
+  virtual void GetActionsWith(const ActionCollector& collect, EntityAI* other, EntityAI* person) {}
+  // The type's configured user actions whose condition holds now.
+  virtual void CollectTypeUserActions(const ActionCollector& collect, EntityAI* person, bool inHandsOnly);
+  // Appends the action's menu text and its default form; false when it
+  // has none.
+  virtual bool GetActionTexts(AutoArray<RString>& texts, const Action& action, EntityAI* person);
+  virtual void PerformAction(const Action& action, EntityAI* person);
 
   // The entity's state; unless the archive is of the reduced versions the
   // movement values; "isDead", "whenDestroyed"; unless reduced the

@@ -495,6 +495,16 @@ void EntityAIType::InitLevel(int32_t level) {
   }
 }
 
+void EntityAIType::InitShape() {
+  EntityType::InitShape();
+  if (const ParamEntryPtr& entry = GetConfigClass()) ReadUserActions(*entry, GetShape());
+}
+
+void EntityAIType::DeinitShape() {
+  userActions_.clear();
+  EntityType::DeinitShape();
+}
+
 const CargoConfig* EntityAIType::ProxyCargo(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= proxyCargoTypes_.size()) return nullptr;
   return &proxyCargoTypes_[static_cast<size_t>(index)]->Cargo();

@@ -23,6 +23,7 @@
 #include "entities/entity_events_configured.h"
 #include "entities/entity_type.h"
 #include "entities/type_conditions.h"
+#include "entities/type_user_actions.h"
 #include "entities/view_pars.h"
 #include "objects/object_keys.h"
 #include "objects/wound_textures.h"
@@ -248,6 +249,9 @@ class EntityAIType : public EntityType {
   size_t GetMemorySize() const override { return sizeof(EntityAIType); }
   // Also collects the proxy cargos of the view geometry level.
   void InitLevel(int32_t level) override;
+  // Also reads the configured user actions, whose points are the model's.
+  void InitShape() override;
+  void DeinitShape() override;
 
   // The small queries.
   float GetArmor() const override { return values_.armor; }
@@ -303,6 +307,13 @@ class EntityAIType : public EntityType {
   const ConfiguredEventHandlers& EventHandlers() const { return eventHandlers_; }
   // Reads and compiles them anew from the type's class.
   void ReadEventHandlers(const ParamEntry& typeClass) { eventHandlers_.Read(typeClass); }
+  // The configured user actions; empty while the model is not loaded.
+  const std::vector<TypeUserAction>& UserActions() const { return userActions_; }
+  // Reads them from the type's class with the given model (tests read a
+  // class without a model through it).
+  void ReadUserActions(const ParamEntry& typeClass, const LODShape* model) {
+    userActions_ = ReadTypeUserActions(typeClass, model);
+  }
 
  private:
   void LoadNames(const ParamEntryPtr& entry);
@@ -323,6 +334,7 @@ class EntityAIType : public EntityType {
   CargoConfig cargo_;
   EntityAITypeHiddenSelections hiddenSelections_;
   EntityAITypeSections modelSections_;
+  std::vector<TypeUserAction> userActions_;
   ViewPars viewPilot_;
   AutoArray<RString> storeVariables_;
   std::vector<SynchronizedVariableDesc> synchronizedVariables_;

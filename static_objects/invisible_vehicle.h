@@ -32,6 +32,7 @@ class InvisibleVehicle final : public Person {
 
   // Refused, and said so in the error log; false.
   bool PerformAction(const char* action);
+  using Person::PerformAction;
   bool UseAsCrew();
 };
 

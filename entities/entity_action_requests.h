@@ -1,0 +1,29 @@
+#pragma once
+// The server's one check of a player's request to perform an entity's
+// action. The request only names the action: the server asks the entity
+// what it offers the sender's own person now (conditions evaluated here),
+// finds the requested action among those offers, tests the person's reach
+// with that offer's own radius, and only then performs the offer, never
+// the request. Every refusal is counted with one line.
+
+#include <atomic>
+#include <cstdint>
+
+#include "network/manager/input_steppable.h"
+
+class EntityAI;
+class Object;
+
+class EntityActionRequests {
+ public:
+  // `person` is the sender's own person from its player record, `target`
+  // the object the request names (null when it names none that exists).
+  // True when the action was performed.
+  bool Start(int32_t player, EntityAI* person, const InputAction& request, Object* target);
+  int64_t Refused() const { return refused_.load(std::memory_order_relaxed); }
+
+ private:
+  bool Refuse(int32_t player, const InputAction& request, const char* why);
+  std::atomic<int64_t> refused_{0};
+};
+EntityActionRequests& TheEntityActionRequests();

@@ -1,0 +1,154 @@
+#include "entities/entity_user_actions.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+#include "entities/entity_ai.h"
+#include "objects/object.h"
+
+namespace entity_user_actions {
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t WordAt(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+Ref<Action> MakeBasic(int32_t type, Object* target) { return Ref<Action>(new ActionBasic(type, target)); }
+
+Ref<Action> MakeCrafting(int32_t, Object* target) {
+  return Ref<Action>(new ActionCrafting(target, RString(), nullptr));
+}
+
+EntityActionServices gStandInServices;
+std::atomic<EntityActionServices*> gServices{nullptr};
+
+}  // namespace
+}  // namespace entity_user_actions
+
+InputAction Action::ToRequest() const {
+  InputAction request;
+  request.type = type_;
+  if (const Object* const target = Target()) request.target = target->GetNetworkId();
+  request.params = WriteParams();
+  return request;
+}
+
+bool Action::SameAs(const Action& other) const {
+  return type_ == other.type_ && Target() == other.Target() && WriteParams() == other.WriteParams();
+}
+
+std::vector<uint8_t> ActionBasic::WriteParams() const {
+  std::vector<uint8_t> out;
+  out.reserve(params_.size() * 4);
+  for (const int32_t param : params_) entity_user_actions::PutWord(out, static_cast<uint32_t>(param));
+  return out;
+}
+
+bool ActionBasic::ReadParams(std::span<const uint8_t> params) {
+  if (params.size() % 4 != 0 || params.size() / 4 > kMaxParams) return false;
+  params_.clear();
+  for (size_t at = 0; at < params.size(); at += 4)
+    params_.push_back(static_cast<int32_t>(entity_user_actions::WordAt(params, at)));
+  return true;
+}
+
+std::vector<uint8_t> ActionCrafting::WriteParams() const {
+  std::vector<uint8_t> out;
+  const size_t length = static_cast<size_t>(recipe_.GetLength());
+  entity_user_actions::PutWord(out, static_cast<uint32_t>(length));
+  out.insert(out.end(), recipe_.CStr(), recipe_.CStr() + length);
+  const NetworkId second = Second() != nullptr ? Second()->GetNetworkId() : NetworkId();
+  entity_user_actions::PutWord(out, static_cast<uint32_t>(second.creator));
+  entity_user_actions::PutWord(out, static_cast<uint32_t>(second.id));
+  entity_user_actions::PutWord(out, static_cast<uint32_t>(second.id >> 32));
+  return out;
+}
+
+bool ActionCrafting::ReadParams(std::span<const uint8_t> params) {
+  // Only the recipe's name is read back: the second item is named by the
+  // offer the request is compared with, never taken from the request.
+  if (params.size() < 4) return false;
+  const uint32_t length = entity_user_actions::WordAt(params, 0);
+  if (length > kMaxRecipeName || params.size() != 4 + length + 12) return false;
+  recipe_.AssignChars(reinterpret_cast<const char*>(params.data() + 4), length);
+  return true;
+}
+
+ActionTypeRegistry::ActionTypeRegistry() {
+  using namespace action_type;
+  for (const int32_t type : {kLightOn, kLightOff, kUser, kUserType, kGear, kHealSoldier, kRepairVehicle,
+                             kDetachAttachment, kTakeItemToHands, kTakeItemToCargo, kTakeItemAsOwned,
+                             kTakeItemAsAttachment}) {
+    Register(type, &entity_user_actions::MakeBasic);
+  }
+  Register(kCrafting, &entity_user_actions::MakeCrafting);
+}
+
+void ActionTypeRegistry::Register(int32_t type, Factory factory) {
+  for (auto& [known, made] : factories_) {
+    if (known == type) {
+      made = std::move(factory);
+      return;
+    }
+  }
+  factories_.emplace_back(type, std::move(factory));
+}
+
+bool ActionTypeRegistry::Knows(int32_t type) const {
+  return std::any_of(factories_.begin(), factories_.end(), [&](const auto& row) { return row.first == type; });
+}
+
+Ref<Action> ActionTypeRegistry::Rebuild(const InputAction& request, Object* target) const {
+  for (const auto& [type, factory] : factories_) {
+    if (type != request.type) continue;
+    Ref<Action> action = factory(type, target);
+    if (action == nullptr || !action->ReadParams(request.params)) return Ref<Action>();
+    return action;
+  }
+  return Ref<Action>();
+}
+
+ActionTypeRegistry& TheActionTypes() {
+  static ActionTypeRegistry registry;
+  return registry;
+}
+
+bool ActionInReach(const Action& action, const EntityAI& performer, float distance) {
+  const Object* const target = action.Target();
+  if (target == nullptr || action.Second() != nullptr) return false;
+  if (performer.HierarchyParent() != nullptr) return false;
+  const Vector3 from = performer.CopyTransform().position;
+  const Vector3 to = target->CopyTransform().position;
+  const float dx = to.x - from.x;
+  const float dz = to.z - from.z;
+  // A distance that is no number reaches nothing.
+  return dx * dx + dz * dz < distance * distance && distance > 0.0f;
+}
+
+EntityActionServices& TheEntityActionServices() {
+  EntityActionServices* const services = entity_user_actions::gServices.load(std::memory_order_acquire);
+  return services != nullptr ? *services : entity_user_actions::gStandInServices;
+}
+
+EntityActionServices* InstallEntityActionServices(EntityActionServices* services) {
+  return entity_user_actions::gServices.exchange(services, std::memory_order_acq_rel);
+}
+
+bool IsScriptMachineFile(const char* script) {
+  if (script == nullptr) return false;
+  const size_t length = std::strlen(script);
+  if (length < 4) return false;
+  const char* const tail = script + length - 4;
+  const char expected[] = ".sqf";
+  for (size_t i = 0; i < 4; ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != expected[i]) return false;
+  }
+  return true;
+}

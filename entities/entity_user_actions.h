@@ -1,0 +1,189 @@
+#pragma once
+// The actions an entity offers a character and performs for it: the action
+// records (a type, a target and the type's own parameters), the menu entry
+// that carries an offered action's display properties, the table that
+// rebuilds an action of a player's request from its type number, and the
+// reach test of performing one. What the actions need of the layers above
+// (running scripts, moving items, recipes, the chat) goes through
+// EntityActionServices, whose stand-in does nothing.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/containers/auto_array.h"
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+#include "exprscript/game_value.h"
+#include "network/manager/input_steppable.h"
+#include "objects/object_link.h"
+
+class EntityAI;
+class Object;
+
+// Action type numbers of the global action-type table.
+namespace action_type {
+inline constexpr int32_t kLightOn = 9;
+inline constexpr int32_t kLightOff = 10;
+inline constexpr int32_t kUser = 59;
+inline constexpr int32_t kUserType = 60;
+inline constexpr int32_t kGear = 69;
+inline constexpr int32_t kHealSoldier = 70;
+inline constexpr int32_t kRepairVehicle = 78;
+inline constexpr int32_t kCrafting = 100;
+inline constexpr int32_t kDetachAttachment = 101;
+inline constexpr int32_t kTakeItemToHands = 103;
+inline constexpr int32_t kTakeItemToCargo = 104;
+inline constexpr int32_t kTakeItemAsOwned = 105;
+inline constexpr int32_t kTakeItemAsAttachment = 106;
+}  // namespace action_type
+
+// The take actions reach a free item below this horizontal distance.
+inline constexpr float kTakeActionReach = 4.0f;
+// The reach of a user action added at run time, which gives none.
+inline constexpr float kUserActionRadius = 2.0f;
+
+// One action of a given type on a target. Its parameters travel in a
+// player's request as 32-bit little-endian words (and, for the types that
+// have one, a text), so that the server rebuilds the action it was asked
+// for and compares it with the ones it offers.
+class Action : public RefCount {
+ public:
+  Action(int32_t type, Object* target) : type_(type), target_(target) {}
+  ~Action() override = default;
+
+  int32_t Type() const { return type_; }
+  // Null once the target is gone.
+  Object* Target() const { return target_.Get(); }
+  // The second entity an action works with; none here.
+  virtual Object* Second() const { return nullptr; }
+  // The memory points an action has of its own: none.
+  virtual std::vector<int32_t> MemoryPoints() const { return {}; }
+
+  // The type's own parameters as they travel.
+  virtual std::vector<uint8_t> WriteParams() const { return {}; }
+  // False for bytes the type does not read as a whole.
+  virtual bool ReadParams(std::span<const uint8_t> params) { return params.empty(); }
+
+  // The request form: type, the target's network id, the parameters.
+  InputAction ToRequest() const;
+  // Whether both name the same action: type, target and parameters.
+  bool SameAs(const Action& other) const;
+
+ private:
+  int32_t type_;
+  ObjectLink target_;
+};
+
+// An action whose parameters are a few whole numbers: a user action's id,
+// a configured action's index, a slot, a cargo cell.
+class ActionBasic : public Action {
+ public:
+  static constexpr size_t kMaxParams = 4;
+  ActionBasic(int32_t type, Object* target, std::vector<int32_t> params = {})
+      : Action(type, target), params_(std::move(params)) {}
+  // The parameter at that index; -1 beyond them.
+  int32_t Param(size_t index) const { return index < params_.size() ? params_[index] : -1; }
+  size_t ParamCount() const { return params_.size(); }
+  std::vector<uint8_t> WriteParams() const override;
+  bool ReadParams(std::span<const uint8_t> params) override;
+
+ private:
+  std::vector<int32_t> params_;
+};
+
+// Crafting with a recipe: the recipe's name and the other item.
+class ActionCrafting : public Action {
+ public:
+  // A longer recipe name is no name of a recipe.
+  static constexpr size_t kMaxRecipeName = 256;
+  ActionCrafting(Object* target, RString recipe, Object* second)
+      : Action(action_type::kCrafting, target), recipe_(std::move(recipe)), second_(second) {}
+  const RString& Recipe() const { return recipe_; }
+  Object* Second() const override { return second_.Get(); }
+  // The recipe's name, then the second item's network id.
+  std::vector<uint8_t> WriteParams() const override;
+  bool ReadParams(std::span<const uint8_t> params) override;
+
+ private:
+  RString recipe_;
+  ObjectLink second_;
+};
+
+// An offered action as the menu shows it.
+struct UIAction {
+  Ref<Action> action;
+  float priority = 0.0f;
+  bool showWindow = false;
+  bool hideOnUse = false;
+  int32_t shortcut = -1;
+  float radius = kTakeActionReach;
+  std::vector<int32_t> memoryPoints;
+};
+
+// Receives each offered action.
+using ActionCollector = std::function<void(UIAction entry)>;
+
+// Rebuilds actions of requests by their type number. The types of this
+// layer are registered at start; the layers above add theirs.
+class ActionTypeRegistry {
+ public:
+  // Makes an empty action of the type on the target; its parameters are
+  // read after.
+  using Factory = std::function<Ref<Action>(int32_t type, Object* target)>;
+  ActionTypeRegistry();
+  // Replaces what the type had.
+  void Register(int32_t type, Factory factory);
+  bool Knows(int32_t type) const;
+  // The action the request names on the target; null for an unknown type
+  // or parameters the type does not read.
+  Ref<Action> Rebuild(const InputAction& request, Object* target) const;
+
+ private:
+  std::vector<std::pair<int32_t, Factory>> factories_;
+};
+ActionTypeRegistry& TheActionTypes();
+
+// True when the action has a target that still exists and no second item,
+// the performer stands free (no hierarchy parent) and the horizontal
+// distance (x and z) from the performer to the target is below `distance`.
+bool ActionInReach(const Action& action, const EntityAI& performer, float distance);
+
+// What performing and offering actions needs of the layers above. The
+// stand-in runs no script, moves nothing, knows no recipe and lets every
+// person act.
+class EntityActionServices {
+ public:
+  virtual ~EntityActionServices() = default;
+  // A script file started as a script machine (".sqf") or as a line script
+  // (anything else) with the arguments, added to the world's running
+  // scripts; false when it could not be started.
+  virtual bool StartScriptFile(const RString& file, bool scriptMachine, const GameValue& arguments) {
+    return false;
+  }
+  virtual bool CanUseActions(EntityAI* person) const { return true; }
+  virtual bool CanUseGestures(EntityAI* person) const { return true; }
+  // The item moves of the take actions, done on the server.
+  virtual bool TakeToHands(EntityAI& person, EntityAI& item) { return false; }
+  virtual bool TakeAsOwned(EntityAI& person, EntityAI& item) { return false; }
+  virtual bool TakeToCargo(EntityAI& person, EntityAI& item, int32_t row, int32_t column) { return false; }
+  // Whether the person may take the item so; the stand-in says no.
+  virtual bool CanTakeToHands(EntityAI& person, EntityAI& item) const { return false; }
+  virtual bool CanTakeAsOwned(EntityAI& person, EntityAI& item) const { return false; }
+  // The recipes the person can run with the item (and a second, or null).
+  virtual std::vector<RString> Recipes(EntityAI& person, EntityAI& item, EntityAI* second) const { return {}; }
+  virtual bool RunRecipe(const RString& recipe, EntityAI& person, EntityAI& item, EntityAI* second) { return false; }
+  // A line of the system chat channel.
+  virtual void SystemChat(const char* text) {}
+};
+EntityActionServices& TheEntityActionServices();
+// Installs one (null: the stand-in) and returns the previous.
+EntityActionServices* InstallEntityActionServices(EntityActionServices* services);
+
+// Whether a user action's script runs as a script machine: its name ends in
+// ".sqf", letter case ignored.
+bool IsScriptMachineFile(const char* script);

@@ -462,6 +462,14 @@ class ProgramMovesLoadWaits final : public MovesLoadWaits {
   }
 };
 
+// The scripts' handles of the world's objects hold the objects' link
+// trackers: they go first, so the Landscape's teardown reports only links
+// something still holds.
+void StopServerScriptsLandscape() {
+  ForgetWorldScriptObjects();
+  StopServerWorldLandscape();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -578,7 +586,7 @@ int main(int argc, char** argv) {
   InstallUserProfileSettingsLoader(&LoadUserProfileSettings);
   // The World loads the main menu's character list when it is made.
   InstallWorldMenuListLoader(&LoadMenuDataOnce);
-  InstallLandscapeLifetime(&StartServerWorldLandscape, &StopServerWorldLandscape);
+  InstallLandscapeLifetime(&StartServerWorldLandscape, &StopServerScriptsLandscape);
   // World objects: no object grid yet; the script class "Object" and the
   // entity types' script classes come from the game's scripts.
   InstallObjectLinks();

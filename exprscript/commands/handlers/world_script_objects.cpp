@@ -118,6 +118,11 @@ class WorldScriptObjectMap {
     return handle;
   }
 
+ void Clear() {
+    handles_.clear();
+    sweepAt_ = 1024;
+  }
+
  private:
   void Sweep() {
     std::erase_if(handles_, [](const auto& entry) { return entry.second->Target() == nullptr; });
@@ -143,6 +148,12 @@ ScriptGameObject* WorldScriptObjects::AsGameObject(ScriptObject& object) {
 }
 
 ScriptObject& WorldScriptObjects::ScriptObjectFor(Object& object) { return map_->For(object); }
+
+void WorldScriptObjects::ForgetAll() { map_->Clear(); }
+
+void ForgetWorldScriptObjects() {
+  if (WorldScriptObjects* const objects = Installed()) objects->ForgetAll();
+}
 
 GameValue GameValueFromWorldObject(Object* object) {
   WorldScriptObjects* const objects = object != nullptr ? Installed() : nullptr;

@@ -35,6 +35,10 @@ const EntityAI* AsWorldEntityAI(const Object* object);
 // object of another class.
 GameVarSpace* WorldObjectVariables(Object& object);
 
+// What the installed WorldScriptObjects made is let go of (ForgetAll);
+// nothing when another finder is installed.
+void ForgetWorldScriptObjects();
+
 // Finds world objects behind script values while it is installed; puts the
 // previous finder back when it goes, and forgets the script objects made.
 class WorldScriptObjects final : public ScriptObjectClasses {
@@ -47,6 +51,11 @@ class WorldScriptObjects final : public ScriptObjectClasses {
   ScriptGameObject* AsGameObject(ScriptObject& object) override;
   // The script object of the world object, made on first use.
   ScriptObject& ScriptObjectFor(Object& object);
+  // Lets go of every script object made, for when the world's objects go:
+  // each keeps its object's link tracker, so one kept past the objects is a
+  // link never released. A script value still held keeps its own; a later
+  // use makes a new one (the variables of the old are not carried over).
+  void ForgetAll();
 
  private:
   ScriptObjectClasses* previous_;

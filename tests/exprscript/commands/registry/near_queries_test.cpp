@@ -223,6 +223,35 @@ TEST_F(NearQueriesTest, NearestObjectsSortsByHorizontalDistanceAndWithoutTypesTa
   EXPECT_EQ(Listed("nearestObjects [[200, 100], [\"Truck\", \"Tank\"], 20]"), Names{"truck"});
 }
 
+// A query's results leave script objects behind, each holding its object's
+// link tracker; once they are let go of, the Landscape's teardown finds no
+// link unreleased, and without that it names the queried objects.
+TEST_F(NearQueriesTest, ForgottenScriptObjectsLeaveNoLinkForTheLandscapesTeardown) {
+  // The trackers of the Landscape whose objects scripts reach are listed.
+  InstallLandscapeObjectSeams(landscape_.get());
+  for (const bool forget : {false, true}) {
+    SCOPED_TRACE(forget ? "forgotten" : "kept");
+    const Vector3 at = OnGround(150, 150);
+    const Ref<Object> house = PlaceObject(nullptr, at);
+    // A map object's id, which its link tracker knows.
+    landscape_->RemoveObject(*house);
+    const auto [x, z] = landscape_->ObjectCellOf(at);
+    house->SetId(landscape_->MakeStaticObjectId(77, x, z));
+    landscape_->AddObject(*house, nullptr, nullptr, false);
+    EXPECT_EQ(Run("count nearestObjects [[150, 150], [], 5]").GetScalar(), 1.0f);
+    if (forget) objects_.ForgetAll();
+    report_.Clear();
+    landscape_->ReleaseWorldData();
+    const std::vector<std::string> lines = report_.Texts(Slot::LstF);
+    const bool named = std::any_of(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.find(" not released") != std::string::npos; });
+    EXPECT_EQ(named, !forget);
+    landscape_->RemoveObject(*house);
+    placed_.clear();
+  }
+  InstallLandscapeObjectSeams(nullptr);
+}
+
 class FlaggedBuildings final : public ScriptBuildings {
  public:
   FlaggedBuildings() : previous_(InstallScriptBuildings(this)) {}

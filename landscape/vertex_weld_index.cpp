@@ -26,6 +26,13 @@ namespace {
   return highFits ? 1 : 0;
 }
 
+[[gnu::always_inline]] inline void Enclose(VertexWeldIndex::Box& bounds, const VertexWeldIndex::Box& box) {
+  bounds.minX = std::min(bounds.minX, box.minX);
+  bounds.maxX = std::max(bounds.maxX, box.maxX);
+  bounds.minZ = std::min(bounds.minZ, box.minZ);
+  bounds.maxZ = std::max(bounds.maxZ, box.maxZ);
+}
+
 [[gnu::always_inline]] inline bool BoxesOverlap(const VertexWeldIndex::Box& a, const VertexWeldIndex::Box& b) {
   return std::max(a.minX, b.minX) < std::min(a.maxX, b.maxX) && std::max(a.minZ, b.minZ) < std::min(a.maxZ, b.maxZ);
 }
@@ -46,6 +53,7 @@ void VertexWeldIndex::Insert(const Box& box, int32_t vertex) {
   float z0 = z0_;
   float side = side_;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    vertex_weld_index::Enclose(nodes_[static_cast<size_t>(node)].held, box);
     const float half = side * 0.5f;
     const float margin = half * 0.1f;
     const int xHalf = ChooseHalf(box.minX, box.maxX, x0, half, margin);
@@ -66,6 +74,7 @@ void VertexWeldIndex::Insert(const Box& box, int32_t vertex) {
   const int32_t item = static_cast<int32_t>(items_.size());
   items_.push_back(Item{box, vertex, kNone});
   Node& holder = nodes_[static_cast<size_t>(node)];
+  vertex_weld_index::Enclose(holder.held, box);
   if (holder.lastItem == kNone) holder.firstItem = item;
   else items_[static_cast<size_t>(holder.lastItem)].next = item;
   holder.lastItem = item;
@@ -74,26 +83,22 @@ void VertexWeldIndex::Insert(const Box& box, int32_t vertex) {
 void VertexWeldIndex::Query(const Box& box, std::vector<int32_t>& result) const {
   const Box clipped{std::max(box.minX, x0_), std::min(box.maxX, x0_ + side_), std::max(box.minZ, z0_),
                     std::min(box.maxZ, z0_ + side_)};
-  QueryNode(0, x0_, z0_, side_, clipped, result);
+  QueryNode(0, clipped, result);
 }
 
-void VertexWeldIndex::QueryNode(int32_t index, float x0, float z0, float side, const Box& box,
-                                std::vector<int32_t>& result) const {
+void VertexWeldIndex::QueryNode(int32_t index, const Box& box, std::vector<int32_t>& result) const {
   const Node& node = nodes_[static_cast<size_t>(index)];
+  // A child lies within its widened half, so its boxes' bounds are the
+  // tighter test of the two.
+  if (!vertex_weld_index::BoxesOverlap(node.held, box)) return;
   for (int32_t at = node.firstItem; at != kNone; at = items_[static_cast<size_t>(at)].next) {
     const Item& item = items_[static_cast<size_t>(at)];
     if (vertex_weld_index::BoxesOverlap(item.box, box)) result.push_back(item.vertex);
   }
-  const float half = side * 0.5f;
-  const float margin = half * 0.1f;
   // Low x-low z, high x-low z, low x-high z, high x-high z.
   for (const int child : {0, 2, 1, 3}) {
     const int32_t next = node.children[static_cast<size_t>(child)];
-    if (next == kNone) continue;
-    const float cx = x0 + static_cast<float>(child / 2) * half;
-    const float cz = z0 + static_cast<float>(child % 2) * half;
-    const Box widened{cx - margin, cx + half + margin, cz - margin, cz + half + margin};
-    if (vertex_weld_index::BoxesOverlap(widened, box)) QueryNode(next, cx, cz, half, box, result);
+    if (next != kNone) QueryNode(next, box, result);
   }
 }
 

@@ -33,13 +33,20 @@ class VertexWeldIndex {
 
  private:
   static constexpr int32_t kNone = -1;
+  // The bounds of a node that holds nothing overlap no box.
+  static constexpr float kEmptyLow = 3.4e38f;
+  static constexpr float kEmptyHigh = -3.4e38f;
   // Children: low x-low z, low x-high z, high x-low z, high x-high z, as
   // indices into the node array; items a list through the item array, in
   // the order they came.
+  // Each node also keeps the bounds of every box filed in or below it, so
+  // that a query leaves a subtree that holds nothing near as soon as it
+  // meets it instead of following the widened halves down.
   struct Node {
     std::array<int32_t, 4> children{kNone, kNone, kNone, kNone};
     int32_t firstItem = kNone;
     int32_t lastItem = kNone;
+    Box held{kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
   };
   struct Item {
     Box box;
@@ -53,7 +60,7 @@ class VertexWeldIndex {
   static constexpr size_t kInitialNodes = 256;
   static constexpr size_t kInitialItems = 1024;
 
-  void QueryNode(int32_t node, float x0, float z0, float side, const Box& box, std::vector<int32_t>& result) const;
+  void QueryNode(int32_t node, const Box& box, std::vector<int32_t>& result) const;
   int DepthIn(int32_t node, int depth, int32_t vertex) const;
 
   std::vector<Node> nodes_;

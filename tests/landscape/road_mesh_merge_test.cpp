@@ -1,5 +1,7 @@
 #include "landscape/road_mesh_merge.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,56 @@ TEST(VertexWeldIndex, BoxesGoDownWhileTheyFitAHalfAndAreFoundByOverlap) {
   // Touching edges do not overlap.
   index.Query({3, 4, 2, 3}, found);
   EXPECT_EQ(std::count(found.begin(), found.end(), 0), 0);
+}
+
+// A query gives what a scan of every box gives, however the boxes lie:
+// deep, near the root, past the square, or on the same spot (those in the
+// order they came, so the first of twins is the one welded to).
+TEST(VertexWeldIndex, AQueryFindsWhatAScanOfEveryBoxFinds) {
+  VertexWeldIndex index(-100, -100, 200);
+  std::vector<VertexWeldIndex::Box> boxes;
+  uint32_t state = 231u;
+  const auto next = [&state](float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  for (int32_t i = 0; i < 600; ++i) {
+    const float x = next(-110, 110);
+    const float z = next(-110, 110);
+    // Mostly a vertex's metre, now and then a long box.
+    const float half = i % 50 == 0 ? next(5, 80) : 0.5f;
+    boxes.push_back({x - half, x + half, z - half, z + half});
+  }
+  for (int32_t twin = 0; twin < 3; ++twin) boxes.push_back({10, 11, 10, 11});
+  for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) index.Insert(boxes[static_cast<size_t>(i)], i);
+
+  const auto overlaps = [](const VertexWeldIndex::Box& a, const VertexWeldIndex::Box& b) {
+    return std::max(a.minX, b.minX) < std::min(a.maxX, b.maxX) && std::max(a.minZ, b.minZ) < std::min(a.maxZ, b.maxZ);
+  };
+  std::vector<int32_t> found;
+  for (int32_t q = 0; q < 2000; ++q) {
+    const float x = next(-105, 105);
+    const float z = next(-105, 105);
+    const float half = q % 10 == 0 ? next(1, 30) : 0.5f;
+    const VertexWeldIndex::Box query{x - half, x + half, z - half, z + half};
+    const VertexWeldIndex::Box clipped{std::max(query.minX, -100.0f), std::min(query.maxX, 100.0f),
+                                       std::max(query.minZ, -100.0f), std::min(query.maxZ, 100.0f)};
+    std::vector<int32_t> scanned;
+    for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) {
+      if (overlaps(boxes[static_cast<size_t>(i)], clipped)) scanned.push_back(i);
+    }
+    found.clear();
+    index.Query(query, found);
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found, scanned) << "query " << q << " at " << x << ", " << z;
+  }
+  found.clear();
+  index.Query({10.2f, 10.3f, 10.2f, 10.3f}, found);
+  std::vector<int32_t> twins;
+  for (const int32_t vertex : found) {
+    if (vertex >= 600) twins.push_back(vertex);
+  }
+  EXPECT_EQ(twins, (std::vector<int32_t>{600, 601, 602}));
 }
 
 }  // namespace

@@ -597,17 +597,26 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   const Vector3& GridReference() const { return gridReference_; }
 
   // --- script variables synchronised to clients ---
+  // A variable the entity itself synchronises: its number and the
+  // statement text (with its compiled code, where the receiving side
+  // compiled it), as the creation message carries them.
   struct SynchronizedVariable {
     RString name;
-    GameValue value;
+    float value = 0.0f;
+    RString expression;
+    std::shared_ptr<const void> compiledCode;
   };
-  // Stores the value under the lower-case name (a new name is appended);
-  // marked dirty. False, nothing stored (one line), for a new name once the
-  // entity synchronises kMaxSynchronizedVariables, the type's cap too.
-  bool SetSynchronizedVariable(const char* name, const GameValue& value);
+  // Stores the number and statement under the lower-case name (a new name
+  // is appended); marked dirty. False, nothing stored (one line), for a new
+  // name once the entity synchronises kMaxSynchronizedVariables, the type's
+  // cap too.
+  bool SetSynchronizedVariable(const char* name, float value, const RString& expression = RString());
   // Null for a name not synchronised.
-  const GameValue* FindSynchronizedVariable(const char* name) const;
+  const SynchronizedVariable* FindSynchronizedVariable(const char* name) const;
   const std::vector<SynchronizedVariable>& SynchronizedVariables() const { return synchronizedVariables_; }
+  // The whole list as a creation message brings it; false, nothing kept,
+  // for more than kMaxSynchronizedVariables entries.
+  bool ReplaceSynchronizedVariables(std::vector<SynchronizedVariable> variables);
   static constexpr size_t kMaxSynchronizedVariables = 256;
 
   // --- the flag on the model's flag proxy ---

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
@@ -120,6 +122,28 @@ AutoArray<RString> FromSentNames(const NetworkStringBArray& sent) {
   names.Realloc(sent.Size());
   for (const InternedString& name : sent) names.Add(RString(name.CStr() != nullptr ? name.CStr() : ""));
   return names;
+}
+
+void ToSentVariables(const std::vector<EntityAI::SynchronizedVariable>& own, NetworkSynchronizedVariables& sent) {
+  sent.Clear();
+  sent.Realloc(static_cast<int32_t>(own.size()));
+  for (const EntityAI::SynchronizedVariable& variable : own) {
+    NetworkSynchronizedVariable entry;
+    entry.name = variable.name;
+    entry.value = variable.value;
+    entry.expression = variable.expression;
+    entry.compiledCode = variable.compiledCode;
+    sent.Add(std::move(entry));
+  }
+}
+
+std::vector<EntityAI::SynchronizedVariable> FromSentVariables(const NetworkSynchronizedVariables& sent) {
+  std::vector<EntityAI::SynchronizedVariable> own;
+  own.reserve(static_cast<size_t>(sent.Size()));
+  for (const NetworkSynchronizedVariable& entry : sent) {
+    own.push_back({entry.name, entry.value, entry.expression, entry.compiledCode});
+  }
+  return own;
 }
 
 // The lock word travels as the integer of its bits.
@@ -271,9 +295,8 @@ int32_t EntityAI::TransferAICreation(NetworkMessageContext& context) {
   if (message == nullptr) return kNetworkTransferOk;
   IEntityAILocationTransfer* const locations = EntityAILocationTransfer();
   if (context.IsSending()) {
-    // The type's synchronised variables travel with the script layer's own
-    // data, which the script side fills; the entity has none of its own.
-    message->variables.Clear();
+    entity_ai_messages::ToSentVariables(synchronizedVariables_, message->variables);
+    // The script's own data joins once the script layer hands it over.
     message->scriptSynchronization.Clear();
     message->currInvLoc = nullptr;
     const InventoryLocation* const location = LocationToSend();
@@ -282,6 +305,12 @@ int32_t EntityAI::TransferAICreation(NetworkMessageContext& context) {
     if (record == nullptr || !locations->Write(*location, *record)) return kNetworkTransferOk;
     message->currInvLoc = record;
     return kNetworkTransferOk;
+  }
+  if (IsWithinVariableLimits(message->variables)) {
+    ReplaceSynchronizedVariables(entity_ai_messages::FromSentVariables(message->variables));
+  } else {
+    LstF("Synchronised variables of %s dropped: more than %d entries or %d bytes", GetDebugName(),
+         kMaxReceivedVariables, kMaxReceivedVariableBytes);
   }
   // Inventories are the server's: a location a client sends is never applied.
   if (CurrentObjectNetwork().IsServer()) return kNetworkTransferOk;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/name_hash_crc.h"
@@ -109,12 +110,14 @@ void EntityAI::UpdateGridReference() {
 
 // --- synchronised variables ----------------------------------------------------------------------
 
-bool EntityAI::SetSynchronizedVariable(const char* name, const GameValue& value) {
+bool EntityAI::SetSynchronizedVariable(const char* name, float value, const RString& expression) {
   const std::string lower = entity_ai_state::LowerName(name);
   if (lower.empty()) return false;
   for (SynchronizedVariable& variable : synchronizedVariables_) {
     if (lower == variable.name.CStr()) {
       variable.value = value;
+      variable.expression = expression;
+      variable.compiledCode.reset();
       MarkNetworkDirty(0);
       return true;
     }
@@ -124,17 +127,23 @@ bool EntityAI::SetSynchronizedVariable(const char* name, const GameValue& value)
          kMaxSynchronizedVariables, lower.c_str());
     return false;
   }
-  synchronizedVariables_.push_back({RString(lower.c_str()), value});
+  synchronizedVariables_.push_back({RString(lower.c_str()), value, expression, nullptr});
   MarkNetworkDirty(0);
   return true;
 }
 
-const GameValue* EntityAI::FindSynchronizedVariable(const char* name) const {
+const EntityAI::SynchronizedVariable* EntityAI::FindSynchronizedVariable(const char* name) const {
   const std::string lower = entity_ai_state::LowerName(name);
   for (const SynchronizedVariable& variable : synchronizedVariables_) {
-    if (lower == variable.name.CStr()) return &variable.value;
+    if (lower == variable.name.CStr()) return &variable;
   }
   return nullptr;
+}
+
+bool EntityAI::ReplaceSynchronizedVariables(std::vector<SynchronizedVariable> variables) {
+  if (variables.size() > kMaxSynchronizedVariables) return false;
+  synchronizedVariables_ = std::move(variables);
+  return true;
 }
 
 // --- flag and marker lights ----------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "config/param_file.h"
 #include "entities/entity_ai.h"
@@ -348,6 +350,49 @@ TEST_F(EntityAICreationTest, APendingNetworkLocationIsSentWhileTheCurrentOneIsNo
   ASSERT_LE(Send(*entity, sent, NMCCreate), 1);
   ASSERT_TRUE(locations_.written.has_value());
   EXPECT_EQ(locations_.written->type, InventoryPlace::kHands);
+}
+
+TEST_F(EntityAICreationTest, TheEntitysSynchronisedVariablesTravelWholeAndReplaceTheReceiversList) {
+  const Ref<EntityAI> entity = NewEntity();
+  ASSERT_TRUE(entity->SetSynchronizedVariable("Health", 0.5f, RString("hint str _value")));
+  ASSERT_TRUE(entity->SetSynchronizedVariable("wet", 2.0f));
+  NetworkMessageCreateVehicleAI sent;
+  ASSERT_LE(Send(*entity, sent, NMCCreate), 1);
+  const NetworkMessageRef read = Travel(sent, NetworkMessageCreateVehicleAI::kType);
+  ASSERT_NE(read, nullptr);
+
+  const Ref<EntityAI> received = NewEntity();
+  ASSERT_TRUE(received->SetSynchronizedVariable("stale", 1.0f));
+  ASSERT_LE(Receive(*received, *read, NMCCreate), 1);
+  const std::vector<EntityAI::SynchronizedVariable>& list = received->SynchronizedVariables();
+  ASSERT_EQ(list.size(), 2u) << "the sender's list, not an addition to the receiver's";
+  EXPECT_STREQ(list[0].name.CStr(), "health");
+  EXPECT_FLOAT_EQ(list[0].value, 0.5f);
+  EXPECT_STREQ(list[0].expression.CStr(), "hint str _value");
+  EXPECT_STREQ(list[1].name.CStr(), "wet");
+  EXPECT_FLOAT_EQ(list[1].value, 2.0f);
+  EXPECT_TRUE(list[1].expression.IsEmpty());
+
+  // An entity that synchronises nothing of its own empties the receiver's list.
+  NetworkMessageCreateVehicleAI none;
+  ASSERT_LE(Send(*NewEntity(), none, NMCCreate), 1);
+  ASSERT_LE(Receive(*received, none, NMCCreate), 1);
+  EXPECT_TRUE(received->SynchronizedVariables().empty());
+}
+
+TEST_F(EntityAICreationTest, AReceivedListOverTheCapIsDroppedWithALine) {
+  const Ref<EntityAI> received = NewEntity();
+  ASSERT_TRUE(received->SetSynchronizedVariable("kept", 1.0f));
+  NetworkMessageCreateVehicleAI sent;
+  for (int32_t i = 0; i <= kMaxReceivedVariables; ++i) {
+    NetworkSynchronizedVariable variable;
+    variable.name = RString(("v" + std::to_string(i)).c_str());
+    sent.variables.Add(variable);
+  }
+  ASSERT_LE(Receive(*received, sent, NMCCreate), 1);
+  ASSERT_EQ(received->SynchronizedVariables().size(), 1u);
+  EXPECT_STREQ(received->SynchronizedVariables()[0].name.CStr(), "kept");
+  EXPECT_TRUE(Logged("Synchronised variables of"));
 }
 
 class EntityAIDebugNameTest : public EntityAIMessageTest {

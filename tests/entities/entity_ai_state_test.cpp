@@ -195,22 +195,23 @@ TEST_F(EntityAIStateTest, TheGridPointSnapsToCellsOfTheWayCoveredInFiveSeconds) 
 
 TEST_F(EntityAIStateTest, SynchronisedVariablesAreKeptByLowerCaseNameUpToTheCap) {
   const Ref<EntityAI> entity = Make("Plain");
-  EXPECT_TRUE(entity->SetSynchronizedVariable("Alpha", GameValue(1.0f)));
-  EXPECT_TRUE(entity->SetSynchronizedVariable("ALPHA", GameValue(2.0f)));
-  EXPECT_FALSE(entity->SetSynchronizedVariable("", GameValue(2.0f)));
+  EXPECT_TRUE(entity->SetSynchronizedVariable("Alpha", 1.0f, RString("old")));
+  EXPECT_TRUE(entity->SetSynchronizedVariable("ALPHA", 2.0f));
+  EXPECT_FALSE(entity->SetSynchronizedVariable("", 2.0f));
   ASSERT_EQ(entity->SynchronizedVariables().size(), 1u);
   EXPECT_STREQ(entity->SynchronizedVariables()[0].name.CStr(), "alpha");
-  const GameValue* const found = entity->FindSynchronizedVariable("alPHA");
+  const EntityAI::SynchronizedVariable* const found = entity->FindSynchronizedVariable("alPHA");
   ASSERT_NE(found, nullptr);
-  EXPECT_FLOAT_EQ(found->GetScalar(), 2.0f);
+  EXPECT_FLOAT_EQ(found->value, 2.0f);
+  EXPECT_TRUE(found->expression.IsEmpty()) << "a new setting replaces the statement too";
   EXPECT_EQ(entity->FindSynchronizedVariable("beta"), nullptr);
 
   for (size_t i = 1; i < EntityAI::kMaxSynchronizedVariables; ++i) {
-    ASSERT_TRUE(entity->SetSynchronizedVariable(("v" + std::to_string(i)).c_str(), GameValue(1.0f)));
+    ASSERT_TRUE(entity->SetSynchronizedVariable(("v" + std::to_string(i)).c_str(), 1.0f));
   }
-  EXPECT_FALSE(entity->SetSynchronizedVariable("onemore", GameValue(1.0f)));
+  EXPECT_FALSE(entity->SetSynchronizedVariable("onemore", 1.0f));
   EXPECT_TRUE(Logged("synchronises at most 256 variables"));
-  EXPECT_TRUE(entity->SetSynchronizedVariable("alpha", GameValue(3.0f))) << "a known name still changes";
+  EXPECT_TRUE(entity->SetSynchronizedVariable("alpha", 3.0f)) << "a known name still changes";
 }
 
 // --- flag and marker lights ----------------------------------------------------------------------

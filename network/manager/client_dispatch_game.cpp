@@ -140,9 +140,16 @@ bool NetworkClient::DispatchGame(NetworkMessage& message, int32_t type) {
 }
 
 void NetworkClient::OnServerOrder(NetworkMessage& message, int32_t type, bool inGameOnly) {
-  if (inGameOnly && !IsInGame()) return;
+  if (inGameOnly && !IsInGame()) {
+    if (forwarded_ != nullptr) forwarded_->carriedOut = false;
+    return;
+  }
   if (HasLocalServer()) {
-    if (!requestExecutor_->Execute(this, kServerPlayerId, type, message)) NoReaction(type, message);
+    const int32_t sender = forwarded_ != nullptr ? forwarded_->sender : kServerPlayerId;
+    if (!requestExecutor_->Execute(this, sender, type, message)) {
+      if (forwarded_ != nullptr) forwarded_->carriedOut = false;
+      NoReaction(type, message);
+    }
     return;
   }
   ToGame(ClientGamePart::Entities, message, type);

@@ -14,4 +14,11 @@ class LocalClientInbox {
   virtual ~LocalClientInbox() = default;
   // One message of the server, handed over while the server's send runs.
   virtual void DeliverFromServer(NetworkMessage& message, int32_t type) = 0;
+  // A request of player `sender` that the server checked, handed over the
+  // same way for the client to carry out; false when it was not.
+  virtual bool CarryOutRequest(int32_t sender, NetworkMessage& message, int32_t type) {
+    static_cast<void>(sender);
+    DeliverFromServer(message, type);
+    return true;
+  }
 };

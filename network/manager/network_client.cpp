@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <utility>
 
 #include "app/app_links.h"
 #include "app/user_folders.h"
@@ -384,6 +385,15 @@ bool NetworkClient::PrepareGame() {
 void NetworkClient::DeliverFromServer(NetworkMessage& message, int32_t type) {
   message.encodedSize = 0;
   OnMessage(kServerPlayerId, message, type);
+}
+
+bool NetworkClient::CarryOutRequest(int32_t sender, NetworkMessage& message, int32_t type) {
+  ForwardedRequest request{sender, true};
+  // A request carried out may lead the server to hand over another.
+  ForwardedRequest* const outer = std::exchange(forwarded_, &request);
+  DeliverFromServer(message, type);
+  forwarded_ = outer;
+  return request.carriedOut;
 }
 
 int32_t NetworkClient::SendMsg(int32_t to, NetworkMessage& message, int32_t type, int32_t flags) {

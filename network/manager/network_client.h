@@ -189,6 +189,8 @@ class NetworkClient final : private NetworkClientComponentParts,
   ClientMessageDisplay& Display() { return *display_; }
   // The server in this process hands its messages to player 2 here.
   void DeliverFromServer(NetworkMessage& message, int32_t type) override;
+  // The executor learns who asked, and the server whether it was done.
+  bool CarryOutRequest(int32_t sender, NetworkMessage& message, int32_t type) override;
 
   // The component.
   const NetworkMessageFormat* GetFormat(int32_t type) override;
@@ -428,6 +430,13 @@ class NetworkClient final : private NetworkClientComponentParts,
   IClientGame* game_ = &InstalledClientGame();
   IRemoteObjectFactory* objectFactory_ = &InstalledRemoteObjectFactory();
   IRequestExecutor* requestExecutor_ = &InstalledRequestExecutor();
+  // While the server hands over a checked request: who sent it, and
+  // whether the executor carried it out.
+  struct ForwardedRequest {
+    int32_t sender = 0;
+    bool carriedOut = true;
+  };
+  ForwardedRequest* forwarded_ = nullptr;
   std::function<float()> random_;
   float audibleDistanceSqr_ = 1.0e6f;
   RemoteObjects objects_;

@@ -198,6 +198,10 @@ class NetworkServer final : private NetworkServerComponentParts,
   // The local player at once, every other PLAYING player later by weight.
   void DelayedRelay(int32_t from, NetworkMessage& message, int32_t type);
   void SendToObjectOwner(const NetworkId& object, NetworkMessage& message, int32_t type);
+  // A request of `sender` that passed the checks, handed to the server's own
+  // client at once; false when it did not carry it out (true without one:
+  // nobody is there to refuse).
+  bool CarryOutOnLocalClient(int32_t sender, NetworkMessage& message, int32_t type);
   // The server's record of a networked object and its owner; the object
   // layer keeps it.
   NetworkObjectInfo& AddObjectInfo(const NetworkId& id, int32_t owner);

@@ -146,8 +146,14 @@ void ServerRequests::Refuse(int32_t from, const char* reason) {
   server_.CountDrop(from, reason);
 }
 
-void ServerRequests::ForwardToLocal(NetworkMessage& message, int32_t type) {
-  server_.SendMessage(kLocalPlayerId, message, type, network_send_flag::kGuaranteed);
+void ServerRequests::ForwardToLocal(int32_t from, NetworkMessage& message, int32_t type) {
+  server_.CarryOutOnLocalClient(from, message, type);
+}
+
+void ServerRequests::ForwardItemRequest(int32_t from, NetworkMessage& message, int32_t type) {
+  // What passed the checks may still find the item moved or the place
+  // taken: the sender learns nothing, the report counts it.
+  if (!server_.CarryOutOnLocalClient(from, message, type)) Refuse(from, request_drop::kNotCarriedOut);
 }
 
 void ServerRequests::OnMessage(int32_t from, NetworkMessage& message, int32_t type) {
@@ -313,7 +319,13 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       const NetworkId dropped = item("item");
       if (dropped.IsNull() || !checks_.CanDropItem(from, dropped))
         return Refuse(from, request_drop::kRefused);
-      server_.SendToObjectOwner(dropped, message, type);
+      NetworkObjectInfo* const owned = server_.FindObjectInfo(dropped);
+      if (owned != nullptr && owned->owner == kLocalPlayerId) {
+        ForwardItemRequest(from, message, type);
+      } else {
+        server_.SendToObjectOwner(dropped, message, type);
+      }
+      // The drop may have ended the record's object: it is looked up again.
       NetworkObjectInfo* const record = server_.FindObjectInfo(dropped);
       if (record == nullptr) return;
       // The item left its parent: it is filed by its own position again,
@@ -337,7 +349,7 @@ void ServerRequests::OnItemRequest(int32_t from, NetworkMessage& message, int32_
       return;
   }
   if (!passed) return Refuse(from, request_drop::kRefused);
-  ForwardToLocal(message, type);
+  ForwardItemRequest(from, message, type);
 }
 
 // ---- shots and damage ----
@@ -369,15 +381,15 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
         if (own.IsNull()) return Refuse(from, request_drop::kRefused);
         SetMessageRef(message, type, "source", own);
       }
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     }
     case type::kExplosionDamageNew:
       if (!local && !checks_.ActsForSender(from, IdItem(message, type, "source")))
         return Refuse(from, request_drop::kRefused);
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     case type::kAskForDamageSystemDiag:
       if (!local && from != server_.Administrator()) return Refuse(from, request_drop::kRefused);
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     case type::kDamageSystemDiagAnswer: {
       // Only the server's own client names the player the answer goes to;
       // the administrator's answers go to the server's client.
@@ -385,7 +397,7 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
         server_.SendMessage(Int(message, type, "playerDpnid"), message, type,
                             network_send_flag::kGuaranteed);
       } else if (from == server_.Administrator()) {
-        ForwardToLocal(message, type);
+        ForwardToLocal(from, message, type);
       } else {
         Refuse(from, request_drop::kRefused);
       }
@@ -407,14 +419,14 @@ void ServerRequests::OnDamage(int32_t from, NetworkMessage& message, int32_t typ
             checks_.ActsForSender(from, owner) && stamp != 0 && stamps_.Contains(from, stamp);
       }
       if (!accepted) return Refuse(from, request_drop::kRefused);
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     }
     case type::kAskForDamageOnImpulse: {
       AskForDamageOnImpulseMessage body;
       if (!ReadNetworkBody(message, nullptr, body)) return Refuse(from, request_drop::kUnreadable);
       if (!local && !checks_.ActsForSender(from, IdItem(message, type, "responsible")))
         return Refuse(from, request_drop::kRefused);
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     }
     default:
       return;
@@ -437,7 +449,7 @@ void ServerRequests::OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t
   }
   if (!checks_.CanAccessItem(from, object, PersonOf(from)))
     return Refuse(from, request_drop::kRefused);
-  ForwardToLocal(message, type);
+  ForwardToLocal(from, message, type);
 }
 
 // ---- the sender's person ----
@@ -461,7 +473,7 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
         if (own.IsNull()) return Refuse(from, request_drop::kRefused);
         SetMessageRef(message, type, "person", own);
       }
-      return ForwardToLocal(message, type);
+      return ForwardToLocal(from, message, type);
     case type::kProcessRecipe: {
       const NetworkId person = IdItem(message, type, "person");
       if (person.IsNull() || person != own) return Refuse(from, request_drop::kRefused);
@@ -488,7 +500,7 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
         if (id == from || IsLocal(id)) continue;
         server_.SendMessage(id, message, type, network_send_flag::kGuaranteed);
       }
-      if (!local) ForwardToLocal(message, type);
+      if (!local) ForwardToLocal(from, message, type);
       return;
     }
     case type::kPlayerAction:

@@ -28,6 +28,7 @@ class ServerMessageTable;
 namespace request_drop {
 inline constexpr const char* kRate = "request rate";
 inline constexpr const char* kRefused = "request refused";
+inline constexpr const char* kNotCarriedOut = "request not carried out";
 inline constexpr const char* kUnreadable = "unreadable request";
 inline constexpr const char* kNameTooLong = "request name too long";
 inline constexpr const char* kRecordsCut = "input records over 60";
@@ -113,7 +114,10 @@ class ServerRequests final : public IServerPlayerQueries {
 
   NetworkId PersonOf(int32_t player) const;
   void Refuse(int32_t from, const char* reason);
-  void ForwardToLocal(NetworkMessage& message, int32_t type);
+  // To the server's own client, which learns who asked.
+  void ForwardToLocal(int32_t from, NetworkMessage& message, int32_t type);
+  // The same for an inventory request, counted when it was not carried out.
+  void ForwardItemRequest(int32_t from, NetworkMessage& message, int32_t type);
   void ForgetPlayer(int32_t player);
 
   // The row groups.

@@ -225,6 +225,12 @@ void NetworkServer::DeliverToLocalClient(NetworkMessage& message, int32_t type) 
   if (localInbox_ != nullptr) localInbox_->DeliverFromServer(message, type);
 }
 
+bool NetworkServer::CarryOutOnLocalClient(int32_t sender, NetworkMessage& message, int32_t type) {
+  if (GetFormat(type) == nullptr) return false;
+  message.encodedSize = 0;
+  return localInbox_ == nullptr || localInbox_->CarryOutRequest(sender, message, type);
+}
+
 void NetworkServer::OnLocalClientMessage(NetworkMessage& message, int32_t type) {
   OnMessage(kLocalPlayerId, message, type);
 }

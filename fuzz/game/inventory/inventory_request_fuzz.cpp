@@ -126,6 +126,9 @@ class ExecutingInbox final : public LocalClientInbox {
   void DeliverFromServer(NetworkMessage& message, int32_t type) override {
     executor.Execute(nullptr, kServerPlayerId, type, message);
   }
+  bool CarryOutRequest(int32_t sender, NetworkMessage& message, int32_t type) override {
+    return executor.Execute(nullptr, sender, type, message);
+  }
   game::InventoryRequestExecutor executor;
 };
 

@@ -217,6 +217,9 @@ class InventoryRequestLoopbackTest : public ::testing::Test {
   uint64_t Refused(const HeadlessClient& client) const {
     return loop_.Dropped(LoopbackServer::Id(client), request_drop::kRefused);
   }
+  uint64_t NotCarriedOut(const HeadlessClient& client) const {
+    return loop_.Dropped(LoopbackServer::Id(client), request_drop::kNotCarriedOut);
+  }
 
   entities_test::RecordingEntityWorld entityWorld_;
   BackSlot slots_;
@@ -393,29 +396,39 @@ TEST_F(InventoryRequestLoopbackTest, RequestsThatFindTheItemElsewhereMoveNothing
   // What the checks let through but the move itself refuses or finds
   // already done: the item stays where it is, once. A take into the hands
   // that hold it goes through both ends again and is announced once more
-  // (the move to where the item already is); the others announce nothing.
+  // (the move to where the item already is); the others announce nothing
+  // and are counted once for their sender as not carried out.
   struct Case {
     const char* what;
     std::function<int32_t()> send;
     size_t announced;
+    uint64_t notCarriedOut;
   };
   const Case cases[] = {
-      {"the same take again", [&] { return holder.TakeToHands(hammer.GetNetworkId()); }, 1},
-      {"a drop of an item the person does not hold", [&] { return holder.DropItem(other.GetNetworkId()); }, 0},
+      {"the same take again", [&] { return holder.TakeToHands(hammer.GetNetworkId()); }, 1, 0},
+      {"a drop of an item the person does not hold", [&] { return holder.DropItem(other.GetNetworkId()); }, 0, 1},
       {"into a locked crate",
        [&] { return holder.Requests().AskForTakeItemToCargoEx(Remote(holder, crate), Remote(holder, other), 0, 0); },
-       0},
+       0, 1},
   };
+  HeadlessClient& bystander = &holder == ann ? *bob : *ann;
   for (const Case& c : cases) {
     const std::vector<InventoryLocation> before = Places(entities_);
     const size_t commands = Commands(*bob);
+    const uint64_t notCarriedOut = NotCarriedOut(holder);
+    const uint64_t refused = Refused(holder);
     ASSERT_GE(c.send(), 0) << c.what;
     if (c.announced > 0) {
       EXPECT_TRUE(PumpUntil([&] { return Commands(*bob) == commands + c.announced; })) << c.what;
+    } else {
+      EXPECT_TRUE(PumpUntil([&] { return NotCarriedOut(holder) > notCarriedOut; })) << c.what << ": never counted";
     }
     Settle(20);
     EXPECT_TRUE(SamePlaces(Places(entities_), before)) << c.what << ": something moved";
     EXPECT_EQ(Commands(*bob), commands + c.announced) << c.what;
+    EXPECT_EQ(NotCarriedOut(holder), notCarriedOut + c.notCarriedOut) << c.what;
+    EXPECT_EQ(Refused(holder), refused) << c.what << ": the checks let it through";
+    EXPECT_EQ(NotCarriedOut(bystander), 0u) << c.what << ": counted for the wrong player";
     EXPECT_EQ(winner->GetEntityInHands(), &hammer) << c.what;
     EXPECT_EQ(loser->GetEntityInHands(), nullptr) << c.what;
   }

@@ -110,9 +110,10 @@ class DispatchExecutor final : public IRequestExecutor {
  public:
   bool Execute(NetworkComponent*, int32_t from, int32_t type, NetworkMessage&) override {
     executed.push_back({from, type});
-    return true;
+    return carryOut;
   }
   std::vector<std::pair<int32_t, int32_t>> executed;
+  bool carryOut = true;
 };
 
 class DispatchObserver final : public ClientMessageObserver {
@@ -495,6 +496,19 @@ TEST_F(LocalClientDispatchTest, ForwardedRequestsGoToTheExecutorAndInventoryComm
   EXPECT_EQ(executor_.executed, (std::vector<std::pair<int32_t, int32_t>>{{kServerPlayerId, 173},
                                                                           {kServerPlayerId, 203}}));
   EXPECT_TRUE(game_.applied.empty());
+}
+
+TEST_F(LocalClientDispatchTest, ACheckedRequestReachesTheExecutorAsItsSendersAndTellsWhetherItWasDone) {
+  NetworkMessageRef drop = CreateNetworkMessage(173);
+  EXPECT_TRUE(client_->CarryOutRequest(7, *drop, 173));
+  executor_.carryOut = false;
+  NetworkMessageRef swap = CreateNetworkMessage(203);
+  EXPECT_FALSE(client_->CarryOutRequest(9, *swap, 203));
+  // A later order of the server itself is nobody's request again.
+  executor_.carryOut = true;
+  Deliver(173);
+  EXPECT_EQ(executor_.executed,
+            (std::vector<std::pair<int32_t, int32_t>>{{7, 173}, {9, 203}, {kServerPlayerId, 173}}));
 }
 
 TEST_F(LocalClientDispatchTest, DecalsGoBackToTheServerThatKeepsThem) {

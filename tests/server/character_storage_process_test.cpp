@@ -13,16 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/value_pack.h"
 #include "network/manager/format_registry.h"
@@ -513,6 +517,214 @@ TEST(CharacterStorageProcess, FirstCharacterIsStoredOnLeavingLoadsAfterARestartA
     const std::string report = TempDir::Read(reportFile);
     EXPECT_NE(report.find("CLIENT killed character"), std::string::npos) << report;
     EXPECT_EQ(report.find("cannot create character"), std::string::npos) << report;
+  }
+}
+
+// One item record of a stored character, as the server wrote it: the
+// class hash, its cargo cell, its slot, its damage, its stored scalars and
+// what it holds.
+struct StoredItem {
+  int32_t classHash = 0;
+  int32_t row = -1;
+  int32_t column = -1;
+  std::string slot;
+  float damage = 0.0f;
+  std::map<std::string, float> scalars;
+  std::vector<StoredItem> children;
+};
+
+// The class hash the stored records use: h * 37 + the lower-case letter.
+int32_t ClassHash(const std::string& name) {
+  uint32_t hash = 0;
+  for (const char c : name) hash = hash * 37u + static_cast<uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+  return static_cast<int32_t>(hash);
+}
+
+bool ReadStoredItems(ValuePackReader& in, std::vector<StoredItem>& items, int depth);
+
+bool ReadStoredItem(ValuePackReader& in, StoredItem& item, int depth) {
+  int32_t length = 0;
+  ValuePackReader record(nullptr, 0);
+  if (!in.ReadRawInt32(length) || length < 0 || !in.SubReader(static_cast<size_t>(length), record)) return false;
+  item.classHash = record.ReadInt();
+  item.row = record.ReadInt();
+  item.column = record.ReadInt();
+  record.ReadInt();  // the quick-bar index
+  item.slot = record.ReadString();
+  int32_t bodyLength = 0;
+  ValuePackReader body(nullptr, 0);
+  if (!record.ReadRawInt32(bodyLength) || bodyLength < 0 ||
+      !record.SubReader(static_cast<size_t>(bodyLength), body)) {
+    return false;
+  }
+  if (body.ReadBool()) item.damage = body.ReadFloat();
+  int32_t scriptValues = 0;
+  if (!body.ReadBool() || !body.ReadRawInt32(scriptValues) || scriptValues != 0) return false;
+  const ValuePackValue variables = body.ReadValue();
+  if (variables.kind != ValuePackValue::kContainerHeader) return false;
+  for (uint64_t i = 0; i < variables.unsignedValue; ++i) {
+    const std::string name = body.ReadString();
+    const ValuePackValue value = body.ReadValue();
+    if (value.kind == ValuePackValue::kInt) item.scalars[name] = static_cast<float>(value.signedValue);
+    if (value.kind == ValuePackValue::kFloat) item.scalars[name] = value.floatValue;
+  }
+  return !body.Failed() && ReadStoredItems(record, item.children, depth + 1) && record.Remaining() == 0;
+}
+
+bool ReadStoredItems(ValuePackReader& in, std::vector<StoredItem>& items, int depth) {
+  int32_t count = 0;
+  if (depth > 8 || !in.ReadRawInt32(count) || count < 0 || count > 64) return false;
+  items.resize(static_cast<size_t>(count));
+  for (StoredItem& item : items) {
+    if (!ReadStoredItem(in, item, depth)) return false;
+  }
+  return true;
+}
+
+// The uid's stored character's record behind its identity: the bytes of
+// its stored block and items, and its items read; none when it does not
+// read.
+struct StoredTree {
+  std::vector<uint8_t> bytes;
+  std::vector<StoredItem> items;
+};
+
+std::optional<StoredTree> ReadStoredTree(const std::filesystem::path& file, const std::string& uid) {
+  SqliteCharacterStore store(file.string());
+  if (!store.Valid()) return std::nullopt;
+  const CharacterLoadAnswer answer = store.Load(uid);
+  ValuePackReader in(answer.bytes.data(), answer.bytes.size());
+  int32_t field = 0;
+  if (!in.ReadBool() || !in.ReadRawInt32(field)) return std::nullopt;
+  for (int i = 0; i < 3; ++i) in.ReadPackedVector();
+  in.ReadRawString();
+  // The identity, its name and value pairs and its closing field.
+  for (int i = 0; i < 4; ++i) {
+    if (!in.ReadRawInt32(field)) return std::nullopt;
+  }
+  const size_t treeAt = in.Position();
+  int32_t blockLength = 0;
+  if (!in.ReadRawInt32(blockLength) || blockLength < 0 || !in.Skip(static_cast<size_t>(blockLength))) {
+    return std::nullopt;
+  }
+  StoredTree tree;
+  if (!ReadStoredItems(in, tree.items, 0)) return std::nullopt;
+  tree.bytes.assign(answer.bytes.begin() + static_cast<std::ptrdiff_t>(treeAt),
+                    answer.bytes.begin() + static_cast<std::ptrdiff_t>(in.Position()));
+  return tree;
+}
+
+// The mission gives a new survivor a backpack holding a hammer worn to a
+// quarter and a can of beans with "quantity" 1. The player leaves, the
+// server stops and starts again, and the same uid comes back with the
+// backpack on its back and both items in their cells, the beans' quantity
+// and the hammer's wear unchanged: the second save writes the very tree
+// the first one did, from the entities the load made.
+TEST(CharacterStorageProcess, ANewSurvivorsBackpackWithAHammerAndBeansComesBackAfterARestart) {
+  TempDir dir;
+  CopySample(dir);
+  const std::string uid = "76561190000000084";
+  const std::filesystem::path file = dir.Path() / "storage_1" / "characters.sqlite";
+  const std::filesystem::path reportFile = dir.File("profile") / "vorn_server.RPT";
+  std::vector<std::string> arguments = SampleArguments();
+  arguments.push_back("-port=" + std::to_string(CharacterRunPort() + 12));
+  HeadlessClientOptions clientOptions;
+  clientOptions.name = "Packed tester";
+  clientOptions.idText = uid;
+  std::optional<StoredTree> first;
+
+  {
+    SCOPED_TRACE("first start");
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit)) << TempDir::Read(reportFile);
+    UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+    {
+      HeadlessClient client(clientOptions);
+      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+      ASSERT_TRUE(PumpUntilInGame(client, reportFile, "Packed tester")) << TempDir::Read(reportFile);
+      client.Disconnect();
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return TempDir::Read(reportFile).find("DISCONNECT: Player Packed tester (uid: " + uid + ")") !=
+                 std::string::npos;
+        },
+        kCharacterLoginLimit))
+        << TempDir::Read(reportFile);
+    server.Signal(SIGTERM);
+    ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+    const std::string report = TempDir::Read(reportFile);
+    EXPECT_NE(report.find("Demo mission: Packed tester starts with Backpack_Sample holding Hammer and CannedBeans"),
+              std::string::npos)
+        << report;
+    first = ReadStoredTree(file, uid);
+    ASSERT_TRUE(first) << report;
+  }
+
+  // The backpack in "Back", the hammer (two cells high) and the beans in
+  // its cargo, nothing else.
+  ASSERT_EQ(first->items.size(), 1u);
+  const StoredItem& backpack = first->items[0];
+  EXPECT_EQ(backpack.classHash, ClassHash("Backpack_Sample"));
+  // Slot names are compared without case.
+  EXPECT_EQ(::strcasecmp(backpack.slot.c_str(), "Back"), 0) << backpack.slot;
+  ASSERT_EQ(backpack.children.size(), 2u);
+  const StoredItem& hammer = backpack.children[0];
+  const StoredItem& beans = backpack.children[1];
+  EXPECT_EQ(hammer.classHash, ClassHash("Hammer"));
+  EXPECT_EQ(beans.classHash, ClassHash("CannedBeans"));
+  for (const StoredItem* item : {&hammer, &beans}) {
+    EXPECT_EQ(item->slot, "cargo");
+    EXPECT_GE(item->row, 0);
+    EXPECT_GE(item->column, 0);
+  }
+  EXPECT_FALSE(hammer.row == beans.row && hammer.column == beans.column);
+  EXPECT_NEAR(hammer.damage, 0.25f, 1.0f / 65535.0f);
+  EXPECT_EQ(beans.damage, 0.0f);
+  EXPECT_EQ(beans.scalars, (std::map<std::string, float>{{"quantity", 1.0f}}));
+
+  {
+    SCOPED_TRACE("second start");
+    std::filesystem::remove_all(dir.Path() / "tmp");
+    const size_t reportBefore = ReportLogSize(dir);
+    ServerProcess server(dir.Path(), arguments);
+    ASSERT_TRUE(server.Started());
+    const std::optional<uint16_t> port = WaitForBannerPort(server, kCharacterStartLimit);
+    ASSERT_TRUE(port) << server.Output();
+    ASSERT_TRUE(WaitForPlayerConnectEnabled(dir, kCharacterStartLimit, {}, reportBefore))
+        << TempDir::Read(reportFile);
+    UseOwnClientPort(static_cast<uint16_t>(CharacterRunPort() + 18));
+    {
+      HeadlessClient client(clientOptions);
+      ASSERT_EQ(client.Connect("127.0.0.1", *port), 0) << "no answer from 127.0.0.1:" << *port;
+      ASSERT_TRUE(PumpUntilPlaying(client, kCharacterLoginLimit)) << TempDir::Read(reportFile);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            client.PumpFrame();
+            return TempDir::Read(reportFile).find("<LOAD EXISTING CHAR>:") != std::string::npos;
+          },
+          kCharacterLoginLimit))
+          << TempDir::Read(reportFile);
+      // The end comes while the player plays: the end's save writes the
+      // loaded character.
+      server.Signal(SIGTERM);
+      ASSERT_TRUE(server.WaitForExit(std::chrono::seconds(60)).has_value()) << "the server did not stop";
+    }
+    ShutdownSessionTransport();
+    SetSessionTransportOptions({});
+    const std::string report = TempDir::Read(reportFile);
+    EXPECT_NE(report.find("Saved 1 players..."), std::string::npos) << report;
+    EXPECT_EQ(report.find("CHARACTER LOAD ERROR"), std::string::npos) << report;
+    EXPECT_EQ(Occurrences(report, "Demo mission: Packed tester starts with"), 1) << "a new character was made";
+    const std::optional<StoredTree> second = ReadStoredTree(file, uid);
+    ASSERT_TRUE(second) << report;
+    EXPECT_EQ(second->bytes, first->bytes);
   }
 }
 

@@ -319,6 +319,8 @@ class CfgVehicles
 		model = "structures\food_can";
 		lootCategory = "food";
 		stackedMax = 1;
+		// What is left in the can survives a restart.
+		storeVariables[] = {"quantity"};
 	};
 	// A backpack of four by three cells, worn in the back slot.
 	class Backpack_Sample : InventoryBase

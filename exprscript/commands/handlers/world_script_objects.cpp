@@ -78,12 +78,17 @@ class EntityAIHandle final : public WorldObjectHandle, public ScriptEntityAI {
   void SetVariable(const char* name, const GameValue& value) override {
     RString lower(name);
     lower.Lower();
-    variables_.VarSet(lower.CStr(), value, false);
+    Variables().VarSet(lower.CStr(), value, false);
   }
-  GameVarSpace& Variables() { return variables_; }
+  // The entity's own space, which its stored record and its scripts share;
+  // a space of the handle's own once the entity is gone.
+  GameVarSpace& Variables() {
+    EntityAI* const entity = WorldEntityAI();
+    return entity != nullptr ? entity->Variables() : goneVariables_;
+  }
 
  private:
-  GameVarSpace variables_;
+  GameVarSpace goneVariables_;
 };
 
 }  // namespace world_script_handles

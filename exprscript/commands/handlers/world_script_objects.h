@@ -3,9 +3,8 @@
 // reaches gets one script object of its own, made on first use and kept
 // while the world object lives, so every value of one object refers to the
 // same thing (they compare equal) and every value reads as gone once the
-// object is destroyed. An AI entity's script object also holds the
-// entity's script variables until the entities keep a variable space of
-// their own.
+// object is destroyed. An AI entity's script variables are the entity's
+// own, so its stored record keeps what scripts set.
 
 #include <memory>
 

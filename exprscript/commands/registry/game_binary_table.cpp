@@ -2,6 +2,7 @@
 #include "exprscript/commands/handlers/config_commands.h"
 #include "exprscript/commands/handlers/event_handler_commands.h"
 #include "exprscript/commands/handlers/fsm_commands.h"
+#include "exprscript/commands/handlers/inventory_creation_commands.h"
 #include "exprscript/commands/handlers/line_script.h"
 #include "exprscript/commands/handlers/marker_commands.h"
 #include "exprscript/commands/handlers/mission_commands.h"
@@ -229,8 +230,8 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"setTemperature", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kInventory),
       StandIn<"setQuantity", Neutral::kNothing>(GameNothing, GameObject, GameScalar, "object", "number", kInventory),
       StandIn<"addQuantity", Neutral::kZero>(GameScalar, GameObject, GameScalar, "object", "number", kInventory),
-      ServerStandIn<"createInInventory", Neutral::kNullObject, "createInInventory">(GameObject, GameObject, GameString, "object", "string", kInventory),
-      ServerStandIn<"createInCargo", Neutral::kNullObject, "createInCargo">(GameObject, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "createInInventory", &CreateInInventory, GameObject, GameString, "object", "string", kInventory),
+      Row(GameObject, "createInCargo", &CreateInCargo, GameObject, GameString, "object", "string", kInventory),
       ServerStandIn<"createAsAttachment", Neutral::kNullObject, "createAsAttachment">(GameObject, GameObject, GameString, "object", "string", kInventory),
       ServerStandIn<"createInHands", Neutral::kNullObject, "createInHands">(GameObject, GameObject, GameString, "object", "string", kInventory),
       ServerStandIn<"moveToInventory", Neutral::kFalse, "moveToInventory">(GameBool, GameObject, GameObject, "object", "object", kInventory),

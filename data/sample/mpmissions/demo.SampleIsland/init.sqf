@@ -45,7 +45,7 @@ demoInvisible = createVehicle ["Invisible_Sample", [420, 480], [], 0, "NONE"];
 diag_log format ["Demo mission: mast %1, invisible vehicle %2", typeOf demoMast, typeOf demoInvisible];
 demoInitDone = true;
 onClientNew {
-	private ["_position", "_character"];
+	private ["_position", "_character", "_backpack", "_hammer", "_beans"];
 	_position = _this select 0;
 	diag_log format ["Demo mission: new character for %1 at %2", _name, _position];
 	// A greeting for this player's client alone, named by its client id.
@@ -55,6 +55,14 @@ onClientNew {
 	// client chose; the server hands the body to the joining player.
 	_character = createVehicle ["SurvivorM_Sample", _position, [], 0, "NONE"];
 	_id selectPlayer _character;
+	// A new survivor starts with a backpack on its back holding a worn
+	// hammer and a can of beans.
+	_backpack = _character createInInventory "Backpack_Sample";
+	_hammer = _backpack createInCargo "Hammer";
+	_hammer setDamage 0.25;
+	_beans = _backpack createInCargo "CannedBeans";
+	_beans setVariable ["quantity", 1];
+	diag_log format ["Demo mission: %1 starts with %2 holding %3 and %4", _name, typeOf _backpack, typeOf _hammer, typeOf _beans];
 };
 // The mission's date: every joining client takes it with the server's clock.
 setDate [2008, 7, 1, 12, 0];

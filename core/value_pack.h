@@ -219,6 +219,9 @@ class ValuePackReader {
   bool Failed() const { return failed_; }
   size_t Position() const { return position_; }
   size_t Remaining() const { return size_ - position_; }
+  // The bytes from the position on (Remaining() of them), for a reader of
+  // another form that goes on where this one stands.
+  const uint8_t* Here() const { return data_ + position_; }
   // A reader over the next n bytes, which this reader skips; false when
   // fewer remain.
   [[nodiscard]] bool SubReader(size_t n, ValuePackReader& sub);

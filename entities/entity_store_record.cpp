@@ -34,8 +34,16 @@ namespace {
 
 const EntityStoreHooks kStandInStoreHooks;
 const EntityStoreHooks* gStoreHooks = &kStandInStoreHooks;
+const EntityStoreScripts kStandInStoreScripts;
+const EntityStoreScripts* gStoreScripts = &kStandInStoreScripts;
 
 }  // namespace
+
+const EntityStoreScripts& CurrentEntityStoreScripts() { return *gStoreScripts; }
+
+void InstallEntityStoreScripts(const EntityStoreScripts* scripts) {
+  gStoreScripts = scripts != nullptr ? scripts : &kStandInStoreScripts;
+}
 
 const EntityStoreHooks& CurrentEntityStoreHooks() { return *gStoreHooks; }
 

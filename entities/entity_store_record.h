@@ -41,6 +41,27 @@ int32_t StoredClassHash(const char* className);
 // length inside its record); the reader is not moved. One line when not.
 bool CharacterItemRecordWithinBounds(const ValuePackReader& in);
 
+// The script class's own stored data: its methods "OnStoreSave" and
+// "OnStoreLoad", each handed a serialization context over the record. The
+// scripting layer installs them; the stand-in knows no script methods.
+class EntityStoreScripts {
+ public:
+  virtual ~EntityStoreScripts() = default;
+  // OnStoreSave over the compact values; -1 when the class has no such
+  // method, else the number of values it wrote.
+  virtual int32_t SaveValues(const EntityAI& entity, ValuePackWriter& out) const { return -1; }
+  // OnStoreLoad over the compact values; false when the class has none or
+  // the method says it could not read its data.
+  virtual bool LoadValues(EntityAI& entity, ValuePackReader& in) const { return false; }
+  // The same two over the storage stream: whether the method ran and, on
+  // reading, whether it read its data.
+  virtual bool SaveStream(const EntityAI& entity, ValuePackWriter& out) const { return false; }
+  virtual bool LoadStream(EntityAI& entity, ValuePackReader& in) const { return false; }
+};
+const EntityStoreScripts& CurrentEntityStoreScripts();
+// Installing null goes back to the stand-in.
+void InstallEntityStoreScripts(const EntityStoreScripts* scripts);
+
 // What the records ask of the layers above the entity. The stand-in lets
 // any entity class be made (the inventory layer narrows that to its item
 // types), resolves no class hash and knows no script class methods.
@@ -58,14 +79,20 @@ class EntityStoreHooks {
     hash = StoredClassHash(className);
     return true;
   }
-  // The script class's OnStoreSave over the compact values; -1 when the
-  // class has no such method, else the number of values it wrote.
-  virtual int32_t SaveScriptValues(const EntityAI& entity, ValuePackWriter& out) const { return -1; }
-  // OnStoreLoad over the compact values; false when the class has none.
-  virtual bool LoadScriptValues(EntityAI& entity, ValuePackReader& in) const { return false; }
-  // The same two over the storage stream.
-  virtual bool SaveScriptStream(const EntityAI& entity, ValuePackWriter& out) const { return false; }
-  virtual bool LoadScriptStream(EntityAI& entity, ValuePackReader& in) const { return false; }
+  // The script class's own data (see EntityStoreScripts); by default the
+  // installed script methods.
+  virtual int32_t SaveScriptValues(const EntityAI& entity, ValuePackWriter& out) const {
+    return CurrentEntityStoreScripts().SaveValues(entity, out);
+  }
+  virtual bool LoadScriptValues(EntityAI& entity, ValuePackReader& in) const {
+    return CurrentEntityStoreScripts().LoadValues(entity, in);
+  }
+  virtual bool SaveScriptStream(const EntityAI& entity, ValuePackWriter& out) const {
+    return CurrentEntityStoreScripts().SaveStream(entity, out);
+  }
+  virtual bool LoadScriptStream(EntityAI& entity, ValuePackReader& in) const {
+    return CurrentEntityStoreScripts().LoadStream(entity, in);
+  }
 };
 const EntityStoreHooks& CurrentEntityStoreHooks();
 // Installing null goes back to the stand-in.

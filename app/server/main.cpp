@@ -62,6 +62,7 @@
 #include "economy/cargo_contents_notice.h"
 #include "game/inventory/person_inventory.h"
 #include "game/scripting/entity_ai_inventory_operations.h"
+#include "game/scripting/entity_store_scripts.h"
 #include "game/scripting/events/game_events.h"
 #include "game/scripting/game_defines.h"
 #include "game/scripting/game_engine_link.h"
@@ -702,8 +703,9 @@ int main(int argc, char** argv) {
   InstallGameConfigTables(&slotTables);
   InstallInventorySlots(&GameInventorySlots());
   // A character's and a stored object's items are written and read as
-  // the inventory's item records.
+  // the inventory's item records, with the script class's own data.
   InstallInventoryCharacterItemRecords();
+  game::InstallScriptEntityStoreMethods();
   // The profile's saved characters keep their type, flags, persistence
   // record and variables.
   static SavedCharacterRecords savedCharacters;

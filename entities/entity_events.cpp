@@ -111,60 +111,7 @@ namespace {
 
 using ArchiveMember = ParamArchiveMember;
 
-template <class T, class Call>
-LSError WithDefault(ParamArchive& archive, const char* name, T& value, const T& defaultValue, Call call) {
-  if (archive.IsSaving() && value == defaultValue) return LSOK;
-  if (archive.IsLoading() && archive.GetPass() == 1 && !archive.Exists(name)) {
-    value = defaultValue;
-    return LSOK;
-  }
-  return call();
-}
-
 }  // namespace
-
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue) {
-  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeInt(name, value, 1); });
-}
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, float& value, float defaultValue) {
-  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeFloat(name, value, 1); });
-}
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, bool& value, bool defaultValue) {
-  return WithDefault(archive, name, value, defaultValue, [&] { return archive.SerializeBool(name, value, 1); });
-}
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, RString& value) {
-  return WithDefault(archive, name, value, RString(), [&] { return archive.SerializeString(name, value, 1); });
-}
-
-LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t count, const char* what,
-                             const RecordResize& resize, const RecordSerialize& serializeOne) {
-  ArchiveMember list(archive, name);
-  if (!list.IsOpen()) return archive.IsLoading() ? archive.OnError(LSNoEntry, name) : LSStructure;
-  ParamArchive& items = list.Child();
-  if (archive.IsLoading() && archive.GetPass() == 1) {
-    int32_t stored = 0;
-    if (items.Exists("items")) {
-      if (const LSError error = items.SerializeInt("items", stored, 1); error != LSOK) return error;
-    }
-    if (stored < 0) stored = 0;
-    if (stored > kMaxEntityScriptRecords) {
-      LstF("%s: %d records, the first %d kept", what, stored, kMaxEntityScriptRecords);
-      stored = kMaxEntityScriptRecords;
-    }
-    count = stored;
-    resize(count);
-  } else if (archive.IsSaving()) {
-    if (const LSError error = items.SerializeInt("items", count, 1); error != LSOK) return error;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    char itemName[24];
-    std::snprintf(itemName, sizeof itemName, "Item%d", i);
-    ArchiveMember item(items, itemName);
-    if (!item.IsOpen()) return archive.IsLoading() ? items.OnError(LSNoEntry, itemName) : LSStructure;
-    if (const LSError error = serializeOne(item.Child(), i); error != LSOK) return error;
-  }
-  return LSOK;
-}
 
 LSError EventHandler::Serialize(ParamArchive& archive) {
   if (const LSError error = SerializeWithDefault(archive, "id", id, 0); error != LSOK) return error;

@@ -10,6 +10,7 @@
 #include "config/serialize_class.h"
 #include "core/containers/auto_array.h"
 #include "core/strings/rstring.h"
+#include "entities/archive_defaults.h"
 
 class Entity;
 class GameValue;
@@ -113,20 +114,3 @@ class EventHandlers final : public SerializeClass {
 // Whether a World is installed: run-time handlers run only in one.
 bool IsEntityWorldInstalled();
 
-// A member with a default: a save skips a value equal to it, a load in
-// the first pass that finds nothing sets it.
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, int32_t& value, int32_t defaultValue);
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, float& value, float defaultValue);
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, bool& value, bool defaultValue);
-// The default is the empty text.
-LSError SerializeWithDefault(ParamArchive& archive, const char* name, RString& value);
-
-// The records of an array as the member class `name` with "items" and one
-// class "Item%d" per record. Loading in pass 1 sizes the array through
-// resize with the count the file gives, at most the cap (a longer list
-// keeps its first records, one line naming `what`); serializeOne handles
-// one record's class. A class missing on load is LSNoEntry.
-using RecordResize = std::function<void(int32_t count)>;
-using RecordSerialize = std::function<LSError(ParamArchive& item, int32_t index)>;
-LSError SerializeRecordArray(ParamArchive& archive, const char* name, int32_t count, const char* what,
-                             const RecordResize& resize, const RecordSerialize& serializeOne);

@@ -16,6 +16,8 @@
 namespace zrn {
 
 class AnimGraphContext;
+class ResourceObject;
+struct AnimIKChain;
 
 // A game function that animation events call with their argument slots.
 class AnimFunctionHandler {
@@ -46,13 +48,31 @@ class AnimFunctionTable {
   std::vector<Entry> entries_;
 };
 
-// The value definitions a template is loaded against: variables first.
+// Where source nodes get their clips: the resource of a name with one new
+// reference, or null.
+class AnimClipSource {
+ public:
+  virtual ~AnimClipSource() = default;
+  virtual ResourceObject* Open(std::string_view name) const = 0;
+};
+
+// What a template is loaded against: the value definitions (variables
+// first), the file version, the graph's bone table (global bone index per
+// bone number), its IK chains, where clips come from, the system's own
+// resource name and the global index of "EntityPosition".
 struct AnimLoadContext {
   std::span<const AnimGraphValueDef> definitions;
   size_t variableCount = 0;
   uint32_t version = 0;
   // Child references above the template being read.
   int32_t depth = 0;
+  std::span<const int32_t> boneIds = {};
+  const std::vector<AnimIKChain>* ikChains = nullptr;
+  const AnimClipSource* clips = nullptr;
+  std::string_view systemName = {};
+  int32_t entityPositionBone = -1;
+  // Layers not flagged for the server pass their input through.
+  bool dedicatedServer = true;
 };
 inline constexpr int32_t kAnimMaxTemplateDepth = 64;
 

@@ -1,5 +1,9 @@
 #include "animation/compiled/anim_node.h"
 
+#include "animation/compiled/anim_ik_node.h"
+#include "animation/compiled/anim_layer_nodes.h"
+#include "animation/compiled/anim_source_node.h"
+#include "animation/compiled/anim_state_machine.h"
 #include "animation/compiled/anim_void_node.h"
 #include "core/random/random_generator.h"
 
@@ -26,8 +30,22 @@ uint32_t AnimNewInstanceSeed() {
 }
 
 std::unique_ptr<AnimNodeTemplate> AnimNodeTemplate::Create(uint32_t kind) {
-  if (kind == kAnimNodeVoid) return std::make_unique<AnimVoidNodeTemplate>();
-  return nullptr;
+  switch (kind) {
+    case kAnimNodeSource:
+      return std::make_unique<AnimSourceTemplate>();
+    case kAnimNodeStateMachine:
+      return std::make_unique<AnimStateMachineTemplate>();
+    case kAnimNodeMixer:
+      return std::make_unique<AnimMixerNodeTemplate>();
+    case kAnimNodeLayerSystem:
+      return std::make_unique<AnimLayerSystemTemplate>();
+    case kAnimNodeVoid:
+      return std::make_unique<AnimVoidNodeTemplate>();
+    case kAnimNodeIK:
+      return std::make_unique<AnimIKTemplate>();
+    default:
+      return nullptr;
+  }
 }
 
 bool AnimNodeTemplate::Load(AnimBlockReader& reader, const AnimLoadContext& context) {
@@ -56,6 +74,7 @@ void AnimNodeTemplate::FireEvents(AnimGraphContext& graph, float previousTime, f
 bool AnimChildRef::Load(AnimBlockReader& reader, const AnimLoadContext& context) {
   child.reset();
   if (context.depth >= kAnimMaxTemplateDepth) return false;
+  key = 0;
   if (!anim_node::ReadNodeId(reader, context.version, nodeId)) return false;
   if (context.version >= 34 && !reader.ReadValue(key)) return false;
   uint32_t kind = 0;

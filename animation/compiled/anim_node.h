@@ -33,9 +33,8 @@ inline constexpr float kAnimUnboundedLength = FLT_MAX;
 
 class AnimNodeTemplate {
  public:
-  // A new empty template of the kind; null for kinds that make nothing and
-  // for those not built yet (source, state machine, mixer, layer system
-  // and IK), so that a file holding one fails to load.
+  // A new empty template of the kind; null for kinds that make nothing
+  // (0, 6 and above 7), so that a file holding one fails to load.
   static std::unique_ptr<AnimNodeTemplate> Create(uint32_t kind);
 
   virtual ~AnimNodeTemplate() = default;

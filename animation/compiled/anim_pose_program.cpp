@@ -99,10 +99,12 @@ void AnimPoseProgram::Run(std::span<const uint8_t> commands, const AnimPoseSkele
   stopped_ = false;
   skeleton_ = &skeleton;
   const size_t count = std::min(skeleton.bones.size(), output.size());
+  evaluation_ = output.first(count);
   AnimPoseEntry* result = output.data();
   Execute(skeleton.bones.first(count), result, nullptr, false, 0);
   if (result != output.data() && result != nullptr) std::copy(result, result + count, output.data());
   skeleton_ = nullptr;
+  evaluation_ = {};
 }
 
 bool AnimPoseProgram::Next(AnimPoseCommand& command) {
@@ -297,7 +299,7 @@ void AnimPoseProgram::Execute(std::span<const int32_t> bones, AnimPoseEntry*& ou
       return;
     case kAnimPoseIK:
       if (const auto* const ik = anim_pose::OperandPointer<const AnimPoseIK>(command))
-        ik->Apply(*skeleton_, std::span<AnimPoseEntry>(output, count));
+        ik->Apply(*skeleton_, evaluation_, bones, std::span<AnimPoseEntry>(output, count));
       return;
     default:
       return;

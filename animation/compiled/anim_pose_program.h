@@ -72,11 +72,15 @@ struct AnimPoseSkeleton {
   std::span<const AnimPoseEntry> reference;
 };
 
-// The IK command's template: it moves the skeleton's output pose.
+// The IK command's template: it moves the pose being built by the
+// command (one entry per bone of its bone list), given the skeleton and
+// the output pose of the whole evaluation (one entry per skeleton bone;
+// the same entries when the command runs at the top of the program).
 class AnimPoseIK {
  public:
   virtual ~AnimPoseIK() = default;
-  virtual void Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseEntry> pose) const = 0;
+  virtual void Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseEntry> evaluation,
+                     std::span<const int32_t> bones, std::span<AnimPoseEntry> pose) const = 0;
 };
 
 // The writers of the records.
@@ -115,6 +119,7 @@ class AnimPoseProgram {
   size_t cursor_ = 0;
   bool stopped_ = false;
   const AnimPoseSkeleton* skeleton_ = nullptr;
+  std::span<AnimPoseEntry> evaluation_;
   // Two temporary poses per nesting level, kept between runs.
   std::vector<std::vector<AnimPoseEntry>> temporaries_;
   std::vector<std::vector<int32_t>> remembered_;

@@ -6,6 +6,7 @@
 #include "animation/animation_log.h"
 #include "animation/animation_system.h"
 #include "animation/compiled/anim_expr_eval.h"
+#include "animation/compiled/anim_source_node.h"
 #include "core/zrn/input_stream.h"
 
 namespace zrn {
@@ -26,6 +27,7 @@ void AnimSystem::Unload() {
   root_ = AnimChildRef();
   definitions_.clear();
   boneIds_.clear();
+  ikChains_.clear();
   variableCount_ = 0;
   hasRoot_ = false;
   version_ = 0;
@@ -37,10 +39,11 @@ bool AnimSystem::LoadFromStream(CInputStream& stream) {
   if (size > UINT32_MAX) return false;
   const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   if (stream.Read(bytes.get(), size) != size) return false;
-  return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem());
+  const AnimManagerClipSource clips;
+  return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem(), &clips);
 }
 
-bool AnimSystem::Load(const uint8_t* data, size_t size, const AnimationSystem* bones) {
+bool AnimSystem::Load(const uint8_t* data, size_t size, const AnimationSystem* bones, const AnimClipSource* clips) {
   Unload();
   AnimBlockReader reader(data, size);
   uint32_t magic = 0;
@@ -49,12 +52,12 @@ bool AnimSystem::Load(const uint8_t* data, size_t size, const AnimationSystem* b
     version_ = 0;
     return false;
   }
-  hasRoot_ = ReadParts(reader, bones);
+  hasRoot_ = ReadParts(reader, bones, clips);
   if (!hasRoot_) root_ = AnimChildRef();
   return true;
 }
 
-bool AnimSystem::ReadParts(AnimBlockReader& reader, const AnimationSystem* bones) {
+bool AnimSystem::ReadParts(AnimBlockReader& reader, const AnimationSystem* bones, const AnimClipSource* clips) {
   uint32_t variables = 0;
   uint32_t expressions = 0;
   if (!reader.ReadValue(variables) || !reader.ReadValue(expressions)) return false;
@@ -96,12 +99,19 @@ bool AnimSystem::ReadParts(AnimBlockReader& reader, const AnimationSystem* bones
     boneIds_.push_back(bones != nullptr ? bones->FindBoneIndex(name) : -1);
   }
   if (version_ >= 42) {
-    // IK chains come with the IK node; a system that has any cannot load.
     uint32_t chains = 0;
-    if (!reader.ReadValue(chains)) return false;
-    if (chains != 0) return false;
+    // A chain takes at least its mode and entry count.
+    if (!reader.ReadValue(chains) || chains > reader.Remaining() / (2 * sizeof(uint32_t))) return false;
+    ikChains_.resize(chains);
+    for (AnimIKChain& chain : ikChains_)
+      if (!chain.Load(reader, version_, bones)) return false;
   }
-  const AnimLoadContext context{definitions_, variableCount_, version_, 0};
+  AnimLoadContext context{definitions_, variableCount_, version_, 0};
+  context.boneIds = boneIds_;
+  context.ikChains = &ikChains_;
+  context.clips = clips;
+  context.systemName = DisplayName();
+  context.entityPositionBone = bones != nullptr ? bones->FindBoneIndex("EntityPosition") : -1;
   if (!root_.Load(reader, context)) return false;
   if (version_ >= 24 && !reader.ReadValue(graphId_)) return false;
   return valid;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/compiled/anim_graph_values.h"
+#include "animation/compiled/anim_ik_node.h"
 #include "animation/compiled/anim_node.h"
 #include "resources/counted_ref.h"
 #include "resources/resource_object.h"
@@ -38,12 +39,14 @@ class AnimSystem final : public ResourceObject {
   bool LoadFromStream(CInputStream& stream) override;
   void Unload() override;
   // False for a wrong magic or a version below 19; otherwise true, with
-  // HasRoot telling whether every part loaded.
-  bool Load(const uint8_t* data, size_t size, const AnimationSystem* bones);
+  // HasRoot telling whether every part loaded. Source nodes open their
+  // clips through `clips` (none: every clip is missing).
+  bool Load(const uint8_t* data, size_t size, const AnimationSystem* bones, const AnimClipSource* clips = nullptr);
 
   const std::vector<AnimGraphValueDef>& Definitions() const { return definitions_; }
   size_t VariableCount() const { return variableCount_; }
   const std::vector<int32_t>& BoneIds() const { return boneIds_; }
+  const std::vector<AnimIKChain>& IKChains() const { return ikChains_; }
   const AnimChildRef& Root() const { return root_; }
   bool HasRoot() const { return hasRoot_; }
   uint32_t Version() const { return version_; }
@@ -52,12 +55,13 @@ class AnimSystem final : public ResourceObject {
  private:
   ~AnimSystem() override = default;
 
-  bool ReadParts(AnimBlockReader& reader, const AnimationSystem* bones);
+  bool ReadParts(AnimBlockReader& reader, const AnimationSystem* bones, const AnimClipSource* clips);
   const char* DisplayName() const;
 
   std::vector<AnimGraphValueDef> definitions_;
   size_t variableCount_ = 0;
   std::vector<int32_t> boneIds_;
+  std::vector<AnimIKChain> ikChains_;
   AnimChildRef root_;
   bool hasRoot_ = false;
   uint32_t version_ = 0;

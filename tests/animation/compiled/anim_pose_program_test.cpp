@@ -149,7 +149,8 @@ TEST_F(AnimPoseProgramTest, LayersOverrideAndAddOnTheirBonesOnly) {
 
 class RaiseFirstBone final : public AnimPoseIK {
  public:
-  void Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseEntry> pose) const override {
+  void Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseEntry> /*evaluation*/,
+             std::span<const int32_t> /*bones*/, std::span<AnimPoseEntry> pose) const override {
     ++calls;
     if (!pose.empty() && skeleton.parents[0] == -1) pose[0].position[1] += 1.0f;
   }

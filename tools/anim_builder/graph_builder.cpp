@@ -503,7 +503,11 @@ std::string Build(const Value& description) {
   // A root of a kind that makes nothing is how a description asks for a
   // system without a root.
   const uint32_t rootKind = KindOf(*root, "root");
-  const bool rootless = zrn::AnimNodeTemplate::Create(rootKind) == nullptr;
+  // "rootless" asks the same of a tree that must not load (damaged
+  // fixtures).
+  const Value* damaged = Member(description, "rootless");
+  const bool rootless = zrn::AnimNodeTemplate::Create(rootKind) == nullptr ||
+                        (damaged != nullptr && damaged->IsBool() && damaged->GetBool());
   if (system->HasRoot() == rootless)
     RefuseGraph("description",
                 rootless ? "a root of a kind that makes nothing loads"

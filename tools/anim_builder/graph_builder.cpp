@@ -356,7 +356,6 @@ void WriteLayers(zrn::AnimBlockWriter& writer, const Value& node, uint32_t versi
     writer.WriteValue(ValueOr(layer, "condition", -1, at));
     const Value& bones = ListOf(layer, "bones", at);
     const Value& weights = ListOf(layer, "weights", at);
-    if (bones.Size() > 255) RefuseGraph(at + ".bones", "a layer has at most 255 bones");
     if (!weights.Empty() && weights.Size() != bones.Size())
       RefuseGraph(at + ".weights", "one weight per bone is expected");
     if (version < 27 && !weights.Empty()) RefuseGraph(at + ".weights", "files below version 27 have no weights");

@@ -12,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "animation/animation.h"
 #include "animation/compiled/anim_node.h"
 #include "core/math/quaternion.h"
 #include "resources/counted_ref.h"
 
 namespace zrn {
 
-class Animation;
-class AnimTrack;
 
 struct AnimSourceEntry {
   // A Bool value; 0 makes the entry always a candidate.

@@ -21,6 +21,7 @@
 #include "exprscript/game_value.h"
 #include "fuzz/support/entity_types_fuzz.h"
 #include "fuzz/support/fuzz_entry.h"
+#include "fuzz/support/quiet_entity_world.h"
 #include "game/inventory/inventory_item.h"
 #include "game/inventory/inventory_item_message.h"
 #include "game/inventory/inventory_item_type.h"
@@ -49,24 +50,10 @@ class Side final : public ObjectNetwork {
   bool server = false;
 };
 
-class World final : public EntityWorld {
+// The quiet world whose game time the steps move on.
+class World final : public fuzz_support::QuietEntityWorld {
  public:
-  int32_t GetListType(const EntityList* list) const override { return list == nullptr ? 5 : 0; }
-  void QueueMoveOutOrDelete(EntityList&, Entity&) override {}
-  void QueueDisabled(Entity&) override {}
-  void QueueReenable(Entity&) override {}
-  void MoveSleepingItemOut(Entity&) override {}
-  void AddFrameListener(EntityFrameListener&) override {}
-  void RemoveFrameListener(EntityFrameListener&) override {}
-  void AddAnimal(Entity&) override {}
-  GridRect ObjectGridRange(float, float, float) const override { return GridRect{0, 0, 1, 1}; }
-  int32_t GridSize() const override { return 1; }
-  bool IsAreaPrepared(const GridRect&, bool) const override { return true; }
-  bool RequestArea(AreaRequest&) override { return true; }
-  float GetObjectViewDistance() const override { return 900.0f; }
-  Object* GetCameraObject() const override { return nullptr; }
   Time GetGameTime() const override { return now; }
-  GameDataNamespace* GetMissionNamespace() const override { return nullptr; }
   Time now{10000};
 };
 

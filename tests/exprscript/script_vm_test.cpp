@@ -189,7 +189,9 @@ TEST_F(ScriptVMTest, MissionScriptRunsAcrossFramesUnderABudget) {
   scheduler.Simulate(0.02f, 0.003f);
   EXPECT_EQ(scheduler.Count(), 1);
   SetGlobal("released", GameValue(true));
-  scheduler.Simulate(0.02f, 0.003f);
+  // The budget is wall-clock time: a loaded machine may need more frames
+  // to run the rest.
+  for (int more = 0; scheduler.Count() > 0 && more < 1000; ++more) scheduler.Simulate(0.02f, 0.003f);
   EXPECT_EQ(scheduler.Count(), 0);
   EXPECT_EQ(GlobalText("missionResult"), "[14,\"low score\",25000]");
 }

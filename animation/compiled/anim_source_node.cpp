@@ -64,8 +64,7 @@ std::string AnimSourceClipName(std::string_view name, std::string_view systemNam
 }
 
 ResourceObject* AnimManagerClipSource::Open(std::string_view name) const {
-  IResourceManager* const manager = CurrentResourceManager();
-  return manager != nullptr ? manager->GetObject(name, 0) : nullptr;
+  return manager_ != nullptr ? manager_->GetObject(name, 0) : nullptr;
 }
 
 const AnimTrack* AnimSourceEntry::RootTrack() const {

@@ -125,10 +125,14 @@ class AnimSourceInstance final : public AnimNodeInstance {
   AnimRootTransform rootDelta_;
 };
 
-// Opens clips through the resource manager.
+// Opens clips through a resource manager (none: every clip is missing).
 class AnimManagerClipSource final : public AnimClipSource {
  public:
+  explicit AnimManagerClipSource(IResourceManager* manager) : manager_(manager) {}
   ResourceObject* Open(std::string_view name) const override;
+
+ private:
+  IResourceManager* manager_;
 };
 
 // The resource name of a clip named in a system: a name beginning with "/"

@@ -8,6 +8,7 @@
 #include "animation/compiled/anim_expr_eval.h"
 #include "animation/compiled/anim_source_node.h"
 #include "core/zrn/input_stream.h"
+#include "resources/resource_manager.h"
 
 namespace zrn {
 
@@ -39,7 +40,8 @@ bool AnimSystem::LoadFromStream(CInputStream& stream) {
   if (size > UINT32_MAX) return false;
   const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   if (stream.Read(bytes.get(), size) != size) return false;
-  const AnimManagerClipSource clips;
+  // The clips come from the manager that loads the system.
+  const AnimManagerClipSource clips(Manager() != nullptr ? Manager() : CurrentResourceManager());
   return Load(bytes.get(), static_cast<size_t>(size), CurrentAnimationSystem(), &clips);
 }
 

@@ -78,9 +78,14 @@ std::vector<uint8_t> Code(const Value* code, const std::string& where) {
       if (!number->IsNumber()) RefuseGraph(at, "a float is expected");
       const float value = static_cast<float>(number->GetDouble());
       std::memcpy(raw, &value, 4);
+    } else if (const Value* text = Member(token, "hash")) {
+      // A name as the game passes it: its CalcNameHash.
+      if (!text->IsString()) RefuseGraph(at, "a name is expected");
+      const uint32_t value = CalcNameHash(text->GetString());
+      std::memcpy(raw, &value, 4);
     } else {
       const Value* integer = Member(token, "i") != nullptr ? Member(token, "i") : Member(token, "v");
-      if (integer == nullptr || !integer->IsInt()) RefuseGraph(at, "an opcode, {\"i\": n}, {\"v\": n} or {\"f\": x} is expected");
+      if (integer == nullptr || !integer->IsInt()) RefuseGraph(at, "an opcode, {\"i\": n}, {\"v\": n}, {\"f\": x} or {\"hash\": name} is expected");
       const int32_t value = integer->GetInt();
       std::memcpy(raw, &value, 4);
     }

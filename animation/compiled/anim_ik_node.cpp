@@ -177,7 +177,10 @@ std::unique_ptr<AnimNodeInstance> AnimIKTemplate::CreateInstance(const AnimChild
 void AnimIKTemplate::Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseEntry> evaluation,
                            std::span<const int32_t> bones, std::span<AnimPoseEntry> pose) const {
   if (chain == nullptr || chain->entries.empty()) return;
-  const size_t count = std::min({skeleton.bones.size(), skeleton.parents.size(), evaluation.size()});
+  // Skeletons hold at most one bone per global index; the tree and the
+  // targets stay on the stack, as every command of a program does.
+  const size_t count = std::min({skeleton.bones.size(), skeleton.parents.size(), evaluation.size(),
+                                 static_cast<size_t>(kAnimGlobalBoneCount)});
   std::array<int16_t, kAnimGlobalBoneCount> skeletonOf;
   std::array<int16_t, kAnimGlobalBoneCount> poseOf;
   skeletonOf.fill(-1);
@@ -189,7 +192,7 @@ void AnimIKTemplate::Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseE
   for (size_t j = 0; j < posed; ++j)
     if (known(bones[j])) poseOf[static_cast<size_t>(bones[j])] = static_cast<int16_t>(j);
 
-  std::vector<IKSolver::Node> nodes(count);
+  std::array<IKSolver::Node, kAnimGlobalBoneCount> nodes{};
   IKSolver::Tree tree;
   for (size_t i = 0; i < count; ++i) {
     const int32_t global = skeleton.bones[i];
@@ -216,14 +219,15 @@ void AnimIKTemplate::Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseE
     }
   }
 
-  std::vector<IKSolver::Node*> ends;
-  std::vector<float> targets;
+  std::array<IKSolver::Node*, kAnimGlobalBoneCount> ends{};
+  std::array<float, 3 * kAnimGlobalBoneCount> targets{};
+  size_t endCount = 0;
   for (const AnimIKChainEntry& entry : chain->entries) {
+    if (endCount == ends.size()) break;
     if (!known(entry.endEffector) || skeletonOf[static_cast<size_t>(entry.endEffector)] < 0) continue;
     if (!known(entry.target) || skeletonOf[static_cast<size_t>(entry.target)] < 0) continue;
     IKSolver::Node& end = nodes[static_cast<size_t>(skeletonOf[static_cast<size_t>(entry.endEffector)])];
     end.endEffector = true;
-    ends.push_back(&end);
     // The target bone's model-space position in the evaluation's pose.
     auto at = static_cast<size_t>(skeletonOf[static_cast<size_t>(entry.target)]);
     Vector3 position = anim_ik::PositionOf(evaluation[at]);
@@ -233,11 +237,15 @@ void AnimIKTemplate::Apply(const AnimPoseSkeleton& skeleton, std::span<AnimPoseE
       const AnimPoseEntry& above = evaluation[static_cast<size_t>(parent)];
       position = anim_ik::RotateVector(anim_quat::FromArray(above.rotation), position) + anim_ik::PositionOf(above);
     }
-    targets.insert(targets.end(), {position.x + entry.offset[0], position.y + entry.offset[1], position.z + entry.offset[2]});
+    targets[endCount * 3] = position.x + entry.offset[0];
+    targets[endCount * 3 + 1] = position.y + entry.offset[1];
+    targets[endCount * 3 + 2] = position.z + entry.offset[2];
+    ends[endCount++] = &end;
   }
   const IKSolver solver(chain->solverMode);
   int32_t unsolved = 0;
-  solver.Solve(&tree, ends, targets, unsolved);
+  solver.Solve(&tree, std::span<IKSolver::Node* const>(ends.data(), endCount),
+               std::span<const float>(targets.data(), endCount * 3), unsolved);
   if (unsolved > 0 && !reported_.exchange(true))
     AnimLog(kAnimLogWarning, "IK node %llu of animation graph %s: only chains of two posed bones are solved",
             static_cast<unsigned long long>(nodeId), systemName_.c_str());

@@ -10,8 +10,11 @@
 namespace zrn {
 namespace anim_machine {
 
-// Groups may name gates themselves; deeper gates give nothing.
+// Groups may name gates themselves; deeper gates give nothing, and a
+// transition of a state resolves at most so many below it, so that gates
+// naming each other cannot multiply the work.
 constexpr int32_t kMaxGateDepth = 16;
+constexpr int32_t kResolveBudget = 256;
 // Saved blend stacks nested deeper than the stack cap are refused.
 constexpr int32_t kMaxLoadedRecords = static_cast<int32_t>(kAnimMaxBlendStack);
 
@@ -200,15 +203,16 @@ size_t AnimStateMachineInstance::StackDepth() const {
   return depth;
 }
 
-const AnimTransitionDef* AnimStateMachineInstance::Resolve(AnimGraphContext& graph, int32_t index,
-                                                           int32_t depth) const {
-  if (depth > anim_machine::kMaxGateDepth) return nullptr;
+const AnimTransitionDef* AnimStateMachineInstance::Resolve(AnimGraphContext& graph, int32_t index, int32_t depth,
+                                                           int32_t& budget) const {
+  if (depth > anim_machine::kMaxGateDepth || budget <= 0) return nullptr;
+  --budget;
   const AnimTransitionDef& transition = machine_.transitions[static_cast<size_t>(index)];
   for (const int32_t condition : transition.conditions)
     if (!AnimReadBool(graph, condition)) return nullptr;
   if (transition.group < 0) return &transition;
   for (const int32_t member : machine_.groups[static_cast<size_t>(transition.group)].transitions)
-    if (const AnimTransitionDef* const given = Resolve(graph, member, depth + 1)) return given;
+    if (const AnimTransitionDef* const given = Resolve(graph, member, depth + 1, budget)) return given;
   return nullptr;
 }
 
@@ -220,7 +224,8 @@ size_t AnimStateMachineInstance::Collect(AnimGraphContext& graph, const AnimStat
   size_t count = 0;
   for (const int32_t index : source.Definition().transitions) {
     if (count == kAnimMaxCandidates) break;
-    const AnimTransitionDef* const transition = Resolve(graph, index, 0);
+    int32_t budget = anim_machine::kResolveBudget;
+    const AnimTransitionDef* const transition = Resolve(graph, index, 0, budget);
     if (transition == nullptr || transition->target < 0) continue;
     Candidate candidate;
     candidate.def = transition;

@@ -133,7 +133,8 @@ class AnimStateMachineInstance final : public AnimNodeInstance {
     const AnimTransitionDef* def = nullptr;
   };
 
-  const AnimTransitionDef* Resolve(AnimGraphContext& graph, int32_t transition, int32_t depth) const;
+  const AnimTransitionDef* Resolve(AnimGraphContext& graph, int32_t transition, int32_t depth,
+                                   int32_t& budget) const;
   size_t Collect(AnimGraphContext& graph, const AnimStateInstance& source, float step,
                  Candidate (&candidates)[kAnimMaxCandidates]) const;
   void UpdateRecord(AnimGraphContext& graph, AnimActiveTransition& record, float step, int32_t count);

@@ -265,6 +265,21 @@ TEST_F(AnimStateMachineTest, AGateGivesItsGroupsFirstPassingMember) {
   }
 }
 
+TEST_F(AnimStateMachineTest, GatesNamingThemselvesEndTheirSearch) {
+  // Each of the eight members is the gate again: followed whole, 8^16
+  // resolutions.
+  const std::string states = "[" + State(1, "/one.anm", "[0, 1]") + ", " + State(2, "/one.anm", "[]") + "]";
+  const auto system = Load(Graph(kMachineVariables, Machine(states, R"([{"id": 7, "target": 1, "group": 0},
+      {"id": 8, "target": 1, "conditions": ["go"]}])", R"([{"id": 40, "transitions": [0, 0, 0, 0, 0, 0, 0, 0]}])")));
+  AnimGraphInstance instance(*system);
+  instance.Update(0.1f);
+  auto& machine = NodeOf<AnimStateMachineInstance>(instance, 1);
+  EXPECT_EQ(CurrentKey(machine), 1);
+  instance.SetBool(0, true);
+  instance.Update(0.1f);
+  EXPECT_EQ(CurrentKey(machine), 2) << "the plain transition after the gate still counts";
+}
+
 TEST_F(AnimStateMachineTest, ASavedBlendLoadsBackAndCompletesAlike) {
   const std::string states = "[" + State(1, "/one.anm", "[0]") + ", " + State(2, "/one.anm", "[]") + "]";
   const std::string transitions = R"([{"id": 7, "target": 1, "conditions": ["go"], "duration": 0.5}])";

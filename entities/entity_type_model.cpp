@@ -129,7 +129,7 @@ void EntityType::DeinitShape() {
 void EntityType::InitLevel(int32_t level) {
   LODShape* const model = shape_.Get();
   if (model == nullptr || level < 0 || level >= model->levelCount) return;
-  CreateProxyObjects(levelProxies_, *model, level, GetProxyCreationFlag());
+  CreateProxyObjects(levelProxies_, *model, level, GetProxyCreationFlag(), &OwnerBank());
   for (AnimatedTextureRecord& record : animatedTextures_) CurrentAnimatedSections().InitLevel(record, *model, level);
   if (woundInfo_ && woundInfo_->HasDefinitions()) {
     for (HitPoint& hitPoint : hitPoints_) hitPoint.woundTextures_.InitLevel(*model, level);

@@ -56,9 +56,9 @@ std::string ProxyModelFile(const RString& name) {
 }
 
 // An object of the proxy's class, or its model as a static object.
-Ref<Object> MakeProxyObject(const ProxyObject& proxy) {
+Ref<Object> MakeProxyObject(const ProxyObject& proxy, VehicleTypeBank* bank) {
   if (ProxyClassesEnabled()) {
-    if (Object* const made = NewProxyObject(ProxyClassName(proxy.name.CStr()).c_str())) return Ref<Object>(made);
+    if (Object* const made = NewProxyObject(ProxyClassName(proxy.name.CStr()).c_str(), bank)) return Ref<Object>(made);
   }
   const ProxyStaticObjectMaker maker = gStaticObjectMaker.load(std::memory_order_acquire);
   if (maker == nullptr) return {};
@@ -235,7 +235,7 @@ SpecialLevelPoint FindNamedSelectionInSpecialLevels(const LODShape& model, const
   return {};
 }
 
-bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort) {
+bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort, VehicleTypeBank* bank) {
   using namespace proxy_objects;
   if (level < 0 || level >= model.levelCount) return false;
   const ProxyNesting nesting;
@@ -261,7 +261,7 @@ bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, b
     if (proxy == nullptr) continue;
     // Making an object can load other models and make their proxies: the
     // record is filled apart and stored after.
-    const Ref<Object> object = MakeProxyObject(*proxy);
+    const Ref<Object> object = MakeProxyObject(*proxy, bank);
     if (object == nullptr) {
       LstF("Cannot create proxy object %s", proxy->name.CStr());
       list[static_cast<size_t>(i)] = ProxyRecordOf(proxy, nullptr, -1);
@@ -271,7 +271,7 @@ bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, b
     list[static_cast<size_t>(i)] = ProxyRecordOf(proxy, object, -1);
     const int32_t slot = SlotAtItem(model, *object);
     if (slot < 0 || static_cast<int32_t>(list.size()) >= ProxyRecords::kMaxPerLevel) continue;
-    const Ref<Object> second(NewProxyObject(ProxyClassName(proxy->name.CStr()).c_str()));
+    const Ref<Object> second(NewProxyObject(ProxyClassName(proxy->name.CStr()).c_str(), bank));
     if (second == nullptr) continue;
     PrepareProxyObject(*second, proxy->transform);
     list.push_back(ProxyRecordOf(proxy, second, slot));

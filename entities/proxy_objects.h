@@ -18,6 +18,7 @@
 
 class LODShape;
 class Object;
+class VehicleTypeBank;
 
 struct ProxyObjectTyped {
   // None when nothing could be made for the proxy.
@@ -93,5 +94,7 @@ void InstallProxyStaticObjectMaker(ProxyStaticObjectMaker maker);
 // to it, and made indestructible. With sort the records are marked hidden
 // inside the owner's box occluders and ordered by their models' size,
 // largest first, those without a model last. False when the level cannot
-// be loaded or the nesting is too deep.
-bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort);
+// be loaded or the nesting is too deep. The proxies' classes come from the
+// bank (the program's without one).
+bool CreateProxyObjects(ProxyRecords& records, LODShape& model, int32_t level, bool sort,
+                        VehicleTypeBank* bank = nullptr);

@@ -1,5 +1,7 @@
 #include "vehicles/transport/transport_type.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "entities/proxy_types.h"
@@ -221,6 +223,53 @@ TEST_F(TransportTypeTest, RenderTargetCamerasResolveTheirMemoryPointsOrReportBot
   EXPECT_EQ(cameras[1].directionIndex, -1);
   EXPECT_TRUE(Reported("Render target memory points rear_pos & rear_dir not found."));
   EXPECT_FALSE(Reported("nowhere")) << "a camera without a position point is not looked up";
+}
+
+// A car whose first level holds a driver's seat, two cargo seats and a
+// wheel that no class makes.
+constexpr const char* kSeatedCarModel = R"({
+  "levels": [
+    {"resolution": 1.0, "boxes": [{"min": [-2, 0, -1], "max": [2, 1, 1]}], "proxies": [
+      {"name": "crew\\cargoseat", "id": 2, "position": [-1, 0.5, -0.5], "direction": [0, 0, 1], "up": [0, 1, 0]},
+      {"name": "crew\\driverseat", "id": 1, "position": [0.5, 0.5, 0.4], "direction": [0, 0, 1], "up": [0, 1, 0]},
+      {"name": "parts\\wheel", "id": 1, "position": [1.5, 0, 1], "direction": [0, 0, 1], "up": [0, 1, 0]},
+      {"name": "crew\\cargoseat", "id": 1, "position": [-1, 0.5, 0.5], "direction": [0, 0, 1], "up": [0, 1, 0]}]},
+    {"resolution": "memory", "points": {"bound": [0, 0, 0]}}
+  ]
+})";
+
+// The seats of a vehicle's model are its proxies whose objects are crew
+// proxies of the driver's or the cargo's position, made from the
+// vehicle's own bank; each seat takes its proxy's place and number, and
+// the other proxies place nobody.
+TEST_F(TransportTypeTest, CrewSeatsComeFromTheCrewProxiesOfEachLevel) {
+  EnterModel("data\\seated_car", kSeatedCarModel);
+  UseConfig(std::string("class CfgVehicles {") + vehicles_test::kVehicleBase +
+            " class SeatedCar : VehicleBase { scope = 2; model = \"data\\seated_car\"; transportSoldier = 2; }; };"
+            " class CfgNonAIVehicles {"
+            "  class Proxydriverseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 0; };"
+            "  class Proxycargoseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 3; }; };");
+  const TransportType* const type = Type("SeatedCar");
+  ASSERT_NE(type, nullptr);
+  ASSERT_GT(type->levelProxies.Size(), 0);
+  const CrewLevelProxies& seats = type->levelProxies[0];
+  // Where the model (centred as it loads) has the proxy of the index.
+  const auto proxyAt = [type](int32_t index) {
+    return type->LevelProxies().Get(0, index).definition->transform.position;
+  };
+  ASSERT_TRUE(seats.driver.IsPlaced());
+  EXPECT_EQ(seats.driver.proxyId, 1);
+  EXPECT_EQ(seats.driver.transform.position, proxyAt(1));
+  // The crew faces the other way from the proxy.
+  EXPECT_FLOAT_EQ(seats.driver.transform.orientation.Column(2).z, -1.0f);
+  ASSERT_EQ(seats.cargo.Size(), 2);
+  EXPECT_EQ(seats.cargo[0].proxyId, 1) << "the seats go by their numbers";
+  EXPECT_EQ(seats.cargo[0].transform.position, proxyAt(3));
+  EXPECT_EQ(seats.cargo[1].proxyId, 2);
+  EXPECT_EQ(seats.cargo[1].transform.position, proxyAt(0));
+  EXPECT_NE(proxyAt(0), proxyAt(3));
+  ASSERT_EQ(seats.otherProxies.Size(), 1);
+  EXPECT_EQ(seats.otherProxies[0], 2) << "the wheel";
 }
 
 }  // namespace

@@ -225,30 +225,33 @@ TEST_F(TransportTypeTest, RenderTargetCamerasResolveTheirMemoryPointsOrReportBot
   EXPECT_FALSE(Reported("nowhere")) << "a camera without a position point is not looked up";
 }
 
-// A car whose first level holds a driver's seat, two cargo seats and a
-// wheel that no class makes.
+// A car whose first level holds a driver's seat, two cargo seats, a wheel
+// that no class makes and its turret's gunner seat.
 constexpr const char* kSeatedCarModel = R"({
   "levels": [
     {"resolution": 1.0, "boxes": [{"min": [-2, 0, -1], "max": [2, 1, 1]}], "proxies": [
       {"name": "crew\\cargoseat", "id": 2, "position": [-1, 0.5, -0.5], "direction": [0, 0, 1], "up": [0, 1, 0]},
       {"name": "crew\\driverseat", "id": 1, "position": [0.5, 0.5, 0.4], "direction": [0, 0, 1], "up": [0, 1, 0]},
       {"name": "parts\\wheel", "id": 1, "position": [1.5, 0, 1], "direction": [0, 0, 1], "up": [0, 1, 0]},
-      {"name": "crew\\cargoseat", "id": 1, "position": [-1, 0.5, 0.5], "direction": [0, 0, 1], "up": [0, 1, 0]}]},
+      {"name": "crew\\cargoseat", "id": 1, "position": [-1, 0.5, 0.5], "direction": [0, 0, 1], "up": [0, 1, 0]},
+      {"name": "crew\\gunnerseat", "id": 1, "position": [0, 1, 0], "direction": [0, 0, 1], "up": [0, 1, 0]}]},
     {"resolution": "memory", "points": {"bound": [0, 0, 0]}}
   ]
 })";
 
 // The seats of a vehicle's model are its proxies whose objects are crew
-// proxies of the driver's or the cargo's position, made from the
-// vehicle's own bank; each seat takes its proxy's place and number, and
-// the other proxies place nobody.
+// proxies of the driver's, the cargo's or a turret's position, made from
+// the vehicle's own bank; each seat takes its proxy's place and number,
+// and the other proxies place nobody.
 TEST_F(TransportTypeTest, CrewSeatsComeFromTheCrewProxiesOfEachLevel) {
   EnterModel("data\\seated_car", kSeatedCarModel);
   UseConfig(std::string("class CfgVehicles {") + vehicles_test::kVehicleBase +
-            " class SeatedCar : VehicleBase { scope = 2; model = \"data\\seated_car\"; transportSoldier = 2; }; };"
+            " class SeatedCar : VehicleBase { scope = 2; model = \"data\\seated_car\"; transportSoldier = 2;"
+            "   class Turrets { class Main : TurretBase { proxyType = 1; proxyIndex = 1; }; }; }; };"
             " class CfgNonAIVehicles {"
             "  class Proxydriverseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 0; };"
-            "  class Proxycargoseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 3; }; };");
+            "  class Proxycargoseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 3; };"
+            "  class Proxygunnerseat { scope = 2; simulation = \"proxycrew\"; model = \"\"; crewPosition = 1; }; };");
   const TransportType* const type = Type("SeatedCar");
   ASSERT_NE(type, nullptr);
   ASSERT_GT(type->levelProxies.Size(), 0);
@@ -270,6 +273,11 @@ TEST_F(TransportTypeTest, CrewSeatsComeFromTheCrewProxiesOfEachLevel) {
   EXPECT_NE(proxyAt(0), proxyAt(3));
   ASSERT_EQ(seats.otherProxies.Size(), 1);
   EXPECT_EQ(seats.otherProxies[0], 2) << "the wheel";
+  ASSERT_EQ(type->TurretTypeCount(), 1);
+  const TurretType& turret = type->GetTurretType(0);
+  ASSERT_GT(turret.gunnerProxies.Size(), 0);
+  EXPECT_EQ(turret.gunnerProxies[0].proxyId, 1);
+  EXPECT_EQ(turret.gunnerProxies[0].transform.position, proxyAt(4));
 }
 
 }  // namespace

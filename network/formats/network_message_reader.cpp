@@ -326,6 +326,22 @@ bool NetworkMessageReader::ReadString(RString& value, NetworkCompression method)
   return true;
 }
 
+bool NetworkMessageReader::ReadString(NetworkVariableName& value, NetworkCompression method) {
+  const InternedString* tableName;
+  const char* text = nullptr;
+  int length = 0;
+  if (!ReadStringParts(method, tableName, text, length)) {
+    value.Assign("", 0);
+    return false;
+  }
+  if (tableName != nullptr) {
+    value = tableName->CStr();
+  } else {
+    value.Assign(text, static_cast<size_t>(length));
+  }
+  return true;
+}
+
 bool NetworkMessageReader::ReadStringB(InternedString& value, NetworkCompression method) {
   const InternedString* tableName;
   const char* text = nullptr;

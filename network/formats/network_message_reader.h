@@ -84,6 +84,7 @@ class NetworkMessageReader {
   bool ReadRef(NetworkRef& value, NetworkCompression method);
   bool ReadString(RString& value, NetworkCompression method);
   bool ReadStringB(InternedString& value, NetworkCompression method);
+  bool ReadString(NetworkVariableName& value, NetworkCompression method);
   // NUL-terminated text.
   bool ReadText(RString& value);
   bool ReadTextB(InternedString& value);

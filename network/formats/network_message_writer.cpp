@@ -229,19 +229,29 @@ bool NetworkMessageWriter::WriteRef(const NetworkRef& value, NetworkCompression 
 }
 
 bool NetworkMessageWriter::WriteString(const char* text, NetworkCompression method) {
-  if (!AcceptsCompressionOrReports(NetworkDataType::String, method)) return false;
   if (text == nullptr) text = "";
+  return WriteString(text, std::strlen(text), method);
+}
+
+bool NetworkMessageWriter::WriteString(const char* text, size_t length, NetworkCompression method) {
+  if (!AcceptsCompressionOrReports(NetworkDataType::String, method)) return false;
+  if (text == nullptr) {
+    text = "";
+    length = 0;
+  }
   if (method != NetworkCompression::None) {
-    const DynEnum& table =
-        method == NetworkCompression::Compact ? NetworkFrequentStrings() : NetworkActionNames();
-    const int32_t id = table.GetValue(text);
-    if (id != DynEnum::kNotFound) {
-      WriteVarUInt(static_cast<uint32_t>(id) + 1);
-      return true;
+    const bool frequent = method == NetworkCompression::Compact;
+    if (!frequent || NetworkFrequentStringsMayHold(text, length)) {
+      const DynEnum& table = frequent ? NetworkFrequentStrings() : NetworkActionNames();
+      const int32_t id = table.GetValue(text);
+      if (id != DynEnum::kNotFound) {
+        WriteVarUInt(static_cast<uint32_t>(id) + 1);
+        return true;
+      }
     }
     PutLittleEndian(0, 1);  // not in the table: the text follows
   }
-  AppendRaw(text, static_cast<int>(std::strlen(text)) + 1);
+  AppendRaw(text, static_cast<int>(length) + 1);
   return true;
 }
 

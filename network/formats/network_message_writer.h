@@ -8,6 +8,7 @@
 // own; consumers ask Data() and Size() either way. Nothing can be appended
 // to a borrowed buffer.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -69,6 +70,8 @@ class NetworkMessageWriter {
   bool WriteBlock16(const NetworkBlock16& value, NetworkCompression method);
   bool WriteRef(const NetworkRef& value, NetworkCompression method);
   bool WriteString(const char* text, NetworkCompression method);
+  // The same for a text whose length is known (no NUL within it).
+  bool WriteString(const char* text, size_t length, NetworkCompression method);
   bool WriteString(const RString& text, NetworkCompression method) {
     return WriteString(text.CStr(), method);
   }

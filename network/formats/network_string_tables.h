@@ -9,6 +9,8 @@
 // two entries. The tables are built on first use and never change, so
 // reading them needs no lock.
 
+#include <cstddef>
+
 #include "core/dyn_enum.h"
 
 inline constexpr int kNetworkFrequentStringCount = 1216;
@@ -16,3 +18,9 @@ inline constexpr int kNetworkActionNameCount = 8;
 
 const DynEnum& NetworkFrequentStrings();
 const DynEnum& NetworkActionNames();
+
+// False when the frequent strings surely hold no text of that length, first
+// and last character: most texts that are not in the table (variable
+// names, player texts) are told so without hashing them. True says only
+// that the table must be asked.
+bool NetworkFrequentStringsMayHold(const char* text, size_t length);

@@ -33,7 +33,8 @@ void WriteArray(NetworkMessageWriter& writer, const AutoArray<T>& array, WriteEl
   for (const T& element : array) write(element);
 }
 
-void WriteRawBytes(NetworkMessageWriter& writer, const AutoArray<uint8_t>& bytes) {
+template <class Allocator>
+void WriteRawBytes(NetworkMessageWriter& writer, const AutoArray<uint8_t, Allocator>& bytes) {
   writer.WriteVarUInt(static_cast<uint32_t>(bytes.Size()));
   writer.AppendRaw(bytes.Data(), bytes.Size());
 }
@@ -114,7 +115,8 @@ bool ReadArray(NetworkMessageReader& reader, AutoArray<T>& array, int64_t minimu
   return true;
 }
 
-bool ReadRawBytes(NetworkMessageReader& reader, AutoArray<uint8_t>& bytes,
+template <class Allocator>
+bool ReadRawBytes(NetworkMessageReader& reader, AutoArray<uint8_t, Allocator>& bytes,
                   const NetworkValueContext& context) {
   int32_t count;
   if (!ReadCount(reader, count, 1, context)) return false;
@@ -204,7 +206,8 @@ int RefSize(const NetworkRef& ref) {
          NetworkVarUInt64Size(static_cast<uint64_t>(ref.id));
 }
 
-int RawBytesSize(const AutoArray<uint8_t>& bytes) {
+template <class Allocator>
+int RawBytesSize(const AutoArray<uint8_t, Allocator>& bytes) {
   return NetworkVarUIntSize(static_cast<uint32_t>(bytes.Size())) + bytes.Size();
 }
 
@@ -334,7 +337,7 @@ bool NetworkWriteValue(NetworkMessageWriter& writer, NetworkDataType type,
       const auto& variables = As<NetworkVariables>(value);
       writer.WriteRef(variables.owner, kNone);
       WriteArray(writer, variables.variables, [&](const NetworkVariable& variable) {
-        writer.WriteString(variable.name, kCompact);
+        writer.WriteString(variable.name.CStr(), variable.name.Length(), kCompact);
         WriteRawBytes(writer, variable.value);
       });
       return true;
@@ -544,6 +547,7 @@ int NetworkStringSize(const char* text, NetworkCompression method) {
       return length + 1;
     case NetworkCompression::Compact:
     case NetworkCompression::ActionNames: {
+      if (method == kCompact && !NetworkFrequentStringsMayHold(text, static_cast<size_t>(length))) return length + 2;
       const DynEnum& table = method == kCompact ? NetworkFrequentStrings() : NetworkActionNames();
       const int32_t id = table.GetValue(text);
       return id != DynEnum::kNotFound ? NetworkVarUIntSize(static_cast<uint32_t>(id) + 1)

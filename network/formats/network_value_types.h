@@ -6,7 +6,9 @@
 // growable arrays are AutoArray.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/containers/auto_array.h"
 #include "core/math/matrix3.h"
@@ -50,10 +52,87 @@ struct NetworkBlock16 {
   bool operator==(const NetworkBlock16&) const = default;
 };
 
+// A script variable's name. Names up to kInline characters (nearly all)
+// live inside the record, so that a decoded update allocates nothing for
+// them; a longer one is kept on the heap.
+class NetworkVariableName {
+ public:
+  static constexpr size_t kInline = 31;
+
+  NetworkVariableName() { inline_[0] = 0; }
+  NetworkVariableName(const char* text) { Assign(text, text != nullptr ? std::strlen(text) : 0); }
+  NetworkVariableName(const RString& text) : NetworkVariableName(text.CStr()) {}
+  NetworkVariableName(const NetworkVariableName& other) { Assign(other.CStr(), other.length_); }
+  NetworkVariableName& operator=(const NetworkVariableName& other) {
+    if (this != &other) Assign(other.CStr(), other.length_);
+    return *this;
+  }
+  NetworkVariableName(NetworkVariableName&& other) noexcept { TakeFrom(other); }
+  NetworkVariableName& operator=(NetworkVariableName&& other) noexcept {
+    if (this != &other) TakeFrom(other);
+    return *this;
+  }
+  NetworkVariableName& operator=(const char* text) {
+    Assign(text, text != nullptr ? std::strlen(text) : 0);
+    return *this;
+  }
+  NetworkVariableName& operator=(const RString& text) { return *this = text.CStr(); }
+
+  // The text may hold no NUL within `length`.
+  void Assign(const char* text, size_t length) {
+    if (length <= kInline) {
+      if (length > 0) std::memmove(inline_, text, length);
+      inline_[length] = 0;
+      long_.reset();
+    } else {
+      auto copy = std::make_unique_for_overwrite<char[]>(length + 1);
+      std::memcpy(copy.get(), text, length);
+      copy[length] = 0;
+      long_ = std::move(copy);
+    }
+    length_ = length;
+  }
+  const char* CStr() const { return length_ <= kInline ? inline_ : long_.get(); }
+  size_t Length() const { return length_; }
+  bool IsEmpty() const { return length_ == 0; }
+  friend bool operator==(const NetworkVariableName& a, const char* b) {
+    return std::strcmp(a.CStr(), b != nullptr ? b : "") == 0;
+  }
+
+ private:
+  void TakeFrom(NetworkVariableName& other) {
+    length_ = other.length_;
+    long_ = std::move(other.long_);
+    if (length_ <= kInline) {
+      std::memcpy(inline_, other.inline_, length_ + 1);
+    } else {
+      inline_[0] = 0;
+    }
+    other.length_ = 0;
+    other.inline_[0] = 0;
+  }
+
+  // Only the text and its NUL are ever read.
+  char inline_[kInline + 1];
+  size_t length_ = 0;
+  std::unique_ptr<char[]> long_;
+};
+
+// A variable's serialized value: a number, a flag or a short text (nearly
+// all) fits inside the record, so that a decoded update allocates nothing
+// for it either.
+using NetworkVariableBytes = AutoArray<uint8_t, MemAllocLocal<uint8_t, 16, HalvingArrayGrowth>>;
+
 // One script variable: its name and its serialized value.
 struct NetworkVariable {
-  RString name;
-  AutoArray<uint8_t> value;
+  // Made without zeroing the inline storage first: arrays of them are
+  // sized before a decode fills them.
+  NetworkVariable() {}
+  NetworkVariable(NetworkVariableName name, NetworkVariableBytes value)
+      : name(std::move(name)), value(std::move(value)) {}
+
+  NetworkVariableName name;
+  NetworkVariableBytes value;
 };
 
 struct NetworkVariables {

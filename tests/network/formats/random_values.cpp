@@ -12,8 +12,8 @@ using M = NetworkCompression;
 
 constexpr double kPi = std::numbers::pi;
 
-template <class Element, class Make>
-void FillArray(AutoArray<Element>& array, int count, Make make) {
+template <class Element, class Allocator, class Make>
+void FillArray(AutoArray<Element, Allocator>& array, int count, Make make) {
   for (int i = 0; i < count; ++i) array.Add(make());
 }
 

@@ -73,8 +73,8 @@ void ExpectVector(const Vector3& sent, const Vector3& got, M method) {
   }
 }
 
-template <class Element, class Same>
-void ExpectArray(const AutoArray<Element>& sent, const AutoArray<Element>& got, Same same) {
+template <class Element, class Allocator, class Same>
+void ExpectArray(const AutoArray<Element, Allocator>& sent, const AutoArray<Element, Allocator>& got, Same same) {
   ASSERT_EQ(got.Size(), sent.Size());
   for (int i = 0; i < sent.Size(); ++i) same(sent[i], got[i]);
 }
@@ -194,7 +194,7 @@ void ExpectSame(T type, M method, const void* sentValue, const void* gotValue) {
       const auto& b = S<NetworkVariables>(gotValue);
       EXPECT_EQ(b.owner, a.owner);
       ExpectArray(a.variables, b.variables, [](const NetworkVariable& x, const NetworkVariable& y) {
-        ExpectText(x.name, y.name);
+        EXPECT_STREQ(y.name.CStr(), x.name.CStr());
         ExpectArray(x.value, y.value, [](uint8_t p, uint8_t q) { EXPECT_EQ(p, q); });
       });
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/value_pack.h"
 #include "entities/cargo_config.h"
@@ -274,8 +275,22 @@ bool Cargo::AddAt(EntityAI* owner, EntityAI& item, int32_t proxy, int32_t row, i
   const int32_t width = type->Inventory().itemWidth;
   const int32_t height = type->Inventory().itemHeight;
   if (!IsAreaFree(width, height, row, column)) return false;
-  entries_.push_back(CargoEntry{row, column, width, height, Ref<EntityAI>(&item)});
-  byItem_.emplace(&item, std::prev(entries_.end()));
+  const CargoEntry made{row, column, width, height, Ref<EntityAI>(&item)};
+  if (spareEntries_.empty()) {
+    entries_.push_back(made);
+  } else {
+    entries_.splice(entries_.end(), spareEntries_, spareEntries_.begin());
+    entries_.back() = made;
+  }
+  if (spareIndexNodes_.empty()) {
+    byItem_.emplace(&item, std::prev(entries_.end()));
+  } else {
+    EntryIndex::node_type node = std::move(spareIndexNodes_.back());
+    spareIndexNodes_.pop_back();
+    node.key() = &item;
+    node.mapped() = std::prev(entries_.end());
+    byItem_.insert(std::move(node));
+  }
   InventoryLocation location;
   if (proxy >= 0) {
     location.SetProxyCargo(owner_, &item, proxy, row, column);
@@ -311,8 +326,17 @@ void Cargo::Remove(EntityAI* owner, std::list<CargoEntry>::iterator entry) {
   // caller's to record.
   const Ref<EntityAI> item = entry->item;
   Mark(*entry, 0);
-  byItem_.erase(item.Get());
-  entries_.erase(entry);
+  if (spareIndexNodes_.size() < kSpareNodes) {
+    spareIndexNodes_.push_back(byItem_.extract(item.Get()));
+  } else {
+    byItem_.erase(item.Get());
+  }
+  if (spareEntries_.size() < kSpareNodes) {
+    spareEntries_.splice(spareEntries_.end(), entries_, entry);
+    spareEntries_.back().item = Ref<EntityAI>();
+  } else {
+    entries_.erase(entry);
+  }
   item->OnLeftCargo(owner);
   cargo::ContentsChanged();
   item->MarkNetworkDirty(0);

@@ -140,9 +140,16 @@ class Cargo final : public zrn::Instance {
   // The rightmost covered column of the rectangle; -1 when it is free.
   int32_t RightmostCoveredColumn(int32_t width, int32_t height, int32_t row, int32_t column) const;
 
+  using EntryIndex = std::unordered_map<const EntityAI*, std::list<CargoEntry>::iterator>;
+
   std::list<CargoEntry> entries_;
   // Per item its entry, so that the tests by item stay O(1) in a full cargo.
-  std::unordered_map<const EntityAI*, std::list<CargoEntry>::iterator> byItem_;
+  EntryIndex byItem_;
+  // A few nodes of items taken out, for the next items put in: an item
+  // moved between cargos allocates nothing.
+  static constexpr size_t kSpareNodes = 4;
+  std::list<CargoEntry> spareEntries_;
+  std::vector<EntryIndex::node_type> spareIndexNodes_;
   EntityAI* owner_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;

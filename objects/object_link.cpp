@@ -41,6 +41,13 @@ Ref<TrackSoftLinks> ObjectLinkBase::CopiedIdTracker(const Ref<TrackSoftLinks>& s
 
 ObjectLinkBase& ObjectLinkBase::operator=(const ObjectLinkBase& other) {
   if (this == &other) return *this;
+  // Links to dynamic objects (neither carries an id) pin nothing: their
+  // locks are a count alone, and the same tracker needs no new reference.
+  if (!HasId() && !other.HasId()) {
+    if (tracker_.Get() != other.tracker_.Get()) tracker_ = other.tracker_;
+    locks_ = 1;
+    return *this;
+  }
   // Every lock goes, not one: a link locked twice would otherwise keep a
   // cell use nobody releases.
   while (locks_ > 0) Unlock();

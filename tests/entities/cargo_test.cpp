@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -262,6 +263,36 @@ TEST_F(CargoTest, RemovalAtAWrongCellLeavesTheItemAndRemovalByItemFindsIt) {
   EXPECT_EQ(first->CurrentLocation().type, InventoryPlace::kCargo);
   EXPECT_TRUE(cargo.RemoveEntityAt(owner_.Get(), *second, 0, 0));
   EXPECT_EQ(Cells(cargo), ".../...");
+}
+
+// Items taken out and put in again in turn, more of them than the cargo
+// keeps spare room for: each one taken out is released by the cargo, and
+// each one put in is found and ordered as a new one.
+TEST_F(CargoTest, ItemsTakenOutAreReleasedAndItemsPutInAgainAreFoundInOrder) {
+  Cargo cargo(Grid(4, 4), owner_.Get());
+  std::vector<Ref<EntityAI>> items;
+  for (int i = 0; i < 8; ++i) {
+    items.push_back(Item("W1H1"));
+    ASSERT_TRUE(cargo.AddEntity(owner_.Get(), *items.back()));
+  }
+  std::vector<int32_t> held;
+  for (const Ref<EntityAI>& item : items) held.push_back(item->RefCounter());
+  for (size_t i = 0; i < items.size(); i += 2) ASSERT_TRUE(cargo.RemoveEntity(owner_.Get(), *items[i]));
+  for (size_t i = 0; i < items.size(); i += 2) {
+    EXPECT_EQ(items[i]->RefCounter(), held[i] - 1) << i;
+    EXPECT_FALSE(cargo.HasEntity(items[i].Get())) << i;
+  }
+  for (size_t i = 0; i < items.size(); i += 2) ASSERT_TRUE(cargo.AddEntity(owner_.Get(), *items[i]));
+  ASSERT_EQ(cargo.Count(), 8);
+  // The ones left first, then the ones put in again in that order.
+  const size_t order[] = {1, 3, 5, 7, 0, 2, 4, 6};
+  for (size_t position = 0; position < std::size(order); ++position) {
+    const EntityAI* const item = items[order[position]].Get();
+    EXPECT_EQ(cargo.FindEntityInCargo(item), static_cast<int32_t>(position));
+    EXPECT_EQ(cargo.EntryAt(static_cast<int32_t>(position))->item.Get(), item);
+    EXPECT_EQ(items[order[position]]->RefCounter(), held[order[position]]);
+  }
+  EXPECT_EQ(Cells(cargo), "xxxx/xxxx/..../....");
 }
 
 TEST_F(CargoTest, ClearFreesEveryCellAndReleasesTheItems) {

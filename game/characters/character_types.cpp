@@ -1,0 +1,18 @@
+#include "game/characters/character_types.h"
+
+#include "entities/entity_creation.h"
+#include "game/characters/man/man_type.h"
+
+namespace character_types {
+namespace {
+
+EntityType* MakeManType(VehicleTypeBank&, const ParamEntryPtr& entry, const RString&) { return new ManType(entry); }
+
+}  // namespace
+}  // namespace character_types
+
+void RegisterCharacterTypes() {
+  for (const char* simulation : {"soldierold", "soldier"}) {
+    VehicleTypeClasses().Register(simulation, character_types::MakeManType);
+  }
+}

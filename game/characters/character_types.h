@@ -1,0 +1,6 @@
+#pragma once
+// The character classes of "CfgVehicles": the simulations that make a
+// character type, registered into the type bank's table.
+
+// "soldierold" and "soldier" make a ManType.
+void RegisterCharacterTypes();

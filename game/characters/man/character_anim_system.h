@@ -1,0 +1,46 @@
+#pragma once
+// What a character type reads of the newer engine's animation system named
+// by its "AnimSystem" class: the mesh object with its bones and their slots
+// and bind poses, and the animation graph. The resource layer's meshes
+// carry no bone slots yet, so until a source is installed neither is
+// present and such a type behaves as one without "AnimSystem", said once in
+// the report log.
+
+#include <cstdint>
+
+#include "core/ref_count.h"
+#include "core/strings/rstring.h"
+
+// Seven floats: the rotation quaternion (x, y, z, w), then the translation.
+struct BonePose {
+  float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float translation[3] = {0.0f, 0.0f, 0.0f};
+};
+
+class CharacterMeshObject : public RefCount {
+ public:
+  ~CharacterMeshObject() override = default;
+  virtual int32_t BoneCount() const = 0;
+  // The bone's slot number.
+  virtual int32_t BoneSlot(int32_t bone) const = 0;
+  // The slot after this one in the bone's chain of slots, -1 at its end.
+  virtual int32_t NextChainSlot(int32_t bone, int32_t slot) const = 0;
+  virtual BonePose BindPose(int32_t bone) const = 0;
+};
+
+class CharacterAnimGraph : public RefCount {
+ public:
+  ~CharacterAnimGraph() override = default;
+};
+
+class CharacterAnimResources {
+ public:
+  virtual ~CharacterAnimResources() = default;
+  // Null when no resource of the name is present.
+  virtual Ref<CharacterMeshObject> FindMeshObject(const RString& name) = 0;
+  virtual Ref<CharacterAnimGraph> FindAnimGraph(const RString& name) = 0;
+};
+
+CharacterAnimResources& TheCharacterAnimResources();
+// Null goes back to the stand-in; the previous source is returned.
+CharacterAnimResources* InstallCharacterAnimResources(CharacterAnimResources* resources);

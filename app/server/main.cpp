@@ -51,6 +51,8 @@
 #include "exprscript/script_link/script_link.h"
 #include "exprscript/commands/handlers/chat_radio_commands.h"
 #include "exprscript/commands/handlers/object_command_seams.h"
+#include "game/characters/character_types.h"
+#include "game/characters/man/character_start_up.h"
 #include "game/inventory/character_item_records.h"
 #include "game/inventory/crew_position_inventory.h"
 #include "game/inventory/inventory_item.h"
@@ -678,6 +680,10 @@ int main(int argc, char** argv) {
   RegisterLightPointEntityCreation();
   // Classes of the "inventoryitem" simulation make inventory items.
   RegisterInventoryItemTypes();
+  // Classes of the "soldier" simulations make character types; the
+  // characters' activity classes register before any archive loads.
+  RegisterCharacterTypes();
+  RegisterCharacterStartUp();
   // The crewed vehicles' type classes; they ask the World through its
   // services, and scripts tell them by their class.
   RegisterTransportTypes();

@@ -56,12 +56,12 @@ void ReadMoveVariants(AutoArray<MoveVariant>& list, const MotionType& type, cons
     if (fallback != nullptr) {
       list = *fallback;
     } else {
-      LstF("No default vars in %s", array->GetContext().CStr());
+      LstF("No default vars in %s", owner.GetContext(key).CStr());
     }
     return;
   }
   const int32_t count = std::min(size, MoveInfoMan::kMaxVariantItems);
-  if (count < size) LstF("%s has %d items, only the first %d are read", array->GetContext().CStr(), size, count);
+  if (count < size) LstF("%s has %d items, only the first %d are read", owner.GetContext(key).CStr(), size, count);
   float sum = 0.0f;
   for (int32_t i = 0; i < count; i += 2) {
     const float probability = i + 1 < count ? array->GetItem(i + 1).GetFloat() : std::max(1.0f - sum, 0.0f);
@@ -72,7 +72,7 @@ void ReadMoveVariants(AutoArray<MoveVariant>& list, const MotionType& type, cons
     sum += probability;
   }
   if (sum > MoveInfoMan::kMaxProbabilitySum) {
-    LstF("Animation config %s - wrong sum of probabilities (%.3f)", array->GetContext().CStr(),
+    LstF("Animation config %s - wrong sum of probabilities (%.3f)", owner.GetContext(key).CStr(),
          static_cast<double>(sum));
   }
 }

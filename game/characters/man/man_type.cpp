@@ -73,10 +73,12 @@ CameraPositionPair CameraPairOf(const ParamEntry& array) {
   return pair;
 }
 
-// The key's pair; only when it is absent, the fallback key's, required.
-CameraPositionPair CameraPairWithFallback(const ParamEntryPtr& cls, const char* key, const char* fallback) {
+// The key's pair; when it is absent, the pair its fallback key resolved
+// to, so that a class with only the required position has it everywhere.
+CameraPositionPair CameraPairWithFallback(const ParamEntryPtr& cls, const char* key,
+                                          const CameraPositionPair& fallback) {
   if (const ParamEntryPtr found = cls->FindEntry(key)) return CameraPairOf(*found);
-  return CameraPairOf(*cls.GetEntry(fallback));
+  return fallback;
 }
 
 int32_t PostureIndexOf(const char* name) {
@@ -287,12 +289,12 @@ void ManType::ReadAimingAndCamera(const ParamEntryPtr& entry) {
   minHeadTurnAI = RequiredRadians(entry, "minHeadTurnAI");
   maxHeadTurnAI = RequiredRadians(entry, "maxHeadTurnAI");
   extCameraPositions[0] = CameraPairOf(*entry.GetEntry("extCameraPosition"));
-  extCameraPositions[1] = CameraPairWithFallback(entry, "extCameraPositionRaised", "extCameraPosition");
-  extCameraPositions[2] = CameraPairWithFallback(entry, "extCameraPositionRaisedWeapon", "extCameraPositionRaised");
-  extCameraPositions[3] = CameraPairWithFallback(entry, "extCameraPositionMoving", "extCameraPosition");
-  extCameraPositions[4] = CameraPairWithFallback(entry, "extCameraPositionRaisedMoving", "extCameraPositionMoving");
-  extCameraPositions[5] =
-      CameraPairWithFallback(entry, "extCameraPositionRaisedWeaponMoving", "extCameraPositionRaisedMoving");
+  std::array<CameraPositionPair, kCameraPositionCount>& pairs = extCameraPositions;
+  pairs[1] = CameraPairWithFallback(entry, "extCameraPositionRaised", pairs[0]);
+  pairs[2] = CameraPairWithFallback(entry, "extCameraPositionRaisedWeapon", pairs[1]);
+  pairs[3] = CameraPairWithFallback(entry, "extCameraPositionMoving", pairs[0]);
+  pairs[4] = CameraPairWithFallback(entry, "extCameraPositionRaisedMoving", pairs[3]);
+  pairs[5] = CameraPairWithFallback(entry, "extCameraPositionRaisedWeaponMoving", pairs[4]);
   const ParamEntryPtr speedBound = entry.GetEntry("extCameraSpeedBound");
   if (speedBound->IsArray()) {
     extCameraSpeedBoundMin = speedBound->GetItem(0).GetFloat();

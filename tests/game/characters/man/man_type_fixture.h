@@ -51,6 +51,8 @@ inline constexpr const char* kManBase = R"(
   };
 )";
 
+inline constexpr const char* kPlainActions = "Stop = \"\"; Default = \"\"; Die = \"\";";
+
 inline const std::vector<std::string> kHumanBones = {
     "pelvis", "spine", "spine1", "spine2", "spine3", "neck", "head", "leftshoulder", "leftarm", "leftforearm",
     "lefthand", "rightshoulder", "rightarm", "rightforearm", "righthand", "weapon", "leftupleg", "leftleg",
@@ -77,7 +79,7 @@ class ManTypeTest : public entities_test::TypeModelTest {
   void UseMen(const std::string& classes, const std::string& roots = "",
               const std::string& states = "class Stand: Default {};") {
     const std::string text = "class CfgVehicles {" + std::string(kManBase) + classes + "};" +
-                             man_moves_test::ManMovesClassText(states, moveMembers) + roots;
+                             man_moves_test::ManMovesClassText(states, moveMembers, "TestMoves", kPlainActions, moveActionMaps) + roots;
     entities_test::ParseConfig(global_.Config(), text);
     bank_.SetConfig(&global_.Config());
   }
@@ -101,8 +103,10 @@ class ManTypeTest : public entities_test::TypeModelTest {
     return model.Get();
   }
 
-  // Members of the moves class beyond the states.
+  // Members of the moves class beyond the states, and action maps of its
+  // "Actions" class.
   std::string moveMembers;
+  std::string moveActionMaps;
   vorn::test::GlobalConfigScope global_;
   moves_test::FixedSkeletonBank skeletons_;
   moves_test::FakeAnimations animations_;

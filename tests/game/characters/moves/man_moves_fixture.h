@@ -35,10 +35,11 @@ inline constexpr const char* kManMoveKeys = R"(
 // aimingNo over the bone "spine".
 inline std::string ManMovesClassText(const std::string& states, const std::string& members = "",
                                      const std::string& className = "TestMoves",
-                                     const std::string& actions = "Stop = \"\"; Default = \"\"; Die = \"\";") {
+                                     const std::string& actions = "Stop = \"\"; Default = \"\"; Die = \"\";",
+                                     const std::string& actionMaps = "") {
   std::string text = moves_test::MovesClassText(states, members + R"(
     class BlendAnims { aimingDefault[] = {"spine", 1}; aimingNo[] = {}; shakeLegs[] = {"spine", 0.5}; };
-  )");
+  )", actionMaps);
   // The base text's move defaults gain the character's keys.
   const std::string base = "connectAs = \"\";";
   const size_t at = text.find(base);

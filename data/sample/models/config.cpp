@@ -360,10 +360,123 @@ class CfgVehicles
 		destrType = 5;
 		// What the survivor wears: a backpack and shoes.
 		attachments[] = {"Back", "Feet"};
+		// The character's type: perception, aiming and head limits, camera,
+		// identity, sounds and conversation.
+		isMan = 1;
+		minGunElev = -60;
+		maxGunElev = 60;
+		minGunTurn = -90;
+		maxGunTurn = 90;
+		minGunTurnAI = -30;
+		maxGunTurnAI = 30;
+		class HeadLimits
+		{
+			initAngleY = 0;
+			minAngleY = -90;
+			maxAngleY = 90;
+			initAngleX = 0;
+			minAngleX = -60;
+			maxAngleX = 60;
+			minAngleZ = -30;
+			maxAngleZ = 30;
+			rotZRadius = 0.2;
+		};
+		minHeadTurnAI = -70;
+		maxHeadTurnAI = 70;
+		extCameraPosition[] = {0.3, 1.6, -2};
+		extCameraSpeedBound[] = {1, 5};
+		canHideBodies = 1;
+		canDeactivateMines = 0;
+		useInternalLODInVehicles = 0;
+		lyingLimitSpeedHiding = 0.8;
+		crouchProbabilityHiding = 0.3;
+		lyingLimitSpeedCombat = 1.8;
+		crouchProbabilityCombat = 0.4;
+		lyingLimitSpeedStealth = 2;
+		maxTurnAngularVelocity = 5;
+		costTurnCoef = 0.2;
+		hitSounds[] = {};
+		vegetationSounds[] = {};
+		woman = 0;
+		genericNames = "Men";
+		faceType = "Man";
+		glassesEnabled = 0;
+		identityTypes[] = {"Head"};
+		boneHead = "head";
+		boneHeadCutScene = "head";
+		boneLEye = "";
+		boneREye = "";
+		boneLEyelidUp = "";
+		boneREyelidUp = "";
+		boneLEyelidDown = "";
+		boneREyelidDown = "";
+		boneLPupil = "";
+		boneRPupil = "";
+		class TalkTopics
+		{
+			greeting = "Sample_Greeting";
+		};
+		class SoundBreath {};
+		class HitDamage {};
+		// Its model bindings: the moves and their skeleton, memory points,
+		// wounds, sections and the limb chains.
+		moves = "CfgMovesHumanSample";
+		weaponBone = "Weapon";
+		triggerAnim = "";
+		wounds[] = {};
+		memoryPointPilot = "pilot";
+		memoryPointLStep = "footstepl";
+		memoryPointRStep = "footstepr";
+		memoryPointAim = "aimpoint";
+		memoryPointCameraTarget = "camera";
+		memoryPointAimingAxis = "aiming_axis";
+		memoryPointLeaningAxis = "leaning_axis";
+		memoryPointHeadAxis = "head_axis";
+		memoryPointHandGrenade = "granat";
+		memoryPointCommonDamage = "damage";
+		selectionHeadWound = "";
+		selectionBodyWound = "";
+		selectionLArmWound = "";
+		selectionRArmWound = "";
+		selectionLLegWound = "";
+		selectionRLegWound = "";
+		selectionPersonality = "";
+		selectionHeadHide = "";
+		leftArmToElbow[] = {"leftarm", 1};
+		leftArmFromElbow[] = {"leftforearm", 1};
+		leftHand[] = {"lefthand"};
+		leftWrist = "lefthand";
+		leftShoulder = "leftarm";
+		leftArmPoints[] = {"l_shoulder", "l_elbow", "l_elbow_axis", "l_wrist"};
+		rightArmToElbow[] = {"rightarm", 1};
+		rightArmFromElbow[] = {"rightforearm", 1};
+		rightHand[] = {"righthand"};
+		rightWrist = "righthand";
+		rightShoulder = "rightarm";
+		rightArmPoints[] = {"r_shoulder", "r_elbow", "r_elbow_axis", "r_wrist"};
+		leftLegToKnee[] = {"leftupleg", 1};
+		leftLegFromKnee[] = {"leftleg", 1};
+		leftFoot[] = {"leftfoot"};
+		leftHeel = "leftfoot";
+		leftHip = "leftupleg";
+		leftLegPoints[] = {"l_hip", "l_knee", "l_knee_axis", "l_ankle"};
+		rightLegToKnee[] = {"rightupleg", 1};
+		rightLegFromKnee[] = {"rightleg", 1};
+		rightFoot[] = {"rightfoot"};
+		rightHeel = "rightfoot";
+		rightHip = "rightupleg";
+		rightLegPoints[] = {"r_hip", "r_knee", "r_knee_axis", "r_ankle"};
 	};
 	class SurvivorM_Sample: SurvivorBase
 	{
 		scope = 2;
+	};
+	// The survivor as a character type, on its skinned model.
+	class SurvivorSoldier_Sample: SurvivorBase
+	{
+		scope = 1;
+		simulation = "soldier";
+		model = "structures\survivor_sample";
 	};
 	// A radio mast of 800 m range, switched and tuned by the demo mission.
 	class Transmitter_Sample : All
@@ -414,6 +527,7 @@ class CfgNonAIVehicles
 class CfgMovesHumanSample
 {
 	skeletonName = "human_skeleton";
+	gestures = "CfgGesturesHumanSample";
 	collisionVertexPattern[] = {"head_top", "feet", "hand_l", "hand_r"};
 	collisionGeomCompPattern[] = {1, 2};
 	primaryActionMaps[] = {"StandActions", "CrouchActions"};
@@ -472,6 +586,7 @@ class CfgMovesHumanSample
 	};
 	class BlendAnims
 	{
+		aimingNo[] = {};
 		upperBody[] = {"spine", 0.3, "spine1", 0.5, "spine2", 0.8, "spine3", 1, "neck", 1, "head", 1,
 			"leftshoulder", 1, "leftarm", 1, "leftforearm", 1, "lefthand", 1,
 			"rightshoulder", 1, "rightarm", 1, "rightforearm", 1, "righthand", 1};
@@ -510,6 +625,46 @@ class CfgMovesHumanSample
 			interpolateFrom[] = {};
 			connectAs = "";
 			collisionShape = "structures\characters\human.p3d";
+			hasCollShapeSafe = 0;
+			collisionShapeSafe = "";
+			disableWeapons = 0;
+			enableOptics = 1;
+			showWeaponAim = 1;
+			forceAim = 0;
+			enableMissile = 0;
+			enableBinocular = 1;
+			showItemInHand = 1;
+			showItemInRightHand = 1;
+			showHandGun = 0;
+			canPullTrigger = 1;
+			headBobStrength = 0;
+			headBobMode = 0;
+			rightHandIKCurve[] = {1};
+			leftHandIKCurve[] = {1};
+			disableWeaponsLong = 0;
+			enableAutoActions = 1;
+			enableDirectControl = 1;
+			onLandBeg = 1;
+			onLandEnd = 1;
+			onLadder = 0;
+			duty = -0.5;
+			aiming = "upperBody";
+			aimingBody = "upperBody";
+			leaning = "upperBody";
+			legs = "aimingNo";
+			head = "upperBody";
+			leaningFactorBeg = 1;
+			leaningFactorEnd = 1;
+			leaningFactorZeroPoint = -1;
+			variantAfter[] = {5, 10, 20};
+			variantsPlayer[] = {};
+			variantsAI[] = {""};
+			boundingSphere = 2;
+			limitGunMovement = 0.3;
+			aimPrecision = 1;
+			visibleSize = 1;
+			weaponIK = 1;
+			canBlendStep = 0;
 			class injuredlight
 			{
 				speed = -6;
@@ -586,6 +741,12 @@ class CfgGesturesHumanSample
 			Salute = "GestureSalute";
 		};
 	};
+	class BlendAnims
+	{
+		upperBody[] = {"spine", 0.3, "spine1", 0.5, "spine2", 0.8, "spine3", 1, "neck", 1, "head", 1,
+			"leftshoulder", 1, "leftarm", 1, "leftforearm", 1, "lefthand", 1,
+			"rightshoulder", 1, "rightarm", 1, "rightforearm", 1, "righthand", 1};
+	};
 	class Interpolations
 	{
 		salute[] = {0.2, "GestureNone", "GestureSalute"};
@@ -619,6 +780,21 @@ class CfgGesturesHumanSample
 			interpolateTo[] = {};
 			interpolateFrom[] = {};
 			connectAs = "";
+			mask = "upperBody";
+			disableWeapons = 0;
+			enableOptics = 1;
+			showWeaponAim = 1;
+			forceAim = 0;
+			enableMissile = 0;
+			enableBinocular = 1;
+			showItemInHand = 1;
+			showItemInRightHand = 1;
+			showHandGun = 0;
+			canPullTrigger = 1;
+			headBobStrength = 0;
+			headBobMode = 0;
+			rightHandIKCurve[] = {};
+			leftHandIKCurve[] = {};
 		};
 		class GestureSalute: GestureNone
 		{
@@ -626,5 +802,14 @@ class CfgGesturesHumanSample
 			looped = 0;
 			speed = 0.8;
 		};
+	};
+};
+
+// The conversation topics the sample survivor knows.
+class CfgTalkTopics
+{
+	class Sample_Greeting
+	{
+		react = "sampleGreetingReact";
 	};
 };

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -187,7 +188,7 @@ class ManType : public EntityAIType {
   std::array<float, kPostureCount> audibility{1.0f, 1.0f, 1.0f, 1.0f};
   std::array<float, kPostureCount> visibility{1.0f, 1.0f, 1.0f, 1.0f};
   // Filled on demand by the characters' collision queries; the type frees it.
-  std::unordered_map<uint32_t, std::pair<std::unique_ptr<Vector3>, std::unique_ptr<Vector3>>> collisionExtentsCache;
+  std::unordered_map<std::string, std::pair<std::unique_ptr<Vector3>, std::unique_ptr<Vector3>>> collisionExtentsCache;
 
   // --- bindings to the model, between InitShape and DeinitShape ---
   Ref<AnimationRT> triggerAnim;

@@ -3,6 +3,7 @@
 // collision mapping, the limb chains, the weapon bone and the trigger
 // animation; per level the hands proxy, the sections and the wound sets.
 
+#include <cctype>
 #include <climits>
 #include <string>
 

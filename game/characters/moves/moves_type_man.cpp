@@ -11,8 +11,9 @@ MovesTypeMan::MovesTypeMan(MoveAnimations* animations) : MovesTypeBase(animation
 MovesTypeMan::~MovesTypeMan() { gestures_.Free(); }
 
 void MovesTypeMan::Load(const char* name) {
-  const ParamEntryPtr movesClass = GlobalConfig().GetEntry(name);
-  if (movesClass->IsClass()) {
+  // A missing class is reported once, by the base's load.
+  const ParamEntryPtr movesClass = GlobalConfig().FindEntry(name);
+  if (movesClass && movesClass->IsClass()) {
     if (const ParamEntryPtr gestures = movesClass->FindEntry("gestures"); gestures && !gestures->IsClass()) {
       gestures_ = TheMovesTypeGestureManBank().Get(gestures->GetValueString().CStr());
     }

@@ -109,6 +109,8 @@
 #include "missions/global_alive_implementation.h"
 #include "navmesh/world_link/world_navigation_impl.h"
 #include "world/world_navigation.h"
+#include "world/world_player_actions.h"
+#include "game/scripting/entity_action_services.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
@@ -550,6 +552,12 @@ int main(int argc, char** argv) {
   // the server's own client carries it out.
   static WorldInventoryAccess inventoryAccess([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
   game.inventory = &inventoryAccess;
+  // An entity action a player asks for runs only as the entity offers it
+  // to that player's own person now.
+  static WorldPlayerActions playerActions([](const NetworkId& id) { return TheWorldNetwork().FindObject(id); });
+  game.playerActions = &playerActions;
+  static game::GameEntityActionServices entityActions;
+  InstallEntityActionServices(&entityActions);
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;

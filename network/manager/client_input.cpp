@@ -2,6 +2,8 @@
 
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/action_request_text.h"
+#include "network/manager/client_requests.h"
 #include "network/manager/network_client.h"
 #include "network/messages/object_message_items.h"
 
@@ -42,6 +44,14 @@ int32_t ClientInput::SendLocalInput(int32_t step) {
   // nothing: it leaves at once, outside the queues.
   return client_.DXSendMsg(kServerPlayerId, *message, kInputActionsType,
                            network_send_flag::kCounted);
+}
+
+int32_t ClientInput::PerformAction(const InputAction& action, NetworkObject* person) {
+  if (!IsEntityRequestActionType(action.type)) {
+    local_.SetAction(action);
+    return 0;
+  }
+  return ClientRequests(client_).AskForPlayerAction(WriteActionRequestText(action), person);
 }
 
 void ClientInput::CaptureCursor(const InputCursor& cursor) {

@@ -10,6 +10,7 @@
 #include "network/manager/network_input.h"
 
 class NetworkClient;
+class NetworkObject;
 
 // The input system until the game installs its own: nothing is pressed.
 InputInterface& NoInputSystem();
@@ -33,8 +34,11 @@ class ClientInput {
   void ClearCurrentInput() { local_.ClearCurrent(); }
   // The player took over another entity: the ring goes too.
   void ResetLocalInput() { local_.Reset(); }
-  // An action the player started, sent with the next step.
-  void PerformAction(const InputAction& action) { local_.SetAction(action); }
+  // An action the player started. An entity's action goes to the server at
+  // once as a request naming the player's person, which the server checks
+  // against what the entity offers that person; any other is sent with the
+  // next step. The request's send answer; 0 for one kept for the step.
+  int32_t PerformAction(const InputAction& action, NetworkObject* person = nullptr);
 
   // The UI's cursor at the end of a frame.
   void CaptureCursor(const InputCursor& cursor);

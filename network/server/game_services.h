@@ -19,6 +19,7 @@ class IPersonPositions;
 class IInventoryAccess;
 class IInputSteppable;
 class IRecipes;
+class IPlayerActionRequests;
 class ICheckFilePicker;
 class IGamePlatformStats;
 class IWorldWeather;
@@ -37,6 +38,7 @@ struct ServerGameServices {
   IInventoryAccess* inventory = nullptr;
   IInputSteppable* inputSteppable = nullptr;
   IRecipes* recipes = nullptr;
+  IPlayerActionRequests* playerActions = nullptr;
   ICheckFilePicker* checkFilePicker = nullptr;
   IGamePlatformStats* platformStats = nullptr;
   IWorldWeather* weather = nullptr;
@@ -55,6 +57,7 @@ struct ServerGameServices {
   IInventoryAccess& Inventory() const;
   IInputSteppable& InputSteppable() const;
   IRecipes& Recipes() const;
+  IPlayerActionRequests& PlayerActions() const;
   ICheckFilePicker& CheckFilePicker() const;
   IGamePlatformStats& PlatformStats() const;
   IWorldWeather& Weather() const;

@@ -7,6 +7,7 @@
 #include "core/diagnostics.h"
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
+#include "network/manager/action_request_text.h"
 #include "network/manager/cursor_output_message.h"
 #include "network/manager/inventory_location.h"
 #include "network/manager/network_client.h"
@@ -15,6 +16,7 @@
 #include "network/server/message_items.h"
 #include "network/server/network_server.h"
 #include "network/server/object_replication.h"
+#include "network/server/player_action_requests.h"
 #include "network/server/recipes.h"
 #include "network/server/server_config.h"
 #include "network/server/server_message_table.h"
@@ -130,6 +132,7 @@ void ServerRequests::ForgetPlayer(int32_t player) {
   inputs_.erase(player);
   stamps_.Forget(player);
   rate_.Forget(player);
+  actionRate_.Forget(player);
 }
 
 NetworkId ServerRequests::PersonOf(int32_t player) const {
@@ -517,12 +520,27 @@ void ServerRequests::OnPersonRequest(int32_t from, NetworkMessage& message, int3
              from, ownText.c_str(), personText.c_str());
         return Refuse(from, request_drop::kRefused);
       }
+      if (type == type::kPlayerAction) {
+        const RString* const text = Text(message, type, "action");
+        if (text != nullptr && IsActionRequestText(text->CStr()))
+          return OnEntityActionRequest(from, own, text->CStr());
+      }
       server_.DelayedRelay(from, message, type);
       return;
     }
     default:
       return;
   }
+}
+
+void ServerRequests::OnEntityActionRequest(int32_t from, const NetworkId& own, const char* text) {
+  if (!IsLocal(from) && !actionRate_.Allow(from, server_.ServerTime()))
+    return Refuse(from, request_drop::kActionRate);
+  const std::optional<InputAction> action = ReadActionRequestText(text);
+  if (!action) return Refuse(from, request_drop::kUnreadable);
+  // Performed for the person of the sender's player record only.
+  if (own.IsNull() || !server_.Environment().game.PlayerActions().Perform(from, own, *action))
+    return Refuse(from, request_drop::kActionRefused);
 }
 
 void ServerRequests::OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type) {
@@ -666,6 +684,27 @@ class StandInRecipes final : public IRecipes {
 IRecipes& NoRecipes() {
   static StandInRecipes recipes;
   return recipes;
+}
+
+namespace {
+
+class StandInPlayerActions final : public IPlayerActionRequests {
+ public:
+  bool Perform(int32_t, const NetworkId&, const InputAction&) override {
+    ReportMissingStep("Perform an entity action a player asked for");
+    return false;
+  }
+};
+
+}  // namespace
+
+IPlayerActionRequests& NoPlayerActionRequests() {
+  static StandInPlayerActions actions;
+  return actions;
+}
+
+IPlayerActionRequests& ServerGameServices::PlayerActions() const {
+  return playerActions ? *playerActions : NoPlayerActionRequests();
 }
 
 IRecipes& ServerGameServices::Recipes() const {

@@ -34,6 +34,8 @@ inline constexpr const char* kNameTooLong = "request name too long";
 inline constexpr const char* kRecordsCut = "input records over 60";
 inline constexpr const char* kAheadOfClock = "input ahead of server clock";
 inline constexpr const char* kFrameCap = "input messages over frame cap";
+inline constexpr const char* kActionRefused = "action refused";
+inline constexpr const char* kActionRate = "action request rate";
 }  // namespace request_drop
 
 class ServerRequests final : public IServerPlayerQueries {
@@ -44,6 +46,8 @@ class ServerRequests final : public IServerPlayerQueries {
   // unacknowledged record, so the newest carry everything.
   static constexpr size_t kInputMessagesPerFrame = 2;
   static constexpr size_t kMaxNameLength = 64;
+  // Entity action requests per player and second, within the request rate.
+  static constexpr double kActionsPerSecond = 10.0;
 
   explicit ServerRequests(NetworkServer& server);
   ~ServerRequests() override;
@@ -128,11 +132,14 @@ class ServerRequests final : public IServerPlayerQueries {
   void OnWeaponAmmo(int32_t from, NetworkMessage& message, int32_t type);
   void OnPersonRequest(int32_t from, NetworkMessage& message, int32_t type);
   void OnInventoryMenu(int32_t from, NetworkMessage& message, int32_t type);
+  // An entity's action the sender asks for its own person.
+  void OnEntityActionRequest(int32_t from, const NetworkId& own, const char* text);
 
   NetworkServer& server_;
   InventoryAccessChecks checks_;
   FiredShotStamps stamps_;
   RequestRateLimit rate_{kRequestsPerSecond, kRequestBurst};
+  RequestRateLimit actionRate_{kActionsPerSecond, kActionsPerSecond};
   std::map<int32_t, PlayerInputState> inputs_;
   // What an unknown player's input answers: nothing pressed.
   NetworkInputRemote unknownPlayerInput_;

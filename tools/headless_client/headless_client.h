@@ -163,6 +163,11 @@ class HeadlessClient final : public NetworkClientOwner,
   int32_t TakeToHands(const NetworkId& item);
   int32_t DropItem(const NetworkId& item);
   int32_t MoveItemTo(const InventoryRequestPlace& place);
+  // An action of this client's own person, as the game's action menu
+  // performs it: an entity's action goes to the server as its request
+  // (the send answer), any other with the next input step (0). -1 without
+  // a person.
+  int32_t PerformAction(int32_t type, const NetworkId& target, std::vector<uint8_t> params = {});
   // The last inventory place the server sent for an entity: in its
   // creation or as an inventory command's destination; none before one.
   struct RemoteInventoryPlace : InventoryPlace {

@@ -18,10 +18,12 @@
 #include "network/formats/network_message.h"
 #include "network/formats/network_message_registry.h"
 #include "network/manager/local_client_link.h"
+#include "network/manager/action_request_text.h"
 #include "network/manager/network_input.h"
 #include "network/messages/network_bodies.h"
 #include "network/messages/replication_view.h"
 #include "network/server/message_items.h"
+#include "network/server/player_action_requests.h"
 #include "network/server/server_objects.h"
 #include "network/server/server_records.h"
 #include "network/server/server_replication.h"
@@ -48,17 +50,35 @@ class RequestRecordingInbox final : public LocalClientInbox {
   std::vector<std::pair<int32_t, NetworkMessageRef>> received;
 };
 
+// The entity actions the server was asked to perform, with a set answer.
+class RecordingPlayerActions final : public IPlayerActionRequests {
+ public:
+  bool Perform(int32_t player, const NetworkId& person, const InputAction& action) override {
+    calls.push_back({player, person, action});
+    return answer;
+  }
+  struct Call {
+    int32_t player;
+    NetworkId person;
+    InputAction action;
+  };
+  std::vector<Call> calls;
+  bool answer = true;
+};
+
 ServerGameServices RequestGame(RequestInventoryWorld& world,
-                               vorn::test::RequestSteppedEntity& stepped) {
+                               vorn::test::RequestSteppedEntity& stepped,
+                               RecordingPlayerActions& actions) {
   ServerGameServices game;
   game.inventory = &world;
   game.inputSteppable = &stepped;
+  game.playerActions = &actions;
   return game;
 }
 
 class ServerRequestsTest : public ::testing::Test {
  protected:
-  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_)) {
+  ServerRequestsTest() : sim_("vorn-requests-test", 8, RequestGame(world_, stepped_, actions_)) {
     stepped_.counter = 100;
     Server().SetLocalClientInbox(&inbox_);
     Server().AddPlayer(kRequester, "Requester")->person = me;
@@ -106,6 +126,7 @@ class ServerRequestsTest : public ::testing::Test {
   const ReportLinesWhileSilenced reportLines_;
   RequestInventoryWorld world_;
   vorn::test::RequestSteppedEntity stepped_;
+  RecordingPlayerActions actions_;
   vorn::test::SimulatedServer sim_;
   RequestRecordingInbox inbox_;
   const vorn::test::RequestScene scene_{world_};
@@ -254,6 +275,73 @@ TEST_F(ServerRequestsTest, APlayerActionForAnotherPersonLogsTheMismatch) {
   EXPECT_TRUE(log_.Contains(vorn::test::Slot::LstF,
                             "AskForPlayerActionSpecificContext ignored for player 3"));
   EXPECT_TRUE(Forwarded(kRequester, 205, Make(205, {{"person", me}})));
+}
+
+// A player action whose text names an entity's action is the server's to
+// judge: performed for the sender's own person, never relayed.
+class EntityActionRequestTest : public ServerRequestsTest {
+ protected:
+  bool Ask(const std::string& text, const NetworkId& person) {
+    NetworkMessageRef message = Make(205, {{"person", person}});
+    *MessageItemAs<RString>(*message, 205, "action", NetworkDataType::String) = RString(text.c_str());
+    return Forwarded(kRequester, 205, message);
+  }
+  std::string Open() const {
+    InputAction open;
+    open.type = 59;
+    open.target = box;
+    open.params = {1, 0, 0, 0};
+    return WriteActionRequestText(open);
+  }
+};
+
+TEST_F(EntityActionRequestTest, IsPerformedForTheSendersOwnPersonAndRefusalsAreCounted) {
+  EXPECT_FALSE(Ask(Open(), me));
+  ASSERT_EQ(actions_.calls.size(), 1u);
+  EXPECT_EQ(actions_.calls[0].player, kRequester);
+  EXPECT_EQ(actions_.calls[0].person, me);
+  EXPECT_EQ(actions_.calls[0].action.type, 59);
+  EXPECT_EQ(actions_.calls[0].action.target, box);
+  EXPECT_EQ(actions_.calls[0].action.params, (std::vector<uint8_t>{1, 0, 0, 0}));
+
+  actions_.answer = false;
+  EXPECT_FALSE(Ask(Open(), me));
+  EXPECT_EQ(Dropped(kRequester, request_drop::kActionRefused), 1u);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    NetworkId person;
+    const char* reason;
+  };
+  const Case refused[] = {
+      {"another player's person", Open(), neighbour, request_drop::kRefused},
+      {"a request that does not read", "@59:1000:x:", me, request_drop::kUnreadable},
+      {"odd parameter digits", "@59:1000:5:123", me, request_drop::kUnreadable},
+  };
+  for (const Case& c : refused) {
+    const size_t calls = actions_.calls.size();
+    const uint64_t before = Dropped(kRequester, c.reason);
+    EXPECT_FALSE(Ask(c.text, c.person)) << c.what;
+    EXPECT_EQ(actions_.calls.size(), calls) << c.what;
+    EXPECT_EQ(Dropped(kRequester, c.reason), before + 1) << c.what;
+  }
+  // A scripted action's name still goes to the server's own client.
+  EXPECT_TRUE(Ask("ActionOpenDoors", me));
+  EXPECT_EQ(actions_.calls.size(), 2u);
+}
+
+TEST_F(EntityActionRequestTest, TenPerSecondArePerformedTheRestDropped) {
+  for (int i = 0; i < 10; ++i) Ask(Open(), me);
+  EXPECT_EQ(actions_.calls.size(), 10u);
+  Ask(Open(), me);
+  EXPECT_EQ(actions_.calls.size(), 10u);
+  EXPECT_EQ(Dropped(kRequester, request_drop::kActionRate), 1u);
+  Advance(100);
+  Ask(Open(), me);
+  EXPECT_EQ(actions_.calls.size(), 11u);
+  // Scripted actions are not held to it.
+  EXPECT_TRUE(Ask("ActionOpenDoors", me));
 }
 
 TEST_F(ServerRequestsTest, TheInventoryMenuShowsOnlyTheSendersOwnInventory) {

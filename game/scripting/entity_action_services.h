@@ -1,0 +1,23 @@
+#pragma once
+// What the entities' actions use of the game: scripts started through the
+// expression language's own "execVM" and "exec", the take actions through
+// the authoritative inventory moves, and the system chat as a report line
+// (the dedicated server has no chat window).
+
+#include "entities/entity_user_actions.h"
+
+namespace game {
+
+class GameEntityActionServices final : public EntityActionServices {
+ public:
+  bool StartScriptFile(const RString& file, bool scriptMachine, const GameValue& arguments) override;
+  bool CanUseActions(EntityAI* person) const override;
+  bool TakeToHands(EntityAI& person, EntityAI& item) override;
+  bool TakeAsOwned(EntityAI& person, EntityAI& item) override;
+  bool TakeToCargo(EntityAI& person, EntityAI& item, int32_t row, int32_t column) override;
+  bool CanTakeToHands(EntityAI& person, EntityAI& item) const override;
+  bool CanTakeAsOwned(EntityAI& person, EntityAI& item) const override;
+  void SystemChat(const char* text) override;
+};
+
+}  // namespace game

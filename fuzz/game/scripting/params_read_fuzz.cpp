@@ -16,7 +16,7 @@ using namespace zrn;
 
 extern "C" int VORN_FUZZ_ENTRY(params_read_fuzz, TestOneInput)(const uint8_t* data,
                                                                size_t size) {
-  static fuzz_support::ScriptValueReadFixture fixture(true);
+  static zrn::fuzz_support::ScriptValueReadFixture fixture(true);
   QIStrStream in(data, static_cast<int32_t>(size));
   game::ParamsReadContextQStream reader(
       nullptr, in, [](const NetworkId&) -> NetworkObject* { return nullptr; });

@@ -1,6 +1,7 @@
 #include "entities/entity_ai.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/clock.h"
 #include "entities/entity_type_classes.h"
 #include "entities/entity_world.h"
+#include "entities/person.h"
 #include "exprscript/game_state.h"
 #include "exprscript/source_doc.h"
 #include "src/base_world/entity_flags.h"
@@ -221,6 +223,21 @@ void EntityAI::ApplyDamageResult(const DoDamageResult& result, Object* shooter, 
 float EntityAI::NeedRepair() const { return isDead_ ? 1.0f : std::min(GetDamage(), 1.0f); }
 
 int32_t EntityAI::EffectiveSide() const { return IsDead() ? 3 : side_; }
+
+int32_t EntityAI::SideAtAccuracy(float accuracy) const {
+  if (accuracy >= 1.5f || aiType_ == nullptr) return side_;
+  const int32_t seen = aiType_->TypeAtAccuracy(accuracy)->Values().side;
+  const PersonBrain* const unit = AIUnit();
+  if (seen != 4 && unit != nullptr && unit->captive != 0) return 3;
+  return seen;
+}
+
+float EntityAI::GetInvAbility(int32_t) const {
+  const PersonBrain* const unit = AIUnit();
+  if (unit == nullptr) return 5.0f;
+  // The unit's one skill stands for each ability it has.
+  return 1.0f / std::max(unit->skill, std::numeric_limits<float>::min());
+}
 
 void EntityAI::WakeUp() {
   isStopped_ = false;

@@ -41,6 +41,7 @@ struct EntityDamageInfo;
 struct InfectedZone;
 class WRLoot_Group;
 struct SynchronizedVariableDesc;
+struct PersonBrain;
 class ScriptEventMethodTable;
 class SerializeClass;
 
@@ -544,6 +545,15 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   float NeedRepair() const;
   // 3 when dead, else the side.
   int32_t EffectiveSide() const;
+  // The entity's AI unit; a plain entity has none, a person answers its own.
+  virtual const PersonBrain* AIUnit() const { return nullptr; }
+  // The side an observer of that accuracy sees: from 1.5 on the entity's
+  // own; below, the side of the type such an observer recognises, seen as
+  // 3 (captive) when the entity's unit is a captive, except a side 4.
+  int32_t SideAtAccuracy(float accuracy) const;
+  // 1 over the ability of the entity's unit for that skill (never above 1
+  // over the smallest normal float); 5 without a unit.
+  float GetInvAbility(int32_t skill) const;
 
   // --- moving and lights ---
   void WakeUp();

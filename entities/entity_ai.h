@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "core/time.h"
@@ -28,6 +30,7 @@
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
+#include "network/messages/variables_difference.h"
 #include "objects/object_link.h"
 #include "src/physics/ragdoll_pose_source.h"
 #include "textures/tex_material.h"
@@ -627,6 +630,24 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The whole list as a creation message brings it; false, nothing kept,
   // for more than kMaxSynchronizedVariables entries.
   bool ReplaceSynchronizedVariables(std::vector<SynchronizedVariable> variables);
+  // The records whose variables travel with the entity and their
+  // importance: its own list when it has one, else its type's.
+  std::vector<SynchronizedVariableRecord> GetSynchronizedVariableList() const;
+  // The record of that name (letter case counts); none when absent.
+  std::optional<SynchronizedVariableRecord> FindSynchronizedVariableRecord(const char* name) const;
+  // The entity's own records; none here (a person's come from its
+  // subscriptions).
+  virtual void OwnSynchronizedVariableRecords(std::vector<SynchronizedVariableRecord>& out) const {}
+
+  // --- the script's own synchronisation (entity_script_sync.cpp) ---
+  // Whether the script asked to send its data with the next update.
+  bool WantsScriptSynchronization() const;
+  void RequestScriptSynchronization();
+  // Clears the request, then the bytes the script's "OnSynchronize" writes
+  // (left as they were when its class has none).
+  void WriteScriptSynchronization(AutoArray<uint8_t>& bytes);
+  // Hands non-empty bytes to the script's "OnSynchronized".
+  void ReadScriptSynchronization(std::span<const uint8_t> bytes);
   static constexpr size_t kMaxSynchronizedVariables = 256;
 
   // --- the flag on the model's flag proxy ---

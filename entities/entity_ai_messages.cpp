@@ -296,8 +296,9 @@ int32_t EntityAI::TransferAICreation(NetworkMessageContext& context) {
   IEntityAILocationTransfer* const locations = EntityAILocationTransfer();
   if (context.IsSending()) {
     entity_ai_messages::ToSentVariables(synchronizedVariables_, message->variables);
-    // The script's own data joins once the script layer hands it over.
     message->scriptSynchronization.Clear();
+    // A new copy starts from the script's state as it is now.
+    WriteScriptSynchronization(message->scriptSynchronization);
     message->currInvLoc = nullptr;
     const InventoryLocation* const location = LocationToSend();
     if (location == nullptr || locations == nullptr) return kNetworkTransferOk;
@@ -312,8 +313,10 @@ int32_t EntityAI::TransferAICreation(NetworkMessageContext& context) {
     LstF("Synchronised variables of %s dropped: more than %d entries or %d bytes", GetDebugName(),
          kMaxReceivedVariables, kMaxReceivedVariableBytes);
   }
-  // Inventories are the server's: a location a client sends is never applied.
+  // Inventories and script state are the server's: a client's are never applied.
   if (CurrentObjectNetwork().IsServer()) return kNetworkTransferOk;
+  ReadScriptSynchronization(std::span<const uint8_t>(message->scriptSynchronization.Data(),
+                                                     static_cast<size_t>(message->scriptSynchronization.Size())));
   if (message->currInvLoc == nullptr || locations == nullptr) return kNetworkTransferOk;
   InventoryLocation received;
   if (!locations->Read(*message->currInvLoc, context.Component(), received)) {
@@ -338,8 +341,9 @@ void EntityAI::TransferAIGeneral(NetworkMessageContext& context) {
     CaptureVariables(message->variables, this);
     message->textures = em::ToSentNames(setObjectTextures_);
     message->materials = em::ToSentNames(setObjectMaterials_);
-    // The script's own data joins once the script layer hands it over.
+    // The script's own data goes with the update its request asked for.
     message->scriptSynchronization.Clear();
+    if (WantsScriptSynchronization()) WriteScriptSynchronization(message->scriptSynchronization);
     return;
   }
   pilotLight_ = message->pilotLight;
@@ -348,6 +352,9 @@ void EntityAI::TransferAIGeneral(NetworkMessageContext& context) {
   if (!CurrentObjectNetwork().IsServer()) {
     std::memcpy(&inventoryLock_, &message->inventoryLockData, sizeof(inventoryLock_));
     attachmentLocks_.assign(message->attachmentLocks.begin(), message->attachmentLocks.end());
+    // A client's script data is never applied on the server.
+    ReadScriptSynchronization(std::span<const uint8_t>(message->scriptSynchronization.Data(),
+                                                       static_cast<size_t>(message->scriptSynchronization.Size())));
   }
   if (IsWithinVariableLimits(message->variables)) {
     ApplyVariables(message->variables, *this);

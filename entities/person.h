@@ -78,6 +78,12 @@ class IPersonPlayers {
   virtual int32_t LocalPlayerId() const { return 0; }
 };
 void SetPersonPlayers(IPersonPlayers* players);
+
+// Sends a person's subscription with code to the other side; installed by
+// the network layer, without it nothing is sent.
+using VariableSubscriptionSender = void (*)(Person& person, const char* name, float importance,
+                                            const char* code);
+void InstallVariableSubscriptionSender(VariableSubscriptionSender sender);
 IPersonPlayers* CurrentPersonPlayers();
 
 class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHolder {
@@ -256,6 +262,27 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   // way into them when it is another.
   void ForEachCargoItem(const std::function<void(EntityAI& item)>& visit) const;
 
+  // --- variables subscribed for synchronisation (person_subscriptions.cpp) ---
+  struct VariableSubscription {
+    RString name;  // lower case
+    float importance = 0.0f;
+    RString codeText;
+    GameInstructionList code;
+  };
+  static constexpr size_t kMaxSubscriptions = 256;
+  // The entry of the lower-cased name takes the importance and code, or
+  // goes for an importance not above 0; a new name is appended for an
+  // importance above 0 (none beyond kMaxSubscriptions, one line), and a new
+  // name raises VariableSynchronized with [person, name] either way.
+  void SubscribeVariable(const char* name, float importance, const RString& codeText,
+                         const GameInstructionList& code);
+  // Subscribes here, then sends the subscription to the other side when it
+  // has code.
+  void SynchronizeVariable(const char* name, float importance, const RString& codeText,
+                           const GameInstructionList& code);
+  const std::vector<VariableSubscription>& Subscriptions() const { return _subscriptions; }
+  void OwnSynchronizedVariableRecords(std::vector<SynchronizedVariableRecord>& out) const override;
+
   // --- ids and statistics ---
   // -1 for 0 and for an id already held; else the new entry's index.
   int32_t AddIdToHistory(int32_t id);
@@ -343,6 +370,7 @@ class Person : public EntityAIFull, public ICharacterRecord, public IWeaponsHold
   int32_t _remotePlayer = kNoPlayer;
   Time _timeStamp;
   std::vector<int32_t> _idHistory;
+  std::vector<VariableSubscription> _subscriptions;
   // Links, not references: a peer may name the person itself, or two
   // persons each other, and a held reference would keep both alive.
   AutoArray<NetworkTrackerRef> _quickBar;

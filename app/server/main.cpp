@@ -111,6 +111,7 @@
 #include "world/world_navigation.h"
 #include "world/world_player_actions.h"
 #include "game/scripting/entity_action_services.h"
+#include "game/scripting/entity_sync_links.h"
 #include "missions/mission_vehicle_network.h"
 #include "missions/mission_world_progress.h"
 #include "missions/mission_world_save.h"
@@ -558,6 +559,9 @@ int main(int argc, char** argv) {
   game.playerActions = &playerActions;
   static game::GameEntityActionServices entityActions;
   InstallEntityActionServices(&entityActions);
+  // Entities' script state and synchronised variables travel through the
+  // game's script classes and serialization contexts.
+  game::InstallEntitySyncLinks();
   static WorldPlayers worldPlayers;
   PlayerServices players;
   players.world = &worldPlayers;

@@ -18,6 +18,31 @@ ScriptValueReadOptions ServerOptions() {
   return options;
 }
 
+// The entry of the name ignoring ASCII case; the entry at `hint` is tried
+// first, as both sets usually list the variables in the list's order.
+const NetworkVariable* FindEntry(const NetworkVariables& variables, const std::string& name, int hint) {
+  if (hint >= 0 && hint < variables.variables.Size() &&
+      EqualsIgnoringAsciiCase(variables.variables[hint].name.CStr(), name)) {
+    return &variables.variables[hint];
+  }
+  for (const NetworkVariable& entry : variables.variables) {
+    if (EqualsIgnoringAsciiCase(entry.name.CStr(), name)) return &entry;
+  }
+  return nullptr;
+}
+
+bool SameBytes(const NetworkVariable& a, const NetworkVariable& b) {
+  return a.value.Size() == b.value.Size() &&
+         (a.value.Size() == 0 || std::memcmp(a.value.Data(), b.value.Data(), static_cast<size_t>(a.value.Size())) == 0);
+}
+
+ScriptValue ValueOf(const NetworkVariable* entry, const ScriptValueReadOptions& options) {
+  ScriptValue value;
+  if (entry != nullptr)
+    ReadScriptValueFromBuffer(value, entry->value.Data(), static_cast<size_t>(entry->value.Size()), options);
+  return value;
+}
+
 }  // namespace
 
 ScriptValue FindVariable(const NetworkVariables& variables, const std::string& name,
@@ -43,9 +68,15 @@ float VariablesDifference(const NetworkVariables& a, const NetworkVariables& b) 
   if (finder == nullptr || !finder(NetworkId(a.owner), list)) return 0.0f;
   const ScriptValueReadOptions options = ServerOptions();
   float sum = 0.0f;
-  for (const SynchronizedVariableRecord& record : list) {
-    const ScriptValue left = FindVariable(a, record.name, options);
-    const ScriptValue right = FindVariable(b, record.name, options);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const SynchronizedVariableRecord& record = list[i];
+    const NetworkVariable* const leftEntry = FindEntry(a, record.name, static_cast<int>(i));
+    const NetworkVariable* const rightEntry = FindEntry(b, record.name, static_cast<int>(i));
+    // The same bytes are the same value: most variables do not change
+    // between two updates, and need not be read.
+    if (leftEntry != nullptr && rightEntry != nullptr && SameBytes(*leftEntry, *rightEntry)) continue;
+    const ScriptValue left = ValueOf(leftEntry, options);
+    const ScriptValue right = ValueOf(rightEntry, options);
     if (left.IsNil() && right.IsNil()) continue;
     if (left.IsNil() || right.IsNil()) {
       sum += record.importance;

@@ -3,12 +3,14 @@
 #include "core/diagnostics.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_events.h"
+#include "entities/person.h"
 #include "exprscript/commands/handlers/input_commands.h"
 #include "exprscript/commands/handlers/world_script_objects.h"
 #include "exprscript/commands/values/game_types.h"
 #include "exprscript/commands/values/handler_conventions.h"
 #include "exprscript/remembered_name_answer.h"
 #include "world/world.h"
+#include "world/world_network.h"
 
 namespace event_handler_commands {
 namespace {
@@ -181,6 +183,37 @@ GameValue SetUserActionText(GameState* state, const GameValue& object, const Gam
   }
   if (!CheckType(*state, items[0], GameScalar) || !CheckType(*state, items[1], GameString)) return {};
   entity->SetUserActionText(RoundToInt(items[0].GetScalar()), items[1].GetString());
+  return {};
+}
+
+GameValue SynchronizeVariable(GameState* state, const GameValue& object, const GameValue& operand) {
+  if (!TheWorldNetwork().IsServer()) return {};
+  auto* const person = dynamic_cast<Person*>(HandlerEntityOf(object));
+  if (person == nullptr) return {};
+  const GameArrayType& items = operand.GetArray();
+  if (items.Size() < 2 || items.Size() > 3) {
+    CheckArraySize(*state, items, 2);
+    return {};
+  }
+  if (!CheckType(*state, items[0], GameString) || !CheckType(*state, items[1], GameScalar)) return {};
+  RString codeText;
+  GameInstructionList code;
+  if (items.Size() == 3) {
+    if (!CheckType(*state, items[2], GameString)) return {};
+    codeText = items[2].GetString();
+    if (!codeText.IsEmpty()) {
+      const SourceDoc doc(codeText);
+      SourceDocPos position(doc);
+      World* const world = GetWorld();
+      state->CompileStatements(doc, position, code, false, world != nullptr ? world->MissionNamespace() : nullptr);
+      // Code that does not compile subscribes without it.
+      if (state->GetLastErrorCode() != EvalOK) {
+        code.Clear();
+        state->SetError(EvalOK);
+      }
+    }
+  }
+  person->SynchronizeVariable(items[0].GetString().CStr(), items[1].GetScalar(), codeText, code);
   return {};
 }
 

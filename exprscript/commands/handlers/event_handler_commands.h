@@ -52,6 +52,9 @@ GameValue RemoveAction(GameState* state, const GameValue& object, const GameValu
 // [id, title, ...]: nil, or -1 for an object that is no AI entity.
 GameValue SetUserActionText(GameState* state, const GameValue& object, const GameValue& operand);
 // [action type, target, parameters ...]; only on the server.
+// entity synchronizeVariable [name, importance] or [name, importance, code]:
+// subscribes a character's variable (the server only).
+GameValue SynchronizeVariable(GameState* state, const GameValue& object, const GameValue& operand);
 GameValue PerformAction(GameState* state, const GameValue& object, const GameValue& operand);
 // Only on the server; every call appends a record. The World keeps each
 // until its entity's are cleared, and saves them: at most kMaxVehicleInits

@@ -255,7 +255,7 @@ std::span<const BinaryOperatorInfo> GameBinaryRows() {
       StandIn<"moveItemToAttachmentEx", Neutral::kFalse>(GameBool, GameObject, GameArray, "object", "array", kInventory),
       StandIn<"replaceItemWithNew", Neutral::kNullObject>(GameObject, GameObject, GameString, "object", "string", kInventory),
       ServerStandIn<"removeFromInventory", Neutral::kFalse, "removeFromInventory">(GameBool, GameObject, GameObject, "object", "object", kInventory),
-      StandIn<"synchronizeVariable", Neutral::kNothing>(GameNothing, GameObject, GameArray, "object", "array", kInventory),
+      Row(GameNothing, "synchronizeVariable", &SynchronizeVariable, GameObject, GameArray, "object", "array", kInventory),
       // Sound and music
       StandIn<"fadeMusic", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),
       StandIn<"fadeSound", Neutral::kNothing>(GameNothing, GameScalar, GameScalar, "number", "number", kSound),

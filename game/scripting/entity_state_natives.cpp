@@ -12,11 +12,16 @@
 #include "entities/entity_events.h"
 #include "entities/entity_object_values.h"
 #include "entities/entity_script_events.h"
+#include "entities/entity_user_actions.h"
+#include "objects/object_link.h"
 #include "game/scripting/native_errors.h"
 #include "game/scripting/object_casts.h"
 #include "game/scripting/shared_natives.h"
 #include "src/script/classes/native_args.h"
 #include "src/script/vm/script_context.h"
+#include "world/world.h"
+#include "world/world_inventory_actions.h"
+#include "world/world_network.h"
 
 namespace game {
 
@@ -232,6 +237,53 @@ void EntityGetSpecialAIBehaviour(zrn::Instance* self, void**, zrn::Variable* res
 
 void EntitySetSpecialAIBehaviour(zrn::Instance* self, void** arguments, zrn::Variable*) {
   if (EntityAI* const entity = CastToEntityAI(self)) entity->SetSpecialAIBehaviour(Text(arguments, 0));
+}
+
+}  // namespace game
+
+namespace game {
+namespace entity_action_natives {
+namespace {
+
+// The actions the entity offers the character (with a second entity those
+// that involve it), each handed to `take`.
+void CollectOffers(zrn::Instance* self, void** arguments, const ActionCollector& take) {
+  EntityAI* const entity = CastToEntityAI(self);
+  EntityAI* const character = CastToEntityAI(zrn::native_args::Object(arguments, 0));
+  EntityAI* const second = CastToEntityAI(zrn::native_args::Object(arguments, 1));
+  if (entity == nullptr || character == nullptr) return;
+  if (second != nullptr) {
+    entity->GetActionsWith(take, second, character);
+  } else {
+    entity->GetActions(take, character);
+  }
+}
+
+}  // namespace
+}  // namespace entity_action_natives
+
+// (character, second): the offered actions reach the game's script object
+// as an InventoryActionsEvent; only where this process is authoritative.
+void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable*) {
+  World* const world = GetWorld();
+  if (world == nullptr || !TheWorldNetwork().IsServer()) return;
+  InventoryActionsRequest request;
+  request.entity = CastToEntityAI(self);
+  request.character = CastToEntityAI(zrn::native_args::Object(arguments, 0));
+  request.second = CastToEntityAI(zrn::native_args::Object(arguments, 1));
+  entity_action_natives::CollectOffers(self, arguments, [&](UIAction entry) {
+    if (entry.action == nullptr) return;
+    const std::vector<uint8_t> params = entry.action->WriteParams();
+    auto* const target = static_cast<EntityAI*>(::CastToEntityAI(entry.action->Target()));
+    request.actions.push_back({entry.action->Type(), target, std::string(params.begin(), params.end())});
+  });
+  world->RaiseInventoryActionsEvent(request);
+}
+
+void EntityHasActions(zrn::Instance* self, void** arguments, zrn::Variable* result) {
+  bool offered = false;
+  entity_action_natives::CollectOffers(self, arguments, [&](UIAction) { offered = true; });
+  ResultBool(result, offered);
 }
 
 }  // namespace game

@@ -51,6 +51,11 @@ void EntityHasKeys(zrn::Instance* self, void** arguments, zrn::Variable* result)
 // script machine error naming the native.
 void EntityGetAttachmentFromIndex(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntityGetSpecialAIBehaviour(zrn::Instance* self, void** arguments, zrn::Variable* result);
+// (character, second entity or null): the actions the entity offers the
+// character; GetActions delivers them as an InventoryActionsEvent (on the
+// server only), HasActions answers whether there is any.
+void EntityGetActions(zrn::Instance* self, void** arguments, zrn::Variable* result);
+void EntityHasActions(zrn::Instance* self, void** arguments, zrn::Variable* result);
 void EntitySetSpecialAIBehaviour(zrn::Instance* self, void** arguments, zrn::Variable* result);
 
 }  // namespace game

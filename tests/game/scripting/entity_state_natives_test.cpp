@@ -38,6 +38,7 @@ constexpr const char* kClasses =
     "\tproto native void SetSpecialAIBehaviour(string name);\n"
     "\tproto native int GetSpecialAIBehaviour();\n"
     "\tproto native EntityAI GetAttachmentFromIndex(int index);\n"
+    "\tproto native bool HasActions(EntityAI player, EntityAI second);\n"
     "}\n"
     "class InventoryItem extends EntityAI {}\n"
     "string g_Got = \"nothing\";\n"
@@ -69,7 +70,11 @@ constexpr const char* kClasses =
     "int SlotsCount() { return g_Lamp.GetSlotsCount(); }\n"
     "bool Keys() { return g_Lamp.HasKeys(); }\n"
     "int Behaviour(string name) { g_Lamp.SetSpecialAIBehaviour(name); return g_Lamp.GetSpecialAIBehaviour(); }\n"
-    "bool AttachmentOutside(int index) { return g_Lamp.GetAttachmentFromIndex(index) == NULL; }\n";
+    "bool AttachmentOutside(int index) { return g_Lamp.GetAttachmentFromIndex(index) == NULL; }\n"
+    "Lamp g_Holder;\n"
+    "void MakeHolder() { g_Holder = new Lamp(); }\n"
+    "bool OffersHolder() { return g_Lamp.HasActions(g_Holder, NULL); }\n"
+    "bool OffersItself() { return g_Lamp.HasActions(g_Lamp, NULL); }\n";
 
 class LampConfiguration {
  protected:
@@ -198,6 +203,25 @@ TEST_F(EntityStateNativesTest, TheLockWordAndTheTypesFacts) {
   bool reported = false;
   for (const std::string& error : Errors()) reported |= error.find("GetAttachmentFromIndex: index 0") != std::string::npos;
   EXPECT_TRUE(reported) << "an index outside the attachments is the script's error";
+}
+
+TEST_F(EntityStateNativesTest, HasActionsAnswersWhetherTheEntityOffersTheCharacterAnything) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  {
+    ScriptConstructParams params;
+    params.type = type_.Get();
+    params.createFlag = true;
+    const ScriptConstructScope scope(params);
+    Call("MakeHolder");
+  }
+  EXPECT_EQ(CallInt("OffersHolder"), 0);
+  const int32_t hidden = lamp_->AddUserAction("Hidden", "h.sqf", GameValue(), 0.0f, true, false, -1, "false");
+  EXPECT_EQ(CallInt("OffersHolder"), 0) << "a false condition offers nothing";
+  lamp_->AddUserAction("Open", "o.sqf", GameValue(), 0.0f, true, false, -1, "");
+  EXPECT_EQ(CallInt("OffersHolder"), 1);
+  EXPECT_EQ(CallInt("OffersItself"), 0) << "a character acting on itself";
+  lamp_->RemoveUserAction(hidden + 1);
+  EXPECT_EQ(CallInt("OffersHolder"), 0);
 }
 
 }  // namespace game::test::entity_state_natives_test

@@ -26,6 +26,7 @@
 #include "network/manager/manager_forwarding.h"
 #include "network/manager/network_client.h"
 #include "network/messages/network_bodies.h"
+#include "network/messages/object_message_items.h"
 #include "tests/network/manager/fixed_id_object.h"
 #include "tests/network/manager/recording_server_half.h"
 #include "tests/support/recording_frame_functions.h"
@@ -712,6 +713,35 @@ TEST(ForwardingTransferProgressTest, TheShareDoneComesFromTheMissionStatsCounts)
   EXPECT_FLOAT_EQ(TransferProgress({0, 0, 0, 0}).value_or(-1.0f), 1.0f);
   EXPECT_FALSE(TransferProgress({-1, 0, 4, 0}).has_value());
   EXPECT_FALSE(TransferProgress({}).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// An entity's action goes to the server at once as the request naming it;
+// another waits for the next input step.
+TEST_F(ClientRequestsTest, AnEntitysActionIsAskedForAtOnceOthersWaitForTheStep) {
+  client_->SetClientState(client_state::kPlaying);
+  InputAction open;
+  open.type = 59;
+  open.target = NetworkId{2, 3};
+  open.params = {1, 0, 0, 0};
+  const size_t before = server_.delivered.size();
+  EXPECT_GE(client_->Input().PerformAction(open, &person_), 0);
+  ASSERT_EQ(server_.delivered.size(), before + 1);
+  NetworkMessage& asked = *server_.delivered.back().message;
+  EXPECT_EQ(server_.delivered.back().type, 205);
+  const auto* const text =
+      static_cast<const RString*>(MessageItemField(asked, 205, "action", NetworkDataType::String));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->CStr()), "@59:2:3:01000000");
+  EXPECT_EQ(MessageRefItem(asked, 205, "person"), (NetworkId{2, 1}));
+
+  InputAction objectAction = open;
+  objectAction.type = 97;
+  EXPECT_EQ(client_->Input().PerformAction(objectAction, &person_), 0);
+  EXPECT_EQ(server_.delivered.size(), before + 1);
 }
 
 }  // namespace

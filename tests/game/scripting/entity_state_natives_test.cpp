@@ -73,6 +73,7 @@ constexpr const char* kClasses =
     "bool AttachmentOutside(int index) { return g_Lamp.GetAttachmentFromIndex(index) == NULL; }\n"
     "Lamp g_Holder;\n"
     "void MakeHolder() { g_Holder = new Lamp(); }\n"
+    "void ForgetHolder() { delete g_Holder; }\n"
     "bool OffersHolder() { return g_Lamp.HasActions(g_Holder, NULL); }\n"
     "bool OffersItself() { return g_Lamp.HasActions(g_Lamp, NULL); }\n";
 
@@ -222,6 +223,7 @@ TEST_F(EntityStateNativesTest, HasActionsAnswersWhetherTheEntityOffersTheCharact
   EXPECT_EQ(CallInt("OffersItself"), 0) << "a character acting on itself";
   lamp_->RemoveUserAction(hidden + 1);
   EXPECT_EQ(CallInt("OffersHolder"), 0);
+  Call("ForgetHolder");
 }
 
 }  // namespace game::test::entity_state_natives_test

@@ -80,6 +80,24 @@ TEST_F(AnimStateMachineTest, TheLowestPriorityWinsAndTiesKeepTheirOrder) {
   }
 }
 
+TEST_F(AnimStateMachineTest, OnlyTheFirstSixteenCandidatesAreWeighed) {
+  // Sixteen passing transitions to the second state, then a seventeenth of
+  // a better priority to the third.
+  std::string list = "[";
+  std::string transitions = "[";
+  for (int i = 0; i < 17; ++i) {
+    list += (i > 0 ? ", " : "") + std::to_string(i);
+    transitions += std::string(i > 0 ? ", " : "") + R"({"id": )" + std::to_string(10 + i) + R"(, "target": )" +
+                   (i < 16 ? "1" : "2") + R"(, "priority": )" + (i < 16 ? "5" : "1") + "}";
+  }
+  const std::string states = "[" + State(1, "/one.anm", list + "]") + ", " + State(2, "/one.anm", "[]") + ", " +
+                             State(3, "/one.anm", "[]") + "]";
+  const auto system = Load(Graph(kMachineVariables, Machine(states, transitions + "]")));
+  AnimGraphInstance instance(*system);
+  instance.Update(0.1f);
+  EXPECT_EQ(CurrentKey(NodeOf<AnimStateMachineInstance>(instance, 1)), 2);
+}
+
 TEST_F(AnimStateMachineTest, WindowsFireWhenTheStepReachesOrPassesThem) {
   struct Case {
     const char* windows;

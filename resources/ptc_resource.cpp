@@ -15,11 +15,19 @@ PTCResource::~PTCResource() {
   effect_.reset();
 }
 
+void PTCResource::MakeEffect() {
+  if (effect_ != nullptr) return;
+  effect_ = std::make_shared<ParticleEffect>(*system_, Name().Name() != nullptr ? Name().Name() : "");
+  visual_.emplace(effect_);
+}
+
+std::unique_ptr<LoadResource> PTCResource::CreateLoadRequest() {
+  MakeEffect();
+  return std::make_unique<LoadParticleEffectVObject>(*this, std::make_unique<LoadParticleEffectResource>(effect_));
+}
+
 bool PTCResource::LoadFromStream(CInputStream& stream) {
-  if (effect_ == nullptr) {
-    effect_ = std::make_shared<ParticleEffect>(*system_, Name().Name() != nullptr ? Name().Name() : "");
-    visual_.emplace(effect_);
-  }
+  MakeEffect();
   // The effect's own load also fails when a material is missing, which on
   // a server without a material system is every material: the effect is
   // built all the same, so only a file that is no effect fails here.

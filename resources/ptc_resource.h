@@ -14,11 +14,11 @@
 #include "src/base_world/particles/particle_effect.h"
 #include "src/base_world/particles/particle_effect_instance.h"
 #include "src/base_world/particles/particle_system.h"
-#include "src/base_world/visual_object.h"
+#include "resources/vobject.h"
 
 namespace zrn {
 
-class PTCResource final : public ResourceObject, public VisualResource {
+class PTCResource final : public VObject {
  public:
   static const TypeInfo kTypeInfo;
 
@@ -27,11 +27,15 @@ class PTCResource final : public ResourceObject, public VisualResource {
   // the system.
   explicit PTCResource(ParticleSystem& system);
 
-  bool IsKindOf(const TypeInfo* type) const override { return type == &kTypeInfo; }
+  bool IsKindOf(const TypeInfo* type) const override {
+    return type == &kTypeInfo || VObject::IsKindOf(type);
+  }
   const TypeInfo* GetTypeInfo() const override { return &kTypeInfo; }
   const char* GetClassName() const override { return "ParticleEffect"; }
 
   bool LoadFromStream(CInputStream& stream) override;
+  // An object load on the loader thread: the effect's own loader job.
+  std::unique_ptr<LoadResource> CreateLoadRequest() override;
   void Unload() override;
   uint64_t GetMemorySize() const override;
   // Null before the effect has loaded.
@@ -42,6 +46,8 @@ class PTCResource final : public ResourceObject, public VisualResource {
  private:
   // The effect goes before the system.
   ~PTCResource() override;
+  // Once the name is known.
+  void MakeEffect();
 
   CountedRef<ParticleSystem> system_;
   std::shared_ptr<ParticleEffect> effect_;

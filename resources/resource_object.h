@@ -83,7 +83,7 @@ class BaseResourceObject : public BaseItem {
   virtual bool LoadFromStream(CInputStream& stream) { return true; }
   // Unloads, resets and loads again from the stream or, without one, from
   // the file of the object's name.
-  bool Reload(CInputStream* stream);
+  virtual bool Reload(CInputStream* stream);
   // Null for an object without a resource reference.
   virtual ResourceRef* AsResourceRef() { return nullptr; }
 

@@ -140,6 +140,7 @@
 #include "src/base_world/base_world_start_up.h"
 #include "src/physics/physics_start_up.h"
 #include "resources/animation_link.h"
+#include "resources/meshes/mesh_object.h"
 #include "resources/resource_loader_hooks.h"
 #include "resources/resources_start_up.h"
 #include "src/script/debugger/script_break_wait_handler.h"
@@ -474,6 +475,13 @@ class ProgramMovesLoadWaits final : public MovesLoadWaits {
 void StopServerScriptsLandscape() {
   ForgetWorldScriptObjects();
   StopServerWorldLandscape();
+}
+
+// A mesh of the engine's resources carries the geometry its file gives;
+// the older layer's models have theirs built from their levels.
+zrn::ObjectGeometry* ServerModelGeometry(zrn::VisualModel& model, int32_t layerMask) {
+  if (zrn::ObjectGeometry* const own = zrn::MeshCollisionGeometry(model)) return own;
+  return BulletModelGeometry(model, layerMask);
 }
 
 }  // namespace
@@ -819,11 +827,13 @@ int main(int argc, char** argv) {
   zrn::InstallAnimationResourceLoaders(&zrn::MakeAnimationResourceLoader,
                                        &zrn::MakeCompiledAnimationResourceLoader);
   zrn::InstallAnimationLink(&zrn::AnimationLayerLink());
+  // The meshes ("xob") the resource manager loads.
+  zrn::InstallMeshResourceLoader(&zrn::MakeMeshResourceLoader);
   // The models' collision shapes, and the geometry the script natives build
   // a model's body from, come from the physics layer's builders.
   static BulletShapeMakers modelShapeMakers;
   InstallModelPhysicsLink(&modelShapeMakers);
-  zrn::InstallModelGeometrySource(&BulletModelGeometry);
+  zrn::InstallModelGeometrySource(&ServerModelGeometry);
   zrn::InstallEngineNatives();
   const int exitCode = RunApplication(MakeStartupRecord(argc, argv));
   // The uses noted last are dropped unloaded before the animations go.

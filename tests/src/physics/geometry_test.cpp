@@ -19,7 +19,7 @@
 #include "src/physics/physics_material.h"
 #include "src/system/engine_log.h"
 #include "tests/src/base_world/support/test_world.h"
-#include "tests/src/physics/support/coll_chunk_writer.h"
+#include "tools/mesh_builder/coll_chunk_writer.h"
 #include "tests/src/physics/support/physics_materials.h"
 
 namespace zrn {

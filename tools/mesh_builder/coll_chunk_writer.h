@@ -1,6 +1,7 @@
 #pragma once
-// Writes "COLL" chunk records for tests, inside a mesh-like IFF container
-// from the pack writer, and hands back the chunk's record bytes.
+// Writes "COLL" chunk records for the mesh builder and the tests, inside a
+// mesh-like IFF container from the pack writer, and hands back the chunk's
+// record bytes.
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "tools/pack_writer/iff_writer.h"
 
 namespace zrn::test {
+
 
 class CollChunkWriter {
  public:

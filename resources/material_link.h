@@ -1,0 +1,81 @@
+#pragma once
+// What visual objects reach of the material system above them: a material
+// found by name for a set of creation flags, and, for a name it does not
+// know, an empty placeholder material registered under that name. The
+// material system installs its link; without one no material is found, so
+// every name gets its placeholder (flag kMaterialMissing), and the first
+// miss of each name is logged, later ones only counted.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "resources/counted_ref.h"
+
+namespace zrn {
+
+// Made for a name no material system knows.
+inline constexpr uint32_t kMaterialMissing = 0x20000000;
+
+// A material as meshes and particle effects read it.
+class Material {
+ public:
+  Material(std::string name, uint32_t flags) : name_(std::move(name)), flags_(flags) {}
+  Material(const Material&) = delete;
+  Material& operator=(const Material&) = delete;
+
+  void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
+  int32_t Release() const;
+
+  // Uses by visible components: the first use would load the textures, the
+  // last one let them go.
+  void AcquireUse() { uses_.fetch_add(1, std::memory_order_acq_rel); }
+  void ReleaseUse() { uses_.fetch_sub(1, std::memory_order_acq_rel); }
+  int32_t UseCount() const { return uses_.load(std::memory_order_acquire); }
+
+  const std::string& Name() const { return name_; }
+  uint32_t Flags() const { return flags_; }
+  // The 16-bit word read beside the flags.
+  uint16_t ExtraFlags() const { return extraFlags_; }
+  int32_t SortValue() const { return sortValue_; }
+  // The value of a named parameter of the material's definition, the
+  // material's own value first, else the definition's default; false when
+  // the material has no such parameter or no definition.
+  virtual bool FindParameter(std::string_view name, float& value) const;
+
+ protected:
+  virtual ~Material() = default;
+  void SetExtraFlags(uint16_t flags) { extraFlags_ = flags; }
+  void SetSortValue(int32_t value) { sortValue_ = value; }
+
+ private:
+  const std::string name_;
+  const uint32_t flags_;
+  uint16_t extraFlags_ = 0;
+  int32_t sortValue_ = 0;
+  mutable std::atomic<int32_t> count_{1};
+  std::atomic<int32_t> uses_{0};
+};
+
+class MaterialLink {
+ public:
+  virtual ~MaterialLink() = default;
+  // The material of the name for the creation flags, with one reference
+  // for the caller; null when there is none. May run on the loader thread.
+  virtual CountedRef<Material> FindMaterial(std::string_view name, uint32_t requestFlags) const = 0;
+  // The placeholder registered under the name, made on the first ask (then
+  // made is set); one reference for the caller.
+  virtual CountedRef<Material> PlaceholderMaterial(std::string_view name, uint32_t requestFlags,
+                                                   bool& made) const = 0;
+};
+
+// Not owned; null restores the link that finds nothing.
+void InstallMaterialLink(const MaterialLink* link);
+const MaterialLink& GetMaterialLink();
+
+// The misses after each name's first, which were not logged.
+uint64_t UnloggedMaterialMisses();
+void CountUnloggedMaterialMiss();
+
+}  // namespace zrn

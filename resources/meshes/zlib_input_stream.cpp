@@ -1,0 +1,55 @@
+#include "resources/meshes/zlib_input_stream.h"
+
+#include <algorithm>
+
+namespace zrn {
+
+ZLibInputStream::ZLibInputStream(CInputStream& source, uint32_t compressedLength)
+    : source_(source), remaining_(compressedLength == kWholeSource ? source.Remaining() : compressedLength) {
+  ready_ = inflateInit2(&inflate_, 15) == Z_OK;
+  failed_ = !ready_;
+}
+
+ZLibInputStream::~ZLibInputStream() {
+  if (ready_) inflateEnd(&inflate_);
+}
+
+uint32_t ZLibInputStream::Read(void* destination, uint64_t count) {
+  if (!ready_ || failed_ || count == 0) return 0;
+  const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
+  inflate_.next_out = static_cast<Bytef*>(destination);
+  inflate_.avail_out = wanted;
+  while (inflate_.avail_out > 0 && !ended_) {
+    if (inflate_.avail_in == 0) {
+      const auto take = static_cast<uint32_t>(std::min<uint64_t>(remaining_, kBufferSize));
+      const uint32_t got = take != 0 ? source_.Read(buffer_, take) : 0;
+      remaining_ -= got;
+      inflate_.next_in = buffer_;
+      inflate_.avail_in = got;
+      if (got == 0) break;
+    }
+    const int result = inflate(&inflate_, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      ended_ = true;
+    } else if (result != Z_OK) {
+      failed_ = true;
+      break;
+    }
+  }
+  const uint32_t delivered = wanted - inflate_.avail_out;
+  if (delivered != wanted) failed_ = true;
+  return delivered;
+}
+
+uint64_t ZLibInputStream::Skip(uint64_t count) {
+  unsigned char scrap[512];
+  uint64_t skipped = 0;
+  while (skipped < count) {
+    const uint32_t got = Read(scrap, std::min<uint64_t>(count - skipped, sizeof scrap));
+    skipped += got;
+    if (got == 0) break;
+  }
+  return skipped;
+}
+
+}  // namespace zrn

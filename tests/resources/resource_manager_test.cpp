@@ -477,6 +477,23 @@ TEST_F(ResourceManagerTest, AnAsynchronousLoadIsLiveAtOnceAndFilledWhenAFrameFin
   now->Release();
 }
 
+TEST_F(ResourceManagerTest, AnAsynchronousEffectIsAnObjectLoadBuiltWhenFinished) {
+  ResourceObject* const smoke = Get("fx/smoke.ptc", kResourceLoadAsync);
+  ASSERT_NE(smoke, nullptr);
+  ASSERT_TRUE(smoke->IsKindOf(&PTCResource::kTypeInfo));
+  ASSERT_TRUE(smoke->IsKindOf(&VObject::kTypeInfo));
+  EXPECT_EQ(manager_->GetPendingObjectLoadCount(), 1u);
+  auto* const effect = static_cast<PTCResource*>(smoke);
+  ASSERT_NE(effect->Effect(), nullptr);
+  EXPECT_EQ(effect->Effect()->EmitorCount(), 0u) << "built only when finished";
+  while (manager_->GetPendingLoadCount() != 0) {
+    manager_->Update(GetPerformanceTicks(), 15.0);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(effect->Effect()->EmitorCount(), 1u);
+  smoke->Release();
+}
+
 TEST_F(ResourceManagerTest, AnAsynchronousLoadStillQueuedIsDeletedWithTheManager) {
   manager_->PauseLoading();
   ResourceObject* const late = Get("t/late.dly", kResourceLoadAsync);

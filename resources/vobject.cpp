@@ -8,6 +8,7 @@
 #include "src/base_world/light.h"
 #include "src/base_world/particles/particle_effect.h"
 #include "src/system/engine_log.h"
+#include "src/system/serialize_adapters.h"
 #include "src/system/streams.h"
 
 namespace zrn {
@@ -323,6 +324,28 @@ void VObjectComponent::SetVisible(bool visible) {
     flags_ &= ~kVisible;
     if (data_ != nullptr) data_->EndUse();
   }
+}
+
+void VObjectComponent::Serialize(SerializeOutputAdapter& out) const {
+  out.WriteByte(settingA_);
+  out.WriteByte(settingB_);
+  out.WriteInt(static_cast<int32_t>(cameraMask_));
+  out.WriteInt(static_cast<int32_t>(flags_));
+}
+
+bool VObjectComponent::Deserialize(SerializeInputAdapter& in) {
+  const uint8_t settingA = in.ReadByte();
+  const uint8_t settingB = in.ReadByte();
+  const auto cameraMask = static_cast<uint32_t>(in.ReadInt());
+  const auto flags = static_cast<uint32_t>(in.ReadInt());
+  if (in.ReadError()) return false;
+  settingA_ = settingA;
+  settingB_ = settingB;
+  cameraMask_ = cameraMask;
+  // The use count follows the visible bit, so the bit goes through SetVisible.
+  flags_ = (flags & ~kVisible) | (flags_ & kVisible);
+  SetVisible((flags & kVisible) != 0);
+  return true;
 }
 
 void VObjectComponent::ReleaseLights(uint32_t mark) {

@@ -27,6 +27,8 @@ class CInputStream;
 class Entity;
 class LoadParticleEffectResource;
 struct LightLink;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
 class VObject;
 class VObjectComponent;
 
@@ -226,6 +228,12 @@ class VObjectComponent : public EntityComponent, public VisualObject {
   void SetVisible(bool visible) override;
   // Frees the component's light links; with a mark, asks for a refresh.
   void ReleaseLights(uint32_t mark) override;
+
+  // The two settings, the camera mask and the flags.
+  void Serialize(SerializeOutputAdapter& out) const;
+  // A visible flag read back starts the data's use as SetVisible does;
+  // false on a short record.
+  bool Deserialize(SerializeInputAdapter& in);
 
   // The world box of transform carried back into the transform's space.
   Bounds GetLocalBounds(const Matrix4& transform) const;

@@ -12,7 +12,10 @@
 #include "resources/material_link.h"
 #include "resources/vobject.h"
 #include "src/base_world/entity.h"
+#include "src/system/byte_buffer.h"
 #include "src/system/engine_log.h"
+#include "src/system/serialize_adapters.h"
+#include "src/system/streams.h"
 
 namespace zrn {
 namespace {
@@ -220,6 +223,35 @@ TEST_F(VObjectTest, ANewComponentStartsOnNoDataForEveryCameraWithARefreshAsked) 
   EXPECT_STREQ(component.ResourceName(), "objects/listed.vob");
   EXPECT_EQ(object_->FirstComponent(), &component);
   EXPECT_EQ(component.ComponentDataIndex(), VObjectComponent::kNoComponentData);
+}
+
+TEST_F(VObjectTest, ARecordBringsBackSettingsMaskFlagsAndTheUseOfAVisibleComponent) {
+  VObjectComponent saved(*object_);
+  saved.SelectComponentData(0);
+  saved.SetCameraMask(0x5);
+  saved.SetVisible(true);
+  ByteBuffer buffer;
+  CMemoryOutputStream stream(&buffer);
+  SerializeOutputAdapter out(stream, nullptr);
+  saved.Serialize(out);
+  saved.SetVisible(false);
+  const std::string bytes(reinterpret_cast<const char*>(buffer.Data()), buffer.Length());
+
+  VObjectComponent restored(*object_);
+  restored.SelectComponentData(0);
+  CBufferInputStream input(bytes.data(), bytes.size());
+  SerializeInputAdapter in(input);
+  ASSERT_TRUE(restored.Deserialize(in));
+  EXPECT_EQ(restored.CameraMask(), 0x5u);
+  EXPECT_TRUE(restored.IsVisible());
+  EXPECT_EQ(object_->ComponentData(0)->UseCount(), 1) << "the restored visibility is a use";
+  EXPECT_EQ(object_->GetMaterial(0)->UseCount(), 1);
+
+  VObjectComponent cut(*object_);
+  CBufferInputStream shortInput(bytes.data(), bytes.size() - 2);
+  SerializeInputAdapter shortIn(shortInput);
+  EXPECT_FALSE(cut.Deserialize(shortIn));
+  EXPECT_EQ(cut.CameraMask(), 0xFFFFFFFFu);
 }
 
 // ---- the link that finds no materials ----------------------------------------------------------

@@ -13,6 +13,9 @@
 #include "resources/resource_loader_hooks.h"
 #include "resources/resource_manager.h"
 #include "src/base_world/entity.h"
+#include "src/physics/bullet_manager.h"
+#include "src/physics/model_geometry.h"
+#include "src/physics/object_geometry.h"
 #include "src/system/file_access.h"
 #include "src/system/file_system_posix.h"
 #include "tests/resources/meshes/support/mesh_test_support.h"
@@ -150,6 +153,29 @@ TEST_F(MeshComponentTest, BoneMatricesNeedASlotTheMapHolds) {
   EXPECT_FLOAT_EQ(out.position.y, 2.0f);
   EXPECT_FALSE(boned->GetBoneMatrix(placed, 2, out)) << "slot 2 maps to no bone";
   EXPECT_FALSE(boned->GetBoneMatrix(placed, 4, out)) << "the map's length";
+}
+
+ObjectGeometry* MeshGeometrySource(VisualModel& model, int32_t) { return MeshCollisionGeometry(model); }
+
+TEST(MeshModelTest, AnEntityShowingAMeshHasTheCollisionChunkAsItsModelGeometry) {
+  BulletManager physics;
+  physics.RegisterGlobal();
+  InstallModelGeometrySource(&MeshGeometrySource);
+  MeshDescription crate = mesh_test::BoxMesh();
+  crate.collisionBoxes.push_back({"crate", "material/wood", {0, 0, 0}, {1, 1, 1}});
+  {
+    const CountedRef<MeshObject> mesh = LoadedMesh(crate);
+    Entity entity;
+    VisualObject* const shown = entity.SetVisualObject(mesh.Get(), "");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->Model(), nullptr);
+    ObjectGeometry* const geometry = ModelGeometryOf(*shown->Model(), 1);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry, mesh->GetCollisionGeometry());
+    EXPECT_EQ(geometry->PartCount(), 1);
+    entity.SetVisualObject(nullptr, nullptr);
+  }
+  InstallModelGeometrySource(nullptr);
 }
 
 // ---- through the resource manager --------------------------------------------------------------

@@ -302,6 +302,11 @@ void MeshObject::Reset() {
   VObject::Reset();
   FreeSkeleton();
   flags_ = 0;
+  // Levels still here leave the geometry counter as they go.
+  for (const std::unique_ptr<MeshLOD>& level : levels_) {
+    level->ReleaseGeometry();
+    level->DestroyParts();
+  }
   levels_.clear();
   levelCount_ = 0;
   firstLoaded_ = 0;

@@ -501,7 +501,8 @@ class XobReader {
     mesh_.lastLoaded_ = std::max<uint16_t>(mesh_.lastLoaded_, static_cast<uint16_t>(index));
     bool ok = true;
     {
-      ZLibInputStream block(stream, size);
+      if (inflater_ == nullptr) inflater_ = std::make_unique<ZLibInflateState>();
+      ZLibInputStream block(*inflater_, stream, size);
       for (MeshPart& part : level.parts) {
         if (!part.ReadGeometry(block, MeshName())) {
           ok = false;
@@ -577,6 +578,8 @@ class XobReader {
   bool anySwitchFactor_ = false;
   bool sawHead_ = false;
   bool sawLods_ = false;
+  // One inflate state for the blocks of the file, made for the first.
+  std::unique_ptr<ZLibInflateState> inflater_;
 };
 
 bool MeshObject::LoadFromStream(CInputStream& stream) {

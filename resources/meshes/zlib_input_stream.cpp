@@ -4,31 +4,54 @@
 
 namespace zrn {
 
+ZLibInflateState::ZLibInflateState() { ready_ = inflateInit2(&stream_, 15) == Z_OK; }
+
+ZLibInflateState::~ZLibInflateState() {
+  if (ready_) inflateEnd(&stream_);
+}
+
+bool ZLibInflateState::Reset() {
+  if (!ready_) return false;
+  stream_.next_in = nullptr;
+  stream_.avail_in = 0;
+  if (used_ && inflateReset(&stream_) != Z_OK) return false;
+  used_ = true;
+  return true;
+}
+
 ZLibInputStream::ZLibInputStream(CInputStream& source, uint32_t compressedLength)
-    : source_(source), remaining_(compressedLength == kWholeSource ? source.Remaining() : compressedLength) {
-  ready_ = inflateInit2(&inflate_, 15) == Z_OK;
+    : source_(source),
+      remaining_(compressedLength == kWholeSource ? source.Remaining() : compressedLength),
+      own_(std::make_unique<ZLibInflateState>()) {
+  inflate_ = &own_->Stream();
+  ready_ = own_->Reset();
   failed_ = !ready_;
 }
 
-ZLibInputStream::~ZLibInputStream() {
-  if (ready_) inflateEnd(&inflate_);
+ZLibInputStream::ZLibInputStream(ZLibInflateState& state, CInputStream& source, uint32_t compressedLength)
+    : source_(source), remaining_(compressedLength == kWholeSource ? source.Remaining() : compressedLength) {
+  inflate_ = &state.Stream();
+  ready_ = state.Reset();
+  failed_ = !ready_;
 }
+
+ZLibInputStream::~ZLibInputStream() = default;
 
 uint32_t ZLibInputStream::Read(void* destination, uint64_t count) {
   if (!ready_ || failed_ || count == 0) return 0;
   const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
-  inflate_.next_out = static_cast<Bytef*>(destination);
-  inflate_.avail_out = wanted;
-  while (inflate_.avail_out > 0 && !ended_) {
-    if (inflate_.avail_in == 0) {
+  inflate_->next_out = static_cast<Bytef*>(destination);
+  inflate_->avail_out = wanted;
+  while (inflate_->avail_out > 0 && !ended_) {
+    if (inflate_->avail_in == 0) {
       const auto take = static_cast<uint32_t>(std::min<uint64_t>(remaining_, kBufferSize));
       const uint32_t got = take != 0 ? source_.Read(buffer_, take) : 0;
       remaining_ -= got;
-      inflate_.next_in = buffer_;
-      inflate_.avail_in = got;
+      inflate_->next_in = buffer_;
+      inflate_->avail_in = got;
       if (got == 0) break;
     }
-    const int result = inflate(&inflate_, Z_NO_FLUSH);
+    const int result = inflate(inflate_, Z_NO_FLUSH);
     if (result == Z_STREAM_END) {
       ended_ = true;
     } else if (result != Z_OK) {
@@ -36,7 +59,7 @@ uint32_t ZLibInputStream::Read(void* destination, uint64_t count) {
       break;
     }
   }
-  const uint32_t delivered = wanted - inflate_.avail_out;
+  const uint32_t delivered = wanted - inflate_->avail_out;
   if (delivered != wanted) failed_ = true;
   return delivered;
 }

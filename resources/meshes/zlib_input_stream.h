@@ -7,10 +7,32 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "core/zrn/input_stream.h"
 
 namespace zrn {
+
+// An inflate state (15-bit window, zlib header) that the blocks of one
+// file reuse one after another, so that each block costs a reset instead
+// of a new state and window.
+class ZLibInflateState {
+ public:
+  ZLibInflateState();
+  ~ZLibInflateState();
+  ZLibInflateState(const ZLibInflateState&) = delete;
+  ZLibInflateState& operator=(const ZLibInflateState&) = delete;
+
+  bool Ready() const { return ready_; }
+  z_stream& Stream() { return stream_; }
+  // Ready for the next block; false when it cannot be.
+  bool Reset();
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+  bool used_ = false;
+};
 
 class ZLibInputStream final : public CInputStream {
  public:
@@ -18,7 +40,10 @@ class ZLibInputStream final : public CInputStream {
   // The length kWholeSource takes what the source still holds.
   static constexpr uint32_t kWholeSource = 2147483647;
 
+  // With an inflate state of its own.
   ZLibInputStream(CInputStream& source, uint32_t compressedLength);
+  // On a state the caller keeps across blocks; reset here.
+  ZLibInputStream(ZLibInflateState& state, CInputStream& source, uint32_t compressedLength);
   ~ZLibInputStream() override;
 
   bool IsOpen() const override { return ready_; }
@@ -37,7 +62,8 @@ class ZLibInputStream final : public CInputStream {
  private:
   CInputStream& source_;
   uint64_t remaining_ = 0;
-  z_stream inflate_{};
+  std::unique_ptr<ZLibInflateState> own_;
+  z_stream* inflate_ = nullptr;
   bool ready_ = false;
   bool failed_ = false;
   bool ended_ = false;

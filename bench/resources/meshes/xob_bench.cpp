@@ -8,7 +8,8 @@
 //  - BM_ReadMeshBytes: their peer, opening and reading the same 100 files'
 //    bytes through the same file system;
 //  - BM_ZLibInputStream: inflating the crate's level blocks through
-//    ZLibInputStream over a memory stream, part by part as the reader does;
+//    ZLibInputStream over a memory stream, part by part and on one inflate
+//    state for the file, as the reader does;
 //  - BM_ZLibUncompress: its peer, zlib's uncompress of the same blocks.
 // The figures to read: ReadMeshBytes / GetObjectMeshes and ReadMeshBytes /
 // GetObjectMeshesAsync (target at least 0.5), ZLibInputStream /
@@ -173,9 +174,11 @@ void BM_ZLibInputStream(benchmark::State& state) {
   const Blocks blocks;
   std::vector<unsigned char> out(1 << 16);
   for (auto _ : state) {
+    // One state for the file's blocks, as the reader keeps it.
+    ZLibInflateState inflater;
     for (size_t b = 0; b < blocks.compressed.size(); ++b) {
       CBufferInputStream source(blocks.compressed[b].data(), blocks.compressed[b].size());
-      ZLibInputStream stream(source, static_cast<uint32_t>(blocks.compressed[b].size()));
+      ZLibInputStream stream(inflater, source, static_cast<uint32_t>(blocks.compressed[b].size()));
       unsigned char* at = out.data();
       for (const uint32_t bytes : blocks.partReads[b]) at += stream.Read(at, bytes);
       benchmark::DoNotOptimize(at);

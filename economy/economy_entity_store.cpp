@@ -139,6 +139,10 @@ bool IEconomyEntityStore::PersistentId(const Entity&, int32_t&) const {
   return false;
 }
 
+bool IEconomyEntityStore::PayloadFileOffsets(std::span<const uint8_t>, size_t, std::vector<size_t>&, int32_t) const {
+  return true;
+}
+
 bool IEconomyEntityStore::PayloadIdentity(std::span<const uint8_t>, std::string&, int32_t&) const {
   return false;
 }

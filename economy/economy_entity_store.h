@@ -6,10 +6,12 @@
 // no entity: it answers "none" and says once per question in the report
 // log that nothing is behind it.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/math/vector3.h"
 #include "economy/stored_object_stream.h"
@@ -110,6 +112,12 @@ class IEconomyEntityStore {
   // stand-in names nothing.
   virtual bool PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
                                int32_t& persistentId) const;
+  // The positions within a payload WritePayload wrote, read at the file
+  // offset payloadAt, of the file offsets it holds (the records and blocks
+  // nested in it, at the nesting depth); false when it does not read as
+  // one. The stand-in's payloads hold none.
+  virtual bool PayloadFileOffsets(std::span<const uint8_t> payload, size_t payloadAt, std::vector<size_t>& positions,
+                                  int32_t depth) const;
   // The inventory item's "Restore" entity event.
   virtual void RaiseRestoreEvent(Entity& entity);
   // Calls the script method of that name on the entity when its script

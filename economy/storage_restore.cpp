@@ -137,7 +137,7 @@ bool CentralEconomy::RestoreStorage(WRItem& record, StoredObjectStream& in, Enti
                  "matches its type; skipped and kept for the next save.",
                  storage.RestoringPath().c_str(), storedType.c_str(), persistentId, Offset(start));
     std::vector<uint8_t> bytes(endOffset - start);
-    if (in.SeekTo(start) && in.ReadBytes(bytes.size(), bytes.data())) storage.KeepRecord(bytes);
+    if (in.SeekTo(start) && in.ReadBytes(bytes.size(), bytes.data())) storage.KeepRecord(bytes, start);
     skip();
     return true;
   };

@@ -21,6 +21,7 @@
 #include "economy/storage_category.h"
 #include "economy/storage_files.h"
 #include "economy/stored_object_stream.h"
+#include "economy/stored_record_offsets.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -182,11 +183,12 @@ bool WRStorage::SaveFile(CentralEconomy& economy, const CategoryRow& row, int32_
   }
   const auto kept = keptRecords_.find({row.category, cell});
   if (kept != keptRecords_.end()) {
-    for (const std::vector<uint8_t>& record : kept->second) {
-      // The record's end is an offset into the file: it moves with it.
-      const size_t at = out.Size();
-      out.WriteRawBytes(record.data(), record.size());
-      out.PatchInt32(at, static_cast<int32_t>(at + record.size()));
+    for (const KeptRecord& record : kept->second) {
+      // The record's end and those nested in it are offsets into the file:
+      // they move with it.
+      std::vector<uint8_t> moved = record.bytes;
+      MoveStoredRecord(moved, record.storedAt, out.Size());
+      out.WriteRawBytes(moved.data(), moved.size());
       ++savedCount;
     }
   }
@@ -414,10 +416,10 @@ void WRStorage::NoteRestored(Entity& entity) {
     restoredEntities_->Insert(id, &entity);
 }
 
-void WRStorage::KeepRecord(std::span<const uint8_t> record) {
+void WRStorage::KeepRecord(std::span<const uint8_t> record, size_t storedAt) {
   // Shorter than its end offset it could not be written back whole.
   if (record.size() < sizeof(int32_t) || !restoring_) return;
-  keptRecords_[restoringFile_].emplace_back(record.begin(), record.end());
+  keptRecords_[restoringFile_].push_back(KeptRecord{std::vector<uint8_t>(record.begin(), record.end()), storedAt});
 }
 
 void WRStorage::QueueNavMeshUpdate(Entity& entity) { navMeshUpdates_.push_back(&entity); }

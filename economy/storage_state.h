@@ -115,7 +115,9 @@ class WRStorage {
   // its type: its bytes (from its start to its end) are written again into
   // the same file by the next save, so that it is not lost while it cannot
   // be read.
-  void KeepRecord(std::span<const uint8_t> record);
+  // storedAt is the file offset it was read at: the offsets it holds move
+  // with it.
+  void KeepRecord(std::span<const uint8_t> record, size_t storedAt);
   // The file being restored; empty outside a restore.
   const std::string& RestoringPath() const { return restoringPath_; }
   // Entered for each record restored; false beyond the nesting bound.
@@ -152,7 +154,11 @@ class WRStorage {
   std::vector<Entity*> navMeshUpdates_;
   // The records kept by KeepRecord, by category and cell (-1 for a file of
   // a kind not split into cells).
-  std::map<std::pair<int32_t, int32_t>, std::vector<std::vector<uint8_t>>> keptRecords_;
+  struct KeptRecord {
+    std::vector<uint8_t> bytes;
+    size_t storedAt = 0;
+  };
+  std::map<std::pair<int32_t, int32_t>, std::vector<KeptRecord>> keptRecords_;
   std::pair<int32_t, int32_t> restoringFile_{-1, -1};
   std::string restoringPath_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "banks/serialize_bin_stream.h"
 #include "banks/streams/input_stream.h"
@@ -16,6 +17,7 @@
 #include "economy/economy_world.h"
 #include "economy/loot_models.h"
 #include "economy/storage_state.h"
+#include "economy/stored_record_offsets.h"
 #include "economy/stored_object_stream.h"
 #include "entities/economy_link.h"
 #include "entities/entity.h"
@@ -114,6 +116,12 @@ class EconomyStorageChildren final : public StorageRecordChildren {
       return false;
     }
     return in.Skip(static_cast<size_t>(end) - here);
+  }
+  // The writer's size is the file offset the record now starts at.
+  void WriteKeptChild(ValuePackWriter& out, std::span<const uint8_t> record, size_t storedAt) override {
+    std::vector<uint8_t> moved(record.begin(), record.end());
+    MoveStoredRecord(moved, storedAt, out.Size());
+    out.WriteRawBytes(moved.data(), moved.size());
   }
 
  private:
@@ -365,6 +373,75 @@ bool WorldEconomyEntityStore::PayloadIdentity(std::span<const uint8_t> payload, 
   typeName = head.typeName;
   persistentId = head.persistentId;
   ReserveId(head.persistentId);
+  return true;
+}
+
+namespace world_entity_store_offsets {
+
+// The storage record's children at the position: each an item record of
+// its own, whose offsets are gathered at its place.
+bool ChildOffsets(std::span<const uint8_t> bytes, size_t bytesAt, size_t& at, std::vector<size_t>& positions,
+                  int32_t depth) {
+  size_t end = 0;
+  if (!StoredEndWithin(bytes, bytesAt, at, at, end)) return false;
+  std::vector<size_t> nested;
+  if (!StoredRecordFileOffsets(bytes.subspan(at, end - at), bytesAt + at, nested, depth)) return false;
+  for (const size_t position : nested) positions.push_back(at + position);
+  at = end;
+  return true;
+}
+
+bool ReadCount(std::span<const uint8_t> bytes, size_t& at, int32_t& count) {
+  if (!ReadStoredInt32(bytes, at, count) || count < 0 || static_cast<size_t>(count) > bytes.size()) return false;
+  at += sizeof(int32_t);
+  return true;
+}
+
+bool ReadByteAt(std::span<const uint8_t> bytes, size_t& at, uint8_t& value) {
+  if (at >= bytes.size()) return false;
+  value = bytes[at++];
+  return true;
+}
+
+}  // namespace world_entity_store_offsets
+
+bool WorldEconomyEntityStore::PayloadFileOffsets(std::span<const uint8_t> payload, size_t payloadAt,
+                                                 std::vector<size_t>& positions, int32_t depth) const {
+  namespace here = world_entity_store_offsets;
+  StoredObjectStream in(payload, 0);
+  PayloadHead head;
+  int32_t archiveBytes = 0;
+  if (!ReadHead(in, head) || !in.ReadInt32(archiveBytes) || archiveBytes < 0 ||
+      static_cast<size_t>(archiveBytes) > in.Remaining()) {
+    return false;
+  }
+  if (head.version == kPayloadVersionWithoutStorage) return true;
+  size_t at = in.Offset() + static_cast<size_t>(archiveBytes);
+  // The storage record: its cargo entries, its attachments, then its
+  // stored-variable block's end.
+  int32_t count = 0;
+  if (!here::ReadCount(payload, at, count)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t present = 0;
+    if (!here::ReadByteAt(payload, at, present)) return false;
+    if (present == 0) continue;
+    at += 2 * sizeof(int32_t);
+    if (!here::ChildOffsets(payload, payloadAt, at, positions, depth)) return false;
+  }
+  if (!here::ReadCount(payload, at, count)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t present = 0;
+    if (!here::ReadByteAt(payload, at, present)) return false;
+    if (present == 0 || present >= 0x80) continue;
+    uint8_t low = 0;
+    uint8_t high = 0;
+    if (!here::ReadByteAt(payload, at, low) || !here::ReadByteAt(payload, at, high)) return false;
+    at += static_cast<size_t>(low) | (static_cast<size_t>(high) << 8);
+    if (!here::ChildOffsets(payload, payloadAt, at, positions, depth)) return false;
+  }
+  size_t blockEnd = 0;
+  if (!StoredEndWithin(payload, payloadAt, at, at, blockEnd)) return false;
+  positions.push_back(at);
   return true;
 }
 

@@ -10,10 +10,12 @@
 // lifetime, source kind and event spawn index, then the entity's binarized
 // archive, each counted.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ref_count.h"
 #include "economy/economy_entity_store.h"
@@ -71,6 +73,9 @@ class WorldEconomyEntityStore final : public IEconomyEntityStore {
   // The id is never handed out to another entity afterwards.
   bool PayloadIdentity(std::span<const uint8_t> payload, std::string& typeName,
                        int32_t& persistentId) const override;
+  // The storage record's children and stored-variable blocks.
+  bool PayloadFileOffsets(std::span<const uint8_t> payload, size_t payloadAt, std::vector<size_t>& positions,
+                          int32_t depth) const override;
 
  private:
   void ReserveId(int32_t id) const;

@@ -39,6 +39,10 @@ const EntityStoreScripts* gStoreScripts = &kStandInStoreScripts;
 
 }  // namespace
 
+void StorageRecordChildren::WriteKeptChild(ValuePackWriter& out, std::span<const uint8_t> record, size_t) {
+  out.WriteRawBytes(record.data(), record.size());
+}
+
 const EntityStoreScripts& CurrentEntityStoreScripts() { return *gStoreScripts; }
 
 void InstallEntityStoreScripts(const EntityStoreScripts* scripts) {
@@ -753,7 +757,12 @@ void EntityAI::SaveStorage(ValuePackWriter& out, StorageRecordChildren& children
   } else {
     out.WriteRawInt32(0);
   }
-  out.WriteRawInt32(static_cast<int32_t>(attachments_.size()));
+  // Entries an earlier load could not restore go back into the list, so
+  // that nothing the record held is lost while it cannot be read.
+  const std::vector<KeptAttachmentEntry>* const keptAttachments =
+      keptStore_ != nullptr && !keptStore_->attachments.empty() ? &keptStore_->attachments : nullptr;
+  const size_t keptCount = keptAttachments != nullptr ? keptAttachments->size() : 0;
+  out.WriteRawInt32(static_cast<int32_t>(attachments_.size() + keptCount));
   const InventorySlotTable& slots = CurrentInventorySlots();
   for (const EntityAttachment& attachment : attachments_) {
     if (attachment.item == nullptr) {
@@ -763,6 +772,12 @@ void EntityAI::SaveStorage(ValuePackWriter& out, StorageRecordChildren& children
     WriteByte(out, 1);
     WriteShortString(out, slots.SlotName(attachment.slot));
     children.WriteChild(out, *attachment.item, *this);
+  }
+  for (size_t i = 0; i < keptCount; ++i) {
+    const KeptAttachmentEntry& entry = (*keptAttachments)[i];
+    WriteByte(out, 1);
+    WriteShortString(out, entry.slot.c_str());
+    children.WriteKeptChild(out, entry.record, entry.storedAt);
   }
   SaveStoreVariables(out);
   // Written with or without an economy record: the reader always reads
@@ -799,11 +814,14 @@ bool EntityAI::LoadStorage(ValuePackReader& in, StorageRecordChildren& children)
     return false;
   }
   // Over the cap no attachment is restored; the object keeps the rest of
-  // its record rather than being dropped with everything it held.
+  // its record rather than being dropped with everything it held, and the
+  // entries it could not restore are kept for the next save.
+  if (keptStore_ != nullptr) keptStore_->attachments.clear();
   const bool overCap = attachmentCount > StoreRecordLimits::kMaxAttachments;
   if (overCap) {
-    LstF("Storage record of \"%s\": %d attachments, at most %d; they are not restored", className,
-         attachmentCount, StoreRecordLimits::kMaxAttachments);
+    LstF("Storage record of \"%s\": %d attachments, at most %d; they are not restored and kept for the next "
+         "save",
+         className, attachmentCount, StoreRecordLimits::kMaxAttachments);
   }
   for (int32_t i = 0; i < attachmentCount; ++i) {
     uint8_t present = 0;
@@ -814,10 +832,17 @@ bool EntityAI::LoadStorage(ValuePackReader& in, StorageRecordChildren& children)
     const int32_t slotId = overCap ? -1 : CurrentInventorySlots().FindSlot(slot.c_str());
     if (slotId < 0) {
       if (!overCap) {
-        LstF("Storage record of \"%s\": attachment slot \"%s\" is not known; its item is skipped", className,
-             slot.c_str());
+        LstF("Storage record of \"%s\": attachment slot \"%s\" is not known; its item is kept for the next "
+             "save",
+             className, slot.c_str());
       }
+      const uint8_t* const recordAt = in.Here();
+      const size_t storedAt = children.FileOffset(in);
+      const size_t before = in.Position();
       if (!children.SkipChild(in)) return false;
+      EnsureKeptStore().attachments.push_back(
+          KeptAttachmentEntry{std::move(slot), std::vector<uint8_t>(recordAt, recordAt + (in.Position() - before)),
+                              storedAt});
       continue;
     }
     if (!children.RestoreInSlot(in, *this, slotId)) return false;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,20 @@ class StorageRecordChildren {
   // Moves past a child record at the reader's position without restoring
   // it; false when its end lies outside the data.
   virtual bool SkipChild(ValuePackReader& in) = 0;
+  // Writes a child record kept from an earlier load, its bytes as they
+  // were read at the file offset storedAt, at the writer's position. The
+  // stand-in writes the bytes as they are; records holding file offsets
+  // move those with them.
+  virtual void WriteKeptChild(ValuePackWriter& out, std::span<const uint8_t> record, size_t storedAt);
+};
+
+// An attachment entry of a storage record that could not be restored (a
+// slot the slot table does not know, or more attachments than the cap):
+// its slot name and its child record as read at the file offset storedAt.
+struct KeptAttachmentEntry {
+  std::string slot;
+  std::vector<uint8_t> record;
+  size_t storedAt = 0;
 };
 
 // What a load could not take and the next save writes back.
@@ -128,6 +143,9 @@ struct KeptStoreRecords {
   std::vector<uint8_t> storedBlock;
   int32_t childCount = 0;
   std::vector<uint8_t> childRecords;
+  // The storage record: the attachment entries it could not restore, in
+  // their order, written back inside the attachment list.
+  std::vector<KeptAttachmentEntry> attachments;
 
-  bool Empty() const { return !storedBlockKept && childCount == 0; }
+  bool Empty() const { return !storedBlockKept && childCount == 0 && attachments.empty(); }
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "config/param_file.h"
 #include "core/value_pack.h"
 #include "economy/stored_object_stream.h"
+#include "economy/stored_record_offsets.h"
+#include "economy/economy_entity_store.h"
 #include "economy/world_entity_store.h"
 #include "entities/economy_link.h"
 #include "entities/entity_ai.h"
@@ -275,6 +278,108 @@ TEST_F(WorldEntityStoreTest, ALootItemAtALootPointGetsTheTurnsOfItsPlacementMode
   }
   // Without a model nothing is lowered; the offset comes after the rest.
   EXPECT_NEAR(placed.position.y, 2.5f, 1e-5f);
+}
+
+
+// --- records moved in their file ---------------------------------------------------------------------
+
+// A stored item record built at a file offset: the economy's header, a
+// payload head without archive, and a storage record holding a hammer in
+// its cargo and a pouch in "back", each a record of its own, depth levels
+// down; every end is a file offset.
+class StoredRecordBuilder {
+ public:
+  explicit StoredRecordBuilder(size_t at) : at_(at) {}
+  void Record(const char* type, int depth) {
+    const size_t endAt = bytes_.size();
+    Int(-1);
+    Int(0);
+    Int(static_cast<int32_t>(std::strlen(type)));
+    for (int i = 0; i < 12; ++i) Int(0);
+    Int(2);
+    Int(depth + 1);
+    Int(static_cast<int32_t>(std::strlen(type)));
+    bytes_.insert(bytes_.end(), type, type + std::strlen(type));
+    Int(0);
+    Int(0);
+    Int(-1);
+    Int(0);
+    Int(depth > 0 ? 1 : 0);
+    if (depth > 0) {
+      bytes_.push_back(1);
+      Int(0);
+      Int(1);
+      Record("Hammer", depth - 1);
+    }
+    Int(depth > 0 ? 1 : 0);
+    if (depth > 0) {
+      bytes_.push_back(1);
+      bytes_.insert(bytes_.end(), {4, 0, 'b', 'a', 'c', 'k'});
+      Record("Pouch", depth - 1);
+    }
+    const size_t blockAt = bytes_.size();
+    Int(-1);
+    Int(0);
+    Int(0xFEED);
+    Int(7);
+    Int(0x3333);
+    Patch(blockAt);
+    for (int i = 0; i < 6; ++i) Int(0);
+    Patch(endAt);
+  }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+
+ private:
+  void Int(int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+  }
+  void Patch(size_t position) {
+    const auto end = static_cast<uint32_t>(at_ + bytes_.size());
+    for (int i = 0; i < 4; ++i) bytes_[position + i] = static_cast<uint8_t>(end >> (8 * i));
+  }
+  size_t at_;
+  std::vector<uint8_t> bytes_;
+};
+
+class StoredRecordMoveTest : public WorldEntityStoreTest {
+ protected:
+  StoredRecordMoveTest() : previous_(InstallEconomyEntityStore(&store_)) {}
+  ~StoredRecordMoveTest() override { InstallEconomyEntityStore(previous_); }
+  static std::vector<uint8_t> Built(size_t at, int depth) {
+    StoredRecordBuilder builder(at);
+    builder.Record("Backpack", depth);
+    return builder.Bytes();
+  }
+
+ private:
+  IEconomyEntityStore* previous_;
+};
+
+TEST_F(StoredRecordMoveTest, EveryOffsetNestedInAMovedRecordMovesWithIt) {
+  for (const int depth : {0, 1, 3}) {
+    SCOPED_TRACE(depth);
+    const std::vector<uint8_t> stored = Built(100, depth);
+    for (const size_t movedTo : {size_t{4}, size_t{100}, size_t{70000}}) {
+      std::vector<uint8_t> moved = stored;
+      MoveStoredRecord(moved, 100, movedTo);
+      EXPECT_EQ(moved, Built(movedTo, depth)) << movedTo;
+    }
+  }
+}
+
+TEST_F(StoredRecordMoveTest, ARecordWhoseInsideDoesNotReadMovesOnlyItsOwnEnd) {
+  std::vector<uint8_t> stored = Built(100, 1);
+  // The cargo child's end now points far behind the whole record: the
+  // header (60 bytes), the payload head (32), no archive (4), the cargo
+  // count (4), the entry's presence, row and column (9).
+  const size_t childEndAt = 60 + 32 + 4 + 4 + 9;
+  stored[childEndAt + 3] = 0x7F;
+  std::vector<uint8_t> moved = stored;
+  MoveStoredRecord(moved, 100, 600);
+  int32_t ownEnd = 0;
+  ASSERT_TRUE(ReadStoredInt32(moved, 0, ownEnd));
+  EXPECT_EQ(ownEnd, static_cast<int32_t>(600 + moved.size()));
+  EXPECT_TRUE(std::equal(moved.begin() + 4, moved.end(), stored.begin() + 4)) << "the rest as it was";
 }
 
 }  // namespace

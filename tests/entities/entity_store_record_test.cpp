@@ -11,7 +11,9 @@
 #include <functional>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,7 +144,15 @@ class NestedChildren final : public StorageRecordChildren {
     ++skipped;
     return in.Skip(static_cast<size_t>(end) - in.Position());
   }
+  // Its own end is the one offset the stand-in's reader follows.
+  void WriteKeptChild(ValuePackWriter& out, std::span<const uint8_t> record, size_t storedAt) override {
+    kept.push_back({storedAt, Bytes(record.begin(), record.end())});
+    const size_t at = out.Size();
+    out.WriteRawBytes(record.data(), record.size());
+    out.PatchInt32(at, static_cast<int32_t>(at + record.size()));
+  }
   int skipped = 0;
+  std::vector<std::pair<size_t, Bytes>> kept;
 
  private:
   template <typename Place>
@@ -623,11 +633,55 @@ TEST_F(StorageRecordTest, AnAttachmentOfAnUnknownSlotIsSkippedAndTheOthersLoad) 
   const Ref<EntityAI> survivor = Make("Survivor");
   ValuePackReader in(bytes.data(), bytes.size());
   ASSERT_TRUE(survivor->LoadStorage(in, children_));
-  EXPECT_TRUE(Logged("attachment slot \"bock\" is not known"));
+  EXPECT_TRUE(Logged("attachment slot \"bock\" is not known; its item is kept for the next save"));
   EXPECT_EQ(children_.skipped, 1);
   EXPECT_EQ(survivor->FindAttachment(kBack), nullptr);
   EXPECT_EQ(survivor->AttachmentsCount(), 1);
   EXPECT_EQ(Scalar(*survivor, "health"), 87.0f);
+
+}
+
+// The entry of a slot the table does not know is kept and written back by
+// the next save inside the attachment list, counted, its record as it was
+// read at its file offset; once the slot is known it loads again.
+TEST_F(StorageRecordTest, AnAttachmentOfAnUnknownSlotIsKeptAndWrittenBackInTheAttachmentList) {
+  const Ref<EntityAI> stored = Packed();
+  ASSERT_NE(stored->CreateAttachment("Pouch"), nullptr);
+  stored->EnsureEconomyLink();
+  ValuePackWriter out;
+  stored->SaveStorage(out, children_);
+  Bytes bytes = BytesOf(out);
+  const std::string hips = "hips";
+  const auto at = std::search(bytes.begin(), bytes.end(), hips.begin(), hips.end());
+  ASSERT_NE(at, bytes.end());
+  at[1] = 'o';
+  const Ref<EntityAI> survivor = Make("Survivor");
+  ValuePackReader in(bytes.data(), bytes.size());
+  ASSERT_TRUE(survivor->LoadStorage(in, children_));
+  EXPECT_EQ(survivor->AttachmentsCount(), 1);
+
+  ValuePackWriter again;
+  survivor->SaveStorage(again, children_);
+  ASSERT_EQ(children_.kept.size(), 1u);
+  const auto& [storedAt, record] = children_.kept[0];
+  ASSERT_LE(storedAt + record.size(), bytes.size());
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(storedAt)));
+  Bytes resaved = BytesOf(again);
+  int32_t attachments = 0;
+  std::memcpy(&attachments, resaved.data() + 4, 4);
+  EXPECT_EQ(attachments, 2);
+  const std::string hops = "hops";
+  const auto slot = std::search(resaved.begin(), resaved.end(), hops.begin(), hops.end());
+  ASSERT_NE(slot, resaved.end());
+  slot[1] = 'i';
+  const Ref<EntityAI> restored = Make("Survivor");
+  ValuePackReader in2(resaved.data(), resaved.size());
+  ASSERT_TRUE(restored->LoadStorage(in2, children_));
+  EXPECT_EQ(restored->AttachmentsCount(), 2);
+  ASSERT_NE(restored->FindAttachment(kBack), nullptr);
+  EXPECT_EQ(restored->FindAttachment(kBack)->GetCargo()->Count(), 2);
+  EXPECT_NE(restored->FindAttachment(kBack + 1), nullptr);
+  EXPECT_EQ(restored->KeptStore() != nullptr ? restored->KeptStore()->attachments.size() : 0u, 0u);
 }
 
 TEST_F(StorageRecordTest, ARecordCutShortIsRefusedWithoutCrashing) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ class NestedChildren final : public StorageRecordChildren {
     int32_t end = 0;
     if (!field.ReadRawInt32(end) || end < 0 || static_cast<size_t>(end) <= in.Position()) return false;
     return in.Skip(static_cast<size_t>(end) - in.Position());
+  }
+  // A kept child is only ever skipped by its own end, which moves with it.
+  void WriteKeptChild(ValuePackWriter& out, std::span<const uint8_t> record, size_t) override {
+    const size_t at = out.Size();
+    out.WriteRawBytes(record.data(), record.size());
+    if (record.size() >= 4) out.PatchInt32(at, static_cast<int32_t>(at + record.size()));
   }
 
  private:

@@ -209,15 +209,16 @@ bool CleanupQueue::VisitLifetime(CentralEconomy& economy, Entity& entity,
            ((event->flags & 0x4) != 0 && (ruined || (spawnId < 0 && lifetime < 0.0f)));
   }
   LifetimeStatus status = LifetimeStatus::kAlive;
-  if (runs && link != nullptr) {
-    if (link->lifetime > 0.0f) {
-      link->lifetime -= requests_.front().timeStep;
-      if (link->lifetime <= 0.0f) {
-        link->lifetime = -1.0f;
+  if (runs) {
+    switch (DepleteLifetime(link, requests_.front().timeStep)) {
+      case LifetimeDepletion::kDepletedNow:
         status = LifetimeStatus::kDepletedNow;
-      }
-    } else if (link->lifetime < 0.0f) {
-      status = LifetimeStatus::kMarked;
+        break;
+      case LifetimeDepletion::kDepletedBefore:
+        status = LifetimeStatus::kMarked;
+        break;
+      case LifetimeDepletion::kNone:
+        break;
     }
   }
   if (status == LifetimeStatus::kDepletedNow && CleanupLogged()) {

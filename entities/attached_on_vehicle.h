@@ -42,6 +42,12 @@ class AttachedOnVehicle : public EntityFrameListener {
   const Vector3& ModelDirection() const { return modelDirection_; }
   const Vector3& WorldTarget() const { return worldTarget_; }
   void SetModelTarget(const Vector3& target) { modelTarget_ = target; }
+  // A point and direction of an animated model; the direction normalised.
+  void SetModelPlacement(const Vector3& position, const Vector3& direction) {
+    modelPosition_ = position;
+    modelDirection_ = direction;
+    modelDirection_.Normalize();
+  }
   bool Registered() const { return registered_; }
 
  private:

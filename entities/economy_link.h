@@ -42,6 +42,20 @@ struct EconomyLink {
   bool lootPointReleased = false;
 };
 
+// How one step of game time ages a record's lifetime, the one rule the
+// economy's clean-up and the entity's own countdown share.
+enum class LifetimeDepletion : int32_t {
+  // No record, or a lifetime that does not run (0).
+  kNone = 0,
+  // Used up by an earlier step.
+  kDepletedBefore = 1,
+  // Used up by this step: the lifetime is now -1.
+  kDepletedNow = 2,
+};
+// A running lifetime (above 0) loses the seconds; reaching 0 or less it
+// becomes -1 and the answer is kDepletedNow, once.
+LifetimeDepletion DepleteLifetime(EconomyLink* link, float seconds);
+
 // What the economy does as an entity's record goes with the entity: it takes
 // the record off the lists of its own that keep it (an infected zone keeps
 // its infected's records), so that nothing there points at a freed record

@@ -235,7 +235,8 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   bool IsNearCamera(float distance) const { return false; }
   bool IsNearCamera(const Vector3& point, float distance) const { return false; }
   bool ActivityControlsEntity() const;
-  void AddActivity(Ref<EntityActivity> activity) { activities_.Add(std::move(activity)); }
+  // False, one line, once the entity runs kMaxEntityActivities.
+  bool AddActivity(Ref<EntityActivity> activity);
   int32_t ActivityCount() const { return activities_.Size(); }
   EntityActivity* GetActivity(int32_t index) const { return activities_[index].Get(); }
 
@@ -437,6 +438,11 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   int32_t AccelerationRingIndex() const { return accelerationRingIndex_; }
   // With a model, the inverse inertia and the momentum follow the orientation.
   void SetAngularVelocity(const Vector3& angularVelocity, const Matrix3& orientation);
+  // An entity that comes to rest turns no more.
+  void ClearAngularMotion() {
+    angVelocity_ = Vector3(0.0f, 0.0f, 0.0f);
+    angMomentum_ = Vector3(0.0f, 0.0f, 0.0f);
+  }
   const Vector3& AngularVelocity() const { return angVelocity_; }
   const Vector3& AngularMomentum() const { return angMomentum_; }
   virtual void SetSpeed(const Vector3& speed) { CurrentState().SetSpeed(speed); }
@@ -609,6 +615,9 @@ class Entity : public ObjectTyped, public Animated, public SteppedEntity {
   void SetClippingInfo(const Vector3& minimum, const Vector3& maximum, float radius);
   // The box, and as radius the length of the larger corner per axis.
   void SetCollisionBox(const Vector3& minimum, const Vector3& maximum);
+  // The box set for the entity when neither corner is zero, else the
+  // model's.
+  bool GetCollisionBox(ObjectBox& box) const override;
   float AnimatedRadius() const { return animatedRadius_; }
   const Vector3& AnimatedMinimum() const { return animatedMin_; }
   const Vector3& AnimatedMaximum() const { return animatedMax_; }

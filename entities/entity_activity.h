@@ -3,8 +3,8 @@
 // the registry of activity classes a saved game recreates them through.
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "banks/streams/load_save_error.h"
 #include "core/links/llink.h"
@@ -20,6 +20,8 @@ class EntityActivity : public RemoveLLinks {
   virtual bool Simulate(Entity& entity, float deltaT, int32_t listIndex) = 0;
   // Whether it steers the entity, so that its own movement input is ignored.
   virtual bool ControlsEntity() const { return false; }
+  // What starts it in a state the animation that runs it names.
+  virtual void Init(int32_t state) {}
   // The name its class is registered under; a save stores it so that a load
   // can make the activity again. Empty for a class that cannot be restored.
   virtual const char* ActivityClassName() const { return ""; }
@@ -33,21 +35,41 @@ class EntityActivity : public RemoveLLinks {
 inline constexpr const char* kActivityTypeKey = "activityType";
 
 using ActivityFactory = Ref<EntityActivity> (*)();
+// The running activity an archive names; null for kinds that are never
+// shared (the user-action and getting-in kinds).
+using ActivityFinder = EntityActivity* (*)(ParamArchive& archive);
 
-// Activity classes by name (exact), each with what makes a fresh activity
-// for a load to fill. Classes register at start-up, before any load.
+// One activity class: its name, what makes a fresh one for a load to fill
+// and what finds one an archive refers to.
+struct ActivityClassTypeInfo {
+  std::string name;
+  ActivityFactory create = nullptr;
+  ActivityFinder find = nullptr;
+};
+
+// Activity classes by name (exact), in the order they were registered.
+// Classes register at start-up, before any load.
 class ActivityClassRegistry {
  public:
-  // A later registration of a name replaces the earlier; a null factory
-  // removes it.
-  void Register(const char* name, ActivityFactory factory);
+  // A later registration of a name replaces the earlier in its place; a
+  // null factory removes it.
+  void Register(const char* name, ActivityFactory factory, ActivityFinder find = nullptr);
   void Unregister(const char* name);
+  // The class of that name; null, reported as "Unknown type %s", for none.
+  const ActivityClassTypeInfo* Find(const char* name) const;
   // A new activity of the class, null when none of that name is registered.
   Ref<EntityActivity> Create(const char* name) const;
+  // A new activity of the class the archive's "activityType" names; null
+  // for a read error or a class not registered.
+  Ref<EntityActivity> CreateFromArchive(ParamArchive& archive) const;
+  const std::vector<ActivityClassTypeInfo>& Classes() const { return classes_; }
 
  private:
-  std::map<std::string, ActivityFactory, std::less<>> factories_;
+  std::vector<ActivityClassTypeInfo> classes_;
 };
 
 // The registry of activity classes the entities' saves use.
 ActivityClassRegistry& ActivityClasses();
+
+// An entity runs at most this many activities; more are refused (one line).
+inline constexpr int32_t kMaxEntityActivities = 16;

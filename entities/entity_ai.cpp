@@ -138,24 +138,6 @@ void EntityAI::CopyObjectTexturesFromType() {
   }
 }
 
-void EntityAI::LoadTooltipResources() {
-  if (aiType_ == nullptr || !aiType_->GetConfigClass()) return;
-  const ParamEntryPtr& cls = aiType_->GetConfigClass();
-  const ParamEntryPtr names = cls->FindEntry("tooltipResources");
-  const ParamEntryPtr resources = cls->FindEntry("Resources");
-  if (!names || !names->IsArray() || !resources || !resources->IsClass()) return;
-  for (int i = 0; i < names->GetSize(); ++i) {
-    const RString name = names->GetItem(i).GetValue();
-    const ParamEntryPtr value = name.IsEmpty() ? ParamEntryPtr() : resources->FindEntry(name.CStr());
-    if (!value) continue;
-    if (value->IsTextValue()) {
-      variables_.VarSet(name.CStr(), GameValue(value->GetValueString()), false);
-    } else if (value->IsFloatValue() || value->IsIntValue()) {
-      variables_.VarSet(name.CStr(), GameValue(value->GetFloat()), false);
-    }
-  }
-}
-
 void EntityAI::AddDestructionCallback(void* context, DestructionCallback callback) {
   if (callback != nullptr) destructionCallbacks_.push_back({context, callback});
 }

@@ -26,7 +26,8 @@
 #include "entities/entity_user_actions.h"
 #include "entities/entity_world.h"
 #include "entities/inventory_location.h"
-#include "entities/lights/light.h"
+#include "entities/lights/entity_light_groups.h"
+#include "entities/lights/light_positioned_colored.h"
 #include "exprscript/game_instruction.h"
 #include "exprscript/game_value.h"
 #include "exprscript/game_var_space.h"
@@ -668,10 +669,74 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The light joins the list its kind names (blinking 0 steady, 1
   // blinking). Any other kind: "Bad light type %d in %s" (the kind and the
   // type's name) through the error funnel, and the light joins no list.
-  bool AddMarkerLight(Light& light, int32_t blinking, bool nightVision);
-  const std::vector<Ref<Light>>& MarkerLights(MarkerLightList list) const { return lights_[list]; }
+  bool AddMarkerLight(LightPositionedColored& light, int32_t blinking, bool nightVision);
+  const std::vector<Ref<LightPositionedColored>>& MarkerLights(MarkerLightList list) const { return lights_[list]; }
   bool HasMarkerLights() const;
   void ReleaseMarkerLights();
+
+  // --- the per-frame step (entity_ai_simulation.cpp) ---
+  // The attachments' and the cargo's steps, the smoothed value, the weapon
+  // step, the marker lights kept in step with the collision-light switch,
+  // then the entity's own step.
+  void Simulate(float deltaT, int32_t listIndex) override;
+  // Stops the entity once the rest delay has passed since it last moved:
+  // isStopped set, the speed and both motion vectors zero.
+  void StopWhenIdle();
+  // The flag on the model's flag proxy follows the proxy; tried again next
+  // frame when it cannot be made. Then the path-graph obstacle follows.
+  void UpdateFlagProxy(float deltaT, int32_t listIndex);
+  float SmoothedValue() const { return smoothedValue_; }
+  void SetSmoothedTarget(float target) { smoothedTarget_ = target; }
+  // Armed entities run their weapon activities here.
+  virtual void SimulateWeapons(float deltaT, int32_t listIndex) {}
+  virtual bool CollisionLightSwitchOn() const { return collisionLight_; }
+  // The flag type the flag proxy should show; none at this level.
+  virtual const char* WantedFlagType() const { return nullptr; }
+  // Whether lights at that memory point (-1: none) move with the entity:
+  // anything but a static map object, or a point of an animated part.
+  virtual bool LightsFollowEntity(int32_t point) const;
+  // The person's night-vision state; a plain entity has none.
+  virtual bool IsNightVisionOn() const { return false; }
+  // Where the flag proxy of the model puts the flag now (world transform)
+  // and the model it shows; none at this level.
+  virtual bool FlagProxyPlace(Matrix4& worldTransform, RString& model) const { return false; }
+  // The cloth of a flag follows its pole; nothing at this level.
+  virtual void SimulateCloth(const Matrix4& transform, float deltaT, int32_t listIndex) {}
+  Time MarkerBlinkStart() const { return markerBlinkStart_; }
+  bool NightMarkerToggle() const { return nightMarkerToggle_; }
+
+  // --- light groups ---
+  EntityLightGroups& LightGroups() { return lightGroups_; }
+  const EntityLightGroups& LightGroups() const { return lightGroups_; }
+  // The groups of the type's light configuration.
+  void CreateLightGroups();
+  // Positions, blinking with the pilot light, aggregates.
+  void UpdateLights();
+  void SetLightsOn(bool on) { lightGroups_.SetOn(on); }
+
+  // --- smaller operations (entity_ai_operations.cpp) ---
+  // 0 without a controlling AI unit; a person answers its heal need.
+  virtual float NeedHeal() const { return 0.0f; }
+  // 0 when dead or without a fuel capacity; else the share of it missing.
+  float NeedFuel() const;
+  // The type's camouflage, raised by movement against the model's size.
+  float VisibleCamouflage() const;
+  // The economy lifetime's countdown: 0 without a record or while it
+  // runs, 2 on the step that uses it up, 1 after.
+  int32_t DepleteLifetime(float seconds);
+  // False while no recipe bank knows the recipe.
+  bool PerformRecipe(EntityAI* owner, const char* recipe, EntityAI* first, EntityAI* second);
+  // The loudest sound noise heard at the point.
+  float NoiseAt(const Vector3& point) const;
+  // Damage at a point of the model, applied once the World has run its
+  // postponed events.
+  void LocalDamage(const Vector3& modelPosition, float amount, float range);
+  // The object whose part of the model holds the point, when that is
+  // another entity shown on a proxy; null at this level.
+  virtual Object* ProxyOwnerAt(const Vector3& modelPosition) const { return nullptr; }
+  // Numeric script variables from the class's "tooltipResources" and
+  // "Resources"; whether any was set.
+  bool LoadTooltipResources();
 
   // --- drawing on a server that draws nothing ---
   // Whether a point of a level moves with the entity's animation: as the
@@ -874,8 +939,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
     Ref<TexMaterial> material;
     void Resolve(const RString& textureWanted, const RString& materialWanted);
   };
-  void LoadTooltipResources();
   void RunDestructionCallbacks();
+  // The type's marker lights, merged down to four lit ones; their on bits
+  // each frame.
+  void CreateMarkerLights();
+  void UpdateMarkerLights(float deltaT);
   Time Now() const { return CurrentEntityWorld().GetGameTime(); }
 
   EntityAIType* aiType_ = nullptr;
@@ -924,7 +992,12 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   RString proxyMaterial_;
   ShownSurface proxySurface_;
   std::vector<ShownSurface> hiddenSurfaces_;
-  std::array<std::vector<Ref<Light>>, kMarkerLightListCount> lights_;
+  std::array<std::vector<Ref<LightPositionedColored>>, kMarkerLightListCount> lights_;
+  // The blink start of the markers, and the night-vision markers' toggle.
+  Time markerBlinkStart_;
+  float nightMarkerTimer_ = 0.0f;
+  bool nightMarkerToggle_ = false;
+  EntityLightGroups lightGroups_;
   // What an inventory walk reads of each entity, side by side.
   std::vector<EntityAttachment> attachments_;
   std::unique_ptr<Cargo> cargo_;

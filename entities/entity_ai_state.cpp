@@ -166,21 +166,21 @@ EntityAI* EntityAI::EnsureFlag(const char* typeName, const char* modelName) {
   return flag;
 }
 
-bool EntityAI::AddMarkerLight(Light& light, int32_t blinking, bool nightVision) {
+bool EntityAI::AddMarkerLight(LightPositionedColored& light, int32_t blinking, bool nightVision) {
   if (blinking != 0 && blinking != 1) {
     ErrF("Bad light type %d in %s", blinking, aiType_ != nullptr ? aiType_->GetClassName().CStr() : "");
     return false;
   }
-  lights_[(nightVision ? 2 : 0) + blinking].push_back(Ref<Light>(&light));
+  lights_[(nightVision ? 2 : 0) + blinking].push_back(Ref<LightPositionedColored>(&light));
   return true;
 }
 
 bool EntityAI::HasMarkerLights() const {
-  return std::any_of(lights_.begin(), lights_.end(), [](const std::vector<Ref<Light>>& list) { return !list.empty(); });
+  return std::any_of(lights_.begin(), lights_.end(), [](const std::vector<Ref<LightPositionedColored>>& list) { return !list.empty(); });
 }
 
 void EntityAI::ReleaseMarkerLights() {
-  for (std::vector<Ref<Light>>& list : lights_) list.clear();
+  for (std::vector<Ref<LightPositionedColored>>& list : lights_) list.clear();
 }
 
 // --- drawing -------------------------------------------------------------------------------------

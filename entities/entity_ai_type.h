@@ -22,6 +22,8 @@
 #include "entities/cargo_config.h"
 #include "entities/entity_events_configured.h"
 #include "entities/entity_type.h"
+#include "entities/lights/entity_light_config.h"
+#include "entities/marker_light_info.h"
 #include "entities/type_conditions.h"
 #include "entities/type_user_actions.h"
 #include "entities/view_pars.h"
@@ -298,6 +300,15 @@ class EntityAIType : public EntityType {
   // Whether the class configures reflectors or point lights, the lights an
   // item's frame listener places with it.
   bool HasConfiguredLights() const { return hasConfiguredLights_; }
+  // The marker lights of the model's marker selections, in order; at most
+  // kMaxMarkerLights, more are reported (one line) and left out.
+  static constexpr size_t kMaxMarkerLights = 64;
+  const std::vector<MarkerLightInfo>& MarkerLightInfos() const { return markerLights_; }
+  bool AddMarkerLightInfo(const MarkerLightInfo& info);
+  void ClearMarkerLightInfos() { markerLights_.clear(); }
+  // The reflectors and point lights the entity's light groups are made of.
+  const EntityLightConfig& LightConfig() const { return lightConfig_; }
+  EntityLightConfig& MutableLightConfig() { return lightConfig_; }
   // The sound sets and tables as configured; the sound layer reads them.
   const std::array<ParamEntryPtr, kTypeSoundSetCount>& SoundSets() const { return soundSets_; }
   const std::vector<ProxyCargoPlace>& ProxyCargoPlaces() const { return proxyCargoPlaces_; }
@@ -347,6 +358,8 @@ class EntityAIType : public EntityType {
   AutoArray<ParamEntryPtr> soundTables_;
   AutoArray<RString> agentTasks_;
   bool hasConfiguredLights_ = false;
+  std::vector<MarkerLightInfo> markerLights_;
+  EntityLightConfig lightConfig_;
   std::vector<ProxyCargoPlace> proxyCargoPlaces_;
   ConfiguredEventHandlers eventHandlers_;
   std::vector<Ref<EntityPlainWithCargoType>> proxyCargoTypes_;

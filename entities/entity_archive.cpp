@@ -242,19 +242,19 @@ LSError Entity::SerializeActivities(ParamArchive& archive, bool present) {
     return LSOK;
   }
   const LSError error = SerializeRecordArray(
-      archive, kName, activities_.Size(), kWhat, [this](int32_t count) { activities_.Resize(count); },
-      [this, firstPass](ParamArchive& item, int32_t index) {
-        Ref<EntityActivity>& activity = activities_[index];
-        if (firstPass) {
-          RString className;
-          if (item.Exists(kActivityTypeKey)) {
-            if (const LSError read = item.SerializeString(kActivityTypeKey, className, 1); read != LSOK) return read;
-          }
-          activity = ActivityClasses().Create(className.CStr());
-          if (activity == nullptr)
-            LstF("%s: activity class \"%s\" unknown, the activity is dropped", GetDebugName(),
-                 className.CStr());
+      archive, kName, activities_.Size(), kWhat,
+      [this](int32_t count) {
+        if (count > kMaxEntityActivities) {
+          LstF("%s: %d activities, the first %d kept", GetDebugName(), count, kMaxEntityActivities);
+          count = kMaxEntityActivities;
         }
+        activities_.Resize(count);
+      },
+      [this, firstPass](ParamArchive& item, int32_t index) {
+        if (index >= activities_.Size()) return LSOK;
+        Ref<EntityActivity>& activity = activities_[index];
+        // A class no registration names is reported there and dropped.
+        if (firstPass) activity = ActivityClasses().CreateFromArchive(item);
         return activity != nullptr ? activity->Serialize(item) : LSOK;
       });
   if (error != LSOK) return error;

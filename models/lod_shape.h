@@ -183,6 +183,11 @@ class LODShape : public RemoveLLinks,
   // resolutions 1.8e16, 1.9e16 and 2e16 (within 0.1 %).
   bool IsExcludedLevel(int32_t index) const;
   bool IsViewLevel(int32_t index) const;
+  // The index of the last graphical level: the leading levels up to the
+  // first whose resolution exceeds 900, less one; -1 when the first does.
+  int32_t LastGraphicalLevel() const;
+  // The "hitpoints" level's shape; null without one or while not loaded.
+  Shape* HitpointsLevelShape() const;
 
   // Points by name (lod_shape_points.cpp): the position of the first
   // vertex of the level's selection of that name, else of the alternative;

@@ -14,6 +14,8 @@ class LODShape;
 class SceneLights {
  public:
   virtual ~SceneLights() = default;
+  // Whether a scene takes lights at all; the stand-in's does not.
+  virtual bool HasScene() const { return false; }
   virtual void AddLight(Light& light) {}
   virtual void AddLightSecondary(Light& light) {}
   // 0 by day, 1 with the sun below the horizon.

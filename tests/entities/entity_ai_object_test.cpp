@@ -183,8 +183,8 @@ TEST_F(EntityAIObjectTest, TheTypeGivesTheCargoSpeedLimitAndScriptLists) {
   GameValue value;
   ASSERT_TRUE(tool->Variables().VarGet("power", value));
   EXPECT_FLOAT_EQ(value.GetScalar(), 7.0f);
-  ASSERT_TRUE(tool->Variables().VarGet("label", value));
-  EXPECT_STREQ(value.GetString().CStr(), "sharp");
+  // A text entry is a label, not an amount: no variable.
+  EXPECT_FALSE(tool->Variables().VarGet("label", value));
   EXPECT_FALSE(tool->Variables().VarGet("none", value));
 }
 

@@ -1,0 +1,99 @@
+// The inventory entity's smaller operations: its needs and camouflage, the
+// crafting call, the economy lifetime's countdown, the noise the agent AI
+// hears at a point, damage at a point of its model and the script
+// variables its class seeds from its resources.
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/param_entry.h"
+#include "entities/entity_ai.h"
+#include "entities/entity_ai_type.h"
+#include "entities/entity_recipes.h"
+#include "models/lod_shape.h"
+#include "objects/object_damage.h"
+#include "objects/object_network.h"
+
+namespace entity_ai_operations {
+namespace {
+
+EntityRecipeBank standInRecipes;
+EntityRecipeBank* installedRecipes = nullptr;
+
+}  // namespace
+}  // namespace entity_ai_operations
+
+EntityRecipeBank& TheEntityRecipeBank() {
+  using namespace entity_ai_operations;
+  return installedRecipes != nullptr ? *installedRecipes : standInRecipes;
+}
+
+EntityRecipeBank* InstallEntityRecipeBank(EntityRecipeBank* bank) {
+  using namespace entity_ai_operations;
+  EntityRecipeBank* const previous = installedRecipes;
+  installedRecipes = bank;
+  return previous;
+}
+
+float EntityAI::NeedFuel() const {
+  const float capacity = aiType_ != nullptr ? aiType_->Values().fuelCapacity : 0.0f;
+  if (IsDead() || !(capacity > 0.0f)) return 0.0f;
+  return 1.0f - GetFuel() / capacity;
+}
+
+float EntityAI::VisibleCamouflage() const {
+  const float camouflage = aiType_ != nullptr ? aiType_->Values().camouflage : 0.0f;
+  const float speed = 3.0f * std::fabs(CurrentState().ModelSpeed().z);
+  const LODShape* const shape = GetShape();
+  const float radius = shape != nullptr ? shape->boundingSphere * GetVisualState().Scale() : 0.0f;
+  if (!(speed > radius * camouflage)) return camouflage;
+  // A model of no size shows any movement at the full factor.
+  const float factor = radius > 0.0f ? std::min(8.0f, speed / radius) : 8.0f;
+  return std::max(camouflage, camouflage * factor);
+}
+
+int32_t EntityAI::DepleteLifetime(float seconds) {
+  return static_cast<int32_t>(::DepleteLifetime(economyLink_.get(), seconds));
+}
+
+bool EntityAI::PerformRecipe(EntityAI* owner, const char* recipe, EntityAI* first, EntityAI* second) {
+  EntityRecipeBank& recipes = TheEntityRecipeBank();
+  if (recipe == nullptr || !recipes.HasRecipe(recipe)) return false;
+  if (CurrentObjectNetwork().IsServer()) return recipes.CheckAndApply(recipe, owner, first, second);
+  recipes.RequestFromServer(recipe, owner, first, second);
+  return true;
+}
+
+float EntityAI::NoiseAt(const Vector3& point) const {
+  return SoundNoiseAt(GetVisualState().Position().Distance(point));
+}
+
+void EntityAI::LocalDamage(const Vector3& modelPosition, float amount, float range) {
+  Object* const proxyOwner = ProxyOwnerAt(modelPosition);
+  Object* const source = proxyOwner != nullptr ? proxyOwner : this;
+  const Vector3 offset = GetVisualState().Transform().orientation * modelPosition;
+  DoDamageResult result;
+  DoDamage(result, offset, amount, range, nullptr, false);
+  ApplyDoDamageDelayed(*this, result, source, nullptr, HitContext{offset, Ref<ObjectType>()});
+}
+
+bool EntityAI::LoadTooltipResources() {
+  if (aiType_ == nullptr || !aiType_->GetConfigClass()) return false;
+  const ParamEntryPtr& cls = aiType_->GetConfigClass();
+  const ParamEntryPtr names = cls->FindEntry("tooltipResources");
+  if (!names || !names->IsArray()) return false;
+  const ParamEntryPtr resources = cls->FindEntry("Resources");
+  if (!resources || !resources->IsClass()) return false;
+  bool set = false;
+  for (int i = 0; i < names->GetSize(); ++i) {
+    const IParamArrayValue& item = names->GetItem(i);
+    if (!item.IsTextValue()) continue;
+    const RString name = item.GetValue();
+    const ParamEntryPtr value = name.IsEmpty() ? ParamEntryPtr() : resources->FindEntry(name.CStr());
+    // Only numbers become variables: a text entry is a label, not an amount.
+    if (!value || !(value->IsFloatValue() || value->IsIntValue())) continue;
+    variables_.VarSet(name.CStr(), GameValue(value->GetFloat()), false);
+    set = true;
+  }
+  return set;
+}

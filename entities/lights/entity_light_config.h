@@ -1,0 +1,62 @@
+#pragma once
+// What a type configures of its lights ("Reflectors", "aggregateReflectors"
+// and "PointLights"): per light its colours, blinking, flicker, memory
+// points and hit point. Reflectors come in groups (an "aggregateReflectors"
+// row, or one reflector alone); every point light is a group of its own.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/color.h"
+
+class ParamEntry;
+
+struct PointLightInfo {
+  // Already multiplied by "brightness".
+  Color color{0.0f, 0.0f, 0.0f, 0.0f};
+  Color ambient{0.0f, 0.0f, 0.0f, 0.0f};
+  bool dayLight = false;
+  float heatHazeRadius = 0.0f;
+  float heatHazePower = 0.0f;
+  float size = 1.0f;
+  float radius = 50.0f;
+  // From "period": -1 for a light that does not blink.
+  float frequency = -1.0f;
+  float duty = 0.5f;
+  bool fireEffect = false;
+  int32_t fireEffectOctaves = 1;
+  float fireEffectPersistence = 0.5f;
+  float fireEffectFract = 0.0f;
+  // Memory points; -1 when absent.
+  int32_t positionPoint = -1;
+  int32_t directionPoint = -1;
+  int32_t flarePoint = -1;
+  // -1 for a light no hit point breaks.
+  int32_t hitPoint = -1;
+};
+
+struct ReflectorInfo : PointLightInfo {
+  // Degrees, the full opening.
+  float angle = 90.0f;
+  float angleInnerRatio = 0.5f;
+  float flareAngleBias = 0.0f;
+};
+
+struct EntityLightConfig {
+  std::vector<std::vector<ReflectorInfo>> reflectorGroups;
+  std::vector<PointLightInfo> pointLights;
+
+  int32_t ReflectorGroupCount() const { return static_cast<int32_t>(reflectorGroups.size()); }
+  int32_t GroupCount() const { return ReflectorGroupCount() + static_cast<int32_t>(pointLights.size()); }
+  // The reflectors of group g; null for a point-light group.
+  const std::vector<ReflectorInfo>* Reflectors(int32_t group) const;
+  // The point light that drives group g: entry g minus the reflector
+  // groups, so that each point-light group has an entry of its own; null
+  // for a reflector group.
+  const PointLightInfo* PointLight(int32_t group) const;
+};
+
+// "period": a number p blinks at 1/p with duty 0.5; a pair (on, off) at
+// 1/(on + off) with duty on/(on + off). Absent, or not positive: the light
+// does not blink (frequency -1).
+void ReadLightPeriod(const ParamEntry* period, float& frequency, float& duty);

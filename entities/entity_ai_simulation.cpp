@@ -17,7 +17,7 @@ namespace {
 
 // Rises quickly toward a larger target, falls slowly.
 float SmoothedStep(float value, float target, float deltaT) {
-  const bool rising = std::fabs(target) > std::fabs(value) || (target > 0.0f) != (value > 0.0f);
+  const bool rising = std::fabs(target) > std::fabs(value) || target * value < 0.0f;
   const float limit = (rising ? 20.0f : 0.2f) * deltaT;
   return value + std::clamp(target - value, -limit, limit);
 }

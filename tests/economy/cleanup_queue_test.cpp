@@ -2,6 +2,8 @@
 
 #include "economy/cleanup_queue.h"
 
+#include "entities/economy_link.h"
+
 #include "economy/class_hierarchy.h"
 #include "economy/dynamic_events.h"
 #include "economy/infected_spawner.h"
@@ -64,6 +66,26 @@ TEST_F(CleanupQueueTest, ALifetimeRunOutIsRemovedWhenNoPlayerIsWithin50Metres) {
   LifetimePass(1.0f);
   EXPECT_TRUE(watched.deleted);
   EXPECT_TRUE(Queue().IsEmpty());
+}
+
+TEST_F(CleanupQueueTest, TheLifetimePassAgesARecordByTheEntitysOwnCountdownRule) {
+  // A 30 s lifetime goes after 30 s of game time, once; a record aged by
+  // the entity's countdown in the same steps keeps the same value.
+  FakeEntity& item = ItemAt(100.0f, 100.0f, 30.0f);
+  EconomyLink twin;
+  twin.lifetime = 30.0f;
+  struct Step {
+    bool deleted;
+    LifetimeDepletion twinAnswer;
+  };
+  for (const Step step : {Step{false, LifetimeDepletion::kNone}, Step{false, LifetimeDepletion::kNone},
+                          Step{true, LifetimeDepletion::kDepletedNow}, Step{true, LifetimeDepletion::kDepletedBefore}}) {
+    LifetimePass(10.0f);
+    EXPECT_EQ(DepleteLifetime(&twin, 10.0f), step.twinAnswer);
+    EXPECT_EQ(item.deleted, step.deleted);
+    EXPECT_EQ(item.link.lifetime, twin.lifetime);
+  }
+  EXPECT_EQ(Queue().TotalDeleted(), 1);
 }
 
 TEST_F(CleanupQueueTest, APassAtItsLimitStillAgesButRemovesNothingMore) {

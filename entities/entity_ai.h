@@ -695,6 +695,8 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Whether lights at that memory point (-1: none) move with the entity:
   // anything but a static map object, or a point of an animated part.
   virtual bool LightsFollowEntity(int32_t point) const;
+  // Whether the lamps of the light groups show lit in a model level.
+  virtual bool AreLightsOnInLevel(int32_t level) const { return IsPilotLight(); }
   // The person's night-vision state; a plain entity has none.
   virtual bool IsNightVisionOn() const { return false; }
   // Where the flag proxy of the model puts the flag now (world transform)
@@ -713,6 +715,9 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // Positions, blinking with the pilot light, aggregates.
   void UpdateLights();
   void SetLightsOn(bool on) { lightGroups_.SetOn(on); }
+  // A carried item and everything inside it (pre-order): blinking with the
+  // lights off, then the aggregates.
+  void UpdateSubtreeLights();
 
   // --- smaller operations (entity_ai_operations.cpp) ---
   // 0 without a controlling AI unit; a person answers its heal need.
@@ -798,9 +803,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // The object's name, its shape category and, for a remote entity, its
   // network description; at most kMaxDescriptiveName characters.
   RString DescriptiveName() const;
+  // Silent at the natural pitch; vehicles answer their engines.
   void GetSoundParameters(float& volume, float& frequency) const {
-    volume = 1.0f;
-    frequency = 0.0f;
+    volume = 0.0f;
+    frequency = 1.0f;
   }
 
   // --- deleting with contents (entity_ai_deletion.cpp) ---

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "entities/entity_ai.h"
 #include "entities/entity_ai_type.h"

@@ -152,3 +152,11 @@ void EntityAI::UpdateLights() {
   lightGroups_.UpdateBlinking(IsPilotLight(), *this, aiType_->LightConfig());
   lightGroups_.Aggregate(*this);
 }
+
+void EntityAI::UpdateSubtreeLights() {
+  for (EntityAI* const entity : ListInventory(Enumeration::kPreOrder)) {
+    if (entity->aiType_ == nullptr || !entity->lightGroups_.HasGroups()) continue;
+    entity->lightGroups_.UpdateBlinking(false, *entity, entity->aiType_->LightConfig());
+    entity->lightGroups_.Aggregate(*entity);
+  }
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/math/color.h"
+#include "models/animation_sections.h"
 
 class ParamEntry;
 
@@ -33,6 +34,8 @@ struct PointLightInfo {
   int32_t flarePoint = -1;
   // -1 for a light no hit point breaks.
   int32_t hitPoint = -1;
+  // The model's selection of the lamp, shown while the light is on.
+  AnimationSectionBase selection;
 };
 
 struct ReflectorInfo : PointLightInfo {

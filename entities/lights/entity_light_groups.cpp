@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/param_array.h"
 #include "config/param_entry.h"
 #include "core/noise/value_noise.h"
 #include "core/random/random_generator.h"
@@ -289,5 +290,49 @@ void EntityLightGroups::SetOn(bool on) {
     for (const Ref<LightReflectorOnVehicle>& light : group.reflectors) SetOnBit(light.Get(), on);
     SetOnBit(group.aggregatedPointLight.Get(), on);
     for (const Ref<LightPointOnVehicle>& light : group.pointLights) SetOnBit(light.Get(), on);
+  }
+}
+
+namespace entity_light_groups {
+namespace {
+
+void ShowLamp(AnimationContext& context, const LODShape& shape, int32_t level, const PointLightInfo& info,
+              bool lit, const Entity& entity) {
+  if (lit && !HitPointBroken(entity, info.hitPoint)) {
+    info.selection.UnhideLevel(context, shape, level);
+  } else {
+    info.selection.HideLevel(context, shape, level);
+  }
+}
+
+}  // namespace
+}  // namespace entity_light_groups
+
+void EntityLightGroups::UpdateSelections(AnimationContext& context, int32_t level, const EntityAI& entity,
+                                         const EntityLightConfig& config) const {
+  const LODShape* const shape = entity.GetShape();
+  if (shape == nullptr) return;
+  const bool lit = entity.AreLightsOnInLevel(level);
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const std::vector<ReflectorInfo>* const reflectors = config.Reflectors(static_cast<int32_t>(g));
+    for (size_t i = 0; reflectors != nullptr && i < groups_[g].reflectors.size() && i < reflectors->size(); ++i) {
+      entity_light_groups::ShowLamp(context, *shape, level, (*reflectors)[i], lit, entity);
+    }
+    const PointLightInfo* const point = config.PointLight(static_cast<int32_t>(g));
+    if (point != nullptr && !groups_[g].pointLights.empty()) {
+      entity_light_groups::ShowLamp(context, *shape, level, *point, lit, entity);
+    }
+  }
+}
+
+void EntityLightGroups::UpdateTurretSelections(AnimationContext& context, int32_t level, const EntityAI& entity,
+                                               bool turretLightsOn, const EntityLightConfig& config) const {
+  const LODShape* const shape = entity.GetShape();
+  if (shape == nullptr) return;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const std::vector<ReflectorInfo>* const reflectors = config.Reflectors(static_cast<int32_t>(g));
+    for (size_t i = 0; reflectors != nullptr && i < groups_[g].reflectors.size() && i < reflectors->size(); ++i) {
+      entity_light_groups::ShowLamp(context, *shape, level, (*reflectors)[i], turretLightsOn, entity);
+    }
   }
 }

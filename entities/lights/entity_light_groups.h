@@ -11,6 +11,7 @@
 #include "entities/lights/light_point_visible.h"
 #include "entities/lights/light_reflector_on_vehicle.h"
 
+class AnimationContext;
 class Entity;
 class EntityAI;
 class Matrix4;
@@ -44,6 +45,13 @@ class EntityLightGroups {
   // zero and off without one), and the first shining point light.
   void Aggregate(Entity& entity);
   void SetTransform(const Matrix4& transform);
+  // Each lamp's selection shown in the level while the entity's lights are
+  // on there and its hit point holds; hidden otherwise. The turret's form
+  // shows its reflectors by the turret's own switch.
+  void UpdateSelections(AnimationContext& context, int32_t level, const EntityAI& entity,
+                        const EntityLightConfig& config) const;
+  void UpdateTurretSelections(AnimationContext& context, int32_t level, const EntityAI& entity, bool turretLightsOn,
+                              const EntityLightConfig& config) const;
   // Every light's on bit, the aggregates' too.
   void SetOn(bool on);
 

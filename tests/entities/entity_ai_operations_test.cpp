@@ -133,6 +133,11 @@ TEST_F(EntityAIOperationsTest, TheFuelNeedIsTheMissingShareOfACapacityAndNoneWhe
   }
   const Ref<EntityAI> plain = Make("Crate");
   EXPECT_FLOAT_EQ(plain->NeedHeal(), 0.0f) << "no AI unit controls a plain entity";
+  float volume = -1.0f;
+  float frequency = -1.0f;
+  plain->GetSoundParameters(volume, frequency);
+  EXPECT_FLOAT_EQ(volume, 0.0f) << "a plain entity makes no sound of its own";
+  EXPECT_FLOAT_EQ(frequency, 1.0f);
 }
 
 TEST_F(EntityAIOperationsTest, WithoutAShapeAnyMovementShowsEightTimesTheCamouflage) {

@@ -220,6 +220,22 @@ TEST_F(EntityLightGroupsTest, SwitchingOffTurnsOffTheAggregatesTooAndBlinkingTur
   EXPECT_TRUE(On(lights.Groups()[1].pointLights[0].Get()));
 }
 
+TEST_F(EntityLightGroupsTest, ACarriedItemsSubtreeLightsGoOff) {
+  class Holder final : public EntityAI {
+   public:
+    using EntityAI::EntityAI;
+    void Attach(EntityAI& item) { MutableAttachments().push_back({0, Ref<EntityAI>(&item)}); }
+  };
+  Config().pointLights = {Point(1.0f)};
+  const Ref<Holder> holder(new Holder(nullptr, type_.Get(), CreationRecord{}));
+  holder->CreateLightGroups();
+  const Ref<EntityAI> torch = MakeLit();
+  holder->Attach(*torch);
+  holder->UpdateSubtreeLights();
+  EXPECT_FALSE(On(holder->LightGroups().Groups()[0].pointLights[0].Get()));
+  EXPECT_FALSE(On(torch->LightGroups().Groups()[0].pointLights[0].Get()));
+}
+
 TEST_F(EntityLightGroupsTest, WithoutASceneTheGroupsAreSizedButHoldNoLights) {
   scene_.present = false;
   Config().reflectorGroups = {{Reflector(1.0f, 10.0f)}};

@@ -183,7 +183,9 @@ void WorldEconomyEntityStore::SetDamage(Entity& entity, float damage) {
 
 void WorldEconomyEntityStore::SetAmmoCount(Entity&, int32_t) {}
 
-void WorldEconomyEntityStore::LoadTooltipResources(Entity&) {}
+void WorldEconomyEntityStore::LoadTooltipResources(Entity& entity) {
+  if (EntityAI* const ai = AsEntityAI(entity)) ai->LoadTooltipResources();
+}
 
 // A model's own placement offset comes with the inventory items; an entity
 // stands where it is put.

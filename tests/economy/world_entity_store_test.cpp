@@ -33,7 +33,9 @@ class WorldEntityStoreTest : public testing::Test {
   WorldEntityStoreTest() {
     entities_test::ParseConfig(config_,
                                "class Hammer { scope = 2; simulation = \"inventoryitem\"; };\n"
-                               "class Apple { scope = 2; simulation = \"inventoryitem\"; };\n");
+                               "class Apple { scope = 2; simulation = \"inventoryitem\"; };\n"
+                               "class Battery { scope = 2; simulation = \"inventoryitem\";"
+                               " tooltipResources[] = {\"charge\"}; class Resources { charge = 40; }; };\n");
     hammer_ = new EntityAIType(config_.FindEntry("Hammer"));
     apple_ = new EntityAIType(config_.FindEntry("Apple"));
   }
@@ -58,6 +60,16 @@ class WorldEntityStoreTest : public testing::Test {
   Ref<EntityAIType> apple_;
   WorldEconomyEntityStore store_;
 };
+
+TEST_F(WorldEntityStoreTest, TheResourceVariablesComeFromTheEntitysOwnLoad) {
+  const Ref<EntityAIType> battery(new EntityAIType(config_.FindEntry("Battery")));
+  const Ref<EntityAI> item = Make(battery.Get());
+  item->Variables().Clear();
+  store_.LoadTooltipResources(*item);
+  GameValue value;
+  ASSERT_TRUE(item->Variables().VarGet("charge", value));
+  EXPECT_FLOAT_EQ(value.GetScalar(), 40.0f);
+}
 
 TEST_F(WorldEntityStoreTest, AnEntityAIKeepsTheLinkTheEconomyMadeForIt) {
   const Ref<EntityAI> hammer = Make(hammer_.Get());

@@ -83,7 +83,7 @@ bool ActionCrafting::ReadParams(std::span<const uint8_t> params) {
 
 ActionTypeRegistry::ActionTypeRegistry() {
   using namespace action_type;
-  for (const int32_t type : {kLightOn, kLightOff, kUser, kUserType, kGear, kHealSoldier, kRepairVehicle,
+  for (const int32_t type : {action_type::kLightOn, kLightOff, kUser, kUserType, kGear, kHealSoldier, kRepairVehicle,
                              kDetachAttachment, kTakeItemToHands, kTakeItemToCargo, kTakeItemAsOwned,
                              kTakeItemAsAttachment}) {
     Register(type, &entity_user_actions::MakeBasic);

@@ -671,7 +671,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   // type's name) through the error funnel, and the light joins no list.
   bool AddMarkerLight(LightPositionedColored& light, int32_t blinking, bool nightVision);
   const std::vector<Ref<LightPositionedColored>>& MarkerLights(MarkerLightList list) const { return lights_[list]; }
-  bool HasMarkerLights() const;
+  bool HasMarkerLights() const { return hasMarkerLights_; }
   void ReleaseMarkerLights();
 
   // --- the per-frame step (entity_ai_simulation.cpp) ---
@@ -972,14 +972,11 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool upsideDown_ = false;
   bool userStopped_ = false;
   bool pilotLight_ = false;
-  bool collisionLight_ = false;
   Time moveStartTime_;
   // Fields 16 to 18: kept for subclasses.
   AutoArray<Ref<RefCount>> reservedList_;
   float reservedValue_ = 100000.0f;
   Time reservedTime_ = kEarliest;
-  float smoothedValue_ = 0.0f;
-  float smoothedTarget_ = 0.0f;
   float limitSpeed_ = 0.0f;
   float limitSpeedForced_ = 0.0f;
   ObjectLink lastDamageSource_;
@@ -1004,9 +1001,15 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   float nightMarkerTimer_ = 0.0f;
   bool nightMarkerToggle_ = false;
   EntityLightGroups lightGroups_;
-  // What an inventory walk reads of each entity, side by side.
+  // What an inventory walk and the per-frame step read of each entity,
+  // side by side.
   std::vector<EntityAttachment> attachments_;
   std::unique_ptr<Cargo> cargo_;
+  float smoothedValue_ = 0.0f;
+  float smoothedTarget_ = 0.0f;
+  bool collisionLight_ = false;
+  // Whether any of the marker lists holds a light.
+  bool hasMarkerLights_ = false;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
   uint32_t* lockWord_ = &inventoryLock_;

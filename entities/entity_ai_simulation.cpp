@@ -38,7 +38,10 @@ void EntityAI::Simulate(float deltaT, int32_t listIndex) {
     if (attachment.item != nullptr) attachment.item->Simulate(deltaT, listIndex);
   }
   if (cargo_ != nullptr && cargo_->Count() > 0) cargo_->SimulateItems(deltaT, listIndex);
-  smoothedValue_ = entity_ai_simulation::SmoothedStep(smoothedValue_, smoothedTarget_, deltaT);
+  // A value at its target stays as it is: idle items write nothing.
+  if (smoothedValue_ != smoothedTarget_) {
+    smoothedValue_ = entity_ai_simulation::SmoothedStep(smoothedValue_, smoothedTarget_, deltaT);
+  }
   SimulateWeapons(deltaT, listIndex);
   const bool switchOn = CollisionLightSwitchOn();
   if (HasMarkerLights()) {
@@ -81,7 +84,7 @@ void EntityAI::CreateMarkerLights() {
     MarkerCandidate& candidate = candidates[i];
     if (candidate.light == nullptr) {
       candidate.light = make(candidate.info, candidate.owner);
-      lights_[candidate.info.blinking == 1 ? kBlinkingMarkers : kSteadyMarkers].push_back(candidate.light);
+      AddMarkerLight(*candidate.light, candidate.info.blinking == 1 ? 1 : 0, false);
     }
     candidate.light->SetDayLight(true);
     candidate.light->SetFlags(candidate.light->Flags() & ~kLightHeatHaze);

@@ -172,15 +172,14 @@ bool EntityAI::AddMarkerLight(LightPositionedColored& light, int32_t blinking, b
     return false;
   }
   lights_[(nightVision ? 2 : 0) + blinking].push_back(Ref<LightPositionedColored>(&light));
+  hasMarkerLights_ = true;
   return true;
 }
 
-bool EntityAI::HasMarkerLights() const {
-  return std::any_of(lights_.begin(), lights_.end(), [](const std::vector<Ref<LightPositionedColored>>& list) { return !list.empty(); });
-}
 
 void EntityAI::ReleaseMarkerLights() {
   for (std::vector<Ref<LightPositionedColored>>& list : lights_) list.clear();
+  hasMarkerLights_ = false;
 }
 
 // --- drawing -------------------------------------------------------------------------------------

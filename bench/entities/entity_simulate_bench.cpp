@@ -99,9 +99,10 @@ struct SimulateScene {
   Ref<EntityAIType> litType;
 };
 
+// Never destroyed: the types outlive every benchmark and the exit.
 SimulateScene& TheSimulateScene() {
-  static SimulateScene scene;
-  return scene;
+  static SimulateScene* const scene = new SimulateScene;
+  return *scene;
 }
 
 std::vector<Ref<EntityAI>> MakeItems(EntityAIType& type, int count, bool lit) {
@@ -139,6 +140,24 @@ void BM_PlainIdleLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
 }
 BENCHMARK(BM_PlainIdleLoop);
+
+// The same loop over items as large as an entity, each allocated on its
+// own: one virtual call per entity-sized object.
+class EntitySizedItem final : public PlainItem {
+ public:
+  char padding[sizeof(EntityAI) - sizeof(PlainItem)] = {};
+};
+
+void BM_PlainIdleLoopEntitySized(benchmark::State& state) {
+  std::vector<std::unique_ptr<PlainItem>> items;
+  for (int i = 0; i < 10000; ++i) items.push_back(std::make_unique<EntitySizedItem>());
+  for (auto _ : state) {
+    for (const std::unique_ptr<PlainItem>& item : items) item->Step(kFrame, 100.0f);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
+}
+BENCHMARK(BM_PlainIdleLoopEntitySized);
 
 void BM_EntitySimulateTwoMarkers(benchmark::State& state) {
   SimulateScene& scene = TheSimulateScene();

@@ -731,6 +731,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   int32_t DepleteLifetime(float seconds);
   // False while no recipe bank knows the recipe.
   bool PerformRecipe(EntityAI* owner, const char* recipe, EntityAI* first, EntityAI* second);
+  // Reports the main cargo's items and the attachments to the economy's
+  // world statistics, each under the code its place takes for the given
+  // code (7, 11, 15, 19; any other gives 2 and 3).
+  void RecordContentStatistics(int32_t code) const;
   // The loudest sound noise heard at the point.
   float NoiseAt(const Vector3& point) const;
   // Damage at a point of the model, applied once the World has run its

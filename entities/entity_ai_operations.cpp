@@ -20,6 +20,23 @@ namespace {
 
 EntityRecipeBank standInRecipes;
 EntityRecipeBank* installedRecipes = nullptr;
+EntityContentStatistics standInStatistics;
+EntityContentStatistics* installedStatistics = nullptr;
+
+// The cargo's and the attachments' codes that belong to a given one.
+struct ContentCodes {
+  int32_t cargo;
+  int32_t attachment;
+};
+ContentCodes ContentCodesFor(int32_t code) {
+  switch (code) {
+    case 7: return {5, 6};
+    case 11: return {9, 10};
+    case 15: return {13, 14};
+    case 19: return {17, 18};
+    default: return {2, 3};
+  }
+}
 
 }  // namespace
 }  // namespace entity_ai_operations
@@ -34,6 +51,32 @@ EntityRecipeBank* InstallEntityRecipeBank(EntityRecipeBank* bank) {
   EntityRecipeBank* const previous = installedRecipes;
   installedRecipes = bank;
   return previous;
+}
+
+EntityContentStatistics& TheEntityContentStatistics() {
+  using namespace entity_ai_operations;
+  return installedStatistics != nullptr ? *installedStatistics : standInStatistics;
+}
+
+EntityContentStatistics* InstallEntityContentStatistics(EntityContentStatistics* statistics) {
+  using namespace entity_ai_operations;
+  EntityContentStatistics* const previous = installedStatistics;
+  installedStatistics = statistics;
+  return previous;
+}
+
+void EntityAI::RecordContentStatistics(int32_t code) const {
+  const entity_ai_operations::ContentCodes codes = entity_ai_operations::ContentCodesFor(code);
+  EntityContentStatistics& statistics = TheEntityContentStatistics();
+  if (cargo_ != nullptr && cargo_->Count() > 0) {
+    cargo_->AnyItem([&](const EntityAI& item) {
+      statistics.Record(item, codes.cargo);
+      return false;
+    });
+  }
+  for (const EntityAttachment& attachment : attachments_) {
+    if (attachment.item != nullptr) statistics.Record(*attachment.item, codes.attachment);
+  }
 }
 
 float EntityAI::NeedFuel() const {

@@ -1,8 +1,11 @@
 #pragma once
-// What the inventory entity asks of the crafting recipes, which come with
-// the game's layer: whether a recipe of that name exists, its check and
-// application on the server, and a client's request for it. The stand-in
-// knows no recipe.
+// What the inventory entity asks of the layers above it: the crafting
+// recipes (whether a recipe of that name exists, its check and application
+// on the server, and a client's request for it) and the loot economy's
+// world statistics of what entities hold. The stand-ins know no recipe and
+// count nothing.
+
+#include <cstdint>
 
 class EntityAI;
 
@@ -20,3 +23,13 @@ class EntityRecipeBank {
 EntityRecipeBank& TheEntityRecipeBank();
 // Installing null goes back to the stand-in; returns the previous one.
 EntityRecipeBank* InstallEntityRecipeBank(EntityRecipeBank* bank);
+
+class EntityContentStatistics {
+ public:
+  virtual ~EntityContentStatistics() = default;
+  // One item the entity holds, under the statistics code of its place.
+  virtual void Record(const EntityAI& item, int32_t code) {}
+};
+
+EntityContentStatistics& TheEntityContentStatistics();
+EntityContentStatistics* InstallEntityContentStatistics(EntityContentStatistics* statistics);

@@ -26,6 +26,7 @@ constexpr const char* kConfig = R"(class CfgVehicles {
     class Resources { power = 7; label = "sharp"; count = 3; }; };
   class Bare { scope = 2; simulation = "scripted"; model = ""; tooltipResources[] = {"power"}; };
   class Tank { scope = 2; simulation = "scripted"; model = ""; fuelCapacity = 100; };
+  class Pouch { scope = 2; simulation = "scripted"; model = ""; itemSize[] = {1, 1}; itemsCargoSize[] = {3, 3}; };
 };)";
 
 class SwitchedNetwork final : public ObjectNetwork {
@@ -215,6 +216,44 @@ TEST_F(EntityAIOperationsTest, LocalDamageShowsOnlyAfterThePostponedEvents) {
   ASSERT_EQ(objects_.queued.size(), 1u);
   objects_.RunPostponed();
   EXPECT_GT(entity->GetDamage(), 0.0f);
+}
+
+// --- world statistics ------------------------------------------------------------------------------
+
+TEST_F(EntityAIOperationsTest, ContentsAreReportedUnderTheCodesTheirPlaceTakes) {
+  class Holder final : public EntityAI {
+   public:
+    using EntityAI::EntityAI;
+    void Attach(EntityAI& item) { MutableAttachments().push_back({0, Ref<EntityAI>(&item)}); }
+  };
+  class Counted final : public EntityContentStatistics {
+   public:
+    void Record(const EntityAI& item, int32_t code) override { records.emplace_back(&item, code); }
+    std::vector<std::pair<const EntityAI*, int32_t>> records;
+  };
+  const Ref<Holder> holder = Make<Holder>("Pouch");
+  const Ref<EntityAI> carried = Make("Crate");
+  const Ref<EntityAI> attached = Make("Crate");
+  ASSERT_TRUE(holder->AddEntityInCargo(*carried));
+  holder->Attach(*attached);
+  Counted counted;
+  InstallEntityContentStatistics(&counted);
+  struct Case {
+    int32_t code;
+    int32_t cargo;
+    int32_t attachment;
+  };
+  for (const Case c : {Case{7, 5, 6}, Case{11, 9, 10}, Case{15, 13, 14}, Case{19, 17, 18}, Case{1, 2, 3}}) {
+    counted.records.clear();
+    holder->RecordContentStatistics(c.code);
+    const std::vector<std::pair<const EntityAI*, int32_t>> expected{{carried.Get(), c.cargo},
+                                                                   {attached.Get(), c.attachment}};
+    EXPECT_EQ(counted.records, expected) << c.code;
+  }
+  counted.records.clear();
+  Make("Crate")->RecordContentStatistics(7);
+  EXPECT_TRUE(counted.records.empty()) << "nothing held, nothing reported";
+  InstallEntityContentStatistics(nullptr);
 }
 
 // --- resource variables ----------------------------------------------------------------------------

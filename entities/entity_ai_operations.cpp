@@ -88,8 +88,7 @@ float EntityAI::NeedFuel() const {
 float EntityAI::VisibleCamouflage() const {
   const float camouflage = aiType_ != nullptr ? aiType_->Values().camouflage : 0.0f;
   const float speed = 3.0f * std::fabs(CurrentState().ModelSpeed().z);
-  const LODShape* const shape = GetShape();
-  const float radius = shape != nullptr ? shape->boundingSphere * GetVisualState().Scale() : 0.0f;
+  const float radius = GetScaledRadius();
   if (!(speed > radius * camouflage)) return camouflage;
   // A model of no size shows any movement at the full factor.
   const float factor = radius > 0.0f ? std::min(8.0f, speed / radius) : 8.0f;

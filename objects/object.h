@@ -392,6 +392,8 @@ class Object : public zrn::Entity, public NetworkObject, public IReplicationView
   // or, when that is more than 0.35 x the box diagonal, that about the box
   // centre.
   float GetBoundingSphere(Vector3& centre, ObjectBox& box) const;
+  // The model's bounding radius at the frame's scale; 0 without a model.
+  float GetScaledRadius() const;
   // The bounds of the animated object; the clipping bounds here.
   virtual float GetAnimatedBoundingBox(int32_t level, ObjectBox& box, const ObjectVisualState& state,
                                        int32_t flags) const;

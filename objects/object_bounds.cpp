@@ -166,6 +166,10 @@ Vector3 Object::AnimatePoint(int32_t level, int32_t point) const {
   return GetVisualState().GetInvTransform().TransformPoint(world);
 }
 
+float Object::GetScaledRadius() const {
+  return shape_ != nullptr ? shape_->boundingSphere * GetVisualState().Scale() : 0.0f;
+}
+
 bool Object::GetCollisionBox(ObjectBox& box) const {
   if (shape_ == nullptr || shape_->geometryLevel < 0) return false;
   const Shape* const level = shape_->LevelShape(shape_->geometryLevel);

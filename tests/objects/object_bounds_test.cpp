@@ -159,6 +159,17 @@ TEST(ObjectClipping, TheCollisionBoxIsTheGeometryLevels) {
   EXPECT_FALSE(none->GetCollisionBox(box));
 }
 
+TEST(ObjectClipping, TheScaledRadiusIsTheModelsRadiusAtTheFramesScale) {
+  const Ref<LODShape> model = BuildModel(Named("structures\\box.p3d"));
+  ASSERT_NE(model, nullptr);
+  model->boundingSphere = 2.0f;
+  const Ref<ObjectPlain> object(new ObjectPlain(model.Get(), CreationRecord{}));
+  object->GetVisualState().SetScale(1.5f);
+  EXPECT_FLOAT_EQ(object->GetScaledRadius(), 3.0f);
+  const Ref<ObjectPlain> none(new ObjectPlain(nullptr, CreationRecord{}));
+  EXPECT_FLOAT_EQ(none->GetScaledRadius(), 0.0f);
+}
+
 TEST(ObjectClipping, SurfaceBoundPointsFollowTheTerrain) {
   const Ref<LODShape> model = BuildModel(Named("structures\\fence.p3d"));
   ASSERT_NE(model, nullptr);

@@ -687,6 +687,10 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   void UpdateFlagProxy(float deltaT, int32_t listIndex);
   float SmoothedValue() const { return smoothedValue_; }
   void SetSmoothedTarget(float target) { smoothedTarget_ = target; }
+  // Each attachment's step, then the cargo items'. A loop a faulty script
+  // made, or a tree deeper than the hierarchy allows, is not followed.
+  // Classes that carry their contents only in some states narrow it.
+  virtual void SimulateContents(float deltaT, int32_t listIndex);
   // Armed entities run their weapon activities here.
   virtual void SimulateWeapons(float deltaT, int32_t listIndex) {}
   virtual bool CollisionLightSwitchOn() const { return collisionLight_; }
@@ -1014,6 +1018,7 @@ class EntityAI : public Entity, public zrn::RagdollPoseSource, private EntityFra
   bool collisionLight_ = false;
   // Whether any of the marker lists holds a light.
   bool hasMarkerLights_ = false;
+  bool simulatingContents_ = false;
   std::vector<std::unique_ptr<Cargo>> proxyCargos_;
   uint32_t inventoryLock_ = 0;
   uint32_t* lockWord_ = &inventoryLock_;

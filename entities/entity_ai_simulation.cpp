@@ -33,11 +33,27 @@ bool EntityAI::LightsFollowEntity(int32_t point) const {
   return !IsStaticMapObject() || (point >= 0 && GetShape() != nullptr && IsPointAnimated(GetShape()->memoryLevel, point));
 }
 
-void EntityAI::Simulate(float deltaT, int32_t listIndex) {
-  for (const EntityAttachment& attachment : attachments_) {
-    if (attachment.item != nullptr) attachment.item->Simulate(deltaT, listIndex);
+void EntityAI::SimulateContents(float deltaT, int32_t listIndex) {
+  if (simulatingContents_ || (attachments_.empty() && (cargo_ == nullptr || cargo_->Count() == 0))) return;
+  int32_t depth = 0;
+  for (const Entity* above = HierParent(); above != nullptr && depth < kMaxHierarchyDepth; above = above->HierParent()) {
+    ++depth;
   }
-  if (cargo_ != nullptr && cargo_->Count() > 0) cargo_->SimulateItems(deltaT, listIndex);
+  if (depth >= kMaxHierarchyDepth) return;
+  simulatingContents_ = true;
+  // A step may attach or detach: the pass runs over what was attached.
+  std::vector<Ref<EntityAI>> attached;
+  attached.reserve(attachments_.size());
+  for (const EntityAttachment& attachment : attachments_) {
+    if (attachment.item != nullptr) attached.push_back(attachment.item);
+  }
+  for (const Ref<EntityAI>& item : attached) item->Simulate(deltaT, listIndex);
+  if (cargo_ != nullptr) cargo_->SimulateItems(deltaT, listIndex);
+  simulatingContents_ = false;
+}
+
+void EntityAI::Simulate(float deltaT, int32_t listIndex) {
+  SimulateContents(deltaT, listIndex);
   // A value at its target stays as it is: idle items write nothing.
   if (smoothedValue_ != smoothedTarget_) {
     smoothedValue_ = entity_ai_simulation::SmoothedStep(smoothedValue_, smoothedTarget_, deltaT);

@@ -331,30 +331,13 @@ void InventoryItem::Simulate(float deltaT, int32_t listIndex) {
   if (soundState_ != State::None || wantedSoundState_ != State::None) StepSound(deltaT);
   if (itemType_ != nullptr && itemType_->OldPower()) {
     PowerStep(deltaT);
-    SimulateContents(deltaT, listIndex);
   }
+  // The contents step here, after the power step.
   EntityAI::Simulate(deltaT, listIndex);
 }
 
 void InventoryItem::SimulateContents(float deltaT, int32_t listIndex) {
-  const Cargo* const cargo = GetCargo();
-  if (simulatingContents_ || (Attachments().empty() && (cargo == nullptr || cargo->Count() == 0))) return;
-  int32_t depth = 0;
-  for (const Entity* above = HierParent(); above != nullptr && depth < inventory_item::kMaxInventoryDepth;
-       above = above->HierParent()) {
-    ++depth;
-  }
-  if (depth >= inventory_item::kMaxInventoryDepth) return;
-  simulatingContents_ = true;
-  // A step may attach or detach: the pass runs over what was attached.
-  std::vector<Ref<EntityAI>> attached;
-  attached.reserve(Attachments().size());
-  for (const EntityAttachment& attachment : Attachments()) {
-    if (attachment.item) attached.push_back(attachment.item);
-  }
-  for (const Ref<EntityAI>& item : attached) item->Simulate(deltaT, listIndex);
-  if (const Cargo* const held = GetCargo()) held->SimulateItems(deltaT, listIndex);
-  simulatingContents_ = false;
+  if (itemType_ != nullptr && itemType_->OldPower()) EntityAI::SimulateContents(deltaT, listIndex);
 }
 
 void InventoryItem::PlaceOnSurface(Matrix4& transform, bool roadsOnly) const {

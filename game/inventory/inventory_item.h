@@ -137,10 +137,8 @@ class InventoryItem : public EntityAI {
   // switched off. Then the failing switch counts down.
   void PowerStep(float deltaT);
   bool IsInActiveArea(int32_t listIndex) override { return true; }
-  // The last part of the power step: each attachment takes its step, then
-  // the cargo's items theirs. A loop a faulty script made, or a tree
-  // deeper than the hierarchy allows, is not followed.
-  void SimulateContents(float deltaT, int32_t listIndex);
+  // The contents take their steps only with the old power model's step.
+  void SimulateContents(float deltaT, int32_t listIndex) override;
   // Brought to rest on what lies below it (surface_placement.h).
   void PlaceOnSurface(Matrix4& transform, bool roadsOnly) const override;
   void OnEnteredCargo(EntityAI* parent) override;
@@ -214,7 +212,6 @@ class InventoryItem : public EntityAI {
   bool isOn_ = false;
   bool affectsPathgraph_ = false;
   bool animatorCreated_ = false;
-  bool simulatingContents_ = false;
   float internalResourceLevel_ = 0.0f;
   float failingSwitchTime_ = 0.0f;
   // Where the own resource variable was found last.

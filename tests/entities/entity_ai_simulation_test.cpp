@@ -327,6 +327,7 @@ TEST_F(EntityAISimulationTest, AttachmentsAndCargoItemsStepWithTheirHolder) {
       EntityAI::Simulate(deltaT, listIndex);
     }
     void Attach(EntityAI& item) { MutableAttachments().push_back({0, Ref<EntityAI>(&item)}); }
+    void ClearAttachments() { MutableAttachments().clear(); }
     std::vector<float> steps;
   };
   const Ref<Counting> holder(new Counting(nullptr, type_.Get(), CreationRecord{}));
@@ -334,6 +335,15 @@ TEST_F(EntityAISimulationTest, AttachmentsAndCargoItemsStepWithTheirHolder) {
   holder->Attach(*attached);
   holder->Simulate(0.25f, 0);
   EXPECT_EQ(attached->steps, std::vector<float>{0.25f});
+
+  // A loop a faulty script made is stepped once round, not followed on.
+  attached->Attach(*holder);
+  holder->steps.clear();
+  attached->steps.clear();
+  holder->Simulate(0.5f, 0);
+  EXPECT_EQ(attached->steps.size(), 1u);
+  EXPECT_EQ(holder->steps.size(), 2u);
+  attached->ClearAttachments();
 }
 
 }  // namespace entity_ai_simulation_test

@@ -251,13 +251,18 @@ void EntityType::WithLinkedShape(Step&& step) {
 
 void EntityType::ShapeLoaded(LODShape*) {
   if (!shape_ && shapeLink_) shape_ = shapeLink_.Get();
-  if (shape_) CurrentEntityModelLinks().AddRefSkeleton(*shape_);
+  // A type holding the model keeps one use of its skeleton while it does.
+  if (shape_ && !skeletonUsed_) skeletonUsed_ = shape_->AddRefSkeleton() != nullptr;
   InitShape();
   if (shape_) AfterShapeLoaded();
 }
 
 void EntityType::ShapeUnloaded(LODShape*) {
-  WithLinkedShape([&] { DeinitShape(); });
+  WithLinkedShape([&] {
+    DeinitShape();
+    if (skeletonUsed_ && shape_) shape_->ReleaseSkeletonRef();
+    skeletonUsed_ = false;
+  });
   shapeLink_ = nullptr;
 }
 

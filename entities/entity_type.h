@@ -299,6 +299,8 @@ class EntityType : public ObjectType, public LODShapeLoadHandler, public TLinkBi
   uint64_t cacheSize_ = 0;
   int32_t cacheStamp_ = kNotCached;
   int32_t shapeUses_ = 0;
+  // Whether the loaded model's skeleton use is this type's to give back.
+  bool skeletonUsed_ = false;
   Ref<LODShape> shape_;
   LLink<LODShape> shapeLink_;
   RString className_;

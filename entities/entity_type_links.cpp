@@ -8,8 +8,6 @@
 #include "core/diagnostics.h"
 #include "models/lod_shape.h"
 
-void EntityModelLinks::AddRefSkeleton(LODShape&) { ReportAbsentOnce("The model skeleton references", "types"); }
-
 bool EntityModelLinks::HasSkeletonBones(const LODShape& model) const { return false; }
 
 int32_t EntityModelLinks::SelectShapeLevel(const LODShape&, float, float) {

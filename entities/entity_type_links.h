@@ -1,7 +1,7 @@
 #pragma once
 // What the entity types need of layers built above or beside them, each
-// behind a link with a stand-in until that layer installs its own: the
-// model's skeleton references, the scene's level choice, the World's
+// behind a link with a stand-in until that layer installs its own: whether
+// a model's skeleton has bones, the scene's level choice, the World's
 // script module, the loading progress and the static-object tables. Every
 // stand-in says once, in the report log, that its layer is not present.
 
@@ -21,8 +21,6 @@ class Class;
 class EntityModelLinks {
  public:
   virtual ~EntityModelLinks() = default;
-  // A type that holds the model keeps its skeleton referenced.
-  virtual void AddRefSkeleton(LODShape& model);
   virtual bool HasSkeletonBones(const LODShape& model) const;
   // The level to draw at the squared distance: -1 while not loaded, 127
   // when no level is needed. The stand-in answers 127.

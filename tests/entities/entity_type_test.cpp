@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/strings/interned_string.h"
 #include "entities/entity_type_classes.h"
+#include "models/lod_shape.h"
 #include "models/binarized/shape_ref_loadable.h"
 #include "models/shape_bank.h"
 #include "tests/entities/entity_fixtures.h"
@@ -197,6 +199,41 @@ TEST(EntityTypeModelTest, TypeOfAModelRegistersAndUnregistersAsItsHandler) {
   }
   // The unnamed type was deleted and left the model's handlers.
   EXPECT_EQ(model->loadHandlers.Size(), 0);
+}
+
+// A skeleton bank that makes one two-bone skeleton for any name.
+class OneSkeletonBank final : public SkeletonBankLink {
+ public:
+  OneSkeletonBank() : previous_(InstallSkeletonBank(this)) {}
+  ~OneSkeletonBank() override { InstallSkeletonBank(previous_); }
+  Ref<Skeleton> New(const char* name) override {
+    Ref<SkeletonSource> source = new SkeletonSource(RString(name));
+    source->bones.Add(SkeletonBone{InternedString("pelvis"), InternedString("")});
+    source->FindParents();
+    return new Skeleton(InternedString(name), source);
+  }
+
+ private:
+  SkeletonBankLink* previous_;
+};
+
+TEST(EntityTypeModelTest, ATypeHoldsOneUseOfItsModelsSkeletonWhileItHoldsTheModel) {
+  OneSkeletonBank bank;
+  Ref<LODShape> model(new LODShape);
+  model->animationType = 2;
+  model->skeletonSource = new SkeletonSource(RString("human"));
+  {
+    const Ref<EntityType> type(new EntityType(model.Get()));
+    EXPECT_EQ(model->skeletonUses, 1);
+    EXPECT_NE(model->skeleton.Get(), nullptr);
+  }
+  EXPECT_EQ(model->skeletonUses, 0) << "the type gave its use back";
+  EXPECT_EQ(model->skeleton.Get(), nullptr);
+
+  // A model without a skeleton takes no use, and none is given back.
+  Ref<LODShape> plain(new LODShape);
+  { const Ref<EntityType> type(new EntityType(plain.Get())); }
+  EXPECT_EQ(plain->skeletonUses, 0);
 }
 
 }  // namespace

@@ -143,10 +143,12 @@ TEST_F(ManTypeModelTest, ReleasingTheModelDropsTheMovesAndTheSkeletonUse) {
   LODShape* const model = man->GetShape();
   ASSERT_NE(model, nullptr);
   ASSERT_TRUE(model->skeleton);
+  // The entity type holds a use of its own while it holds the model.
+  const int32_t uses = model->skeletonUses;
   man->DeinitShape();
   EXPECT_FALSE(man->moveType);
   EXPECT_EQ(TheMovesTypeManBank().Find("testmoves"), nullptr) << "the last holder went";
-  EXPECT_FALSE(model->skeleton) << "the only skeleton use was given back";
+  EXPECT_EQ(model->skeletonUses, uses - 1) << "the character type's own use was given back";
   EXPECT_FALSE(Logged("released more often than it was taken"));
 }
 

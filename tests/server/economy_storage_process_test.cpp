@@ -4,8 +4,9 @@
 // persistent ids, comes back at its points without being placed again with
 // its lifetimes running on, survives the server killed during its saves,
 // and an item whose lifetime runs out is removed and gone from the files;
-// a stored character over the sea is not restored, and a set the start
-// cannot load for want of its proxy file is kept whole.
+// a stored character over the sea is not restored, a set the start
+// cannot load for want of its proxy file is kept whole, and a backpack a
+// script placed comes back holding its hammer at its cell.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -436,6 +437,143 @@ TEST_F(EconomyStorageProcess, WithTheProxyFileGoneTheStoredSetIsKeptWholeAndRead
     EXPECT_FLOAT_EQ(found->second.z, loot.z);
     EXPECT_LE(found->second.lifetime, loot.lifetime);
   }
+}
+
+// An item in a stored container's cargo: its cell and whether it is a hammer.
+struct StoredCargoItem {
+  int32_t row = -1;
+  int32_t column = -1;
+  bool hammer = false;
+  bool operator==(const StoredCargoItem&) const = default;
+};
+
+// A stored backpack lying in the world: where, under which id, and its cargo.
+struct StoredBackpack {
+  int32_t persistentId = 0;
+  float x = 0.0f;
+  float z = 0.0f;
+  std::vector<StoredCargoItem> cargo;
+};
+
+// A length-prefixed type name as the payloads hold it.
+std::string StoredTypeName(const std::string& type) {
+  std::string pattern(4, '\0');
+  const auto length = static_cast<int32_t>(type.size());
+  std::memcpy(pattern.data(), &length, 4);
+  return pattern + type;
+}
+
+// The cargo of the backpack whose payload's type name ends at `at`: behind
+// the name come the lifetime, the source kind, the event spawn index and
+// the archive (its size, then its bytes); then the cargo count and, per
+// entry, a present byte, the row, the column and the nested item record,
+// which starts with the file offset of its end. None when it does not read.
+std::optional<std::vector<StoredCargoItem>> StoredCargoAfter(const std::string& bytes, size_t at) {
+  const auto fits = [&](size_t offset, size_t size) { return offset <= bytes.size() && size <= bytes.size() - offset; };
+  size_t p = at + 12;
+  if (!fits(p, 4)) return std::nullopt;
+  const int32_t archive = At<int32_t>(bytes, p);
+  if (archive < 0) return std::nullopt;
+  p += 4 + static_cast<size_t>(archive);
+  if (!fits(p, 4)) return std::nullopt;
+  const int32_t count = At<int32_t>(bytes, p);
+  p += 4;
+  if (count < 0 || count > 64) return std::nullopt;
+  std::vector<StoredCargoItem> cargo;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!fits(p, 1)) return std::nullopt;
+    if (bytes[p++] == 0) continue;
+    if (!fits(p, 12)) return std::nullopt;
+    StoredCargoItem item;
+    item.row = At<int32_t>(bytes, p);
+    item.column = At<int32_t>(bytes, p + 4);
+    p += 8;
+    const int32_t end = At<int32_t>(bytes, p);
+    if (end <= static_cast<int32_t>(p) || static_cast<size_t>(end) > bytes.size()) return std::nullopt;
+    item.hammer = bytes.substr(p, static_cast<size_t>(end) - p).find(StoredTypeName("Hammer")) != std::string::npos;
+    cargo.push_back(item);
+    p = static_cast<size_t>(end);
+  }
+  return cargo;
+}
+
+// The backpacks stored in the dynamic files within `radius` of (x, z), by
+// persistent id (one on a cell border is in two files); a record whose
+// cargo does not read fails the test.
+std::map<int32_t, StoredBackpack> StoredBackpacksNear(const fs::path& folder, float x, float z, float radius) {
+  std::map<int32_t, StoredBackpack> found;
+  if (!fs::exists(folder)) return found;
+  constexpr size_t kTransformBytes = 12 * sizeof(float);
+  const std::string pattern = StoredTypeName("Backpack_Sample");
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("dynamic_", 0) != 0) continue;
+    const std::string bytes = TempDir::Read(entry.path());
+    for (size_t at = bytes.find(pattern); at != std::string::npos; at = bytes.find(pattern, at + 1)) {
+      if (at < 8 + kTransformBytes || At<int32_t>(bytes, at - 8) != 2) continue;
+      StoredBackpack backpack;
+      backpack.persistentId = At<int32_t>(bytes, at - 4);
+      const size_t position = at - 8 - kTransformBytes;
+      backpack.x = At<float>(bytes, position);
+      backpack.z = At<float>(bytes, position + 8);
+      if (std::hypot(backpack.x - x, backpack.z - z) >= radius) continue;
+      const std::optional<std::vector<StoredCargoItem>> cargo = StoredCargoAfter(bytes, at + pattern.size());
+      EXPECT_TRUE(cargo) << "the backpack's cargo in " << entry.path();
+      if (cargo) backpack.cargo = *cargo;
+      found[backpack.persistentId] = backpack;
+    }
+  }
+  return found;
+}
+
+int StoredHammers(const StoredBackpack& backpack) {
+  return static_cast<int>(std::count_if(backpack.cargo.begin(), backpack.cargo.end(),
+                                        [](const StoredCargoItem& item) { return item.hammer; }));
+}
+
+// The sample mission's script lays a backpack by the quay and packs a
+// hammer and two cans into it. The economy stores it with its cargo, and
+// after a restart (where the script lays its new backpack elsewhere) the
+// stored one is back at its place under its id with the hammer at its cell.
+TEST_F(EconomyStorageProcess, ABackpackAScriptPlacedComesBackWithItsHammerAtItsCell) {
+  constexpr float kBackpackX = 412.0f;
+  constexpr float kBackpackZ = 160.0f;
+  std::map<int32_t, StoredBackpack> first;
+  RunUntil(
+      [&](const std::string&) {
+        first = StoredBackpacksNear(Storage(), kBackpackX, kBackpackZ, 1.0f);
+        return first.size() == 1 && StoredHammers(first.begin()->second) == 1;
+      },
+      "the backpack stored with its hammer", std::chrono::seconds(180));
+  // The end's save writes it again; that is what the next start reads.
+  first = StoredBackpacksNear(Storage(), kBackpackX, kBackpackZ, 1.0f);
+  ASSERT_EQ(first.size(), 1u);
+  const StoredBackpack& stored = first.begin()->second;
+  ASSERT_EQ(stored.cargo.size(), 3u) << "the hammer and the two cans";
+  ASSERT_EQ(StoredHammers(stored), 1);
+
+  Replace(dir_.File("scripts") / "Mission" / "sample_mission.c", "\"412 0 160\"", "\"412 0 170\"");
+  const std::string second = RunUntil(
+      [](const std::string& report) {
+        return report.find("Sample mission: loot in the small house: ") != std::string::npos &&
+               report.find("Sample mission: the backpack's inventory walk lists") != std::string::npos;
+      },
+      "the storage read and the new backpack made", std::chrono::seconds(120));
+  // Every record is restored as an entity: one the load refused would be
+  // kept and written back as it was, and the files alone would not tell.
+  EXPECT_NE(second.find(" items loaded, "), std::string::npos) << second;
+  for (const char* refused : {"Storage record of \"Backpack_Sample\" refused", "Unable to load/ entity",
+                              "no longer matches its type", "!!! Storage record at", "Serious stream damage",
+                              "Inventory content reduced"}) {
+    EXPECT_EQ(second.find(refused), std::string::npos) << refused << "\n" << second;
+  }
+  const std::map<int32_t, StoredBackpack> again = StoredBackpacksNear(Storage(), kBackpackX, kBackpackZ, 1.0f);
+  ASSERT_EQ(again.size(), 1u) << "the stored backpack, once\n" << second;
+  const StoredBackpack& restored = again.begin()->second;
+  EXPECT_EQ(restored.persistentId, stored.persistentId);
+  EXPECT_FLOAT_EQ(restored.x, stored.x);
+  EXPECT_FLOAT_EQ(restored.z, stored.z);
+  EXPECT_EQ(restored.cargo, stored.cargo) << "each item at the cell it was stored at";
+  EXPECT_EQ(StoredBackpacksNear(Storage(), kBackpackX, 170.0f, 1.0f).size(), 1u) << "the script's new one";
 }
 
 }  // namespace economy_storage_process_test

@@ -447,6 +447,10 @@ struct StoredCargoItem {
   bool operator==(const StoredCargoItem&) const = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const StoredCargoItem& item) {
+  return out << (item.hammer ? "hammer" : "other") << " at row " << item.row << ", column " << item.column;
+}
+
 // A stored backpack lying in the world: where, under which id, and its cargo.
 struct StoredBackpack {
   int32_t persistentId = 0;
